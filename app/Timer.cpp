@@ -1,0 +1,13 @@
+#include "app/Timer.h"
+
+#include "platform/os/os.h"
+
+uint64_t timerStart()
+{
+    return osGetTime();
+}
+
+float timerStop(uint64_t start)
+{
+    return float(double(osGetTime() - start) / double(osTicksPerSecond()));
+}

@@ -1,0 +1,9 @@
+// The platform's time base, as the application layer offers it.
+#pragma once
+
+#include <cstdint>
+
+// The current value of the time base.
+uint64_t timerStart();
+// Seconds elapsed since start.
+float timerStop(uint64_t start);

@@ -1,0 +1,253 @@
+#include "core/Log.h"
+
+#include "platform/os/os.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// Every report is formatted into a stack buffer of this size; longer texts
+// are cut.
+const int kFormatBuffer = 10240;
+
+void writeLine(const char* text)
+{
+    std::fflush(stdout);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::atomic<ePanicScreenHook> g_panicHook{nullptr};
+
+[[noreturn]] void defaultFatalHandler(const char* message)
+{
+    if (ePanicScreenHook hook = g_panicHook.exchange(nullptr))
+        hook(message);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+std::atomic<eFatalHandler> g_fatalHandler{nullptr};
+
+char g_defaultLogPath[128] = "";
+
+} // namespace
+
+const char* errorf_File = nullptr;
+int errorf_Line = 0;
+bool doesErrorfThrowException = false;
+char __LogName[128] = "";
+
+void dprintf(const char* format, ...)
+{
+    char buf[kFormatBuffer];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    osReport(buf);
+}
+
+#define E_REPORT_LINE(format)                                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        char buf[kFormatBuffer];                                                                                       \
+        va_list ap;                                                                                                    \
+        va_start(ap, format);                                                                                          \
+        std::vsnprintf(buf, sizeof buf, format, ap);                                                                   \
+        va_end(ap);                                                                                                    \
+        writeLine(buf);                                                                                                \
+    } while (0)
+
+void informationf(const char* format, ...) { E_REPORT_LINE(format); }
+void warningf(const char* format, ...) { E_REPORT_LINE(format); }
+void cerrorf(const char* format, ...) { E_REPORT_LINE(format); }
+
+#undef E_REPORT_LINE
+
+namespace {
+
+[[noreturn]] void fatalReport(const char* format, va_list ap)
+{
+    // The cause must be read before anything else can change it.
+    int cause = errno;
+    char message[kFormatBuffer];
+    std::vsnprintf(message, sizeof message, format, ap);
+
+    std::fflush(stdout);
+    std::printf("\nError:%c", std::strchr(message, '\n') ? '\n' : ' ');
+    std::fflush(stdout);
+    osReport(message);
+    std::puts("");
+    osReport("\n");
+    if (cause != 0)
+    {
+        char because[512];
+        std::snprintf(because, sizeof because, "because: [%i] %s\n", cause, std::strerror(cause));
+        std::fputs(because, stdout);
+        osReport(because);
+    }
+    std::fflush(stdout);
+    dcolorNormal();
+    eLogf_Exit();
+    panic(message);
+}
+
+} // namespace
+
+void errorfInnerf(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    fatalReport(format, ap);
+}
+
+void errorfAt(const char* file, int line, const char* format, ...)
+{
+    errorf_File = file;
+    errorf_Line = line;
+    va_list ap;
+    va_start(ap, format);
+    fatalReport(format, ap);
+}
+
+eFatalHandler setFatalHandler(eFatalHandler handler)
+{
+    return g_fatalHandler.exchange(handler);
+}
+
+eFatalHandler getFatalHandler()
+{
+    return g_fatalHandler.load();
+}
+
+void panic(const char* message)
+{
+    if (eFatalHandler h = g_fatalHandler.load())
+        h(message);
+    defaultFatalHandler(message);
+}
+
+void setPanicScreenHook(ePanicScreenHook hook)
+{
+    g_panicHook = hook;
+}
+
+ePanicScreenHook getPanicScreenHook()
+{
+    return g_panicHook.load();
+}
+
+void panicLayoutText(const char* text, int& column, int& row, void (*put)(void*, const ePanicCell&), void* ctx)
+{
+    for (const char* p = text; *p; ++p)
+    {
+        if (*p == '\n')
+        {
+            column = 0;
+            ++row;
+            continue;
+        }
+        if (column >= PANIC_COLUMNS)
+        {
+            column = 0;
+            ++row;
+        }
+        unsigned char code = static_cast<unsigned char>(*p);
+        if (code >= 0x21 && code <= 0x7F)
+            put(ctx, ePanicCell{column, row, static_cast<char>(code)});
+        ++column;
+    }
+}
+
+void panicLayout(const char* message, void (*put)(void*, const ePanicCell&), void* ctx)
+{
+    int column = 8, row = 2;
+    panicLayoutText("panic...", column, row, put, ctx);
+    column = 0;
+    row = 5;
+    panicLayoutText(message, column, row, put, ctx);
+}
+
+void panicCellRect(int column, int row, int& x0, int& y0, int& x1, int& y1)
+{
+    x0 = PANIC_CELL_W * (column + PANIC_MARGIN_CELLS);
+    x1 = PANIC_CELL_W * (column + PANIC_MARGIN_CELLS + 1);
+    y0 = PANIC_CELL_H * row;
+    y1 = PANIC_CELL_H * (row + 1);
+}
+
+void setErrorfThrowExceptionMode(bool on)
+{
+    doesErrorfThrowException = on;
+}
+
+void eLogf_setLogName(const char* name)
+{
+    std::snprintf(__LogName, sizeof __LogName, "%s", name ? name : "");
+}
+
+void eLogf_setDefaultLogPath(const char* path)
+{
+    std::snprintf(g_defaultLogPath, sizeof g_defaultLogPath, "%s", path ? path : "");
+}
+
+void eLogf_Init(char*, bool)
+{
+    if (__LogName[0] == 0)
+        std::snprintf(__LogName, sizeof __LogName, "%s", g_defaultLogPath);
+}
+
+void eLogf_Sync() {}
+void eLogf_Exit() {}
+
+void dcolorDRed() {}
+void dcolorRed() {}
+void dcolorBlue() {}
+void dcolorGreen() {}
+void dcolorYellow() {}
+void dcolorNormal() {}
+void dcolorWhite() {}
+
+namespace {
+std::ostream& flushIfStdout(std::ostream& s)
+{
+    if (&s == &std::cout)
+        s.flush();
+    return s;
+}
+} // namespace
+
+std::ostream& enormal(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& ewhite(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& edred(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& edgreen(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& edblue(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& edcyan(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& edyellow(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& ered(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& egreen(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& eblue(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& ecyan(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& emagenta(std::ostream& s) { return flushIfStdout(s); }
+std::ostream& eyellow(std::ostream& s) { return flushIfStdout(s); }
+
+std::ostream& eendl(std::ostream& s)
+{
+    flushIfStdout(s);
+    s << '\n';
+    return flushIfStdout(s);
+}
+
+void theWXExtLogger_start() {}
+void theWXExtLogger_end() {}
+void reportBug() {}

@@ -1,0 +1,153 @@
+#include "core/Memory.h"
+
+#include "core/Log.h"
+#include "platform/os/os.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+unsigned int gcn_malloc_ElfSizeInBytes = 0;
+int gcn_malloc_InitialMem1CheckHeapInBytes = 0;
+int gcn_malloc_InitialMem2CheckHeapInBytes = 0;
+
+// The console's arenas: 24 MB of MEM1 and the 128 MB MEM2 of a development
+// unit.
+size_t gcn_malloc_Mem1Budget = 24u << 20;
+size_t gcn_malloc_Mem2Budget = 128u << 20;
+
+namespace {
+void* g_leakChkPtr = nullptr;
+
+void ensureHeaps()
+{
+    if (!osHeapsInitialized())
+        InitDefaultHeap();
+}
+
+void* allocFromBothHeaps(int first, int second, size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    ensureHeaps();
+    void* p = osAllocFromHeap(first, size);
+    if (!p)
+        p = osAllocFromHeap(second, size);
+    if (!p)
+        errorf("allocFromBothHeaps: Unable to allocate %i bytes.", int(size));
+    return p;
+}
+} // namespace
+
+void InitDefaultHeap()
+{
+    osInitHeaps(gcn_malloc_Mem1Budget, gcn_malloc_Mem2Budget);
+    gcn_malloc_InitialMem1CheckHeapInBytes = int(osCheckHeap(OS_HEAP_MEM1));
+    gcn_malloc_InitialMem2CheckHeapInBytes = int(osCheckHeap(OS_HEAP_MEM2));
+    char line[128];
+    std::snprintf(line, sizeof line, "gcn_malloc.cpp: initializing default heaps: MEM1: %.1f MB, MEM2: %.1f MB\n",
+                  gcn_malloc_InitialMem1CheckHeapInBytes / 1048576.0, gcn_malloc_InitialMem2CheckHeapInBytes / 1048576.0);
+    osReport(line);
+}
+
+void* __sys_alloc(size_t size)
+{
+    return allocFromBothHeaps(OS_HEAP_MEM2, OS_HEAP_MEM1, size);
+}
+
+void __sys_free(void* p)
+{
+    if (!p)
+        return;
+    ensureHeaps();
+    osFreeToHeap(p);
+}
+
+void* OSMem1Alloc(size_t size)
+{
+    return allocFromBothHeaps(OS_HEAP_MEM2, OS_HEAP_MEM1, size);
+}
+
+void* OSMemFastAlloc(size_t size)
+{
+    return allocFromBothHeaps(OS_HEAP_MEM1, OS_HEAP_MEM2, size);
+}
+
+void OSMem1Free(void* p)
+{
+    osFreeToHeap(p);
+}
+
+void OSMemFastFree(void* p)
+{
+    osFreeToHeap(p);
+}
+
+void setMemLeakChkPtr(void* p)
+{
+    g_leakChkPtr = p;
+}
+
+void enableMemoryLeakCheck() {}
+void mdump() {}
+
+// ---------------------------------------------------------------------------
+// Global allocation operators. They sit on the host's malloc; what they hold
+// is counted with MEM2, where the console's runtime library took it.
+
+namespace {
+[[noreturn]] void failedNew(size_t size, const char* kind)
+{
+    errorf("Failed to allocate %u bytes (%s).\n", unsigned(size), kind);
+}
+
+inline void* countedMalloc(size_t size)
+{
+    void* p = std::malloc(size);
+    if (p)
+        osNoteGeneralAlloc(ptrdiff_t(malloc_usable_size(p)));
+    return p;
+}
+
+inline void countedFree(void* p)
+{
+    if (!p)
+        return;
+    osNoteGeneralAlloc(-ptrdiff_t(malloc_usable_size(p)));
+    std::free(p);
+}
+} // namespace
+
+void* operator new(size_t size)
+{
+    void* p = countedMalloc(size);
+    if (!p && size != 0)
+        failedNew(size, "new");
+    return p;
+}
+
+void* operator new[](size_t size)
+{
+    void* p = countedMalloc(size);
+    if (!p && size != 0)
+        failedNew(size, "new[]");
+    return p;
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return countedMalloc(size);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return countedMalloc(size);
+}
+
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, size_t) noexcept { countedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }

@@ -1,0 +1,36 @@
+// The two memory heaps and the direct allocators.
+//
+// MEM1 is the small fast heap, MEM2 the large one. Every allocation is served
+// from one of them; running out of both is fatal.
+#pragma once
+
+#include <cstddef>
+
+// Creates the heaps; runs at the first allocation.
+void InitDefaultHeap();
+
+// Hook allocation: MEM2 first, then MEM1; fatal when both fail. 0 gives null.
+void* __sys_alloc(size_t size);
+void __sys_free(void* p);
+
+// MEM2 first, then MEM1 (the name notwithstanding).
+void* OSMem1Alloc(size_t size);
+// MEM1 first, then MEM2.
+void* OSMemFastAlloc(size_t size);
+void OSMem1Free(void* p);
+void OSMemFastFree(void* p);
+
+// Heap figures, as recorded right after the heaps were made.
+extern unsigned int gcn_malloc_ElfSizeInBytes;
+extern int gcn_malloc_InitialMem1CheckHeapInBytes;
+extern int gcn_malloc_InitialMem2CheckHeapInBytes;
+
+// Leak-check hooks kept for their callers; they have no effect.
+void setMemLeakChkPtr(void* p);
+void enableMemoryLeakCheck();
+void mdump();
+
+// Heap budgets used when the heaps are first made (bytes). Set before the
+// first allocation to change them.
+extern size_t gcn_malloc_Mem1Budget;
+extern size_t gcn_malloc_Mem2Budget;

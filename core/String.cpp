@@ -1,0 +1,936 @@
+#include "core/String.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <ostream>
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+namespace {
+
+template <class C>
+struct EmptyStorage
+{
+    eStringBufferT<C> header;
+    C terminator;
+};
+
+// refCount 1 belongs to no string, so the empty buffer is never freed.
+EmptyStorage<char> g_empty8 = {{1, 0, 1}, 0};
+EmptyStorage<char16_t> g_empty16 = {{1, 0, 1}, 0};
+
+static_assert(offsetof(EmptyStorage<char>, terminator) == 12, "characters follow the 12-byte header");
+static_assert(offsetof(EmptyStorage<char16_t>, terminator) == 12, "characters follow the 12-byte header");
+
+template <class C>
+size_t textLength(const C* s)
+{
+    size_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+template <>
+eStringBufferT<char>* eStringBufferT<char>::empty()
+{
+    return &g_empty8.header;
+}
+
+template <>
+eStringBufferT<char16_t>* eStringBufferT<char16_t>::empty()
+{
+    return &g_empty16.header;
+}
+
+template <class C>
+eStringBufferT<C>* eStringBufferT<C>::make(int capacity)
+{
+    void* block = ::operator new(12 + sizeof(C) * size_t(capacity));
+    eStringBufferT* b = static_cast<eStringBufferT*>(block);
+    b->refCount = 1;
+    b->length = 0;
+    b->capacity = capacity;
+    b->chars()[0] = 0;
+    return b;
+}
+
+template <class C>
+void eStringBufferT<C>::unRef()
+{
+    if (--refCount == 0 && this != empty())
+        ::operator delete(static_cast<void*>(this));
+}
+
+template struct eStringBufferT<char>;
+template struct eStringBufferT<char16_t>;
+
+namespace {
+
+// Algorithm shared by both string classes: make the string the sole owner of
+// a buffer with room for `extra` more characters. No spare room is kept.
+template <class C>
+eStringBufferT<C>* makeRoom(eStringBufferT<C>* buf, int extra)
+{
+    typedef eStringBufferT<C> B;
+    if (buf == B::empty())
+    {
+        if (extra <= 0)
+            return buf;
+        buf->unRef();
+        return B::make(extra + 1);
+    }
+    if (buf->refCount >= 2)
+    {
+        buf->unRef();
+        B* fresh = B::make(buf->length + extra + 1);
+        std::memcpy(fresh->chars(), buf->chars(), sizeof(C) * size_t(buf->length + 1));
+        fresh->length = buf->length;
+        return fresh;
+    }
+    if (buf->length + extra < buf->capacity)
+        return buf;
+    B* fresh = B::make(buf->length + extra + 1);
+    std::memcpy(fresh->chars(), buf->chars(), sizeof(C) * size_t(buf->length + 1));
+    fresh->length = buf->length;
+    ::operator delete(static_cast<void*>(buf));
+    return fresh;
+}
+
+// A new buffer holding exactly n characters of text, or the empty buffer.
+template <class C>
+eStringBufferT<C>* bufferOf(const C* text, int n)
+{
+    typedef eStringBufferT<C> B;
+    if (n <= 0)
+    {
+        B* e = B::empty();
+        e->mkRef();
+        return e;
+    }
+    B* b = B::make(n + 1);
+    std::memcpy(b->chars(), text, sizeof(C) * size_t(n));
+    b->chars()[n] = 0;
+    b->length = n;
+    return b;
+}
+
+template <class C>
+int findCharIn(const eStringBufferT<C>* b, C c, int from)
+{
+    if (from < 0)
+        from = 0;
+    for (int i = from; i < b->length; ++i)
+        if (b->chars()[i] == c)
+            return i;
+    return -1;
+}
+
+template <class C>
+int findSubIn(const eStringBufferT<C>* b, const C* s)
+{
+    int n = int(textLength(s));
+    if (n == 0)
+        return 0;
+    for (int i = 0; i + n <= b->length; ++i)
+        if (std::memcmp(b->chars() + i, s, sizeof(C) * size_t(n)) == 0)
+            return i;
+    return -1;
+}
+
+// The clamped range [start, start + n) of a string of length len; callers may
+// ask beyond the end and get what there is.
+inline void clampRange(int len, int& start, int& n)
+{
+    if (start < 0)
+        start = 0;
+    if (start > len)
+        start = len;
+    if (n < 0)
+        n = 0;
+    if (n > len - start)
+        n = len - start;
+}
+
+const int kPrintfBuffer = 2048;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// eString
+
+eString::eString() : m_buf(StringBuffer::empty())
+{
+    m_buf->mkRef();
+}
+
+eString::eString(const eString& s) : m_buf(s.m_buf)
+{
+    m_buf->mkRef();
+}
+
+eString::eString(eString&& s) noexcept : m_buf(s.m_buf)
+{
+    s.m_buf = StringBuffer::empty();
+    s.m_buf->mkRef();
+}
+
+eString::eString(const char* text) : m_buf(bufferOf(text ? text : "", text ? int(std::strlen(text)) : 0)) {}
+
+eString::eString(int n) : m_buf(nullptr)
+{
+    char tmp[16];
+    int len = std::snprintf(tmp, sizeof tmp, "%i", n);
+    m_buf = bufferOf(tmp, len);
+}
+
+eString::eString(char c, int n) : m_buf(nullptr)
+{
+    if (n <= 0)
+    {
+        m_buf = bufferOf<char>("", 0);
+        return;
+    }
+    m_buf = StringBuffer::make(n + 1);
+    std::memset(m_buf->chars(), c, size_t(n));
+    m_buf->chars()[n] = 0;
+    m_buf->length = n;
+}
+
+eString::~eString()
+{
+    m_buf->unRef();
+}
+
+eString& eString::operator=(const eString& s)
+{
+    s.m_buf->mkRef();
+    m_buf->unRef();
+    m_buf = s.m_buf;
+    return *this;
+}
+
+eString& eString::operator=(eString&& s) noexcept
+{
+    if (this != &s)
+    {
+        StringBuffer* old = m_buf;
+        m_buf = s.m_buf;
+        s.m_buf = old;
+    }
+    return *this;
+}
+
+eString& eString::operator=(const char* text)
+{
+    create(text);
+    return *this;
+}
+
+void eString::create(const char* text)
+{
+    create(text ? text : "", text ? int(std::strlen(text)) : 0);
+}
+
+void eString::create(const char* text, int n)
+{
+    // The text may lie inside the current buffer: copy before releasing.
+    StringBuffer* fresh = bufferOf(text, n);
+    m_buf->unRef();
+    m_buf = fresh;
+}
+
+eString::StringBuffer* eString::makeStringBuffer(int capacity)
+{
+    return StringBuffer::make(capacity);
+}
+
+eString eString::adopt(StringBuffer* buf)
+{
+    eString s;
+    s.m_buf->unRef();
+    s.m_buf = buf;
+    return s;
+}
+
+void eString::copy(int extra)
+{
+    m_buf = makeRoom(m_buf, extra);
+}
+
+void eString::append(const char* text, int n)
+{
+    if (n <= 0)
+        return;
+    // Appending a string to itself: the source may move with the buffer.
+    if (text >= m_buf->chars() && text <= m_buf->chars() + m_buf->length)
+    {
+        eString keep(*this);
+        int offset = int(text - keep.m_buf->chars());
+        copy(n);
+        std::memcpy(m_buf->chars() + m_buf->length, keep.m_buf->chars() + offset, size_t(n));
+    }
+    else
+    {
+        copy(n);
+        std::memcpy(m_buf->chars() + m_buf->length, text, size_t(n));
+    }
+    m_buf->length += n;
+    m_buf->chars()[m_buf->length] = 0;
+}
+
+eString& eString::operator+=(const eString& s)
+{
+    append(s.m_buf->chars(), s.m_buf->length);
+    return *this;
+}
+
+eString& eString::operator+=(const char* text)
+{
+    if (text)
+        append(text, int(std::strlen(text)));
+    return *this;
+}
+
+eString& eString::operator+=(char c)
+{
+    append(&c, 1);
+    return *this;
+}
+
+void eString::printf(const char* format, ...)
+{
+    char tmp[kPrintfBuffer];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(tmp, sizeof tmp, format, ap);
+    va_end(ap);
+    if (n < 0)
+        n = 0;
+    if (n >= kPrintfBuffer)
+        n = kPrintfBuffer - 1;
+    create(tmp, n);
+}
+
+void eString::makeLower()
+{
+    copy(0);
+    char* p = m_buf->chars();
+    for (int i = 0; i < m_buf->length; ++i)
+        if (p[i] >= 'A' && p[i] <= 'Z')
+            p[i] = char(p[i] - 'A' + 'a');
+}
+
+int eString::replace(char from, char to)
+{
+    if (from == to)
+        return 0;
+    copy(0);
+    int n = 0;
+    char* p = m_buf->chars();
+    for (int i = 0; i < m_buf->length; ++i)
+        if (p[i] == from)
+        {
+            p[i] = to;
+            ++n;
+        }
+    return n;
+}
+
+eString eString::left(int n) const
+{
+    int start = 0;
+    clampRange(length(), start, n);
+    return adopt(bufferOf(m_buf->chars(), n));
+}
+
+eString eString::mid(int start, int n) const
+{
+    if (unsigned(start) >= unsigned(length()) || n == 0)
+        return eString();
+    clampRange(length(), start, n);
+    return adopt(bufferOf(m_buf->chars() + start, n));
+}
+
+eString eString::right(int n) const
+{
+    if (n == 0 || unsigned(n) > unsigned(length()))
+        return eString();
+    return adopt(bufferOf(m_buf->chars() + length() - n, n));
+}
+
+int eString::findChar(char c, int from) const
+{
+    return findCharIn(m_buf, c, from);
+}
+
+int eString::findLastChar(char c, int from) const
+{
+    if (from < 0)
+        from = 0;
+    for (int i = length() - 1; i >= from; --i)
+        if (m_buf->chars()[i] == c)
+            return i;
+    return -1;
+}
+
+int eString::findSubString(const char* s) const
+{
+    return findSubIn(m_buf, s);
+}
+
+bool eString::startsWith(const char* s) const
+{
+    return std::strncmp(m_buf->chars(), s, std::strlen(s)) == 0;
+}
+
+bool eString::startsWith(const eString& s) const
+{
+    return startsWith(s.c_str());
+}
+
+bool eString::istartsWith(const char* s) const
+{
+    return stristarts(m_buf->chars(), s);
+}
+
+bool eString::istartsWith(const eString& s) const
+{
+    return istartsWith(s.c_str());
+}
+
+bool eString::operator==(const eString& s) const
+{
+    return m_buf == s.m_buf || (length() == s.length() && std::memcmp(c_str(), s.c_str(), size_t(length())) == 0);
+}
+
+bool eString::operator==(const char* s) const
+{
+    return std::strcmp(c_str(), s ? s : "") == 0;
+}
+
+bool eString::operator<(const eString& s) const
+{
+    return std::strcmp(c_str(), s.c_str()) < 0;
+}
+
+eString operator+(const eString& a, const eString& b)
+{
+    eString r(a);
+    r += b;
+    return r;
+}
+
+eString operator+(const eString& a, const char* b)
+{
+    eString r(a);
+    r += b;
+    return r;
+}
+
+eString operator+(const char* a, const eString& b)
+{
+    eString r(a);
+    r += b;
+    return r;
+}
+
+eString operator+(const eString& a, char c)
+{
+    eString r(a);
+    r += c;
+    return r;
+}
+
+eString operator+(char c, const eString& a)
+{
+    eString r(c, 1);
+    r += a;
+    return r;
+}
+
+std::ostream& operator<<(std::ostream& os, const eString& s)
+{
+    return os.write(s.c_str(), s.length());
+}
+
+// ---------------------------------------------------------------------------
+// eStringW
+
+eStringW::eStringW() : m_buf(StringBuffer::empty())
+{
+    m_buf->mkRef();
+}
+
+eStringW::eStringW(const eStringW& s) : m_buf(s.m_buf)
+{
+    m_buf->mkRef();
+}
+
+eStringW::eStringW(eStringW&& s) noexcept : m_buf(s.m_buf)
+{
+    s.m_buf = StringBuffer::empty();
+    s.m_buf->mkRef();
+}
+
+eStringW::eStringW(const eString& s) : m_buf(nullptr)
+{
+    int n = s.length();
+    if (n == 0)
+    {
+        m_buf = bufferOf<char16_t>(u"", 0);
+        return;
+    }
+    m_buf = StringBuffer::make(n + 1);
+    wcscpystr(m_buf->chars(), s.c_str());
+    m_buf->length = n;
+}
+
+eStringW::eStringW(const char* text) : eStringW(eString(text)) {}
+
+eStringW::eStringW(const char16_t* text) : m_buf(bufferOf(text ? text : u"", text ? int(wcslen16(text)) : 0)) {}
+
+eStringW::eStringW(int n) : eStringW(eString(n)) {}
+
+eStringW::~eStringW()
+{
+    m_buf->unRef();
+}
+
+eStringW& eStringW::operator=(const eStringW& s)
+{
+    s.m_buf->mkRef();
+    m_buf->unRef();
+    m_buf = s.m_buf;
+    return *this;
+}
+
+eStringW& eStringW::operator=(eStringW&& s) noexcept
+{
+    if (this != &s)
+    {
+        StringBuffer* old = m_buf;
+        m_buf = s.m_buf;
+        s.m_buf = old;
+    }
+    return *this;
+}
+
+eStringW& eStringW::operator=(const char16_t* text)
+{
+    create(text);
+    return *this;
+}
+
+void eStringW::create(const char16_t* text)
+{
+    create(text ? text : u"", text ? int(wcslen16(text)) : 0);
+}
+
+void eStringW::create(const char16_t* text, int n)
+{
+    StringBuffer* fresh = bufferOf(text, n);
+    m_buf->unRef();
+    m_buf = fresh;
+}
+
+void eStringW::empty()
+{
+    m_buf->unRef();
+    m_buf = StringBuffer::empty();
+    m_buf->mkRef();
+}
+
+void eStringW::copy(int extra)
+{
+    m_buf = makeRoom(m_buf, extra);
+}
+
+void eStringW::append(const char16_t* text, int n)
+{
+    if (n <= 0)
+        return;
+    if (text >= m_buf->chars() && text <= m_buf->chars() + m_buf->length)
+    {
+        eStringW keep(*this);
+        int offset = int(text - keep.m_buf->chars());
+        copy(n);
+        std::memcpy(m_buf->chars() + m_buf->length, keep.m_buf->chars() + offset, sizeof(char16_t) * size_t(n));
+    }
+    else
+    {
+        copy(n);
+        std::memcpy(m_buf->chars() + m_buf->length, text, sizeof(char16_t) * size_t(n));
+    }
+    m_buf->length += n;
+    m_buf->chars()[m_buf->length] = 0;
+}
+
+eStringW& eStringW::operator+=(const eStringW& s)
+{
+    append(s.m_buf->chars(), s.m_buf->length);
+    return *this;
+}
+
+eStringW& eStringW::operator+=(char16_t c)
+{
+    append(&c, 1);
+    return *this;
+}
+
+void eStringW::printf(const char* format, ...)
+{
+    char tmp[kPrintfBuffer];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(tmp, sizeof tmp, format, ap);
+    va_end(ap);
+    if (n < 0)
+        n = 0;
+    if (n >= kPrintfBuffer)
+        n = kPrintfBuffer - 1;
+    tmp[n] = 0;
+    char16_t wide[kPrintfBuffer];
+    wcscpystr(wide, tmp);
+    create(wide, n);
+}
+
+void eStringW::makeUpper()
+{
+    copy(0);
+    char16_t* p = m_buf->chars();
+    for (int i = 0; i < m_buf->length; ++i)
+        if (p[i] >= u'a' && p[i] <= u'z')
+            p[i] = char16_t(p[i] - u'a' + u'A');
+}
+
+int eStringW::replace(char16_t from, char16_t to)
+{
+    if (from == to)
+        return 0;
+    copy(0);
+    int n = 0;
+    char16_t* p = m_buf->chars();
+    for (int i = 0; i < m_buf->length; ++i)
+        if (p[i] == from)
+        {
+            p[i] = to;
+            ++n;
+        }
+    return n;
+}
+
+eStringW eStringW::left(int n) const
+{
+    int start = 0;
+    clampRange(length(), start, n);
+    eStringW r;
+    r.create(m_buf->chars(), n);
+    return r;
+}
+
+eStringW eStringW::mid(int start, int n) const
+{
+    if (unsigned(start) >= unsigned(length()) || n == 0)
+        return eStringW();
+    clampRange(length(), start, n);
+    eStringW r;
+    r.create(m_buf->chars() + start, n);
+    return r;
+}
+
+eStringW eStringW::right(int n) const
+{
+    if (n == 0 || unsigned(n) > unsigned(length()))
+        return eStringW();
+    eStringW r;
+    r.create(m_buf->chars() + length() - n, n);
+    return r;
+}
+
+int eStringW::findChar(char16_t c, int from) const
+{
+    return findCharIn(m_buf, c, from);
+}
+
+int eStringW::findSubString(const char16_t* s) const
+{
+    return findSubIn(m_buf, s);
+}
+
+eString eStringW::toString() const
+{
+    int n = length();
+    if (n == 0)
+        return eString();
+    eString::StringBuffer* b = eString::makeStringBuffer(n + 1);
+    strcpywcs(b->chars(), m_buf->chars());
+    b->length = n;
+    return eString::adopt(b);
+}
+
+bool eStringW::operator==(const eStringW& s) const
+{
+    return m_buf == s.m_buf ||
+           (length() == s.length() && std::memcmp(c_str(), s.c_str(), sizeof(char16_t) * size_t(length())) == 0);
+}
+
+bool eStringW::operator<(const eStringW& s) const
+{
+    return wcscmp16(c_str(), s.c_str()) < 0;
+}
+
+eStringW operator+(const eStringW& a, const eStringW& b)
+{
+    eStringW r(a);
+    r += b;
+    return r;
+}
+
+eStringW operator+(const eStringW& a, char16_t c)
+{
+    eStringW r(a);
+    r += c;
+    return r;
+}
+
+eStringW operator+(char16_t c, const eStringW& a)
+{
+    char16_t t[2] = {c, 0};
+    eStringW r;
+    r.create(t, 1);
+    r += a;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Utilities
+
+namespace {
+inline int lowerAscii(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+} // namespace
+
+bool isWhiteSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool strstarts(const char* s, const char* p)
+{
+    return std::strncmp(s, p, std::strlen(p)) == 0;
+}
+
+bool stristarts(const char* s, const char* p)
+{
+    for (; *p; ++s, ++p)
+        if (lowerAscii(static_cast<unsigned char>(*s)) != lowerAscii(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+bool striends(const char* s, const char* q)
+{
+    size_t ls = std::strlen(s), lq = std::strlen(q);
+    if (lq > ls)
+        return false;
+    return stristarts(s + ls - lq, q);
+}
+
+const char* stristr(const char* s, const char* p)
+{
+    if (!*s)
+        return nullptr;
+    for (; *s; ++s)
+        if (stristarts(s, p))
+            return s;
+    return nullptr;
+}
+
+char* strrtrim(char* s)
+{
+    size_t n = std::strlen(s);
+    while (n > 0 && isWhiteSpace(static_cast<unsigned char>(s[n - 1])))
+        --n;
+    s[n] = 0;
+    return s;
+}
+
+const char* strltrim(const char* s)
+{
+    while (*s && isWhiteSpace(static_cast<unsigned char>(*s)))
+        ++s;
+    return s;
+}
+
+char* strtrim(char* s)
+{
+    strrtrim(s);
+    return const_cast<char*>(strltrim(s));
+}
+
+char16_t* wcstrim(char16_t* s)
+{
+    size_t n = wcslen16(s);
+    while (n > 0 && isWhiteSpace(s[n - 1]))
+        --n;
+    s[n] = 0;
+    while (*s && isWhiteSpace(*s))
+        ++s;
+    return s;
+}
+
+eString trimString(const eString& s, int n)
+{
+    eString part = n < 0 ? s : s.left(n);
+    const char* begin = strltrim(part.c_str());
+    int len = int(std::strlen(begin));
+    while (len > 0 && isWhiteSpace(static_cast<unsigned char>(begin[len - 1])))
+        --len;
+    eString r;
+    r.create(begin, len);
+    return r;
+}
+
+eString replaceSubstr(eString s, eString what, eString with)
+{
+    int at = s.findSubString(what);
+    if (at < 0 || what.isEmpty())
+        return s;
+    return s.left(at) + with + s.mid(at + what.length(), s.length() - at - what.length());
+}
+
+eString concatByToken(const eArray<eString>& parts, char sep)
+{
+    eString r;
+    for (const eString& p : parts)
+    {
+        if (!r.isEmpty())
+        {
+            r += sep;
+            r += ' ';
+        }
+        r += p;
+    }
+    return r;
+}
+
+eArray<eString> splitByToken(eString s, char sep)
+{
+    eArray<eString> parts;
+    int start = 0;
+    for (;;)
+    {
+        int at = s.findChar(sep, start);
+        if (at < 0)
+        {
+            eString piece;
+            piece.create(s.c_str() + start, s.length() - start);
+            parts.add(piece);
+            return parts;
+        }
+        eString piece;
+        piece.create(s.c_str() + start, at - start);
+        parts.add(piece);
+        start = at + 1;
+    }
+}
+
+bool strmatch(const char* s, const char* pattern)
+{
+    for (;;)
+    {
+        char c = *pattern++;
+        if (c == '*' && *pattern == 0)
+            return true;
+        if (*s == 0 && c == 0)
+            return true;
+        if (c == '*')
+        {
+            for (const char* t = s; *t; ++t)
+                if (strmatch(t, pattern))
+                    return true;
+            return false;
+        }
+        char sc = *s++;
+        if (c == '?' && sc != 0)
+            continue;
+        if (c == sc && c != 0)
+            continue;
+        return false;
+    }
+}
+
+bool strimatch(const char* s, const char* pattern)
+{
+    return strmatch(s, pattern);
+}
+
+bool strmatch(const char* s, const char* pattern, bool)
+{
+    return strmatch(s, pattern);
+}
+
+char16_t* wcscpystr(char16_t* dst, const char* src)
+{
+    size_t i = 0;
+    for (; src[i]; ++i)
+        dst[i] = char16_t(static_cast<unsigned char>(src[i]));
+    dst[i] = 0;
+    return dst;
+}
+
+char16_t* wcsncpystr(char16_t* dst, const char* src, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        dst[i] = char16_t(static_cast<signed char>(src[i]));
+        if (src[i] == 0)
+            break;
+    }
+    return dst;
+}
+
+char* strcpywcs(char* dst, const char16_t* src)
+{
+    size_t i = 0;
+    for (; src[i]; ++i)
+        dst[i] = src[i] == 0x2019 ? '\'' : char(src[i] & 0xFF);
+    dst[i] = 0;
+    return dst;
+}
+
+int wcsncmpstr(const char16_t* a, const char* b, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        char16_t cb = char16_t(static_cast<signed char>(b[i]));
+        if (a[i] != cb)
+            return int(a[i]) - int(cb);
+        if (a[i] == 0)
+            return 0;
+    }
+    return 0;
+}
+
+size_t wcslen16(const char16_t* s)
+{
+    return textLength(s);
+}
+
+int wcscmp16(const char16_t* a, const char16_t* b)
+{
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return int(*a) - int(*b);
+}

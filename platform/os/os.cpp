@@ -1,0 +1,327 @@
+#include "platform/os/os.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+// ---------------------------------------------------------------------------
+// Heaps
+
+namespace {
+
+// Every heap block starts with this header, padded to 32 bytes so that the
+// caller's part keeps the 32-byte alignment the graphics code expects.
+struct BlockHeader
+{
+    uint32_t magic;
+    int32_t heap;
+    uint64_t size;
+    uint8_t pad[16];
+};
+static_assert(sizeof(BlockHeader) == 32, "block header must keep 32-byte alignment");
+
+const uint32_t kBlockMagic = 0x48454150; // "HEAP"
+
+struct Heap
+{
+    std::atomic<size_t> size{0};
+    std::atomic<size_t> used{0};
+};
+
+Heap g_heaps[OS_HEAP_COUNT];
+std::atomic<bool> g_heapsReady{false};
+std::atomic<ptrdiff_t> g_general{0};
+std::mutex g_heapMutex;
+
+} // namespace
+
+void osInitHeaps(size_t mem1Bytes, size_t mem2Bytes)
+{
+    g_heaps[OS_HEAP_MEM1].size = mem1Bytes;
+    g_heaps[OS_HEAP_MEM2].size = mem2Bytes;
+    g_heapsReady = true;
+}
+
+bool osHeapsInitialized()
+{
+    return g_heapsReady;
+}
+
+void* osAllocFromHeap(int heap, size_t size)
+{
+    if (size == 0 || heap < 0 || heap >= OS_HEAP_COUNT)
+        return nullptr;
+    size_t rounded = (size + 31) & ~size_t(31);
+    if (rounded < size)
+        return nullptr;
+    Heap& h = g_heaps[heap];
+    {
+        std::lock_guard<std::mutex> lock(g_heapMutex);
+        size_t used = h.used.load();
+        size_t cap = h.size.load();
+        // Only the direct allocations count against the budget: the host's
+        // general allocations are reported with MEM2 but never make a direct
+        // allocation fail.
+        if (rounded > cap || used > cap - rounded)
+            return nullptr;
+        h.used = used + rounded;
+    }
+    void* raw = std::aligned_alloc(32, sizeof(BlockHeader) + rounded);
+    if (!raw)
+    {
+        h.used -= rounded;
+        return nullptr;
+    }
+    BlockHeader* hdr = static_cast<BlockHeader*>(raw);
+    hdr->magic = kBlockMagic;
+    hdr->heap = heap;
+    hdr->size = rounded;
+    return hdr + 1;
+}
+
+void osFreeToHeap(void* p)
+{
+    if (!p)
+        return;
+    BlockHeader* hdr = static_cast<BlockHeader*>(p) - 1;
+    if (hdr->magic != kBlockMagic || hdr->heap < 0 || hdr->heap >= OS_HEAP_COUNT)
+    {
+        osReport("osFreeToHeap: block does not belong to a heap\n");
+        std::abort();
+    }
+    g_heaps[hdr->heap].used -= hdr->size;
+    hdr->magic = 0;
+    std::free(hdr);
+}
+
+int osHeapOfBlock(const void* p)
+{
+    const BlockHeader* hdr = static_cast<const BlockHeader*>(p) - 1;
+    return hdr->heap;
+}
+
+size_t osHeapSize(int heap)
+{
+    return g_heaps[heap].size;
+}
+
+size_t osHeapUsed(int heap)
+{
+    size_t used = g_heaps[heap].used;
+    if (heap == OS_HEAP_MEM2)
+        used += osGeneralAllocated();
+    return used;
+}
+
+size_t osCheckHeap(int heap)
+{
+    size_t used = osHeapUsed(heap);
+    size_t size = g_heaps[heap].size;
+    return used >= size ? 0 : size - used;
+}
+
+void osNoteGeneralAlloc(ptrdiff_t bytes)
+{
+    g_general.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+size_t osGeneralAllocated()
+{
+    ptrdiff_t v = g_general.load(std::memory_order_relaxed);
+    return v < 0 ? 0 : size_t(v);
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+namespace {
+
+uint64_t steadyTicks()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::atomic<osTimeSource> g_timeSource{&steadyTicks};
+
+} // namespace
+
+uint64_t osGetTime()
+{
+    return g_timeSource.load()();
+}
+
+uint64_t osTicksPerSecond()
+{
+    return 1000000000ull;
+}
+
+osTimeSource osSetTimeSource(osTimeSource source)
+{
+    return g_timeSource.exchange(source ? source : &steadyTicks);
+}
+
+void osSleepMicroseconds(uint64_t us)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+// ---------------------------------------------------------------------------
+// Debug report
+
+void osReport(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+// ---------------------------------------------------------------------------
+// Semaphore
+
+struct osSemaphore::Impl
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    int count = 0;
+};
+
+osSemaphore::osSemaphore() : m_impl(new Impl) {}
+osSemaphore::~osSemaphore() { delete m_impl; }
+
+void osSemaphore::init(int count)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->count = count;
+}
+
+void osSemaphore::wait()
+{
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    m_impl->cv.wait(lock, [this] { return m_impl->count > 0; });
+    --m_impl->count;
+}
+
+bool osSemaphore::tryWait()
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (m_impl->count <= 0)
+        return false;
+    --m_impl->count;
+    return true;
+}
+
+void osSemaphore::signal()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        ++m_impl->count;
+    }
+    m_impl->cv.notify_one();
+}
+
+int osSemaphore::value() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->count;
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+struct osThread::Impl
+{
+    std::thread thread;
+    std::atomic<bool> running{false};
+};
+
+osThread::osThread() : m_impl(new Impl) {}
+
+osThread::~osThread()
+{
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+    delete m_impl;
+}
+
+void osThread::start(Entry entry, void* arg, int, int)
+{
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+    m_impl->running = true;
+    Impl* impl = m_impl;
+    m_impl->thread = std::thread([impl, entry, arg] {
+        entry(arg);
+        impl->running = false;
+    });
+}
+
+void osThread::join()
+{
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
+}
+
+void osThread::detach()
+{
+    // A detached console thread runs on its own; here the handle stays with
+    // the object, which joins it when destroyed, so no thread outlives its
+    // record.
+}
+
+bool osThread::running() const
+{
+    return m_impl->running;
+}
+
+// ---------------------------------------------------------------------------
+// Reset and power
+
+namespace {
+
+volatile std::sig_atomic_t g_resetRaised = 0;
+volatile std::sig_atomic_t g_powerRaised = 0;
+std::atomic<osButtonCallback> g_resetCb{nullptr};
+std::atomic<osButtonCallback> g_powerCb{nullptr};
+
+extern "C" void onSignal(int sig)
+{
+    if (sig == SIGINT)
+        g_resetRaised = 1;
+    else
+        g_powerRaised = 1;
+}
+
+} // namespace
+
+void osSetResetCallback(osButtonCallback cb) { g_resetCb = cb; }
+void osSetPowerCallback(osButtonCallback cb) { g_powerCb = cb; }
+
+void osInstallSignalHandlers()
+{
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+void osRaiseReset() { g_resetRaised = 1; }
+void osRaisePower() { g_powerRaised = 1; }
+
+void osPollSignals()
+{
+    if (g_resetRaised)
+    {
+        g_resetRaised = 0;
+        if (osButtonCallback cb = g_resetCb.load())
+            cb();
+    }
+    if (g_powerRaised)
+    {
+        g_powerRaised = 0;
+        if (osButtonCallback cb = g_powerCb.load())
+            cb();
+    }
+}

@@ -1,0 +1,109 @@
+// Host operating-system layer: the two memory heaps, the time base, threads,
+// semaphores, the debug report and the reset and power callbacks.
+//
+// The console had two memory arenas with fixed sizes. Here each heap is an
+// accounted pool over host memory: blocks are 32-byte aligned and carry a
+// small header naming their heap, so a block is always returned to the heap
+// it came from, whatever its address.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum osHeapId
+{
+    OS_HEAP_MEM1 = 0, // small and fast
+    OS_HEAP_MEM2 = 1, // large
+    OS_HEAP_COUNT = 2
+};
+
+// Creates both heaps with the given budgets in bytes. Called once, at the first
+// allocation; calling it again changes the budgets (tests use this to exhaust
+// a heap) without touching live blocks.
+void osInitHeaps(size_t mem1Bytes, size_t mem2Bytes);
+bool osHeapsInitialized();
+
+// A 32-byte aligned block from the heap, or null when the heap's budget cannot
+// hold it. A size of 0 gives null.
+void* osAllocFromHeap(int heap, size_t size);
+// Returns a block to the heap it came from. Null is ignored.
+void osFreeToHeap(void* p);
+// The heap a block came from.
+int osHeapOfBlock(const void* p);
+
+// Bytes still free in a heap (its budget minus what is in use).
+size_t osCheckHeap(int heap);
+size_t osHeapSize(int heap);
+size_t osHeapUsed(int heap);
+
+// Bytes that the global allocation operators hold from the host's allocator;
+// counted as part of MEM2, where the console's runtime library took them.
+void osNoteGeneralAlloc(ptrdiff_t bytes);
+size_t osGeneralAllocated();
+
+// Time base: unsigned 64-bit ticks at osTicksPerSecond(). The default source is
+// the host's steady clock; tests install their own.
+typedef uint64_t (*osTimeSource)();
+uint64_t osGetTime();
+uint64_t osTicksPerSecond();
+osTimeSource osSetTimeSource(osTimeSource source); // null restores the default
+
+// Debug report: text goes to standard error unchanged.
+void osReport(const char* text);
+
+// A counting semaphore. Not re-entrant: a thread that waits while holding it
+// waits for ever.
+class osSemaphore
+{
+public:
+    osSemaphore();
+    ~osSemaphore();
+    osSemaphore(const osSemaphore&) = delete;
+    osSemaphore& operator=(const osSemaphore&) = delete;
+
+    void init(int count);
+    void wait();
+    bool tryWait();
+    void signal();
+    int value() const;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
+// A thread running one function. Priorities and stack sizes are the console's
+// and have no meaning on the host; they are accepted and ignored.
+class osThread
+{
+public:
+    typedef void (*Entry)(void* arg);
+
+    osThread();
+    ~osThread();
+    osThread(const osThread&) = delete;
+    osThread& operator=(const osThread&) = delete;
+
+    void start(Entry entry, void* arg, int stackSize = 0, int priority = 16);
+    void join();
+    void detach();
+    bool running() const;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
+void osSleepMicroseconds(uint64_t us);
+
+// Reset and power buttons. On the host SIGINT stands for the reset button and
+// SIGTERM for the power button; the callbacks run on the main thread when
+// osPollSignals() is called (the frame loop does so once a frame).
+typedef void (*osButtonCallback)();
+void osSetResetCallback(osButtonCallback cb);
+void osSetPowerCallback(osButtonCallback cb);
+void osInstallSignalHandlers();
+void osPollSignals();
+// Raises the reset or power request as if the button had been pressed.
+void osRaiseReset();
+void osRaisePower();

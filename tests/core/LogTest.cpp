@@ -1,0 +1,116 @@
+#include "core/Log.h"
+#include "core/Platform.h"
+#include "platform/os/os.h"
+#include "support/TestSupport.h"
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+TEST(Log, ReportsWriteALineEach)
+{
+    CaptureStdout();
+    informationf("info %d", 1);
+    warningf("WARNING: twice\n");
+    cerrorf("err");
+    EXPECT_EQ(GetCapturedStdout(), "info 1\nWARNING: twice\n\nerr\n");
+}
+
+TEST(Log, FatalReportWithAndWithoutErrno)
+{
+    errno = 0;
+    CaptureStdout();
+    EXPECT_FATAL(errorf("x"), "x");
+    EXPECT_EQ(GetCapturedStdout(), "\nError: \n");
+
+    CaptureStdout();
+    EXPECT_FATAL(errorf("two\nlines"), "two\nlines");
+    EXPECT_EQ(GetCapturedStdout(), "\nError:\n\n");
+
+    errno = ENOENT;
+    CaptureStdout();
+    EXPECT_FATAL(errorf("missing %s", "f"), "missing f");
+    std::string out = GetCapturedStdout();
+    EXPECT_NE(out.find("because: [2] "), std::string::npos) << out;
+    errno = 0;
+    EXPECT_NE(errorf_Line, 0);
+}
+
+namespace {
+std::vector<ePanicCell> layout(const char* message)
+{
+    std::vector<ePanicCell> cells;
+    panicLayout(message, [](void* ctx, const ePanicCell& c) { static_cast<std::vector<ePanicCell>*>(ctx)->push_back(c); },
+                &cells);
+    return cells;
+}
+} // namespace
+
+TEST(Panic, TextLayout)
+{
+    std::vector<ePanicCell> cells = layout("0123456789012345678901234567890123456789");
+    ASSERT_EQ(cells.size(), 8u + 40u);
+    EXPECT_EQ(cells[0].column, 8);
+    EXPECT_EQ(cells[0].row, 2);
+    EXPECT_EQ(cells[0].code, 'p');
+    EXPECT_EQ(cells[7].code, '.');
+    EXPECT_EQ(cells[8 + 33].row, 5);
+    EXPECT_EQ(cells[8 + 33].column, 33);
+    EXPECT_EQ(cells[8 + 34].row, 6); // 34 columns, then 6 on the next row
+    EXPECT_EQ(cells[8 + 34].column, 0);
+    EXPECT_EQ(cells.back().column, 5);
+
+    cells = layout("0123456789\nab c");
+    ASSERT_EQ(cells.size(), 8u + 13u);
+    EXPECT_EQ(cells[8 + 10].row, 6);
+    EXPECT_EQ(cells[8 + 10].column, 0);
+    EXPECT_EQ(cells.back().column, 3); // the space left column 2 empty
+
+    int x0, y0, x1, y1;
+    panicCellRect(0, 5, x0, y0, x1, y1);
+    EXPECT_EQ(x0, 48);
+    EXPECT_EQ(x1, 64);
+    EXPECT_EQ(y0, 160);
+    EXPECT_EQ(y1, 192);
+}
+
+namespace {
+uint64_t g_now = 0;
+uint64_t fakeClock() { return g_now; }
+} // namespace
+
+TEST(Platform, DeltaTimerInFrames)
+{
+    osTimeSource old = osSetTimeSource(&fakeClock);
+    g_now = 1000;
+    eDeltaTimer t;
+    EXPECT_EQ(t.getNextDeltaTime(), 1.0f);
+    g_now += osTicksPerSecond() / 2;
+    EXPECT_FLOAT_EQ(t.getNextDeltaTime(), 15.0f);
+    osSetTimeSource(old);
+}
+
+TEST(Platform, SquareRoot)
+{
+    EXPECT_EQ(eSqrt(0.0), 0.0);
+    EXPECT_EQ(eSqrt(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(eSqrt(-4.0), 16.0);
+    EXPECT_NEAR(eSqrt(4.0), 2.0, 1e-6);
+    EXPECT_NEAR(eSqrt(2.0f), 1.41421356f, 1e-6f);
+    EXPECT_TRUE(std::isnan(eSqrt(std::nan(""))));
+}
+
+TEST(Platform, LoadingSemaphore)
+{
+    initLoadingSema();
+    waitLoadingSema();
+    EXPECT_FALSE(tryWaitLoadingSema()); // a second wait would block
+    releaseLoadingSema();
+    EXPECT_TRUE(tryWaitLoadingSema());
+    releaseLoadingSema();
+}

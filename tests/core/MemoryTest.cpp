@@ -1,0 +1,93 @@
+#include "core/Memory.h"
+#include "core/TempArea.h"
+#include "platform/os/os.h"
+#include "support/TestSupport.h"
+
+TEST(Heaps, PreferenceOrderAndFallback)
+{
+    EXPECT_EQ(__sys_alloc(0), nullptr);
+    void* p = OSMem1Alloc(100);
+    EXPECT_EQ(osHeapOfBlock(p), OS_HEAP_MEM2);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
+    void* q = OSMemFastAlloc(100);
+    EXPECT_EQ(osHeapOfBlock(q), OS_HEAP_MEM1);
+    OSMemFastFree(p); // the block goes back to MEM2 whatever free call is used
+    OSMem1Free(q);
+
+    size_t mem1 = osHeapSize(OS_HEAP_MEM1), mem2 = osHeapSize(OS_HEAP_MEM2);
+    osInitHeaps(mem1, 0); // MEM2 full
+    void* a = __sys_alloc(64);
+    void* b = OSMem1Alloc(64);
+    EXPECT_EQ(osHeapOfBlock(a), OS_HEAP_MEM1);
+    EXPECT_EQ(osHeapOfBlock(b), OS_HEAP_MEM1);
+    osInitHeaps(0, mem2); // MEM1 full
+    void* c = OSMemFastAlloc(64);
+    EXPECT_EQ(osHeapOfBlock(c), OS_HEAP_MEM2);
+    osInitHeaps(0, 0);
+    EXPECT_FATAL(OSMemFastAlloc(64), "allocFromBothHeaps: Unable to allocate 64 bytes.");
+    osInitHeaps(mem1, mem2);
+    __sys_free(a);
+    __sys_free(b);
+    __sys_free(c);
+    __sys_free(nullptr);
+}
+
+TEST(Heaps, OperatorNewOfZeroIsNotFatal)
+{
+    void* p = ::operator new(0);
+    ::operator delete(p);
+}
+
+class TempAreaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { tempArea_init(); }
+    void TearDown() override
+    {
+        tempArea_owner[0] = 0;
+        tempArea_topOwner[0] = 0;
+        tempArea_free();
+    }
+};
+
+TEST_F(TempAreaTest, CursorsAndSharedGap)
+{
+    char* start = static_cast<char*>(tempArea_start());
+    tempArea_lock("a");
+    void* p = tempArea_alloc(1);
+    EXPECT_EQ(p, start);
+    EXPECT_EQ(tempArea_bottomCursor(), start + 32);
+    tempArea_topLock("t");
+    void* t = tempArea_topAlloc(33);
+    EXPECT_EQ(t, start + TEMP_AREA_SIZE - 64);
+    EXPECT_TRUE(tempArea_isPtrInside(t));
+    EXPECT_FALSE(tempArea_isPtrInside(start + TEMP_AREA_SIZE));
+
+    size_t gap = tempArea_freeBytes();
+    EXPECT_EQ(gap, size_t(TEMP_AREA_SIZE - 96));
+    EXPECT_FATAL(tempArea_alloc(gap + 1),
+                 "tempArea_alloc: Can't allocate 2047936 bytes for 'a'.\n(tempArea: 2047904 bytes free, 2000 kBytes of "
+                 "capacity).");
+    tempArea_alloc(gap); // exactly the gap fits
+    EXPECT_EQ(tempArea_freeBytes(), 0u);
+
+    tempArea_unlock("a"); // the top end keeps its allocation
+    EXPECT_EQ(tempArea_bottomCursor(), start);
+    EXPECT_EQ(tempArea_topCursor(), t);
+    tempArea_topUnlock("t");
+}
+
+TEST_F(TempAreaTest, LockErrors)
+{
+    EXPECT_FATAL(tempArea_alloc(8), "tempArea_alloc: Could not alloc, because tempArea is not locked.");
+    EXPECT_FATAL(tempArea_topAlloc(8), "tempArea_topAlloc: Could not alloc, because tempArea is not topLocked.");
+    EXPECT_FATAL(tempArea_unlock("x"), "tempArea_unlock: Could not unlock tempArea by 'x', because is not locked.");
+    tempArea_lock("a");
+    EXPECT_FATAL(tempArea_lock("b"), "tempArea_lock: Could not lock tempArea by 'b', because is already locked by 'a'.");
+    EXPECT_FATAL(tempArea_unlock("b"), "tempArea_unlock: Could not unlock tempArea by 'b', because is locked by 'a'.");
+    EXPECT_FATAL(tempArea_free(), "tempArea_free: Could not free tempArea, because is still locked by 'a'.");
+    tempArea_unlock("a");
+    tempArea_topLock("t");
+    EXPECT_FATAL(tempArea_free(), "tempArea_free: Could not free tempArea, because is still topLocked by 't'.");
+    tempArea_topUnlock("t");
+}

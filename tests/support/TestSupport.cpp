@@ -1,0 +1,54 @@
+#include "support/TestSupport.h"
+
+#include "core/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+[[noreturn]] void throwingHandler(const char* message)
+{
+    throw eFatalError(message);
+}
+
+struct TempDirs
+{
+    std::vector<std::string> dirs;
+    ~TempDirs()
+    {
+        std::error_code ec;
+        for (const std::string& d : dirs)
+            std::filesystem::remove_all(d, ec);
+    }
+};
+TempDirs g_tempDirs;
+} // namespace
+
+void installThrowingFatalHandler()
+{
+    setFatalHandler(&throwingHandler);
+}
+
+std::string sourceDir()
+{
+    const char* s = std::getenv("ENGINE_SOURCE_DIR");
+    return s ? s : ".";
+}
+
+std::string binaryDir()
+{
+    const char* s = std::getenv("ENGINE_BINARY_DIR");
+    return s ? s : ".";
+}
+
+std::string makeTempDir(const char* tag)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("engine-") + tag + "-XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp failed");
+    g_tempDirs.dirs.push_back(buf.data());
+    return buf.data();
+}

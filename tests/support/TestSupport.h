@@ -1,0 +1,39 @@
+// Helpers shared by the test programs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+// What a fatal error throws while the tests' fatal handler is installed.
+struct eFatalError : std::runtime_error
+{
+    explicit eFatalError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Installs the throwing fatal handler (test_main does it for every test).
+void installThrowingFatalHandler();
+
+// Runs stmt and returns the text of the fatal error it raised, or
+// "<no fatal error>" when it returned normally.
+#define FATAL_TEXT(stmt)                                                                                               \
+    ([&]() -> std::string {                                                                                            \
+        try                                                                                                            \
+        {                                                                                                              \
+            stmt;                                                                                                      \
+        }                                                                                                              \
+        catch (const eFatalError& e)                                                                                   \
+        {                                                                                                              \
+            return e.what();                                                                                           \
+        }                                                                                                              \
+        return "<no fatal error>";                                                                                     \
+    }())
+
+#define EXPECT_FATAL(stmt, text) EXPECT_EQ(FATAL_TEXT(stmt), std::string(text))
+
+// Source and build folders of the project (from the test's environment).
+std::string sourceDir();
+std::string binaryDir();
+// A fresh, empty temporary folder for one test; removed at exit.
+std::string makeTempDir(const char* tag);
