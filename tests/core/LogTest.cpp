@@ -79,6 +79,32 @@ TEST(Panic, TextLayout)
     EXPECT_EQ(y1, 192);
 }
 
+TEST(Panic, FontGlyphs)
+{
+    auto glyph = [](int code) { return std::string(reinterpret_cast<const char*>(font8x16x128 + code * 16), 16); };
+    const std::string blank(16, '\0');
+    for (int code = 0; code <= 0x20; ++code)
+        EXPECT_EQ(glyph(code), blank) << "code " << code;
+    for (int code = 0x21; code <= 0x7E; ++code) {
+        EXPECT_NE(glyph(code), blank) << "'" << char(code) << "'";
+        for (int other = 0x21; other < code; ++other)
+            EXPECT_NE(glyph(code), glyph(other)) << "'" << char(code) << "' looks like '" << char(other) << "'";
+    }
+
+    // Exact rows: row placement and bit 7 as the leftmost pixel.
+    struct
+    {
+        char code;
+        std::string rows;
+    } cases[] = {
+        {'|', std::string("\0\0", 2) + std::string(12, '\x10') + std::string("\0\0", 2)},
+        {'-', std::string(7, '\0') + '\x7C' + std::string(8, '\0')},
+        {'L', std::string("\0\0", 2) + std::string(10, '\x80') + '\xFE' + std::string(3, '\0')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glyph(c.code), c.rows) << "'" << c.code << "'";
+}
+
 namespace {
 uint64_t g_now = 0;
 uint64_t fakeClock() { return g_now; }
