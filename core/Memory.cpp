@@ -1,6 +1,7 @@
 #include "core/Memory.h"
 
 #include "core/Log.h"
+#include "core/MemoryTracker.h"
 #include "platform/os/os.h"
 
 #include <cstdio>
@@ -82,6 +83,11 @@ void OSMem1Free(void* p)
 void OSMemFastFree(void* p)
 {
     osFreeToHeap(p);
+}
+
+void trackElfMemory()
+{
+    eMemoryTracker::addExternal("elf", gcn_malloc_ElfSizeInBytes);
 }
 
 void setMemLeakChkPtr(void* p)

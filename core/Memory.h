@@ -25,6 +25,9 @@ extern unsigned int gcn_malloc_ElfSizeInBytes;
 extern int gcn_malloc_InitialMem1CheckHeapInBytes;
 extern int gcn_malloc_InitialMem2CheckHeapInBytes;
 
+// Records the program image in the memory tracker as the tag "elf".
+void trackElfMemory();
+
 // Leak-check hooks kept for their callers; they have no effect.
 void setMemLeakChkPtr(void* p);
 void enableMemoryLeakCheck();

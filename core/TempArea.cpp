@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Memory.h"
+#include "core/MemoryTracker.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@ unsigned long raise32(unsigned long size)
 
 void tempArea_init()
 {
+    E_MEMORY_SCOPE("tempArea_init");
     if (!g_start)
     {
         g_start = static_cast<char*>(OSMemFastAlloc(TEMP_AREA_SIZE));
