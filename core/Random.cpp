@@ -1,0 +1,14 @@
+#include "core/Random.h"
+
+#include "core/MathUtil.h"
+
+uint32_t eRnd::randomSeed = 18;
+
+int eRnd::index(int n)
+{
+    float u = ranf();
+    if (n <= 0)
+        return 0;
+    int i = eFloatToInt(u * float(n));
+    return i < n ? i : n - 1;
+}

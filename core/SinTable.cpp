@@ -1,0 +1,11 @@
+#include "core/SinTable.h"
+
+#include <cmath>
+
+float sinTable[SIN_TABLE_SIZE];
+
+void initSinCosTable()
+{
+    for (int i = 0; i < SIN_TABLE_SIZE; ++i)
+        sinTable[i] = float(std::sin(double(i) * 16.0 * 6.283185307179586 / 65536.0));
+}
