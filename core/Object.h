@@ -89,6 +89,13 @@ public:
 
     bool instanceOf(const eTypeInfo* t) const;
 
+    // The generic part of a deep copy (eCloner): copies every reflected field
+    // of source's class chain into copy, most derived class first.
+    static void cloneFields(eObject* source, eObject* copy, eCloner& cloner);
+    // Copies one item of the given property type; owner is the copy that
+    // holds dst (weak pointers are recorded against it).
+    static void cloneItemR(int type, eObject* owner, unsigned char* dst, const unsigned char* src, eCloner& cloner);
+
     static eObject* newObject();
     static int handler(eObject* self, eMsg* msg);
 
