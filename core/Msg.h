@@ -1,5 +1,11 @@
-// Named messages. A message carries its name and the object that sent it;
-// handlers compare the name with those they know.
+// Named messages. A message carries its name, the object that sent it and, in
+// the typed variants, one value; handlers compare the name with those they
+// know, in their own order, and pass any other to their base class's handler.
+//
+// Result convention: -1 means not handled; any other value is the answer.
+//
+// The value boxes eFloat, eInt and eFloatTriple carry the values of sendf,
+// sendi and send3f (inside an eRefMsg) and the script values of those types.
 #pragma once
 
 #include "core/Object.h"
@@ -12,11 +18,123 @@ public:
     eMsg() : sender(nullptr) {}
     explicit eMsg(const eString& n) : name(n), sender(nullptr) {}
 
+    // A message answers every message with -1.
+    int vhandler(eMsg* msg) override { return eObject::handler(this, msg); }
+    void serialize(eArchive& ar) override;
+
     void setSender(eObject* s) { sender = s; }
     bool equals(const char* n) const;
 
     eString name;
-    eObject* sender; // not counted
+    eObject* sender; // not counted; null until sent
+};
+
+class eFloatMsg : public eMsg
+{
+    E_TYPE(eFloatMsg)
+public:
+    eFloatMsg() : value(0.0f) {}
+    eFloatMsg(const eString& n, float v) : eMsg(n), value(v) {}
+    void serialize(eArchive& ar) override;
+    float value;
+};
+
+class eStringMsg : public eMsg
+{
+    E_TYPE(eStringMsg)
+public:
+    eStringMsg() = default;
+    eStringMsg(const eString& n, const eString& v) : eMsg(n), value(v) {}
+    void serialize(eArchive& ar) override;
+    eString value;
+};
+
+class eBoolMsg : public eMsg
+{
+    E_TYPE(eBoolMsg)
+public:
+    eBoolMsg() : value(false) {}
+    eBoolMsg(const eString& n, bool v) : eMsg(n), value(v) {}
+    void serialize(eArchive& ar) override;
+    bool value;
+};
+
+class eIntMsg : public eMsg
+{
+    E_TYPE(eIntMsg)
+public:
+    eIntMsg() : value(0) {}
+    eIntMsg(const eString& n, int v) : eMsg(n), value(v) {}
+    void serialize(eArchive& ar) override;
+    int value;
+};
+
+// Holds one counted reference to its value while it lives.
+class eRefMsg : public eMsg
+{
+    E_TYPE(eRefMsg)
+public:
+    eRefMsg() : value(nullptr) {}
+    eRefMsg(const eString& n, eRefCounter* v);
+    ~eRefMsg() override;
+    void serialize(eArchive& ar) override;
+    eRefCounter* getParam() const { return value; }
+    eRefCounter* value;
+};
+
+class eObjectMsg : public eRefMsg
+{
+    E_TYPE(eObjectMsg)
+public:
+    eObjectMsg() = default;
+    eObjectMsg(const eString& n, eRefCounter* v) : eRefMsg(n, v) {}
+};
+
+// The two ends of a range; not archived.
+class eRangeMsg : public eMsg
+{
+    E_TYPE(eRangeMsg)
+public:
+    eRangeMsg() : value{0.0f, 0.0f} {}
+    eRangeMsg(const eString& n, float a, float b) : eMsg(n), value{a, b} {}
+    float value[2];
+};
+
+// --- Value boxes -------------------------------------------------------------
+
+class eFloat : public eRefCounter
+{
+    E_TYPE(eFloat)
+public:
+    eFloat() : value(0.0f) {}
+    explicit eFloat(float v) : value(v) {}
+    eFloat(eFloat& source, eCloner& cloner) : eRefCounter(source, cloner), value(source.value) {}
+    void serialize(eArchive& ar) override;
+    eObject* clone(eCloner& cloner) override;
+    operator float() const { return value; }
+    float value;
+};
+
+class eInt : public eRefCounter
+{
+    E_TYPE(eInt)
+public:
+    eInt() : value(0) {}
+    explicit eInt(int v) : value(v) {}
+    eInt(eInt& source, eCloner& cloner) : eRefCounter(source, cloner), value(source.value) {}
+    void serialize(eArchive& ar) override;
+    eObject* clone(eCloner& cloner) override;
+    operator int() const { return value; }
+    int value;
 };
 
 extern unsigned int eMsg_ClassID;
+extern unsigned int eFloatMsg_ClassID;
+extern unsigned int eStringMsg_ClassID;
+extern unsigned int eBoolMsg_ClassID;
+extern unsigned int eIntMsg_ClassID;
+extern unsigned int eObjectMsg_ClassID;
+extern unsigned int eRefMsg_ClassID;
+extern unsigned int eFloat_ClassID;
+extern unsigned int eInt_ClassID;
+extern unsigned int eRangeMsg_ClassID;

@@ -96,6 +96,15 @@ public:
     // holds dst (weak pointers are recorded against it).
     static void cloneItemR(int type, eObject* owner, unsigned char* dst, const unsigned char* src, eCloner& cloner);
 
+    // Sending (this object is the sender). Each builds its message on the
+    // stack for the one call and goes through the virtual send, so a class
+    // that overrides send sees every message it sends. Typed sends carry the
+    // value in a box (eInt, eFloat) inside an eRefMsg.
+    int sendv(eObject* target, const char* name);
+    int sendi(eObject* target, const char* name, int v);
+    int sendf(eObject* target, const char* name, float v);
+    int sendr(eObject* target, const char* name, eRefCounter* r);
+
     static eObject* newObject();
     static int handler(eObject* self, eMsg* msg);
 

@@ -29,6 +29,7 @@ struct eStringBufferT
 };
 
 class eStringW;
+class eArchive;
 
 class eString
 {
@@ -92,6 +93,9 @@ public:
     // Makes this string the sole owner of a buffer with room for extra more
     // characters.
     void copy(int extra);
+
+    // One string reference record of an archive (core/Archive.h).
+    static void serialize(eArchive& ar, eString& s);
 
 private:
     StringBuffer* m_buf;

@@ -1,0 +1,661 @@
+#include "core/Archive.h"
+
+#include "core/Log.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+const char eArchive::OBJECT_KIND[] = "object";
+const char eArchive::STRING_KIND[] = "string";
+
+namespace {
+
+// Save buffers: 32-byte aligned blocks, as file buffers are.
+unsigned char* allocBlock(size_t size)
+{
+    return static_cast<unsigned char*>(::operator new(size ? size : 1, std::align_val_t(32)));
+}
+
+void freeBlock(unsigned char* p)
+{
+    if (p)
+        ::operator delete(p, std::align_val_t(32));
+}
+
+inline uint32_t hashSlot(const void* p, int capacity)
+{
+    return uint32_t((reinterpret_cast<uintptr_t>(p) / 8) % uintptr_t(unsigned(capacity)));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reference table
+
+void eArchive::RefTable::initLoad(int size)
+{
+    empty();
+    count = 0;
+    // The header's count is only a limit: the items grow as entries come, so
+    // a hostile count costs no memory.
+    capacity = size == 0 ? 1 : size;
+}
+
+void eArchive::RefTable::initSave(int size)
+{
+    empty();
+    count = 0;
+    capacity = size == 0 ? 1 : size;
+    entries = new Entry[size_t(capacity)]();
+}
+
+void eArchive::RefTable::rehash(int newCapacity)
+{
+    Entry* old = entries;
+    int oldCapacity = capacity;
+    entries = new Entry[size_t(newCapacity)]();
+    capacity = newCapacity;
+    for (int i = 0; i < oldCapacity; ++i)
+    {
+        if (!old[i].pointer)
+            continue;
+        uint32_t slot = hashSlot(old[i].pointer, capacity);
+        while (entries[slot].pointer)
+            slot = slot + 1 == uint32_t(capacity) ? 0 : slot + 1;
+        entries[slot] = old[i];
+    }
+    delete[] old;
+}
+
+int eArchive::RefTable::add(void* p, const void* kind, bool created)
+{
+    if (items || !entries)
+    {
+        // Loading.
+        if (count >= capacity)
+            return -1;
+        if (count == allocated)
+        {
+            int grown = allocated ? 2 * allocated : 64;
+            if (grown > capacity)
+                grown = capacity;
+            Item* fresh = new Item[size_t(grown)];
+            if (count)
+                std::memcpy(fresh, items, sizeof(Item) * size_t(count));
+            delete[] items;
+            items = fresh;
+            allocated = grown;
+        }
+        items[count] = Item{p, kind, created};
+        return count++;
+    }
+    // Saving. The table is kept at most 70% full so that probing always ends;
+    // indexes come from the count, so growing changes nothing in the output.
+    if (int64_t(count + 1) * 10 > int64_t(capacity) * 7)
+        rehash(2 * capacity + 1);
+    uint32_t slot = hashSlot(p, capacity);
+    while (entries[slot].pointer)
+        slot = slot + 1 == uint32_t(capacity) ? 0 : slot + 1;
+    entries[slot] = Entry{p, count};
+    return count++;
+}
+
+int eArchive::RefTable::find(const void* p) const
+{
+    if (!entries)
+        return -1;
+    uint32_t slot = hashSlot(p, capacity);
+    while (entries[slot].pointer)
+    {
+        if (entries[slot].pointer == p)
+            return entries[slot].index;
+        slot = slot + 1 == uint32_t(capacity) ? 0 : slot + 1;
+    }
+    return -1;
+}
+
+void eArchive::RefTable::empty()
+{
+    delete[] entries;
+    delete[] items;
+    entries = nullptr;
+    items = nullptr;
+    allocated = 0;
+    count = 0;
+    capacity = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+eArchive::eArchive()
+    : mode(MODE_IDLE), dataLength(0), position(0), capacity(0), buffer(nullptr), version(0), quickSave(false),
+      name(nullptr), fileHandle(-1), fileSize(0xFFFFFFFFu), filePos(0), m_ownsBuffer(false), m_nesting(0)
+{
+}
+
+eArchive::~eArchive()
+{
+    // Still loading: the load was abandoned (a fatal report unwound through
+    // its caller), and what it made that nothing holds goes with it.
+    if (mode == MODE_LOADING)
+        releaseLoaded(true);
+    refs.empty();
+    emptyStrTable();
+    freeBuffer();
+    strTable.empty();
+}
+
+void eArchive::setName(const char* n)
+{
+    std::free(name);
+    name = n ? strdup(n) : nullptr;
+}
+
+void eArchive::freeBuffer()
+{
+    if (m_ownsBuffer)
+        freeBlock(buffer);
+    buffer = nullptr;
+    capacity = 0;
+    m_ownsBuffer = false;
+    setName(nullptr);
+}
+
+void eArchive::allocBuffer(unsigned long size)
+{
+    if (size > 0x7FFFFFFFul)
+        errorf("archive %s: too large to save (%lu bytes).", getName(), size);
+    unsigned char* fresh = allocBlock(size);
+    if (position)
+        std::memcpy(fresh, buffer, position);
+    if (m_ownsBuffer)
+        freeBlock(buffer);
+    buffer = fresh;
+    capacity = unsigned(size);
+    m_ownsBuffer = true;
+}
+
+void eArchive::addStr(eString::StringBuffer* b)
+{
+    b->mkRef();
+    strTable.add(b);
+}
+
+void eArchive::emptyStrTable()
+{
+    for (eString::StringBuffer* b : strTable)
+        b->unRef();
+    strTable.count = 0;
+}
+
+// Objects made while loading hold one reference of the archive's until the
+// load ends, so that nothing the file drops can be freed while a later record
+// may still refer to it. A finished load gives the objects to their holders
+// (the counts become what the holders took, as if the archive had never held
+// any); an abandoned one destroys what nothing else holds.
+void eArchive::releaseLoaded(bool discard)
+{
+    if (!refs.items)
+        return;
+    for (int i = refs.count - 1; i >= 0; --i)
+    {
+        RefTable::Item& it = refs.items[i];
+        if (!it.created || it.kind != OBJECT_KIND)
+            continue;
+        eObject* o = static_cast<eObject*>(it.pointer);
+        eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
+        if (!rc)
+        {
+            if (discard)
+                delete o;
+            continue;
+        }
+        if (discard)
+            rc->release();
+        else
+            rc->_refHeader -= eRefCounter::COUNT_ONE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int eArchive::load(const char* path)
+{
+    if (path && path[0] == 0)
+    {
+        MemoryBlock block;
+        std::memcpy(&block, path, sizeof block);
+        return loadFromMemory(block.data, block.size);
+    }
+    errorf("archive %s: reading files needs the file system.", path ? path : "<null>");
+}
+
+int eArchive::loadFromMemory(const void* data, size_t size, const char* n)
+{
+    if (size > 0xFFFFFFFFu)
+        errorf("archive %s: too large (%zu bytes).", n ? n : "<memory>", size);
+    freeBuffer();
+    setName(n);
+    buffer = static_cast<unsigned char*>(const_cast<void*>(data));
+    m_ownsBuffer = false;
+    dataLength = unsigned(size);
+    fileSize = unsigned(size);
+    filePos = unsigned(size); // the whole block is in the buffer already
+    position = 0;
+    fileHandle = -1;
+    return 1;
+}
+
+void eArchive::loadBegin(int minimum, int current, bool quick)
+{
+    mode = MODE_LOADING;
+    quickSave = quick;
+    position = 0;
+    m_nesting = 0;
+
+    unsigned int magic = 0;
+    int ver = 0;
+    swap4(&magic);
+    swap4(&ver);
+    version = ver;
+
+    bool counted = ver == 6 ? dataLength == 150 : ver > 10;
+    int count = UNCOUNTED_TABLE_SIZE;
+    if (counted)
+        swap4(&count);
+
+    if (magic != MAGIC)
+        errorf("%s: invalid archive magic [0x%08X].", getName(), magic);
+    if (ver < minimum)
+        errorf("%s: invalid archive version %i (versions: current: %i, minimum: %i).", getName(), ver, current,
+               minimum);
+    if (ver > current)
+        errorf("%s: invalid archive version %i (versions: required: %i, current: %i, minimum: %i).", getName(), ver,
+               ver, current, minimum);
+    if (count < 0)
+        failed();
+    refs.initLoad(count);
+}
+
+void eArchive::loadClose()
+{
+    if (mode == MODE_LOADING)
+        releaseLoaded(false);
+    refs.empty();
+    emptyStrTable();
+    mode = MODE_IDLE;
+    fileHandle = -1;
+}
+
+eObject* eArchive::load(const char* path, int minimum, int current, bool)
+{
+    load(path);
+    loadBegin(minimum, current, false);
+    eObject* root = nullptr;
+    serializeObject(root);
+    loadClose();
+    freeBuffer();
+    strTable.empty();
+    return root;
+}
+
+eObject* eArchive::loadFromMemory(const void* data, size_t size, int minimum, int current, const char* n)
+{
+    loadFromMemory(data, size, n);
+    loadBegin(minimum, current, false);
+    eObject* root = nullptr;
+    serializeObject(root);
+    loadClose();
+    freeBuffer();
+    strTable.empty();
+    return root;
+}
+
+unsigned int eArchive::remaining() const
+{
+    if (mode != MODE_LOADING)
+        return 0;
+    unsigned inBuffer = dataLength - position;
+    unsigned inFile = fileSize > filePos ? fileSize - filePos : 0;
+    return inBuffer + inFile;
+}
+
+void eArchive::checkCount(int n, unsigned int bytesEach)
+{
+    if (n < 0)
+        failed();
+    if (bytesEach && uint64_t(unsigned(n)) * bytesEach > remaining())
+        failed();
+}
+
+void eArchive::failed() const
+{
+    errorf("archive %s failed to read.", getName());
+}
+
+void eArchive::refill()
+{
+    // A memory archive has everything in its buffer: nothing more to come.
+    failed();
+}
+
+void eArchive::swapSlow(void* p, unsigned int n)
+{
+    if (mode == MODE_LOADING)
+    {
+        unsigned char* dst = static_cast<unsigned char*>(p);
+        while (n)
+        {
+            unsigned take = dataLength - position;
+            if (take > n)
+                take = n;
+            if (take)
+            {
+                std::memcpy(dst, buffer + position, take);
+                position += take;
+                dst += take;
+                n -= take;
+            }
+            if (n)
+                refill();
+        }
+        return;
+    }
+    if (mode == MODE_SAVING)
+    {
+        if (n > capacity - position)
+            allocBuffer(2ul * (unsigned long)(position + (unsigned long)n) + SAVE_GROWTH);
+        if (n)
+            std::memcpy(buffer + position, p, n);
+        position += n;
+        return;
+    }
+    errorf("archive %s: transfer while neither loading nor saving.", getName());
+}
+
+// Little-endian words: the bytes of the file in ascending significance.
+void eArchive::swapWord(void* p, unsigned int n)
+{
+    unsigned char bytes[8];
+    if (mode == MODE_SAVING)
+    {
+        uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        for (unsigned i = 0; i < n; ++i)
+            bytes[i] = uint8_t(v >> (8 * i));
+        swapSlow(bytes, n);
+        return;
+    }
+    swap(bytes, n);
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i)
+        v |= uint64_t(bytes[i]) << (8 * i);
+    if (n == 2)
+    {
+        uint16_t w = uint16_t(v);
+        std::memcpy(p, &w, 2);
+    }
+    else if (n == 4)
+    {
+        uint32_t w = uint32_t(v);
+        std::memcpy(p, &w, 4);
+    }
+    else
+    {
+        std::memcpy(p, &v, 8);
+    }
+}
+
+void eArchive::swap2(void* p) { swapWord(p, 2); }
+void eArchive::swap8(void* p) { swapWord(p, 8); }
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void eArchive::saveBegin(int ver, bool quick)
+{
+    if (mode == MODE_LOADING)
+        releaseLoaded(false);
+    refs.initSave(SAVE_TABLE_SIZE);
+    emptyStrTable();
+    mode = MODE_SAVING;
+    quickSave = quick;
+    freeBuffer();
+    setName("<untitled>");
+    dataLength = 0;
+    position = 0;
+    version = ver;
+    m_nesting = 0;
+    unsigned int magic = MAGIC;
+    int count = -1;
+    swap4(&magic);
+    swap4(&version);
+    swap4(&count);
+}
+
+void eArchive::saveClose()
+{
+    unsigned int n = unsigned(refs.count);
+    if (buffer && capacity >= 12)
+    {
+        buffer[8] = uint8_t(n);
+        buffer[9] = uint8_t(n >> 8);
+        buffer[10] = uint8_t(n >> 16);
+        buffer[11] = uint8_t(n >> 24);
+    }
+    refs.empty();
+    emptyStrTable();
+    mode = MODE_IDLE;
+    dataLength = position;
+}
+
+void eArchive::save(const char* path)
+{
+    errorf("archive %s: writing files needs the file system.", path ? path : "<null>");
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+int eArchive::readTag()
+{
+    int tag = 0;
+    swap4(&tag);
+    if (tag < 0)
+        failed();
+    return tag;
+}
+
+int eArchive::addRef(eObject* o)
+{
+    int i = refs.add(o, OBJECT_KIND, false);
+    if (i < 0)
+        failed();
+    return i;
+}
+
+int eArchive::addRefRecord(void* p, const void* kind)
+{
+    int i = refs.add(p, kind, false);
+    if (i < 0)
+        failed();
+    return i;
+}
+
+eObject* eArchive::getRef(int index) const
+{
+    if (!refs.items || index < 0 || index >= refs.count || refs.items[index].kind != OBJECT_KIND)
+        failed();
+    return static_cast<eObject*>(refs.items[index].pointer);
+}
+
+eObject* eArchive::backReferenceObject(int tag, const eTypeInfo* expected)
+{
+    int i = tag - 2;
+    if (tag < 2 || !refs.items || i >= refs.count || refs.items[i].kind != OBJECT_KIND)
+        failed();
+    eObject* o = static_cast<eObject*>(refs.items[i].pointer);
+    if (o && expected && !o->instanceOf(expected))
+        failed();
+    return o;
+}
+
+void* eArchive::backReferenceRecord(int tag, const void* kind)
+{
+    int i = tag - 2;
+    if (tag < 2 || !refs.items || i >= refs.count || refs.items[i].kind != kind)
+        failed();
+    return refs.items[i].pointer;
+}
+
+eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
+{
+    unsigned int uid = 0;
+    swap4(&uid);
+    eTypeInfo* type = eTypeInfo::getTypeInfoByUID(int(uid));
+    // Checked on the record, before anything is made: a class the field
+    // cannot hold is never constructed.
+    if (expected && !type->isSpecializationOf(expected))
+        failed();
+    eObject* o = type->factory ? type->factory() : nullptr;
+    if (!o)
+        errorf("abstract object deserialization [TypeInfo: 0x%08X - %s].", uid, type->name);
+    if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
+        rc->addRef();
+    if (refs.add(o, OBJECT_KIND, true) < 0)
+    {
+        if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
+            rc->release();
+        else
+            delete o;
+        failed();
+    }
+    if (++m_nesting > MAX_NESTING)
+        failed();
+    o->serialize(*this);
+    --m_nesting;
+    return o;
+}
+
+void eArchive::serializeObject(eObject*& p, const eTypeInfo* expected)
+{
+    if (mode == MODE_LOADING)
+    {
+        int tag = readTag();
+        if (tag == 0)
+            p = loadObjectRecord(expected);
+        else if (tag == 1)
+            p = nullptr;
+        else
+            p = backReferenceObject(tag, expected);
+        return;
+    }
+    if (mode != MODE_SAVING)
+        errorf("archive %s: transfer while neither loading nor saving.", getName());
+    int tag = 1;
+    if (!p)
+    {
+        swap4(&tag);
+        return;
+    }
+    int i = refs.find(p);
+    if (i >= 0)
+    {
+        tag = i + 2;
+        swap4(&tag);
+        return;
+    }
+    unsigned int uid = p->getType()->UID;
+    refs.add(p);
+    tag = 0;
+    swap4(&tag);
+    swap4(&uid);
+    if (++m_nesting > MAX_NESTING)
+        errorf("archive %s: objects nested more than %i deep.", getName(), int(MAX_NESTING));
+    p->serialize(*this);
+    --m_nesting;
+}
+
+void eArchive::serializeString(eString& s)
+{
+    if (mode == MODE_LOADING)
+    {
+        int tag = readTag();
+        if (tag == 0)
+        {
+            int n = 0;
+            swap4(&n);
+            checkCount(n, 1);
+            if (n == 0x7FFFFFFF)
+                failed();
+            eString::StringBuffer* b = eString::StringBuffer::make(n + 1);
+            if (refs.add(b, STRING_KIND, true) < 0)
+            {
+                b->unRef();
+                failed();
+            }
+            // The table's reference keeps the buffer for later back-references
+            // even when the string lets go of it.
+            strTable.add(b);
+            b->mkRef();
+            s = eString::adopt(b);
+            swap(b->chars(), unsigned(n));
+            b->chars()[n] = 0;
+            b->length = n;
+        }
+        else if (tag == 1)
+        {
+            // Strings here always have a buffer: null reads as empty.
+            s = eString();
+        }
+        else
+        {
+            auto* b = static_cast<eString::StringBuffer*>(backReferenceRecord(tag, STRING_KIND));
+            b->mkRef();
+            s = eString::adopt(b);
+        }
+        return;
+    }
+    if (mode != MODE_SAVING)
+        errorf("archive %s: transfer while neither loading nor saving.", getName());
+    eString::StringBuffer* b = s.buffer();
+    int tag;
+    if (!b)
+    {
+        tag = 1;
+        swap4(&tag);
+        return;
+    }
+    int i = refs.find(b);
+    if (i >= 0)
+    {
+        tag = i + 2;
+        swap4(&tag);
+        return;
+    }
+    refs.add(b);
+    tag = 0;
+    int n = b->length;
+    swap4(&tag);
+    swap4(&n);
+    swap(b->chars(), unsigned(n));
+    // Keeps every written buffer alive until the save ends, so that no
+    // address in the table can be freed and reused meanwhile.
+    addStr(b);
+}
+
+void eString::serialize(eArchive& ar, eString& s)
+{
+    ar.serializeString(s);
+}
+
+void eArchive::serializeType(const eTypeInfo*& t)
+{
+    unsigned int uid = t ? t->UID : 0;
+    swap4(&uid);
+    if (mode == MODE_LOADING)
+        t = uid ? eTypeInfo::getTypeInfoByUID(int(uid)) : nullptr;
+}

@@ -1,0 +1,376 @@
+// Object archives: the "quib" files in which scenes, meshes, bitmaps, banks
+// and quick saves are stored.
+//
+// One archive holds one root object and everything it refers to. Every
+// archivable class has one serialize(eArchive&) that serves both directions:
+// the same calls read the fields while loading and write them while saving.
+// Shared objects and shared string buffers are written once and afterwards
+// referred to by index, so sharing and cycles come back as they were.
+//
+// The file is little-endian:
+//   "quib", version (int32), reference count (int32; absent for versions up
+//   to 10, except a version-6 archive of exactly 150 bytes), then the root's
+//   reference record.
+// A reference record is a 32-bit tag: 0 a new entry follows (for an object its
+// class id, then its body), 1 null, n >= 2 the entry n - 2 of the reference
+// table. Objects, string buffers and shared records take indexes from one
+// sequence, in order of first appearance; objects pre-registered with addRef
+// take the first ones.
+//
+// Archive data is untrusted. Every reference is checked against what the
+// field that reads it expects (an object of the field's class, a string
+// buffer, a record of the field's kind), every count and length against the
+// bytes left, every tag against the table; anything else stops with the fatal
+// "archive %s failed to read.".
+#pragma once
+
+#include "core/Object.h"
+#include "core/Ref.h"
+#include "core/String.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class eArchive
+{
+public:
+    enum Mode : int
+    {
+        MODE_IDLE = 0,
+        MODE_LOADING = 1,
+        MODE_SAVING = 2
+    };
+
+    enum : unsigned int
+    {
+        MAGIC = 0x62697571,      // "quib" read as a little-endian word
+        READ_BLOCK = 0x40000,    // files are read in blocks of 256 KiB
+        SAVE_GROWTH = 65536      // added to twice the needed size when saving
+    };
+    enum : int
+    {
+        SAVE_TABLE_SIZE = 4099,
+        UNCOUNTED_TABLE_SIZE = 100000, // load table of archives without a count
+        MAX_NESTING = 2048             // new objects nested inside each other
+    };
+
+    // The memory form of load(const char*): a text whose first byte is zero
+    // stands for one of these. The console packed the address into a 32-bit
+    // word; here it is a full pointer.
+    struct MemoryBlock
+    {
+        uint32_t zero;
+        uint32_t size;
+        const void* data;
+    };
+
+    // Shared references seen so far. While saving: an open-addressing hash of
+    // addresses (linear probing, grown before it fills). While loading: the
+    // entries by index, each with its kind, so that a back-reference can be
+    // checked against the field that reads it.
+    class RefTable
+    {
+    public:
+        struct Entry
+        {
+            const void* pointer;
+            int index;
+        };
+        struct Item
+        {
+            void* pointer;
+            const void* kind; // OBJECT_KIND, STRING_KIND or a record kind
+            bool created;     // made by this archive while loading
+        };
+
+        Entry* entries = nullptr; // saving
+        Item* items = nullptr;    // loading
+        int count = 0;            // entries so far; the next index
+        int capacity = -1;        // hash size while saving; index limit while loading
+        int allocated = 0;        // places in items
+
+        RefTable() = default;
+        RefTable(const RefTable&) = delete;
+        RefTable& operator=(const RefTable&) = delete;
+        ~RefTable() { empty(); }
+
+        void initLoad(int size);
+        void initSave(int size);
+        // Appends (loading) or hashes (saving) p; returns its index, or -1
+        // when the load table is full.
+        int add(void* p, const void* kind = nullptr, bool created = false);
+        // The index of p while saving, or -1.
+        int find(const void* p) const;
+        void* get(int i) const { return items[i].pointer; }
+        void empty();
+
+    private:
+        void rehash(int newCapacity);
+    };
+
+    // Kinds of load-table entries that are not records of other classes.
+    static const char OBJECT_KIND[];
+    static const char STRING_KIND[];
+
+    eArchive();
+    ~eArchive();
+    eArchive(const eArchive&) = delete;
+    eArchive& operator=(const eArchive&) = delete;
+
+    // --- Reading -----------------------------------------------------------
+
+    // Prepares reading a file, or (first byte zero) a MemoryBlock. Returns 1.
+    int load(const char* path);
+    // Prepares reading an archive image held in memory; the block stays the
+    // caller's. The name, when given, is used in messages.
+    int loadFromMemory(const void* data, size_t size, const char* name = nullptr);
+    // Reads and checks the header (versions minimum to current accepted).
+    void loadBegin(int minimum, int current, bool quickSave);
+    void loadClose();
+    // The one-call loaders: header check, root object, clean-up. The root is
+    // returned without a reference of its own; its holder takes one.
+    eObject* load(const char* path, int minimum, int current, bool unused);
+    eObject* loadFromMemory(const void* data, size_t size, int minimum, int current, const char* name = nullptr);
+
+    // --- Writing -----------------------------------------------------------
+
+    void saveBegin(int version, bool quickSave);
+    void saveClose();
+    // Writes the finished archive through the file system.
+    void save(const char* path);
+
+    // --- Both directions -----------------------------------------------------
+
+    bool isLoading() const { return mode == MODE_LOADING; }
+    bool isSaving() const { return mode == MODE_SAVING; }
+    int getVersion() const { return version; }
+    bool isQuickSave() const { return quickSave; }
+    // The name used in messages.
+    const char* getName() const { return name ? name : "<memory>"; }
+
+    // n raw bytes, unchanged.
+    void swap(void* p, unsigned int n)
+    {
+        if (mode == MODE_LOADING && n <= dataLength - position)
+        {
+            copyIn(p, n);
+            return;
+        }
+        swapSlow(p, n);
+    }
+    void swap1(void* p) { swap(p, 1); }
+    void swap2(void* p);
+    void swap4(void* p)
+    {
+        if (mode == MODE_LOADING && 4 <= dataLength - position)
+        {
+            const unsigned char* b = buffer + position;
+            uint32_t v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            __builtin_memcpy(p, &v, 4);
+            position += 4;
+            return;
+        }
+        if (mode == MODE_SAVING && 4 <= capacity - position)
+        {
+            uint32_t v;
+            __builtin_memcpy(&v, p, 4);
+            unsigned char* b = buffer + position;
+            b[0] = uint8_t(v);
+            b[1] = uint8_t(v >> 8);
+            b[2] = uint8_t(v >> 16);
+            b[3] = uint8_t(v >> 24);
+            position += 4;
+            return;
+        }
+        swapWord(p, 4);
+    }
+    void swap8(void* p);
+
+    // One object reference record. The loaded object must be an instance of
+    // `expected` (eObject when the field takes any object).
+    void serializeObject(eObject*& p, const eTypeInfo* expected = &eObject::_TypeInfo);
+    template <class T>
+    void serializeObject(T*& p)
+    {
+        eObject* o = p;
+        serializeObject(o, &T::_TypeInfo);
+        if (isLoading())
+            p = static_cast<T*>(o);
+    }
+
+    // One string reference record.
+    void serializeString(eString& s);
+    // One type-record reference: the class id, 0 for none.
+    void serializeType(const eTypeInfo*& t);
+
+    // Adds an entry to the reference table and returns its index: while
+    // saving, so that later references to it are written as back-references;
+    // while loading, so that they resolve to it. Objects added before the
+    // root take the first indexes (quick saves refer to live objects so).
+    int addRef(eObject* o);
+    // The same for a shared record that is not an object; `kind` tells the
+    // records of one field from any other entry.
+    int addRefRecord(void* p, const void* kind);
+    // The object at an index of the load table.
+    eObject* getRef(int index) const;
+
+    // Resolves a back-reference tag read by a class that writes its own
+    // reference records: fatal unless it names an entry of the wanted class
+    // (or, for records, of the wanted kind).
+    template <class T>
+    T* backReference(int tag)
+    {
+        return static_cast<T*>(backReferenceObject(tag, &T::_TypeInfo));
+    }
+    eObject* backReferenceObject(int tag, const eTypeInfo* expected);
+    void* backReferenceRecord(int tag, const void* kind);
+
+    // Bytes not read yet (loading).
+    unsigned int remaining() const;
+    // Fatal unless 0 <= n and n items of at least bytesEach bytes fit in what
+    // is left of the archive. Readers of counts call it before they allocate.
+    void checkCount(int n, unsigned int bytesEach);
+    // The fatal "archive %s failed to read.".
+    [[noreturn]] void failed() const;
+
+    // The finished archive after saveClose.
+    const unsigned char* data() const { return buffer; }
+    unsigned int length() const { return dataLength; }
+
+    // --- State ---------------------------------------------------------------
+
+    int mode;
+    unsigned int dataLength; // loading: valid bytes in the buffer; after saving: the total
+    unsigned int position;   // the next byte of the buffer
+    unsigned int capacity;   // size of the save buffer
+    unsigned char* buffer;
+    int version;
+    bool quickSave;
+    RefTable refs;
+    eArray<eString::StringBuffer*> strTable; // each holds one reference
+    char* name;                               // owned; null for a memory archive
+    int fileHandle;                           // -1 when none
+    unsigned int fileSize;
+    unsigned int filePos; // bytes of the file taken into the buffer so far
+
+private:
+    bool m_ownsBuffer; // the buffer is ours to free (file reading or saving)
+    int m_nesting;
+
+    void copyIn(void* p, unsigned int n)
+    {
+        __builtin_memcpy(p, buffer + position, n);
+        position += n;
+    }
+    void swapSlow(void* p, unsigned int n);
+    void swapWord(void* p, unsigned int n);
+    void refill();
+    void allocBuffer(unsigned long size);
+    void freeBuffer();
+    void addStr(eString::StringBuffer* b);
+    void emptyStrTable();
+    void setName(const char* n);
+    void releaseLoaded(bool discard);
+    eObject* loadObjectRecord(const eTypeInfo* expected);
+    int readTag();
+};
+
+// --- Transfer operators ------------------------------------------------------
+
+inline eArchive& operator<<(eArchive& ar, bool& v)
+{
+    unsigned char b = v ? 1 : 0;
+    ar.swap1(&b);
+    v = b != 0;
+    return ar;
+}
+inline eArchive& operator<<(eArchive& ar, char& v) { ar.swap1(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, signed char& v) { ar.swap1(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, unsigned char& v) { ar.swap1(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, short& v) { ar.swap2(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, unsigned short& v) { ar.swap2(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, int& v) { ar.swap4(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, unsigned int& v) { ar.swap4(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, float& v) { ar.swap4(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, long long& v) { ar.swap8(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, unsigned long long& v) { ar.swap8(&v); return ar; }
+inline eArchive& operator<<(eArchive& ar, double& v) { ar.swap8(&v); return ar; }
+// No operator for long: it is 64 bits here and 32 on the console.
+
+inline eArchive& operator<<(eArchive& ar, eString& s)
+{
+    ar.serializeString(s);
+    return ar;
+}
+
+inline eArchive& operator<<(eArchive& ar, const eTypeInfo*& t)
+{
+    ar.serializeType(t);
+    return ar;
+}
+
+// A counted member: one reference record. The loaded object is referenced
+// before the old one is released.
+template <class T>
+eArchive& operator<<(eArchive& ar, eRef<T>& r)
+{
+    T* p = r.get();
+    ar.serializeObject(p);
+    if (ar.isLoading())
+        r = p;
+    return ar;
+}
+
+// An array of references: a signed 32-bit count, then one record per item.
+template <class T>
+eArchive& operator<<(eArchive& ar, eArray<eRef<T>>& a)
+{
+    int n = a.count;
+    ar << n;
+    if (ar.isLoading())
+    {
+        ar.checkCount(n, 4);
+        a.empty();
+        a.grow(n);
+        for (int i = 0; i < n; ++i)
+        {
+            T* p = nullptr;
+            ar.serializeObject(p);
+            a.add(eRef<T>(p));
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            T* p = a[i].get();
+            ar.serializeObject(p);
+        }
+    }
+    return ar;
+}
+
+template <class T>
+eArchive& operator<<(eArchive& ar, eArray<T*>& a)
+{
+    int n = a.count;
+    ar << n;
+    if (ar.isLoading())
+    {
+        ar.checkCount(n, 4);
+        a.empty();
+        a.grow(n);
+        for (int i = 0; i < n; ++i)
+        {
+            T* p = nullptr;
+            ar.serializeObject(p);
+            a.add(p);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            ar.serializeObject(a[i]);
+    }
+    return ar;
+}
