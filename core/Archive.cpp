@@ -1,5 +1,6 @@
 #include "core/Archive.h"
 
+#include "core/Box.h"
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -658,4 +659,9 @@ void eArchive::serializeType(const eTypeInfo*& t)
     swap4(&uid);
     if (mode == MODE_LOADING)
         t = uid ? eTypeInfo::getTypeInfoByUID(int(uid)) : nullptr;
+}
+
+eArchive& operator<<(eArchive& ar, eInterval& i)
+{
+    return ar << i.min << i.max;
 }

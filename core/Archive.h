@@ -297,6 +297,10 @@ inline eArchive& operator<<(eArchive& ar, unsigned long long& v) { ar.swap8(&v);
 inline eArchive& operator<<(eArchive& ar, double& v) { ar.swap8(&v); return ar; }
 // No operator for long: it is 64 bits here and 32 on the console.
 
+class eInterval;
+// Minimum, then maximum, as two floats.
+eArchive& operator<<(eArchive& ar, eInterval& i);
+
 inline eArchive& operator<<(eArchive& ar, eString& s)
 {
     ar.serializeString(s);

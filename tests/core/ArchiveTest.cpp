@@ -1,4 +1,5 @@
 #include "core/Archive.h"
+#include "core/Box.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
 #include "support/TestSupport.h"
@@ -131,10 +132,11 @@ TEST(Archive, ValuesAreLittleEndian)
     short s = -2;
     unsigned long long big = 0x0102030405060708ull;
     bool t = true;
-    ar << one << fone << s << big << t;
+    eInterval range(1.0f, 2.0f);
+    ar << one << fone << s << big << t << range;
     ar.saveClose();
     Bytes b = saved(ar);
-    Bytes expected = {0x01, 0, 0, 0, 0, 0, 0x80, 0x3F, 0xFE, 0xFF, 8, 7, 6, 5, 4, 3, 2, 1, 1};
+    Bytes expected = {0x01, 0, 0, 0, 0, 0, 0x80, 0x3F, 0xFE, 0xFF, 8, 7, 6, 5, 4, 3, 2, 1, 1, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40};
     EXPECT_EQ(Bytes(b.begin() + 12, b.end()), expected);
 
     eArchive in;
@@ -145,13 +147,16 @@ TEST(Archive, ValuesAreLittleEndian)
     short s2 = 0;
     unsigned long long big2 = 0;
     bool t2 = false;
-    in << one2 << fone2 << s2 << big2 << t2;
+    eInterval range2(0, 0);
+    in << one2 << fone2 << s2 << big2 << t2 << range2;
     in.loadClose();
     EXPECT_EQ(one2, 1);
     EXPECT_EQ(fone2, 1.0f);
     EXPECT_EQ(s2, -2);
     EXPECT_EQ(big2, big);
     EXPECT_TRUE(t2);
+    EXPECT_EQ(range2.min, 1.0f);
+    EXPECT_EQ(range2.max, 2.0f);
 }
 
 // Which versions carry the reference-count field, and where the body starts.
