@@ -1,0 +1,153 @@
+#include "platform/disc/disc.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeText(const fs::path& p, const std::string& text)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct ReadResult
+{
+    int calls = 0;
+    int result = 0;
+};
+
+void onRead(int result, void* ctx)
+{
+    ReadResult* r = static_cast<ReadResult*>(ctx);
+    ++r->calls;
+    r->result = result;
+}
+
+class HostDisc : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        outside = makeTempDir("outside");
+        root = makeTempDir("disc");
+        writeText(fs::path(root) / "media/a.txt", "inside");
+        writeText(fs::path(outside) / "secret.txt", "secret");
+        fs::create_directories(fs::path(root) / "media/dir");
+        fs::create_symlink(fs::path(outside) / "secret.txt", fs::path(root) / "media/out.txt");
+        fs::create_symlink(fs::path(outside), fs::path(root) / "media/outdir");
+        fs::create_symlink("a.txt", fs::path(root) / "media/alias.txt");
+        discSetRoot(root.c_str());
+        discUseKernelConfinement(GetParam());
+        discClearInjections();
+    }
+    void TearDown() override
+    {
+        discUseKernelConfinement(true);
+        EXPECT_EQ(discOpenCount(), 0);
+    }
+    std::string root, outside;
+};
+
+} // namespace
+
+TEST_P(HostDisc, OpensOnlyPlainFilesInsideTheFolder)
+{
+    std::string up = "../" + fs::path(outside).filename().string() + "/secret.txt";
+    std::string absolute = outside + "/secret.txt";
+    const char* refused[] = {
+        "media/out.txt",        // a link that leaves the folder
+        "media/outdir/secret.txt",
+        "media/../../x",        // ".." in the spelling
+        up.c_str(),
+        absolute.c_str(),
+        "media/dir",            // not a plain file
+        "media/missing.txt",
+        "",
+    };
+    for (const char* p : refused)
+    {
+        EXPECT_EQ(discOpen(p), DISC_OPEN_NOT_FOUND) << p;
+        EXPECT_FALSE(discExists(p)) << p;
+    }
+    int h = discOpen("media/alias.txt"); // a link that stays inside is fine
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(discSize(h), 6);
+    discClose(h);
+    EXPECT_TRUE(discExists("media/./a.txt"));
+}
+
+TEST_P(HostDisc, ReadsCompleteThroughPolledCallbacks)
+{
+    int h = discOpen("media/a.txt");
+    ASSERT_GE(h, 0);
+    char buf[16];
+    std::memset(buf, 'x', sizeof buf);
+    ReadResult r;
+    ASSERT_TRUE(discReadAsync(h, buf, 10, 2, &onRead, &r));
+    // The callback runs only on the thread that polls the drive.
+    while (discGetDriveStatus() == DISC_STATUS_BUSY)
+        ;
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.result, 10);
+    EXPECT_EQ(std::string(buf, 10), std::string("side\0\0\0\0\0\0", 10)); // past the end reads as zero
+    EXPECT_EQ(buf[10], 'x');
+    EXPECT_FALSE(discIsBusy(h));
+
+    // A closed file's callbacks never run.
+    ReadResult dropped;
+    ASSERT_TRUE(discReadAsync(h, buf, 4, 0, &onRead, &dropped));
+    discClose(h);
+    discRunCallbacks();
+    EXPECT_EQ(dropped.calls, 0);
+    EXPECT_FALSE(discReadAsync(h, buf, 4, 0, &onRead, &dropped));
+}
+
+TEST_P(HostDisc, InjectedStatusesAndErrors)
+{
+    const int statuses[] = {DISC_STATUS_COVER_OPEN, DISC_STATUS_BUSY};
+    discInjectDriveStatus(statuses, 2);
+    EXPECT_EQ(discGetDriveStatus(), DISC_STATUS_COVER_OPEN);
+    EXPECT_EQ(discGetDriveStatus(), DISC_STATUS_BUSY);
+    EXPECT_EQ(discGetDriveStatus(), DISC_STATUS_READY);
+
+    int h = discOpen("media/a.txt");
+    ASSERT_GE(h, 0);
+    char buf[8];
+    ReadResult r;
+    discInjectReadErrors(1);
+    discReadAsync(h, buf, 4, 0, &onRead, &r);
+    while (discGetDriveStatus() != DISC_STATUS_READY)
+        ;
+    EXPECT_EQ(r.result, DISC_RESULT_FATAL);
+    discReadAsync(h, buf, 4, 0, &onRead, &r);
+    while (discGetDriveStatus() != DISC_STATUS_READY)
+        ;
+    EXPECT_EQ(r.result, 4);
+    EXPECT_EQ(std::string(buf, 4), "insi");
+
+    ReadResult cancelled;
+    discReadAsync(h, buf, 4, 0, &onRead, &r);
+    discCancelAsync(h, &onRead, &cancelled);
+    discRunCallbacks();
+    EXPECT_EQ(cancelled.calls, 1);
+    EXPECT_FALSE(discIsBusy(h));
+    discClose(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Confinement, HostDisc, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Kernel" : "ResolvedPath"; });
+
+TEST(HostDiscOption, ParsesTheFolderOption)
+{
+    std::string before = discGetRoot();
+    EXPECT_FALSE(discParseOption("-stream"));
+    EXPECT_TRUE(discParseOption("-disc=/some/folder"));
+    EXPECT_STREQ(discGetRoot(), "/some/folder");
+    discSetRoot(before.c_str());
+}
