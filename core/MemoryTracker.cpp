@@ -1,7 +1,6 @@
 #include "core/MemoryTracker.h"
 
 #include "app/System.h"
-#include "core/FS.h"
 #include "core/Log.h"
 #include "core/String.h"
 
@@ -28,9 +27,12 @@ eMemoryTracker::MemoryProbe g_usedMemory = nullptr;
 eMemoryTracker::MemoryProbe g_initialFreeMemory = nullptr;
 char g_statisticsFolder[1024] = "statistics";
 
+// FIXME(fs): eFS::standardizeFilePath(path, eFS::LCO_KEEP) once the file system lands.
 eString eMemoryTracker_standardizeLevelPath(const char* path)
 {
-    return eFS::standardizeFilePath(eString(path), eFS::LCO_KEEP);
+    eString s(path);
+    s.replace('/', '\\');
+    return s;
 }
 
 int usedMemory()
