@@ -1,0 +1,59 @@
+// eIniFile: a sectioned key = value text file, read whole at construction.
+//
+//   // comment            /* comment */
+//   [section]
+//   key = value          (an identifier, a number, a "string" or a sign and a number)
+//
+// Section names and keys are compared exactly (letter case significant).
+// Every syntax error is fatal and names the file and the line.
+#pragma once
+
+#include "core/Ref.h"
+#include "core/String.h"
+
+struct eIniPair
+{
+    eString key;
+    eString value;
+    bool used; // set by the first lookup that finds the pair
+};
+
+template <>
+struct eIsRelocatable<eIniPair> : std::true_type
+{
+};
+
+class eIniSection : public eRefCounter
+{
+public:
+    explicit eIniSection(const eString& sectionName) : name(sectionName) {}
+
+    // The value of key, or "" when there is none.
+    eString getString(const char* key);
+    // The value of key as a decimal number (an optional leading "-" and
+    // digits); defaultValue when there is no such key; any other text is fatal.
+    int getNumber(const char* key, int defaultValue);
+    // The pair of key, or null; does not mark it used.
+    eIniPair* findPair(const char* key);
+
+    eString name;
+    eArray<eIniPair> pairs; // in file order
+};
+
+class eIniFile
+{
+public:
+    // Reads the file path through the file system.
+    explicit eIniFile(const eString& path);
+    // Reads text already in memory; path is used in messages.
+    eIniFile(const eString& path, const char* text, unsigned int size);
+
+    // The first section named exactly name, or null.
+    eIniSection* findSection(const char* name) const;
+
+    eArray<eRef<eIniSection>> sections; // in file order
+    eString fileName;
+
+private:
+    void parse(const char* text, unsigned int size);
+};

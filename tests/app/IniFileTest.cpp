@@ -1,0 +1,61 @@
+#include "app/IniFile.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+
+namespace {
+eIniFile ini(const char* text)
+{
+    return eIniFile("test.ini", text, unsigned(std::strlen(text)));
+}
+} // namespace
+
+TEST(IniFile, SectionsPairsAndLookups)
+{
+    eIniFile f = ini("top = 1 // before any header\n"
+                     "[wii]\n"
+                     "numVoiceLangs = 2 /* two\n voices */\n"
+                     "lang1 = en\n"
+                     "name = \"two words\"\n"
+                     "neg = - 12\n"
+                     "[ other section ]\n"
+                     "lang1 = de\n");
+    ASSERT_EQ(f.sections.count, 3);
+    eIniSection* top = f.findSection("");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->getNumber("top", 0), 1);
+    eIniSection* wii = f.findSection("wii");
+    ASSERT_NE(wii, nullptr);
+    EXPECT_EQ(f.findSection("WII"), nullptr);
+    EXPECT_EQ(wii->getNumber("numVoiceLangs", -1), 2);
+    EXPECT_EQ(wii->getNumber("numTextLangs", -1), -1);
+    EXPECT_EQ(wii->getString("lang1"), eString("en"));
+    EXPECT_EQ(wii->getString("Lang1"), eString(""));
+    EXPECT_EQ(wii->getString("name"), eString("two words"));
+    EXPECT_EQ(wii->getNumber("neg", 0), -12);
+    EXPECT_TRUE(wii->pairs[1].used);
+    EXPECT_FALSE(wii->pairs[1].key != "lang1");
+    EXPECT_EQ(f.findSection("othersection")->getString("lang1"), eString("de"));
+}
+
+TEST(IniFile, BadNumbersAndSyntaxAreFatal)
+{
+    eIniFile f = ini("[s]\na = 12x\nb = \"+3\"\nc = \"-\"\nd = \"\"\n");
+    eIniSection* s = f.findSection("s");
+    EXPECT_FATAL(s->getNumber("a", 0), "invalid number: a = 12x");
+    EXPECT_FATAL(s->getNumber("b", 0), "invalid number: b = +3");
+    EXPECT_FATAL(s->getNumber("c", 0), "invalid number: c = -");
+    EXPECT_FATAL(s->getNumber("d", 0), "invalid number: d = ");
+
+    EXPECT_FATAL(ini("[a]\n[ a ]\n"), "test.ini(2): section a already defined.");
+    EXPECT_FATAL(ini("[]"), "test.ini(1): empty section name.");
+    EXPECT_FATAL(ini("[a]\nk = 1\nk = 2\n"), "test.ini(3): key k already defined.");
+    EXPECT_FATAL(ini("[a]\nk 1\n"), "test.ini(2): = expected.");
+    EXPECT_FATAL(ini("= 1\n"), "test.ini(1): identifier expected.");
+    EXPECT_FATAL(ini("[a\nk = 1"), "test.ini(2): ] expected.");
+    EXPECT_FATAL(ini("k ="), "test.ini(1): value expected.");
+    EXPECT_FATAL(ini("/* open"), "test.ini(1): unterminated comment.");
+    // The same key may appear in two sections.
+    eIniFile two = ini("[a]\nk = 1\n[b]\nk = 2\n");
+    EXPECT_EQ(two.findSection("b")->getNumber("k", 0), 2);
+}
