@@ -25,6 +25,7 @@ enum : uintptr_t
     SCRIPT_TYPE_INT = 5,
     SCRIPT_TYPE_FLOAT = 6,
     SCRIPT_TYPE_STR = 13,
+    SCRIPT_TYPE_WSTR = 14,
     SCRIPT_TYPE_REF = 23,
     SCRIPT_TYPE_CODES = 26
 };
@@ -95,9 +96,11 @@ eScriptTypeDesc eScriptTypeOf()
         return eScriptTypeCode(SCRIPT_TYPE_FLOAT);
     else if constexpr (std::is_same_v<U, eString>)
         return eScriptTypeCode(SCRIPT_TYPE_STR);
+    else if constexpr (std::is_same_v<U, eStringW>)
+        return eScriptTypeCode(SCRIPT_TYPE_WSTR);
     else
     {
-        static_assert(std::is_pointer_v<U>, "script values are bool, int, float, strings and object references");
+        static_assert(std::is_pointer_v<U>, "script values are bool, int, float, strings, wide strings and object references");
         return &std::remove_pointer_t<U>::_TypeInfo;
     }
 }

@@ -1,0 +1,350 @@
+#include "core/lang.h"
+
+#include "app/IniFile.h"
+#include "app/InputMapper.h"
+#include "core/EnumMsg.h"
+#include "core/Log.h"
+#include "core/Msg.h"
+#include "script/runtime/String2.h"
+
+#include <cstdio>
+#include <cstring>
+
+E_TYPE_IMPL(eLang, Gadget, 0x7A567A56, TYPE_CLASS, eLang::handler, nullptr, 0)
+
+eLang theLang;
+
+namespace {
+
+const char* const kVariablesFile = "localization\\variables.ini";
+
+int lowerAscii(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+bool equalsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (lowerAscii(static_cast<unsigned char>(*a)) != lowerAscii(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// 8-bit form of a wide name; characters beyond 8 bits become '?', which no
+// key or button tag holds.
+eString narrowName(const eStringW& s)
+{
+    eString r;
+    for (int i = 0; i < s.length(); ++i)
+        r += s[i] <= 0xFF ? static_cast<char>(s[i]) : '?';
+    return r;
+}
+
+void say(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Variables
+
+eLangVariablePool::eLangVariablePool()
+{
+    std::memset(slots, 0, sizeof slots);
+}
+
+void eLangVariablePool::parseFile()
+{
+    eIniFile ini(kVariablesFile);
+    parseIni(ini);
+}
+
+void eLangVariablePool::parseIni(eIniFile& ini)
+{
+    const char* file = ini.fileName.c_str();
+    eIniSection* section = ini.findSection("default");
+    if (!section)
+        errorf("%s: Section [default] not found..", file);
+    int n = section->pairs.count;
+    if (n > NUM_SLOTS)
+        errorf("%s: Too many variables in (%i), max %i.", file, n, int(NUM_SLOTS));
+    for (int i = 0; i < n; ++i)
+    {
+        const eIniPair& p = section->pairs[i];
+        if (p.key.length() >= KEY_SIZE)
+            errorf("%s: Key '%s' too long, max %i characters.", file, p.key.c_str(), KEY_SIZE - 1);
+        if (p.value.length() >= VALUE_SIZE)
+            errorf("%s: Key '%s' - default value ('%s') too long, max %i characters.", file, p.key.c_str(),
+                   p.value.c_str(), VALUE_SIZE - 1);
+        std::memset(&slots[i], 0, sizeof slots[i]);
+        std::memcpy(slots[i].key, p.key.c_str(), size_t(p.key.length()));
+        for (int c = 0; c < p.value.length(); ++c)
+            slots[i].value[c] = char16_t(static_cast<unsigned char>(p.value[c]));
+    }
+}
+
+eLangVariablePool::Pair* eLangVariablePool::findPair(const eString& key, const char* what)
+{
+    if (!key.isEmpty())
+        for (Pair& p : slots)
+            if (equalsNoCase(p.key, key.c_str()))
+                return &p;
+    warningf("WARNING: theLang.%s: Key '%s' not found.", what, key.c_str());
+    return nullptr;
+}
+
+void eLangVariablePool::setVariable(const eString& key, const eStringW& value)
+{
+    Pair* p = findPair(key, "setVariable");
+    if (!p)
+        return;
+    int n = value.length();
+    if (n >= VALUE_SIZE)
+    {
+        eString line;
+        line.printf("WARNING: setVariable(): Key '%s' - value ('%s') too long, max %i characters.\n", key.c_str(),
+                    value.toString().c_str(), VALUE_SIZE - 1);
+        say(line.c_str());
+        n = VALUE_SIZE - 1;
+    }
+    std::memcpy(p->value, value.c_str(), sizeof(char16_t) * size_t(n));
+    p->value[n] = 0;
+}
+
+eStringW eLangVariablePool::getVariable(const eString& key)
+{
+    Pair* p = findPair(key, "getVariable");
+    if (!p)
+        return eStringW(u"%") + eStringW(key) + u'%';
+    return eStringW(p->value);
+}
+
+eStringW eLangVariablePool::getVariable(const eStringW& key)
+{
+    return getVariable(narrowName(key));
+}
+
+// ---------------------------------------------------------------------------
+// The language object
+
+eLang::eLang() : textLang("en"), voiceLang("en"), systemLang("en"), lightTagLinking(false), tagDumpRequested(false)
+{
+}
+
+eLang::~eLang() = default;
+
+void eLang::setLangID(const eString& code)
+{
+    textLang = code;
+    voiceLang = code;
+}
+
+void eLang::setSystemLangID(const eString& code)
+{
+    systemLang = code;
+}
+
+namespace {
+// Tags are ordered byte by byte with ASCII letters folded to lower case.
+int compareTags(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        int x = lowerAscii(static_cast<unsigned char>(*a));
+        int y = lowerAscii(static_cast<unsigned char>(*b));
+        if (x != y || x == 0)
+            return x - y;
+    }
+}
+} // namespace
+
+eLangEntry* eLang::findEntry(const eString& tag)
+{
+    int lo = 0, hi = entries.count - 1;
+    while (lo <= hi)
+    {
+        int mid = lo + (hi - lo) / 2;
+        int c = compareTags(entries[mid].tag.c_str(), tag.c_str());
+        if (c == 0)
+            return &entries[mid];
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return nullptr;
+}
+
+eStringW eLang::convert(bool& audio, const eString& tag)
+{
+    audio = false;
+    if (tag.isEmpty())
+        return eStringW();
+    if (eLangEntry* e = findEntry(tag))
+    {
+        e->used = true;
+        audio = e->audioFlag != 0;
+        return convertVariables(tag, e->text);
+    }
+    if (lightTagLinking)
+    {
+        eString line;
+        line.printf("eLang::convert(): tag <%s> not found.\n", tag.c_str());
+        say(line.c_str());
+    }
+    else
+        cerrorf("eLang::convert(): tag <%s> not found.", tag.c_str());
+    eStringW result;
+    result.printf("tag <%s>", tag.c_str());
+    return result;
+}
+
+eStringW eLang::convert(const eString& tag)
+{
+    bool audio;
+    return convert(audio, tag);
+}
+
+bool eLang::hasTag(bool& audio, const eString& tag)
+{
+    audio = false;
+    if (tag.isEmpty())
+        return true;
+    if (eLangEntry* e = findEntry(tag))
+    {
+        e->used = true;
+        audio = e->audioFlag != 0;
+        return true;
+    }
+    return lightTagLinking;
+}
+
+bool eLang::hasTag(const eString& tag)
+{
+    bool audio;
+    return hasTag(audio, tag);
+}
+
+eStringW eLang::getVariable(const eString& name)
+{
+    return variables.getVariable(name);
+}
+
+void eLang::setVariable(const eString& name, const eStringW& value)
+{
+    variables.setVariable(name, value);
+}
+
+eStringW eLang::convertVariables(eString tag, eStringW text)
+{
+    int first = text.findChar(u'%');
+    if (first < 0)
+        return text;
+    eStringW result;
+    int pos = 0;
+    while (first >= 0)
+    {
+        int second = text.findChar(u'%', first + 1);
+        if (second < 0)
+            errorf("theLang::convert(): No variable end char '%%' in tag '%s'.\nNote: please use doubled percent sign "
+                   "('%%%%') for percent sign ('%%')\n\nLocalized: '%s'.",
+                   tag.c_str(), text.toString().c_str());
+        result += text.mid(pos, first - pos);
+        if (second == first + 1)
+            result += u'%';
+        else
+            result += variables.getVariable(text.mid(first + 1, second - first - 1));
+        pos = second + 1;
+        first = text.findChar(u'%', pos);
+    }
+    result += text.mid(pos, text.length() - pos);
+    return result;
+}
+
+void eLang::checkButtons(eString tag, eStringW text)
+{
+    int pos = 0;
+    for (;;)
+    {
+        int first = text.findChar(u'#', pos);
+        if (first < 0)
+            return;
+        int second = text.findChar(u'#', first + 1);
+        if (second < 0)
+        {
+            warningf("theLang::convert(): No button end char '%%' in tag '%s'.\nin language '%s'.\nLocalized: '%s'.",
+                     tag.c_str(), textLang.c_str(), text.toString().c_str());
+            return;
+        }
+        eString name = narrowName(text.mid(first + 1, second - first));
+        if (!theInputMapper.checkButton(name.c_str()))
+        {
+            warningf("theLang::convert(): Button #%s not recognized in tag '%s'.\nin language '%s'.\nLocalized: '%s'.",
+                     name.c_str(), tag.c_str(), textLang.c_str(), text.toString().c_str());
+            return;
+        }
+        pos = second + 1;
+    }
+}
+
+void eLang::dumpUnusedTags() {}
+
+int eLang::parseOption(const char* option)
+{
+    if (std::strcmp(option, "-ltl") == 0)
+    {
+        enableLightTagLinking();
+        return 1;
+    }
+    if (std::strcmp(option, "-dut") == 0)
+    {
+        tagDumpRequested = true;
+        return 1;
+    }
+    if (strstarts(option, "-lang="))
+    {
+        setSystemLangID(option + 6);
+        setLangID(option + 6);
+        return 1;
+    }
+    return -1;
+}
+
+int eLang::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("parseOption"))
+    {
+        // The option text comes boxed in a reference message or as a string
+        // message.
+        eString option;
+        bool hasText = false;
+        if (msg->instanceOf(&eRefMsg::_TypeInfo))
+        {
+            eRefCounter* value = static_cast<eRefMsg*>(msg)->getParam();
+            if (value && value->instanceOf(&eString2::_TypeInfo))
+            {
+                option = *static_cast<eString2*>(value);
+                hasText = true;
+            }
+        }
+        else if (msg->instanceOf(&eStringMsg::_TypeInfo))
+        {
+            option = static_cast<eStringMsg*>(msg)->value;
+            hasText = true;
+        }
+        if (hasText && theLang.parseOption(option.c_str()) != -1)
+            return 1;
+    }
+    else if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+    {
+        eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+        enumMethod<&eLang::getVariable>(e, "getVariable", &_TypeInfo);
+        enumMethod<&eLang::setVariable>(e, "setVariable", &_TypeInfo);
+        enumMethod<&eLang::reload>(e, "reload", &_TypeInfo);
+    }
+    return Gadget::_TypeInfo.handler(self, msg);
+}

@@ -1,0 +1,59 @@
+// Gadget: the base of every native component a script can declare in a state,
+// and of the global managers scripts reach by name (such as "theLang").
+//
+// A gadget follows its actor's script session (begin, restart, launch, end)
+// and active states (enter, leave, shift, update), answers status queries and
+// messages, and reports problems with the actor, script and gadget named.
+#pragma once
+
+#include "core/Object.h"
+#include "core/String.h"
+
+#include <cstdarg>
+
+class Actor;
+class State;
+class eAnimate;
+struct ShiftInfo2;
+
+class Gadget : public eRefCounter
+{
+    E_TYPE(Gadget)
+public:
+    Gadget();
+    ~Gadget() override;
+
+    eObject* clone(eCloner& cloner) override;
+
+    virtual void begin(Actor* actor, State* state);
+    virtual void end(Actor* actor, State* state);
+    // Fatal for a status the class does not know.
+    virtual int getStatus(const eString& name, eObject* argument);
+    virtual void enter(State* state);
+    virtual void shift(State* state, ShiftInfo2& info);
+    virtual void leave(State* state);
+    virtual void update(eAnimate* clock);
+    virtual void restart();
+    virtual void launch();
+    virtual bool isPersistentToSavegame();
+    virtual bool isSimulated();
+    virtual int postAutomateEditableProps();
+    virtual int dispatch(int call, eObject* parameter);
+    [[noreturn]] virtual void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void cerror(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void info(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The message followed by the gadget's context.
+    virtual eString format(const char* format, va_list args);
+
+    void setName(const eString& n) { name = n; }
+    const eString& getName() const { return name; }
+    Actor* getActor() const { return actor; }
+
+    static int _InstanceCount;
+
+    Actor* actor;
+    eString name;
+};
+
+extern unsigned int Gadget_ClassID;

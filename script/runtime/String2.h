@@ -1,0 +1,19 @@
+// eString2: a counted object holding one string; the value of messages that
+// carry a text, such as the option of "parseOption" or a node's name.
+#pragma once
+
+#include "core/Object.h"
+#include "core/String.h"
+
+class eString2 : public eRefCounter
+{
+    E_TYPE(eString2)
+public:
+    eString2() = default;
+    explicit eString2(const eString& s) : value(s) {}
+    operator eString() const { return value; }
+
+    eString value;
+};
+
+extern unsigned int eString2_ClassID;
