@@ -1,6 +1,8 @@
 #include "app/InputMapper.h"
 #include "core/FS.h"
 #include "core/MemoryTracker.h"
+#include "core/OptionsFile.h"
+#include "platform/disc/disc.h"
 #include "core/lang.h"
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
@@ -364,4 +366,30 @@ TEST_F(LangDisc, OptionsAndScriptInterface)
     msg.thunks[0](m_lang, msg.methods[0], getArgs, &result);
     EXPECT_EQ(text(result), u"Jo");
     EXPECT_EQ(eTypeInfo::getTypeInfoByName("eLang")->UID, 0x7A567A56u);
+}
+
+TEST_F(LangDisc, DemoDiscLanguagesLoad)
+{
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eLang lang;
+    lang.load();
+    EXPECT_EQ(lang.getLangID(), eString("en"));
+    bool audio = false;
+    EXPECT_EQ(text(lang.convert(audio, "greeting")), u"Hello Rider! Star is waiting for you.");
+    EXPECT_TRUE(audio);
+    EXPECT_EQ(text(lang.convert("MONEY")), u"You have 0 coins (100% yours).");
+    EXPECT_EQ(text(lang.convert("TEST_TALK")), u"Łódź test line");
+    lang.reload("de");
+    EXPECT_EQ(lang.getVoiceLangID(), eString("en")); // German has texts, no voices
+    EXPECT_EQ(text(lang.convert("PRESS_A")), u"Drücke #A#, um aufzusteigen.");
+    EXPECT_EQ(text(lang.convert("DEMO_TITLE")), u"Morlakin");
+
+    // The demo's options file reads as an empty list of options.
+    int argc = 2;
+    char prog[] = "game", opt[] = "-x";
+    char* args[] = {prog, opt};
+    char** argv = args;
+    parseConfigFile(&argc, &argv, nullptr);
+    EXPECT_EQ(argc, 2);
+    EXPECT_STREQ(argv[1], "-x");
 }

@@ -1,0 +1,139 @@
+// Builds the demo disc: demo_builder <demo source folder> <disc folder>.
+//
+// One function per family of assets. Each reads its sources under
+// <source>/media and writes the disc's files under <disc>/media (the common
+// path), through the engine's own readers and writers where the disc's
+// format differs from the source.
+#include "app/IniFile.h"
+#include "app/InputMapper.h"
+#include "core/Log.h"
+#include "core/lang.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_source; // <demo>/media
+fs::path g_disc;   // <disc>/media
+
+std::string readSource(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        errorf("demo_builder: cannot read '%s'.", path.c_str());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeDisc(const fs::path& relative, const void* data, size_t size)
+{
+    fs::path out = g_disc / relative;
+    fs::create_directories(out.parent_path());
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    f.write(static_cast<const char*>(data), std::streamsize(size));
+    if (!f)
+        errorf("demo_builder: cannot write '%s'.", out.c_str());
+}
+
+// Files whose source is already the disc's form.
+void copyAsIs(const fs::path& relative)
+{
+    std::string text = readSource(g_source / relative);
+    writeDisc(relative, text.data(), text.size());
+}
+
+// UTF-8 text to little-endian UTF-16 bytes; malformed sequences are fatal.
+std::vector<unsigned char> utf8ToUtf16le(const std::string& s, const fs::path& name)
+{
+    std::vector<unsigned char> out;
+    auto put = [&out](unsigned c) {
+        out.push_back(static_cast<unsigned char>(c & 0xFF));
+        out.push_back(static_cast<unsigned char>(c >> 8));
+    };
+    for (size_t i = 0; i < s.size();)
+    {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + size_t(extra) >= s.size() + (extra == 0 ? 1 : 0))
+            errorf("demo_builder: '%s': bad UTF-8 at byte %i.", name.c_str(), int(i));
+        unsigned c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+        {
+            unsigned char n = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((n & 0xC0) != 0x80)
+                errorf("demo_builder: '%s': bad UTF-8 at byte %i.", name.c_str(), int(i));
+            c = (c << 6) | (n & 0x3F);
+        }
+        i += size_t(extra) + 1;
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        }
+        else
+            put(c);
+    }
+    return out;
+}
+
+// A language table: its source is the table's text in UTF-8 (<name>.txt); it
+// is read with the engine's table reader, which checks it, and written as the
+// disc's UTF-16 table (<name>.ini).
+void buildLanguageTable(const fs::path& source)
+{
+    fs::path relative = fs::relative(source, g_source);
+    std::vector<unsigned char> utf16 = utf8ToUtf16le(readSource(source), relative);
+    eLang table;
+    // The tables' variables and buttons are checked against the disc's own.
+    std::string variables = readSource(g_source / "localization/variables.ini");
+    eIniFile ini("localization/variables.ini", variables.data(), unsigned(variables.size()));
+    table.variables.parseIni(ini);
+    table.parseTable(relative.c_str(), utf16.data(), unsigned(utf16.size()));
+    eArray<unsigned char> bytes = eLang::formatTable(table.entries, true);
+    writeDisc(fs::path(relative).replace_extension(".ini"), bytes.items, size_t(bytes.count));
+}
+
+// The options file read at start-up.
+void buildOptions()
+{
+    copyAsIs("morlakin2.ini");
+}
+
+// The language list, the language variables, the button names and every
+// language table under localization/.
+void buildLocalization()
+{
+    copyAsIs("localization/langs.cfg");
+    copyAsIs("localization/variables.ini");
+    copyAsIs("localization/input.xml");
+    std::string input = readSource(g_source / "localization/input.xml");
+    theInputMapper.loadInputXml("localization/input.xml", input.data(), unsigned(input.size()));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(g_source / "localization"))
+        if (e.is_regular_file() && e.path().extension() == ".txt")
+            buildLanguageTable(e.path());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: demo_builder <demo source folder> <disc folder>\n");
+        return 2;
+    }
+    g_source = fs::path(argv[1]) / "media";
+    g_disc = fs::path(argv[2]) / "media";
+    fs::create_directories(g_disc);
+
+    buildOptions();
+    buildLocalization();
+    return 0;
+}
