@@ -39,8 +39,8 @@ struct RawFile
 RawFile g_files[DISC_MAX_FILES];
 eString& openContext()
 {
-    static eString s;
-    return s;
+    static eString* s = new eString();
+    return *s;
 }
 
 RawFile& fileOf(int handle)

@@ -8,16 +8,17 @@ const char SEPARATOR = '/';
 
 namespace {
 
+// Never destroyed, so that files can still be named while the program exits.
 eString& localCommonPath()
 {
-    static eString path("media/");
-    return path;
+    static eString* path = new eString("media/");
+    return *path;
 }
 
 eString& remoteCommonPath()
 {
-    static eString path("media/");
-    return path;
+    static eString* path = new eString("media/");
+    return *path;
 }
 
 inline char convertCase(char c, eFS::LetterCaseOp op)

@@ -1,0 +1,42 @@
+#include "FuzzSupport.h"
+
+#include "core/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+[[noreturn]] void throwingHandler(const char* message)
+{
+    throw eFuzzFatal{message};
+}
+} // namespace
+
+void fuzzInstallFatalHandler()
+{
+    if (getFatalHandler() != &throwingHandler)
+        setFatalHandler(&throwingHandler);
+}
+
+const std::string& fuzzScratchDir()
+{
+    static std::string dir = [] {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/engine-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return dir;
+}
+
+void fuzzWriteFile(const std::string& path, const void* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}

@@ -1,0 +1,32 @@
+// Shared by the fuzz targets: a fatal report is a normal outcome of hostile
+// input, so the fatal handler throws and fuzzRun catches it.
+#pragma once
+
+#include <string>
+
+struct eFuzzFatal
+{
+    std::string message;
+};
+
+// Installs the throwing fatal handler (done once, before the first input).
+void fuzzInstallFatalHandler();
+
+// Runs one input through fn; a fatal report ends it quietly.
+template <class F>
+void fuzzRun(F fn)
+{
+    fuzzInstallFatalHandler();
+    try
+    {
+        fn();
+    }
+    catch (const eFuzzFatal&)
+    {
+    }
+}
+
+// A fresh folder for the target's files, made once per process.
+const std::string& fuzzScratchDir();
+// Writes bytes to a host file.
+void fuzzWriteFile(const std::string& path, const void* data, size_t size);

@@ -1,0 +1,49 @@
+// The random-access package (media.erpk): its directory is read, then every
+// entry is found by name, read in two parts and sought within.
+#include "FuzzSupport.h"
+
+#include "core/FS.h"
+#include "core/FSRpk.h"
+#include "platform/disc/disc.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::string media = [] {
+        std::string root = fuzzScratchDir();
+        mkdir((root + "/media").c_str(), 0755);
+        discSetRoot(root.c_str());
+        return root + "/media";
+    }();
+    fuzzWriteFile(media + "/media.erpk", data, size);
+    static std::vector<unsigned char> sink(256 * 1024 + 32);
+
+    fuzzRun([&] {
+        eFS::enableStreamMode();
+        eFS::startRandomAccessPackage();
+        eFS::beginGroup("g", "en", 0);
+        int count = eFSRpk::entryCount();
+        for (int i = 0; i < count && i < 64; ++i)
+        {
+            std::string path = eFSRpk::entry(i)->path;
+            if (!eFS::fileExists(path.c_str()))
+                continue;
+            int h = eFS::openFile(path.c_str());
+            unsigned length = unsigned(eFS::fileSize(h));
+            unsigned n = length < 256 * 1024 ? length : 256 * 1024;
+            eFS::readFile(h, sink.data(), n / 2);
+            eFS::readFile(h, sink.data(), n - n / 2 - (n - n / 2) % 32);
+            eFS::seekFile(h, n / 3);
+            eFS::readFile(h, sink.data(), n / 3 / 2);
+            eFS::closeFile(h);
+        }
+        eFS::fileExists("not/in/the/package");
+        eFS::endGroup();
+    });
+    eFS::shutdown();
+    return 0;
+}
