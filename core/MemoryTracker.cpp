@@ -1,6 +1,7 @@
 #include "core/MemoryTracker.h"
 
 #include "app/System.h"
+#include "core/FS.h"
 #include "core/Log.h"
 #include "core/String.h"
 
@@ -27,12 +28,9 @@ eMemoryTracker::MemoryProbe g_usedMemory = nullptr;
 eMemoryTracker::MemoryProbe g_initialFreeMemory = nullptr;
 char g_statisticsFolder[1024] = "statistics";
 
-// FIXME(fs): eFS::standardizeFilePath(path, eFS::LCO_KEEP) once the file system lands.
 eString eMemoryTracker_standardizeLevelPath(const char* path)
 {
-    eString s(path);
-    s.replace('/', '\\');
-    return s;
+    return eFS::standardizeFilePath(eString(path), eFS::LCO_KEEP);
 }
 
 int usedMemory()
