@@ -15,7 +15,11 @@ E_TYPE_IMPL(eObjectMsg, eRefMsg, 0x1020F050, TYPE_CLASS, &eObject::handler, null
 E_TYPE_IMPL(eRefMsg, eMsg, 0x1020F049, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eFloat, eRefCounter, 0x1020F152, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eInt, eRefCounter, 0x1020F156, TYPE_CLASS, &eObject::handler, nullptr, 0)
+E_TYPE_IMPL(ePoint3Msg, eMsg, 0x1020F044, TYPE_CLASS, &eObject::handler, nullptr, 0)
+E_TYPE_IMPL(eBoxMsg, eMsg, 0x1020F047, TYPE_CLASS, &eObject::handler, nullptr, 0)
+E_TYPE_IMPL(eQuatMsg, eMsg, 0x1020F048, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eRangeMsg, eMsg, 0x1020F051, TYPE_CLASS, &eObject::handler, nullptr, 0)
+E_TYPE_IMPL(eFloatTriple, eRefCounter, 0x1020F154, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
 bool eMsg::equals(const char* n) const
 {
@@ -104,6 +108,16 @@ eObject* eInt::clone(eCloner& cloner)
     return new eInt(*this, cloner);
 }
 
+void eFloatTriple::serialize(eArchive& ar)
+{
+    ar << x << y << z;
+}
+
+eObject* eFloatTriple::clone(eCloner& cloner)
+{
+    return new eFloatTriple(*this, cloner);
+}
+
 // --- Sending -------------------------------------------------------------------
 
 namespace {
@@ -138,6 +152,13 @@ int eObject::sendi(eObject* target, const char* name, int v)
 int eObject::sendf(eObject* target, const char* name, float v)
 {
     StackBox<eFloat> box(v);
+    eRefMsg msg(eString(name), &box);
+    return send(target, &msg);
+}
+
+int eObject::send3f(eObject* target, const char* name, const ePoint3& p)
+{
+    StackBox<eFloatTriple> box(p);
     eRefMsg msg(eString(name), &box);
     return send(target, &msg);
 }

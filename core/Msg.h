@@ -8,7 +8,9 @@
 // sendi and send3f (inside an eRefMsg) and the script values of those types.
 #pragma once
 
+#include "core/Box.h"
 #include "core/Object.h"
+#include "core/Quat.h"
 #include "core/String.h"
 
 class eMsg : public eRefCounter
@@ -90,6 +92,38 @@ public:
     eObjectMsg(const eString& n, eRefCounter* v) : eRefMsg(n, v) {}
 };
 
+// Messages with a maths value. The value is not archived (only the name and
+// the sender are); getParam gives the address of the value.
+class ePoint3Msg : public eMsg
+{
+    E_TYPE(ePoint3Msg)
+public:
+    ePoint3Msg() : value(0.0f, 0.0f, 0.0f) {}
+    ePoint3Msg(const eString& n, const ePoint3& v) : eMsg(n), value(v) {}
+    virtual ePoint3* getParam() { return &value; }
+    ePoint3 value;
+};
+
+class eBoxMsg : public eMsg
+{
+    E_TYPE(eBoxMsg)
+public:
+    eBoxMsg() : value(ePoint3(0.0f), ePoint3(0.0f)) {}
+    eBoxMsg(const eString& n, const eBox3& v) : eMsg(n), value(v) {}
+    virtual eBox3* getParam() { return &value; }
+    eBox3 value;
+};
+
+class eQuatMsg : public eMsg
+{
+    E_TYPE(eQuatMsg)
+public:
+    eQuatMsg() : value(0.0f, 0.0f, 0.0f, 0.0f) {}
+    eQuatMsg(const eString& n, const eQuat& v) : eMsg(n), value(v) {}
+    virtual eQuat* getParam() { return &value; }
+    eQuat value;
+};
+
 // The two ends of a range; not archived.
 class eRangeMsg : public eMsg
 {
@@ -128,6 +162,22 @@ public:
     int value;
 };
 
+class eFloatTriple : public eRefCounter
+{
+    E_TYPE(eFloatTriple)
+public:
+    eFloatTriple() : x(0.0f), y(0.0f), z(0.0f) {}
+    explicit eFloatTriple(const ePoint3& p) : x(p.x), y(p.y), z(p.z) {}
+    eFloatTriple(eFloatTriple& source, eCloner& cloner)
+        : eRefCounter(source, cloner), x(source.x), y(source.y), z(source.z)
+    {
+    }
+    void serialize(eArchive& ar) override;
+    eObject* clone(eCloner& cloner) override;
+    virtual operator ePoint3() const { return ePoint3(x, y, z); }
+    float x, y, z;
+};
+
 extern unsigned int eMsg_ClassID;
 extern unsigned int eFloatMsg_ClassID;
 extern unsigned int eStringMsg_ClassID;
@@ -137,4 +187,8 @@ extern unsigned int eObjectMsg_ClassID;
 extern unsigned int eRefMsg_ClassID;
 extern unsigned int eFloat_ClassID;
 extern unsigned int eInt_ClassID;
+extern unsigned int ePoint3Msg_ClassID;
+extern unsigned int eBoxMsg_ClassID;
+extern unsigned int eQuatMsg_ClassID;
 extern unsigned int eRangeMsg_ClassID;
+extern unsigned int eFloatTriple_ClassID;

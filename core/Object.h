@@ -12,6 +12,7 @@ class eObject;
 class eRefCounter;
 class eMsg;
 class eArchive;
+class ePoint3;
 class eCloner;
 class eString;
 class eStringW;
@@ -99,10 +100,11 @@ public:
     // Sending (this object is the sender). Each builds its message on the
     // stack for the one call and goes through the virtual send, so a class
     // that overrides send sees every message it sends. Typed sends carry the
-    // value in a box (eInt, eFloat) inside an eRefMsg.
+    // value in a box (eInt, eFloat, eFloatTriple) inside an eRefMsg.
     int sendv(eObject* target, const char* name);
     int sendi(eObject* target, const char* name, int v);
     int sendf(eObject* target, const char* name, float v);
+    int send3f(eObject* target, const char* name, const ePoint3& p);
     int sendr(eObject* target, const char* name, eRefCounter* r);
 
     static eObject* newObject();

@@ -115,7 +115,9 @@ TEST(Msg, RegisteredClasses)
         {"eBoolMsg", 0x1020F045, &eMsg::_TypeInfo},      {"eIntMsg", 0x1020F046, &eMsg::_TypeInfo},
         {"eRefMsg", 0x1020F049, &eMsg::_TypeInfo},       {"eObjectMsg", 0x1020F050, &eRefMsg::_TypeInfo},
         {"eRangeMsg", 0x1020F051, &eMsg::_TypeInfo},     {"eFloat", 0x1020F152, &eRefCounter::_TypeInfo},
-        {"eInt", 0x1020F156, &eRefCounter::_TypeInfo},
+        {"eInt", 0x1020F156, &eRefCounter::_TypeInfo},   {"ePoint3Msg", 0x1020F044, &eMsg::_TypeInfo},
+        {"eBoxMsg", 0x1020F047, &eMsg::_TypeInfo},       {"eQuatMsg", 0x1020F048, &eMsg::_TypeInfo},
+        {"eFloatTriple", 0x1020F154, &eRefCounter::_TypeInfo},
     };
     for (const Row& r : rows)
     {
@@ -189,6 +191,19 @@ TEST(Msg, TypedSendsCarryCountedBoxes)
     sender.sendf(target, "f", 2.5f);
     EXPECT_EQ(seenFloat, 2.5f);
     EXPECT_EQ(eObject::_InstanceCount, instances);
+
+    ePoint3 seenPoint(0.0f);
+    target->onMessage = [&](eMsg* m) {
+        auto* box = static_cast<eFloatTriple*>(static_cast<eRefMsg*>(m)->getParam());
+        EXPECT_EQ(box->getType(), &eFloatTriple::_TypeInfo);
+        seenPoint = *box;
+        return 1;
+    };
+    sender.send3f(target, "p", ePoint3(1, 2, 3));
+    EXPECT_EQ(seenPoint.x, 1.0f);
+    EXPECT_EQ(seenPoint.y, 2.0f);
+    EXPECT_EQ(seenPoint.z, 3.0f);
+    EXPECT_EQ(eObject::_InstanceCount, instances);
 }
 
 TEST(Msg, SendrHoldsItsObjectForTheCall)
@@ -229,8 +244,9 @@ TEST(Msg, EverySendIsCounted)
     sender.sendv(target, "v");
     sender.sendi(target, "i", 1);
     sender.sendf(target, "f", 1.0f);
+    sender.send3f(target, "p", ePoint3(0.0f));
     sender.sendr(target, "r", nullptr);
-    EXPECT_EQ(eObject_SendCount - before, 5);
+    EXPECT_EQ(eObject_SendCount - before, 6);
 }
 
 // A class that overrides send sees the messages its typed sends build.
@@ -280,7 +296,15 @@ TEST(Msg, MessagesArchiveAndComeBack)
     eRef<eBoolMsg> b = roundTrip(new eBoolMsg(eString("b"), true));
     EXPECT_TRUE(b->value);
 
-    // A range is not archived beyond its name and sender.
+    // Maths values and ranges are not archived beyond the name and sender.
+    eRef<ePoint3Msg> p = roundTrip(new ePoint3Msg(eString("pt"), ePoint3(1, 2, 3)));
+    EXPECT_STREQ(p->name, "pt");
+    EXPECT_EQ(p->getParam()->x, 0.0f);
+    EXPECT_EQ(p->value.z, 0.0f);
+    eRef<eQuatMsg> q = roundTrip(new eQuatMsg(eString("q"), eQuat(0, 0, 0, 1)));
+    EXPECT_EQ(q->value.w, 0.0f);
+    eRef<eBoxMsg> bx = roundTrip(new eBoxMsg(eString("b"), eBox3(ePoint3(1), ePoint3(2))));
+    EXPECT_EQ(bx->value.max.x, 0.0f);
     eRef<eRangeMsg> r = roundTrip(new eRangeMsg(eString("r"), 1.0f, 2.0f));
     EXPECT_STREQ(r->name, "r");
     EXPECT_EQ(r->value[0], 0.0f);
@@ -329,6 +353,21 @@ TEST(Msg, ValueBoxesCloneAndArchiveTheirValues)
     EXPECT_EQ(ib->value, -4);
     eRef<eFloat> fb = roundTrip(f.get());
     EXPECT_EQ(fb->value, 3.5f);
+
+    eRef<eFloatTriple> t = new eFloatTriple(ePoint3(1, -2, 3));
+    eRef<eFloatTriple> tc = static_cast<eFloatTriple*>(t->clone(cloner));
+    EXPECT_EQ(tc->y, -2.0f);
+    eArchive out;
+    out.saveBegin(177, false);
+    eFloatTriple* tp = t.get();
+    out.serializeObject(tp);
+    out.saveClose();
+    // Tag, class id, then x, y, z.
+    const unsigned char tail[] = {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0x40, 0x40};
+    ASSERT_EQ(out.length(), 12u + 8u + 12u);
+    EXPECT_EQ(std::vector<unsigned char>(out.data() + 20, out.data() + 32), std::vector<unsigned char>(tail, tail + 12));
+    eRef<eFloatTriple> tb = roundTrip(t.get());
+    EXPECT_EQ(ePoint3(*tb).z, 3.0f);
 }
 
 TEST(Msg, EnumMessageDeclaresNothingByItself)
