@@ -105,6 +105,16 @@ eScriptTypeDesc eScriptTypeOf()
     }
 }
 
+// Member functions travel in one common pointer form and are cast back to
+// their own type before the call: the casts are meant.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+#pragma GCC diagnostic ignored "-Wcast-function-type-mismatch"
+#endif
+
 template <class Sig>
 struct eNativeCall;
 
@@ -173,3 +183,7 @@ void enumMethod(eEnumMsg* msg, const char* name, const eTypeInfo* cls)
     Call::types(types);
     msg->enumStackExProc(name, reinterpret_cast<eNativeMethod>(Method), cls, &Call::thunk, int(Call::ARGS), types);
 }
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
