@@ -1,6 +1,7 @@
 #include "core/Archive.h"
 
 #include "core/Box.h"
+#include "core/FS.h"
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -11,18 +12,6 @@ const char eArchive::OBJECT_KIND[] = "object";
 const char eArchive::STRING_KIND[] = "string";
 
 namespace {
-
-// Save buffers: 32-byte aligned blocks, as file buffers are.
-unsigned char* allocBlock(size_t size)
-{
-    return static_cast<unsigned char*>(::operator new(size ? size : 1, std::align_val_t(32)));
-}
-
-void freeBlock(unsigned char* p)
-{
-    if (p)
-        ::operator delete(p, std::align_val_t(32));
-}
 
 inline uint32_t hashSlot(const void* p, int capacity)
 {
@@ -132,7 +121,8 @@ void eArchive::RefTable::empty()
 
 eArchive::eArchive()
     : mode(MODE_IDLE), dataLength(0), position(0), capacity(0), buffer(nullptr), version(0), quickSave(false),
-      name(nullptr), fileHandle(-1), fileSize(0xFFFFFFFFu), filePos(0), m_ownsBuffer(false), m_nesting(0)
+      name(nullptr), fileHandle(-1), fileSize(0xFFFFFFFFu), filePos(0), m_ownsBuffer(false), m_streamMode(false),
+      m_nesting(0)
 {
 }
 
@@ -142,6 +132,7 @@ eArchive::~eArchive()
     // its caller), and what it made that nothing holds goes with it.
     if (mode == MODE_LOADING)
         releaseLoaded(true);
+    closeFile();
     refs.empty();
     emptyStrTable();
     freeBuffer();
@@ -154,10 +145,19 @@ void eArchive::setName(const char* n)
     name = n ? strdup(n) : nullptr;
 }
 
+void eArchive::closeFile()
+{
+    if (fileHandle >= 0)
+        eFS::closeFile(fileHandle);
+    fileHandle = -1;
+}
+
 void eArchive::freeBuffer()
 {
+    // A memory archive's block stays the caller's, and in stream mode the
+    // buffer belongs to the stream.
     if (m_ownsBuffer)
-        freeBlock(buffer);
+        eFS::freeBuffer(buffer);
     buffer = nullptr;
     capacity = 0;
     m_ownsBuffer = false;
@@ -168,11 +168,13 @@ void eArchive::allocBuffer(unsigned long size)
 {
     if (size > 0x7FFFFFFFul)
         errorf("archive %s: too large to save (%lu bytes).", getName(), size);
-    unsigned char* fresh = allocBlock(size);
+    auto* fresh = static_cast<unsigned char*>(eFS::allocBuffer(int(size)));
+    if (!fresh)
+        errorf("archive %s: no memory for %lu bytes.", getName(), size);
     if (position)
         std::memcpy(fresh, buffer, position);
     if (m_ownsBuffer)
-        freeBlock(buffer);
+        eFS::freeBuffer(buffer);
     buffer = fresh;
     capacity = unsigned(size);
     m_ownsBuffer = true;
@@ -231,15 +233,37 @@ int eArchive::load(const char* path)
         std::memcpy(&block, path, sizeof block);
         return loadFromMemory(block.data, block.size);
     }
-    errorf("archive %s: reading files needs the file system.", path ? path : "<null>");
+    closeFile();
+    freeBuffer();
+    setName(path);
+    m_streamMode = eFS::isInStreamMode();
+    if (!m_streamMode)
+    {
+        buffer = static_cast<unsigned char*>(eFS::allocBuffer(int(READ_BLOCK)));
+        if (!buffer)
+            errorf("archive %s: no memory for %u bytes.", getName(), unsigned(READ_BLOCK));
+        capacity = READ_BLOCK;
+        m_ownsBuffer = true;
+    }
+    fileHandle = eFS::openFile(path);
+    int size = eFS::fileSize(fileHandle);
+    if (size < 0)
+        failed();
+    fileSize = unsigned(size);
+    filePos = 0;
+    dataLength = 0;
+    position = 0;
+    return 1;
 }
 
 int eArchive::loadFromMemory(const void* data, size_t size, const char* n)
 {
     if (size > 0xFFFFFFFFu)
         errorf("archive %s: too large (%zu bytes).", n ? n : "<memory>", size);
+    closeFile();
     freeBuffer();
     setName(n);
+    m_streamMode = false;
     buffer = static_cast<unsigned char*>(const_cast<void*>(data));
     m_ownsBuffer = false;
     dataLength = unsigned(size);
@@ -288,7 +312,7 @@ void eArchive::loadClose()
     refs.empty();
     emptyStrTable();
     mode = MODE_IDLE;
-    fileHandle = -1;
+    closeFile();
 }
 
 eObject* eArchive::load(const char* path, int minimum, int current, bool)
@@ -337,10 +361,32 @@ void eArchive::failed() const
     errorf("archive %s failed to read.", getName());
 }
 
+// The buffer is used up: the next block of the file. Running out of file
+// before the reader is satisfied is a short read.
 void eArchive::refill()
 {
-    // A memory archive has everything in its buffer: nothing more to come.
-    failed();
+    unsigned left = fileSize > filePos ? fileSize - filePos : 0;
+    if (fileHandle < 0 || left == 0)
+        failed();
+    if (m_streamMode)
+    {
+        // The stream lends its next bytes in place.
+        unsigned char* lent = nullptr;
+        unsigned n = left;
+        eFS::grabData(fileHandle, lent, n);
+        if (n == 0 || n > left)
+            failed();
+        buffer = lent;
+        dataLength = n;
+    }
+    else
+    {
+        dataLength = left < unsigned(READ_BLOCK) ? left : unsigned(READ_BLOCK);
+        if (eFS::readFile(fileHandle, buffer, dataLength) != int(dataLength))
+            failed();
+    }
+    position = 0;
+    filePos += dataLength;
 }
 
 void eArchive::swapSlow(void* p, unsigned int n)
@@ -455,7 +501,7 @@ void eArchive::saveClose()
 
 void eArchive::save(const char* path)
 {
-    errorf("archive %s: writing files needs the file system.", path ? path : "<null>");
+    eFS::saveFile(path, buffer, int(dataLength));
 }
 
 // ---------------------------------------------------------------------------

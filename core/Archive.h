@@ -255,6 +255,7 @@ public:
 
 private:
     bool m_ownsBuffer; // the buffer is ours to free (file reading or saving)
+    bool m_streamMode; // reading in place from the open group stream
     int m_nesting;
 
     void copyIn(void* p, unsigned int n)
@@ -265,6 +266,7 @@ private:
     void swapSlow(void* p, unsigned int n);
     void swapWord(void* p, unsigned int n);
     void refill();
+    void closeFile();
     void allocBuffer(unsigned long size);
     void freeBuffer();
     void addStr(eString::StringBuffer* b);

@@ -1,0 +1,104 @@
+#include "FsFixture.h"
+
+#include "core/Archive.h"
+#include "core/Msg.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// An archive whose root is a string message with a long value, so that the
+// file spans several read blocks.
+eByteBuffer bigArchive(size_t textLength, std::string& text)
+{
+    text.assign(textLength, 'x');
+    for (size_t i = 0; i < textLength; ++i)
+        text[i] = char('a' + (i * 7) % 26);
+    eRef<eStringMsg> m = new eStringMsg(eString("big"), eString(text.c_str()));
+    eArchive ar;
+    ar.saveBegin(177, false);
+    eStringMsg* p = m.get();
+    ar.serializeObject(p);
+    ar.saveClose();
+    return eByteBuffer(ar.data(), ar.data() + ar.length());
+}
+
+class ArchiveFile : public DiscTest
+{
+};
+
+} // namespace
+
+TEST_F(ArchiveFile, ReadsFilesInBlocks)
+{
+    std::string text;
+    eByteBuffer bytes = bigArchive(600 * 1024, text); // three blocks of 256 KiB
+    put("media/levels/big.ar", bytes);
+    eArchive ar;
+    eRef<eStringMsg> m = static_cast<eStringMsg*>(ar.load("levels/big.ar", 139, 177, false));
+    ASSERT_TRUE(m);
+    EXPECT_STREQ(m->name, "big");
+    EXPECT_EQ(std::string(m->value.c_str()), text);
+}
+
+TEST_F(ArchiveFile, ReadsInPlaceFromAGroupStream)
+{
+    std::string text;
+    eByteBuffer bytes = bigArchive(300 * 1024, text);
+    eGroupStreamWriter w("levels/farm");
+    w.addFile("levels/farm/scene.ar", bytes);
+    put("media/levels/farm.pak", w.build());
+    eFS::enableStreamMode();
+    eFS::beginGroup("levels/farm", "en", 0);
+    ASSERT_TRUE(eFS::isInStreamMode());
+    {
+        eArchive ar;
+        eRef<eStringMsg> m = static_cast<eStringMsg*>(ar.load("levels/farm/scene.ar", 139, 177, false));
+        EXPECT_EQ(std::string(m->value.c_str()), text);
+    }
+    eFS::endGroup();
+}
+
+TEST_F(ArchiveFile, ShortFilesAndHeaders)
+{
+    std::string text;
+    eByteBuffer bytes = bigArchive(300 * 1024, text);
+    eByteBuffer cut(bytes.begin(), bytes.begin() + 290 * 1024);
+    put("media/cut.ar", cut);
+    {
+        eArchive ar;
+        EXPECT_FATAL(ar.load("cut.ar", 139, 177, false), "archive cut.ar failed to read.");
+    }
+
+    put("media/old.ar", eByteBuffer{'q', 'u', 'i', 'b', 138, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    {
+        eArchive ar;
+        EXPECT_FATAL(ar.load("old.ar", 139, 177, false),
+                     "old.ar: invalid archive version 138 (versions: current: 177, minimum: 139).");
+    }
+
+    // A version-6 file of exactly 150 bytes carries the count field.
+    eByteBuffer six = {'q', 'u', 'i', 'b', 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x56, 0xF1, 0x20, 0x10, 5, 0, 0, 0};
+    six.resize(150, 0);
+    put("media/observer.ar", six);
+    eArchive ar;
+    ar.load("observer.ar");
+    ar.loadBegin(6, 20, true);
+    eInt* box = nullptr;
+    ar.serializeObject(box);
+    ar.loadClose();
+    eRef<eInt> hold = box;
+    EXPECT_EQ(box->value, 5);
+}
+
+TEST_F(ArchiveFile, MemoryBlockDescriptor)
+{
+    eByteBuffer img = {'q', 'u', 'i', 'b', 160, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x56, 0xF1, 0x20, 0x10, 8, 0, 0, 0};
+    eArchive::MemoryBlock block{0, uint32_t(img.size()), img.data()};
+    char descriptor[sizeof block];
+    std::memcpy(descriptor, &block, sizeof block);
+    eArchive ar;
+    eRef<eInt> box = static_cast<eInt*>(ar.load(descriptor, 139, 177, false));
+    EXPECT_EQ(box->value, 8);
+}
