@@ -1,9 +1,12 @@
-// Group streams (.PAK) as the loader reads them: every item path found in the
-// input is asked for in order, half before and half after the move to the
-// language section, through existence tests, copies and in-place reads.
+// Group streams (.PAK, and compressed .PAKz) as the loader reads them: every
+// item path found in the input is asked for in order, half before and half
+// after the move to the language section, through existence tests, copies and
+// in-place reads.
 #include "FuzzSupport.h"
 
 #include "core/FS.h"
+#include "core/FSZstr.h"
+#include "core/GroupStreamWriter.h"
 #include "platform/disc/disc.h"
 
 #include <cstdint>
@@ -14,12 +17,18 @@
 
 namespace {
 
+std::string text(const uint8_t* p, size_t max)
+{
+    const char* c = reinterpret_cast<const char*>(p);
+    return std::string(c, strnlen(c, max));
+}
+
 std::vector<std::string> itemPaths(const uint8_t* data, size_t size)
 {
     std::vector<std::string> paths;
     for (size_t at = 256; at + 128 <= size && paths.size() < 64; at += 128)
         if (std::memcmp(data + at, "item", 4) == 0)
-            paths.push_back(std::string(reinterpret_cast<const char*>(data + at + 16), strnlen(reinterpret_cast<const char*>(data + at + 16), 112)));
+            paths.push_back(text(data + at + 16, 112));
     paths.push_back("missing.file");
     return paths;
 }
@@ -29,7 +38,7 @@ std::string langOf(const uint8_t* data, size_t size)
     if (size < 256)
         return "en";
     int which = data[8] & 3; // an unread header byte picks the language entry
-    return std::string(reinterpret_cast<const char*>(data + 96 + 8 * which), strnlen(reinterpret_cast<const char*>(data + 96 + 8 * which), 4));
+    return text(data + 96 + 8 * which, 4);
 }
 
 } // namespace
@@ -42,13 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         discSetRoot(root.c_str());
         return root + "/media";
     }();
-    fuzzWriteFile(media + "/g.pak", data, size);
+    // An unread header byte chooses the compressed form, whose language
+    // section is reached by inflating forward.
+    bool compressed = size > 10 && (data[10] & 1);
+    if (compressed)
+    {
+        eByteBuffer z = eZstrCompress(data, size, 1);
+        fuzzWriteFile(media + "/g.pakz", z.data(), z.size());
+    }
+    else
+    {
+        fuzzWriteFile(media + "/g.pak", data, size);
+    }
 
     std::vector<std::string> paths = itemPaths(data, size);
     std::string lang = langOf(data, size);
     static std::vector<unsigned char> sink(1 << 20);
     fuzzRun([&] {
         eFS::enableStreamMode();
+        eFSZstr::setActive(compressed);
         eFS::beginGroup("g", lang.c_str(), 0);
         for (size_t i = 0; i < paths.size(); ++i)
         {
