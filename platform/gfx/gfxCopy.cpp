@@ -1,0 +1,220 @@
+// Copies out of the embedded frame buffer: to the display (an external frame
+// buffer of 8-bit RGB) and into textures in the tiled formats, with clears.
+#include "platform/gfx/gfxInternal.h"
+
+#include "core/Log.h"
+
+#include <cstring>
+
+using namespace gfxi;
+
+namespace {
+
+void pixelAt(int x, int y, int out[4])
+{
+    readPixel(g.color[size_t(y) * kEfbWidth + x], out);
+}
+
+// Clears a rectangle to the clear values, obeying the update switches.
+void clearRect(int left, int top, int width, int height)
+{
+    bool dither = g.dither;
+    g.dither = false;
+    const int c[4] = {g.clearColor.r, g.clearColor.g, g.clearColor.b, g.clearColor.a};
+    for (int y = top; y < top + height && y < kEfbHeight; ++y)
+    {
+        for (int x = left; x < left + width && x < kEfbWidth; ++x)
+        {
+            size_t i = size_t(y) * kEfbWidth + x;
+            g.color[i] = encodePixel(c, x, y, g.color[i], g.colorUpdate, g.alphaUpdate);
+            if (g.zUpdate)
+                g.depth[i] = g.clearZ & 0xFFFFFF;
+        }
+    }
+    g.dither = dither;
+}
+
+void checkRect(const uint16_t r[4], const char* name)
+{
+    if (r[0] + r[2] > kEfbWidth || r[1] + r[3] > kEfbHeight)
+        errorf("%s: source rectangle %u,%u %ux%u lies outside the frame buffer", name, r[0], r[1], r[2], r[3]);
+}
+
+} // namespace
+
+void gfxSetCopyClear(gfxColor color, uint32_t z24)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetCopyClear");
+    g.clearColor = color;
+    g.clearZ = z24 & 0xFFFFFF;
+}
+
+void gfxSetDispCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetDispCopySrc");
+    g.dispSrc[0] = left, g.dispSrc[1] = top, g.dispSrc[2] = width, g.dispSrc[3] = height;
+    g.dispLines = uint32_t(float(height) * g.dispYScale);
+}
+
+void gfxSetDispCopyDst(uint16_t width, uint16_t height)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetDispCopyDst");
+    g.dispDstW = width;
+    g.dispDstH = height;
+}
+
+float gfxGetYScaleFactor(uint16_t efbHeight, uint16_t xfbHeight)
+{
+    if (efbHeight == 0)
+        return 1.0f;
+    return float(xfbHeight) / float(efbHeight);
+}
+
+uint32_t gfxSetDispCopyYScale(float scale)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetDispCopyYScale");
+    if (!(scale >= 1.0f) || scale > 2.0f)
+        errorf("gfxSetDispCopyYScale: invalid scale");
+    g.dispYScale = scale;
+    g.dispLines = uint32_t(float(g.dispSrc[3]) * scale);
+    return g.dispLines;
+}
+
+void gfxSetCopyFilter(bool antiAlias, const uint8_t samplePattern[12][2], bool vFilter, const uint8_t vFilterCoef[7])
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetCopyFilter");
+    (void)antiAlias;
+    (void)samplePattern;
+    g.vFilter = vFilter && vFilterCoef;
+    if (vFilterCoef)
+        memcpy(g.vFilterCoef, vFilterCoef, 7);
+}
+
+void gfxSetDispCopyGamma(float gamma)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetDispCopyGamma");
+    if (gamma != 1.0f)
+        errorf("gfxSetDispCopyGamma: only gamma 1.0 is supported");
+}
+
+void gfxCopyDisp(void* dest, bool clear)
+{
+    GFX_CHECK_NOT_RECORDING("gfxCopyDisp");
+    checkRect(g.dispSrc, "gfxCopyDisp");
+    int left = g.dispSrc[0], top = g.dispSrc[1], width = g.dispSrc[2], height = g.dispSrc[3];
+    uint8_t* out = static_cast<uint8_t*>(dest);
+    int wAbove = g.vFilterCoef[0] + g.vFilterCoef[1];
+    int wAt = g.vFilterCoef[2] + g.vFilterCoef[3] + g.vFilterCoef[4];
+    int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
+    int copyW = width < g.dispDstW ? width : g.dispDstW;
+    if (out && height > 0)
+    {
+        for (uint32_t j = 0; j < g.dispLines; ++j)
+        {
+            int sy = top + int(float(j) / g.dispYScale);
+            if (sy >= top + height)
+                sy = top + height - 1;
+            int ya = sy > top ? sy - 1 : sy, yb = sy + 1 < top + height ? sy + 1 : sy;
+            uint8_t* row = out + size_t(j) * g.dispDstW * 3;
+            for (int x = 0; x < copyW; ++x)
+            {
+                int c[4];
+                pixelAt(left + x, sy, c);
+                if (g.vFilter)
+                {
+                    int a[4], b[4];
+                    pixelAt(left + x, ya, a);
+                    pixelAt(left + x, yb, b);
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        int v = (a[k] * wAbove + c[k] * wAt + b[k] * wBelow + 32) >> 6;
+                        c[k] = v > 255 ? 255 : v;
+                    }
+                }
+                row[3 * x] = uint8_t(c[0]);
+                row[3 * x + 1] = uint8_t(c[1]);
+                row[3 * x + 2] = uint8_t(c[2]);
+            }
+        }
+    }
+    if (clear)
+        clearRect(left, top, width, height);
+}
+
+void gfxSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetTexCopySrc");
+    g.texSrc[0] = left, g.texSrc[1] = top, g.texSrc[2] = width, g.texSrc[3] = height;
+}
+
+void gfxSetTexCopyDst(uint16_t width, uint16_t height, int format, bool boxFilter)
+{
+    GFX_CHECK_NOT_RECORDING("gfxSetTexCopyDst");
+    if (format != GFX_TF_RGBA8 && format != GFX_TF_RGB565 && format != GFX_TF_RGB5A3)
+        errorf("gfxSetTexCopyDst: unsupported copy format %d", format);
+    g.texDstW = width;
+    g.texDstH = height;
+    g.texDstFmt = format;
+    g.texBox = boxFilter;
+}
+
+void gfxCopyTex(void* dest, bool clear)
+{
+    GFX_CHECK_NOT_RECORDING("gfxCopyTex");
+    checkRect(g.texSrc, "gfxCopyTex");
+    int left = g.texSrc[0], top = g.texSrc[1], sw = g.texSrc[2], sh = g.texSrc[3];
+    int w = g.texDstW, h = g.texDstH;
+    if (g.texBox && (sw < 2 * w || sh < 2 * h))
+        errorf("gfxCopyTex: a box-filtered copy needs a source twice the texture size");
+    uint8_t* out = static_cast<uint8_t*>(dest);
+    int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
+    int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
+    memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            int c[4];
+            if (g.texBox)
+            {
+                int a[4], b[4], d[4], e[4];
+                int sx = left + 2 * x, sy = top + 2 * y;
+                pixelAt(sx, sy, a);
+                pixelAt(sx + 1, sy, b);
+                pixelAt(sx, sy + 1, d);
+                pixelAt(sx + 1, sy + 1, e);
+                for (int k = 0; k < 4; ++k)
+                    c[k] = (a[k] + b[k] + d[k] + e[k] + 2) >> 2;
+            }
+            else
+            {
+                int sx = left + (x < sw ? x : sw - 1), sy = top + (y < sh ? y : sh - 1);
+                pixelAt(sx, sy, c);
+            }
+            uint8_t* tile = out + size_t((y / 4) * tilesX + (x / 4)) * tileBytes;
+            int i = (y % 4) * 4 + (x % 4);
+            if (g.texDstFmt == GFX_TF_RGBA8)
+            {
+                tile[2 * i] = uint8_t(c[3]);
+                tile[2 * i + 1] = uint8_t(c[0]);
+                tile[32 + 2 * i] = uint8_t(c[1]);
+                tile[32 + 2 * i + 1] = uint8_t(c[2]);
+            }
+            else if (g.texDstFmt == GFX_TF_RGB565)
+            {
+                gfxStoreBE16(tile + 2 * i, uint16_t(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3)));
+            }
+            else
+            {
+                uint16_t v;
+                if (c[3] >= 224)
+                    v = uint16_t(0x8000 | ((c[0] >> 3) << 10) | ((c[1] >> 3) << 5) | (c[2] >> 3));
+                else
+                    v = uint16_t(((c[3] >> 5) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) | (c[2] >> 4));
+                gfxStoreBE16(tile + 2 * i, v);
+            }
+        }
+    }
+    if (clear)
+        clearRect(left, top, sw, sh);
+}

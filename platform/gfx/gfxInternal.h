@@ -1,0 +1,200 @@
+// State of the host graphics processor, shared by its source files.
+#pragma once
+
+#include "platform/gfx/gfx.h"
+
+#include <vector>
+
+namespace gfxi {
+
+const int kEfbWidth = 640;
+const int kEfbHeight = 528;
+
+struct AttrFmt
+{
+    uint8_t count = 1;
+    uint8_t type = GFX_F32;
+    uint8_t frac = 0;
+};
+
+struct Array
+{
+    const uint8_t* base = nullptr;
+    uint32_t stride = 0;
+    uint8_t order = GFX_BE;
+};
+
+struct TexGen
+{
+    uint8_t type = GFX_TG_MTX2x4;
+    uint8_t src = GFX_TG_TEX0;
+    uint8_t mtx = GFX_IDENTITY;
+    uint8_t normalize = 0;
+    uint8_t postMtx = GFX_PTIDENTITY;
+};
+
+struct Chan
+{
+    bool enable = false;
+    uint8_t ambSrc = GFX_SRC_REG;
+    uint8_t matSrc = GFX_SRC_VTX;
+    uint8_t lightMask = 0;
+    uint8_t diffFn = GFX_DF_NONE;
+    uint8_t attnFn = GFX_AF_NONE;
+    gfxColor amb = {0, 0, 0, 0};
+    gfxColor mat = {255, 255, 255, 255};
+};
+
+struct TevStage
+{
+    uint8_t texCoord, texMap, channel;
+    uint8_t ca, cb, cc, cd;
+    uint8_t aa, ab, ac, ad;
+    uint8_t cop, cbias, cscale, cclamp, cout;
+    uint8_t aop, abias, ascale, aclamp, aout;
+    uint8_t kcsel, kasel;
+    uint8_t rasSwap, texSwap;
+};
+
+struct State
+{
+    // vertices
+    uint8_t vtxDesc[GFX_VA_COUNT];
+    AttrFmt vtxFmt[GFX_MAX_VTXFMT][GFX_VA_COUNT];
+    Array arrays[GFX_VA_COUNT];
+
+    // matrices: 64 rows shared by position and texture matrices, normal
+    // matrices per position row, 64 rows of post-transform matrices
+    float xfMem[64][4];
+    float nrmMem[64][3][3];
+    float postMem[64][4];
+    uint32_t currentMtx;
+    float proj[6];
+    int projType;
+
+    // viewport and scissor
+    float vpLeft, vpTop, vpWidth, vpHeight, vpNear, vpFar;
+    int scLeft, scTop, scRight, scBottom; // right, bottom exclusive
+    int scOffX, scOffY;
+
+    // lighting
+    gfxLightObj lights[8];
+    Chan chans[4]; // COLOR0, COLOR1, ALPHA0, ALPHA1
+    uint32_t numChans;
+
+    // texture coordinates
+    TexGen texGens[GFX_MAX_TEXCOORD];
+    uint32_t numTexGens;
+
+    // textures
+    gfxTexObj texMaps[GFX_MAX_TEXMAP];
+    bool texMapLoaded[GFX_MAX_TEXMAP];
+    uint16_t tlut[GFX_MAX_TLUT][256]; // decoded entries, host order
+    uint8_t tlutFmt[GFX_MAX_TLUT];
+
+    // combiner
+    TevStage stages[GFX_MAX_TEVSTAGE];
+    uint32_t numStages;
+    int16_t tevRegs[4][4]; // PREV, REG0..2, as loaded
+    gfxColor kColors[4];
+    uint8_t swapTables[4][4];
+
+    // pixel operations
+    int cullMode;
+    bool zCompare, zUpdate;
+    int zFunc;
+    bool zBeforeTex;
+    uint8_t alphaComp0, alphaRef0, alphaOp, alphaComp1, alphaRef1;
+    int blendMode, blendSrc, blendDst, logicOp;
+    bool colorUpdate, alphaUpdate;
+    bool dstAlphaOn;
+    uint8_t dstAlpha;
+    bool dither;
+    int pixelFormat;
+    int fogType;
+    float fogStart, fogEnd, fogNear, fogFar;
+    gfxColor fogColor;
+
+    // copies
+    gfxColor clearColor;
+    uint32_t clearZ;
+    uint16_t dispSrc[4];
+    uint16_t dispDstW, dispDstH;
+    float dispYScale;
+    uint32_t dispLines;
+    bool vFilter;
+    uint8_t vFilterCoef[7];
+    uint16_t texSrc[4];
+    uint16_t texDstW, texDstH;
+    int texDstFmt;
+    bool texBox;
+
+    // embedded frame buffer: 24 bits of colour (format dependent) and depth
+    std::vector<uint32_t> color;
+    std::vector<uint32_t> depth;
+
+    // display list recording; the vertex layout as the list being recorded
+    // has declared it (vertex sizes of recorded primitives are checked on it)
+    uint8_t recDesc[GFX_VA_COUNT];
+    AttrFmt recFmt[GFX_MAX_VTXFMT][GFX_VA_COUNT];
+    uint8_t* dlBuf;
+    uint32_t dlSize, dlPos;
+    bool dlRecording, dlOverflow;
+    int dlCallDepth;
+};
+
+extern State g;
+
+// Vertex stream of the primitive being sent (gfxBegin .. gfxEnd).
+struct Stream
+{
+    bool open = false;
+    uint8_t prim = 0;
+    uint8_t fmt = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> bytes;
+};
+extern Stream gStream;
+
+// Size in bytes of one vertex of the format under a descriptor.
+uint32_t vertexSize(const uint8_t* desc, const AttrFmt (*fmts)[GFX_VA_COUNT], uint32_t fmt);
+// Decodes and draws a primitive whose vertex data (big-endian stream form)
+// starts at data; returns the bytes consumed.
+uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail);
+
+// A vertex after transform and lighting, in clip space.
+struct ClipVertex
+{
+    float pos[4]; // clip x, y, z, w
+    float col[2][4]; // colour channels, 0..255
+    float tex[GFX_MAX_TEXCOORD][3]; // s, t, q
+};
+
+void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+void rasterLine(const ClipVertex& a, const ClipVertex& b);
+void rasterPoint(const ClipVertex& a);
+
+// Texture sampling for the pixel pipeline: colour of map at (s, t) with the
+// level of detail lod (in levels; ignored when not mipmapped).
+void sampleTexture(int map, float s, float t, float lod, int out[4]);
+gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y);
+bool texHasMips(int map);
+void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
+
+// Frame buffer pixel access in the current format.
+void readPixel(uint32_t raw, int out[4]);
+uint32_t encodePixel(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask);
+
+// Display-list recording helpers.
+bool recording();
+void recordBytes(const void* p, uint32_t n);
+[[noreturn]] void notRecordable(const char* what);
+
+} // namespace gfxi
+
+#define GFX_CHECK_NOT_RECORDING(name)                                                                                  \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (gfxi::g.dlRecording)                                                                                       \
+            gfxi::notRecordable(name);                                                                                 \
+    } while (0)

@@ -1,0 +1,454 @@
+// Texture objects, palettes, the tiled texel formats and sampling.
+#include "platform/gfx/gfxInternal.h"
+
+#include "core/Log.h"
+
+#include <cstring>
+
+namespace gfxi {
+
+namespace {
+
+struct FmtInfo
+{
+    uint8_t tileW, tileH, tileBytes, bits;
+};
+
+bool fmtInfo(int fmt, FmtInfo& f)
+{
+    switch (fmt)
+    {
+    case GFX_TF_I4:
+    case GFX_TF_C4:
+    case GFX_TF_CMPR: f = {8, 8, 32, 4}; return true;
+    case GFX_TF_I8:
+    case GFX_TF_IA4:
+    case GFX_TF_C8: f = {8, 4, 32, 8}; return true;
+    case GFX_TF_IA8:
+    case GFX_TF_RGB565:
+    case GFX_TF_RGB5A3: f = {4, 4, 32, 16}; return true;
+    case GFX_TF_RGBA8: f = {4, 4, 64, 32}; return true;
+    default: return false;
+    }
+}
+
+uint32_t levelBytes(const FmtInfo& f, int w, int h)
+{
+    uint32_t tw = uint32_t(w + f.tileW - 1) / f.tileW;
+    uint32_t th = uint32_t(h + f.tileH - 1) / f.tileH;
+    return tw * th * f.tileBytes;
+}
+
+// Per texture map: the object and the start of each level, found at load.
+struct MapInfo
+{
+    FmtInfo fmt;
+    int levels;
+    uint32_t offset[11];
+};
+MapInfo gMapInfo[GFX_MAX_TEXMAP];
+
+inline uint32_t be16(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 8) | p[1];
+}
+
+inline uint8_t expand3(uint32_t v)
+{
+    return uint8_t((v << 5) | (v << 2) | (v >> 1));
+}
+inline uint8_t expand4(uint32_t v)
+{
+    return uint8_t((v << 4) | v);
+}
+inline uint8_t expand5(uint32_t v)
+{
+    return uint8_t((v << 3) | (v >> 2));
+}
+inline uint8_t expand6(uint32_t v)
+{
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+gfxColor decode565(uint32_t v)
+{
+    return {expand5(v >> 11), expand6((v >> 5) & 63), expand5(v & 31), 255};
+}
+
+gfxColor decode5A3(uint32_t v)
+{
+    if (v & 0x8000)
+        return {expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31), 255};
+    return {expand4((v >> 8) & 15), expand4((v >> 4) & 15), expand4(v & 15), expand3((v >> 12) & 7)};
+}
+
+gfxColor decodeTlutEntry(int fmt, uint32_t v)
+{
+    switch (fmt)
+    {
+    case GFX_TL_IA8: return {uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(v >> 8)};
+    case GFX_TL_RGB565: return decode565(v);
+    default: return decode5A3(v);
+    }
+}
+
+// Address of the byte holding texel (x, y) inside its tile, and the texel's
+// index within the tile.
+inline const uint8_t* tileAddr(const uint8_t* base, const FmtInfo& f, int w, int x, int y, int* inTile)
+{
+    int tilesPerRow = (w + f.tileW - 1) / f.tileW;
+    int tile = (y / f.tileH) * tilesPerRow + (x / f.tileW);
+    *inTile = (y % f.tileH) * f.tileW + (x % f.tileW);
+    return base + size_t(tile) * f.tileBytes;
+}
+
+gfxColor decodeAt(const uint8_t* base, int format, const FmtInfo& f, int w, int x, int y, int tlutSlot)
+{
+    int i;
+    const uint8_t* t = tileAddr(base, f, w, x, y, &i);
+    switch (format)
+    {
+    case GFX_TF_I4:
+    {
+        uint8_t b = t[i >> 1];
+        uint8_t v = expand4((i & 1) ? (b & 15) : (b >> 4));
+        return {v, v, v, v};
+    }
+    case GFX_TF_I8:
+    {
+        uint8_t v = t[i];
+        return {v, v, v, v};
+    }
+    case GFX_TF_IA4:
+    {
+        uint8_t b = t[i];
+        uint8_t v = expand4(b & 15);
+        return {v, v, v, expand4(b >> 4)};
+    }
+    case GFX_TF_IA8: return {t[2 * i + 1], t[2 * i + 1], t[2 * i + 1], t[2 * i]};
+    case GFX_TF_RGB565: return decode565(be16(t + 2 * i));
+    case GFX_TF_RGB5A3: return decode5A3(be16(t + 2 * i));
+    case GFX_TF_RGBA8: return {t[2 * i + 1], t[32 + 2 * i], t[32 + 2 * i + 1], t[2 * i]};
+    case GFX_TF_C4:
+    {
+        uint8_t b = t[i >> 1];
+        uint32_t index = (i & 1) ? (b & 15) : (b >> 4);
+        return decodeTlutEntry(g.tlutFmt[tlutSlot], g.tlut[tlutSlot][index]);
+    }
+    case GFX_TF_C8: return decodeTlutEntry(g.tlutFmt[tlutSlot], g.tlut[tlutSlot][t[i]]);
+    case GFX_TF_CMPR:
+    {
+        // Four 8-byte blocks per tile: top-left, top-right, bottom-left, bottom-right.
+        int lx = x & 7, ly = y & 7;
+        const uint8_t* blk = t + 8 * ((ly >> 2) * 2 + (lx >> 2));
+        uint32_t c0 = be16(blk), c1 = be16(blk + 2);
+        uint32_t code = (blk[4 + (ly & 3)] >> (6 - 2 * (lx & 3))) & 3;
+        gfxColor a = decode565(c0), b = decode565(c1);
+        switch (code)
+        {
+        case 0: return a;
+        case 1: return b;
+        case 2:
+            if (c0 > c1)
+                return {uint8_t((2 * a.r + b.r) / 3), uint8_t((2 * a.g + b.g) / 3), uint8_t((2 * a.b + b.b) / 3), 255};
+            return {uint8_t((a.r + b.r) / 2), uint8_t((a.g + b.g) / 2), uint8_t((a.b + b.b) / 2), 255};
+        default:
+            if (c0 > c1)
+                return {uint8_t((a.r + 2 * b.r) / 3), uint8_t((a.g + 2 * b.g) / 3), uint8_t((a.b + 2 * b.b) / 3), 255};
+            return {0, 0, 0, 0};
+        }
+    }
+    default: return {0, 0, 0, 0};
+    }
+}
+
+inline int wrapCoord(int c, int size, int mode)
+{
+    if (mode == GFX_CLAMP)
+        return c < 0 ? 0 : (c >= size ? size - 1 : c);
+    if (mode == GFX_MIRROR)
+    {
+        int period = 2 * size;
+        int m = c % period;
+        if (m < 0)
+            m += period;
+        return m < size ? m : period - 1 - m;
+    }
+    int m = c % size;
+    return m < 0 ? m + size : m;
+}
+
+inline int floorToInt(float v)
+{
+    // Coordinates far outside any texture are clamped first so the conversion
+    // is always defined; NaN becomes 0.
+    if (!(v > -1048576.0f))
+        v = -1048576.0f;
+    if (v > 1048576.0f)
+        v = 1048576.0f;
+    int i = int(v);
+    return (float(i) > v) ? i - 1 : i;
+}
+
+gfxColor fetch(int map, int level, int x, int y)
+{
+    const gfxTexObj& o = g.texMaps[map];
+    const MapInfo& mi = gMapInfo[map];
+    int w, h;
+    levelSize(o, level, &w, &h);
+    x = wrapCoord(x, w, o.wrapS);
+    y = wrapCoord(y, h, o.wrapT);
+    return decodeAt(o.image + mi.offset[level], o.format, mi.fmt, w, x, y, o.tlut);
+}
+
+void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
+{
+    const gfxTexObj& o = g.texMaps[map];
+    int w, h;
+    levelSize(o, level, &w, &h);
+    float u = s * float(w);
+    float v = t * float(h);
+    if (!linear)
+    {
+        gfxColor c = fetch(map, level, floorToInt(u), floorToInt(v));
+        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+        return;
+    }
+    u -= 0.5f;
+    v -= 0.5f;
+    int x0 = floorToInt(u), y0 = floorToInt(v);
+    int fu = int((u - float(x0)) * 256.0f);
+    int fv = int((v - float(y0)) * 256.0f);
+    if (fu > 255)
+        fu = 255;
+    if (fv > 255)
+        fv = 255;
+    gfxColor c00 = fetch(map, level, x0, y0), c10 = fetch(map, level, x0 + 1, y0);
+    gfxColor c01 = fetch(map, level, x0, y0 + 1), c11 = fetch(map, level, x0 + 1, y0 + 1);
+    const uint8_t* p00 = &c00.r;
+    const uint8_t* p10 = &c10.r;
+    const uint8_t* p01 = &c01.r;
+    const uint8_t* p11 = &c11.r;
+    for (int k = 0; k < 4; ++k)
+    {
+        int top = p00[k] * (256 - fu) + p10[k] * fu;
+        int bot = p01[k] * (256 - fu) + p11[k] * fu;
+        out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
+    }
+}
+
+} // namespace
+
+void levelSize(const gfxTexObj& obj, int level, int* w, int* h)
+{
+    int lw = obj.width >> level, lh = obj.height >> level;
+    *w = lw < 1 ? 1 : lw;
+    *h = lh < 1 ? 1 : lh;
+}
+
+bool texHasMips(int map)
+{
+    return gMapInfo[map].levels > 1;
+}
+
+gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y)
+{
+    FmtInfo f;
+    if (!fmtInfo(obj.format, f) || !obj.image)
+        return {0, 0, 0, 0};
+    uint32_t off = 0;
+    for (int l = 0; l < level; ++l)
+    {
+        int w, h;
+        levelSize(obj, l, &w, &h);
+        off += levelBytes(f, w, h);
+    }
+    int w, h;
+    levelSize(obj, level, &w, &h);
+    x = wrapCoord(x, w, GFX_CLAMP);
+    y = wrapCoord(y, h, GFX_CLAMP);
+    return decodeAt(obj.image + off, obj.format, f, w, x, y, obj.tlut);
+}
+
+void sampleTexture(int map, float s, float t, float lod, int out[4])
+{
+    if (map >= GFX_MAX_TEXMAP || !g.texMapLoaded[map])
+    {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    const gfxTexObj& o = g.texMaps[map];
+    const MapInfo& mi = gMapInfo[map];
+    if (mi.levels <= 1 || lod <= 0.0f)
+    {
+        bool linear = lod <= 0.0f ? o.magFilter != GFX_NEAR
+                                  : (o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR ||
+                                     o.minFilter == GFX_LIN_MIP_LIN);
+        sampleLevel(map, 0, linear, s, t, out);
+        return;
+    }
+    float maxLevel = float(mi.levels - 1);
+    if (lod > maxLevel)
+        lod = maxLevel;
+    bool linear = o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR || o.minFilter == GFX_LIN_MIP_LIN;
+    if (o.minFilter == GFX_NEAR || o.minFilter == GFX_LINEAR)
+    {
+        sampleLevel(map, 0, linear, s, t, out);
+        return;
+    }
+    if (o.minFilter == GFX_NEAR_MIP_NEAR || o.minFilter == GFX_LIN_MIP_NEAR)
+    {
+        int level = int(lod + 0.5f);
+        sampleLevel(map, level, linear, s, t, out);
+        return;
+    }
+    int level = int(lod);
+    int frac = int((lod - float(level)) * 256.0f);
+    if (level >= mi.levels - 1)
+    {
+        sampleLevel(map, mi.levels - 1, linear, s, t, out);
+        return;
+    }
+    int a[4], b[4];
+    sampleLevel(map, level, linear, s, t, a);
+    sampleLevel(map, level + 1, linear, s, t, b);
+    for (int k = 0; k < 4; ++k)
+        out[k] = (a[k] * (256 - frac) + b[k] * frac + 128) >> 8;
+}
+
+} // namespace gfxi
+
+using namespace gfxi;
+
+void gfxInitTexObj(gfxTexObj* obj, const void* image, uint16_t width, uint16_t height, int format, int wrapS,
+                   int wrapT, bool mipmap)
+{
+    FmtInfo f;
+    if (!fmtInfo(format, f))
+        errorf("gfxInitTexObj: invalid texture format %d", format);
+    if (width < 1 || height < 1 || width > 1024 || height > 1024)
+        errorf("gfxInitTexObj: invalid texture size %ux%u", width, height);
+    memset(obj, 0, sizeof(*obj));
+    obj->image = static_cast<const uint8_t*>(image);
+    obj->width = width;
+    obj->height = height;
+    obj->format = uint8_t(format);
+    obj->wrapS = uint8_t(wrapS);
+    obj->wrapT = uint8_t(wrapT);
+    obj->mipmap = mipmap;
+    obj->minFilter = mipmap ? GFX_LIN_MIP_LIN : GFX_LINEAR;
+    obj->magFilter = GFX_LINEAR;
+    obj->minLod = 0.0f;
+    obj->maxLod = mipmap ? 10.0f : 0.0f;
+    obj->lodBias = 0.0f;
+    obj->maxAniso = GFX_ANISO_1;
+}
+
+void gfxInitTexObjCI(gfxTexObj* obj, const void* image, uint16_t width, uint16_t height, int format, int wrapS,
+                     int wrapT, bool mipmap, uint32_t tlutSlot)
+{
+    if (format != GFX_TF_C4 && format != GFX_TF_C8)
+        errorf("gfxInitTexObjCI: invalid palette texture format %d", format);
+    if (tlutSlot >= GFX_MAX_TLUT)
+        errorf("gfxInitTexObjCI: invalid palette slot %u", tlutSlot);
+    gfxInitTexObj(obj, image, width, height, format, wrapS, wrapT, mipmap);
+    obj->tlut = uint8_t(tlutSlot);
+}
+
+void gfxInitTexObjLOD(gfxTexObj* obj, int minFilter, int magFilter, float minLod, float maxLod, float lodBias,
+                      bool biasClamp, bool edgeLod, int maxAniso)
+{
+    obj->minFilter = uint8_t(minFilter);
+    obj->magFilter = uint8_t(magFilter);
+    obj->minLod = minLod;
+    obj->maxLod = maxLod;
+    obj->lodBias = lodBias;
+    obj->biasClamp = biasClamp;
+    obj->edgeLod = edgeLod;
+    obj->maxAniso = uint8_t(maxAniso);
+}
+
+void gfxInitTexObjWrapMode(gfxTexObj* obj, int wrapS, int wrapT)
+{
+    obj->wrapS = uint8_t(wrapS);
+    obj->wrapT = uint8_t(wrapT);
+}
+
+void gfxInitTexObjFilter(gfxTexObj* obj, int minFilter, int magFilter)
+{
+    obj->minFilter = uint8_t(minFilter);
+    obj->magFilter = uint8_t(magFilter);
+}
+
+void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
+{
+    GFX_CHECK_NOT_RECORDING("gfxLoadTexObj");
+    if (texMap >= GFX_MAX_TEXMAP)
+        errorf("gfxLoadTexObj: invalid texture map %u", texMap);
+    if (!obj->image)
+        errorf("gfxLoadTexObj: texture without image");
+    g.texMaps[texMap] = *obj;
+    g.texMapLoaded[texMap] = true;
+    MapInfo& mi = gMapInfo[texMap];
+    fmtInfo(obj->format, mi.fmt);
+    mi.levels = 1;
+    mi.offset[0] = 0;
+    if (obj->mipmap)
+    {
+        // Levels down to 1x1 or to maxLod, whichever comes first.
+        int maxLevel = int(obj->maxLod);
+        uint32_t off = 0;
+        int w = obj->width, h = obj->height;
+        for (int l = 1; l <= maxLevel && l < 11 && (w > 1 || h > 1); ++l)
+        {
+            off += levelBytes(mi.fmt, w, h);
+            w = w > 1 ? w >> 1 : 1;
+            h = h > 1 ? h >> 1 : 1;
+            mi.offset[l] = off;
+            mi.levels = l + 1;
+        }
+    }
+}
+
+void gfxInitTlutObj(gfxTlutObj* tlut, const void* data, int format, uint16_t count)
+{
+    if (format < GFX_TL_IA8 || format > GFX_TL_RGB5A3 || count > 256 || count == 0)
+        errorf("gfxInitTlutObj: invalid palette format %d or count %u", format, count);
+    tlut->data = static_cast<const uint8_t*>(data);
+    tlut->format = uint8_t(format);
+    tlut->count = count;
+}
+
+void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
+{
+    GFX_CHECK_NOT_RECORDING("gfxLoadTlut");
+    if (slot >= GFX_MAX_TLUT)
+        errorf("gfxLoadTlut: invalid palette slot %u", slot);
+    for (uint32_t i = 0; i < tlut->count; ++i)
+        g.tlut[slot][i] = uint16_t(be16(tlut->data + 2 * i));
+    g.tlutFmt[slot] = tlut->format;
+}
+
+uint32_t gfxGetTexBufferSize(uint16_t width, uint16_t height, int format, bool mipmap, uint8_t maxLod)
+{
+    FmtInfo f;
+    if (!fmtInfo(format, f))
+        errorf("gfxGetTexBufferSize: invalid texture format %d", format);
+    uint32_t total = levelBytes(f, width, height);
+    if (mipmap)
+    {
+        int w = width, h = height;
+        for (int l = 1; l <= maxLod && l < 11 && (w > 1 || h > 1); ++l)
+        {
+            w = w > 1 ? w >> 1 : 1;
+            h = h > 1 ? h >> 1 : 1;
+            total += levelBytes(f, w, h);
+        }
+    }
+    return total;
+}
+
+gfxColor gfxDecodeTexel(const gfxTexObj* obj, int x, int y)
+{
+    return decodeTexel(*obj, 0, x, y);
+}

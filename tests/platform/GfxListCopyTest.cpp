@@ -1,0 +1,316 @@
+// Display lists, copies out of the frame buffer and the frame buffer's
+// formats.
+#include "GfxScene.h"
+
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct alignas(32) ListBuffer
+{
+    uint8_t bytes[4096];
+};
+
+// A scene of indexed arrays, matrices and several primitives, either drawn or
+// recorded (the caller brackets it).
+void indexedScene(const void* pos, const void* col)
+{
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_PNMTXIDX, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX8);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_INDEX16);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_S16, 3);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    gfxSetArray(GFX_VA_POS, pos, 6, GFX_BE);
+    gfxSetArray(GFX_VA_CLR0, col, 4, GFX_BE);
+    gfxMtx34 m;
+    gfxMtxIdentity(m);
+    m[0][0] = 0.9f, m[0][1] = 0.3f, m[1][0] = -0.3f, m[1][1] = 0.9f, m[0][3] = 10, m[1][3] = 14;
+    gfxLoadPosMtx(m, GFX_PNMTX0 + 3);
+    gfxMtxIdentity(m);
+    m[0][3] = 30, m[1][3] = 30;
+    gfxLoadPosMtx(m, GFX_PNMTX0 + 6);
+    for (uint8_t mtx : {uint8_t(3), uint8_t(6)})
+    {
+        gfxBegin(GFX_TRIANGLESTRIP, GFX_VTXFMT0, 4);
+        for (uint8_t i = 0; i < 4; ++i)
+            gfxMatrixIndex1x8(mtx), gfxPosition1x8(i), gfxColor1x16(i);
+        gfxEnd();
+    }
+    gfxBegin(GFX_LINES, GFX_VTXFMT0, 2);
+    gfxMatrixIndex1x8(6), gfxPosition1x8(0), gfxColor1x16(1);
+    gfxMatrixIndex1x8(3), gfxPosition1x8(3), gfxColor1x16(2);
+    gfxEnd();
+}
+
+std::vector<uint8_t> scenePositions()
+{
+    const int16_t p[4][3] = {{0, 0, 0}, {20 * 8, 0, 0}, {0, 20 * 8, 0}, {20 * 8, 24 * 8, 0}};
+    std::vector<uint8_t> b(24);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            gfxStoreBE16(&b[size_t(6 * i + 2 * k)], uint16_t(p[i][k]));
+    return b;
+}
+
+const uint8_t kSceneColors[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+
+} // namespace
+
+TEST(GfxDisplayList, ReplayDrawsWhatImmediateDrawingDraws)
+{
+    std::vector<uint8_t> pos = scenePositions();
+    beginScene();
+    indexedScene(pos.data(), kSceneColors);
+    std::vector<uint8_t> immediate = grabRgb(64, 64);
+
+    beginScene();
+    static ListBuffer list;
+    gfxBeginDisplayList(list.bytes, sizeof(list.bytes));
+    EXPECT_TRUE(gfxIsRecordingDisplayList());
+    indexedScene(pos.data(), kSceneColors);
+    uint32_t size = gfxEndDisplayList();
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(size % 32, 0u);
+    // Recording drew nothing.
+    EXPECT_EQ(gfxPeekColor(32, 32).r, 0);
+    // Clobber the vertex state: the list sets it again.
+    useStdFormat(false);
+    gfxCallDisplayList(list.bytes, size);
+    EXPECT_EQ(grabRgb(64, 64), immediate);
+    // And again, from a list called twice.
+    gfxCallDisplayList(list.bytes, size);
+    EXPECT_EQ(grabRgb(64, 64), immediate);
+}
+
+// A list written by hand in the stream form: no-operations, then a quad and
+// a triangle primitive of 16-bit position indices.
+TEST(GfxDisplayList, HandWrittenIndexedList)
+{
+    beginScene();
+    static float points[5][3] = {{4, 4, 0}, {28, 4, 0}, {28, 28, 0}, {4, 28, 0}, {40, 40, 0}};
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX16);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetArray(GFX_VA_POS, points, 12, GFX_HOST_ORDER);
+    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_REG, 0, GFX_DF_NONE, GFX_AF_NONE);
+    gfxSetChanMatColor(GFX_COLOR0A0, {255, 255, 255, 255});
+    alignas(32) static uint8_t dl[64];
+    memset(dl, 0, sizeof(dl));
+    const uint8_t bytes[] = {0x00, 0x80, 0x00, 0x04, 0, 0, 0, 1, 0, 2, 0, 3,
+                             0x00, 0x90, 0x00, 0x03, 0, 2, 0, 4, 0, 3};
+    memcpy(dl + 10, bytes, sizeof(bytes));
+    gfxCallDisplayList(dl, sizeof(dl));
+    EXPECT_EQ(gfxPeekColor(10, 10).r, 255);
+    EXPECT_EQ(gfxPeekColor(30, 36).r, 255);
+    EXPECT_EQ(gfxPeekColor(50, 20).r, 0);
+}
+
+TEST(GfxDisplayList, BoundsAndErrors)
+{
+    beginScene();
+    useStdFormat(false);
+    static ListBuffer list;
+    // A list that does not fit its buffer ends with size 0.
+    gfxBeginDisplayList(list.bytes, 32);
+    quad(0, 0, 10, 10, {255, 255, 255, 255});
+    EXPECT_EQ(gfxEndDisplayList(), 0u);
+    // Padding: one state command of two bytes takes a whole 32-byte block.
+    gfxBeginDisplayList(list.bytes, 64);
+    gfxClearVtxDesc();
+    EXPECT_EQ(gfxEndDisplayList(), 32u);
+    EXPECT_EQ(list.bytes[0], 0x08);
+    EXPECT_EQ(list.bytes[2], 0x00);
+
+    EXPECT_FATAL(gfxBeginDisplayList(list.bytes + 1, 64),
+                 "gfxBeginDisplayList: the buffer must be 32-byte aligned and a multiple of 32 bytes");
+    gfxBeginDisplayList(list.bytes, 64);
+    EXPECT_FATAL(gfxSetBlendMode(GFX_BM_NONE, 0, 0, 0), "gfxSetBlendMode cannot be recorded into a display list");
+    gfxEndDisplayList();
+
+    const uint8_t bad[32] = {0x00, 0x42};
+    EXPECT_FATAL(gfxCallDisplayList(bad, 32), "gfxCallDisplayList: unknown command 0x42 at byte 1");
+    const uint8_t cut[32] = {0x00, 0x90, 0x00, 0x03, 0x00};
+    EXPECT_FATAL(gfxCallDisplayList(cut, 5), "gfx: primitive of 3 vertices needs 48 bytes, 1 left");
+    const uint8_t state[32] = {0x08, 0x02, 0x09};
+    EXPECT_FATAL(gfxCallDisplayList(state, 3), "gfxCallDisplayList: bad state command at byte 0");
+}
+
+TEST(GfxCopy, TextureCopiesWithBoxFilterAndFormats)
+{
+    beginScene();
+    useStdFormat(false);
+    // A 2x2 checker of black and white pixels, then colour blocks.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((x + y) & 1)
+                quad(float(x), float(y), float(x + 1), float(y + 1), {255, 255, 255, 255});
+    quad(16, 0, 24, 16, {200, 100, 50, 255});
+    quad(24, 0, 32, 16, {10, 20, 250, 255});
+
+    alignas(32) static uint8_t tex[64 * 64 * 4];
+    gfxSetTexCopySrc(0, 0, 32, 16);
+    gfxSetTexCopyDst(16, 8, GFX_TF_RGBA8, true);
+    gfxCopyTex(tex, false);
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, tex, 16, 8, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxColor grey = gfxDecodeTexel(&obj, 3, 3);
+    EXPECT_EQ(grey.r, 128);
+    EXPECT_EQ(grey.a, 255);
+    gfxColor orange = gfxDecodeTexel(&obj, 9, 2);
+    EXPECT_EQ(orange.r, 200);
+    EXPECT_EQ(orange.g, 100);
+
+    // Unscaled copies into each copy format decode to the frame's pixels.
+    for (int fmt : {GFX_TF_RGBA8, GFX_TF_RGB565, GFX_TF_RGB5A3})
+    {
+        gfxSetTexCopySrc(12, 0, 16, 8);
+        gfxSetTexCopyDst(16, 8, fmt, false);
+        gfxCopyTex(tex, false);
+        gfxInitTexObj(&obj, tex, 16, 8, fmt, GFX_CLAMP, GFX_CLAMP, false);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                gfxColor e = gfxPeekColor(12 + x, y), c = gfxDecodeTexel(&obj, x, y);
+                int shift = fmt == GFX_TF_RGBA8 ? 0 : 3;
+                ASSERT_EQ(c.r >> shift, e.r >> shift) << fmt << " " << x << "," << y;
+                ASSERT_EQ(c.b >> shift, e.b >> shift) << fmt << " " << x << "," << y;
+            }
+    }
+    EXPECT_FATAL(gfxSetTexCopyDst(16, 8, GFX_TF_CMPR, false), "gfxSetTexCopyDst: unsupported copy format 14");
+}
+
+TEST(GfxCopy, ClearsObeyTheUpdateSwitches)
+{
+    beginScene(8, 8, {10, 20, 30, 255});
+    useStdFormat(false);
+    gfxSetZMode(true, GFX_ALWAYS, true);
+    quad(0, 0, 8, 8, {200, 200, 200, 255}, 0.5f);
+    uint32_t zNear = gfxPeekZ(3, 3);
+    EXPECT_LT(zNear, 0xFFFFFFu);
+    gfxSetCopyClear({1, 2, 3, 4}, 0x123456);
+    gfxSetDispCopySrc(0, 0, 8, 8);
+    // Colour updates off: only depth is cleared.
+    gfxSetColorUpdate(false);
+    gfxCopyDisp(nullptr, true);
+    EXPECT_EQ(gfxPeekColor(3, 3).r, 200);
+    EXPECT_EQ(gfxPeekZ(3, 3), 0x123456u);
+    // Depth updates off: only colour is cleared.
+    gfxSetColorUpdate(true);
+    gfxSetZMode(true, GFX_LEQUAL, false);
+    gfxSetCopyClear({1, 2, 3, 4}, 0xFFFFFF);
+    gfxCopyDisp(nullptr, true);
+    EXPECT_EQ(gfxPeekColor(3, 3).r, 1);
+    EXPECT_EQ(gfxPeekZ(3, 3), 0x123456u);
+}
+
+TEST(GfxCopy, DisplayCopyFiltersAndScales)
+{
+    beginScene(8, 8);
+    useStdFormat(false);
+    quad(0, 4, 8, 5, {255, 255, 255, 255});
+    static uint8_t xfb[8 * 16 * 3];
+    gfxSetDispCopySrc(0, 0, 8, 8);
+    gfxSetDispCopyDst(8, 8);
+    gfxSetDispCopyYScale(1.0f);
+    gfxCopyDisp(xfb, false);
+    EXPECT_EQ(xfb[(4 * 8 + 2) * 3], 255);
+    EXPECT_EQ(xfb[(3 * 8 + 2) * 3], 0);
+    // The soft vertical filter spreads the line over its neighbours.
+    const uint8_t soft[7] = {16, 0, 0, 32, 0, 0, 16};
+    gfxSetCopyFilter(false, nullptr, true, soft);
+    gfxCopyDisp(xfb, false);
+    EXPECT_EQ(xfb[(3 * 8 + 2) * 3], 64);
+    EXPECT_EQ(xfb[(4 * 8 + 2) * 3], 128);
+    EXPECT_EQ(xfb[(5 * 8 + 2) * 3], 64);
+    // Doubling the lines.
+    gfxSetCopyFilter(false, nullptr, false, soft);
+    EXPECT_EQ(gfxSetDispCopyYScale(gfxGetYScaleFactor(8, 16)), 16u);
+    gfxCopyDisp(xfb, false);
+    EXPECT_EQ(xfb[(8 * 8 + 2) * 3], 255);
+    EXPECT_EQ(xfb[(9 * 8 + 2) * 3], 255);
+    EXPECT_EQ(xfb[(10 * 8 + 2) * 3], 0);
+}
+
+// Shadow volumes are counted in the alpha of an RGBA6 frame buffer: cleared
+// to 0x1F, +4 for each back face behind the surface, -4 for each front face,
+// then bit 0x20 kept with a logic AND and the colour darkened by it.
+TEST(GfxFrameBuffer, AlphaCountingInSixBitAlpha)
+{
+    struct Case
+    {
+        int volumes;
+        bool darkened;
+    } cases[] = {{0, false}, {1, true}, {8, true}, {9, false}};
+    for (const Case& c : cases)
+    {
+        beginScene(4, 4);
+        useStdFormat(false);
+        gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+        quad(0, 0, 4, 4, {255, 255, 255, 255});
+        gfxSetCopyClear({0, 0, 0, 0x1F}, 0xFFFFFF);
+        gfxSetColorUpdate(false);
+        gfxSetAlphaUpdate(true);
+        gfxSetDispCopySrc(0, 0, 4, 4);
+        gfxCopyDisp(nullptr, true);
+        // Back faces add 4 per volume (the front faces lie in front of the
+        // surface and subtract nothing here).
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY);
+        for (int i = 0; i < c.volumes; ++i)
+            quad(0, 0, 4, 4, {0, 0, 0, 4});
+        // One face in front and one behind on a single pixel cancel out.
+        gfxSetBlendMode(GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY);
+        quad(3, 3, 4, 4, {0, 0, 0, 4});
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY);
+        quad(3, 3, 4, 4, {0, 0, 0, 4});
+        // Keep bit 0x20, then darken where it is set.
+        gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND);
+        quad(0, 0, 4, 4, {0, 0, 0, 0x20});
+        gfxSetColorUpdate(true);
+        gfxSetAlphaUpdate(false);
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY);
+        quad(0, 0, 4, 4, {0, 0, 0, 0});
+        for (int p : {0, 3})
+        {
+            gfxColor px = gfxPeekColor(p, p);
+            EXPECT_EQ(px.r, c.darkened ? 223 : 255) << c.volumes << " volumes, pixel " << p;
+            EXPECT_EQ(px.a, c.darkened ? 0x20 : 0) << c.volumes << " volumes, pixel " << p;
+        }
+    }
+}
+
+TEST(GfxFrameBuffer, PixelFormatsQuantiseAndDither)
+{
+    beginScene(4, 2);
+    useStdFormat(false);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    quad(0, 0, 4, 1, {130, 131, 255, 77});
+    gfxColor c = gfxPeekColor(0, 0);
+    EXPECT_EQ(c.r, 130); // 32 -> (32 << 2) | (32 >> 4)
+    EXPECT_EQ(c.g, 130);
+    EXPECT_EQ(c.b, 255);
+    EXPECT_EQ(c.a, 77);
+    // Dithering adds an ordered offset before truncating.
+    gfxSetDither(true);
+    quad(0, 1, 4, 2, {129, 129, 129, 255});
+    EXPECT_EQ(gfxPeekColor(0, 1).r, 134);
+    EXPECT_EQ(gfxPeekColor(1, 1).r, 130);
+    EXPECT_EQ(gfxPeekColor(2, 1).r, 134);
+    EXPECT_EQ(gfxPeekColor(3, 1).r, 130);
+    gfxSetDither(false);
+    // The same bits read through another format: the embedded frame buffer
+    // keeps its bits when the format changes.
+    gfxSetPixelFormat(GFX_PF_RGB8_Z24, GFX_ZC_LINEAR);
+    gfxColor raw = gfxPeekColor(0, 0);
+    uint32_t bits = (uint32_t(raw.r) << 16) | (uint32_t(raw.g) << 8) | raw.b;
+    EXPECT_EQ(bits, (32u << 18) | (32u << 12) | (63u << 6) | 19u);
+    gfxSetPixelFormat(GFX_PF_RGB565_Z16, GFX_ZC_LINEAR);
+    quad(0, 0, 1, 1, {255, 128, 8, 255});
+    c = gfxPeekColor(0, 0);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 130);
+    EXPECT_EQ(c.b, 8);
+    EXPECT_EQ(c.a, 255);
+}

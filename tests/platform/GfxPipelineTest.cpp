@@ -1,0 +1,674 @@
+// Small scenes, one per feature of the graphics pipeline, compared pixel for
+// pixel with reference pictures.
+#include "GfxScene.h"
+
+#include "support/TestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+void cellQuadS16(int fmt, float x, float y)
+{
+    // Position as s16 with 4 fraction bits, colour as RGB565.
+    gfxBegin(GFX_QUADS, fmt, 4);
+    const float c[4][2] = {{x + 2, y + 2}, {x + 14, y + 2}, {x + 14, y + 14}, {x + 2, y + 14}};
+    const uint16_t col[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (int i = 0; i < 4; ++i)
+    {
+        gfxPosition3s16(int16_t(c[i][0] * 16), int16_t(c[i][1] * 16), 0);
+        gfxColor1u16(col[i]);
+    }
+    gfxEnd();
+}
+
+std::vector<Rgba> gradientImage(int w, int h)
+{
+    std::vector<Rgba> img(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img[size_t(y) * w + x] = {uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)),
+                                      uint8_t(((x / 4 + y / 4) & 1) ? 200 : 40), uint8_t((x + y) * 255 / (w + h - 2))};
+    return img;
+}
+
+struct Texture
+{
+    std::vector<uint8_t> bytes;
+    gfxTexObj obj;
+};
+
+Texture makeRgba8(const std::vector<Rgba>& img, int w, int h, int wrap = GFX_REPEAT, int filter = GFX_NEAR)
+{
+    Texture t;
+    t.bytes = encodeTexture(GFX_TF_RGBA8, img, w, h);
+    gfxInitTexObj(&t.obj, t.bytes.data(), uint16_t(w), uint16_t(h), GFX_TF_RGBA8, wrap, wrap, false);
+    gfxInitTexObjFilter(&t.obj, filter, filter);
+    return t;
+}
+
+} // namespace
+
+TEST(GfxPipeline, AttributeFormats)
+{
+    beginScene();
+    // Cell 0: float positions, RGBA8 colours per vertex.
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    gfxPosition3f32(2, 2, 0), gfxColor4u8(255, 0, 0, 255);
+    gfxPosition3f32(14, 2, 0), gfxColor4u8(0, 255, 0, 255);
+    gfxPosition3f32(14, 14, 0), gfxColor4u8(0, 0, 255, 255);
+    gfxPosition3f32(2, 14, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxEnd();
+
+    // Cell 1: s16 positions with fraction bits, RGB565 colours (format 1).
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(1, GFX_VA_POS, GFX_POS_XYZ, GFX_S16, 4);
+    gfxSetVtxAttrFmt(1, GFX_VA_CLR0, GFX_CLR_RGB, GFX_RGB565, 0);
+    cellQuadS16(1, 16, 0);
+
+    // Cell 2: s8 positions, RGBA4 colours (format 2).
+    gfxSetVtxAttrFmt(2, GFX_VA_POS, GFX_POS_XYZ, GFX_S8, 0);
+    gfxSetVtxAttrFmt(2, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA4, 0);
+    gfxBegin(GFX_TRIANGLES, 2, 3);
+    gfxPosition3s8(34, 2, 0), gfxColor1u16(0xF00F);
+    gfxPosition3s8(46, 14, 0), gfxColor1u16(0x0F0F);
+    gfxPosition3s8(34, 14, 0), gfxColor1u16(0x00FF);
+    gfxEnd();
+
+    // Cell 3: two-component positions, RGB8 colours (format 3).
+    gfxSetVtxAttrFmt(3, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+    gfxSetVtxAttrFmt(3, GFX_VA_CLR0, GFX_CLR_RGB, GFX_RGB8, 0);
+    gfxBegin(GFX_TRIANGLESTRIP, 3, 4);
+    gfxPosition2f32(50, 2), gfxColor3u8(255, 255, 0);
+    gfxPosition2f32(62, 2), gfxColor3u8(0, 255, 255);
+    gfxPosition2f32(50, 14), gfxColor3u8(255, 0, 255);
+    gfxPosition2f32(62, 14), gfxColor3u8(64, 64, 64);
+    gfxEnd();
+
+    // Cell 4: 8-bit indices into big-endian s16 positions (2 fraction bits)
+    // and RGBA8 colours.
+    static uint8_t pos16[4 * 6];
+    const int16_t p[4][3] = {{2 * 4, 18 * 4, 0}, {14 * 4, 18 * 4, 0}, {14 * 4, 30 * 4, 0}, {2 * 4, 30 * 4, 0}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            gfxStoreBE16(pos16 + 6 * i + 2 * k, uint16_t(p[i][k]));
+    static const uint8_t colors[4 * 4] = {255, 128, 0, 255, 0, 128, 255, 255, 128, 255, 0, 255, 255, 255, 255, 255};
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX8);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_INDEX8);
+    gfxSetVtxAttrFmt(4, GFX_VA_POS, GFX_POS_XYZ, GFX_S16, 2);
+    gfxSetVtxAttrFmt(4, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    gfxSetArray(GFX_VA_POS, pos16, 6, GFX_BE);
+    gfxSetArray(GFX_VA_CLR0, colors, 4, GFX_BE);
+    gfxBegin(GFX_QUADS, 4, 4);
+    for (uint8_t i = 0; i < 4; ++i)
+        gfxPosition1x8(i), gfxColor1x8(i);
+    gfxEnd();
+
+    // Cell 5: 16-bit indices into host-order floats with a stride, RGBA6
+    // colours.
+    static float posf[4][4] = {{18, 18, 0, 0}, {30, 18, 0, 0}, {30, 30, 0, 0}, {18, 30, 0, 0}};
+    static uint8_t rgba6[4 * 3];
+    const uint32_t c6[4] = {(63u << 18) | 63u, (63u << 12) | 63u, (63u << 6) | 63u, (32u << 18) | (32u << 12) | 63u};
+    for (int i = 0; i < 4; ++i)
+        rgba6[3 * i] = uint8_t(c6[i] >> 16), rgba6[3 * i + 1] = uint8_t(c6[i] >> 8), rgba6[3 * i + 2] = uint8_t(c6[i]);
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX16);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_INDEX16);
+    gfxSetVtxAttrFmt(5, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(5, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA6, 0);
+    gfxSetArray(GFX_VA_POS, posf, 16, GFX_HOST_ORDER);
+    gfxSetArray(GFX_VA_CLR0, rgba6, 3, GFX_BE);
+    gfxBegin(GFX_TRIANGLEFAN, 5, 4);
+    for (uint16_t i = 0; i < 4; ++i)
+        gfxPosition1x16(i), gfxColor1x16(i);
+    gfxEnd();
+
+    // Cell 6: unsigned 8-bit positions (1 fraction bit), unsigned 16-bit
+    // positions (3 fraction bits) and RGBX8 colours.
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(6, GFX_VA_POS, GFX_POS_XYZ, GFX_U8, 1);
+    gfxSetVtxAttrFmt(6, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBX8, 0);
+    gfxBegin(GFX_TRIANGLES, 6, 3);
+    gfxPosition3u8(68, 36, 0), gfxColor4u8(255, 64, 64, 0);
+    gfxPosition3u8(92, 36, 0), gfxColor4u8(255, 64, 64, 0);
+    gfxPosition3u8(68, 60, 0), gfxColor4u8(64, 64, 255, 0);
+    gfxEnd();
+    gfxSetVtxAttrFmt(7, GFX_VA_POS, GFX_POS_XYZ, GFX_U16, 3);
+    gfxSetVtxAttrFmt(7, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBX8, 0);
+    gfxBegin(GFX_TRIANGLES, 7, 3);
+    gfxPosition3u16(46 * 8, 18 * 8, 0), gfxColor4u8(64, 255, 64, 0);
+    gfxPosition3u16(46 * 8, 30 * 8, 0), gfxColor4u8(64, 255, 64, 0);
+    gfxPosition3u16(34 * 8, 30 * 8, 0), gfxColor4u8(255, 255, 64, 0);
+    gfxEnd();
+
+    // Cells 7 and 8: per-vertex matrix indices pick one of two matrices.
+    gfxMtx34 m;
+    gfxMtxIdentity(m);
+    m[0][3] = 48, m[1][3] = 16;
+    gfxLoadPosMtx(m, GFX_PNMTX0 + 3);
+    m[0][3] = 0, m[1][3] = 32;
+    gfxLoadPosMtx(m, GFX_PNMTX0 + 6);
+    useStdFormat(false);
+    gfxSetVtxDesc(GFX_VA_PNMTXIDX, GFX_DIRECT);
+    for (uint8_t id : {uint8_t(3), uint8_t(6)})
+    {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxMatrixIndex1x8(id), gfxPosition3f32(2, 2, 0), gfxColor4u8(200, 100, 0, 255);
+        gfxMatrixIndex1x8(id), gfxPosition3f32(14, 2, 0), gfxColor4u8(200, 100, 0, 255);
+        gfxMatrixIndex1x8(id), gfxPosition3f32(14, 14, 0), gfxColor4u8(0, 100, 200, 255);
+        gfxMatrixIndex1x8(id), gfxPosition3f32(2, 14, 0), gfxColor4u8(0, 100, 200, 255);
+        gfxEnd();
+    }
+
+    // Cell 9: the current matrix.
+    useStdFormat(false);
+    m[0][3] = 16, m[1][3] = 32;
+    gfxLoadPosMtx(m, GFX_PNMTX0 + 9);
+    gfxSetCurrentMtx(GFX_PNMTX0 + 9);
+    quad(2, 2, 14, 14, {90, 200, 90, 255});
+    gfxSetCurrentMtx(GFX_PNMTX0);
+
+    // Cells 10 and 11: a long strip over two cells with varying colours.
+    gfxBegin(GFX_TRIANGLESTRIP, GFX_VTXFMT0, 6);
+    for (int i = 0; i < 3; ++i)
+    {
+        uint8_t k = uint8_t(i * 120);
+        gfxPosition3f32(34.0f + i * 14, 34, 0), gfxColor4u8(k, 255 - k, 128, 255);
+        gfxPosition3f32(34.0f + i * 14, 46, 0), gfxColor4u8(255 - k, k, 0, 255);
+    }
+    gfxEnd();
+
+    EXPECT_MATCHES_REFERENCE("attrformats");
+}
+
+TEST(GfxPipeline, LightingChannels)
+{
+    beginScene();
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_NRM, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_NRM, GFX_NRM_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+
+    // A directional light from the upper left (a point far away), and a red
+    // point light with distance attenuation near the lower right corner.
+    gfxLightObj sun, lamp;
+    gfxInitLightPos(&sun, -1e6f, -1e6f, 1e6f);
+    gfxInitLightColor(&sun, {200, 200, 180, 255});
+    gfxInitLightSpot(&sun, 90, GFX_SP_OFF);
+    gfxInitLightAttnK(&sun, 1, 0, 0);
+    gfxLoadLightObj(&sun, GFX_LIGHT0);
+    gfxInitLightPos(&lamp, 52, 52, 8);
+    gfxInitLightColor(&lamp, {255, 40, 0, 255});
+    gfxInitLightAttn(&lamp, 1, 0, 0, 0.2f, 0.0f, 0.004f);
+    gfxLoadLightObj(&lamp, GFX_LIGHT0 << 1);
+    gfxSetChanCtrl(GFX_COLOR0, true, GFX_SRC_REG, GFX_SRC_VTX, GFX_LIGHT0 | (GFX_LIGHT0 << 1), GFX_DF_CLAMP,
+                   GFX_AF_SPOT);
+    gfxSetChanAmbColor(GFX_COLOR0, {30, 30, 50, 255});
+    gfxSetChanCtrl(GFX_ALPHA0, false, GFX_SRC_REG, GFX_SRC_REG, 0, GFX_DF_NONE, GFX_AF_NONE);
+    gfxSetChanMatColor(GFX_ALPHA0, {0, 0, 0, 255});
+
+    // A dome of 8x8 quads whose normals are those of a sphere, white material.
+    const int n = 8;
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, n * n * 4);
+    for (int j = 0; j < n; ++j)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (auto& c : corner)
+            {
+                float x = float((i + c[0]) * 64 / n), y = float((j + c[1]) * 64 / n);
+                float nx = (x - 32) / 36, ny = (y - 32) / 36;
+                float nz2 = 1 - nx * nx - ny * ny;
+                float nz = nz2 > 0 ? std::sqrt(nz2) : 0;
+                gfxPosition3f32(x, y, 0);
+                gfxNormal3f32(nx, ny, nz);
+                gfxColor4u8(255, 255, 255, 255);
+            }
+        }
+    }
+    gfxEnd();
+    EXPECT_MATCHES_REFERENCE("lighting");
+}
+
+TEST(GfxPipeline, TextureCoordinateGeneration)
+{
+    beginScene();
+    useStdFormat(true);
+    gfxSetVtxDesc(GFX_VA_NRM, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_NRM, GFX_NRM_XYZ, GFX_F32, 0);
+    Texture tex = makeRgba8(gradientImage(8, 8), 8, 8);
+    gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
+    gfxSetNumTexGens(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_REPLACE);
+
+    auto cell = [](float x, float y, bool normals) {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        const float c[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (auto& k : c)
+        {
+            gfxPosition3f32(x + 2 + 28 * k[0], y + 2 + 28 * k[1], 0);
+            if (normals)
+                gfxNormal3f32(k[0] * 2 - 1, k[1] * 2 - 1, 0.5f);
+            else
+                gfxNormal3f32(0, 0, 1);
+            gfxColor4u8(uint8_t(255 * k[0]), uint8_t(255 * k[1]), 0, 255);
+            gfxTexCoord2f32(k[0], k[1]);
+        }
+        gfxEnd();
+    };
+
+    // Top left: coordinate set 0 through a rotating, scaling texture matrix.
+    gfxMtx34 m;
+    gfxMtxIdentity(m);
+    m[0][0] = 1.2f, m[0][1] = 0.6f, m[1][0] = -0.6f, m[1][1] = 1.2f, m[0][3] = 0.1f;
+    gfxLoadTexMtx(m, GFX_TEXMTX0, GFX_MTX2x4);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_TEXMTX0, false, GFX_PTIDENTITY);
+    cell(0, 0, false);
+
+    // Top right: normals, normalised, through a post-transform to 0.5 +- 0.5.
+    gfxMtxIdentity(m);
+    gfxLoadTexMtx(m, GFX_TEXMTX0 + 3, GFX_MTX3x4);
+    gfxMtx34 post = {{0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}, {0, 0, 0, 1}};
+    gfxLoadTexMtx(post, GFX_PTTEXMTX0, GFX_MTX3x4);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX3x4, GFX_TG_NRM, GFX_TEXMTX0 + 3, true, GFX_PTTEXMTX0);
+    cell(32, 0, true);
+
+    // Bottom left: positions projected with a q that grows to the right.
+    gfxMtx34 proj = {{1.0f / 32, 0, 0, 0}, {0, 1.0f / 32, 0, -1}, {1.0f / 32, 0, 0, 0.5f}};
+    gfxLoadTexMtx(proj, GFX_TEXMTX0 + 6, GFX_MTX3x4);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX3x4, GFX_TG_POS, GFX_TEXMTX0 + 6, false, GFX_PTIDENTITY);
+    cell(0, 32, false);
+
+    // Bottom right: s and t from the red and green of the colour channel.
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_SRTG, GFX_TG_COLOR0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    cell(32, 32, false);
+
+    EXPECT_MATCHES_REFERENCE("texgen");
+}
+
+TEST(GfxPipeline, CombinerStages)
+{
+    beginScene();
+    useStdFormat(true);
+    Texture tex = makeRgba8(gradientImage(16, 16), 16, 16, GFX_CLAMP);
+    gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
+    useTextureStage(GFX_REPLACE);
+    gfxSetTevKColor(0, {64, 64, 64, 64});
+    gfxSetTevKColor(1, {0, 200, 90, 30});
+    gfxSetTevColor(GFX_TEVREG1, {255, 0, 128, 255});
+    gfxSetTevColorS10(GFX_TEVREG2, {-200, 300, 0, 100});
+    gfxSetTevSwapModeTable(1, GFX_CH_BLUE, GFX_CH_GREEN, GFX_CH_RED, GFX_CH_ALPHA);
+    gfxSetTevSwapModeTable(2, GFX_CH_ALPHA, GFX_CH_ALPHA, GFX_CH_RED, GFX_CH_ALPHA);
+
+    auto reset = [](uint32_t n) {
+        gfxSetNumTevStages(n);
+        for (uint32_t s = 0; s < n; ++s)
+        {
+            gfxSetTevOrder(s, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+            gfxSetTevOp(s, GFX_REPLACE);
+            gfxSetTevSwapMode(s, 0, 0);
+            gfxSetTevKColorSel(s, GFX_TEV_KCSEL_K0);
+            gfxSetTevKAlphaSel(s, GFX_TEV_KSEL_K0_A);
+        }
+    };
+    int cell = 0;
+    auto draw = [&]() {
+        float x = float((cell % 4) * 16), y = float((cell / 4) * 16);
+        texQuad(x + 1, y + 1, x + 15, y + 15, 0, 0, 1, 1, {255, 160, 40, 200});
+        ++cell;
+    };
+
+    reset(1), draw(); // replace
+    reset(1), gfxSetTevOp(0, GFX_MODULATE), draw();
+    reset(1), gfxSetTevOp(0, GFX_DECAL), draw();
+    reset(1), gfxSetTevOp(0, GFX_BLEND), draw();
+    // texture minus a constant
+    reset(1), gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ONE, GFX_CC_KONST, GFX_CC_TEXC),
+        gfxSetTevColorOp(0, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV), draw();
+    // bias and scales
+    reset(1), gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ADDHALF, GFX_CS_SCALE_1, true, GFX_TEVPREV), draw();
+    reset(1), gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_2, true, GFX_TEVPREV), draw();
+    reset(1), gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_SUBHALF, GFX_CS_SCALE_4, true, GFX_TEVPREV), draw();
+    // unclamped negative result carried into a second stage that adds a half
+    reset(2);
+    gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_SUBHALF, GFX_CS_DIVIDE_2, false, GFX_TEVPREV);
+    gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV);
+    gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ADDHALF, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    draw();
+    // texture and rasterised swap tables
+    reset(1), gfxSetTevSwapMode(0, 0, 1), draw();
+    reset(1), gfxSetTevOp(0, GFX_PASSCLR), gfxSetTevSwapMode(0, 2, 0), draw();
+    // constant selections: K1's green in all channels, the ratio 3/8
+    reset(1), gfxSetTevKColorSel(0, GFX_TEV_KSEL_K0_G + 1),
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, GFX_CC_ZERO), draw();
+    reset(1), gfxSetTevKColorSel(0, GFX_TEV_KSEL_3_8), gfxSetTevColorIn(0, GFX_CC_KONST, GFX_CC_TEXC, GFX_CC_TEXA, GFX_CC_ZERO),
+        draw();
+    // registers: REG0 <- texture, then lerp(REG0, REG1, vertex alpha)
+    reset(2);
+    gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+    gfxSetTevColorIn(1, GFX_CC_C0, GFX_CC_C1, GFX_CC_RASA, GFX_CC_ZERO);
+    draw();
+    // a signed register as d, its low bits as a
+    reset(1), gfxSetTevColorIn(0, GFX_CC_C2, GFX_CC_ZERO, GFX_CC_HALF, GFX_CC_C2), draw();
+    // alpha inputs and operations: alpha = texture alpha - K1 alpha, shown as grey
+    reset(2);
+    gfxSetTevKAlphaSel(0, GFX_TEV_KSEL_K0_A + 1);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_KONST, GFX_CA_RASA, GFX_CA_TEXA);
+    gfxSetTevAlphaOp(0, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_2, true, GFX_TEVPREV);
+    gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_APREV);
+    gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_APREV);
+    draw();
+
+    EXPECT_MATCHES_REFERENCE("tev");
+}
+
+// The engine's pipeline steps whose numbers the game relies on, through the
+// combiner arithmetic: a grey conversion weighting red, green and blue by
+// 77, 150 and 28 out of 255, and a bright pass subtracting 80.
+TEST(GfxPipeline, CombinerArithmeticMatchesTheEngineNumbers)
+{
+    struct Case
+    {
+        Rgba texel;
+        int grey;
+        int bright;
+    } cases[] = {
+        {{255, 0, 0, 255}, 77, 175}, {{0, 255, 0, 255}, 150, 0}, {{0, 0, 255, 255}, 28, 0},
+        {{255, 255, 255, 255}, 255, 175}, {{60, 90, 200, 255}, 18 + 53 + 22, 0},
+    };
+    for (const Case& c : cases)
+    {
+        beginScene(2, 1);
+        useStdFormat(true);
+        std::vector<Rgba> img(16, c.texel);
+        Texture tex = makeRgba8(img, 4, 4);
+        gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
+        useTextureStage(GFX_REPLACE);
+        // grey: K0 = 77, K3 = 150, REG0 = 28; table 3 puts green in alpha
+        gfxSetTevKColor(0, {77, 77, 77, 255});
+        gfxSetTevKColor(3, {150, 150, 150, 255});
+        gfxSetTevColor(GFX_TEVREG0, {28, 28, 28, 255});
+        gfxSetTevSwapModeTable(2, GFX_CH_BLUE, GFX_CH_BLUE, GFX_CH_BLUE, GFX_CH_ALPHA);
+        gfxSetTevSwapModeTable(3, GFX_CH_RED, GFX_CH_RED, GFX_CH_RED, GFX_CH_GREEN);
+        gfxSetNumTevStages(3);
+        for (int s = 0; s < 3; ++s)
+            gfxSetTevOrder(uint32_t(s), GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+        gfxSetTevSwapMode(0, 0, 3), gfxSetTevKColorSel(0, GFX_TEV_KCSEL_K0);
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, GFX_CC_ZERO);
+        gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, false, GFX_TEVPREV);
+        gfxSetTevSwapMode(1, 0, 3), gfxSetTevKColorSel(1, GFX_TEV_KCSEL_K0 + 3);
+        gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_TEXA, GFX_CC_KONST, GFX_CC_CPREV);
+        gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, false, GFX_TEVPREV);
+        gfxSetTevSwapMode(2, 0, 2);
+        gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_C0, GFX_CC_CPREV);
+        gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        texQuad(0, 0, 1, 1, 0, 0, 1, 1);
+        // bright pass: texture - 80, clamped at 0
+        gfxSetNumTevStages(1);
+        gfxSetTevSwapMode(0, 0, 0);
+        gfxSetTevKColor(0, {80, 80, 80, 40});
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ONE, GFX_CC_KONST, GFX_CC_TEXC);
+        gfxSetTevColorOp(0, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        texQuad(1, 0, 2, 1, 0, 0, 1, 1);
+        EXPECT_EQ(gfxPeekColor(0, 0).r, c.grey) << int(c.texel.r) << "," << int(c.texel.g) << "," << int(c.texel.b);
+        EXPECT_EQ(gfxPeekColor(1, 0).r, c.bright) << int(c.texel.r);
+    }
+}
+
+TEST(GfxPipeline, AlphaCompare)
+{
+    beginScene(64, 64, {40, 40, 90, 255});
+    useStdFormat(false);
+    struct
+    {
+        int c0, r0, op, c1, r1;
+    } modes[4] = {{GFX_GREATER, 128, GFX_AOP_AND, GFX_ALWAYS, 0},
+                  {GFX_LESS, 64, GFX_AOP_OR, GFX_GREATER, 192},
+                  {GFX_GEQUAL, 100, GFX_AOP_AND, GFX_LEQUAL, 160},
+                  {GFX_GREATER, 64, GFX_AOP_XOR, GFX_GREATER, 192}};
+    for (int i = 0; i < 4; ++i)
+    {
+        gfxSetAlphaCompare(modes[i].c0, uint8_t(modes[i].r0), modes[i].op, modes[i].c1, uint8_t(modes[i].r1));
+        float y = float(i * 16);
+        // alpha grows from 0 at the left to 255 at the right
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, y + 2, 0), gfxColor4u8(255, 220, 0, 0);
+        gfxPosition3f32(64, y + 2, 0), gfxColor4u8(255, 220, 0, 255);
+        gfxPosition3f32(64, y + 14, 0), gfxColor4u8(255, 220, 0, 255);
+        gfxPosition3f32(0, y + 14, 0), gfxColor4u8(255, 220, 0, 0);
+        gfxEnd();
+    }
+    EXPECT_MATCHES_REFERENCE("alphacompare");
+}
+
+TEST(GfxPipeline, BlendModes)
+{
+    beginScene();
+    useStdFormat(false);
+    // Background: vertical bars of four colours.
+    const Rgba bars[4] = {{255, 255, 255, 255}, {200, 40, 40, 255}, {40, 200, 40, 255}, {0, 0, 0, 255}};
+    for (int i = 0; i < 4; ++i)
+        quad(float(i * 16), 0, float(i * 16 + 16), 64, bars[i]);
+    struct
+    {
+        int mode, src, dst;
+    } modes[8] = {{GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA}, {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE},
+                  {GFX_BM_BLEND, GFX_BL_DSTCLR, GFX_BL_ZERO},          {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR},
+                  {GFX_BM_BLEND, GFX_BL_INVDSTCLR, GFX_BL_SRCCLR},     {GFX_BM_BLEND, GFX_BL_DSTALPHA, GFX_BL_INVSRCALPHA},
+                  {GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE},            {GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO}};
+    for (int i = 0; i < 8; ++i)
+    {
+        gfxSetBlendMode(modes[i].mode, modes[i].src, modes[i].dst, GFX_LO_COPY);
+        float y = float(i * 8);
+        quad(0, y + 1, 64, y + 7, {60, 120, 220, 128});
+    }
+    // Colour updates off leave the bars alone.
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    gfxSetColorUpdate(false);
+    quad(4, 4, 60, 12, {255, 0, 255, 255});
+    gfxSetColorUpdate(true);
+    EXPECT_MATCHES_REFERENCE("blend");
+}
+
+TEST(GfxPipeline, LogicOperations)
+{
+    beginScene();
+    useStdFormat(false);
+    // Background: a horizontal ramp per channel.
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    gfxPosition3f32(0, 0, 0), gfxColor4u8(0, 0, 255, 255);
+    gfxPosition3f32(64, 0, 0), gfxColor4u8(255, 128, 0, 255);
+    gfxPosition3f32(64, 64, 0), gfxColor4u8(255, 128, 0, 255);
+    gfxPosition3f32(0, 64, 0), gfxColor4u8(0, 0, 255, 255);
+    gfxEnd();
+    for (int op = 0; op < 16; ++op)
+    {
+        gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, op);
+        float x = float((op % 4) * 16), y = float((op / 4) * 16);
+        quad(x + 2, y + 2, x + 14, y + 14, {0x5A, 0xC3, 0x0F, 255});
+    }
+    EXPECT_MATCHES_REFERENCE("logicop");
+}
+
+TEST(GfxPipeline, DepthModes)
+{
+    beginScene();
+    useStdFormat(true);
+    gfxSetZMode(true, GFX_ALWAYS, true);
+    // A middle-depth backdrop over the whole picture.
+    quad(0, 0, 64, 64, {60, 60, 60, 255}, 0.0f);
+    const int funcs[8] = {GFX_NEVER, GFX_LESS, GFX_EQUAL, GFX_LEQUAL, GFX_GREATER, GFX_NEQUAL, GFX_GEQUAL, GFX_ALWAYS};
+    for (int i = 0; i < 8; ++i)
+    {
+        gfxSetZMode(true, funcs[i], true);
+        float x = float((i % 4) * 16), y = float((i / 4) * 16);
+        // left half nearer than the backdrop, right half farther, the
+        // middle column at the same depth
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(x + 1, y + 1, 0.5f), gfxColor4u8(255, 200, 0, 255), gfxTexCoord2f32(0, 0);
+        gfxPosition3f32(x + 15, y + 1, -0.5f), gfxColor4u8(0, 200, 255, 255), gfxTexCoord2f32(1, 0);
+        gfxPosition3f32(x + 15, y + 15, -0.5f), gfxColor4u8(0, 200, 255, 255), gfxTexCoord2f32(1, 1);
+        gfxPosition3f32(x + 1, y + 15, 0.5f), gfxColor4u8(255, 200, 0, 255), gfxTexCoord2f32(0, 1);
+        gfxEnd();
+    }
+
+    // Depth before and after texturing with an alpha-tested texture: holes
+    // write depth only when the test runs before texturing.
+    std::vector<Rgba> holes(64);
+    for (int i = 0; i < 64; ++i)
+        holes[size_t(i)] = ((i % 8) / 2 + (i / 8) / 2) % 2 ? Rgba{255, 255, 255, 255} : Rgba{255, 255, 255, 0};
+    Texture tex = makeRgba8(holes, 8, 8);
+    gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
+    useTextureStage(GFX_MODULATE);
+    gfxSetAlphaCompare(GFX_GREATER, 128, GFX_AOP_AND, GFX_ALWAYS, 0);
+    for (int k = 0; k < 2; ++k)
+    {
+        float x = float(k * 32);
+        gfxSetZCompLoc(k == 0);
+        gfxSetZMode(true, GFX_LEQUAL, true);
+        texQuad(x + 2, 34, x + 30, 62, 0, 0, 1, 1, {255, 80, 80, 255}, 0.6f);
+        // a farther layer afterwards shows through the holes only where
+        // they did not write depth
+        gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
+        gfxSetTevOp(0, GFX_PASSCLR);
+        quad(x + 2, 34, x + 30, 62, {80, 255, 80, 255}, 0.4f);
+        gfxSetTevOp(0, GFX_MODULATE);
+        gfxSetAlphaCompare(GFX_GREATER, 128, GFX_AOP_AND, GFX_ALWAYS, 0);
+    }
+    EXPECT_MATCHES_REFERENCE("depth");
+}
+
+TEST(GfxPipeline, FogTypes)
+{
+    beginScene(64, 64, {0, 0, 0, 255});
+    useStdFormat(false);
+    gfxMtx44 p;
+    gfxMtxPerspective(p, 60, 1, 1, 100);
+    gfxSetProjection(p, GFX_PERSPECTIVE);
+    // Rows of quads at growing distance, one column per fog type; each quad is
+    // sized so that it covers its cell on the screen.
+    const int types[5] = {GFX_FOG_LIN, GFX_FOG_EXP, GFX_FOG_EXP2, GFX_FOG_REVEXP, GFX_FOG_REVEXP2};
+    for (int c = 0; c < 5; ++c)
+    {
+        gfxSetFog(types[c], 2, 40, 1, 100, {200, 220, 255, 255});
+        for (int r = 0; r < 8; ++r)
+        {
+            float d = 2.0f + float(r) * 5.5f;
+            auto viewX = [&](float sx) { return (sx / 32.0f - 1.0f) * d / p[0][0]; };
+            auto viewY = [&](float sy) { return (1.0f - sy / 32.0f) * d / p[1][1]; };
+            float x0 = float(c) * 12.8f + 1, x1 = float(c + 1) * 12.8f - 1, y0 = float(r * 8), y1 = float(r * 8 + 8);
+            gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+            gfxPosition3f32(viewX(x0), viewY(y0), -d), gfxColor4u8(160, 60, 20, 255);
+            gfxPosition3f32(viewX(x1), viewY(y0), -d), gfxColor4u8(160, 60, 20, 255);
+            gfxPosition3f32(viewX(x1), viewY(y1), -d), gfxColor4u8(160, 60, 20, 255);
+            gfxPosition3f32(viewX(x0), viewY(y1), -d), gfxColor4u8(160, 60, 20, 255);
+            gfxEnd();
+        }
+    }
+    EXPECT_MATCHES_REFERENCE("fog");
+}
+
+TEST(GfxPipeline, Culling)
+{
+    beginScene();
+    useStdFormat(false);
+    const int modes[4] = {GFX_CULL_NONE, GFX_CULL_FRONT, GFX_CULL_BACK, GFX_CULL_ALL};
+    for (int i = 0; i < 4; ++i)
+    {
+        gfxSetCullMode(modes[i]);
+        float x = float(i * 16);
+        // clockwise on the screen (front) on top, counter-clockwise below
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 6);
+        gfxPosition3f32(x + 2, 2, 0), gfxColor4u8(255, 80, 80, 255);
+        gfxPosition3f32(x + 14, 2, 0), gfxColor4u8(255, 80, 80, 255);
+        gfxPosition3f32(x + 2, 14, 0), gfxColor4u8(255, 80, 80, 255);
+        gfxPosition3f32(x + 2, 18, 0), gfxColor4u8(80, 80, 255, 255);
+        gfxPosition3f32(x + 2, 30, 0), gfxColor4u8(80, 80, 255, 255);
+        gfxPosition3f32(x + 14, 18, 0), gfxColor4u8(80, 80, 255, 255);
+        gfxEnd();
+    }
+    // Strips, fans and quads keep one winding for all their triangles: drawn
+    // whole with back faces culled.
+    gfxSetCullMode(GFX_CULL_BACK);
+    gfxBegin(GFX_TRIANGLESTRIP, GFX_VTXFMT0, 6);
+    for (int i = 0; i < 3; ++i)
+    {
+        gfxPosition3f32(2.0f + i * 14, 46, 0), gfxColor4u8(80, 160, 80, 255);
+        gfxPosition3f32(2.0f + i * 14, 34, 0), gfxColor4u8(80, 255, 80, 255);
+    }
+    gfxEnd();
+    gfxBegin(GFX_TRIANGLEFAN, GFX_VTXFMT0, 5);
+    gfxPosition3f32(50, 56, 0), gfxColor4u8(255, 255, 80, 255);
+    gfxPosition3f32(38, 50, 0), gfxColor4u8(255, 255, 80, 255);
+    gfxPosition3f32(50, 44, 0), gfxColor4u8(255, 255, 80, 255);
+    gfxPosition3f32(62, 50, 0), gfxColor4u8(255, 255, 80, 255);
+    gfxPosition3f32(62, 62, 0), gfxColor4u8(255, 255, 80, 255);
+    gfxEnd();
+    quad(2, 50, 30, 62, {255, 120, 255, 255});
+    EXPECT_MATCHES_REFERENCE("cull");
+}
+
+TEST(GfxPipeline, LinesAndPoints)
+{
+    beginScene();
+    useStdFormat(false);
+    gfxBegin(GFX_LINES, GFX_VTXFMT0, 8);
+    gfxPosition3f32(2, 2, 0), gfxColor4u8(255, 0, 0, 255);
+    gfxPosition3f32(62, 2, 0), gfxColor4u8(0, 0, 255, 255);
+    gfxPosition3f32(2, 6, 0), gfxColor4u8(255, 255, 0, 255);
+    gfxPosition3f32(62, 30, 0), gfxColor4u8(255, 255, 0, 255);
+    gfxPosition3f32(4, 10, 0), gfxColor4u8(0, 255, 0, 255);
+    gfxPosition3f32(20, 60, 0), gfxColor4u8(0, 255, 255, 255);
+    gfxPosition3f32(62, 62, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(30, 40, 0), gfxColor4u8(255, 0, 255, 255);
+    gfxEnd();
+    // The safety-frame rectangle as a closed line strip.
+    gfxBegin(GFX_LINESTRIP, GFX_VTXFMT0, 5);
+    const float r[5][2] = {{24, 36}, {56, 36}, {56, 56}, {24, 56}, {24, 36}};
+    for (auto& v : r)
+        gfxPosition3f32(v[0], v[1], 0), gfxColor4u8(255, 255, 0, 255);
+    gfxEnd();
+    gfxBegin(GFX_POINTS, GFX_VTXFMT0, 4);
+    gfxPosition3f32(40.5f, 46.5f, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(42.5f, 46.5f, 0), gfxColor4u8(255, 0, 0, 255);
+    gfxPosition3f32(44.5f, 46.5f, 0), gfxColor4u8(0, 255, 0, 255);
+    gfxPosition3f32(46.5f, 46.5f, 0), gfxColor4u8(0, 0, 255, 255);
+    gfxEnd();
+    EXPECT_MATCHES_REFERENCE("lines");
+}
+
+// Rules of the vertex stream and of the pipeline's set-up calls.
+TEST(GfxPipeline, StreamErrorsAreFatal)
+{
+    beginScene();
+    useStdFormat(false);
+    EXPECT_FATAL(
+        {
+            gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
+            gfxPosition3f32(0, 0, 0);
+            gfxEnd();
+        },
+        "gfxEnd: 12 bytes of vertex data sent, the vertex format needs 48");
+    EXPECT_FATAL(gfxBegin(gfxPrimitive(0x88), GFX_VTXFMT0, 3), "gfxBegin: invalid primitive 0x88");
+    EXPECT_FATAL(gfxSetNumTevStages(0), "gfxSetNumTevStages: invalid count 0");
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX8);
+    gfxSetArray(GFX_VA_POS, nullptr, 12, GFX_BE);
+    EXPECT_FATAL(
+        {
+            gfxBegin(GFX_POINTS, GFX_VTXFMT0, 1);
+            gfxPosition1x8(0);
+            gfxEnd();
+        },
+        "gfx: attribute 9 is indexed but has no array");
+}

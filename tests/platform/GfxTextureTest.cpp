@@ -1,0 +1,334 @@
+// Texture formats, palettes and mip levels: decoded texels and drawn scenes.
+#include "GfxScene.h"
+
+#include "support/TestSupport.h"
+
+namespace {
+
+std::vector<Rgba> pattern(int w, int h)
+{
+    std::vector<Rgba> img(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img[size_t(y) * w + x] = {uint8_t(x * 17), uint8_t(y * 17), uint8_t(255 - x * 8 - y * 8),
+                                      uint8_t(x < 4 ? 255 : (x + y) * 8)};
+    return img;
+}
+
+// What a format keeps of a colour (the expected decode of an encoded texel).
+Rgba quantise(int format, Rgba c)
+{
+    auto e4 = [](int v) { return (v >> 4) * 17; };
+    auto e5 = [](int v) { return ((v >> 3) << 3) | (v >> 5); };
+    auto e6 = [](int v) { return ((v >> 2) << 2) | (v >> 6); };
+    auto e3 = [](int v) {
+        int q = v >> 5;
+        return (q << 5) | (q << 2) | (q >> 1);
+    };
+    switch (format)
+    {
+    case GFX_TF_I4: return {uint8_t(e4(c.r)), uint8_t(e4(c.r)), uint8_t(e4(c.r)), uint8_t(e4(c.r))};
+    case GFX_TF_I8: return {c.r, c.r, c.r, c.r};
+    case GFX_TF_IA4: return {uint8_t(e4(c.r)), uint8_t(e4(c.r)), uint8_t(e4(c.r)), uint8_t(e4(c.a))};
+    case GFX_TF_IA8: return {c.r, c.r, c.r, c.a};
+    case GFX_TF_RGB565: return {uint8_t(e5(c.r)), uint8_t(e6(c.g)), uint8_t(e5(c.b)), 255};
+    case GFX_TF_RGB5A3:
+        if (c.a >= 224)
+            return {uint8_t(e5(c.r)), uint8_t(e5(c.g)), uint8_t(e5(c.b)), 255};
+        return {uint8_t(e4(c.r)), uint8_t(e4(c.g)), uint8_t(e4(c.b)), uint8_t(e3(c.a))};
+    default: return c;
+    }
+}
+
+} // namespace
+
+TEST(GfxTexture, DirectFormatsDecodeTheirTiles)
+{
+    gfxInit();
+    const int w = 12, h = 10; // not a multiple of the tile sizes
+    std::vector<Rgba> img = pattern(w, h);
+    for (int format : {GFX_TF_I4, GFX_TF_I8, GFX_TF_IA4, GFX_TF_IA8, GFX_TF_RGB565, GFX_TF_RGB5A3, GFX_TF_RGBA8})
+    {
+        std::vector<uint8_t> bytes = encodeTexture(format, img, w, h);
+        EXPECT_EQ(bytes.size(), gfxGetTexBufferSize(w, h, format, false, 0)) << format;
+        gfxTexObj obj;
+        gfxInitTexObj(&obj, bytes.data(), w, h, format, GFX_CLAMP, GFX_CLAMP, false);
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                Rgba e = quantise(format, img[size_t(y) * w + x]);
+                gfxColor got = gfxDecodeTexel(&obj, x, y);
+                ASSERT_TRUE(got.r == e.r && got.g == e.g && got.b == e.b && got.a == e.a)
+                    << "format " << format << " texel " << x << "," << y << ": got " << int(got.r) << " " << int(got.g)
+                    << " " << int(got.b) << " " << int(got.a) << " want " << int(e.r) << " " << int(e.g) << " "
+                    << int(e.b) << " " << int(e.a);
+            }
+        }
+    }
+}
+
+TEST(GfxTexture, TileLayoutsByteForByte)
+{
+    gfxInit();
+    // RGBA8: the first 32 bytes are the (A, R) pairs of the top-left 4x4
+    // texels, the next 32 their (G, B) pairs.
+    std::vector<uint8_t> rgba8(64 * 4, 0);
+    rgba8[0] = 0x11, rgba8[1] = 0x22, rgba8[32] = 0x33, rgba8[33] = 0x44; // texel (0, 0)
+    rgba8[2 * 5] = 0x55, rgba8[2 * 5 + 1] = 0x66; // texel (1, 1): A, R
+    rgba8[64] = 0x77, rgba8[65] = 0x88; // second tile: texel (4, 0)
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, rgba8.data(), 8, 8, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxColor c = gfxDecodeTexel(&obj, 0, 0);
+    EXPECT_EQ((c.r << 24) | (c.g << 16) | (c.b << 8) | c.a, 0x22334411);
+    EXPECT_EQ(gfxDecodeTexel(&obj, 1, 1).a, 0x55);
+    EXPECT_EQ(gfxDecodeTexel(&obj, 1, 1).r, 0x66);
+    EXPECT_EQ(gfxDecodeTexel(&obj, 4, 0).a, 0x77);
+
+    // CMPR: four DXT1 blocks per 8x8 tile (top-left, top-right, bottom-left,
+    // bottom-right), colours big-endian, the first texel of a row in the top
+    // two bits of its code byte.
+    std::vector<uint8_t> cmpr(32, 0);
+    uint8_t* tr = cmpr.data() + 8; // top-right block
+    gfxStoreBE16(tr, 0xF800); // red
+    gfxStoreBE16(tr + 2, 0x001F); // blue
+    tr[4] = 0x1B; // row 0: codes 0, 1, 2, 3
+    gfxInitTexObj(&obj, cmpr.data(), 8, 8, GFX_TF_CMPR, GFX_CLAMP, GFX_CLAMP, false);
+    EXPECT_EQ(gfxDecodeTexel(&obj, 4, 0).r, 255);
+    EXPECT_EQ(gfxDecodeTexel(&obj, 5, 0).b, 255);
+    gfxColor third = gfxDecodeTexel(&obj, 6, 0);
+    EXPECT_EQ(third.r, 170);
+    EXPECT_EQ(third.b, 85);
+    EXPECT_EQ(gfxDecodeTexel(&obj, 7, 0).b, 170);
+    // Colour 0 not above colour 1: three colours and transparent black.
+    gfxStoreBE16(tr, 0x001F);
+    gfxStoreBE16(tr + 2, 0xF800);
+    gfxColor half = gfxDecodeTexel(&obj, 6, 0);
+    EXPECT_EQ(half.r, 127);
+    EXPECT_EQ(half.b, 127);
+    gfxColor clear = gfxDecodeTexel(&obj, 7, 0);
+    EXPECT_EQ(clear.a, 0);
+    EXPECT_EQ(clear.r, 0);
+}
+
+// Palette textures: the index formats with each palette format, and the
+// engine's split of a 32-bit palette into two IA8 palettes over one index
+// image, put back together by two combiner stages.
+TEST(GfxTexture, PalettesAndTheSplitPaletteRecipe)
+{
+    gfxInit();
+    std::vector<Rgba> pal(256);
+    for (int i = 0; i < 256; ++i)
+        pal[size_t(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), uint8_t(i < 128 ? 255 : i)};
+    std::vector<uint8_t> idx(64);
+    for (int i = 0; i < 64; ++i)
+        idx[size_t(i)] = uint8_t(i * 5);
+    for (int tl : {GFX_TL_IA8, GFX_TL_RGB565, GFX_TL_RGB5A3})
+    {
+        std::vector<uint8_t> tlutBytes = encodeTlut(tl, pal);
+        gfxTlutObj tlut;
+        gfxInitTlutObj(&tlut, tlutBytes.data(), tl, 256);
+        gfxLoadTlut(&tlut, 3);
+        for (int fmt : {GFX_TF_C8, GFX_TF_C4})
+        {
+            std::vector<uint8_t> tex = encodeIndexTexture(fmt, idx, 8, 8);
+            gfxTexObj obj;
+            gfxInitTexObjCI(&obj, tex.data(), 8, 8, fmt, GFX_CLAMP, GFX_CLAMP, false, 3);
+            for (int i = 0; i < 64; ++i)
+            {
+                int index = fmt == GFX_TF_C4 ? (idx[size_t(i)] & 15) : idx[size_t(i)];
+                Rgba p = pal[size_t(index)];
+                Rgba e = tl == GFX_TL_IA8 ? Rgba{p.r, p.r, p.r, p.a} : quantise(tl == GFX_TL_RGB565 ? GFX_TF_RGB565 : GFX_TF_RGB5A3, p);
+                gfxColor got = gfxDecodeTexel(&obj, i % 8, i / 8);
+                ASSERT_TRUE(got.r == e.r && got.g == e.g && got.b == e.b && got.a == e.a)
+                    << "palette " << tl << " format " << fmt << " texel " << i;
+            }
+        }
+    }
+
+    // The split: TLUT 0 holds (c1 << 8) | c0, TLUT 1 (c3 << 8) | c2.
+    beginScene(8, 8);
+    useStdFormat(true);
+    std::vector<uint8_t> t0(512 + 32), t1(512 + 32);
+    for (int i = 0; i < 256; ++i)
+    {
+        gfxStoreBE16(&t0[size_t(2 * i)], uint16_t((pal[size_t(i)].g << 8) | pal[size_t(i)].r));
+        gfxStoreBE16(&t1[size_t(2 * i)], uint16_t((pal[size_t(i)].a << 8) | pal[size_t(i)].b));
+    }
+    gfxTlutObj tl0, tl1;
+    gfxInitTlutObj(&tl0, t0.data(), GFX_TL_IA8, 256);
+    gfxInitTlutObj(&tl1, t1.data(), GFX_TL_IA8, 256);
+    gfxLoadTlut(&tl0, 0);
+    gfxLoadTlut(&tl1, 1);
+    std::vector<uint8_t> tex = encodeIndexTexture(GFX_TF_C8, idx, 8, 8);
+    gfxTexObj o0, o1;
+    gfxInitTexObjCI(&o0, tex.data(), 8, 8, GFX_TF_C8, GFX_CLAMP, GFX_CLAMP, false, 0);
+    gfxInitTexObjCI(&o1, tex.data(), 8, 8, GFX_TF_C8, GFX_CLAMP, GFX_CLAMP, false, 1);
+    gfxInitTexObjFilter(&o0, GFX_NEAR, GFX_NEAR);
+    gfxInitTexObjFilter(&o1, GFX_NEAR, GFX_NEAR);
+    gfxLoadTexObj(&o0, 0);
+    gfxLoadTexObj(&o1, 1);
+    gfxSetTevKColor(2, {255, 255, 0, 0});
+    gfxSetTevKColor(1, {0, 0, 255, 255});
+    gfxSetTevSwapModeTable(1, GFX_CH_RED, GFX_CH_ALPHA, GFX_CH_ALPHA, GFX_CH_ALPHA);
+    gfxSetTevSwapModeTable(2, GFX_CH_BLUE, GFX_CH_BLUE, GFX_CH_BLUE, GFX_CH_ALPHA);
+    gfxSetNumTexGens(1);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    gfxSetNumTevStages(2);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, 0, GFX_COLOR_NULL);
+    gfxSetTevSwapMode(0, 0, 1);
+    gfxSetTevKColorSel(0, GFX_TEV_KCSEL_K0 + 2);
+    gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, GFX_CC_ZERO);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+    gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevOrder(1, GFX_TEXCOORD0, 1, GFX_COLOR_NULL);
+    gfxSetTevSwapMode(1, 0, 2);
+    gfxSetTevKColorSel(1, GFX_TEV_KCSEL_K0 + 1);
+    gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, GFX_CC_CPREV);
+    gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+    gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    texQuad(0, 0, 8, 8, 0, 0, 1, 1);
+    for (int i = 0; i < 64; ++i)
+    {
+        Rgba p = pal[idx[size_t(i)]];
+        gfxColor c = gfxPeekColor(i % 8, i / 8);
+        // RGBA6 keeps the top six bits of each component.
+        EXPECT_EQ(c.r >> 2, p.r >> 2) << i;
+        EXPECT_EQ(c.g >> 2, p.g >> 2) << i;
+        EXPECT_EQ(c.b >> 2, p.b >> 2) << i;
+        EXPECT_EQ(c.a >> 2, p.a >> 2) << i;
+    }
+}
+
+TEST(GfxTexture, EveryFormatDrawn)
+{
+    beginScene(64, 48);
+    useStdFormat(true);
+    // A checkerboard behind shows the texture alpha through blending.
+    for (int y = 0; y < 48; y += 4)
+        for (int x = 0; x < 64; x += 4)
+            quad(float(x), float(y), float(x + 4), float(y + 4),
+                 ((x + y) / 4) % 2 ? Rgba{90, 90, 90, 255} : Rgba{170, 170, 170, 255});
+    useTextureStage(GFX_REPLACE);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+    std::vector<Rgba> img = pattern(16, 16);
+    std::vector<Rgba> pal(256);
+    for (int i = 0; i < 256; ++i)
+        pal[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 9), uint8_t(i < 8 ? 255 : 96)};
+    std::vector<uint8_t> idx(256);
+    for (int i = 0; i < 256; ++i)
+        idx[size_t(i)] = uint8_t(((i % 16) / 2 + (i / 16) / 4) & 15);
+
+    struct Entry
+    {
+        int format, tlutFmt;
+    } entries[12] = {{GFX_TF_I4, -1},     {GFX_TF_I8, -1},     {GFX_TF_IA4, -1},    {GFX_TF_IA8, -1},
+                     {GFX_TF_RGB565, -1}, {GFX_TF_RGB5A3, -1}, {GFX_TF_RGBA8, -1},  {GFX_TF_CMPR, -1},
+                     {GFX_TF_C4, GFX_TL_IA8}, {GFX_TF_C8, GFX_TL_RGB565}, {GFX_TF_C8, GFX_TL_RGB5A3}, {GFX_TF_C4, GFX_TL_RGB5A3}};
+    for (int i = 0; i < 12; ++i)
+    {
+        std::vector<uint8_t> bytes, tlutBytes;
+        gfxTexObj obj;
+        if (entries[i].tlutFmt < 0)
+        {
+            bytes = encodeTexture(entries[i].format, img, 16, 16);
+            gfxInitTexObj(&obj, bytes.data(), 16, 16, entries[i].format, GFX_CLAMP, GFX_CLAMP, false);
+        }
+        else
+        {
+            bytes = encodeIndexTexture(entries[i].format, idx, 16, 16);
+            tlutBytes = encodeTlut(entries[i].tlutFmt, pal);
+            gfxTlutObj tlut;
+            gfxInitTlutObj(&tlut, tlutBytes.data(), entries[i].tlutFmt, 256);
+            gfxLoadTlut(&tlut, 2);
+            gfxInitTexObjCI(&obj, bytes.data(), 16, 16, entries[i].format, GFX_CLAMP, GFX_CLAMP, false, 2);
+        }
+        gfxInitTexObjFilter(&obj, GFX_NEAR, GFX_NEAR);
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        float x = float((i % 4) * 16), y = float((i / 4) * 16);
+        texQuad(x, y, x + 16, y + 16, 0, 0, 1, 1);
+    }
+    EXPECT_MATCHES_REFERENCE("texformats", 64, 48);
+}
+
+TEST(GfxTexture, WrapModesAndBilinearFiltering)
+{
+    beginScene();
+    useStdFormat(true);
+    useTextureStage(GFX_REPLACE);
+    std::vector<Rgba> img(16);
+    const Rgba cols[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int i = 0; i < 16; ++i)
+        img[size_t(i)] = cols[((i % 4) / 2) + 2 * ((i / 4) / 2)];
+    std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, img, 4, 4);
+    const int wraps[3] = {GFX_CLAMP, GFX_REPEAT, GFX_MIRROR};
+    for (int i = 0; i < 3; ++i)
+    {
+        gfxTexObj obj;
+        gfxInitTexObj(&obj, bytes.data(), 4, 4, GFX_TF_RGBA8, wraps[i], wraps[i], false);
+        gfxInitTexObjFilter(&obj, GFX_NEAR, GFX_NEAR);
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        texQuad(float(i) * 21, 0, float(i) * 21 + 20, 30, -1, -1, 2, 2);
+        gfxInitTexObjFilter(&obj, GFX_LINEAR, GFX_LINEAR);
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        texQuad(float(i) * 21, 32, float(i) * 21 + 20, 64, -0.25f, -0.25f, 1.25f, 1.25f);
+    }
+    EXPECT_MATCHES_REFERENCE("wrapfilter");
+}
+
+TEST(GfxTexture, MipLevelsInPerspective)
+{
+    beginScene();
+    useStdFormat(true);
+    useTextureStage(GFX_REPLACE);
+    // A 64x64 texture whose levels are solid colours, drawn on a floor that
+    // recedes into the distance: bands of level colour, blended between levels
+    // on the right half (trilinear), switched on the left half.
+    const Rgba levels[7] = {{255, 0, 0, 255},   {255, 160, 0, 255}, {255, 255, 0, 255}, {0, 255, 0, 255},
+                            {0, 255, 255, 255}, {0, 0, 255, 255},   {255, 0, 255, 255}};
+    std::vector<uint8_t> all;
+    for (int l = 0, size = 64; size >= 1; ++l, size /= 2)
+    {
+        std::vector<Rgba> img(size_t(size) * size, levels[l]);
+        std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, img, size, size);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(all.size(), gfxGetTexBufferSize(64, 64, GFX_TF_RGBA8, true, 6));
+    gfxMtx44 p;
+    gfxMtxPerspective(p, 60, 1, 0.5f, 200);
+    gfxSetProjection(p, GFX_PERSPECTIVE);
+    for (int half = 0; half < 2; ++half)
+    {
+        gfxTexObj obj;
+        gfxInitTexObj(&obj, all.data(), 64, 64, GFX_TF_RGBA8, GFX_REPEAT, GFX_REPEAT, true);
+        gfxInitTexObjLOD(&obj, half ? GFX_LIN_MIP_LIN : GFX_LIN_MIP_NEAR, GFX_LINEAR, 0, 6, 0, false, false,
+                         GFX_ANISO_1);
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        gfxSetScissor(uint32_t(half * 32), 0, 32, 64);
+        // floor: y = -1, from z = -1 to z = -120, 16 repeats of the texture
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(-4, -1, -1), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(0, 0);
+        gfxPosition3f32(4, -1, -1), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(4, 0);
+        gfxPosition3f32(4, -1, -120), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(4, 60);
+        gfxPosition3f32(-4, -1, -120), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(0, 60);
+        gfxEnd();
+    }
+    EXPECT_MATCHES_REFERENCE("mipmaps");
+}
+
+TEST(GfxTexture, InvalidObjectsAreFatal)
+{
+    gfxInit();
+    gfxTexObj obj;
+    uint8_t buf[64] = {};
+    EXPECT_FATAL(gfxInitTexObj(&obj, buf, 4, 4, 7, GFX_CLAMP, GFX_CLAMP, false), "gfxInitTexObj: invalid texture format 7");
+    EXPECT_FATAL(gfxInitTexObj(&obj, buf, 2048, 4, GFX_TF_I8, GFX_CLAMP, GFX_CLAMP, false),
+                 "gfxInitTexObj: invalid texture size 2048x4");
+    EXPECT_FATAL(gfxInitTexObjCI(&obj, buf, 8, 8, GFX_TF_C8, GFX_CLAMP, GFX_CLAMP, false, 16),
+                 "gfxInitTexObjCI: invalid palette slot 16");
+    gfxTlutObj tlut;
+    EXPECT_FATAL(gfxInitTlutObj(&tlut, buf, GFX_TL_IA8, 300), "gfxInitTlutObj: invalid palette format 0 or count 300");
+}
