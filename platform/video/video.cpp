@@ -1,0 +1,404 @@
+// Host video output: render modes, retraces and PNG shots of shown frames.
+#include "platform/video/video.h"
+
+#include "platform/os/os.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sample pattern of a mode without anti-aliasing: every sample at the centre.
+#define VID_CENTRE_SAMPLES                                                                                             \
+    {                                                                                                                  \
+        {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, { 6, 6 }               \
+    }
+#define VID_NO_FILTER {0, 0, 0, 64, 0, 0, 0}
+#define VID_SOFT_FILTER {16, 0, 0, 32, 0, 0, 16}
+
+struct Video
+{
+    // options
+    int tvFormat = VID_TV_NTSC;
+    int scanMode = VID_PROGRESSIVE;
+    std::string shotDir;
+    uint32_t shotEvery = 1;
+    std::vector<uint32_t> shotFrames;
+    bool realTime = false;
+    bool retraceTime = false;
+    bool wide = false;
+
+    // state
+    const vidRenderMode* mode = nullptr;
+    const void* nextBuffer = nullptr; // given by vidSetNextFrameBuffer
+    const void* latchedBuffer = nullptr; // latched by vidFlush
+    const void* shownBuffer = nullptr;
+    bool black = true, latchedBlack = true, shownBlack = true;
+    bool pending = false;
+    bool bufferSet = false; // vidSetNextFrameBuffer since the last flush
+    bool latchedNew = false; // a new frame waits for the next retrace
+    uint32_t retraces = 0;
+    uint32_t frames = 0;
+    uint64_t startTicks = 0;
+};
+
+Video v;
+
+uint64_t retraceTicks()
+{
+    uint32_t rate = vidGetRefreshRate();
+    return uint64_t(v.retraces) * osTicksPerSecond() / rate;
+}
+
+bool shotWanted(uint32_t frame)
+{
+    if (v.shotDir.empty())
+        return false;
+    if (!v.shotFrames.empty())
+    {
+        for (uint32_t f : v.shotFrames)
+            if (f == frame)
+                return true;
+        return false;
+    }
+    return v.shotEvery > 0 && frame % v.shotEvery == 0;
+}
+
+void writeShot(uint32_t frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame_%06u.png", frame);
+    std::string path = v.shotDir + name;
+    bool ok;
+    if (v.shownBlack || !v.shownBuffer)
+    {
+        const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
+        std::vector<uint8_t> blackFrame(vidFrameBufferSize(m), 0);
+        ok = vidWriteFrameBufferPng(path.c_str(), blackFrame.data());
+    }
+    else
+        ok = vidWriteFrameBufferPng(path.c_str(), v.shownBuffer);
+    if (!ok)
+    {
+        std::string msg = "WARNING: cannot write " + path + "\n";
+        osReport(msg.c_str());
+    }
+}
+
+bool parseUint(const char* s, uint32_t* out)
+{
+    char* end = nullptr;
+    unsigned long n = strtoul(s, &end, 10);
+    if (end == s || *end || n > 0x7FFFFFFF)
+        return false;
+    *out = uint32_t(n);
+    return true;
+}
+
+} // namespace
+
+const vidRenderMode vidNtsc480Prog = {VID_TV_NTSC, VID_PROGRESSIVE, 640, 480, 480, 40, 0, 640, 480, VID_XFBMODE_SF,
+                                      false, false, VID_CENTRE_SAMPLES, VID_NO_FILTER};
+const vidRenderMode vidNtsc480IntDf = {VID_TV_NTSC, VID_INTERLACE, 640, 480, 480, 40, 0, 640, 480, VID_XFBMODE_DF,
+                                       false, false, VID_CENTRE_SAMPLES, VID_SOFT_FILTER};
+const vidRenderMode vidPal528IntDf = {VID_TV_PAL, VID_INTERLACE, 640, 528, 528, 40, 23, 640, 528, VID_XFBMODE_DF,
+                                      false, false, VID_CENTRE_SAMPLES, VID_SOFT_FILTER};
+const vidRenderMode vidEurgb60Hz480Prog = {VID_TV_EURGB60, VID_PROGRESSIVE, 640, 480, 480, 40, 0, 640, 480,
+                                           VID_XFBMODE_SF, false, false, VID_CENTRE_SAMPLES, VID_NO_FILTER};
+const vidRenderMode vidEurgb60Hz480IntDf = {VID_TV_EURGB60, VID_INTERLACE, 640, 480, 480, 40, 0, 640, 480,
+                                            VID_XFBMODE_DF, false, false, VID_CENTRE_SAMPLES, VID_SOFT_FILTER};
+const vidRenderMode vidMpal480Prog = {VID_TV_MPAL, VID_PROGRESSIVE, 640, 480, 480, 40, 0, 640, 480, VID_XFBMODE_SF,
+                                      false, false, VID_CENTRE_SAMPLES, VID_NO_FILTER};
+const vidRenderMode vidMpal480IntDf = {VID_TV_MPAL, VID_INTERLACE, 640, 480, 480, 40, 0, 640, 480, VID_XFBMODE_DF,
+                                       false, false, VID_CENTRE_SAMPLES, VID_SOFT_FILTER};
+
+void vidInit()
+{
+    v.mode = nullptr;
+    v.nextBuffer = v.latchedBuffer = v.shownBuffer = nullptr;
+    v.black = v.latchedBlack = v.shownBlack = true;
+    v.pending = false;
+    v.bufferSet = v.latchedNew = false;
+    v.retraces = 0;
+    v.frames = 0;
+    v.startTicks = osGetTime();
+    vidUseRetraceTimeBase(v.retraceTime);
+}
+
+bool vidParseOption(const char* arg)
+{
+    auto value = [&](const char* prefix) -> const char* {
+        size_t n = strlen(prefix);
+        return strncmp(arg, prefix, n) == 0 ? arg + n : nullptr;
+    };
+    const char* val;
+    if ((val = value("-tvformat=")))
+    {
+        if (!strcmp(val, "ntsc"))
+            v.tvFormat = VID_TV_NTSC;
+        else if (!strcmp(val, "pal"))
+            v.tvFormat = VID_TV_PAL;
+        else if (!strcmp(val, "mpal"))
+            v.tvFormat = VID_TV_MPAL;
+        else if (!strcmp(val, "eurgb60"))
+            v.tvFormat = VID_TV_EURGB60;
+        else
+            return false;
+        return true;
+    }
+    if ((val = value("-scanmode=")))
+    {
+        if (!strcmp(val, "progressive"))
+            v.scanMode = VID_PROGRESSIVE;
+        else if (!strcmp(val, "interlace"))
+            v.scanMode = VID_INTERLACE;
+        else
+            return false;
+        return true;
+    }
+    if ((val = value("-shots=")))
+    {
+        vidSetShotFolder(val);
+        return true;
+    }
+    if ((val = value("-shotevery=")))
+    {
+        uint32_t n;
+        if (!parseUint(val, &n) || n == 0)
+            return false;
+        vidSetShotEvery(n);
+        return true;
+    }
+    if ((val = value("-shotframes=")))
+    {
+        std::vector<uint32_t> list;
+        std::string s(val);
+        size_t pos = 0;
+        while (pos <= s.size())
+        {
+            size_t comma = s.find(',', pos);
+            std::string item = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            uint32_t n;
+            if (!parseUint(item.c_str(), &n))
+                return false;
+            list.push_back(n);
+            if (comma == std::string::npos)
+                break;
+            pos = comma + 1;
+        }
+        vidSetShotFrames(list.data(), list.size());
+        return true;
+    }
+    if (!strcmp(arg, "-realtime"))
+    {
+        vidSetRealTimePacing(true);
+        return true;
+    }
+    if (!strcmp(arg, "-fixedtime"))
+    {
+        vidUseRetraceTimeBase(true);
+        return true;
+    }
+    return false;
+}
+
+int vidGetTvFormat()
+{
+    return v.tvFormat;
+}
+
+int vidGetScanMode()
+{
+    return v.scanMode;
+}
+
+void vidSetTvFormat(int format)
+{
+    v.tvFormat = format;
+}
+
+void vidSetScanMode(int mode)
+{
+    v.scanMode = mode;
+}
+
+size_t vidFrameBufferSize(const vidRenderMode* mode)
+{
+    return size_t(mode->fbWidth) * mode->xfbHeight * 3;
+}
+
+void vidConfigure(const vidRenderMode* mode)
+{
+    v.mode = mode;
+}
+
+const vidRenderMode* vidGetConfiguredMode()
+{
+    return v.mode;
+}
+
+void vidSetNextFrameBuffer(const void* xfb)
+{
+    v.nextBuffer = xfb;
+    v.pending = true;
+    v.bufferSet = true;
+}
+
+void vidSetBlack(bool black)
+{
+    v.black = black;
+    v.pending = true;
+}
+
+void vidFlush()
+{
+    if (!v.pending)
+        return;
+    v.latchedBuffer = v.nextBuffer;
+    v.latchedBlack = v.black;
+    v.pending = false;
+    if (v.bufferSet)
+        v.latchedNew = true;
+    v.bufferSet = false;
+}
+
+void vidWaitForRetrace()
+{
+    ++v.retraces;
+    v.shownBuffer = v.latchedBuffer;
+    v.shownBlack = v.latchedBlack;
+    if (v.latchedNew)
+    {
+        // Every frame buffer handed over and flushed is one shown frame.
+        v.latchedNew = false;
+        if (shotWanted(v.frames))
+            writeShot(v.frames);
+        ++v.frames;
+    }
+    if (v.realTime)
+    {
+        uint64_t due = v.startTicks + uint64_t(v.retraces) * osTicksPerSecond() / vidGetRefreshRate();
+        uint64_t now = osGetTime();
+        if (due > now)
+            osSleepMicroseconds((due - now) * 1000000ull / osTicksPerSecond());
+    }
+}
+
+uint32_t vidGetRetraceCount()
+{
+    return v.retraces;
+}
+
+uint32_t vidGetNextField()
+{
+    if (v.mode && v.mode->scanMode == VID_INTERLACE)
+        return (v.retraces + 1) & 1;
+    return 0;
+}
+
+uint32_t vidGetFrameCount()
+{
+    return v.frames;
+}
+
+uint32_t vidGetRefreshRate()
+{
+    int format = v.mode ? v.mode->tvFormat : v.tvFormat;
+    return format == VID_TV_PAL ? 50 : 60;
+}
+
+void vidSetWidescreen(bool wide)
+{
+    v.wide = wide;
+}
+
+void vidSetShotFolder(const char* dir)
+{
+    v.shotDir = dir ? dir : "";
+}
+
+void vidSetShotEvery(uint32_t n)
+{
+    v.shotEvery = n;
+    v.shotFrames.clear();
+}
+
+void vidSetShotFrames(const uint32_t* frames, size_t count)
+{
+    v.shotFrames.assign(frames, frames + count);
+}
+
+void vidSetRealTimePacing(bool on)
+{
+    v.realTime = on;
+}
+
+void vidUseRetraceTimeBase(bool on)
+{
+    v.retraceTime = on;
+    osSetTimeSource(on ? &retraceTicks : nullptr);
+}
+
+bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info)
+    {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        fclose(f);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return fclose(f) == 0;
+}
+
+bool vidWriteFrameBufferPng(const char* path, const void* xfb)
+{
+    const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
+    const uint8_t* src = static_cast<const uint8_t*>(xfb);
+    int w = m->fbWidth, h = m->xfbHeight;
+    if (!v.wide)
+        return vidWritePng(path, src, w, h, size_t(w) * 3);
+    // Stretch to 16:9 with linear filtering in fixed point.
+    int outW = (h * 16 + 4) / 9;
+    std::vector<uint8_t> out(size_t(outW) * h * 3);
+    for (int y = 0; y < h; ++y)
+    {
+        const uint8_t* row = src + size_t(y) * w * 3;
+        uint8_t* dst = out.data() + size_t(y) * outW * 3;
+        for (int x = 0; x < outW; ++x)
+        {
+            // Source position of the output pixel centre, in 1/256 pixels.
+            int pos = ((2 * x + 1) * w * 256) / (2 * outW) - 128;
+            if (pos < 0)
+                pos = 0;
+            int x0 = pos >> 8, f = pos & 255;
+            int x1 = x0 + 1 < w ? x0 + 1 : x0;
+            for (int k = 0; k < 3; ++k)
+                dst[3 * x + k] = uint8_t((row[3 * x0 + k] * (256 - f) + row[3 * x1 + k] * f + 128) >> 8);
+        }
+    }
+    return vidWritePng(path, out.data(), outW, h, size_t(outW) * 3);
+}

@@ -1,0 +1,125 @@
+// Host video output: render modes, the presented frame buffer, retrace
+// counting and pacing, and a headless output that writes chosen frames as PNG
+// files.
+//
+// The graphics layer's display copy (gfxCopyDisp) fills an external frame
+// buffer of 8-bit RGB pixels, fbWidth x xfbHeight, 3 bytes each. The engine
+// allocates two of them (vidFrameBufferSize), draws into one while the other is
+// shown, and hands the finished one to vidSetNextFrameBuffer; vidFlush and
+// vidWaitForRetrace then show it. Headless, "showing" a frame counts it and,
+// when the shot options select it, writes it to the shot folder as
+// "frame_NNNNNN.png" (NNNNNN = the frame's number, counted from 0).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum vidTvFormat
+{
+    VID_TV_NTSC = 0,
+    VID_TV_PAL = 1,
+    VID_TV_MPAL = 2,
+    VID_TV_EURGB60 = 5,
+};
+
+enum vidScanMode
+{
+    VID_INTERLACE = 0,
+    VID_NON_INTERLACE = 1,
+    VID_PROGRESSIVE = 2,
+};
+
+enum vidXfbMode
+{
+    VID_XFBMODE_SF = 0, // single field
+    VID_XFBMODE_DF = 1, // double field
+};
+
+// A render mode: frame-buffer sizes and the video timing it is shown with.
+struct vidRenderMode
+{
+    int tvFormat; // vidTvFormat
+    int scanMode; // vidScanMode
+    uint16_t fbWidth; // width of the frame buffers
+    uint16_t efbHeight; // lines drawn in the embedded frame buffer
+    uint16_t xfbHeight; // lines of the external frame buffer
+    uint16_t viXOrigin, viYOrigin; // position of the picture on a 720-sample line
+    uint16_t viWidth, viHeight; // size of the picture on screen
+    int xfbMode; // vidXfbMode
+    bool fieldRendering;
+    bool antiAlias;
+    uint8_t samplePattern[12][2];
+    uint8_t vFilter[7]; // display-copy vertical filter, weights summing to 64
+};
+
+// The render modes the engine chooses from. The progressive modes copy lines
+// unfiltered; the interlaced ones soften each line with its neighbours
+// (1/4, 1/2, 1/4) against flicker.
+extern const vidRenderMode vidNtsc480Prog;
+extern const vidRenderMode vidNtsc480IntDf;
+extern const vidRenderMode vidPal528IntDf;
+extern const vidRenderMode vidEurgb60Hz480Prog;
+extern const vidRenderMode vidEurgb60Hz480IntDf;
+extern const vidRenderMode vidMpal480Prog;
+extern const vidRenderMode vidMpal480IntDf;
+
+// Resets the video state: not configured, black, retrace count 0, frame 0.
+// Options given before stay.
+void vidInit();
+
+// Takes one option; true when it was one of the video options:
+//   -tvformat=ntsc|pal|mpal|eurgb60   the television standard (default ntsc)
+//   -scanmode=progressive|interlace   the scan mode (default progressive)
+//   -shots=DIR                        write shown frames as PNG files into DIR
+//   -shotevery=N                      with -shots: every N-th frame (default 1)
+//   -shotframes=A,B,C                 with -shots: exactly these frames
+//   -realtime                         pace retraces with the host clock
+//   -fixedtime                        the OS time base counts retraces
+bool vidParseOption(const char* arg);
+
+int vidGetTvFormat();
+int vidGetScanMode();
+void vidSetTvFormat(int format);
+void vidSetScanMode(int mode);
+
+// Bytes of one external frame buffer of the mode.
+size_t vidFrameBufferSize(const vidRenderMode* mode);
+
+void vidConfigure(const vidRenderMode* mode);
+const vidRenderMode* vidGetConfiguredMode();
+void vidSetNextFrameBuffer(const void* xfb);
+// A black screen shows instead of the frame buffer while set (set at start).
+void vidSetBlack(bool black);
+// Latches the settings given since the last flush; they take effect at the
+// next retrace.
+void vidFlush();
+// Waits for the next vertical retrace: counts it, shows the latched frame
+// buffer (counting the frame and writing its shot when selected) and, with
+// real-time pacing, sleeps until the retrace is due on the host clock.
+void vidWaitForRetrace();
+uint32_t vidGetRetraceCount();
+// 0 or 1: the field the next retrace shows (interlaced modes).
+uint32_t vidGetNextField();
+// Frames shown so far (the number the next shown frame gets).
+uint32_t vidGetFrameCount();
+// Retraces per second of the configured mode: 50 for PAL, 60 otherwise.
+uint32_t vidGetRefreshRate();
+
+// The picture shape that shots take: 16:9 pictures are stretched
+// horizontally so that the PNG shows what a wide screen shows.
+void vidSetWidescreen(bool wide);
+
+// Shot options (what -shots, -shotevery and -shotframes set). An empty folder
+// switches shots off.
+void vidSetShotFolder(const char* dir);
+void vidSetShotEvery(uint32_t n);
+void vidSetShotFrames(const uint32_t* frames, size_t count);
+// Real-time pacing and the retrace time base (what -realtime and -fixedtime set).
+void vidSetRealTimePacing(bool on);
+void vidUseRetraceTimeBase(bool on);
+
+// Writes 8-bit RGB pixels (rows of stride bytes) as a PNG file; false when the
+// file cannot be written.
+bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride);
+// Writes a frame buffer of the configured mode as a shot would, to path.
+bool vidWriteFrameBufferPng(const char* path, const void* xfb);

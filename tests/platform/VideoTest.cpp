@@ -1,0 +1,146 @@
+#include "GfxScene.h"
+
+#include "platform/os/os.h"
+#include "platform/video/video.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+
+namespace {
+
+struct VideoReset
+{
+    ~VideoReset()
+    {
+        vidSetShotFolder("");
+        vidSetShotEvery(1);
+        vidSetRealTimePacing(false);
+        vidUseRetraceTimeBase(false);
+        vidSetWidescreen(false);
+        vidSetTvFormat(VID_TV_NTSC);
+        vidSetScanMode(VID_PROGRESSIVE);
+        vidInit();
+    }
+};
+
+} // namespace
+
+TEST(Video, RenderModesAndOptions)
+{
+    VideoReset reset;
+    struct
+    {
+        const vidRenderMode* mode;
+        int format, scan, efb, xfb;
+        uint32_t rate;
+    } modes[] = {{&vidNtsc480Prog, VID_TV_NTSC, VID_PROGRESSIVE, 480, 480, 60},
+                 {&vidNtsc480IntDf, VID_TV_NTSC, VID_INTERLACE, 480, 480, 60},
+                 {&vidPal528IntDf, VID_TV_PAL, VID_INTERLACE, 528, 528, 50},
+                 {&vidEurgb60Hz480Prog, VID_TV_EURGB60, VID_PROGRESSIVE, 480, 480, 60},
+                 {&vidEurgb60Hz480IntDf, VID_TV_EURGB60, VID_INTERLACE, 480, 480, 60},
+                 {&vidMpal480Prog, VID_TV_MPAL, VID_PROGRESSIVE, 480, 480, 60},
+                 {&vidMpal480IntDf, VID_TV_MPAL, VID_INTERLACE, 480, 480, 60}};
+    for (auto& m : modes)
+    {
+        EXPECT_EQ(m.mode->tvFormat, m.format);
+        EXPECT_EQ(m.mode->scanMode, m.scan);
+        EXPECT_EQ(m.mode->fbWidth, 640);
+        EXPECT_EQ(m.mode->efbHeight, m.efb);
+        EXPECT_EQ(m.mode->xfbHeight, m.xfb);
+        EXPECT_EQ(m.mode->viXOrigin, (720 - m.mode->viWidth) / 2);
+        int weight = 0;
+        for (uint8_t w : m.mode->vFilter)
+            weight += w;
+        EXPECT_EQ(weight, 64);
+        vidInit();
+        vidConfigure(m.mode);
+        EXPECT_EQ(vidGetRefreshRate(), m.rate);
+    }
+    EXPECT_EQ(vidFrameBufferSize(&vidPal528IntDf), 640u * 528 * 3);
+
+    EXPECT_TRUE(vidParseOption("-tvformat=pal"));
+    EXPECT_EQ(vidGetTvFormat(), VID_TV_PAL);
+    EXPECT_TRUE(vidParseOption("-scanmode=interlace"));
+    EXPECT_EQ(vidGetScanMode(), VID_INTERLACE);
+    EXPECT_FALSE(vidParseOption("-tvformat=secam"));
+    EXPECT_FALSE(vidParseOption("-shotevery=0"));
+    EXPECT_FALSE(vidParseOption("-shotframes=1,x"));
+    EXPECT_FALSE(vidParseOption("-quality=50"));
+}
+
+// A headless run: each frame is drawn, copied to one of two frame buffers and
+// shown; the chosen frames are written as PNG files with the frame's picture.
+TEST(Video, HeadlessShotsOfChosenFrames)
+{
+    VideoReset reset;
+    std::string dir = makeTempDir("shots");
+    ASSERT_TRUE(vidParseOption(("-shots=" + dir).c_str()));
+    ASSERT_TRUE(vidParseOption("-shotframes=1,3"));
+    vidInit();
+    vidConfigure(&vidNtsc480Prog);
+    std::vector<uint8_t> xfb[2] = {std::vector<uint8_t>(vidFrameBufferSize(&vidNtsc480Prog)),
+                                   std::vector<uint8_t>(vidFrameBufferSize(&vidNtsc480Prog))};
+    beginScene(640, 480);
+    gfxSetDispCopySrc(0, 0, 640, 480);
+    gfxSetDispCopyDst(640, 480);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        uint8_t k = uint8_t(frame * 50);
+        quad(0, 0, 640, 480, {k, uint8_t(255 - k), 100, 255});
+        quad(100, 100, 200, 150, {255, 255, 255, 255});
+        std::vector<uint8_t>& buf = xfb[frame & 1];
+        gfxCopyDisp(buf.data(), true);
+        vidSetNextFrameBuffer(buf.data());
+        if (frame == 0)
+            vidSetBlack(false);
+        vidFlush();
+        vidWaitForRetrace();
+    }
+    EXPECT_EQ(vidGetFrameCount(), 5u);
+    EXPECT_EQ(vidGetRetraceCount(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/frame_000000.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/frame_000002.png"));
+    for (int frame : {1, 3})
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "/frame_%06d.png", frame);
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(readPng(dir + name, rgb, w, h)) << name;
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+        EXPECT_EQ(rgb[0], frame * 50);
+        EXPECT_EQ(rgb[1], 255 - frame * 50);
+        EXPECT_EQ(rgb[(120 * 640 + 150) * 3], 255);
+    }
+    // A retrace without a new frame buffer shows the same frame again.
+    vidWaitForRetrace();
+    EXPECT_EQ(vidGetFrameCount(), 5u);
+}
+
+TEST(Video, WidescreenShotsAndTheRetraceTimeBase)
+{
+    VideoReset reset;
+    vidInit();
+    vidConfigure(&vidNtsc480Prog);
+    std::vector<uint8_t> xfb(vidFrameBufferSize(&vidNtsc480Prog), 200);
+    vidSetWidescreen(true);
+    std::string dir = makeTempDir("wide");
+    ASSERT_TRUE(vidWriteFrameBufferPng((dir + "/wide.png").c_str(), xfb.data()));
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(dir + "/wide.png", rgb, w, h));
+    EXPECT_EQ(w, 853);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(rgb[853 * 3 / 2 / 3 * 3], 200);
+    EXPECT_FALSE(vidWritePng("/nonexistent-folder/x.png", xfb.data(), 4, 4, 12));
+
+    // -fixedtime: the OS clock advances one retrace period per retrace.
+    ASSERT_TRUE(vidParseOption("-fixedtime"));
+    vidInit();
+    vidConfigure(&vidPal528IntDf);
+    uint64_t t0 = osGetTime();
+    vidWaitForRetrace();
+    vidWaitForRetrace();
+    EXPECT_EQ(osGetTime() - t0, 2 * osTicksPerSecond() / 50);
+}
