@@ -237,6 +237,34 @@ void blendPixel(int x, int y, const int src[4])
     raw = encodePixel(out, x, y, raw, g.colorUpdate, g.alphaUpdate);
 }
 
+// Per-stage values that do not change within a primitive.
+struct StagePrep
+{
+    int konst[4]; // the selected constant colour, and the selected constant alpha in [3]
+    bool useTex, hasCoord, mips;
+    int chan; // rasterised colour channel 0 or 1, or -1 for none
+};
+StagePrep gPrep[GFX_MAX_TEVSTAGE];
+bool gUseChan[2];
+
+void prepareStages()
+{
+    gUseChan[0] = gUseChan[1] = false;
+    for (uint32_t st = 0; st < g.numStages; ++st)
+    {
+        const TevStage& sg = g.stages[st];
+        StagePrep& sp = gPrep[st];
+        konstColor(sg.kcsel, sp.konst);
+        sp.konst[3] = konstAlpha(sg.kasel);
+        sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
+        sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
+        sp.mips = sp.useTex && texHasMips(sg.texMap);
+        sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
+        if (sp.chan >= 0)
+            gUseChan[sp.chan] = true;
+    }
+}
+
 // The pixel pipeline for one covered pixel.
 void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
 {
@@ -260,8 +288,9 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
 
     int ras[2][4];
     for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k)
-            ras[c][k] = clampi(roundToInt(v.a[kAttrCol + 4 * c + k] * w), 0, 255);
+        if (gUseChan[c])
+            for (int k = 0; k < 4; ++k)
+                ras[c][k] = clampi(roundToInt(v.a[kAttrCol + 4 * c + k] * w), 0, 255);
 
     float s[GFX_MAX_TEXCOORD], t[GFX_MAX_TEXCOORD];
     for (uint32_t i = 0; i < g.numTexGens; ++i)
@@ -279,19 +308,30 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
         for (int k = 0; k < 4; ++k)
             regs[r][k] = g.tevRegs[r][k];
 
+    static const int kOne[4] = {255, 255, 255, 255};
+    static const int kHalf[4] = {128, 128, 128, 128};
+    static const int kZero[4] = {0, 0, 0, 0};
+    // Colour inputs that read an alpha value in all three components.
+    static const uint8_t kAlphaInput[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0};
+    int tex[4] = {0, 0, 0, 0};
+    int rc[4] = {0, 0, 0, 0};
+    const int* csrc[16] = {regs[0], regs[0], regs[1], regs[1], regs[2], regs[2], regs[3], regs[3],
+                           tex,     tex,     rc,      rc,      kOne,    kHalf,   nullptr, kZero};
+    const int* asrc[8] = {regs[0], regs[1], regs[2], regs[3], tex, rc, nullptr, kZero};
+
     for (uint32_t st = 0; st < g.numStages; ++st)
     {
         const TevStage& sg = g.stages[st];
-        int tex[4] = {0, 0, 0, 0};
-        if (sg.texMap != GFX_TEXMAP_NULL)
+        const StagePrep& sp = gPrep[st];
+        if (sp.useTex)
         {
             float ts = 0.0f, tt = 0.0f, lod = 0.0f;
             int tcIdx = sg.texCoord;
-            if (tcIdx != GFX_TEXCOORD_NULL && uint32_t(tcIdx) < g.numTexGens)
+            if (sp.hasCoord)
             {
                 ts = s[tcIdx];
                 tt = t[tcIdx];
-                if (ps.dAdx && texHasMips(sg.texMap))
+                if (ps.dAdx && sp.mips)
                 {
                     const gfxTexObj& o = g.texMaps[sg.texMap];
                     int base = kAttrTex + 3 * tcIdx;
@@ -316,61 +356,35 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
             for (int k = 0; k < 4; ++k)
                 tex[k] = raw[sw[k]];
         }
-        int rc[4] = {0, 0, 0, 0};
-        if (sg.channel == GFX_COLOR0A0 || sg.channel == GFX_COLOR1A1)
+        else
+            tex[0] = tex[1] = tex[2] = tex[3] = 0;
+        if (sp.chan >= 0)
         {
-            const int* src = ras[sg.channel == GFX_COLOR1A1 ? 1 : 0];
+            const int* src = ras[sp.chan];
             const uint8_t* sw = g.swapTables[sg.rasSwap];
             for (int k = 0; k < 4; ++k)
                 rc[k] = src[sw[k]];
         }
-        int kc[3];
-        konstColor(sg.kcsel, kc);
-        int ka = konstAlpha(sg.kasel);
+        else
+            rc[0] = rc[1] = rc[2] = rc[3] = 0;
+        csrc[GFX_CC_KONST] = sp.konst;
+        asrc[GFX_CA_KONST] = sp.konst;
 
-        auto colorIn = [&](int sel, int comp) -> int {
-            switch (sel)
-            {
-            case GFX_CC_CPREV: return regs[0][comp];
-            case GFX_CC_APREV: return regs[0][3];
-            case GFX_CC_C0: return regs[1][comp];
-            case GFX_CC_A0: return regs[1][3];
-            case GFX_CC_C1: return regs[2][comp];
-            case GFX_CC_A1: return regs[2][3];
-            case GFX_CC_C2: return regs[3][comp];
-            case GFX_CC_A2: return regs[3][3];
-            case GFX_CC_TEXC: return tex[comp];
-            case GFX_CC_TEXA: return tex[3];
-            case GFX_CC_RASC: return rc[comp];
-            case GFX_CC_RASA: return rc[3];
-            case GFX_CC_ONE: return 255;
-            case GFX_CC_HALF: return 128;
-            case GFX_CC_KONST: return kc[comp];
-            default: return 0;
-            }
-        };
-        auto alphaIn = [&](int sel) -> int {
-            switch (sel)
-            {
-            case GFX_CA_APREV: return regs[0][3];
-            case GFX_CA_A0: return regs[1][3];
-            case GFX_CA_A1: return regs[2][3];
-            case GFX_CA_A2: return regs[3][3];
-            case GFX_CA_TEXA: return tex[3];
-            case GFX_CA_RASA: return rc[3];
-            case GFX_CA_KONST: return ka;
-            default: return 0;
-            }
-        };
+        const int* pa = csrc[sg.ca];
+        const int* pb = csrc[sg.cb];
+        const int* pc = csrc[sg.cc];
+        const int* pd = csrc[sg.cd];
         int outC[3];
         for (int k = 0; k < 3; ++k)
         {
-            int a = colorIn(sg.ca, k) & 255, b = colorIn(sg.cb, k) & 255, c = colorIn(sg.cc, k) & 255;
-            int d = colorIn(sg.cd, k);
+            int a = pa[kAlphaInput[sg.ca] ? 3 : k] & 255;
+            int b = pb[kAlphaInput[sg.cb] ? 3 : k] & 255;
+            int c = pc[kAlphaInput[sg.cc] ? 3 : k] & 255;
+            int d = pd[kAlphaInput[sg.cd] ? 3 : k];
             outC[k] = tevFinish(d, tevLerp(a, b, c), sg.cop, sg.cbias, sg.cscale, sg.cclamp);
         }
-        int a = alphaIn(sg.aa) & 255, b = alphaIn(sg.ab) & 255, c = alphaIn(sg.ac) & 255;
-        int outA = tevFinish(alphaIn(sg.ad), tevLerp(a, b, c), sg.aop, sg.abias, sg.ascale, sg.aclamp);
+        int a = asrc[sg.aa][3] & 255, b = asrc[sg.ab][3] & 255, c = asrc[sg.ac][3] & 255;
+        int outA = tevFinish(asrc[sg.ad][3], tevLerp(a, b, c), sg.aop, sg.abias, sg.ascale, sg.aclamp);
         for (int k = 0; k < 3; ++k)
             regs[sg.cout][k] = outC[k];
         regs[sg.aout][3] = outA;
@@ -656,6 +670,7 @@ bool culled(const ScreenVertex* sv, int n)
 
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
+    prepareStages();
     gNumAttr = kAttrTex + 3 * int(g.numTexGens);
     ClipPoly poly;
     poly.n = 3;
@@ -678,6 +693,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)
 {
+    prepareStages();
     gNumAttr = kAttrTex + 3 * int(g.numTexGens);
     // Lines are clipped against the near and far planes only; the scissor
     // limits the rest.
@@ -718,6 +734,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
 
 void rasterPoint(const ClipVertex& a)
 {
+    prepareStages();
     gNumAttr = kAttrTex + 3 * int(g.numTexGens);
     for (int plane = 0; plane < 7; ++plane)
         if (planeDist(a, plane) < 0.0f)

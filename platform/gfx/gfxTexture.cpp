@@ -14,6 +14,11 @@ struct FmtInfo
     uint8_t tileW, tileH, tileBytes, bits;
 };
 
+inline int log2Tile(int v)
+{
+    return v == 8 ? 3 : 2;
+}
+
 bool fmtInfo(int fmt, FmtInfo& f)
 {
     switch (fmt)
@@ -96,9 +101,10 @@ gfxColor decodeTlutEntry(int fmt, uint32_t v)
 // index within the tile.
 inline const uint8_t* tileAddr(const uint8_t* base, const FmtInfo& f, int w, int x, int y, int* inTile)
 {
-    int tilesPerRow = (w + f.tileW - 1) / f.tileW;
-    int tile = (y / f.tileH) * tilesPerRow + (x / f.tileW);
-    *inTile = (y % f.tileH) * f.tileW + (x % f.tileW);
+    int sw = log2Tile(f.tileW), sh = log2Tile(f.tileH);
+    int tilesPerRow = (w + f.tileW - 1) >> sw;
+    int tile = (y >> sh) * tilesPerRow + (x >> sw);
+    *inTile = ((y & (f.tileH - 1)) << sw) + (x & (f.tileW - 1));
     return base + size_t(tile) * f.tileBytes;
 }
 
@@ -164,6 +170,8 @@ gfxColor decodeAt(const uint8_t* base, int format, const FmtInfo& f, int w, int 
 
 inline int wrapCoord(int c, int size, int mode)
 {
+    if (c >= 0 && c < size)
+        return c;
     if (mode == GFX_CLAMP)
         return c < 0 ? 0 : (c >= size ? size - 1 : c);
     if (mode == GFX_MIRROR)
@@ -190,28 +198,50 @@ inline int floorToInt(float v)
     return (float(i) > v) ? i - 1 : i;
 }
 
-gfxColor fetch(int map, int level, int x, int y)
+// A level of a loaded texture, ready for texel addressing.
+struct LevelView
+{
+    const uint8_t* base;
+    int w, h;
+    const gfxTexObj* obj;
+    const FmtInfo* fmt;
+};
+
+inline LevelView levelView(int map, int level)
 {
     const gfxTexObj& o = g.texMaps[map];
     const MapInfo& mi = gMapInfo[map];
-    int w, h;
-    levelSize(o, level, &w, &h);
-    x = wrapCoord(x, w, o.wrapS);
-    y = wrapCoord(y, h, o.wrapT);
-    return decodeAt(o.image + mi.offset[level], o.format, mi.fmt, w, x, y, o.tlut);
+    LevelView lv;
+    levelSize(o, level, &lv.w, &lv.h);
+    lv.base = o.image + mi.offset[level];
+    lv.obj = &o;
+    lv.fmt = &mi.fmt;
+    return lv;
+}
+
+inline void texelAt(const LevelView& lv, int x, int y, int out[4])
+{
+    if (lv.obj->format == GFX_TF_RGBA8)
+    {
+        int tilesPerRow = (lv.w + 3) >> 2;
+        const uint8_t* t = lv.base + size_t((y >> 2) * tilesPerRow + (x >> 2)) * 64;
+        int i = ((y & 3) << 2) + (x & 3);
+        out[0] = t[2 * i + 1], out[1] = t[32 + 2 * i], out[2] = t[32 + 2 * i + 1], out[3] = t[2 * i];
+        return;
+    }
+    gfxColor c = decodeAt(lv.base, lv.obj->format, *lv.fmt, lv.w, x, y, lv.obj->tlut);
+    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
 }
 
 void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
 {
-    const gfxTexObj& o = g.texMaps[map];
-    int w, h;
-    levelSize(o, level, &w, &h);
-    float u = s * float(w);
-    float v = t * float(h);
+    LevelView lv = levelView(map, level);
+    const gfxTexObj& o = *lv.obj;
+    float u = s * float(lv.w);
+    float v = t * float(lv.h);
     if (!linear)
     {
-        gfxColor c = fetch(map, level, floorToInt(u), floorToInt(v));
-        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+        texelAt(lv, wrapCoord(floorToInt(u), lv.w, o.wrapS), wrapCoord(floorToInt(v), lv.h, o.wrapT), out);
         return;
     }
     u -= 0.5f;
@@ -223,16 +253,17 @@ void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
         fu = 255;
     if (fv > 255)
         fv = 255;
-    gfxColor c00 = fetch(map, level, x0, y0), c10 = fetch(map, level, x0 + 1, y0);
-    gfxColor c01 = fetch(map, level, x0, y0 + 1), c11 = fetch(map, level, x0 + 1, y0 + 1);
-    const uint8_t* p00 = &c00.r;
-    const uint8_t* p10 = &c10.r;
-    const uint8_t* p01 = &c01.r;
-    const uint8_t* p11 = &c11.r;
+    int xa = wrapCoord(x0, lv.w, o.wrapS), xb = wrapCoord(x0 + 1, lv.w, o.wrapS);
+    int ya = wrapCoord(y0, lv.h, o.wrapT), yb = wrapCoord(y0 + 1, lv.h, o.wrapT);
+    int c00[4], c10[4], c01[4], c11[4];
+    texelAt(lv, xa, ya, c00);
+    texelAt(lv, xb, ya, c10);
+    texelAt(lv, xa, yb, c01);
+    texelAt(lv, xb, yb, c11);
     for (int k = 0; k < 4; ++k)
     {
-        int top = p00[k] * (256 - fu) + p10[k] * fu;
-        int bot = p01[k] * (256 - fu) + p11[k] * fu;
+        int top = c00[k] * (256 - fu) + c10[k] * fu;
+        int bot = c01[k] * (256 - fu) + c11[k] * fu;
         out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
     }
 }

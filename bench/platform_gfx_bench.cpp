@@ -1,0 +1,132 @@
+// Speed of the host graphics processor on one core: textured, two-stage
+// shaded fill rate and triangle rate.
+#include "platform/gfx/gfx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+void setUp2D(int w, int h)
+{
+    gfxInit();
+    gfxSetViewport(0, 0, float(w), float(h), 0, 1);
+    gfxSetScissor(0, 0, uint32_t(w), uint32_t(h));
+    gfxMtx44 p;
+    gfxMtxOrtho(p, 0, float(h), 0, float(w), -1, 1);
+    gfxSetProjection(p, GFX_ORTHOGRAPHIC);
+    gfxSetCullMode(GFX_CULL_NONE);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    gfxSetNumChans(1);
+    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, 0, GFX_DF_NONE, GFX_AF_NONE);
+}
+
+// A 256x256 RGBA8 texture of a pattern, in the tiled layout.
+std::vector<uint8_t> makeTexture()
+{
+    const int n = 256;
+    std::vector<uint8_t> tex(size_t(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            uint8_t* tile = tex.data() + size_t((y / 4) * (n / 4) + x / 4) * 64;
+            int i = (y % 4) * 4 + x % 4;
+            tile[2 * i] = 255;
+            tile[2 * i + 1] = uint8_t(x ^ y);
+            tile[32 + 2 * i] = uint8_t(x);
+            tile[32 + 2 * i + 1] = uint8_t(y);
+        }
+    return tex;
+}
+
+void BM_TexturedTwoStageFill(benchmark::State& state)
+{
+    setUp2D(640, 480);
+    std::vector<uint8_t> tex = makeTexture();
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, tex.data(), 256, 256, GFX_TF_RGBA8, GFX_REPEAT, GFX_REPEAT, false);
+    gfxLoadTexObj(&obj, GFX_TEXMAP0);
+    gfxSetNumTexGens(1);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    gfxSetNumTevStages(2);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_MODULATE);
+    gfxSetTevOrder(1, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+    gfxSetTevKColor(0, {20, 30, 40, 0});
+    gfxSetTevKColorSel(1, GFX_TEV_KCSEL_K0);
+    gfxSetTevColorIn(1, GFX_CC_KONST, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV);
+    gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_TEX0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_TEX0, GFX_TEX_ST, GFX_F32, 0);
+    gfxSetZMode(true, GFX_ALWAYS, true);
+    for (auto _ : state)
+    {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, 0), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(0, 0);
+        gfxPosition3f32(640, 0, 0), gfxColor4u8(255, 200, 200, 255), gfxTexCoord2f32(3, 0);
+        gfxPosition3f32(640, 480, 0), gfxColor4u8(200, 255, 200, 255), gfxTexCoord2f32(3, 2);
+        gfxPosition3f32(0, 480, 0), gfxColor4u8(200, 200, 255, 255), gfxTexCoord2f32(0, 2);
+        gfxEnd();
+    }
+    double pixels = double(state.iterations()) * 640 * 480;
+    state.counters["Mpixels/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TexturedTwoStageFill)->Unit(benchmark::kMillisecond);
+
+// Small lit triangles from indexed arrays, as a mesh's display list draws them.
+void BM_TriangleRate(benchmark::State& state)
+{
+    setUp2D(640, 480);
+    const int cols = 100, rows = 50;
+    std::vector<float> pos;
+    std::vector<float> nrm;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= cols; ++x)
+        {
+            pos.push_back(float(x) * 6.0f), pos.push_back(float(y) * 9.0f), pos.push_back(0);
+            nrm.push_back(0), nrm.push_back(0), nrm.push_back(1);
+        }
+    gfxLightObj lt;
+    gfxInitLightPos(&lt, 300, 200, 100);
+    gfxInitLightColor(&lt, {255, 255, 255, 255});
+    gfxInitLightAttn(&lt, 1, 0, 0, 1, 0, 0);
+    gfxLoadLightObj(&lt, GFX_LIGHT0);
+    gfxSetChanCtrl(GFX_COLOR0, true, GFX_SRC_REG, GFX_SRC_REG, GFX_LIGHT0, GFX_DF_CLAMP, GFX_AF_SPOT);
+    gfxSetChanMatColor(GFX_COLOR0A0, {200, 180, 160, 255});
+    gfxSetNumTexGens(0);
+    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_PASSCLR);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX16);
+    gfxSetVtxDesc(GFX_VA_NRM, GFX_INDEX16);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_NRM, GFX_NRM_XYZ, GFX_F32, 0);
+    gfxSetArray(GFX_VA_POS, pos.data(), 12, GFX_HOST_ORDER);
+    gfxSetArray(GFX_VA_NRM, nrm.data(), 12, GFX_HOST_ORDER);
+    const int tris = cols * rows * 2;
+    for (auto _ : state)
+    {
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, uint32_t(tris * 3));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+            {
+                uint16_t a = uint16_t(y * (cols + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + cols + 1),
+                         d = uint16_t(c + 1);
+                const uint16_t idx[6] = {a, b, c, b, d, c};
+                for (uint16_t i : idx)
+                    gfxPosition1x16(i), gfxNormal1x16(i);
+            }
+        gfxEnd();
+    }
+    state.counters["Mtriangles/s"] =
+        benchmark::Counter(double(state.iterations()) * tris / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TriangleRate)->Unit(benchmark::kMillisecond);
+
+} // namespace
