@@ -3,6 +3,9 @@
 #include "app/System.h"
 #include "core/FS.h"
 #include "core/Log.h"
+#include "core/Msg.h"
+#include "core/Object.h"
+#include "script/runtime/String2.h"
 #include "core/String.h"
 
 #include <cerrno>
@@ -283,4 +286,24 @@ void eMemoryTracker::resetForTests()
     _numEntries = 0;
     _stringCursor = 0;
     _stackPtr = 0;
+}
+
+// The start-up option "-memstats=<folder>" sets the statistics folder.
+class eMemoryTrackerOptions : public eObject
+{
+    E_TYPE(eMemoryTrackerOptions)
+    E_HANDLER(eMemoryTrackerOptions)
+};
+
+E_TYPE_IMPL(eMemoryTrackerOptions, eObject, 0xFFFFFFFF, TYPE_ABSTRACT, eMemoryTrackerOptions::handler, nullptr, 0)
+
+int eMemoryTrackerOptions::handler(eObject* self, eMsg* msg)
+{
+    eString option;
+    if (msg->equals("parseOption") && eGetMessageText(msg, option) && option.startsWith("-memstats="))
+    {
+        eMemoryTracker::setStatisticsFolder(option.c_str() + 10);
+        return 1;
+    }
+    return eObject::handler(self, msg);
 }

@@ -43,7 +43,8 @@ public:
     static bool isActive() { return _isActive; }
 
     // Where info() writes its files (default: "statistics" in the working
-    // folder). Only a plain level name is ever appended to it.
+    // folder; the start-up option "-memstats=<folder>" sets it). Only a plain
+    // level name is ever appended to it.
     static void setStatisticsFolder(const char* folder);
     static const char* getStatisticsFolder();
 

@@ -318,24 +318,8 @@ int eLang::handler(eObject* self, eMsg* msg)
 {
     if (msg->equals("parseOption"))
     {
-        // The option text comes boxed in a reference message or as a string
-        // message.
         eString option;
-        bool hasText = false;
-        if (msg->instanceOf(&eRefMsg::_TypeInfo))
-        {
-            eRefCounter* value = static_cast<eRefMsg*>(msg)->getParam();
-            if (value && value->instanceOf(&eString2::_TypeInfo))
-            {
-                option = *static_cast<eString2*>(value);
-                hasText = true;
-            }
-        }
-        else if (msg->instanceOf(&eStringMsg::_TypeInfo))
-        {
-            option = static_cast<eStringMsg*>(msg)->value;
-            hasText = true;
-        }
+        bool hasText = eGetMessageText(msg, option);
         if (hasText && theLang.parseOption(option.c_str()) != -1)
             return 1;
     }

@@ -1,3 +1,25 @@
 #include "script/runtime/String2.h"
 
+#include "core/Msg.h"
+
 E_TYPE_IMPL(eString2, eRefCounter, 0x1320F152, TYPE_CLASS, &eObject::handler, nullptr, 0)
+
+bool eGetMessageText(eMsg* msg, eString& text)
+{
+    if (msg->instanceOf(&eRefMsg::_TypeInfo))
+    {
+        eRefCounter* value = static_cast<eRefMsg*>(msg)->getParam();
+        if (value && value->instanceOf(&eString2::_TypeInfo))
+        {
+            text = static_cast<eString2*>(value)->value;
+            return true;
+        }
+        return false;
+    }
+    if (msg->instanceOf(&eStringMsg::_TypeInfo))
+    {
+        text = static_cast<eStringMsg*>(msg)->value;
+        return true;
+    }
+    return false;
+}

@@ -17,3 +17,8 @@ public:
 };
 
 extern unsigned int eString2_ClassID;
+
+class eMsg;
+// The text a message carries: the string of an eRefMsg holding an eString2,
+// or of an eStringMsg. False for any other message.
+bool eGetMessageText(eMsg* msg, eString& text);

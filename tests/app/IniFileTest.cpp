@@ -59,3 +59,42 @@ TEST(IniFile, BadNumbersAndSyntaxAreFatal)
     eIniFile two = ini("[a]\nk = 1\n[b]\nk = 2\n");
     EXPECT_EQ(two.findSection("b")->getNumber("k", 0), 2);
 }
+
+#include "app/InputMapper.h"
+
+TEST(InputMapper, FontsButtonsAndWarnings)
+{
+    const char* xml = "<input>\n"
+                      "  <font name=\"f\" code=\"10\"/>\n"
+                      "  <font name=\"g\" code=\"zz\"/>\n"
+                      "  <font code=\"1\"/>\n"
+                      "  <button name=\"b\" tag=\"AB\" wii=\"F\" pc=\"missing\"/>\n"
+                      "  <button name=\"c\" tag=\"A\"/>\n"
+                      "  <thing/>\n"
+                      "</input>";
+    eInputMapper m;
+    testing::internal::CaptureStdout();
+    m.loadInputXml("input.xml", xml, unsigned(std::strlen(xml)));
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(m.fonts.count, 3);
+    EXPECT_EQ(m.fonts[0].code, 0x10); // read as hexadecimal
+    EXPECT_EQ(m.fonts[1].code, eInputMapper::NO_GLYPH);
+    ASSERT_EQ(m.buttons.count, 2);
+    EXPECT_EQ(m.buttons[0].tag, eString("AB#"));
+    EXPECT_EQ(m.buttons[0].wiiCode, 0x10);
+    EXPECT_EQ(m.buttons[0].pcCode, eInputMapper::NO_GLYPH);
+    EXPECT_EQ(m.buttons[0].xboxCode, eInputMapper::NO_GLYPH);
+    EXPECT_TRUE(m.checkButton("ab#"));
+    EXPECT_FALSE(m.checkButton("AB"));
+    EXPECT_FALSE(m.checkButton("ABC#"));
+    EXPECT_EQ(out, "input.xml: <font> 'g': hex or decimal 'zz' expected for code.\n"
+                   "input.xml: <font> needs 'name' attribute\n"
+                   "input.xml: button 'b' - font 'missing' not found.\n"
+                   "input.xml: Unsupported xml node \"thing\".\n");
+
+    int length = 0;
+    EXPECT_EQ(eInputMapper::tagCompare(eStringW(u"AB#rest"), "AB#", length), 0);
+    EXPECT_EQ(length, 3);
+    EXPECT_NE(eInputMapper::tagCompare(eStringW(u"ab#"), "AB#", length), 0);
+    EXPECT_NE(eInputMapper::tagCompare(eStringW(u"AB"), "AB#", length), 0);
+}

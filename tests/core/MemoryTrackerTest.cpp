@@ -1,4 +1,7 @@
 #include "core/MemoryTracker.h"
+#include "core/Msg.h"
+#include "core/Ref.h"
+#include "script/runtime/String2.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -228,4 +231,18 @@ TEST_F(MemoryTrackerTest, DisabledTrackerIgnoresEverything)
     eMemoryTracker::info("levels\\farm");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(eMemoryTracker::findEntry("late"), nullptr);
+}
+
+TEST_F(MemoryTrackerTest, StatisticsFolderComesFromAnOption)
+{
+    std::string saved = eMemoryTracker::getStatisticsFolder();
+    eRef<eString2> text = new eString2("-memstats=/tmp/stats-here");
+    eRefMsg option("parseOption", text);
+    const eTypeInfo* t = eTypeInfo::getTypeInfoByName("eMemoryTrackerOptions");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->handler(nullptr, &option), 1);
+    EXPECT_STREQ(eMemoryTracker::getStatisticsFolder(), "/tmp/stats-here");
+    eStringMsg other("parseOption", "-memorytracker");
+    EXPECT_EQ(t->handler(nullptr, &other), -1);
+    eMemoryTracker::setStatisticsFolder(saved.c_str());
 }
