@@ -79,7 +79,8 @@ void BM_TexturedTwoStageFill(benchmark::State& state)
 }
 BENCHMARK(BM_TexturedTwoStageFill)->Unit(benchmark::kMillisecond);
 
-// Small lit triangles from indexed arrays, as a mesh's display list draws them.
+// Small lit triangles (about 4 pixels each) from indexed arrays, as a mesh's
+// display list draws them: the set-up cost rather than the fill.
 void BM_TriangleRate(benchmark::State& state)
 {
     setUp2D(640, 480);
@@ -89,7 +90,7 @@ void BM_TriangleRate(benchmark::State& state)
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= cols; ++x)
         {
-            pos.push_back(float(x) * 6.0f), pos.push_back(float(y) * 9.0f), pos.push_back(0);
+            pos.push_back(float(x) * 3.0f), pos.push_back(float(y) * 3.0f), pos.push_back(0);
             nrm.push_back(0), nrm.push_back(0), nrm.push_back(1);
         }
     gfxLightObj lt;

@@ -23,7 +23,16 @@
 //   edge, NDC y = +1 to its top edge, NDC z = -1 to nearZ and 0 to farZ.
 // - Winding: a triangle is front-facing when its vertices run clockwise on the
 //   screen (x right, y down). GFX_CULL_FRONT removes those, GFX_CULL_BACK the
-//   others.
+//   others. Strips keep one winding for all their triangles; quads are drawn
+//   as the triangles (0, 1, 2) and (0, 2, 3).
+// - Geometry is clipped against the near and far planes and a guard band four
+//   viewports wide; the scissor box, not the viewport, limits the pixels drawn.
+// - Coverage uses pixel centres with 1/16-pixel vertex positions and a
+//   top-left fill rule, so triangles sharing an edge never both draw a pixel.
+//   Lines are one pixel wide without their last pixel; a point is one pixel.
+// - Vertex transform: position and normal go through the position/normal
+//   matrix (per vertex when GFX_VA_PNMTXIDX is sent, else the current one) into
+//   view space, where lighting happens; normals are not renormalised.
 // - The embedded frame buffer is 640 x 528 pixels with 24 bits of colour and
 //   24 bits of depth per pixel, interpreted through the pixel format
 //   (gfxSetPixelFormat); changing the format reinterprets the stored bits.
@@ -33,8 +42,12 @@
 //   GFX_HOST_ORDER (plain host floats and integers).
 // - Colours are 8-bit per component. Arithmetic is integer where the hardware
 //   is (combiner, blending, texture filtering) and single precision otherwise;
-//   the project builds without contracted multiply-adds, and nothing runs on
-//   another thread, so the same calls give the same pixels on every machine.
+//   the project builds without contracted multiply-adds, no C library maths
+//   function decides a pixel, and nothing runs on another thread, so the same
+//   calls give the same pixels on every machine.
+// - The state is one global context; one thread at a time may use it (the
+//   engine hands it between the main and the loading-screen thread under its
+//   loading lock).
 #pragma once
 
 #include <cstddef>
@@ -564,9 +577,16 @@ void gfxInitLightSpot(gfxLightObj* lt, float cutoffDeg, int spotFn);
 // Copies the light into light slot n given by its mask bit (GFX_LIGHT0 << n).
 void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit);
 
-void gfxSetNumChans(uint32_t n); // 0, 1 or 2
-// Lighting channel: colour = material * clamp(ambient + sum of lights) when
-// enabled, material otherwise. GFX_COLOR0A0 / GFX_COLOR1A1 set both halves.
+void gfxSetNumChans(uint32_t n); // 0, 1 or 2 (the others give black)
+// Lighting channel: colour = material * clamp(ambient + sum over the masked
+// lights of colour * diffuse * attenuation) when enabled, material otherwise;
+// material and ambient come from the register or the vertex colour (CLR0 for
+// channel 0, CLR1 for channel 1; white when the vertex has none). Diffuse is
+// N.L with L the unit vector to the light; spot attenuation is
+// max(a0 + a1 cos + a2 cos^2, 0) / (k0 + k1 d + k2 d^2), cos taken against the
+// light's direction, d the distance to the light. The result is rounded to
+// 8 bits per vertex and interpolated. GFX_COLOR0A0 / GFX_COLOR1A1 set both the
+// colour and the alpha half.
 void gfxSetChanCtrl(int chan, bool enable, int ambSrc, int matSrc, uint32_t lightMask, int diffFn, int attnFn);
 void gfxSetChanAmbColor(int chan, gfxColor c);
 void gfxSetChanMatColor(int chan, gfxColor c);
@@ -574,10 +594,12 @@ void gfxSetChanMatColor(int chan, gfxColor c);
 // ---------------------------------------------------------------------------
 // Texture-coordinate generation
 
-// Coordinate dst = post * normalise?(mtx * src). For GFX_TG_MTX2x4 the third
-// component before the post-transform is 1; the final coordinate is (s/q, t/q)
-// with q the third component after the post-transform. When the vertex carries
-// GFX_VA_TEXnMTXIDX for this coordinate, that index replaces mtx.
+// Coordinate dst = post * normalise?(mtx * src). The source is the vertex's
+// own data before any matrix: position (x, y, z, 1), normal (x, y, z, 1) or a
+// coordinate set (s, t, 1, 1). For GFX_TG_MTX2x4 the third component before the
+// post-transform is 1; the final coordinate is (s/q, t/q) with q the third
+// component after the post-transform, divided per pixel. When the vertex
+// carries GFX_VA_TEXnMTXIDX for this coordinate, that index replaces mtx.
 void gfxSetTexCoordGen(uint32_t dst, int type, int src, uint32_t mtx, bool normalize, uint32_t postMtx);
 void gfxSetNumTexGens(uint32_t n);
 

@@ -217,15 +217,21 @@ void mulRow(const float* row, const float* v, float w, float& out)
     out = row[0] * v[0] + row[1] * v[1] + row[2] * v[2] + row[3] * w;
 }
 
-float lightChannel(const Chan& c, int comp, const uint8_t vtx[4], bool hasVtx, const float view[3],
-                   const float nrm[3], float* litCache, bool* litDone)
+// Lit value of components [first, first + n) of a channel (colour components
+// 0..2 for COLOR0/1, component 3 for ALPHA0/1), rounded to 0..255.
+void lightChannel(const Chan& c, int first, int n, const uint8_t vtx[4], bool hasVtx, const float view[3],
+                  const float nrm[3], float* out)
 {
-    (void)litCache;
-    (void)litDone;
-    float mat = c.matSrc == GFX_SRC_VTX ? (hasVtx ? float(vtx[comp]) : 255.0f) : float((&c.mat.r)[comp]);
+    float lit[4] = {0, 0, 0, 0};
+    for (int k = first; k < first + n; ++k)
+    {
+        float mat = c.matSrc == GFX_SRC_VTX ? (hasVtx ? float(vtx[k]) : 255.0f) : float((&c.mat.r)[k]);
+        out[k] = mat;
+        if (c.enable)
+            lit[k] = (c.ambSrc == GFX_SRC_VTX ? (hasVtx ? float(vtx[k]) : 255.0f) : float((&c.amb.r)[k])) / 255.0f;
+    }
     if (!c.enable)
-        return mat;
-    float lit = (c.ambSrc == GFX_SRC_VTX ? (hasVtx ? float(vtx[comp]) : 255.0f) : float((&c.amb.r)[comp])) / 255.0f;
+        return;
     for (int i = 0; i < 8; ++i)
     {
         if (!(c.lightMask & (1 << i)))
@@ -252,13 +258,15 @@ float lightChannel(const Chan& c, int comp, const uint8_t vtx[4], bool hasVtx, c
             float dd = lt.k[0] + lt.k[1] * d + lt.k[2] * d2;
             attn = dd > 0.0f ? aa / dd : 0.0f;
         }
-        lit += float((&lt.color.r)[comp]) / 255.0f * diff * attn;
+        float f = diff * attn;
+        for (int k = first; k < first + n; ++k)
+            lit[k] += float((&lt.color.r)[k]) / 255.0f * f;
     }
-    if (lit < 0.0f)
-        lit = 0.0f;
-    if (lit > 1.0f)
-        lit = 1.0f;
-    return std::floor(mat * lit + 0.5f);
+    for (int k = first; k < first + n; ++k)
+    {
+        float l = lit[k] < 0.0f ? 0.0f : (lit[k] > 1.0f ? 1.0f : lit[k]);
+        out[k] = std::floor(out[k] * l + 0.5f);
+    }
 }
 
 void transformVertex(const RawVertex& raw, ClipVertex& out)
@@ -300,9 +308,8 @@ void transformVertex(const RawVertex& raw, ClipVertex& out)
             out.col[c][0] = out.col[c][1] = out.col[c][2] = out.col[c][3] = 0.0f;
             continue;
         }
-        for (int comp = 0; comp < 3; ++comp)
-            out.col[c][comp] = lightChannel(g.chans[c], comp, v.clr[c], v.hasClr[c], view, nrm, nullptr, nullptr);
-        out.col[c][3] = lightChannel(g.chans[2 + c], 3, v.clr[c], v.hasClr[c], view, nrm, nullptr, nullptr);
+        lightChannel(g.chans[c], 0, 3, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
+        lightChannel(g.chans[2 + c], 3, 1, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
     }
 
     // Texture coordinates.
