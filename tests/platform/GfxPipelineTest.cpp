@@ -672,3 +672,65 @@ TEST(GfxPipeline, StreamErrorsAreFatal)
         },
         "gfx: attribute 9 is indexed but has no array");
 }
+
+// The fatal-error screen's drawing, step by step on this layer: a 1024x16
+// RGBA8 font texture, a dark blue clear, an orthographic projection in pixel
+// units, one stage taking colour and alpha from the texture, alpha blending
+// and glyph quads twice the font's size.
+TEST(GfxPipeline, PanicScreenFrame)
+{
+    extern const unsigned char font8x16x128[128 * 16];
+    beginScene(640, 480, {0, 0, 127, 255});
+    // The frame buffer keeps its bits across a format change: clear again.
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxCopyDisp(nullptr, true);
+    std::vector<Rgba> img(1024 * 16);
+    for (int gl = 0; gl < 128; ++gl)
+        for (int r = 0; r < 16; ++r)
+            for (int b = 0; b < 8; ++b)
+                img[size_t(r) * 1024 + gl * 8 + b] =
+                    (font8x16x128[16 * gl + r] & (0x80 >> b)) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+    std::vector<uint8_t> font = encodeTexture(GFX_TF_RGBA8, img, 1024, 16);
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, font.data(), 1024, 16, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxLoadTexObj(&obj, GFX_TEXMAP0);
+    gfxMtx44 p;
+    gfxMtxOrtho(p, -0.5f, 479.5f, -0.5f, 639.5f, -1, 1);
+    gfxSetProjection(p, GFX_ORTHOGRAPHIC);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+    gfxSetFog(GFX_FOG_NONE, 0, 1, 0.1f, 1, {0, 0, 0, 0});
+    gfxSetCullMode(GFX_CULL_NONE);
+    useStdFormat(true);
+    gfxSetNumTexGens(1);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+    gfxSetTevOp(0, GFX_REPLACE);
+    auto text = [](const char* s, int col, int row) {
+        for (; *s; ++s)
+        {
+            unsigned char ch = static_cast<unsigned char>(*s);
+            if (ch == '\n')
+            {
+                col = 0, ++row;
+                continue;
+            }
+            if (col > 33)
+                col = 0, ++row;
+            if (ch >= 0x21 && ch <= 0x7F)
+            {
+                float x0 = float(16 * (col + 3)), y0 = float(32 * row);
+                float u0 = float(ch) / 128.0f, u1 = float(ch + 1) / 128.0f;
+                gfxBegin(GFX_TRIANGLESTRIP, GFX_VTXFMT0, 4);
+                gfxPosition3f32(x0, y0, 0), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(u0, 0);
+                gfxPosition3f32(x0 + 16, y0, 0), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(u1, 0);
+                gfxPosition3f32(x0, y0 + 32, 0), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(u0, 1);
+                gfxPosition3f32(x0 + 16, y0 + 32, 0), gfxColor4u8(255, 255, 255, 255), gfxTexCoord2f32(u1, 1);
+                gfxEnd();
+            }
+            ++col;
+        }
+    };
+    text("panic...", 8, 2);
+    text("Error opening \"levels/x.ar\": file not found.\nAt 0x1F, 42 items (a-z, 0-9).", 0, 5);
+    EXPECT_MATCHES_REFERENCE("panic", 640, 288);
+}
