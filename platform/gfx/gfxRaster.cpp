@@ -645,6 +645,15 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
     }
 }
 
+// Vertices with an infinite or undefined clip position draw nothing.
+inline bool finite(const ClipVertex& v)
+{
+    for (float f : v.pos)
+        if (!(f - f == 0.0f))
+            return false;
+    return true;
+}
+
 bool culled(const ScreenVertex* sv, int n)
 {
     if (g.cullMode == GFX_CULL_NONE)
@@ -670,6 +679,8 @@ bool culled(const ScreenVertex* sv, int n)
 
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
+    if (!finite(a) || !finite(b) || !finite(c))
+        return;
     prepareStages();
     gNumAttr = kAttrTex + 3 * int(g.numTexGens);
     ClipPoly poly;
@@ -693,6 +704,8 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)
 {
+    if (!finite(a) || !finite(b))
+        return;
     prepareStages();
     gNumAttr = kAttrTex + 3 * int(g.numTexGens);
     // Lines are clipped against the near and far planes only; the scissor
@@ -734,6 +747,8 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
 
 void rasterPoint(const ClipVertex& a)
 {
+    if (!finite(a))
+        return;
     prepareStages();
     gNumAttr = kAttrTex + 3 * int(g.numTexGens);
     for (int plane = 0; plane < 7; ++plane)

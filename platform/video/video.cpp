@@ -117,6 +117,20 @@ const vidRenderMode vidMpal480Prog = {VID_TV_MPAL, VID_PROGRESSIVE, 640, 480, 48
 const vidRenderMode vidMpal480IntDf = {VID_TV_MPAL, VID_INTERLACE, 640, 480, 480, 40, 0, 640, 480, VID_XFBMODE_DF,
                                        false, false, VID_CENTRE_SAMPLES, VID_SOFT_FILTER};
 
+void vidAdjustForOverscan(const vidRenderMode* in, vidRenderMode* out, uint16_t hor, uint16_t ver)
+{
+    *out = *in;
+    if (2 * hor >= in->fbWidth || 2 * ver >= in->efbHeight)
+        return;
+    out->fbWidth = uint16_t(in->fbWidth - 2 * hor);
+    out->efbHeight = uint16_t(in->efbHeight - 2 * ver);
+    out->xfbHeight = uint16_t(in->xfbHeight - 2 * ver);
+    out->viXOrigin = uint16_t(in->viXOrigin + hor);
+    out->viYOrigin = uint16_t(in->viYOrigin + ver);
+    out->viWidth = uint16_t(in->viWidth - 2 * hor);
+    out->viHeight = uint16_t(in->viHeight - 2 * ver);
+}
+
 void vidInit()
 {
     v.mode = nullptr;

@@ -63,6 +63,11 @@ extern const vidRenderMode vidEurgb60Hz480IntDf;
 extern const vidRenderMode vidMpal480Prog;
 extern const vidRenderMode vidMpal480IntDf;
 
+// A copy of a mode with the picture shrunk by hor pixels at the left and right
+// and ver lines at the top and bottom (kept inside the television's safe
+// area); margins of 0 copy the mode unchanged.
+void vidAdjustForOverscan(const vidRenderMode* in, vidRenderMode* out, uint16_t hor, uint16_t ver);
+
 // Resets the video state: not configured, black, retrace count 0, frame 0.
 // Options given before stay.
 void vidInit();

@@ -647,6 +647,37 @@ TEST(GfxPipeline, LinesAndPoints)
     EXPECT_MATCHES_REFERENCE("lines");
 }
 
+// Positions that are not numbers or lie behind the viewer draw nothing and
+// leave the frame alone; a triangle crossing the near plane is cut there.
+TEST(GfxPipeline, DegenerateAndClippedGeometry)
+{
+    beginScene(16, 16);
+    useStdFormat(false);
+    const float nan = std::nanf(""), inf = 1.0f / 0.0f;
+    gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 9);
+    gfxPosition3f32(nan, 0, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(16, 0, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 16, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 0, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(inf, 0, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 16, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 0, 5), gfxColor4u8(255, 255, 255, 255); // all beyond the near plane
+    gfxPosition3f32(16, 0, 5), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 16, 5), gfxColor4u8(255, 255, 255, 255);
+    gfxEnd();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(gfxPeekColor(x, y).r, 0) << x << "," << y;
+    // Half of this one lies beyond the near plane (z > 1): only the rest draws.
+    gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
+    gfxPosition3f32(0, 0, 3), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(16, 0, -1), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 16, -1), gfxColor4u8(255, 255, 255, 255);
+    gfxEnd();
+    EXPECT_EQ(gfxPeekColor(1, 1).r, 0);
+    EXPECT_EQ(gfxPeekColor(8, 4).r, 255);
+}
+
 // Rules of the vertex stream and of the pipeline's set-up calls.
 TEST(GfxPipeline, StreamErrorsAreFatal)
 {

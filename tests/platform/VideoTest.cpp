@@ -4,6 +4,7 @@
 #include "platform/video/video.h"
 #include "support/TestSupport.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -57,6 +58,14 @@ TEST(Video, RenderModesAndOptions)
         EXPECT_EQ(vidGetRefreshRate(), m.rate);
     }
     EXPECT_EQ(vidFrameBufferSize(&vidPal528IntDf), 640u * 528 * 3);
+    vidRenderMode adjusted;
+    vidAdjustForOverscan(&vidNtsc480IntDf, &adjusted, 0, 0);
+    EXPECT_EQ(memcmp(&adjusted, &vidNtsc480IntDf, sizeof(adjusted)), 0);
+    vidAdjustForOverscan(&vidNtsc480IntDf, &adjusted, 16, 8);
+    EXPECT_EQ(adjusted.fbWidth, 608);
+    EXPECT_EQ(adjusted.efbHeight, 464);
+    EXPECT_EQ(adjusted.viXOrigin, 56);
+    EXPECT_EQ(adjusted.viWidth, 608);
 
     EXPECT_TRUE(vidParseOption("-tvformat=pal"));
     EXPECT_EQ(vidGetTvFormat(), VID_TV_PAL);
