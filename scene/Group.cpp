@@ -33,7 +33,8 @@ eGroup::~eGroup()
 {
     --_InstanceCount;
     for (eRef<eNode>& c : children)
-        c->parent = nullptr;
+        if (c)
+            c->parent = nullptr;
     children.empty();
 }
 
@@ -48,14 +49,15 @@ void eGroup::serialize(eArchive& ar)
     if (ar.isLoading())
     {
         for (eRef<eNode>& c : children)
-            if (c->parent == this)
+            if (c && c->parent == this)
                 c->parent = nullptr;
     }
     ar << children;
     if (!ar.isLoading())
         return;
     // Every child's record names its parent: a child that names another
-    // group (or is already a child of one) would sit in two lists.
+    // group (or is already a child of one) would sit in two lists, and a
+    // null child has no place in a tree.
     for (eRef<eNode>& c : children)
         if (!c || c->parent != this)
             ar.failed();

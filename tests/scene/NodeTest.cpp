@@ -631,6 +631,16 @@ TEST(Node, InconsistentTreesAreRefused)
     body(orphan, 3, 1); // the child names no parent
     EXPECT_FATAL(load<eGroup>(orphan), "archive n.ar failed to read.");
 
+    // A group with a null child.
+    Bytes nullChild;
+    header(nullChild);
+    u32(nullChild, 0);
+    u32(nullChild, 0x8111);
+    body(nullChild, 0, 1);
+    u32(nullChild, 1);
+    u32(nullChild, 1);
+    EXPECT_FATAL(load<eGroup>(nullChild), "archive n.ar failed to read.");
+
     // A group that names itself as its parent.
     Bytes loop;
     header(loop);

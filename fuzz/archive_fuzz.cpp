@@ -1,0 +1,108 @@
+// Object archives: the input is read as an archive image held in memory, with
+// every version accepted so that every version gate of the registered
+// classes is reached. What loads is written again at its own version and must
+// read back: the writer and the reader agree on everything the reader takes.
+//
+// Set ARCHIVE_FUZZ_SEEDS=<folder> to write a few archives made by the
+// engine's own writers there first (a starting corpus). Run with
+// ASAN_OPTIONS=detect_leaks=0: a hostile archive can make objects that only an
+// uncounted field refers to (a message's sender), and those are never freed,
+// as with any counted graph that nothing holds.
+#include "FuzzSupport.h"
+
+#include "core/Archive.h"
+#include "core/Msg.h"
+#include "scene/Group.h"
+#include "scene/Node.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> saveAt(eObject* root, int version)
+{
+    eArchive ar;
+    ar.saveBegin(version, false);
+    ar.serializeObject(root);
+    ar.saveClose();
+    return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
+}
+
+void writeSeeds(const char* dir)
+{
+    auto put = [&](const char* name, const std::vector<unsigned char>& b) {
+        fuzzWriteFile(std::string(dir) + "/" + name, b.data(), b.size());
+    };
+    eRef<eIntMsg> i = new eIntMsg(eString("abc"), 3);
+    put("int_msg.ar", saveAt(i, 160));
+    eRef<eObjectMsg> o = new eObjectMsg(eString("obj"), new eFloatTriple(ePoint3(1, 2, 3)));
+    o->setSender(o.get());
+    put("object_msg.ar", saveAt(o, 177));
+
+    eRef<eGroup> root = new eGroup(eString("root"), nullptr);
+    eGroup* mid = new eGroup(eString("mid"), root);
+    eNode* a = new eNode(eString("a"), mid);
+    eNode* b = new eNode(eString("b"), root);
+    a->setDrawPassMask(eNode::D1);
+    b->setSphBound(eSphere(ePoint3(1, 2, 3), 4));
+    for (int version : {140, 142, 146, 177})
+        put(("tree_" + std::to_string(version) + ".ar").c_str(), saveAt(root, version));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* dir = std::getenv("ARCHIVE_FUZZ_SEEDS"))
+        writeSeeds(dir);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    eRef<eRefCounter> root;
+    eObject* plain = nullptr;
+    int version = 0;
+    bool loaded = false;
+    fuzzRun([&] {
+        eArchive ar;
+        eObject* o = ar.loadFromMemory(data, size, 0, 0x7FFFFFFF, "fuzz.ar");
+        version = ar.getVersion();
+        if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
+            root = rc;
+        else
+            plain = o;
+        loaded = true;
+    });
+    // Versions up to 10 are written with a count field they are read without.
+    if (loaded && version > 10)
+    {
+        eObject* r = root ? static_cast<eObject*>(root.get()) : plain;
+        std::vector<unsigned char> again;
+        fuzzRun([&] { again = saveAt(r, version); });
+        bool reread = false;
+        fuzzRun([&] {
+            eArchive ar;
+            eObject* back = ar.loadFromMemory(again.data(), again.size(), 0, 0x7FFFFFFF, "again.ar");
+            eRef<eRefCounter> hold = dynamic_cast<eRefCounter*>(back);
+            if (back && !hold)
+                delete back;
+            reread = true;
+        });
+        if (!again.empty() && !reread)
+        {
+            std::fprintf(stderr, "an archive written from a loaded graph does not read back\n");
+            std::abort();
+        }
+    }
+    // Counted graphs can hold themselves (an object message that carries
+    // itself): cut the root's own links so that the process does not grow.
+    if (eNode* n = dynamic_cast<eNode*>(root.get()))
+        n->setVisCtrl(nullptr);
+    delete plain;
+    return 0;
+}
