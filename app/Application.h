@@ -1,0 +1,276 @@
+// eApplication: the base of the one application object.
+//
+// It owns the current scene and observer, runs one displayed frame as
+// preTick, tick, postTick and postFrame (called by the main loop), and inside
+// tick advances the simulation in sub-steps of update after drawing the state
+// the previous frame reached. It keeps the freeze mask, the slow-motion and
+// debug animation-speed factors, and six lists of objects called at fixed
+// points of the frame.
+#pragma once
+
+#include "core/Array.h"
+#include "core/Object.h"
+#include "core/Ref.h"
+#include "core/String.h"
+
+class eDrawContext;
+
+// Objects that want to be called at fixed points of the frame derive from
+// these as additional bases; the application keeps plain pointers.
+class ePreUpdateCallback
+{
+public:
+    virtual void preUpdate() = 0;
+    virtual ~ePreUpdateCallback() = default;
+};
+class ePostUpdateCallback
+{
+public:
+    virtual void postUpdate() = 0;
+    virtual ~ePostUpdateCallback() = default;
+};
+class ePreRestartCallback
+{
+public:
+    virtual void preRestart() = 0;
+    virtual ~ePreRestartCallback() = default;
+};
+class ePostDrawCallback
+{
+public:
+    virtual void postDraw(eDrawContext* dc) = 0;
+    virtual ~ePostDrawCallback() = default;
+};
+class ePostTickCallback
+{
+public:
+    virtual void postTick() = 0;
+    virtual ~ePostTickCallback() = default;
+};
+class eCommitable
+{
+public:
+    virtual void commit() {}
+    virtual ~eCommitable() = default;
+};
+
+class eApplication : public eObject
+{
+public:
+    enum PlotWindowSize
+    {
+        PLOT_OFF = 0
+    };
+    enum FreezeBits
+    {
+        FREEZE_RESTART = 2,
+        FREEZE_USER = 4,
+        FREEZE_EXTERNAL_UI = 0x10
+    };
+
+    eApplication();
+    ~eApplication() override;
+
+    // Host hooks and the frame, in the order of the class's operations.
+    virtual void createObserver();
+    virtual void onKey(int, int, int) {}
+    virtual void onPassiveMouseMove(int x, int y);
+    virtual void onMouseWheel(int) {}
+    virtual void onMouseMove(int, int) {}
+    virtual void onMouseDown(int button, int x, int y);
+    virtual void onMouseUp(int button, int x, int y);
+    virtual void frame(float dt);
+    virtual void postFrame() {}
+    virtual void preTick();
+    virtual void tick(float dt);
+    virtual void postTick();
+    virtual void postWindowOpen() {}
+    virtual void preWindowClose();
+    virtual void preMainLoop();
+    virtual void update(float dt, float time);
+    virtual void draw();
+    virtual void menuActivated(unsigned int) {}
+    virtual void menuPassivated(unsigned int) {}
+    virtual void uploadProxies(unsigned int mask, bool flag);
+    virtual void quickLoad() {}
+    virtual void quickSave() {}
+    virtual eRefCounter* getObserver() { return observer.get(); }
+    virtual int parseOption(const eString& option);
+    virtual void parseOptions(int argc, char** argv);
+    virtual int init();
+    virtual void restartMinigame();
+    virtual void restartScene();
+    virtual eString getConfigName() { return eString(); }
+    virtual void loadScene(const eString& name, bool postLoad);
+    virtual void displayLoadingScreen() {}
+
+    void load(const eString& name, bool flag);
+    void defaultObserver();
+
+    // Callback lists: add appends (twice is called twice); remove takes out
+    // the first equal entry, keeping the order of the others.
+    void addPreRestartCallback(ePreRestartCallback* c) { preRestartCallbacks.add(c); }
+    void removePreRestartCallback(ePreRestartCallback* c) { removeFrom(preRestartCallbacks, c); }
+    void addPostDrawCallback(ePostDrawCallback* c) { postDrawCallbacks.add(c); }
+    void removePostDrawCallback(ePostDrawCallback* c) { removeFrom(postDrawCallbacks, c); }
+    void addPreUpdateCallback(ePreUpdateCallback* c) { preUpdateCallbacks.add(c); }
+    void removePreUpdateCallback(ePreUpdateCallback* c) { removeFrom(preUpdateCallbacks, c); }
+    void addPostUpdateCallback(ePostUpdateCallback* c) { postUpdateCallbacks.add(c); }
+    void removePostUpdateCallback(ePostUpdateCallback* c) { removeFrom(postUpdateCallbacks, c); }
+    void addPostTickCallback(ePostTickCallback* c) { postTickCallbacks.add(c); }
+    void removePostTickCallback(ePostTickCallback* c) { removeFrom(postTickCallbacks, c); }
+    void addCommitable(eCommitable* c) { commitables.add(c); }
+    void removeCommitable(eCommitable* c) { removeFrom(commitables, c); }
+    void preRestartAllCallbacks();
+    void preUpdateAllCallbacks();
+    void postUpdateAllCallbacks();
+
+    // Freeze and speed.
+    void setFrozenMask(unsigned int mask) { frozenMask = mask; }
+    void enableFreezeBit(unsigned int bits) { frozenMask |= bits; }
+    void disableFreezeBit(unsigned int bits) { frozenMask &= ~bits; }
+    void setUserFreeze(bool on) { on ? enableFreezeBit(FREEZE_USER) : disableFreezeBit(FREEZE_USER); }
+    unsigned int getFrozenMask() const { return frozenMask; }
+    void setSlowRate(float rate) { slowRate = rate; }
+    void setNumDeadFrames(int n) { deadFrames = n; }
+    void setSingleSteps(int n) { singleSteps = n; }
+
+    // Frame-rate statistics.
+    void resetFPS();
+    void updateFPS(float dt);
+
+    eRefCounter* getScene() const { return scene.get(); }
+    float getTime() const { return time; }
+    float getStepDt() const { return stepDt; }
+
+    static eApplication* _Current;
+    static int _InstanceCount;
+    static unsigned char _KeyToggleCount[256];
+
+    // Fields, in the order of the application record.
+    eRef<eRefCounter> observer; // the current eObserver
+    eRef<eRefCounter> scene;    // the current eScene
+    float animSpeed;
+    bool noProxy;
+    bool statisticMode;
+    int plotWindowSize;
+    eArray<ePreRestartCallback*> preRestartCallbacks;
+    eArray<ePostDrawCallback*> postDrawCallbacks;
+    eArray<ePreUpdateCallback*> preUpdateCallbacks;
+    eArray<ePostUpdateCallback*> postUpdateCallbacks;
+    eArray<ePostTickCallback*> postTickCallbacks;
+    eArray<eCommitable*> commitables;
+    bool fontSystem;
+    bool fastFont;
+    float fpsMin, fpsMax, fpsAverage;
+    int fpsFrames;
+    float fpsTimeSum;
+    int plotSample;
+    float time;
+    float stepDt;
+    int mouseButtons;
+    int mouseDownY, mouseDownX;
+    int mouseX, mouseY;
+    int singleSteps;
+    unsigned int frozenMask;
+    float slowRate;
+    int deadFrames;
+    float maxFrameDt;
+
+    // What the application needs of the scene graph and of the subsystems
+    // above it. Scenes and observers are handled as counted objects; each
+    // hook may be unset, and its step then does nothing.
+    struct SceneHooks
+    {
+        eRefCounter* (*newScene)() = nullptr;
+        // The scene of an empty level: one environment named "global_env".
+        eRefCounter* (*newEmptyLevelScene)() = nullptr;
+        // The class that a loaded scene archive's root must be.
+        const eTypeInfo* sceneType = nullptr;
+        void (*postLoadActions)(eRefCounter* scene) = nullptr;
+        void (*compileScene)(eRefCounter* scene) = nullptr;
+        void (*update)(eRefCounter* scene, float dtFrames, float timeFrames) = nullptr;
+        void (*restart)(eRefCounter* scene) = nullptr;
+        void (*launch)(eRefCounter* scene) = nullptr;
+        void (*setAnimDelta)(eRefCounter* scene, float delta) = nullptr;
+        void (*backgroundColor)(eRefCounter* scene, float rgb[3]) = nullptr;
+        void (*unloadMaterials)(eRefCounter* scene) = nullptr;
+        // The first node whose name begins with "defaultCamera" and whose
+        // class is the camera's, or null.
+        eObject* (*findDefaultCamera)(eRefCounter* scene) = nullptr;
+        // A new observer named "$observer" at the origin, attached to the
+        // scene (when there is one) after the old one was detached.
+        eRefCounter* (*newObserver)(eRefCounter* scene, eRefCounter* oldObserver) = nullptr;
+        void (*defaultObserver)(eRefCounter* observer) = nullptr;
+        // Draws every player viewport of the scene.
+        void (*draw)(eDrawContext* dc, eRefCounter* scene, eRefCounter* observer) = nullptr;
+        // The physics world's step of one sub-step (seconds).
+        void (*physicsStep)(float dt) = nullptr;
+        // The scratch-object collection of a frame.
+        void (*trashStart)() = nullptr;
+        void (*trashEmpty)() = nullptr;
+        void (*staticPoolRestart)() = nullptr;
+        void (*resetVisMask)() = nullptr;
+    };
+    static SceneHooks _SceneHooks;
+
+    // Network play: the match runs around the sub-steps. Unset: no network
+    // game, local view on.
+    struct NetHooks
+    {
+        void (*start)(bool) = nullptr;
+        void (*stop)() = nullptr;
+        void (*restart)() = nullptr;
+        void (*requestRestart)() = nullptr;
+        void (*preUpdate)(float dt) = nullptr;
+        void (*postUpdate)(float dt) = nullptr;
+        // The client waits for the server (no simulation).
+        bool (*isClientWaiting)() = nullptr;
+        // A client without its slot yet.
+        bool (*isClientWithoutSlot)() = nullptr;
+        bool (*isLocalView)() = nullptr;
+        bool (*isMPServer)() = nullptr;
+        bool (*hasActiveViewport)() = nullptr;
+    };
+    static NetHooks _NetHooks;
+
+    // Sound around the frame.
+    struct SoundHooks
+    {
+        void (*setDirtyFlagForSounds)() = nullptr;
+        void (*updateSoundsFromPausedEmiters)(eRefCounter* scene) = nullptr;
+        void (*removeSmplsAndTerminate)() = nullptr;
+    };
+    static SoundHooks _SoundHooks;
+
+private:
+    template <class T>
+    static void removeFrom(eArray<T*>& list, T* c)
+    {
+        const int i = list.find(c);
+        if (i < 0)
+            return;
+        list.cutByIndex(i);
+        if (list.length() == 0)
+            list.empty();
+    }
+};
+
+// The debug animation-speed cap.
+void setMaxDebugAnimSpeed(float cap);
+void setDefaultMaxDebugAnimSpeed();
+extern float g_maxDebugAnimSpeed;
+
+// Key toggles: a toggle is on when its count is odd; the key code's low 8
+// bits index the table.
+bool eisKeyToggled(int key);
+int egetKeyToggleCount(int key);
+void esetKeyToggleCount(int key, int count);
+void eresetKeyToggleCount(int key);
+
+// Frame timing and capture switches.
+extern float eApplication_tick_delta;
+extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
+extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
+extern unsigned long long _StartFrameUS;
+extern bool _writeDemoAsBitmaps, _recordMovie;

@@ -1,0 +1,149 @@
+#include "app/FrameGlue.h"
+
+#include "app/Reset.h"
+#include "app/Startup.h"
+#include "app/Video.h"
+#include "core/Point.h"
+#include "platform/gfx/gfx.h"
+#include "platform/os/os.h"
+#include "platform/video/video.h"
+#include "render/DrawContext.h"
+
+#include <cstring>
+
+unsigned char _PrevBGColor[4] = {0, 0, 0, 0};
+unsigned char _PrintStats = 0;
+float _projection[4][4];
+
+namespace
+{
+int outputWindowWidth = 0;
+int outputWindowHeight = 0;
+bool hasSeparateOutputWindowSize = false;
+
+// The alpha that marks shadowed pixels; a clear leaves one below it.
+const unsigned char E_SHADOW_ALPHA_0x20 = 0x20;
+
+} // namespace
+
+void gleClear3f(float r, float g, float b)
+{
+    unsigned char c[4];
+    toGXColor(ePoint3(r, g, b), c);
+    c[3] = E_SHADOW_ALPHA_0x20 - 1;
+    gfxSetAlphaUpdate(true);
+    if (std::memcmp(c, _PrevBGColor, 4) != 0)
+    {
+        gfxSetCopyClear(gfxColor{c[0], c[1], c[2], c[3]}, 0xFFFFFF);
+        gfxCopyDisp(DEMOGetCurrentBuffer(), true);
+        std::memcpy(_PrevBGColor, c, 4);
+    }
+    DEMOBeforeRender();
+    gfxSetAlphaUpdate(false);
+    // The skinning frame starts here once skinning exists.
+}
+
+void gleFlip()
+{
+    DEMODoneRender(_PrintStats != 0);
+    egcn_reset::checkRestartDemand();
+}
+
+void gleFlipNoResetCheck()
+{
+    DEMODoneRender(_PrintStats != 0);
+}
+
+void gleRestartTime()
+{
+    _prevTicks = osGetTime();
+}
+
+void gleClose()
+{
+    _DoLoop = 0;
+}
+
+int gleWindowWidth()
+{
+    const vidRenderMode* m = getRenderMode();
+    return m ? m->fbWidth : 640;
+}
+
+int gleWindowHeight()
+{
+    const vidRenderMode* m = getRenderMode();
+    return m ? m->efbHeight : 480;
+}
+
+void gleSetWindowSize(int w, int h)
+{
+    outputWindowWidth = w;
+    outputWindowHeight = h;
+    hasSeparateOutputWindowSize = w > 0 && h > 0;
+}
+
+float gleWindowAspect()
+{
+    if (hasSeparateOutputWindowSize)
+        return float(outputWindowWidth) / float(outputWindowHeight);
+    return ASPECT_RATIO;
+}
+
+eMatrix4 gleSetupPerspProjection(float fovY, float aspect, float n, float f)
+{
+    gfxMtxPerspective(_projection, fovY, aspect, n, f);
+    gfxSetProjection(_projection, GFX_PERSPECTIVE);
+    // The engine keeps it column-major: the transpose of the row-major form.
+    for (int r = 0; r < 4; ++r)
+        for (int c = r + 1; c < 4; ++c)
+            std::swap(_projection[r][c], _projection[c][r]);
+    eMatrix4 out;
+    std::memcpy(out.m, _projection, sizeof(out.m));
+    return out;
+}
+
+eMatrix4 gleSetupOrthoProjection(float top, float bottom, float left, float right, float n, float f)
+{
+    gfxMtxOrtho(_projection, top, bottom, left, right, n, f);
+    gfxSetProjection(_projection, GFX_ORTHOGRAPHIC);
+    for (int r = 0; r < 4; ++r)
+        for (int c = r + 1; c < 4; ++c)
+            std::swap(_projection[r][c], _projection[c][r]);
+    eMatrix4 out;
+    std::memcpy(out.m, _projection, sizeof(out.m));
+    return out;
+}
+
+void gleClearDepthBuffer()
+{
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    gfxSetColorUpdate(false);
+    gfxCopyDisp(DEMOGetCurrentBuffer(), true);
+    gfxSetColorUpdate(true);
+}
+
+unsigned int gleGetSetDepthFunc(unsigned int func)
+{
+    const unsigned int previous = unsigned(_CurrentDepthFn);
+    _CurrentDepthFn = int(func);
+    const bool write = eDrawContext::_Current ? eDrawContext::_Current->depthWrite : true;
+    gfxSetZMode(true, int(func), write);
+    return previous;
+}
+
+void gleShowWindow() {}
+void gleSetContinuousRedisplay(bool) {}
+void enablePrjTexGen() {}
+void disablePrjTexGen() {}
+void glePrintf(const char*, ...) {}
+void gleText(float, float, const char*) {}
+void gleSetTextAlignment(int) {}
+void gleSetTextBackground(bool) {}
+void gleSetTextColor3fv(const float*) {}
+void gleSetTextColor3f(float, float, float) {}
+void gleSetTextDefaultColor() {}
+void gleBox(const ePoint3&, const ePoint3&) {}
+void gleArrow(const ePoint3&, const ePoint3&) {}
+void gleLine(const ePoint3&, const ePoint3&) {}
+void gleMaybeResetLostDevice() {}

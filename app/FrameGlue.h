@@ -1,0 +1,58 @@
+// The frame and window glue: the small set of platform functions through which
+// the engine begins and ends frames, sets up projections, controls depth and
+// asks for the window's size. Debug drawing and text calls exist so that
+// engine code can call them everywhere; on this platform they draw nothing.
+#pragma once
+
+#include "core/Matrix.h"
+
+class ePoint3;
+
+// Begins a frame: clears with the colour when it changed since the last
+// clear, starts rendering.
+void gleClear3f(float r, float g, float b);
+// Ends the frame and shows it, then serves a pending reset or power demand.
+void gleFlip();
+void gleFlipNoResetCheck();
+// The next frame does not count a long pause.
+void gleRestartTime();
+// The main loop ends after the current frame.
+void gleClose();
+
+int gleWindowWidth();
+int gleWindowHeight();
+void gleSetWindowSize(int w, int h);
+float gleWindowAspect();
+
+// Projections, loaded into the graphics processor and returned in the
+// engine's column-major form.
+eMatrix4 gleSetupPerspProjection(float fovY, float aspect, float n, float f);
+eMatrix4 gleSetupOrthoProjection(float top, float bottom, float left, float right, float n, float f);
+
+// Clears only the depth buffer.
+void gleClearDepthBuffer();
+// Sets the depth compare function; returns the previous one.
+unsigned int gleGetSetDepthFunc(unsigned int func);
+
+// Nothing on this platform.
+void gleShowWindow();
+void gleSetContinuousRedisplay(bool);
+void enablePrjTexGen();
+void disablePrjTexGen();
+void glePrintf(const char* format, ...);
+void gleText(float x, float y, const char* text);
+void gleSetTextAlignment(int);
+void gleSetTextBackground(bool);
+void gleSetTextColor3fv(const float*);
+void gleSetTextColor3f(float, float, float);
+void gleSetTextDefaultColor();
+void gleBox(const ePoint3&, const ePoint3&);
+void gleArrow(const ePoint3&, const ePoint3&);
+void gleLine(const ePoint3&, const ePoint3&);
+void gleMaybeResetLostDevice();
+
+// The colour of the last clear (r, g, b, a).
+extern unsigned char _PrevBGColor[4];
+extern unsigned char _PrintStats;
+// The last projection given to the graphics processor (row-major 4x4).
+extern float _projection[4][4];

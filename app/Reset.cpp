@@ -1,0 +1,82 @@
+#include "app/Reset.h"
+
+#include "app/Application.h"
+#include "app/InputManager.h"
+#include "platform/os/os.h"
+#include "platform/pad/pad.h"
+#include "platform/video/video.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+volatile int egcn_reset::_restartDemand = egcn_reset::RESTART_NONE;
+
+namespace
+{
+void exitProcess(int status)
+{
+    std::fflush(nullptr);
+    std::exit(status);
+}
+} // namespace
+
+void (*egcn_reset::_Exit)(int) = exitProcess;
+
+void disableAllWiiControlerSpeaker()
+{
+    for (int c = 0; c < 4; ++c)
+        padControlSpeaker(c, false);
+}
+
+void egcn_reset::instalCallbacks()
+{
+    osSetResetCallback(&egcn_reset::resetCallback);
+    osSetPowerCallback(&egcn_reset::powerCallback);
+}
+
+void egcn_reset::resetCallback()
+{
+    disableAllWiiControlerSpeaker();
+    eInputManager::resetVibration();
+    osReport("Restart request.....\n");
+    _restartDemand = RESTART_RESET;
+}
+
+void egcn_reset::powerCallback()
+{
+    disableAllWiiControlerSpeaker();
+    eInputManager::resetVibration();
+    osReport("Power off request.....\n");
+    _restartDemand = RESTART_POWER_OFF;
+}
+
+void egcn_reset::checkRestartDemand()
+{
+    // The host's signals arrive here, on the main thread.
+    osPollSignals();
+    const int demand = _restartDemand;
+    if (demand == RESTART_NONE)
+        return;
+    vidSetBlack(true);
+    vidFlush();
+    vidWaitForRetrace();
+    if (eApplication::_SoundHooks.removeSmplsAndTerminate)
+        eApplication::_SoundHooks.removeSmplsAndTerminate();
+    _restartDemand = RESTART_NONE;
+    switch (demand)
+    {
+    case RESTART_RESET:
+        osReport("Reseting...\n");
+        _Exit(EXIT_RESET);
+        break;
+    case RESTART_MENU:
+        osReport("Back to WII system browser...\n");
+        _Exit(EXIT_MENU);
+        break;
+    default:
+        osReport("Power off going DOWN, Down, down...\n");
+        _Exit(EXIT_POWER_OFF);
+        break;
+    }
+    osReport("Bye bye....\n");
+}

@@ -1,0 +1,77 @@
+// Start-up and the main loop.
+//
+// The program comes up in one fixed order, each stage in its own named
+// memory-tracker scope: video and the graphics processor, the program image
+// and the loading semaphore, the sound device, the Home Button icon, the
+// remotes, reset and power, the default graphics state, bloom and skinning,
+// the enumeration descriptors, the memory card, the shader factory, the
+// engine's class registrations, the draw context, the language, the
+// application (create), then the options file, the screen shape, the options,
+// the application's init, the input manager and the Home Button menu. Then
+// the frame loop runs until gleClose clears the run flag.
+#pragma once
+
+#include <cstdint>
+
+class eApplication;
+
+// Makes the application object (the game's create()).
+typedef eApplication* (*eCreateApplicationFn)();
+
+// The whole program: start-up, the loop, the exit. Returns the exit status.
+int engineMain(int argc, char** argv, eCreateApplicationFn create);
+
+// The three parts of engineMain, for hosts and tests that drive them.
+eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create);
+// One pass of the frame loop; false once the run flag is cleared.
+bool engineFrame(eApplication* app);
+void engineExit(eApplication* app);
+
+// The options that configure the host itself rather than the game: the disc
+// folder, the video output and its shots, the pacing, the console settings,
+// the input script and a frame limit. They are taken from the command line
+// before anything starts; true when arg was one of them. A malformed one is
+// a fatal error.
+bool engineHostOption(const char* arg);
+// Stop after this many frames (0: run until the game closes itself).
+void engineSetFrameLimit(uint32_t frames);
+// The shot folder given on the command line ("" when none).
+const char* engineShotFolder();
+
+// Run flag, previous time stamp and the frame count of the loop.
+extern unsigned char _DoLoop;
+extern uint64_t _prevTicks;
+extern uint32_t _FrameIndex;
+
+// The display shape and the virtual 2-D screen.
+extern int ASPECT_RATIO_X;
+extern int ASPECT_RATIO_Y;
+extern float ASPECT_RATIO;
+extern float ORTHO_H;
+extern float ORTHO_W;
+void setAspectRatio(int w, int h);
+
+// Replaces the desktop window options by "-fluffy"; the list keeps its length.
+void eatSomeWindowsSpecificOptions(int argc, char** argv);
+
+// The language of the console settings, as a two-letter code, to theLang.
+void configureLanguage();
+
+// The remote library's allocator (MEM1-first heap).
+void* padMemAllocFunc(uint32_t size);
+int padMemFreeFunc(void* p);
+
+// No network driver on this platform.
+class eNetDrv;
+eNetDrv* createNetDrv();
+
+// Profiling markers; nothing here.
+void beginDrawEvent();
+void endDrawEvent();
+void beginUpdateEvent();
+void endUpdateEvent();
+void beginBloomEvent();
+void endBloomEvent();
+
+// The frame-time clamp of the loop: [0.0001, 1/15] seconds.
+float clampFrameTime(float dt);

@@ -1,0 +1,25 @@
+// Start-up stages whose subsystems come later. Each is called at its place in
+// the start-up order, inside its memory-tracker scope, and does nothing until
+// its subsystem fills it in:
+//   initSoundDevice       the sound device          (sound, speech and cinematics)
+//   initBloomEffect       the bloom buffers         (post-processing)
+//   skinning_init         the skinning buffers      (skinning)
+//   buildEnumDescArray    enumeration descriptors   (core runtime)
+//   createMemoryCard      theMC                     (game shell: saves)
+//   createShaderFactory   theShaderFactory          (material shaders)
+//   engineRegistration    the engine's packages     (package registration)
+//   vfdRegistration       flow-diagram nodes        (game shell: flow diagrams)
+//   usingEngine           the optional packages     (package registration)
+//   createTheFont         the three global fonts    (fonts)
+#pragma once
+
+void initSoundDevice();
+void initBloomEffect();
+void skinning_init();
+void buildEnumDescArray();
+void createMemoryCard();
+void createShaderFactory();
+void engineRegistration();
+void vfdRegistration();
+void usingEngine();
+void createTheFont(int creationType);

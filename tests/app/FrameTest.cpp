@@ -1,0 +1,257 @@
+#include "app/Application.h"
+#include "app/Startup.h"
+#include "app/Video.h"
+#include "core/Msg.h"
+#include "platform/os/os.h"
+#include "render/DrawContext.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+uint64_t g_now = 0;
+uint64_t fakeTime()
+{
+    return g_now;
+}
+
+struct Receiver : eRefCounter
+{
+    std::vector<std::string> got;
+    int vhandler(eMsg* msg) override
+    {
+        got.push_back(msg->name.c_str());
+        return 1;
+    }
+};
+
+// Records what the frame does.
+struct TestApp : eApplication
+{
+    std::vector<std::string> log;
+    std::vector<float> ticks;
+    std::vector<std::pair<float, float>> updates;
+    void tick(float dt) override
+    {
+        ticks.push_back(dt);
+        eApplication::tick(dt);
+    }
+    void update(float dt, float t) override
+    {
+        updates.push_back({dt, t});
+        log.push_back("update");
+        eApplication::update(dt, t);
+    }
+    void draw() override
+    {
+        log.push_back("draw");
+        eApplication::draw();
+    }
+    // Runs one frame of dt seconds through tick.
+    void runFrame(float dt)
+    {
+        log.clear();
+        updates.clear();
+        preTick();
+        tick(dt);
+        postTick();
+    }
+};
+
+struct Counter : ePostUpdateCallback
+{
+    int calls = 0;
+    eApplication* app = nullptr;
+    ePostUpdateCallback* removeOnCall = nullptr;
+    void postUpdate() override
+    {
+        ++calls;
+        if (removeOnCall)
+            app->removePostUpdateCallback(removeOnCall);
+    }
+};
+
+struct FrameFixture : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        DEMOInitCW(nullptr);
+        dc = new eDrawContext();
+        dc->addRef();
+    }
+    static void TearDownTestSuite()
+    {
+        dc->release();
+        osSetTimeSource(nullptr);
+    }
+    void SetUp() override
+    {
+        app = new TestApp();
+        app->time = 1.0f; // past the first update unless a test restarts
+    }
+    void TearDown() override { delete app; }
+
+    static eDrawContext* dc;
+    TestApp* app = nullptr;
+};
+eDrawContext* FrameFixture::dc = nullptr;
+} // namespace
+
+TEST(FrameLoop, TimeStepClamp)
+{
+    struct Case
+    {
+        float in, out;
+    } cases[] = {{0.0f, 0.0001f}, {0.00005f, 0.0001f}, {1.0f / 60.0f, 1.0f / 60.0f}, {0.5f, 1.0f / 15.0f}, {-1.0f, 0.0001f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(clampFrameTime(c.in), c.out) << c.in;
+}
+
+TEST_F(FrameFixture, MainLoopMeasuresTheInjectedTimeBase)
+{
+    osSetTimeSource(&fakeTime);
+    const uint64_t rate = osTicksPerSecond();
+    struct Case
+    {
+        uint64_t ticks;
+        float dt;
+    } cases[] = {{0, 0.0001f}, {rate / 60, 1.0f / 60.0f}, {rate / 2, 1.0f / 15.0f}};
+    _DoLoop = 1;
+    _prevTicks = g_now;
+    for (const Case& c : cases)
+    {
+        g_now += c.ticks;
+        ASSERT_TRUE(engineFrame(app));
+        EXPECT_NEAR(app->ticks.back(), c.dt, 1e-6f);
+    }
+    osSetTimeSource(nullptr);
+}
+
+TEST_F(FrameFixture, SubSteps)
+{
+    struct Case
+    {
+        float dt, animSpeed, slowRate;
+        int steps;
+        float stepDt;
+    } cases[] = {
+        {1.0f / 60.0f, 1.0f, 1.0f, 1, 1.0f / 60.0f},
+        {1.0f / 15.0f, 1.0f, 1.0f, 1, 1.0f / 15.0f},
+        {1.0f / 15.0f, 16.0f, 1.0f, 16, 1.0f / 15.0f},
+        {1.0f / 15.0f, 2.0f, 0.5f, 1, 1.0f / 15.0f},
+        {1.0f / 60.0f, 1.0f, 0.0f, 0, 0.0f}, // no sub-step, the length stays 0
+        {1.0f / 60.0f, 0.0f, 1.0f, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        app->animSpeed = c.animSpeed;
+        app->setSlowRate(c.slowRate);
+        const float before = app->time;
+        app->runFrame(c.dt);
+        EXPECT_EQ(int(app->updates.size()), c.steps) << c.dt << " x " << c.animSpeed;
+        EXPECT_FLOAT_EQ(app->getStepDt(), c.stepDt);
+        EXPECT_FALSE(std::isnan(app->getStepDt()));
+        for (auto& u : app->updates)
+            EXPECT_FLOAT_EQ(u.first, c.stepDt);
+        EXPECT_NEAR(app->time - before, c.dt * c.animSpeed * c.slowRate, 1e-5f);
+    }
+}
+
+TEST_F(FrameFixture, FirstUpdateAfterRestartAndDefaultCamera)
+{
+    static eRefCounter* camera = nullptr;
+    eRef<Receiver> observer = new Receiver;
+    eRef<Receiver> scene = new Receiver;
+    eApplication::_SceneHooks.findDefaultCamera = [](eRefCounter*) -> eObject* { return camera; };
+    app->observer = observer.get();
+    app->scene = scene.get();
+
+    app->restartScene();
+    app->runFrame(1.0f / 60.0f);
+    ASSERT_GE(app->log.size(), 3u);
+    EXPECT_EQ(app->log[0], "update");
+    EXPECT_EQ(app->log[1], "draw");
+    EXPECT_EQ(app->log[2], "update");
+    EXPECT_FLOAT_EQ(app->updates[0].first, 1.0f / 60.0f);
+    EXPECT_EQ(app->updates[0].second, 0.0f);
+    EXPECT_TRUE(observer->got.empty()); // no camera named "defaultCamera..."
+
+    eRef<Receiver> cam = new Receiver;
+    camera = cam.get();
+    app->restartScene();
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(observer->got, (std::vector<std::string>{"cut_to_camera"}));
+    camera = nullptr;
+    eApplication::_SceneHooks = eApplication::SceneHooks();
+    app->scene = nullptr;
+}
+
+TEST_F(FrameFixture, FreezingDeadFramesAndSingleSteps)
+{
+    app->setFrozenMask(eApplication::FREEZE_USER);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(app->updates.empty());
+    EXPECT_EQ(app->log, (std::vector<std::string>{"draw"})); // still drawn
+
+    app->setSingleSteps(1);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(app->updates.size(), 1u);
+    EXPECT_EQ(app->singleSteps, 0);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(app->updates.empty());
+
+    app->setFrozenMask(0);
+    app->setSingleSteps(5);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(app->singleSteps, 0);
+
+    app->setNumDeadFrames(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        app->runFrame(1.0f / 60.0f);
+        EXPECT_TRUE(app->updates.empty()) << i;
+    }
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(app->updates.size(), 1u);
+}
+
+TEST_F(FrameFixture, CallbacksAddedTwiceOrRemovedDuringARun)
+{
+    Counter a, b, c;
+    a.app = b.app = c.app = app;
+    app->addPostUpdateCallback(&a);
+    app->addPostUpdateCallback(&a);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(a.calls, 2);
+    app->removePostUpdateCallback(&a);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(a.calls, 3);
+    app->removePostUpdateCallback(&a);
+    app->removePostUpdateCallback(&a); // not in the list: nothing happens
+    EXPECT_EQ(app->postUpdateCallbacks.length(), 0);
+
+    // b removes itself: c moves into its place and is skipped for that run.
+    b.removeOnCall = &b;
+    app->addPostUpdateCallback(&b);
+    app->addPostUpdateCallback(&c);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(c.calls, 0);
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_EQ(c.calls, 1);
+    app->removePostUpdateCallback(&c);
+}
+
+TEST(KeyToggles, LowByteIndexesTheTable)
+{
+    eresetKeyToggleCount('T');
+    esetKeyToggleCount(0x154, 3);
+    EXPECT_EQ(egetKeyToggleCount('T'), 3);
+    EXPECT_TRUE(eisKeyToggled('T'));
+    esetKeyToggleCount('T', 2);
+    EXPECT_FALSE(eisKeyToggled(0x154));
+    eresetKeyToggleCount('T');
+}

@@ -1,0 +1,129 @@
+#include "app/FrameGlue.h"
+#include "app/Startup.h"
+#include "app/Video.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sysconf/sysconf.h"
+#include "platform/video/video.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+struct VideoFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        scInit();
+        vidSetTvFormat(VID_TV_NTSC);
+        vidSetScanMode(VID_PROGRESSIVE);
+        gleSetTVFramerateDivider(1);
+    }
+    void TearDown() override
+    {
+        scInit();
+        vidSetTvFormat(VID_TV_NTSC);
+        vidSetScanMode(VID_PROGRESSIVE);
+        gleSetTVFramerateDivider(1);
+        DEMOInitCW(nullptr);
+    }
+};
+} // namespace
+
+TEST_F(VideoFixture, ModeChoice)
+{
+    struct Case
+    {
+        int format, scan, euRgb60, aspect;
+        const vidRenderMode* mode;
+        float rate;
+        int viWidth, viXOrigin;
+    } cases[] = {
+        {VID_TV_NTSC, VID_PROGRESSIVE, 0, 0, &vidNtsc480Prog, 60, 640, 40},
+        {VID_TV_NTSC, VID_INTERLACE, 0, 0, &vidNtsc480IntDf, 60, 640, 40},
+        {VID_TV_PAL, VID_PROGRESSIVE, 0, 0, &vidEurgb60Hz480Prog, 60, 640, 40},
+        {VID_TV_PAL, VID_INTERLACE, 0, 0, &vidPal528IntDf, 50, 640, 40},
+        {VID_TV_PAL, VID_INTERLACE, 1, 0, &vidEurgb60Hz480IntDf, 60, 640, 40},
+        {VID_TV_MPAL, VID_INTERLACE, 0, 0, &vidMpal480IntDf, 60, 640, 40},
+        {VID_TV_NTSC, VID_PROGRESSIVE, 0, 1, &vidNtsc480Prog, 60, 682, 19},
+        {VID_TV_PAL, VID_INTERLACE, 0, 1, &vidPal528IntDf, 50, 686, 17},
+    };
+    for (const Case& c : cases)
+    {
+        vidSetTvFormat(c.format);
+        vidSetScanMode(c.scan);
+        scSetEuRgb60Mode(c.euRgb60);
+        scSetAspectRatio(c.aspect);
+        DEMOSetRenderMode(nullptr);
+        const vidRenderMode* m = getRenderMode();
+        EXPECT_EQ(m->tvFormat, c.mode->tvFormat) << c.format << "/" << c.scan;
+        EXPECT_EQ(m->scanMode, c.mode->scanMode);
+        EXPECT_EQ(m->efbHeight, c.mode->efbHeight);
+        EXPECT_EQ(m->viWidth, c.viWidth);
+        EXPECT_EQ(m->viXOrigin, c.viXOrigin);
+        EXPECT_EQ(gleGetDesiredFramerate(), c.rate);
+        gleSetTVFramerateDivider(2);
+        EXPECT_EQ(gleGetDesiredFramerate(), c.rate / 2);
+        gleSetTVFramerateDivider(1);
+    }
+    vidSetTvFormat(7);
+    EXPECT_FATAL(DEMOSetRenderMode(nullptr), "DEMOInit: invalid TV format\n");
+}
+
+TEST_F(VideoFixture, PacingWithTheDivider)
+{
+    DEMOInitCW(nullptr);
+    uint32_t before = vidGetRetraceCount();
+    DEMOSwapBuffers();
+    EXPECT_EQ(vidGetRetraceCount(), before + 1);
+
+    gleSetTVFramerateDivider(2);
+    before = vidGetRetraceCount();
+    DEMOSwapBuffers(); // a frame that took one retrace is held for two
+    EXPECT_EQ(vidGetRetraceCount(), before + 2);
+
+    before = vidGetRetraceCount();
+    vidWaitForRetrace();
+    vidWaitForRetrace();
+    DEMOSwapBuffers(); // three retraces: no extra wait
+    EXPECT_EQ(vidGetRetraceCount(), before + 3);
+}
+
+TEST_F(VideoFixture, CopiesAndClears)
+{
+    DEMOInitCW(nullptr);
+    // A frame whose copy the tick did not issue still gets it at the flip.
+    EXPECT_FALSE(DEMOWasCopyIssued());
+    const uint32_t frames = vidGetFrameCount();
+    gleFlip();
+    EXPECT_EQ(vidGetFrameCount(), frames + 1);
+
+    // Two clears in one colour clear once: paint the frame buffer green
+    // behind the glue's back, and a second red clear leaves it green.
+    gleClear3f(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(gfxPeekColor(10, 10).r, 255);
+    gfxSetCopyClear(gfxColor{0, 255, 0, 0}, 0xFFFFFF);
+    gfxCopyDisp(DEMOGetCurrentBuffer(), true);
+    gleClear3f(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(gfxPeekColor(10, 10).g, 255);
+    gleClear3f(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(gfxPeekColor(10, 10).b, 255);
+    EXPECT_EQ(_PrevBGColor[3], 0x1F);
+    gleFlip();
+}
+
+TEST(FrameGlue, WindowAndDepth)
+{
+    setAspectRatio(4, 3);
+    gleSetWindowSize(800, 400);
+    EXPECT_EQ(gleWindowAspect(), 2.0f);
+    gleSetWindowSize(0, 480);
+    EXPECT_FLOAT_EQ(gleWindowAspect(), 4.0f / 3.0f);
+    EXPECT_EQ(gleGetSetDepthFunc(GFX_LESS), unsigned(GFX_LEQUAL));
+    EXPECT_EQ(gleGetSetDepthFunc(GFX_LEQUAL), unsigned(GFX_LESS));
+
+    // The returned projection is column-major: the orthographic translation
+    // sits in elements 12 to 14.
+    const eMatrix4 o = gleSetupOrthoProjection(1, -1, -2, 2, 0, 10);
+    EXPECT_FLOAT_EQ(o[0], 0.5f);
+    EXPECT_FLOAT_EQ(o[5], 1.0f);
+    EXPECT_EQ(o[3], 0.0f);
+}
