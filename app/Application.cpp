@@ -25,7 +25,6 @@
 
 eApplication* eApplication::_Current = nullptr;
 int eApplication::_InstanceCount = 0;
-unsigned char eApplication::_KeyToggleCount[256];
 eApplication::SceneHooks eApplication::_SceneHooks;
 eApplication::NetHooks eApplication::_NetHooks;
 eApplication::SoundHooks eApplication::_SoundHooks;
@@ -63,27 +62,7 @@ void runAll(eArray<T*>& list, F call)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Key toggles and the animation-speed cap
-
-bool eisKeyToggled(int key)
-{
-    return (eApplication::_KeyToggleCount[key & 0xFF] & 1) != 0;
-}
-
-int egetKeyToggleCount(int key)
-{
-    return eApplication::_KeyToggleCount[key & 0xFF];
-}
-
-void esetKeyToggleCount(int key, int count)
-{
-    eApplication::_KeyToggleCount[key & 0xFF] = (unsigned char)count;
-}
-
-void eresetKeyToggleCount(int key)
-{
-    eApplication::_KeyToggleCount[key & 0xFF] = 0;
-}
+// The animation-speed cap
 
 void setMaxDebugAnimSpeed(float cap)
 {

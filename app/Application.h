@@ -12,6 +12,7 @@
 #include "core/Object.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "app/KeyToggles.h"
 
 class eDrawContext;
 
@@ -145,7 +146,6 @@ public:
 
     static eApplication* _Current;
     static int _InstanceCount;
-    static unsigned char _KeyToggleCount[256];
 
     // Fields, in the order of the application record.
     eRef<eRefCounter> observer; // the current eObserver
@@ -261,12 +261,6 @@ void setMaxDebugAnimSpeed(float cap);
 void setDefaultMaxDebugAnimSpeed();
 extern float g_maxDebugAnimSpeed;
 
-// Key toggles: a toggle is on when its count is odd; the key code's low 8
-// bits index the table.
-bool eisKeyToggled(int key);
-int egetKeyToggleCount(int key);
-void esetKeyToggleCount(int key, int count);
-void eresetKeyToggleCount(int key);
 
 // Frame timing and capture switches.
 extern float eApplication_tick_delta;

@@ -1,29 +1,28 @@
 #include "app/KeyToggles.h"
 
-namespace {
-bool g_toggled[256];
-int g_counts[256];
-
-bool valid(int key)
-{
-    return key >= 0 && key < 256;
-}
-} // namespace
+unsigned char eKeyToggleCount[256];
 
 bool eisKeyToggled(int key)
 {
-    return valid(key) && g_toggled[key];
+    return (eKeyToggleCount[key & 0xFF] & 1) != 0;
 }
 
 int egetKeyToggleCount(int key)
 {
-    return valid(key) ? g_counts[key] : 0;
+    return eKeyToggleCount[key & 0xFF];
+}
+
+void esetKeyToggleCount(int key, int count)
+{
+    eKeyToggleCount[key & 0xFF] = (unsigned char)count;
+}
+
+void eresetKeyToggleCount(int key)
+{
+    eKeyToggleCount[key & 0xFF] = 0;
 }
 
 void etoggleKey(int key)
 {
-    if (!valid(key))
-        return;
-    g_toggled[key] = !g_toggled[key];
-    ++g_counts[key];
+    ++eKeyToggleCount[key & 0xFF];
 }

@@ -1,12 +1,16 @@
-// Debug key toggles: every character key switches a toggle of its own on and
-// off. Debug dumps and the scene graph read them (':' sphere bounds, 'v'
-// update and draw disabled nodes, 'J' colliding nodes only, ...); the input
-// layer switches them, behind the debug option.
+// Debug key toggles: one counter per key code (its low 8 bits index the
+// table); a toggle is on while its count is odd. Debug keys switch them,
+// options set them, and code everywhere reads them to switch debug drawing
+// and behaviour (':' sphere bounds, 'v' disabled nodes, 'T' the texture
+// cache...).
 #pragma once
 
-// True while the toggle of that character is on.
+// The 256 counters.
+extern unsigned char eKeyToggleCount[256];
+
 bool eisKeyToggled(int key);
-// How many times it has been switched.
 int egetKeyToggleCount(int key);
-// Switches the toggle of that character.
+void esetKeyToggleCount(int key, int count);
+void eresetKeyToggleCount(int key);
+// One more switch of the key's toggle.
 void etoggleKey(int key);

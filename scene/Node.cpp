@@ -5,7 +5,7 @@
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
-#include "scene/DrawServices.h"
+#include "render/DrawContext.h"
 #include "scene/Group.h"
 #include "scene/Traverse.h"
 
@@ -448,6 +448,9 @@ int eNode::handler(eObject* self, eMsg* msg)
             declareNode(static_cast<eEnumMsg*>(msg));
         return eObject::handler(self, msg);
     }
+    // Broadcasts such as "parseOption" come with no object either.
+    if (!self)
+        return eObject::handler(self, msg);
     eNode* node = static_cast<eNode*>(self);
     if (msg->equals("show"))
     {

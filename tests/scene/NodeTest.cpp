@@ -2,7 +2,7 @@
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
-#include "scene/DrawServices.h"
+#include "render/DrawContext.h"
 #include "scene/Group.h"
 #include "scene/Node.h"
 #include "scene/Traverse.h"
@@ -82,23 +82,32 @@ E_TYPE_IMPL(eTestBox, eALBox, 0x7E5C0002, TYPE_CLASS, &eObject::handler, nullptr
 E_TYPE_IMPL(eTestLeaf, eNode, 0x7E5C0003, TYPE_CLASS, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eTestGroup, eGroup, 0x7E5C0004, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
+// The one draw context in a frame, recording the opacity it hands on: a push
+// hands on alpha times 1, the pop gives 1 back.
 struct TestDrawContext : eDrawContext
 {
     std::vector<float> pushed;
     int popped = 0;
-    int cullCode = 0x40;
-    float pushOpacity(float a) override
+    TestDrawContext()
     {
-        pushed.push_back(a);
-        return 0.5f;
+        beginFrame(nullptr);
+        s_recording = this;
+        _Hooks.setOpacity = [](float opacity, eDrawContext*) {
+            if (opacity == 1.0f)
+                ++s_recording->popped;
+            else
+                s_recording->pushed.push_back(opacity);
+        };
     }
-    void popOpacity(float saved) override
+    ~TestDrawContext() override
     {
-        EXPECT_EQ(saved, 0.5f);
-        ++popped;
+        endFrame();
+        _Hooks.setOpacity = nullptr;
+        s_recording = nullptr;
     }
-    int vfSphereCull(const eSphere& s) override { return s.radius < 0 ? 0 : cullCode; }
+    static TestDrawContext* s_recording;
 };
+TestDrawContext* TestDrawContext::s_recording = nullptr;
 
 Bytes save(eObject* root, int version)
 {
