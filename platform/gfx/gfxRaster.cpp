@@ -30,6 +30,7 @@ struct PixelSetup
     int numAttr;
     const float* dAdx; // derivatives for the level of detail (null for lines and points)
     const float* dAdy;
+    bool clipped; // the pixel is known to lie inside the scissor box
 };
 
 inline int clampi(int v, int lo, int hi)
@@ -163,8 +164,9 @@ const int kDither8[2][2] = {{0, 4}, {6, 2}};
 void blendPixel(int x, int y, const int src[4])
 {
     uint32_t& raw = g.color[size_t(y) * kEfbWidth + x];
-    int dst[4];
-    readPixel(raw, dst);
+    int dst[4] = {0, 0, 0, 0};
+    if (g.blendMode != GFX_BM_NONE)
+        readPixel(raw, dst);
     int out[4];
     switch (g.blendMode)
     {
@@ -237,10 +239,14 @@ void blendPixel(int x, int y, const int src[4])
     raw = encodePixel(out, x, y, raw, g.colorUpdate, g.alphaUpdate);
 }
 
+// Colour inputs that read an alpha value in all three components.
+const uint8_t kAlphaInput[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0};
+
 // Per-stage values that do not change within a primitive.
 struct StagePrep
 {
     int konst[4]; // the selected constant colour, and the selected constant alpha in [3]
+    uint8_t comp[4][3]; // component read by colour inputs a, b, c, d for each colour component
     bool useTex, hasCoord, mips;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
 };
@@ -255,6 +261,10 @@ void prepareStages()
         const TevStage& sg = g.stages[st];
         StagePrep& sp = gPrep[st];
         konstColor(sg.kcsel, sp.konst);
+        const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                sp.comp[i][k] = uint8_t(kAlphaInput[ins[i]] ? 3 : k);
         sp.konst[3] = konstAlpha(sg.kasel);
         sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
         sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
@@ -268,11 +278,14 @@ void prepareStages()
 // The pixel pipeline for one covered pixel.
 void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
 {
-    if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight)
-        return;
-    int sx = x + g.scOffX, sy = y + g.scOffY;
-    if (sx < g.scLeft || sx >= g.scRight || sy < g.scTop || sy >= g.scBottom)
-        return;
+    if (!ps.clipped)
+    {
+        if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight)
+            return;
+        int sx = x + g.scOffX, sy = y + g.scOffY;
+        if (sx < g.scLeft || sx >= g.scRight || sy < g.scTop || sy >= g.scBottom)
+            return;
+    }
 
     float zf = v.a[kAttrZ];
     uint32_t z = uint32_t(clampi(roundToInt(zf), 0, 0xFFFFFF));
@@ -311,8 +324,6 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
     static const int kOne[4] = {255, 255, 255, 255};
     static const int kHalf[4] = {128, 128, 128, 128};
     static const int kZero[4] = {0, 0, 0, 0};
-    // Colour inputs that read an alpha value in all three components.
-    static const uint8_t kAlphaInput[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0};
     int tex[4] = {0, 0, 0, 0};
     int rc[4] = {0, 0, 0, 0};
     const int* csrc[16] = {regs[0], regs[0], regs[1], regs[1], regs[2], regs[2], regs[3], regs[3],
@@ -377,10 +388,10 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
         int outC[3];
         for (int k = 0; k < 3; ++k)
         {
-            int a = pa[kAlphaInput[sg.ca] ? 3 : k] & 255;
-            int b = pb[kAlphaInput[sg.cb] ? 3 : k] & 255;
-            int c = pc[kAlphaInput[sg.cc] ? 3 : k] & 255;
-            int d = pd[kAlphaInput[sg.cd] ? 3 : k];
+            int a = pa[sp.comp[0][k]] & 255;
+            int b = pb[sp.comp[1][k]] & 255;
+            int c = pc[sp.comp[2][k]] & 255;
+            int d = pd[sp.comp[3][k]];
             outC[k] = tevFinish(d, tevLerp(a, b, c), sg.cop, sg.cbias, sg.cscale, sg.cclamp);
         }
         int a = asrc[sg.aa][3] & 255, b = asrc[sg.ab][3] & 255, c = asrc[sg.ac][3] & 255;
@@ -623,6 +634,7 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
     ps.numAttr = gNumAttr;
     ps.dAdx = dAdx;
     ps.dAdy = dAdy;
+    ps.clipped = true;
 
     Varyings v;
     for (int64_t py = py0; py <= py1; ++py)
@@ -732,6 +744,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
     PixelSetup ps;
     ps.numAttr = gNumAttr;
     ps.dAdx = ps.dAdy = nullptr;
+    ps.clipped = false;
     Varyings v;
     // One pixel per step along the major axis, the last pixel left out.
     for (int i = 0; i < steps; ++i)
@@ -759,6 +772,7 @@ void rasterPoint(const ClipVertex& a)
     PixelSetup ps;
     ps.numAttr = gNumAttr;
     ps.dAdx = ps.dAdy = nullptr;
+    ps.clipped = false;
     shadePixel(roundToInt(s.x - 0.5f), roundToInt(s.y - 0.5f), s.v, ps);
 }
 
