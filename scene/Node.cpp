@@ -17,7 +17,7 @@
 E_TYPE_IMPL(eNode, eRefCounter, 0x8000, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
 int eNode::_InstanceCount = 0;
-bool eNode::_IsDumpVisCtrlEnabled = false;
+bool eNode_IsDumpVisCtrlEnabled = false;
 eTransform* (*eNode::_AsTransform)(eNode* node) = nullptr;
 
 namespace {
@@ -393,7 +393,7 @@ void eNode::dump(std::ostream& os, int indent)
         os << pad << "   .sphBound: " << "(" << sphBound.centre.x << ", " << sphBound.centre.y << ", "
            << sphBound.centre.z << ") " << sphBound.radius << '\n';
     }
-    if (_IsDumpVisCtrlEnabled && visCtrl)
+    if (eNode_IsDumpVisCtrlEnabled && visCtrl)
     {
         os << (visCtrl->isAnimated() ? "animated vis ctrl: " : "static vis ctrl: ");
         visCtrl->dump(os, indent);

@@ -70,8 +70,6 @@ public:
     };
 
     static int _InstanceCount; // live nodes
-    // Adds the visibility controller's dump to dump().
-    static bool _IsDumpVisCtrlEnabled;
     // Gives a node as a transform, or null when it is none; installed by the
     // transform class (getParentTransform looks for the nearest one).
     static eTransform* (*_AsTransform)(eNode* node);
@@ -177,6 +175,9 @@ private:
     }
     void reattach(int index);
 };
+
+// Adds the visibility controller's dump to the dumps of nodes (off).
+extern bool eNode_IsDumpVisCtrlEnabled;
 
 // The first set given to a node in every set narrows it to that set; later
 // ones add to it.

@@ -7,9 +7,11 @@
 #include "scene/Node.h"
 #include "scene/Traverse.h"
 #include "support/TestSupport.h"
+#include "app/KeyToggles.h"
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,28 @@ TEST(Node, ToStringMarkers)
     n->alpha = 0.25f;
     EXPECT_STREQ(n->toString(),
                  "[eNode]: \"door\"[+/H/C{[0x0028]_S_EO}/D/_/__/SS/NoVFC/D1/_/D3/DA/_/T] / rc=1 / alpha=0.25");
+}
+
+TEST(Node, Dump)
+{
+    eRef<eNode> n = new eNode;
+    n->name = "lamp";
+    n->setVisCtrl(new eTestFloatCtrl);
+    std::ostringstream plain;
+    n->dump(plain, 2);
+    EXPECT_EQ(plain.str(), "  + Node" + std::string(n->toString().c_str()) + "\n");
+
+    // ':' adds the (refreshed) bound; the switch adds the controller.
+    etoggleKey(':');
+    eNode_IsDumpVisCtrlEnabled = true;
+    std::string line = n->toString().c_str(); // while the bound is still dirty
+    std::ostringstream full;
+    n->dump(full, 0);
+    etoggleKey(':');
+    eNode_IsDumpVisCtrlEnabled = false;
+    EXPECT_FALSE(n->isSphBoundDirty());
+    EXPECT_EQ(full.str(), "+ Node" + line +
+                              "\n   .sphBound: (0, 0, 0) -1\nstatic vis ctrl: [eTestFloatCtrl] - ??? \n");
 }
 
 TEST(Node, VisibilitySets)
