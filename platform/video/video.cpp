@@ -141,7 +141,8 @@ void vidInit()
     v.retraces = 0;
     v.frames = 0;
     v.startTicks = osGetTime();
-    vidUseRetraceTimeBase(v.retraceTime);
+    if (v.retraceTime)
+        osSetTimeSource(&retraceTicks);
 }
 
 bool vidParseOption(const char* arg)
@@ -355,7 +356,16 @@ void vidSetRealTimePacing(bool on)
 void vidUseRetraceTimeBase(bool on)
 {
     v.retraceTime = on;
-    osSetTimeSource(on ? &retraceTicks : nullptr);
+    if (on)
+    {
+        osSetTimeSource(&retraceTicks);
+        return;
+    }
+    // Give the clock back only when it is ours: another time source (a
+    // test's) stays in place.
+    osTimeSource previous = osSetTimeSource(nullptr);
+    if (previous != &retraceTicks)
+        osSetTimeSource(previous);
 }
 
 bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride)

@@ -152,4 +152,13 @@ TEST(Video, WidescreenShotsAndTheRetraceTimeBase)
     vidWaitForRetrace();
     vidWaitForRetrace();
     EXPECT_EQ(osGetTime() - t0, 2 * osTicksPerSecond() / 50);
+
+    // Switching it off leaves a clock that someone else installed alone.
+    vidUseRetraceTimeBase(false);
+    osTimeSource fixed = []() -> uint64_t { return 1234; };
+    osSetTimeSource(fixed);
+    vidInit();
+    vidUseRetraceTimeBase(false);
+    EXPECT_EQ(osGetTime(), 1234u);
+    osSetTimeSource(nullptr);
 }
