@@ -134,8 +134,7 @@ void DEMOSetRenderMode(const vidRenderMode* mode)
         errorf("DEMOInit: invalid TV format\n");
     }
     isNTSC = format != VID_TV_PAL;
-    // Overscan margins of 0 and 0 leave the mode as it is.
-    Rmodeobj = *chosen;
+    vidAdjustForOverscan(chosen, &Rmodeobj, 0, 0);
     Rmode = &Rmodeobj;
     if (scGetAspectRatio() == SC_ASPECT_RATIO_16x9)
     {

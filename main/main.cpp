@@ -1,0 +1,12 @@
+// The game: start-up on the host, the frame loop until the game closes, exit.
+//
+// Host options (before everything else): -disc=DIR, -shots=DIR,
+// -shotevery=N, -shotframes=A,B,..., -frames=N, -pads=FILE, -realtime,
+// -tvformat=..., -scanmode=..., -sclang=..., -scaspect=4:3|16:9, ...
+#include "app/Startup.h"
+#include "main/Game.h"
+
+int main(int argc, char** argv)
+{
+    return engineMain(argc, argv, &create);
+}

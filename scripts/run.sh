@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and its demo disc (a normal build,
+# without sanitizers), runs the game headless for a number of frames and
+# writes them as PNG files.
+#
+#   scripts/run.sh [frames] [more game options...]
+#
+# FRAMES_DIR names the folder for the frames (default: <build>/frames).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+build=${BUILD_DIR:-build-run}
+jobs=${JOBS:-$(nproc)}
+frames=${1:-60}
+shift || true
+export CCACHE_BASEDIR="$PWD"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=OFF
+cmake --build "$build" -j "$jobs" --target game demo_disc
+
+out=${FRAMES_DIR:-$PWD/$build/frames}
+mkdir -p "$out"
+rm -f "$out"/frame_*.png "$out"/panic.png
+
+"$build/main/game" -disc="$PWD/$build/disc" -shots="$out" -frames="$frames" "$@"
+
+echo "The game ran $frames frames; they are in $out (frame_000000.png ...)."
