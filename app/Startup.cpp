@@ -93,7 +93,10 @@ bool engineHostOption(const char* arg)
     if (discParseOption(arg))
         return true;
     if (strncasecmp(arg, "-shots=", 7) == 0)
+    {
         g_shotFolder = arg + 7;
+        setPanicScreenShotFolder(g_shotFolder.c_str());
+    }
     if (vidParseOption(arg))
         return true;
     if (strncasecmp(arg, "-sc", 3) == 0)
@@ -353,6 +356,8 @@ void engineExit(eApplication* app)
 
 int engineMain(int argc, char** argv, eCreateApplicationFn create)
 {
+    // A fatal error from here on ends on the panic screen.
+    setPanicScreenHook(&drawPanicScreen);
     // The host's own options come first: the video mode and the console
     // settings are needed before the options file can be read.
     vidUseRetraceTimeBase(true);

@@ -3,6 +3,7 @@
 #include "app/Video.h"
 #include "core/Msg.h"
 #include "platform/os/os.h"
+#include "platform/video/video.h"
 #include "render/DrawContext.h"
 #include "support/TestSupport.h"
 
@@ -128,6 +129,23 @@ TEST_F(FrameFixture, MainLoopMeasuresTheInjectedTimeBase)
         EXPECT_NEAR(app->ticks.back(), c.dt, 1e-6f);
     }
     osSetTimeSource(nullptr);
+}
+
+TEST_F(FrameFixture, HeadlessTimeBaseAdvancesOneVideoFrame)
+{
+    // Without pacing nothing waits for the clock: every frame lasts exactly
+    // one retrace of the video mode, whatever the host's speed.
+    vidUseRetraceTimeBase(true);
+    _DoLoop = 1;
+    _prevTicks = osGetTime();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(engineFrame(app));
+    // The first frame follows no retrace: its time is the clamp's minimum.
+    ASSERT_EQ(app->ticks.size(), 4u);
+    EXPECT_FLOAT_EQ(app->ticks[0], 0.0001f);
+    for (size_t i = 1; i < app->ticks.size(); ++i)
+        EXPECT_FLOAT_EQ(app->ticks[i], 1.0f / 60.0f);
+    vidUseRetraceTimeBase(false);
 }
 
 TEST_F(FrameFixture, SubSteps)
