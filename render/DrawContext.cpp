@@ -82,6 +82,11 @@ float planeDist(const ePoint4& p, float x, float y, float z)
 }
 } // namespace
 
+const float (*getLastTexTransform(int slot))[4]
+{
+    return __LastTexTransform[slot];
+}
+
 void toGXColor(const ePoint3& c, unsigned char out[4])
 {
     out[0] = (unsigned char)eFloatToInt(c.x * 255.0f);
@@ -398,12 +403,12 @@ void eDrawContext::setTexTransform(eTexTransform* tt, int slot)
             _Hooks.texTransformAt(tt, texAnimTime, uo, vo, su, sv);
         const float fu = uo - std::floor(uo);
         const float fv = vo - std::floor(vo);
-        // translate(0.5, 0.5, 0) * scale(su, sv, 1) * translate(-0.5, -0.5,
-        // -0.5) * translate(-fu, fv, 0), the last applied first.
+        // Applied to (s, t) in turn: + 0.5, the scale, - 0.5, then (-fu, fv):
+        // (su (s + 0.5) - 0.5 - fu, sv (t + 0.5) - 0.5 + fv).
         m[0][0] = su;
-        m[0][3] = su * (-0.5f - fu) + 0.5f;
+        m[0][3] = 0.5f * su - 0.5f - fu;
         m[1][1] = sv;
-        m[1][3] = sv * (-0.5f + fv) + 0.5f;
+        m[1][3] = 0.5f * sv - 0.5f + fv;
         m[2][3] = -0.5f;
         std::memcpy(__LastTexTransform[slot], m, sizeof(gfxMtx34));
     }
@@ -511,6 +516,18 @@ void eDrawContext::setSimpleMaterial(int transpMode)
 bool eDrawContext::isA3DEnabled() const
 {
     return currentMaterialState && _Hooks.isMaterialStateLit && _Hooks.isMaterialStateLit(currentMaterialState);
+}
+
+void eDrawContext::setGlobalAmbient(const ePoint4& c)
+{
+    if (_Hooks.setGlobalAmbient)
+        _Hooks.setGlobalAmbient(c, this);
+}
+
+void setColor0ChannelCtrl(unsigned int lightMask)
+{
+    gfxSetChanCtrl(GFX_COLOR0, true, GFX_SRC_VTX, GFX_SRC_REG, lightMask, GFX_DF_CLAMP, GFX_AF_SPOT);
+    gfxSetChanCtrl(GFX_ALPHA0, false, GFX_SRC_VTX, GFX_SRC_REG, lightMask, GFX_DF_CLAMP, GFX_AF_SPOT);
 }
 
 void eDrawContext::setMaterialState(eMaterialState* ms)

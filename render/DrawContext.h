@@ -91,6 +91,8 @@ public:
     void endAmbient() {}
     void setMaterialState(eMaterialState* ms);
     bool isA3DEnabled() const;
+    // The global ambient colour of the frame, for the combiner's registers.
+    void setGlobalAmbient(const ePoint4& c);
 
     // Culling and opacity.
     void setCullFace(int mode);
@@ -199,6 +201,8 @@ public:
         void (*drawInstances)(eDrawContext* dc, eGeoSet* g, const eMatrix4* matrices, int k) = nullptr;
         // True while the user interface's orthographic node draws.
         bool (*isInOrthoNode)() = nullptr;
+        // Stores the global ambient colour and recomputes the ambient register.
+        void (*setGlobalAmbient)(const ePoint4& c, eDrawContext* dc) = nullptr;
     };
     static Hooks _Hooks;
 };
@@ -209,12 +213,21 @@ public:
 extern int _CurrentDepthFn;
 extern unsigned char _CurrentDepthWrite;
 
+// The texture matrix last loaded for a texture-coordinate slot by a texture
+// transform (3 rows of 4), which geometry drawing code reads.
+const float (*getLastTexTransform(int slot))[4];
+
 // Programs the fog colour register; fog itself stays off.
 void setGXFog(eFogEnv* fe, const unsigned char colour[4]);
 
 // One-time default state of the graphics processor; runs before the draw
 // context is constructed.
 void drawInit();
+
+// Colour channel 0 lit by the lights of the mask: ambient from the vertex
+// colour, material from the register, clamped diffuse, spot attenuation;
+// alpha channel 0 unlit.
+void setColor0ChannelCtrl(unsigned int lightMask);
 
 // A colour of three floats 0..1 as four bytes: each of r, g, b times 255
 // truncated toward zero (no clamping), alpha 255.

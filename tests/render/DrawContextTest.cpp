@@ -154,3 +154,40 @@ TEST(DrawContext, BatchesOfAnEnvironment)
     EXPECT_EQ(dc.batches.length(), 0);
     eDrawContext::_Hooks.drawInstances = nullptr;
 }
+
+TEST(DrawContext, TextureTransformOffsets)
+{
+    eDrawContext dc;
+    eDrawContext::_Hooks.texTransformAt = [](const eTexTransform*, float, float& uo, float& vo, float& su, float& sv) {
+        uo = 2.25f;
+        vo = -0.75f;
+        su = 1.0f;
+        sv = 1.0f;
+    };
+    auto* tt = reinterpret_cast<eTexTransform*>(0x10);
+    dc.setTexTransform(tt, 1);
+    const float(*m)[4] = getLastTexTransform(1);
+    // (s, t) -> (s - 0.25, t + 0.25): only the fractions of the offsets count.
+    EXPECT_FLOAT_EQ(m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(m[0][3], -0.25f);
+    EXPECT_FLOAT_EQ(m[1][3], 0.25f);
+    EXPECT_EQ(dc.texTransforms[1], tt);
+    // A scale works about the texture's centre.
+    static float scale;
+    scale = 2.0f;
+    eDrawContext::_Hooks.texTransformAt = [](const eTexTransform*, float, float& uo, float& vo, float& su, float& sv) {
+        uo = 0.0f;
+        vo = 0.0f;
+        su = scale;
+        sv = scale;
+    };
+    auto* tt2 = reinterpret_cast<eTexTransform*>(0x20);
+    dc.setTexTransform(tt2, 1);
+    EXPECT_FLOAT_EQ(m[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(m[0][3], 0.5f); // 2 (s + 0.5) - 0.5
+    EXPECT_FLOAT_EQ(m[1][3], 0.5f);
+    // None loads the identity.
+    dc.setTexTransform(nullptr, 1);
+    EXPECT_EQ(dc.texTransforms[1], nullptr);
+    eDrawContext::_Hooks.texTransformAt = nullptr;
+}
