@@ -12,13 +12,14 @@
 eDrawContext* eDrawContext::_Current = nullptr;
 eDrawContext::Hooks eDrawContext::_Hooks;
 
+gfxMtx34 __LastTexTransform[eDrawContext::NUM_TEX_SLOTS];
+
 namespace
 {
 // Module state shared with the immediate mode: the fog colour last chosen,
 // the depth function and switch last given to the graphics processor, the
 // last texture matrix of every slot.
 unsigned char _fogColor[4] = {0, 0, 0, 0};
-gfxMtx34 __LastTexTransform[eDrawContext::NUM_TEX_SLOTS];
 
 // The 128 x 128 intensity-alpha ramp of texture map 7.
 uint8_t* _IdentitySRTG_IA8_Texture = nullptr;

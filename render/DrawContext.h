@@ -220,6 +220,10 @@ const float (*getLastTexTransform(int slot))[4];
 // Programs the fog colour register; fog itself stays off.
 void setGXFog(eFogEnv* fe, const unsigned char colour[4]);
 
+// The last texture matrix loaded for each texture-coordinate slot (3 x 4,
+// rows of four); geometry that generates coordinates reads slot 0.
+extern float __LastTexTransform[eDrawContext::NUM_TEX_SLOTS][3][4];
+
 // One-time default state of the graphics processor; runs before the draw
 // context is constructed.
 void drawInit();
