@@ -127,6 +127,10 @@ eTriSetHandle exdc_compileTriSet(eGeoSet* g, eModifier*, eMaterial*, bool instan
     if (ts->headerSize % 32)
         errorf("_dlHeaderSize= GXEndDisplayList(); is not aligned to 32 bytes / _dlHeaderSize= %d  need GX_NOP(%d)!!!!\n",
                ts->headerSize, ts->headerSize % 32);
+    // The bodies are recorded against the layout the header declares: the
+    // graphics layer records a list's vertices in the vertex format that is
+    // current when the list begins.
+    setGeosetArrays(ts->secondColour, g, 0, instanced);
     int used = ts->headerSize;
     int bodies = instanced ? TRISET_INSTANCES : 1;
     ts->bodies = bodies;
