@@ -11,6 +11,8 @@
 #include "scene/TriMesh.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -550,4 +552,61 @@ TEST(GeoSetEdit, MirroringTransformFlipsTriangles)
     EXPECT_EQ(g->normalArray->items[0].z, -1.0f);
     EXPECT_EQ(toVector(g->indexArray), (std::vector<unsigned short>{2, 1, 0}));
     EXPECT_EQ(sharer->pointArray->items[1].y, 2.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry nodes
+
+TEST(Geometry, MaterialChoosesTheDrawPass)
+{
+    eRef<eTriMesh> m = new eTriMesh();
+    m->setMaterial(nullptr);
+    EXPECT_TRUE(m->flags & eNode::D1);
+    eRef<eMaterial> blend = new eMaterial();
+    blend->flags = 0x4;
+    m->setMaterial(blend);
+    EXPECT_TRUE(m->flags & eNode::D2);
+    EXPECT_FALSE(m->flags & eNode::D1);
+
+    eRef<eMaterial> opaque = new eMaterial();
+    m->setManualDrawPass(true);
+    m->setMaterial(opaque);
+    EXPECT_EQ(m->getMaterial(), blend.get());
+    EXPECT_TRUE(m->flags & eNode::D2);
+}
+
+TEST(Geometry, BoxRecordByVersion)
+{
+    // An invalid box is saved as the canonical empty one.
+    eRef<eTriMesh> m = richMesh();
+    m->setBoxBound(eBox3(ePoint3(std::nanf(""), 0, 0), ePoint3(0.0f)));
+    eRef<eTriMesh> back = loadMesh(saveMesh(m, 173));
+    EXPECT_EQ(back->boxBound.min.y, 1.0f);
+    EXPECT_EQ(back->boxBound.max.x, 0.0f);
+
+    // Before version 130 a reference stands where the box is.
+    eRef<eTriMesh> old = loadMesh(saveMesh(richMesh(), 129));
+    EXPECT_TRUE(old->isBoxBoundDirty());
+    old->refreshBoxBound();
+    EXPECT_EQ(old->boxBound.max.z, 6.0f);
+
+    // A static box ignores dirtying, sphere included.
+    old->setBoxBoundStatic(true);
+    old->flags &= ~unsigned(eNode::SPH_DIRTY);
+    old->dirtyBoxBound();
+    EXPECT_FALSE(old->isBoxBoundDirty());
+    EXPECT_FALSE(old->isSphBoundDirty());
+}
+
+TEST(Geometry, EdgeGeometryBounds)
+{
+    eRef<eGeoEdge> e = new eGeoEdge();
+    EXPECT_TRUE(e->flags & eNode::D3);
+    e->recomputeSphBound();
+    EXPECT_EQ(e->getSphBound().radius, -1.0f);
+    e->edges = makeArray<eGeoArray<ePoint4>>({ePoint4(0, 0, 0, 1), ePoint4(2, 0, 0, 1)});
+    e->dirtyBoxBound();
+    e->recomputeSphBound();
+    EXPECT_EQ(e->getSphBound().centre.x, 1.0f);
+    EXPECT_EQ(e->getSphBound().radius, 1.0f);
 }
