@@ -26,6 +26,8 @@ enum : uintptr_t
     SCRIPT_TYPE_FLOAT = 6,
     SCRIPT_TYPE_STR = 13,
     SCRIPT_TYPE_WSTR = 14,
+    SCRIPT_TYPE_PT3F = 19,
+    SCRIPT_TYPE_QUATF = 22,
     SCRIPT_TYPE_REF = 23,
     SCRIPT_TYPE_CODES = 26
 };
@@ -98,9 +100,13 @@ eScriptTypeDesc eScriptTypeOf()
         return eScriptTypeCode(SCRIPT_TYPE_STR);
     else if constexpr (std::is_same_v<U, eStringW>)
         return eScriptTypeCode(SCRIPT_TYPE_WSTR);
+    else if constexpr (std::is_same_v<U, ePoint3>)
+        return eScriptTypeCode(SCRIPT_TYPE_PT3F);
+    else if constexpr (std::is_same_v<U, eQuat>)
+        return eScriptTypeCode(SCRIPT_TYPE_QUATF);
     else
     {
-        static_assert(std::is_pointer_v<U>, "script values are bool, int, float, strings, wide strings and object references");
+        static_assert(std::is_pointer_v<U>, "script values are bool, int, float, strings, wide strings, points, quaternions and object references");
         return &std::remove_pointer_t<U>::_TypeInfo;
     }
 }

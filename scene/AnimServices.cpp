@@ -1,5 +1,6 @@
 #include "scene/AnimServices.h"
 
+#include "anim/Animate.h"
 #include "core/Cloner.h"
 
 #include <ostream>
@@ -72,3 +73,50 @@ namespace {
     eTypeInfo::registerTypeInfo(&eCtrl<float>::_TypeInfo),
 };
 }
+
+// ---------------------------------------------------------------------------
+// Evaluation against a player
+
+namespace {
+float difference(float now, float before)
+{
+    return now - before;
+}
+ePoint3 difference(const ePoint3& now, const ePoint3& before)
+{
+    return now - before;
+}
+eQuat difference(const eQuat& now, const eQuat& before)
+{
+    return eQuat(now.x - before.x, now.y - before.y, now.z - before.z, now.w - before.w);
+}
+eSRP difference(const eSRP& now, const eSRP& before)
+{
+    return now - before;
+}
+} // namespace
+
+template <class T>
+T eCtrl<T>::getValue(eAnimate* clock)
+{
+    return getValue(clock ? clock->newest().innerTime : 0.0f);
+}
+
+template <class T>
+T eCtrl<T>::getDelta(eAnimate* clock)
+{
+    if (!clock)
+        return difference(getValue(0.0f), getValue(0.0f));
+    return getDelta(&clock->newest());
+}
+
+template <class T>
+T eCtrl<T>::getDelta(eAnimState* s)
+{
+    return difference(getValue(s->outerTrackTime), getValue(s->prevOuterTrackTime));
+}
+
+template class eCtrl<float>;
+template class eCtrl<ePoint3>;
+template class eCtrl<eQuat>;
+template class eCtrl<eSRP>;

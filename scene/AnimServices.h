@@ -16,9 +16,10 @@
 
 class eCloner;
 
-// The animation player of a pivot or scene (animation subsystem). Nodes pass
-// it through their update; a null clock means none.
+// The animation player of a pivot or scene (anim/Animate.h). Nodes pass it
+// through their update; a null clock means none.
 class eAnimate;
+struct eAnimState;
 
 class eCtrlBase : public eRefCounter
 {
@@ -54,8 +55,13 @@ public:
 
     // The value at time t (animation frames).
     virtual T getValue(float t) = 0;
-    // The value at the clock's current position (a null clock is allowed).
-    virtual T getValue(eAnimate* clock) = 0;
+    // The value at the clock's current position: its newest state's inner
+    // time (time 0 without a clock).
+    virtual T getValue(eAnimate* clock);
+    // The change over the clock's last step (of its newest state), and over
+    // one state's last step: the value now minus the value one step before.
+    virtual T getDelta(eAnimate* clock);
+    virtual T getDelta(eAnimState* state);
 };
 
 template <>
@@ -66,5 +72,11 @@ template <>
 eTypeInfo eCtrl<eQuat>::_TypeInfo;
 template <>
 eTypeInfo eCtrl<eSRP>::_TypeInfo;
+
+// The evaluation against a player is compiled once, in AnimServices.cpp.
+extern template class eCtrl<float>;
+extern template class eCtrl<ePoint3>;
+extern template class eCtrl<eQuat>;
+extern template class eCtrl<eSRP>;
 
 extern unsigned int eCtrlBase_ClassID;

@@ -1,9 +1,23 @@
 #include "scene/CollisionServices.h"
 
-E_TYPE_IMPL(eALBox, eRefCounter, 0x1231325, TYPE_ABSTRACT, &eObject::handler, nullptr, 0)
-
 #include "scene/Geometry.h"
+#include "scene/Pivot.h"
 #include "scene/TriMesh.h"
+
+int eIsectAction::isectGroup(eGroup* group)
+{
+    return isectNode(group);
+}
+
+int eIsectAction::isectTransform(eTransform* transform)
+{
+    return isectGroup(transform);
+}
+
+int eIsectAction::isectPivot(ePivot* pivot)
+{
+    return isectTransform(pivot);
+}
 
 int eIsectAction::isectGeo(eGeometry* geo)
 {

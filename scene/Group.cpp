@@ -1,15 +1,98 @@
 #include "scene/Group.h"
 
+#include "app/KeyToggles.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/EnumMsg.h"
+#include "core/Msg.h"
+#include "render/DrawContext.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
 #include "scene/Traverse.h"
+#include "script/runtime/String2.h"
 
 #include <cstring>
 #include <new>
+#include <ostream>
 
-E_TYPE_IMPL(eGroup, eNode, 0x8111, TYPE_CLASS, &eNode::handler, nullptr, 0)
+E_TYPE_IMPL(eGroup, eNode, 0x8111, TYPE_CLASS, &eGroup::handler, nullptr, 0)
+E_TYPE_IMPL(eStaticSwitch, eGroup, 0x88888888, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 
 int eGroup::_InstanceCount = 0;
+int eStaticSwitch::_childIndex = -1;
+unsigned int theVisMask = 0xFFFFFFFF;
+
+namespace {
+
+eTransform* nearestTransform(eNode* n)
+{
+    for (eGroup* a = n->parent; a; a = a->parent)
+        if (a->instanceOf(&eTransform::_TypeInfo))
+            return static_cast<eTransform*>(a);
+    return nullptr;
+}
+
+// A subtree joins a scene: its boxes enter the axis lists and its nodes
+// learn their nearest transform.
+struct AttachToScene : eTraverseAction
+{
+    int action(eNode* node) override
+    {
+        if (node->alBox)
+            node->alBox->attachToAxisList();
+        node->parentTransform = nearestTransform(node);
+        return CONTINUE;
+    }
+};
+
+// A subtree leaves a scene.
+struct DetachFromScene : eTraverseAction
+{
+    int action(eNode* node) override
+    {
+        if (node->alBox)
+            node->alBox->removeFromAxisList();
+        node->parentTransform = nullptr;
+        return CONTINUE;
+    }
+};
+
+struct FindByName : eTraverseAction
+{
+    const eString& name;
+    eNode* found = nullptr;
+    explicit FindByName(const eString& n) : name(n) {}
+    int action(eNode* node) override
+    {
+        if (node->name == name)
+        {
+            found = node;
+            return STOP;
+        }
+        return CONTINUE;
+    }
+};
+
+struct FindByType : eTraverseAction
+{
+    const eTypeInfo* type;
+    eNode* found = nullptr;
+    explicit FindByType(const eTypeInfo* t) : type(t) {}
+    int action(eNode* node) override
+    {
+        if (node->getType()->isSpecializationOf(type))
+        {
+            found = node;
+            return STOP;
+        }
+        return CONTINUE;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
 
 eGroup::eGroup()
 {
@@ -58,12 +141,21 @@ void eGroup::serialize(eArchive& ar)
     // Every child's record names its parent: a child that names another
     // group (or is already a child of one) would sit in two lists, and a
     // null child has no place in a tree.
-    for (eRef<eNode>& c : children)
+    for (int i = 0; i < children.count; ++i)
+    {
+        eNode* c = children[i];
         if (!c || c->parent != this)
             ar.failed();
+        for (int j = 0; j < i; ++j)
+            if (children[j].get() == c)
+                ar.failed();
+    }
     if (ar.getVersion() < 147 && (computeChildrenDrawPassSum() & (D1 | D2)))
         flags |= HAS_DRAW_PASS;
 }
+
+// ---------------------------------------------------------------------------
+// Children
 
 int eGroup::indexOfChild(eNode* node) const
 {
@@ -73,10 +165,44 @@ int eGroup::indexOfChild(eNode* node) const
     return -1;
 }
 
+eNode* eGroup::getChild(const eString& n) const
+{
+    for (const eRef<eNode>& c : children)
+        if (c->name == n)
+            return c;
+    return nullptr;
+}
+
+eNode* eGroup::findNode(const eString& n)
+{
+    FindByName a(n);
+    traverse(a);
+    return a.found;
+}
+
+eNode* eGroup::findNode(const eTypeInfo* type)
+{
+    FindByType a(type);
+    traverse(a);
+    return a.found;
+}
+
+bool eGroup::isInScene() const
+{
+    for (const eGroup* g = this; g; g = g->parent)
+        if (g->instanceOf(&eScene::_TypeInfo))
+            return true;
+    return false;
+}
+
 void eGroup::attachChild(eNode* node, int index)
 {
     if (indexOfChild(node) >= 0)
         return;
+    // A group cannot hold one of its own ancestors.
+    for (eGroup* a = this; a; a = a->parent)
+        if (a == node)
+            return;
     eRef<eNode> keep(node);
     if (node->parent)
         node->detach();
@@ -94,6 +220,11 @@ void eGroup::attachChild(eNode* node, int index)
         new (items + index) eRef<eNode>(node);
     }
     node->parent = this;
+    if (eScene::current() && isInScene())
+    {
+        AttachToScene pass;
+        node->traverse(pass);
+    }
     keep = nullptr;
     dirtySphBound();
     notifyChildDrawPassChanged();
@@ -105,6 +236,11 @@ void eGroup::detachChild(eNode* node)
     int i = indexOfChild(node);
     if (i < 0)
         return;
+    if (eScene::current() && isInScene())
+    {
+        DetachFromScene pass;
+        node->traverse(pass);
+    }
     node->parent = nullptr;
     children.cutByIndex(i);
     dirtySphBound();
@@ -142,6 +278,75 @@ void eGroup::notifyChildCollisionChanged()
         parent->notifyChildCollisionChanged();
 }
 
+// ---------------------------------------------------------------------------
+// The recursive protocol
+
+void eGroup::compile()
+{
+    for (int i = 0; i < children.count; ++i)
+        children[i]->compile();
+}
+
+void eGroup::updateChildren(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved)
+{
+    const unsigned int need = eisKeyToggled('v') ? UPDATABLE : (UPDATABLE | ENABLED);
+    const unsigned int sets = theVisMask;
+    for (int i = 0; i < children.count; ++i)
+    {
+        eNode* c = children[i];
+        if ((c->flags & need) != need || !(c->visMask & sets))
+            continue;
+        // A child may leave the tree while it updates (scripts detach
+        // nodes); it lives until its update returns.
+        eRef<eNode> keep(c);
+        c->update(clock, dt, time, parentWorld, parentMoved);
+        if (i < children.count && children[i].get() != c)
+            --i; // it left: the next child now stands at i
+    }
+}
+
+void eGroup::update(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved)
+{
+    eNode::update(clock, dt, time, parentWorld, parentMoved);
+    updateChildren(clock, dt, time, parentWorld, parentMoved);
+}
+
+void eGroup::innerDraw(eDrawContext* dc)
+{
+    eNode::innerDraw(dc);
+    const unsigned int required = dc->passMask;
+    for (int i = 0; i < children.count; ++i)
+    {
+        eNode* c = children[i];
+        if (!(c->visMask & theVisMask) || (c->flags & required) != required)
+            continue;
+        if ((c->flags & NO_VFC) || (dc->cullState & 0xC0) == CULL_INSIDE)
+        {
+            c->outerDraw(dc);
+            continue;
+        }
+        int cull = c->vfCull(dc);
+        if (!(cull & 0xC0))
+            continue;
+        int saved = dc->cullState;
+        dc->cullState = cull;
+        c->outerDraw(dc);
+        dc->cullState = saved;
+    }
+}
+
+void eGroup::innerDebugDraw(eDrawContext* dc)
+{
+    const unsigned int required = dc->passMask;
+    for (int i = 0; i < children.count; ++i)
+    {
+        eNode* c = children[i];
+        if (!(c->visMask & theVisMask) || (c->flags & required) != required)
+            continue;
+        c->outerDebugDraw(dc);
+    }
+}
+
 int eGroup::traverse(eTraverseAction& action)
 {
     int verdict = eNode::traverse(action);
@@ -163,4 +368,164 @@ int eGroup::traverse(eTraverseAction& action)
             ++i;
     }
     return eTraverseAction::CONTINUE;
+}
+
+int eGroup::isect(eIsectAction& action)
+{
+    return action.isectGroup(this);
+}
+
+void eGroup::recomputeSphBound()
+{
+    sphBound.radius = -1.0f;
+    auto fresh = [](eNode* c) -> const eSphere& {
+        if (c->flags & SPH_DIRTY)
+        {
+            c->recomputeSphBound();
+            c->flags &= ~unsigned(SPH_DIRTY);
+        }
+        return c->sphBound;
+    };
+    if (children.count == 1)
+    {
+        sphBound = fresh(children[0]);
+        return;
+    }
+    if (children.count == 0)
+        return;
+    eBox3 box(ePoint3(1.0f), ePoint3(-1.0f));
+    for (eRef<eNode>& c : children)
+    {
+        const eSphere& s = fresh(c);
+        if (!s.isEmpty())
+            box.extendBy(s);
+    }
+    if (box.isEmpty())
+        return;
+    sphBound.centre = ePoint3((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                              (box.min.z + box.max.z) * 0.5f);
+    sphBound.radius = 0.0f;
+    for (eRef<eNode>& c : children)
+        sphBound.extendBy(c->sphBound);
+}
+
+void eGroup::commit()
+{
+    eNode::commit();
+    for (int i = 0; i < children.count; ++i)
+        if (!(children[i]->flags & NO_COMMIT))
+            children[i]->commit();
+}
+
+void eGroup::restart(eAnimate* clock)
+{
+    eNode::restart(clock);
+    for (int i = 0; i < children.count; ++i)
+        children[i]->restart(clock);
+}
+
+void eGroup::dump(std::ostream& os, int indent)
+{
+    eString pad(' ', indent);
+    os << pad << "+ Group" << toString() << '\n';
+    if (eNode_IsDumpVisCtrlEnabled)
+        eNode::dump(os, indent);
+    const bool collidingOnly = eisKeyToggled('J');
+    const bool disabledToo = eisKeyToggled('v');
+    for (int i = 0; i < children.count; ++i)
+    {
+        eNode* c = children[i];
+        if (collidingOnly && !c->isCollide())
+            continue;
+        if (c->isEnabled() || disabledToo)
+            c->dump(os, indent + 4);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+static void declareGroup(eEnumMsg* em)
+{
+    em->enumMsg("detachChild", &eString2::_TypeInfo);
+    em->enumMsg("detachChild", &eNode::_TypeInfo);
+    em->enumMsg("findAndDetachChild", &eString2::_TypeInfo);
+    const eTypeInfo* cls = &eGroup::_TypeInfo;
+    enumMethod<&eGroup::attachChild1>(em, "attachChild1", cls);
+    enumMethod<&eGroup::attachChild>(em, "attachChild", cls);
+    enumMethod<&eGroup::numChildren>(em, "numChildren", cls);
+    enumMethod<&eGroup::getIthChild>(em, "getIthChild", cls);
+}
+
+int eGroup::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum"))
+    {
+        if (msg->instanceOf(&eEnumMsg::_TypeInfo))
+            declareGroup(static_cast<eEnumMsg*>(msg));
+        return eNode::handler(self, msg);
+    }
+    if (!self)
+        return eNode::handler(self, msg);
+    eGroup* group = static_cast<eGroup*>(self);
+    if (msg->equals("findAndDetachChild"))
+    {
+        eString name;
+        if (eGetMessageText(msg, name))
+            if (eNode* n = group->findNode(name))
+                n->detach();
+        return 1;
+    }
+    if (msg->equals("detachChild"))
+    {
+        eString name;
+        eNode* n = nullptr;
+        if (eGetMessageText(msg, name))
+            n = group->getChild(name);
+        else if (msg->instanceOf(&eRefMsg::_TypeInfo))
+        {
+            eRefCounter* v = static_cast<eRefMsg*>(msg)->value;
+            if (v && v->instanceOf(&eNode::_TypeInfo))
+                n = static_cast<eNode*>(v);
+        }
+        if (n)
+            group->detachChild(n);
+        return 1;
+    }
+    return eNode::handler(self, msg);
+}
+
+// ---------------------------------------------------------------------------
+// Static switch
+
+void eStaticSwitch::update(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved)
+{
+    if (_childIndex < 0)
+    {
+        eGroup::update(clock, dt, time, parentWorld, parentMoved);
+        return;
+    }
+    if (_childIndex >= children.count)
+        return;
+    eNode* c = children[_childIndex];
+    const unsigned int need = eisKeyToggled('v') ? UPDATABLE : (UPDATABLE | ENABLED);
+    if ((c->flags & need) == need)
+    {
+        eRef<eNode> keep(c);
+        c->update(clock, dt, time, parentWorld, parentMoved);
+    }
+}
+
+void eStaticSwitch::innerDraw(eDrawContext* dc)
+{
+    if (_childIndex < 0)
+    {
+        eGroup::innerDraw(dc);
+        return;
+    }
+    if (_childIndex >= children.count)
+        return;
+    eNode* c = children[_childIndex];
+    if ((c->flags & dc->passMask) == dc->passMask)
+        c->outerDraw(dc);
 }

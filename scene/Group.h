@@ -1,13 +1,15 @@
 // eGroup: the interior node of the scene tree, with an ordered list of
-// children each held by a counted reference. It keeps two aggregates of its
-// children current: the draw-pass bits (OR of the children's) and the
-// no-collision bits (AND of the children's), and it walks its children in
-// traversals.
+// children each held by a counted reference. Everything recursive in the
+// scene graph goes through it: the update step, drawing with visibility-set
+// and frustum culling, debug drawing, traversals, intersection queries, bound
+// recomputation, commit and restart. It keeps three aggregates of its
+// children current: the bounding sphere (lazily, through the dirty bit), the
+// draw-pass bits (OR of the children's) and the no-collision bits (AND of
+// the children's).
 //
-// This is the group's structure: children, attaching and detaching, the
-// aggregates, traversal, archive form and cloning. The per-frame recursion
-// (update, drawing, bounds, commit and restart of the children), its messages
-// and the static switch come with the rest of the scene tree.
+// eStaticSwitch is a group that, while the class-wide child index is set,
+// updates and draws only the child at that index (each player's view of a
+// multi-player game sets it).
 #pragma once
 
 #include "scene/Node.h"
@@ -17,6 +19,7 @@
 class eGroup : public eNode
 {
     E_TYPE(eGroup)
+    E_HANDLER(eGroup)
 public:
     static int _InstanceCount; // live groups
 
@@ -27,14 +30,27 @@ public:
 
     void serialize(eArchive& ar) override;
     eObject* clone(eCloner& cloner) override;
+
+    void compile() override;
+    void dump(std::ostream& os, int indent) override;
+    // The node part (the visibility controller), then every updatable,
+    // enabled child in a visible set, with the same arguments.
+    void update(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved) override;
+    void innerDraw(eDrawContext* dc) override;
+    void innerDebugDraw(eDrawContext* dc) override;
     int traverse(eTraverseAction& action) override;
+    int isect(eIsectAction& action) override;
+    void recomputeSphBound() override;
+    void commit() override;
+    void restart(eAnimate* clock) override;
 
     // --- Children, in slot order after the node's ---
-    // Appends (index < 0) or inserts the node; a node attached elsewhere is
-    // detached there first; a node already here stays where it is.
+    // Appends (index < 0 or past the end) or inserts the node; a node
+    // attached elsewhere is detached there first; a node already here stays
+    // where it is. Inside a scene the subtree's boxes enter the axis lists.
     virtual void attachChild(eNode* node, int index);
     // Releases the group's reference; nothing happens for a node that is not
-    // a child.
+    // a child. Inside a scene the subtree's boxes leave the axis lists.
     virtual void detachChild(eNode* node);
     // Sets the group's draw-pass bits to the OR of its children's.
     virtual void notifyChildDrawPassChanged();
@@ -49,12 +65,46 @@ public:
             attachChild(node, -1);
     }
     int numChildren() const { return children.count; }
-    eNode* getIthChild(int i) const { return children[i]; }
+    // Null outside 0..count-1.
+    eNode* getIthChild(int i) const { return i >= 0 && i < children.count ? children[i].get() : nullptr; }
     int indexOfChild(eNode* node) const;
     bool hasChild(eNode* node) const { return indexOfChild(node) >= 0; }
+    // The first direct child of exactly that name, or null.
+    eNode* getChild(const eString& name) const;
+    // The first node of the subtree, the group included, with that name or
+    // of that class.
+    eNode* findNode(const eString& name);
+    eNode* findNode(const eTypeInfo* type);
     unsigned int computeChildrenDrawPassSum() const;
 
+    // True when the group is an eScene or lies inside one.
+    bool isInScene() const;
+
     eArray<eRef<eNode>> children;
+
+protected:
+    // The children's part of update: the three tests, then the child's own.
+    void updateChildren(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved);
 };
 
+class eStaticSwitch : public eGroup
+{
+    E_TYPE(eStaticSwitch)
+public:
+    // The child updated and drawn; -1 or below: every child, as a group.
+    static int _childIndex;
+
+    eStaticSwitch() = default;
+    eStaticSwitch(const eString& name, eGroup* parent) : eGroup(name, parent) {}
+
+    // Archived and cloned as a group (a copy is a plain eGroup).
+    void update(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved) override;
+    void innerDraw(eDrawContext* dc) override;
+};
+
+// The visibility sets seen in the frame being drawn: nodes whose visMask
+// shares no bit with it are neither updated nor drawn.
+extern unsigned int theVisMask;
+
 extern unsigned int eGroup_ClassID;
+extern unsigned int eStaticSwitch_ClassID;

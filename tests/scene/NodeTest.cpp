@@ -694,8 +694,7 @@ TEST(Node, InconsistentTreesAreRefused)
     u32(notGroup, 0x8000); // parent: a plain node
     EXPECT_FATAL(load<eNode>(notGroup), "archive n.ar failed to read.");
 
-    // An axis-list box cannot be read until the collision subsystem gives it
-    // its record.
+    // A node whose box record is cut short.
     Bytes boxed;
     header(boxed);
     u32(boxed, 0);
@@ -706,7 +705,7 @@ TEST(Node, InconsistentTreesAreRefused)
     u32(boxed, 0xFFFFFF);
     u32(boxed, 0);
     u32(boxed, 0x1231325);
-    EXPECT_FATAL(load<eNode>(boxed), "abstract object deserialization [TypeInfo: 0x01231325 - eALBox].");
+    EXPECT_FATAL(load<eNode>(boxed), "archive n.ar failed to read.");
 }
 
 TEST(Group, AttachDetachAndTraverse)

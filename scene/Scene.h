@@ -1,0 +1,89 @@
+// eScene: the root node of every loaded scene archive (a level, a shared
+// sub-scene, an actor's asset file). It is a pivot that also owns the three
+// services every node of its tree relies on: the collision manager, the event
+// system that schedules latent actions and the visibility manager; and it
+// holds the background and ambient colours, the portal-visibility records
+// and the name of the file the scene was exported from.
+//
+// One scene is current at any time: a new scene makes itself current, and
+// loaders switch the current scene while they build another one.
+#pragma once
+
+#include "app/EventSys.h"
+#include "scene/CollisionMgr.h"
+#include "scene/Pivot.h"
+#include "scene/Portal.h"
+
+class eScene : public ePivot
+{
+    E_TYPE(eScene)
+public:
+    enum : int
+    {
+        AR_VERSION_MINIMAL = 139,
+        AR_VERSION_CURRENT = 177
+    };
+
+    static eScene* currentScene; // not counted; null when none
+
+    // Named "$", current at once, its clock at frame 0.
+    eScene();
+    // Copies the pivot part and the colours; fresh managers, no visibility
+    // data. A copy does not become current.
+    eScene(eScene& source, eCloner& cloner);
+    ~eScene() override;
+
+    void serialize(eArchive& ar) override;
+    eObject* clone(eCloner& cloner) override;
+    void dump(std::ostream& os, int indent) override;
+    void commit() override;
+    // Restarts the event system and the pivot part on the scene's own clock.
+    void restart(eAnimate* unused) override;
+
+    using ePivot::update;
+    // One simulation sub-step: the event system, then the tree from the root.
+    void update(float dt, float t);
+
+    static eScene* current() { return currentScene; }
+    void setAsCurrent() { currentScene = this; }
+    eString getSourceName() const { return sourceName; }
+    // Empties the scene so that it can be loaded again or destroyed.
+    void discard();
+
+    // Loads a scene archive and returns its "xref-pivot" child (else its
+    // first actor child), detached; the current scene is left as it was.
+    static eRef<eNode> loadXref(const char* path);
+
+    // What the scene needs of the load-time passes built over it; each may
+    // be unset, and its step then does nothing.
+    struct Hooks
+    {
+        void (*postLoadActions)(eNode* root) = nullptr;
+        void (*validateTriMeshes)(eScene* scene) = nullptr;
+        void (*setWSCDirty)(eScene* scene) = nullptr;
+        void (*unrefPhysiqueBones)(eNode* root) = nullptr;
+    };
+    static Hooks _Hooks;
+
+    eCollisionMgr collisionMgr;
+    eEventSys eventSys;
+    float backgroundColor[3];
+    ePoint4 globalAmbient;
+    eString auxName;
+    eString sourceName;
+    eVisMgr visMgr;
+    eArray<ePortal> portals;
+    eArray<eVisSet> visSets;
+    eArray<ePoint3> visPointsA;
+    eArray<ePoint3> visPointsB;
+    int visBuildInfo[3];
+    float visBuildError;
+    eArray<eDebugLine> debugLines;
+    eArray<eBadPortal> badPortals;
+};
+
+// Makes the application create, load, update, restart and clear the screen
+// with scenes.
+void eScene_registerWithApplication();
+
+extern unsigned int eScene_ClassID;

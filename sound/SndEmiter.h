@@ -1,0 +1,19 @@
+// eSndEmiter: a positioned sound emitter, a transform node that owns the
+// sounds it plays. The sound subsystem derives the emitter kinds (ambient,
+// box, omnidirectional, directional) with their sounds and archive forms;
+// this is the base the scene graph holds: pivots keep counted references to
+// their registered emitters and update them while their own subtree is too
+// far away to be updated.
+#pragma once
+
+#include "scene/Transform.h"
+
+class eSndEmiter : public eTransform
+{
+    E_TYPE(eSndEmiter)
+public:
+    eSndEmiter() = default;
+    eSndEmiter(eSndEmiter& source, eCloner& cloner) : eTransform(source, cloner) {}
+};
+
+extern unsigned int eSndEmiter_ClassID;
