@@ -2,6 +2,7 @@
 
 #include "app/StartupStages.h"
 #include "core/Log.h"
+#include "scene/Scene.h"
 
 int eDemoGame::parseOption(const eString& option)
 {
@@ -30,5 +31,6 @@ eApplication* create()
 {
     // The AI, game and horse packages join here as they come.
     usingEngine();
+    eScene_registerWithApplication();
     return new eDemoGame();
 }

@@ -6,8 +6,10 @@
 // format differs from the source.
 #include "app/IniFile.h"
 #include "app/InputMapper.h"
+#include "core/Archive.h"
 #include "core/Log.h"
 #include "core/lang.h"
+#include "scene/Scene.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +122,36 @@ void buildLocalization()
             buildLanguageTable(e.path());
 }
 
+// The demo level: a scene archive written by the engine's own writer, with
+// its background colour and a small tree of groups, transforms and pivots.
+void buildDemoScene()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/demo.scene";
+    scene->backgroundColor[0] = 0.25f;
+    scene->backgroundColor[1] = 0.35f;
+    scene->backgroundColor[2] = 0.55f;
+    eTransform* world = new eTransform(eString("world"), scene);
+    world->setPos(ePoint3(0.0f, 0.0f, 0.0f));
+    eGroup* props = new eGroup(eString("props"), world);
+    for (int i = 0; i < 3; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "post%i", i);
+        eTransform* post = new eTransform(eString(name), props);
+        post->setPos(ePoint3(float(i) * 4.0f, 10.0f, 0.0f));
+    }
+    ePivot* turntable = new ePivot(eString("turntable"), world);
+    turntable->setPos(ePoint3(0.0f, 20.0f, 0.0f));
+    turntable->setInitialSRP(turntable->localSRP);
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = scene.get();
+    ar.serializeObject(root);
+    ar.saveClose();
+    writeDisc("levels/demo.ar", ar.data(), ar.length());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,5 +167,6 @@ int main(int argc, char** argv)
 
     buildOptions();
     buildLocalization();
+    buildDemoScene();
     return 0;
 }
