@@ -5,6 +5,7 @@
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "render/DrawContext.h"
+#include "scene/Geometry.h"
 
 #include <ostream>
 
@@ -21,8 +22,14 @@ eTransform* asTransform(eNode* n)
     return n->instanceOf(&eTransform::_TypeInfo) ? static_cast<eTransform*>(n) : nullptr;
 }
 
-// The nodes find their nearest transform through this.
-[[maybe_unused]] const bool installed = (eNode::_AsTransform = &asTransform, true);
+const eSRP* worldOf(eTransform* t)
+{
+    return &t->worldSRP;
+}
+
+// The nodes find their nearest transform, and geometry its world placement,
+// through these.
+[[maybe_unused]] const bool installed = (eNode::_AsTransform = &asTransform, eGeometry::_WorldOfTransform = &worldOf, true);
 
 const eTypeInfo* ikSlaveType()
 {
