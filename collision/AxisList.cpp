@@ -133,8 +133,12 @@ void eAABBCoord::postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAA
         eAABBEdge& e = boxes[id]->edges[int(axis)];
         return n < 0 ? &e.min : &e.max;
     };
-    prev = resolve(prevNumber);
-    next = resolve(nextNumber);
+    // Both numbers are checked before either link is set, so a refused
+    // archive leaves no half-linked coordinate behind.
+    eAABBCoord* p = resolve(prevNumber);
+    eAABBCoord* n = resolve(nextNumber);
+    prev = p;
+    next = n;
     if (prev == lowGuard)
         lowGuard->next = this;
     if (next == highGuard)

@@ -101,7 +101,8 @@ public:
     void dump(const char* label);
 
     eAABBCoord* first() const { return low.next; }
-    bool isEmpty() const { return low.next == &high; }
+    // A list cut short by a refused archive counts as empty too.
+    bool isEmpty() const { return low.next == &high || low.next == nullptr; }
 
     eAABBCoord low;  // -1e15, looks like the high end of a box below everything
     eAABBCoord high; // +1e15, looks like the low end of a box above everything

@@ -134,14 +134,19 @@ void eScene::serialize(eArchive& ar)
     ar << obsolete;
     ar << globalAmbient.x << globalAmbient.y << globalAmbient.z << globalAmbient.w;
     const int version = ar.getVersion();
-    if (version < 140)
-        visMgr.empty();
-    else
+    // What an old version cannot hold is dropped when such an archive is
+    // read (a save at an old version leaves the scene as it is).
+    if (version >= 140)
         visMgr.serialize(ar);
+    else if (ar.isLoading())
+        visMgr.empty();
     if (version < 141)
     {
-        portals.empty();
-        visSets.empty();
+        if (ar.isLoading())
+        {
+            portals.empty();
+            visSets.empty();
+        }
     }
     else
     {
