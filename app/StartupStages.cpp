@@ -1,5 +1,7 @@
 #include "app/StartupStages.h"
 
+#include "render/ShaderFactory.h"
+
 // Every class of the engine registers itself while the program is loaded, so
 // the registration stages have nothing to add yet; the others wait for their
 // subsystems.
@@ -8,8 +10,13 @@ void initBloomEffect() {}
 void skinning_init() {}
 void buildEnumDescArray() {}
 void createMemoryCard() {}
-void createShaderFactory() {}
 void engineRegistration() {}
 void vfdRegistration() {}
 void usingEngine() {}
 void createTheFont(int) {}
+
+// The platform's shader factory, before any archive names a shader.
+void createShaderFactory()
+{
+    installShaderFactory();
+}

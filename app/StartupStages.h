@@ -1,6 +1,6 @@
-// Start-up stages whose subsystems come later. Each is called at its place in
-// the start-up order, inside its memory-tracker scope, and does nothing until
-// its subsystem fills it in:
+// Start-up stages of the subsystems. Each is called at its place in the
+// start-up order, inside its memory-tracker scope; those whose subsystems
+// come later do nothing yet:
 //   initSoundDevice       the sound device          (sound, speech and cinematics)
 //   initBloomEffect       the bloom buffers         (post-processing)
 //   skinning_init         the skinning buffers      (skinning)

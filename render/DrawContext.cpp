@@ -4,6 +4,12 @@
 #include "core/MathUtil.h"
 #include "core/Memory.h"
 #include "platform/gfx/gfx.h"
+#include "render/LightSlots.h"
+#include "render/Material.h"
+#include "render/MaterialState.h"
+#include "render/ShaderFactory.h"
+#include "render/TevRegisters.h"
+#include "app/KeyToggles.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -119,8 +125,8 @@ void drawInit()
     gfxSetTevSwapModeTable(2, GFX_CH_BLUE, GFX_CH_BLUE, GFX_CH_BLUE, GFX_CH_ALPHA);
     gfxSetTevSwapModeTable(3, GFX_CH_RED, GFX_CH_RED, GFX_CH_RED, GFX_CH_RED);
 
-    // The ambient and opacity registers start black.
-    gfxSetTevColor(GFX_TEVREG2, gfxColor{0, 0, 0, 0});
+    ets_reconfigure();
+    ets_setGlobalAmbAndOpacity(gfxColor{0, 0, 0, 0});
 
     gfxSetNumChans(1);
     gfxSetChanCtrl(GFX_COLOR0, true, GFX_SRC_VTX, GFX_SRC_REG, GFX_LIGHT_NULL, GFX_DF_CLAMP, GFX_AF_SPOT);
@@ -184,7 +190,7 @@ eDrawContext::eDrawContext()
     texAnimTime = 0.0f;
     for (eTexTransform*& t : texTransforms)
         t = nullptr;
-    for (eRefCounter*& m : simpleMaterials)
+    for (eMaterial*& m : simpleMaterials)
         m = nullptr;
     // Planes that hold every point until an observer gives its own.
     for (ePoint4& p : frustumPlanes)
@@ -197,15 +203,11 @@ eDrawContext::eDrawContext()
     setTexParameters(4, 0);
     stats = statBlocks[DEFAULT_STAT_BLOCK];
 
-    if (_Hooks.createSimpleMaterial)
+    static const int order[3] = {0, 2, 1};
+    for (int mode : order)
     {
-        static const int order[3] = {0, 2, 1};
-        for (int mode : order)
-        {
-            simpleMaterials[mode] = _Hooks.createSimpleMaterial(mode);
-            if (simpleMaterials[mode])
-                simpleMaterials[mode]->addRef();
-        }
+        simpleMaterials[mode] = createSimpleMaterial(mode);
+        simpleMaterials[mode]->addRef();
     }
 }
 
@@ -213,11 +215,12 @@ eDrawContext::~eDrawContext()
 {
     if (_Current == this)
         _Current = nullptr;
-    for (eRefCounter*& m : simpleMaterials)
+    for (eMaterial*& m : simpleMaterials)
     {
-        if (m)
-            m->release();
+        eMaterial* held = m;
         m = nullptr;
+        if (held)
+            held->release();
     }
     for (eMultiMatrix* b : batches)
         delete b;
@@ -423,20 +426,35 @@ void eDrawContext::setMaterial(eMaterial* m, int pass)
 {
     stats[6] += 1;
     if (m == currentMaterial && pass == currentPass)
+    {
+        debugTextureSwitch();
         return;
+    }
 
     defaultTexGens();
     gfxSetNumTexGens(3);
     stats[7] += 1;
 
-    // The shader procedure and the material's flag word come from the
-    // materials module; without a material the default shader draws and the
-    // flag word is "no map".
+    // The shader procedure and the working flag word: without a material
+    // the default shader draws and the flag word is "no map".
     unsigned int f = MF_NO_MAP;
     float materialAlphaRef = alphaRef;
     eMaterialState* state = nullptr;
-    if (_Hooks.bindMaterial)
-        state = _Hooks.bindMaterial(this, m, pass, f, materialAlphaRef);
+    if (!m)
+    {
+        ets_setSeparateOpacityEnable(false);
+        ets_setLuminanceMapEnable(false);
+        selectShader(nullptr)->proc(nullptr);
+    }
+    else
+    {
+        f = m->flags;
+        if (pass >= m->getNumMaps())
+            f |= MF_NO_MAP;
+        selectShader(m)->proc(m);
+        materialAlphaRef = m->alphaRef;
+        state = m->getMaterialState();
+    }
 
     unsigned int t = (f >> 1) & 3;
     if (t == 1 && (f & MF_ALPHA_TEST))
@@ -501,6 +519,13 @@ void eDrawContext::setMaterial(eMaterial* m, int pass)
     setMaterialState(state);
     currentMaterial = m;
     currentPass = pass;
+    debugTextureSwitch();
+}
+
+void eDrawContext::debugTextureSwitch()
+{
+    if (eisKeyToggled('A'))
+        ets_setTexEnable(false);
 }
 
 void eDrawContext::unsetMaterial(eMaterial* m)
@@ -511,18 +536,27 @@ void eDrawContext::unsetMaterial(eMaterial* m)
 
 void eDrawContext::setSimpleMaterial(int transpMode)
 {
-    setMaterial(reinterpret_cast<eMaterial*>(simpleMaterials[transpMode]), 0);
+    setMaterial(simpleMaterials[transpMode], 0);
+}
+
+eMaterial* eDrawContext::createSimpleMaterial(int transpMode)
+{
+    eMaterial* m = new eMaterial(static_cast<eTexture*>(nullptr));
+    m->setTranspMode(eMaterial::TranspMode(transpMode));
+    m->flags |= eMaterial::TWO_SIDED;
+    m->upload();
+    return m;
 }
 
 bool eDrawContext::isA3DEnabled() const
 {
-    return currentMaterialState && _Hooks.isMaterialStateLit && _Hooks.isMaterialStateLit(currentMaterialState);
+    return currentMaterialState && currentMaterialState->isA3DEnabled();
 }
 
 void eDrawContext::setGlobalAmbient(const ePoint4& c)
 {
-    if (_Hooks.setGlobalAmbient)
-        _Hooks.setGlobalAmbient(c, this);
+    ets_setGlobalAmbient(c);
+    ets_recomputeAmbient(this);
 }
 
 void setColor0ChannelCtrl(unsigned int lightMask)
@@ -537,13 +571,23 @@ void eDrawContext::setMaterialState(eMaterialState* ms)
         return;
     const bool wasLit = isA3DEnabled();
     currentMaterialState = ms;
-    const bool lit = ms && _Hooks.isMaterialStateLit && _Hooks.isMaterialStateLit(ms);
+    const bool lit = ms && ms->isA3DEnabled();
     if (ms && lit == wasLit)
         return;
     if (!ms && !wasLit)
         return;
-    if (_Hooks.applyMaterialState)
-        _Hooks.applyMaterialState(this, ms, lit);
+    if (lit)
+    {
+        for (int i = 0; i < _numActiveA3DLights; ++i)
+            GXEnableLight((unsigned char)(1u << i));
+        ets_setGlobalAmbAndOpacity(ets_getGlobalAmbientAsCXColor());
+    }
+    else
+    {
+        for (int i = 0; i < _numActiveA3DLights; ++i)
+            GXDisableLight((unsigned char)(1u << i));
+        ets_setGlobalAmbAndOpacity(gfxColor{0, 0, 0, 0});
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -581,16 +625,14 @@ float eDrawContext::pushOpacity(float f)
     if (prev >= 1.0f)
         setNodeTransp(true);
     opacity = f * prev;
-    if (_Hooks.setOpacity)
-        _Hooks.setOpacity(opacity, this);
+    ets_setOpacity(opacity, this);
     return prev;
 }
 
 void eDrawContext::popOpacity(float previous)
 {
     opacity = previous;
-    if (_Hooks.setOpacity)
-        _Hooks.setOpacity(previous, this);
+    ets_setOpacity(previous, this);
     if (previous >= 1.0f)
         setNodeTransp(false);
 }

@@ -7,9 +7,11 @@
 // environment, a 2-D mode and a planar texture-projection mode, and per-frame
 // drawing statistics. Exactly one instance exists, reachable as _Current.
 //
-// The draw context sits below the scene graph, materials and shaders in the
-// build but calls into them while it draws; those modules install the few
-// operations it needs through the hooks at the end of the class.
+// The draw context sits below the scene graph, the environments and the user
+// interface but calls into them while it draws; those modules install the few
+// operations it needs through the hooks at the end of the class. Materials,
+// their states and shaders, and the combiner's colour registers are its own
+// module's and are called directly.
 #pragma once
 
 #include "core/Object.h"
@@ -87,6 +89,8 @@ public:
     void setMaterial(eMaterial* m, int pass);
     void unsetMaterial(eMaterial* m);
     void setSimpleMaterial(int transpMode);
+    // One built-in untextured, two-sided material of transparency mode 0..2.
+    static eMaterial* createSimpleMaterial(int transpMode);
     void beginAmbient() { setMaterial(nullptr, 0); }
     void endAmbient() {}
     void setMaterialState(eMaterialState* ms);
@@ -162,7 +166,7 @@ public:
     unsigned int passMask;
     float texAnimTime;
     eTexTransform* texTransforms[NUM_TEX_SLOTS];
-    eRefCounter* simpleMaterials[3]; // counted; the built-in untextured materials
+    eMaterial* simpleMaterials[3]; // counted; the built-in untextured materials
     eArray<eMultiMatrix*> batches;
     eMatrixStack modelview;
 
@@ -177,16 +181,6 @@ public:
         // The observer loads the projection and the view (entry 0 and the top
         // of the stack) and hands over its planes (setViewPlanes).
         void (*applyObserver)(eObserver* o, eDrawContext* dc) = nullptr;
-        // Makes one built-in untextured material of transparency mode 0..2.
-        eRefCounter* (*createSimpleMaterial)(int transpMode) = nullptr;
-        // Runs the shader procedure of a material bound for a pass (null: the
-        // default shader). For a material it also gives the material's flag
-        // word (plus 0x10 when the pass is not below its texture count) and
-        // its alpha reference. Returns the material's state (may be null).
-        eMaterialState* (*bindMaterial)(eDrawContext* dc, eMaterial* m, int pass, unsigned int& flags,
-                                        float& alphaRef) = nullptr;
-        bool (*isMaterialStateLit)(const eMaterialState* ms) = nullptr;
-        void (*applyMaterialState)(eDrawContext* dc, eMaterialState* ms, bool lit) = nullptr;
         // The uniform scale of a transform's world placement (mirroring).
         float (*transformWorldScale)(const eTransform* t) = nullptr;
         // Offsets and scales of a texture transform at a texture time.
@@ -194,17 +188,17 @@ public:
                                float& vScale) = nullptr;
         // The colour of a fog environment (three floats 0..1).
         void (*fogEnvColor)(const eFogEnv* fe, float rgb[3]) = nullptr;
-        // The node opacity reaching the combiner's colour registers.
-        void (*setOpacity)(float opacity, eDrawContext* dc) = nullptr;
         // Draws k instances of a geoset's compiled triangles with the given
         // instance matrices (k at most eMultiMatrix::INSTANCES_PER_CALL).
         void (*drawInstances)(eDrawContext* dc, eGeoSet* g, const eMatrix4* matrices, int k) = nullptr;
         // True while the user interface's orthographic node draws.
         bool (*isInOrthoNode)() = nullptr;
-        // Stores the global ambient colour and recomputes the ambient register.
-        void (*setGlobalAmbient)(const ePoint4& c, eDrawContext* dc) = nullptr;
     };
     static Hooks _Hooks;
+
+private:
+    // The debug key 'A' switches texturing off after every bind.
+    void debugTextureSwitch();
 };
 
 // The depth compare function and depth-write switch last given to the

@@ -1,27 +1,45 @@
 #include "render/Material.h"
 
+#include "app/KeyToggles.h"
+#include "core/Archive.h"
+#include "core/Cloner.h"
+#include "core/EnumMsg.h"
+#include "core/Log.h"
+#include "core/Msg.h"
 #include "render/DrawContext.h"
+#include "render/MaterialState.h"
+#include "render/Shader.h"
 
 #include <ostream>
 
 #if __has_include("render/Texture.h")
 #include "render/Texture.h"
-#define E_MATERIAL_HAS_TEXTURES 1
 #else
-// Until the texture classes are in, no texture can exist: a material's maps
-// stay empty and every operation on them is a loop over nothing.
+// Until the texture classes are in, no texture can exist: materials are made
+// without maps and every operation on maps is a loop over nothing.
+class eTexTransform;
+class eBitmap : public eRefCounter
+{
+public:
+    const eString& getName() const { static eString none; return none; }
+    void upload() {}
+    void restart() {}
+};
 class eTexture : public eRefCounter
 {
+public:
+    explicit eTexture(eBitmap*) {}
+    eBitmap* getBitmap() const { return nullptr; }
+    eTexTransform* getTexTransform() const { return nullptr; }
+    void unload() {}
 };
-#define E_MATERIAL_HAS_TEXTURES 0
 #endif
 
-E_TYPE_IMPL(eMaterial, eRefCounter, 0x1003, TYPE_CLASS, &eObject::handler, nullptr, 0)
+E_TYPE_IMPL(eMaterial, eRefCounter, 0x1003, TYPE_CLASS, &eMaterial::handler, nullptr, 0)
 
 int eMaterial::_InstanceCount = 0;
 
-eMaterial::eMaterial()
-    : flags(0), physicSurface(0), physicSound(0), physicFlags(0), transpLayer(0.0f), alphaRef(0.0f)
+eMaterial::eMaterial() : flags(0), transpLayer(0.0f), alphaRef(0.0f)
 {
     ++_InstanceCount;
 }
@@ -32,6 +50,32 @@ eMaterial::eMaterial(eTexture* t) : eMaterial()
         maps.add(eRef<eTexture>(t));
 }
 
+eMaterial::eMaterial(eBitmap* b) : eMaterial()
+{
+    if (b)
+        maps.add(eRef<eTexture>(new eTexture(b)));
+}
+
+eMaterial::eMaterial(eMaterial& s, eCloner& cloner)
+    : eRefCounter(s, cloner), maps(s.maps), normalMap(s.normalMap), flags(s.flags), materialState(s.materialState),
+      physicProp(s.physicProp), name(s.name), transpLayer(s.transpLayer), alphaRef(s.alphaRef),
+      shaderData(s.shaderData)
+{
+    // An animated texture transform runs separately in every copy; textures
+    // without one stay shared, and so does the normal map.
+    for (int i = 0; i < maps.count; ++i)
+    {
+        eTexture* t = maps[i].get();
+        if (t && t->getTexTransform())
+        {
+            eTexture* copy = static_cast<eTexture*>(cloner.cloneObject(t));
+            if (copy != t)
+                maps[i] = copy;
+        }
+    }
+    ++_InstanceCount;
+}
+
 eMaterial::~eMaterial()
 {
     // The draw context never keeps a destroyed material bound.
@@ -39,6 +83,21 @@ eMaterial::~eMaterial()
         eDrawContext::_Current->unsetMaterial(this);
     --_InstanceCount;
 }
+
+eObject* eMaterial::clone(eCloner& cloner)
+{
+    return new eMaterial(*this, cloner);
+}
+
+void eMaterial::initialize()
+{
+    flags = 0;
+    transpLayer = 0.0f;
+    alphaRef = 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Maps
 
 eTexture* eMaterial::getMap(int i) const
 {
@@ -52,29 +111,80 @@ void eMaterial::addMap(eTexture* t)
 
 eBitmap* eMaterial::getMapBitmap(int i) const
 {
-#if E_MATERIAL_HAS_TEXTURES
     eTexture* t = getMap(i);
     return t ? t->getBitmap() : nullptr;
-#else
-    (void)i;
-    return nullptr;
-#endif
+}
+
+void eMaterial::setNumMaps(int n)
+{
+    if (n < 0)
+        n = 0;
+    maps.resize(n);
+    while (maps.count < n)
+        maps.add(eRef<eTexture>());
+}
+
+void eMaterial::setMaterialState(eMaterialState* ms)
+{
+    materialState = ms;
+}
+
+eMaterialState* eMaterial::getMaterialState() const
+{
+    return materialState.get();
+}
+
+void eMaterial::setShaderData(eShaderData* d)
+{
+    if (d != shaderData.get())
+        shaderData = d;
+}
+
+eShaderData* eMaterial::getShaderData() const
+{
+    return shaderData.get();
+}
+
+eRefCounter* eMaterial::getShaderVariant(bool) const
+{
+    return shaderData ? shaderData->desc.get() : nullptr;
+}
+
+void eMaterial::checkIfHasLuminanceMap()
+{
+    for (int i = 0; i < maps.count; ++i)
+    {
+        eBitmap* b = getMapBitmap(i);
+        if (!b)
+            continue;
+        const eString& n = b->getName();
+        if (n.length() < 4)
+            continue;
+        const eString stem = n.left(n.length() - 4);
+        if (striends(stem.c_str(), "_LM"))
+            flags |= HAS_LUMINANCE_MAP;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+void eMaterial::apply(eDrawContext*, int)
+{
+    errorf("removed");
 }
 
 void eMaterial::upload()
 {
-#if E_MATERIAL_HAS_TEXTURES
     for (int i = 0; i < maps.count; ++i)
         if (eBitmap* b = getMapBitmap(i))
             b->upload();
     if (normalMap && normalMap->getBitmap())
         normalMap->getBitmap()->upload();
-#endif
 }
 
 void eMaterial::unload()
 {
-#if E_MATERIAL_HAS_TEXTURES
     if (maps.count == 0)
         return;
     for (int i = 0; i < maps.count; ++i)
@@ -82,13 +192,60 @@ void eMaterial::unload()
             maps[i]->unload();
     if (normalMap)
         normalMap->unload();
-#endif
 }
 
-void eMaterial::dump(std::ostream& os, int indent)
+// ---------------------------------------------------------------------------
+// Archive and text forms
+
+void eMaterial::serialize(eArchive& ar)
+{
+    eRefCounter::serialize(ar);
+    if (ar.isLoading())
+        maps.empty();
+    ar << maps;
+    if (ar.getVersion() >= 167)
+    {
+        unsigned short f = (unsigned short)flags;
+        ar << f;
+        if (ar.isLoading())
+            flags = f;
+    }
+    else
+    {
+        unsigned char f = (unsigned char)flags;
+        ar << f;
+        if (ar.isLoading())
+            flags = f;
+    }
+    ar << materialState;
+    ar << physicProp;
+    ar << name;
+    ar << transpLayer << alphaRef;
+    if (ar.getVersion() >= 163)
+        ar << shaderData;
+    if (ar.isLoading())
+        checkIfHasLuminanceMap();
+}
+
+eString eMaterial::toString()
+{
+    eString s;
+    if (flags & TWO_SIDED)
+        s += "2sided ";
+    if (flags & ON_TOP)
+        s += "onTop ";
+    if (flags & SEPARATE_OPACITY)
+        s += "separateOpacity ";
+    eTexture* first = getMap(0);
+    s += first ? first->toString() : eString("no texture");
+    s += physicProp.toName();
+    return s;
+}
+
+void eMaterial::dump(std::ostream& os, int depth)
 {
     static const char* const modes[4] = {"TM_OPAQUE", "TM_BLEND", "TM_ADDITIVE", "TM_<unknown>"};
-    os << eString(' ', indent + 4) << " Material: " << static_cast<const void*>(this) << " / rc: " << getRefCount()
+    os << eString(' ', depth + 4) << " Material: " << static_cast<const void*>(this) << " / rc: " << getRefCount()
        << ": " << maps.count << " maps, ";
     if (flags & TWO_SIDED)
         os << "2sided, ";
@@ -104,50 +261,45 @@ void eMaterial::dump(std::ostream& os, int indent)
         os << "hasLuminanceMap, ";
     if (flags & ALPHA_TEST)
         os << "alphaTest, ";
-    os << modes[(flags >> 1) & 3] << ", transpLayer: " << transpLayer << ", " << (materialState ? "" : "<no MS>")
-       << std::endl;
+    os << modes[(flags >> 1) & 3] << ", transpLayer: " << transpLayer << ", " << physicProp.toName()
+       << (materialState ? materialState->toString() : eString("<no MS>")) << std::endl;
+    if (eisKeyToggled('T'))
+    {
+        for (int i = 0; i < maps.count; ++i)
+            os << eString(' ', depth + 7) << (maps[i] ? maps[i]->toString() : eString("<no texture>")) << std::endl;
+        os << eString(' ', depth + 7) << (normalMap ? normalMap->toString() : eString("<no normal map>"))
+           << std::endl;
+    }
 }
 
-eRefCounter* eMaterial::getShaderVariant(bool) const
+int eMaterial::handler(eObject* self, eMsg* msg)
 {
-    // Shader descriptions come with the shader factory; a material without
-    // shader data has no variant.
-    return nullptr;
+    if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+        enumMethod<&eMaterial::scriptSetTranspMode>(static_cast<eEnumMsg*>(msg), "setTranspMode", &_TypeInfo);
+    return eObject::handler(self, msg);
 }
+
+// ---------------------------------------------------------------------------
 
 bool hasAnyTexTransform(eMaterial* m)
 {
-#if E_MATERIAL_HAS_TEXTURES
     if (!m)
         return false;
     for (int i = 0; i < m->maps.count; ++i)
         if (m->maps[i] && m->maps[i]->getTexTransform())
             return true;
     return m->normalMap && m->normalMap->getTexTransform();
-#else
-    (void)m;
-    return false;
-#endif
 }
 
 void restartMaterialBitmaps(eMaterial* m)
 {
-#if E_MATERIAL_HAS_TEXTURES
     for (int i = 0; i < m->maps.count; ++i)
         if (eBitmap* b = m->getMapBitmap(i))
             b->restart();
-#else
-    (void)m;
-#endif
 }
 
 const char* firstMapBitmapName(eMaterial* m)
 {
-#if E_MATERIAL_HAS_TEXTURES
     eBitmap* b = m ? m->getMapBitmap(0) : nullptr;
     return b ? b->getName().c_str() : nullptr;
-#else
-    (void)m;
-    return nullptr;
-#endif
 }

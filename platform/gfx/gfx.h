@@ -754,6 +754,15 @@ gfxColor gfxPeekColor(int x, int y);
 uint32_t gfxPeekZ(int x, int y);
 
 // ---------------------------------------------------------------------------
+// Command count: every call that sets state, loads a matrix, texture or
+// palette, declares vertices, begins a primitive or calls a list, counted
+// since the program started (vertex data and the object and matrix builders
+// are not commands). Tests and benchmarks compare two readings to see what
+// reached the processor.
+
+uint64_t gfxGetCommandCount();
+
+// ---------------------------------------------------------------------------
 // Performance counters: the host keeps none; every read gives 0.
 
 void gfxSetGPMetric(int perf0, int perf1);

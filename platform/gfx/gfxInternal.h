@@ -145,6 +145,9 @@ struct State
 
 extern State g;
 
+// Commands received (gfxGetCommandCount).
+extern uint64_t gCommandCount;
+
 // Vertex stream of the primitive being sent (gfxBegin .. gfxEnd).
 struct Stream
 {
@@ -192,9 +195,11 @@ void recordBytes(const void* p, uint32_t n);
 
 } // namespace gfxi
 
+// Every state command passes here (and is counted) before it acts.
 #define GFX_CHECK_NOT_RECORDING(name)                                                                                  \
     do                                                                                                                 \
     {                                                                                                                  \
+        ++gfxi::gCommandCount;                                                                                         \
         if (gfxi::g.dlRecording)                                                                                       \
             gfxi::notRecordable(name);                                                                                 \
     } while (0)

@@ -10,6 +10,7 @@ namespace gfxi {
 
 State g;
 Stream gStream;
+uint64_t gCommandCount = 0;
 
 namespace {
 
@@ -282,6 +283,11 @@ uint32_t replayStateCommand(const uint8_t* p, uint32_t avail)
 
 using namespace gfxi;
 
+uint64_t gfxGetCommandCount()
+{
+    return gCommandCount;
+}
+
 // ---------------------------------------------------------------------------
 // Set-up
 
@@ -492,6 +498,7 @@ void gfxSetProjection(const gfxMtx44 m, gfxProjectionType type)
 
 void gfxLoadPosMtx(const gfxMtx34 m, uint32_t id)
 {
+    ++gCommandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_LOAD_POS_MTX), putU8(uint8_t(id));
@@ -505,6 +512,7 @@ void gfxLoadPosMtx(const gfxMtx34 m, uint32_t id)
 
 void gfxLoadNrmMtx(const gfxMtx34 m, uint32_t id)
 {
+    ++gCommandCount;
     float m9[9];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -521,6 +529,7 @@ void gfxLoadNrmMtx(const gfxMtx34 m, uint32_t id)
 
 void gfxLoadTexMtx(const gfxMtx34 m, uint32_t id, gfxMtxType type)
 {
+    ++gCommandCount;
     float m12[12];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
@@ -537,6 +546,7 @@ void gfxLoadTexMtx(const gfxMtx34 m, uint32_t id, gfxMtxType type)
 
 void gfxSetCurrentMtx(uint32_t id)
 {
+    ++gCommandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_SET_CURRENT_MTX), putU8(uint8_t(id));
@@ -595,6 +605,7 @@ void gfxSetDither(bool on)
 
 void gfxClearVtxDesc()
 {
+    ++gCommandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_CLEAR_VTX_DESC);
@@ -606,6 +617,7 @@ void gfxClearVtxDesc()
 
 void gfxSetVtxDesc(gfxAttr attr, gfxAttrType type)
 {
+    ++gCommandCount;
     if (recording())
     {
         if (attr < GFX_VA_COUNT)
@@ -618,6 +630,7 @@ void gfxSetVtxDesc(gfxAttr attr, gfxAttrType type)
 
 void gfxSetVtxAttrFmt(uint32_t vtxFmt, gfxAttr attr, uint32_t compCount, uint32_t compType, uint32_t frac)
 {
+    ++gCommandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_SET_VTX_ATTR_FMT), putU8(uint8_t(vtxFmt)), putU8(uint8_t(attr));
@@ -631,6 +644,7 @@ void gfxSetVtxAttrFmt(uint32_t vtxFmt, gfxAttr attr, uint32_t compCount, uint32_
 
 void gfxSetArray(gfxAttr attr, const void* base, uint32_t stride, gfxByteOrder order)
 {
+    ++gCommandCount;
     if (recording())
     {
         uint64_t addr = uint64_t(reinterpret_cast<uintptr_t>(base));

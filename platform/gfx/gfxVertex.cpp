@@ -486,6 +486,7 @@ using namespace gfxi;
 
 void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
 {
+    ++gCommandCount;
     if (gStream.open)
         errorf("gfxBegin: the previous primitive was not ended");
     if (vtxFmt >= GFX_MAX_VTXFMT || vertexCount > 0xFFFF)
@@ -698,6 +699,7 @@ bool gfxIsRecordingDisplayList()
 
 void gfxCallDisplayList(const void* list, uint32_t nbytes)
 {
+    ++gCommandCount;
     GFX_CHECK_NOT_RECORDING("gfxCallDisplayList");
     if (gStream.open)
         errorf("gfxCallDisplayList inside gfxBegin/gfxEnd");

@@ -54,8 +54,13 @@ public:
     eTestLeaf(const eString& n, eGroup* p) : eNode(n, p) {}
     eTestLeaf(eTestLeaf& s, eCloner& c) : eNode(s, c) {}
     eObject* clone(eCloner& c) override { return new eTestLeaf(*this, c); }
-    void innerDraw(eDrawContext*) override { ++draws; }
+    void innerDraw(eDrawContext* dc) override
+    {
+        ++draws;
+        seenOpacity = dc ? dc->opacity : -1.0f;
+    }
     int draws = 0;
+    float seenOpacity = -1.0f;
 };
 
 // A group that records what reaches its handler and its notifications.
@@ -84,32 +89,12 @@ E_TYPE_IMPL(eTestBox, eALBox, 0x7E5C0002, TYPE_CLASS, &eObject::handler, nullptr
 E_TYPE_IMPL(eTestLeaf, eNode, 0x7E5C0003, TYPE_CLASS, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eTestGroup, eGroup, 0x7E5C0004, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
-// The one draw context in a frame, recording the opacity it hands on: a push
-// hands on alpha times 1, the pop gives 1 back.
+// The one draw context in a frame (opacity 1).
 struct TestDrawContext : eDrawContext
 {
-    std::vector<float> pushed;
-    int popped = 0;
-    TestDrawContext()
-    {
-        beginFrame(nullptr);
-        s_recording = this;
-        _Hooks.setOpacity = [](float opacity, eDrawContext*) {
-            if (opacity == 1.0f)
-                ++s_recording->popped;
-            else
-                s_recording->pushed.push_back(opacity);
-        };
-    }
-    ~TestDrawContext() override
-    {
-        endFrame();
-        _Hooks.setOpacity = nullptr;
-        s_recording = nullptr;
-    }
-    static TestDrawContext* s_recording;
+    TestDrawContext() { beginFrame(nullptr); }
+    ~TestDrawContext() override { endFrame(); }
 };
-TestDrawContext* TestDrawContext::s_recording = nullptr;
 
 Bytes save(eObject* root, int version)
 {
@@ -239,12 +224,12 @@ TEST(Node, VisibilityControllerAndOpacity)
         n->draws = 0;
         n->outerDraw(&dc);
         EXPECT_EQ(n->draws, c.draws);
-        EXPECT_EQ(dc.pushed.size(), c.pushed ? 1u : 0u);
-        EXPECT_EQ(dc.popped, c.pushed ? 1 : 0);
-        if (c.pushed)
+        // A pushed node draws at its alpha times 1; the pop gives 1 back.
+        if (c.draws)
         {
-            EXPECT_EQ(dc.pushed[0], c.alpha);
+            EXPECT_EQ(n->seenOpacity, c.pushed ? c.alpha : 1.0f);
         }
+        EXPECT_EQ(dc.opacity, 1.0f);
     }
     // Without a controller the update leaves the node alone.
     eRef<eNode> plain = new eNode;
