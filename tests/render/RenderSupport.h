@@ -1,0 +1,39 @@
+// A small frame for the material tests: the graphics layer and the draw
+// context's default state on a 64 x 64 viewport with a 2-D projection, and
+// comparison with reference pictures under tests/render/data.
+#pragma once
+
+#include "platform/gfx/gfx.h"
+
+#include <string>
+#include <vector>
+
+const int kSceneW = 64, kSceneH = 64;
+
+// gfxInit, drawInit, the viewport, a pixel format without dithering, an
+// orthographic projection with (0, 0) at the top-left, identity modelview,
+// no culling, depth test off, and the frame cleared to `clear`.
+void beginMaterialScene(gfxColor clear = {0, 0, 0, 255});
+void clearScene(gfxColor clear = {0, 0, 0, 255});
+
+struct SceneVertex
+{
+    float x, y;
+    gfxColor colour;
+    float st[3][2]; // texture coordinate sets 0..2
+};
+
+// A quad (corners clockwise from the top-left) with a normal facing the
+// viewer, one colour and the same coordinates in all three sets unless
+// `sets` gives them.
+void drawSceneQuad(float x0, float y0, float x1, float y1, gfxColor colour = {255, 255, 255, 255});
+
+// The frame's top-left w x h pixels, RGB.
+std::vector<unsigned char> grabScene(int w = kSceneW, int h = kSceneH);
+
+// Compares the frame with data/<name>.png; on a mismatch or a missing
+// reference the frame is written to <build>/render_actual/<name>.png and the
+// text says so. Empty when equal.
+std::string compareScene(const char* name);
+
+#define EXPECT_SCENE(name) EXPECT_EQ(compareScene(name), "")
