@@ -471,7 +471,8 @@ void eALBox::serialize(eArchive& ar)
         if (scene)
         {
             eArray<eALBox*>& table = scene->collisionMgr.boxes;
-            if (id < 0 || id >= table.count)
+            // Two boxes under one id would share one place on the lists.
+            if (id < 0 || id >= table.count || (table[id] && table[id] != this))
                 ar.failed();
             table[id] = this;
         }

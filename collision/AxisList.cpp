@@ -112,8 +112,9 @@ void eAABBCoord::sort(float x)
     value = x;
 }
 
-void eAABBCoord::postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAABBCoord* highGuard, eArchive* ar)
+bool eAABBCoord::postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAABBCoord* highGuard)
 {
+    bool ok = true;
     auto resolve = [&](int n) -> eAABBCoord* {
         if (n == 0)
             return nullptr;
@@ -126,17 +127,16 @@ void eAABBCoord::postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAA
         // link the list into nowhere.
         if (id < 0 || id >= boxes.count || !boxes[id] || axis < 0 || axis > 2)
         {
-            if (ar)
-                ar->failed();
-            errorf("eAABBCoord::postLoadFixup(): box %i not found.", id);
+            ok = false;
+            return nullptr;
         }
         eAABBEdge& e = boxes[id]->edges[int(axis)];
         return n < 0 ? &e.min : &e.max;
     };
-    // Both numbers are checked before either link is set, so a refused
-    // archive leaves no half-linked coordinate behind.
     eAABBCoord* p = resolve(prevNumber);
     eAABBCoord* n = resolve(nextNumber);
+    if (!ok)
+        return false;
     prev = p;
     next = n;
     if (prev == lowGuard)
@@ -144,6 +144,7 @@ void eAABBCoord::postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAA
     if (next == highGuard)
         highGuard->prev = this;
     prevNumber = nextNumber = 0;
+    return true;
 }
 
 void eAABBEdge::quickAttachToAxisList(eAABBEdge* model)
@@ -237,6 +238,9 @@ void serializeCoord(eArchive& ar, eAABBCoord& c, eALBox* owner)
     ar << c.isMax << c.axis;
     if (ar.isLoading())
     {
+        // The axis picks a pair bit and an edge: nothing else is a coordinate.
+        if (c.axis < 0 || c.axis > 2 || c.isMax < 0 || c.isMax > 1)
+            ar.failed();
         ar << c.prevNumber << c.nextNumber;
         c.prev = c.next = nullptr;
     }

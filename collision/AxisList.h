@@ -32,8 +32,9 @@ public:
     void linkAbove(eAABBCoord* q);
     // Turns the neighbour numbers read from an archive into links: 0 none,
     // -1 / +1 the guards, -(id + 2) / (id + 2) the min / max coordinate of
-    // that box on this axis. A number naming no loaded box is fatal.
-    void postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAABBCoord* highGuard, eArchive* ar);
+    // that box on this axis. False (and no link set) when a number names no
+    // loaded box.
+    bool postLoadFixup(eArray<eALBox*>& boxes, eAABBCoord* lowGuard, eAABBCoord* highGuard);
 
     eAABBCoord* next; // toward larger values
     eAABBCoord* prev; // toward smaller values

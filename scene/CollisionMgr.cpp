@@ -173,16 +173,58 @@ void eCollisionMgr::setupEntries()
 
 void eCollisionMgr::postLoadFixup(eArchive* ar)
 {
-    for (eALBox* b : boxes)
+    // A refused archive leaves the lists empty and no coordinate linked, so
+    // that tearing the half-loaded scene down touches nothing twice.
+    auto refuse = [this, ar]() {
+        for (eAxisList& list : axisLists)
+        {
+            list.low.next = &list.high;
+            list.high.prev = &list.low;
+        }
+        for (eALBox* b : boxes)
+            if (b)
+                for (eAABBEdge& e : b->edges)
+                    e.min.prev = e.min.next = e.max.prev = e.max.next = nullptr;
+        if (ar)
+            ar->failed();
+        errorf("eCollisionMgr::postLoadFixup(): broken axis list.");
+    };
+    int linked = 0;
+    for (int id = 0; id < boxes.count; ++id)
     {
+        eALBox* b = boxes[id];
         if (!b)
             continue;
+        ++linked;
         for (int a = 0; a < 3; ++a)
         {
+            eAABBEdge& e = b->edges[a];
+            if (e.min.axis != a || e.max.axis != a || e.min.boxId != id || e.max.boxId != id)
+                refuse();
             eAxisList& list = axisLists[a];
-            b->edges[a].min.postLoadFixup(boxes, &list.low, &list.high, ar);
-            b->edges[a].max.postLoadFixup(boxes, &list.low, &list.high, ar);
+            if (!e.min.postLoadFixup(boxes, &list.low, &list.high) ||
+                !e.max.postLoadFixup(boxes, &list.low, &list.high))
+                refuse();
         }
+    }
+    // The links come from the file: each list must run from guard to guard
+    // through every box's two coordinates, each link matched by its reverse,
+    // or a coordinate could be reached after its box is gone.
+    for (eAxisList& list : axisLists)
+    {
+        int seen = 0;
+        eAABBCoord* c = &list.low;
+        while (c != &list.high)
+        {
+            eAABBCoord* n = c->next;
+            if (!n || n->prev != c || seen > 2 * linked)
+                refuse();
+            if (n != &list.high)
+                ++seen;
+            c = n;
+        }
+        if (seen != 2 * linked)
+            refuse();
     }
 }
 

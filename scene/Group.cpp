@@ -129,27 +129,32 @@ eObject* eGroup::clone(eCloner& cloner)
 void eGroup::serialize(eArchive& ar)
 {
     eNode::serialize(ar);
-    if (ar.isLoading())
-    {
-        for (eRef<eNode>& c : children)
-            if (c && c->parent == this)
-                c->parent = nullptr;
-    }
-    ar << children;
     if (!ar.isLoading())
+    {
+        ar << children;
         return;
+    }
+    for (eRef<eNode>& c : children)
+        if (c && c->parent == this)
+            c->parent = nullptr;
+    children.empty();
+    // The children are read aside and become the group's only once they
+    // form a sound list, so that a refused archive leaves no hole in it.
+    eArray<eRef<eNode>> loaded;
+    ar << loaded;
     // Every child's record names its parent: a child that names another
     // group (or is already a child of one) would sit in two lists, and a
     // null child has no place in a tree.
-    for (int i = 0; i < children.count; ++i)
+    for (int i = 0; i < loaded.count; ++i)
     {
-        eNode* c = children[i];
+        eNode* c = loaded[i];
         if (!c || c->parent != this)
             ar.failed();
         for (int j = 0; j < i; ++j)
-            if (children[j].get() == c)
+            if (loaded[j].get() == c)
                 ar.failed();
     }
+    children.swap(loaded);
     if (ar.getVersion() < 147 && (computeChildrenDrawPassSum() & (D1 | D2)))
         flags |= HAS_DRAW_PASS;
 }
@@ -233,6 +238,8 @@ void eGroup::attachChild(eNode* node, int index)
 
 void eGroup::detachChild(eNode* node)
 {
+    if (!node)
+        return;
     int i = indexOfChild(node);
     if (i < 0)
         return;
