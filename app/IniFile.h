@@ -1,15 +1,19 @@
-// eIniFile: a sectioned key = value text file, read whole at construction.
+// eIniFile: a sectioned key = value text file, read whole at construction
+// through the script preprocessor, so comments, defines, includes and macros
+// work as in script sources.
 //
-//   // comment            /* comment */
-//   [section]
+//   // comment            /* comment */          ; comment
+//   [section]            (the texts of the tokens between the brackets, joined)
 //   key = value          (an identifier, a number, a "string" or a sign and a number)
 //
 // Section names and keys are compared exactly (letter case significant).
-// Every syntax error is fatal and names the file and the line.
+// Every syntax error is fatal through the preprocessor's report.
 #pragma once
 
 #include "core/Ref.h"
 #include "core/String.h"
+
+class Preprocessor;
 
 struct eIniPair
 {
@@ -55,5 +59,5 @@ public:
     eString fileName;
 
 private:
-    void parse(const char* text, unsigned int size);
+    void parse(Preprocessor& pp);
 };

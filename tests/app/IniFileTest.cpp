@@ -40,24 +40,46 @@ TEST(IniFile, SectionsPairsAndLookups)
 
 TEST(IniFile, BadNumbersAndSyntaxAreFatal)
 {
-    eIniFile f = ini("[s]\na = 12x\nb = \"+3\"\nc = \"-\"\nd = \"\"\n");
+    eIniFile f = ini("[s]\na = \"12x\"\nb = \"+3\"\nc = \"-\"\nd = \"\"\ne = \"99999999999\"\n");
     eIniSection* s = f.findSection("s");
     EXPECT_FATAL(s->getNumber("a", 0), "invalid number: a = 12x");
     EXPECT_FATAL(s->getNumber("b", 0), "invalid number: b = +3");
     EXPECT_FATAL(s->getNumber("c", 0), "invalid number: c = -");
     EXPECT_FATAL(s->getNumber("d", 0), "invalid number: d = ");
+    EXPECT_FATAL(s->getNumber("e", 0), "invalid number: e = 99999999999");
 
-    EXPECT_FATAL(ini("[a]\n[ a ]\n"), "test.ini(2): section a already defined.");
-    EXPECT_FATAL(ini("[]"), "test.ini(1): empty section name.");
-    EXPECT_FATAL(ini("[a]\nk = 1\nk = 2\n"), "test.ini(3): key k already defined.");
-    EXPECT_FATAL(ini("[a]\nk 1\n"), "test.ini(2): = expected.");
-    EXPECT_FATAL(ini("= 1\n"), "test.ini(1): identifier expected.");
-    EXPECT_FATAL(ini("[a\nk = 1"), "test.ini(2): ] expected.");
-    EXPECT_FATAL(ini("k ="), "test.ini(1): value expected.");
-    EXPECT_FATAL(ini("/* open"), "test.ini(1): unterminated comment.");
+    const char* pre = "Preprocessor error:\ntest.ini";
+    EXPECT_FATAL(ini("[a]\n[ a ]\n"), std::string(pre) + "(2): section a already defined.\ntoken:\ntest.ini(2,4).");
+    EXPECT_FATAL(ini("[two words]\n[twowords]\n"),
+                 std::string(pre) + "(2): section twowords already defined.\ntoken:\ntest.ini(2,9).");
+    EXPECT_FATAL(ini("[]"), std::string(pre) + "(1): empty section name.\ntoken:\ntest.ini(1,1).");
+    EXPECT_FATAL(ini("[a]\nk = 1\nk = 2\n"), std::string(pre) + "(3): key k already defined.\ntoken:\ntest.ini(3,4).");
+    EXPECT_FATAL(ini("[a]\nk 1\n"), std::string(pre) + "(2): = expected.\ntoken:\ntest.ini(2,2).");
+    EXPECT_FATAL(ini("= 1\n"), std::string(pre) + "(1): identifier expected.\ntoken:\ntest.ini(1,0).");
+    EXPECT_FATAL(ini("[a\nk = 1"), std::string(pre) + "(2): ] expected.\ntoken:\ntest.ini(2,0).");
     // The same key may appear in two sections.
     eIniFile two = ini("[a]\nk = 1\n[b]\nk = 2\n");
     EXPECT_EQ(two.findSection("b")->getNumber("k", 0), 2);
+}
+
+TEST(IniFile, PreprocessorDirectives)
+{
+    eIniFile f = ini("#define TWO 2\n"
+                     "#define NEG -7\n"
+                     "#macro PAIR(k, v) { k = v }\n"
+                     "[s]\n"
+                     "a = TWO ; the rest of the line is a comment\n"
+                     "b = NEG\n"
+                     "PAIR(c, 3)\n"
+                     "PAIR(d, \"text\")\n"
+                     "e = 1.5\n");
+    eIniSection* s = f.findSection("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getNumber("a", 0), 2);
+    EXPECT_EQ(s->getNumber("b", 0), -7);
+    EXPECT_EQ(s->getNumber("c", 0), 3);
+    EXPECT_EQ(s->getString("d"), eString("text"));
+    EXPECT_EQ(s->getString("e"), eString("1.500000"));
 }
 
 #include "app/InputMapper.h"

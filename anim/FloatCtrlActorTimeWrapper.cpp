@@ -1,0 +1,46 @@
+#include "anim/FloatCtrlActorTimeWrapper.h"
+
+#include "core/Archive.h"
+#include "core/Cloner.h"
+#include "render/Texture.h"
+#include "scene/Node.h"
+
+E_TYPE_IMPL(eFloatCtrlActorTimeWrapper, eCtrl<float>, 0x7111211, TYPE_CLASS, &eObject::handler, nullptr, 0)
+
+eAnimate* (*eFloatCtrlActorTimeWrapper::_ActorPlayer)(eNode* actor) = nullptr;
+
+eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper() : actor(nullptr) {}
+
+eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper(eFloatCtrlActorTimeWrapper& source, eCloner& cloner)
+    : eCtrl<float>(source, cloner), actor(nullptr)
+{
+    actor = static_cast<eNode*>(cloner.cloneObject(source.actor));
+    inner = cloneFloatCtrl(source.inner, cloner);
+}
+
+eFloatCtrlActorTimeWrapper::~eFloatCtrlActorTimeWrapper() = default;
+
+eObject* eFloatCtrlActorTimeWrapper::clone(eCloner& cloner)
+{
+    return new eFloatCtrlActorTimeWrapper(*this, cloner);
+}
+
+void eFloatCtrlActorTimeWrapper::serialize(eArchive& ar)
+{
+    eObject::serialize(ar);
+    ar.serializeObject(actor); // not counted
+    ar << inner;
+}
+
+float eFloatCtrlActorTimeWrapper::getValue(float)
+{
+    if (!inner)
+        return 0.0f;
+    eAnimate* player = actor && _ActorPlayer ? _ActorPlayer(actor) : nullptr;
+    return inner->getValue(player);
+}
+
+float eFloatCtrlActorTimeWrapper::getValue(eAnimate*)
+{
+    return getValue(0.0f);
+}

@@ -1,0 +1,284 @@
+// Format conversion and resampling of bitmaps.
+#include "render/Bitmap.h"
+
+#include "core/Log.h"
+#include "render/Quantizer.h"
+
+#include <squish.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// DXT1 with the fast range fit and the perceptual colour weights.
+// (libsquish takes the colour metric as weights.)
+const int SQUISH_FLAGS = squish::kDxt1 | squish::kColourRangeFit;
+float perceptualMetric[3] = {0.2126f, 0.7152f, 0.0722f};
+
+long long pixelsOf(const eBitmap* b)
+{
+    return (long long)(b->storedWidth > 0 ? b->storedWidth : 0) * (b->storedHeight > 0 ? b->storedHeight : 0);
+}
+
+// width x height, but never more than the stored pixels.
+long long logicalPixels(const eBitmap* b)
+{
+    long long n = (long long)(b->width > 0 ? b->width : 0) * (b->height > 0 ? b->height : 0);
+    long long stored = pixelsOf(b);
+    return n < stored ? n : stored;
+}
+
+unsigned char* newImage(long long bytes)
+{
+    unsigned char* p = eBitmap::allocBuffer(bytes);
+    if (p)
+        std::memset(p, 0, size_t(bytes));
+    return p;
+}
+
+} // namespace
+
+void eBitmap::quantize(BitmapFormat)
+{
+    long long n = pixelsOf(this);
+    std::vector<unsigned char> rgba(size_t(n) * 4, 0);
+    if (image && n > 0)
+        std::memcpy(rgba.data(), image, size_t(n) * 4);
+    eQuantizer q(rgba.data(), storedWidth > 0 ? storedWidth : 0, storedHeight > 0 ? storedHeight : 0);
+    q.run();
+    unsigned char* indices = newImage(n);
+    if (n > 0)
+        std::memcpy(indices, q.getIndexImage().data(), size_t(n));
+    setImage(indices);
+    unsigned char* pal = allocBuffer(PALETTE_SIZE);
+    std::memcpy(pal, q.getPalette(), PALETTE_SIZE);
+    setPalette(pal);
+}
+
+void eBitmap::convertToDXT1()
+{
+    int levels = usableMipCount();
+    long long slot[MAX_MIP_LEVELS + 1];
+    long long total = 0;
+    for (int k = 0; k <= levels; ++k)
+    {
+        int w = storedWidth >> k, h = storedHeight >> k;
+        slot[k] = total;
+        total += (squish::GetStorageRequirements(w, h, SQUISH_FLAGS) + 31) & ~31;
+    }
+    unsigned char* blocks = newImage(total);
+    for (int k = 0; k <= levels && image; ++k)
+    {
+        int w = storedWidth >> k, h = storedHeight >> k;
+        squish::CompressImage(image + getLevelOffset(k), w, h, blocks + slot[k], SQUISH_FLAGS, perceptualMetric);
+    }
+    setImage(blocks);
+    format = DXT1;
+    mipLevelCount = levels;
+    // The compressed levels after the top one.
+    mipDataSize = levels > 0 ? int(total - getImageSize()) : 0;
+}
+
+void eBitmap::decompressDXT1()
+{
+    int w = storedWidth > 0 ? storedWidth : 0, h = storedHeight > 0 ? storedHeight : 0;
+    long long need = (long long)((w + 3) / 4) * ((h + 3) / 4) * 8;
+    long long have = image ? getImageSize() + (mipDataSize > 0 ? mipDataSize : 0) : 0;
+    std::vector<unsigned char> padded;
+    const unsigned char* blocks = image;
+    if (have < need)
+    {
+        // A picture whose sides are no multiples of 4 keeps fewer bytes than
+        // its blocks take; the missing ones read as zero.
+        padded.assign(size_t(need), 0);
+        if (image && have > 0)
+            std::memcpy(padded.data(), image, size_t(have));
+        blocks = padded.data();
+    }
+    unsigned char* rgba = newImage((long long)w * h * 4);
+    if (rgba)
+        squish::DecompressImage(rgba, w, h, blocks, SQUISH_FLAGS);
+    setImage(rgba);
+    format = RGBX8;
+}
+
+void eBitmap::convertTo(BitmapFormat target)
+{
+    if (target == format)
+        return;
+    int from = format;
+    int key = int(target) + 100 * from;
+    if (!(target == DXT1 || key == 4 || key == 400 || key == 203 || key == 302))
+    {
+        mipLevelCount = 0;
+        mipDataSize = 0;
+    }
+    long long n = pixelsOf(this);
+    switch (key)
+    {
+    case 4:   // RGBA8 -> RGBX8
+    case 400: // RGBX8 -> RGBA8
+        if (image)
+            for (long long i = 0, m = logicalPixels(this); i < m; ++i)
+                image[4 * i + 3] = 255;
+        break;
+    case 203:
+    case 302:
+        if (palette)
+            for (int i = 0; i < 256; ++i)
+                palette[4 * i + 3] = 255;
+        break;
+    case 100:
+    case 104:
+    {
+        unsigned char* out = newImage(n * 4);
+        if (image)
+            for (long long i = 0, m = logicalPixels(this); i < m; ++i)
+            {
+                out[4 * i] = image[3 * i];
+                out[4 * i + 1] = image[3 * i + 1];
+                out[4 * i + 2] = image[3 * i + 2];
+                out[4 * i + 3] = 255;
+            }
+        setImage(out);
+        break;
+    }
+    case 1:
+    case 401:
+    {
+        unsigned char* out = newImage(n * 3);
+        if (image)
+            for (long long i = 0; i < n; ++i)
+            {
+                out[3 * i] = image[4 * i];
+                out[3 * i + 1] = image[4 * i + 1];
+                out[3 * i + 2] = image[4 * i + 2];
+            }
+        setImage(out);
+        break;
+    }
+    case 201:
+    case 301:
+    case 200:
+    case 204:
+    case 300:
+    case 304:
+    {
+        int bytes = (key == 201 || key == 301) ? 3 : 4;
+        unsigned char* out = newImage(n * bytes);
+        if (image && palette)
+            for (long long i = 0; i < n; ++i)
+                std::memcpy(out + bytes * i, palette + 4 * image[i], size_t(bytes));
+        setImage(out);
+        setPalette(nullptr);
+        break;
+    }
+    case 2:
+    case 3:
+    case 402:
+    case 403:
+        quantize(target);
+        break;
+    case 102:
+    case 103:
+        convertTo(RGBX8);
+        quantize(target);
+        break;
+    case 78:
+    case 278:
+    case 378:
+    case 478:
+        convertTo(RGBA8);
+        convertToDXT1();
+        break;
+    case 7800:
+    case 7802:
+    case 7803:
+    case 7804:
+        decompressDXT1();
+        if (target != RGBX8)
+            convertTo(target);
+        break;
+    case 502:
+    case 603:
+        dprintf("WARNING: not supported: eBitmap::convertTo: unknown combination (%i -> %i)\n", from, int(target));
+        break;
+    default:
+        errorf("eBitmap::convertTo: unknown combination (%i -> %i)", from, int(target));
+    }
+    format = target;
+}
+
+void eBitmap::scale(int newWidth, int newHeight, unsigned char* scratch)
+{
+    if (newWidth == 0 && newHeight == 0)
+    {
+        freeBuffer(image);
+        freeBuffer(palette);
+        return;
+    }
+    if (newWidth == storedWidth && newHeight == storedHeight)
+        return;
+    if (newWidth <= 0 || newHeight <= 0)
+        return;
+    if (format == DXT1)
+    {
+        // Blocks cannot be resampled byte by byte: through RGBA and back.
+        decompressDXT1();
+        format = RGBA8;
+        mipLevelCount = 0;
+        mipDataSize = 0;
+        scale(newWidth, newHeight, nullptr);
+        convertTo(DXT1);
+        return;
+    }
+    int t = getTexelSize();
+    long long bytes = (long long)newWidth * newHeight * t;
+    int sw = width < storedWidth ? width : storedWidth;
+    int sh = height < storedHeight ? height : storedHeight;
+    if (image && t > 0 && sw > 0 && sh > 0)
+    {
+        bool useScratch = scratch && bytes <= getImageSize();
+        unsigned char* dst = useScratch ? scratch : newImage(bytes);
+        const unsigned char* src = image;
+        long long stride = storedWidth;
+        if (t == 1 || newWidth > sw || newHeight > sh)
+        {
+            for (int y = 0; y < newHeight; ++y)
+                for (int x = 0; x < newWidth; ++x)
+                {
+                    long long sx = (long long)x * sw / newWidth, sy = (long long)y * sh / newHeight;
+                    std::memcpy(dst + ((long long)y * newWidth + x) * t, src + (sy * stride + sx) * t, size_t(t));
+                }
+        }
+        else
+        {
+            int cw = sw / newWidth, ch = sh / newHeight;
+            if (cw < 1)
+                cw = 1;
+            if (ch < 1)
+                ch = 1;
+            unsigned area = unsigned(cw * ch);
+            for (int y = 0; y < newHeight; ++y)
+                for (int x = 0; x < newWidth; ++x)
+                    for (int c = 0; c < t; ++c)
+                    {
+                        unsigned sum = 0;
+                        for (int j = 0; j < ch; ++j)
+                            for (int i = 0; i < cw; ++i)
+                                sum += src[(((long long)y * ch + j) * stride + (long long)x * cw + i) * t + c];
+                        dst[((long long)y * newWidth + x) * t + c] = static_cast<unsigned char>(sum / area);
+                    }
+        }
+        if (useScratch)
+            std::memcpy(image, scratch, size_t(bytes));
+        else
+            setImage(dst);
+    }
+    width = storedWidth = newWidth;
+    height = storedHeight = newHeight;
+    // The resampled image has the top level only.
+    mipLevelCount = 0;
+    mipDataSize = 0;
+}

@@ -1,0 +1,695 @@
+#include "render/GCTexture.h"
+
+#include "core/Log.h"
+#include "core/Memory.h"
+#include "core/MemoryTracker.h"
+#include "render/Bitmap.h"
+
+#include <cstring>
+#include <vector>
+
+// --- Tile converters ---------------------------------------------------------------
+
+namespace {
+
+struct TileShape
+{
+    int w, h, bytes;
+};
+
+TileShape tileShape(int gxFormat)
+{
+    switch (gxFormat)
+    {
+    case GFX_TF_RGBA8:
+        return {4, 4, 64};
+    case GFX_TF_C8:
+        return {8, 4, 32};
+    case GFX_TF_CMPR:
+        return {8, 8, 32};
+    default: // 16-bit formats
+        return {4, 4, 32};
+    }
+}
+
+// A private copy of the source when the conversion cannot run in place.
+const unsigned char* sourceFor(unsigned char* dst, const unsigned char* src, long long bytes,
+                               std::vector<unsigned char>& keep)
+{
+    if (dst != src)
+        return src;
+    keep.assign(src, src + bytes);
+    return keep.data();
+}
+
+bool fitsTiles(int w, int h, const TileShape& t)
+{
+    return w % t.w == 0 && h % t.h == 0;
+}
+
+unsigned char reverseCodes(unsigned char b)
+{
+    return static_cast<unsigned char>(((b & 0x03) << 6) | ((b & 0x0C) << 2) | ((b & 0x30) >> 2) | ((b & 0xC0) >> 6));
+}
+
+// Texels of size bpp in tiles of the given shape, one band at a time.
+void tileTexels(unsigned char* dst, const unsigned char* src, int w, int h, int bpp, const TileShape& t)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    std::vector<unsigned char> keep;
+    if (!fitsTiles(w, h, t))
+        src = sourceFor(dst, src, (long long)w * h * bpp, keep);
+    int tilesX = (w + t.w - 1) / t.w, tilesY = (h + t.h - 1) / t.h;
+    size_t bandBytes = size_t(tilesX) * size_t(t.bytes);
+    std::vector<unsigned char> band(bandBytes);
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        std::fill(band.begin(), band.end(), 0);
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            unsigned char* tile = band.data() + size_t(tx) * size_t(t.bytes);
+            for (int r = 0; r < t.h; ++r)
+            {
+                int y = ty * t.h + r;
+                if (y >= h)
+                    break;
+                for (int c = 0; c < t.w; ++c)
+                {
+                    int x = tx * t.w + c;
+                    if (x >= w)
+                        break;
+                    std::memcpy(tile + (r * t.w + c) * bpp, src + ((long long)y * w + x) * bpp, size_t(bpp));
+                }
+            }
+        }
+        std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
+    }
+}
+
+void untileTexels(unsigned char* dst, const unsigned char* src, int w, int h, int bpp, const TileShape& t)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    int tilesX = (w + t.w - 1) / t.w, tilesY = (h + t.h - 1) / t.h;
+    size_t bandBytes = size_t(tilesX) * size_t(t.bytes);
+    std::vector<unsigned char> keep;
+    if (!fitsTiles(w, h, t))
+        src = sourceFor(dst, src, (long long)bandBytes * tilesY, keep);
+    std::vector<unsigned char> band(bandBytes);
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            const unsigned char* tile = band.data() + size_t(tx) * size_t(t.bytes);
+            for (int r = 0; r < t.h; ++r)
+            {
+                int y = ty * t.h + r;
+                if (y >= h)
+                    break;
+                for (int c = 0; c < t.w; ++c)
+                {
+                    int x = tx * t.w + c;
+                    if (x >= w)
+                        break;
+                    std::memcpy(dst + ((long long)y * w + x) * bpp, tile + (r * t.w + c) * bpp, size_t(bpp));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+long long gcnTiledSize(int gxFormat, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    TileShape t = tileShape(gxFormat);
+    return (long long)((width + t.w - 1) / t.w) * ((height + t.h - 1) / t.h) * t.bytes;
+}
+
+void gcnSwizzleInsituRGBxTexture(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    TileShape t = tileShape(GFX_TF_RGBA8);
+    std::vector<unsigned char> keep;
+    if (!fitsTiles(width, height, t))
+        src = sourceFor(dst, src, (long long)width * height * 4, keep);
+    int tilesX = (width + 3) / 4, tilesY = (height + 3) / 4;
+    size_t bandBytes = size_t(tilesX) * 64;
+    std::vector<unsigned char> band(bandBytes);
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        std::fill(band.begin(), band.end(), 0);
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            unsigned char* tile = band.data() + size_t(tx) * 64;
+            for (int r = 0; r < 4; ++r)
+            {
+                int y = ty * 4 + r;
+                if (y >= height)
+                    break;
+                for (int c = 0; c < 4; ++c)
+                {
+                    int x = tx * 4 + c;
+                    if (x >= width)
+                        break;
+                    const unsigned char* p = src + ((long long)y * width + x) * 4;
+                    int i = r * 4 + c;
+                    tile[2 * i] = p[3];
+                    tile[2 * i + 1] = p[0];
+                    tile[32 + 2 * i] = p[1];
+                    tile[33 + 2 * i] = p[2];
+                }
+            }
+        }
+        std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
+    }
+}
+
+void gcnUnSwizzleRGBA8(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    TileShape t = tileShape(GFX_TF_RGBA8);
+    int tilesX = (width + 3) / 4, tilesY = (height + 3) / 4;
+    size_t bandBytes = size_t(tilesX) * 64;
+    std::vector<unsigned char> keep;
+    if (!fitsTiles(width, height, t))
+        src = sourceFor(dst, src, (long long)bandBytes * tilesY, keep);
+    std::vector<unsigned char> band(bandBytes);
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            const unsigned char* tile = band.data() + size_t(tx) * 64;
+            for (int r = 0; r < 4; ++r)
+            {
+                int y = ty * 4 + r;
+                if (y >= height)
+                    break;
+                for (int c = 0; c < 4; ++c)
+                {
+                    int x = tx * 4 + c;
+                    if (x >= width)
+                        break;
+                    unsigned char* p = dst + ((long long)y * width + x) * 4;
+                    int i = r * 4 + c;
+                    p[3] = tile[2 * i];
+                    p[0] = tile[2 * i + 1];
+                    p[1] = tile[32 + 2 * i];
+                    p[2] = tile[33 + 2 * i];
+                }
+            }
+        }
+    }
+}
+
+void gcnSwizzlePAL8_RGBA8(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    tileTexels(dst, src, width, height, 1, tileShape(GFX_TF_C8));
+}
+
+void gcnUnSwizzlePAL8_RGBA8(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    untileTexels(dst, src, width, height, 1, tileShape(GFX_TF_C8));
+}
+
+void gcnSwizzle16(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    tileTexels(dst, src, width, height, 2, tileShape(GFX_TF_IA8));
+}
+
+void gcnUntileCMPRBlock(unsigned char* b)
+{
+    std::swap(b[0], b[1]);
+    std::swap(b[2], b[3]);
+    for (int i = 4; i < 8; ++i)
+        b[i] = reverseCodes(b[i]);
+}
+
+void pack32ByteTile(unsigned char* dst, const unsigned char* b0, const unsigned char* b1, const unsigned char* b2,
+                    const unsigned char* b3)
+{
+    const unsigned char* blocks[4] = {b0, b1, b2, b3};
+    for (int k = 0; k < 4; ++k)
+    {
+        unsigned char* o = dst + 8 * k;
+        if (blocks[k])
+        {
+            std::memcpy(o, blocks[k], 8);
+            gcnUntileCMPRBlock(o);
+        }
+        else
+            std::memset(o, 0, 8);
+    }
+}
+
+namespace {
+void s3Tiles(unsigned char* dst, const unsigned char* src, int width, int height, bool toTiles)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    int bw = (width + 3) / 4, bh = (height + 3) / 4;
+    int tilesX = (bw + 1) / 2, tilesY = (bh + 1) / 2;
+    size_t bandBytes = size_t(tilesX) * 32;
+    bool even = bw % 2 == 0 && bh % 2 == 0;
+    std::vector<unsigned char> keep;
+    if (!even)
+        src = sourceFor(dst, src, toTiles ? (long long)bw * bh * 8 : (long long)bandBytes * tilesY, keep);
+    std::vector<unsigned char> band(bandBytes);
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        if (toTiles)
+        {
+            for (int tx = 0; tx < tilesX; ++tx)
+            {
+                const unsigned char* b[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    int bx = 2 * tx + (k & 1), by = 2 * ty + (k >> 1);
+                    b[k] = bx < bw && by < bh ? src + ((long long)by * bw + bx) * 8 : nullptr;
+                }
+                pack32ByteTile(band.data() + size_t(tx) * 32, b[0], b[1], b[2], b[3]);
+            }
+            std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
+        }
+        else
+        {
+            std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
+            for (int tx = 0; tx < tilesX; ++tx)
+                for (int k = 0; k < 4; ++k)
+                {
+                    int bx = 2 * tx + (k & 1), by = 2 * ty + (k >> 1);
+                    if (bx >= bw || by >= bh)
+                        continue;
+                    unsigned char* o = dst + ((long long)by * bw + bx) * 8;
+                    std::memcpy(o, band.data() + size_t(tx) * 32 + 8 * k, 8);
+                    gcnUntileCMPRBlock(o);
+                }
+        }
+    }
+}
+} // namespace
+
+void gcnSwizzleS3Texture(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    s3Tiles(dst, src, width, height, true);
+}
+
+void gcnSwizzleInsituS3Texture(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    s3Tiles(dst, src, width, height, true);
+}
+
+void gcnUnSwizzleS3Texture(unsigned char* dst, const unsigned char* src, int width, int height)
+{
+    s3Tiles(dst, src, width, height, false);
+}
+
+void gcnUploadPal8RGBA8(eGCNativeTexture* native, unsigned char* palette, const unsigned char* image, long long size,
+                        int width, int height, int format)
+{
+    if (size >= gcnTiledSize(GFX_TF_C8, width, height))
+        gcnSwizzlePAL8_RGBA8(native->gxImage, image, width, height);
+    if (format == eBitmap::PAL8_RGBX8)
+        for (int i = 0; i < 256; ++i)
+            palette[4 * i + 3] = 255;
+    for (int i = 0; i < 256; ++i)
+    {
+        const unsigned char* c = palette + 4 * i;
+        gfxStoreBE16(native->tlutData[0] + 2 * i, uint16_t(c[1] << 8 | c[0]));
+        gfxStoreBE16(native->tlutData[1] + 2 * i, uint16_t(c[3] << 8 | c[2]));
+    }
+}
+
+// --- Upload and unload -------------------------------------------------------------
+
+namespace {
+
+// Tiled offsets of levels 0..levels and the total.
+long long tiledLayout(int gxFormat, int w, int h, int levels, long long* offsets)
+{
+    long long at = 0;
+    for (int k = 0; k <= levels; ++k)
+    {
+        int lw = w >> k, lh = h >> k;
+        if (offsets)
+            offsets[k] = at;
+        at += gcnTiledSize(gxFormat, lw < 1 ? 1 : lw, lh < 1 ? 1 : lh);
+    }
+    return at;
+}
+
+// True when the tiled form of every level sits exactly where its linear
+// form is, so the image can be reordered in place.
+bool sameLayout(const eBitmap* b, int gxFormat, int levels)
+{
+    long long tiled[eBitmap::MAX_MIP_LEVELS + 1];
+    long long total = tiledLayout(gxFormat, b->width, b->height, levels, tiled);
+    if (b->width != b->storedWidth || b->height != b->storedHeight)
+        return false;
+    for (int k = 0; k <= levels; ++k)
+        if (tiled[k] != b->getLevelOffset(k) || gcnTiledSize(gxFormat, b->width >> k, b->height >> k) != b->getLevelSize(k))
+            return false;
+    return total <= b->getImageSize() + (levels > 0 ? b->mipDataSize : 0);
+}
+
+void setLod(gfxTexObj* obj, int maxLevel)
+{
+    gfxInitTexObjLOD(obj, GFX_LIN_MIP_LIN, GFX_LINEAR, 0.0f, float(maxLevel), 0.0f, false, false, GFX_ANISO_1);
+}
+
+// Tiles levels 0..levels of a bitmap's linear image into dst.
+void tileLevels(const eBitmap* b, int gxFormat, unsigned char* dst, int levels)
+{
+    long long tiled[eBitmap::MAX_MIP_LEVELS + 1];
+    tiledLayout(gxFormat, b->width, b->height, levels, tiled);
+    for (int k = 0; k <= levels; ++k)
+    {
+        int w = b->width >> k, h = b->height >> k;
+        const unsigned char* src = b->image + b->getLevelOffset(k);
+        unsigned char* out = dst + tiled[k];
+        if (gxFormat == GFX_TF_RGBA8)
+            gcnSwizzleInsituRGBxTexture(out, src, w, h);
+        else if (gxFormat == GFX_TF_C8)
+            gcnSwizzlePAL8_RGBA8(out, src, w, h);
+        else
+            gcnSwizzleInsituS3Texture(out, src, w, h);
+    }
+}
+
+void untileLevels(const eBitmap* b, int gxFormat, const unsigned char* src, unsigned char* dst, int levels)
+{
+    long long tiled[eBitmap::MAX_MIP_LEVELS + 1];
+    tiledLayout(gxFormat, b->width, b->height, levels, tiled);
+    for (int k = 0; k <= levels; ++k)
+    {
+        int w = b->width >> k, h = b->height >> k;
+        unsigned char* out = dst + b->getLevelOffset(k);
+        const unsigned char* in = src + tiled[k];
+        if (gxFormat == GFX_TF_RGBA8)
+            gcnUnSwizzleRGBA8(out, in, w, h);
+        else if (gxFormat == GFX_TF_C8)
+            gcnUnSwizzlePAL8_RGBA8(out, in, w, h);
+        else
+            gcnUnSwizzleS3Texture(out, in, w, h);
+    }
+}
+
+int gxFormatOf(const eBitmap* b)
+{
+    if (b->format == eBitmap::DXT1)
+        return GFX_TF_CMPR;
+    if (b->hasPalette())
+        return GFX_TF_C8;
+    return GFX_TF_RGBA8;
+}
+
+// Tiles the bitmap's image for the graphics processor: in place when the
+// layouts allow it and the copy is not wanted, else into a new buffer, which
+// replaces the linear image unless the bitmap keeps both.
+void placeTiles(eBitmap* b, eGCNativeTexture* native, int levels, bool keepLinear)
+{
+    int gxFormat = gxFormatOf(b);
+    long long total = tiledLayout(gxFormat, b->width, b->height, levels, nullptr);
+    native->levels = levels;
+    native->gxImageSize = total;
+    if (!keepLinear && sameLayout(b, gxFormat, levels))
+    {
+        tileLevels(b, gxFormat, b->image, levels);
+        native->gxImage = b->image;
+        native->separateImage = false;
+        native->gxImageSize = b->getImageSize() + (levels > 0 ? b->mipDataSize : 0);
+        return;
+    }
+    unsigned char* dst = eBitmap::allocBuffer(total);
+    std::memset(dst, 0, size_t(total));
+    tileLevels(b, gxFormat, dst, levels);
+    native->gxImage = dst;
+    native->separateImage = keepLinear;
+    if (!keepLinear)
+        b->setImage(dst);
+}
+
+const char* nameOf(const eBitmap* b)
+{
+    return b->name.c_str();
+}
+
+// Sizes the processor takes (1 to 1024 texels a side).
+enum
+{
+    MAX_GX_EXTEND = 1024
+};
+
+void checkHolds(const eBitmap* b)
+{
+    if ((long long)b->width * b->height > (long long)b->storedWidth * b->storedHeight || b->width < 0 ||
+        b->height < 0)
+        errorf("%s: invalid texture size (%ix%i)", nameOf(b), b->width, b->height);
+}
+
+} // namespace
+
+void eBitmap::upload()
+{
+    if (nativeTexture || (width == 0 && height == 0))
+        return;
+    if (reinterpret_cast<uintptr_t>(image) % 32 != 0)
+        errorf("%s: _image not properly aligned.", name.c_str());
+    if (alphaSubBitmap && reinterpret_cast<uintptr_t>(alphaSubBitmap->image) % 32 != 0)
+        errorf("%s: alphaSubBitmap _image not properly aligned.", name.c_str());
+    bool dynRW = isDynamicReadWrite();
+
+    if (format == DXT1)
+    {
+        static eMemoryTracker::Entry* scope = nullptr;
+        eMemoryTracker::push("eBitmap::upload-DXT1", scope);
+        if (width < 8 || height < 8)
+            errorf("%s: at least 8x8 required (got %ix%i)", name.c_str(), width, height);
+        if (width > MAX_GX_EXTEND || height > MAX_GX_EXTEND)
+            errorf("%s: invalid texture size (%ix%i)", name.c_str(), width, height);
+        checkHolds(this);
+        if (!image)
+        {
+            eMemoryTracker::pop();
+            return;
+        }
+        eBitmap* alpha = alphaSubBitmap;
+        bool withAlpha = alpha && alpha != this && alpha->format == DXT1 && alpha->image && alpha->width >= 8 &&
+                         alpha->height >= 8 && alpha->width <= MAX_GX_EXTEND && alpha->height <= MAX_GX_EXTEND &&
+                         (long long)alpha->width * alpha->height <= (long long)alpha->storedWidth * alpha->storedHeight;
+        eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
+        std::memset(native, 0, sizeof *native);
+        int levels = usableMipCount();
+        placeTiles(this, native, levels, dynRW);
+        native->numTexObjs = withAlpha ? 2 : 1;
+        bool mip = !mipmapsDisabled && levels > 0;
+        gfxInitTexObj(&native->texObj[0], native->gxImage, uint16_t(width), uint16_t(height), GFX_TF_CMPR, GFX_CLAMP,
+                      GFX_CLAMP, mip);
+        if (mip)
+            setLod(&native->texObj[0], levels);
+        if (withAlpha)
+        {
+            // The sub-bitmap keeps its own linear image; its tiles go to a
+            // buffer of the record.
+            int alphaLevels = alpha->usableMipCount();
+            long long size = tiledLayout(GFX_TF_CMPR, alpha->width, alpha->height, alphaLevels, nullptr);
+            native->gxAlphaImage = allocBuffer(size);
+            std::memset(native->gxAlphaImage, 0, size_t(size));
+            tileLevels(alpha, GFX_TF_CMPR, native->gxAlphaImage, alphaLevels);
+            bool alphaMip = !alpha->mipmapsDisabled;
+            gfxInitTexObj(&native->texObj[1], native->gxAlphaImage, uint16_t(alpha->width), uint16_t(alpha->height),
+                          GFX_TF_CMPR, GFX_CLAMP, GFX_CLAMP, alphaMip);
+            if (alphaMip)
+                setLod(&native->texObj[1], alphaLevels);
+        }
+        nativeTexture = native;
+        uploaded = true;
+        eMemoryTracker::pop();
+        return;
+    }
+
+    if (hasPalette())
+    {
+        static eMemoryTracker::Entry* scope = nullptr;
+        eMemoryTracker::push("eBitmap::upload-PAL", scope);
+        if (width < 8 || height < 4)
+            scale(width > 8 ? width : 8, height > 4 ? height : 4, nullptr);
+        if (width > MAX_GX_EXTEND || height > MAX_GX_EXTEND)
+        {
+            warningf("WARNING: %s: %ix%i is larger than a texture can be; resampled.\n", name.c_str(), width, height);
+            scale(width > MAX_GX_EXTEND ? MAX_GX_EXTEND : width, height > MAX_GX_EXTEND ? MAX_GX_EXTEND : height,
+                  nullptr);
+        }
+        checkHolds(this);
+        if (!image)
+        {
+            eMemoryTracker::pop();
+            return;
+        }
+        if (!palette)
+        {
+            palette = allocBuffer(PALETTE_SIZE);
+            std::memset(palette, 0, PALETTE_SIZE);
+        }
+        eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
+        std::memset(native, 0, sizeof *native);
+        int levels = mipmapsDisabled ? 0 : usableMipCount();
+        long long total = tiledLayout(GFX_TF_C8, width, height, levels, nullptr);
+        native->gxImage = allocBuffer(total);
+        std::memset(native->gxImage, 0, size_t(total));
+        native->gxImageSize = total;
+        native->levels = levels;
+        native->separateImage = dynRW;
+        tileLevels(this, GFX_TF_C8, native->gxImage, levels);
+        gcnUploadPal8RGBA8(native, palette, image, 0, width, height, format);
+        if (!dynRW)
+        {
+            freeBuffer(image);
+            freeBuffer(palette);
+            image = native->gxImage;
+        }
+        gfxInitTlutObj(&native->tlut[0], native->tlutData[0], GFX_TL_IA8, 256);
+        gfxInitTlutObj(&native->tlut[1], native->tlutData[1], GFX_TL_IA8, 256);
+        native->numTexObjs = 2;
+        bool mip = !mipmapsDisabled;
+        for (int i = 0; i < 2; ++i)
+        {
+            gfxInitTexObjCI(&native->texObj[i], native->gxImage, uint16_t(width), uint16_t(height), GFX_TF_C8, GFX_CLAMP,
+                            GFX_CLAMP, mip, uint32_t(i));
+            if (mip)
+                setLod(&native->texObj[i], levels);
+        }
+        nativeTexture = native;
+        uploaded = true;
+        eMemoryTracker::pop();
+        return;
+    }
+
+    static eMemoryTracker::Entry* scope = nullptr;
+    eMemoryTracker::push("eBitmap::upload-RGBx", scope);
+    if (format != RGBA8 && format != RGB8 && format != RGBX8 && format != RGBA8_SWIZZLED && format != RGBX8_SWIZZLED)
+    {
+        // Nothing of this kind can be sampled (a DDS file, an unknown format).
+        eMemoryTracker::pop();
+        return;
+    }
+    if (width < 4 || height < 4)
+        scale(width > 4 ? width : 4, height > 4 ? height : 4, nullptr);
+    if (width > MAX_GX_EXTEND || height > MAX_GX_EXTEND)
+    {
+        warningf("WARNING: %s: %ix%i is larger than a texture can be; resampled.\n", name.c_str(), width, height);
+        scale(width > MAX_GX_EXTEND ? MAX_GX_EXTEND : width, height > MAX_GX_EXTEND ? MAX_GX_EXTEND : height, nullptr);
+    }
+    if (format == RGB8)
+        convertTo(RGBX8);
+    checkHolds(this);
+    if (!image)
+    {
+        eMemoryTracker::pop();
+        return;
+    }
+    if (format == RGBX8)
+        for (long long i = 0, n = (long long)width * height; i < n; ++i)
+            image[4 * i + 3] = 255;
+    eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
+    std::memset(native, 0, sizeof *native);
+    int levels = usableMipCount();
+    if (format == RGBA8_SWIZZLED || format == RGBX8_SWIZZLED)
+    {
+        // Already in tile order.
+        native->gxImage = image;
+        native->gxImageSize = getImageSize() + (levels > 0 ? mipDataSize : 0);
+        native->levels = levels;
+    }
+    else
+        placeTiles(this, native, levels, dynRW);
+    native->numTexObjs = 1;
+    bool mip = !mipmapsDisabled && levels > 0;
+    gfxInitTexObj(&native->texObj[0], native->gxImage, uint16_t(width), uint16_t(height), GFX_TF_RGBA8, GFX_CLAMP,
+                  GFX_CLAMP, mip);
+    if (mip)
+        setLod(&native->texObj[0], levels);
+    nativeTexture = native;
+    uploaded = true;
+    eMemoryTracker::pop();
+}
+
+void eBitmap::unload()
+{
+    eGCNativeTexture* native = nativeTexture;
+    if (!native)
+        return;
+    freeBuffer(native->gxAlphaImage);
+    if (native->separateImage)
+        freeBuffer(native->gxImage);
+    else if (g_isKillingBitmap)
+        freeBuffer(image);
+    else if (format != RGBA8_SWIZZLED && format != RGBX8_SWIZZLED)
+    {
+        // Back to linear order, every level that was tiled; mip fields that
+        // promised more levels than were tiled are dropped.
+        int levels = native->levels;
+        if (levels < mipLevelCount)
+        {
+            mipLevelCount = levels;
+            mipDataSize = levels > 0 ? int(getLevelOffset(levels) + getLevelSize(levels) - getImageSize()) : 0;
+        }
+        long long total = getImageSize() + (mipLevelCount > 0 ? mipDataSize : 0);
+        unsigned char* linear = allocBuffer(total);
+        if (linear)
+            std::memset(linear, 0, size_t(total));
+        int gxFormat = gxFormatOf(this);
+        if (hasPalette())
+        {
+            palette = allocBuffer(PALETTE_SIZE);
+            for (int i = 0; i < 256; ++i)
+            {
+                const uint8_t* t0 = native->tlutData[0] + 2 * i;
+                const uint8_t* t1 = native->tlutData[1] + 2 * i;
+                palette[4 * i] = t0[1];
+                palette[4 * i + 1] = t0[0];
+                palette[4 * i + 2] = t1[1];
+                palette[4 * i + 3] = t1[0];
+            }
+        }
+        if (linear)
+            untileLevels(this, gxFormat, image, linear, levels);
+        freeBuffer(image);
+        image = linear;
+    }
+    OSMemFastFree(native);
+    nativeTexture = nullptr;
+    uploaded = false;
+}
+
+void eBitmap::endEdit()
+{
+    eGCNativeTexture* native = nativeTexture;
+    if (uploaded && native && native->separateImage && image)
+    {
+        if (format == DXT1)
+            tileLevels(this, GFX_TF_CMPR, native->gxImage, native->levels);
+        else if (hasPalette())
+        {
+            tileLevels(this, GFX_TF_C8, native->gxImage, native->levels);
+            if (palette)
+                gcnUploadPal8RGBA8(native, palette, image, 0, width, height, format);
+        }
+        else if (format != RGBA8_SWIZZLED && format != RGBX8_SWIZZLED)
+        {
+            if (format == RGBX8)
+                for (long long i = 0, n = (long long)width * height; i < n; ++i)
+                    image[4 * i + 3] = 255;
+            tileLevels(this, GFX_TF_RGBA8, native->gxImage, 0);
+        }
+        uploaded = true;
+    }
+    editing = false;
+}

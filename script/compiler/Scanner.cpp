@@ -1,0 +1,393 @@
+#include "script/compiler/Scanner.h"
+
+#include "core/FS.h"
+#include "script/compiler/Context.h"
+#include "script/compiler/errmgr.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace {
+bool isLetter(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isIdentStart(int c)
+{
+    return isLetter(c) || c == '@' || c == '_';
+}
+bool isIdentChar(int c)
+{
+    return isIdentStart(c) || isDigit(c);
+}
+} // namespace
+
+Scanner::Scanner(Context* ctx, const char* path)
+    : size(0), pos(0), buffer(nullptr), owned(false), name(path), line(1), column(0), prevColumn(0), context(ctx),
+      pushBack(-1)
+{
+    if (path[0] == '?')
+    {
+        buffer = path + 1;
+        size = (long long)std::strlen(path) - 1;
+    }
+    else
+    {
+        unsigned int n = 0;
+        buffer = static_cast<const char*>(eFS::loadFile(path, n, 1));
+        size = n;
+        owned = true;
+    }
+    restart();
+}
+
+Scanner::Scanner(Context* ctx, const char* n, const char* text, long long length)
+    : size(length), pos(0), buffer(text), owned(false), name(n), line(1), column(0), prevColumn(0), context(ctx),
+      pushBack(-1)
+{
+    restart();
+}
+
+Scanner::~Scanner()
+{
+    if (owned)
+        eFS::freeBuffer(const_cast<char*>(buffer));
+}
+
+void Scanner::restart()
+{
+    pos = 0;
+    line = 1;
+    column = 0;
+    prevColumn = 0;
+    pushBack = -1;
+}
+
+void Scanner::dumpInfo(std::ostream& os)
+{
+    const char* sep = " // ---------------------------------------------------------------------------";
+    os << sep << "\nScanner: file: " << name.c_str() << "(" << line << ").\n" << sep << "\n";
+}
+
+Symbol* Scanner::getSymbol(const char* t)
+{
+    return context->getSymbol(t);
+}
+
+Symbol* Scanner::putSymbol(const char* t, int token)
+{
+    return context->putSymbol(t, token);
+}
+
+const char* Scanner::putString(const char* t)
+{
+    return context->putString(t);
+}
+
+int Scanner::readChar()
+{
+    int c;
+    if (pushBack >= 0)
+    {
+        c = pushBack;
+        pushBack = -1;
+    }
+    else if (pos < size)
+        c = static_cast<unsigned char>(buffer[pos++]);
+    else
+        return -1;
+    prevColumn = column;
+    if (c == '\n')
+    {
+        ++line;
+        column = 0;
+    }
+    else
+        ++column;
+    return c;
+}
+
+void Scanner::unreadChar(int c)
+{
+    if (c < 0)
+        return;
+    pushBack = c;
+    if (c == '\n')
+    {
+        --line;
+        column = prevColumn;
+    }
+    else
+        --column;
+}
+
+int Scanner::peekByte(long long at) const
+{
+    // The push-back slot holds the character before pos.
+    return at < size ? static_cast<unsigned char>(buffer[at]) : -1;
+}
+
+int Scanner::identifier(YYSTYPE& value, yyltype& loc)
+{
+    Symbol* s = getSymbol(text.c_str());
+    if (!s)
+        s = putSymbol(text.c_str(), VAR);
+    value.symbol = s;
+    loc.last_column = column;
+    return s->token;
+}
+
+int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
+{
+    char buf[260];
+    int n = 0;
+    auto put = [&](int c) {
+        if (n < 256)
+            buf[n++] = char(c);
+    };
+    bool isFloat = false;
+    int c = first;
+    if (c == '.')
+    {
+        isFloat = true;
+        put('.');
+        c = readChar();
+        while (isDigit(c))
+        {
+            put(c);
+            c = readChar();
+        }
+    }
+    else
+    {
+        while (isDigit(c))
+        {
+            put(c);
+            c = readChar();
+        }
+        if (c == '_')
+        {
+            // Digits followed by "_" begin a name.
+            text.create(buf, n);
+            while (isIdentChar(c))
+            {
+                text += char(c);
+                c = readChar();
+            }
+            unreadChar(c);
+            return identifier(value, loc);
+        }
+        if (c == '.')
+        {
+            isFloat = true;
+            put('.');
+            c = readChar();
+            while (isDigit(c))
+            {
+                put(c);
+                c = readChar();
+            }
+        }
+    }
+    int multiplier = 1;
+    int lower = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    bool exponent = false;
+    if (lower == 'e')
+    {
+        exponent = true;
+        isFloat = true;
+        put('e');
+        c = readChar();
+        while (isDigit(c))
+        {
+            put(c);
+            c = readChar();
+        }
+    }
+    else if (lower == 'f' || lower == 's' || lower == 'm')
+    {
+        multiplier = lower == 'f' ? 1 : lower == 's' ? 30 : 1800;
+        c = readChar();
+    }
+    if (!exponent && isIdentStart(c))
+    {
+        yyltype at = loc;
+        at.first_column = column - 1;
+        yyerror2(at, "bad suffix '%c'.", c);
+        c = readChar();
+    }
+    unreadChar(c);
+    buf[n] = 0;
+    loc.last_column = column;
+    if (isFloat)
+    {
+        value.f = float(std::strtod(buf, nullptr)) * float(multiplier);
+        return F_LTRL;
+    }
+    long long v = std::strtoll(buf, nullptr, 10);
+    value.i = int(uint32_t(uint64_t(v) * uint64_t(multiplier)));
+    return I_LTRL;
+}
+
+int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
+{
+    for (;;)
+    {
+        int c = readChar();
+        while (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            c = readChar();
+        loc.first_line = loc.last_line = line;
+        loc.first_column = column - 1;
+        loc.last_column = column;
+        loc.source = name.c_str();
+        loc.text = buffer + (pos > 0 ? pos - 1 : 0);
+        if (c < 0)
+        {
+            loc.first_column = column;
+            return 0;
+        }
+        if (c == '.')
+        {
+            int next = peekByte(pos);
+            if (!isDigit(next))
+                return '.';
+            long long at = pos;
+            while (isDigit(peekByte(at)))
+                ++at;
+            if (peekByte(at) == '_')
+                return '.';
+            return scanNumber('.', value, loc);
+        }
+        if (isDigit(c))
+            return scanNumber(c, value, loc);
+        if (c == '/')
+        {
+            int next = readChar();
+            if (next == '/')
+            {
+                while ((c = readChar()) >= 0 && c != '\n')
+                    ;
+                if (c < 0)
+                    return 0;
+                continue;
+            }
+            if (next == '*')
+            {
+                int prev = 0;
+                for (;;)
+                {
+                    c = readChar();
+                    if (c < 0)
+                        return 0;
+                    if (prev == '*' && c == '/')
+                        break;
+                    prev = c;
+                }
+                continue;
+            }
+            unreadChar(next);
+            return '/';
+        }
+        if (c == ';')
+        {
+            while ((c = readChar()) >= 0 && c != '\n')
+                ;
+            if (c < 0)
+                return 0;
+            continue;
+        }
+        if (isIdentStart(c))
+        {
+            text = eString();
+            while (isIdentChar(c))
+            {
+                text += char(c);
+                c = readChar();
+            }
+            unreadChar(c);
+            return identifier(value, loc);
+        }
+        if (c == '"')
+        {
+            text = eString();
+            for (;;)
+            {
+                c = readChar();
+                if (c < 0)
+                {
+                    yyerror2(loc, "end-of-file while parsing string literal.");
+                    break;
+                }
+                if (c == '\n' || c == '\r')
+                {
+                    yyerror2(loc, "end-of-line while parsing string literal.");
+                    break;
+                }
+                if (c == '"')
+                    break;
+                text += char(c);
+            }
+            value.s = putString(text.c_str());
+            loc.last_column = column;
+            return S_LTRL;
+        }
+        int next = readChar();
+        int token = c;
+        switch (c)
+        {
+        case '!':
+            if (next == '=')
+                return NE_TK;
+            break;
+        case '&':
+            if (next == '&')
+                return L_AND_TK;
+            break;
+        case '|':
+            if (next == '|')
+                return L_OR_TK;
+            break;
+        case '+':
+            if (next == '+')
+                return INCR_TK;
+            break;
+        case '-':
+            if (next == '-')
+                return DECR_TK;
+            break;
+        case '=':
+            if (next == '=')
+                return EQ_TK;
+            break;
+        case '<':
+            if (next == '<')
+                return SAL_TK;
+            if (next == '=')
+                return LE_TK;
+            token = LT_TK;
+            break;
+        case '>':
+            if (next == '>')
+            {
+                int third = readChar();
+                if (third == '>')
+                    return SHR_TK;
+                unreadChar(third);
+                return SAR_TK;
+            }
+            if (next == '=')
+                return GE_TK;
+            token = GT_TK;
+            break;
+        default:
+            break;
+        }
+        unreadChar(next);
+        return token;
+    }
+}

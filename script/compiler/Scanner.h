@@ -1,0 +1,67 @@
+// Scanner: the hand-written, one-character-lookahead scanner of script
+// sources and INI-style data files. It never works alone: a Preprocessor owns
+// one for the main file and one per included file.
+#pragma once
+
+#include "core/String.h"
+#include "script/compiler/Token.h"
+
+#include <iosfwd>
+
+class Context;
+
+// What the parser and the readers pull tokens from.
+class Tokenizer
+{
+public:
+    virtual ~Tokenizer() = default;
+    // The next token number (0 at the end), with its value and location.
+    virtual int getToken(YYSTYPE& value, yyltype& loc) = 0;
+    virtual const char* getName() = 0;
+    virtual int getLine() = 0;
+    virtual void dumpInfo(std::ostream& os) = 0;
+    virtual void restart() = 0;
+};
+
+class Scanner : public Tokenizer
+{
+public:
+    // A path beginning with "?" is the source text itself (not copied);
+    // otherwise the file is loaded whole through the file system.
+    Scanner(Context* context, const char* path);
+    // Text already in memory (not copied); name is used in locations.
+    Scanner(Context* context, const char* name, const char* text, long long size);
+    ~Scanner() override;
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    int getToken(YYSTYPE& value, yyltype& loc) override { return getToken0(value, loc); }
+    const char* getName() override { return name.c_str(); }
+    int getLine() override { return line; }
+    void dumpInfo(std::ostream& os) override;
+    void restart() override;
+
+    Symbol* getSymbol(const char* text);
+    Symbol* putSymbol(const char* text, int token);
+    const char* putString(const char* text);
+
+private:
+    int getToken0(YYSTYPE& value, yyltype& loc);
+    int readChar();
+    void unreadChar(int c);
+    int peekByte(long long at) const; // -1 past the end
+    int scanNumber(int first, YYSTYPE& value, yyltype& loc);
+    int identifier(YYSTYPE& value, yyltype& loc);
+
+    long long size;
+    long long pos;
+    const char* buffer;
+    bool owned;
+    eString name;
+    int line;
+    int column;
+    int prevColumn;
+    eString text;
+    Context* context;
+    int pushBack; // -1 when empty
+};
