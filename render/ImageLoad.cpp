@@ -162,7 +162,7 @@ eBitmap* bmpParse(const char* name, const unsigned char* data, unsigned int size
     in.u16(); // planes
     unsigned bpp = in.u16();
     uint32_t compression = in.u32();
-    in.skip(16);
+    in.skip(12); // image size, resolutions
     uint32_t coloursUsed = in.u32();
     in.u32(); // important colours
     if (magic[0] != 'B' || magic[1] != 'M' || infoSize != 40 || compression != 0)

@@ -10,6 +10,8 @@
 #include "core/Log.h"
 #include "core/lang.h"
 #include "scene/Scene.h"
+#include "render/ImageLoad.h"
+#include "render/Texture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -152,6 +154,17 @@ void buildDemoScene()
     writeDisc("levels/demo.ar", ar.data(), ar.length());
 }
 
+// The textures: generated pictures written with the engine's TGA writer.
+// textures/checker.tga is the demo mesh's texture.
+void buildTextures()
+{
+    eRef<eBitmap> checker = new eCheckerboard(64, 64, 8, 8, eBitmap::RGBA8, 0xFF2080E0u, 0xFFF0F0F0u);
+    std::vector<unsigned char> bytes = tgaEncode(checker);
+    if (bytes.empty())
+        errorf("demo_builder: cannot encode textures/checker.tga.");
+    writeDisc("textures/checker.tga", bytes.data(), bytes.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,5 +181,6 @@ int main(int argc, char** argv)
     buildOptions();
     buildLocalization();
     buildDemoScene();
+    buildTextures();
     return 0;
 }

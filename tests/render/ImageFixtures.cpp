@@ -7,6 +7,7 @@
 #include "platform/disc/disc.h"
 #include "render/ImageLoad.h"
 
+#include <cctype>
 #include <filesystem>
 
 Picture testPicture(int w, int h)
@@ -121,7 +122,7 @@ Bytes bmp(const Picture& p, int bpp, int coloursUsed, const std::vector<eColor4u
     put16(b, 1);
     put16(b, unsigned(bpp));
     put32(b, 0);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         put32(b, 0);
     put32(b, uint32_t(coloursUsed));
     put32(b, 0);
@@ -195,7 +196,11 @@ void ImageDiscTest::TearDown()
 
 void ImageDiscTest::put(const std::string& path, const Bytes& bytes)
 {
-    std::filesystem::path p = std::filesystem::path(root) / "media" / path;
+    // The disc's file names are lower case.
+    std::string lower = path;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::path p = std::filesystem::path(root) / "media" / lower;
     std::filesystem::create_directories(p.parent_path());
     ASSERT_TRUE(eWriteHostFile(p.string(), bytes));
 }
