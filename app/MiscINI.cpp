@@ -100,7 +100,8 @@ void eMiscINI::check()
         if (!p.used)
         {
             dcolorRed();
-            dprintf("WARNING: unreferenced key <%s> = <%s> in %s.\n", p.key.c_str(), p.value.c_str(), "misc.ini");
+            std::printf("WARNING: unreferenced key <%s> = <%s> in %s.\n", p.key.c_str(), p.value.c_str(), "misc.ini");
+            std::fflush(stdout);
             dcolorNormal();
         }
 }

@@ -1,7 +1,14 @@
 #include "app/IniFile.h"
 #include "support/TestSupport.h"
 
+#include "app/MiscINI.h"
+#include "core/FS.h"
+#include "core/Platform.h"
+#include "platform/disc/disc.h"
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 eIniFile ini(const char* text)
@@ -80,6 +87,39 @@ TEST(IniFile, PreprocessorDirectives)
     EXPECT_EQ(s->getNumber("c", 0), 3);
     EXPECT_EQ(s->getString("d"), eString("text"));
     EXPECT_EQ(s->getString("e"), eString("1.500000"));
+}
+
+namespace {
+void writeFile(const std::string& path, const char* text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+}
+} // namespace
+
+TEST(IniFile, IncludesStayOnTheDisc)
+{
+    std::string root = makeTempDir("ini");
+    writeFile(root + "/media/cfg/main.ini", "#include \"common.ini\"\n[s]\nk = SHARED\n");
+    writeFile(root + "/media/cfg/common.ini", "#define SHARED 41\n");
+    writeFile(root + "/media/levels/a/misc.ini", "#include \"extra.ini\"\nmusic = \"song\"\n");
+    writeFile(root + "/media/levels/a/extra.ini", "gamma = \"1.3\"\n");
+    writeFile(root + "/secret.ini", "k = 1\n");
+    writeFile(root + "/media/cfg/escape.ini", "#include \"../../secret.ini\"\n");
+    discSetRoot(root.c_str());
+    initLoadingSema();
+    eFS::shutdown();
+    eIniFile f("cfg/main.ini");
+    EXPECT_EQ(f.findSection("s")->getNumber("k", 0), 41);
+    eMiscINI m;
+    m.load("levels/a");
+    EXPECT_STREQ(m.getProp("gamma", nullptr), "1.3");
+    EXPECT_STREQ(m.getProp("music", nullptr), "song");
+    std::string escaped = FATAL_TEXT(eIniFile("cfg/escape.ini"));
+    EXPECT_NE(escaped.find("not found"), std::string::npos) << escaped;
+    eFS::shutdown();
 }
 
 #include "app/InputMapper.h"
