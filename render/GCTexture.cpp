@@ -69,18 +69,14 @@ void tileTexels(unsigned char* dst, const unsigned char* src, int w, int h, int 
         for (int tx = 0; tx < tilesX; ++tx)
         {
             unsigned char* tile = band.data() + size_t(tx) * size_t(t.bytes);
+            int x0 = tx * t.w;
+            int n = w - x0 < t.w ? w - x0 : t.w;
             for (int r = 0; r < t.h; ++r)
             {
                 int y = ty * t.h + r;
                 if (y >= h)
                     break;
-                for (int c = 0; c < t.w; ++c)
-                {
-                    int x = tx * t.w + c;
-                    if (x >= w)
-                        break;
-                    std::memcpy(tile + (r * t.w + c) * bpp, src + ((long long)y * w + x) * bpp, size_t(bpp));
-                }
+                std::memcpy(tile + r * t.w * bpp, src + ((long long)y * w + x0) * bpp, size_t(n) * size_t(bpp));
             }
         }
         std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
@@ -103,18 +99,14 @@ void untileTexels(unsigned char* dst, const unsigned char* src, int w, int h, in
         for (int tx = 0; tx < tilesX; ++tx)
         {
             const unsigned char* tile = band.data() + size_t(tx) * size_t(t.bytes);
+            int x0 = tx * t.w;
+            int n = w - x0 < t.w ? w - x0 : t.w;
             for (int r = 0; r < t.h; ++r)
             {
                 int y = ty * t.h + r;
                 if (y >= h)
                     break;
-                for (int c = 0; c < t.w; ++c)
-                {
-                    int x = tx * t.w + c;
-                    if (x >= w)
-                        break;
-                    std::memcpy(dst + ((long long)y * w + x) * bpp, tile + (r * t.w + c) * bpp, size_t(bpp));
-                }
+                std::memcpy(dst + ((long long)y * w + x0) * bpp, tile + r * t.w * bpp, size_t(n) * size_t(bpp));
             }
         }
     }
