@@ -3,18 +3,16 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "render/Texture.h"
-#include "scene/Node.h"
+#include "scene/Pivot.h"
 
 E_TYPE_IMPL(eFloatCtrlActorTimeWrapper, eCtrl<float>, 0x7111211, TYPE_CLASS, &eObject::handler, nullptr, 0)
-
-eAnimate* (*eFloatCtrlActorTimeWrapper::_ActorPlayer)(eNode* actor) = nullptr;
 
 eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper() : actor(nullptr) {}
 
 eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper(eFloatCtrlActorTimeWrapper& source, eCloner& cloner)
     : eCtrl<float>(source, cloner), actor(nullptr)
 {
-    actor = static_cast<eNode*>(cloner.cloneObject(source.actor));
+    actor = static_cast<ePivot*>(cloner.cloneObject(source.actor));
     inner = cloneFloatCtrl(source.inner, cloner);
 }
 
@@ -36,11 +34,5 @@ float eFloatCtrlActorTimeWrapper::getValue(float)
 {
     if (!inner)
         return 0.0f;
-    eAnimate* player = actor && _ActorPlayer ? _ActorPlayer(actor) : nullptr;
-    return inner->getValue(player);
-}
-
-float eFloatCtrlActorTimeWrapper::getValue(eAnimate*)
-{
-    return getValue(0.0f);
+    return inner->getValue(actor ? actor->getAnimate() : nullptr);
 }

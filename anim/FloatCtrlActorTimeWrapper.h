@@ -8,7 +8,7 @@
 #include "core/Ref.h"
 #include "scene/AnimServices.h"
 
-class eNode;
+class ePivot;
 
 class eFloatCtrlActorTimeWrapper : public eCtrl<float>
 {
@@ -21,18 +21,14 @@ public:
     void serialize(eArchive& ar) override;
     eObject* clone(eCloner& cloner) override;
 
-    // t is not used.
+    // t is not used: the inner controller's value for the actor's player
+    // (no player without an actor).
     float getValue(float t) override;
-    // The player's own position: the same value as getValue(float).
-    float getValue(eAnimate* clock) override;
+    using eCtrl<float>::getValue;
 
-    // How an actor's animation player is reached; the script runtime, which
-    // owns actors, installs it. Without it (or without an actor) the inner
-    // controller is evaluated with no player.
-    static eAnimate* (*_ActorPlayer)(eNode* actor);
-
-    // The actor (a script actor node; not counted) and the wrapped controller.
-    eNode* actor;
+    // The actor (a script actor, which is a pivot; not counted) and the
+    // wrapped controller.
+    ePivot* actor;
     eRef<eCtrl<float>> inner;
 };
 

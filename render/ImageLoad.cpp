@@ -1,27 +1,21 @@
 // Loading bitmaps by name and the image file readers and writer.
 #include "render/ImageLoad.h"
 
+#include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
 #include "core/Archive.h"
 #include "core/FS.h"
 #include "core/Log.h"
 #include "fx/ColorConversion.h"
 #include "render/Bitmap.h"
+#include "scene/Scene.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-eImageSettings (*eImageSettingsHook)() = nullptr;
 eBitmap* (*eIflBitmapFactory)(const char* name) = nullptr;
-
-eImageSettings getImageSettings()
-{
-    if (eImageSettingsHook)
-        return eImageSettingsHook();
-    return eImageSettings{true, false, false, true, false};
-}
 
 namespace {
 
@@ -633,7 +627,7 @@ eBitmap* loadArchived(const char* path)
 {
     eArchive ar;
     ar.load(path);
-    ar.loadBegin(BITMAP_AR_VERSION_MINIMAL, BITMAP_AR_VERSION_CURRENT, false);
+    ar.loadBegin(eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, false);
     eBitmap* root = nullptr;
     ar.serializeObject(root);
     ar.loadClose();
@@ -645,11 +639,11 @@ eBitmap* loadArchived(const char* path)
 
 eRef<eBitmap> eBitmap::load(const char* name)
 {
-    eImageSettings settings = getImageSettings();
+    const eGlobalSettings& settings = theGlobalSettings;
     size_t len = std::strlen(name);
-    bool pc = !settings.ps2 && !settings.xbox && !settings.wii;
     eRef<eBitmap> bitmap;
-    if (len > 4 && settings.useArchivedBitmaps && (settings.xbox || pc) && !extIs(name, "ifl"))
+    if (len > 4 && settings.isUsingArchivedBitmaps() && (settings.isXboxOrSim() || settings.isPCOrSim()) &&
+        !extIs(name, "ifl"))
         bitmap = ddsLoad(name, true);
     else if (len > 4 && extIs(name, "ifl"))
     {
@@ -657,13 +651,13 @@ eRef<eBitmap> eBitmap::load(const char* name)
             errorf("eBitmap::load: invalid bitmap name \"%s\".", name);
         return eRef<eBitmap>(eIflBitmapFactory(name));
     }
-    else if (settings.useArchivedBitmaps)
+    else if (settings.isUsingArchivedBitmaps())
     {
         const char* ext = extIs(name, "tga") ? "ebt" : extIs(name, "bmp") ? "ebb" : extIs(name, "dds") ? "ebd" : nullptr;
         if (!ext)
             errorf("eBitmap::load: invalid bitmap name \"%s\".", name);
         eString archived = addExt(eString(name), ext);
-        if (settings.ps2)
+        if (settings.isPS2OrSim())
             archived += "_ps2";
         bitmap = loadArchived(archived.c_str());
     }
@@ -682,7 +676,7 @@ eRef<eBitmap> eBitmap::load(const char* name)
     BitmapFormat f = bitmap->format;
     if (sm && f != RGBA8 && f != PAL8_RGBA8 && f != PAL8_RGBA8_IDTEX8 && f != RGBA8_SWIZZLED)
         convertShadowMapGrayImageIntoAlpha(bitmap);
-    if (settings.textureLowQuality && !bitmap->hasPalette() && bitmap->format != DDS_FILE &&
+    if (settings.isTextureLowQuality() && !bitmap->hasPalette() && bitmap->format != DDS_FILE &&
         (bitmap->width >= 256 || bitmap->height >= 256))
         bitmap->scale(bitmap->width / 2, bitmap->height / 2, nullptr);
     return bitmap;

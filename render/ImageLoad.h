@@ -30,27 +30,7 @@ eBitmap* tgaParse(const char* name, const unsigned char* data, unsigned int size
 // Takes a copy of the file as the bitmap's file buffer.
 eBitmap* ddsParse(const char* name, const unsigned char* data, unsigned int size, bool warn);
 
-// What eBitmap::load reads of the global settings. The global settings
-// install their own reader; without one: archived bitmaps on, the Wii
-// platform, full texture quality.
-struct eImageSettings
-{
-    bool useArchivedBitmaps;
-    bool ps2;  // the PS2 platform or its simulation
-    bool xbox; // the Xbox platform or its simulation
-    bool wii;
-    bool textureLowQuality;
-};
-extern eImageSettings (*eImageSettingsHook)();
-eImageSettings getImageSettings();
-
 // Image lists (".ifl" names) are made by the image-list code, which installs
 // this; without it an ".ifl" name is not a loadable bitmap name.
 extern eBitmap* (*eIflBitmapFactory)(const char* name);
 
-// Archive versions with which archived bitmaps are read (those of scenes).
-enum
-{
-    BITMAP_AR_VERSION_MINIMAL = 139,
-    BITMAP_AR_VERSION_CURRENT = 177
-};

@@ -3,6 +3,7 @@
 #include "anim/FloatCtrlActorTimeWrapper.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "render/DrawContext.h"
 #include "scene/AnimServices.h"
 
 #include <cmath>
@@ -72,6 +73,11 @@ void texTransformAt(const eTexTransform* tt, float t, float& uOff, float& vOff, 
     uScl = tt->getUScale(t);
     vScl = tt->getVScale(t);
 }
+
+namespace {
+// The draw context reads bound texture transforms through this.
+[[maybe_unused]] const bool texTransformHookInstalled = (eDrawContext::_Hooks.texTransformAt = &texTransformAt, true);
+} // namespace
 
 // --- eTexture -------------------------------------------------------------------------
 

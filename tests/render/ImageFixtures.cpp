@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
 #include "core/FS.h"
 #include "core/GroupStreamWriter.h"
@@ -184,14 +185,27 @@ void ImageDiscTest::SetUp()
     initLoadingSema();
     eFS::shutdown();
     theMiscINI.free();
-    eImageSettingsHook = nullptr;
 }
 
 void ImageDiscTest::TearDown()
 {
     eFS::shutdown();
     theMiscINI.free();
-    eImageSettingsHook = nullptr;
+}
+
+SettingsGuard::SettingsGuard()
+    : archived(theGlobalSettings.archivedBitmaps), ps2(theGlobalSettings.ps2Sim), xbox(theGlobalSettings.xboxSim),
+      wii(theGlobalSettings.wiiSim), low(theGlobalSettings.textureLowQuality)
+{
+}
+
+SettingsGuard::~SettingsGuard()
+{
+    theGlobalSettings.archivedBitmaps = archived;
+    theGlobalSettings.ps2Sim = ps2;
+    theGlobalSettings.xboxSim = xbox;
+    theGlobalSettings.wiiSim = wii;
+    theGlobalSettings.textureLowQuality = low;
 }
 
 void ImageDiscTest::put(const std::string& path, const Bytes& bytes)

@@ -31,6 +31,14 @@ Bytes bmp(const Picture& p, int bpp, int coloursUsed = 0, const std::vector<eCol
 // A DDS file of the console's order: width, flags and code as big-endian words.
 Bytes dds(uint32_t width, uint32_t flags, uint32_t code, const Bytes& data);
 
+// Puts the image switches of the global settings back as they were.
+struct SettingsGuard
+{
+    bool archived, ps2, xbox, wii, low;
+    SettingsGuard();
+    ~SettingsGuard();
+};
+
 class ImageDiscTest : public ::testing::Test
 {
 protected:
@@ -39,4 +47,5 @@ protected:
     // Writes a file below the disc's media folder.
     void put(const std::string& path, const Bytes& bytes);
     std::string root;
+    SettingsGuard settings;
 };

@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
 #include "core/Archive.h"
 #include "core/FS.h"
@@ -10,15 +11,13 @@
 #include <filesystem>
 
 namespace {
-eImageSettings g_settings;
-eImageSettings testSettings()
-{
-    return g_settings;
-}
 void useSettings(bool archived, bool ps2 = false, bool lowQuality = false)
 {
-    g_settings = eImageSettings{archived, ps2, false, !ps2, lowQuality};
-    eImageSettingsHook = &testSettings;
+    theGlobalSettings.archivedBitmaps = archived;
+    theGlobalSettings.ps2Sim = ps2;
+    theGlobalSettings.xboxSim = false;
+    theGlobalSettings.wiiSim = !ps2;
+    theGlobalSettings.textureLowQuality = lowQuality;
 }
 
 eRef<eBitmap> parseTga(const Bytes& b, const char* name = "x.tga")
@@ -331,10 +330,9 @@ TEST(ImageFiles, DemoDiscTexture)
     ASSERT_TRUE(std::filesystem::exists(disc + "/media/textures/checker.tga"));
     discSetRoot(disc.c_str());
     eFS::shutdown();
-    g_settings = eImageSettings{false, false, false, true, false};
-    eImageSettingsHook = &testSettings;
+    SettingsGuard guard;
+    useSettings(false);
     eRef<eBitmap> b = eBitmap::load("textures/checker.tga");
-    eImageSettingsHook = nullptr;
     eFS::shutdown();
     EXPECT_EQ(b->width, 64);
     EXPECT_EQ(b->height, 64);

@@ -2,7 +2,7 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "render/Texture.h"
-#include "scene/Node.h"
+#include "scene/Pivot.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -26,20 +26,6 @@ public:
     float value = 0.0f, slope = 0.0f;
 };
 E_TYPE_IMPL(eTestFloatCtrl, eCtrl<float>, 0x7E5B0010, TYPE_CLASS, &eObject::handler, nullptr, 0)
-
-// A node that can be cloned, standing for an actor.
-class eTestActor : public eNode
-{
-    E_TYPE(eTestActor)
-public:
-    eObject* clone(eCloner& cloner) override
-    {
-        eTestActor* c = new eTestActor();
-        cloner.addInstance(this, c);
-        return c;
-    }
-};
-E_TYPE_IMPL(eTestActor, eNode, 0x7E5B0011, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
 typedef std::vector<unsigned char> Bytes;
 } // namespace
@@ -104,7 +90,7 @@ TEST(Texture, TransformsAndCloning)
 
     // Cloning an actor's texture: the wrapper follows the cloned actor, the
     // plain controller stays shared.
-    eRef<eNode> actor = new eTestActor();
+    eRef<ePivot> actor = new ePivot();
     eRef<eFloatCtrlActorTimeWrapper> w = new eFloatCtrlActorTimeWrapper();
     w->actor = actor;
     w->inner = keys.get();
@@ -113,7 +99,7 @@ TEST(Texture, TransformsAndCloning)
     eRef<eTexture> t = new eTexture(b);
     t->texTransform = tt;
     eCloner cloner;
-    eRef<eNode> actorCopy = static_cast<eNode*>(cloner.cloneObject(actor));
+    eRef<ePivot> actorCopy = static_cast<ePivot*>(cloner.cloneObject(actor));
     eRef<eTexture> c = static_cast<eTexture*>(cloner.cloneObject(t));
     EXPECT_EQ(c->bitmap, b); // shared in a default cloning
     ASSERT_NE(c->texTransform, tt);
@@ -127,24 +113,15 @@ TEST(Texture, TransformsAndCloning)
 
 TEST(Texture, ActorTimeWrapperFollowsThePlayer)
 {
-    static eAnimate* const PLAYER = reinterpret_cast<eAnimate*>(0x40);
     eRef<eTestFloatCtrl> keys = new eTestFloatCtrl();
     keys->value = 7.0f;
     keys->slope = 100.0f; // would show if the time were used
-    eRef<eNode> actor = new eNode();
+    eRef<ePivot> actor = new ePivot();
     eRef<eFloatCtrlActorTimeWrapper> w = new eFloatCtrlActorTimeWrapper();
     w->inner = keys.get();
     w->actor = actor;
-    auto old = eFloatCtrlActorTimeWrapper::_ActorPlayer;
-    static eNode* asked = nullptr;
-    eFloatCtrlActorTimeWrapper::_ActorPlayer = [](eNode* a) {
-        asked = a;
-        return PLAYER;
-    };
     EXPECT_EQ(w->getValue(0.0f), 7.0f);
     EXPECT_EQ(w->getValue(100.0f), 7.0f);
-    EXPECT_EQ(asked, actor.get());
-    eFloatCtrlActorTimeWrapper::_ActorPlayer = old;
 
     // The record: the actor (uncounted) and the inner controller.
     eArchive ar;
@@ -156,9 +133,8 @@ TEST(Texture, ActorTimeWrapperFollowsThePlayer)
     eRef<eFloatCtrlActorTimeWrapper> back =
         static_cast<eFloatCtrlActorTimeWrapper*>(in.loadFromMemory(ar.data(), ar.length(), 139, 177, "w.ar"));
     ASSERT_NE(back->inner, nullptr);
-    EXPECT_EQ(back->inner->getValue(0.0f), 0.0f); // a new controller of its own
     ASSERT_NE(back->actor, nullptr);
-    eRef<eNode> keep = back->actor; // the archive held it; now it is ours
+    eRef<ePivot> keep = back->actor; // the archive held it; now it is ours
 }
 
 TEST(Texture, BilinearTexels)
