@@ -28,6 +28,20 @@ void eFloatCtrlActorTimeWrapper::serialize(eArchive& ar)
     eObject::serialize(ar);
     ar.serializeObject(actor); // not counted
     ar << inner;
+    if (ar.isLoading())
+    {
+        // Wrappers that wrap each other in a ring would never be freed.
+        eCtrl<float>* c = inner;
+        for (int depth = 0; c && c->instanceOf(&_TypeInfo) && depth < 64; ++depth)
+        {
+            if (c == this)
+            {
+                inner = nullptr;
+                break;
+            }
+            c = static_cast<eFloatCtrlActorTimeWrapper*>(c)->inner;
+        }
+    }
 }
 
 float eFloatCtrlActorTimeWrapper::getValue(float)

@@ -532,7 +532,17 @@ void eBitmap::serialize(eArchive& ar)
             storedHeight = height;
         }
         if (version >= 160)
+        {
             ar << alphaSubBitmap;
+            // A chain of alpha sub-bitmaps that comes back to this one would
+            // keep itself alive for ever: it is cut here.
+            for (eBitmap* b = alphaSubBitmap; b; b = b->alphaSubBitmap)
+                if (b->alphaSubBitmap == this || b == this)
+                {
+                    alphaSubBitmap = nullptr;
+                    break;
+                }
+        }
         if (version >= 156)
             ar << mipmapsDisabled << mipLevelCount << mipDataSize;
         int f = 0;

@@ -187,14 +187,19 @@ template <class T>
 void eGeoArray<T>::add(const eGeoArray* other, unsigned short offset)
     requires std::is_same_v<T, unsigned short>
 {
-    if (!other || other->count <= 0)
-        return;
-    int old = count;
-    int extra = other->count;
-    resize(old + extra);
-    const unsigned short* src = other == this ? items : other->items;
-    for (int i = 0; i < extra; ++i)
-        items[old + i] = (unsigned short)(src[i] + offset);
+    // (A discarded statement for other types: some compilers instantiate the
+    // body with the class even though the constraint excludes it.)
+    if constexpr (std::is_same_v<T, unsigned short>)
+    {
+        if (!other || other->count <= 0)
+            return;
+        int old = count;
+        int extra = other->count;
+        resize(old + extra);
+        const unsigned short* src = other == this ? items : other->items;
+        for (int i = 0; i < extra; ++i)
+            items[old + i] = (unsigned short)(src[i] + offset);
+    }
 }
 
 template <class T>

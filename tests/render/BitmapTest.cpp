@@ -267,3 +267,22 @@ TEST(Bitmap, QueriesAndText)
     }
     EXPECT_EQ(eBitmap::_InstanceCount, before);
 }
+
+TEST(Bitmap, AlphaSubBitmapRingsAreCut)
+{
+    // A bitmap that is its own alpha sub-bitmap, and two that name each other.
+    eRef<eBitmap> self = filled(8, 8, eBitmap::DXT1, 0);
+    self->alphaSubBitmap = self;
+    Bytes one = save(self.get(), 177);
+    self->alphaSubBitmap = nullptr;
+    eRef<eBitmap> a = filled(8, 8, eBitmap::DXT1, 0), b = filled(8, 8, eBitmap::DXT1, 0);
+    a->alphaSubBitmap = b;
+    b->alphaSubBitmap = a;
+    Bytes two = save(a.get(), 177);
+    b->alphaSubBitmap = nullptr;
+    eRef<eBitmap> back = load<eBitmap>(one);
+    EXPECT_EQ(back->alphaSubBitmap, nullptr);
+    eRef<eBitmap> backA = load<eBitmap>(two);
+    ASSERT_NE(backA->alphaSubBitmap, nullptr);
+    EXPECT_EQ(backA->alphaSubBitmap->alphaSubBitmap, nullptr);
+}
