@@ -7,10 +7,10 @@
 
 E_TYPE_IMPL(eFloatCtrlActorTimeWrapper, eCtrl<float>, 0x7111211, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
-eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper() : actor(nullptr) {}
+eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper() : actor(nullptr), readingInner(false) {}
 
 eFloatCtrlActorTimeWrapper::eFloatCtrlActorTimeWrapper(eFloatCtrlActorTimeWrapper& source, eCloner& cloner)
-    : eCtrl<float>(source, cloner), actor(nullptr)
+    : eCtrl<float>(source, cloner), actor(nullptr), readingInner(false)
 {
     actor = static_cast<ePivot*>(cloner.cloneObject(source.actor));
     inner = cloneFloatCtrl(source.inner, cloner);
@@ -27,21 +27,19 @@ void eFloatCtrlActorTimeWrapper::serialize(eArchive& ar)
 {
     eObject::serialize(ar);
     ar.serializeObject(actor); // not counted
-    ar << inner;
-    if (ar.isLoading())
+    if (!ar.isLoading())
     {
-        // Wrappers that wrap each other in a ring would never be freed.
-        eCtrl<float>* c = inner;
-        for (int depth = 0; c && c->instanceOf(&_TypeInfo) && depth < 64; ++depth)
-        {
-            if (c == this)
-            {
-                inner = nullptr;
-                break;
-            }
-            c = static_cast<eFloatCtrlActorTimeWrapper*>(c)->inner;
-        }
+        ar << inner;
+        return;
     }
+    // A reference to a wrapper whose inner controller is still being read
+    // closes a ring of counted references: that link is dropped.
+    readingInner = true;
+    eCtrl<float>* c = nullptr;
+    ar.serializeObject(c);
+    bool ring = c && c->instanceOf(&_TypeInfo) && static_cast<eFloatCtrlActorTimeWrapper*>(c)->readingInner;
+    readingInner = false;
+    inner = ring ? nullptr : c;
 }
 
 float eFloatCtrlActorTimeWrapper::getValue(float)

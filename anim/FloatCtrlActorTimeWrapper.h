@@ -30,6 +30,9 @@ public:
     // wrapped controller.
     ePivot* actor;
     eRef<eCtrl<float>> inner;
+
+private:
+    bool readingInner; // while its record reads the inner controller
 };
 
 extern unsigned int eFloatCtrlActorTimeWrapper_ClassID;

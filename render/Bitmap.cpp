@@ -50,7 +50,7 @@ eBitmap::eBitmap()
     : width(0), height(0), storedWidth(0), storedHeight(0), nativeTexture(nullptr), image(nullptr), palette(nullptr),
       format(RGBA8), uploaded(false), dynamicUsage(false), dynamicReadWrite(true), dirtyFlags(0),
       mipmapsDisabled(false), mipLevelCount(0), mipDataSize(0), fileBuffer(nullptr), fileBufferSize(0),
-      editing(false)
+      editing(false), readingAlpha(false)
 {
     ++_InstanceCount;
 }
@@ -78,7 +78,7 @@ eBitmap::eBitmap(eBitmap& source, eCloner& cloner)
       storedHeight(source.storedHeight), nativeTexture(nullptr), image(nullptr), palette(nullptr),
       format(source.format), name(source.name), uploaded(false), dynamicUsage(false), dynamicReadWrite(true),
       dirtyFlags(0), mipmapsDisabled(false), mipLevelCount(0), mipDataSize(0), fileBuffer(nullptr),
-      fileBufferSize(0), editing(false)
+      fileBufferSize(0), editing(false), readingAlpha(false)
 {
     ++_InstanceCount;
     if (source.image)
@@ -533,15 +533,14 @@ void eBitmap::serialize(eArchive& ar)
         }
         if (version >= 160)
         {
-            ar << alphaSubBitmap;
-            // A chain of alpha sub-bitmaps that comes back to this one would
-            // keep itself alive for ever: it is cut here.
-            for (eBitmap* b = alphaSubBitmap; b; b = b->alphaSubBitmap)
-                if (b->alphaSubBitmap == this || b == this)
-                {
-                    alphaSubBitmap = nullptr;
-                    break;
-                }
+            // A reference to a bitmap whose alpha sub-bitmap is still being
+            // read closes a ring of counted references that would never be
+            // freed: that link is dropped.
+            readingAlpha = true;
+            eBitmap* alpha = nullptr;
+            ar.serializeObject(alpha);
+            alphaSubBitmap = alpha && !alpha->readingAlpha ? alpha : nullptr;
+            readingAlpha = false;
         }
         if (version >= 156)
             ar << mipmapsDisabled << mipLevelCount << mipDataSize;
@@ -574,8 +573,11 @@ void eBitmap::serialize(eArchive& ar)
             ar.swap(palette, PALETTE_SIZE);
         }
         ar << name;
+        // Reserved: always null. Anything else would be an object nobody owns.
         eObject* reserved = nullptr;
         ar.serializeObject(reserved);
+        if (reserved)
+            ar.failed();
         return;
     }
 

@@ -196,6 +196,7 @@ public:
     bool editing;
 
 private:
+    bool readingAlpha; // while its record reads the alpha sub-bitmap
     eColor4ub dxt1Texel(int x, int y) const;
     void convertToDXT1();
     void decompressDXT1();

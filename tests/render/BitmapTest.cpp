@@ -284,5 +284,5 @@ TEST(Bitmap, AlphaSubBitmapRingsAreCut)
     EXPECT_EQ(back->alphaSubBitmap, nullptr);
     eRef<eBitmap> backA = load<eBitmap>(two);
     ASSERT_NE(backA->alphaSubBitmap, nullptr);
-    EXPECT_EQ(backA->alphaSubBitmap->alphaSubBitmap, nullptr);
+    EXPECT_EQ(backA->alphaSubBitmap->alphaSubBitmap, nullptr); // the closing link
 }

@@ -135,6 +135,20 @@ TEST(Texture, ActorTimeWrapperFollowsThePlayer)
     ASSERT_NE(back->inner, nullptr);
     ASSERT_NE(back->actor, nullptr);
     eRef<ePivot> keep = back->actor; // the archive held it; now it is ours
+
+    // A wrapper that wraps itself comes back without the ring.
+    w->inner = w.get();
+    eArchive ring;
+    ring.saveBegin(177, false);
+    p = w;
+    ring.serializeObject(p);
+    ring.saveClose();
+    w->inner = nullptr;
+    eArchive in2;
+    eRef<eFloatCtrlActorTimeWrapper> self =
+        static_cast<eFloatCtrlActorTimeWrapper*>(in2.loadFromMemory(ring.data(), ring.length(), 139, 177, "r.ar"));
+    EXPECT_EQ(self->inner, nullptr);
+    eRef<ePivot> keep2 = self->actor;
 }
 
 TEST(Texture, BilinearTexels)
