@@ -9,31 +9,10 @@
 #include "render/DrawContext.h"
 #include "render/MaterialState.h"
 #include "render/Shader.h"
+#include "render/Texture.h"
 
 #include <ostream>
 
-#if __has_include("render/Texture.h")
-#include "render/Texture.h"
-#else
-// Until the texture classes are in, no texture can exist: materials are made
-// without maps and every operation on maps is a loop over nothing.
-class eTexTransform;
-class eBitmap : public eRefCounter
-{
-public:
-    const eString& getName() const { static eString none; return none; }
-    void upload() {}
-    void restart() {}
-};
-class eTexture : public eRefCounter
-{
-public:
-    explicit eTexture(eBitmap*) {}
-    eBitmap* getBitmap() const { return nullptr; }
-    eTexTransform* getTexTransform() const { return nullptr; }
-    void unload() {}
-};
-#endif
 
 E_TYPE_IMPL(eMaterial, eRefCounter, 0x1003, TYPE_CLASS, &eMaterial::handler, nullptr, 0)
 

@@ -11,13 +11,8 @@
 #include "render/Shader.h"
 #include "platform/gfx/gfx.h"
 
-#if __has_include("render/Texture.h")
 #include "render/GCTexture.h"
 #include "render/Texture.h"
-#define E_SHADERS_HAVE_TEXTURES 1
-#else
-#define E_SHADERS_HAVE_TEXTURES 0
-#endif
 
 int _tevStage = 0;
 int _hwTexMapId = 0;
@@ -107,7 +102,6 @@ struct Image
 Image prepareImage(eTexture* tex, int coord, bool direct = false)
 {
     Image img;
-#if E_SHADERS_HAVE_TEXTURES
     eDrawContext* dc = eDrawContext::_Current;
     eBitmap* b = tex ? tex->getBitmap() : nullptr;
     if (b && !direct)
@@ -139,36 +133,21 @@ Image prepareImage(eTexture* tex, int coord, bool direct = false)
         img.kind = Image::ALPHA;
     else
         img.kind = Image::PLAIN;
-#else
-    (void)tex;
-    (void)coord;
-    (void)direct;
-#endif
     return img;
 }
 
 bool hasPaletteOrAlpha(eTexture* tex)
 {
-#if E_SHADERS_HAVE_TEXTURES
     eBitmap* b = tex ? tex->getBitmap() : nullptr;
     return b && (b->hasPalette() || b->getAlphaSubBitmap());
-#else
-    (void)tex;
-    return false;
-#endif
 }
 
 bool hasAlphaSubBitmap(eTexture* tex)
 {
-#if E_SHADERS_HAVE_TEXTURES
     eBitmap* b = tex ? tex->getBitmap() : nullptr;
     if (b)
         b = b->getSubBitmap(eDrawContext::_Current);
     return b && b->getAlphaSubBitmap();
-#else
-    (void)tex;
-    return false;
-#endif
 }
 
 // Loads the image's first object into map m (or nothing).
