@@ -24,6 +24,7 @@ struct BindFixture : ::testing::Test
         _CurrentDepthFn = GFX_LEQUAL;
         _CurrentDepthWrite = 1;
         ets_setOpacity(1.0f, nullptr);
+        previous = eDrawContext::_Current;
         dc = new eDrawContext();
         dc->beginFrame(nullptr);
     }
@@ -31,6 +32,7 @@ struct BindFixture : ::testing::Test
     {
         dc->endFrame();
         dc = nullptr;
+        eDrawContext::_Current = previous; // a draw context kept for the process stays reachable
         _numActiveA3DLights = 0;
         _LightMask = 0;
     }
@@ -65,6 +67,7 @@ struct BindFixture : ::testing::Test
         return c;
     }
 
+    eDrawContext* previous = nullptr;
     eRef<eDrawContext> dc;
     eArray<eRef<eMaterial>> held;
 };

@@ -346,3 +346,85 @@ TEST(ShaderData, BooleansTakeOneByteAndOneWord)
         shaderRecord("Lightmap2", {{"flag", SPT_BOOL, {1}}, {"g_maxLightmapVal", SPT_FLOAT, {floatBits(0.5f)}}}));
     EXPECT_EQ(d->getFloat(1), 0.5f);
 }
+
+// ---------------------------------------------------------------------------
+// Materials with textures
+
+#include "render/Bitmap.h"
+#include "render/Texture.h"
+
+namespace
+{
+eTexture* namedTexture(const char* name)
+{
+    eBitmap* b = new eBitmap(4, 4, eBitmap::RGBA8);
+    b->clear(10, 20, 30, 255);
+    b->setName(name);
+    return new eTexture(b);
+}
+} // namespace
+
+TEST(Material, LightMapNames)
+{
+    struct Case
+    {
+        const char* name;
+        bool luminance;
+    } cases[] = {{"grass_lm.tga", true}, {"GRASS_LM.BMP", true}, {"grass_LMx.tga", false},
+                 {"grass.tga", false},   {"_LM", false},         {"a_lm.tga", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        eRef<eMaterial> m = new eMaterial(namedTexture(c.name));
+        eRef<eMaterial> back = load<eMaterial>(save(m, 177));
+        ASSERT_EQ(back->getNumMaps(), 1);
+        EXPECT_STREQ(back->getMapBitmap(0)->getName().c_str(), c.name);
+        EXPECT_EQ((back->flags & eMaterial::HAS_LUMINANCE_MAP) != 0, c.luminance);
+    }
+}
+
+TEST(Material, CloneSharesMapsWithoutTransforms)
+{
+    eRef<eMaterial> m = new eMaterial(namedTexture("a.tga"));
+    m->addMap(namedTexture("b.tga"));
+    m->getMap(1)->setTexTransform(new eTexTransform);
+    m->normalMap = namedTexture("n.tga");
+    m->normalMap->setTexTransform(new eTexTransform);
+    m->setMaterialState(new eMaterialState);
+    m->flags = 0x41;
+    EXPECT_TRUE(hasAnyTexTransform(m));
+
+    const int before = eMaterial::_InstanceCount;
+    eCloner cloner;
+    eRef<eMaterial> copy = static_cast<eMaterial*>(cloner.cloneObject(m));
+    EXPECT_EQ(eMaterial::_InstanceCount, before + 1);
+    EXPECT_EQ(copy->getMap(0), m->getMap(0));
+    EXPECT_NE(copy->getMap(1), m->getMap(1));
+    ASSERT_TRUE(copy->getMap(1));
+    EXPECT_EQ(copy->getMap(1)->getBitmap(), m->getMap(1)->getBitmap());
+    EXPECT_EQ(copy->normalMap.get(), m->normalMap.get()); // never cloned
+    EXPECT_EQ(copy->getMaterialState(), m->getMaterialState());
+    EXPECT_EQ(copy->flags, 0x41u);
+    const std::string text = copy->toString().c_str();
+    EXPECT_EQ(text.rfind("2sided onTop ", 0), 0u);
+    EXPECT_NE(text.find("a.tga"), std::string::npos); // the first map's text
+}
+
+TEST(Material, UploadAndUnload)
+{
+    // A normal map without maps stays loaded: unload does nothing at all.
+    eRef<eMaterial> m = new eMaterial;
+    m->normalMap = namedTexture("n.tga");
+    m->upload();
+    EXPECT_TRUE(m->normalMap->getBitmap()->isUploaded());
+    m->unload();
+    EXPECT_TRUE(m->normalMap->getBitmap()->isUploaded());
+
+    m->addMap(namedTexture("a.tga"));
+    m->addMap(nullptr);
+    m->upload();
+    EXPECT_TRUE(m->getMapBitmap(0)->isUploaded());
+    m->unload();
+    EXPECT_FALSE(m->getMapBitmap(0)->isUploaded());
+    EXPECT_FALSE(m->normalMap->getBitmap()->isUploaded());
+}

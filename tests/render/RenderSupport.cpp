@@ -39,6 +39,12 @@ void beginMaterialScene(gfxColor clear)
 
 void drawSceneQuad(float x0, float y0, float x1, float y1, gfxColor c)
 {
+    const gfxColor corners[4] = {c, c, c, c};
+    drawSceneQuad(x0, y0, x1, y1, corners, false);
+}
+
+void drawSceneQuad(float x0, float y0, float x1, float y1, const gfxColor corners[4], bool bulge)
+{
     gfxClearVtxDesc();
     gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
     gfxSetVtxDesc(GFX_VA_NRM, GFX_DIRECT);
@@ -57,7 +63,11 @@ void drawSceneQuad(float x0, float y0, float x1, float y1, gfxColor c)
     for (int v = 0; v < 4; ++v)
     {
         gfxPosition3f32(xs[v], ys[v], 0.0f);
-        gfxNormal3f32(0.0f, 0.0f, 1.0f);
+        if (bulge)
+            gfxNormal3f32(v == 0 || v == 3 ? -0.6f : 0.6f, v < 2 ? 0.6f : -0.6f, 0.53f);
+        else
+            gfxNormal3f32(0.0f, 0.0f, 1.0f);
+        const gfxColor c = corners[v];
         gfxColor4u8(c.r, c.g, c.b, c.a);
         for (int i = 0; i < 3; ++i)
             gfxTexCoord2f32(ss[v], ts[v]);

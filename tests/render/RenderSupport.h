@@ -16,17 +16,12 @@ const int kSceneW = 64, kSceneH = 64;
 void beginMaterialScene(gfxColor clear = {0, 0, 0, 255});
 void clearScene(gfxColor clear = {0, 0, 0, 255});
 
-struct SceneVertex
-{
-    float x, y;
-    gfxColor colour;
-    float st[3][2]; // texture coordinate sets 0..2
-};
-
 // A quad (corners clockwise from the top-left) with a normal facing the
-// viewer, one colour and the same coordinates in all three sets unless
-// `sets` gives them.
+// viewer, one colour and texture coordinates 0..1 in all three sets.
 void drawSceneQuad(float x0, float y0, float x1, float y1, gfxColor colour = {255, 255, 255, 255});
+// The same with a colour per corner and, when `bulge` is set, normals that
+// lean outwards at the corners.
+void drawSceneQuad(float x0, float y0, float x1, float y1, const gfxColor corners[4], bool bulge);
 
 // The frame's top-left w x h pixels, RGB.
 std::vector<unsigned char> grabScene(int w = kSceneW, int h = kSceneH);
