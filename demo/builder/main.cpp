@@ -4,6 +4,8 @@
 // <source>/media and writes the disc's files under <disc>/media (the common
 // path), through the engine's own readers and writers where the disc's
 // format differs from the source.
+#include "Meshes.h"
+
 #include "app/IniFile.h"
 #include "app/InputMapper.h"
 #include "core/Archive.h"
@@ -125,7 +127,8 @@ void buildLocalization()
 }
 
 // The demo level: a scene archive written by the engine's own writer, with
-// its background colour and a small tree of groups, transforms and pivots.
+// its background colour, a small tree of groups, transforms and pivots, and
+// textured meshes.
 void buildDemoScene()
 {
     eRef<eScene> scene = new eScene();
@@ -146,6 +149,7 @@ void buildDemoScene()
     ePivot* turntable = new ePivot(eString("turntable"), world);
     turntable->setPos(ePoint3(0.0f, 20.0f, 0.0f));
     turntable->setInitialSRP(turntable->localSRP);
+    buildDemoMeshes(world);
     eArchive ar;
     ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
     eObject* root = scene.get();

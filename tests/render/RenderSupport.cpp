@@ -142,19 +142,19 @@ void writePng(const std::string& path, const std::vector<unsigned char>& rgb, in
 }
 } // namespace
 
-std::string compareScene(const char* name)
+std::string compareScene(const char* name, int sw, int sh)
 {
-    const std::vector<unsigned char> got = grabScene();
+    const std::vector<unsigned char> got = grabScene(sw, sh);
     std::vector<unsigned char> want;
     int w = 0, h = 0;
     const std::string ref = sourceDir() + "/tests/render/data/" + name + ".png";
     const bool have = readPng(ref, want, w, h);
-    if (have && w == kSceneW && h == kSceneH && want == got)
+    if (have && w == sw && h == sh && want == got)
         return "";
     const std::string dir = binaryDir() + "/render_actual";
     mkdir(dir.c_str(), 0755);
     const std::string out = dir + "/" + name + ".png";
-    writePng(out, got, kSceneW, kSceneH);
+    writePng(out, got, sw, sh);
     if (!have)
         return "no reference " + ref + "; the frame is in " + out;
     size_t diff = 0;

@@ -26,9 +26,9 @@ void drawSceneQuad(float x0, float y0, float x1, float y1, const gfxColor corner
 // The frame's top-left w x h pixels, RGB.
 std::vector<unsigned char> grabScene(int w = kSceneW, int h = kSceneH);
 
-// Compares the frame with data/<name>.png; on a mismatch or a missing
-// reference the frame is written to <build>/render_actual/<name>.png and the
-// text says so. Empty when equal.
-std::string compareScene(const char* name);
+// Compares the frame's top-left w x h pixels with data/<name>.png; on a
+// mismatch or a missing reference the frame is written to
+// <build>/render_actual/<name>.png and the text says so. Empty when equal.
+std::string compareScene(const char* name, int w = kSceneW, int h = kSceneH);
 
 #define EXPECT_SCENE(name) EXPECT_EQ(compareScene(name), "")

@@ -1,0 +1,62 @@
+// The demo disc's level drawn through the draw context: a light-mapped
+// ground and three boxes of their own materials, seen from a fixed eye.
+#include "RenderSupport.h"
+
+#include "core/Archive.h"
+#include "render/DrawContext.h"
+#include "render/ShaderFactory.h"
+#include "render/TevRegisters.h"
+#include "scene/Scene.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <iterator>
+
+TEST(DemoLevel, TexturedMeshesDrawAsTheReference)
+{
+    if (!theShaderFactory)
+        installShaderFactory();
+    std::ifstream in(binaryDir() + "/disc/media/levels/demo.ar", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eArchive ar;
+    eRef<eScene> scene = static_cast<eScene*>(ar.loadFromMemory(bytes.data(), bytes.size(), eScene::AR_VERSION_MINIMAL,
+                                                                eScene::AR_VERSION_CURRENT, "demo.ar"));
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(scene->findNode(eString("gallery")));
+
+    const int w = 128, h = 96;
+    beginMaterialScene();
+    gfxSetViewport(0, 0, float(w), float(h), 0, 1);
+    gfxSetScissor(0, 0, w, h);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    gfxSetCopyClear(gfxColor{64, 89, 140, 255}, 0xFFFFFF);
+    gfxSetDispCopySrc(0, 0, w, h);
+    gfxSetDispCopyDst(w, h);
+    std::vector<unsigned char> sink(size_t(w) * h * 3);
+    gfxCopyDisp(sink.data(), true);
+    gfxMtx44 p;
+    gfxMtxPerspective(p, 50.0f, float(w) / float(h), 1.0f, 100.0f);
+    gfxSetProjection(p, GFX_PERSPECTIVE);
+
+    eDrawContext* previous = eDrawContext::_Current;
+    {
+        _CurrentDepthFn = GFX_LEQUAL;
+        _CurrentDepthWrite = 1;
+        ets_setOpacity(1.0f, nullptr);
+        eRef<eDrawContext> dc = new eDrawContext();
+        dc->beginFrame(nullptr);
+        dc->setGlobalAmbient(ePoint4(0.15f, 0.15f, 0.2f, 1.0f));
+        dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
+        // The opaque pass, then the transparent one.
+        for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
+        {
+            dc->passMask = pass;
+            scene->outerDraw(dc);
+        }
+        dc->endFrame();
+        dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
+    }
+    eDrawContext::_Current = previous;
+    EXPECT_EQ(compareScene("demo_level", w, h), "");
+}
