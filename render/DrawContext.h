@@ -183,8 +183,7 @@ public:
         void (*applyObserver)(eObserver* o, eDrawContext* dc) = nullptr;
         // The uniform scale of a transform's world placement (mirroring).
         float (*transformWorldScale)(const eTransform* t) = nullptr;
-        // Offsets and scales of a texture transform at a texture time (by
-        // default the transform's own controllers).
+        // Offsets and scales of a texture transform at a texture time.
         void (*texTransformAt)(const eTexTransform* tt, float t, float& uOffset, float& vOffset, float& uScale,
                                float& vScale) = nullptr;
         // The colour of a fog environment (three floats 0..1).
