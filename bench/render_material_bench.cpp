@@ -138,3 +138,66 @@ static void BM_ShaderFill(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
 }
 BENCHMARK(BM_ShaderFill)->Arg(1)->Arg(3);
+
+// ---------------------------------------------------------------------------
+// A frame of the demo level (the disc the build writes beside the benchmarks)
+// drawn through the draw context into a 640 x 480 frame, both passes.
+
+#include "core/Archive.h"
+#include "scene/Scene.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::string demoLevelPath()
+{
+    if (const char* disc = std::getenv("ENGINE_DISC"))
+        return std::string(disc) + "/media/levels/demo.ar";
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string(".");
+    dir = dir.substr(0, dir.find_last_of('/'));
+    return dir + "/../disc/media/levels/demo.ar";
+}
+} // namespace
+
+static void BM_DemoLevelFrame(benchmark::State& state)
+{
+    Materials s;
+    std::ifstream in(demoLevelPath(), std::ios::binary);
+    if (!in)
+    {
+        state.SkipWithError("the demo disc is not built");
+        return;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eArchive ar;
+    eRef<eScene> scene = static_cast<eScene*>(ar.loadFromMemory(bytes.data(), bytes.size(), eScene::AR_VERSION_MINIMAL,
+                                                                eScene::AR_VERSION_CURRENT, "demo.ar"));
+    gfxSetViewport(0, 0, 640, 480, 0, 1);
+    gfxSetScissor(0, 0, 640, 480);
+    gfxMtx44 p;
+    gfxMtxPerspective(p, 50.0f, 640.0f / 480.0f, 1.0f, 100.0f);
+    gfxSetProjection(p, GFX_PERSPECTIVE);
+    gfxSetCopyClear(gfxColor{64, 89, 140, 255}, 0xFFFFFF);
+    gfxSetDispCopySrc(0, 0, 640, 480);
+    gfxSetDispCopyDst(640, 480);
+    std::vector<unsigned char> xfb(640 * 480 * 3);
+    for (auto _ : state)
+    {
+        s.dc->endFrame();
+        s.dc->beginFrame(nullptr);
+        s.dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
+        for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
+        {
+            s.dc->passMask = pass;
+            scene->outerDraw(s.dc);
+        }
+        gfxCopyDisp(xfb.data(), true);
+    }
+}
+BENCHMARK(BM_DemoLevelFrame)->Unit(benchmark::kMillisecond);
