@@ -133,6 +133,11 @@ long long eBitmap::getImageSize(BitmapFormat f, long long w, long long h)
 {
     if (w <= 0 || h <= 0)
         return 0;
+    // Sizes read from files can be absurd; they stay far from overflowing
+    // and far above any buffer that can be allocated.
+    const long long LIMIT = 1LL << 56;
+    if (w > LIMIT / h)
+        return LIMIT;
     if (f == DXT1)
         return w * h / 2;
     return getTexelSize(f) * w * h;
