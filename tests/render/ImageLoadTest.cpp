@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include "app/Factory.h"
 #include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
 #include "core/Archive.h"
@@ -263,6 +264,12 @@ TEST_F(ImageDiscTest, LoadingByName)
     EXPECT_FATAL(eBitmap::load("tex/x.png"), "eBitmap::load: invalid bitmap name \"tex/x.png\".");
     EXPECT_FATAL(eBitmap::load(".tga"), "eBitmap::load: invalid bitmap name \".tga\".");
     EXPECT_FATAL(eBitmap::load("tex/none.tga"), "'tex/none.tga': File not found.");
+    // Through the resource cache: loaded once and shared.
+    eRef<eBitmap> c1 = theFactory_getBitmap("Tex\\Tree.tga");
+    eRef<eBitmap> c2 = theFactory_getBitmap("tex/tree.tga");
+    EXPECT_EQ(c1, c2);
+    EXPECT_EQ(c1->getPixel(1, 2, false, false), p.at(1, 2));
+    theFactory.purge();
 
     // Archived bitmaps: tree.TGA reads tree.ebt, or tree.ebt_ps2 for the PS2.
     eRef<eBitmap> a = new eBitmap(2, 2, eBitmap::RGBA8);
