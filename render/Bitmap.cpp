@@ -578,8 +578,9 @@ void eBitmap::serialize(eArchive& ar)
             ar.swap(palette, PALETTE_SIZE);
         }
         ar << name;
-        // Reserved: always null. Anything else would be an object nobody owns.
-        eObject* reserved = nullptr;
+        // Reserved: always null. Anything else would be an object nobody
+        // owns; no class but a bitmap's is even made for it.
+        eBitmap* reserved = nullptr;
         ar.serializeObject(reserved);
         if (reserved)
             ar.failed();
