@@ -266,5 +266,7 @@ extern float g_maxDebugAnimSpeed;
 extern float eApplication_tick_delta;
 extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
 extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
+// How long the observer's controller took in its last update (seconds).
+extern float lastObserverTime;
 extern unsigned long long _StartFrameUS;
 extern bool _writeDemoAsBitmaps, _recordMovie;

@@ -37,7 +37,7 @@ public:
     void lockAll() { lockMask = 0xFFFFFFFFu; }
     void unlockAll() { lockMask = 0; }
     // No shape class exists that would show it.
-    void drawArrow(const ePoint3& from, const ePoint3& to, float, float, float, float, float, float, int) {}
+    void drawArrow(const ePoint3&, const ePoint3&, float, float, float, float, float, float, int) {}
 
     eArray<eRef<eTrashShape>> shapes;
     eArray<eRef<eTrashShape>> keptShapes;

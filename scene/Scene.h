@@ -14,6 +14,11 @@
 #include "scene/Pivot.h"
 #include "scene/Portal.h"
 
+class eBox2;
+class eDrawContext;
+class eObserver;
+class eSphere;
+
 class eScene : public ePivot
 {
     E_TYPE(eScene)
@@ -53,6 +58,29 @@ public:
     // Loads a scene archive and returns its "xref-pivot" child (else its
     // first actor child), detached; the current scene is left as it was.
     static eRef<eNode> loadXref(const char* path);
+
+    // Drawing with one camera: the draw context is set up for the observer,
+    // the visible sets are evaluated, then the tree is drawn in its two
+    // passes (opaque, then transparent) and an optional debug pass.
+    void draw(eDrawContext* dc, eObserver* observer);
+    void draw2Passes(eDrawContext* dc, eObserver* observer);
+
+    // Portal visibility: the sets (bit i for set i) that the draw context's
+    // observer sees through the portals, starting from the sets holding the
+    // eye; -1 (every set) without sets, for an orthographic camera or an eye
+    // outside every set.
+    unsigned int evalVis(eDrawContext* dc);
+    // One step of the walk: mask extended by what the set shows through the
+    // window (normalised device coordinates).
+    unsigned int recursiveEvalVis(unsigned int mask, unsigned int visited, const eBox2& window, int set,
+                                  unsigned long long excluded);
+    // True when the portal's projection overlaps the window; out receives
+    // the overlap.
+    bool canSeeThrough(eBox2& out, ePortal& portal, const eBox2& window);
+    // The sets (0..31) whose localizers hold the point, or hold or cross the
+    // sphere.
+    unsigned int evalPtVisMask(const ePoint3& p);
+    unsigned int evalSphVisMask(const eSphere& s);
 
     // What the scene needs of the load-time passes built over it; each may
     // be unset, and its step then does nothing.

@@ -1,0 +1,3 @@
+#include "game/shell/LevelList.h"
+
+eLevelList theGame;

@@ -1,0 +1,3 @@
+#include "net/NetMgr.h"
+
+eNetMgr theNetMgr;

@@ -1,0 +1,29 @@
+// theNetMgr: the network manager of multi-player matches. Here only the
+// players' chosen avatars, which the player viewports show through static
+// switches.
+#pragma once
+
+class eNetMgr
+{
+public:
+    enum
+    {
+        MAX_PLAYERS = 8,
+        NO_AVATAR = 0xFF
+    };
+
+    // The avatar byte of the slot's player (NO_AVATAR when none is chosen).
+    unsigned char getPlayerAvatar(int slot) const
+    {
+        return slot >= 0 && slot < MAX_PLAYERS ? avatars[slot] : (unsigned char)NO_AVATAR;
+    }
+    void setPlayerAvatar(int slot, unsigned char avatar)
+    {
+        if (slot >= 0 && slot < MAX_PLAYERS)
+            avatars[slot] = avatar;
+    }
+
+    unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+extern eNetMgr theNetMgr;

@@ -1,0 +1,31 @@
+#include "script/runtime/StaticPool.h"
+
+#include "core/Log.h"
+
+#include <cstring>
+
+StaticPool theStaticPool;
+
+void StaticPool::registerNode(const char* name, const eTypeInfo* type, const char* owner, eNode** cell)
+{
+    if (findNode(name) >= 0)
+        errorf("StaticPool::registerNode(): global node '%s' registered twice.", name);
+    if (nodeCount >= MAX_NODES)
+        errorf("StaticPool::registerNode(): too many global nodes (max %i).", int(MAX_NODES));
+    nodes[nodeCount++] = NodeSlot{name, type, owner, cell};
+}
+
+int StaticPool::findNode(const char* name) const
+{
+    for (int i = 0; i < nodeCount; ++i)
+        if (std::strcmp(nodes[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+eNode* StaticPool::getNode(int slot) const
+{
+    if (slot < 0 || slot >= nodeCount || !nodes[slot].cell)
+        return nullptr;
+    return *nodes[slot].cell;
+}

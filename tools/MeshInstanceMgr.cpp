@@ -1,0 +1,3 @@
+#include "tools/MeshInstanceMgr.h"
+
+eMeshInstanceMgr theMeshInstanceMgr;
