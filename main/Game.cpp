@@ -2,6 +2,8 @@
 
 #include "app/StartupStages.h"
 #include "core/Log.h"
+#include "scene/MPGame.h"
+#include "scene/Observer.h"
 #include "scene/Scene.h"
 
 int eDemoGame::parseOption(const eString& option)
@@ -22,6 +24,12 @@ int eDemoGame::init()
     eApplication::init();
     if (!sceneName.isEmpty())
         loadScene(sceneName, true);
+    // The level has no players yet: it is seen through the free observer,
+    // made again inside the loaded scene.
+    createObserver();
+    theMPGame.detachAllPlayers();
+    if (eObserver* o = static_cast<eObserver*>(observer.get()))
+        theMPGame.attachPlayer(nullptr, o);
     restartScene();
     preMainLoop();
     return 1;
@@ -32,5 +40,6 @@ eApplication* create()
     // The AI, game and horse packages join here as they come.
     usingEngine();
     eScene_registerWithApplication();
+    eMPGame_registerWithApplication();
     return new eDemoGame();
 }

@@ -1,6 +1,7 @@
 #include "scene/MPGame.h"
 
 #include "app/Application.h"
+#include "core/DebugShapes.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
@@ -237,8 +238,19 @@ void eMPGame_registerWithApplication()
     eApplication::SceneHooks& h = eApplication::_SceneHooks;
     h.findDefaultCamera = &findDefaultCamera;
     h.newObserver = &newObserver;
+    h.defaultObserver = [](eRefCounter* o) {
+        if (eObserver* obs = asObserver(o))
+        {
+            obs->setPersp(75.0f);
+            obs->setRange(16.0f, 220000.0f);
+            obs->localSRP.position = ePoint3(0.0f, -1536.0f, 768.0f);
+            obs->setPitchYaw(30.0f, 0.0f);
+        }
+    };
     h.draw = [](eDrawContext* dc, eRefCounter* s, eRefCounter*) {
         if (s && s->instanceOf(&eScene::_TypeInfo))
             theMPGame.draw(dc, static_cast<eScene*>(s));
     };
+    h.trashStart = []() { theTrash.start(); };
+    h.trashEmpty = []() { theTrash.empty(); };
 }

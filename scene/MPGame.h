@@ -100,8 +100,10 @@ public:
 extern eMPGame theMPGame;
 
 // Makes the application draw its scene through the player viewports, make
-// its free observer ("$observer", attached to the scene) and cut it to the
-// scene's "defaultCamera..." camera node when one exists.
+// its free observer ("$observer", attached to the scene, perspective with
+// the range 16 to 220000, looking down from behind the origin) and cut it to
+// the scene's "defaultCamera..." camera node when one exists; the debug
+// shapes follow the frames.
 void eMPGame_registerWithApplication();
 
 extern unsigned int eMPGame_ClassID;

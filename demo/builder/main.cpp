@@ -11,6 +11,7 @@
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/lang.h"
+#include "game/camera/Camera.h"
 #include "scene/Scene.h"
 #include "render/ImageLoad.h"
 #include "render/Texture.h"
@@ -127,8 +128,8 @@ void buildLocalization()
 }
 
 // The demo level: a scene archive written by the engine's own writer, with
-// its background colour, a small tree of groups, transforms and pivots, and
-// textured meshes.
+// its background colour, a small tree of groups, transforms and pivots,
+// textured meshes and the camera the game looks through.
 void buildDemoScene()
 {
     eRef<eScene> scene = new eScene();
@@ -150,6 +151,16 @@ void buildDemoScene()
     turntable->setPos(ePoint3(0.0f, 20.0f, 0.0f));
     turntable->setInitialSRP(turntable->localSRP);
     buildDemoMeshes(world);
+
+    // The camera stands back and above the gallery, looking down at its
+    // middle box.
+    eCamera* camera = new eCamera();
+    camera->setName(eString("defaultCamera01"));
+    camera->fovX = 0.6981317f; // 40 degrees
+    const ePoint3 target(0.0f, 0.0f, 0.8f);
+    camera->localSRP.position = target + ePoint3(3.0f, -13.0f, 6.2f) * 2.4f;
+    camera->setDir((target - camera->localSRP.position).normalize());
+    camera->attachTo(world, -1);
     eArchive ar;
     ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
     eObject* root = scene.get();
