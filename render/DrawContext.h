@@ -79,8 +79,8 @@ public:
     int vfSphereCull(const eSphere& s) const;
     int vfBoxCull(const eBox3& b) const;
     // The camera's planes in view coordinates, (a, b, c, d) with a point
-    // inside when a x + b y + c z + d >= 0: left, right, top, bottom, near,
-    // far, then the four wider guard planes. The observer sets them when the
+    // inside when a x + b y + c z + d >= 0: bottom, top, left, right, near,
+    // far, then the four wider guard planes (bottom, top, left, right). The observer sets them when the
     // frame begins; its perspective projection is kept for endOrtho2D.
     void setViewPlanes(const ePoint4 frustum[6], const ePoint4 guard[4]);
     void setPerspective(const eMatrix4& projection) { perspective = projection; }
