@@ -228,13 +228,13 @@ const unsigned char* exdc_getSkinningInputBufferPNA(eTriSetHandle handle)
 
 void drawGeosetToDL(eGeoSet* g, int mtxIndex, bool instanced)
 {
+    // In instanced lists every vertex carries the body's matrix index.
     if (g->primType() != eGeoSet::PRIM_INDEXED_STRIPS)
     {
-        endc_drawIndices(g);
+        endc_drawIndices(g, mtxIndex, instanced);
         return;
     }
-    // Strips strip by strip. In instanced lists every vertex carries the
-    // body's matrix index.
+    // Strips strip by strip.
     const unsigned short* idx = g->indexArray->items;
     int total = g->indexArray->count;
     int s = 0;

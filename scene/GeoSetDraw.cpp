@@ -48,6 +48,8 @@ struct DrawTriActionGCN : eTriAction
 {
     int left = 0;    // triangles still to send
     int inRun = 0;   // triangles left in the open primitive
+    int mtxIndex = 0;
+    bool instanced = false;
     void process(eGeoSet* g, int i0, int i1, int i2) override
     {
         if (left <= 0)
@@ -57,9 +59,9 @@ struct DrawTriActionGCN : eTriAction
             inRun = left < 21845 ? left : 21845;
             gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, uint32_t(3 * inRun));
         }
-        kickIndexedVertex(g, i0, g->numTexCoordArrays, 0, false);
-        kickIndexedVertex(g, i1, g->numTexCoordArrays, 0, false);
-        kickIndexedVertex(g, i2, g->numTexCoordArrays, 0, false);
+        kickIndexedVertex(g, i0, g->numTexCoordArrays, mtxIndex, instanced);
+        kickIndexedVertex(g, i1, g->numTexCoordArrays, mtxIndex, instanced);
+        kickIndexedVertex(g, i2, g->numTexCoordArrays, mtxIndex, instanced);
         --left;
         if (--inRun == 0)
             gfxEnd();
@@ -196,12 +198,14 @@ void gcn_enableScreenEnv(eDrawContext* dc)
     gfxLoadTexMtx(t, GFX_TEXMTX0, GFX_MTX3x4);
 }
 
-void endc_drawIndices(eGeoSet* g)
+void endc_drawIndices(eGeoSet* g, int mtxIndex, bool instanced)
 {
     CountTris count;
     g->processTriAction(&count);
     DrawTriActionGCN draw;
     draw.left = count.n;
+    draw.mtxIndex = mtxIndex;
+    draw.instanced = instanced;
     g->processTriAction(&draw);
 }
 

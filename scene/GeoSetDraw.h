@@ -23,4 +23,6 @@ void setGeosetArrays(bool colourClipFix, eGeoSet* g, int unused, bool instanced)
 // Texture coordinate 0 generated from the normals, following the view.
 void gcn_enableScreenEnv(eDrawContext* dc);
 // The triangles as indexed GX triangles (runs of at most 65,535 vertices).
-void endc_drawIndices(eGeoSet* g);
+// In an instanced body every vertex also carries the body's position and
+// texture matrix index, as the instanced layout declares them.
+void endc_drawIndices(eGeoSet* g, int mtxIndex = 0, bool instanced = false);

@@ -11,9 +11,9 @@
 
 namespace
 {
-// A triangle of 8 x 8 pixels at the origin, white, as one indexed strip
-// (instanced geo sets are stripped).
-eGeoSet* smallTriangle()
+// A triangle of 8 x 8 pixels at the origin, white, as one indexed strip or
+// as an indexed triangle list.
+eGeoSet* smallTriangle(bool strip = true)
 {
     eGeoSet* g = new eGeoSet();
     g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_COLORS;
@@ -26,12 +26,14 @@ eGeoSet* smallTriangle()
         g->colorArray->items[i] = eRGBAColor{255, 255, 255, 255};
     }
     eIndexArray* idx = new eIndexArray(3);
-    eIndexArray* strips = new eIndexArray(1);
     for (int i = 0; i < 3; ++i)
         idx->items[i] = (unsigned short)i;
-    strips->items[0] = 3;
     g->indexArray = idx;
-    g->stripLength = strips;
+    if (strip)
+    {
+        g->stripLength = new eIndexArray(1);
+        g->stripLength->items[0] = 3;
+    }
     return g;
 }
 
@@ -62,13 +64,19 @@ TEST(TriSet, InstancedBodiesTakeTheirOwnMatrices)
         m[0][3] = 12.0f * float(i);
         gfxLoadPosMtx(m, GFX_PNMTX0 + 3 * uint32_t(i));
     }
-    eRef<eGeoSet> g = smallTriangle();
-    const eTriSetHandle h = exdc_compileTriSet(g, nullptr, nullptr, true);
-    ASSERT_NE(h, 0);
-    exdc_drawInstancedTriSet(h, 3);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(litPixelsAt(12 * i) > 0, i < 3) << i;
-    exdc_deleteTriSet(h);
+    // Strips and plain indexed triangles alike.
+    for (bool strip : {true, false})
+    {
+        SCOPED_TRACE(strip ? "strips" : "triangles");
+        clearScene();
+        eRef<eGeoSet> g = smallTriangle(strip);
+        const eTriSetHandle h = exdc_compileTriSet(g, nullptr, nullptr, true);
+        ASSERT_NE(h, 0);
+        exdc_drawInstancedTriSet(h, 3);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(litPixelsAt(12 * i) > 0, i < 3) << i;
+        exdc_deleteTriSet(h);
+    }
     exdc_deleteTriSet(0);
 }
 
