@@ -13,7 +13,6 @@
 
 #include <ostream>
 
-
 E_TYPE_IMPL(eMaterial, eRefCounter, 0x1003, TYPE_CLASS, &eMaterial::handler, nullptr, 0)
 
 int eMaterial::_InstanceCount = 0;
@@ -275,10 +274,4 @@ void restartMaterialBitmaps(eMaterial* m)
     for (int i = 0; i < m->maps.count; ++i)
         if (eBitmap* b = m->getMapBitmap(i))
             b->restart();
-}
-
-const char* firstMapBitmapName(eMaterial* m)
-{
-    eBitmap* b = m ? m->getMapBitmap(0) : nullptr;
-    return b ? b->getName().c_str() : nullptr;
 }

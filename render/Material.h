@@ -123,5 +123,3 @@ bool hasAnyTexTransform(eMaterial* m);
 
 // Starts every map's bitmap again from its first frame (image lists).
 void restartMaterialBitmaps(eMaterial* m);
-// The name of the bitmap of the first map, or null.
-const char* firstMapBitmapName(eMaterial* m);

@@ -4,6 +4,7 @@
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
+#include "render/Bitmap.h"
 #include "render/DrawContext.h"
 #include "render/Material.h"
 #include "scene/GeoSetDraw.h"
@@ -241,8 +242,8 @@ void eTriMesh::serialize(eArchive& ar)
     // Collision-only meshes are marked by their texture's name.
     if (material && material->getNumMaps() > 0)
     {
-        const char* n = firstMapBitmapName(material);
-        if (n && std::strstr(n, "invisible"))
+        eBitmap* first = material->getMapBitmap(0);
+        if (first && std::strstr(first->getName().c_str(), "invisible"))
         {
             setCollisionOnly(true);
             setVisible(false);

@@ -3,7 +3,9 @@
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Cloner.h"
+#include "render/Bitmap.h"
 #include "render/Material.h"
+#include "render/Texture.h"
 #include "scene/GeoSet.h"
 #include "scene/MeshRecordWriter.h"
 #include "scene/SRP.h"
@@ -339,6 +341,40 @@ TEST(TriMesh, CloneWithAModifierThatCannotShare)
     ASSERT_NE(copy->getGeoSet(), g);
     EXPECT_NE(copy->getGeoSet()->pointArray.get(), g->pointArray.get());
     EXPECT_EQ(copy->getGeoSet()->indexArray.get(), g->indexArray.get());
+}
+
+TEST(TriMesh, TextureNamedInvisibleMakesACollisionOnlyMesh)
+{
+    // The names of the material's maps, first map first; the bitmaps are
+    // archived by name, as exported levels hold them.
+    struct Case
+    {
+        std::vector<const char*> maps;
+        bool hidden;
+    } cases[] = {
+        {{"walls\\fence_invisible_02.tga"}, true},
+        {{"invisible"}, true},
+        {{"walls\\fence_Invisible_02.tga"}, false}, // the word is case-sensitive
+        {{"walls\\fence.tga", "invisible.tga"}, false}, // only the first map counts
+        {{}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.maps.empty() ? "no maps" : c.maps[0]);
+        eMaterial* material = new eMaterial;
+        for (const char* name : c.maps)
+        {
+            eBitmap* b = new eBitmap(4, 4, eBitmap::RGBA8);
+            b->setName(eString(name));
+            material->addMap(new eTexture(b));
+        }
+        eRef<eTriMesh> m = new eTriMesh(eString("fence"), nullptr, material, eBox3());
+        m->setGeoSet(makeGeoSet(3, {0, 1, 2}));
+        eRef<eTriMesh> back = loadMesh(saveMesh(m, 177));
+        EXPECT_EQ((back->flags & 0x00010000u) != 0, c.hidden);
+        EXPECT_EQ((back->flags & 0x00000001u) == 0, c.hidden);
+        EXPECT_EQ(back->getGeoSet()->numVerts, 3);
+    }
 }
 
 // ---------------------------------------------------------------------------
