@@ -69,16 +69,14 @@ void eFactory::purge()
     entries.empty();
 }
 
-namespace {
-eRef<eRefCounter> loadBitmap(const char* name)
+eRef<eRefCounter> theFactory_loadBitmap(const char* name)
 {
     return eRef<eRefCounter>(eBitmap::load(name).get());
 }
-} // namespace
 
 eRef<eBitmap> theFactory_getBitmap(eString name)
 {
-    eRef<eRefCounter> r = theFactory.get(name, &loadBitmap);
+    eRef<eRefCounter> r = theFactory.get(name, &theFactory_loadBitmap);
     eRefCounter* object = r;
     // Image lists (registered by the image-list code) animate per user.
     static const eTypeInfo* iflType = eTypeInfo::getTypeInfoByName("eIflBitmap");

@@ -2,6 +2,7 @@
 
 #include "app/StartupStages.h"
 #include "core/Log.h"
+#include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
@@ -23,7 +24,12 @@ int eDemoGame::init()
 {
     eApplication::init();
     if (!sceneName.isEmpty())
+    {
         loadScene(sceneName, true);
+        // The textures the level names by file are loaded with the level.
+        if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+            reloadTextures_process(static_cast<eScene*>(s));
+    }
     // The level has no players yet: it is seen through the free observer,
     // made again inside the loaded scene.
     createObserver();

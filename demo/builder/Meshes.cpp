@@ -1,8 +1,10 @@
 // The demo level's meshes: a ground and three boxes, each with a material of
 // its own (a light-mapped ground, a plain textured box, a box with a decal
-// overlaid by its alpha and a grey-rendered box). The textures are generated
-// here and stored with their pixels in the level archive. Until the level has
-// lights, the vertex colours carry the sunlight of a fixed direction.
+// overlaid by its alpha and a grey-rendered box). The checker box's texture
+// is an image file on the disc that the level names, as exported levels do;
+// the other textures are generated here and stored with their pixels in the
+// level archive. Until the level has lights, the vertex colours carry the
+// sunlight of a fixed direction.
 #include "Meshes.h"
 
 #include "core/Archive.h"
@@ -94,11 +96,14 @@ eTexture* groundLight()
     }, true);
 }
 
-eTexture* checker()
+// A texture of an image file: the bitmap carries only the file's name, which
+// is all the level archives of it; the game loads the file when it loads the
+// level.
+eTexture* imageFile(const char* name)
 {
-    return picture(32, [](int x, int y) {
-        return ((x / 8 + y / 8) & 1) ? eColor4ub{32, 128, 224, 255} : eColor4ub{240, 240, 240, 255};
-    });
+    eBitmap* b = new eBitmap();
+    b->setName(eString(name));
+    return new eTexture(b);
 }
 
 eTexture* bricks()
@@ -244,7 +249,8 @@ void buildDemoMeshes(eGroup* parent)
     groundMat->getShaderData()->setFloat(1, 0.75f);
     addMesh("ground", gallery, groundMat, ground(8.0f), ePoint3(0, 0, 0));
 
-    addMesh("checkerBox", gallery, material({checker()}, lit), box(1.0f, 1.0f, 1.0f), ePoint3(-4, 0, 0));
+    addMesh("checkerBox", gallery, material({imageFile(kCheckerTexture)}, lit), box(1.0f, 1.0f, 1.0f),
+            ePoint3(-4, 0, 0));
     addMesh("decalBox", gallery, material({bricks(), star()}, lit), box(1.0f, 1.0f, 1.5f), ePoint3(0, 0, 0));
     addMesh("greyBox", gallery, material({stripes()}, lit, "GrayColor1"), box(1.0f, 1.0f, 0.75f),
             ePoint3(4, 0, 0));

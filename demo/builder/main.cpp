@@ -170,7 +170,10 @@ void buildDemoScene()
 }
 
 // The textures: generated pictures written with the engine's TGA writer.
-// textures/checker.tga is the demo mesh's texture.
+// The level names textures/checker.tga for its checker box; the game reads
+// bitmaps from their archived form by default, so beside the TGA goes
+// textures/checker.ebt: an object archive of the bitmap that the TGA reader
+// makes of the file written.
 void buildTextures()
 {
     eRef<eBitmap> checker = new eCheckerboard(64, 64, 8, 8, eBitmap::RGBA8, 0xFF2080E0u, 0xFFF0F0F0u);
@@ -178,6 +181,17 @@ void buildTextures()
     if (bytes.empty())
         errorf("demo_builder: cannot encode textures/checker.tga.");
     writeDisc("textures/checker.tga", bytes.data(), bytes.size());
+
+    eRef<eBitmap> read = tgaParse(kCheckerTexture, bytes.data(), unsigned(bytes.size()));
+    const unsigned char mode = eBitmap::_ImageSerializationMode;
+    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = read.get();
+    ar.serializeObject(root);
+    ar.saveClose();
+    eBitmap::_ImageSerializationMode = mode;
+    writeDisc("textures/checker.ebt", ar.data(), ar.length());
 }
 
 } // namespace
@@ -195,7 +209,7 @@ int main(int argc, char** argv)
 
     buildOptions();
     buildLocalization();
-    buildDemoScene();
     buildTextures();
+    buildDemoScene();
     return 0;
 }

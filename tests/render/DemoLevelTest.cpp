@@ -1,12 +1,22 @@
 // The demo disc's level drawn through the draw context: a light-mapped
-// ground and three boxes of their own materials, seen from a fixed eye.
+// ground and three boxes of their own materials, seen from a fixed eye. The
+// checker box's texture is an image file of the disc that the level names.
+#include "ImageFixtures.h"
 #include "RenderSupport.h"
 
+#include "app/GlobalSettings.h"
 #include "core/Archive.h"
+#include "core/FS.h"
+#include "platform/disc/disc.h"
+#include "render/Bitmap.h"
 #include "render/DrawContext.h"
+#include "render/Material.h"
+#include "render/ReloadTextures.h"
 #include "render/ShaderFactory.h"
 #include "render/TevRegisters.h"
 #include "scene/Scene.h"
+#include "scene/Traverse.h"
+#include "scene/TriMesh.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -24,6 +34,25 @@ TEST(DemoLevel, TexturedMeshesDrawAsTheReference)
                                                                 eScene::AR_VERSION_CURRENT, "demo.ar"));
     ASSERT_TRUE(scene);
     ASSERT_TRUE(scene->findNode(eString("gallery")));
+
+    // The level holds the texture's file name only; loading the level's
+    // textures reads the file in the form the game reads by default.
+    eTriMesh* box = static_cast<eTriMesh*>(findNodeByNameAndType(scene, eString("checkerBox"), &eTriMesh::_TypeInfo));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getMaterial()->getMapBitmap(0)->width, 0);
+    {
+        SettingsGuard settings;
+        theGlobalSettings.archivedBitmaps = true;
+        theGlobalSettings.wiiSim = true;
+        theGlobalSettings.ps2Sim = theGlobalSettings.xboxSim = theGlobalSettings.textureLowQuality = false;
+        discSetRoot((binaryDir() + "/disc").c_str());
+        eFS::shutdown();
+        reloadTextures_process(scene.get());
+        eFS::shutdown();
+    }
+    eBitmap* checker = box->getMaterial()->getMapBitmap(0);
+    EXPECT_EQ(checker->getName(), eString("textures\\checker.tga"));
+    EXPECT_EQ(checker->width, 64);
 
     const int w = 128, h = 96;
     beginMaterialScene();

@@ -340,9 +340,15 @@ TEST(ImageFiles, DemoDiscTexture)
     SettingsGuard guard;
     useSettings(false);
     eRef<eBitmap> b = eBitmap::load("textures/checker.tga");
+    // By default the game reads the archived form beside it: the same picture.
+    useSettings(true);
+    eRef<eBitmap> archived = eBitmap::load("textures\\checker.tga");
     eFS::shutdown();
     EXPECT_EQ(b->width, 64);
     EXPECT_EQ(b->height, 64);
     EXPECT_TRUE(b->isValid());
     EXPECT_NE(b->getPixel(0, 0, false, false), b->getPixel(8, 0, false, false));
+    ASSERT_EQ(archived->width, 64);
+    ASSERT_EQ(archived->format, b->format);
+    EXPECT_EQ(std::memcmp(archived->getImage(), b->getImage(), size_t(b->getImageSize())), 0);
 }

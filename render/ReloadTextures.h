@@ -1,0 +1,41 @@
+// The texture reload pass. Levels and models archive a named bitmap by its
+// file name only; such a bitmap reads back as an empty 0 x 0 picture that
+// carries the name. After loading, this pass walks the nodes (and the nodes
+// that script actors' gadgets keep) and gives every texture holding such a
+// bitmap the bitmap of that name from the resource factory, so a file used by
+// many materials is loaded once and shared.
+#pragma once
+
+#include "core/Array.h"
+#include "core/Ref.h"
+#include "scene/Traverse.h"
+
+class eBitmap;
+class eMaterial;
+class eNode;
+
+class eReloadTextures : public eTraverseAction2
+{
+public:
+    eReloadTextures(bool skipActors, bool second);
+    ~eReloadTextures() override;
+
+    int action(eNode* node) override;
+    using eTraverseAction2::action;
+
+    // Every texture of the material whose bitmap has no size gets the loaded
+    // bitmap of its name; textures with a picture are left alone.
+    void processMaterial(eMaterial* material);
+    // The loaded bitmap of the bitmap's name (noted in uniqueBitmaps); an
+    // unnamed bitmap is its own answer.
+    eRef<eBitmap> uniqueBitmapAction(eBitmap* bitmap);
+
+    eArray<eRef<eBitmap>> uniqueBitmaps; // what this pass has loaded, once each
+    bool skipActors;                     // nothing below an actor is visited
+    bool second;                         // carried for the callers; not read here
+};
+
+// The pass over the current scene.
+void reloadTextures_process(bool skipActors, bool second);
+// The pass over a subtree (actors included).
+void reloadTextures_process(eNode* node);
