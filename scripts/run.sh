@@ -19,11 +19,15 @@ export CCACHE_BASEDIR="$PWD"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=OFF
 cmake --build "$build" -j "$jobs" --target game demo_disc
+build=$(cd "$build" && pwd) # BUILD_DIR may be relative or absolute
 
-out=${FRAMES_DIR:-$PWD/$build/frames}
+out=${FRAMES_DIR:-$build/frames}
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 rm -f "$out"/frame_*.png "$out"/panic.png
 
-"$build/main/game" -disc="$PWD/$build/disc" -shots="$out" -frames="$frames" "$@"
+"$build/main/game" -disc="$build/disc" -shots="$out" -frames="$frames" "$@"
 
-echo "The game ran $frames frames; they are in $out (frame_000000.png ...)."
+# frame_000000.png is the black screen shown while the game starts.
+last=$(ls "$out"/frame_*.png 2>/dev/null | tail -n 1)
+echo "The game ran $frames frames; they are in $out (the last one: ${last:-none})."
