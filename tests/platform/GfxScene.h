@@ -3,7 +3,7 @@
 // reference pictures kept in tests/platform/gfx_ref.
 #pragma once
 
-#include "platform/gfx/gfx.h"
+#include "support/FrameSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -14,11 +14,8 @@ struct Rgba
     uint8_t r, g, b, a;
 };
 
-// gfxInit, then a w x h viewport and scissor, pixel format RGB8/Z24 without
-// dithering, an orthographic projection with (0, 0) at the top-left pixel
-// corner, y down, and view z from -1 (far) to 1 (near); identity matrices; no
-// culling; depth test off; the frame buffer cleared to clear (depth far); one
-// unlit colour channel from the vertex colour; one combiner stage passing it.
+// beginUnlitFrame (support/FrameSupport.h), then the standard vertex format
+// without texture coordinates.
 void beginScene(int w = 64, int h = 64, gfxColor clear = {0, 0, 0, 255});
 
 // Vertex format 0: position (three floats) and colour (RGBA8), both direct,
@@ -41,15 +38,9 @@ std::vector<uint8_t> encodeTexture(int format, const std::vector<Rgba>& img, int
 std::vector<uint8_t> encodeIndexTexture(int format, const std::vector<uint8_t>& idx, int w, int h);
 std::vector<uint8_t> encodeTlut(int format, const std::vector<Rgba>& pal);
 
-// The frame buffer's top-left w x h pixels, RGB.
-std::vector<uint8_t> grabRgb(int w, int h);
-
 // Compares the top-left w x h pixels with gfx_ref/<name>.png. On a mismatch or
 // a missing reference the picture is written to <build>/gfx_actual/<name>.png
 // and the returned text says what differs; an empty text means equal.
 std::string compareWithReference(const char* name, int w = 64, int h = 64);
-
-bool readPng(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h);
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h);
 
 #define EXPECT_MATCHES_REFERENCE(...) EXPECT_EQ(compareWithReference(__VA_ARGS__), "")

@@ -7,6 +7,7 @@
 #include "scene/GeoSet.h"
 #include "scene/GeoSetDraw.h"
 #include "scene/TriMesh.h"
+#include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -16,52 +17,6 @@
 namespace {
 
 const int W = 64, H = 64;
-
-void beginScene()
-{
-    gfxInit();
-    gfxSetPixelFormat(GFX_PF_RGB8_Z24, GFX_ZC_LINEAR);
-    gfxSetDither(false);
-    gfxSetViewport(0, 0, float(W), float(H), 0, 1);
-    gfxSetScissor(0, 0, W, H);
-    gfxMtx44 p;
-    gfxMtxOrtho(p, 0, float(H), 0, float(W), -1, 1);
-    gfxSetProjection(p, GFX_ORTHOGRAPHIC);
-    gfxMtx34 id;
-    gfxMtxIdentity(id);
-    gfxLoadPosMtx(id, GFX_PNMTX0);
-    gfxLoadNrmMtx(id, GFX_PNMTX0);
-    gfxSetCurrentMtx(GFX_PNMTX0);
-    gfxSetCullMode(GFX_CULL_NONE);
-    gfxSetZMode(false, GFX_ALWAYS, false);
-    gfxSetNumChans(1);
-    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, 0, GFX_DF_NONE, GFX_AF_NONE);
-    gfxSetNumTexGens(0);
-    gfxSetNumTevStages(1);
-    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
-    gfxSetTevOp(0, GFX_PASSCLR);
-    gfxSetCopyClear(gfxColor{0, 0, 0, 255}, 0xFFFFFF);
-    gfxSetDispCopySrc(0, 0, W, H);
-    gfxSetDispCopyDst(W, H);
-}
-
-void clearFrame()
-{
-    std::vector<unsigned char> sink(size_t(W) * H * 3);
-    gfxCopyDisp(sink.data(), true);
-}
-
-std::vector<unsigned char> grab()
-{
-    std::vector<unsigned char> px;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-        {
-            gfxColor c = gfxPeekColor(x, y);
-            px.insert(px.end(), {c.r, c.g, c.b});
-        }
-    return px;
-}
 
 // A fan of n triangles around the centre, each vertex its own colour.
 eGeoSet* makeFan(int n)
@@ -107,20 +62,19 @@ void packLayout1(eGeoSet* g)
 // Immediate and compiled drawing of the same geo set.
 void expectListDrawsLikeImmediate(eGeoSet* g)
 {
-    beginScene();
-    clearFrame();
+    beginUnlitFrame(W, H);
     drawGeoSet(nullptr, g, 0);
-    std::vector<unsigned char> immediate = grab();
+    std::vector<unsigned char> immediate = grabRgb(W, H);
     int lit = 0;
     for (size_t i = 0; i < immediate.size(); ++i)
         lit += immediate[i] != 0;
     EXPECT_GT(lit, 1000);
 
-    clearFrame();
+    clearFrame(W, H);
     g->compileDList(nullptr, nullptr);
     ASSERT_NE(g->listID, 0);
     drawGeoSet(nullptr, g, 0);
-    EXPECT_EQ(grab(), immediate);
+    EXPECT_EQ(grabRgb(W, H), immediate);
 }
 
 } // namespace
@@ -161,8 +115,7 @@ TEST(MeshDraw, VertexColoursReachThePixels)
     eRef<eGeoSet> g = makeFan(3);
     for (int i = 0; i < g->numVerts; ++i)
         g->colorArray->items[i] = eRGBAColor{200, 100, 50, 255};
-    beginScene();
-    clearFrame();
+    beginUnlitFrame(W, H);
     g->compileDList(nullptr, nullptr);
     drawGeoSet(nullptr, g, 0);
     gfxColor c = gfxPeekColor(34, 32);
@@ -178,7 +131,7 @@ TEST(MeshDraw, IndexWidthFollowsTheVertexCount)
     for (int n : {254, 255})
     {
         eRef<eGeoSet> g = makeFan(n); // n + 1 vertices
-        beginScene();
+        beginUnlitFrame(W, H);
         g->compileDList(nullptr, nullptr);
         const eNNativeTriSet* ts = reinterpret_cast<const eNNativeTriSet*>(g->listID);
         // Three indices a triangle, one attribute of position and one of
@@ -191,7 +144,7 @@ TEST(MeshDraw, IndexWidthFollowsTheVertexCount)
 
 TEST(MeshDraw, MeshesCountAndCullThroughTheDrawContext)
 {
-    beginScene();
+    beginUnlitFrame(W, H);
     eDrawContext dc;
     const ePoint4 frustum[6] = {{1, 0, 0, 0}, {-1, 0, 0, 64}, {0, 1, 0, 0}, {0, -1, 0, 64}, {0, 0, 1, 1}, {0, 0, -1, 1}};
     const ePoint4 guard[4] = {{1, 0, 0, 10}, {-1, 0, 0, 74}, {0, 1, 0, 10}, {0, -1, 0, 74}};
@@ -224,7 +177,7 @@ TEST(MeshDraw, MeshesCountAndCullThroughTheDrawContext)
 
 TEST(MeshDraw, SharedGeoSetCompilesOnce)
 {
-    beginScene();
+    beginUnlitFrame(W, H);
     eRef<eGeoSet> g = makeFan(6);
     eRef<eTriMesh> a = new eTriMesh(), b = new eTriMesh();
     a->setGeoSet(g);

@@ -3,18 +3,20 @@
 // comparison with reference pictures under tests/render/data.
 #pragma once
 
-#include "platform/gfx/gfx.h"
+#include "support/FrameSupport.h"
 
 #include <string>
 #include <vector>
 
 const int kSceneW = 64, kSceneH = 64;
 
-// gfxInit, drawInit, the viewport, a pixel format without dithering, an
-// orthographic projection with (0, 0) at the top-left, identity modelview,
-// no culling, depth test off, and the frame cleared to `clear`.
+// gfxInit, drawInit, setOrthoFrame (support/FrameSupport.h) and the frame
+// cleared to `clear`.
 void beginMaterialScene(gfxColor clear = {0, 0, 0, 255});
-void clearScene(gfxColor clear = {0, 0, 0, 255});
+inline void clearScene(gfxColor clear = {0, 0, 0, 255})
+{
+    clearFrame(kSceneW, kSceneH, clear);
+}
 
 // A quad (corners clockwise from the top-left) with a normal facing the
 // viewer, one colour and texture coordinates 0..1 in all three sets.
@@ -24,7 +26,10 @@ void drawSceneQuad(float x0, float y0, float x1, float y1, gfxColor colour = {25
 void drawSceneQuad(float x0, float y0, float x1, float y1, const gfxColor corners[4], bool bulge);
 
 // The frame's top-left w x h pixels, RGB.
-std::vector<unsigned char> grabScene(int w = kSceneW, int h = kSceneH);
+inline std::vector<unsigned char> grabScene(int w = kSceneW, int h = kSceneH)
+{
+    return grabRgb(w, h);
+}
 
 // Compares the frame's top-left w x h pixels with data/<name>.png; on a
 // mismatch or a missing reference the frame is written to
