@@ -13,7 +13,6 @@
 #include "render/Material.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
@@ -59,33 +58,22 @@ TEST(DemoLevel, TexturedMeshesDrawAsTheReference)
     gfxSetViewport(0, 0, float(w), float(h), 0, 1);
     gfxSetScissor(0, 0, w, h);
     gfxSetZMode(true, GFX_LEQUAL, true);
-    gfxSetCopyClear(gfxColor{64, 89, 140, 255}, 0xFFFFFF);
-    gfxSetDispCopySrc(0, 0, w, h);
-    gfxSetDispCopyDst(w, h);
-    std::vector<unsigned char> sink(size_t(w) * h * 3);
-    gfxCopyDisp(sink.data(), true);
+    clearFrame(w, h, gfxColor{64, 89, 140, 255});
     gfxMtx44 p;
     gfxMtxPerspective(p, 50.0f, float(w) / float(h), 1.0f, 100.0f);
     gfxSetProjection(p, GFX_PERSPECTIVE);
 
-    eDrawContext* previous = eDrawContext::_Current;
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    dc->setGlobalAmbient(ePoint4(0.15f, 0.15f, 0.2f, 1.0f));
+    dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
+    // The opaque pass, then the transparent one.
+    for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
     {
-        _CurrentDepthFn = GFX_LEQUAL;
-        _CurrentDepthWrite = 1;
-        ets_setOpacity(1.0f, nullptr);
-        eRef<eDrawContext> dc = new eDrawContext();
-        dc->beginFrame(nullptr);
-        dc->setGlobalAmbient(ePoint4(0.15f, 0.15f, 0.2f, 1.0f));
-        dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
-        // The opaque pass, then the transparent one.
-        for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
-        {
-            dc->passMask = pass;
-            scene->outerDraw(dc);
-        }
-        dc->endFrame();
-        dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
+        dc->passMask = pass;
+        scene->outerDraw(dc);
     }
-    eDrawContext::_Current = previous;
+    dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
+    endSceneDrawContext(dc, previous);
     EXPECT_EQ(compareScene("demo_level", w, h), "");
 }

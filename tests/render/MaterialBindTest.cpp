@@ -20,19 +20,11 @@ struct BindFixture : ::testing::Test
     void SetUp() override
     {
         beginMaterialScene();
-        // Module state that earlier draw contexts left behind.
-        _CurrentDepthFn = GFX_LEQUAL;
-        _CurrentDepthWrite = 1;
-        ets_setOpacity(1.0f, nullptr);
-        previous = eDrawContext::_Current;
-        dc = new eDrawContext();
-        dc->beginFrame(nullptr);
+        dc = beginSceneDrawContext(previous);
     }
     void TearDown() override
     {
-        dc->endFrame();
-        dc = nullptr;
-        eDrawContext::_Current = previous; // a draw context kept for the process stays reachable
+        endSceneDrawContext(dc, previous);
         _numActiveA3DLights = 0;
         _LightMask = 0;
     }

@@ -1,6 +1,7 @@
 #include "RenderSupport.h"
 
 #include "render/DrawContext.h"
+#include "render/TevRegisters.h"
 #include "support/TestSupport.h"
 
 void beginMaterialScene(gfxColor clear)
@@ -53,4 +54,22 @@ std::string compareScene(const char* name, int w, int h)
 {
     return compareRgb(grabScene(w, h), w, h, sourceDir() + "/tests/render/data/" + name + ".png",
                       binaryDir() + "/render_actual/" + name + ".png");
+}
+
+eRef<eDrawContext> beginSceneDrawContext(eDrawContext*& previous)
+{
+    _CurrentDepthFn = GFX_LEQUAL;
+    _CurrentDepthWrite = 1;
+    ets_setOpacity(1.0f, nullptr);
+    previous = eDrawContext::_Current;
+    eRef<eDrawContext> dc = new eDrawContext();
+    dc->beginFrame(nullptr);
+    return dc;
+}
+
+void endSceneDrawContext(eRef<eDrawContext>& dc, eDrawContext* previous)
+{
+    dc->endFrame();
+    dc = nullptr;
+    eDrawContext::_Current = previous;
 }

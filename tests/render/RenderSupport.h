@@ -3,10 +3,13 @@
 // comparison with reference pictures under tests/render/data.
 #pragma once
 
+#include "core/Ref.h"
 #include "support/FrameSupport.h"
 
 #include <string>
 #include <vector>
+
+class eDrawContext;
 
 const int kSceneW = 64, kSceneH = 64;
 
@@ -35,5 +38,13 @@ inline std::vector<unsigned char> grabScene(int w = kSceneW, int h = kSceneH)
 // mismatch or a missing reference the frame is written to
 // <build>/render_actual/<name>.png and the text says so. Empty when equal.
 std::string compareScene(const char* name, int w = kSceneW, int h = kSceneH);
+
+// A new draw context in its frame, over the module state that draw contexts of
+// earlier tests left behind (depth function and writes, opacity 1). The draw
+// context it replaces as current is kept in `previous`; endSceneDrawContext
+// ends the frame, releases the new one and makes `previous` current again, so
+// that a draw context kept for the process stays reachable.
+eRef<eDrawContext> beginSceneDrawContext(eDrawContext*& previous);
+void endSceneDrawContext(eRef<eDrawContext>& dc, eDrawContext* previous);
 
 #define EXPECT_SCENE(name) EXPECT_EQ(compareScene(name), "")

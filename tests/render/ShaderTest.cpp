@@ -8,7 +8,6 @@
 #include "render/Material.h"
 #include "render/MaterialState.h"
 #include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
 #include "render/Texture.h"
 #include "support/TestSupport.h"
 
@@ -123,21 +122,14 @@ struct ShaderFixture : ::testing::Test
         if (!theShaderFactory)
             installShaderFactory();
         beginMaterialScene(gfxColor{30, 30, 30, 255});
-        _CurrentDepthFn = GFX_LEQUAL;
-        _CurrentDepthWrite = 1;
-        ets_setOpacity(1.0f, nullptr);
-        previous = eDrawContext::_Current;
-        dc = new eDrawContext();
-        dc->beginFrame(nullptr);
+        dc = beginSceneDrawContext(previous);
         dc->setGlobalAmbient(ePoint4(0.2f, 0.2f, 0.25f, 1.0f));
         lit = new eMaterialState;
     }
     void TearDown() override
     {
-        dc->endFrame();
         dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
-        dc = nullptr;
-        eDrawContext::_Current = previous; // a draw context kept for the process stays reachable
+        endSceneDrawContext(dc, previous);
     }
 
     eMaterial* material(std::initializer_list<eTexture*> maps, const char* shader = nullptr)
