@@ -2,6 +2,7 @@
 #include "core/Archive.h"
 #include "core/Msg.h"
 #include "script/runtime/String2.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -259,16 +260,7 @@ TEST(ActionTable, ArchiveVersions)
         table->add(toObject);
         table->add(toHero);
 
-        eArchive out;
-        out.saveBegin(version, false);
-        eObject* root = table.get();
-        out.serializeObject(root);
-        out.saveClose();
-
-        eArchive in;
-        eObject* loaded = in.loadFromMemory(out.data(), out.length(), version, version);
-        eRef<eActionTable> back = static_cast<eActionTable*>(loaded);
-        return back;
+        return loadRootAs<eActionTable>(saveRoot(table.get(), version), version, version);
     };
 
     eRef<eActionTable> v104 = roundTrip(104);

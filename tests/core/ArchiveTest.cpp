@@ -2,6 +2,7 @@
 #include "core/Box.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -81,18 +82,7 @@ E_TYPE_IMPL(eTestAbstractLink, eTestLink, 0x7E5A0003, TYPE_ABSTRACT, &eObject::h
 
 eObject* loadImage(const Bytes& b, int minimum = 139, int current = 177)
 {
-    eArchive ar;
-    return ar.loadFromMemory(b.data(), b.size(), minimum, current, "x.ar");
-}
-
-template <class T>
-Bytes saveRoot(T* root, int version = 160)
-{
-    eArchive ar;
-    ar.saveBegin(version, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    return saved(ar);
+    return loadRoot(b, minimum, current, "x.ar");
 }
 
 } // namespace
@@ -100,7 +90,7 @@ Bytes saveRoot(T* root, int version = 160)
 TEST(Archive, WorkedExampleOfAnIntMessage)
 {
     eRef<eIntMsg> msg = new eIntMsg(eString("abc"), 3);
-    Bytes b = saveRoot(msg.get());
+    Bytes b = saveRoot(msg.get(), 160);
     Bytes expected = Image()
                          .header(160, 2)
                          .u32(0)
@@ -224,7 +214,7 @@ TEST(Archive, SelfReferenceIsWrittenAsABackReference)
     eRef<eTestLink> a = new eTestLink;
     a->next = a.get();
     a->plain = a.get();
-    Bytes b = saveRoot(a.get());
+    Bytes b = saveRoot(a.get(), 160);
     Bytes expected = Image()
                          .header(160, 2)
                          .u32(0)
@@ -255,7 +245,7 @@ TEST(Archive, SharedStringsAndObjectsComeBackShared)
     a->next->label = name;   // same buffer: a back-reference
     a->next->next = shared;
     a->plain = shared.get(); // the same object through another field
-    Bytes b = saveRoot(a.get());
+    Bytes b = saveRoot(a.get(), 160);
 
     // a (0), "abc" (1), a->next (2): its label is "03 00 00 00" (index 1 + 2).
     Bytes head = Image().header(160, 5).u32(0).u32(0x7E5A0001).u32(0).u32(3).text("abc").u32(0).u32(0x7E5A0001).u32(3).b;
@@ -272,7 +262,7 @@ TEST(Archive, SharedStringsAndObjectsComeBackShared)
 TEST(Archive, EmptyStringIsABufferOfLengthZero)
 {
     eRef<eStringMsg> m = new eStringMsg(eString(), eString());
-    Bytes b = saveRoot(m.get());
+    Bytes b = saveRoot(m.get(), 160);
     // name: new buffer of length 0 (index 1); the value shares it (tag 3).
     Bytes expected = Image().header(160, 2).u32(0).u32(0x1020F042).u32(0).u32(0).u32(1).u32(3).b;
     EXPECT_EQ(b, expected);
@@ -488,7 +478,7 @@ TEST(Archive, ObjectsDroppedByTheirReaderStayValidUntilTheLoadEnds)
     eRef<eInt> box = new eInt(9);
     eRef<eRefMsg> inner = new eRefMsg(eString("i"), box);
     eRef<eRefMsg> outer = new eRefMsg(eString("o"), inner);
-    Bytes b = saveRoot(outer.get());
+    Bytes b = saveRoot(outer.get(), 160);
     eRef<eRefMsg> back = static_cast<eRefMsg*>(loadImage(b));
     auto* in = static_cast<eRefMsg*>(back->getParam());
     ASSERT_TRUE(in->instanceOf(&eRefMsg::_TypeInfo));

@@ -3,6 +3,7 @@
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -88,13 +89,7 @@ template <class T>
 eRef<T> roundTrip(T* msg)
 {
     eRef<T> keep(msg);
-    eArchive out;
-    out.saveBegin(177, false);
-    out.serializeObject(msg);
-    out.saveClose();
-    std::vector<unsigned char> bytes(out.data(), out.data() + out.length());
-    eArchive in;
-    eObject* o = in.loadFromMemory(bytes.data(), bytes.size(), 139, 177);
+    eObject* o = loadRoot(saveRoot(msg, 177), 139, 177);
     EXPECT_TRUE(o && o->getType() == msg->getType());
     return eRef<T>(static_cast<T*>(o));
 }

@@ -2,6 +2,7 @@
 #include "core/Cloner.h"
 #include "render/Bitmap.h"
 #include "render/GCTexture.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -25,20 +26,9 @@ public:
 E_TYPE_IMPL(eTestBitmapPair, eRefCounter, 0x7E5B0001, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
 template <class T>
-Bytes save(T* root, int version)
-{
-    eArchive ar;
-    ar.saveBegin(version, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    return Bytes(ar.data(), ar.data() + ar.length());
-}
-
-template <class T>
 eRef<T> load(const Bytes& b)
 {
-    eArchive ar;
-    return eRef<T>(static_cast<T*>(ar.loadFromMemory(b.data(), b.size(), 100, 177, "bmp.ar")));
+    return loadRootAs<T>(b, 100, 177, "bmp.ar");
 }
 
 // A bitmap with distinct bytes everywhere, a palette when the format has one,
@@ -96,9 +86,9 @@ TEST(Bitmap, FullRecordsRoundTripAtEachVersion)
         b->mipmapsDisabled = c.mips > 1;
         if (c.alpha)
             b->alphaSubBitmap = filled(16, 8, eBitmap::DXT1, 0);
-        Bytes first = save(b.get(), c.version);
+        Bytes first = saveRoot(b.get(), c.version);
         eRef<eBitmap> back = load<eBitmap>(first);
-        EXPECT_EQ(save(back.get(), c.version), first);
+        EXPECT_EQ(saveRoot(back.get(), c.version), first);
         EXPECT_EQ(back->width, 16);
         EXPECT_EQ(back->storedHeight, 8);
         EXPECT_EQ(back->format, c.format);
@@ -110,7 +100,7 @@ TEST(Bitmap, FullRecordsRoundTripAtEachVersion)
     }
     // Version 107 carries the stored dimensions, 106 does not.
     eRef<eBitmap> b = filled(4, 4, eBitmap::RGBA8, 0);
-    EXPECT_EQ(save(b.get(), 107).size(), save(b.get(), 106).size() + 8);
+    EXPECT_EQ(saveRoot(b.get(), 107).size(), saveRoot(b.get(), 106).size() + 8);
 }
 
 TEST(Bitmap, NamedBitmapsAreWrittenByName)
@@ -123,7 +113,7 @@ TEST(Bitmap, NamedBitmapsAreWrittenByName)
         pair->first->name = "levels/a.tga";
         pair->second = filled(4, 4, eBitmap::PAL8_RGBA8, 0); // unnamed: full record
         pair->marker = 0x1234567;
-        Bytes b = save(pair.get(), 177);
+        Bytes b = saveRoot(pair.get(), 177);
         eRef<eTestBitmapPair> back = load<eTestBitmapPair>(b);
         EXPECT_EQ(back->first->width, 0);
         EXPECT_EQ(back->first->height, 0);
@@ -141,7 +131,7 @@ TEST(Bitmap, NamedBitmapsAreWrittenByName)
 TEST(Bitmap, CorruptRecordsAreRefused)
 {
     eRef<eBitmap> b = filled(8, 8, eBitmap::RGBA8, 0);
-    Bytes good = save(b.get(), 177);
+    Bytes good = saveRoot(b.get(), 177);
     // Header (12 bytes), reference tag, class id: then width at 20.
     for (int at : {20, 24, 28, 32})
     {
@@ -179,7 +169,7 @@ TEST(Bitmap, CloneAndCopyFrom)
     EXPECT_EQ(d->mipLevelCount, 2);
     EXPECT_EQ(d->mipDataSize, b->mipDataSize);
     EXPECT_EQ(std::memcmp(d->image, b->image, size_t(b->getImageSize() + b->mipDataSize)), 0);
-    EXPECT_FALSE(save(d.get(), 177).empty());
+    EXPECT_FALSE(saveRoot(d.get(), 177).empty());
 }
 
 TEST(Bitmap, PixelAccess)
@@ -273,12 +263,12 @@ TEST(Bitmap, AlphaSubBitmapRingsAreCut)
     // A bitmap that is its own alpha sub-bitmap, and two that name each other.
     eRef<eBitmap> self = filled(8, 8, eBitmap::DXT1, 0);
     self->alphaSubBitmap = self;
-    Bytes one = save(self.get(), 177);
+    Bytes one = saveRoot(self.get(), 177);
     self->alphaSubBitmap = nullptr;
     eRef<eBitmap> a = filled(8, 8, eBitmap::DXT1, 0), b = filled(8, 8, eBitmap::DXT1, 0);
     a->alphaSubBitmap = b;
     b->alphaSubBitmap = a;
-    Bytes two = save(a.get(), 177);
+    Bytes two = saveRoot(a.get(), 177);
     b->alphaSubBitmap = nullptr;
     eRef<eBitmap> back = load<eBitmap>(one);
     EXPECT_EQ(back->alphaSubBitmap, nullptr);

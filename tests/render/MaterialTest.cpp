@@ -6,6 +6,7 @@
 #include "render/Material.h"
 #include "render/MaterialState.h"
 #include "render/ShaderFactory.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <vector>
@@ -14,21 +15,10 @@ namespace
 {
 typedef std::vector<unsigned char> Bytes;
 
-Bytes save(eObject* root, int version)
-{
-    eArchive ar;
-    ar.saveBegin(version, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    return Bytes(ar.data(), ar.data() + ar.length());
-}
-
 template <class T>
 eRef<T> load(const Bytes& b)
 {
-    eArchive ar;
-    eObject* o = ar.loadFromMemory(b.data(), b.size(), 100, 177, "m.ar");
-    return eRef<T>(static_cast<T*>(o));
+    return loadRootAs<T>(b, 100, 177, "m.ar");
 }
 
 // A root object written by hand: the serialize of the class under test runs
@@ -76,7 +66,7 @@ TEST(MaterialState, RecordsAtTheirVersionGates)
     {
         SCOPED_TRACE(c.version);
         eRef<eMaterialState> s = richState();
-        eRef<eMaterialState> back = load<eMaterialState>(save(s, c.version));
+        eRef<eMaterialState> back = load<eMaterialState>(saveRoot(s, c.version));
         EXPECT_EQ(back->diffuse.x, c.diffuse.x);
         EXPECT_EQ(back->diffuse.w, c.diffuse.w);
         EXPECT_EQ(back->ambient.x, c.version >= 116 ? 0.5f : grey.x);
@@ -141,7 +131,7 @@ TEST(Material, RecordsAtTheirVersionGates)
         m->alphaRef = 0.25f;
         m->setShaderData(new eShaderData(theShaderFactory->getShaderByName("Lightmap2")));
         m->getShaderData()->setFloat(1, 0.75f);
-        eRef<eMaterial> back = load<eMaterial>(save(m, c.version));
+        eRef<eMaterial> back = load<eMaterial>(saveRoot(m, c.version));
         EXPECT_EQ(back->flags, c.flags);
         ASSERT_TRUE(back->getMaterialState());
         EXPECT_EQ(back->getMaterialState()->shininess, 7.0f);
@@ -275,7 +265,7 @@ Bytes shaderRecord(const char* shader, const std::vector<RecordParam>& params, i
     eRef<Writer> w = new Writer;
     w->shader = shader;
     w->params = &params;
-    return save(w, version);
+    return saveRoot(w, version);
 }
 
 int floatBits(float f)
@@ -376,7 +366,7 @@ TEST(Material, LightMapNames)
     {
         SCOPED_TRACE(c.name);
         eRef<eMaterial> m = new eMaterial(namedTexture(c.name));
-        eRef<eMaterial> back = load<eMaterial>(save(m, 177));
+        eRef<eMaterial> back = load<eMaterial>(saveRoot(m, 177));
         ASSERT_EQ(back->getNumMaps(), 1);
         EXPECT_STREQ(back->getMapBitmap(0)->getName().c_str(), c.name);
         EXPECT_EQ((back->flags & eMaterial::HAS_LUMINANCE_MAP) != 0, c.luminance);

@@ -11,6 +11,7 @@
 #include "scene/SRP.h"
 #include "scene/Stripifier.h"
 #include "scene/TriMesh.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -81,9 +82,7 @@ std::vector<unsigned char> saveMesh(eTriMesh* m, int version, const eGeoSetRecor
 
 eRef<eTriMesh> loadMesh(const std::vector<unsigned char>& b)
 {
-    eArchive ar;
-    eObject* o = ar.loadFromMemory(b.data(), b.size(), 0, 177, "f.ar");
-    return eRef<eTriMesh>(static_cast<eTriMesh*>(o));
+    return loadRootAs<eTriMesh>(b, 0, 177, "f.ar");
 }
 
 // A mesh whose geo set exercises every row of the record.

@@ -6,6 +6,7 @@
 #include "scene/Group.h"
 #include "scene/Node.h"
 #include "scene/Traverse.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 #include "app/KeyToggles.h"
 
@@ -96,21 +97,10 @@ struct TestDrawContext : eDrawContext
     ~TestDrawContext() override { endFrame(); }
 };
 
-Bytes save(eObject* root, int version)
-{
-    eArchive ar;
-    ar.saveBegin(version, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    return Bytes(ar.data(), ar.data() + ar.length());
-}
-
 template <class T>
 eRef<T> load(const Bytes& b)
 {
-    eArchive ar;
-    eObject* o = ar.loadFromMemory(b.data(), b.size(), 100, 177, "n.ar");
-    return eRef<T>(static_cast<T*>(o));
+    return loadRootAs<T>(b, 100, 177, "n.ar");
 }
 
 std::vector<std::string> names(eGroup* g)
@@ -517,7 +507,7 @@ TEST(Node, ArchiveForm)
     eRef<eNode> n = new eNode;
     n->name = "n";
     n->sphBound.centre = ePoint3(5, 6, 7); // an empty sphere saves its centre as zero
-    Bytes b = save(n, 177);
+    Bytes b = saveRoot(n, 177);
     const unsigned char expected[] = {
         'q', 'u', 'i', 'b', 177, 0, 0, 0, 2, 0, 0, 0,
         0, 0, 0, 0, 0x00, 0x80, 0, 0,           // new eNode
@@ -537,7 +527,7 @@ TEST(Node, ArchiveForm)
 
     // Loading marks the node enabled on restart.
     n->flags &= ~unsigned(eNode::ENABLED_ON_RESTART);
-    eRef<eNode> back = load<eNode>(save(n, 177));
+    eRef<eNode> back = load<eNode>(saveRoot(n, 177));
     EXPECT_EQ(back->flags, 0x249Du);
     EXPECT_STREQ(back->name, "n");
 }
@@ -555,13 +545,13 @@ TEST(Node, ArchiveVersionGates)
         {140, 4, 0xFFFFFFFF, 0}, {141, 0xFFFFFFFF, 0xFFFFFFFF, 2}, {142, 4, 4, 2},
         {143, 0x8000, 0xFFFF8000, 2}, {144, 0x12345678, 0x12345678, 4},
     };
-    size_t base = save(eRef<eNode>(new eNode), 140).size();
+    size_t base = saveRoot(eRef<eNode>(new eNode), 140).size();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
         eRef<eNode> n = new eNode;
         n->visMask = c.mask;
-        Bytes b = save(n, c.version);
+        Bytes b = saveRoot(n, c.version);
         EXPECT_EQ(b.size(), base + c.maskBytes);
         EXPECT_EQ(load<eNode>(b)->visMask, c.loadedMask);
     }
@@ -571,7 +561,7 @@ TEST(Node, ArchiveVersionGates)
     {
         eRef<eNode> n = new eNode;
         n->flags |= eNode::D2;
-        EXPECT_EQ((load<eNode>(save(n, version))->flags & eNode::HAS_DRAW_PASS) != 0, version == 146) << version;
+        EXPECT_EQ((load<eNode>(saveRoot(n, version))->flags & eNode::HAS_DRAW_PASS) != 0, version == 146) << version;
     }
 }
 
@@ -590,7 +580,7 @@ TEST(Node, TreesArchiveWithParentsAndReferences)
     b->setALBox(box);
     b->setDrawPassMask(eNode::D1);
 
-    eRef<eGroup> back = load<eGroup>(save(root, 160));
+    eRef<eGroup> back = load<eGroup>(saveRoot(root, 160));
     ASSERT_EQ(back->numChildren(), 1);
     auto* m = static_cast<eGroup*>(back->getIthChild(0));
     ASSERT_EQ(m->numChildren(), 2);

@@ -6,6 +6,7 @@
 #include "game/camera/Camera.h"
 #include "render/DrawContext.h"
 #include "scene/Observer.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -54,14 +55,7 @@ E_TYPE_IMPL(CountingCtrl, eCameraCtrl, 0x7E5A0C01, TYPE_CLASS, &eObject::handler
 
 eRef<eObserver> roundTrip(eObserver* o, int version)
 {
-    eArchive out;
-    out.saveBegin(version, false);
-    eObject* root = o;
-    out.serializeObject(root);
-    out.saveClose();
-    std::vector<unsigned char> bytes(out.data(), out.data() + out.length());
-    eArchive in;
-    eObject* loaded = in.loadFromMemory(bytes.data(), bytes.size(), 0, 177, "observer.ar");
+    eObject* loaded = loadRoot(saveRoot(o, version), 0, 177, "observer.ar");
     EXPECT_TRUE(loaded && loaded->instanceOf(&eObserver::_TypeInfo));
     return static_cast<eObserver*>(loaded);
 }

@@ -6,6 +6,7 @@
 #include "core/Cloner.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -20,20 +21,9 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-Bytes save(eObject* root, int version)
-{
-    eArchive ar;
-    ar.saveBegin(version, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    return Bytes(ar.data(), ar.data() + ar.length());
-}
-
 eRef<eScene> load(const Bytes& b, const char* name = "lvl.ar")
 {
-    eArchive ar;
-    eObject* o = ar.loadFromMemory(b.data(), b.size(), eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, name);
-    return eRef<eScene>(static_cast<eScene*>(o));
+    return loadRootAs<eScene>(b, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, name);
 }
 
 ePortal portal(int a, int b, const char* name)
@@ -197,7 +187,7 @@ TEST(Scene, RoundTripAtTheCurrentVersion)
 {
     eRef<eScene> s = makeLevel();
     const std::string before = describe(s);
-    Bytes bytes = save(s, eScene::AR_VERSION_CURRENT);
+    Bytes bytes = saveRoot(s, eScene::AR_VERSION_CURRENT);
     s = nullptr;
 
     eRef<eScene> back = load(bytes);
@@ -222,7 +212,7 @@ TEST(Scene, RoundTripAtTheCurrentVersion)
     EXPECT_EQ(door->initialSRP, door->localSRP);
 
     // Saving the loaded scene gives the same bytes.
-    EXPECT_EQ(save(back, eScene::AR_VERSION_CURRENT), bytes);
+    EXPECT_EQ(saveRoot(back, eScene::AR_VERSION_CURRENT), bytes);
     back = nullptr;
     EXPECT_EQ(eScene::current(), nullptr);
 }
@@ -240,7 +230,7 @@ TEST(Scene, OlderVersionGates)
     };
     for (const auto& row : table)
     {
-        eRef<eScene> back = load(save(level, row.version));
+        eRef<eScene> back = load(saveRoot(level, row.version));
         SCOPED_TRACE(row.version);
         EXPECT_EQ(back->visMgr.nodes.count, row.visNodes);
         EXPECT_EQ(back->portals.count, row.portals);
@@ -257,7 +247,7 @@ TEST(Scene, OlderVersionGates)
 TEST(Scene, Version149AndRetiredVisibilityDataAreRefused)
 {
     eRef<eScene> level = makeLevel();
-    Bytes bytes = save(level, 150);
+    Bytes bytes = saveRoot(level, 150);
     patchVersion(bytes, 149);
     EXPECT_FATAL(load(bytes),
                  "Pliki w wersji 149 nie nadaj\xB9 si\xEA do u\xBFytku.\nProsz\xEA przeekportowa\xE6 ten plik.\n\n"
@@ -267,7 +257,7 @@ TEST(Scene, Version149AndRetiredVisibilityDataAreRefused)
     // A non-zero retired counter: find the two zero words after the
     // visibility manager's record by saving a scene without anything else.
     eRef<eScene> bare = new eScene;
-    Bytes plain = save(bare, 141);
+    Bytes plain = saveRoot(bare, 141);
     // The record ends with the two counters; no row follows at 141.
     Bytes retired = plain;
     retired[retired.size() - 8] = 1;
@@ -281,7 +271,7 @@ TEST(Scene, SavedObsoleteListIsEmptyAndLoadedObjectsAreDropped)
     // two counters and the rows.
     eRef<eScene> bare = new eScene;
     bare->backgroundColor[0] = 0.75f;
-    Bytes b = save(bare, eScene::AR_VERSION_CURRENT);
+    Bytes b = saveRoot(bare, eScene::AR_VERSION_CURRENT);
     float red = 0.75f;
     auto at = std::search(b.begin(), b.end(), reinterpret_cast<unsigned char*>(&red),
                           reinterpret_cast<unsigned char*>(&red) + 4);
@@ -332,7 +322,7 @@ TEST(Scene, LoadXrefPrefersTheXrefPivotAndRestoresTheCurrentScene)
     eRef<eScene> other = new eScene;
     new ePivot(eString("first"), other);
     new ePivot(eString("xref-pivot"), other);
-    Bytes bytes = save(other, eScene::AR_VERSION_CURRENT);
+    Bytes bytes = saveRoot(other, eScene::AR_VERSION_CURRENT);
     std::string path = "x.ar";
     std::ofstream(dir + "/media/" + path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
@@ -345,7 +335,7 @@ TEST(Scene, LoadXrefPrefersTheXrefPivotAndRestoresTheCurrentScene)
 
     eRef<eScene> none = new eScene;
     new eGroup(eString("first"), none);
-    bytes = save(none, eScene::AR_VERSION_CURRENT);
+    bytes = saveRoot(none, eScene::AR_VERSION_CURRENT);
     std::ofstream(dir + "/media/" + path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     level->setAsCurrent();
