@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 eIniFile ini(const char* text)
@@ -89,25 +88,15 @@ TEST(IniFile, PreprocessorDirectives)
     EXPECT_EQ(s->getString("e"), eString("1.500000"));
 }
 
-namespace {
-void writeFile(const std::string& path, const char* text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs(text, f);
-    std::fclose(f);
-}
-} // namespace
-
 TEST(IniFile, IncludesStayOnTheDisc)
 {
     std::string root = makeTempDir("ini");
-    writeFile(root + "/media/cfg/main.ini", "#include \"common.ini\"\n[s]\nk = SHARED\n");
-    writeFile(root + "/media/cfg/common.ini", "#define SHARED 41\n");
-    writeFile(root + "/media/levels/a/misc.ini", "#include \"extra.ini\"\nmusic = \"song\"\n");
-    writeFile(root + "/media/levels/a/extra.ini", "gamma = \"1.3\"\n");
-    writeFile(root + "/secret.ini", "k = 1\n");
-    writeFile(root + "/media/cfg/escape.ini", "#include \"../../secret.ini\"\n");
+    writeTestFile(root + "/media/cfg/main.ini", "#include \"common.ini\"\n[s]\nk = SHARED\n");
+    writeTestFile(root + "/media/cfg/common.ini", "#define SHARED 41\n");
+    writeTestFile(root + "/media/levels/a/misc.ini", "#include \"extra.ini\"\nmusic = \"song\"\n");
+    writeTestFile(root + "/media/levels/a/extra.ini", "gamma = \"1.3\"\n");
+    writeTestFile(root + "/secret.ini", "k = 1\n");
+    writeTestFile(root + "/media/cfg/escape.ini", "#include \"../../secret.ini\"\n");
     discSetRoot(root.c_str());
     initLoadingSema();
     eFS::shutdown();

@@ -4,12 +4,10 @@
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
 
-#include <filesystem>
-
 void DiscTest::SetUp()
 {
     root = makeTempDir("disc");
-    std::filesystem::create_directories(root + "/media");
+    makeFolders(root + "/media");
     discSetRoot(root.c_str());
     discClearInjections();
     initLoadingSema();
@@ -28,9 +26,7 @@ void DiscTest::TearDown()
 
 void DiscTest::put(const std::string& path, const eByteBuffer& bytes)
 {
-    std::filesystem::path p = std::filesystem::path(root) / path;
-    std::filesystem::create_directories(p.parent_path());
-    ASSERT_TRUE(eWriteHostFile(p.string(), bytes));
+    ASSERT_TRUE(writeTestFile(root + "/" + path, bytes.data(), bytes.size()));
 }
 
 void DiscTest::put(const std::string& path, const std::string& text)

@@ -3,18 +3,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeText(const fs::path& p, const std::string& text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 struct ReadResult
 {
@@ -36,9 +29,9 @@ protected:
     {
         outside = makeTempDir("outside");
         root = makeTempDir("disc");
-        writeText(fs::path(root) / "media/a.txt", "inside");
-        writeText(fs::path(outside) / "secret.txt", "secret");
-        fs::create_directories(fs::path(root) / "media/dir");
+        writeTestFile(root + "/media/a.txt", "inside");
+        writeTestFile(outside + "/secret.txt", "secret");
+        makeFolders(root + "/media/dir");
         fs::create_symlink(fs::path(outside) / "secret.txt", fs::path(root) / "media/out.txt");
         fs::create_symlink(fs::path(outside), fs::path(root) / "media/outdir");
         fs::create_symlink("a.txt", fs::path(root) / "media/alias.txt");

@@ -9,7 +9,6 @@
 #include "render/ImageLoad.h"
 
 #include <cctype>
-#include <filesystem>
 
 Picture testPicture(int w, int h)
 {
@@ -180,7 +179,7 @@ Bytes dds(uint32_t width, uint32_t flags, uint32_t code, const Bytes& data)
 void ImageDiscTest::SetUp()
 {
     root = makeTempDir("images");
-    std::filesystem::create_directories(root + "/media");
+    makeFolders(root + "/media");
     discSetRoot(root.c_str());
     initLoadingSema();
     eFS::shutdown();
@@ -214,7 +213,5 @@ void ImageDiscTest::put(const std::string& path, const Bytes& bytes)
     std::string lower = path;
     for (char& c : lower)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::filesystem::path p = std::filesystem::path(root) / "media" / lower;
-    std::filesystem::create_directories(p.parent_path());
-    ASSERT_TRUE(eWriteHostFile(p.string(), bytes));
+    ASSERT_TRUE(writeTestFile(root + "/media/" + lower, bytes.data(), bytes.size()));
 }

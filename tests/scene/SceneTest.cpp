@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -318,13 +317,12 @@ TEST(Scene, LoadXrefPrefersTheXrefPivotAndRestoresTheCurrentScene)
 {
     std::string dir = makeTempDir("xref");
     discSetRoot(dir.c_str());
-    std::filesystem::create_directories(dir + "/media");
     eRef<eScene> other = new eScene;
     new ePivot(eString("first"), other);
     new ePivot(eString("xref-pivot"), other);
     Bytes bytes = saveRoot(other, eScene::AR_VERSION_CURRENT);
     std::string path = "x.ar";
-    std::ofstream(dir + "/media/" + path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(writeTestFile(dir + "/media/" + path, bytes.data(), bytes.size()));
 
     eRef<eScene> level = new eScene;
     eRef<eNode> got = eScene::loadXref(path.c_str());
@@ -336,8 +334,7 @@ TEST(Scene, LoadXrefPrefersTheXrefPivotAndRestoresTheCurrentScene)
     eRef<eScene> none = new eScene;
     new eGroup(eString("first"), none);
     bytes = saveRoot(none, eScene::AR_VERSION_CURRENT);
-    std::ofstream(dir + "/media/" + path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(writeTestFile(dir + "/media/" + path, bytes.data(), bytes.size()));
     level->setAsCurrent();
     EXPECT_FATAL(eScene::loadXref(path.c_str()), "eScene::loadXref(): Actor not found\nin file '" + path + "'.");
 }

@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -51,4 +53,27 @@ std::string makeTempDir(const char* tag)
         throw std::runtime_error("mkdtemp failed");
     g_tempDirs.dirs.push_back(buf.data());
     return buf.data();
+}
+
+void makeFolders(const std::string& path)
+{
+    std::filesystem::create_directories(path);
+    errno = 0;
+}
+
+bool writeTestFile(const std::string& path, const void* bytes, size_t n)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+        makeFolders(folder.string());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = n == 0 || std::fwrite(bytes, 1, n, f) == n;
+    return std::fclose(f) == 0 && ok;
+}
+
+bool writeTestFile(const std::string& path, const std::string& text)
+{
+    return writeTestFile(path, text.data(), text.size());
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -37,3 +38,10 @@ std::string sourceDir();
 std::string binaryDir();
 // A fresh, empty temporary folder for one test; removed at exit.
 std::string makeTempDir(const char* tag);
+
+// Makes a folder and the folders above it. Probing them leaves "no such file"
+// in errno, which a later fatal report would give as its cause: it is cleared.
+void makeFolders(const std::string& path);
+// Writes a file, making its folder first; false when it cannot be written.
+bool writeTestFile(const std::string& path, const void* bytes, size_t n);
+bool writeTestFile(const std::string& path, const std::string& text);
