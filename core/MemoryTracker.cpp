@@ -68,11 +68,16 @@ bool isPlainName(const char* s)
 // link at the last two steps; null when it cannot be made.
 FILE* openStatisticsFile(const char* folder, const char* name)
 {
+    // The folders usually exist already: a failed mkdir is no error, and the
+    // open that follows reports the real one.
+    int savedErrno = errno;
     mkdir(folder, 0777);
+    errno = savedErrno;
     int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return nullptr;
     mkdirat(dir, name, 0777);
+    errno = savedErrno;
     int sub = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     close(dir);
     if (sub < 0)

@@ -42,6 +42,10 @@ bool tryWaitLoadingSema()
 
 float eSqrt(float x0)
 {
+    // A negative has no root: the refinement below falls back to x0 and gives
+    // x0 * x0. Taken here, the host's square root does not leave EDOM in errno.
+    if (x0 < 0.0f)
+        return x0 * x0;
     // The estimate: the host's exact reciprocal square root stands in for the
     // console's table; the refinement and the special cases are the console's.
     float e = 1.0f / std::sqrt(x0);

@@ -3,6 +3,7 @@
 #include "core/MathUtil.h"
 #include "core/Platform.h"
 
+#include <cerrno>
 #include <cmath>
 #include <ostream>
 
@@ -98,8 +99,12 @@ eAxisAngle::eAxisAngle(const eQuat& q)
     {
         axis = v / s;
         // Doubled in 32-bit wrap-around arithmetic, as the console does; a
-        // NaN from a w just outside [-1, 1] saturates and wraps to 0.
-        angle = int(uint32_t(eFloatToInt(std::acos(q.w) * E_RAD_TO_ANGLE)) * 2u);
+        // NaN from a w just outside [-1, 1] saturates and wraps to 0. That
+        // domain error is handled so: it leaves no EDOM in errno.
+        int savedErrno = errno;
+        float half = std::acos(q.w);
+        errno = savedErrno;
+        angle = int(uint32_t(eFloatToInt(half * E_RAD_TO_ANGLE)) * 2u);
     }
     else
     {

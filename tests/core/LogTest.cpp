@@ -125,7 +125,9 @@ TEST(Platform, SquareRoot)
 {
     EXPECT_EQ(eSqrt(0.0), 0.0);
     EXPECT_EQ(eSqrt(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    errno = 0;
     EXPECT_EQ(eSqrt(-4.0), 16.0);
+    EXPECT_EQ(errno, 0); // no domain error left for a later fatal report
     EXPECT_NEAR(eSqrt(4.0), 2.0, 1e-6);
     EXPECT_NEAR(eSqrt(2.0f), 1.41421356f, 1e-6f);
     EXPECT_TRUE(std::isnan(eSqrt(std::nan(""))));

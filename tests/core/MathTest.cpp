@@ -6,6 +6,7 @@
 #include "core/SinTable.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -132,9 +133,12 @@ TEST(Math, QuaternionToAxisAngle)
     expectNear(none.axis, ePoint3(0, 0, 1));
     EXPECT_EQ(none.angle, 0);
 
-    // A w just above 1 has no arc cosine: the angle comes out 0, not garbage.
+    // A w just above 1 has no arc cosine: the angle comes out 0, not garbage,
+    // and no domain error is left behind for a later fatal report.
+    errno = 0;
     eAxisAngle over(eQuat(0.001f, 0, 0, 1.0000001f));
     EXPECT_EQ(over.angle, 0);
+    EXPECT_EQ(errno, 0);
 }
 
 TEST(Math, ProductsAgreeBetweenQuaternionsAndMatrices)

@@ -4,6 +4,7 @@
 #include "script/runtime/String2.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,7 +173,9 @@ TEST_F(MemoryTrackerTest, InfoPrintsTableAndWritesRowsForLevels)
     eMemoryTracker::pop();
 
     testing::internal::CaptureStdout();
+    errno = 0;
     eMemoryTracker::info("Levels/Farm");
+    EXPECT_EQ(errno, 0); // the folder that exists already is no error to report later
     std::string out = testing::internal::GetCapturedStdout();
 
     char row1[256], row2[256];
