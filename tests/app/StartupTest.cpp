@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,7 @@ std::string makeDisc(const char* tag, const char* options)
     const std::string dir = makeTempDir(tag);
     fs::copy(binaryDir() + "/disc", dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(dir + "/media/morlakin2.ini", std::ios::trunc) << options;
+    errno = 0; // the copy's probes of missing files are no cause of a later fatal report
     return dir;
 }
 

@@ -11,6 +11,9 @@
 namespace {
 [[noreturn]] void throwingHandler(const char* message)
 {
+    // The report has given its cause. A test goes on after the fatal error,
+    // which the game never does: the cause must not show again in a later report.
+    errno = 0;
     throw eFatalError(message);
 }
 
