@@ -5,7 +5,6 @@
 #include "RenderSupport.h"
 
 #include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/FS.h"
 #include "platform/disc/disc.h"
 #include "render/Bitmap.h"
@@ -16,6 +15,7 @@
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -28,9 +28,7 @@ TEST(DemoLevel, TexturedMeshesDrawAsTheReference)
     std::ifstream in(binaryDir() + "/disc/media/levels/demo.ar", std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    eArchive ar;
-    eRef<eScene> scene = static_cast<eScene*>(ar.loadFromMemory(bytes.data(), bytes.size(), eScene::AR_VERSION_MINIMAL,
-                                                                eScene::AR_VERSION_CURRENT, "demo.ar"));
+    eRef<eScene> scene = loadRootAs<eScene>(bytes, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, "demo.ar");
     ASSERT_TRUE(scene);
     ASSERT_TRUE(scene->findNode(eString("gallery")));
 

@@ -3,7 +3,6 @@
 #include "ImageFixtures.h"
 
 #include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/Box.h"
 #include "render/Material.h"
 #include "render/ReloadTextures.h"
@@ -11,6 +10,7 @@
 #include "scene/Group.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
+#include "support/ArchiveSupport.h"
 
 namespace
 {
@@ -50,13 +50,7 @@ TEST_F(ImageDiscTest, ReloadPassGivesNamedBitmapsTheirFiles)
     new eTriMesh(eString("a"), level, a, eBox3());
     new eTriMesh(eString("b"), level, b, eBox3());
 
-    eArchive out;
-    out.saveBegin(177, false);
-    eObject* root = level.get();
-    out.serializeObject(root);
-    out.saveClose();
-    eArchive in;
-    eRef<eGroup> loaded = static_cast<eGroup*>(in.loadFromMemory(out.data(), out.length(), 139, 177, "level.ar"));
+    eRef<eGroup> loaded = loadRootAs<eGroup>(saveRoot(level.get(), 177), 139, 177, "level.ar");
     ASSERT_TRUE(loaded);
     ASSERT_EQ(mapOf(loaded, "a", 0)->width, 0); // the name only
 
