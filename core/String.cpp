@@ -157,17 +157,163 @@ inline void clampRange(int len, int& start, int& n)
         n = len - start;
 }
 
+// The empty buffer, counted for one more string.
+template <class C>
+eStringBufferT<C>* sharedEmpty()
+{
+    eStringBufferT<C>* e = eStringBufferT<C>::empty();
+    e->mkRef();
+    return e;
+}
+
+// A new buffer holding a copy of zero-terminated text (none: the empty one).
+template <class C>
+eStringBufferT<C>* bufferOfText(const C* text)
+{
+    return text ? bufferOf(text, int(textLength(text))) : sharedEmpty<C>();
+}
+
+// The string's buffer becomes src's (copy assignment).
+template <class C>
+void shareBuffer(eStringBufferT<C>*& buf, eStringBufferT<C>* src)
+{
+    src->mkRef();
+    buf->unRef();
+    buf = src;
+}
+
+// The string's buffer becomes a new one holding exactly n characters of text.
+// The text may lie inside the current buffer: it is copied before releasing.
+template <class C>
+void setText(eStringBufferT<C>*& buf, const C* text, int n)
+{
+    eStringBufferT<C>* fresh = bufferOf(text, n);
+    buf->unRef();
+    buf = fresh;
+}
+
+// Appends n characters of text, growing the buffer to exactly the size needed.
+template <class C>
+void appendText(eStringBufferT<C>*& buf, const C* text, int n)
+{
+    if (n <= 0)
+        return;
+    // Appending a string to itself: the source may move with the buffer, so
+    // the old buffer is held until the characters are copied.
+    if (text >= buf->chars() && text <= buf->chars() + buf->length)
+    {
+        eStringBufferT<C>* keep = buf;
+        keep->mkRef();
+        int offset = int(text - keep->chars());
+        buf = makeRoom(buf, n);
+        std::memcpy(buf->chars() + buf->length, keep->chars() + offset, sizeof(C) * size_t(n));
+        keep->unRef();
+    }
+    else
+    {
+        buf = makeRoom(buf, n);
+        std::memcpy(buf->chars() + buf->length, text, sizeof(C) * size_t(n));
+    }
+    buf->length += n;
+    buf->chars()[buf->length] = 0;
+}
+
+// Replaces every `from` by `to` in the string's own copy; the count replaced.
+template <class C>
+int replaceChars(eStringBufferT<C>*& buf, C from, C to)
+{
+    if (from == to)
+        return 0;
+    buf = makeRoom(buf, 0);
+    int n = 0;
+    C* p = buf->chars();
+    for (int i = 0; i < buf->length; ++i)
+        if (p[i] == from)
+        {
+            p[i] = to;
+            ++n;
+        }
+    return n;
+}
+
+// Moves the ASCII letters first..last by `shift` in the string's own copy.
+template <class C>
+void shiftLetters(eStringBufferT<C>*& buf, C first, C last, int shift)
+{
+    buf = makeRoom(buf, 0);
+    C* p = buf->chars();
+    for (int i = 0; i < buf->length; ++i)
+        if (p[i] >= first && p[i] <= last)
+            p[i] = C(p[i] + shift);
+}
+
+template <class C>
+bool sameText(const eStringBufferT<C>* a, const eStringBufferT<C>* b)
+{
+    return a == b || (a->length == b->length && std::memcmp(a->chars(), b->chars(), sizeof(C) * size_t(a->length)) == 0);
+}
+
+// Substrings: n characters from start, of a string S.
+template <class S>
+S piece(const S& s, int start, int n)
+{
+    S r;
+    r.create(s.c_str() + start, n);
+    return r;
+}
+
+template <class S>
+S leftOf(const S& s, int n)
+{
+    int start = 0;
+    clampRange(s.length(), start, n);
+    return piece(s, start, n);
+}
+
+template <class S>
+S midOf(const S& s, int start, int n)
+{
+    if (unsigned(start) >= unsigned(s.length()) || n == 0)
+        return S();
+    clampRange(s.length(), start, n);
+    return piece(s, start, n);
+}
+
+template <class S>
+S rightOf(const S& s, int n)
+{
+    if (n == 0 || unsigned(n) > unsigned(s.length()))
+        return S();
+    return piece(s, s.length() - n, n);
+}
+
+template <class S, class T>
+S joined(const S& a, const T& b)
+{
+    S r(a);
+    r += b;
+    return r;
+}
+
 const int kPrintfBuffer = 2048;
+
+// Formats into tmp; the length written, at most kPrintfBuffer - 1.
+int formatText(char (&tmp)[kPrintfBuffer], const char* format, va_list ap)
+{
+    int n = std::vsnprintf(tmp, sizeof tmp, format, ap);
+    if (n < 0)
+        n = 0;
+    if (n >= kPrintfBuffer)
+        n = kPrintfBuffer - 1;
+    return n;
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // eString
 
-eString::eString() : m_buf(StringBuffer::empty())
-{
-    m_buf->mkRef();
-}
+eString::eString() : m_buf(sharedEmpty<char>()) {}
 
 eString::eString(const eString& s) : m_buf(s.m_buf)
 {
@@ -176,11 +322,10 @@ eString::eString(const eString& s) : m_buf(s.m_buf)
 
 eString::eString(eString&& s) noexcept : m_buf(s.m_buf)
 {
-    s.m_buf = StringBuffer::empty();
-    s.m_buf->mkRef();
+    s.m_buf = sharedEmpty<char>();
 }
 
-eString::eString(const char* text) : m_buf(bufferOf(text ? text : "", text ? int(std::strlen(text)) : 0)) {}
+eString::eString(const char* text) : m_buf(bufferOfText(text)) {}
 
 eString::eString(int n) : m_buf(nullptr)
 {
@@ -193,7 +338,7 @@ eString::eString(char c, int n) : m_buf(nullptr)
 {
     if (n <= 0)
     {
-        m_buf = bufferOf<char>("", 0);
+        m_buf = sharedEmpty<char>();
         return;
     }
     m_buf = StringBuffer::make(n + 1);
@@ -209,9 +354,7 @@ eString::~eString()
 
 eString& eString::operator=(const eString& s)
 {
-    s.m_buf->mkRef();
-    m_buf->unRef();
-    m_buf = s.m_buf;
+    shareBuffer(m_buf, s.m_buf);
     return *this;
 }
 
@@ -239,10 +382,7 @@ void eString::create(const char* text)
 
 void eString::create(const char* text, int n)
 {
-    // The text may lie inside the current buffer: copy before releasing.
-    StringBuffer* fresh = bufferOf(text, n);
-    m_buf->unRef();
-    m_buf = fresh;
+    setText(m_buf, text, n);
 }
 
 eString::StringBuffer* eString::makeStringBuffer(int capacity)
@@ -265,23 +405,7 @@ void eString::copy(int extra)
 
 void eString::append(const char* text, int n)
 {
-    if (n <= 0)
-        return;
-    // Appending a string to itself: the source may move with the buffer.
-    if (text >= m_buf->chars() && text <= m_buf->chars() + m_buf->length)
-    {
-        eString keep(*this);
-        int offset = int(text - keep.m_buf->chars());
-        copy(n);
-        std::memcpy(m_buf->chars() + m_buf->length, keep.m_buf->chars() + offset, size_t(n));
-    }
-    else
-    {
-        copy(n);
-        std::memcpy(m_buf->chars() + m_buf->length, text, size_t(n));
-    }
-    m_buf->length += n;
-    m_buf->chars()[m_buf->length] = 0;
+    appendText(m_buf, text, n);
 }
 
 eString& eString::operator+=(const eString& s)
@@ -308,60 +432,34 @@ void eString::printf(const char* format, ...)
     char tmp[kPrintfBuffer];
     va_list ap;
     va_start(ap, format);
-    int n = std::vsnprintf(tmp, sizeof tmp, format, ap);
+    int n = formatText(tmp, format, ap);
     va_end(ap);
-    if (n < 0)
-        n = 0;
-    if (n >= kPrintfBuffer)
-        n = kPrintfBuffer - 1;
     create(tmp, n);
 }
 
 void eString::makeLower()
 {
-    copy(0);
-    char* p = m_buf->chars();
-    for (int i = 0; i < m_buf->length; ++i)
-        if (p[i] >= 'A' && p[i] <= 'Z')
-            p[i] = char(p[i] - 'A' + 'a');
+    shiftLetters(m_buf, 'A', 'Z', 'a' - 'A');
 }
 
 int eString::replace(char from, char to)
 {
-    if (from == to)
-        return 0;
-    copy(0);
-    int n = 0;
-    char* p = m_buf->chars();
-    for (int i = 0; i < m_buf->length; ++i)
-        if (p[i] == from)
-        {
-            p[i] = to;
-            ++n;
-        }
-    return n;
+    return replaceChars(m_buf, from, to);
 }
 
 eString eString::left(int n) const
 {
-    int start = 0;
-    clampRange(length(), start, n);
-    return adopt(bufferOf(m_buf->chars(), n));
+    return leftOf(*this, n);
 }
 
 eString eString::mid(int start, int n) const
 {
-    if (unsigned(start) >= unsigned(length()) || n == 0)
-        return eString();
-    clampRange(length(), start, n);
-    return adopt(bufferOf(m_buf->chars() + start, n));
+    return midOf(*this, start, n);
 }
 
 eString eString::right(int n) const
 {
-    if (n == 0 || unsigned(n) > unsigned(length()))
-        return eString();
-    return adopt(bufferOf(m_buf->chars() + length() - n, n));
+    return rightOf(*this, n);
 }
 
 int eString::findChar(char c, int from) const
@@ -406,7 +504,7 @@ bool eString::istartsWith(const eString& s) const
 
 bool eString::operator==(const eString& s) const
 {
-    return m_buf == s.m_buf || (length() == s.length() && std::memcmp(c_str(), s.c_str(), size_t(length())) == 0);
+    return sameText(m_buf, s.m_buf);
 }
 
 bool eString::operator==(const char* s) const
@@ -421,37 +519,27 @@ bool eString::operator<(const eString& s) const
 
 eString operator+(const eString& a, const eString& b)
 {
-    eString r(a);
-    r += b;
-    return r;
+    return joined(a, b);
 }
 
 eString operator+(const eString& a, const char* b)
 {
-    eString r(a);
-    r += b;
-    return r;
+    return joined(a, b);
 }
 
 eString operator+(const char* a, const eString& b)
 {
-    eString r(a);
-    r += b;
-    return r;
+    return joined(eString(a), b);
 }
 
 eString operator+(const eString& a, char c)
 {
-    eString r(a);
-    r += c;
-    return r;
+    return joined(a, c);
 }
 
 eString operator+(char c, const eString& a)
 {
-    eString r(c, 1);
-    r += a;
-    return r;
+    return joined(eString(c, 1), a);
 }
 
 std::ostream& operator<<(std::ostream& os, const eString& s)
@@ -462,10 +550,7 @@ std::ostream& operator<<(std::ostream& os, const eString& s)
 // ---------------------------------------------------------------------------
 // eStringW
 
-eStringW::eStringW() : m_buf(StringBuffer::empty())
-{
-    m_buf->mkRef();
-}
+eStringW::eStringW() : m_buf(sharedEmpty<char16_t>()) {}
 
 eStringW::eStringW(const eStringW& s) : m_buf(s.m_buf)
 {
@@ -474,8 +559,7 @@ eStringW::eStringW(const eStringW& s) : m_buf(s.m_buf)
 
 eStringW::eStringW(eStringW&& s) noexcept : m_buf(s.m_buf)
 {
-    s.m_buf = StringBuffer::empty();
-    s.m_buf->mkRef();
+    s.m_buf = sharedEmpty<char16_t>();
 }
 
 eStringW::eStringW(const eString& s) : m_buf(nullptr)
@@ -483,7 +567,7 @@ eStringW::eStringW(const eString& s) : m_buf(nullptr)
     int n = s.length();
     if (n == 0)
     {
-        m_buf = bufferOf<char16_t>(u"", 0);
+        m_buf = sharedEmpty<char16_t>();
         return;
     }
     m_buf = StringBuffer::make(n + 1);
@@ -493,7 +577,7 @@ eStringW::eStringW(const eString& s) : m_buf(nullptr)
 
 eStringW::eStringW(const char* text) : eStringW(eString(text)) {}
 
-eStringW::eStringW(const char16_t* text) : m_buf(bufferOf(text ? text : u"", text ? int(wcslen16(text)) : 0)) {}
+eStringW::eStringW(const char16_t* text) : m_buf(bufferOfText(text)) {}
 
 eStringW::eStringW(int n) : eStringW(eString(n)) {}
 
@@ -504,9 +588,7 @@ eStringW::~eStringW()
 
 eStringW& eStringW::operator=(const eStringW& s)
 {
-    s.m_buf->mkRef();
-    m_buf->unRef();
-    m_buf = s.m_buf;
+    shareBuffer(m_buf, s.m_buf);
     return *this;
 }
 
@@ -534,16 +616,13 @@ void eStringW::create(const char16_t* text)
 
 void eStringW::create(const char16_t* text, int n)
 {
-    StringBuffer* fresh = bufferOf(text, n);
-    m_buf->unRef();
-    m_buf = fresh;
+    setText(m_buf, text, n);
 }
 
 void eStringW::empty()
 {
     m_buf->unRef();
-    m_buf = StringBuffer::empty();
-    m_buf->mkRef();
+    m_buf = sharedEmpty<char16_t>();
 }
 
 void eStringW::copy(int extra)
@@ -553,22 +632,7 @@ void eStringW::copy(int extra)
 
 void eStringW::append(const char16_t* text, int n)
 {
-    if (n <= 0)
-        return;
-    if (text >= m_buf->chars() && text <= m_buf->chars() + m_buf->length)
-    {
-        eStringW keep(*this);
-        int offset = int(text - keep.m_buf->chars());
-        copy(n);
-        std::memcpy(m_buf->chars() + m_buf->length, keep.m_buf->chars() + offset, sizeof(char16_t) * size_t(n));
-    }
-    else
-    {
-        copy(n);
-        std::memcpy(m_buf->chars() + m_buf->length, text, sizeof(char16_t) * size_t(n));
-    }
-    m_buf->length += n;
-    m_buf->chars()[m_buf->length] = 0;
+    appendText(m_buf, text, n);
 }
 
 eStringW& eStringW::operator+=(const eStringW& s)
@@ -588,12 +652,8 @@ void eStringW::printf(const char* format, ...)
     char tmp[kPrintfBuffer];
     va_list ap;
     va_start(ap, format);
-    int n = std::vsnprintf(tmp, sizeof tmp, format, ap);
+    int n = formatText(tmp, format, ap);
     va_end(ap);
-    if (n < 0)
-        n = 0;
-    if (n >= kPrintfBuffer)
-        n = kPrintfBuffer - 1;
     tmp[n] = 0;
     char16_t wide[kPrintfBuffer];
     wcscpystr(wide, tmp);
@@ -602,55 +662,27 @@ void eStringW::printf(const char* format, ...)
 
 void eStringW::makeUpper()
 {
-    copy(0);
-    char16_t* p = m_buf->chars();
-    for (int i = 0; i < m_buf->length; ++i)
-        if (p[i] >= u'a' && p[i] <= u'z')
-            p[i] = char16_t(p[i] - u'a' + u'A');
+    shiftLetters(m_buf, u'a', u'z', u'A' - u'a');
 }
 
 int eStringW::replace(char16_t from, char16_t to)
 {
-    if (from == to)
-        return 0;
-    copy(0);
-    int n = 0;
-    char16_t* p = m_buf->chars();
-    for (int i = 0; i < m_buf->length; ++i)
-        if (p[i] == from)
-        {
-            p[i] = to;
-            ++n;
-        }
-    return n;
+    return replaceChars(m_buf, from, to);
 }
 
 eStringW eStringW::left(int n) const
 {
-    int start = 0;
-    clampRange(length(), start, n);
-    eStringW r;
-    r.create(m_buf->chars(), n);
-    return r;
+    return leftOf(*this, n);
 }
 
 eStringW eStringW::mid(int start, int n) const
 {
-    if (unsigned(start) >= unsigned(length()) || n == 0)
-        return eStringW();
-    clampRange(length(), start, n);
-    eStringW r;
-    r.create(m_buf->chars() + start, n);
-    return r;
+    return midOf(*this, start, n);
 }
 
 eStringW eStringW::right(int n) const
 {
-    if (n == 0 || unsigned(n) > unsigned(length()))
-        return eStringW();
-    eStringW r;
-    r.create(m_buf->chars() + length() - n, n);
-    return r;
+    return rightOf(*this, n);
 }
 
 int eStringW::findChar(char16_t c, int from) const
@@ -676,8 +708,7 @@ eString eStringW::toString() const
 
 bool eStringW::operator==(const eStringW& s) const
 {
-    return m_buf == s.m_buf ||
-           (length() == s.length() && std::memcmp(c_str(), s.c_str(), sizeof(char16_t) * size_t(length())) == 0);
+    return sameText(m_buf, s.m_buf);
 }
 
 bool eStringW::operator<(const eStringW& s) const
@@ -687,23 +718,18 @@ bool eStringW::operator<(const eStringW& s) const
 
 eStringW operator+(const eStringW& a, const eStringW& b)
 {
-    eStringW r(a);
-    r += b;
-    return r;
+    return joined(a, b);
 }
 
 eStringW operator+(const eStringW& a, char16_t c)
 {
-    eStringW r(a);
-    r += c;
-    return r;
+    return joined(a, c);
 }
 
 eStringW operator+(char16_t c, const eStringW& a)
 {
-    char16_t t[2] = {c, 0};
     eStringW r;
-    r.create(t, 1);
+    r.create(&c, 1);
     r += a;
     return r;
 }
