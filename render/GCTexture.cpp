@@ -52,64 +52,99 @@ unsigned char reverseCodes(unsigned char b)
     return static_cast<unsigned char>(((b & 0x03) << 6) | ((b & 0x0C) << 2) | ((b & 0x30) >> 2) | ((b & 0xC0) >> 6));
 }
 
-// Texels of size bpp in tiles of the given shape, one band at a time.
-void tileTexels(unsigned char* dst, const unsigned char* src, int w, int h, int bpp, const TileShape& t)
+// Converts between a linear image and its tiles one band (a row of tiles) at
+// a time; a band is read whole before it is written, so dst may be src. When
+// the image does not fill whole tiles the two forms differ in size, and a
+// conversion in place works from a private copy of the source.
+// move(tile, tx, ty, from) moves the texels of tile (tx, ty) between the band,
+// where tile points, and the linear image: read from `from` when tiling,
+// written to dst otherwise.
+template <bool ToTiles, class MoveTile>
+void convertBands(unsigned char* dst, const unsigned char* src, int tilesX, int tilesY, int tileBytes,
+                  long long linearBytes, bool wholeTiles, MoveTile move)
 {
-    if (w <= 0 || h <= 0)
-        return;
+    size_t bandBytes = size_t(tilesX) * size_t(tileBytes);
     std::vector<unsigned char> keep;
-    if (!fitsTiles(w, h, t))
-        src = sourceFor(dst, src, (long long)w * h * bpp, keep);
-    int tilesX = (w + t.w - 1) / t.w, tilesY = (h + t.h - 1) / t.h;
-    size_t bandBytes = size_t(tilesX) * size_t(t.bytes);
+    if (!wholeTiles)
+        src = sourceFor(dst, src, ToTiles ? linearBytes : (long long)bandBytes * tilesY, keep);
     std::vector<unsigned char> band(bandBytes);
     for (int ty = 0; ty < tilesY; ++ty)
     {
-        std::fill(band.begin(), band.end(), 0);
+        if (ToTiles)
+            std::fill(band.begin(), band.end(), 0);
+        else
+            std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
         for (int tx = 0; tx < tilesX; ++tx)
-        {
-            unsigned char* tile = band.data() + size_t(tx) * size_t(t.bytes);
-            int x0 = tx * t.w;
-            int n = w - x0 < t.w ? w - x0 : t.w;
-            for (int r = 0; r < t.h; ++r)
-            {
-                int y = ty * t.h + r;
-                if (y >= h)
-                    break;
-                std::memcpy(tile + r * t.w * bpp, src + ((long long)y * w + x0) * bpp, size_t(n) * size_t(bpp));
-            }
-        }
-        std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
+            move(band.data() + size_t(tx) * size_t(tileBytes), tx, ty, src);
+        if (ToTiles)
+            std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
     }
 }
 
-void untileTexels(unsigned char* dst, const unsigned char* src, int w, int h, int bpp, const TileShape& t)
+// Texels of size bpp into tiles of the given shape or out of them.
+template <bool ToTiles>
+void texelTiles(unsigned char* dst, const unsigned char* src, int w, int h, int bpp, const TileShape& t)
 {
     if (w <= 0 || h <= 0)
         return;
     int tilesX = (w + t.w - 1) / t.w, tilesY = (h + t.h - 1) / t.h;
-    size_t bandBytes = size_t(tilesX) * size_t(t.bytes);
-    std::vector<unsigned char> keep;
-    if (!fitsTiles(w, h, t))
-        src = sourceFor(dst, src, (long long)bandBytes * tilesY, keep);
-    std::vector<unsigned char> band(bandBytes);
-    for (int ty = 0; ty < tilesY; ++ty)
-    {
-        std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
-        for (int tx = 0; tx < tilesX; ++tx)
+    auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
+        int x0 = tx * t.w;
+        int n = w - x0 < t.w ? w - x0 : t.w;
+        for (int r = 0; r < t.h; ++r)
         {
-            const unsigned char* tile = band.data() + size_t(tx) * size_t(t.bytes);
-            int x0 = tx * t.w;
-            int n = w - x0 < t.w ? w - x0 : t.w;
-            for (int r = 0; r < t.h; ++r)
+            int y = ty * t.h + r;
+            if (y >= h)
+                break;
+            long long at = ((long long)y * w + x0) * bpp;
+            unsigned char* row = tile + r * t.w * bpp;
+            if (ToTiles)
+                std::memcpy(row, from + at, size_t(n) * size_t(bpp));
+            else
+                std::memcpy(dst + at, row, size_t(n) * size_t(bpp));
+        }
+    };
+    convertBands<ToTiles>(dst, src, tilesX, tilesY, t.bytes, (long long)w * h * bpp, fitsTiles(w, h, t), move);
+}
+
+// RGBA8 texels into tiles or out of them: a tile holds the (A, R) pairs of
+// its 16 texels, then their (G, B) pairs.
+template <bool ToTiles>
+void rgba8Tiles(unsigned char* dst, const unsigned char* src, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    TileShape t = tileShape(GFX_TF_RGBA8);
+    int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
+    auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
+        for (int r = 0; r < 4; ++r)
+        {
+            int y = ty * 4 + r;
+            if (y >= h)
+                break;
+            for (int c = 0; c < 4; ++c)
             {
-                int y = ty * t.h + r;
-                if (y >= h)
+                int x = tx * 4 + c;
+                if (x >= w)
                     break;
-                std::memcpy(dst + ((long long)y * w + x0) * bpp, tile + r * t.w * bpp, size_t(n) * size_t(bpp));
+                long long at = ((long long)y * w + x) * 4;
+                int i = r * 4 + c;
+                unsigned char* ar = tile + 2 * i;
+                unsigned char* gb = tile + 32 + 2 * i;
+                if (ToTiles)
+                {
+                    const unsigned char* p = from + at;
+                    ar[0] = p[3], ar[1] = p[0], gb[0] = p[1], gb[1] = p[2];
+                }
+                else
+                {
+                    unsigned char* p = dst + at;
+                    p[3] = ar[0], p[0] = ar[1], p[1] = gb[0], p[2] = gb[1];
+                }
             }
         }
-    }
+    };
+    convertBands<ToTiles>(dst, src, tilesX, tilesY, t.bytes, (long long)w * h * 4, fitsTiles(w, h, t), move);
 }
 
 } // namespace
@@ -124,96 +159,27 @@ long long gcnTiledSize(int gxFormat, int width, int height)
 
 void gcnSwizzleInsituRGBxTexture(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    TileShape t = tileShape(GFX_TF_RGBA8);
-    std::vector<unsigned char> keep;
-    if (!fitsTiles(width, height, t))
-        src = sourceFor(dst, src, (long long)width * height * 4, keep);
-    int tilesX = (width + 3) / 4, tilesY = (height + 3) / 4;
-    size_t bandBytes = size_t(tilesX) * 64;
-    std::vector<unsigned char> band(bandBytes);
-    for (int ty = 0; ty < tilesY; ++ty)
-    {
-        std::fill(band.begin(), band.end(), 0);
-        for (int tx = 0; tx < tilesX; ++tx)
-        {
-            unsigned char* tile = band.data() + size_t(tx) * 64;
-            for (int r = 0; r < 4; ++r)
-            {
-                int y = ty * 4 + r;
-                if (y >= height)
-                    break;
-                for (int c = 0; c < 4; ++c)
-                {
-                    int x = tx * 4 + c;
-                    if (x >= width)
-                        break;
-                    const unsigned char* p = src + ((long long)y * width + x) * 4;
-                    int i = r * 4 + c;
-                    tile[2 * i] = p[3];
-                    tile[2 * i + 1] = p[0];
-                    tile[32 + 2 * i] = p[1];
-                    tile[33 + 2 * i] = p[2];
-                }
-            }
-        }
-        std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
-    }
+    rgba8Tiles<true>(dst, src, width, height);
 }
 
 void gcnUnSwizzleRGBA8(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    TileShape t = tileShape(GFX_TF_RGBA8);
-    int tilesX = (width + 3) / 4, tilesY = (height + 3) / 4;
-    size_t bandBytes = size_t(tilesX) * 64;
-    std::vector<unsigned char> keep;
-    if (!fitsTiles(width, height, t))
-        src = sourceFor(dst, src, (long long)bandBytes * tilesY, keep);
-    std::vector<unsigned char> band(bandBytes);
-    for (int ty = 0; ty < tilesY; ++ty)
-    {
-        std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
-        for (int tx = 0; tx < tilesX; ++tx)
-        {
-            const unsigned char* tile = band.data() + size_t(tx) * 64;
-            for (int r = 0; r < 4; ++r)
-            {
-                int y = ty * 4 + r;
-                if (y >= height)
-                    break;
-                for (int c = 0; c < 4; ++c)
-                {
-                    int x = tx * 4 + c;
-                    if (x >= width)
-                        break;
-                    unsigned char* p = dst + ((long long)y * width + x) * 4;
-                    int i = r * 4 + c;
-                    p[3] = tile[2 * i];
-                    p[0] = tile[2 * i + 1];
-                    p[1] = tile[32 + 2 * i];
-                    p[2] = tile[33 + 2 * i];
-                }
-            }
-        }
-    }
+    rgba8Tiles<false>(dst, src, width, height);
 }
 
 void gcnSwizzlePAL8_RGBA8(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    tileTexels(dst, src, width, height, 1, tileShape(GFX_TF_C8));
+    texelTiles<true>(dst, src, width, height, 1, tileShape(GFX_TF_C8));
 }
 
 void gcnUnSwizzlePAL8_RGBA8(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    untileTexels(dst, src, width, height, 1, tileShape(GFX_TF_C8));
+    texelTiles<false>(dst, src, width, height, 1, tileShape(GFX_TF_C8));
 }
 
 void gcnSwizzle16(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    tileTexels(dst, src, width, height, 2, tileShape(GFX_TF_IA8));
+    texelTiles<true>(dst, src, width, height, 2, tileShape(GFX_TF_IA8));
 }
 
 void gcnUntileCMPRBlock(unsigned char* b)
@@ -242,65 +208,50 @@ void pack32ByteTile(unsigned char* dst, const unsigned char* b0, const unsigned 
 }
 
 namespace {
-void s3Tiles(unsigned char* dst, const unsigned char* src, int width, int height, bool toTiles)
+// DXT1 blocks into tiles of 2 x 2 blocks or out of them.
+template <bool ToTiles>
+void s3Tiles(unsigned char* dst, const unsigned char* src, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
     int bw = (width + 3) / 4, bh = (height + 3) / 4;
     int tilesX = (bw + 1) / 2, tilesY = (bh + 1) / 2;
-    size_t bandBytes = size_t(tilesX) * 32;
     bool even = bw % 2 == 0 && bh % 2 == 0;
-    std::vector<unsigned char> keep;
-    if (!even)
-        src = sourceFor(dst, src, toTiles ? (long long)bw * bh * 8 : (long long)bandBytes * tilesY, keep);
-    std::vector<unsigned char> band(bandBytes);
-    for (int ty = 0; ty < tilesY; ++ty)
-    {
-        if (toTiles)
+    auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
+        const unsigned char* b[4];
+        for (int k = 0; k < 4; ++k)
         {
-            for (int tx = 0; tx < tilesX; ++tx)
+            int bx = 2 * tx + (k & 1), by = 2 * ty + (k >> 1);
+            bool inside = bx < bw && by < bh;
+            if (ToTiles)
+                b[k] = inside ? from + ((long long)by * bw + bx) * 8 : nullptr;
+            else if (inside)
             {
-                const unsigned char* b[4];
-                for (int k = 0; k < 4; ++k)
-                {
-                    int bx = 2 * tx + (k & 1), by = 2 * ty + (k >> 1);
-                    b[k] = bx < bw && by < bh ? src + ((long long)by * bw + bx) * 8 : nullptr;
-                }
-                pack32ByteTile(band.data() + size_t(tx) * 32, b[0], b[1], b[2], b[3]);
+                unsigned char* o = dst + ((long long)by * bw + bx) * 8;
+                std::memcpy(o, tile + 8 * k, 8);
+                gcnUntileCMPRBlock(o);
             }
-            std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
         }
-        else
-        {
-            std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
-            for (int tx = 0; tx < tilesX; ++tx)
-                for (int k = 0; k < 4; ++k)
-                {
-                    int bx = 2 * tx + (k & 1), by = 2 * ty + (k >> 1);
-                    if (bx >= bw || by >= bh)
-                        continue;
-                    unsigned char* o = dst + ((long long)by * bw + bx) * 8;
-                    std::memcpy(o, band.data() + size_t(tx) * 32 + 8 * k, 8);
-                    gcnUntileCMPRBlock(o);
-                }
-        }
-    }
+        if (ToTiles)
+            pack32ByteTile(tile, b[0], b[1], b[2], b[3]);
+    };
+    convertBands<ToTiles>(dst, src, tilesX, tilesY, 32, (long long)bw * bh * 8, even, move);
 }
 } // namespace
 
 void gcnSwizzleS3Texture(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    s3Tiles(dst, src, width, height, true);
+    s3Tiles<true>(dst, src, width, height);
 }
 
 void gcnSwizzleInsituS3Texture(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    s3Tiles(dst, src, width, height, true);
+    s3Tiles<true>(dst, src, width, height);
 }
 
 void gcnUnSwizzleS3Texture(unsigned char* dst, const unsigned char* src, int width, int height)
 {
-    s3Tiles(dst, src, width, height, false);
+    s3Tiles<false>(dst, src, width, height);
 }
 
 void gcnUploadPal8RGBA8(eGCNativeTexture* native, unsigned char* palette, const unsigned char* image, long long size,
