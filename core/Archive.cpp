@@ -587,6 +587,30 @@ eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
     return o;
 }
 
+// The tag of a reference record while saving: 1 for none, the table index
+// plus 2 for a pointer written before. A new pointer enters the table and
+// gets tag 0: true, its record follows.
+bool eArchive::saveReferenceTag(void* p)
+{
+    if (mode != MODE_SAVING)
+        errorf("archive %s: transfer while neither loading nor saving.", getName());
+    int tag = 1;
+    if (p)
+    {
+        int i = refs.find(p);
+        if (i >= 0)
+            tag = i + 2;
+        else
+        {
+            refs.add(p);
+            tag = 0;
+        }
+    }
+    const bool fresh = tag == 0;
+    swap4(&tag);
+    return fresh;
+}
+
 void eArchive::serializeObject(eObject*& p, const eTypeInfo* expected)
 {
     if (mode == MODE_LOADING)
@@ -600,25 +624,9 @@ void eArchive::serializeObject(eObject*& p, const eTypeInfo* expected)
             p = backReferenceObject(tag, expected);
         return;
     }
-    if (mode != MODE_SAVING)
-        errorf("archive %s: transfer while neither loading nor saving.", getName());
-    int tag = 1;
-    if (!p)
-    {
-        swap4(&tag);
+    if (!saveReferenceTag(p))
         return;
-    }
-    int i = refs.find(p);
-    if (i >= 0)
-    {
-        tag = i + 2;
-        swap4(&tag);
-        return;
-    }
     unsigned int uid = p->getType()->UID;
-    refs.add(p);
-    tag = 0;
-    swap4(&tag);
     swap4(&uid);
     if (++m_nesting > MAX_NESTING)
         errorf("archive %s: objects nested more than %i deep.", getName(), int(MAX_NESTING));
@@ -666,27 +674,10 @@ void eArchive::serializeString(eString& s)
         }
         return;
     }
-    if (mode != MODE_SAVING)
-        errorf("archive %s: transfer while neither loading nor saving.", getName());
     eString::StringBuffer* b = s.buffer();
-    int tag;
-    if (!b)
-    {
-        tag = 1;
-        swap4(&tag);
+    if (!saveReferenceTag(b))
         return;
-    }
-    int i = refs.find(b);
-    if (i >= 0)
-    {
-        tag = i + 2;
-        swap4(&tag);
-        return;
-    }
-    refs.add(b);
-    tag = 0;
     int n = b->length;
-    swap4(&tag);
     swap4(&n);
     swap(b->chars(), unsigned(n));
     // Keeps every written buffer alive until the save ends, so that no

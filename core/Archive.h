@@ -275,6 +275,7 @@ private:
     void releaseLoaded(bool discard);
     eObject* loadObjectRecord(const eTypeInfo* expected);
     int readTag();
+    bool saveReferenceTag(void* p);
 };
 
 // --- Transfer operators ------------------------------------------------------
@@ -327,9 +328,21 @@ eArchive& operator<<(eArchive& ar, eRef<T>& r)
     return ar;
 }
 
-// An array of references: a signed 32-bit count, then one record per item.
 template <class T>
-eArchive& operator<<(eArchive& ar, eArray<eRef<T>>& a)
+T* eArchivedPointer(T* p)
+{
+    return p;
+}
+template <class T>
+T* eArchivedPointer(const eRef<T>& r)
+{
+    return r.get();
+}
+
+// An array of references to T held as E (T* or eRef<T>): a signed 32-bit
+// count, then one record per item.
+template <class T, class E>
+eArchive& eSerializeObjectArray(eArchive& ar, eArray<E>& a)
 {
     int n = a.count;
     ar << n;
@@ -342,14 +355,14 @@ eArchive& operator<<(eArchive& ar, eArray<eRef<T>>& a)
         {
             T* p = nullptr;
             ar.serializeObject(p);
-            a.add(eRef<T>(p));
+            a.add(E(p));
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
         {
-            T* p = a[i].get();
+            T* p = eArchivedPointer(a[i]);
             ar.serializeObject(p);
         }
     }
@@ -357,26 +370,13 @@ eArchive& operator<<(eArchive& ar, eArray<eRef<T>>& a)
 }
 
 template <class T>
+eArchive& operator<<(eArchive& ar, eArray<eRef<T>>& a)
+{
+    return eSerializeObjectArray<T>(ar, a);
+}
+
+template <class T>
 eArchive& operator<<(eArchive& ar, eArray<T*>& a)
 {
-    int n = a.count;
-    ar << n;
-    if (ar.isLoading())
-    {
-        ar.checkCount(n, 4);
-        a.empty();
-        a.grow(n);
-        for (int i = 0; i < n; ++i)
-        {
-            T* p = nullptr;
-            ar.serializeObject(p);
-            a.add(p);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            ar.serializeObject(a[i]);
-    }
-    return ar;
+    return eSerializeObjectArray<T>(ar, a);
 }
