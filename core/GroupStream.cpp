@@ -388,20 +388,10 @@ void eFS::streamEnd()
 
 void eFS::streamReset()
 {
-    if (_StreamHandle != -1)
-        eFSZstr::closeFile(_StreamHandle);
+    // Without a stream, the close in streamEnd is harmless: the inflater's
+    // release, which the shutdown does again, may be repeated.
+    streamEnd();
     eFSZstr::shutdown();
-    _StreamHandle = -1;
-    for (unsigned char*& b : _Buffers)
-    {
-        eFSRaw::freeBuffer(b);
-        b = nullptr;
-    }
-    _Entry.size = -1;
-    _BytesLeftInBuffer = 0;
-    _BytesPending = 0;
-    _BytesLeftToRead = 0;
-    _ItemLeft = 0;
     _AlreadyInLPart = false;
     _PendingStartsLPart = false;
 }
