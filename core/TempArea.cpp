@@ -25,6 +25,35 @@ unsigned long raise32(unsigned long size)
 {
     return (size + 31ul) & ~31ul;
 }
+
+// Locks one end of the area (the bottom or the top) for owner.
+void lockEnd(char* endOwner, const char* owner)
+{
+    if (endOwner[0])
+        errorf("tempArea_lock: Could not lock tempArea by '%s', because is already locked by '%s'.", owner, endOwner);
+    setOwner(endOwner, owner);
+}
+
+void unlockEnd(char* endOwner, const char* owner)
+{
+    if (!endOwner[0])
+        errorf("tempArea_unlock: Could not unlock tempArea by '%s', because is not locked.", owner);
+    if (std::strcmp(endOwner, owner) != 0)
+        errorf("tempArea_unlock: Could not unlock tempArea by '%s', because is locked by '%s'.", owner, endOwner);
+    endOwner[0] = 0;
+}
+
+// The size of an allocation, rounded up to 32 bytes; fatal when it does not
+// fit between the two ends.
+unsigned long fittingSize(unsigned long size, const char* function, const char* owner)
+{
+    unsigned long raised = raise32(size);
+    unsigned long gap = static_cast<unsigned long>(g_top - g_bottom);
+    if (raised > gap || raised < size)
+        errorf("%s: Can't allocate %i bytes for '%s'.\n(tempArea: %i bytes free, %i kBytes of capacity).", function,
+               int(raised), owner, int(gap), TEMP_AREA_SIZE / 1024);
+    return raised;
+}
 } // namespace
 
 void tempArea_init()
@@ -51,29 +80,19 @@ void tempArea_free()
 
 void tempArea_lock(const char* owner)
 {
-    if (tempArea_owner[0])
-        errorf("tempArea_lock: Could not lock tempArea by '%s', because is already locked by '%s'.", owner,
-               tempArea_owner);
-    setOwner(tempArea_owner, owner);
+    lockEnd(tempArea_owner, owner);
 }
 
 void tempArea_topLock(const char* owner)
 {
-    if (tempArea_topOwner[0])
-        errorf("tempArea_lock: Could not lock tempArea by '%s', because is already locked by '%s'.", owner,
-               tempArea_topOwner);
-    setOwner(tempArea_topOwner, owner);
+    lockEnd(tempArea_topOwner, owner);
 }
 
 void* tempArea_alloc(unsigned long size)
 {
     if (!tempArea_owner[0])
         errorf("tempArea_alloc: Could not alloc, because tempArea is not locked.");
-    unsigned long raised = raise32(size);
-    unsigned long gap = static_cast<unsigned long>(g_top - g_bottom);
-    if (raised > gap || raised < size)
-        errorf("tempArea_alloc: Can't allocate %i bytes for '%s'.\n(tempArea: %i bytes free, %i kBytes of capacity).",
-               int(raised), tempArea_owner, int(gap), TEMP_AREA_SIZE / 1024);
+    unsigned long raised = fittingSize(size, "tempArea_alloc", tempArea_owner);
     char* p = g_bottom;
     g_bottom += raised;
     return p;
@@ -83,35 +102,19 @@ void* tempArea_topAlloc(unsigned long size)
 {
     if (!tempArea_topOwner[0])
         errorf("tempArea_topAlloc: Could not alloc, because tempArea is not topLocked.");
-    unsigned long raised = raise32(size);
-    unsigned long gap = static_cast<unsigned long>(g_top - g_bottom);
-    if (raised > gap || raised < size)
-        errorf(
-            "tempArea_topAlloc: Can't allocate %i bytes for '%s'.\n(tempArea: %i bytes free, %i kBytes of capacity).",
-            int(raised), tempArea_topOwner, int(gap), TEMP_AREA_SIZE / 1024);
-    g_top -= raised;
+    g_top -= fittingSize(size, "tempArea_topAlloc", tempArea_topOwner);
     return g_top;
 }
 
 void tempArea_unlock(const char* owner)
 {
-    if (!tempArea_owner[0])
-        errorf("tempArea_unlock: Could not unlock tempArea by '%s', because is not locked.", owner);
-    if (std::strcmp(tempArea_owner, owner) != 0)
-        errorf("tempArea_unlock: Could not unlock tempArea by '%s', because is locked by '%s'.", owner,
-               tempArea_owner);
-    tempArea_owner[0] = 0;
+    unlockEnd(tempArea_owner, owner);
     g_bottom = g_start;
 }
 
 void tempArea_topUnlock(const char* owner)
 {
-    if (!tempArea_topOwner[0])
-        errorf("tempArea_unlock: Could not unlock tempArea by '%s', because is not locked.", owner);
-    if (std::strcmp(tempArea_topOwner, owner) != 0)
-        errorf("tempArea_unlock: Could not unlock tempArea by '%s', because is locked by '%s'.", owner,
-               tempArea_topOwner);
-    tempArea_topOwner[0] = 0;
+    unlockEnd(tempArea_topOwner, owner);
     g_top = g_end;
 }
 
