@@ -90,11 +90,12 @@ float gleWindowAspect()
     return ASPECT_RATIO;
 }
 
-eMatrix4 gleSetupPerspProjection(float fovY, float aspect, float n, float f)
+namespace {
+// Loads the projection just built in _projection, then keeps it as the
+// engine does, column-major: the transpose of the row-major form.
+eMatrix4 loadProjection(gfxProjectionType type)
 {
-    gfxMtxPerspective(_projection, fovY, aspect, n, f);
-    gfxSetProjection(_projection, GFX_PERSPECTIVE);
-    // The engine keeps it column-major: the transpose of the row-major form.
+    gfxSetProjection(_projection, type);
     for (int r = 0; r < 4; ++r)
         for (int c = r + 1; c < 4; ++c)
             std::swap(_projection[r][c], _projection[c][r]);
@@ -102,17 +103,18 @@ eMatrix4 gleSetupPerspProjection(float fovY, float aspect, float n, float f)
     std::memcpy(out.m, _projection, sizeof(out.m));
     return out;
 }
+} // namespace
+
+eMatrix4 gleSetupPerspProjection(float fovY, float aspect, float n, float f)
+{
+    gfxMtxPerspective(_projection, fovY, aspect, n, f);
+    return loadProjection(GFX_PERSPECTIVE);
+}
 
 eMatrix4 gleSetupOrthoProjection(float top, float bottom, float left, float right, float n, float f)
 {
     gfxMtxOrtho(_projection, top, bottom, left, right, n, f);
-    gfxSetProjection(_projection, GFX_ORTHOGRAPHIC);
-    for (int r = 0; r < 4; ++r)
-        for (int c = r + 1; c < 4; ++c)
-            std::swap(_projection[r][c], _projection[c][r]);
-    eMatrix4 out;
-    std::memcpy(out.m, _projection, sizeof(out.m));
-    return out;
+    return loadProjection(GFX_ORTHOGRAPHIC);
 }
 
 void gleClearDepthBuffer()
