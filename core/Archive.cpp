@@ -315,9 +315,8 @@ void eArchive::loadClose()
     closeFile();
 }
 
-eObject* eArchive::load(const char* path, int minimum, int current, bool)
+eObject* eArchive::loadRoot(int minimum, int current)
 {
-    load(path);
     loadBegin(minimum, current, false);
     eObject* root = nullptr;
     serializeObject(root);
@@ -327,16 +326,16 @@ eObject* eArchive::load(const char* path, int minimum, int current, bool)
     return root;
 }
 
+eObject* eArchive::load(const char* path, int minimum, int current, bool)
+{
+    load(path);
+    return loadRoot(minimum, current);
+}
+
 eObject* eArchive::loadFromMemory(const void* data, size_t size, int minimum, int current, const char* n)
 {
     loadFromMemory(data, size, n);
-    loadBegin(minimum, current, false);
-    eObject* root = nullptr;
-    serializeObject(root);
-    loadClose();
-    freeBuffer();
-    strTable.empty();
-    return root;
+    return loadRoot(minimum, current);
 }
 
 unsigned int eArchive::remaining() const

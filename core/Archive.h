@@ -276,6 +276,8 @@ private:
     eObject* loadObjectRecord(const eTypeInfo* expected);
     int readTag();
     bool saveReferenceTag(void* p);
+    // The root record of an opened archive, read whole.
+    eObject* loadRoot(int minimum, int current);
 };
 
 // --- Transfer operators ------------------------------------------------------
