@@ -50,12 +50,7 @@ int litPixelsAt(int x0)
 TEST(TriSet, InstancedBodiesTakeTheirOwnMatrices)
 {
     beginMaterialScene();
-    gfxSetNumChans(1);
-    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, 0, GFX_DF_NONE, GFX_AF_NONE);
-    gfxSetNumTexGens(0);
-    gfxSetNumTevStages(1);
-    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
-    gfxSetTevOp(0, GFX_PASSCLR);
+    passVertexColour();
     // Body i draws through matrix 3 i: each a step of 12 pixels further right.
     for (int i = 0; i < TRISET_INSTANCES && i < 10; ++i)
     {
