@@ -148,9 +148,7 @@ void eLang::setSystemLangID(const eString& code)
     systemLang = code;
 }
 
-namespace {
-// Tags are ordered byte by byte with ASCII letters folded to lower case.
-int compareTags(const char* a, const char* b)
+int eLang::compareTags(const char* a, const char* b)
 {
     for (;; ++a, ++b)
     {
@@ -160,7 +158,6 @@ int compareTags(const char* a, const char* b)
             return x - y;
     }
 }
-} // namespace
 
 eLangEntry* eLang::findEntry(const eString& tag)
 {

@@ -122,6 +122,11 @@ public:
     eArray<eLangEntry> entries;
     bool lightTagLinking;
     bool tagDumpRequested;
+
+private:
+    // The order of the table, which the sort and the search share: tags byte
+    // by byte with ASCII letters folded to lower case.
+    static int compareTags(const char* a, const char* b);
 };
 
 extern unsigned int eLang_ClassID;

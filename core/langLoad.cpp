@@ -16,22 +16,6 @@ namespace {
 
 const char* const kLangsCfg = "localization/langs.cfg";
 
-int lowerAscii(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-int compareTags(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        int x = lowerAscii(static_cast<unsigned char>(*a));
-        int y = lowerAscii(static_cast<unsigned char>(*b));
-        if (x != y || x == 0)
-            return x - y;
-    }
-}
-
 bool isLineEnd(char16_t c)
 {
     return c == u'\r' || c == u'\n';
