@@ -1,9 +1,11 @@
 #include "FuzzSupport.h"
 
 #include "core/Log.h"
+#include "platform/disc/disc.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,17 @@ const std::string& fuzzScratchDir()
         return pattern;
     }();
     return dir;
+}
+
+const std::string& fuzzDiscMedia()
+{
+    static std::string media = [] {
+        const std::string& root = fuzzScratchDir();
+        mkdir((root + "/media").c_str(), 0755);
+        discSetRoot(root.c_str());
+        return root + "/media";
+    }();
+    return media;
 }
 
 void fuzzWriteFile(const std::string& path, const void* data, size_t size)

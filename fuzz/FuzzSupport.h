@@ -28,5 +28,7 @@ void fuzzRun(F fn)
 
 // A fresh folder for the target's files, made once per process.
 const std::string& fuzzScratchDir();
+// The scratch folder made the disc, with its media folder; the media folder's path.
+const std::string& fuzzDiscMedia();
 // Writes bytes to a host file.
 void fuzzWriteFile(const std::string& path, const void* data, size_t size);

@@ -7,12 +7,10 @@
 #include "core/FS.h"
 #include "core/FSZstr.h"
 #include "core/GroupStreamWriter.h"
-#include "platform/disc/disc.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -45,12 +43,7 @@ std::string langOf(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string media = [] {
-        std::string root = fuzzScratchDir();
-        mkdir((root + "/media").c_str(), 0755);
-        discSetRoot(root.c_str());
-        return root + "/media";
-    }();
+    const std::string& media = fuzzDiscMedia();
     // An unread header byte chooses the compressed form, whose language
     // section is reached by inflating forward.
     bool compressed = size > 10 && (data[10] & 1);

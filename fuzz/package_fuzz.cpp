@@ -4,21 +4,14 @@
 
 #include "core/FS.h"
 #include "core/FSRpk.h"
-#include "platform/disc/disc.h"
 
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string media = [] {
-        std::string root = fuzzScratchDir();
-        mkdir((root + "/media").c_str(), 0755);
-        discSetRoot(root.c_str());
-        return root + "/media";
-    }();
+    const std::string& media = fuzzDiscMedia();
     fuzzWriteFile(media + "/media.erpk", data, size);
     static std::vector<unsigned char> sink(256 * 1024 + 32);
 
