@@ -129,6 +129,8 @@ void Preprocessor::dumpInfo(std::ostream& os)
 void Preprocessor::error(const char* message, Token* token)
 {
     eString where;
+    // Each active expansion is reported with the fixed context text "TODO",
+    // which is what the compiler's error texts have always printed there.
     for (int i = 0; i < expansions.count; ++i)
         where += "\n     -   TODO";
     if (expansions.count == 0)
