@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "scene/AnimServices.h"
+#include "anim/Ctrl.h"
 
 class ePivot;
 

@@ -1,5 +1,7 @@
 #include "app/GlobalSettings.h"
 
+#include "anim/SimpleCtrl.h"
+
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/Property.h"
@@ -26,6 +28,14 @@ E_TYPE_IMPL(eGlobalSettings, Gadget, 0x7A561156, TYPE_CLASS, eGlobalSettings::ha
 eGlobalSettings::Hooks eGlobalSettings::_Hooks;
 
 eGlobalSettings theGlobalSettings;
+
+// Sampled rotations read the animation quality switch through this hook.
+static bool isAnimLowQuality()
+{
+    return theGlobalSettings.isAnimLowQuality();
+}
+[[maybe_unused]] static const bool s_animQualityInstalled =
+    (eSimpleRotationCtrl::_IsAnimLowQuality = &isAnimLowQuality, true);
 
 namespace
 {

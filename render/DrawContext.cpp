@@ -1,5 +1,7 @@
 #include "render/DrawContext.h"
 
+#include "anim/MorpherMod.h"
+
 #include "core/Box.h"
 #include "core/MathUtil.h"
 #include "core/Memory.h"
@@ -17,6 +19,13 @@
 
 eDrawContext* eDrawContext::_Current = nullptr;
 eDrawContext::Hooks eDrawContext::_Hooks;
+
+// Morph modifiers advance their idle clock at most once per drawn frame.
+static int currentFrameNumber()
+{
+    return eDrawContext::_Current ? eDrawContext::_Current->frameNumber : 0;
+}
+[[maybe_unused]] static const bool s_morphFrameInstalled = (eMorpherMod::_FrameNumber = &currentFrameNumber, true);
 
 gfxMtx34 __LastTexTransform[eDrawContext::NUM_TEX_SLOTS];
 

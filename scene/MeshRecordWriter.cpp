@@ -49,6 +49,15 @@ void writePoints(eArchive& ar, e3fXArray* a)
         writeQuad(ar, a->items[i].x, a->items[i].y, a->items[i].z, 1.0f);
 }
 
+} // namespace
+
+void writePointArrayRecord(eArchive& ar, e3fXArray* a)
+{
+    writePoints(ar, a);
+}
+
+namespace {
+
 void writeColors(eArchive& ar, eColorArray* a)
 {
     if (writeHead(ar, a, eColorArray::_TypeInfo.UID))

@@ -10,6 +10,7 @@
 #pragma once
 
 class eArchive;
+class e3fXArray;
 class eGeoSet;
 class eTriMesh;
 
@@ -28,3 +29,6 @@ void writeGeoSetRecord(eArchive& ar, eGeoSet* g, const eGeoSetRecordOptions& opt
 // One reference record of a mesh: its geometry part through the engine's
 // own serialize, then the geo set through writeGeoSetRecord.
 void writeTriMeshRecord(eArchive& ar, eTriMesh* m, const eGeoSetRecordOptions& options = {});
+// One reference record of a point array in the float form that
+// serialize3fXArray reads (morph targets write theirs through it).
+void writePointArrayRecord(eArchive& ar, e3fXArray* a);

@@ -1,4 +1,4 @@
-#include "scene/SRP.h"
+#include "core/SRP.h"
 
 #include "core/Archive.h"
 #include "core/Log.h"

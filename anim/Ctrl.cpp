@@ -1,4 +1,4 @@
-#include "scene/AnimServices.h"
+#include "anim/Ctrl.h"
 
 #include "anim/Animate.h"
 #include "core/Cloner.h"
@@ -77,24 +77,22 @@ namespace {
 // ---------------------------------------------------------------------------
 // Evaluation against a player
 
-namespace {
-float difference(float now, float before)
+float eCtrl_difference(float now, float before)
 {
     return now - before;
 }
-ePoint3 difference(const ePoint3& now, const ePoint3& before)
+ePoint3 eCtrl_difference(const ePoint3& now, const ePoint3& before)
 {
     return now - before;
 }
-eQuat difference(const eQuat& now, const eQuat& before)
+eQuat eCtrl_difference(const eQuat& now, const eQuat& before)
 {
     return eQuat(now.x - before.x, now.y - before.y, now.z - before.z, now.w - before.w);
 }
-eSRP difference(const eSRP& now, const eSRP& before)
+eSRP eCtrl_difference(const eSRP& now, const eSRP& before)
 {
     return now - before;
 }
-} // namespace
 
 template <class T>
 T eCtrl<T>::getValue(eAnimate* clock)
@@ -106,14 +104,14 @@ template <class T>
 T eCtrl<T>::getDelta(eAnimate* clock)
 {
     if (!clock)
-        return difference(getValue(0.0f), getValue(0.0f));
+        return eCtrl_difference(getValue(0.0f), getValue(0.0f));
     return getDelta(&clock->newest());
 }
 
 template <class T>
 T eCtrl<T>::getDelta(eAnimState* s)
 {
-    return difference(getValue(s->outerTrackTime), getValue(s->prevOuterTrackTime));
+    return eCtrl_difference(getValue(s->outerTrackTime), getValue(s->prevOuterTrackTime));
 }
 
 template class eCtrl<float>;
