@@ -378,9 +378,11 @@ void eAnimate::serialize(eArchive& ar)
             float unused = 0.0f;
             ar << unused;
         }
-        if (!ar.isLoading() || version >= 111)
+        // Written only where a reader of that version looks for them, so
+        // that an archive saved at an older version reads back.
+        if (version >= 111)
             ar << s.outerTrackTime << s.prevOuterTrackTime << s.easeIn << s.easeOut;
-        else
+        else if (ar.isLoading())
         {
             s.outerTrackTime = s.innerTime;
             s.easeIn = s.easeOut = 0.0f;
@@ -388,6 +390,19 @@ void eAnimate::serialize(eArchive& ar)
     }
     if (!ar.isQuickSave())
         ar << tracks;
+    if (ar.isLoading() && !ar.isQuickSave())
+    {
+        // A state plays one of the tracks that came with it (a player without
+        // tracks runs its states as clocks on index 0). A quick save refers
+        // to the live player's own tracks, and whatever evaluates a state
+        // copes with an index beyond them.
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int t = states[k].trackIndex;
+            if (t < 0 || (tracks.count > 0 && t >= tracks.count))
+                ar.failed();
+        }
+    }
     ar << paused << startFrame << playOnRestart;
 }
 

@@ -2,6 +2,7 @@
 // archive form.
 #include "anim/Animate.h"
 #include "core/Archive.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <sstream>
@@ -175,4 +176,85 @@ TEST(Animate, DumpTracks)
     std::ostringstream os;
     a.dumpTracks(os);
     EXPECT_EQ(os.str(), "Tracks: \n 0: (name: idle, interval: (0, 8), LT: R) \n\n");
+}
+
+namespace
+{
+// The player's record alone, saved at a version.
+std::vector<unsigned char> savePlayer(eAnimate& a, int version, bool quick = false)
+{
+    eArchive out;
+    out.saveBegin(version, quick);
+    a.serialize(out);
+    out.saveClose();
+    return std::vector<unsigned char>(out.data(), out.data() + out.length());
+}
+
+void loadPlayer(eAnimate& a, const std::vector<unsigned char>& bytes)
+{
+    eArchive in;
+    in.loadFromMemory(bytes.data(), bytes.size(), "p.ar");
+    in.loadBegin(30, 177, false);
+    a.serialize(in);
+    in.loadClose();
+}
+} // namespace
+
+TEST(Animate, OlderStateRecordsAndDamagedOnes)
+{
+    eAnimate a;
+    addTrack(a, "idle", 0.0f, 8.0f, ANIM_REPEAT);
+    addTrack(a, "run", 10.0f, 20.0f, ANIM_ONCE);
+    a.play(0, 0.0f, 3.0f, 0.0f);
+    a.play(1, 10.0f, 2.0f, 0.0f, eInterval(10.0f, 20.0f), 0.25f, 0.5f, ANIM_ONCE);
+    for (int i = 0; i < 3; ++i)
+        a.update(1.0f);
+
+    // Before version 111 a state has no outer times and no easing: the outer
+    // track time is the inner time and the ease values are 0.
+    const std::vector<unsigned char> v110 = savePlayer(a, 110), v111 = savePlayer(a, 111), v37 = savePlayer(a, 37);
+    EXPECT_EQ(v111.size(), v110.size() + 2 * 16);
+    EXPECT_EQ(v110.size(), v37.size() + 2 * 4); // the discarded float of version 38 on
+    eAnimate old;
+    loadPlayer(old, v110);
+    ASSERT_EQ(old.activeCount, 2);
+    EXPECT_EQ(old.newest().easeIn, 0.0f);
+    EXPECT_EQ(old.newest().easeOut, 0.0f);
+    EXPECT_EQ(old.newest().outerTrackTime, a.newest().innerTime);
+    EXPECT_EQ(old.newest().innerTime, a.newest().innerTime);
+    eAnimate current;
+    loadPlayer(current, v111);
+    EXPECT_EQ(current.newest().easeOut, 0.5f);
+    EXPECT_EQ(current.newest().outerTrackTime, a.newest().outerTrackTime);
+    EXPECT_EQ(current.newest().prevOuterTrackTime, a.newest().prevOuterTrackTime);
+
+    // An active count beyond the four slots, and a state of a track the
+    // player does not have, are refused.
+    std::vector<unsigned char> bad = v111;
+    bad[12] = 7;
+    eAnimate b;
+    EXPECT_FATAL(loadPlayer(b, bad), "archive p.ar failed to read.");
+    bad[12] = 0;
+    EXPECT_FATAL(loadPlayer(b, bad), "archive p.ar failed to read.");
+    eAnimate stray;
+    addTrack(stray, "only", 0.0f, 1.0f, ANIM_ONCE);
+    addTrack(stray, "two", 0.0f, 1.0f, ANIM_ONCE);
+    stray.play(1, 0.0f, 0.0f, 0.0f);
+    stray.tracks.cutByIndex(1);
+    EXPECT_FATAL(loadPlayer(b, savePlayer(stray, 177)), "archive p.ar failed to read.");
+    // A player without tracks keeps its clock state on index 0.
+    eAnimate bare;
+    EXPECT_EQ(FATAL_TEXT(loadPlayer(b, savePlayer(bare, 177))), "<no fatal error>");
+}
+
+TEST(Animate, DumpState)
+{
+    eAnimate a;
+    addTrack(a, "idle", 0.0f, 8.0f, ANIM_REPEAT);
+    a.play(0, 0.0f, 2.0f, 0.0f);
+    std::ostringstream os;
+    a.dumpState(os);
+    EXPECT_EQ(os.str(), "Animate: [rate: 1, startFrame: 0]\n"
+                        " - idle........... t=..2.0 itt=(..2.0, ..2.0) ott=(..1.0, ..2.0) bt=..0.0 bs=..0.0 "
+                        "bef=..0.0 bet=..0.0 w=1.000 id=..0\n\n");
 }
