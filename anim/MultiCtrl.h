@@ -18,6 +18,7 @@ class eMultiCtrl : public C
 {
 public:
     typedef decltype(std::declval<C&>().getValue(0.0f)) T;
+    typedef C ChildType;
 
     static eTypeInfo _TypeInfo;
     static eObject* newObject() { return new eMultiCtrl(); }

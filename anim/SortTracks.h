@@ -1,0 +1,49 @@
+// Track sorting: the models of one model set share one track numbering, so
+// that a script can play track i on whichever model is shown. A model cached
+// after the first one (the base) has its tracks, and the children of its
+// multi-track controllers, put into the base's track order.
+#pragma once
+
+#include "anim/Animate.h"
+#include "anim/Ctrl.h"
+#include "core/Array.h"
+#include "core/String.h"
+
+// What the sort needs of a model: its name, its track array and the
+// controllers of its transform and mesh entries.
+struct eSortableModel
+{
+    eString name;
+    eArray<eRef<eTrack>>* tracks = nullptr;
+    eArray<eCtrl<eSRP>*> xformCtrls; // the transform entries' SRP controllers
+    eArray<eCtrl<float>*> floatCtrls; // the transform and mesh entries' float controllers
+};
+
+// The working state of one sort.
+class eSortTracksInModel
+{
+public:
+    enum
+    {
+        MAX_TRACKS = 256
+    };
+
+    // Multi-track controllers reorder their children: new child k is the old
+    // child map[k], or the old child 0 where map[k] is -1 (or names no
+    // child). A controller shared by several entries is reordered once.
+    void processXformCtrl(eCtrl<eSRP>* ctrl, short* map, int baseCount, int unused = 0);
+    void processFloatCtrl(eCtrl<float>* ctrl, short* map, int baseCount, int unused = 0);
+
+    // The model's tracks in the base's order: the base's own track where the
+    // model has one of that name, else one shared placeholder (an empty clock
+    // track). Fills map (one entry per base track). More than MAX_TRACKS base
+    // tracks is fatal.
+    void sortTracks(eArray<eRef<eTrack>>& tracks, const eArray<eRef<eTrack>>& base, const eString& baseName,
+                    short* map);
+
+    eArray<eCtrlBase*> processed; // not counted
+    eRef<eTrack> placeholder;
+};
+
+// Reorders model to base's track order (tracks and multi-track controllers).
+void sortTracksInModel(eSortableModel& model, const eSortableModel& base);
