@@ -1,0 +1,78 @@
+// The demo level's animated node: its track moves it as the keys say, and
+// the game's frames show it moving while the rest of the level stands still.
+#include "anim/Animate.h"
+#include "core/Archive.h"
+#include "scene/Pivot.h"
+#include "scene/Scene.h"
+#include "support/ArchiveSupport.h"
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+TEST(DemoAnim, TheSwingFollowsItsTrack)
+{
+    std::ifstream in(binaryDir() + "/disc/media/levels/demo.ar", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eScene* previous = eScene::current();
+    eRef<eScene> s = loadRootAs<eScene>(bytes, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, "demo.ar");
+    eNode* n = s->findNode(eString("swing"));
+    ASSERT_TRUE(n && n->instanceOf(&ePivot::_TypeInfo));
+    ePivot* swing = static_cast<ePivot*>(n);
+    ASSERT_EQ(swing->numTracks(), 1);
+    EXPECT_EQ(swing->anim.tracks[0]->getName(), eString("turnAndBob"));
+
+    s->restart(nullptr);
+    for (int i = 0; i < 15; ++i)
+        s->update(1.0f, float(i + 1));
+    // A quarter of the way: half way up (flat tangents) and a quarter turn.
+    EXPECT_NEAR(swing->localSRP.position.z, 0.4f, 1e-5f);
+    EXPECT_EQ(swing->localSRP.position.x, 4.0f);
+    const eQuat q = swing->localSRP.rotation;
+    EXPECT_NEAR(q.z, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(q.w, -std::sqrt(0.5f), 1e-5f);
+    for (int i = 15; i < 60; ++i)
+        s->update(1.0f, float(i + 1));
+    // Round again: the track repeats.
+    EXPECT_NEAR(swing->localSRP.position.z, 0.0f, 1e-5f);
+    eScene::currentScene = previous;
+}
+
+TEST(DemoAnim, TheGameShowsTheBoxMoving)
+{
+    const std::string game = binaryDir() + "/main/game";
+    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    const std::string shots = makeTempDir("demoanim");
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
+                            "' -frames=61 -shotframes=30,60 > '" + shots + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<unsigned char> early, late;
+    ASSERT_TRUE(readPng(shots + "/frame_000030.png", early, w, h));
+    ASSERT_TRUE(readPng(shots + "/frame_000060.png", late, w2, h2));
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    // Only the grey box, at the right of the gallery, moves.
+    int changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+            if (early[i] == late[i] && early[i + 1] == late[i + 1] && early[i + 2] == late[i + 2])
+                continue;
+            ++changed;
+            EXPECT_TRUE(x >= 370 && x < 470 && y >= 180 && y < 300) << x << "," << y;
+            if (changed > 40000)
+                break;
+        }
+    EXPECT_GT(changed, 500);
+
+    const std::string actual = binaryDir() + "/demo_anim_actual.png";
+    EXPECT_EQ(compareRgb(late, w, h, sourceDir() + "/tests/anim/data/demo_anim_frame.png", actual), "");
+}
