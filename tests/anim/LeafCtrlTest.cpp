@@ -216,3 +216,31 @@ TEST(LeafCtrl, CloneIsDeepAndDumpNamesTheClass)
     k->dump(os, 2);
     EXPECT_EQ(os.str(), "  [eLeafCtrl<eFloatKey>]const value: 2.5\n");
 }
+
+TEST(LeafCtrl, KeysOutOfOrderAndTimesOfNoNumberStayInsideTheKeys)
+{
+    // Files give keys in any order; the search and the segment choice must
+    // never leave the key array, whatever the type and the time.
+    for (int type : {0, 1, 2, 3, 4, 5, 9, -4})
+    {
+        eRef<eFloatLeafCtrl> f = new eFloatLeafCtrl();
+        eRef<eRotationLeafCtrl> r = new eRotationLeafCtrl();
+        f->ortBefore = f->ortAfter = r->ortBefore = r->ortAfter = type;
+        for (float t : {0.0f, 10.0f, 5.0f, 2.0f, 12.0f})
+        {
+            f->addKey(eFloatKey(t, t, 1.0f, 1.0f));
+            r->addKey(eRotationKey(t, eQuat(0.0f, 0.0f, 0.6f, 0.8f), eQuat(0.0f, 0.6f, 0.0f, 0.8f),
+                                   eQuat(0.6f, 0.0f, 0.0f, 0.8f)));
+        }
+        for (float t : {NAN, INFINITY, -INFINITY, -1e30f, 1e30f, 3.0f, 7.0f, 11.0f, 12.0f})
+        {
+            const float v = f->getValue(t);
+            const eQuat q = r->getValue(t);
+            if (std::isfinite(t) && std::fabs(t) < 1e6f)
+            {
+                EXPECT_TRUE(std::isfinite(v)) << type << " " << t;
+                EXPECT_TRUE(std::isfinite(q.w)) << type << " " << t;
+            }
+        }
+    }
+}
