@@ -142,8 +142,8 @@ void Actor::setupFields(bool initial)
 {
     if (!script)
         return;
-    if (fields.length() < script->cellCount)
-        fields.resize(script->cellCount);
+    while (fields.length() < script->cellCount)
+        fields.add(Cell{});
     for (const FieldDesc& f : script->fields)
     {
         if (!initial && (f.modifiers & Script::FIELD_SESSION))
@@ -226,9 +226,6 @@ void Actor::begin()
     flags |= BEGUN;
     theActors.add(this);
     fields.empty();
-    fields.resize(script->cellCount);
-    for (Cell& c : fields)
-        c.bits = 0;
     setupFields(true);
     resetActivePathAndStacks(true);
     script->begin(this);

@@ -107,10 +107,10 @@ int variableWidth(int op)
 void Fnct::setData(const unsigned char* src, int n)
 {
     if (n < 0 || (n > 0 && !src))
-        errorf("%s: bad code length %i.", getDisplayName().c_str(), n);
+        errorf("%s: bad code length %i.", name.c_str(), n);
     int argCells = computeNumArgsCells();
     if (argCells > 16)
-        errorf("%s: %i argument cells (max 16).", getDisplayName().c_str(), argCells);
+        errorf("%s: %i argument cells (max 16).", name.c_str(), argCells);
     // Walk the code once: every instruction whole inside it, every variable
     // inside the frame, every jump landing on an instruction.
     std::vector<unsigned char> starts(size_t(n) + 1, 0);
@@ -121,7 +121,7 @@ void Fnct::setData(const unsigned char* src, int n)
         int at = int(p - src);
         int len = instructionLength(p, end);
         if (len == 0)
-            errorf("%s: bad instruction 0x%02X at %i.", getDisplayName().c_str(), *p, at);
+            errorf("%s: bad instruction 0x%02X at %i.", name.c_str(), *p, at);
         starts[size_t(at)] = 1;
         int op = *p;
         const unsigned char* q = p + 1;
@@ -129,7 +129,7 @@ void Fnct::setData(const unsigned char* src, int n)
         {
             int v = readIndex(q);
             if (!variableFits(this, v, variableWidth(op), argCells))
-                errorf("%s: variable %i out of the frame at %i.", getDisplayName().c_str(), v, at);
+                errorf("%s: variable %i out of the frame at %i.", name.c_str(), v, at);
         }
         else if (op >= E_OP_BF && op <= E_OP_BK)
         {
@@ -145,14 +145,14 @@ void Fnct::setData(const unsigned char* src, int n)
         else if (op == E_OP_VEC_ACCESS2 || op == E_OP_VEC_ACCESS3 || op == E_OP_VEC_ACCESS4)
         {
             if (*q > op - E_OP_VEC_ACCESS2 + 1)
-                errorf("%s: component %i out of the vector at %i.", getDisplayName().c_str(), *q, at);
+                errorf("%s: component %i out of the vector at %i.", name.c_str(), *q, at);
         }
         p += len;
     }
     starts[size_t(n)] = 1;
     for (int t : targets)
         if (t < 0 || t > n || !starts[size_t(t)])
-            errorf("%s: jump to %i outside the code.", getDisplayName().c_str(), t);
+            errorf("%s: jump to %i outside the code.", name.c_str(), t);
 
     delete[] code;
     code = new unsigned char[size_t(n) + 1];
