@@ -13,6 +13,7 @@
 #include "script/runtime/ExtType.h"
 
 class Actor;
+class CodeAction2;
 class State;
 class Script;
 
@@ -91,6 +92,9 @@ public:
     void immediateExec(eObject* actor, eObject* key) override;
     // Throws away a suspended execution, releasing its cells.
     static void destroyExecStack(Actor* actor);
+    // Feeds each instruction, decoded, to the visitor; state decodes the
+    // shift targets. 2 when a hook stopped the walk, else 0.
+    int traverse(CodeAction2& visitor, State* state);
 
     unsigned short numLocals;
     ExtType* retType;
