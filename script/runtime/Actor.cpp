@@ -252,13 +252,39 @@ void Actor::restart(eAnimate* clock)
     throwerIndex = -1;
 }
 
+bool Actor::isActivePathTerminal() const
+{
+    for (int i = 0; i < activeStateCount && i < MAX_ACTIVE_STATES; ++i)
+        if (activeStates[i] && (activeStates[i]->modifiers & State::MOD_TERMINAL))
+            return true;
+    return false;
+}
+
 void Actor::launch()
 {
     if (!script || isTerminal())
         return;
     script->launch(this);
-    if (script->isPersistent())
+    if (script->isPersistent() || isActivePathTerminal())
         terminalize();
+}
+
+int calli(Actor* actor, int slot, int value)
+{
+    Script* script = actor->script;
+    if (!script)
+        return -1;
+    Fnct* fn = getStdFnOrFnct(script, script, slot);
+    if (!fn)
+        return -1;
+    if (actor->stackPointer >= actor->dataStackEnd())
+        errorf("%s: no room on the data stack for a call.", actor->getName().c_str());
+    Cell* at = actor->stackPointer;
+    setInt(*at, value);
+    actor->stackPointer = at + 1;
+    int r = script->executeCode(fn, actor, false);
+    actor->stackPointer = at;
+    return r;
 }
 
 void Actor::postRestart()
@@ -299,6 +325,8 @@ void Actor::commitPivot()
         ePivot::commitPivot();
         return;
     }
+    if (!script->isPersistent() && !isTerminal() && isActivePathTerminal())
+        terminalize();
 }
 
 void Actor::end()

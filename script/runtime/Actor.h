@@ -126,6 +126,8 @@ public:
     void disposeFields();
     void resetActivePathAndStacks(bool destroyStack);
 
+    // Some state of the active path carries the terminal modifier.
+    bool isActivePathTerminal() const;
     bool isKindOf(const char* name) const;
     bool isKindOf(const Script* s) const;
     bool isNotSimulated() const;
@@ -189,4 +191,8 @@ public:
 };
 
 extern unsigned int Actor_ClassID;
+
+// Runs the root state's function of method-table slot `slot` with one int
+// argument pushed on the actor's data stack.
+int calli(Actor* actor, int slot, int value);
 extern bool Actor_NoXRefs;

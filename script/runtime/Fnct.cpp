@@ -17,7 +17,12 @@ Fnct::Fnct(const eString& n, ExtType* ret)
 {
 }
 
-Fnct::~Fnct() { delete[] code; }
+Fnct::~Fnct()
+{
+    // `after` blocks of this code still waiting in an event system go too.
+    eEventSys::cancelEverywhere(this);
+    delete[] code;
+}
 
 void Fnct::addLocal(ExtType* t)
 {

@@ -266,13 +266,16 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
                 argT = T_REF;
             if (resT >= T_GADGET && resT <= T_OBJECT)
                 resT = T_REF;
-            owner->stackPointer = a.sp;
             Cell arg{};
             if (argT != T_VOID)
             {
                 HAVE(1);
                 arg = *--a.sp;
             }
+            owner->stackPointer = a.sp;
+            int depth = owner->frameDepth();
+            if (checks && !stateStillActive(a))
+                extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
             // Results by kind; the argument goes by its own.
             Cell res{};
             switch (argT)
@@ -318,6 +321,8 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             }
             if (resT != T_VOID)
                 *a.sp++ = res;
+            if (checks && (!stateStillActive(a) || owner->frameDepth() != depth))
+                goto abort;
             break;
         }
 
