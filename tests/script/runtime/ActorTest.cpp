@@ -354,3 +354,35 @@ TEST(Actor, NativeMemberCalls)
     EXPECT_EQ(counter->total, 7);
     EXPECT_EQ(Script::_stringPool[hi].buffer()->refCount, 1);
 }
+
+namespace
+{
+Script* loadedScript = nullptr;
+Script* factoryScript(const eString&) { return loadedScript; }
+} // namespace
+
+TEST(Actor, LoadFromAScriptPath)
+{
+    eRef<Script> script(new Script());
+    script->name = "Cart";
+    script->gadgetCount = 1;
+    GadgetDesc d;
+    d.name = "wheel";
+    d.type = &PlainGadget::_TypeInfo;
+    d.index = 0;
+    script->gadgets.add(d);
+    loadedScript = script;
+    Actor::_FactoryScript = factoryScript;
+    eRef<eNode> n = Actor::load("scripts/cart.def");
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(n->instanceOf(&Actor::_TypeInfo));
+    Actor* a = static_cast<Actor*>(n.get());
+    EXPECT_EQ(a->getName(), "Cart");
+    EXPECT_EQ(a->scriptPath, "scripts/cart.def");
+    EXPECT_EQ(a->script.get(), script.get());
+    ASSERT_TRUE(a->gadgets[0]);
+    EXPECT_EQ(a->gadgets[0]->getName(), "wheel");
+    loadedScript = nullptr;
+    EXPECT_FATAL(Actor::load("?inline"), "?inline: script not found.");
+    Actor::_FactoryScript = nullptr;
+}
