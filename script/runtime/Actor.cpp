@@ -65,6 +65,8 @@ Actor::Actor(Actor& src, eCloner& c)
 Actor::~Actor()
 {
     end();
+    // Blocks scheduled by `after` name this actor; they go with it.
+    eEventSys::cancelEverywhere(this);
     --_InstanceCount;
 }
 
@@ -346,8 +348,6 @@ void Actor::end()
             theActors.cutByIndex(i);
         if (theActors.isEmpty())
             theActors = eArray<Actor*>();
-        // Blocks scheduled by `after` name this actor; they go with it.
-        eEventSys::cancelEverywhere(this);
     }
     activeStateCount = 0;
     owner = nullptr;

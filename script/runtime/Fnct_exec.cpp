@@ -181,9 +181,19 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_NOP:
             break;
         case E_OP_END:
-            releaseLocals(a);
-            owner->stackPointer = a.base;
+        {
+            // Only `after` blocks end so, and they are never called; should a
+            // called function end, its callers' frames are not left behind.
+            Activation cur = a;
+            while (owner->frameDepth() > entryDepth)
+            {
+                unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
+                cur = *--owner->frameTop;
+            }
+            releaseLocals(cur);
+            owner->stackPointer = cur.base;
             return EXEC_DONE;
+        }
 
         case E_OP_SHIFT0:
         case E_OP_SHIFT1:
