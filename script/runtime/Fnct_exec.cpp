@@ -123,7 +123,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         a.script = owner->script;
         a.base = owner->stackPointer;
         a.sp = a.base;
-        if (a.base - fn->computeNumArgsCells() < stackBegin)
+        if (a.base - stackBegin < fn->computeNumArgsCells())
             errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(),
                    fn->computeNumArgsCells());
         if (stackEnd - a.base < fn->numLocals)

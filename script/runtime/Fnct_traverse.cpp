@@ -128,6 +128,8 @@ int Fnct::traverse(CodeAction2& v, State* state)
             r = v.after(d);
             if (r == 1)
             {
+                if (d > end - next)
+                    return 0;
                 next += d;
                 r = 0;
             }
@@ -164,6 +166,8 @@ int Fnct::traverse(CodeAction2& v, State* state)
             r = v.jmp(d, op);
             if (r == 1)
             {
+                if (d > end - next)
+                    return 0;
                 next += d;
                 r = 0;
             }
@@ -202,8 +206,6 @@ int Fnct::traverse(CodeAction2& v, State* state)
         }
         if (r == 2)
             return 2;
-        if (next > end)
-            return 0;
         pc = next;
     }
     return 0;
