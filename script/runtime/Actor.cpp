@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "app/GlobalSettings.h"
+#include "scene/MPGame.h"
 #include "scene/Scene.h"
 #include "script/runtime/CreateGadgetsAction.h"
 #include "script/runtime/ExtType.h"
@@ -24,6 +25,7 @@ int Actor::_InstanceCount = 0;
 bool Actor_NoXRefs = false;
 Script* (*Actor::_FactoryScript)(const eString& path) = nullptr;
 int (*Actor::_RouteMsg)(Script* script, eMsg* msg, Actor* actor) = nullptr;
+bool (*Actor::_IsLocalPlayerActor)(Actor* actor) = nullptr;
 
 Actor::Actor()
     : degradationDist(0.0f), stackPointer(dataStack), dataStack{}, frames{}, frameTop(frames), activeStateCount(0),
@@ -303,6 +305,10 @@ void Actor::updatePivot(float)
         return;
     script->update(this);
     if (!(actorFlags & UPDATE_PENDING))
+        return;
+    // On a network client only the local player's actor and simulated
+    // actors run their state code; the server drives the others.
+    if (theMPGame.isMPClient() && !script->isSimulated() && !(_IsLocalPlayerActor && _IsLocalPlayerActor(this)))
         return;
     State* inner = activeStateCount > 0 ? activeStates[activeStateCount - 1] : nullptr;
     ShiftInfo2 info;

@@ -116,6 +116,8 @@ public:
     // The script's message handlers ("when" blocks), installed by the state
     // machine; -1 when none took the message.
     static int (*_RouteMsg)(Script* script, eMsg* msg, Actor* actor);
+    // The network manager's answer: this actor is the local player's.
+    static bool (*_IsLocalPlayerActor)(Actor* actor);
 
     void setScript(Script* s);
     Script* getScript() const { return script; }
