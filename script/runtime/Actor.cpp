@@ -17,6 +17,7 @@
 #include "script/runtime/String2.h"
 
 #include <cstring>
+#include <strings.h>
 
 E_TYPE_IMPL(Actor, ePivot, 0x7ea0000, TYPE_CLASS, Actor::handler, nullptr, 0)
 
@@ -108,6 +109,16 @@ eString Actor::getSimplifiedScriptName(bool cutEditables) const
             s = s.left(q);
     }
     return s;
+}
+
+eString Actor::getActorFilePath(const eString& name) { return theGlobalSettings.getOutputARName(name); }
+
+int Actor::findModel(const eString& name) const
+{
+    for (int i = 0; i < modelNames.length(); ++i)
+        if (strcasecmp(modelNames[i].c_str(), name.c_str()) == 0)
+            return i;
+    return -1;
 }
 
 State* Actor::getCurrentState() const
@@ -447,7 +458,7 @@ eRef<eNode> Actor::load(const char* path)
 {
     eString p = path ? path : "";
     if (p.findSubString(".def") < 0 && !p.startsWith("?"))
-        return eScene::loadXref(theGlobalSettings.getOutputARName(p).c_str());
+        return eScene::loadXref(getActorFilePath(p).c_str());
     Script* s = _FactoryScript ? _FactoryScript(p) : nullptr;
     if (!s)
         errorf("%s: script not found.", p.c_str());

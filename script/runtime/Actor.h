@@ -119,6 +119,11 @@ public:
     // The network manager's answer: this actor is the local player's.
     static bool (*_IsLocalPlayerActor)(Actor* actor);
 
+    // The compiled archive path of a scene or object folder.
+    static eString getActorFilePath(const eString& name);
+    // The first model name equal to name ignoring case, or -1.
+    int findModel(const eString& name) const;
+
     void setScript(Script* s);
     Script* getScript() const { return script; }
     void reloadScript();
