@@ -32,11 +32,11 @@ int Fnct::traverse(CodeAction2& v, State* state)
         unsigned char op = *pc;
         if (op > E_OP_LAST)
             errorf("unknown op 0x%02X", op);
-        // Code is checked when it is stored; a cut instruction ends the walk
-        // rather than reading past the code.
+        // Code is checked when it is stored; a cut instruction is reported
+        // rather than read past the code.
         int len = instructionLength(pc, end);
         if (len == 0)
-            return 0;
+            errorf("%s: truncated code at %i.", name.c_str(), int(pc - code));
         const unsigned char* next = pc + len;
         const unsigned char* p = pc + 1;
         int r = 0;

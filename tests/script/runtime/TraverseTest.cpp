@@ -83,8 +83,8 @@ TEST(CodeTraversal, DecodesEveryInstructionOnce)
     EXPECT_EQ(empty.traverse(none, nullptr), 0);
     EXPECT_EQ(none.log, "");
 
-    // A cut last instruction ends the walk; a byte past the instruction set
-    // is fatal.
+    // A cut last instruction and a byte past the instruction set are fatal;
+    // nothing is read past the code.
     unsigned char cut[] = {E_OP_NOP, E_OP_PUSH_I, 1, 2};
     unsigned char bad[] = {E_OP_NOP, 0xC8, 0};
     Fnct g("g", stdExtType(T_VOID));
@@ -92,7 +92,7 @@ TEST(CodeTraversal, DecodesEveryInstructionOnce)
     g.code = cut;
     g.length = 4;
     Recorder r;
-    EXPECT_EQ(g.traverse(r, nullptr), 0);
+    EXPECT_FATAL(g.traverse(r, nullptr), "g: truncated code at 1.");
     EXPECT_EQ(r.log, "nop ");
     g.code = bad;
     g.length = 3;
