@@ -113,6 +113,14 @@ eString Actor::getSimplifiedScriptName(bool cutEditables) const
 
 eString Actor::getActorFilePath(const eString& name) { return theGlobalSettings.getOutputARName(name); }
 
+eString Actor::expandRelativePath(const eString& rel, const eString& middle) const
+{
+    const Script* s = script.get();
+    while (s && s->sourceName.startsWith("?"))
+        s = s->superScript.get();
+    return eFS::expandRelativePath(s ? s->sourceName : eString(), rel, middle);
+}
+
 int Actor::findModel(const eString& name) const
 {
     for (int i = 0; i < modelNames.length(); ++i)

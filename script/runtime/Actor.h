@@ -121,6 +121,10 @@ public:
 
     // The compiled archive path of a scene or object folder.
     static eString getActorFilePath(const eString& name);
+    // A path relative to the folder of the actor's first script file: an
+    // inline script (its source begins with '?') looks to its base scripts;
+    // with no file in the chain the path stays relative to the disc's root.
+    eString expandRelativePath(const eString& rel, const eString& middle) const;
     // The first model name equal to name ignoring case, or -1.
     int findModel(const eString& name) const;
 

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "core/Archive.h"
+#include "core/FS.h"
 #include "core/Msg.h"
 #include "script/runtime/CreateGadgetsAction.h"
 #include "script/runtime/FloatPair.h"
@@ -382,6 +383,17 @@ TEST(Actor, LoadFromAScriptPath)
     EXPECT_EQ(a->script.get(), script.get());
     ASSERT_TRUE(a->gadgets[0]);
     EXPECT_EQ(a->gadgets[0]->getName(), "wheel");
+    // Sample paths resolve next to the first script file of the chain.
+    eRef<Script> inlineScript(new Script());
+    inlineScript->sourceName = "?actor Inline extends Cart";
+    inlineScript->superScript = script;
+    script->sourceName = "scripts/cart.def";
+    a->setScript(inlineScript);
+    EXPECT_EQ(a->expandRelativePath("wheel.wav", ""), eFS::expandRelativePath("scripts/cart.def", "wheel.wav", ""));
+    a->modelNames.add("Body");
+    a->modelNames.add("Wheel");
+    EXPECT_EQ(a->findModel("wheel"), 1);
+    EXPECT_EQ(a->findModel("tail"), -1);
     loadedScript = nullptr;
     EXPECT_FATAL(Actor::load("?inline"), "?inline: script not found.");
     Actor::_FactoryScript = nullptr;
