@@ -29,3 +29,21 @@ eNode* StaticPool::getNode(int slot) const
         return nullptr;
     return *nodes[slot].cell;
 }
+
+int StaticPool::registerGadget(const char* name, Gadget* g)
+{
+    if (findGadget(name) >= 0)
+        errorf("StaticPool::registerGadget(): global gadget '%s' registered twice.", name);
+    if (gadgetCount >= MAX_GADGETS)
+        errorf("StaticPool::registerGadget(): too many global gadgets (max %i).", int(MAX_GADGETS));
+    gadgets[gadgetCount] = GadgetSlot{name, g};
+    return gadgetCount++;
+}
+
+int StaticPool::findGadget(const char* name) const
+{
+    for (int i = 0; i < gadgetCount; ++i)
+        if (std::strcmp(gadgets[i].name, name) == 0)
+            return i;
+    return -1;
+}

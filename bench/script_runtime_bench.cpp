@@ -1,0 +1,188 @@
+// Script runtime: interpreter throughput, call overhead, the per-sub-step
+// update of many actors, and status and send dispatch.
+#include "core/Ref.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/ExtType.h"
+#include "script/runtime/Fnct.h"
+#include "script/runtime/Gadget.h"
+#include "script/runtime/Opcodes.h"
+#include "script/runtime/Script.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+struct Code
+{
+    std::vector<unsigned char> b;
+    Code& op(int o)
+    {
+        b.push_back((unsigned char)o);
+        return *this;
+    }
+    Code& x(int v)
+    {
+        unsigned char t[2];
+        int n = writeIndex(t, v);
+        b.insert(b.end(), t, t + n);
+        return *this;
+    }
+    Code& i32(int v)
+    {
+        for (int k = 0; k < 4; ++k)
+            b.push_back((unsigned char)(unsigned(v) >> (8 * k)));
+        return *this;
+    }
+    // Two-byte distance, as the compiler writes forward jumps.
+    Code& jump(int o, int d)
+    {
+        op(o);
+        b.push_back((unsigned char)(0x80 | (d >> 8)));
+        b.push_back((unsigned char)(d & 0xFF));
+        return *this;
+    }
+};
+
+struct World
+{
+    eRef<Script> script;
+    eRef<Actor> actor;
+    World()
+    {
+        script = new Script();
+        actor = new Actor();
+        actor->setScript(script);
+        actor->activeStates[0] = script;
+        actor->activeStateCount = 1;
+    }
+};
+
+Fnct* makeFn(const Code& c, int locals)
+{
+    Fnct* f = new Fnct("bench", stdExtType(T_VOID));
+    f->addRef();
+    f->index = FN_HANDLER_A;
+    for (int i = 0; i < locals; ++i)
+        f->addLocal(stdExtType(T_INT));
+    f->setData(c.b.data(), int(c.b.size()));
+    return f;
+}
+
+// for (i = 0; i < n; i = i + 1) {}: eight instructions an iteration.
+Code countingLoop(int n)
+{
+    Code c;
+    c.op(E_OP_PUSH_0).op(E_OP_STORE).x(16);
+    size_t top = c.b.size();
+    c.op(E_OP_LOAD).x(16).op(E_OP_PUSH_I).i32(n).op(E_OP_ILT);
+    c.jump(E_OP_BF, 9);
+    c.op(E_OP_LOAD).x(16).op(E_OP_PUSH_I1).op(E_OP_IADD).op(E_OP_STORE).x(16);
+    c.jump(E_OP_BK, int(c.b.size() + 3 - top));
+    return c;
+}
+} // namespace
+
+static void BM_InterpreterArithmeticLoop(benchmark::State& state)
+{
+    World w;
+    const int n = 1000;
+    Fnct* f = makeFn(countingLoop(n), 1);
+    ShiftInfo2 info;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Fnct::exec(info, f, w.actor, w.script, false, 0));
+    state.SetItemsProcessed(state.iterations() * (8 * int64_t(n) + 6));
+    f->release();
+}
+BENCHMARK(BM_InterpreterArithmeticLoop);
+
+static void BM_InterpreterCallReturn(benchmark::State& state)
+{
+    World w;
+    // int one() { return 1; } in slot 0, called n times from a loop.
+    Code callee;
+    callee.op(E_OP_PUSH_I1).op(E_OP_RETURN);
+    Fnct* one = new Fnct("one", stdExtType(T_INT));
+    one->index = 7;
+    one->setData(callee.b.data(), int(callee.b.size()));
+    w.script->functions.add(eRef<Fnct>(one));
+    w.script->functionSlots.add(0);
+    const int n = 1000;
+    Code c;
+    c.op(E_OP_PUSH_0).op(E_OP_STORE).x(16);
+    size_t top = c.b.size();
+    c.op(E_OP_LOAD).x(16).op(E_OP_PUSH_I).i32(n).op(E_OP_ILT);
+    c.jump(E_OP_BF, 13);
+    c.op(E_OP_PUSH_ME).op(E_OP_FN_INVOKE).x(0).x(0).op(T_INT);
+    c.op(E_OP_LOAD).x(16).op(E_OP_IADD).op(E_OP_STORE).x(16);
+    c.jump(E_OP_BK, int(c.b.size() + 3 - top));
+    Fnct* f = makeFn(c, 1);
+    ShiftInfo2 info;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Fnct::exec(info, f, w.actor, w.script, false, 0));
+    state.SetItemsProcessed(state.iterations() * n);
+    f->release();
+}
+BENCHMARK(BM_InterpreterCallReturn);
+
+static void BM_UpdatePivot1000Actors(benchmark::State& state)
+{
+    // State code that yields every sub-step: resumed, it jumps back and
+    // yields again.
+    eRef<Script> script(new Script());
+    Code c;
+    c.op(E_OP_NOP).op(E_OP_YIELD).jump(E_OP_BK, 5);
+    eRef<Fnct> code(new Fnct("code", stdExtType(T_VOID)));
+    code->index = FN_STATECODE;
+    code->setData(c.b.data(), int(c.b.size()));
+    script->standardFunctions[FN_STATECODE] = code;
+    std::vector<eRef<Actor>> actors;
+    for (int i = 0; i < 1000; ++i)
+    {
+        Actor* a = new Actor();
+        actors.push_back(eRef<Actor>(a));
+        a->setScript(script);
+        a->begin();
+    }
+    for (auto _ : state)
+        for (eRef<Actor>& a : actors)
+            a->updatePivot(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * 1000);
+    for (eRef<Actor>& a : actors)
+        a->end();
+}
+BENCHMARK(BM_UpdatePivot1000Actors);
+
+namespace
+{
+class Sink : public Gadget
+{
+public:
+    const eTypeInfo* getType() const override { return &Gadget::_TypeInfo; }
+    int getStatus(const eString&, eObject*) override { return 1; }
+    int vhandler(eMsg*) override { return 1; }
+};
+} // namespace
+
+static void BM_StatusAndSend(benchmark::State& state)
+{
+    World w;
+    eRef<Sink> sink(new Sink());
+    w.actor->gadgets.add(eRef<Gadget>(sink.get()));
+    int name = Script::addString("poke");
+    const int n = 100;
+    Code c;
+    for (int i = 0; i < n; ++i)
+    {
+        c.op(E_OP_GET_GADGET).x(0).op(E_OP_STATUS).x(name).op(E_OP_POP);
+        c.op(E_OP_GET_GADGET).x(0).op(E_OP_SEND).x(name);
+    }
+    Fnct* f = makeFn(c, 0);
+    ShiftInfo2 info;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Fnct::exec(info, f, w.actor, w.script, false, 0));
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+    f->release();
+}
+BENCHMARK(BM_StatusAndSend);

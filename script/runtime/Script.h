@@ -1,0 +1,93 @@
+// Script: one compiled actor class. The root state of its state tree, plus
+// the tables that belong to the class as a whole: every state, the field
+// table and the fields' initial cells, the functions that states reach
+// through their slot tables, node slots, signal handlers and sources, and
+// the script it extends. Every actor of the class shares it.
+#pragma once
+
+#include "core/Array.h"
+#include "core/Ref.h"
+#include "core/String.h"
+#include "script/runtime/State.h"
+
+class ExtType;
+class Fnct;
+
+struct FieldDesc
+{
+    int name;               // index in Script::_stringPool
+    int firstCell;
+    unsigned short modifiers;
+    unsigned short stateIndex;
+    ExtType* type;
+};
+
+struct SignalHandlerDesc
+{
+    eString name;
+    int stateIndex;
+    eRef<Fnct> fn;
+    int threshold;
+};
+
+template <>
+struct eIsRelocatable<SignalHandlerDesc> : std::true_type
+{
+};
+
+class Script : public State
+{
+    E_TYPE(Script)
+public:
+    enum : unsigned short
+    {
+        FIELD_PERSISTENT = 0x4,
+        FIELD_EDITABLE = 0x10,
+        FIELD_SESSION = 0x200
+    };
+
+    Script();
+    ~Script() override;
+
+    static int addString(const eString& s);
+    static int findString(const eString& s);
+    void registerState(State* s);
+    // Appends a field of the type's width (a width-0 type takes one cell).
+    int addField(const char* name, ExtType* type, unsigned short modifiers, unsigned short stateIndex);
+    int findField(const char* name) const;
+    int fieldWidth(const FieldDesc& f) const;
+
+    State* getState(int i) const { return (i >= 0 && i < states.length()) ? states[i] : nullptr; }
+    // The function a state's slot table names for function slot (7 + i).
+    Fnct* getFunction(int i) const;
+    bool isKindOf(const Script* s) const;
+    bool isKindOf(const char* name) const;
+    bool isSimulated() const { return (modifiers & MOD_SIMULATED) != 0; }
+    bool isPersistent() const { return (modifiers & MOD_PERSISTENT) != 0; }
+    const eString& getName() const { return name; }
+
+    // The session of an actor running this script: the active path set to
+    // the root and its default sub-states with their enter blocks run, the
+    // signal counters armed; end clears them again.
+    void begin(Actor* actor);
+    void restart(Actor* actor);
+    void launch(Actor* actor);
+    int update(Actor* actor);
+    void end(Actor* actor);
+
+    static eArray<eString> _stringPool;
+
+    eArray<State*> states;
+    int gadgetCount;
+    eArray<FieldDesc> fields;
+    eArray<int> initialCells;
+    int cellCount;
+    eArray<SignalHandlerDesc> signalHandlers;
+    eArray<eString> signalSources;
+    eString sourceName;
+    eArray<eString> nodePaths;
+    eRef<Script> superScript;
+    eArray<eRef<Fnct>> functions;
+};
+
+extern unsigned int Script_ClassID;
