@@ -8,7 +8,6 @@
 void initSoundDevice() {}
 void initBloomEffect() {}
 void skinning_init() {}
-void buildEnumDescArray() {}
 void createMemoryCard() {}
 void engineRegistration() {}
 void vfdRegistration() {}
