@@ -2,16 +2,73 @@
 
 #include "core/NgCustomFileMgr.h"
 
-#include <string>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 // Path -> first entry with that path, so that resolving many weak pointers
-// against a large graph stays linear.
+// against a large graph stays linear: open addressing over the entries'
+// indexes, with the paths' hashes beside them.
 struct eWeakPtrTable::Index
 {
-    std::unordered_map<std::string, int> first;
+    std::vector<int> slots; // entry index + 1; 0 is free
+    std::vector<uint32_t> hashes;
+    uint32_t mask = 0;
+
+    static uint32_t hashOf(const char* s, int n)
+    {
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+        return h;
+    }
+    void clear()
+    {
+        slots.clear();
+        hashes.clear();
+        mask = 0;
+    }
+    void build(const eArray<Entry>& entries)
+    {
+        size_t size = 16;
+        while (size < size_t(entries.count) * 2)
+            size *= 2;
+        slots.assign(size, 0);
+        mask = uint32_t(size - 1);
+        hashes.resize(size_t(entries.count));
+        for (int i = 0; i < entries.count; ++i)
+        {
+            const eString& p = entries.items[i].path;
+            uint32_t h = hashOf(p.c_str(), p.length());
+            hashes[size_t(i)] = h;
+            uint32_t k = h & mask;
+            while (slots[k])
+            {
+                // A later route to a path already listed is not indexed:
+                // lookups answer with the first.
+                const eString& q = entries.items[slots[k] - 1].path;
+                if (hashes[size_t(slots[k] - 1)] == h && q == p)
+                    break;
+                k = (k + 1) & mask;
+            }
+            if (!slots[k])
+                slots[k] = i + 1;
+        }
+    }
+    int find(const eArray<Entry>& entries, const eString& path) const
+    {
+        if (slots.empty())
+            return -1;
+        uint32_t h = hashOf(path.c_str(), path.length());
+        for (uint32_t k = h & mask; slots[k]; k = (k + 1) & mask)
+        {
+            int i = slots[k] - 1;
+            if (hashes[size_t(i)] == h && entries.items[i].path == path)
+                return i;
+        }
+        return -1;
+    }
 };
 
 eWeakPtrTable::eWeakPtrTable() : m_index(new Index) {}
@@ -27,7 +84,7 @@ void eWeakPtrTable::setRoot(eRefCounter* r)
 void eWeakPtrTable::rebuild()
 {
     entries.empty();
-    m_index->first.clear();
+    m_index->clear();
     if (!root)
         return;
 
@@ -63,8 +120,7 @@ void eWeakPtrTable::rebuild()
         route.push_back(p.object);
         ++onRoute[p.object];
 
-        int index = entries.add(Entry{p.object, p.path});
-        m_index->first.emplace(std::string(p.path.c_str(), size_t(p.path.length())), index);
+        entries.add(Entry{p.object, p.path});
 
         children.clear();
         forEachReference(p.object, [&](eRefCounter* child, const ePropDesc& d, int k) {
@@ -82,12 +138,13 @@ void eWeakPtrTable::rebuild()
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(std::move(*it));
     }
+    m_index->build(entries);
 }
 
 const eWeakPtrTable::Entry* eWeakPtrTable::findEntryByXmlStr(eString path) const
 {
-    auto it = m_index->first.find(std::string(path.c_str(), size_t(path.length())));
-    return it == m_index->first.end() ? nullptr : &entries.items[it->second];
+    int i = m_index->find(entries, path);
+    return i < 0 ? nullptr : &entries.items[i];
 }
 
 eRefCounter* eWeakPtrTable::toPtr(eString path) const
