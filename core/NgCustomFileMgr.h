@@ -13,7 +13,7 @@ class eNgTypeEditabler;
 
 typedef eRef<eRefCounter> (*eNgAssetLoader)(eString fileName, const eTypeInfo* cls);
 // Members of the asset class, stored as members of eObject.
-typedef const eString& (eObject::*eNgFileNameGetter)();
+typedef const eString& (eObject::*eNgFileNameGetter)() const;
 typedef eNgTypeEditabler* (eObject::*eNgEditablerGetter)();
 
 struct eNgCustomFileHandler
@@ -46,7 +46,7 @@ extern eNgCustomFileMgr theNgCustomFileMgr;
 
 // Casts a member of an asset class to the stored form.
 template <class C>
-eNgFileNameGetter eNgFileNameGetterOf(const eString& (C::*m)())
+eNgFileNameGetter eNgFileNameGetterOf(const eString& (C::*m)() const)
 {
     return static_cast<eNgFileNameGetter>(m);
 }
