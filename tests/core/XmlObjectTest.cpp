@@ -677,3 +677,25 @@ TEST(WeakPtrTable, PathsNameEveryRouteAndSkipNullItemsAndCycles)
     EXPECT_EQ(t.findEntryByXmlStr("$._kids[0]"), nullptr);
     shared->_child = nullptr;
 }
+
+#include "FsFixture.h"
+
+TEST_F(DiscTest, ObjectFilesAreReadThroughTheFileSystem)
+{
+    registerOnce();
+    put("media/ui/a.exui", "<o type=\"tXNode\"><property name=\"_i\" type=\"int\" value=\"5\"/></o>");
+    put("media/ui/empty.exui", "<!-- no element -->");
+    eRef<eXmlDocument> doc = new eXmlDocument("ui/a.exui", "windows-1250");
+    EXPECT_STREQ(doc->version.c_str(), "1.0");
+    EXPECT_STREQ(doc->declaredEncoding.c_str(), "");
+    EXPECT_STREQ(doc->getRoot()->getName().c_str(), "o");
+
+    eRef<eRefCounter> obj = eXmlDeserializer::loadFromFile("ui/a.exui", &tXNode::_TypeInfo);
+    ASSERT_NE(obj.get(), nullptr);
+    EXPECT_EQ(static_cast<tXNode*>(obj.get())->_i, 5);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(eXmlDeserializer::loadFromFile("ui/empty.exui", &tXNode::_TypeInfo).get(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ui/empty.exui: XML error at line 1: no element found.\n"
+                                                      "FATAL: xml syntax error in file 'ui/empty.exui'.\n");
+    EXPECT_FATAL(eXmlDeserializer::loadFromFile("ui/none.exui", &tXNode::_TypeInfo), "'ui/none.exui': File not found.");
+}
