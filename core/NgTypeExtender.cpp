@@ -2,9 +2,11 @@
 
 #include "core/Cloner.h"
 #include "core/Log.h"
-#include "core/Quat.h"
+#include "core/WeakPtrTable.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 static_assert(sizeof(eArray<int>) <= 16, "an array master keeps its eArray in the 16-byte value");
 
@@ -229,9 +231,55 @@ int eNgTypeEditabler::findMaster(const char* name) const
     return -1;
 }
 
+namespace {
+
+// Holds the slave objects while values are copied: an objectRef master's
+// value replaces what a slave field held, and that may be the last reference
+// to another slave. Objects nobody counts (an owner on the stack) are left
+// alone.
+void pinSlaves(const eNgMasterField& m, const eRefCounter* owner, std::vector<eRef<eRefCounter>>& pins)
+{
+    for (int j = 0; j < m.slaves.count; ++j)
+        if (m.slaves.items[j].object != owner && m.slaves.items[j].object->getRefCount() > 0)
+            pins.push_back(m.slaves.items[j].object);
+}
+
+// After an objectRef master was copied, slaves that are no longer in the
+// owner's object graph are forgotten, while the pins still keep them alive:
+// once the pins go, those objects may be freed.
+void forgetDroppedSlaves(eNgTypeEditabler& e)
+{
+    eRefCounter* owner = e.getOwner();
+    std::unordered_set<const eRefCounter*> reachable{owner};
+    std::vector<eRefCounter*> work{owner};
+    while (!work.empty())
+    {
+        eRefCounter* o = work.back();
+        work.pop_back();
+        eWeakPtrTable::forEachReference(o, [&](eRefCounter* c, const ePropDesc&, int) {
+            if (reachable.insert(c).second)
+                work.push_back(c);
+        });
+    }
+    for (eNgMasterField& m : e.masters)
+        for (int j = m.slaves.count - 1; j >= 0; --j)
+            if (!reachable.count(m.slaves[j].object))
+                m.slaves.cutByIndex(j);
+}
+
+} // namespace
+
 bool eNgTypeEditabler::postEditMasterFields()
 {
     eRefCounter* owner = getOwner();
+    std::vector<eRef<eRefCounter>> pins;
+    bool objects = false;
+    for (eNgMasterField& m : masters)
+        if (m.desc)
+        {
+            pinSlaves(m, owner, pins);
+            objects = objects || (m.desc->type == PT_OBJECTREF && m.slaves.count > 0);
+        }
     bool any = false;
     for (eNgMasterField& m : masters)
     {
@@ -246,6 +294,8 @@ bool eNgTypeEditabler::postEditMasterFields()
                 any = s.object->postEdit() || any;
         }
     }
+    if (objects)
+        forgetDroppedSlaves(*this);
     return any;
 }
 
@@ -256,6 +306,8 @@ bool eNgTypeEditabler::postEditSingleMasterField(eNgMasterField* m)
     for (int j = 0; j < m->slaves.count; ++j)
         if (m->slaves[j].object == owner)
             return owner->postEdit();
+    std::vector<eRef<eRefCounter>> pins;
+    pinSlaves(*m, owner, pins);
     bool any = false;
     for (int j = 0; j < m->slaves.count; ++j)
     {
@@ -264,6 +316,8 @@ bool eNgTypeEditabler::postEditSingleMasterField(eNgMasterField* m)
             eNgMasterField::copyField(m->desc->type, dst, m->valueOf(m->desc->type));
         any = s.object->postEdit() || any;
     }
+    if (m->desc->type == PT_OBJECTREF && m->slaves.count > 0)
+        forgetDroppedSlaves(*this);
     return any;
 }
 

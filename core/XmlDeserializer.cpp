@@ -86,6 +86,18 @@ void scanFloats(const eString& v, float* out, int n)
     std::sscanf(v.c_str(), formats[n - 1], &out[0], &out[1], &out[2], &out[3]);
 }
 
+// Counts one level of nesting for as long as it lives, so that a fatal error
+// thrown through a load (tests and fuzzing catch them) leaves the count right.
+struct Nesting
+{
+    int& depth;
+    explicit Nesting(int& d) : depth(d) { ++depth; }
+    ~Nesting() { --depth; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    bool tooDeep() const { return depth >= eXmlDeserializer::MAX_NESTING; }
+};
+
 class Loader
 {
 public:
@@ -313,11 +325,11 @@ void Loader::loadObjectRef(eXmlNode* elem, const eString& value, const ePropDesc
         // The nested object must fit the field: a document may name any
         // registered class, but the field's users expect the field's class.
         const eTypeInfo* base = fieldClass ? fieldClass : &eRefCounter::_TypeInfo;
-        if (++eXmlDeserializer::_LoadFromXmlDepth >= eXmlDeserializer::MAX_NESTING)
+        Nesting nesting(eXmlDeserializer::_LoadFromXmlDepth);
+        if (nesting.tooDeep())
             cerrorf("Recursion too deep - probably circular dependency.");
         else
             result = buildObject(value, base, elem, false);
-        --eXmlDeserializer::_LoadFromXmlDepth;
     }
     if (unsigned char* at = fieldAddress(owner, d, index))
         *reinterpret_cast<eRef<eRefCounter>*>(at) = result.get();
@@ -531,24 +543,20 @@ eRef<eRefCounter> eXmlDeserializer::loadFromText(eString fileName, const void* d
 
 eRef<eRefCounter> eXmlDeserializer::loadFromXml(eXmlNode* node, eString typeName, const eTypeInfo* base)
 {
-    if (++_LoadFromXmlDepth >= MAX_NESTING)
+    Nesting nesting(_LoadFromXmlDepth);
+    if (nesting.tooDeep())
     {
         cerrorf("Recursion too deep - probably circular dependency.");
-        --_LoadFromXmlDepth;
         return nullptr;
     }
-    eRef<eRefCounter> obj;
+    State st;
+    Loader loader(st);
+    eRef<eRefCounter> obj = node ? loader.buildObject(typeName, base, node, true) : eRef<eRefCounter>();
+    if (obj)
     {
-        State st;
-        Loader loader(st);
-        obj = node ? loader.buildObject(typeName, base, node, true) : eRef<eRefCounter>();
-        if (obj)
-        {
-            loader.finish(obj);
-            postEditTree(obj);
-        }
+        loader.finish(obj);
+        postEditTree(obj);
     }
-    --_LoadFromXmlDepth;
     return obj;
 }
 
@@ -556,21 +564,18 @@ bool eXmlDeserializer::loadContentFromXmlNode(eRefCounter* obj, eXmlNode* node)
 {
     if (!obj || !node)
         return false;
-    if (++_LoadContentDepth >= MAX_NESTING)
+    Nesting nesting(_LoadContentDepth);
+    if (nesting.tooDeep())
     {
         cerrorf("Recursion too deep - probably circular dependency.");
-        --_LoadContentDepth;
         return false;
     }
-    {
-        Hold hold(obj);
-        State st;
-        Loader loader(st);
-        loader.applyChildren(obj, node, true);
-        loader.finish(obj);
-        postEditTree(obj);
-    }
-    --_LoadContentDepth;
+    Hold hold(obj);
+    State st;
+    Loader loader(st);
+    loader.applyChildren(obj, node, true);
+    loader.finish(obj);
+    postEditTree(obj);
     return true;
 }
 

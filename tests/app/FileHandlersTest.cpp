@@ -67,6 +67,8 @@ TEST(FileHandlers, BitmapsInObjectFilesComeFromTheDisc)
     // A name that climbs out of the disc's media folder is refused, though
     // the file is there.
     EXPECT_FATAL(loadPicture("../outside.tga"), "'../outside.ebt': File not found.");
+    // The fatal error unwound the load's nesting count with it.
+    EXPECT_EQ(eXmlDeserializer::_LoadFromXmlDepth, 0);
     theFactory.purge();
     eFS::shutdown();
 }

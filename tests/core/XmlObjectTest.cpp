@@ -699,3 +699,25 @@ TEST_F(DiscTest, ObjectFilesAreReadThroughTheFileSystem)
                                                       "FATAL: xml syntax error in file 'ui/empty.exui'.\n");
     EXPECT_FATAL(eXmlDeserializer::loadFromFile("ui/none.exui", &tXNode::_TypeInfo), "'ui/none.exui': File not found.");
 }
+
+TEST(XmlObject, AnObjectEditableThatReplacesASlaveForgetsIt)
+{
+    // The layout's child is bound to "n" and then replaced by a node whose
+    // own child is bound to "n" too: propagating "n" drops that node.
+    Result r = load("<layout type=\"tXLayout\">"
+                    "<editable name=\"n\" type=\"objectRef\" baseClass=\"tXNode\" value=\"tXNode\"/>"
+                    "<property name=\"_child\" type=\"objectRef\" value=\"$(n)\"/>"
+                    "<property name=\"_child\" type=\"objectRef\" value=\"tXNode\">"
+                    "<property name=\"_child\" type=\"objectRef\" value=\"$(n)\"/></property>"
+                    "</layout>");
+    EXPECT_EQ(r.log, "");
+    tXLayout* l = layout(r);
+    ASSERT_NE(l, nullptr);
+    eNgMasterField* n = l->m_ed.findMasterFieldByName("n");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(l->_child.get(), n->objectValue.get());
+    ASSERT_EQ(n->slaves.count, 1);
+    EXPECT_EQ(n->slaves[0].object, l);
+    l->m_ed.postEditMasterFields();
+    EXPECT_EQ(l->_child.get(), n->objectValue.get());
+}
