@@ -378,6 +378,23 @@ TEST(XmlObject, ArrayWithAStrayChildLeavesTheArrayAsItWas)
     EXPECT_EQ(n->_i, 0); // applying stopped at the failure
 }
 
+TEST(XmlObject, NodeChecksNameWhatTheyFound)
+{
+    registerOnce();
+    eRef<eXmlDocument> doc = new eXmlDocument();
+    doc->load("t.xml", "<a/>", 4, "windows-1250");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(eXmlDeserializer::checkNode(doc->getRoot(), "a"));
+    EXPECT_FALSE(eXmlDeserializer::checkNode(doc->getRoot(), "b"));
+    EXPECT_FALSE(eXmlDeserializer::checkNode(nullptr, "b"));
+    EXPECT_EQ(eXmlDeserializer::convertStringToPropType("void"), 0);
+    EXPECT_EQ(eXmlDeserializer::convertStringToPropType("color3f[]"), PT_COLOR3F | PT_ARRAY);
+    EXPECT_EQ(eXmlDeserializer::convertStringToPropType("[]"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FATAL: Tag 'b' expected. Found 'a'.\n"
+                                                      "FATAL: Tag 'b' expected. Found '<null>'.\n"
+                                                      "Type '[]' not found.\n");
+}
+
 TEST(XmlObject, NestingStopsAtTheHundredthLevel)
 {
     for (int levels : {99, 100})

@@ -145,3 +145,36 @@ TEST(XmlDocument, LoadingAgainReplacesTheTree)
     EXPECT_STREQ(r.doc->getRoot()->getName().c_str(), "second");
     EXPECT_STREQ(r.doc->encoding.c_str(), "x");
 }
+
+#include "core/XmlReader.h"
+
+TEST(XmlReader, NodesInOrderWithTheirKindsAndBooleanAttributes)
+{
+    const char* text = "<?xml version=\"1.0\"?><r a=\"TrUe\" b=\"yes\" c=\"true \">t<!--c--><e/><![CDATA[d]]></r>";
+    eXmlReader reader("r.xml", text, std::strlen(text));
+    std::string kinds;
+    while (reader.read())
+    {
+        kinds += char('0' + reader.getNodeType());
+        if (reader.getNodeType() == eXmlReader::NODE_ELEMENT && std::strcmp(reader.getNodeName(), "r") == 0)
+        {
+            EXPECT_TRUE(reader.getAttributeValueAsBool("a"));
+            EXPECT_TRUE(reader.getAttributeValueAsBool(0));
+            EXPECT_FALSE(reader.getAttributeValueAsBool("b"));
+            EXPECT_FALSE(reader.getAttributeValueAsBool("c"));
+            EXPECT_FALSE(reader.getAttributeValueAsBool("missing"));
+            EXPECT_FALSE(reader.getAttributeValueAsBool(7));
+            EXPECT_EQ(reader.getAttributeName(7), nullptr);
+        }
+        if (reader.getNodeType() == eXmlReader::NODE_ELEMENT)
+            kinds += reader.isEmptyElement() ? "e" : "";
+        if (reader.getNodeType() == eXmlReader::NODE_CDATA)
+        {
+            EXPECT_STREQ(reader.getNodeData(), "d");
+        }
+    }
+    // Declaration, element, text, comment, empty element, CDATA, end.
+    EXPECT_EQ(kinds, "61341e52");
+    EXPECT_TRUE(reader.isWellFormed());
+    EXPECT_FALSE(reader.read());
+}
