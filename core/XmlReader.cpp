@@ -6,6 +6,7 @@
 
 #include <expat.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,13 @@ struct eXmlReader::Impl
 
     void parse(const char* fileName, const void* data, size_t size)
     {
+        // Editors put a UTF-8 byte order mark before documents; read as
+        // single bytes it would be text before the first element.
+        if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        {
+            data = static_cast<const char*>(data) + 3;
+            size -= 3;
+        }
         std::string text = protectAttributeWhitespace(static_cast<const char*>(data), size);
         parser = XML_ParserCreate("ISO-8859-1");
         if (!parser)

@@ -89,6 +89,10 @@ TEST(XmlDocument, TextKeepsTheFilesBytesWhateverTheDeclaration)
     ASSERT_NE(r.doc->getRoot(), nullptr);
     EXPECT_EQ(prop(r.doc->getRoot(), "n"), "\x9A\xE8");
     EXPECT_EQ(prop(r.doc->getRoot(), "m"), "\xE9");
+    // A byte order mark before the document is not text.
+    Loaded bom = loadText("\xEF\xBB\xBF<r/>");
+    EXPECT_EQ(bom.log, "");
+    ASSERT_NE(bom.doc->getRoot(), nullptr);
 }
 
 TEST(XmlDocument, BrokenDocumentsKeepWhatCameBeforeTheFault)
