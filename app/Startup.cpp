@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Memory.h"
 #include "core/MemoryTracker.h"
+#include "core/NgEnumDesc.h"
 #include "core/Msg.h"
 #include "core/OptionsFile.h"
 #include "core/FSRaw.h"

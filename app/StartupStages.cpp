@@ -1,16 +1,20 @@
 #include "app/StartupStages.h"
 
+#include "app/FileHandlers.h"
 #include "render/ShaderFactory.h"
 
 // Every class of the engine registers itself while the program is loaded, so
-// the registration stages have nothing to add yet; the others wait for their
-// subsystems.
+// the registration stages add only the engine's asset file handlers so far;
+// the other stages wait for their subsystems.
 void initSoundDevice() {}
 void initBloomEffect() {}
 void skinning_init() {}
-void buildEnumDescArray() {}
 void createMemoryCard() {}
-void engineRegistration() {}
+// Of the engine's registration, only its asset file handlers so far.
+void engineRegistration()
+{
+    registerEngineFileHandlers();
+}
 void vfdRegistration() {}
 void usingEngine() {}
 void createTheFont(int) {}

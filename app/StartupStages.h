@@ -4,7 +4,7 @@
 //   initSoundDevice       the sound device          (sound, speech and cinematics)
 //   initBloomEffect       the bloom buffers         (post-processing)
 //   skinning_init         the skinning buffers      (skinning)
-//   buildEnumDescArray    enumeration descriptors   (core runtime)
+//   buildEnumDescArray    enumeration descriptors   (core runtime, core/NgEnumDesc.h)
 //   createMemoryCard      theMC                     (game shell: saves)
 //   createShaderFactory   theShaderFactory          (material shaders)
 //   engineRegistration    the engine's packages     (package registration)
@@ -16,7 +16,6 @@
 void initSoundDevice();
 void initBloomEffect();
 void skinning_init();
-void buildEnumDescArray();
 void createMemoryCard();
 void createShaderFactory();
 void engineRegistration();

@@ -1,33 +1,292 @@
-// The one file that includes irrXML's header, compiled as C++17 (the header
-// does not compile as C++20 with every compiler).
+// The one file that includes expat's header.
 #include "core/XmlReader.h"
 
+#include "core/Log.h"
 #include "script/runtime/XmlFileReadCallBack.h"
 
-#include <irrlicht/irrXML.h>
+#include <expat.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
-class CallBack : public irr::io::IFileReadCallBack
-{
-public:
-    explicit CallBack(eXmlFileReadCallBack& file) : m_file(file) {}
-    int read(void* buffer, int n) override { return m_file.read(buffer, n); }
-    long getSize() const override { return m_file.getSize(); }
 
-private:
-    eXmlFileReadCallBack& m_file;
+struct Node
+{
+    eXmlReader::NodeType type;
+    bool empty;
+    std::string name;
+    std::string data;
+    std::vector<std::pair<std::string, std::string>> attributes;
 };
+
+// XML folds every raw tab, line feed and carriage return inside an attribute
+// value into a space; our files keep them (texts of layouts span lines, and
+// the document layer drops only the carriage returns). Inside the quoted
+// values of tags they are therefore handed to expat as character references,
+// which it keeps. Everything else is copied unchanged, so the scan only has
+// to tell tags from comments, CDATA, processing instructions and
+// declarations; a document it misjudges stays a document expat judges.
+std::string protectAttributeWhitespace(const char* in, size_t n)
+{
+    enum State
+    {
+        TEXT,
+        TAG,
+        VALUE,
+        COMMENT,
+        CDATA,
+        PI,
+        DECL
+    };
+    auto startsWith = [&](size_t i, const char* s) {
+        for (; *s; ++s, ++i)
+            if (i >= n || in[i] != *s)
+                return false;
+        return true;
+    };
+    std::string out;
+    out.reserve(n + n / 16);
+    State state = TEXT;
+    char quote = 0;
+    int depth = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        char c = in[i];
+        switch (state)
+        {
+        case TEXT:
+            if (c == '<')
+            {
+                if (startsWith(i, "<!--"))
+                    state = COMMENT, out += "<!--", i += 3;
+                else if (startsWith(i, "<![CDATA["))
+                    state = CDATA, out += "<![CDATA[", i += 8;
+                else if (startsWith(i, "<?"))
+                    state = PI, out += "<?", i += 1;
+                else if (startsWith(i, "<!"))
+                    state = DECL, depth = 0, quote = 0, out += "<!", i += 1;
+                else
+                    state = TAG, out += c;
+                continue;
+            }
+            break;
+        case TAG:
+            if (c == '"' || c == '\'')
+                state = VALUE, quote = c;
+            else if (c == '>')
+                state = TEXT;
+            break;
+        case VALUE:
+            if (c == quote)
+                state = TAG;
+            else if (c == '\r' || c == '\n' || c == '\t')
+            {
+                out += c == '\r' ? "&#13;" : c == '\n' ? "&#10;" : "&#9;";
+                continue;
+            }
+            break;
+        case COMMENT:
+            if (startsWith(i, "-->"))
+                state = TEXT, out += "--", i += 2, c = '>';
+            break;
+        case CDATA:
+            if (startsWith(i, "]]>"))
+                state = TEXT, out += "]]", i += 2, c = '>';
+            break;
+        case PI:
+            if (startsWith(i, "?>"))
+                state = TEXT, out += "?", i += 1, c = '>';
+            break;
+        case DECL:
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '[')
+                ++depth;
+            else if (c == ']')
+                --depth;
+            else if (c == '>' && depth <= 0)
+                state = TEXT;
+            break;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// expat hands out UTF-8; the document was read as ISO-8859-1, so every code
+// point below 256 is one byte of the file. Characters that only a character
+// reference can name keep their UTF-8 bytes.
+std::string toBytes(const XML_Char* s, int n = -1)
+{
+    std::string out;
+    if (n < 0)
+        for (n = 0; s[n]; ++n)
+        {
+        }
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xE0) == 0xC0 && i + 1 < n && c <= 0xC3)
+        {
+            out += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
+            ++i;
+        }
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+bool isBlank(const std::string& s)
+{
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    return true;
+}
+
 } // namespace
 
 struct eXmlReader::Impl
 {
-    explicit Impl(eXmlFileReadCallBack& file) : callBack(file), reader(irr::io::createIrrXMLReader(&callBack, false)) {}
-    ~Impl() { delete reader; }
-    CallBack callBack;
-    irr::io::IrrXMLReader* reader;
+    std::vector<Node> nodes;
+    int current = -1;
+    bool inCdata = false;
+    int depth = 0;
+    bool wellFormed = true;
+    XML_Parser parser = nullptr;
+
+    void add(eXmlReader::NodeType type)
+    {
+        // A text node that held only white space ends here and is dropped.
+        if (!nodes.empty() && nodes.back().type == NODE_TEXT && isBlank(nodes.back().data))
+            nodes.pop_back();
+        nodes.push_back(Node{type, false, {}, {}, {}});
+    }
+
+    static void onStart(void* self, const XML_Char* name, const XML_Char** atts)
+    {
+        Impl& r = *static_cast<Impl*>(self);
+        ++r.depth;
+        r.add(NODE_ELEMENT);
+        Node& n = r.nodes.back();
+        n.name = toBytes(name);
+        for (int i = 0; atts[i] && atts[i + 1]; i += 2)
+            n.attributes.emplace_back(toBytes(atts[i]), toBytes(atts[i + 1]));
+    }
+    static void onEnd(void* self, const XML_Char*)
+    {
+        Impl& r = *static_cast<Impl*>(self);
+        // A self-closing tag ends where it starts: no bytes of its own.
+        if (XML_GetCurrentByteCount(r.parser) == 0 && !r.nodes.empty() && r.nodes.back().type == NODE_ELEMENT)
+            r.nodes.back().empty = true;
+        else
+            r.add(NODE_ELEMENT_END);
+        // The document ends with its root element: what follows is not read.
+        if (--r.depth == 0)
+            XML_StopParser(r.parser, XML_FALSE);
+    }
+    static void onText(void* self, const XML_Char* s, int len)
+    {
+        Impl& r = *static_cast<Impl*>(self);
+        eXmlReader::NodeType type = r.inCdata ? NODE_CDATA : NODE_TEXT;
+        if (r.nodes.empty() || r.nodes.back().type != type)
+            r.add(type);
+        r.nodes.back().data += toBytes(s, len);
+    }
+    static void onComment(void* self, const XML_Char* s)
+    {
+        Impl& r = *static_cast<Impl*>(self);
+        r.add(NODE_COMMENT);
+        r.nodes.back().data = toBytes(s);
+    }
+    static void onCdataStart(void* self)
+    {
+        Impl& r = *static_cast<Impl*>(self);
+        r.add(NODE_CDATA);
+        r.inCdata = true;
+    }
+    static void onCdataEnd(void* self) { static_cast<Impl*>(self)->inCdata = false; }
+    static void onPI(void* self, const XML_Char*, const XML_Char*) { static_cast<Impl*>(self)->add(NODE_UNKNOWN); }
+    static void onDecl(void* self, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<Impl*>(self)->add(NODE_UNKNOWN);
+    }
+    static void onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<Impl*>(self)->add(NODE_UNKNOWN);
+    }
+
+    void parse(const char* fileName, const void* data, size_t size)
+    {
+        // Editors put a UTF-8 byte order mark before documents; read as
+        // single bytes it would be text before the first element.
+        if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        {
+            data = static_cast<const char*>(data) + 3;
+            size -= 3;
+        }
+        std::string text = protectAttributeWhitespace(static_cast<const char*>(data), size);
+        parser = XML_ParserCreate("ISO-8859-1");
+        if (!parser)
+        {
+            warningf("%s: out of memory for the XML parser.", fileName);
+            wellFormed = false;
+            return;
+        }
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, onStart, onEnd);
+        XML_SetCharacterDataHandler(parser, onText);
+        XML_SetCommentHandler(parser, onComment);
+        XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
+        XML_SetProcessingInstructionHandler(parser, onPI);
+        XML_SetXmlDeclHandler(parser, onDecl);
+        XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+
+        const size_t chunk = size_t(1) << 30;
+        size_t done = 0;
+        XML_Status status = XML_STATUS_OK;
+        do
+        {
+            size_t n = text.size() - done < chunk ? text.size() - done : chunk;
+            bool last = done + n == text.size();
+            status = XML_Parse(parser, text.data() + done, int(n), last);
+            done += n;
+        } while (status == XML_STATUS_OK && done < text.size());
+        if (status != XML_STATUS_OK && XML_GetErrorCode(parser) != XML_ERROR_ABORTED)
+        {
+            wellFormed = false;
+            warningf("%s: XML error at line %lu: %s.", fileName, (unsigned long)XML_GetCurrentLineNumber(parser),
+                     XML_ErrorString(XML_GetErrorCode(parser)));
+        }
+        if (!nodes.empty() && nodes.back().type == NODE_TEXT && isBlank(nodes.back().data))
+            nodes.pop_back();
+        XML_ParserFree(parser);
+        parser = nullptr;
+    }
+
+    const Node* node() const { return current >= 0 && current < int(nodes.size()) ? &nodes[size_t(current)] : nullptr; }
 };
 
-eXmlReader::eXmlReader(eXmlFileReadCallBack& file) : m_impl(new Impl(file)) {}
+eXmlReader::eXmlReader(eXmlFileReadCallBack& file) : m_impl(new Impl)
+{
+    long size = file.getSize();
+    std::string bytes(size_t(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        file.read(bytes.data(), int(size));
+    m_impl->parse(file.getFileName().c_str(), bytes.data(), bytes.size());
+}
+
+eXmlReader::eXmlReader(const char* fileName, const void* data, size_t size) : m_impl(new Impl)
+{
+    m_impl->parse(fileName, data, size);
+}
 
 eXmlReader::~eXmlReader()
 {
@@ -36,45 +295,90 @@ eXmlReader::~eXmlReader()
 
 bool eXmlReader::read()
 {
-    return m_impl->reader && m_impl->reader->read();
+    if (m_impl->current < int(m_impl->nodes.size()))
+        ++m_impl->current;
+    return m_impl->current < int(m_impl->nodes.size());
 }
 
 eXmlReader::NodeType eXmlReader::getNodeType() const
 {
-    return m_impl->reader ? NodeType(m_impl->reader->getNodeType()) : NODE_NONE;
+    const Node* n = m_impl->node();
+    return n ? n->type : NODE_NONE;
 }
 
 const char* eXmlReader::getNodeName() const
 {
-    return m_impl->reader->getNodeName();
+    const Node* n = m_impl->node();
+    return n ? n->name.c_str() : "";
 }
 
 const char* eXmlReader::getNodeData() const
 {
-    return m_impl->reader->getNodeData();
+    const Node* n = m_impl->node();
+    return n ? n->data.c_str() : "";
 }
 
 bool eXmlReader::isEmptyElement() const
 {
-    return m_impl->reader->isEmptyElement();
+    const Node* n = m_impl->node();
+    return n && n->empty;
 }
 
 int eXmlReader::getAttributeCount() const
 {
-    return m_impl->reader->getAttributeCount();
+    const Node* n = m_impl->node();
+    return n ? int(n->attributes.size()) : 0;
 }
 
 const char* eXmlReader::getAttributeName(int i) const
 {
-    return m_impl->reader->getAttributeName(i);
-}
-
-const char* eXmlReader::getAttributeValue(const char* name) const
-{
-    return m_impl->reader->getAttributeValue(name);
+    const Node* n = m_impl->node();
+    return n && i >= 0 && i < int(n->attributes.size()) ? n->attributes[size_t(i)].first.c_str() : nullptr;
 }
 
 const char* eXmlReader::getAttributeValue(int i) const
 {
-    return m_impl->reader->getAttributeValue(i);
+    const Node* n = m_impl->node();
+    return n && i >= 0 && i < int(n->attributes.size()) ? n->attributes[size_t(i)].second.c_str() : nullptr;
+}
+
+const char* eXmlReader::getAttributeValue(const char* name) const
+{
+    const Node* n = m_impl->node();
+    if (n && name)
+        for (const auto& a : n->attributes)
+            if (a.first == name)
+                return a.second.c_str();
+    return nullptr;
+}
+
+namespace {
+bool readsTrue(const char* v)
+{
+    if (!v)
+        return false;
+    const char* t = "true";
+    for (; *t; ++v, ++t)
+    {
+        char c = *v >= 'A' && *v <= 'Z' ? char(*v + 32) : *v;
+        if (c != *t)
+            return false;
+    }
+    return *v == 0;
+}
+} // namespace
+
+bool eXmlReader::getAttributeValueAsBool(int i) const
+{
+    return readsTrue(getAttributeValue(i));
+}
+
+bool eXmlReader::getAttributeValueAsBool(const char* name) const
+{
+    return readsTrue(getAttributeValue(name));
+}
+
+bool eXmlReader::isWellFormed() const
+{
+    return m_impl->wellFormed;
 }

@@ -1,13 +1,22 @@
-// eXmlReader: a pull reader of one XML document, node by node (the irrXML
-// reader behind a narrow interface, so that its header stays in one file).
+// eXmlReader: a pull reader of one XML document, node by node. The document
+// is parsed whole by expat when the reader is made; read() then walks the
+// nodes it reported. Texts keep the document's bytes: the document is read as
+// a single-byte code page whatever its declaration says, so names and values
+// come back exactly as the file spells them (entities replaced).
+//
+// Malformed input is not an error of the reader's caller: the nodes before the
+// fault are reported, a warning names the file, line and fault, and read()
+// then ends the document.
 #pragma once
+
+#include <cstddef>
 
 class eXmlFileReadCallBack;
 
 class eXmlReader
 {
 public:
-    // The node kinds, numbered as the underlying reader numbers them.
+    // The node kinds, as the document layer and its files number them.
     enum NodeType
     {
         NODE_NONE = 0,
@@ -19,9 +28,11 @@ public:
         NODE_UNKNOWN = 6
     };
 
-    // Reads the whole document from file at once; file must outlive nothing
-    // beyond this call.
+    // Reads the whole document from file at once; file is not used after
+    // this call.
     explicit eXmlReader(eXmlFileReadCallBack& file);
+    // Reads a document already in memory; fileName names it in the warning.
+    eXmlReader(const char* fileName, const void* data, size_t size);
     ~eXmlReader();
     eXmlReader(const eXmlReader&) = delete;
     eXmlReader& operator=(const eXmlReader&) = delete;
@@ -29,15 +40,24 @@ public:
     // Moves to the next node; false at the end.
     bool read();
     NodeType getNodeType() const;
-    // The element's name (or the text of a text node).
+    // The element's name; empty for other nodes.
     const char* getNodeName() const;
+    // The text of a text, comment or CDATA node; empty for other nodes.
     const char* getNodeData() const;
+    // True for a self-closing tag, which has no end node.
     bool isEmptyElement() const;
     int getAttributeCount() const;
+    // Attribute i of the current element, in document order; null out of range.
     const char* getAttributeName(int i) const;
+    const char* getAttributeValue(int i) const;
     // The value of the named attribute of the current element, or null.
     const char* getAttributeValue(const char* name) const;
-    const char* getAttributeValue(int i) const;
+    // True exactly when the attribute exists and reads "true" in any letter case.
+    bool getAttributeValueAsBool(int i) const;
+    bool getAttributeValueAsBool(const char* name) const;
+
+    // Whether the document was well formed up to its end.
+    bool isWellFormed() const;
 
 private:
     struct Impl;

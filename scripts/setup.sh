@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  libode-dev zlib1g-dev libsquish-dev libirrlicht-dev libpng-dev
+  libode-dev zlib1g-dev libsquish-dev libexpat1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

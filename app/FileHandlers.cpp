@@ -1,0 +1,20 @@
+#include "app/FileHandlers.h"
+
+#include "app/Factory.h"
+#include "core/NgCustomFileMgr.h"
+#include "render/Bitmap.h"
+
+eRef<eRefCounter> safeBitmapLoad(eString name, const eTypeInfo*)
+{
+    return theFactory_getBitmap(name).get();
+}
+
+void registerEngineFileHandlers()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    theNgCustomFileMgr.addHandler(&eBitmap::_TypeInfo, "Bitmap Files", "*.bmp;*.tga;*.dds;*.ifl", safeBitmapLoad,
+                                  eNgFileNameGetterOf(&eBitmap::getName), nullptr);
+}

@@ -1,0 +1,38 @@
+#include "core/NgEnumDesc.h"
+
+#include "core/Object.h"
+#include "core/Property.h"
+
+eArray<eINgEnumDesc*> _EnumDescArray;
+
+eString eNgSimpleRangedEnum::getIthName(unsigned long i) const
+{
+    return i < (unsigned long)(numValues > 0 ? numValues : 0) ? eString(names[i]) : eString();
+}
+
+void buildEnumDescArray()
+{
+    _EnumDescArray.empty();
+    eArray<eTypeInfo*>* types = eTypeInfo::_RegisteredTypeInfos;
+    if (!types)
+        return;
+    for (eTypeInfo* t : *types)
+        for (int i = 0; i < t->propertyCount; ++i)
+        {
+            const ePropDesc& d = t->properties[i];
+            if (d.kind != PROP_FIELD || propBaseType(d.type) != PT_ENUM || !d.typeArg)
+                continue;
+            eINgEnumDesc* e = const_cast<eINgEnumDesc*>(d.getEnumDesc());
+            if (e->getLongName().length() == 0 || _EnumDescArray.find(e) >= 0)
+                continue;
+            _EnumDescArray.add(e);
+        }
+}
+
+eINgEnumDesc* getEnumDescByName(const eString& name)
+{
+    for (eINgEnumDesc* e : _EnumDescArray)
+        if (e->getLongName() == name)
+            return e;
+    return nullptr;
+}

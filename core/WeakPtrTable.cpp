@@ -1,0 +1,159 @@
+#include "core/WeakPtrTable.h"
+
+#include "core/NgCustomFileMgr.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+// Path -> first entry with that path, so that resolving many weak pointers
+// against a large graph stays linear: open addressing over the entries'
+// indexes, with the paths' hashes beside them.
+struct eWeakPtrTable::Index
+{
+    std::vector<int> slots; // entry index + 1; 0 is free
+    std::vector<uint32_t> hashes;
+    uint32_t mask = 0;
+
+    static uint32_t hashOf(const char* s, int n)
+    {
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+        return h;
+    }
+    void clear()
+    {
+        slots.clear();
+        hashes.clear();
+        mask = 0;
+    }
+    void build(const eArray<Entry>& entries)
+    {
+        size_t size = 16;
+        while (size < size_t(entries.count) * 2)
+            size *= 2;
+        slots.assign(size, 0);
+        mask = uint32_t(size - 1);
+        hashes.resize(size_t(entries.count));
+        for (int i = 0; i < entries.count; ++i)
+        {
+            const eString& p = entries.items[i].path;
+            uint32_t h = hashOf(p.c_str(), p.length());
+            hashes[size_t(i)] = h;
+            uint32_t k = h & mask;
+            while (slots[k])
+            {
+                // A later route to a path already listed is not indexed:
+                // lookups answer with the first.
+                const eString& q = entries.items[slots[k] - 1].path;
+                if (hashes[size_t(slots[k] - 1)] == h && q == p)
+                    break;
+                k = (k + 1) & mask;
+            }
+            if (!slots[k])
+                slots[k] = i + 1;
+        }
+    }
+    int find(const eArray<Entry>& entries, const eString& path) const
+    {
+        if (slots.empty())
+            return -1;
+        uint32_t h = hashOf(path.c_str(), path.length());
+        for (uint32_t k = h & mask; slots[k]; k = (k + 1) & mask)
+        {
+            int i = slots[k] - 1;
+            if (hashes[size_t(i)] == h && entries.items[i].path == path)
+                return i;
+        }
+        return -1;
+    }
+};
+
+eWeakPtrTable::eWeakPtrTable() : m_index(new Index) {}
+
+eWeakPtrTable::~eWeakPtrTable() = default;
+
+void eWeakPtrTable::setRoot(eRefCounter* r)
+{
+    root = r;
+    rebuild();
+}
+
+void eWeakPtrTable::rebuild()
+{
+    entries.empty();
+    m_index->clear();
+    if (!root)
+        return;
+
+    // Depth first from an explicit stack, so that a long chain of objects
+    // cannot exhaust the call stack; children are pushed last first so that
+    // they come off in field order. The objects of the current route are
+    // counted in onRoute: a reference back to one of them closes a cycle and
+    // is not followed.
+    struct Pending
+    {
+        eRefCounter* object;
+        eString path;
+        int depth;
+    };
+    std::vector<Pending> stack;
+    std::vector<eRefCounter*> route;
+    std::unordered_map<eRefCounter*, int> onRoute;
+    std::vector<Pending> children;
+    stack.push_back(Pending{root.get(), "$", 0});
+    while (!stack.empty())
+    {
+        Pending p = std::move(stack.back());
+        stack.pop_back();
+        while (int(route.size()) > p.depth)
+        {
+            auto it = onRoute.find(route.back());
+            if (--it->second == 0)
+                onRoute.erase(it);
+            route.pop_back();
+        }
+        if (onRoute.count(p.object))
+            continue;
+        route.push_back(p.object);
+        ++onRoute[p.object];
+
+        entries.add(Entry{p.object, p.path});
+
+        children.clear();
+        forEachReference(p.object, [&](eRefCounter* child, const ePropDesc& d, int k) {
+            eString path = p.path;
+            path += ".";
+            path += d.name;
+            if (k >= 0)
+            {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "[%i]", k);
+                path += buf;
+            }
+            children.push_back(Pending{child, path, p.depth + 1});
+        });
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(std::move(*it));
+    }
+    m_index->build(entries);
+}
+
+const eWeakPtrTable::Entry* eWeakPtrTable::findEntryByXmlStr(eString path) const
+{
+    int i = m_index->find(entries, path);
+    return i < 0 ? nullptr : &entries.items[i];
+}
+
+eRefCounter* eWeakPtrTable::toPtr(eString path) const
+{
+    const Entry* e = findEntryByXmlStr(path);
+    return e ? e->object : nullptr;
+}
+
+bool eWeakPtrTable::isExternalAsset(eRefCounter* obj)
+{
+    return obj && theNgCustomFileMgr.findHandler(obj->getType()) != nullptr;
+}
