@@ -4,6 +4,7 @@
 // <source>/media and writes the disc's files under <disc>/media (the common
 // path), through the engine's own readers and writers where the disc's
 // format differs from the source.
+#include "Ball.h"
 #include "Meshes.h"
 
 #include "app/IniFile.h"
@@ -151,6 +152,7 @@ void buildDemoScene()
     turntable->setPos(ePoint3(0.0f, 20.0f, 0.0f));
     turntable->setInitialSRP(turntable->localSRP);
     buildDemoMeshes(world);
+    buildDemoBall(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
