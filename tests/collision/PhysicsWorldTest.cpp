@@ -221,7 +221,9 @@ TEST(PhysicsWorld, GeomTagsAndMaterialTables)
     {
         EXPECT_EQ(eOdeWorld::convertSstToMaterialBits(e[0]), e[1]);
         if (e[1])
+        {
             EXPECT_EQ(eOdeWorld::convertMaterialBitsToSst(e[1] | 0x40000), e[0]);
+        }
     }
     EXPECT_EQ(eOdeWorld::convertMaterialBitsToSst(0x800 | 0x20000), 0u); // grass is tested first
 }
