@@ -1,5 +1,6 @@
 #include "collision/OdeWorld.h"
 
+#include "core/DebugShapes.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
 #include "core/Quat.h"
@@ -160,6 +161,9 @@ void eOdeTriMesh::destroy()
     vertices = nullptr;
     triangleCount = 0;
 }
+
+// The converted meshes have no drawing of their own in this build.
+void eOdeTriMesh::draw(eDrawContext*) {}
 
 eOdeWorld::eOdeWorld()
     : worldMeshesBuilt(false), clearedVector(0.0f), type12Normal(0.0f, 0.0f, 1.0f), enabled(true), paused(false),
@@ -480,6 +484,9 @@ void eOdeWorld::drawContent(eDrawContext* dc)
 void eOdeWorld::draw(eDrawContext* dc)
 {
     eOdeWorldBase::draw(dc);
+    if (theTrash.modes & 0x20)
+        for (int i = 0; i < triMeshes.count; ++i)
+            triMeshes[i].draw(dc);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,7 @@ struct eOdeTriMesh
     int triangleCount = 0;
 
     void destroy();
+    void draw(eDrawContext* dc);
 };
 
 // What a sensor touched in the current sub-step.

@@ -45,7 +45,8 @@ public:
     dBodyID body = nullptr;
 };
 
-eRef<eDemoBall> g_ball;
+// Lives as long as the game: the world keeps a pointer to it until exit.
+eDemoBall* g_ball = nullptr;
 
 } // namespace
 
@@ -54,6 +55,9 @@ void startDemoBall(eScene* scene)
     eNode* n = scene ? findNode(scene, eString("ball")) : nullptr;
     if (!n || !n->instanceOf(&eTransform::_TypeInfo))
         return;
+    if (g_ball)
+        return;
     g_ball = new eDemoBall(static_cast<eTransform*>(n));
+    g_ball->addRef();
     g_ball->begin(nullptr, nullptr);
 }

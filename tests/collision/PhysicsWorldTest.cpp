@@ -25,10 +25,16 @@ struct Probe : ePhysicableObject
 {
     explicit Probe(bool meshes = true) : meshes(meshes) {}
     void calcLoads(float frames, eOdeWorldBase*) override { loads.push_back(frames); }
-    void copyPositionFromOdeToMorlakin(float frames, eOdeWorldBase*) override { copies.push_back(frames); }
+    void copyPositionFromOdeToMorlakin(float frames, eOdeWorldBase*) override
+    {
+        copies.push_back(frames);
+        // What ODE holds of the scratch area right after integrating.
+        scratchInUse = _OdeMemStart ? long(_OdeMemCursor - _OdeMemStart) : -1;
+    }
     bool isWorldMeshesNeeded() override { return meshes; }
     bool meshes;
     std::vector<float> loads, copies;
+    long scratchInUse = -1;
 };
 
 // Registers a probe for the test's lifetime, so that theOdeWorld has its
@@ -275,7 +281,8 @@ TEST(PhysicsWorld, AFallingBodyIsSteppedInTheScratchAreaAndCopiedBack)
     EXPECT_NEAR(node->localSRP.position.z, 1.0f, 0.05f); // at rest on the ground
     EXPECT_NEAR(v.z, 0.0f, 0.05f);
     EXPECT_EQ(node->worldSRP.position.z, node->localSRP.position.z);
-    EXPECT_GT(_OdeMemMax, 0);
+    EXPECT_GT(w.probe.scratchInUse, 0); // ODE's step memory came from the scratch area
+    EXPECT_EQ(_OdeMemStart, nullptr);
 
     // The quaternion goes to ODE as (-w, x, y, z) and comes back.
     const eQuat q(0.0f, 0.0f, 0.6f, 0.8f);
