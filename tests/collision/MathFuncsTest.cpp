@@ -1,5 +1,8 @@
 // Geometric helpers: the values and the edge cases callers rely on.
 #include "collision/MathFuncs.h"
+#include "collision/PlaneSet.h"
+#include "core/Archive.h"
+#include "core/Box.h"
 #include "core/Matrix.h"
 #include "core/Plane.h"
 #include "core/Quat.h"
@@ -115,4 +118,34 @@ TEST(MathFuncs, LinesSegmentsAndPlanes)
     EXPECT_FLOAT_EQ(pl.d, -2.0f);
     EXPECT_FALSE(ePlane_create(pl, ePoint3(0, 0, 0), ePoint3(1, 1, 1), ePoint3(2, 2, 2)));
     EXPECT_EQ(pl.d, 0.0f);
+}
+
+TEST(PlaneSet, PointsAndSpheresAgainstAConvexRegion)
+{
+    // The unit slab 0 <= z <= 1: a point on a plane is inside, and a sphere
+    // is out only when wholly on the negative side of some plane.
+    ePlaneSet set;
+    EXPECT_TRUE(set.isPtInside(ePoint3(1e6f, 0, 0))); // no planes: everything
+    set.planes.add(ePoint4(0, 0, 1, 0));
+    set.planes.add(ePoint4(0, 0, -1, 1));
+    EXPECT_TRUE(set.isPtInside(ePoint3(5, 5, 0)));
+    EXPECT_TRUE(set.isPtInside(ePoint3(5, 5, 1)));
+    EXPECT_FALSE(set.isPtInside(ePoint3(0, 0, -0.001f)));
+    EXPECT_TRUE(set.isSphInsideOrCrossing(eSphere(ePoint3(0, 0, -0.5f), 0.5f)));
+    EXPECT_FALSE(set.isSphInsideOrCrossing(eSphere(ePoint3(0, 0, 2.0f), 0.5f)));
+
+    // Through an archive and back.
+    eArchive out;
+    out.saveBegin(177, false);
+    set.serialize(out);
+    out.saveClose();
+    eArchive in;
+    in.loadFromMemory(out.data(), out.length(), "planes.ar");
+    in.loadBegin(100, 177, false);
+    ePlaneSet back;
+    back.serialize(in);
+    in.loadClose();
+    ASSERT_EQ(back.planes.count, 2);
+    EXPECT_EQ(back.planes[1].w, 1.0f);
+    EXPECT_EQ(back.planes[1].z, -1.0f);
 }
