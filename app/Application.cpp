@@ -32,7 +32,7 @@ eApplication::SoundHooks eApplication::_SoundHooks;
 float g_maxDebugAnimSpeed = 16.0f;
 float eApplication_tick_delta = 0.0f;
 float eApplication_fdt = 0.0f;
-float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastOdeTime = 0, lastActorsTime = 0,
+float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastActorsTime = 0,
       lastTavikTime = 0, lastObserverTime = 0;
 unsigned long long _StartFrameUS = 0;
 bool _writeDemoAsBitmaps = false;

@@ -1,10 +1,10 @@
 #include "collision/ALBox.h"
 
+#include "collision/CollisionMgr.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
-#include "scene/CollisionMgr.h"
 #include "scene/Node.h"
-#include "scene/Scene.h"
+#include "scene/Scene.h" // the box record names its scene
 #include "scene/Traverse.h"
 
 E_TYPE_IMPL(eALBox, eRefCounter, 0x1231325, TYPE_CLASS, &eObject::handler, nullptr, 0)
@@ -15,8 +15,7 @@ namespace {
 
 eCollisionMgr* currentMgr()
 {
-    eScene* s = eScene::current();
-    return s ? &s->collisionMgr : nullptr;
+    return eCollisionMgr::current();
 }
 
 eALBox* boxAt(eCollisionMgr* mgr, int id)
@@ -142,7 +141,7 @@ void eALBox::attachToAxisList()
     eCollisionMgr* mgr = currentMgr();
     if (!mgr)
         return;
-    scene = eScene::current();
+    scene = eCollisionMgr::currentScene();
     if (kind == KIND_BULLET)
     {
         quickAttach();
@@ -183,7 +182,7 @@ void eALBox::removeFromAxisList()
 
 void eALBox::deleteNotify()
 {
-    eCollisionMgr* mgr = scene ? &scene->collisionMgr : currentMgr();
+    eCollisionMgr* mgr = scene ? eCollisionMgr::of(scene) : currentMgr();
     if (!mgr)
         return;
     for (int i = 0; i < mgr->boxes.count; ++i)
@@ -334,7 +333,7 @@ void eALBox::endOverlap(eALBox* other)
 
 void eALBox::quickAttach()
 {
-    eCollisionMgr* mgr = &scene->collisionMgr;
+    eCollisionMgr* mgr = eCollisionMgr::of(scene);
     eALBox* entry = mgr->activeEntryPoint;
     // Without an entry point to copy from, a bullet box joins the lists as an
     // ordinary box would, under the id it already has.
@@ -380,7 +379,7 @@ void eALBox::notifyQuickAttach(eALBox* entry)
     }
     entry->beginOverlap(this);
     beginOverlap(entry);
-    eCollisionMgr* mgr = &scene->collisionMgr;
+    eCollisionMgr* mgr = eCollisionMgr::of(scene);
     for (int i = mgr->boxes.count - 1; i >= 0; --i)
     {
         eALBox* x = mgr->boxes[i];
@@ -402,7 +401,7 @@ void eALBox::notifyQuickAttach(eALBox* entry)
 
 void eALBox::notifyQuickDetach()
 {
-    eCollisionMgr* mgr = &scene->collisionMgr;
+    eCollisionMgr* mgr = eCollisionMgr::of(scene);
     for (int i = mgr->boxes.count - 1; i >= 0; --i)
     {
         eALBox* x = mgr->boxes[i];
@@ -470,7 +469,7 @@ void eALBox::serialize(eArchive& ar)
     {
         if (scene)
         {
-            eArray<eALBox*>& table = scene->collisionMgr.boxes;
+            eArray<eALBox*>& table = eCollisionMgr::of(scene)->boxes;
             // Two boxes under one id would share one place on the lists.
             if (id < 0 || id >= table.count || (table[id] && table[id] != this))
                 ar.failed();

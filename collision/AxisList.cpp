@@ -1,10 +1,10 @@
 #include "collision/AxisList.h"
 
 #include "collision/ALBox.h"
+#include "collision/CollisionMgr.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "scene/Node.h"
-#include "scene/Scene.h"
 
 #include <cstdio>
 
@@ -60,10 +60,10 @@ void eAABBCoord::swap(eAABBCoord* other)
     ++eAABBCoord_swap_callCount;
     if (boxId == other->boxId)
         return;
-    eScene* scene = eScene::current();
-    if (!scene)
+    eCollisionMgr* mgr = eCollisionMgr::current();
+    if (!mgr)
         return;
-    eArray<eALBox*>& boxes = scene->collisionMgr.boxes;
+    eArray<eALBox*>& boxes = mgr->boxes;
     auto at = [&boxes](int id) -> eALBox* { return id >= 0 && id < boxes.count ? boxes[id] : nullptr; };
     eALBox* a = at(boxId);
     eALBox* b = at(other->boxId);
@@ -206,9 +206,9 @@ void eAxisList::dump(const char* label)
         {
             std::printf("\n");
             eString a, b;
-            if (eScene* s = eScene::current())
+            if (eCollisionMgr* mgr = eCollisionMgr::current())
             {
-                eArray<eALBox*>& boxes = s->collisionMgr.boxes;
+                eArray<eALBox*>& boxes = mgr->boxes;
                 if (c->boxId >= 0 && c->boxId < boxes.count && boxes[c->boxId] && boxes[c->boxId]->owner)
                     a = boxes[c->boxId]->owner->getName();
                 short n = c->next->boxId;

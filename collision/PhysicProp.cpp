@@ -1,6 +1,7 @@
 #include "collision/PhysicProp.h"
 
 #include "core/Archive.h"
+#include "core/Log.h"
 
 const ePhysicProp::SurfaceType ePhysicProp::SurfaceTypeDesc[27] = {
     {0x0, "NORMAL"},
@@ -76,6 +77,8 @@ eArchive& operator<<(eArchive& ar, ePhysicProp& p)
         else if (kind == 2)
             p.flags = 0x10;
         const unsigned int index = w & 0xffffff;
+        if (index >= unsigned(kNamedTypes))
+            warningf("ePhysicProp: unknown surface type %u in '%s'; taken as NORMAL.", index, ar.getName());
         p.surface = index < unsigned(kNamedTypes) ? ePhysicProp::SurfaceTypeDesc[index].value : 0;
     }
     return ar;

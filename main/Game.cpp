@@ -1,7 +1,9 @@
 #include "main/Game.h"
 
 #include "app/StartupStages.h"
+#include "collision/OdeWorld.h"
 #include "core/Log.h"
+#include "main/DemoBall.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -37,6 +39,8 @@ int eDemoGame::init()
     if (eObserver* o = static_cast<eObserver*>(observer.get()))
         theMPGame.attachPlayer(nullptr, o);
     restartScene();
+    if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+        startDemoBall(static_cast<eScene*>(s));
     preMainLoop();
     return 1;
 }
@@ -47,5 +51,7 @@ eApplication* create()
     usingEngine();
     eScene_registerWithApplication();
     eMPGame_registerWithApplication();
+    // The physics world steps once per simulation sub-step, before the scene.
+    eApplication::_SceneHooks.physicsStep = &invokeOdeWorldStep;
     return new eDemoGame();
 }

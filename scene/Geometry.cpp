@@ -1,6 +1,7 @@
 #include "scene/Geometry.h"
 
 #include "app/KeyToggles.h"
+#include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"

@@ -1,6 +1,7 @@
 #include "scene/Pivot.h"
 
 #include "app/Application.h"
+#include "collision/IsectAction.h"
 #include "collision/MathFuncs.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"

@@ -10,9 +10,10 @@
 #pragma once
 
 #include "app/EventSys.h"
-#include "scene/CollisionMgr.h"
+#include "collision/CollisionMgr.h"
 #include "scene/Pivot.h"
 #include "scene/Portal.h"
+#include "scene/VisMgr.h"
 
 class eBox2;
 class eDrawContext;

@@ -1,5 +1,6 @@
 #include "scene/TriMesh.h"
 
+#include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"

@@ -33,11 +33,6 @@ bool cameraView(eRefCounter* o, float& fovY, ePoint3& position, ePoint3& directi
 [[maybe_unused]] const bool installed = (eObserver::_Hooks.cameraView = &cameraView, true);
 } // namespace
 
-float computeFovYFromFovX(float fovX, float aspect)
-{
-    return 2.0f * std::atan(std::tan(fovX / 2.0f) / aspect);
-}
-
 eCamera::eCamera()
     : lookAtHero(true), fovX(kDefaultFovX), roll(0.0f), lookAtHeight(80.0f), optimalDistance(600.0f),
       reservedParam(0.0f), maxPathSpeed(200.0f), constrainFovX(false)

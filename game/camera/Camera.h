@@ -8,6 +8,7 @@
 // record and copies, and the vertical field of view.
 #pragma once
 
+#include "collision/MathFuncs.h" // computeFovYFromFovX
 #include "scene/Observer.h"
 
 template <class T>
@@ -49,8 +50,5 @@ public:
     float maxPathSpeed;
     bool constrainFovX;
 };
-
-// The vertical field of view from a horizontal one and an aspect.
-float computeFovYFromFovX(float fovX, float aspect);
 
 extern unsigned int eCamera_ClassID;

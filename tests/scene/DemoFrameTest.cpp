@@ -25,3 +25,25 @@ TEST(DemoFrame, TheGameDrawsTheLevelThroughItsCamera)
     std::filesystem::copy_file(frame, actual, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(compareRgb(got, w, h, sourceDir() + "/tests/scene/data/demo_frame.png", actual), "");
 }
+
+// The level's ball falls onto the ground, stepped by the physics world every
+// frame, and comes to rest there; the run is the same as the one above.
+TEST(DemoFrame, TheBallFallsAndComesToRest)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string shots = makeTempDir("demoball");
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
+                            "' -frames=80 -shotframes=2,60,79 > '" + shots + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+    std::vector<unsigned char> early, rest, last;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(shots + "/frame_000002.png", early, w, h));
+    ASSERT_TRUE(readPng(shots + "/frame_000060.png", rest, w, h));
+    ASSERT_TRUE(readPng(shots + "/frame_000079.png", last, w, h));
+    // Two runs give the same frames: this one's frame 2 is the reference.
+    EXPECT_EQ(compareRgb(early, w, h, sourceDir() + "/tests/scene/data/demo_frame.png",
+                         binaryDir() + "/demo_ball_actual.png"),
+              "");
+    EXPECT_NE(early, rest); // it fell
+    EXPECT_EQ(rest, last);  // and lies still
+}

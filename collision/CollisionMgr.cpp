@@ -1,9 +1,10 @@
-#include "scene/CollisionMgr.h"
+#include "collision/CollisionMgr.h"
 
 #include "collision/ALBox.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 
 E_TYPE_IMPL(AxisListEntryRequest, eRefCounter, 0x0AE70000, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eCollisionMgr, eObject, 0x0C700000, TYPE_CLASS, &eObject::handler, nullptr, 0)
@@ -257,34 +258,18 @@ void eCollisionMgr::discard()
 
 void eCollisionMgr::dump(std::ostream&, bool, const char*) {}
 
-// ---------------------------------------------------------------------------
-// The visibility manager
-
-void eVisMgr::serialize(eArchive& ar)
+eCollisionMgr* eCollisionMgr::current()
 {
-    ar << useVisible;
-    if (ar.isLoading())
-        nodes.empty();
-    ar << nodes;
-    if (nodes.count > MAX_NODES)
-        errorf("Too many visibility nodes/groups - %i. (max %i).", nodes.count, int(MAX_NODES));
+    eScene* s = eScene::current();
+    return s ? &s->collisionMgr : nullptr;
 }
 
-void eVisMgr::empty()
+eScene* eCollisionMgr::currentScene()
 {
-    nodes.empty();
-    useVisible = false;
+    return eScene::current();
 }
 
-bool eVisMgr::commitTo(unsigned char* mask)
+eCollisionMgr* eCollisionMgr::of(eScene* scene)
 {
-    if (nodes.count > MAX_NODES)
-        errorf("Too many visibility nodes/groups - %i. (max %i).", nodes.count, int(MAX_NODES));
-    for (int i = 0; i < MAX_NODES / 8; ++i)
-        mask[i] = 0;
-    const unsigned int bit = useVisible ? eNode::VISIBLE : eNode::ENABLED;
-    for (int i = 0; i < nodes.count; ++i)
-        if (nodes[i] && (nodes[i]->flags & bit))
-            mask[i >> 3] |= (unsigned char)(1u << (i & 7));
-    return true;
+    return scene ? &scene->collisionMgr : nullptr;
 }

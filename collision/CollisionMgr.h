@@ -1,13 +1,8 @@
-// The two managers every scene embeds.
-//
-// eCollisionMgr is the scene's half of the axis-list broad phase: it owns the
-// three sorted axis lists on which the nodes' boxes lie, hands out and
-// recycles the small ids by which boxes are found, keeps the table from id to
-// box, and turns the entry-point requests of gadgets into boxes once a level
-// has loaded.
-//
-// eVisMgr keeps the archived list of nodes whose visible (or enabled) state
-// progress records as a 512-bit mask.
+// eCollisionMgr: the axis-list broad phase of one scene (every scene embeds
+// one). It owns the three sorted axis lists on which the nodes' boxes lie,
+// hands out and recycles the small ids by which boxes are found, keeps the
+// table from id to box, and turns the entry-point requests of gadgets into
+// boxes once a level has loaded.
 #pragma once
 
 #include "collision/AxisList.h"
@@ -20,6 +15,7 @@
 
 class eALBox;
 class eNode;
+class eScene;
 
 // A gadget's request that its actor become an entry point, with further nodes
 // ("bullets") that get a box of the same extent.
@@ -65,6 +61,12 @@ public:
     void discard();
     void dump(std::ostream& os, bool flag, const char* tag);
 
+    // The manager of the current scene, or null; the scene a manager
+    // belongs to. Boxes reach their scene only through these.
+    static eCollisionMgr* current();
+    static eScene* currentScene();
+    static eCollisionMgr* of(eScene* scene);
+
     eArray<int> freeIds; // a stack; the bottom entry is the lowest id never handed out
     int maxId;           // highest id handed out
     eAxisList axisLists[3];
@@ -74,23 +76,3 @@ public:
 };
 
 extern unsigned int eCollisionMgr_ClassID;
-
-class eVisMgr
-{
-public:
-    enum
-    {
-        MAX_NODES = 512
-    };
-
-    eVisMgr() : useVisible(false) {}
-
-    // useVisible (a byte), a signed count, then the node references.
-    void serialize(eArchive& ar);
-    void empty();
-    // Fills the 64-byte mask: bit i for node i's visible (or enabled) bit.
-    bool commitTo(unsigned char* mask);
-
-    eArray<eRef<eNode>> nodes;
-    bool useVisible; // the mask records the visible bit; else the enabled bit
-};

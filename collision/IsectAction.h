@@ -1,0 +1,114 @@
+// eIsectAction: the base of every geometric query against the scene (does
+// this shape touch anything, where does this segment first hit the ground).
+//
+// The base owns the visiting. A query walks either the subtree under a node
+// (action(root): double dispatch through the nodes' isect) or the colliders
+// that the broad phase lists for an axis-list box (iterateColliders). It
+// prunes nodes by flags, collision word and bounds, carries the query shape
+// into each object's frame, descends each mesh's box tree and keeps the
+// touching state between the notifier and what it met. A subclass supplies
+// the shape: its world box (getBox), its localisation (localizeShapeBound),
+// its triangle test (processTri) and its reaction to a contact (hit).
+//
+// Every isect, process and hit operation answers 0 (go on), 1 (this object
+// is finished: skip a node, end the current mesh) or 2 (stop the whole
+// query); a walk returns the code that stopped it, or 0.
+//
+// Queries are short-lived objects built on the caller's stack, configured,
+// run once and read back; clean() makes one ready to run again.
+#pragma once
+
+#include "core/Box.h"
+#include "scene/SRP.h"
+#include "scene/Traverse.h"
+
+class eNode;
+class eGroup;
+class eTransform;
+class ePivot;
+class eGeometry;
+class eGeoEdge;
+class eTriMesh;
+class eGeoSet;
+class eALBox;
+class ePlane;
+struct eABB;
+
+class eIsectAction : public eTraverseAction
+{
+public:
+    enum
+    {
+        GO_ON = 0,
+        FINISHED = 1,
+        STOP = 2,
+        // Pending subtrees of a box-tree walk kept on the call stack; deeper
+        // trees continue by recursion.
+        TREE_STACK = 2000
+    };
+
+    eIsectAction();
+
+    // --- In slot order ---
+    // Calls the node's isect with this query.
+    int action(eNode* node) override;
+    virtual int hit(const ePoint3& point, eGeometry* geo, int tri, ePlane& plane);
+    virtual int hit(const ePoint3& point);
+    virtual int isectNode(eNode* node);
+    virtual int isectGeo(eGeometry* geo);
+    virtual int isectGeoEdges(eGeoEdge* edges);
+    virtual int isectMesh(eTriMesh* mesh);
+    virtual int isectGroup(eGroup* group);
+    virtual int isectTransform(eTransform* transform);
+    virtual int isectPivot(ePivot* pivot);
+    virtual int iterateColliders(eALBox* box);
+    // The query shape's world box.
+    virtual eBox3 getBox() = 0;
+    virtual int isectABNodesOfMesh(eTriMesh* mesh);
+    // Tests one triangle; p is its reference in the geo set's index stream
+    // (bit 30: the odd triangle of a strip, vertices p, p + 2, p + 1).
+    virtual int processTri(eTriMesh* mesh, int p, int p1, int p2) = 0;
+    virtual bool isectABBox(const eABB& node);
+    virtual void localizeShapeBound();
+    virtual int processNode(eNode* node);
+    virtual int processGeo(eGeometry* geo);
+    virtual int processMesh(eTriMesh* mesh);
+    virtual int processGroup(eGroup* group);
+    virtual int processTransform(eTransform* transform);
+    virtual int processPivot(ePivot* pivot);
+
+    // --- Configuration and read-back ---
+    void clean();
+    // The node (an actor) whose axis-list box is told "touch" and "untouch".
+    void setNotifier(eNode* n) { notifier = n; }
+    void setNoCollideMask(unsigned int m) { noCollideMask = m; }
+    bool isCollision() const { return anyContact != 0; }
+    void setObjectTransform(const eSRP& t) { objectTransform = t; }
+    // Tells the notifier's box whether the node is touched.
+    void notify(eNode* node);
+
+    int visitAll;
+    unsigned char anyContact;
+    unsigned char contact;
+    eBox3 localBox;
+    eSRP objectTransform;
+    eNode* notifier;
+    unsigned int noCollideMask;
+    eNode* ignoreNode;
+    eNode* currentActor;
+    eALBox* currentBox;
+    unsigned char testAllPrimitives;
+
+private:
+    int walkTree(eTriMesh* mesh, eGeoSet* g, unsigned int start);
+};
+
+// Calls of iterateColliders.
+extern int eIsectAction_iterateColliders;
+
+// The vertex numbers of a triangle reference (bit 30 decoded); false when
+// the reference or a number lies outside the geo set, as a tree read from a
+// damaged file may hold.
+bool eGeoSet_triVertices(const eGeoSet* g, unsigned int ref, int out[3]);
+// The triangle's box widened by 1 on every side; false as above.
+bool eGeoSet_triBox(const eGeoSet* g, unsigned int ref, eBox3& box);

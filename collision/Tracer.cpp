@@ -1,0 +1,266 @@
+#include "collision/Tracer.h"
+
+#include "collision/MathFuncs.h"
+#include "core/Plane.h"
+#include "scene/GeoSet.h"
+#include "scene/TriMesh.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+const unsigned int kTriMeshUID = 0x3005;
+
+// Point c of the segment s + t (e - s) on axis a's plane value.
+ePoint3 along(const ePoint3& s, const ePoint3& e, int a, float value)
+{
+    const float t = (value - s[a]) / (e[a] - s[a]);
+    return s + (e - s) * t;
+}
+
+unsigned int outcode(const ePoint3& p, const eABB& b)
+{
+    unsigned int c = 0;
+    for (int a = 0; a < 3; ++a)
+    {
+        if (p[a] < b.min[a])
+            c |= 1u << (2 * a);
+        else if (p[a] > b.max[a])
+            c |= 2u << (2 * a);
+    }
+    return c;
+}
+} // namespace
+
+eTracer::eTracer()
+    : traces(0), objectsTraced(0), from(0.0f), to(0.0f), localFrom(0.0f), localTo(0.0f)
+{
+}
+
+void eTracer::trace(eNode* root, const ePoint3& f, const ePoint3& t)
+{
+    from = f;
+    to = t;
+    root->isect(*this);
+    ++traces;
+}
+
+int eTracer::action(eNode* node)
+{
+    if (node->getType()->UID == kTriMeshUID && node->isCollide())
+        return traceObject(static_cast<eTriMesh*>(node)) == STOP ? STOP : GO_ON;
+    return GO_ON;
+}
+
+int eTracer::traceObject(eTriMesh* mesh)
+{
+    ++objectsTraced;
+    return isectMesh(mesh);
+}
+
+bool eTracer::acceptK(float)
+{
+    return true;
+}
+
+bool eTracer::acceptDistance(float)
+{
+    return true;
+}
+
+void eTracer::resetStatistics()
+{
+    traces = 0;
+    objectsTraced = 0;
+}
+
+void eTracer::drawStatistics(int, int) {}
+
+int eTracer::processTri(const ePoint3&, const ePoint3&, const ePoint3&)
+{
+    std::printf("WARNING : eTracer::processTri(ePoint3,ePoint3,ePoint3) - nie powiniens tu byc....\n");
+    return 0;
+}
+
+eBox3 eTracer::getBox()
+{
+    eBox3 b;
+    for (int a = 0; a < 3; ++a)
+    {
+        b.min[a] = from[a] < to[a] ? from[a] : to[a];
+        b.max[a] = from[a] < to[a] ? to[a] : from[a];
+    }
+    return b;
+}
+
+void eTracer::localizeShapeBound()
+{
+    eMatrix4 m;
+    objectTransform.toInverseMatrix4(m);
+    m.xform43(localFrom, from);
+    m.xform43(localTo, to);
+    for (int a = 0; a < 3; ++a)
+    {
+        localBox.min[a] = localFrom[a] < localTo[a] ? localFrom[a] : localTo[a];
+        localBox.max[a] = localFrom[a] < localTo[a] ? localTo[a] : localFrom[a];
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Triangles
+
+int eTracer::processTri(eTriMesh* mesh, int p, int, int)
+{
+    eGeoSet* g = mesh->getGeoSet();
+    int v[3];
+    if (!eGeoSet_triVertices(g, unsigned(p), v))
+        return GO_ON;
+    const ePoint3& A = g->pointArray->items[v[0]];
+    const ePoint3& B = g->pointArray->items[v[1]];
+    const ePoint3& C = g->pointArray->items[v[2]];
+    ePlane plane;
+    if (!ePlane_create(plane, A, B, C))
+        return GO_ON;
+    const float dF = plane.distance(localFrom), dT = plane.distance(localTo);
+    // Only a strict crossing counts: a segment in the plane or ending on it
+    // does not hit; both faces count.
+    if (!((dF > 0.0f && dT < 0.0f) || (dF < 0.0f && dT > 0.0f)))
+        return GO_ON;
+    const float t = dF / (dF - dT);
+    const ePoint3 P = localFrom + (localTo - localFrom) * t;
+
+    const ePoint3& n = plane.n;
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    int k = 2;
+    if (ax >= ay && ax >= az)
+        k = 0;
+    else if (ay >= az && ay >= ax)
+        k = 1;
+    static const int uv[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    const int u = uv[k][0], w = uv[k][1];
+    const ePoint3& X = n[k] >= 0.0f ? C : A;
+    const ePoint3& Y = B;
+    const ePoint3& Z = n[k] >= 0.0f ? A : C;
+    // Inclusive edge tests: a point on an edge is inside.
+    if ((X[w] - Y[w]) * (P[u] - X[u]) <= (X[u] - Y[u]) * (P[w] - X[w]) &&
+        (Y[w] - Z[w]) * (P[u] - Y[u]) <= (Y[u] - Z[u]) * (P[w] - Y[w]) &&
+        (Z[w] - X[w]) * (P[u] - Z[u]) <= (Z[u] - X[u]) * (P[w] - Z[w]))
+        return hit(P, mesh, p & ~0x40000000, plane);
+    return GO_ON;
+}
+
+bool eTracer::isectABBox(const eABB& node)
+{
+    // Outcode clipping of a working copy of the start toward the end.
+    ePoint3 s = localFrom;
+    const ePoint3& e = localTo;
+    unsigned int cS = outcode(s, node);
+    const unsigned int cE = outcode(e, node);
+    while (cS)
+    {
+        if (cS & cE)
+            return false;
+        int a = 0;
+        float value = 0.0f;
+        for (int bit = 0; bit < 6; ++bit)
+            if (cS & (1u << bit))
+            {
+                a = bit / 2;
+                value = (bit & 1) ? node.max[a] : node.min[a];
+                break;
+            }
+        s = along(s, e, a, value);
+        s[a] = value;
+        // The clipped axis counts as inside; the other two are tested again.
+        cS = outcode(s, node) & ~(3u << (2 * a));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Spheres and cylinders
+
+int eTracer::isectSphere(float r, eGeometry* geo)
+{
+    const ePoint3 S = localFrom, D = localTo - localFrom;
+    const float a = D % D, b = 2.0f * (D % S), c = S % S - r * r;
+    const float disc = b * b - 4.0f * a * c;
+    if (disc < 0.0f || a == 0.0f)
+        return GO_ON;
+    const float root = std::sqrt(disc);
+    const float ts[2] = {(-b + root) / (2.0f * a), (-b - root) / (2.0f * a)};
+    for (float t : ts)
+    {
+        if (t < 0.0f || t > 1.0f)
+            continue;
+        const ePoint3 P = S + D * t;
+        ePoint3 N = P;
+        if (N.norm() != 0.0f)
+            N = N.normalize();
+        ePlane plane(N, -(N % P));
+        if (int r2 = hit(P, geo, -1, plane))
+            return r2;
+    }
+    return GO_ON;
+}
+
+int eTracer::isectCylinder(float r, float h, eGeometry* geo)
+{
+    const ePoint3 S = localFrom, D = localTo - localFrom;
+    const float a = D.x * D.x + D.y * D.y;
+    const float b = 2.0f * (D.x * S.x + D.y * S.y);
+    const float c = S.x * S.x + S.y * S.y - r * r;
+    float roots[2];
+    int count = 0;
+    if (std::fabs(a) < 1e-6f)
+    {
+        if (std::fabs(b) > 1e-6f)
+            roots[count++] = -c / b;
+    }
+    else
+    {
+        const float disc = b * b - 4.0f * a * c;
+        if (disc >= 0.0f)
+        {
+            const float root = std::sqrt(disc);
+            roots[count++] = (-b + root) / (2.0f * a);
+            roots[count++] = (-b - root) / (2.0f * a);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = roots[i];
+        if (t < 0.0f || t > 1.0f)
+            continue;
+        const ePoint3 P = S + D * t;
+        if (P.z < 0.0f || P.z > h)
+            continue;
+        ePoint3 N(P.x, P.y, 0.0f);
+        if (N.norm() != 0.0f)
+            N = N.normalize();
+        ePlane plane(N, -(N % P));
+        if (int r2 = hit(P, geo, -1, plane))
+            return r2;
+    }
+    ePoint3 u = D;
+    if (u.norm() != 0.0f)
+        u = u.normalize();
+    const ePlane caps[2] = {ePlane(ePoint3(0.0f, 0.0f, 1.0f), -h), ePlane(ePoint3(0.0f, 0.0f, -1.0f), 0.0f)};
+    for (const ePlane& cap : caps)
+    {
+        const float un = u % cap.n;
+        if (std::fabs(un) <= 1e-6f)
+            continue;
+        const float dS = cap.distance(S), dE = cap.distance(S + D);
+        if (dS * dE > 0.0f)
+            continue;
+        const ePoint3 P = S - u * (dS / un);
+        if (P.x * P.x + P.y * P.y < r * r)
+        {
+            ePlane plane = cap;
+            if (int r2 = hit(P, geo, -1, plane))
+                return r2;
+        }
+    }
+    return GO_ON;
+}

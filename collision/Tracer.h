@@ -1,0 +1,53 @@
+// eTracer: the query of a line segment from a start to an end point, the
+// engine's ray cast. It finds where the segment crosses mesh triangles,
+// spheres and cylinders and reports each crossing through hit with the
+// point, the geometry, the triangle and the surface plane, in the frame of
+// the object under test (objectTransform takes them to the world). Which
+// crossing wins is decided by the subclasses in their hit.
+#pragma once
+
+#include "collision/IsectAction.h"
+
+class eTracer : public eIsectAction
+{
+public:
+    eTracer();
+
+    // A scene walk: the root's isect with this tracer. Contact flags are
+    // kept from an earlier run unless clean() was called.
+    void trace(eNode* root, const ePoint3& from, const ePoint3& to);
+
+    // For traversals that visit every node: traces plain meshes.
+    int action(eNode* node) override;
+    eBox3 getBox() override;
+    int processTri(eTriMesh* mesh, int p, int p1, int p2) override;
+    bool isectABBox(const eABB& node) override;
+    void localizeShapeBound() override;
+
+    // --- Slots added ---
+    virtual bool acceptK(float k);
+    virtual bool acceptDistance(float d);
+    virtual int traceObject(eTriMesh* mesh);
+    virtual void resetStatistics();
+    virtual void drawStatistics(int x, int y);
+    virtual int processTri(const ePoint3& a, const ePoint3& b, const ePoint3& c);
+
+    // The segment against a sphere of radius r at the local origin, and a
+    // cylinder of radius r along local z from 0 to h (sides, then the top
+    // cap, then the bottom cap); geo is passed to hit.
+    int isectSphere(float r, eGeometry* geo);
+    int isectCylinder(float r, float h, eGeometry* geo);
+
+    void setFromTo(const ePoint3& f, const ePoint3& t)
+    {
+        from = f;
+        to = t;
+    }
+
+    int traces;
+    int objectsTraced;
+    ePoint3 from;
+    ePoint3 to;
+    ePoint3 localFrom;
+    ePoint3 localTo;
+};
