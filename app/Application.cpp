@@ -5,7 +5,7 @@
 #include "app/InputManager.h"
 #include "app/Startup.h"
 #include "app/StartupStages.h"
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "app/Video.h"
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -15,7 +15,7 @@
 #include "core/lang.h"
 #include "platform/os/os.h"
 #include "render/DrawContext.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +33,7 @@ float g_maxDebugAnimSpeed = 16.0f;
 float eApplication_tick_delta = 0.0f;
 float eApplication_fdt = 0.0f;
 float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastOdeTime = 0, lastActorsTime = 0,
-      lastTavikTime = 0, lastObserverTime = 0;
+      lastTavikTime = 0;
 unsigned long long _StartFrameUS = 0;
 bool _writeDemoAsBitmaps = false;
 bool _recordMovie = false;

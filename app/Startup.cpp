@@ -21,8 +21,8 @@
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
-#include "render/PanicScreen.h"
-#include "script/runtime/String2.h"
+#include "app/PanicScreen.h"
+#include "core/String2.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // does not compile as C++20 with every compiler).
 #include "core/XmlReader.h"
 
-#include "script/runtime/XmlFileReadCallBack.h"
+#include "core/XmlFileReadCallBack.h"
 
 #include <irrlicht/irrXML.h>
 

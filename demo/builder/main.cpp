@@ -6,7 +6,7 @@
 // format differs from the source.
 #include "Meshes.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "app/InputMapper.h"
 #include "core/Archive.h"
 #include "core/Log.h"

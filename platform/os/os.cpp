@@ -1,6 +1,7 @@
 #include "platform/os/os.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -178,6 +179,31 @@ void osSleepMicroseconds(uint64_t us)
 void osReport(const char* text)
 {
     std::fputs(text, stderr);
+}
+
+namespace
+{
+osFatalHandler s_fatalHandler = nullptr;
+} // namespace
+
+osFatalHandler osSetFatalHandler(osFatalHandler handler)
+{
+    osFatalHandler old = s_fatalHandler;
+    s_fatalHandler = handler;
+    return old;
+}
+
+void osFatalAt(const char* file, int line, const char* format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (s_fatalHandler)
+        s_fatalHandler(file, line, message);
+    std::fprintf(stderr, "\nError: %s\n", message);
+    std::exit(1);
 }
 
 // ---------------------------------------------------------------------------

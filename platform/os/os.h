@@ -51,6 +51,16 @@ osTimeSource osSetTimeSource(osTimeSource source); // null restores the default
 // Debug report: text goes to standard error unchanged.
 void osReport(const char* text);
 
+// Fatal errors of the host layer. The layer knows nothing of the engine: the
+// engine installs its own fatal report (the panic screen, or the throwing
+// handler of the tests) before main runs. Until one is installed the message
+// goes to standard error and the process ends with status 1. A handler must
+// not return.
+typedef void (*osFatalHandler)(const char* file, int line, const char* message);
+osFatalHandler osSetFatalHandler(osFatalHandler handler); // null restores the default
+[[noreturn]] void osFatalAt(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+#define osFatal(...) osFatalAt(__FILE__, __LINE__, __VA_ARGS__)
+
 // A counting semaphore. Not re-entrant: a thread that waits while holding it
 // waits for ever.
 class osSemaphore

@@ -1,5 +1,5 @@
 #include "app/Video.h"
-#include "render/PanicScreen.h"
+#include "app/PanicScreen.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "render/PanicScreen.h"
+#include "app/PanicScreen.h"
 
 #include "app/FrameGlue.h"
 #include "app/Video.h"
