@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <strings.h>
+
 // ---------------------------------------------------------------------------
 // Heaps
 
@@ -179,6 +181,18 @@ void osSleepMicroseconds(uint64_t us)
 void osReport(const char* text)
 {
     std::fputs(text, stderr);
+}
+
+const char* osOptionValue(const char* arg, const char* name)
+{
+    if (!arg || !name)
+        return nullptr;
+    const size_t n = std::strlen(name);
+    if (strncasecmp(arg, name, n) != 0)
+        return nullptr;
+    if (n > 0 && name[n - 1] == '=')
+        return arg + n;
+    return arg[n] == 0 ? arg + n : nullptr;
 }
 
 namespace
