@@ -323,7 +323,9 @@ void gfxInit()
     g.scLeft = 0, g.scTop = 0, g.scRight = 640, g.scBottom = 480;
     g.scOffX = g.scOffY = 0;
 
-    memset(g.lights, 0, sizeof(g.lights));
+    // Slots no light was loaded into hold all zeros, as the reset always left them.
+    for (auto& l : g.lights)
+        l = gfxLightObj{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}};
     for (auto& c : g.chans)
         c = Chan();
     g.numChans = 1;
