@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "platform/os/os.h"
 #include "render/DrawContext.h"
+#include "scene/Scene.h"
 #include "core/String2.h"
 
 #include <cmath>
@@ -189,7 +190,7 @@ void eApplication::loadScene(const eString& name, bool postLoad)
         return;
     }
     eArchive ar;
-    eObject* root = ar.load(name.c_str(), 139, 177, false);
+    eObject* root = ar.load(name.c_str(), eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, false);
     if (!root || !root->instanceOf(_SceneHooks.sceneType))
         errorf("eApplication::loadScene(): '%s' holds no scene.", name.c_str());
     scene = static_cast<eRefCounter*>(root);
