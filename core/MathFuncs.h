@@ -1,5 +1,5 @@
-// Small geometric helpers of the collision subsystem that animation, pivots
-// and cameras share.
+// Small geometric helpers that animation, pivots, cameras and collision
+// share: they sit in the core so that every module may include them.
 #pragma once
 
 class eQuat;
