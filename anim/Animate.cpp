@@ -1,6 +1,6 @@
 #include "anim/Animate.h"
 
-#include "collision/MathFuncs.h"
+#include "core/MathFuncs.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/Archive.h"
 #include "core/Cloner.h"
-#include "render/Texture.h"
 #include "scene/Pivot.h"
 
 E_TYPE_IMPL(eFloatCtrlActorTimeWrapper, eCtrl<float>, 0x7111211, TYPE_CLASS, &eObject::handler, nullptr, 0)
@@ -47,4 +46,13 @@ float eFloatCtrlActorTimeWrapper::getValue(float)
     if (!inner)
         return 0.0f;
     return inner->getValue(actor ? actor->getAnimate() : nullptr);
+}
+
+eCtrl<float>* cloneFloatCtrl(eCtrl<float>* ctrl, eCloner& cloner)
+{
+    if (!ctrl)
+        return nullptr;
+    if (ctrl->instanceOf(&eFloatCtrlActorTimeWrapper::_TypeInfo))
+        return static_cast<eCtrl<float>*>(cloner.cloneObject(ctrl));
+    return ctrl;
 }

@@ -36,3 +36,7 @@ private:
 };
 
 extern unsigned int eFloatCtrlActorTimeWrapper_ClassID;
+
+// The clone rule of texture transforms: null for null, a copy through the
+// cloner for an actor-time wrapper, the controller itself otherwise.
+eCtrl<float>* cloneFloatCtrl(eCtrl<float>* ctrl, eCloner& cloner);

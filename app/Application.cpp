@@ -5,7 +5,7 @@
 #include "app/InputManager.h"
 #include "app/Startup.h"
 #include "app/StartupStages.h"
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "app/Video.h"
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -15,7 +15,8 @@
 #include "core/lang.h"
 #include "platform/os/os.h"
 #include "render/DrawContext.h"
-#include "script/runtime/String2.h"
+#include "scene/Scene.h"
+#include "core/String2.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ float g_maxDebugAnimSpeed = 16.0f;
 float eApplication_tick_delta = 0.0f;
 float eApplication_fdt = 0.0f;
 float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastActorsTime = 0,
-      lastTavikTime = 0, lastObserverTime = 0;
+      lastTavikTime = 0;
 unsigned long long _StartFrameUS = 0;
 bool _writeDemoAsBitmaps = false;
 bool _recordMovie = false;
@@ -189,7 +190,7 @@ void eApplication::loadScene(const eString& name, bool postLoad)
         return;
     }
     eArchive ar;
-    eObject* root = ar.load(name.c_str(), 139, 177, false);
+    eObject* root = ar.load(name.c_str(), eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, false);
     if (!root || !root->instanceOf(_SceneHooks.sceneType))
         errorf("eApplication::loadScene(): '%s' holds no scene.", name.c_str());
     scene = static_cast<eRefCounter*>(root);

@@ -12,7 +12,7 @@
 #include "core/Object.h"
 #include "core/Ref.h"
 #include "core/String.h"
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 
 class eDrawContext;
 
@@ -266,7 +266,5 @@ extern float g_maxDebugAnimSpeed;
 extern float eApplication_tick_delta;
 extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
 extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
-// How long the observer's controller took in its last update (seconds).
-extern float lastObserverTime;
 extern unsigned long long _StartFrameUS;
 extern bool _writeDemoAsBitmaps, _recordMovie;

@@ -1,8 +1,9 @@
 #include "app/FileHandlers.h"
 
-#include "app/Factory.h"
+#include "core/Factory.h"
 #include "core/NgCustomFileMgr.h"
 #include "render/Bitmap.h"
+#include "render/ImageLoad.h"
 
 eRef<eRefCounter> safeBitmapLoad(eString name, const eTypeInfo*)
 {

@@ -8,6 +8,7 @@
 #include "platform/os/os.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
+#include "scene/Observer.h"
 
 #include <cstring>
 
@@ -23,6 +24,12 @@ bool hasSeparateOutputWindowSize = false;
 
 // The alpha that marks shadowed pixels; a clear leaves one below it.
 const unsigned char E_SHADOW_ALPHA_0x20 = 0x20;
+
+// Observers project into this window.
+[[maybe_unused]] const bool observerHooks =
+    (eObserver::_Hooks.windowWidth = &gleWindowWidth, eObserver::_Hooks.windowHeight = &gleWindowHeight,
+     eObserver::_Hooks.windowAspect = &gleWindowAspect, eObserver::_Hooks.perspProjection = &gleSetupPerspProjection,
+     eObserver::_Hooks.orthoProjection = &gleSetupOrthoProjection, true);
 
 } // namespace
 

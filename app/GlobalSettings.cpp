@@ -1,12 +1,14 @@
 #include "app/GlobalSettings.h"
 
 #include "anim/SimpleCtrl.h"
+#include "app/MiscINI.h"
+#include "render/ImageLoad.h"
 
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/Property.h"
 #include "core/lang.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,23 @@ struct NameTheGlobalSettings
 {
     NameTheGlobalSettings() { theGlobalSettings.setName("theGlobalSettings"); }
 } s_nameTheGlobalSettings;
+
+// Loading a bitmap by name chooses its stored form and quality by these
+// settings and shifts its colours by the level's settings.
+[[maybe_unused]] const bool bitmapHooks =
+    (eBitmapLoad_Hooks.settings =
+         [](eBitmapLoadSettings& s) {
+             const eGlobalSettings& g = theGlobalSettings;
+             s.archivedBitmaps = g.isUsingArchivedBitmaps();
+             s.xboxOrSim = g.isXboxOrSim();
+             s.pcOrSim = g.isPCOrSim();
+             s.ps2OrSim = g.isPS2OrSim();
+             s.textureLowQuality = g.isTextureLowQuality();
+         },
+     eBitmapLoad_Hooks.levelSetting = [](const char* key, const char* defaultValue) {
+         return theMiscINI.getProp(key, defaultValue);
+     },
+     true);
 } // namespace
 
 eGlobalSettings::eGlobalSettings()

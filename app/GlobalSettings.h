@@ -5,7 +5,7 @@
 // methods, options set it at start-up, native code reads the getters.
 #pragma once
 
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 
 class eGlobalSettings : public Gadget
 {

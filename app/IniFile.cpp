@@ -1,84 +1,13 @@
-#include "app/IniFile.h"
+// The reader of INI files: the script preprocessor's tokens, gathered into
+// sections of key = value pairs. The core holds the sections; this reader is
+// installed before main runs, so every INI file of the program is read here.
+#include "core/IniFile.h"
 
-#include "core/Log.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/Preprocessor.h"
 
-#include <cstdlib>
-#include <cstring>
-
 namespace {
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-} // namespace
-
-eIniPair* eIniSection::findPair(const char* key)
-{
-    for (eIniPair& p : pairs)
-        if (p.key == key)
-            return &p;
-    return nullptr;
-}
-
-eString eIniSection::getString(const char* key)
-{
-    eIniPair* p = findPair(key);
-    if (!p)
-        return eString();
-    p->used = true;
-    return p->value;
-}
-
-int eIniSection::getNumber(const char* key, int defaultValue)
-{
-    eIniPair* p = findPair(key);
-    if (!p)
-        return defaultValue;
-    p->used = true;
-    const char* s = p->value.c_str();
-    const char* digits = (s[0] == '-' && s[1]) ? s + 1 : s;
-    bool valid = *digits != 0;
-    for (const char* c = digits; *c; ++c)
-        if (!isDigit(static_cast<unsigned char>(*c)))
-            valid = false;
-    if (!valid)
-        errorfAt("IniFile", 102, "invalid number: %s = %s", key, s);
-    // Range-checked, where atoi would overflow.
-    long long v = 0;
-    for (const char* c = digits; *c && v <= 0x80000000LL; ++c)
-        v = v * 10 + (*c - '0');
-    if (digits != s)
-        v = -v;
-    if (v > 0x7FFFFFFFLL || v < -0x80000000LL)
-        errorfAt("IniFile", 102, "invalid number: %s = %s", key, s);
-    return int(v);
-}
-
-eIniFile::eIniFile(const eString& path) : fileName(path)
-{
-    Context context;
-    Preprocessor pp(&context, path.c_str());
-    parse(pp);
-}
-
-eIniFile::eIniFile(const eString& path, const char* text, unsigned int size) : fileName(path)
-{
-    Context context;
-    Preprocessor pp(&context, path.c_str(), text, size);
-    parse(pp);
-}
-
-eIniSection* eIniFile::findSection(const char* name) const
-{
-    for (const eRef<eIniSection>& s : sections)
-        if (s->name == name)
-            return s.get();
-    return nullptr;
-}
-
-void eIniFile::parse(Preprocessor& pp)
+void parse(eIniFile& ini, Preprocessor& pp)
 {
     eIniSection* current = nullptr;
     Token t;
@@ -96,10 +25,10 @@ void eIniFile::parse(Preprocessor& pp)
             }
             if (name.isEmpty())
                 pp.error("empty section name.", &t);
-            if (findSection(name.c_str()))
+            if (ini.findSection(name.c_str()))
                 pp.error(("section " + name + " already defined.").c_str(), &t);
             current = new eIniSection(name);
-            sections.add(current);
+            ini.sections.add(current);
             continue;
         }
         if (t.token != VAR)
@@ -108,7 +37,7 @@ void eIniFile::parse(Preprocessor& pp)
         if (!current)
         {
             current = new eIniSection(eString());
-            sections.add(current);
+            ini.sections.add(current);
         }
         if (next() != '=')
             pp.error("= expected.", &t);
@@ -129,3 +58,21 @@ void eIniFile::parse(Preprocessor& pp)
         current->pairs.add(eIniPair{key, value, false});
     }
 }
+
+void readIni(eIniFile& ini, const char* text, unsigned int size)
+{
+    Context context;
+    if (text)
+    {
+        Preprocessor pp(&context, ini.fileName.c_str(), text, size);
+        parse(ini, pp);
+    }
+    else
+    {
+        Preprocessor pp(&context, ini.fileName.c_str());
+        parse(ini, pp);
+    }
+}
+
+[[maybe_unused]] const bool installed = (eIniFile::setReader(&readIni), true);
+} // namespace

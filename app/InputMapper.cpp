@@ -3,11 +3,18 @@
 #include "core/Log.h"
 #include "core/XmlReader.h"
 #include "core/lang.h"
-#include "script/runtime/XmlFileReadCallBack.h"
+#include "core/XmlFileReadCallBack.h"
 
 #include <cstdio>
 
 eInputMapper theInputMapper;
+
+namespace {
+// The language tables check the buttons their texts name against this
+// mapping and load it first.
+[[maybe_unused]] const bool langHooks = (eLang::_Hooks.checkButton = [](const char* name) { return theInputMapper.checkButton(name); },
+                                         eLang::_Hooks.loadButtons = []() { theInputMapper.loadInputXml(); }, true);
+} // namespace
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
-#include "render/PanicScreen.h"
-#include "script/runtime/String2.h"
+#include "app/PanicScreen.h"
+#include "core/String2.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +44,6 @@ float ORTHO_W = 448.0f * (4.0f / 3.0f);
 namespace
 {
 uint32_t g_frameLimit = 0;
-std::string g_shotFolder;
 eRef<eDrawContext> g_drawContext;
 char g_dot[] = ".";
 char* g_dotArgv[] = {g_dot, nullptr};
@@ -63,15 +62,17 @@ E_TYPE_IMPL(eHostOptions, eObject, 0xFFFFFFFF, TYPE_ABSTRACT, eHostOptions::hand
 
 namespace
 {
+// Every host option; each layer that owns one parses its value.
+const char* const kHostOptions[] = {"-disc=",        "-tvformat=",  "-scanmode=", "-shots=",    "-shotevery=",
+                                    "-shotframes=",  "-realtime",   "-fixedtime", "-sclang=",   "-scaspect=",
+                                    "-scprogressive=", "-sceurgb60=", "-scsound=",  "-pads=",     "-frames="};
+
 bool isHostOptionName(const char* arg)
 {
-    static const char* const prefixes[] = {"-disc=",     "-tvformat=", "-scanmode=", "-shots=", "-shotevery=",
-                                           "-shotframes=", "-sclang=",  "-scaspect=", "-scprogressive=",
-                                           "-sceurgb60=", "-scsound=",  "-pads=",     "-frames="};
-    for (const char* p : prefixes)
-        if (strncasecmp(arg, p, std::strlen(p)) == 0)
+    for (const char* name : kHostOptions)
+        if (osOptionValue(arg, name))
             return true;
-    return strcasecmp(arg, "-realtime") == 0 || strcasecmp(arg, "-fixedtime") == 0;
+    return false;
 }
 } // namespace
 
@@ -91,33 +92,25 @@ bool engineHostOption(const char* arg)
 {
     if (!isHostOptionName(arg))
         return false;
-    if (discParseOption(arg))
+    if (discParseOption(arg) || vidParseOption(arg))
         return true;
-    if (strncasecmp(arg, "-shots=", 7) == 0)
+    if (scParseOption(arg))
     {
-        g_shotFolder = arg + 7;
-        setPanicScreenShotFolder(g_shotFolder.c_str());
-    }
-    if (vidParseOption(arg))
-        return true;
-    if (strncasecmp(arg, "-sc", 3) == 0)
-    {
-        scParseOption(arg);
         if (scLastError()[0])
             errorf("%s", scLastError());
         return true;
     }
-    if (strncasecmp(arg, "-pads=", 6) == 0)
+    if (const char* script = osOptionValue(arg, "-pads="))
     {
-        if (!padLoadScript(arg + 6))
+        if (!padLoadScript(script))
             errorf("input script %s", padLastError());
         return true;
     }
-    if (strncasecmp(arg, "-frames=", 8) == 0)
+    if (const char* frames = osOptionValue(arg, "-frames="))
     {
         char* end = nullptr;
-        const unsigned long n = std::strtoul(arg + 8, &end, 10);
-        if (end == arg + 8 || *end || n > 0x7FFFFFFFul)
+        const unsigned long n = std::strtoul(frames, &end, 10);
+        if (end == frames || *end || n > 0x7FFFFFFFul)
             errorf("%s: a number of frames expected.", arg);
         g_frameLimit = uint32_t(n);
         return true;
@@ -128,11 +121,6 @@ bool engineHostOption(const char* arg)
 void engineSetFrameLimit(uint32_t frames)
 {
     g_frameLimit = frames;
-}
-
-const char* engineShotFolder()
-{
-    return g_shotFolder.c_str();
 }
 
 void setAspectRatio(int w, int h)
@@ -231,7 +219,6 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
         STARTUP_SCOPE("DEMOInitCW");
         DEMOInitCW(nullptr);
     }
-    setPanicScreenShotFolder(g_shotFolder.c_str());
     setPanicScreenHook(&drawPanicScreen);
     trackElfMemory();
     initLoadingSema();

@@ -35,8 +35,6 @@ void engineExit(eApplication* app);
 bool engineHostOption(const char* arg);
 // Stop after this many frames (0: run until the game closes itself).
 void engineSetFrameLimit(uint32_t frames);
-// The shot folder given on the command line ("" when none).
-const char* engineShotFolder();
 
 // Run flag, previous time stamp and the frame count of the loop.
 extern unsigned char _DoLoop;

@@ -1,7 +1,7 @@
 #include "app/Video.h"
 
 #include "app/Application.h"
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "core/Log.h"
 #include "core/Memory.h"
 #include "platform/os/os.h"

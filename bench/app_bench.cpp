@@ -1,7 +1,7 @@
 // Application framework: the event system with many pending entries, and
 // whole headless frames of an application without a scene.
 #include "app/Application.h"
-#include "app/EventSys.h"
+#include "core/EventSys.h"
 #include "app/Video.h"
 #include "render/DrawContext.h"
 

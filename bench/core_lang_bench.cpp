@@ -1,6 +1,6 @@
 // Language tables: loading a large table (read, sort, duplicate check), tag
 // lookup, and a conversion that substitutes two variables.
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "core/lang.h"
 
 #include <benchmark/benchmark.h>

@@ -95,6 +95,7 @@ void BM_TriangleRate(benchmark::State& state)
         }
     gfxLightObj lt;
     gfxInitLightPos(&lt, 300, 200, 100);
+    gfxInitLightDir(&lt, 0, 0, -1);
     gfxInitLightColor(&lt, {255, 255, 255, 255});
     gfxInitLightAttn(&lt, 1, 0, 0, 1, 0, 0);
     gfxLoadLightObj(&lt, GFX_LIGHT0);

@@ -1,6 +1,6 @@
 // Bitmaps: tile conversion for the graphics processor, the quantiser, DXT1
 // compression, TGA and BMP decoding, and a resource-cache lookup.
-#include "app/Factory.h"
+#include "core/Factory.h"
 #include "core/FS.h"
 #include "core/Log.h"
 #include "render/Bitmap.h"

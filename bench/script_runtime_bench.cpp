@@ -4,7 +4,7 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/Opcodes.h"
 #include "script/runtime/Script.h"
 

@@ -1,11 +1,25 @@
-# engine_module(<libname>): an object library of every .cpp file in the
-# current folder and its subfolders. New files are picked up at the next build.
-set(ENGINE_LINK_LIBS "" CACHE INTERNAL "")
-
+# engine_module(<libname> [USES <module>...]): an object library of every .cpp
+# file in the current folder and its subfolders. New files are picked up at
+# the next build. USES names the modules (folders, such as script/compiler)
+# that this module builds on; it may include those and what they may use.
+# Each must lie below this module in ENGINE_MODULES (ARCHITECTURE.md);
+# scripts/check-modules.sh holds every include to the same lists.
 function(engine_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES")
+  file(RELATIVE_PATH self ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  list(FIND ENGINE_MODULES ${self} selfRank)
+  foreach(m ${arg_USES})
+    list(FIND ENGINE_MODULES ${m} rank)
+    if(rank LESS 0)
+      message(FATAL_ERROR "${self}: USES names ${m}, which is not a module")
+    elseif(NOT rank LESS selfRank)
+      message(FATAL_ERROR "${self}: USES names ${m}, which is not below ${self} in the module order")
+    endif()
+  endforeach()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${name} OBJECT ${srcs})
   target_compile_definitions(${name} PRIVATE ENGINE_BUILD)
+  set_property(TARGET ${name} PROPERTY ENGINE_USES ${arg_USES})
 endfunction()
 
 # engine_link(<libs...>): external libraries the engine library links.

@@ -1,6 +1,6 @@
 #include "collision/Tracer.h"
 
-#include "collision/MathFuncs.h"
+#include "core/MathFuncs.h"
 #include "core/Plane.h"
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"

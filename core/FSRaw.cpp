@@ -105,15 +105,28 @@ void ensureHeaps()
         InitDefaultHeap();
 }
 
+// A file's name as the engine shows it: lower case, '/' separated.
+eString normalizedName(const char* path)
+{
+    eString norm, name;
+    eFS::normalizeFilePath(norm, name, eString(path), eFS::LCO_LOWER);
+    norm.replace('\\', '/');
+    return norm;
+}
+
+// The one place a path on the disc is made: the common path, then the name.
+eString onDisc(const eString& norm)
+{
+    eString full = eFS::getCommonPath() + norm;
+    full.replace('\\', '/');
+    return full;
+}
+
 } // namespace
 
 eString eFSRaw::discPath(const char* path)
 {
-    eString norm, name;
-    eFS::normalizeFilePath(norm, name, eString(path), eFS::LCO_LOWER);
-    eString full = eFS::getCommonPath() + norm;
-    full.replace('\\', '/');
-    return full;
+    return onDisc(normalizedName(path));
 }
 
 int eFSRaw::openFile(const char* path, bool)
@@ -121,12 +134,8 @@ int eFSRaw::openFile(const char* path, bool)
     if (_Verbose)
         dprintf("eFS::openFile(): %s\n", path);
     eFS::notifyFileOpen(path, true);
-    eString norm, name;
-    eFS::normalizeFilePath(norm, name, eString(path), eFS::LCO_LOWER);
-    norm.replace('\\', '/');
-    eString full = eFS::getCommonPath() + norm;
-    full.replace('\\', '/');
-    int h = discOpen(full.c_str());
+    const eString norm = normalizedName(path);
+    int h = discOpen(onDisc(norm).c_str());
     if (h == DISC_OPEN_TOO_MANY)
         errorf("'%s': too many open files (%i).", norm.c_str(), int(DISC_MAX_FILES));
     if (h < 0)

@@ -19,7 +19,7 @@ extern int errorf_Line;
 #define errorf(...) errorfAt(__FILE__, __LINE__, __VA_ARGS__)
 
 // What happens after the report. The default handler draws the panic screen
-// (through the hook that the renderer installs) and ends the process with
+// (through the hook that the application layer installs) and ends the process with
 // status 1. Tests install a handler that throws. A handler must not return.
 typedef void (*eFatalHandler)(const char* message);
 eFatalHandler setFatalHandler(eFatalHandler handler); // null restores the default
@@ -28,7 +28,7 @@ eFatalHandler getFatalHandler();
 // The panic screen: runs the fatal handler with the message; never returns.
 [[noreturn]] void panic(const char* message);
 
-// Drawing of the panic screen, installed by the renderer once it exists.
+// Drawing of the panic screen, installed by the application layer at start-up.
 // Called once by the default fatal handler with the message.
 typedef void (*ePanicScreenHook)(const char* message);
 void setPanicScreenHook(ePanicScreenHook hook);

@@ -1,11 +1,11 @@
 #include "core/MemoryTracker.h"
 
-#include "app/System.h"
+#include "core/System.h"
 #include "core/FS.h"
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "core/Object.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 #include "core/String.h"
 
 #include <cerrno>

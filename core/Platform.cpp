@@ -1,6 +1,6 @@
 #include "core/Platform.h"
 
-#include "app/Timer.h"
+#include "core/Timer.h"
 #include "platform/os/os.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "core/XmlReader.h"
 
 #include "core/Log.h"
-#include "script/runtime/XmlFileReadCallBack.h"
+#include "core/XmlFileReadCallBack.h"
 
 #include <expat.h>
 

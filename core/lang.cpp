@@ -1,11 +1,10 @@
 #include "core/lang.h"
 
-#include "app/IniFile.h"
-#include "app/InputMapper.h"
+#include "core/IniFile.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/Msg.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 E_TYPE_IMPL(eLang, Gadget, 0x7A567A56, TYPE_CLASS, eLang::handler, nullptr, 0)
 
 eLang theLang;
+eLang::Hooks eLang::_Hooks;
 
 namespace {
 
@@ -278,7 +278,7 @@ void eLang::checkButtons(eString tag, eStringW text)
             return;
         }
         eString name = narrowName(text.mid(first + 1, second - first));
-        if (!theInputMapper.checkButton(name.c_str()))
+        if (_Hooks.checkButton && !_Hooks.checkButton(name.c_str()))
         {
             warningf("theLang::convert(): Button #%s not recognized in tag '%s'.\nin language '%s'.\nLocalized: '%s'.",
                      name.c_str(), tag.c_str(), textLang.c_str(), text.toString().c_str());

@@ -11,7 +11,7 @@
 
 #include "core/Array.h"
 #include "core/String.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 
 class eIniFile;
 
@@ -114,6 +114,16 @@ public:
     // line ends, with a byte order mark when asked). Tags are taken as code
     // page 1250.
     static eArray<unsigned char> formatTable(const eArray<eLangEntry>& entries, bool byteOrderMark);
+
+    // The button names come from the input mapping, which the application
+    // layer owns; it installs these before the tables are loaded. Without
+    // them every "#name#" passes and no mapping is loaded.
+    struct Hooks
+    {
+        bool (*checkButton)(const char* name) = nullptr;
+        void (*loadButtons)() = nullptr;
+    };
+    static Hooks _Hooks;
 
     eLangVariablePool variables;
     eString textLang;

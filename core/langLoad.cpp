@@ -1,7 +1,6 @@
 // Loading of the language tables into theLang: the language list of
 // "localization/langs.cfg", the variables, and the UTF-16 table files.
-#include "app/IniFile.h"
-#include "app/InputMapper.h"
+#include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
 #include "core/TextFileParserW.h"
@@ -50,7 +49,8 @@ void eLang::loadForSpecificPlatform(const eString& platform)
 {
     E_MEMORY_SCOPE("eLang::loadForSpecificPlatform");
     confirmLanguageAndSelectVoiceLang(platform);
-    theInputMapper.loadInputXml();
+    if (_Hooks.loadButtons)
+        _Hooks.loadButtons();
     variables.parseFile();
 
     eString name;

@@ -1,5 +1,6 @@
 #include "main/Game.h"
 
+#include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "collision/OdeWorld.h"
 #include "core/Log.h"

@@ -11,7 +11,7 @@
 #include "render/MaterialState.h"
 #include "render/ShaderFactory.h"
 #include "render/TevRegisters.h"
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Loading bitmaps by name and the image file readers and writer.
 #include "render/ImageLoad.h"
 
-#include "app/GlobalSettings.h"
-#include "app/MiscINI.h"
 #include "core/Archive.h"
+#include "core/Cloner.h"
+#include "core/Factory.h"
 #include "core/FS.h"
 #include "core/Log.h"
-#include "fx/ColorConversion.h"
+#include "core/ColorConversion.h"
 #include "render/Bitmap.h"
 #include "scene/Scene.h"
 
@@ -16,6 +16,7 @@
 #include <cstring>
 
 eBitmap* (*eIflBitmapFactory)(const char* name) = nullptr;
+eBitmapLoadHooks eBitmapLoad_Hooks;
 
 namespace {
 
@@ -569,7 +570,8 @@ void eBitmap::applySaturation(eBitmap* b, float brightness, float saturation, fl
 void eBitmap::applySaturation(eBitmap* b)
 {
     auto value = [](const char* key, const char* def, float lo, float hi, bool clamp) {
-        float v = float(std::atof(theMiscINI.getProp(key, def)));
+        const char* text = eBitmapLoad_Hooks.levelSetting ? eBitmapLoad_Hooks.levelSetting(key, def) : def;
+        float v = float(std::atof(text ? text : def));
         if (clamp)
             v = v < lo ? lo : (v > hi ? hi : v);
         return v;
@@ -639,10 +641,12 @@ eBitmap* loadArchived(const char* path)
 
 eRef<eBitmap> eBitmap::load(const char* name)
 {
-    const eGlobalSettings& settings = theGlobalSettings;
+    eBitmapLoadSettings settings;
+    if (eBitmapLoad_Hooks.settings)
+        eBitmapLoad_Hooks.settings(settings);
     size_t len = std::strlen(name);
     eRef<eBitmap> bitmap;
-    if (len > 4 && settings.isUsingArchivedBitmaps() && (settings.isXboxOrSim() || settings.isPCOrSim()) &&
+    if (len > 4 && settings.archivedBitmaps && (settings.xboxOrSim || settings.pcOrSim) &&
         !extIs(name, "ifl"))
         bitmap = ddsLoad(name, true);
     else if (len > 4 && extIs(name, "ifl"))
@@ -651,13 +655,13 @@ eRef<eBitmap> eBitmap::load(const char* name)
             errorf("eBitmap::load: invalid bitmap name \"%s\".", name);
         return eRef<eBitmap>(eIflBitmapFactory(name));
     }
-    else if (settings.isUsingArchivedBitmaps())
+    else if (settings.archivedBitmaps)
     {
         const char* ext = extIs(name, "tga") ? "ebt" : extIs(name, "bmp") ? "ebb" : extIs(name, "dds") ? "ebd" : nullptr;
         if (!ext)
             errorf("eBitmap::load: invalid bitmap name \"%s\".", name);
         eString archived = addExt(eString(name), ext);
-        if (settings.isPS2OrSim())
+        if (settings.ps2OrSim)
             archived += "_ps2";
         bitmap = loadArchived(archived.c_str());
     }
@@ -676,8 +680,29 @@ eRef<eBitmap> eBitmap::load(const char* name)
     BitmapFormat f = bitmap->format;
     if (sm && f != RGBA8 && f != PAL8_RGBA8 && f != PAL8_RGBA8_IDTEX8 && f != RGBA8_SWIZZLED)
         convertShadowMapGrayImageIntoAlpha(bitmap);
-    if (settings.isTextureLowQuality() && !bitmap->hasPalette() && bitmap->format != DDS_FILE &&
+    if (settings.textureLowQuality && !bitmap->hasPalette() && bitmap->format != DDS_FILE &&
         (bitmap->width >= 256 || bitmap->height >= 256))
         bitmap->scale(bitmap->width / 2, bitmap->height / 2, nullptr);
     return bitmap;
+}
+
+// --- The resource cache's bitmaps ---------------------------------------------------------
+
+eRef<eRefCounter> theFactory_loadBitmap(const char* name)
+{
+    return eRef<eRefCounter>(eBitmap::load(name).get());
+}
+
+eRef<eBitmap> theFactory_getBitmap(eString name)
+{
+    eRef<eRefCounter> r = theFactory.get(name, &theFactory_loadBitmap);
+    eRefCounter* object = r;
+    // Image lists (registered by the image-list code) animate per user.
+    static const eTypeInfo* iflType = eTypeInfo::getTypeInfoByName("eIflBitmap");
+    if (object && iflType && object->instanceOf(iflType))
+    {
+        eCloner cloner;
+        return eRef<eBitmap>(static_cast<eBitmap*>(cloner.cloneObject(object)));
+    }
+    return eRef<eBitmap>(static_cast<eBitmap*>(object));
 }

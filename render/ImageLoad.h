@@ -12,6 +12,7 @@
 #include <vector>
 
 class eBitmap;
+class eString;
 
 eBitmap* bmpLoad(const char* name);
 eBitmap* tgaLoad(const char* name);
@@ -29,6 +30,35 @@ eBitmap* bmpParse(const char* name, const unsigned char* data, unsigned int size
 eBitmap* tgaParse(const char* name, const unsigned char* data, unsigned int size);
 // Takes a copy of the file as the bitmap's file buffer.
 eBitmap* ddsParse(const char* name, const unsigned char* data, unsigned int size, bool warn);
+
+// Loading through the resource cache (theFactory).
+// The factory's loader of bitmaps (eBitmap::load): entries made with it are
+// the bitmaps every user of a file name shares.
+eRef<eRefCounter> theFactory_loadBitmap(const char* name);
+// The bitmap of a name, loaded once (eBitmap::load) and shared; an animated
+// image list is handed out as a copy of its own, so every user animates it
+// separately.
+eRef<eBitmap> theFactory_getBitmap(eString name);
+
+// What loading by name reads of the application's settings and of the
+// level's "misc.ini" (the colour shift). The application layer sits above
+// the renderer and installs these before main runs; without them bitmaps are
+// read as plain files at full quality with no colour shift.
+struct eBitmapLoadSettings
+{
+    bool archivedBitmaps = false;
+    bool xboxOrSim = false;
+    bool pcOrSim = false;
+    bool ps2OrSim = false;
+    bool textureLowQuality = false;
+};
+struct eBitmapLoadHooks
+{
+    void (*settings)(eBitmapLoadSettings& settings) = nullptr;
+    // The level setting of key, or defaultValue when there is none.
+    const char* (*levelSetting)(const char* key, const char* defaultValue) = nullptr;
+};
+extern eBitmapLoadHooks eBitmapLoad_Hooks;
 
 // Image lists (".ifl" names) are made by the image-list code, which installs
 // this; without it an ".ifl" name is not a loadable bitmap name.

@@ -1,6 +1,6 @@
 #include "render/Material.h"
 
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"

@@ -8,7 +8,7 @@
 // itself: the draw context's setMaterial reads it and runs its shader.
 #pragma once
 
-#include "collision/PhysicProp.h"
+#include "render/PhysicProp.h"
 #include "core/Array.h"
 #include "core/Object.h"
 #include "core/Ref.h"

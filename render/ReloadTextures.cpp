@@ -1,6 +1,7 @@
 #include "render/ReloadTextures.h"
 
-#include "app/Factory.h"
+#include "core/Factory.h"
+#include "render/ImageLoad.h"
 #include "core/FS.h"
 #include "render/Bitmap.h"
 #include "render/Material.h"

@@ -26,15 +26,6 @@ void eTexTransform::serialize(eArchive& ar)
     ar << uScale << vScale << uOffset << vOffset;
 }
 
-eCtrl<float>* cloneFloatCtrl(eCtrl<float>* ctrl, eCloner& cloner)
-{
-    if (!ctrl)
-        return nullptr;
-    if (ctrl->instanceOf(&eFloatCtrlActorTimeWrapper::_TypeInfo))
-        return static_cast<eCtrl<float>*>(cloner.cloneObject(ctrl));
-    return ctrl;
-}
-
 eObject* eTexTransform::clone(eCloner& cloner)
 {
     eTexTransform* t = new eTexTransform();

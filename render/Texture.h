@@ -91,10 +91,6 @@ public:
                   unsigned int colourB);
 };
 
-// The clone rule of texture transforms: null for null, a copy through the
-// cloner for an actor-time wrapper, the controller itself otherwise.
-eCtrl<float>* cloneFloatCtrl(eCtrl<float>* ctrl, eCloner& cloner);
-
 // Offsets and scales of a transform at a texture time (the draw context's
 // reading of a bound texture's transform).
 void texTransformAt(const eTexTransform* tt, float t, float& uOffset, float& vOffset, float& uScale, float& vScale);

@@ -1,6 +1,6 @@
 #include "scene/Group.h"
 
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 #include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
@@ -10,7 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cstring>
 #include <new>

@@ -1,18 +1,13 @@
 #include "scene/MPGame.h"
 
-#include "app/Application.h"
 #include "core/DebugShapes.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
-#include "game/shell/LevelList.h"
-#include "net/NetMgr.h"
 #include "render/DrawContext.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
-#include "script/runtime/StaticPool.h"
 #include "scene/Traverse.h"
-#include "tools/MeshInstanceMgr.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +15,7 @@
 E_TYPE_IMPL(eMPGame, Gadget, 0x5053110, TYPE_CLASS, &eMPGame::handler, nullptr, 0)
 
 eMPGame theMPGame;
+eMPGame::Hooks eMPGame::_Hooks;
 
 namespace
 {
@@ -60,10 +56,12 @@ void eMPGame::detachAllPlayers()
 
 void eMPGame::draw(eDrawContext* dc, eScene* scene)
 {
-    theMeshInstanceMgr.preFrame(dc);
+    if (_Hooks.preFrame)
+        _Hooks.preFrame(dc);
     const int i = activeViewport >= 0 ? activeViewport : 0;
     // Static switches show the active player's variant.
-    eStaticSwitch::_childIndex = activeViewport >= 0 ? int((signed char)theNetMgr.getPlayerAvatar(i)) : 0;
+    const int avatar = activeViewport >= 0 && _Hooks.playerAvatar ? _Hooks.playerAvatar(i) : 0;
+    eStaticSwitch::_childIndex = int((signed char)avatar);
     eObserver* observer = i < numViewports ? viewports[i].observer.get() : nullptr;
     if (observer && scene)
     {
@@ -75,7 +73,8 @@ void eMPGame::draw(eDrawContext* dc, eScene* scene)
         dc->beginFrame(nullptr);
         dc->endFrame();
     }
-    theMeshInstanceMgr.postFrame(dc);
+    if (_Hooks.postFrame)
+        _Hooks.postFrame(dc);
 }
 
 int eMPGame::findPlayer(Actor* actor) const
@@ -125,13 +124,15 @@ int eMPGame::convertActorNameToMPViewportIndex(Actor* actor) const
 
 void eMPGame::registerInStaticPool(const char* owner)
 {
+    if (!_Hooks.registerNode)
+        return;
     const eTypeInfo* actorType = eTypeInfo::getTypeInfoByName("Actor");
     // The cells are the counted references' pointers: scripts read whatever
     // actor they hold at the time.
-    theStaticPool.registerNode("a_leader", actorType, owner, &leader);
+    _Hooks.registerNode("a_leader", actorType, owner, &leader);
     static const char* const heroes[4] = {"hero", "hero2", "hero3", "hero4"};
     for (int i = 0; i < 4; ++i)
-        theStaticPool.registerNode(heroes[i], actorType, owner, reinterpret_cast<eNode**>(&viewports[i].actor));
+        _Hooks.registerNode(heroes[i], actorType, owner, reinterpret_cast<eNode**>(&viewports[i].actor));
 }
 
 void eMPGame::syncLeader()
@@ -146,7 +147,7 @@ void eMPGame::syncLeader()
         leader = nullptr;
         return;
     }
-    const int id = eFloatToInt(theGame.getPersistentFloat(eLevelList::PF_LEADER_ID));
+    const int id = eFloatToInt(_Hooks.leaderId ? _Hooks.leaderId() : 0.0f);
     if (id >= 0 && id < numPlayers)
     {
         leader = viewports[id].actor.get();
@@ -182,75 +183,4 @@ int eMPGame::handler(eObject* self, eMsg* msg)
         enumMethod<&eMPGame::getObserverByActorNode>(e, "getObserverByActor", &_TypeInfo);
     }
     return eObject::handler(self, msg);
-}
-
-// ---------------------------------------------------------------------------
-// The application's frame
-
-namespace
-{
-eObserver* asObserver(eRefCounter* o)
-{
-    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
-}
-
-// The camera nodes levels place: "defaultCamera..." of the game's camera
-// class.
-eObject* findDefaultCamera(eRefCounter* s)
-{
-    static const eTypeInfo* cameraType = eTypeInfo::getTypeInfoByName("eCamera");
-    if (!cameraType || !s || !s->instanceOf(&eScene::_TypeInfo))
-        return nullptr;
-    struct Finder : eTraverseAction
-    {
-        const eTypeInfo* type;
-        eNode* found = nullptr;
-        int action(eNode* n) override
-        {
-            if (n->instanceOf(type) && n->getName().startsWith("defaultCamera"))
-            {
-                found = n;
-                return STOP;
-            }
-            return CONTINUE;
-        }
-    } finder;
-    finder.type = cameraType;
-    static_cast<eScene*>(s)->traverse(finder);
-    return finder.found;
-}
-
-eRefCounter* newObserver(eRefCounter* s, eRefCounter* old)
-{
-    eScene* scene = s && s->instanceOf(&eScene::_TypeInfo) ? static_cast<eScene*>(s) : nullptr;
-    if (eObserver* o = asObserver(old))
-        o->detach();
-    eObserver* o = new eObserver(eString("$observer"), ePoint3(0.0f), 0.0f, 0.0f);
-    o->setName(eString("$observer"));
-    if (scene)
-        scene->attachChild(o, -1);
-    return o;
-}
-} // namespace
-
-void eMPGame_registerWithApplication()
-{
-    eApplication::SceneHooks& h = eApplication::_SceneHooks;
-    h.findDefaultCamera = &findDefaultCamera;
-    h.newObserver = &newObserver;
-    h.defaultObserver = [](eRefCounter* o) {
-        if (eObserver* obs = asObserver(o))
-        {
-            obs->setPersp(75.0f);
-            obs->setRange(16.0f, 220000.0f);
-            obs->localSRP.position = ePoint3(0.0f, -1536.0f, 768.0f);
-            obs->setPitchYaw(30.0f, 0.0f);
-        }
-    };
-    h.draw = [](eDrawContext* dc, eRefCounter* s, eRefCounter*) {
-        if (s && s->instanceOf(&eScene::_TypeInfo))
-            theMPGame.draw(dc, static_cast<eScene*>(s));
-    };
-    h.trashStart = []() { theTrash.start(); };
-    h.trashEmpty = []() { theTrash.empty(); };
 }

@@ -11,13 +11,14 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 
 class Actor;
 class eNode;
 class eObserver;
 class eScene;
 class eDrawContext;
+struct eTypeInfo;
 
 // A player actor is a node; actors are held and compared as their nodes.
 inline eNode* eMPGame_actorNode(Actor* a)
@@ -88,6 +89,25 @@ public:
 
     int getStatus(const eString& name, eObject* argument) override;
 
+    // The systems above the scene graph that the players' frame and slots
+    // use; each installs its part before main runs. Without them nothing
+    // brackets the frame, every player shows avatar 0, no slot is published
+    // and the leader's id is 0.
+    struct Hooks
+    {
+        // The instanced meshes of scene preparation, gathered and drawn
+        // around the scene.
+        void (*preFrame)(eDrawContext* dc) = nullptr;
+        void (*postFrame)(eDrawContext* dc) = nullptr;
+        // The avatar byte the network match gives a player slot.
+        int (*playerAvatar)(int slot) = nullptr;
+        // A global node slot of the scripts.
+        void (*registerNode)(const char* name, const eTypeInfo* type, const char* owner, eNode** cell) = nullptr;
+        // The level list's persistent float that names the leading player.
+        float (*leaderId)() = nullptr;
+    };
+    static Hooks _Hooks;
+
     eMPViewport viewports[MAX_VIEWPORTS];
     int numViewports;
     int numPlayers;
@@ -98,12 +118,5 @@ public:
 };
 
 extern eMPGame theMPGame;
-
-// Makes the application draw its scene through the player viewports, make
-// its free observer ("$observer", attached to the scene, perspective with
-// the range 16 to 220000, looking down from behind the origin) and cut it to
-// the scene's "defaultCamera..." camera node when one exists; the debug
-// shapes follow the frames.
-void eMPGame_registerWithApplication();
 
 extern unsigned int eMPGame_ClassID;

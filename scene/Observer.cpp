@@ -1,9 +1,8 @@
 #include "scene/Observer.h"
 
 #include "anim/Animate.h"
-#include "app/Application.h"
-#include "app/FrameGlue.h"
-#include "app/Timer.h"
+#include "core/Log.h"
+#include "core/Timer.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/MathUtil.h"
@@ -19,6 +18,7 @@ E_TYPE_IMPL(eObserver, eTransform, 0x5000, TYPE_CLASS, &eObserver::handler, null
 
 eObserver::Hooks eObserver::_Hooks;
 float eObserver::_FovMultiplier = 1.0f;
+float lastObserverTime = 0;
 float _ProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace
@@ -29,6 +29,21 @@ constexpr float kRadPerDeg = 0.0174533f;
 // The draw context applies the observer of every frame it begins.
 [[maybe_unused]] const bool installed =
     (eDrawContext::_Hooks.applyObserver = [](eObserver* o, eDrawContext* dc) { o->apply(dc); }, true);
+
+int windowWidth()
+{
+    return eObserver::_Hooks.windowWidth ? eObserver::_Hooks.windowWidth() : 640;
+}
+
+int windowHeight()
+{
+    return eObserver::_Hooks.windowHeight ? eObserver::_Hooks.windowHeight() : 480;
+}
+
+float windowAspect()
+{
+    return eObserver::_Hooks.windowAspect ? eObserver::_Hooks.windowAspect() : 4.0f / 3.0f;
+}
 } // namespace
 
 eQuat eObserver_axisRotation(const ePoint3& axis, float degrees)
@@ -238,17 +253,21 @@ void eObserver::apply(eDrawContext* dc)
 
 eMatrix4 eObserver::applyProjection()
 {
-    const float a = gleWindowAspect() * eMPGame::getAspect();
+    const float a = windowAspect() * eMPGame::getAspect();
     eMatrix4 m;
     if (ortho)
     {
         // x spans the top extent times the aspect, y the top extent.
         const float t = orthoTop;
-        m = gleSetupOrthoProjection(t, -t, -t * a, t * a, nearDist, farDist);
+        if (!_Hooks.orthoProjection)
+            errorf("eObserver: no window to project to");
+        m = _Hooks.orthoProjection(t, -t, -t * a, t * a, nearDist, farDist);
     }
     else
     {
-        m = gleSetupPerspProjection(fovY * _FovMultiplier, a, nearDist, farDist);
+        if (!_Hooks.perspProjection)
+            errorf("eObserver: no window to project to");
+        m = _Hooks.perspProjection(fovY * _FovMultiplier, a, nearDist, farDist);
     }
     std::memcpy(_ProjectionMatrix, m.m, sizeof(_ProjectionMatrix));
     return m;
@@ -256,12 +275,12 @@ eMatrix4 eObserver::applyProjection()
 
 void eObserver::setupFrustumClipPlanes()
 {
-    const float w = float(gleWindowWidth()) * 0.5f;
-    const float h = float(gleWindowHeight()) * 0.5f;
+    const float w = float(windowWidth()) * 0.5f;
+    const float h = float(windowHeight()) * 0.5f;
     if (ortho)
     {
         const float t = orthoTop;
-        const float a = gleWindowAspect();
+        const float a = windowAspect();
         frustumPlanes[PLANE_BOTTOM] = ePoint4(0.0f, 1.0f, 0.0f, t);
         frustumPlanes[PLANE_TOP] = ePoint4(0.0f, -1.0f, 0.0f, t);
         frustumPlanes[PLANE_LEFT] = ePoint4(1.0f, 0.0f, 0.0f, t * a);
@@ -277,7 +296,7 @@ void eObserver::setupFrustumClipPlanes()
         return;
     }
     const float half = fovY * _FovMultiplier * kRadPerDeg / 2.0f;
-    const float a = gleWindowAspect() * eMPGame::getAspect();
+    const float a = windowAspect() * eMPGame::getAspect();
     const float hx = std::atan(std::tan(half) * a);
     const float ch = std::cos(half), sh = std::sin(half);
     const float cx = std::cos(hx), sx = std::sin(hx);

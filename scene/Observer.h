@@ -136,12 +136,26 @@ public:
     struct Hooks
     {
         bool (*cameraView)(eRefCounter* camera, float& fovYRadians, ePoint3& position, ePoint3& direction) = nullptr;
+        // The window, owned by the application layer, which installs these
+        // at start-up: its size in pixels, its aspect and the projections
+        // loaded into the graphics processor (returned column-major).
+        // Without them the window is 640 x 480 at 4:3 and a projection is
+        // a fatal error.
+        int (*windowWidth)() = nullptr;
+        int (*windowHeight)() = nullptr;
+        float (*windowAspect)() = nullptr;
+        eMatrix4 (*perspProjection)(float fovY, float aspect, float n, float f) = nullptr;
+        eMatrix4 (*orthoProjection)(float top, float bottom, float left, float right, float n, float f) = nullptr;
     };
     static Hooks _Hooks;
 
     // The perspective and the frustum are built with fovY times this.
     static float _FovMultiplier;
 };
+
+// How long the observer's controller took in its last update (seconds), for
+// the frame's timing figures.
+extern float lastObserverTime;
 
 // The projection last built by an observer, 16 floats column by column.
 extern float _ProjectionMatrix[16];

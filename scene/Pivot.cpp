@@ -1,8 +1,7 @@
 #include "scene/Pivot.h"
 
-#include "app/Application.h"
 #include "collision/IsectAction.h"
-#include "collision/MathFuncs.h"
+#include "core/MathFuncs.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
@@ -10,9 +9,8 @@
 #include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "render/MatrixStack.h"
-#include "script/runtime/FloatPair.h"
-#include "script/runtime/String2.h"
-#include "sound/SndEmiter.h"
+#include "core/FloatPair.h"
+#include "core/String2.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 E_TYPE_IMPL(ePivot, eTransform, 0xAA3456, TYPE_CLASS, &ePivot::handler, nullptr, 0)
 
 void (*ePivot::_LaunchScene)(eNode* root) = nullptr;
+eRefCounter* (*ePivot::_CurrentObserver)() = nullptr;
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -45,8 +44,8 @@ ePivot::ePivot(ePivot& source, eCloner& cloner)
     anim.tracks.grow(source.anim.tracks.count);
     for (eRef<eTrack>& t : source.anim.tracks)
         anim.tracks.add(t);
-    for (eRef<eSndEmiter>& e : source.sndEmiters)
-        registerSndEmiter(static_cast<eSndEmiter*>(cloner.cloneObject(e)));
+    for (eRef<eTransform>& e : source.sndEmiters)
+        registerSndEmiter(static_cast<eTransform*>(cloner.cloneObject(e)));
     if (anim.tracks.count > 1)
         anim.play(0, 0.0f, 0.0f, 0.0f);
     else
@@ -79,9 +78,9 @@ void ePivot::serialize(eArchive& ar)
         initialSRP = localSRP;
 }
 
-void ePivot::registerSndEmiter(eSndEmiter* e)
+void ePivot::registerSndEmiter(eTransform* e)
 {
-    sndEmiters.add(eRef<eSndEmiter>(e));
+    sndEmiters.add(eRef<eTransform>(e));
 }
 
 void ePivot::enableSRPInheritance(bool on)
@@ -146,16 +145,16 @@ void ePivot::update(eAnimate* parentClock, float dt, float time, const eSRP* par
     if (alBox)
         alBox->setPos(worldSRP.position);
 
-    if (degradationDist > 0.0f && eApplication::_Current)
+    if (degradationDist > 0.0f && _CurrentObserver)
     {
-        eRefCounter* o = eApplication::_Current->getObserver();
+        eRefCounter* o = _CurrentObserver();
         if (o && o->instanceOf(&eTransform::_TypeInfo))
         {
             ePoint3 d = static_cast<eTransform*>(o)->getLocalPos() - worldSRP.position;
             float limit = degradationDist + 1024.0f;
             if (d.norm() > limit * limit)
             {
-                for (eRef<eSndEmiter>& e : sndEmiters)
+                for (eRef<eTransform>& e : sndEmiters)
                     e->update(parentClock, dt, time, &worldSRP, moved);
                 return;
             }

@@ -10,7 +10,6 @@
 #include "anim/Animate.h"
 #include "scene/Transform.h"
 
-class eSndEmiter;
 
 class ePivot : public eTransform
 {
@@ -30,6 +29,9 @@ public:
 
     // The launch pass over a subtree that "restart" runs (proxies install it).
     static void (*_LaunchScene)(eNode* root);
+    // The observer the application shows (update-distance limits are measured
+    // from it); the application installs it. Unset: no limit applies.
+    static eRefCounter* (*_CurrentObserver)();
 
     ePivot();
     ePivot(const eString& name, eGroup* parent);
@@ -77,7 +79,9 @@ public:
     void setInitialSRP(const eSRP& srp) { initialSRP = srp; }
 
     void setOuterSRPCtrl(eCtrl<eSRP>* c) { outerSRPCtrl = c; }
-    void registerSndEmiter(eSndEmiter* e);
+    // Sound emitters are transform nodes of the sound subsystem; the pivot
+    // only holds them and updates them while its own subtree is too far away.
+    void registerSndEmiter(eTransform* e);
     void enableSRPInheritance(bool on);
     bool isTerminal() const { return (flags & TERMINAL) != 0; }
     void terminalize() { flags |= TERMINAL; }
@@ -91,7 +95,7 @@ public:
     eRef<eCtrl<eSRP>> outerSRPCtrl;
     eSRP initialSRP;
     float baseScale; // the authored scale; copied, not read here
-    eArray<eRef<eSndEmiter>> sndEmiters;
+    eArray<eRef<eTransform>> sndEmiters;
     float degradationDist; // update-distance limit; 0 or less: none
 };
 

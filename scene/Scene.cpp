@@ -1,6 +1,5 @@
 #include "scene/Scene.h"
 
-#include "app/Application.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Log.h"
@@ -206,23 +205,4 @@ eRef<eNode> eScene::loadXref(const char* path)
     if (!result)
         errorf("eScene::loadXref(): Actor not found\nin file '%s'.", path);
     return result;
-}
-
-// ---------------------------------------------------------------------------
-// The application's scene
-
-void eScene_registerWithApplication()
-{
-    eApplication::SceneHooks& h = eApplication::_SceneHooks;
-    h.sceneType = &eScene::_TypeInfo;
-    h.newScene = []() -> eRefCounter* { return new eScene(); };
-    h.update = [](eRefCounter* s, float dt, float t) { static_cast<eScene*>(s)->update(dt, t); };
-    h.restart = [](eRefCounter* s) { static_cast<eScene*>(s)->restart(nullptr); };
-    h.setAnimDelta = [](eRefCounter* s, float d) { static_cast<eScene*>(s)->anim.setDelta(d); };
-    h.backgroundColor = [](eRefCounter* s, float rgb[3]) {
-        const eScene* scene = static_cast<eScene*>(s);
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = scene->backgroundColor[i];
-    };
-    h.resetVisMask = []() { theVisMask = 0xFFFFFFFF; };
 }

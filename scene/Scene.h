@@ -9,7 +9,7 @@
 // loaders switch the current scene while they build another one.
 #pragma once
 
-#include "app/EventSys.h"
+#include "core/EventSys.h"
 #include "collision/CollisionMgr.h"
 #include "scene/Pivot.h"
 #include "scene/Portal.h"
@@ -91,6 +91,8 @@ public:
         void (*validateTriMeshes)(eScene* scene) = nullptr;
         void (*setWSCDirty)(eScene* scene) = nullptr;
         void (*unrefPhysiqueBones)(eNode* root) = nullptr;
+        // The debug dump stream of the tools ('^' writes the passes' headers).
+        void (*dumpLine)(const char* text) = nullptr;
     };
     static Hooks _Hooks;
 
@@ -110,9 +112,5 @@ public:
     eArray<eDebugLine> debugLines;
     eArray<eBadPortal> badPortals;
 };
-
-// Makes the application create, load, update, restart and clear the screen
-// with scenes.
-void eScene_registerWithApplication();
 
 extern unsigned int eScene_ClassID;

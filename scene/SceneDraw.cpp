@@ -4,19 +4,18 @@
 // test the words set here for every child they draw.
 #include "scene/Scene.h"
 
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 #include "core/DebugShapes.h"
 #include "render/DrawContext.h"
-#include "tools/DumpAction.h"
-
-#include <iostream>
 
 namespace
 {
 void dumpPassHeader(const char* pass)
 {
-    dumper << "// ----------------------------------------------------------------------------- // " << std::endl;
-    dumper << pass << std::endl;
+    if (!eScene::_Hooks.dumpLine)
+        return;
+    eScene::_Hooks.dumpLine("// ----------------------------------------------------------------------------- // ");
+    eScene::_Hooks.dumpLine(pass);
 }
 
 bool wantsDebugPass()

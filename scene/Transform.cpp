@@ -1,6 +1,6 @@
 #include "scene/Transform.h"
 
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 #include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"

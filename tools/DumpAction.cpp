@@ -1,9 +1,17 @@
 #include "tools/DumpAction.h"
 
+#include "scene/Scene.h"
+
 #include <cstring>
 #include <iostream>
 
 eDumpAction dumper(&std::cout);
+
+namespace
+{
+// The scene's dump of its drawing passes goes to this stream.
+[[maybe_unused]] const bool sceneDump = (eScene::_Hooks.dumpLine = [](const char* text) { dumper << text << std::endl; }, true);
+} // namespace
 
 void eDumpAction::beginLine()
 {

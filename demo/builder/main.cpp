@@ -8,7 +8,7 @@
 #include "Ball.h"
 #include "Meshes.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "app/InputMapper.h"
 #include "core/Archive.h"
 #include "core/Log.h"

@@ -8,7 +8,7 @@
 // record and copies, and the vertical field of view.
 #pragma once
 
-#include "collision/MathFuncs.h" // computeFovYFromFovX
+#include "core/MathFuncs.h" // computeFovYFromFovX
 #include "scene/Observer.h"
 
 template <class T>

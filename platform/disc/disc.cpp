@@ -1,5 +1,7 @@
 #include "platform/disc/disc.h"
 
+#include "platform/os/os.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -305,9 +307,10 @@ const char* discGetRoot()
 
 bool discParseOption(const char* arg)
 {
-    if (!arg || std::strncmp(arg, "-disc=", 6) != 0)
+    const char* dir = osOptionValue(arg, "-disc=");
+    if (!dir)
         return false;
-    discSetRoot(arg + 6);
+    discSetRoot(dir);
     return true;
 }
 

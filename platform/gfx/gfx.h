@@ -556,13 +556,16 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes);
 // ---------------------------------------------------------------------------
 // Lighting
 
+// A light starts in a defined state: a black light at the eye, pointing down
+// the view axis, with no angle or distance attenuation. Every lighting
+// channel reads every field, so none may be left unset.
 struct gfxLightObj
 {
-    float pos[3]; // eye space
-    float dir[3]; // spot direction, eye space
-    float a[3]; // angle attenuation a0 + a1 cos + a2 cos^2
-    float k[3]; // distance attenuation k0 + k1 d + k2 d^2
-    gfxColor color;
+    float pos[3] = {0.0f, 0.0f, 0.0f}; // eye space
+    float dir[3] = {0.0f, 0.0f, -1.0f}; // spot direction, eye space
+    float a[3] = {1.0f, 0.0f, 0.0f}; // angle attenuation a0 + a1 cos + a2 cos^2
+    float k[3] = {1.0f, 0.0f, 0.0f}; // distance attenuation k0 + k1 d + k2 d^2
+    gfxColor color = {0, 0, 0, 255};
 };
 
 void gfxInitLightPos(gfxLightObj* lt, float x, float y, float z);

@@ -2,7 +2,7 @@
 // buffer of 8-bit RGB) and into textures in the tiled formats, with clears.
 #include "platform/gfx/gfxInternal.h"
 
-#include "core/Log.h"
+#include "platform/os/os.h"
 
 #include <cstring>
 
@@ -37,7 +37,7 @@ void clearRect(int left, int top, int width, int height)
 void checkRect(const uint16_t r[4], const char* name)
 {
     if (r[0] + r[2] > kEfbWidth || r[1] + r[3] > kEfbHeight)
-        errorf("%s: source rectangle %u,%u %ux%u lies outside the frame buffer", name, r[0], r[1], r[2], r[3]);
+        osFatal("%s: source rectangle %u,%u %ux%u lies outside the frame buffer", name, r[0], r[1], r[2], r[3]);
 }
 
 } // namespace
@@ -74,7 +74,7 @@ uint32_t gfxSetDispCopyYScale(float scale)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetDispCopyYScale");
     if (!(scale >= 1.0f) || scale > 2.0f)
-        errorf("gfxSetDispCopyYScale: invalid scale");
+        osFatal("gfxSetDispCopyYScale: invalid scale");
     g.dispYScale = scale;
     g.dispLines = uint32_t(float(g.dispSrc[3]) * scale);
     return g.dispLines;
@@ -94,7 +94,7 @@ void gfxSetDispCopyGamma(float gamma)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetDispCopyGamma");
     if (gamma != 1.0f)
-        errorf("gfxSetDispCopyGamma: only gamma 1.0 is supported");
+        osFatal("gfxSetDispCopyGamma: only gamma 1.0 is supported");
 }
 
 void gfxCopyDisp(void* dest, bool clear)
@@ -151,7 +151,7 @@ void gfxSetTexCopyDst(uint16_t width, uint16_t height, int format, bool boxFilte
 {
     GFX_CHECK_NOT_RECORDING("gfxSetTexCopyDst");
     if (format != GFX_TF_RGBA8 && format != GFX_TF_RGB565 && format != GFX_TF_RGB5A3)
-        errorf("gfxSetTexCopyDst: unsupported copy format %d", format);
+        osFatal("gfxSetTexCopyDst: unsupported copy format %d", format);
     g.texDstW = width;
     g.texDstH = height;
     g.texDstFmt = format;
@@ -165,7 +165,7 @@ void gfxCopyTex(void* dest, bool clear)
     int left = g.texSrc[0], top = g.texSrc[1], sw = g.texSrc[2], sh = g.texSrc[3];
     int w = g.texDstW, h = g.texDstH;
     if (g.texBox && (sw < 2 * w || sh < 2 * h))
-        errorf("gfxCopyTex: a box-filtered copy needs a source twice the texture size");
+        osFatal("gfxCopyTex: a box-filtered copy needs a source twice the texture size");
     uint8_t* out = static_cast<uint8_t*>(dest);
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;

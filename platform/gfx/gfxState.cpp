@@ -2,7 +2,7 @@
 // state commands that display lists can carry.
 #include "platform/gfx/gfxInternal.h"
 
-#include "core/Log.h"
+#include "platform/os/os.h"
 
 #include <cstring>
 
@@ -64,19 +64,19 @@ void applyClearVtxDesc()
 void applySetVtxDesc(uint32_t attr, uint32_t type)
 {
     if (attr >= GFX_VA_COUNT || type > GFX_INDEX16)
-        errorf("gfxSetVtxDesc: invalid attribute %u or type %u", attr, type);
+        osFatal("gfxSetVtxDesc: invalid attribute %u or type %u", attr, type);
     if (attr <= GFX_VA_TEX7MTXIDX && type != GFX_NONE && type != GFX_DIRECT)
-        errorf("gfxSetVtxDesc: matrix indices are direct only");
+        osFatal("gfxSetVtxDesc: matrix indices are direct only");
     g.vtxDesc[attr] = uint8_t(type);
 }
 
 void applySetVtxAttrFmt(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type, uint32_t frac)
 {
     if (fmt >= GFX_MAX_VTXFMT || attr < GFX_VA_POS || attr >= GFX_VA_COUNT || count > 1 || frac > 31)
-        errorf("gfxSetVtxAttrFmt: invalid format %u, attribute %u, count %u or fraction %u", fmt, attr, count, frac);
+        osFatal("gfxSetVtxAttrFmt: invalid format %u, attribute %u, count %u or fraction %u", fmt, attr, count, frac);
     bool colour = attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1;
     if ((colour && type > GFX_RGBA8) || (!colour && type > GFX_F32))
-        errorf("gfxSetVtxAttrFmt: invalid component type %u", type);
+        osFatal("gfxSetVtxAttrFmt: invalid component type %u", type);
     AttrFmt& f = g.vtxFmt[fmt][attr];
     f.count = uint8_t(count);
     f.type = uint8_t(type);
@@ -86,7 +86,7 @@ void applySetVtxAttrFmt(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t ty
 void applySetArray(uint32_t attr, const void* base, uint32_t stride, uint32_t order)
 {
     if (attr < GFX_VA_POS || attr >= GFX_VA_COUNT)
-        errorf("gfxSetArray: invalid attribute %u", attr);
+        osFatal("gfxSetArray: invalid attribute %u", attr);
     g.arrays[attr].base = static_cast<const uint8_t*>(base);
     g.arrays[attr].stride = stride;
     g.arrays[attr].order = uint8_t(order);
@@ -95,7 +95,7 @@ void applySetArray(uint32_t attr, const void* base, uint32_t stride, uint32_t or
 void applyLoadPosMtx(const float* m12, uint32_t id)
 {
     if (id > 61)
-        errorf("gfxLoadPosMtx: invalid matrix id %u", id);
+        osFatal("gfxLoadPosMtx: invalid matrix id %u", id);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             g.xfMem[id + r][c] = m12[r * 4 + c];
@@ -104,7 +104,7 @@ void applyLoadPosMtx(const float* m12, uint32_t id)
 void applyLoadNrmMtx(const float* m9, uint32_t id)
 {
     if (id > 63)
-        errorf("gfxLoadNrmMtx: invalid matrix id %u", id);
+        osFatal("gfxLoadNrmMtx: invalid matrix id %u", id);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             g.nrmMem[id][r][c] = m9[r * 3 + c];
@@ -117,14 +117,14 @@ void applyLoadTexMtx(const float* m12, uint32_t id, uint32_t type)
     {
         uint32_t row = id - GFX_PTTEXMTX0;
         if (row > 61 || id == GFX_PTIDENTITY)
-            errorf("gfxLoadTexMtx: invalid post-transform matrix id %u", id);
+            osFatal("gfxLoadTexMtx: invalid post-transform matrix id %u", id);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 g.postMem[row + r][c] = m12[r * 4 + c];
         return;
     }
     if (id + rows > 64)
-        errorf("gfxLoadTexMtx: invalid matrix id %u", id);
+        osFatal("gfxLoadTexMtx: invalid matrix id %u", id);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 4; ++c)
             g.xfMem[id + r][c] = m12[r * 4 + c];
@@ -133,7 +133,7 @@ void applyLoadTexMtx(const float* m12, uint32_t id, uint32_t type)
 void applySetCurrentMtx(uint32_t id)
 {
     if (id > 61)
-        errorf("gfxSetCurrentMtx: invalid matrix id %u", id);
+        osFatal("gfxSetCurrentMtx: invalid matrix id %u", id);
     g.currentMtx = id;
 }
 
@@ -164,7 +164,7 @@ void setStageOp(TevStage& s, int mode, uint32_t stage)
         s.aa = GFX_CA_ZERO, s.ab = GFX_CA_ZERO, s.ac = GFX_CA_ZERO, s.ad = ra;
         break;
     default:
-        errorf("gfxSetTevOp: invalid mode %d", mode);
+        osFatal("gfxSetTevOp: invalid mode %d", mode);
     }
     s.cop = s.aop = GFX_TEV_ADD;
     s.cbias = s.abias = GFX_TB_ZERO;
@@ -177,7 +177,7 @@ TevStage& stageRef(uint32_t stage, const char* name)
 {
     GFX_CHECK_NOT_RECORDING(name);
     if (stage >= GFX_MAX_TEVSTAGE)
-        errorf("%s: invalid stage %u", name, stage);
+        osFatal("%s: invalid stage %u", name, stage);
     return g.stages[stage];
 }
 
@@ -214,7 +214,7 @@ void recordBytes(const void* p, uint32_t n)
 
 void notRecordable(const char* what)
 {
-    errorf("%s cannot be recorded into a display list", what);
+    osFatal("%s cannot be recorded into a display list", what);
 }
 
 // Runs one state command of a display list at p (just after the 0x08 byte);
@@ -323,7 +323,9 @@ void gfxInit()
     g.scLeft = 0, g.scTop = 0, g.scRight = 640, g.scBottom = 480;
     g.scOffX = g.scOffY = 0;
 
-    memset(g.lights, 0, sizeof(g.lights));
+    // Slots no light was loaded into hold all zeros, as the reset always left them.
+    for (auto& l : g.lights)
+        l = gfxLightObj{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}};
     for (auto& c : g.chans)
         c = Chan();
     g.numChans = 1;
@@ -590,7 +592,7 @@ void gfxSetPixelFormat(int pixelFormat, int zFormat)
     GFX_CHECK_NOT_RECORDING("gfxSetPixelFormat");
     (void)zFormat;
     if (pixelFormat < GFX_PF_RGB8_Z24 || pixelFormat > GFX_PF_RGB565_Z16)
-        errorf("gfxSetPixelFormat: invalid pixel format %d", pixelFormat);
+        osFatal("gfxSetPixelFormat: invalid pixel format %d", pixelFormat);
     g.pixelFormat = pixelFormat;
 }
 
@@ -693,7 +695,7 @@ void gfxInitLightSpot(gfxLightObj* lt, float cutoffDeg, int spotFn)
 {
     (void)cutoffDeg;
     if (spotFn != GFX_SP_OFF)
-        errorf("gfxInitLightSpot: only the spot function off is supported");
+        osFatal("gfxInitLightSpot: only the spot function off is supported");
     gfxInitLightAttnA(lt, 1.0f, 0.0f, 0.0f);
 }
 
@@ -708,14 +710,14 @@ void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit)
             return;
         }
     }
-    errorf("gfxLoadLightObj: invalid light %u", lightMaskBit);
+    osFatal("gfxLoadLightObj: invalid light %u", lightMaskBit);
 }
 
 void gfxSetNumChans(uint32_t n)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetNumChans");
     if (n > 2)
-        errorf("gfxSetNumChans: invalid count %u", n);
+        osFatal("gfxSetNumChans: invalid count %u", n);
     g.numChans = n;
 }
 
@@ -739,7 +741,7 @@ void gfxSetChanCtrl(int chan, bool enable, int ambSrc, int matSrc, uint32_t ligh
     case GFX_ALPHA1: set(3); break;
     case GFX_COLOR0A0: set(0), set(2); break;
     case GFX_COLOR1A1: set(1), set(3); break;
-    default: errorf("gfxSetChanCtrl: invalid channel %d", chan);
+    default: osFatal("gfxSetChanCtrl: invalid channel %d", chan);
     }
 }
 
@@ -762,7 +764,7 @@ static void setChanColor(int chan, gfxColor c, bool amb, const char* name)
     case GFX_ALPHA1: set(3, false, true); break;
     case GFX_COLOR0A0: set(0, true, false), set(2, false, true); break;
     case GFX_COLOR1A1: set(1, true, false), set(3, false, true); break;
-    default: errorf("%s: invalid channel %d", name, chan);
+    default: osFatal("%s: invalid channel %d", name, chan);
     }
 }
 
@@ -783,11 +785,11 @@ void gfxSetTexCoordGen(uint32_t dst, int type, int src, uint32_t mtx, bool norma
 {
     GFX_CHECK_NOT_RECORDING("gfxSetTexCoordGen");
     if (dst >= GFX_MAX_TEXCOORD || type > GFX_TG_SRTG)
-        errorf("gfxSetTexCoordGen: invalid coordinate %u or type %d", dst, type);
+        osFatal("gfxSetTexCoordGen: invalid coordinate %u or type %d", dst, type);
     bool srcOk = src == GFX_TG_POS || src == GFX_TG_NRM || (src >= GFX_TG_TEX0 && src < GFX_TG_TEX0 + 8) ||
                  src == GFX_TG_COLOR0 || src == GFX_TG_COLOR1;
     if (!srcOk || mtx > GFX_IDENTITY || (postMtx < GFX_PTTEXMTX0 || postMtx > GFX_PTIDENTITY))
-        errorf("gfxSetTexCoordGen: invalid source %d or matrix %u/%u", src, mtx, postMtx);
+        osFatal("gfxSetTexCoordGen: invalid source %d or matrix %u/%u", src, mtx, postMtx);
     TexGen& t = g.texGens[dst];
     t.type = uint8_t(type);
     t.src = uint8_t(src);
@@ -800,7 +802,7 @@ void gfxSetNumTexGens(uint32_t n)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetNumTexGens");
     if (n > GFX_MAX_TEXCOORD)
-        errorf("gfxSetNumTexGens: invalid count %u", n);
+        osFatal("gfxSetNumTexGens: invalid count %u", n);
     g.numTexGens = n;
 }
 
@@ -811,7 +813,7 @@ void gfxSetNumTevStages(uint32_t n)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetNumTevStages");
     if (n < 1 || n > GFX_MAX_TEVSTAGE)
-        errorf("gfxSetNumTevStages: invalid count %u", n);
+        osFatal("gfxSetNumTevStages: invalid count %u", n);
     g.numStages = n;
 }
 
@@ -822,7 +824,7 @@ void gfxSetTevOrder(uint32_t stage, uint32_t texCoord, uint32_t texMap, int chan
         (texMap >= GFX_MAX_TEXMAP && texMap != GFX_TEXMAP_NULL) ||
         !(channel == GFX_COLOR0A0 || channel == GFX_COLOR1A1 || channel == GFX_COLOR_ZERO ||
           channel == GFX_COLOR_NULL))
-        errorf("gfxSetTevOrder: invalid coordinate %u, map %u or channel %d", texCoord, texMap, channel);
+        osFatal("gfxSetTevOrder: invalid coordinate %u, map %u or channel %d", texCoord, texMap, channel);
     s.texCoord = uint8_t(texCoord);
     s.texMap = uint8_t(texMap);
     s.channel = uint8_t(channel);
@@ -832,7 +834,7 @@ void gfxSetTevColorIn(uint32_t stage, int a, int b, int c, int d)
 {
     TevStage& s = stageRef(stage, "gfxSetTevColorIn");
     if ((a | b | c | d) & ~15)
-        errorf("gfxSetTevColorIn: invalid input");
+        osFatal("gfxSetTevColorIn: invalid input");
     s.ca = uint8_t(a), s.cb = uint8_t(b), s.cc = uint8_t(c), s.cd = uint8_t(d);
 }
 
@@ -840,7 +842,7 @@ void gfxSetTevAlphaIn(uint32_t stage, int a, int b, int c, int d)
 {
     TevStage& s = stageRef(stage, "gfxSetTevAlphaIn");
     if ((a | b | c | d) & ~7)
-        errorf("gfxSetTevAlphaIn: invalid input");
+        osFatal("gfxSetTevAlphaIn: invalid input");
     s.aa = uint8_t(a), s.ab = uint8_t(b), s.ac = uint8_t(c), s.ad = uint8_t(d);
 }
 
@@ -848,7 +850,7 @@ void gfxSetTevColorOp(uint32_t stage, int op, int bias, int scale, bool clamp, i
 {
     TevStage& s = stageRef(stage, "gfxSetTevColorOp");
     if (op > 1 || bias > 2 || scale > 3 || outReg > 3 || op < 0 || bias < 0 || scale < 0 || outReg < 0)
-        errorf("gfxSetTevColorOp: invalid operation");
+        osFatal("gfxSetTevColorOp: invalid operation");
     s.cop = uint8_t(op), s.cbias = uint8_t(bias), s.cscale = uint8_t(scale), s.cclamp = clamp, s.cout = uint8_t(outReg);
 }
 
@@ -856,7 +858,7 @@ void gfxSetTevAlphaOp(uint32_t stage, int op, int bias, int scale, bool clamp, i
 {
     TevStage& s = stageRef(stage, "gfxSetTevAlphaOp");
     if (op > 1 || bias > 2 || scale > 3 || outReg > 3 || op < 0 || bias < 0 || scale < 0 || outReg < 0)
-        errorf("gfxSetTevAlphaOp: invalid operation");
+        osFatal("gfxSetTevAlphaOp: invalid operation");
     s.aop = uint8_t(op), s.abias = uint8_t(bias), s.ascale = uint8_t(scale), s.aclamp = clamp, s.aout = uint8_t(outReg);
 }
 
@@ -875,7 +877,7 @@ void gfxSetTevColorS10(int reg, gfxColorS10 c)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetTevColor");
     if (reg < 0 || reg > 3)
-        errorf("gfxSetTevColor: invalid register %d", reg);
+        osFatal("gfxSetTevColor: invalid register %d", reg);
     auto clamp10 = [](int v) { return int16_t(v < -1024 ? -1024 : v > 1023 ? 1023 : v); };
     g.tevRegs[reg][0] = clamp10(c.r);
     g.tevRegs[reg][1] = clamp10(c.g);
@@ -887,7 +889,7 @@ void gfxSetTevKColor(int kreg, gfxColor c)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetTevKColor");
     if (kreg < 0 || kreg > 3)
-        errorf("gfxSetTevKColor: invalid register %d", kreg);
+        osFatal("gfxSetTevKColor: invalid register %d", kreg);
     g.kColors[kreg] = c;
 }
 
@@ -895,7 +897,7 @@ void gfxSetTevKColorSel(uint32_t stage, int sel)
 {
     TevStage& s = stageRef(stage, "gfxSetTevKColorSel");
     if (sel < 0 || sel > 31 || (sel >= 8 && sel < 12))
-        errorf("gfxSetTevKColorSel: invalid selection %d", sel);
+        osFatal("gfxSetTevKColorSel: invalid selection %d", sel);
     s.kcsel = uint8_t(sel);
 }
 
@@ -903,7 +905,7 @@ void gfxSetTevKAlphaSel(uint32_t stage, int sel)
 {
     TevStage& s = stageRef(stage, "gfxSetTevKAlphaSel");
     if (sel < 0 || sel > 31 || (sel >= 8 && sel < 16))
-        errorf("gfxSetTevKAlphaSel: invalid selection %d", sel);
+        osFatal("gfxSetTevKAlphaSel: invalid selection %d", sel);
     s.kasel = uint8_t(sel);
 }
 
@@ -911,7 +913,7 @@ void gfxSetTevSwapMode(uint32_t stage, int rasSwap, int texSwap)
 {
     TevStage& s = stageRef(stage, "gfxSetTevSwapMode");
     if (rasSwap < 0 || rasSwap > 3 || texSwap < 0 || texSwap > 3)
-        errorf("gfxSetTevSwapMode: invalid table");
+        osFatal("gfxSetTevSwapMode: invalid table");
     s.rasSwap = uint8_t(rasSwap), s.texSwap = uint8_t(texSwap);
 }
 
@@ -919,7 +921,7 @@ void gfxSetTevSwapModeTable(int table, int red, int green, int blue, int alpha)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetTevSwapModeTable");
     if (table < 0 || table > 3 || ((red | green | blue | alpha) & ~3))
-        errorf("gfxSetTevSwapModeTable: invalid table or channel");
+        osFatal("gfxSetTevSwapModeTable: invalid table or channel");
     g.swapTables[table][0] = uint8_t(red);
     g.swapTables[table][1] = uint8_t(green);
     g.swapTables[table][2] = uint8_t(blue);
@@ -933,7 +935,7 @@ void gfxSetCullMode(int mode)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetCullMode");
     if (mode < 0 || mode > 3)
-        errorf("gfxSetCullMode: invalid mode %d", mode);
+        osFatal("gfxSetCullMode: invalid mode %d", mode);
     g.cullMode = mode;
 }
 
@@ -941,7 +943,7 @@ void gfxSetZMode(bool compare, int func, bool update)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetZMode");
     if (func < 0 || func > 7)
-        errorf("gfxSetZMode: invalid function %d", func);
+        osFatal("gfxSetZMode: invalid function %d", func);
     g.zCompare = compare, g.zFunc = func, g.zUpdate = update;
 }
 
@@ -955,7 +957,7 @@ void gfxSetAlphaCompare(int comp0, uint8_t ref0, int op, int comp1, uint8_t ref1
 {
     GFX_CHECK_NOT_RECORDING("gfxSetAlphaCompare");
     if (comp0 < 0 || comp0 > 7 || comp1 < 0 || comp1 > 7 || op < 0 || op > 3)
-        errorf("gfxSetAlphaCompare: invalid function or operation");
+        osFatal("gfxSetAlphaCompare: invalid function or operation");
     g.alphaComp0 = uint8_t(comp0), g.alphaRef0 = ref0, g.alphaOp = uint8_t(op);
     g.alphaComp1 = uint8_t(comp1), g.alphaRef1 = ref1;
 }
@@ -965,7 +967,7 @@ void gfxSetBlendMode(int mode, int srcFactor, int dstFactor, int logicOp)
     GFX_CHECK_NOT_RECORDING("gfxSetBlendMode");
     if (mode < 0 || mode > 3 || srcFactor < 0 || srcFactor > 9 || dstFactor < 0 || dstFactor > 9 || logicOp < 0 ||
         logicOp > 15)
-        errorf("gfxSetBlendMode: invalid mode, factor or operation");
+        osFatal("gfxSetBlendMode: invalid mode, factor or operation");
     g.blendMode = mode, g.blendSrc = srcFactor, g.blendDst = dstFactor, g.logicOp = logicOp;
 }
 
@@ -992,7 +994,7 @@ void gfxSetFog(int type, float startZ, float endZ, float nearZ, float farZ, gfxC
 {
     GFX_CHECK_NOT_RECORDING("gfxSetFog");
     if (type < GFX_FOG_NONE || type > GFX_FOG_REVEXP2)
-        errorf("gfxSetFog: invalid type %d", type);
+        osFatal("gfxSetFog: invalid type %d", type);
     g.fogType = type;
     g.fogStart = startZ, g.fogEnd = endZ, g.fogNear = nearZ, g.fogFar = farZ;
     g.fogColor = color;

@@ -1,7 +1,7 @@
 // Texture objects, palettes, the tiled texel formats and sampling.
 #include "platform/gfx/gfxInternal.h"
 
-#include "core/Log.h"
+#include "platform/os/os.h"
 
 #include <cstring>
 
@@ -356,9 +356,9 @@ void gfxInitTexObj(gfxTexObj* obj, const void* image, uint16_t width, uint16_t h
 {
     FmtInfo f;
     if (!fmtInfo(format, f))
-        errorf("gfxInitTexObj: invalid texture format %d", format);
+        osFatal("gfxInitTexObj: invalid texture format %d", format);
     if (width < 1 || height < 1 || width > 1024 || height > 1024)
-        errorf("gfxInitTexObj: invalid texture size %ux%u", width, height);
+        osFatal("gfxInitTexObj: invalid texture size %ux%u", width, height);
     memset(obj, 0, sizeof(*obj));
     obj->image = static_cast<const uint8_t*>(image);
     obj->width = width;
@@ -379,9 +379,9 @@ void gfxInitTexObjCI(gfxTexObj* obj, const void* image, uint16_t width, uint16_t
                      int wrapT, bool mipmap, uint32_t tlutSlot)
 {
     if (format != GFX_TF_C4 && format != GFX_TF_C8)
-        errorf("gfxInitTexObjCI: invalid palette texture format %d", format);
+        osFatal("gfxInitTexObjCI: invalid palette texture format %d", format);
     if (tlutSlot >= GFX_MAX_TLUT)
-        errorf("gfxInitTexObjCI: invalid palette slot %u", tlutSlot);
+        osFatal("gfxInitTexObjCI: invalid palette slot %u", tlutSlot);
     gfxInitTexObj(obj, image, width, height, format, wrapS, wrapT, mipmap);
     obj->tlut = uint8_t(tlutSlot);
 }
@@ -415,9 +415,9 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
 {
     GFX_CHECK_NOT_RECORDING("gfxLoadTexObj");
     if (texMap >= GFX_MAX_TEXMAP)
-        errorf("gfxLoadTexObj: invalid texture map %u", texMap);
+        osFatal("gfxLoadTexObj: invalid texture map %u", texMap);
     if (!obj->image)
-        errorf("gfxLoadTexObj: texture without image");
+        osFatal("gfxLoadTexObj: texture without image");
     g.texMaps[texMap] = *obj;
     g.texMapLoaded[texMap] = true;
     MapInfo& mi = gMapInfo[texMap];
@@ -444,7 +444,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
 void gfxInitTlutObj(gfxTlutObj* tlut, const void* data, int format, uint16_t count)
 {
     if (format < GFX_TL_IA8 || format > GFX_TL_RGB5A3 || count > 256 || count == 0)
-        errorf("gfxInitTlutObj: invalid palette format %d or count %u", format, count);
+        osFatal("gfxInitTlutObj: invalid palette format %d or count %u", format, count);
     tlut->data = static_cast<const uint8_t*>(data);
     tlut->format = uint8_t(format);
     tlut->count = count;
@@ -454,7 +454,7 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
 {
     GFX_CHECK_NOT_RECORDING("gfxLoadTlut");
     if (slot >= GFX_MAX_TLUT)
-        errorf("gfxLoadTlut: invalid palette slot %u", slot);
+        osFatal("gfxLoadTlut: invalid palette slot %u", slot);
     for (uint32_t i = 0; i < tlut->count; ++i)
         g.tlut[slot][i] = uint16_t(be16(tlut->data + 2 * i));
     g.tlutFmt[slot] = tlut->format;
@@ -464,7 +464,7 @@ uint32_t gfxGetTexBufferSize(uint16_t width, uint16_t height, int format, bool m
 {
     FmtInfo f;
     if (!fmtInfo(format, f))
-        errorf("gfxGetTexBufferSize: invalid texture format %d", format);
+        osFatal("gfxGetTexBufferSize: invalid texture format %d", format);
     uint32_t total = levelBytes(f, width, height);
     if (mipmap)
     {

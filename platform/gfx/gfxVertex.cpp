@@ -3,7 +3,7 @@
 // and primitive assembly.
 #include "platform/gfx/gfxInternal.h"
 
-#include "core/Log.h"
+#include "platform/os/os.h"
 
 #include <cmath>
 #include <cstring>
@@ -192,7 +192,7 @@ uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, RawVertex& v)
             }
             const Array& a = g.arrays[attr];
             if (!a.base)
-                errorf("gfx: attribute %u is indexed but has no array", attr);
+                osFatal("gfx: attribute %u is indexed but has no array", attr);
             src = a.base + size_t(index) * a.stride;
             order = a.order;
         }
@@ -380,7 +380,7 @@ std::vector<ClipVertex> gVerts;
 void appendStream(const void* p, uint32_t n)
 {
     if (!gStream.open)
-        errorf("gfx: vertex data sent outside gfxBegin/gfxEnd");
+        osFatal("gfx: vertex data sent outside gfxBegin/gfxEnd");
     const uint8_t* b = static_cast<const uint8_t*>(p);
     gStream.bytes.insert(gStream.bytes.end(), b, b + n);
 }
@@ -424,7 +424,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     uint32_t vsize = vertexSize(g.vtxDesc, g.vtxFmt, fmt);
     uint64_t need = uint64_t(vsize) * count;
     if (need > avail)
-        errorf("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
+        osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
     gVerts.resize(count);
     RawVertex raw;
     const uint8_t* p = data;
@@ -472,7 +472,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         for (uint32_t i = 0; i < count; ++i)
             rasterPoint(v[i]);
         break;
-    default: errorf("gfx: invalid primitive 0x%02X", prim);
+    default: osFatal("gfx: invalid primitive 0x%02X", prim);
     }
     return uint32_t(need);
 }
@@ -488,9 +488,9 @@ void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
 {
     ++gCommandCount;
     if (gStream.open)
-        errorf("gfxBegin: the previous primitive was not ended");
+        osFatal("gfxBegin: the previous primitive was not ended");
     if (vtxFmt >= GFX_MAX_VTXFMT || vertexCount > 0xFFFF)
-        errorf("gfxBegin: invalid vertex format %u or count %u", vtxFmt, vertexCount);
+        osFatal("gfxBegin: invalid vertex format %u or count %u", vtxFmt, vertexCount);
     switch (prim)
     {
     case GFX_QUADS:
@@ -500,7 +500,7 @@ void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
     case GFX_LINES:
     case GFX_LINESTRIP:
     case GFX_POINTS: break;
-    default: errorf("gfxBegin: invalid primitive 0x%02X", unsigned(prim));
+    default: osFatal("gfxBegin: invalid primitive 0x%02X", unsigned(prim));
     }
     gStream.open = true;
     gStream.prim = prim;
@@ -512,12 +512,12 @@ void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
 void gfxEnd()
 {
     if (!gStream.open)
-        errorf("gfxEnd without gfxBegin");
+        osFatal("gfxEnd without gfxBegin");
     gStream.open = false;
     uint32_t need = g.dlRecording ? vertexSize(g.recDesc, g.recFmt, gStream.fmt) * gStream.count
                                   : vertexSize(g.vtxDesc, g.vtxFmt, gStream.fmt) * gStream.count;
     if (gStream.bytes.size() != need)
-        errorf("gfxEnd: %u bytes of vertex data sent, the vertex format needs %u", uint32_t(gStream.bytes.size()),
+        osFatal("gfxEnd: %u bytes of vertex data sent, the vertex format needs %u", uint32_t(gStream.bytes.size()),
                need);
     if (g.dlRecording)
     {
@@ -658,11 +658,11 @@ void gfxTexCoord1x16(uint16_t index)
 void gfxBeginDisplayList(void* buffer, uint32_t size)
 {
     if (g.dlRecording)
-        errorf("gfxBeginDisplayList: a display list is already being recorded");
+        osFatal("gfxBeginDisplayList: a display list is already being recorded");
     if (gStream.open)
-        errorf("gfxBeginDisplayList inside gfxBegin/gfxEnd");
+        osFatal("gfxBeginDisplayList inside gfxBegin/gfxEnd");
     if ((reinterpret_cast<uintptr_t>(buffer) & 31) || (size & 31) || !buffer)
-        errorf("gfxBeginDisplayList: the buffer must be 32-byte aligned and a multiple of 32 bytes");
+        osFatal("gfxBeginDisplayList: the buffer must be 32-byte aligned and a multiple of 32 bytes");
     g.dlBuf = static_cast<uint8_t*>(buffer);
     g.dlSize = size;
     g.dlPos = 0;
@@ -675,9 +675,9 @@ void gfxBeginDisplayList(void* buffer, uint32_t size)
 uint32_t gfxEndDisplayList()
 {
     if (!g.dlRecording)
-        errorf("gfxEndDisplayList without gfxBeginDisplayList");
+        osFatal("gfxEndDisplayList without gfxBeginDisplayList");
     if (gStream.open)
-        errorf("gfxEndDisplayList inside gfxBegin/gfxEnd");
+        osFatal("gfxEndDisplayList inside gfxBegin/gfxEnd");
     g.dlRecording = false;
     while (!g.dlOverflow && (g.dlPos & 31))
     {
@@ -702,7 +702,7 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
     ++gCommandCount;
     GFX_CHECK_NOT_RECORDING("gfxCallDisplayList");
     if (gStream.open)
-        errorf("gfxCallDisplayList inside gfxBegin/gfxEnd");
+        osFatal("gfxCallDisplayList inside gfxBegin/gfxEnd");
     const uint8_t* p = static_cast<const uint8_t*>(list);
     uint32_t pos = 0;
     while (pos < nbytes)
@@ -717,7 +717,7 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
         {
             uint32_t n = replayStateCommand(p + pos + 1, nbytes - pos - 1);
             if (n == 0)
-                errorf("gfxCallDisplayList: bad state command at byte %u", pos);
+                osFatal("gfxCallDisplayList: bad state command at byte %u", pos);
             pos += 1 + n;
             continue;
         }
@@ -725,12 +725,12 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
         if (op >= 0x80 && op <= 0xBF && prim != 0x88)
         {
             if (nbytes - pos < 3)
-                errorf("gfxCallDisplayList: primitive header cut short at byte %u", pos);
+                osFatal("gfxCallDisplayList: primitive header cut short at byte %u", pos);
             uint32_t count = (uint32_t(p[pos + 1]) << 8) | p[pos + 2];
             pos += 3;
             pos += drawPrimitive(prim, op & 7, count, p + pos, nbytes - pos);
             continue;
         }
-        errorf("gfxCallDisplayList: unknown command 0x%02X at byte %u", op, pos);
+        osFatal("gfxCallDisplayList: unknown command 0x%02X at byte %u", op, pos);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/os/os.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include <strings.h>
 
 // ---------------------------------------------------------------------------
 // Heaps
@@ -178,6 +181,43 @@ void osSleepMicroseconds(uint64_t us)
 void osReport(const char* text)
 {
     std::fputs(text, stderr);
+}
+
+const char* osOptionValue(const char* arg, const char* name)
+{
+    if (!arg || !name)
+        return nullptr;
+    const size_t n = std::strlen(name);
+    if (strncasecmp(arg, name, n) != 0)
+        return nullptr;
+    if (n > 0 && name[n - 1] == '=')
+        return arg + n;
+    return arg[n] == 0 ? arg + n : nullptr;
+}
+
+namespace
+{
+osFatalHandler s_fatalHandler = nullptr;
+} // namespace
+
+osFatalHandler osSetFatalHandler(osFatalHandler handler)
+{
+    osFatalHandler old = s_fatalHandler;
+    s_fatalHandler = handler;
+    return old;
+}
+
+void osFatalAt(const char* file, int line, const char* format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (s_fatalHandler)
+        s_fatalHandler(file, line, message);
+    std::fprintf(stderr, "\nError: %s\n", message);
+    std::exit(1);
 }
 
 // ---------------------------------------------------------------------------

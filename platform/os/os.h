@@ -51,6 +51,23 @@ osTimeSource osSetTimeSource(osTimeSource source); // null restores the default
 // Debug report: text goes to standard error unchanged.
 void osReport(const char* text);
 
+// Host options: "-name=value" or a bare "-name". Every layer matches names
+// through this one rule, without regard to case; values keep their case
+// (folders are case-sensitive). With a name ending in "=" the value after
+// it, with a bare name the empty text when arg is exactly that option; null
+// when arg is not the option.
+const char* osOptionValue(const char* arg, const char* name);
+
+// Fatal errors of the host layer. The layer knows nothing of the engine: the
+// engine installs its own fatal report (the panic screen, or the throwing
+// handler of the tests) before main runs. Until one is installed the message
+// goes to standard error and the process ends with status 1. A handler must
+// not return.
+typedef void (*osFatalHandler)(const char* file, int line, const char* message);
+osFatalHandler osSetFatalHandler(osFatalHandler handler); // null restores the default
+[[noreturn]] void osFatalAt(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+#define osFatal(...) osFatalAt(__FILE__, __LINE__, __VA_ARGS__)
+
 // A counting semaphore. Not re-entrant: a thread that waits while holding it
 // waits for ever.
 class osSemaphore

@@ -1,5 +1,7 @@
 #include "platform/sysconf/sysconf.h"
 
+#include "platform/os/os.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -16,15 +18,6 @@ struct Settings
 };
 Settings g_sc;
 char g_error[160] = "";
-
-// The value of "-name=" in option, or null.
-const char* valueOf(const char* option, const char* name)
-{
-    const size_t n = std::strlen(name);
-    if (strncasecmp(option, name, n) != 0)
-        return nullptr;
-    return option + n;
-}
 
 bool onOff(const char* v, int& out)
 {
@@ -49,7 +42,7 @@ bool scParseOption(const char* option)
     static const char* const langs[] = {"ja", "en", "de", "fr", "es", "it", "nl"};
     const char* v;
     bool known = true;
-    if ((v = valueOf(option, "-sclang=")))
+    if ((v = osOptionValue(option, "-sclang=")))
     {
         known = false;
         for (int i = 0; i < 7; ++i)
@@ -59,7 +52,7 @@ bool scParseOption(const char* option)
                 known = true;
             }
     }
-    else if ((v = valueOf(option, "-scaspect=")))
+    else if ((v = osOptionValue(option, "-scaspect=")))
     {
         if (std::strcmp(v, "4:3") == 0)
             g_sc.aspect = SC_ASPECT_RATIO_4x3;
@@ -68,11 +61,11 @@ bool scParseOption(const char* option)
         else
             known = false;
     }
-    else if ((v = valueOf(option, "-scprogressive=")))
+    else if ((v = osOptionValue(option, "-scprogressive=")))
         known = onOff(v, g_sc.progressive);
-    else if ((v = valueOf(option, "-sceurgb60=")))
+    else if ((v = osOptionValue(option, "-sceurgb60=")))
         known = onOff(v, g_sc.euRgb60);
-    else if ((v = valueOf(option, "-scsound=")))
+    else if ((v = osOptionValue(option, "-scsound=")))
     {
         if (strcasecmp(v, "mono") == 0)
             g_sc.sound = SC_SOUND_MODE_MONO;

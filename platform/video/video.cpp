@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 namespace {
 
 // Sample pattern of a mode without anti-aliasing: every sample at the centre.
@@ -147,20 +149,17 @@ void vidInit()
 
 bool vidParseOption(const char* arg)
 {
-    auto value = [&](const char* prefix) -> const char* {
-        size_t n = strlen(prefix);
-        return strncmp(arg, prefix, n) == 0 ? arg + n : nullptr;
-    };
+    auto value = [&](const char* name) { return osOptionValue(arg, name); };
     const char* val;
     if ((val = value("-tvformat=")))
     {
-        if (!strcmp(val, "ntsc"))
+        if (!strcasecmp(val, "ntsc"))
             v.tvFormat = VID_TV_NTSC;
-        else if (!strcmp(val, "pal"))
+        else if (!strcasecmp(val, "pal"))
             v.tvFormat = VID_TV_PAL;
-        else if (!strcmp(val, "mpal"))
+        else if (!strcasecmp(val, "mpal"))
             v.tvFormat = VID_TV_MPAL;
-        else if (!strcmp(val, "eurgb60"))
+        else if (!strcasecmp(val, "eurgb60"))
             v.tvFormat = VID_TV_EURGB60;
         else
             return false;
@@ -168,9 +167,9 @@ bool vidParseOption(const char* arg)
     }
     if ((val = value("-scanmode=")))
     {
-        if (!strcmp(val, "progressive"))
+        if (!strcasecmp(val, "progressive"))
             v.scanMode = VID_PROGRESSIVE;
-        else if (!strcmp(val, "interlace"))
+        else if (!strcasecmp(val, "interlace"))
             v.scanMode = VID_INTERLACE;
         else
             return false;
@@ -209,12 +208,12 @@ bool vidParseOption(const char* arg)
         vidSetShotFrames(list.data(), list.size());
         return true;
     }
-    if (!strcmp(arg, "-realtime"))
+    if (value("-realtime"))
     {
         vidSetRealTimePacing(true);
         return true;
     }
-    if (!strcmp(arg, "-fixedtime"))
+    if (value("-fixedtime"))
     {
         vidUseRetraceTimeBase(true);
         return true;
@@ -335,6 +334,11 @@ void vidSetWidescreen(bool wide)
 void vidSetShotFolder(const char* dir)
 {
     v.shotDir = dir ? dir : "";
+}
+
+const char* vidGetShotFolder()
+{
+    return v.shotDir.c_str();
 }
 
 void vidSetShotEvery(uint32_t n)

@@ -117,6 +117,9 @@ void vidSetWidescreen(bool wide);
 // Shot options (what -shots, -shotevery and -shotframes set). An empty folder
 // switches shots off.
 void vidSetShotFolder(const char* dir);
+// The one record of the shot folder: the panic screen writes beside the
+// frames. "" when shots are off.
+const char* vidGetShotFolder();
 void vidSetShotEvery(uint32_t n);
 void vidSetShotFrames(const uint32_t* frames, size_t count);
 // Real-time pacing and the retrace time base (what -realtime and -fixedtime set).

@@ -12,9 +12,9 @@
 #include "script/runtime/ExtType.h"
 #include "script/runtime/FnctSupport.h"
 #include "script/runtime/Fnct.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cstring>
 #include <strings.h>

@@ -9,9 +9,9 @@
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "script/runtime/Fnct.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cstring>
 

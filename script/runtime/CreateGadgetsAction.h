@@ -7,7 +7,7 @@
 
 #include "core/Array.h"
 #include "core/Ref.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/State.h"
 
 class CreateGadgetsAction : public StateAction

@@ -1,7 +1,7 @@
 #include "script/runtime/ExtType.h"
 
 #include "core/Object.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/Script.h"
 #include "scene/Node.h"
 

@@ -5,7 +5,7 @@
 // execution can be suspended and resumed.
 #pragma once
 
-#include "app/EventSys.h"
+#include "core/EventSys.h"
 #include "core/Array.h"
 #include "core/Object.h"
 #include "core/String.h"

@@ -5,13 +5,13 @@
 #include "scene/Node.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExtType.h"
-#include "script/runtime/FloatPair.h"
+#include "core/FloatPair.h"
 #include "script/runtime/Fnct.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/Opcodes.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 ScriptReplicationHooks theScriptReplicationHooks;
 

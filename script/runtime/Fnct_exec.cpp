@@ -11,7 +11,7 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExecDiag.h"
 #include "script/runtime/FnctSupport.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/Opcodes.h"
 #include "script/runtime/Script.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "collision/OdeWorldBase.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 
 class ePhysicable : public Gadget, public ePhysicableObject
 {

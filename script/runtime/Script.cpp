@@ -4,7 +4,7 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Fnct.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/Script.h"
 
 E_TYPE_IMPL(State, eRefCounter, 0x5082114, TYPE_CLASS, nullptr, nullptr, 0)

@@ -1,10 +1,20 @@
 #include "script/runtime/StaticPool.h"
 
 #include "core/Log.h"
+#include "scene/MPGame.h"
 
 #include <cstring>
 
 StaticPool theStaticPool;
+
+namespace
+{
+// The players are published to scripts as global node slots.
+[[maybe_unused]] const bool playerSlots =
+    (eMPGame::_Hooks.registerNode = [](const char* name, const eTypeInfo* type, const char* owner,
+                                       eNode** cell) { theStaticPool.registerNode(name, type, owner, cell); },
+     true);
+} // namespace
 
 void StaticPool::registerNode(const char* name, const eTypeInfo* type, const char* owner, eNode** cell)
 {

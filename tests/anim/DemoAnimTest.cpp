@@ -49,16 +49,17 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
     ASSERT_TRUE(std::filesystem::exists(game)) << game;
     const std::string shots = makeTempDir("demoanim");
     const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                            "' -frames=61 -shotframes=30,60 > '" + shots + "/log.txt' 2>&1";
+                            "' -frames=101 -shotframes=70,100 > '" + shots + "/log.txt' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
 
     int w = 0, h = 0, w2 = 0, h2 = 0;
     std::vector<unsigned char> early, late;
-    ASSERT_TRUE(readPng(shots + "/frame_000030.png", early, w, h));
-    ASSERT_TRUE(readPng(shots + "/frame_000060.png", late, w2, h2));
+    ASSERT_TRUE(readPng(shots + "/frame_000070.png", early, w, h));
+    ASSERT_TRUE(readPng(shots + "/frame_000100.png", late, w2, h2));
     ASSERT_EQ(w, w2);
     ASSERT_EQ(h, h2);
-    // Only the grey box, at the right of the gallery, moves.
+    // Once the ball lies still, only the grey box, at the right of the
+    // gallery, moves.
     int changed = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

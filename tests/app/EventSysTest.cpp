@@ -1,7 +1,7 @@
-#include "app/EventSys.h"
+#include "core/EventSys.h"
 #include "core/Archive.h"
 #include "core/Msg.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/Factory.h"
+#include "core/Factory.h"
 #include "core/Cloner.h"
 #include "support/TestSupport.h"
 

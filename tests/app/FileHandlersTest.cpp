@@ -1,6 +1,6 @@
 // Bitmaps named in XML object files come through the engine's file handler,
 // and so through the file system, which keeps them on the disc.
-#include "app/Factory.h"
+#include "core/Factory.h"
 #include "app/FileHandlers.h"
 #include "core/FS.h"
 #include "core/NgCustomFileMgr.h"

@@ -2,7 +2,7 @@
 #include "core/Msg.h"
 #include "core/Property.h"
 #include "core/Ref.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "support/TestSupport.h"
 
 #include "app/MiscINI.h"

@@ -141,3 +141,25 @@ TEST(Startup, FatalErrorShowsThePanicScreen)
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(fs::exists(shots + "/panic.png"));
 }
+
+// Host options are names without regard to case wherever they are parsed;
+// each value lands with the one layer that owns it, and its own case stays.
+TEST(Startup, HostOptionsIgnoreTheCaseOfTheirNames)
+{
+    DiscGuard guard;
+    const std::string disc = makeTempDir("HostDisc");
+    const std::string shots = makeTempDir("HostShots");
+    EXPECT_TRUE(engineHostOption(("-DISC=" + disc).c_str()));
+    EXPECT_EQ(std::string(discGetRoot()), disc);
+    EXPECT_TRUE(engineHostOption(("-Shots=" + shots).c_str()));
+    EXPECT_EQ(std::string(vidGetShotFolder()), shots);
+    EXPECT_TRUE(engineHostOption("-REALTIME"));
+    EXPECT_TRUE(engineHostOption("-SCLang=de"));
+    EXPECT_EQ(scGetLanguage(), SC_LANG_GERMAN);
+    vidSetRealTimePacing(false);
+    vidSetShotFolder("");
+
+    // Near misses are no host options and go on to the game.
+    for (const char* other : {"-REALTIMEX", "-discs=x", "-shot=x", "realtime"})
+        EXPECT_FALSE(engineHostOption(other)) << other;
+}

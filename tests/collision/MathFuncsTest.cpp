@@ -1,5 +1,5 @@
 // Geometric helpers: the values and the edge cases callers rely on.
-#include "collision/MathFuncs.h"
+#include "core/MathFuncs.h"
 #include "collision/PlaneSet.h"
 #include "core/Archive.h"
 #include "core/Box.h"

@@ -1,7 +1,7 @@
 // Triangle box trees and the segment tracer: the tree fixtures, the
 // tracer's table of triangle, sphere and cylinder crossings, the scene walk
 // with its pruning, and a large random mesh checked against brute force.
-#include "collision/MathFuncs.h"
+#include "core/MathFuncs.h"
 #include "collision/Tracer.h"
 #include "core/Plane.h"
 #include "core/Random.h"

@@ -7,7 +7,7 @@
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 #include "FsFixture.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "core/MemoryTracker.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>

@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -200,11 +202,13 @@ TEST(GfxPipeline, LightingChannels)
     // point light with distance attenuation near the lower right corner.
     gfxLightObj sun, lamp;
     gfxInitLightPos(&sun, -1e6f, -1e6f, 1e6f);
+    gfxInitLightDir(&sun, 0, 0, -1);
     gfxInitLightColor(&sun, {200, 200, 180, 255});
     gfxInitLightSpot(&sun, 90, GFX_SP_OFF);
     gfxInitLightAttnK(&sun, 1, 0, 0);
     gfxLoadLightObj(&sun, GFX_LIGHT0);
     gfxInitLightPos(&lamp, 52, 52, 8);
+    gfxInitLightDir(&lamp, 0, 0, -1);
     gfxInitLightColor(&lamp, {255, 40, 0, 255});
     gfxInitLightAttn(&lamp, 1, 0, 0, 0.2f, 0.0f, 0.004f);
     gfxLoadLightObj(&lamp, GFX_LIGHT0 << 1);
@@ -236,6 +240,23 @@ TEST(GfxPipeline, LightingChannels)
     }
     gfxEnd();
     EXPECT_MATCHES_REFERENCE("lighting");
+}
+
+// A light made where a stack slot held other bytes (here all bits set, a
+// NaN in every float) starts in its defined state: the channels read its
+// direction and attenuation even when the caller sets neither.
+TEST(GfxPipeline, LightObjectsStartDefined)
+{
+    alignas(gfxLightObj) unsigned char storage[sizeof(gfxLightObj)];
+    std::memset(storage, 0xFF, sizeof storage);
+    const gfxLightObj* lt = new (storage) gfxLightObj;
+    const float want[4][3] = {{0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {1, 0, 0}};
+    const float* got[4] = {lt->pos, lt->dir, lt->a, lt->k};
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(got[f][i], want[f][i]) << "field " << f << ", component " << i;
+    EXPECT_EQ(lt->color.r + lt->color.g + lt->color.b, 0);
+    EXPECT_EQ(lt->color.a, 255);
 }
 
 TEST(GfxPipeline, TextureCoordinateGeneration)

@@ -1,6 +1,6 @@
 #include "ImageFixtures.h"
 
-#include "app/Factory.h"
+#include "core/Factory.h"
 #include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
 #include "core/Archive.h"

@@ -1,6 +1,6 @@
 // Materials, material states and shader data: their archive records at the
 // version gates, text forms, maps and cloning.
-#include "collision/PhysicProp.h"
+#include "render/PhysicProp.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "render/Material.h"

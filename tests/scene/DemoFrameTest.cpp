@@ -45,5 +45,16 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
                          binaryDir() + "/demo_ball_actual.png"),
               "");
     EXPECT_NE(early, rest); // it fell
-    EXPECT_EQ(rest, last);  // and lies still
+    // and lies still; only the grey box on its track, at the right of the
+    // gallery, still moves.
+    int moved = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+            const bool onTrack = x >= 370 && x < 470 && y >= 180 && y < 300;
+            if (!onTrack && (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2]))
+                ++moved;
+        }
+    EXPECT_EQ(moved, 0);
 }

@@ -8,7 +8,7 @@
 #include "scene/Traverse.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 
 #include <cstring>
 #include <functional>

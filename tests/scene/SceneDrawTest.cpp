@@ -1,4 +1,4 @@
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 #include "core/DebugShapes.h"
 #include "render/DrawContext.h"
 #include "scene/Observer.h"

@@ -1,14 +1,14 @@
 // Groups, static switches, transforms and pivots: the update protocol, the
 // draw culling of groups, bounds, messages, pivots' clocks and tracks.
 #include "app/Application.h"
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 #include "core/Cloner.h"
 #include "core/Msg.h"
 #include "render/DrawContext.h"
 #include "scene/Pivot.h"
 #include "scene/Traverse.h"
-#include "script/runtime/FloatPair.h"
-#include "script/runtime/String2.h"
+#include "core/FloatPair.h"
+#include "core/String2.h"
 #include "sound/SndEmiter.h"
 #include "support/TestSupport.h"
 

@@ -38,13 +38,13 @@ void installThrowingFatalHandler()
 std::string sourceDir()
 {
     const char* s = std::getenv("ENGINE_SOURCE_DIR");
-    return s ? s : ".";
+    return s && *s ? s : ENGINE_TEST_SOURCE_DIR;
 }
 
 std::string binaryDir()
 {
     const char* s = std::getenv("ENGINE_BINARY_DIR");
-    return s ? s : ".";
+    return s && *s ? s : ENGINE_TEST_BINARY_DIR;
 }
 
 std::string makeTempDir(const char* tag)

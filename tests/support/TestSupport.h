@@ -33,7 +33,8 @@ void installThrowingFatalHandler();
 
 #define EXPECT_FATAL(stmt, text) EXPECT_EQ(FATAL_TEXT(stmt), std::string(text))
 
-// Source and build folders of the project (from the test's environment).
+// Source and build folders of the project: the test's environment may name
+// others; by default those of the build that made the test program.
 std::string sourceDir();
 std::string binaryDir();
 // A fresh, empty temporary folder for one test; removed at exit.

@@ -9,8 +9,8 @@
 #include "core/FS.h"
 #include "core/Msg.h"
 #include "script/runtime/CreateGadgetsAction.h"
-#include "script/runtime/FloatPair.h"
-#include "script/runtime/Gadget.h"
+#include "core/FloatPair.h"
+#include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
 
 namespace

@@ -9,9 +9,9 @@
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "script/runtime/ExecDiag.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <string>
 #include <vector>

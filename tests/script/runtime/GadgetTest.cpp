@@ -1,5 +1,5 @@
-#include "script/runtime/Gadget.h"
-#include "script/runtime/XmlFileReadCallBack.h"
+#include "core/Gadget.h"
+#include "core/XmlFileReadCallBack.h"
 #include "support/TestSupport.h"
 
 #include <cstdarg>

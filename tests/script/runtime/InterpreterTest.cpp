@@ -7,7 +7,7 @@
 #include "core/Quat.h"
 #include "scene/Scene.h"
 #include "script/runtime/FnctSupport.h"
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 #include "script/runtime/ScriptArray.h"
 
 #include <climits>

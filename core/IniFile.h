@@ -8,12 +8,14 @@
 //
 // Section names and keys are compared exactly (letter case significant).
 // Every syntax error is fatal through the preprocessor's report.
+//
+// The core holds the sections and answers lookups; the reading itself needs
+// the script preprocessor, which sits above the core, so the application
+// installs the reader (eIniFile::setReader) before the first file is read.
 #pragma once
 
 #include "core/Ref.h"
 #include "core/String.h"
-
-class Preprocessor;
 
 struct eIniPair
 {
@@ -58,6 +60,9 @@ public:
     eArray<eRef<eIniSection>> sections; // in file order
     eString fileName;
 
-private:
-    void parse(Preprocessor& pp);
+    // Fills ini.sections from the file ini.fileName read through the file
+    // system (text null) or from the text in memory.
+    typedef void (*Reader)(eIniFile& ini, const char* text, unsigned int size);
+    static void setReader(Reader reader);
+    static Reader getReader();
 };

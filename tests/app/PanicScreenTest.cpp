@@ -1,5 +1,6 @@
 #include "app/Video.h"
-#include "render/PanicScreen.h"
+#include "app/PanicScreen.h"
+#include "platform/video/video.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -12,9 +13,9 @@ TEST(PanicScreen, MatchesTheReference)
 {
     DEMOInitCW(nullptr);
     const std::string dir = makeTempDir("panic");
-    setPanicScreenShotFolder(dir.c_str());
+    vidSetShotFolder(dir.c_str());
     drawPanicScreen("archive media/levels/demo.ar failed to read. A line long enough to wrap.\nNext line: ok");
-    setPanicScreenShotFolder("");
+    vidSetShotFolder("");
 
     int w = 0, h = 0;
     std::vector<unsigned char> got;

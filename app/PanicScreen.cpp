@@ -1,4 +1,4 @@
-#include "render/PanicScreen.h"
+#include "app/PanicScreen.h"
 
 #include "app/FrameGlue.h"
 #include "app/Video.h"
@@ -17,7 +17,6 @@ namespace
 {
 uint8_t* _FontImage = nullptr;
 gfxTexObj _FontTexObj;
-std::string g_shotFolder;
 
 const int FONT_W = 1024;
 const int FONT_H = 16;
@@ -76,11 +75,6 @@ void putCell(void*, const ePanicCell& cell)
 }
 } // namespace
 
-void setPanicScreenShotFolder(const char* folder)
-{
-    g_shotFolder = folder ? folder : "";
-}
-
 void drawPanicScreen(const char* message)
 {
     if (!getRenderMode())
@@ -130,9 +124,10 @@ void drawPanicScreen(const char* message)
     void* shown = DEMOGetCurrentBuffer();
     gleFlipNoResetCheck();
     gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
-    if (!g_shotFolder.empty())
+    const std::string shotFolder = vidGetShotFolder();
+    if (!shotFolder.empty())
     {
-        const std::string path = g_shotFolder + "/panic.png";
+        const std::string path = shotFolder + "/panic.png";
         if (!vidWriteFrameBufferPng(path.c_str(), shown))
             osReport(("WARNING: cannot write " + path + "\n").c_str());
     }

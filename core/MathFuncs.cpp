@@ -1,4 +1,4 @@
-#include "collision/MathFuncs.h"
+#include "core/MathFuncs.h"
 
 #include "core/Matrix.h"
 #include "core/Plane.h"

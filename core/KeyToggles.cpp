@@ -1,4 +1,4 @@
-#include "app/KeyToggles.h"
+#include "core/KeyToggles.h"
 
 unsigned char eKeyToggleCount[256];
 

@@ -1,5 +1,6 @@
-// Geometric helpers of the collision subsystem that animation, pivots,
-// cameras, the character controllers and the queries share.
+// Small geometric helpers that animation, pivots, cameras, the character
+// controllers and the collision queries share: they sit in the core so that
+// every module may include them.
 //
 // The world is z-up: the 2D helpers work in x and y and ignore z. Angles are
 // radians; an object's forward axis for yaw and heading is -y; the rotate

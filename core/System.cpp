@@ -1,4 +1,4 @@
-#include "app/System.h"
+#include "core/System.h"
 
 #include "core/Memory.h"
 #include "platform/os/os.h"

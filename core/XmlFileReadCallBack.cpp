@@ -1,4 +1,4 @@
-#include "script/runtime/XmlFileReadCallBack.h"
+#include "core/XmlFileReadCallBack.h"
 
 #include "core/FS.h"
 #include "core/Log.h"

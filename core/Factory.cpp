@@ -1,8 +1,7 @@
-#include "app/Factory.h"
+#include "core/Factory.h"
 
 #include "core/Cloner.h"
 #include "core/FS.h"
-#include "render/Bitmap.h"
 
 #include <cstring>
 
@@ -67,23 +66,4 @@ void eFactory::addExternal(eString name, eRefCounter* object, Loader loader)
 void eFactory::purge()
 {
     entries.empty();
-}
-
-eRef<eRefCounter> theFactory_loadBitmap(const char* name)
-{
-    return eRef<eRefCounter>(eBitmap::load(name).get());
-}
-
-eRef<eBitmap> theFactory_getBitmap(eString name)
-{
-    eRef<eRefCounter> r = theFactory.get(name, &theFactory_loadBitmap);
-    eRefCounter* object = r;
-    // Image lists (registered by the image-list code) animate per user.
-    static const eTypeInfo* iflType = eTypeInfo::getTypeInfoByName("eIflBitmap");
-    if (object && iflType && object->instanceOf(iflType))
-    {
-        eCloner cloner;
-        return eRef<eBitmap>(static_cast<eBitmap*>(cloner.cloneObject(object)));
-    }
-    return eRef<eBitmap>(static_cast<eBitmap*>(object));
 }

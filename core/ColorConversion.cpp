@@ -1,4 +1,4 @@
-#include "fx/ColorConversion.h"
+#include "core/ColorConversion.h"
 
 #include <cmath>
 

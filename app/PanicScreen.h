@@ -4,8 +4,6 @@
 #pragma once
 
 // Draws and shows one frame of the panic screen; when frames are being
-// written, the frame is also written as "panic.png" in the shot folder.
+// written, the frame is also written as "panic.png" in the shot folder
+// (vidSetShotFolder).
 void drawPanicScreen(const char* message);
-
-// Where drawPanicScreen writes panic.png ("" or null: nowhere).
-void setPanicScreenShotFolder(const char* folder);

@@ -1,4 +1,4 @@
-#include "script/runtime/FloatPair.h"
+#include "core/FloatPair.h"
 
 #include "core/Archive.h"
 

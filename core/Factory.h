@@ -52,12 +52,3 @@ struct eIsRelocatable<eFactory::CacheEntry> : std::true_type
 };
 
 extern eFactory theFactory;
-
-class eBitmap;
-// The factory's loader of bitmaps (eBitmap::load): entries made with it are
-// the bitmaps every user of a file name shares.
-eRef<eRefCounter> theFactory_loadBitmap(const char* name);
-// The bitmap of a name, loaded once (eBitmap::load) and shared; an animated
-// image list is handed out as a copy of its own, so every user animates it
-// separately.
-eRef<eBitmap> theFactory_getBitmap(eString name);

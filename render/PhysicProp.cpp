@@ -1,4 +1,4 @@
-#include "collision/PhysicProp.h"
+#include "render/PhysicProp.h"
 
 #include "core/Archive.h"
 #include "core/Log.h"

@@ -1,4 +1,4 @@
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include "core/Msg.h"
 

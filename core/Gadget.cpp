@@ -1,4 +1,4 @@
-#include "script/runtime/Gadget.h"
+#include "core/Gadget.h"
 
 #include "core/Log.h"
 

@@ -1,10 +1,10 @@
-#include "app/EventSys.h"
+#include "core/EventSys.h"
 
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Log.h"
 #include "core/Msg.h"
-#include "script/runtime/String2.h"
+#include "core/String2.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-// The platform's time base, as the application layer offers it.
+// The platform's time base in seconds, for every module that times its work.
 #pragma once
 
 #include <cstdint>

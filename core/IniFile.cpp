@@ -1,0 +1,90 @@
+#include "core/IniFile.h"
+
+#include "core/Log.h"
+
+namespace {
+eIniFile::Reader s_reader = nullptr;
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+void read(eIniFile& ini, const char* text, unsigned int size)
+{
+    if (!s_reader)
+        errorf("%s: no reader of INI files installed", ini.fileName.c_str());
+    s_reader(ini, text, size);
+}
+} // namespace
+
+void eIniFile::setReader(Reader reader)
+{
+    s_reader = reader;
+}
+
+eIniFile::Reader eIniFile::getReader()
+{
+    return s_reader;
+}
+
+eIniPair* eIniSection::findPair(const char* key)
+{
+    for (eIniPair& p : pairs)
+        if (p.key == key)
+            return &p;
+    return nullptr;
+}
+
+eString eIniSection::getString(const char* key)
+{
+    eIniPair* p = findPair(key);
+    if (!p)
+        return eString();
+    p->used = true;
+    return p->value;
+}
+
+int eIniSection::getNumber(const char* key, int defaultValue)
+{
+    eIniPair* p = findPair(key);
+    if (!p)
+        return defaultValue;
+    p->used = true;
+    const char* s = p->value.c_str();
+    const char* digits = (s[0] == '-' && s[1]) ? s + 1 : s;
+    bool valid = *digits != 0;
+    for (const char* c = digits; *c; ++c)
+        if (!isDigit(static_cast<unsigned char>(*c)))
+            valid = false;
+    if (!valid)
+        errorfAt("IniFile", 102, "invalid number: %s = %s", key, s);
+    // Range-checked, where atoi would overflow.
+    long long v = 0;
+    for (const char* c = digits; *c && v <= 0x80000000LL; ++c)
+        v = v * 10 + (*c - '0');
+    if (digits != s)
+        v = -v;
+    if (v > 0x7FFFFFFFLL || v < -0x80000000LL)
+        errorfAt("IniFile", 102, "invalid number: %s = %s", key, s);
+    return int(v);
+}
+
+eIniFile::eIniFile(const eString& path) : fileName(path)
+{
+    read(*this, nullptr, 0);
+}
+
+eIniFile::eIniFile(const eString& path, const char* text, unsigned int size) : fileName(path)
+{
+    // A null text would mean "read the file": an empty text stays empty.
+    read(*this, text ? text : "", text ? size : 0);
+}
+
+eIniSection* eIniFile::findSection(const char* name) const
+{
+    for (const eRef<eIniSection>& s : sections)
+        if (s->name == name)
+            return s.get();
+    return nullptr;
+}

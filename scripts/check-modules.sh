@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Keeps the module order: every include of another module's header must name
+# a module that the including module may use.
+#
+#   scripts/check-modules.sh [--list] [ROOT]
+#
+# The order is the list ENGINE_MODULES of ROOT/CMakeLists.txt (lowest
+# first), the allowed mutual pairs are ENGINE_MODULE_PAIRS ("a:b" entries)
+# there, and each module's CMakeLists.txt names the modules it builds on:
+# engine_module(<lib> USES <module>...). A module may include the modules it
+# names and, through them, everything they may use; a USES entry must lie
+# below the module in the order. --list prints every cross-module include.
+# Exit status 1 when anything breaks the order; the output says what.
+set -euo pipefail
+
+list=0
+if [ "${1:-}" = "--list" ]; then
+    list=1
+    shift
+fi
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+# The words of a set(NAME ...) call in the root CMakeLists.txt, comments cut.
+cmake_set() {
+    sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' |
+        grep -o "set( *$1 [^)]*)" | sed -e "s/^set( *$1//" -e 's/)$//' | tr -s ' ' '\n' | grep -v '^$' || true
+}
+
+mapfile -t modules < <(cmake_set ENGINE_MODULES)
+mapfile -t pairs < <(cmake_set ENGINE_MODULE_PAIRS)
+if [ "${#modules[@]}" -eq 0 ]; then
+    echo "check-modules: no ENGINE_MODULES in $root/CMakeLists.txt" >&2
+    exit 1
+fi
+
+declare -A rank allowed pair
+for i in "${!modules[@]}"; do
+    rank[${modules[$i]}]=$i
+done
+for p in "${pairs[@]}"; do
+    a=${p%%:*} b=${p#*:}
+    pair["$a $b"]=1
+    pair["$b $a"]=1
+done
+
+failed=0
+fail() {
+    echo "check-modules: $*"
+    failed=1
+}
+
+# What each present module declares, checked against the order; the allowed
+# set is closed over the declared modules, lowest module first.
+present=()
+for m in "${modules[@]}"; do
+    [ -f "$m/CMakeLists.txt" ] || continue
+    present+=("$m")
+    decl=$(sed 's/#.*//' "$m/CMakeLists.txt" | tr '\n' ' ' | grep -o 'engine_module([^)]*)' | head -n 1 || true)
+    if [ -z "$decl" ]; then
+        fail "$m/CMakeLists.txt: no engine_module(...) call"
+        continue
+    fi
+    words=$(echo "$decl" | sed -e 's/^engine_module(//' -e 's/)$//' | tr -s ' ' '\n' | grep -v '^$' || true)
+    acc=" "
+    seen=0
+    for w in $words; do
+        if [ "$w" = USES ]; then
+            seen=1
+            continue
+        fi
+        [ $seen = 1 ] || continue
+        if [ -z "${rank[$w]+x}" ]; then
+            fail "$m/CMakeLists.txt: USES names $w, which is not a module"
+        elif [ "${rank[$w]}" -ge "${rank[$m]}" ]; then
+            fail "$m/CMakeLists.txt: USES names $w, which is not below $m in the order"
+        else
+            acc+="$w ${allowed[$w]:-} "
+        fi
+    done
+    allowed[$m]=$(echo "$acc" | tr -s ' ' '\n' | { grep -v '^$' || true; } | sort -u | tr '\n' ' ')
+done
+
+# Every include of a file of a present module, checked in one pass: the
+# module of a path is its longest module prefix.
+[ ${#present[@]} -gt 0 ] || { echo "check-modules: no module folders"; exit 1; }
+table=$(for m in "${present[@]}"; do echo "A $m ${allowed[$m]}"; done
+    for k in "${!pair[@]}"; do echo "P $k"; done
+    for m in "${modules[@]}"; do echo "M $m"; done)
+if ! grep -rnE --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' --include='*.cpp' \
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "${present[@]}" |
+    LC_ALL=C sort -t: -k1,1 -k2,2n |
+    awk -v list=$list -v table="$table" '
+        function moduleOf(path,    best, m) {
+            best = ""
+            for (m in isModule)
+                if (index(path, m "/") == 1 && length(m) > length(best))
+                    best = m
+            return best
+        }
+        BEGIN {
+            n = split(table, rows, "\n")
+            for (i = 1; i <= n; ++i) {
+                k = split(rows[i], w, " ")
+                if (w[1] == "M") isModule[w[2]] = 1
+                else if (w[1] == "P") pair[w[2] " " w[3]] = 1
+                else if (w[1] == "A") { present[w[2]] = 1; for (j = 3; j <= k; ++j) allowed[w[2] " " w[j]] = 1 }
+            }
+            bad = 0
+        }
+        {
+            c1 = index($0, ":"); file = substr($0, 1, c1 - 1); rest = substr($0, c1 + 1)
+            c2 = index(rest, ":"); line = substr(rest, 1, c2 - 1); text = substr(rest, c2 + 1)
+            inc = text
+            sub(/^[ \t]*#[ \t]*include[ \t]*["<]/, "", inc)
+            sub(/[">].*$/, "", inc)
+            if (!(file in owner)) owner[file] = moduleOf(file)
+            from = owner[file]
+            if (!(inc in target)) target[inc] = moduleOf(inc)
+            to = target[inc]
+            if (to == "" || to == from || !(from in present)) next
+            if (list) print from " -> " to ": " file ":" line " includes " inc
+            if ((from " " to) in allowed || (from " " to) in pair) next
+            print "check-modules: " file ":" line " includes " inc ", but " from " may not use " to
+            bad = 1
+        }
+        END { exit bad }'; then
+    failed=1
+fi
+
+if [ $failed = 1 ]; then
+    echo "check-modules: the module order is broken (see ARCHITECTURE.md)"
+    exit 1
+fi
+echo "check-modules: ${#present[@]} modules keep their order"

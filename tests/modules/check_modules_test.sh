@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The module-order check on small trees of its own and on a copy of the
+# engine's tree with one wrong include: what it must let pass and what it
+# must refuse, with the file and the modules named.
+set -uo pipefail
+
+check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-modules.sh
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A tree of three modules, low < mid < top; mid builds on low, top on mid.
+make_tree() {
+    rm -rf "$work/t"
+    mkdir -p "$work/t/low" "$work/t/mid" "$work/t/top"
+    cat >"$work/t/CMakeLists.txt" <<'CM'
+set(ENGINE_MODULES
+  low # the bottom
+  mid
+  top
+)
+set(ENGINE_MODULE_PAIRS ${PAIRS})
+CM
+    echo 'engine_module(low)' >"$work/t/low/CMakeLists.txt"
+    printf 'engine_module(mid\n  USES low)\n' >"$work/t/mid/CMakeLists.txt"
+    echo 'engine_module(top USES mid)' >"$work/t/top/CMakeLists.txt"
+    echo '#pragma once' >"$work/t/low/a.h"
+    printf '#include "low/a.h"\n#include <vector>\n#include "local.h"\n' >"$work/t/mid/b.h"
+    # Through mid, top may use low too.
+    printf '#include "mid/b.h"\n  #  include <low/a.h>\n' >"$work/t/top/c.cpp"
+}
+
+# expect <pass|fail> <name> [text the output must hold]
+expect() {
+    local want=$1 name=$2 text=${3:-} out rc
+    out=$("$check" "$work/t" 2>&1)
+    rc=$?
+    if { [ "$want" = pass ] && [ $rc -ne 0 ]; } || { [ "$want" = fail ] && [ $rc -ne 1 ]; }; then
+        echo "FAILED: $name: exit status $rc"
+        echo "$out"
+        failures=$((failures + 1))
+    elif [ -n "$text" ] && ! grep -qF -- "$text" <<<"$out"; then
+        echo "FAILED: $name: the output does not say \"$text\""
+        echo "$out"
+        failures=$((failures + 1))
+    else
+        echo "ok: $name"
+    fi
+}
+
+make_tree
+sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+expect pass "includes down the order, directly and through a used module"
+
+make_tree
+sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+echo '#include "mid/b.h"' >"$work/t/low/a.cpp"
+expect fail "an include up the order" 'low/a.cpp:1 includes mid/b.h, but low may not use mid'
+
+make_tree
+sed -i 's/${PAIRS}/mid:low/' "$work/t/CMakeLists.txt"
+echo '#include "mid/b.h"' >"$work/t/low/a.cpp"
+expect pass "an include up the order within a listed pair"
+
+make_tree
+sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+echo 'engine_module(mid)' >"$work/t/mid/CMakeLists.txt"
+expect fail "an include of a lower module the includer does not name" 'mid may not use low'
+
+make_tree
+sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+echo 'engine_module(low USES top)' >"$work/t/low/CMakeLists.txt"
+expect fail "a module naming a higher one" 'USES names top, which is not below low'
+
+make_tree
+sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+echo 'engine_module(mid USES low gone)' >"$work/t/mid/CMakeLists.txt"
+expect fail "a module naming an unknown one" 'USES names gone, which is not a module'
+
+# The engine's own tree passes, and fails once a low module includes a high
+# one's header.
+rm -rf "$work/t"
+mkdir -p "$work/t"
+cp "$source_root/CMakeLists.txt" "$work/t/"
+for m in $(sed 's/#.*//' "$source_root/CMakeLists.txt" | tr '\n' ' ' | grep -o 'set( *ENGINE_MODULES [^)]*)' |
+    sed -e 's/^set( *ENGINE_MODULES//' -e 's/)$//'); do
+    if [ -d "$source_root/$m" ]; then
+        mkdir -p "$work/t/$(dirname "$m")"
+        cp -r "$source_root/$m" "$work/t/$m"
+    fi
+done
+expect pass "the engine's tree"
+echo '#include "app/Application.h"' >>"$work/t/core/Log.cpp"
+expect fail "the engine's tree with core including the application" 'core may not use app'
+
+if [ $failures -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all cases passed"
