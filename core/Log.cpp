@@ -120,6 +120,16 @@ void errorfAt(const char* file, int line, const char* format, ...)
     fatalReport(format, ap);
 }
 
+namespace {
+// The host layer's own fatal failures (a thread it cannot start) end in the
+// engine's report like every other.
+[[noreturn]] void hostFatal(const char* text)
+{
+    errorf("%s", text);
+}
+const bool g_hostFatalInstalled = (osSetFatalHandler(&hostFatal), true);
+} // namespace
+
 eFatalHandler setFatalHandler(eFatalHandler handler)
 {
     return g_fatalHandler.exchange(handler);

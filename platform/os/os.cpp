@@ -1,6 +1,8 @@
 #include "platform/os/os.h"
+#include "platform/os/osThreadStart.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -254,10 +256,53 @@ void osThread::start(Entry entry, void* arg, int, int)
         m_impl->thread.join();
     m_impl->running = true;
     Impl* impl = m_impl;
-    m_impl->thread = std::thread([impl, entry, arg] {
+    int cause = osStartThread(m_impl->thread, [impl, entry, arg] {
         entry(arg);
         impl->running = false;
     });
+    if (cause)
+    {
+        m_impl->running = false;
+        osThreadStartFailed(cause);
+    }
+}
+
+namespace {
+std::atomic<osFatalHandler> g_osFatal{nullptr};
+std::atomic<int> g_threadFailures{0};
+} // namespace
+
+osFatalHandler osSetFatalHandler(osFatalHandler handler)
+{
+    return g_osFatal.exchange(handler);
+}
+
+void osInjectThreadStartFailures(int count)
+{
+    g_threadFailures = count;
+}
+
+bool osTakeInjectedThreadFailure()
+{
+    int n = g_threadFailures.load();
+    while (n > 0)
+        if (g_threadFailures.compare_exchange_weak(n, n - 1))
+            return true;
+    return false;
+}
+
+void osThreadStartFailed(int cause)
+{
+    const char* text = "Cannot start a thread.";
+    if (osFatalHandler h = g_osFatal.load())
+    {
+        errno = cause;
+        h(text);
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "%s (%s)\n", text, std::strerror(cause));
+    osReport(line);
+    std::exit(1);
 }
 
 void osThread::join()

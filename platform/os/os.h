@@ -96,6 +96,15 @@ private:
 
 void osSleepMicroseconds(uint64_t us);
 
+// A thread the host refuses to make (no address space for its stack, a
+// process limit) ends the game through the engine's fatal report, installed
+// here by the engine; errno then holds the host's cause. Without a handler
+// the text goes to the debug report and the process ends with status 1.
+typedef void (*osFatalHandler)(const char* text);
+osFatalHandler osSetFatalHandler(osFatalHandler handler);
+// Test injection: the next count thread starts are refused as the host would.
+void osInjectThreadStartFailures(int count);
+
 // Reset and power buttons. On the host SIGINT stands for the reset button and
 // SIGTERM for the power button; the callbacks run on the main thread when
 // osPollSignals() is called (the frame loop does so once a frame).
