@@ -3,16 +3,10 @@
 // classes is reached. What loads is written again at its own version and must
 // read back: the writer and the reader agree on everything the reader takes.
 //
-// Set ARCHIVE_FUZZ_SEEDS=<folder> to write a few archives made by the
-// engine's own writers there first (a starting corpus). Run with
-// ASAN_OPTIONS=detect_leaks=0: a hostile archive can make objects that only an
-// uncounted field refers to (a message's sender), and those are never freed,
-// as with any counted graph that nothing holds.
+// Its starting corpus is written by fuzz_seeds at build time.
 #include "FuzzSupport.h"
 
 #include "core/Archive.h"
-#include "core/Msg.h"
-#include "scene/Group.h"
 #include "scene/Node.h"
 
 #include <cstdint>
@@ -32,35 +26,7 @@ std::vector<unsigned char> saveAt(eObject* root, int version)
     return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
 }
 
-void writeSeeds(const char* dir)
-{
-    auto put = [&](const char* name, const std::vector<unsigned char>& b) {
-        fuzzWriteFile(std::string(dir) + "/" + name, b.data(), b.size());
-    };
-    eRef<eIntMsg> i = new eIntMsg(eString("abc"), 3);
-    put("int_msg.ar", saveAt(i, 160));
-    eRef<eObjectMsg> o = new eObjectMsg(eString("obj"), new eFloatTriple(ePoint3(1, 2, 3)));
-    o->setSender(o.get());
-    put("object_msg.ar", saveAt(o, 177));
-
-    eRef<eGroup> root = new eGroup(eString("root"), nullptr);
-    eGroup* mid = new eGroup(eString("mid"), root);
-    eNode* a = new eNode(eString("a"), mid);
-    eNode* b = new eNode(eString("b"), root);
-    a->setDrawPassMask(eNode::D1);
-    b->setSphBound(eSphere(ePoint3(1, 2, 3), 4));
-    for (int version : {140, 142, 146, 177})
-        put(("tree_" + std::to_string(version) + ".ar").c_str(), saveAt(root, version));
-}
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (const char* dir = std::getenv("ARCHIVE_FUZZ_SEEDS"))
-        writeSeeds(dir);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
