@@ -98,11 +98,8 @@ eArchive& operator<<(eArchive& ar, eAction& a)
     if (ar.isLoading())
         a.target = nullptr;
     ar.serializeObject(t);
-    // Counted: a link to an outer record would close a ring, and is dropped
-    // (after the record's layout has been followed as written).
-    bool ring = ar.isLoading() && ar.lastReferenceClosesRing();
     if (ar.isLoading())
-        a.target = ring ? nullptr : t;
+        a.target = t;
 
     if (t)
         a.targetName = eString();
@@ -117,8 +114,6 @@ eArchive& operator<<(eArchive& ar, eAction& a)
     if (ar.isLoading())
         a.argument = nullptr;
     ar.serializeObject(arg);
-    if (ar.isLoading() && ar.lastReferenceClosesRing())
-        arg = nullptr;
     if (ar.isLoading())
         a.argument = arg;
 

@@ -79,7 +79,7 @@ int eArchive::RefTable::add(void* p, const void* kind, bool created)
             items = fresh;
             allocated = grown;
         }
-        items[count] = Item{p, kind, created, false, false};
+        items[count] = Item{p, kind, created, false};
         return count++;
     }
     // Saving. The table is kept at most 70% full so that probing always ends;
@@ -662,9 +662,7 @@ eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
     refs.items[index].topLevel = m_nesting == 0;
     if (++m_nesting > MAX_NESTING)
         failed();
-    refs.items[index].reading = true;
     o->serialize(*this);
-    refs.items[index].reading = false;
     --m_nesting;
     return o;
 }
@@ -698,17 +696,12 @@ void eArchive::serializeObject(eObject*& p, const eTypeInfo* expected)
     if (mode == MODE_LOADING)
     {
         int tag = readTag();
-        bool ring = false;
         if (tag == 0)
             p = loadObjectRecord(expected);
         else if (tag == 1)
             p = nullptr;
         else
-        {
             p = backReferenceObject(tag, expected);
-            ring = refs.items[tag - 2].reading;
-        }
-        m_lastRefReading = ring;
         return;
     }
     if (!saveReferenceTag(p))

@@ -82,7 +82,6 @@ public:
             const void* kind; // OBJECT_KIND, STRING_KIND or a record kind
             bool created;     // made by this archive while loading
             bool topLevel;    // a record the caller reads itself (a root): the caller's
-            bool reading;     // its record is being read (it is an outer record of the current one)
         };
 
         Entry* entries = nullptr; // saving
@@ -191,11 +190,6 @@ public:
     // One object reference record. The loaded object must be an instance of
     // `expected` (eObject when the field takes any object).
     void serializeObject(eObject*& p, const eTypeInfo* expected = &eObject::_TypeInfo);
-    // The record just read referred back to an object whose own record is
-    // still being read. A counted field that kept it would close a ring of
-    // counted references that nothing could ever free: counted fields drop
-    // such a link (uncounted ones, such as a parent, keep it).
-    bool lastReferenceClosesRing() const { return m_lastRefReading; }
     template <class T>
     void serializeObject(T*& p)
     {
@@ -283,7 +277,6 @@ private:
     };
     eArray<UncountedSlot> m_uncounted; // noted while loading
 
-    bool m_lastRefReading = false;
     bool m_ownsBuffer; // the buffer is ours to free (file reading or saving)
     bool m_streamMode; // reading in place from the open group stream
     int m_nesting;
@@ -358,7 +351,7 @@ eArchive& operator<<(eArchive& ar, eRef<T>& r)
     T* p = r.get();
     ar.serializeObject(p);
     if (ar.isLoading())
-        r = ar.lastReferenceClosesRing() ? nullptr : p;
+        r = p;
     return ar;
 }
 
@@ -371,18 +364,6 @@ template <class T>
 T* eArchivedPointer(const eRef<T>& r)
 {
     return r.get();
-}
-
-// Counted array items drop a link that closes a ring; plain pointers keep it.
-template <class T>
-T* eLoadedItem(eArchive&, T* p, T**)
-{
-    return p;
-}
-template <class T>
-T* eLoadedItem(eArchive& ar, T* p, eRef<T>*)
-{
-    return ar.lastReferenceClosesRing() ? nullptr : p;
 }
 
 // An array of references to T held as E (T* or eRef<T>): a signed 32-bit
@@ -401,7 +382,7 @@ eArchive& eSerializeObjectArray(eArchive& ar, eArray<E>& a)
         {
             T* p = nullptr;
             ar.serializeObject(p);
-            a.add(E(eLoadedItem(ar, p, static_cast<E*>(nullptr))));
+            a.add(E(p));
         }
     }
     else

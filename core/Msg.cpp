@@ -77,8 +77,6 @@ void eRefMsg::serialize(eArchive& ar)
     eMsg::serialize(ar);
     eRefCounter* v = value;
     ar.serializeObject(v);
-    if (ar.isLoading() && ar.lastReferenceClosesRing())
-        v = nullptr; // a message that would carry itself, or an outer record
     if (ar.isLoading() && v != value)
     {
         // The new reference first: the old value may be all that keeps it.

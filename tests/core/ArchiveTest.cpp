@@ -515,32 +515,3 @@ TEST(Archive, ObjectsLeftWithoutAnOwnerAreFreedAndTheirLinksCleared)
     EXPECT_EQ(back->getParam()->getRefCount(), 1);
     root->setSender(nullptr);
 }
-
-TEST(Archive, CountedLinksToAnOuterRecordAreDroppedNotRings)
-{
-    // A message that carries itself, and two that carry each other: kept,
-    // each such link would hold a ring of counts that nothing frees.
-    eRef<eRefMsg> self = new eRefMsg(eString("self"), nullptr);
-    self->value = self.get();
-    self->value->addRef();
-    Bytes one = saveRoot(self.get(), 160);
-    self->value->release();
-    self->value = nullptr;
-    eRef<eRefMsg> back = static_cast<eRefMsg*>(loadImage(one));
-    EXPECT_EQ(back->getParam(), nullptr);
-    EXPECT_EQ(back->getRefCount(), 1);
-
-    eRef<eRefMsg> a = new eRefMsg(eString("a"), nullptr);
-    eRef<eRefMsg> b = new eRefMsg(eString("b"), a);
-    a->value = b.get();
-    b->addRef();
-    Bytes two = saveRoot(a.get(), 160);
-    a->value = nullptr;
-    b->release();
-    back = static_cast<eRefMsg*>(loadImage(two));
-    auto* inner = static_cast<eRefMsg*>(back->getParam());
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->getParam(), nullptr);
-    EXPECT_EQ(back->getRefCount(), 1);
-    EXPECT_EQ(inner->getRefCount(), 1);
-}
