@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "core/Archive.h"
+#include "core/Msg.h"
 #include "scene/Node.h"
 
 #include <cstdint>
@@ -69,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // itself): cut the root's own links so that the process does not grow.
     if (eNode* n = dynamic_cast<eNode*>(root.get()))
         n->setVisCtrl(nullptr);
+    if (eRefMsg* m = dynamic_cast<eRefMsg*>(root.get()); m && m->value)
+    {
+        eRefCounter* v = m->value;
+        m->value = nullptr;
+        v->release();
+    }
     delete plain;
     return 0;
 }
