@@ -27,6 +27,22 @@ std::vector<unsigned char> saveAt(eObject* root, int version)
     return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
 }
 
+// Counted graphs come back with their cycles, and an archive can make a root
+// that holds itself (a node through its visibility controller, a message that
+// carries itself): the root's own links are cut so that the process does not
+// grow.
+void cutOwnLinks(eRefCounter* root)
+{
+    if (eNode* n = dynamic_cast<eNode*>(root))
+        n->setVisCtrl(nullptr);
+    if (eRefMsg* m = dynamic_cast<eRefMsg*>(root); m && m->value)
+    {
+        eRefCounter* v = m->value;
+        m->value = nullptr;
+        v->release();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             eRef<eRefCounter> hold = dynamic_cast<eRefCounter*>(back);
             if (back && !hold)
                 delete back;
+            cutOwnLinks(hold.get());
             reread = true;
         });
         if (!again.empty() && !reread)
@@ -66,16 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    // Counted graphs can hold themselves (an object message that carries
-    // itself): cut the root's own links so that the process does not grow.
-    if (eNode* n = dynamic_cast<eNode*>(root.get()))
-        n->setVisCtrl(nullptr);
-    if (eRefMsg* m = dynamic_cast<eRefMsg*>(root.get()); m && m->value)
-    {
-        eRefCounter* v = m->value;
-        m->value = nullptr;
-        v->release();
-    }
+    cutOwnLinks(root.get());
     delete plain;
     return 0;
 }
