@@ -26,6 +26,7 @@ void eFloatCtrlActorTimeWrapper::serialize(eArchive& ar)
 {
     eObject::serialize(ar);
     ar.serializeObject(actor); // not counted
+    ar.noteUncounted(this, actor);
     if (!ar.isLoading())
     {
         ar << inner;

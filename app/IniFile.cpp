@@ -6,9 +6,18 @@
 #include "script/compiler/Context.h"
 #include "script/compiler/Preprocessor.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
 namespace {
 void parse(eIniFile& ini, Preprocessor& pp)
 {
+    // Names seen so far, hashed: a file of many sections or keys is checked
+    // for repeats in time linear in its length.
+    std::unordered_set<std::string> sectionNames;
+    std::unordered_set<std::string> keys; // of the current section
     eIniSection* current = nullptr;
     Token t;
     auto next = [&]() { return t.token = pp.getToken(t.value, t.loc); };
@@ -16,19 +25,23 @@ void parse(eIniFile& ini, Preprocessor& pp)
     {
         if (t.token == '[')
         {
-            eString name;
+            std::string joined;
             for (next(); t.token != ']'; next())
             {
                 if (t.token == 0)
                     pp.error("] expected.", &t);
-                name += t.getContent();
+                eString piece = t.getContent();
+                joined.append(piece.c_str(), size_t(piece.length()));
             }
+            eString name;
+            name.create(joined.data(), int(joined.size()));
             if (name.isEmpty())
                 pp.error("empty section name.", &t);
-            if (ini.findSection(name.c_str()))
+            if (!sectionNames.insert(joined).second)
                 pp.error(("section " + name + " already defined.").c_str(), &t);
             current = new eIniSection(name);
             ini.sections.add(current);
+            keys.clear();
             continue;
         }
         if (t.token != VAR)
@@ -53,7 +66,7 @@ void parse(eIniFile& ini, Preprocessor& pp)
         }
         else
             pp.error("value expected.", &t);
-        if (current->findPair(key.c_str()))
+        if (!keys.insert(std::string(key.c_str(), size_t(key.length()))).second)
             pp.error(("key " + key + " already defined.").c_str(), &t);
         current->pairs.add(eIniPair{key, value, false});
     }

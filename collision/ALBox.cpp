@@ -428,6 +428,8 @@ void eALBox::serialize(eArchive& ar)
     eObject::serialize(ar);
     ar.serializeObject(scene);
     ar.serializeObject(owner);
+    ar.noteUncounted(this, scene);
+    ar.noteUncounted(this, owner);
     kind = IsOwnerInteractive(owner) ? KIND_INTERACTIVE : KIND_PASSIVE;
     int reserved = 0;
     ar << reserved;

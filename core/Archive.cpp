@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 #include <new>
 
 const char eArchive::OBJECT_KIND[] = "object";
@@ -77,7 +79,7 @@ int eArchive::RefTable::add(void* p, const void* kind, bool created)
             items = fresh;
             allocated = grown;
         }
-        items[count] = Item{p, kind, created};
+        items[count] = Item{p, kind, created, false};
         return count++;
     }
     // Saving. The table is kept at most 70% full so that probing always ends;
@@ -222,6 +224,79 @@ void eArchive::releaseLoaded(bool discard)
     }
 }
 
+void eArchive::noteUncountedSlot(eObject* holder, void* field, eObject* (*get)(void*), void (*clear)(void*))
+{
+    m_uncounted.add(UncountedSlot{holder, field, get, clear});
+}
+
+// Objects this load made that nothing holds once it ends: read into a field
+// that drops them (reserved or obsolete references), or held only by uncounted
+// links or by other such objects. Each is freed; links to it are cleared
+// first. The table's own reference keeps every object alive while the pass
+// runs, so freeing one never frees another behind its back: an object whose
+// last holder was freed is found by a further pass. Rings of counted
+// references that nothing else holds are left as they are.
+void eArchive::freeUnowned()
+{
+    if (!refs.items)
+        return;
+    const int n = refs.count;
+    std::unordered_map<eObject*, int> indexOf;
+    for (int i = 0; i < n; ++i)
+        if (refs.items[i].created && refs.items[i].kind == OBJECT_KIND)
+            indexOf.emplace(static_cast<eObject*>(refs.items[i].pointer), i);
+    std::vector<bool> gone(size_t(n), false);
+    auto alive = [&](eObject* o) {
+        auto it = indexOf.find(o);
+        return it == indexOf.end() || !gone[size_t(it->second)];
+    };
+    // The noted links by the object they refer to.
+    std::unordered_multimap<eObject*, int> linksTo;
+    for (int k = 0; k < m_uncounted.count; ++k)
+        linksTo.emplace(m_uncounted[k].get(m_uncounted[k].field), k);
+
+    bool changed = true;
+    for (int pass = 0; changed; ++pass)
+    {
+        changed = false;
+        // Holders usually come before what they hold; directions alternate
+        // so that chains either way are undone in few passes.
+        for (int j = 0; j < n; ++j)
+        {
+            int i = (pass & 1) ? n - 1 - j : j;
+            RefTable::Item& it = refs.items[i];
+            if (!it.created || it.kind != OBJECT_KIND || it.topLevel || gone[size_t(i)])
+                continue;
+            eObject* o = static_cast<eObject*>(it.pointer);
+            eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
+            // Uncounted objects have no owning fields at all.
+            bool unowned = rc ? rc->getRefCount() == 1 : pass == 0;
+            if (!unowned)
+                continue;
+            auto range = linksTo.equal_range(o);
+            for (auto l = range.first; l != range.second; ++l)
+            {
+                UncountedSlot& slot = m_uncounted[l->second];
+                if (alive(slot.holder) && slot.get(slot.field) == o)
+                    slot.clear(slot.field);
+            }
+            gone[size_t(i)] = true;
+            changed = true;
+            if (rc)
+                rc->release();
+            else
+                delete o;
+        }
+    }
+    // The table no longer refers to what was freed.
+    for (int i = 0; i < n; ++i)
+        if (gone[size_t(i)])
+        {
+            refs.items[i].pointer = nullptr;
+            refs.items[i].created = false;
+        }
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 
@@ -308,7 +383,11 @@ void eArchive::loadBegin(int minimum, int current, bool quick)
 void eArchive::loadClose()
 {
     if (mode == MODE_LOADING)
+    {
+        freeUnowned();
         releaseLoaded(false);
+    }
+    m_uncounted.empty();
     refs.empty();
     emptyStrTable();
     mode = MODE_IDLE;
@@ -571,7 +650,8 @@ eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
         errorf("abstract object deserialization [TypeInfo: 0x%08X - %s].", uid, type->name);
     if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
         rc->addRef();
-    if (refs.add(o, OBJECT_KIND, true) < 0)
+    int index = refs.add(o, OBJECT_KIND, true);
+    if (index < 0)
     {
         if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
             rc->release();
@@ -579,6 +659,7 @@ eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
             delete o;
         failed();
     }
+    refs.items[index].topLevel = m_nesting == 0;
     if (++m_nesting > MAX_NESTING)
         failed();
     o->serialize(*this);

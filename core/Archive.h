@@ -81,6 +81,7 @@ public:
             void* pointer;
             const void* kind; // OBJECT_KIND, STRING_KIND or a record kind
             bool created;     // made by this archive while loading
+            bool topLevel;    // a record the caller reads itself (a root): the caller's
         };
 
         Entry* entries = nullptr; // saving
@@ -198,6 +199,19 @@ public:
             p = static_cast<T*>(o);
     }
 
+    // A field of holder that refers to an object without counting it (a
+    // parent, a sender, an owner), noted once the field holds what was read.
+    // A load frees the objects it made that end without an owner; a noted
+    // field that refers to one of them is cleared first, so that no field is
+    // left pointing at a freed object.
+    template <class T>
+    void noteUncounted(eObject* holder, T*& field)
+    {
+        if (mode == MODE_LOADING && field)
+            noteUncountedSlot(holder, &field, [](void* f) -> eObject* { return *static_cast<T**>(f); },
+                              [](void* f) { *static_cast<T**>(f) = nullptr; });
+    }
+
     // One string reference record.
     void serializeString(eString& s);
     // One type-record reference: the class id, 0 for none.
@@ -254,6 +268,15 @@ public:
     unsigned int filePos; // bytes of the file taken into the buffer so far
 
 private:
+    struct UncountedSlot
+    {
+        eObject* holder;
+        void* field;
+        eObject* (*get)(void* field);
+        void (*clear)(void* field);
+    };
+    eArray<UncountedSlot> m_uncounted; // noted while loading
+
     bool m_ownsBuffer; // the buffer is ours to free (file reading or saving)
     bool m_streamMode; // reading in place from the open group stream
     int m_nesting;
@@ -273,6 +296,8 @@ private:
     void emptyStrTable();
     void setName(const char* n);
     void releaseLoaded(bool discard);
+    void freeUnowned();
+    void noteUncountedSlot(eObject* holder, void* field, eObject* (*get)(void*), void (*clear)(void*));
     eObject* loadObjectRecord(const eTypeInfo* expected);
     int readTag();
     bool saveReferenceTag(void* p);

@@ -121,11 +121,6 @@ void release()
     if (g_z.disc >= 0)
         eFSRaw::closeFile(g_z.disc);
     g_z.disc = -1;
-    for (unsigned char*& b : g_z.buffers)
-    {
-        eFSRaw::freeBuffer(b);
-        b = nullptr;
-    }
     g_z.pending = 0;
     g_z.remaining = 0;
     g_z.delivered = 0;
@@ -158,9 +153,12 @@ int eFSZstr::openFile(const char* name, bool unused)
     if (size < ZSTR_HEADER_SIZE)
         errorf("%s: file truncated - no header (fileSize=%i).", g_z.name, size);
 
+    // The input buffers stay from one compressed file to the next (a level
+    // load opens many in a row) until the file system shuts down.
     for (unsigned char*& b : g_z.buffers)
     {
-        b = static_cast<unsigned char*>(eFSRaw::allocBuffer(ZSTR_BLOCK));
+        if (!b)
+            b = static_cast<unsigned char*>(eFSRaw::allocBuffer(ZSTR_BLOCK));
         if (!b)
             errorf("%s: no memory.", g_z.name);
     }
@@ -271,4 +269,9 @@ void eFSZstr::closeFile(int handle)
 void eFSZstr::shutdown()
 {
     release();
+    for (unsigned char*& b : g_z.buffers)
+    {
+        eFSRaw::freeBuffer(b);
+        b = nullptr;
+    }
 }

@@ -97,9 +97,12 @@ void eFS::streamBegin(const char* name, const char* lang)
     _PendingStartsLPart = false;
     _StreamHandle = eFSZstr::openFile(_StreamFileName, false);
 
+    // The block buffers stay from one group to the next until the file
+    // system shuts down.
     for (unsigned char*& b : _Buffers)
     {
-        b = static_cast<unsigned char*>(eFSRaw::allocBuffer(STREAM_BUFFER_SIZE));
+        if (!b)
+            b = static_cast<unsigned char*>(eFSRaw::allocBuffer(STREAM_BUFFER_SIZE));
         if (!b)
             errorf("eFS::beginGroup(): %s: no memory.", _StreamFileName);
     }
@@ -374,11 +377,6 @@ void eFS::streamEnd()
     // Closing waits for a block still being read into a buffer.
     eFSZstr::closeFile(_StreamHandle);
     _StreamHandle = -1;
-    for (unsigned char*& b : _Buffers)
-    {
-        eFSRaw::freeBuffer(b);
-        b = nullptr;
-    }
     _Entry.size = -1;
     _BytesLeftInBuffer = 0;
     _BytesPending = 0;
@@ -391,6 +389,11 @@ void eFS::streamReset()
     // Without a stream, the close in streamEnd is harmless: the inflater's
     // release, which the shutdown does again, may be repeated.
     streamEnd();
+    for (unsigned char*& b : _Buffers)
+    {
+        eFSRaw::freeBuffer(b);
+        b = nullptr;
+    }
     eFSZstr::shutdown();
     _AlreadyInLPart = false;
     _PendingStartsLPart = false;

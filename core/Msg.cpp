@@ -33,6 +33,7 @@ void eMsg::serialize(eArchive& ar)
     eObject::serialize(ar);
     ar << name;
     ar.serializeObject(sender);
+    ar.noteUncounted(this, sender);
 }
 
 void eFloatMsg::serialize(eArchive& ar)

@@ -835,7 +835,14 @@ eString replaceSubstr(eString s, eString what, eString with)
 
 eString concatByToken(const eArray<eString>& parts, char sep)
 {
+    // Room for the whole result first: appending part by part would copy
+    // the text built so far each time.
+    int text = 0;
+    for (const eString& p : parts)
+        text += p.length();
     eString r;
+    if (text > 0)
+        r.copy(text + 2 * parts.count);
     for (const eString& p : parts)
     {
         if (!r.isEmpty())

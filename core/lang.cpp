@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 E_TYPE_IMPL(eLang, Gadget, 0x7A567A56, TYPE_CLASS, eLang::handler, nullptr, 0)
 
@@ -241,7 +242,10 @@ eStringW eLang::convertVariables(eString tag, eStringW text)
     int first = text.findChar(u'%');
     if (first < 0)
         return text;
-    eStringW result;
+    // Gathered with spare room: a line of many variables or doubled percent
+    // signs costs no more than its length.
+    std::u16string result;
+    auto put = [&result](const char16_t* p, int n) { result.append(p, size_t(n)); };
     int pos = 0;
     while (first >= 0)
     {
@@ -250,16 +254,21 @@ eStringW eLang::convertVariables(eString tag, eStringW text)
             errorf("theLang::convert(): No variable end char '%%' in tag '%s'.\nNote: please use doubled percent sign "
                    "('%%%%') for percent sign ('%%')\n\nLocalized: '%s'.",
                    tag.c_str(), text.toString().c_str());
-        result += text.mid(pos, first - pos);
+        put(text.c_str() + pos, first - pos);
         if (second == first + 1)
             result += u'%';
         else
-            result += variables.getVariable(text.mid(first + 1, second - first - 1));
+        {
+            eStringW value = variables.getVariable(text.mid(first + 1, second - first - 1));
+            put(value.c_str(), value.length());
+        }
         pos = second + 1;
         first = text.findChar(u'%', pos);
     }
-    result += text.mid(pos, text.length() - pos);
-    return result;
+    put(text.c_str() + pos, text.length() - pos);
+    eStringW out;
+    out.create(result.data(), int(result.size()));
+    return out;
 }
 
 void eLang::checkButtons(eString tag, eStringW text)

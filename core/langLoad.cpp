@@ -203,26 +203,31 @@ void eLang::sort()
 
 void eLang::checkDuplicates()
 {
+    // Of a run of equal tags the last entry stays (the later table's). The
+    // survivors are gathered in one pass: removing each duplicate in place
+    // would move the rest of the table every time.
     int removed = 0;
-    for (int i = 1; i < entries.count;)
+    eArray<eLangEntry> kept(entries.count);
+    for (int i = 0; i < entries.count; ++i)
     {
-        if (entries[i].tag == entries[i - 1].tag)
+        if (i + 1 < entries.count && entries[i].tag == entries[i + 1].tag)
         {
             eString line;
             line.printf("theLang: Duplicate tag '%s' in language '%s'.\n", entries[i].tag.c_str(), textLang.c_str());
             std::fputs(line.c_str(), stdout);
             std::fflush(stdout);
             dprintf("%s", line.c_str());
-            entries.cutByIndex(i - 1);
             ++removed;
         }
         else
-            ++i;
+            kept.add(entries[i]);
     }
-    if (removed)
-        warningf("Please correct loc kit to remove any duplicates!\n%i numDuplicated tag(s)...\nPlease see console for "
-                 "details...\n",
-                 removed);
+    if (!removed)
+        return;
+    entries.swap(kept);
+    warningf("Please correct loc kit to remove any duplicates!\n%i numDuplicated tag(s)...\nPlease see console for "
+             "details...\n",
+             removed);
 }
 
 eArray<unsigned char> eLang::formatTable(const eArray<eLangEntry>& table, bool byteOrderMark)

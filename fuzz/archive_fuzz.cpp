@@ -3,16 +3,11 @@
 // classes is reached. What loads is written again at its own version and must
 // read back: the writer and the reader agree on everything the reader takes.
 //
-// Set ARCHIVE_FUZZ_SEEDS=<folder> to write a few archives made by the
-// engine's own writers there first (a starting corpus). Run with
-// ASAN_OPTIONS=detect_leaks=0: a hostile archive can make objects that only an
-// uncounted field refers to (a message's sender), and those are never freed,
-// as with any counted graph that nothing holds.
+// Its starting corpus is written by fuzz_seeds at build time.
 #include "FuzzSupport.h"
 
 #include "core/Archive.h"
 #include "core/Msg.h"
-#include "scene/Group.h"
 #include "scene/Node.h"
 
 #include <cstdint>
@@ -32,35 +27,23 @@ std::vector<unsigned char> saveAt(eObject* root, int version)
     return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
 }
 
-void writeSeeds(const char* dir)
+// Counted graphs come back with their cycles, and an archive can make a root
+// that holds itself (a node through its visibility controller, a message that
+// carries itself): the root's own links are cut so that the process does not
+// grow.
+void cutOwnLinks(eRefCounter* root)
 {
-    auto put = [&](const char* name, const std::vector<unsigned char>& b) {
-        fuzzWriteFile(std::string(dir) + "/" + name, b.data(), b.size());
-    };
-    eRef<eIntMsg> i = new eIntMsg(eString("abc"), 3);
-    put("int_msg.ar", saveAt(i, 160));
-    eRef<eObjectMsg> o = new eObjectMsg(eString("obj"), new eFloatTriple(ePoint3(1, 2, 3)));
-    o->setSender(o.get());
-    put("object_msg.ar", saveAt(o, 177));
-
-    eRef<eGroup> root = new eGroup(eString("root"), nullptr);
-    eGroup* mid = new eGroup(eString("mid"), root);
-    eNode* a = new eNode(eString("a"), mid);
-    eNode* b = new eNode(eString("b"), root);
-    a->setDrawPassMask(eNode::D1);
-    b->setSphBound(eSphere(ePoint3(1, 2, 3), 4));
-    for (int version : {140, 142, 146, 177})
-        put(("tree_" + std::to_string(version) + ".ar").c_str(), saveAt(root, version));
+    if (eNode* n = dynamic_cast<eNode*>(root))
+        n->setVisCtrl(nullptr);
+    if (eRefMsg* m = dynamic_cast<eRefMsg*>(root); m && m->value)
+    {
+        eRefCounter* v = m->value;
+        m->value = nullptr;
+        v->release();
+    }
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (const char* dir = std::getenv("ARCHIVE_FUZZ_SEEDS"))
-        writeSeeds(dir);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -91,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             eRef<eRefCounter> hold = dynamic_cast<eRefCounter*>(back);
             if (back && !hold)
                 delete back;
+            cutOwnLinks(hold.get());
             reread = true;
         });
         if (!again.empty() && !reread)
@@ -99,10 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    // Counted graphs can hold themselves (an object message that carries
-    // itself): cut the root's own links so that the process does not grow.
-    if (eNode* n = dynamic_cast<eNode*>(root.get()))
-        n->setVisCtrl(nullptr);
+    cutOwnLinks(root.get());
     delete plain;
     return 0;
 }

@@ -3,13 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
     padInit();
-    if (padLoadScriptText(text.c_str(), "fuzz"))
+    if (padLoadScriptData(reinterpret_cast<const char*>(data), size, "fuzz"))
     {
         padSample samples[16];
         for (uint32_t frame = 0; frame < 8; ++frame)

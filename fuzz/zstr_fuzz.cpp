@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         eFSZstr::closeFile(h);
     });
-    eFS::shutdown();
+    // Closed whatever the outcome; the reader keeps its buffers from one
+    // input to the next, as from one file to the next.
+    eFSZstr::closeFile(eFSZstr::ZSTR_HANDLE);
     return 0;
 }

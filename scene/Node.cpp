@@ -113,6 +113,7 @@ void eNode::serialize(eArchive& ar)
             if (a == this)
                 ar.failed();
         parent = p;
+        ar.noteUncounted(this, parent);
     }
     ar << overallColor;
     ar << alBox;

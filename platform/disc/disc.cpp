@@ -1,4 +1,5 @@
 #include "platform/disc/disc.h"
+#include "platform/os/osThreadStart.h"
 
 #include "platform/os/os.h"
 
@@ -385,11 +386,18 @@ int discOpenCount()
 bool discReadAsync(int h, void* dst, uint32_t length, uint64_t offset, discCallback callback, void* context)
 {
     Drive& d = drive();
-    std::lock_guard<std::mutex> lock(d.mutex);
+    std::unique_lock<std::mutex> lock(d.mutex);
     if (!validHandle(d, h))
         return false;
     if (!d.worker.joinable())
-        d.worker = std::thread([&d] { d.run(); });
+    {
+        if (int cause = osStartThread(d.worker, [&d] { d.run(); }))
+        {
+            // The report may end the process: the drive must not stay locked.
+            lock.unlock();
+            osThreadStartFailed(cause);
+        }
+    }
     d.queue.push_back(Request{h, dst, length, offset, callback, context, 0});
     ++d.files[h].inFlight;
     d.workReady.notify_one();

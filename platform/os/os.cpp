@@ -1,7 +1,9 @@
 #include "platform/os/os.h"
+#include "platform/os/osThreadStart.h"
 
 #include <atomic>
 #include <cstdarg>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -209,11 +211,14 @@ osFatalHandler osSetFatalHandler(osFatalHandler handler)
 
 void osFatalAt(const char* file, int line, const char* format, ...)
 {
+    // The handler reports errno as the cause: formatting must not change it.
+    const int cause = errno;
     char message[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    errno = cause;
     if (s_fatalHandler)
         s_fatalHandler(file, line, message);
     std::fprintf(stderr, "\nError: %s\n", message);
@@ -294,10 +299,39 @@ void osThread::start(Entry entry, void* arg, int, int)
         m_impl->thread.join();
     m_impl->running = true;
     Impl* impl = m_impl;
-    m_impl->thread = std::thread([impl, entry, arg] {
+    int cause = osStartThread(m_impl->thread, [impl, entry, arg] {
         entry(arg);
         impl->running = false;
     });
+    if (cause)
+    {
+        m_impl->running = false;
+        osThreadStartFailed(cause);
+    }
+}
+
+namespace {
+std::atomic<int> g_threadFailures{0};
+} // namespace
+
+void osInjectThreadStartFailures(int count)
+{
+    g_threadFailures = count;
+}
+
+bool osTakeInjectedThreadFailure()
+{
+    int n = g_threadFailures.load();
+    while (n > 0)
+        if (g_threadFailures.compare_exchange_weak(n, n - 1))
+            return true;
+    return false;
+}
+
+void osThreadStartFailed(int cause)
+{
+    errno = cause;
+    osFatal("Cannot start a thread.");
 }
 
 void osThread::join()

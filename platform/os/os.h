@@ -113,6 +113,12 @@ private:
 
 void osSleepMicroseconds(uint64_t us);
 
+// A thread the host refuses to make (no address space for its stack, a
+// process limit) ends the game through the fatal handler above, with errno
+// holding the host's cause.
+// Test injection: the next count thread starts are refused as the host would.
+void osInjectThreadStartFailures(int count);
+
 // Reset and power buttons. On the host SIGINT stands for the reset button and
 // SIGTERM for the power button; the callbacks run on the main thread when
 // osPollSignals() is called (the frame loop does so once a frame).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -254,6 +255,13 @@ bool parseLine(const std::string& text, Command& cmd, bool& empty, std::string& 
             why = "two numbers expected";
             return false;
         }
+        // A real stick never reports beyond its rim; the game's dead-zone and
+        // direction code relies on that.
+        if (std::fabs(cmd.v[0]) > 1.0f || std::fabs(cmd.v[1]) > 1.0f)
+        {
+            why = "stick values -1 to 1 expected";
+            return false;
+        }
     }
     else if (name == "pointer")
     {
@@ -329,15 +337,27 @@ uint32_t padGetFrame()
 
 bool padLoadScriptText(const char* text, const char* name)
 {
+    return padLoadScriptData(text, text ? std::strlen(text) : 0, name);
+}
+
+bool padLoadScriptData(const char* data, size_t size, const char* name)
+{
     PadState& s = state();
     std::vector<Command> cmds;
-    std::istringstream in(text ? text : "");
+    std::istringstream in(std::string(data ? data : "", data ? size : 0));
     std::string line;
     int lineNo = 0;
     uint32_t lastFrame = 0;
     while (std::getline(in, line))
     {
         ++lineNo;
+        // A NUL byte is no text: a script cut there would silently lose the
+        // rest of its lines.
+        if (line.find('\0') != std::string::npos)
+        {
+            s.error = std::string(name ? name : "<script>") + "(" + std::to_string(lineNo) + "): NUL byte";
+            return false;
+        }
         Command cmd;
         bool empty = false;
         std::string why;
@@ -365,15 +385,24 @@ bool padLoadScriptText(const char* text, const char* name)
 
 bool padLoadScript(const char* path)
 {
+    // A folder opens as a stream that reads nothing; it is no script.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        state().error = std::string(path) + (stat(path, &st) == 0 ? ": not a file" : ": cannot be read");
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
-    if (!f)
+    std::stringstream buf;
+    if (f)
+        buf << f.rdbuf();
+    if (!f || f.bad())
     {
         state().error = std::string(path) + ": cannot be read";
         return false;
     }
-    std::stringstream buf;
-    buf << f.rdbuf();
-    return padLoadScriptText(buf.str().c_str(), path);
+    const std::string text = buf.str();
+    return padLoadScriptData(text.data(), text.size(), path);
 }
 
 void padClearScript()

@@ -14,7 +14,7 @@
 //   nunchuk on|off                the extension
 //   press <buttons...>            buttons become held: A B 1 2 PLUS MINUS HOME
 //   release <buttons...>            UP DOWN LEFT RIGHT, and Z C on the Nunchuk
-//   stick <x> <y>                 the Nunchuk stick, -1..1
+//   stick <x> <y>                 the Nunchuk stick, -1..1 (others refused)
 //   pointer <x> <y> | pointer off the pointer on the screen, -1..1, or not seen
 //   acc <x> <y> <z>               the Remote's acceleration in g
 //   nacc <x> <y> <z>              the Nunchuk's acceleration in g
@@ -87,6 +87,9 @@ uint32_t padGetFrame();
 // script is loaded.
 bool padLoadScript(const char* path);
 bool padLoadScriptText(const char* text, const char* name);
+// The script's bytes; a NUL byte among them is refused, as is a path that
+// names a folder.
+bool padLoadScriptData(const char* data, size_t size, const char* name);
 void padClearScript();
 const char* padLastError();
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 
 namespace {
 bool isLetter(int c)
@@ -173,13 +174,14 @@ int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
         if (c == '_')
         {
             // Digits followed by "_" begin a name.
-            text.create(buf, n);
+            std::string name(buf, size_t(n));
             while (isIdentChar(c))
             {
-                text += char(c);
+                name += char(c);
                 c = readChar();
             }
             unreadChar(c);
+            text.create(name.data(), int(name.size()));
             return identifier(value, loc);
         }
         if (c == '.')
@@ -303,18 +305,21 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         }
         if (isIdentStart(c))
         {
-            text = eString();
+            // Gathered with spare room, so that a name as long as the file
+            // costs no more than reading it.
+            std::string name;
             while (isIdentChar(c))
             {
-                text += char(c);
+                name += char(c);
                 c = readChar();
             }
             unreadChar(c);
+            text.create(name.data(), int(name.size()));
             return identifier(value, loc);
         }
         if (c == '"')
         {
-            text = eString();
+            std::string literal;
             for (;;)
             {
                 c = readChar();
@@ -330,8 +335,9 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
                 }
                 if (c == '"')
                     break;
-                text += char(c);
+                literal += char(c);
             }
+            text.create(literal.data(), int(literal.size()));
             value.s = putString(text.c_str());
             loc.last_column = column;
             return S_LTRL;

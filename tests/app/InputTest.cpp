@@ -3,6 +3,8 @@
 #include "platform/pad/pad.h"
 #include "support/TestSupport.h"
 
+#include <string>
+
 namespace
 {
 struct InputFixture : ::testing::Test
@@ -196,6 +198,8 @@ TEST(PadScript, MalformedLinesAreRefused)
         {"\n# note\n5 0 connect\n2 0 connect\n", "s(4): frame before the previous line's"},
         {"0 0 jump\n", "s(1): unknown command 'jump'"},
         {"0 0 connect now\n", "s(1): unexpected 'now'"},
+        {"0 0 stick 1.5 0\n", "s(1): stick values -1 to 1 expected"},
+        {"0 0 stick 0 -1.01\n", "s(1): stick values -1 to 1 expected"},
     };
     for (const Case& c : cases)
     {
@@ -203,4 +207,15 @@ TEST(PadScript, MalformedLinesAreRefused)
         EXPECT_STREQ(padLastError(), c.error);
     }
     EXPECT_FALSE(padLoadScript("/nonexistent/pads.txt"));
+    EXPECT_TRUE(padLoadScriptText("0 0 stick -1 1\n", "s")) << padLastError();
+
+    // A NUL byte would otherwise end the script early without a word.
+    const char withNul[] = "0 0 connect\n1 0 press A\0 B\n2 0 disconnect\n";
+    EXPECT_FALSE(padLoadScriptData(withNul, sizeof withNul - 1, "s"));
+    EXPECT_STREQ(padLastError(), "s(2): NUL byte");
+
+    // A folder is no script, not an empty one.
+    const std::string dir = ::testing::TempDir();
+    EXPECT_FALSE(padLoadScript(dir.c_str()));
+    EXPECT_EQ(std::string(padLastError()), dir + ": not a file");
 }

@@ -486,3 +486,32 @@ TEST(Archive, ObjectsDroppedByTheirReaderStayValidUntilTheLoadEnds)
     EXPECT_EQ(static_cast<eInt*>(in->getParam())->value, 9);
     EXPECT_EQ(in->getParam()->getRefCount(), 1);
 }
+
+TEST(Archive, ObjectsLeftWithoutAnOwnerAreFreedAndTheirLinksCleared)
+{
+    // The root's sender (an uncounted link) is a message that nothing holds;
+    // it holds a second one, which holds the value the root holds too. Both
+    // messages go when the load ends: the root's value is then held once and
+    // the root's link to its sender is cleared rather than left dangling.
+    eRef<eInt> box = new eInt(5);
+    eRef<eRefMsg> held = new eRefMsg(eString("held"), box);
+    eRef<eRefMsg> loose = new eRefMsg(eString("loose"), held);
+    eRef<eRefMsg> root = new eRefMsg(eString("root"), box);
+    root->setSender(loose.get());
+    eRef<eRefMsg> back = static_cast<eRefMsg*>(loadImage(saveRoot(root.get(), 160)));
+    EXPECT_EQ(back->sender, nullptr);
+    EXPECT_EQ(static_cast<eInt*>(back->getParam())->value, 5);
+    EXPECT_EQ(back->getParam()->getRefCount(), 1);
+
+    // A sender that the root holds, or the root itself, stays.
+    root->setSender(root.get());
+    back = static_cast<eRefMsg*>(loadImage(saveRoot(root.get(), 160)));
+    EXPECT_EQ(back->sender, back.get());
+    eRef<eRefMsg> owner = new eRefMsg(eString("owner"), held);
+    owner->setSender(held.get());
+    back = static_cast<eRefMsg*>(loadImage(saveRoot(owner.get(), 160)));
+    ASSERT_NE(back->sender, nullptr);
+    EXPECT_EQ(back->sender, back->getParam());
+    EXPECT_EQ(back->getParam()->getRefCount(), 1);
+    root->setSender(nullptr);
+}

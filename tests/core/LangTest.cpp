@@ -10,6 +10,7 @@
 #include "core/String2.h"
 #include "FsFixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +46,12 @@ protected:
     void SetUp() override
     {
         DiscTest::SetUp();
+        writeDefaults();
+        m_lang = new eLang;
+    }
+    // The files of a load, as SetUp writes them.
+    void writeDefaults()
+    {
         write("localization/langs.cfg", "[pc]\nnumVoiceLangs = 1\nnumTextLangs = 1\nlang1 = en\n"
                                         "[wii]\nnumVoiceLangs = 2\nnumTextLangs = 4\n"
                                         "lang1 = en\nlang2 = de\nlang3 = pl\nlang4 = cs\n");
@@ -60,7 +67,6 @@ protected:
         write("localization/lang_extra.ini", "");
         write("localization/lang_talks.ini", "");
         write("localization/lang_test_talks.ini", utf16(u"// test talks\n", true));
-        m_lang = new eLang;
     }
     void TearDown() override
     {
@@ -394,4 +400,69 @@ TEST_F(LangDisc, DemoDiscLanguagesLoad)
     ASSERT_EQ(argc, 3);
     EXPECT_STREQ(argv[1], "levels/demo.ar");
     EXPECT_STREQ(argv[2], "-x");
+}
+
+// Text files with one very long line, as a damaged or hostile disc may hold:
+// each ends in its clean refusal or in a normal load (and in time linear in
+// the line's length, which the language benchmarks watch).
+TEST_F(LangDisc, VeryLongLinesEndInARefusalOrANormalLoad)
+{
+    const size_t kLong = 600 * 1024;
+    std::string pairs = "[default]\n";
+    for (int i = 0; pairs.size() < 180 * 1024; ++i)
+        pairs += "v" + std::to_string(i) + "=" + std::to_string(i) + " ";
+    std::string words = "[";
+    while (words.size() < 300 * 1024)
+        words += "w ";
+    const std::string cfg = "[wii]\nnumVoiceLangs = 1\nnumTextLangs = 1\nlang1 = en\n";
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        std::string bytes;
+        const char* fatalStart; // null: the load succeeds
+    } cases[] = {
+        {"a name as long as the line", "localization/langs.cfg", cfg + std::string(kLong, 'n'),
+         "Preprocessor error:\nlocalization/langs.cfg(5): = expected."},
+        {"a string value", "localization/langs.cfg", cfg + "extra = \"" + std::string(kLong, 's') + "\"\n", nullptr},
+        {"a section name of many words", "localization/langs.cfg", words + "]\n" + cfg, nullptr},
+        {"an unclosed string", "localization/langs.cfg", cfg + "x = \"" + std::string(kLong, 's'), nullptr},
+        {"thousands of variables on a line", "localization/variables.ini", pairs,
+         "localization\\variables.ini: Too many variables in ("},
+        {"a long default value", "localization/variables.ini",
+         "[default]\nk = \"" + std::string(kLong, 'v') + "\"\n", "localization\\variables.ini: Key 'k' - default value"},
+        {"a line of doubled percent signs", "localization/en/lang_en.ini",
+         utf16(u"P,0,\"" + std::u16string(kLong, u'%') + u"\"\r\n"), nullptr},
+        {"a line of variables", "localization/en/lang_en.ini",
+         [] {
+             std::u16string line = u"V,0,\"";
+             while (line.size() < 200 * 1024)
+                 line += u"%player% and %horse%, ";
+             return utf16(line + u"\"\r\n");
+         }(),
+         nullptr},
+        {"a line without separators", "localization/en/lang_en.ini", utf16(std::u16string(kLong, u'x')),
+         "localization/en/lang_en.ini(1): buffer overrun while scanning 'tag'"},
+        {"a line of button names", "localization/en/lang_en.ini",
+         [] {
+             std::u16string line = u"B,0,\"";
+             while (line.size() < 300 * 1024)
+                 line += u"#A# ";
+             return utf16(line + u"\"\r\n");
+         }(),
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        writeDefaults();
+        write(c.file, c.bytes);
+        m_lang->setLangID("en");
+        testing::internal::CaptureStdout();
+        std::string fatal = FATAL_TEXT(m_lang->load());
+        testing::internal::GetCapturedStdout();
+        if (c.fatalStart)
+            EXPECT_EQ(fatal.substr(0, std::strlen(c.fatalStart)), c.fatalStart) << c.what;
+        else
+            EXPECT_EQ(fatal, "<no fatal error>") << c.what;
+    }
 }

@@ -45,6 +45,19 @@ TEST(OsSemaphore, CountsAndBlocks)
     EXPECT_TRUE(got.load());
 }
 
+TEST(OsThread, RefusedStartIsTheFatalReport)
+{
+    osInjectThreadStartFailures(1);
+    osThread t;
+    int runs = 0;
+    EXPECT_FATAL(t.start([](void* p) { ++*static_cast<int*>(p); }, &runs), "Cannot start a thread.");
+    EXPECT_FALSE(t.running());
+    // Only the injected start was refused.
+    t.start([](void* p) { ++*static_cast<int*>(p); }, &runs);
+    t.join();
+    EXPECT_EQ(runs, 1);
+}
+
 namespace {
 int g_resets = 0;
 int g_powers = 0;

@@ -133,8 +133,9 @@ TEST(Texture, ActorTimeWrapperFollowsThePlayer)
     eRef<eFloatCtrlActorTimeWrapper> back =
         static_cast<eFloatCtrlActorTimeWrapper*>(in.loadFromMemory(ar.data(), ar.length(), 139, 177, "w.ar"));
     ASSERT_NE(back->inner, nullptr);
-    ASSERT_NE(back->actor, nullptr);
-    eRef<ePivot> keep = back->actor; // the archive held it; now it is ours
+    // Nothing in the archive owns the actor: the load freed it and cleared
+    // the uncounted link rather than leaking it.
+    EXPECT_EQ(back->actor, nullptr);
 
     // A wrapper that wraps itself comes back without the ring.
     w->inner = w.get();
@@ -148,7 +149,7 @@ TEST(Texture, ActorTimeWrapperFollowsThePlayer)
     eRef<eFloatCtrlActorTimeWrapper> self =
         static_cast<eFloatCtrlActorTimeWrapper*>(in2.loadFromMemory(ring.data(), ring.length(), 139, 177, "r.ar"));
     EXPECT_EQ(self->inner, nullptr);
-    eRef<ePivot> keep2 = self->actor;
+    EXPECT_EQ(self->actor, nullptr);
 }
 
 TEST(Texture, BilinearTexels)

@@ -1,0 +1,291 @@
+// Writes the starting corpus of every fuzz target: valid files of each format,
+// made by the engine's own writers (and the tests' image file builders), so
+// that the fuzzer starts past the format checks instead of guessing magic
+// numbers. Run at build time:
+//
+//   fuzz_seeds <output folder> <source folder>
+//
+// makes <output folder>/<target>/ for each target (the target's name without
+// "_fuzz").
+#include "core/Archive.h"
+#include "core/FSZstr.h"
+#include "core/GroupStreamWriter.h"
+#include "core/Msg.h"
+#include "core/PackageWriter.h"
+#include "core/lang.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
+#include "render/Texture.h"
+#include "scene/Group.h"
+#include "scene/MeshRecordWriter.h"
+#include "scene/Node.h"
+#include "scene/TriMesh.h"
+#include "support/ImageFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::string g_out;
+
+void put(const char* target, const std::string& name, const void* data, size_t size)
+{
+    std::string dir = g_out + "/" + target;
+    mkdir(dir.c_str(), 0755);
+    std::ofstream f(dir + "/" + name, std::ios::binary);
+    f.write(static_cast<const char*>(data), std::streamsize(size));
+    if (!f)
+    {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", dir.c_str(), name.c_str());
+        std::exit(1);
+    }
+}
+void put(const char* target, const std::string& name, const std::vector<unsigned char>& b)
+{
+    put(target, name, b.data(), b.size());
+}
+void put(const char* target, const std::string& name, const std::string& s)
+{
+    put(target, name, s.data(), s.size());
+}
+
+std::string readSource(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<unsigned char> saveAt(eObject* root, int version)
+{
+    eArchive ar;
+    ar.saveBegin(version, false);
+    ar.serializeObject(root);
+    ar.saveClose();
+    return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
+}
+
+void archives()
+{
+    eRef<eIntMsg> i = new eIntMsg(eString("abc"), 3);
+    put("archive", "int_msg.ar", saveAt(i, 160));
+    eRef<eObjectMsg> o = new eObjectMsg(eString("obj"), new eFloatTriple(ePoint3(1, 2, 3)));
+    o->setSender(o.get());
+    put("archive", "object_msg.ar", saveAt(o, 177));
+    o->setSender(nullptr);
+
+    eRef<eGroup> root = new eGroup(eString("root"), nullptr);
+    eGroup* mid = new eGroup(eString("mid"), root);
+    eNode* a = new eNode(eString("a"), mid);
+    eNode* b = new eNode(eString("b"), root);
+    a->setDrawPassMask(eNode::D1);
+    b->setSphBound(eSphere(ePoint3(1, 2, 3), 4));
+    for (int version : {140, 142, 146, 177})
+        put("archive", "tree_" + std::to_string(version) + ".ar", saveAt(root, version));
+}
+
+void meshes()
+{
+    eRef<eTriMesh> m = new eTriMesh();
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS | eGeoSet::HAS_TEXCOORDS;
+    g->setVertexCount(4);
+    for (int i = 0; i < 4; ++i)
+        g->pointArray->items[i] = ePoint3(float(i & 1), float(i >> 1), 0.0f);
+    g->indexArray = new eIndexArray(6);
+    const unsigned short idx[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i)
+        g->indexArray->items[i] = idx[i];
+    m->setGeoSet(g);
+    for (int version : {98, 157, 158, 173})
+    {
+        eArchive ar;
+        ar.saveBegin(version, false);
+        writeTriMeshRecord(ar, m);
+        ar.saveClose();
+        put("mesh", "mesh_" + std::to_string(version) + ".ar", ar.data(), ar.length());
+    }
+}
+
+eRef<eBitmap> pictureBitmap(int w, int h)
+{
+    eRef<eBitmap> b = new eBitmap(w, h, eBitmap::RGBA8);
+    Picture p = testPicture(w, h);
+    for (size_t i = 0; i < p.px.size(); ++i)
+    {
+        unsigned char* t = b->getImage() + 4 * i;
+        t[0] = p.px[i].r, t[1] = p.px[i].g, t[2] = p.px[i].b, t[3] = p.px[i].a;
+    }
+    return b;
+}
+
+void bitmapRecords()
+{
+    unsigned char mode = eBitmap::_ImageSerializationMode;
+    eBitmap::_ImageSerializationMode = 1; // pixels in the record, not a file name
+    eRef<eBitmap> rgba = pictureBitmap(4, 4);
+    rgba->setName("rgba.tga");
+    eRef<eBitmap> dxt = pictureBitmap(8, 8);
+    dxt->convertTo(eBitmap::DXT1);
+    eRef<eBitmap> pal = new eBitmap(4, 2, eBitmap::PAL8_RGBA8);
+    for (int i = 0; i < 8; ++i)
+        pal->getImage()[i] = (unsigned char)(i * 3);
+    for (int i = 0; i < eBitmap::PALETTE_SIZE; ++i)
+        pal->getPalette()[i] = (unsigned char)(i * 7);
+    rgba->setAlphaSubBitmap(pal);
+    for (int version : {100, 156, 160, 177})
+    {
+        std::string v = "_" + std::to_string(version) + ".ar";
+        put("bitmap_record", "rgba" + v, saveAt(rgba, version));
+        put("bitmap_record", "dxt1" + v, saveAt(dxt, version));
+        put("bitmap_record", "pal8" + v, saveAt(pal, version));
+    }
+    eRef<eTexture> t = new eTexture(dxt);
+    put("bitmap_record", "texture_177.ar", saveAt(t, 177));
+    rgba->setAlphaSubBitmap(nullptr);
+    eBitmap::_ImageSerializationMode = mode;
+}
+
+void images()
+{
+    Picture p = testPicture(4, 3);
+    put("bmp", "rgb24.bmp", bmp(p, 24));
+    put("bmp", "rgb32.bmp", bmp(p, 32));
+    Picture idx = p;
+    for (auto& c : idx.px)
+        c.r %= 16;
+    std::vector<eColor4ub> palette;
+    for (int i = 0; i < 16; ++i)
+        palette.push_back(eColor4ub{(unsigned char)(i * 10), (unsigned char)i, 7, 0});
+    put("bmp", "pal8.bmp", bmp(idx, 8, 16, &palette));
+    put("bmp", "pal8_full.bmp", bmp(idx, 8, 0, &palette));
+
+    put("tga", "rgba32.tga", tgaTrueColour(p, 32, 8, 2));
+    put("tga", "rgb24.tga", tgaTrueColour(p, 24, 0, 0));
+    put("tga", "rgb16.tga", tgaTrueColour(p, 16, 1, 1));
+    put("tga", "grey.tga", tgaGrey(p, 3));
+    put("tga", "mapped24.tga", tgaMapped(idx, palette, 0, 24, 2));
+    put("tga", "mapped32.tga", tgaMapped(idx, palette, 0, 32, 0));
+    eRef<eBitmap> b = pictureBitmap(8, 4);
+    put("tga", "encoded.tga", tgaEncode(b));
+
+    Bytes texels;
+    for (int i = 0; i < 32; ++i)
+        texels.push_back((unsigned char)(i * 37 + 5));
+    put("dds", "dxt1_4.dds", dds(4, 4, 0x31545844, Bytes(texels.begin(), texels.begin() + 8)));
+    put("dds", "dxt1_8.dds", dds(8, 4, 0x31545844, texels));
+    put("dds", "dxt5.dds", dds(100, 4, 0x44585435, Bytes(64, 0)));
+    put("dds", "plain.dds", dds(4, 0, 0, Bytes(8, 0)));
+}
+
+void streams()
+{
+    std::vector<unsigned char> level = saveAt(pictureBitmap(4, 4), 177);
+    eGroupStreamWriter w("g");
+    w.addFile("levels/a.ar", level);
+    w.addExists("tex/b.tga");
+    w.addFile("scripts/c.txt", std::string("// a script\nint x = 1;\n"));
+    w.beginLang("en");
+    w.addFile("localization/en/lang_en.ini", std::string("TAG,0,\"text\"\r\n"));
+    w.beginLang("de");
+    w.addFile("localization/de/lang_de.ini", std::string("TAG,0,\"Text\"\r\n"));
+    // The target pads the language-independent section itself when header
+    // byte 11 says so: the seed leaves out all but its end record.
+    eByteBuffer full = w.build();
+    uint32_t nsize = uint32_t(full[4]) | uint32_t(full[5]) << 8 | uint32_t(full[6]) << 16 | uint32_t(full[7]) << 24;
+    size_t used = nsize;
+    while (used > 0 && full[used - 1] == 0)
+        --used;
+    used = (used + 127) / 128 * 128 + 128;
+    eByteBuffer plain(full.begin(), full.begin() + long(used));
+    plain.insert(plain.end(), full.begin() + long(nsize), full.end());
+    for (int i = 0; i < 4; ++i)
+        plain[size_t(4 + i)] = uint8_t(used >> (8 * i));
+    plain[11] |= 1;
+    put("group_stream", "plain.pak", plain);
+    // Another unread header byte picks the compressed form in the target.
+    eByteBuffer packed = plain;
+    packed[10] |= 1;
+    put("group_stream", "compressed.pak", packed);
+
+    eGroupStreamWriter one("h");
+    one.addFile("only.bin", std::string(3000, 'x'));
+    put("group_stream", "one_item.pak", one.build());
+
+    std::string text = "Lines of text compress well.\n";
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += text + std::to_string(i) + "\n";
+    put("zstr", "text.binz", eZstrCompress(many.data(), many.size(), 6));
+    put("zstr", "stored.binz", eZstrCompress(level.data(), level.size(), 0));
+    // Past the first block the reader reads ahead: stored data just over it.
+    // Seeds stay small, since the fuzzer takes the largest as its input limit.
+    std::vector<unsigned char> big(eFSZstr::ZSTR_FIRST_BLOCK + 2000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (unsigned char)((i * 7) ^ (i >> 9));
+    put("zstr", "two_blocks.binz", eZstrCompress(big.data(), big.size(), 0));
+    put("zstr", "empty.binz", eZstrCompress(nullptr, 0, 6));
+
+    eRpkWriter pk;
+    pk.addFile("levels/demo.ar", level, true);
+    pk.addFile("Tex/Sky.tga", std::string(600, 's'), false);
+    pk.addFile("localization/en/lang_en.ini", std::string("TAG,0,\"text\"\r\n"), true);
+    put("package", "media.erpk", pk.build());
+    eRpkWriter single;
+    single.addFile("a.bin", big, false);
+    put("package", "one_file.erpk", single.build());
+}
+
+void texts(const std::string& source)
+{
+    eArray<eLangEntry> entries;
+    entries.add(eLangEntry{"MENU_START", eStringW(u"Start"), 0, false});
+    entries.add(eLangEntry{"GREETING", eStringW(u"Hello %player%, 100%% ready"), 1, false});
+    entries.add(eLangEntry{"PRESS_A", eStringW(u"Press #A# to jump"), 0, false});
+    entries.add(eLangEntry{"menu_start", eStringW(u"start"), 0, false});
+    entries.add(eLangEntry{"MENU_START", eStringW(u"Start again"), 0, false});
+    eArray<unsigned char> table = eLang::formatTable(entries, true);
+    put("lang", "table_bom.ini", table.items, size_t(table.count));
+    eArray<unsigned char> bare = eLang::formatTable(entries, false);
+    put("lang", "table.ini", bare.items, size_t(bare.count));
+    std::u16string comment = u"// a comment\r\nTAG,0,\"x\"\r\n";
+    put("lang", "comment.ini", comment.data(), comment.size() * 2);
+
+    put("options", "morlakin2.ini", readSource(source + "/demo/media/morlakin2.ini"));
+    put("options", "options.ini", std::string("// comment\n-ltl /* block */ -lang=de\n@other.ini\n"
+                                              "#include \"more.ini\"\n-memorytracker levels/demo.ar\n"));
+
+    put("pad_script", "all_commands.txt",
+        std::string("# every command\n"
+                    "0 0 connect\n0 0 nunchuk on\n0 0 press A B 1 2 PLUS MINUS HOME\n"
+                    "1 0 release A B\n1 0 press UP DOWN LEFT RIGHT Z C\n2 0 stick 0.5 -1\n"
+                    "2 0 pointer 0.25 -0.75\n3 0 pointer off\n3 0 acc 0 1 0\n3 0 nacc 0.1 0.2 -0.3\n"
+                    "4 1 connect\n4 1 nosample\n5 0 nunchuk off\n6 0 disconnect\n"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");
+        return 2;
+    }
+    g_out = argv[1];
+    mkdir(g_out.c_str(), 0755);
+    archives();
+    meshes();
+    bitmapRecords();
+    images();
+    streams();
+    texts(argv[2]);
+    return 0;
+}
