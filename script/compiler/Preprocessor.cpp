@@ -11,6 +11,8 @@ namespace {
 // Bounds that keep a hostile file from expanding or including forever.
 const int MAX_EXPANSION_DEPTH = 256;
 const int MAX_INCLUDE_DEPTH = 64;
+const int MAX_ARG_DEPTH = 256;
+const long long MAX_EXPANDED_TOKENS = 1 << 22;
 
 Token endToken(const char* source, int line)
 {
@@ -85,14 +87,15 @@ bool MacroExpandContext::next(Token& out)
 // --- Preprocessor ---------------------------------------------------------------------
 
 Preprocessor::Preprocessor(Context* ctx, const char* path)
-    : mainScanner(new Scanner(ctx, path)), includeReplay(0), current(mainScanner), context(ctx), hasPending(false)
+    : mainScanner(new Scanner(ctx, path)), includeReplay(0), current(mainScanner), context(ctx), hasPending(false),
+      argDepth(0), expandedTokens(0), expansionStopped(false)
 {
     std::memset(&pending, 0, sizeof pending);
 }
 
 Preprocessor::Preprocessor(Context* ctx, const char* name, const char* text, long long size)
     : mainScanner(new Scanner(ctx, name, text, size)), includeReplay(0), current(mainScanner), context(ctx),
-      hasPending(false)
+      hasPending(false), argDepth(0), expandedTokens(0), expansionStopped(false)
 {
     std::memset(&pending, 0, sizeof pending);
 }
@@ -116,6 +119,9 @@ void Preprocessor::restart()
     includeReplay = 0;
     current = mainScanner;
     hasPending = false;
+    argDepth = 0;
+    expandedTokens = 0;
+    expansionStopped = false;
 }
 
 void Preprocessor::dumpInfo(std::ostream& os)
@@ -182,6 +188,14 @@ bool Preprocessor::nextToken(Token& t)
         if (ctx->next(t))
         {
             pasteTokens(ctx, t);
+            if (++expandedTokens > MAX_EXPANDED_TOKENS && !expansionStopped)
+            {
+                // Macros that multiply their own output would otherwise
+                // run for ever: the rest of every expansion is dropped.
+                yyerror2(t.loc, "macro expansion too large.");
+                expansionStopped = true;
+                expansions.empty();
+            }
             return true;
         }
         expansions.pop();
@@ -378,7 +392,11 @@ void Preprocessor::directive()
             return;
         }
         if (includeStack.count >= MAX_INCLUDE_DEPTH)
-            error("include files nested too deep.", &s);
+        {
+            // A file that includes itself, directly or not, ends here.
+            yyerror2(s.loc, "include files nested too deep (%i).", MAX_INCLUDE_DEPTH);
+            return;
+        }
         includeStack.add(current);
         if (includeReplay < includeScanners.count)
             current = includeScanners[includeReplay];
@@ -403,6 +421,14 @@ void Preprocessor::directive()
 
 bool Preprocessor::startExpansion(const Token& nameToken)
 {
+    // Arguments are read through fetch, which may start the expansion of a
+    // macro named inside them: the depth of that recursion is bounded.
+    struct DepthGuard
+    {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(argDepth);
     eString name = nameToken.value.symbol->name;
     Token t;
     if (!fetch(t))
@@ -529,7 +555,9 @@ bool Preprocessor::fetch(Token& t)
             for (const eRef<Macro>& m : macros)
                 if (m->name == word)
                     isMacro = true;
-            if (isMacro)
+            if (isMacro && argDepth >= MAX_ARG_DEPTH)
+                yyerror2(t.loc, "macro arguments nested too deep (%i).", MAX_ARG_DEPTH);
+            else if (isMacro && !expansionStopped)
             {
                 Token nameToken = t;
                 if (startExpansion(nameToken))

@@ -97,4 +97,9 @@ private:
     Context* context;
     Token pending; // a token read ahead and given back
     bool hasPending;
+    // Bounds of macro work in one pass: invocations being read inside the
+    // arguments of others, and tokens made by expansions.
+    int argDepth;
+    long long expandedTokens;
+    bool expansionStopped;
 };
