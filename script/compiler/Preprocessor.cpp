@@ -12,7 +12,7 @@ namespace {
 const int MAX_EXPANSION_DEPTH = 256;
 const int MAX_INCLUDE_DEPTH = 64;
 const int MAX_ARG_DEPTH = 256;
-const long long MAX_EXPANDED_TOKENS = 1 << 22;
+const long long MAX_EXPANDED_TOKENS = 1 << 20;
 
 Token endToken(const char* source, int line)
 {

@@ -4,6 +4,7 @@
 #include "script/compiler/Context.h"
 #include "script/compiler/errmgr.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -224,12 +225,17 @@ int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
     unreadChar(c);
     buf[n] = 0;
     loc.last_column = column;
+    // An out-of-range literal is a value, not a failure: errno stays as it
+    // was, so that no later fatal report names it as its cause.
+    int savedErrno = errno;
     if (isFloat)
     {
         value.f = float(std::strtod(buf, nullptr)) * float(multiplier);
+        errno = savedErrno;
         return F_LTRL;
     }
     long long v = std::strtoll(buf, nullptr, 10);
+    errno = savedErrno;
     value.i = int(uint32_t(uint64_t(v) * uint64_t(multiplier)));
     return I_LTRL;
 }

@@ -148,6 +148,9 @@ TEST(Parser, ReportHoldsNineteenMessagesThenMoreAndTheSummary)
 
 TEST(Parser, GenericSyntaxErrorGivesWayOnItsOwnLine)
 {
+    testing::internal::CaptureStdout();
+    FATAL_TEXT(errmgrEnd("parse"));
+    testing::internal::GetCapturedStdout();
     errmgrSetMasterFileName("m");
     yylloc = yyltype{3, 4, 3, 5, "t.def", nullptr};
     yyerror("parse error");
@@ -177,6 +180,9 @@ TEST(Parser, ReturnScansByTheBodyItIsIn)
 
 TEST(SyntaxTree, ChainsDimsAndOwnership)
 {
+    testing::internal::CaptureStdout();
+    FATAL_TEXT(errmgrEnd("parse")); // nothing left from earlier tests
+    testing::internal::GetCapturedStdout();
     Context context;
     yyltype at = {1, 0, 1, 0, "t.def", nullptr};
     // Declarations and statements interleaved, as a state body holds them.
