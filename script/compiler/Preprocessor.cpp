@@ -128,8 +128,13 @@ void Preprocessor::dumpInfo(std::ostream& os)
 {
     const char* sep = " // ---------------------------------------------------------------------------";
     os << sep << "\nPreprocessor: file: " << getName() << "(" << getLine() << ").\n";
-    os << "macro expand context: " << expansions.count << "\n";
-    os << "include files context: " << includeStack.count << "\n" << sep << "\n";
+    os << "macro expand context: ";
+    for (int i = 0; i < expansions.count; ++i)
+        os << "\n     -   " << expansions[i]->macro->tag().c_str();
+    os << "\ninclude files context: ";
+    for (int i = 0; i < includeStack.count; ++i)
+        os << "\n     -   " << includeStack[i]->getName() << "(" << includeStack[i]->getLine() << ")";
+    os << "\n" << sep << "\n";
 }
 
 void Preprocessor::error(const char* message, Token* token)

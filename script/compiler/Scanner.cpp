@@ -1,6 +1,7 @@
 #include "script/compiler/Scanner.h"
 
 #include "core/FS.h"
+#include "core/Log.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/errmgr.h"
 
@@ -30,7 +31,7 @@ bool isIdentChar(int c)
 
 Scanner::Scanner(Context* ctx, const char* path)
     : size(0), pos(0), buffer(nullptr), owned(false), name(path), line(1), column(0), prevColumn(0), context(ctx),
-      pushBack(-1)
+      pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
     if (path[0] == '?')
     {
@@ -49,15 +50,33 @@ Scanner::Scanner(Context* ctx, const char* path)
 
 Scanner::Scanner(Context* ctx, const char* n, const char* text, long long length)
     : size(length), pos(0), buffer(text), owned(false), name(n), line(1), column(0), prevColumn(0), context(ctx),
-      pushBack(-1)
+      pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
     restart();
 }
 
 Scanner::~Scanner()
 {
+    std::free(textBuf);
     if (owned)
         eFS::freeBuffer(const_cast<char*>(buffer));
+}
+
+void Scanner::textPut(int c)
+{
+    // The text buffer starts with room for 40 characters and doubles.
+    if (textLen + 1 > textCap)
+    {
+        int cap = textCap ? textCap * 2 : 40;
+        char* p = static_cast<char*>(std::realloc(textBuf, size_t(cap)));
+        if (!p)
+            errorf("Failed to allocate %u bytes (new).", unsigned(cap));
+        textBuf = p;
+        textCap = cap;
+    }
+    textBuf[textLen] = char(c);
+    if (c)
+        ++textLen;
 }
 
 void Scanner::restart()
@@ -135,9 +154,10 @@ int Scanner::peekByte(long long at) const
 
 int Scanner::identifier(YYSTYPE& value, yyltype& loc)
 {
-    Symbol* s = getSymbol(text.c_str());
+    textPut(0);
+    Symbol* s = getSymbol(textBuf);
     if (!s)
-        s = putSymbol(text.c_str(), VAR);
+        s = putSymbol(textBuf, VAR);
     value.symbol = s;
     loc.last_column = column;
     return s->token;
@@ -174,10 +194,12 @@ int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
         if (c == '_')
         {
             // Digits followed by "_" begin a name.
-            text.create(buf, n);
+            textLen = 0;
+            for (int i = 0; i < n; ++i)
+                textPut(buf[i]);
             while (isIdentChar(c))
             {
-                text += char(c);
+                textPut(c);
                 c = readChar();
             }
             unreadChar(c);
@@ -309,10 +331,10 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         }
         if (isIdentStart(c))
         {
-            text = eString();
+            textLen = 0;
             while (isIdentChar(c))
             {
-                text += char(c);
+                textPut(c);
                 c = readChar();
             }
             unreadChar(c);
@@ -320,7 +342,7 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         }
         if (c == '"')
         {
-            text = eString();
+            textLen = 0;
             for (;;)
             {
                 c = readChar();
@@ -336,9 +358,10 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
                 }
                 if (c == '"')
                     break;
-                text += char(c);
+                textPut(c);
             }
-            value.s = putString(text.c_str());
+            textPut(0);
+            value.s = putString(textBuf);
             loc.last_column = column;
             return S_LTRL;
         }

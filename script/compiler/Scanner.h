@@ -61,7 +61,11 @@ private:
     int line;
     int column;
     int prevColumn;
-    eString text;
     Context* context;
     int pushBack; // -1 when empty
+    // The characters of the identifier or string being read.
+    char* textBuf;
+    int textLen;
+    int textCap;
+    void textPut(int c); // 0 terminates without counting
 };

@@ -717,20 +717,20 @@ node_declaration
     : modifiers NODE_TK identifier identifier '(' str_literal ')'
         {
             checkModifiers(@2, $1, M_OVERRIDDEN, "nodeRef");
-            $$ = new StxNode(@2, K_NODE, $3, $4, $6);
+            $$ = new StxNode(@1, K_NODE, $3, $4, $6);
             $$->modifiers = uint16_t($1);
         }
     | modifiers ACTOR_TK qualified_name identifier '(' str_literal ')'
         {
             checkModifiers(@2, $1, M_OVERRIDDEN, "actorRef");
             scannerGetContext()->addDependency($3, false);
-            $$ = new StxNode(@2, K_NODE, nullptr, $4, $6, $3);
+            $$ = new StxNode(@1, K_NODE, nullptr, $4, $6, $3);
             $$->modifiers = uint16_t($1);
         }
     | modifiers NODE_TK identifier dim identifier '(' str_literal ')'
         {
             checkModifiers(@2, $1, M_OVERRIDDEN, "nodeRef");
-            $$ = new StxNode(@2, K_NODE, $3, $5, $7);
+            $$ = new StxNode(@1, K_NODE, $3, $5, $7);
             $$->modifiers = uint16_t($1);
             $$->setDims(1);
         }
@@ -738,7 +738,7 @@ node_declaration
         {
             checkModifiers(@2, $1, M_OVERRIDDEN, "actorRef");
             scannerGetContext()->addDependency($3, false);
-            $$ = new StxNode(@2, K_NODE, nullptr, $5, $7, $3);
+            $$ = new StxNode(@1, K_NODE, nullptr, $5, $7, $3);
             $$->modifiers = uint16_t($1);
             $$->setDims(1);
         }
