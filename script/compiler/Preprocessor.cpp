@@ -114,6 +114,8 @@ void Preprocessor::restart()
         s->restart();
     definitions.empty();
     macros.empty();
+    defIndex.empty();
+    macroNames.empty();
     expansions.empty();
     includeStack.empty();
     includeReplay = 0;
@@ -208,6 +210,15 @@ bool Preprocessor::nextToken(Token& t)
     return rawToken(t) != 0;
 }
 
+Symbol* Preprocessor::pastedName(const char* name)
+{
+    // A pasted name is an identifier even when it spells a keyword; an entry
+    // that already makes it one serves again, so that a file read many times
+    // does not grow the table.
+    Symbol* s = context->getSymbol(name);
+    return s && s->token == VAR ? s : context->putSymbol(name, VAR);
+}
+
 void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
 {
     for (;;)
@@ -226,7 +237,7 @@ void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
         if (t.token == VAR && u.token == VAR)
         {
             eString joined = eString(t.value.symbol->name) + u.value.symbol->name;
-            r.value.symbol = context->putSymbol(joined.c_str(), VAR);
+            r.value.symbol = pastedName(joined.c_str());
         }
         else if ((t.token == VAR || t.token == S_LTRL) && u.token == I_LTRL && u.loc.text &&
                  u.loc.first_line == u.loc.last_line)
@@ -236,7 +247,7 @@ void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
             if (n > 0)
                 digits.create(u.loc.text, n);
             if (t.token == VAR)
-                r.value.symbol = context->putSymbol((eString(t.value.symbol->name) + digits).c_str(), VAR);
+                r.value.symbol = pastedName((eString(t.value.symbol->name) + digits).c_str());
             else
                 r.value.s = context->putString((eString(t.value.s) + digits).c_str());
         }
@@ -254,6 +265,19 @@ void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
         r.loc.last_column = u.loc.last_column;
         t = r;
     }
+}
+
+const Definition* Preprocessor::findDefinition(const char* name) const
+{
+    Symbol* s = defIndex.get(name);
+    return s ? &definitions[s->token] : nullptr;
+}
+
+void Preprocessor::addMacro(Macro* m)
+{
+    if (!macroNames.get(m->name.c_str()))
+        macroNames.put(strdup(m->name.c_str()), 0);
+    macros.add(m);
 }
 
 void Preprocessor::parseMacro()
@@ -311,7 +335,7 @@ void Preprocessor::parseMacro()
         yyerror2(t.loc, "'%c' expected.", '{');
         if (redefined)
             yyerror2(t.loc, "<macro> '%s' redefined.", m->tag().c_str());
-        macros.add(m);
+        addMacro(m);
         return;
     }
     int depth = 1;
@@ -331,7 +355,7 @@ void Preprocessor::parseMacro()
     }
     if (redefined)
         yyerror2(t.loc, "<macro> '%s' redefined.", m->tag().c_str());
-    macros.add(m);
+    addMacro(m);
 }
 
 void Preprocessor::directive()
@@ -379,13 +403,12 @@ void Preprocessor::directive()
             v = lit;
         }
         eString name = n.value.symbol->name;
-        for (const Definition& d : definitions)
-            if (d.name == name)
-            {
-                yyerror2(n.loc, "duplicated <define> '%s'.", name.c_str());
-                return;
-            }
-        definitions.add(Definition{name, v});
+        if (findDefinition(name.c_str()))
+        {
+            yyerror2(n.loc, "duplicated <define> '%s'.", name.c_str());
+            return;
+        }
+        defIndex.put(strdup(name.c_str()), definitions.add(Definition{name, v}));
         return;
     }
     if (std::strcmp(word, "include") == 0)
@@ -543,23 +566,14 @@ bool Preprocessor::fetch(Token& t)
         if (t.token == VAR)
         {
             const char* word = t.value.symbol->name;
-            const Definition* def = nullptr;
-            for (const Definition& d : definitions)
-                if (d.name == word)
-                {
-                    def = &d;
-                    break;
-                }
+            const Definition* def = findDefinition(word);
             if (def)
             {
                 t.token = def->token.token;
                 t.value = def->token.value;
                 return true;
             }
-            bool isMacro = false;
-            for (const eRef<Macro>& m : macros)
-                if (m->name == word)
-                    isMacro = true;
+            bool isMacro = macroNames.get(word) != nullptr;
             if (isMacro && argDepth >= MAX_ARG_DEPTH)
                 yyerror2(t.loc, "macro arguments nested too deep (%i).", MAX_ARG_DEPTH);
             else if (isMacro && !expansionStopped)

@@ -25,16 +25,18 @@ unsigned int SymbolTable::hash(const char* name)
 
 Symbol* SymbolTable::put(char* name, int token)
 {
-    Symbol*& head = m_buckets[hash(name) & (NUM_BUCKETS - 1)];
-    Symbol* s = new Symbol{name, token, 0, head};
+    unsigned h = hash(name);
+    Symbol*& head = m_buckets[h & (NUM_BUCKETS - 1)];
+    Symbol* s = new Symbol{name, token, 0, head, h};
     head = s;
     return s;
 }
 
 Symbol* SymbolTable::get(const char* name) const
 {
-    for (Symbol* s = m_buckets[hash(name) & (NUM_BUCKETS - 1)]; s; s = s->next)
-        if (std::strcmp(s->name, name) == 0)
+    unsigned h = hash(name);
+    for (Symbol* s = m_buckets[h & (NUM_BUCKETS - 1)]; s; s = s->next)
+        if (s->hash == h && std::strcmp(s->name, name) == 0)
             return s;
     return nullptr;
 }

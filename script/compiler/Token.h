@@ -14,6 +14,7 @@ struct Symbol
     int token;    // what the scanner returns for the name
     int code;     // the owner's word: the type code of TYPE entries
     Symbol* next; // the next entry of the hash chain
+    unsigned hash; // of the name, compared before the characters
 };
 
 // The semantic value of a token, and of a grammar symbol in the parser: one
