@@ -226,3 +226,51 @@ TEST(SyntaxTree, ChainsDimsAndOwnership)
         e = new StxNode(at, K_BIN_OP, (unsigned char)0, e, new StxNode(at, K_LITERAL, T_INT, i));
     delete e;
 }
+
+#include "core/Platform.h"
+#include "platform/disc/disc.h"
+
+TEST(Parser, SourceFromTheDiscWithIncludesAndDependencies)
+{
+    std::string root = makeTempDir("parse");
+    writeTestFile(root + "/media/scripts/rider.def", "import scripts.base.Walker\n#include \"common.def\"\n"
+                                                      "actor Rider extends Walker {\n"
+                                                      "    actor scripts.Horse horse(\"h\")\n"
+                                                      "    enter { SET(_speed, FAST) }\n"
+                                                      "}\n");
+    writeTestFile(root + "/media/scripts/common.def", "#define FAST 3\n#macro SET(f, v) { f = v }\n");
+    discSetRoot(root.c_str());
+    initLoadingSema();
+    eFS::shutdown();
+    Context context;
+    scannerSetContext(&context);
+    StxNode* tree = parserParse(&context, "scripts/rider.def");
+    scannerSetContext(nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->kind, K_IMPORT);
+    StxNode* actor = findNodeInList(tree, K_ACTOR);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_STREQ(actor->file, "scripts/rider.def");
+    EXPECT_EQ(actor->line, 3);
+    std::ostringstream os;
+    actor->D->next->dump(os);
+    EXPECT_EQ(os.str(), "enter_fn void\n{\n    <null>\n    <null>\n    <null>\n    block void\n    {\n"
+                        "        assign void '_speed'\n        {\n            literal int '3'\n        } // assign\n"
+                        "    } // block\n} // enter_fn\n");
+    ASSERT_EQ(context.includedFiles.count, 1);
+    EXPECT_EQ(context.includedFiles[0], eString("scripts/common.def"));
+    ASSERT_EQ(context.parsedDependencies.count, 2);
+    EXPECT_EQ(context.parsedDependencies[0].name, eString("scripts.base.Walker"));
+    EXPECT_TRUE(context.parsedDependencies[0].isImport);
+    EXPECT_EQ(context.parsedDependencies[1].name, eString("scripts.Horse"));
+    EXPECT_FALSE(context.parsedDependencies[1].isImport);
+    delete tree;
+
+    // A source that is not on the disc is the file system's fatal error.
+    scannerSetContext(&context);
+    std::string missing = FATAL_TEXT(parserParse(&context, "scripts/none.def"));
+    scannerCloseFile();
+    scannerSetContext(nullptr);
+    EXPECT_NE(missing.find("File not found"), std::string::npos) << missing;
+    eFS::shutdown();
+}
