@@ -265,10 +265,12 @@ StxNode* shiftConst(const yyltype& at, bool isFloat, float f, int i, bool minus)
 
 %%
 
-goal: compilation_unit { (void)$1; } ;
+/* The tree is handed over only once the whole input is accepted, so that an
+ * error after the declaration cannot leave it both stored and freed. */
+goal: compilation_unit { _Root = $1; } ;
 
 compilation_unit
-    : import_block class_or_actor_declaration { _Root = append($1, $2); $$ = _Root; }
+    : import_block class_or_actor_declaration { $$ = append($1, $2); }
     | import_block class_or_actor_declaration error
         {
             yyerrorFlush();
