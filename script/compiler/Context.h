@@ -9,7 +9,7 @@
 
 class ExtType;
 class StxNode;
-class eTypeInfo;
+struct eTypeInfo;
 class eRefCounter;
 struct yyltype;
 class FeatureList;

@@ -11,7 +11,7 @@
 #include "script/compiler/FeatureList.h"
 #include "script/compiler/Token.h"
 
-class eTypeInfo;
+struct eTypeInfo;
 class Script;
 
 enum Type : int

@@ -6,7 +6,7 @@
 
 #include "core/Array.h"
 
-class eTypeInfo;
+struct eTypeInfo;
 
 enum FeatureKind : short
 {
