@@ -27,10 +27,18 @@ bool isIdentChar(int c)
 {
     return isIdentStart(c) || isDigit(c);
 }
+
+// Locations of tokens and syntax nodes point at the source name: it is kept
+// in the context's string table, which outlives this scanner and the trees
+// parsed through it.
+const char* internName(Context* context, const char* name)
+{
+    return context ? context->putString(name) : "";
+}
 } // namespace
 
 Scanner::Scanner(Context* ctx, const char* path)
-    : size(0), pos(0), buffer(nullptr), owned(false), name(path), line(1), column(0), prevColumn(0), context(ctx),
+    : size(0), pos(0), buffer(nullptr), owned(false), name(internName(ctx, path)), line(1), column(0), prevColumn(0), context(ctx),
       pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
     if (path[0] == '?')
@@ -49,7 +57,7 @@ Scanner::Scanner(Context* ctx, const char* path)
 }
 
 Scanner::Scanner(Context* ctx, const char* n, const char* text, long long length)
-    : size(length), pos(0), buffer(text), owned(false), name(n), line(1), column(0), prevColumn(0), context(ctx),
+    : size(length), pos(0), buffer(text), owned(false), name(internName(ctx, n)), line(1), column(0), prevColumn(0), context(ctx),
       pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
     restart();
@@ -91,7 +99,7 @@ void Scanner::restart()
 void Scanner::dumpInfo(std::ostream& os)
 {
     const char* sep = " // ---------------------------------------------------------------------------";
-    os << sep << "\nScanner: file: " << name.c_str() << "(" << line << ").\n" << sep << "\n";
+    os << sep << "\nScanner: file: " << name << "(" << line << ").\n" << sep << "\n";
 }
 
 Symbol* Scanner::getSymbol(const char* t)
@@ -272,7 +280,7 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         loc.first_line = loc.last_line = line;
         loc.first_column = column - 1;
         loc.last_column = column;
-        loc.source = name.c_str();
+        loc.source = name;
         loc.text = buffer + (pos > 0 ? pos - 1 : 0);
         if (c < 0)
         {
