@@ -1,11 +1,10 @@
 #include "script/compiler/Context.h"
 
+#include "script/compiler/ExtType.h"
+#include "script/compiler/StxNode.h"
+
 #include <cstdlib>
 #include <cstring>
-
-const char* const _TypeNames[23] = {nullptr, "void", "bool", "byte", "short", "int", "float", "gadget", "node",
-                                    "actor", "object", "char", "wchar", "str", "wstr", "vec2f", "vec3f", "vec4f",
-                                    "pt2f", "pt3f", "planef", "linef", "quatf"};
 
 namespace {
 char* copyText(const char* s)
@@ -19,40 +18,46 @@ char* copyText(const char* s)
 
 Context::Context() : returnSymbol(nullptr)
 {
-    for (int code = 1; code <= 22; ++code)
-        putSymbol(_TypeNames[code], TYPE)->code = code;
+    initStdExtTypes();
+    initSymbolTable();
+}
+
+Context::~Context() = default;
+
+void Context::initSymbolTable()
+{
+    // Each entry goes to the front of its chain, so the keywords entered last
+    // hide the type names "void", "gadget", "node" and "actor".
+    for (int code = T_VOID; code <= T_QUATF; ++code)
+        putSymbol(_TypeDescription[code], TYPE)->code = code;
     returnSymbol = putSymbol("return", ARG_RETURN_TK);
     for (const KeywordEntry* k = _Keywords; k->word; ++k)
         putSymbol(k->word, k->token);
 }
 
-Context::~Context()
-{
-    for (Symbol* s : m_allSymbols)
-    {
-        std::free(s->name);
-        delete s;
-    }
-    for (char* s : m_strings)
-        std::free(s);
-}
-
 Symbol* Context::getSymbol(const char* name)
 {
-    auto it = m_symbols.find(name);
-    return it == m_symbols.end() ? nullptr : it->second;
+    return symbolTable.get(name);
 }
 
 Symbol* Context::putSymbol(const char* name, int token)
 {
-    Symbol* s = new Symbol{copyText(name), token, 0};
-    m_allSymbols.push_back(s);
-    m_symbols[name] = s;
-    return s;
+    return symbolTable.put(copyText(name), token);
 }
 
 const char* Context::putString(const char* text)
 {
-    m_strings.push_back(copyText(text));
-    return m_strings.back();
+    return stringTable.put(copyText(text), S_LTRL)->name;
+}
+
+void Context::addDependency(StxNode* qualifiedName, bool isImport)
+{
+    eString name;
+    for (StxNode* n = qualifiedName; n; n = n->next)
+    {
+        if (n != qualifiedName)
+            name += ".";
+        name += n->name ? n->name : "";
+    }
+    parsedDependencies.add(ParsedDependency{name, isImport});
 }

@@ -11,6 +11,8 @@ namespace {
 // Bounds that keep a hostile file from expanding or including forever.
 const int MAX_EXPANSION_DEPTH = 256;
 const int MAX_INCLUDE_DEPTH = 64;
+const int MAX_ARG_DEPTH = 256;
+const long long MAX_EXPANDED_TOKENS = 1 << 20;
 
 Token endToken(const char* source, int line)
 {
@@ -85,14 +87,15 @@ bool MacroExpandContext::next(Token& out)
 // --- Preprocessor ---------------------------------------------------------------------
 
 Preprocessor::Preprocessor(Context* ctx, const char* path)
-    : mainScanner(new Scanner(ctx, path)), includeReplay(0), current(mainScanner), context(ctx), hasPending(false)
+    : mainScanner(new Scanner(ctx, path)), includeReplay(0), current(mainScanner), context(ctx), hasPending(false),
+      argDepth(0), expandedTokens(0), expansionStopped(false)
 {
     std::memset(&pending, 0, sizeof pending);
 }
 
 Preprocessor::Preprocessor(Context* ctx, const char* name, const char* text, long long size)
     : mainScanner(new Scanner(ctx, name, text, size)), includeReplay(0), current(mainScanner), context(ctx),
-      hasPending(false)
+      hasPending(false), argDepth(0), expandedTokens(0), expansionStopped(false)
 {
     std::memset(&pending, 0, sizeof pending);
 }
@@ -111,19 +114,29 @@ void Preprocessor::restart()
         s->restart();
     definitions.empty();
     macros.empty();
+    defIndex.empty();
+    macroNames.empty();
     expansions.empty();
     includeStack.empty();
     includeReplay = 0;
     current = mainScanner;
     hasPending = false;
+    argDepth = 0;
+    expandedTokens = 0;
+    expansionStopped = false;
 }
 
 void Preprocessor::dumpInfo(std::ostream& os)
 {
     const char* sep = " // ---------------------------------------------------------------------------";
     os << sep << "\nPreprocessor: file: " << getName() << "(" << getLine() << ").\n";
-    os << "macro expand context: " << expansions.count << "\n";
-    os << "include files context: " << includeStack.count << "\n" << sep << "\n";
+    os << "macro expand context: ";
+    for (int i = 0; i < expansions.count; ++i)
+        os << "\n     -   " << expansions[i]->macro->tag().c_str();
+    os << "\ninclude files context: ";
+    for (int i = 0; i < includeStack.count; ++i)
+        os << "\n     -   " << includeStack[i]->getName() << "(" << includeStack[i]->getLine() << ")";
+    os << "\n" << sep << "\n";
 }
 
 void Preprocessor::error(const char* message, Token* token)
@@ -182,11 +195,28 @@ bool Preprocessor::nextToken(Token& t)
         if (ctx->next(t))
         {
             pasteTokens(ctx, t);
+            if (++expandedTokens > MAX_EXPANDED_TOKENS && !expansionStopped)
+            {
+                // Macros that multiply their own output would otherwise
+                // run for ever: the rest of every expansion is dropped.
+                yyerror2(t.loc, "macro expansion too large.");
+                expansionStopped = true;
+                expansions.empty();
+            }
             return true;
         }
         expansions.pop();
     }
     return rawToken(t) != 0;
+}
+
+Symbol* Preprocessor::pastedName(const char* name)
+{
+    // A pasted name is an identifier even when it spells a keyword; an entry
+    // that already makes it one serves again, so that a file read many times
+    // does not grow the table.
+    Symbol* s = context->getSymbol(name);
+    return s && s->token == VAR ? s : context->putSymbol(name, VAR);
 }
 
 void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
@@ -207,7 +237,7 @@ void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
         if (t.token == VAR && u.token == VAR)
         {
             eString joined = eString(t.value.symbol->name) + u.value.symbol->name;
-            r.value.symbol = context->putSymbol(joined.c_str(), VAR);
+            r.value.symbol = pastedName(joined.c_str());
         }
         else if ((t.token == VAR || t.token == S_LTRL) && u.token == I_LTRL && u.loc.text &&
                  u.loc.first_line == u.loc.last_line)
@@ -217,7 +247,7 @@ void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
             if (n > 0)
                 digits.create(u.loc.text, n);
             if (t.token == VAR)
-                r.value.symbol = context->putSymbol((eString(t.value.symbol->name) + digits).c_str(), VAR);
+                r.value.symbol = pastedName((eString(t.value.symbol->name) + digits).c_str());
             else
                 r.value.s = context->putString((eString(t.value.s) + digits).c_str());
         }
@@ -235,6 +265,19 @@ void Preprocessor::pasteTokens(MacroExpandContext* ctx, Token& t)
         r.loc.last_column = u.loc.last_column;
         t = r;
     }
+}
+
+const Definition* Preprocessor::findDefinition(const char* name) const
+{
+    Symbol* s = defIndex.get(name);
+    return s ? &definitions[s->token] : nullptr;
+}
+
+void Preprocessor::addMacro(Macro* m)
+{
+    if (!macroNames.get(m->name.c_str()))
+        macroNames.put(strdup(m->name.c_str()), 0);
+    macros.add(m);
 }
 
 void Preprocessor::parseMacro()
@@ -292,7 +335,7 @@ void Preprocessor::parseMacro()
         yyerror2(t.loc, "'%c' expected.", '{');
         if (redefined)
             yyerror2(t.loc, "<macro> '%s' redefined.", m->tag().c_str());
-        macros.add(m);
+        addMacro(m);
         return;
     }
     int depth = 1;
@@ -312,7 +355,7 @@ void Preprocessor::parseMacro()
     }
     if (redefined)
         yyerror2(t.loc, "<macro> '%s' redefined.", m->tag().c_str());
-    macros.add(m);
+    addMacro(m);
 }
 
 void Preprocessor::directive()
@@ -360,13 +403,12 @@ void Preprocessor::directive()
             v = lit;
         }
         eString name = n.value.symbol->name;
-        for (const Definition& d : definitions)
-            if (d.name == name)
-            {
-                yyerror2(n.loc, "duplicated <define> '%s'.", name.c_str());
-                return;
-            }
-        definitions.add(Definition{name, v});
+        if (findDefinition(name.c_str()))
+        {
+            yyerror2(n.loc, "duplicated <define> '%s'.", name.c_str());
+            return;
+        }
+        defIndex.put(strdup(name.c_str()), definitions.add(Definition{name, v}));
         return;
     }
     if (std::strcmp(word, "include") == 0)
@@ -378,7 +420,11 @@ void Preprocessor::directive()
             return;
         }
         if (includeStack.count >= MAX_INCLUDE_DEPTH)
-            error("include files nested too deep.", &s);
+        {
+            // A file that includes itself, directly or not, ends here.
+            yyerror2(s.loc, "include files nested too deep (%i).", MAX_INCLUDE_DEPTH);
+            return;
+        }
         includeStack.add(current);
         if (includeReplay < includeScanners.count)
             current = includeScanners[includeReplay];
@@ -403,6 +449,14 @@ void Preprocessor::directive()
 
 bool Preprocessor::startExpansion(const Token& nameToken)
 {
+    // Arguments are read through fetch, which may start the expansion of a
+    // macro named inside them: the depth of that recursion is bounded.
+    struct DepthGuard
+    {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(argDepth);
     eString name = nameToken.value.symbol->name;
     Token t;
     if (!fetch(t))
@@ -512,24 +566,17 @@ bool Preprocessor::fetch(Token& t)
         if (t.token == VAR)
         {
             const char* word = t.value.symbol->name;
-            const Definition* def = nullptr;
-            for (const Definition& d : definitions)
-                if (d.name == word)
-                {
-                    def = &d;
-                    break;
-                }
+            const Definition* def = findDefinition(word);
             if (def)
             {
                 t.token = def->token.token;
                 t.value = def->token.value;
                 return true;
             }
-            bool isMacro = false;
-            for (const eRef<Macro>& m : macros)
-                if (m->name == word)
-                    isMacro = true;
-            if (isMacro)
+            bool isMacro = macroNames.get(word) != nullptr;
+            if (isMacro && argDepth >= MAX_ARG_DEPTH)
+                yyerror2(t.loc, "macro arguments nested too deep (%i).", MAX_ARG_DEPTH);
+            else if (isMacro && !expansionStopped)
             {
                 Token nameToken = t;
                 if (startExpansion(nameToken))

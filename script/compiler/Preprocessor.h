@@ -8,6 +8,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "script/compiler/Scanner.h"
+#include "script/compiler/SymbolTable.h"
 
 #include <utility>
 
@@ -87,6 +88,9 @@ private:
     void parseMacro();
     bool startExpansion(const Token& nameToken);
     void pasteTokens(MacroExpandContext* ctx, Token& t);
+    Symbol* pastedName(const char* name);
+    const Definition* findDefinition(const char* name) const;
+    void addMacro(Macro* m);
 
     Scanner* mainScanner;
     eArray<Scanner*> includeScanners;
@@ -97,4 +101,14 @@ private:
     Context* context;
     Token pending; // a token read ahead and given back
     bool hasPending;
+    // Bounds of macro work in one pass: invocations being read inside the
+    // arguments of others, and tokens made by expansions.
+    int argDepth;
+    long long expandedTokens;
+    bool expansionStopped;
+    // Names of the definitions (the entry's token is the list position) and
+    // of the macros, so that an identifier is looked up once, not compared
+    // with every definition.
+    SymbolTable defIndex;
+    SymbolTable macroNames;
 };

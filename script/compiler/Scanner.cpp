@@ -1,9 +1,11 @@
 #include "script/compiler/Scanner.h"
 
 #include "core/FS.h"
+#include "core/Log.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/errmgr.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -26,11 +28,19 @@ bool isIdentChar(int c)
 {
     return isIdentStart(c) || isDigit(c);
 }
+
+// Locations of tokens and syntax nodes point at the source name: it is kept
+// in the context's string table, which outlives this scanner and the trees
+// parsed through it.
+const char* internName(Context* context, const char* name)
+{
+    return context ? context->putString(name) : "";
+}
 } // namespace
 
 Scanner::Scanner(Context* ctx, const char* path)
-    : size(0), pos(0), buffer(nullptr), owned(false), name(path), line(1), column(0), prevColumn(0), context(ctx),
-      pushBack(-1)
+    : size(0), pos(0), buffer(nullptr), owned(false), name(internName(ctx, path)), line(1), column(0), prevColumn(0), context(ctx),
+      pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
     if (path[0] == '?')
     {
@@ -48,16 +58,34 @@ Scanner::Scanner(Context* ctx, const char* path)
 }
 
 Scanner::Scanner(Context* ctx, const char* n, const char* text, long long length)
-    : size(length), pos(0), buffer(text), owned(false), name(n), line(1), column(0), prevColumn(0), context(ctx),
-      pushBack(-1)
+    : size(length), pos(0), buffer(text), owned(false), name(internName(ctx, n)), line(1), column(0), prevColumn(0), context(ctx),
+      pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
     restart();
 }
 
 Scanner::~Scanner()
 {
+    std::free(textBuf);
     if (owned)
         eFS::freeBuffer(const_cast<char*>(buffer));
+}
+
+void Scanner::textPut(int c)
+{
+    // The text buffer starts with room for 40 characters and doubles.
+    if (textLen + 1 > textCap)
+    {
+        int cap = textCap ? textCap * 2 : 40;
+        char* p = static_cast<char*>(std::realloc(textBuf, size_t(cap)));
+        if (!p)
+            errorf("Failed to allocate %u bytes (new).", unsigned(cap));
+        textBuf = p;
+        textCap = cap;
+    }
+    textBuf[textLen] = char(c);
+    if (c)
+        ++textLen;
 }
 
 void Scanner::restart()
@@ -72,7 +100,7 @@ void Scanner::restart()
 void Scanner::dumpInfo(std::ostream& os)
 {
     const char* sep = " // ---------------------------------------------------------------------------";
-    os << sep << "\nScanner: file: " << name.c_str() << "(" << line << ").\n" << sep << "\n";
+    os << sep << "\nScanner: file: " << name << "(" << line << ").\n" << sep << "\n";
 }
 
 Symbol* Scanner::getSymbol(const char* t)
@@ -135,9 +163,10 @@ int Scanner::peekByte(long long at) const
 
 int Scanner::identifier(YYSTYPE& value, yyltype& loc)
 {
-    Symbol* s = getSymbol(text.c_str());
+    textPut(0);
+    Symbol* s = getSymbol(textBuf);
     if (!s)
-        s = putSymbol(text.c_str(), VAR);
+        s = putSymbol(textBuf, VAR);
     value.symbol = s;
     loc.last_column = column;
     return s->token;
@@ -174,14 +203,15 @@ int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
         if (c == '_')
         {
             // Digits followed by "_" begin a name.
-            std::string name(buf, size_t(n));
+            textLen = 0;
+            for (int i = 0; i < n; ++i)
+                textPut(buf[i]);
             while (isIdentChar(c))
             {
-                name += char(c);
+                textPut(c);
                 c = readChar();
             }
             unreadChar(c);
-            text.create(name.data(), int(name.size()));
             return identifier(value, loc);
         }
         if (c == '.')
@@ -226,12 +256,17 @@ int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
     unreadChar(c);
     buf[n] = 0;
     loc.last_column = column;
+    // An out-of-range literal is a value, not a failure: errno stays as it
+    // was, so that no later fatal report names it as its cause.
+    int savedErrno = errno;
     if (isFloat)
     {
         value.f = float(std::strtod(buf, nullptr)) * float(multiplier);
+        errno = savedErrno;
         return F_LTRL;
     }
     long long v = std::strtoll(buf, nullptr, 10);
+    errno = savedErrno;
     value.i = int(uint32_t(uint64_t(v) * uint64_t(multiplier)));
     return I_LTRL;
 }
@@ -246,7 +281,7 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         loc.first_line = loc.last_line = line;
         loc.first_column = column - 1;
         loc.last_column = column;
-        loc.source = name.c_str();
+        loc.source = name;
         loc.text = buffer + (pos > 0 ? pos - 1 : 0);
         if (c < 0)
         {
@@ -305,21 +340,18 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         }
         if (isIdentStart(c))
         {
-            // Gathered with spare room, so that a name as long as the file
-            // costs no more than reading it.
-            std::string name;
+            textLen = 0;
             while (isIdentChar(c))
             {
-                name += char(c);
+                textPut(c);
                 c = readChar();
             }
             unreadChar(c);
-            text.create(name.data(), int(name.size()));
             return identifier(value, loc);
         }
         if (c == '"')
         {
-            std::string literal;
+            textLen = 0;
             for (;;)
             {
                 c = readChar();
@@ -335,10 +367,10 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
                 }
                 if (c == '"')
                     break;
-                literal += char(c);
+                textPut(c);
             }
-            text.create(literal.data(), int(literal.size()));
-            value.s = putString(text.c_str());
+            textPut(0);
+            value.s = putString(textBuf);
             loc.last_column = column;
             return S_LTRL;
         }

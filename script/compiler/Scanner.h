@@ -36,7 +36,7 @@ public:
     Scanner& operator=(const Scanner&) = delete;
 
     int getToken(YYSTYPE& value, yyltype& loc) override { return getToken0(value, loc); }
-    const char* getName() override { return name.c_str(); }
+    const char* getName() override { return name; }
     int getLine() override { return line; }
     void dumpInfo(std::ostream& os) override;
     void restart() override;
@@ -57,11 +57,15 @@ private:
     long long pos;
     const char* buffer;
     bool owned;
-    eString name;
+    const char* name; // interned in the context's string table
     int line;
     int column;
     int prevColumn;
-    eString text;
     Context* context;
     int pushBack; // -1 when empty
+    // The characters of the identifier or string being read.
+    char* textBuf;
+    int textLen;
+    int textCap;
+    void textPut(int c); // 0 terminates without counting
 };

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+const char* const _ModifierDescriptions[10] = {"default",    "terminal", "persistent", "simulated", "editable",
+                                              "<meta new>", "overridden", "final",   "latent",    "session"};
+
 const KeywordEntry _Keywords[] = {
     {"gadget", GADGET_TK},         {"actor", ACTOR_TK},
     {"enter", ENTER_TK},           {"update", UPDATE_TK},
@@ -44,7 +47,10 @@ const char* getKeywordNameByToken(int token)
 
 bool Token::equals(const Token& t) const
 {
-    return token == t.token && std::memcmp(&loc, &t.loc, sizeof loc) == 0;
+    // Field by field: the record has padding beside its pointers.
+    return token == t.token && loc.first_line == t.loc.first_line && loc.first_column == t.loc.first_column &&
+           loc.last_line == t.loc.last_line && loc.last_column == t.loc.last_column && loc.source == t.loc.source &&
+           loc.text == t.loc.text;
 }
 
 eString Token::toString() const

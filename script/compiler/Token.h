@@ -4,22 +4,30 @@
 
 #include "core/String.h"
 
-// A name of the symbol table: keyword, type name or identifier.
+class StxNode;
+
+// An entry of a symbol table (SymbolTable): keyword, type name, identifier or
+// interned text.
 struct Symbol
 {
-    char* name;
-    int token;
-    int code; // type code of TYPE entries
+    char* name;   // owned by the table
+    int token;    // what the scanner returns for the name
+    int code;     // the owner's word: the type code of TYPE entries
+    Symbol* next; // the next entry of the hash chain
+    unsigned hash; // of the name, compared before the characters
 };
 
-// The semantic value of a token.
+// The semantic value of a token, and of a grammar symbol in the parser: one
+// word as wide as a pointer.
 union YYSTYPE
 {
-    float f;         // F_LTRL
-    int i;           // I_LTRL
-    const char* s;   // S_LTRL: the interned characters
-    Symbol* symbol;  // keywords, TYPE and VAR
+    float f;        // F_LTRL
+    int i;          // I_LTRL; modifier masks and dimension counts
+    const char* s;  // S_LTRL: the interned characters
+    Symbol* symbol; // keywords, TYPE and VAR
+    StxNode* node;  // syntax nodes and chains of them
 };
+static_assert(sizeof(YYSTYPE) == sizeof(void*), "a token's value is one pointer-sized word");
 
 struct yyltype
 {
@@ -121,6 +129,9 @@ struct Token
     // The token's text as the INI readers take it.
     eString getContent() const;
 };
+
+// Names of the modifier bits of declarations; bit 5 has no keyword.
+extern const char* const _ModifierDescriptions[10];
 
 struct KeywordEntry
 {

@@ -27,7 +27,7 @@ Fnct::~Fnct()
 void Fnct::addLocal(ExtType* t)
 {
     locals.add(t);
-    numLocals = (unsigned short)(numLocals + (t ? t->width() : 0));
+    numLocals = (unsigned short)(numLocals + extTypeWidth(t));
 }
 
 eString Fnct::getDisplayName() const
@@ -62,7 +62,7 @@ int Fnct::computeNumArgsCells() const
 {
     int n = 0;
     for (ExtType* t : args)
-        n += t ? t->width() : 0;
+        n += extTypeWidth(t);
     return n;
 }
 

@@ -156,7 +156,7 @@ bool isObjectInstanceOfExtType(eObject* obj, ExtType* type)
     if (!obj || !type)
         return false;
     if (type->_script)
-        return obj->getType() == &Actor::_TypeInfo && static_cast<Actor*>(obj)->isKindOf(type->_script);
+        return obj->getType() == &Actor::_TypeInfo && static_cast<Actor*>(obj)->isKindOf(extTypeScript(type));
     return type->_typeInfo && obj->instanceOf(type->_typeInfo);
 }
 

@@ -1188,8 +1188,8 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             {
                 owner->stackPointer = a.sp;
                 Actor* na = static_cast<Actor*>(r);
-                na->scriptPath = t->_script->sourceName;
-                na->setScript(t->_script);
+                na->scriptPath = extTypeScript(t)->sourceName;
+                na->setScript(extTypeScript(t));
                 na->begin();
                 na->restart(nullptr);
                 na->launch();

@@ -44,7 +44,7 @@ void Script::registerState(State* s)
 
 int Script::fieldWidth(const FieldDesc& f) const
 {
-    int w = f.type ? f.type->width() : 1;
+    int w = f.type ? extTypeWidth(f.type) : 1;
     return w ? w : 1;
 }
 

@@ -3,11 +3,13 @@
 #include "script/compiler/errmgr.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+std::string phaseReport();
 // Every token's number and text, "number:text" joined by blanks.
 std::string tokens(const char* text, int* errors = nullptr)
 {
@@ -90,4 +92,143 @@ TEST(Preprocessor, IncludesAndErrors)
     t.token = pp.getToken(t.value, t.loc);
     EXPECT_FATAL(pp.error("bad.", &t), "Preprocessor error:\nx.ini(1): bad.\ntoken:\nx.ini(1,0).");
     EXPECT_FATAL(pp.error("bad.", nullptr), "Preprocessor error:\nx.ini(1): bad.");
+}
+
+#include "core/FS.h"
+#include "core/Platform.h"
+#include "platform/disc/disc.h"
+#include "script/compiler/scan.h"
+
+#include <cstdio>
+
+namespace {
+// The messages the phase collected, as the error manager reports them.
+std::string phaseReport()
+{
+    errmgrSetMasterFileName("m");
+    std::string r = FATAL_TEXT(errmgrEnd("parse"));
+    return r;
+}
+
+std::string prefix()
+{
+    return eFS::getLocalCommonPath().c_str();
+}
+
+// A disc of its own with the given files below its media folder.
+struct ScriptDisc
+{
+    explicit ScriptDisc(std::vector<std::pair<std::string, std::string>> files)
+    {
+        root = makeTempDir("scripts");
+        for (auto& f : files)
+            writeTestFile(root + "/media/" + f.first, f.second);
+        discSetRoot(root.c_str());
+        initLoadingSema();
+        eFS::shutdown();
+    }
+    ~ScriptDisc() { eFS::shutdown(); }
+    std::string root;
+};
+
+std::string drain(Preprocessor& pp)
+{
+    std::string out;
+    Token t;
+    while ((t.token = pp.getToken(t.value, t.loc)) != 0)
+        out += (out.empty() ? "" : " ") + std::string(t.getContent().c_str());
+    return out;
+}
+} // namespace
+
+TEST(Scanner, ReturnTokenAndUnterminatedLiterals)
+{
+    phaseReport(); // nothing left from earlier tests
+    Context context;
+    scannerSetContext(&context);
+    EXPECT_EQ(tokens("return"), "273:areturn"); // a fresh context
+    std::string text = "return";
+    Preprocessor pp(&context, "r.def", text.c_str(), (long long)text.size());
+    Token t;
+    scannerSetReturnToken(VOID_RETURN_TK);
+    EXPECT_EQ(t.token = pp.getToken(t.value, t.loc), VOID_RETURN_TK);
+    EXPECT_EQ(t.getContent(), eString("vreturn"));
+    pp.restart();
+    scannerSetReturnToken(ARG_RETURN_TK);
+    EXPECT_EQ(pp.getToken(t.value, t.loc), ARG_RETURN_TK);
+    scannerSetContext(nullptr);
+
+    EXPECT_EQ(tokens("\"abc"), "323:abc");
+    EXPECT_EQ(tokens("x \"ab\ny"), "324:x 323:ab 324:y");
+    EXPECT_EQ(tokens("5fx 7"), "322:5 322:7");
+    // A literal longer than the number buffer is consumed whole.
+    EXPECT_EQ(tokens((std::string(300, '1') + " z").c_str()).substr(0, 4), "322:");
+    EXPECT_EQ(phaseReport(), prefix() + "t.def(1,0):  end-of-file while parsing string literal.\n" + prefix() +
+                                 "t.def(1,2):  end-of-line while parsing string literal.\n" + prefix() +
+                                 "t.def(1,2):  bad suffix 'x'.\n\nparse - 3 error(s)\n\nwhile compiling 'm'");
+}
+
+TEST(Preprocessor, MessagesOfDefinesAndMacros)
+{
+    phaseReport();
+    tokens("#define N 3\n#define N 4\nN");
+    tokens("#macro F(a) { one a }\n#macro F(a, b) { two a b }\nF()");
+    tokens("#macro R(a) { R(a) }\nR(1)");
+    tokens("#macro D(a, a) { }\n#macro D(b, c) { }\n");
+    std::string p = prefix();
+    EXPECT_EQ(phaseReport(), p + "t.def(2,8):  duplicated <define> 'N'.\n" + p +
+                                 "t.def(3,0):  version of macro 'F'/0 not found.\npossibilities:\nF/1( a )\n"
+                                 "F/2( a, b )\n\n" +
+                                 p + "t.def(1,14):  infinity recursion calling 'R/1( a )'.\n" + p +
+                                 "t.def(1,12):  argname duplicated\n" + p +
+                                 "t.def(2,17):  <macro> 'D/2( b, c )' redefined.\n\nparse - 5 error(s)\n\n"
+                                 "while compiling 'm'");
+}
+
+TEST(Preprocessor, NestedIncludesReplayWithoutReopening)
+{
+    ScriptDisc disc({{"scripts/main.def", "#include \"a.def\"\nA B C M(z)\n"},
+                     {"scripts/a.def", "#define A 1\n#include \"sub/b.def\"\n"},
+                     {"sub/b.def", "#define B 2\n#include \"c.def\"\n"},
+                     {"sub/c.def", "#macro M(x) { x##x }\n#define C 3\n"}});
+    Context context;
+    Preprocessor pp(&context, "scripts/main.def");
+    EXPECT_EQ(drain(pp), "1 2 3 zz");
+    ASSERT_EQ(context.includedFiles.count, 3);
+    EXPECT_EQ(context.includedFiles[0], eString("scripts/a.def"));
+    EXPECT_EQ(context.includedFiles[1], eString("sub/b.def"));
+    EXPECT_EQ(context.includedFiles[2], eString("sub/c.def"));
+    // The second pass takes its includes from the scanners already made: the
+    // files are gone from the disc and the list does not grow.
+    for (const char* f : {"scripts/a.def", "sub/b.def", "sub/c.def"})
+        std::remove((disc.root + "/media/" + f).c_str());
+    pp.restart();
+    EXPECT_EQ(drain(pp), "1 2 3 zz");
+    EXPECT_EQ(context.includedFiles.count, 3);
+}
+
+TEST(Preprocessor, HostileSourcesEndInErrors)
+{
+    phaseReport();
+    ScriptDisc disc(std::vector<std::pair<std::string, std::string>>{{"self.def", "#include \"self.def\"\nx\n"}});
+    Context context;
+    testing::internal::CaptureStdout();
+    {
+        Preprocessor pp(&context, "self.def");
+        // Every level of the self-inclusion yields its x once the depth cap
+        // stops the chain.
+        std::string out = drain(pp);
+        EXPECT_EQ(std::count(out.begin(), out.end(), 'x'), 65);
+    }
+    testing::internal::GetCapturedStdout();
+    // A macro that doubles itself stops at the expansion budget.
+    tokens("#macro G(a) { G(a a) G(a a) }\nG(1)");
+    // Unterminated comment, string and macro body at the end of the file.
+    EXPECT_EQ(tokens("a /* b"), "324:a");
+    EXPECT_EQ(tokens("#macro H(a) { a"), "");
+    EXPECT_EQ(tokens("#macro H(a) { a }\nH(1"), "");
+    std::string report = phaseReport();
+    EXPECT_NE(report.find("include files nested too deep (64)."), std::string::npos) << report;
+    EXPECT_NE(report.find("unexpected <end of file> in definition of macro 'H'."), std::string::npos) << report;
+    EXPECT_NE(report.find("<end of file> while parsing macro args."), std::string::npos) << report;
 }
