@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "render/Font.h"
 
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"

@@ -13,7 +13,6 @@ void createMemoryCard() {}
 void engineRegistration() {}
 void vfdRegistration() {}
 void usingEngine() {}
-void createTheFont(int) {}
 
 // The platform's shader factory, before any archive names a shader.
 void createShaderFactory()

@@ -4,6 +4,7 @@
 // <source>/media and writes the disc's files under <disc>/media (the common
 // path), through the engine's own readers and writers where the disc's
 // format differs from the source.
+#include "Fonts.h"
 #include "Meshes.h"
 
 #include "app/IniFile.h"
@@ -17,6 +18,7 @@
 #include "render/Texture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,9 +200,14 @@ void buildTextures()
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    // --builtin=FILE also writes the source of the fonts built into the
+    // program (see Fonts.cpp).
+    fs::path builtin;
+    if (argc == 4 && std::strncmp(argv[3], "--builtin=", 10) == 0)
+        builtin = argv[3] + 10;
+    else if (argc != 3)
     {
-        std::fprintf(stderr, "usage: demo_builder <demo source folder> <disc folder>\n");
+        std::fprintf(stderr, "usage: demo_builder <demo source folder> <disc folder> [--builtin=FILE]\n");
         return 2;
     }
     g_source = fs::path(argv[1]) / "media";
@@ -211,5 +218,6 @@ int main(int argc, char** argv)
     buildLocalization();
     buildTextures();
     buildDemoScene();
+    buildFonts(&writeDisc, builtin);
     return 0;
 }
