@@ -306,6 +306,7 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
     {
         STARTUP_SCOPE("initHomeButton()");
         initHomeButton();
+        installSystemScreens();
     }
     eMemoryTracker::pop();
     _FrameIndex = 0;
