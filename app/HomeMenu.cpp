@@ -9,6 +9,7 @@
 #include "platform/pad/pad.h"
 #include "render/Bitmap.h"
 #include "render/DrawContext.h"
+#include "render/DrawModel.h"
 #include "render/Font.h"
 #include "render/ImmediateMode.h"
 #include "render/MessageBox.h"
@@ -376,4 +377,11 @@ void installSystemScreens()
     // these.
     setErrorBoxHook(&errorBoxOfCode);
     setRestartDemandHook(&egcn_reset::checkRestartDemand);
+    // Model insets set up their projection and depth through the frame glue.
+    eDrawModelHooks d{};
+    d.perspective = [](float fovY, float aspect, float n, float f) { gleSetupPerspProjection(fovY, aspect, n, f); };
+    d.windowAspect = &gleWindowAspect;
+    d.clearDepthBuffer = &gleClearDepthBuffer;
+    d.getSetDepthFunc = &gleGetSetDepthFunc;
+    _DrawModelHooks = d;
 }

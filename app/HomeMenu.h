@@ -60,6 +60,6 @@ enum
 int getHomeMenuCursor();
 
 // Start-up: the system message boxes draw through the frame glue, the
-// controllers and this menu, and the drive's wait shows them and serves the
-// reset and power buttons.
+// controllers and this menu, the drive's wait shows them and serves the
+// reset and power buttons, and model insets reach the frame glue.
 void installSystemScreens();

@@ -12,6 +12,9 @@
 #include "scene/TriMesh.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -215,4 +218,54 @@ TEST(TextField, LettersStayWithinTheirCapacity)
         EXPECT_FLOAT_EQ(field->colors[0].x, 1.0f);
     }
     theTextFont = saved;
+}
+
+#include "render/DrawModel.h"
+#include "scene/Node.h"
+
+namespace
+{
+std::vector<std::string> g_model;
+
+struct PassNode : eNode
+{
+    void outerDraw(eDrawContext* dc) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "draw %08x", dc->passMask);
+        g_model.push_back(text);
+    }
+};
+} // namespace
+
+TEST(DrawModel, TwoPassesAndTheStateComesBack)
+{
+    beginMaterialScene();
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    const eDrawModelHooks saved = _DrawModelHooks;
+    g_model.clear();
+    _DrawModelHooks.perspective = [](float fov, float aspect, float, float) {
+        g_model.push_back("perspective " + std::to_string(int(fov)) + " " + std::to_string(int(aspect * 100)));
+    };
+    _DrawModelHooks.windowAspect = [] { return 1.5f; };
+    _DrawModelHooks.clearDepthBuffer = [] { g_model.push_back("clear depth"); };
+    _DrawModelHooks.getSetDepthFunc = [](unsigned int f) {
+        g_model.push_back("depth " + std::to_string(f));
+        return 7u;
+    };
+    const eMatrix4 view = dc->modelview.getView().matrix;
+    const int depth = dc->modelview.getDepth();
+    dc->cullState = 128;
+    eRef<PassNode> node = new PassNode();
+    drawModel(dc.get(), node.get(), 40.0f, ePoint3(0, -5, 1), ePoint3(0, 0, 1), 0.1f, 100.0f, true);
+    _DrawModelHooks = saved;
+    const std::vector<std::string> expected = {"depth 3", "perspective 40 150", "clear depth", "draw 10000009",
+                                               "draw 20000009", "depth 7"};
+    EXPECT_EQ(g_model, expected);
+    EXPECT_EQ(dc->cullState, 128);
+    EXPECT_EQ(dc->modelview.getDepth(), depth);
+    EXPECT_EQ(std::memcmp(&dc->modelview.getView().matrix, &view, sizeof view), 0);
+    EXPECT_EQ(dc->passMask, 0x20000009u);
+    endSceneDrawContext(dc, previous);
 }
