@@ -313,8 +313,9 @@ void buildFonts(void (*writeDisc)(const fs::path&, const void*, size_t), const f
     eBitmap::_ImageSerializationMode = mode;
 
     writeDisc("ui/fonts/fontpage.ebt", pageArchive.data(), pageArchive.size());
-    for (const char* name : {"ui/fonts/TextFontArchive.ar", "ui/fonts/TextFontArchivePC.ar",
-                             "ui/fonts/digitalFontArchive.ar"})
+    // Names on the disc are lower case.
+    for (const char* name : {"ui/fonts/textfontarchive.ar", "ui/fonts/textfontarchivepc.ar",
+                             "ui/fonts/digitalfontarchive.ar"})
         writeDisc(name, fontArchive.data(), fontArchive.size());
     if (!builtinSource.empty())
         writeBuiltinSource(builtinSource, fontArchive);

@@ -188,3 +188,70 @@ TEST(Font, OverlongTextEndsTheCallersLoop)
     EXPECT_GT(lines, 1);
     EXPECT_LT(lines, 1000);
 }
+
+// --- Drawing ---------------------------------------------------------------------
+
+#include "render/ImmediateMode.h"
+
+namespace
+{
+struct Strip
+{
+    float x, y, bottom, v0, v1;
+    int alpha;
+};
+std::vector<Strip> g_strips;
+
+void recordStrip(int, int n, const float (*xyz)[3], const float (*st)[2], const gfxColor* rgba)
+{
+    if (n == 4)
+        g_strips.push_back({xyz[0][0], xyz[0][1], xyz[2][1], st[0][1], st[2][1], rgba[0].a});
+}
+} // namespace
+
+TEST(Font, DrawingLaysOutShadowsOutlinesAndParts)
+{
+    eRef<eFont> f = loadTestFont();
+    eImmediateTrace saved = setImmediateTrace(&recordStrip);
+    g_strips.clear();
+    // Mode 0 centres by the advances (the width less four page pixels).
+    f->drawString(eStringW(u"ab"), 0.0f, 10.0f, 2.0f, 0, 1, 1, 1, 0, 1, false, false, false, 0.0f);
+    ASSERT_EQ(g_strips.size(), 2u);
+    EXPECT_FLOAT_EQ(g_strips[0].x, 0.5f * (ORTHO_W - 12.0f));
+    EXPECT_FLOAT_EQ(g_strips[1].x - g_strips[0].x, 6.0f);
+
+    // The shadow, then four outline copies, then the glyph; U+00ED (missing
+    // here, so the replacement glyph) is drawn once more one unit higher.
+    g_strips.clear();
+    f->drawString(eStringW(u"\u00ed"), 5.0f, 10.0f, 2.0f, 1, 1, 1, 1, 0, 0.5f, true, true, false, 0.0f);
+    ASSERT_EQ(g_strips.size(), 7u);
+    EXPECT_FLOAT_EQ(g_strips[0].y, 9.0f);
+    EXPECT_FLOAT_EQ(g_strips[1].x, 11.0f); // shadow at 6 s
+    EXPECT_EQ(g_strips[1].alpha, 12);      // 0.4 a cubed
+    EXPECT_FLOAT_EQ(g_strips[6].x, 5.0f);
+    EXPECT_EQ(g_strips[6].alpha, 127);
+
+    // A part shows as many glyphs as it has characters; the rest is laid out
+    // but invisible, a button tag counting as one.
+    loadTestButtons();
+    g_strips.clear();
+    f->drawPartString(eStringW(u"xy"), eStringW(u"a#A#c"), 0.0f, 0.0f, 2.0f, 1, 1, 1, 1, 0, 1, false, true, false,
+                      0.0f);
+    ASSERT_EQ(g_strips.size(), 6u);
+    EXPECT_EQ(g_strips[2].alpha, 102);
+    EXPECT_EQ(g_strips[3].alpha, 255); // the button picture is the second glyph
+    EXPECT_EQ(g_strips[4].alpha, 0);
+    EXPECT_EQ(g_strips[5].alpha, 0);
+    EXPECT_FLOAT_EQ(g_strips[5].x, 6.0f + 36.0f);
+
+    // Clipping: a negative clip cuts the top, a positive one the bottom.
+    g_strips.clear();
+    f->drawString(eStringW(u"a"), 0.0f, 0.0f, 2.0f, 1, 1, 1, 1, 0, 1, false, false, false, -0.5f);
+    f->drawString(eStringW(u"a"), 0.0f, 0.0f, 2.0f, 1, 1, 1, 1, 0, 1, false, false, false, 0.5f);
+    ASSERT_EQ(g_strips.size(), 2u);
+    EXPECT_FLOAT_EQ(g_strips[0].y, 10.0f);
+    EXPECT_FLOAT_EQ(g_strips[0].v0, 0.1f);
+    EXPECT_FLOAT_EQ(g_strips[1].bottom, 10.0f);
+    EXPECT_FLOAT_EQ(g_strips[1].v1, 0.1f);
+    setImmediateTrace(saved);
+}

@@ -6,6 +6,7 @@
 #include "core/FS.h"
 #include "core/lang.h"
 #include "platform/disc/disc.h"
+#include "render/Bitmap.h"
 #include "render/DrawContext.h"
 #include "render/Font.h"
 #include "render/ImmediateMode.h"
@@ -159,4 +160,36 @@ TEST(MessageBox, Pictures)
         endSceneDrawContext(dc, previous);
         EXPECT_EQ(compareScene(p.name, w, h), "") << p.name;
     }
+}
+
+TEST(Font, GlobalFontsOfEachKind)
+{
+    BuiltinFonts fonts; // the built-in ones, with their page from the disc
+    ASSERT_TRUE(theFont && theTextFont);
+    EXPECT_EQ(theDigitsFont.get(), theFont.get());
+    EXPECT_EQ(theFont->fontScale, 0.5f);
+    ASSERT_EQ(theFont->getNumMaps(), 1);
+    EXPECT_EQ(theFont->getMapBitmap(0)->width, 1024);
+    EXPECT_GE(theFont->getCharIndex(0xFEFE), 0);
+    EXPECT_GE(theFont->getCharIndex(u'W'), 0);
+    // Made again while they exist: nothing changes.
+    eFont* before = theFont.get();
+    createTheFont(FONT_BUILT_IN);
+    EXPECT_EQ(theFont.get(), before);
+
+    // From the disc's files: the text font for a console, a copy of it, and
+    // the digits font.
+    testing::internal::CaptureStdout();
+    createTheFont(FONT_FROM_FILES);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Console Font loaded ");
+    ASSERT_TRUE(theFont && theTextFont && theDigitsFont);
+    EXPECT_NE(theFont.get(), theTextFont.get());
+    EXPECT_EQ(theFont->count, theTextFont->count);
+    EXPECT_NE(theDigitsFont.get(), theFont.get());
+
+    // Stripped of their textures.
+    deleteTheFont();
+    createTheFont(FONT_BUILT_IN_BARE);
+    ASSERT_TRUE(theFont);
+    EXPECT_EQ(theFont->getNumMaps(), 0);
 }
