@@ -37,6 +37,12 @@ int muteMask = 0;
 // The buttons newly pressed on every channel since the menu last looked.
 uint32_t pendingTrig = 0;
 int cursor = 0;
+// The pointer of each channel (-1..1, y down), kept while it is not seen;
+// pointerMoved: a channel saw it this frame.
+ePoint2 pointer[PAD_CHANNELS];
+bool pointerMoved = false;
+
+const float kFirstEntryY = 200.0f, kEntryStep = 40.0f, kEntryHeight = 30.0f;
 
 // Kept past the end of static destruction: the heaps they live in go first.
 eRef<eBitmap>& iconBitmap = *new eRef<eBitmap>();
@@ -107,7 +113,7 @@ void drawMenu()
     for (int i = 0; i < HOME_MENU_ENTRIES; ++i)
     {
         const bool chosen = i == cursor;
-        theFont->drawString(eStringW(kEntries[i].text), 0.0f, 200.0f + 40.0f * float(i), 0.7f, 0, 1.0f, 1.0f,
+        theFont->drawString(eStringW(kEntries[i].text), 0.0f, kFirstEntryY + kEntryStep * float(i), 0.7f, 0, 1.0f, 1.0f,
                             chosen ? 0.0f : 1.0f, 0.0f, chosen ? 1.0f : 0.6f, false, true, false, 0.0f);
     }
     dc->setMaterial(nullptr, 0);
@@ -119,6 +125,18 @@ int selectedButton()
 {
     const uint32_t trig = pendingTrig;
     pendingTrig = 0;
+    if (pointerMoved)
+    {
+        // Pointing at an entry chooses it.
+        pointerMoved = false;
+        for (const ePoint2& p : pointer)
+        {
+            const float y = (p.y + 1.0f) * 0.5f * ORTHO_H - kFirstEntryY;
+            const int i = int(std::floor(y / kEntryStep));
+            if (y >= 0.0f && i < HOME_MENU_ENTRIES && y - float(i) * kEntryStep < kEntryHeight)
+                cursor = i;
+        }
+    }
     if (trig & PAD_BUTTON_UP)
         cursor = (cursor + HOME_MENU_ENTRIES - 1) % HOME_MENU_ENTRIES;
     if (trig & PAD_BUTTON_DOWN)
@@ -178,7 +196,7 @@ int getHomeMenuCursor()
     return cursor;
 }
 
-void setHomeMenuControlerData(int, const padSample* samples)
+void setHomeMenuControlerData(int channel, const padSample* samples)
 {
     if (!samples)
         return;
@@ -186,6 +204,12 @@ void setHomeMenuControlerData(int, const padSample* samples)
         homeRequested = true;
     if (homeActive)
         pendingTrig |= samples[0].trig;
+    if (samples[0].dpdValid > 0 && channel >= 0 && channel < PAD_CHANNELS)
+    {
+        const ePoint2 p(samples[0].posX, samples[0].posY);
+        pointerMoved = pointerMoved || p.x != pointer[channel].x || p.y != pointer[channel].y;
+        pointer[channel] = p;
+    }
 }
 
 bool isHomeMenuRequested()
@@ -215,6 +239,7 @@ void beginHomeMenu()
     homeActive = true;
     pendingTrig = 0;
     cursor = 0;
+    pointerMoved = false;
     muteMask = musicMute();
     mpegPlaybackPause(2);
     disableRumble = true;

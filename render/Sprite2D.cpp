@@ -130,7 +130,7 @@ eGeoSet* createGeoSet(float w, float h, const ePoint4& o, bool withColors)
 {
     eGeoSet* g = new eGeoSet();
     g->numTexCoordArrays = 1;
-    g->beginEdit(eGeoSet::HAS_POINTS | eGeoSet::HAS_TEXCOORDS | (withColors ? eGeoSet::HAS_COLORS : 0));
+    g->beginEdit(eGeoSet::HAS_POINTS | eGeoSet::HAS_TEXCOORDS | (withColors ? unsigned(eGeoSet::HAS_COLORS) : 0u));
     g->setVertexCount(4);
     const float pos[4][2] = {{o.x, o.y}, {o.x + w, o.y}, {o.x, o.y + h}, {o.x + w, o.y + h}};
     const float st[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
