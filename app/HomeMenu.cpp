@@ -40,6 +40,7 @@ int cursor = 0;
 // The pointer of each channel (-1..1, y down), kept while it is not seen;
 // pointerMoved: a channel saw it this frame.
 ePoint2 pointer[PAD_CHANNELS];
+bool pointerSeen[PAD_CHANNELS];
 bool pointerMoved = false;
 
 const float kFirstEntryY = 200.0f, kEntryStep = 40.0f, kEntryHeight = 30.0f;
@@ -129,8 +130,11 @@ int selectedButton()
     {
         // Pointing at an entry chooses it.
         pointerMoved = false;
-        for (const ePoint2& p : pointer)
+        for (int c = 0; c < PAD_CHANNELS; ++c)
         {
+            if (!pointerSeen[c])
+                continue;
+            const ePoint2& p = pointer[c];
             const float y = (p.y + 1.0f) * 0.5f * ORTHO_H - kFirstEntryY;
             const int i = int(std::floor(y / kEntryStep));
             if (y >= 0.0f && i < HOME_MENU_ENTRIES && y - float(i) * kEntryStep < kEntryHeight)
@@ -209,6 +213,7 @@ void setHomeMenuControlerData(int channel, const padSample* samples)
         const ePoint2 p(samples[0].posX, samples[0].posY);
         pointerMoved = pointerMoved || p.x != pointer[channel].x || p.y != pointer[channel].y;
         pointer[channel] = p;
+        pointerSeen[channel] = true;
     }
 }
 
@@ -239,7 +244,8 @@ void beginHomeMenu()
     homeActive = true;
     pendingTrig = 0;
     cursor = 0;
-    pointerMoved = false;
+    // A pointer already at an entry chooses it from the start.
+    pointerMoved = true;
     muteMask = musicMute();
     mpegPlaybackPause(2);
     disableRumble = true;

@@ -153,12 +153,12 @@ TEST(HomeMenu, ReturnRestoresThePointer)
     Engine e("homeback", "2 0 press HOME\n3 0 release HOME\n4 0 pointer 0 0.2\n6 0 press B\n7 0 release B\n");
     ASSERT_TRUE(e.app);
     const bool pointerBefore = eInputManager::isWiiPointerActive();
-    testing::internal::CaptureStdout();
     for (int f = 0; f < 5; ++f)
         engineFrame(e.app);
     EXPECT_TRUE(isHomeMenuActive());
     EXPECT_TRUE(eInputManager::isWiiPointerActive());
     EXPECT_EQ(getHomeMenuCursor(), 1); // pointing at "Reset"; B returns all the same
+    testing::internal::CaptureStdout();
     for (int f = 5; f < 9; ++f)
         engineFrame(e.app);
     const std::string out = testing::internal::GetCapturedStdout();
