@@ -67,6 +67,11 @@ void expectVertex(const Vertex& v, float x, float y, float z, float s, float t)
 
 TEST(Sprite2D, InsetsDepthAndSafetyFrames)
 {
+    // Untextured: the textures of earlier tests are gone.
+    beginMaterialScene();
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    dc->setSimpleMaterial(0);
     Trace trace;
     const ePoint2 p0(0, 0), p1(10, 0), p2(0, 5), p3(10, 5);
     drawSprite2D(p0, p1, p2, p3, ePoint4(0, 0, 0, 0));
@@ -89,9 +94,6 @@ TEST(Sprite2D, InsetsDepthAndSafetyFrames)
     OrthoGuard ortho;
     ORTHO_W = 640.0f;
     ORTHO_H = 448.0f;
-    beginMaterialScene();
-    eDrawContext* previous = nullptr;
-    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
     g_prims.clear();
     drawSafetyFrames(dc.get(), 0, 0);
     endSceneDrawContext(dc, previous);
