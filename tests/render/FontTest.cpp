@@ -191,6 +191,8 @@ TEST(Font, OverlongTextEndsTheCallersLoop)
 
 // --- Drawing ---------------------------------------------------------------------
 
+#include "RenderSupport.h"
+#include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
 
 namespace
@@ -212,6 +214,12 @@ void recordStrip(int, int n, const float (*xyz)[3], const float (*st)[2], const 
 TEST(Font, DrawingLaysOutShadowsOutlinesAndParts)
 {
     eRef<eFont> f = loadTestFont();
+    // The glyphs reach the graphics layer untextured: the test font has no
+    // page, and the textures of earlier tests are gone.
+    beginMaterialScene();
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    dc->setSimpleMaterial(0);
     eImmediateTrace saved = setImmediateTrace(&recordStrip);
     g_strips.clear();
     // Mode 0 centres by the advances (the width less four page pixels).
@@ -254,4 +262,5 @@ TEST(Font, DrawingLaysOutShadowsOutlinesAndParts)
     EXPECT_FLOAT_EQ(g_strips[1].bottom, 10.0f);
     EXPECT_FLOAT_EQ(g_strips[1].v1, 0.1f);
     setImmediateTrace(saved);
+    endSceneDrawContext(dc, previous);
 }
