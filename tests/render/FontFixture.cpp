@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-std::vector<unsigned char> writeTestFont(const FontSpec& spec)
+std::vector<unsigned char> writeTestFont(const FontOptions& options)
 {
     eRef<eFont> f = new eFont();
     std::vector<std::pair<char16_t, float>> codes;
     for (char16_t c = 0x20; c < 0x7F; ++c)
         codes.push_back({c, c == u'\'' ? 0.05f : 0.1f});
     codes.push_back({char16_t(0xE000), 0.4f});
-    if (spec.replacement)
+    if (options.replacement)
         codes.push_back({char16_t(0xFEFE), 0.3f});
     for (size_t i = 0; i < codes.size(); ++i)
     {
@@ -25,15 +25,15 @@ std::vector<unsigned char> writeTestFont(const FontSpec& spec)
         g.pageWidth = 100;
         g.pageHeight = 100;
     }
-    if (spec.du0 >= 0.0f)
-        f->glyphs[0].du = spec.du0;
-    f->count = spec.count != -1 ? spec.count : int(codes.size());
+    if (options.du0 >= 0.0f)
+        f->glyphs[0].du = options.du0;
+    f->count = options.count != -1 ? options.count : int(codes.size());
     return saveRoot(f.get(), 160);
 }
 
-eRef<eFont> loadTestFont(const FontSpec& spec)
+eRef<eFont> loadTestFont(const FontOptions& options)
 {
-    return loadRootAs<eFont>(writeTestFont(spec), 139, 177, "font.ar");
+    return loadRootAs<eFont>(writeTestFont(options), 139, 177, "font.ar");
 }
 
 void loadTestButtons()

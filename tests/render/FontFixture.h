@@ -10,15 +10,15 @@
 
 #include <vector>
 
-struct FontSpec
+struct FontOptions
 {
     bool replacement = true; // include U+FEFE
     int count = -1;          // stored count; -1: the glyphs' own
     float du0 = -1.0f;       // when not negative, the first glyph's width in texture coordinates
 };
 
-std::vector<unsigned char> writeTestFont(const FontSpec& spec = FontSpec());
-eRef<eFont> loadTestFont(const FontSpec& spec = FontSpec());
+std::vector<unsigned char> writeTestFont(const FontOptions& options = FontOptions());
+eRef<eFont> loadTestFont(const FontOptions& options = FontOptions());
 
 // Loads an input description whose button "A" (tag A) draws U+E000.
 void loadTestButtons();

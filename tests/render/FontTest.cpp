@@ -58,7 +58,7 @@ TEST(Font, ReadBackAndMeasured)
 
 TEST(Font, MissingReplacementGlyphIsFatal)
 {
-    eRef<eFont> f = loadTestFont(FontSpec{false});
+    eRef<eFont> f = loadTestFont(FontOptions{false});
     EXPECT_FLOAT_EQ(f->getTextScreenWidth(u"a", 2.0f), 10.0f);
     EXPECT_FATAL(f->getTextScreenWidth(u"\u00e9", 2.0f),
                  "Replacement character for nonprintable characters not found in font.");
@@ -66,9 +66,9 @@ TEST(Font, MissingReplacementGlyphIsFatal)
 
 TEST(Font, HostileRecordsAreRefused)
 {
-    EXPECT_FATAL(loadTestFont(FontSpec{true, 300}), kReadFailure);
-    EXPECT_FATAL(loadTestFont(FontSpec{true, -2}), kReadFailure);
-    EXPECT_FATAL(loadTestFont(FontSpec{true, -1, 1.5f}), kReadFailure);   // past the page
+    EXPECT_FATAL(loadTestFont(FontOptions{true, 300}), kReadFailure);
+    EXPECT_FATAL(loadTestFont(FontOptions{true, -2}), kReadFailure);
+    EXPECT_FATAL(loadTestFont(FontOptions{true, -1, 1.5f}), kReadFailure);   // past the page
     std::vector<unsigned char> bytes = writeTestFont();
     bytes.resize(bytes.size() - 100);
     EXPECT_FATAL(loadRootAs<eFont>(bytes, 139, 177, "font.ar"), kReadFailure);
