@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "render/Font.h"
 
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"
@@ -100,7 +101,11 @@ eApplication::~eApplication()
 {
     // The resource factory empties itself here once it exists.
     if (_Current == this)
+    {
         _Current = nullptr;
+        // The global fonts live as long as the application that made them.
+        deleteTheFont();
+    }
     --_InstanceCount;
     if (_SoundHooks.removeSmplsAndTerminate)
         _SoundHooks.removeSmplsAndTerminate();

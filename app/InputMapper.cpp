@@ -1,5 +1,8 @@
 #include "app/InputMapper.h"
 
+#include "app/GlobalSettings.h"
+#include "render/Font.h"
+
 #include "core/Log.h"
 #include "core/XmlReader.h"
 #include "core/lang.h"
@@ -64,6 +67,18 @@ bool scanNumber(const char* s, int base, int& value)
 }
 
 } // namespace
+
+// The fonts sit below the application layer; they reach the mapper and the
+// platform switches through their hooks, installed while the program loads.
+const bool kFontHookInstalled = [] {
+    eFont::_Hooks.convertButton = [](const char16_t* text, char16_t& code) {
+        return theInputMapper.convertButtonToFontCode(text, code);
+    };
+    eFont::_Hooks.consolePlatform = [] {
+        return theGlobalSettings.isWiiOrSim() || theGlobalSettings.isPS2OrSim() || theGlobalSettings.isXboxOrSim();
+    };
+    return true;
+}();
 
 eInputMapper::~eInputMapper() = default;
 
@@ -187,4 +202,36 @@ int eInputMapper::tagCompare(const eStringW& text, const eString& tag, int& leng
             return a < b ? -1 : 1;
     }
     return 0;
+}
+
+int eInputMapper::convertButtonToFontCode(const char16_t* text, char16_t& code) const
+{
+    int result = 0xFFFF;
+    for (const eInputButton& b : buttons)
+    {
+        const char* t = b.tag.c_str();
+        int n = 0;
+        // The end of the text never matches: its zero differs from every
+        // character of a tag, which ends with "#".
+        while (t[n] && text[n] == char16_t(static_cast<unsigned char>(t[n])))
+            ++n;
+        if (t[n])
+            continue;
+        if (theGlobalSettings.isWiiOrSim())
+            result = b.wiiCode;
+        else if (theGlobalSettings.isXboxOrSim() || theGlobalSettings.getControlType() == 1)
+            result = b.xboxCode;
+        else
+            result = b.pcCode;
+        if (result != 0xFFFF)
+        {
+            code = char16_t(result);
+            return n;
+        }
+    }
+    code = char16_t(NO_GLYPH);
+    int n = 0;
+    while (text[n] && text[n] != u'#')
+        ++n;
+    return n;
 }

@@ -42,6 +42,12 @@ public:
     // length receives the tag's length; 0 when that many leading characters of
     // text equal the tag.
     static int tagCompare(const eStringW& text, const eString& tag, int& length);
+    // For the text that follows a "#": code receives the glyph of the first
+    // button whose tag (its closing "#" included) the text begins with, for
+    // the platform the global settings simulate, and the result is the tag's
+    // length. Without a match code is NO_GLYPH and the result is the number
+    // of characters before the next "#" (or the end).
+    int convertButtonToFontCode(const char16_t* text, char16_t& code) const;
 
     eArray<eInputButton> buttons; // file order
     eArray<eInputFont> fonts;     // file order

@@ -38,8 +38,6 @@ uint32_t _FrameIndex = 0;
 int ASPECT_RATIO_X = 4;
 int ASPECT_RATIO_Y = 3;
 float ASPECT_RATIO = 4.0f / 3.0f;
-float ORTHO_H = 448.0f;
-float ORTHO_W = 448.0f * (4.0f / 3.0f);
 
 namespace
 {
@@ -296,6 +294,7 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
     {
         STARTUP_SCOPE("initHomeButton()");
         initHomeButton();
+        installSystemScreens();
     }
     eMemoryTracker::pop();
     _FrameIndex = 0;

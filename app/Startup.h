@@ -11,6 +11,8 @@
 // the frame loop runs until gleClose clears the run flag.
 #pragma once
 
+#include "render/Ortho.h" // ORTHO_W, ORTHO_H
+
 #include <cstdint>
 
 class eApplication;
@@ -45,8 +47,6 @@ extern uint32_t _FrameIndex;
 extern int ASPECT_RATIO_X;
 extern int ASPECT_RATIO_Y;
 extern float ASPECT_RATIO;
-extern float ORTHO_H;
-extern float ORTHO_W;
 void setAspectRatio(int w, int h);
 
 // Replaces the desktop window options by "-fluffy"; the list keeps its length.

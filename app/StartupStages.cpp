@@ -17,7 +17,6 @@ void engineRegistration()
 }
 void vfdRegistration() {}
 void usingEngine() {}
-void createTheFont(int) {}
 
 // The platform's shader factory, before any archive names a shader.
 void createShaderFactory()

@@ -10,7 +10,6 @@
 //   engineRegistration    the engine's packages     (package registration)
 //   vfdRegistration       flow-diagram nodes        (game shell: flow diagrams)
 //   usingEngine           the optional packages     (package registration)
-//   createTheFont         the three global fonts    (fonts)
 #pragma once
 
 void initSoundDevice();
@@ -21,4 +20,3 @@ void createShaderFactory();
 void engineRegistration();
 void vfdRegistration();
 void usingEngine();
-void createTheFont(int creationType);

@@ -12,7 +12,8 @@ enum ErrorBoxEnum
     EBE_NO_DISC = 1,
     EBE_WRONG_DISC = 2,
     EBE_DISC_UNREADABLE = 3,
-    EBE_FATAL_ERROR = 4
+    EBE_FATAL_ERROR = 4,
+    EBE_LOADING = 5 // the loading text; the drive never reports it
 };
 
 // Shows the message box of the given kind full-screen for that many frames

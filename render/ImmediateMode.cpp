@@ -19,6 +19,7 @@ gfxColor _Colors[IMMEDIATE_MAX_VERTICES];
 ePoint2 _TexCoords[IMMEDIATE_MAX_VERTICES];
 
 bool s_overflowWarned = false;
+eImmediateTrace s_trace = nullptr;
 
 uint8_t unitByte(float v)
 {
@@ -135,6 +136,19 @@ void glEnd()
     // nothing.
     if (_NumVerts > 0 && isPrimitive(_PrimType))
     {
+        if (s_trace)
+        {
+            float xyz[IMMEDIATE_MAX_VERTICES][3], st[IMMEDIATE_MAX_VERTICES][2];
+            for (int i = 0; i < _NumVerts; ++i)
+            {
+                xyz[i][0] = _Points[i].x;
+                xyz[i][1] = _Points[i].y;
+                xyz[i][2] = _Points[i].z;
+                st[i][0] = _TexCoords[i].x;
+                st[i][1] = _TexCoords[i].y;
+            }
+            s_trace(_PrimType, _NumVerts, xyz, st, _Colors);
+        }
         gfxBegin(gfxPrimitive(_PrimType), GFX_VTXFMT0, uint32_t(_NumVerts));
         for (int i = 0; i < _NumVerts; ++i)
         {
@@ -146,6 +160,13 @@ void glEnd()
         gfxEnd();
     }
     _PrimType = 0;
+}
+
+eImmediateTrace setImmediateTrace(eImmediateTrace trace)
+{
+    eImmediateTrace previous = s_trace;
+    s_trace = trace;
+    return previous;
 }
 
 int immediateVertexCount()

@@ -48,3 +48,8 @@ gfxColor toGXColor(const ePoint4& c);
 
 // Vertices buffered since the last glBegin.
 int immediateVertexCount();
+
+// Sees every primitive that glEnd sends (null: none). For tests of the
+// drawing code built on the immediate mode.
+typedef void (*eImmediateTrace)(int prim, int n, const float (*xyz)[3], const float (*st)[2], const gfxColor* rgba);
+eImmediateTrace setImmediateTrace(eImmediateTrace trace);

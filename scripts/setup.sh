@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libode-dev zlib1g-dev libsquish-dev libexpat1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev bison
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -6,6 +6,7 @@
 // format differs from the source.
 #include "AnimatedNodes.h"
 #include "Ball.h"
+#include "Fonts.h"
 #include "Meshes.h"
 
 #include "core/IniFile.h"
@@ -19,6 +20,7 @@
 #include "render/Texture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,9 +204,14 @@ void buildTextures()
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    // --builtin=FILE also writes the source of the fonts built into the
+    // program (see Fonts.cpp).
+    fs::path builtin;
+    if (argc == 4 && std::strncmp(argv[3], "--builtin=", 10) == 0)
+        builtin = argv[3] + 10;
+    else if (argc != 3)
     {
-        std::fprintf(stderr, "usage: demo_builder <demo source folder> <disc folder>\n");
+        std::fprintf(stderr, "usage: demo_builder <demo source folder> <disc folder> [--builtin=FILE]\n");
         return 2;
     }
     g_source = fs::path(argv[1]) / "media";
@@ -215,5 +222,6 @@ int main(int argc, char** argv)
     buildLocalization();
     buildTextures();
     buildDemoScene();
+    buildFonts(&writeDisc, builtin);
     return 0;
 }

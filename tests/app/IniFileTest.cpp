@@ -149,3 +149,43 @@ TEST(InputMapper, FontsButtonsAndWarnings)
     EXPECT_NE(eInputMapper::tagCompare(eStringW(u"ab#"), "AB#", length), 0);
     EXPECT_NE(eInputMapper::tagCompare(eStringW(u"AB"), "AB#", length), 0);
 }
+
+TEST(InputMapper, TagsConvertToGlyphs)
+{
+    // Buttons tagged A and AB in both orders; only a whole tag with its "#"
+    // matches, case matters, and the first of equal tags wins.
+    const char* orders[] = {"<input><font name=\"a\" code=\"E001\"/><font name=\"ab\" code=\"E002\"/>"
+                            "<font name=\"twin\" code=\"E003\"/>"
+                            "<button tag=\"A\" wii=\"a\"/><button tag=\"AB\" wii=\"ab\"/>"
+                            "<button tag=\"AB\" wii=\"twin\"/><button tag=\"X\" wii=\"none\"/></input>",
+                            "<input><font name=\"a\" code=\"E001\"/><font name=\"ab\" code=\"E002\"/>"
+                            "<font name=\"twin\" code=\"E003\"/>"
+                            "<button tag=\"AB\" wii=\"ab\"/><button tag=\"A\" wii=\"a\"/>"
+                            "<button tag=\"AB\" wii=\"twin\"/><button tag=\"X\" wii=\"none\"/></input>"};
+    struct Case
+    {
+        const char16_t* text;
+        int code;
+        int length;
+    } cases[] = {
+        {u"AB#rest", 0xE002, 3}, {u"A#B", 0xE001, 2}, {u"ab#", 0xFEFE, 2},
+        {u"X#", 0xFEFE, 2}, // a button whose font is missing
+        {u"QQ", 0xFEFE, 2},  {u"", 0xFEFE, 0},      {u"AB", 0xFEFE, 2},
+    };
+    for (const char* xml : orders)
+    {
+        eInputMapper m;
+        testing::internal::CaptureStdout();
+        m.loadInputXml("input.xml", xml, unsigned(std::strlen(xml)));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "input.xml: <button> needs 'name' attribute\ninput.xml: <button> needs 'name' attribute\n"
+                  "input.xml: <button> needs 'name' attribute\ninput.xml: <button> needs 'name' attribute\n"
+                  "input.xml: button '' - font 'none' not found.\n");
+        for (const Case& c : cases)
+        {
+            char16_t code = 0;
+            EXPECT_EQ(m.convertButtonToFontCode(c.text, code), c.length) << eStringW(c.text).toString().c_str();
+            EXPECT_EQ(code, c.code) << eStringW(c.text).toString().c_str();
+        }
+    }
+}
