@@ -7,7 +7,6 @@
 // subsystems.
 void initSoundDevice() {}
 void initBloomEffect() {}
-void skinning_init() {}
 void buildEnumDescArray() {}
 void createMemoryCard() {}
 void engineRegistration() {}
