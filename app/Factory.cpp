@@ -3,6 +3,7 @@
 #include "core/Cloner.h"
 #include "core/FS.h"
 #include "render/Bitmap.h"
+#include "render/ImageList.h"
 
 #include <cstring>
 
@@ -87,3 +88,6 @@ eRef<eBitmap> theFactory_getBitmap(eString name)
     }
     return eRef<eBitmap>(static_cast<eBitmap*>(object));
 }
+
+// Image-list frames share the cache's bitmaps.
+static const bool iflFramesThroughCache = (eIfl_getBitmap = [](const eString& n) { return theFactory_getBitmap(n); }, true);
