@@ -3,6 +3,7 @@
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"
 #include "app/InputManager.h"
+#include "app/KeyToggles.h"
 #include "app/Startup.h"
 #include "app/StartupStages.h"
 #include "app/Timer.h"
@@ -15,6 +16,8 @@
 #include "core/lang.h"
 #include "platform/os/os.h"
 #include "render/DrawContext.h"
+#include "scene/Billboard.h"
+#include "scene/Observer.h"
 #include "script/runtime/String2.h"
 
 #include <cmath>
@@ -24,6 +27,15 @@
 #include <strings.h>
 
 eApplication* eApplication::_Current = nullptr;
+
+// Billboards face the application's camera; the debug toggle "R" keeps
+// their archived rotations.
+static const bool billboardCameraInstalled = (eBillboard::_GetObserver = []() -> eObserver* {
+    if (eisKeyToggled('R') || !eApplication::_Current)
+        return nullptr;
+    eRefCounter* o = eApplication::_Current->getObserver();
+    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
+}, true);
 int eApplication::_InstanceCount = 0;
 eApplication::SceneHooks eApplication::_SceneHooks;
 eApplication::NetHooks eApplication::_NetHooks;
