@@ -5,6 +5,7 @@
 // path), through the engine's own readers and writers where the disc's
 // format differs from the source.
 #include "AnimatedNodes.h"
+#include "Lights.h"
 #include "Meshes.h"
 
 #include "app/IniFile.h"
@@ -153,6 +154,7 @@ void buildDemoScene()
     turntable->setInitialSRP(turntable->localSRP);
     buildDemoMeshes(world);
     buildAnimatedNodes(world);
+    buildDemoLights(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
