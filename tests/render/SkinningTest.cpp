@@ -1,6 +1,13 @@
 // Skinning into the per-frame buffer: the vertex formulas, the streaming in
 // chunks, the split by influence count and the buffer's limits.
+#include "RenderSupport.h"
+
 #include "core/Matrix.h"
+#include "platform/gfx/gfx.h"
+#include "render/DrawContext.h"
+#include "render/TriSet.h"
+#include "scene/GeoArray.h"
+#include "scene/GeoSet.h"
 #include "render/Skinning.h"
 #include "support/TestSupport.h"
 
@@ -159,4 +166,68 @@ TEST_F(SkinFixture, FrameBufferReservations)
     skinning_allocBytes(SKINNING_BUFFER_BYTES - 64);
     EXPECT_FATAL(skinning_allocBytes(65),
                       "Buffer overrun: too many skinned verts per frame.\ngot 100002, max 100000.");
+}
+
+// A skinned triangle drawn through its tri-set under one light from the
+// viewer: the normals the skinning writes must reach the lighting at their
+// true length, and turn with the bone.
+TEST_F(SkinFixture, SkinnedNormalsLightTheDrawnMesh)
+{
+    beginMaterialScene();
+    eRef<eGeoSet> g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(3);
+    const ePoint3 p[3] = {ePoint3(1, 1, 0), ePoint3(9, 1, 0), ePoint3(1, 9, 0)};
+    eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        g->pointArray->items[i] = p[i];
+        g->normalArray->items[i] = ePoint3(0, 0, 1);
+        g->colorArray->items[i] = eRGBAColor{0, 0, 0, 255}; // no ambient
+        assign->items[i].bones[0] = 0;
+        assign->items[i].numBones = 1;
+        assign->items[i].weights[0] = 1.0f;
+    }
+    g->setAssignArray(assign);
+    eIndexArray* idx = new eIndexArray(3);
+    for (int i = 0; i < 3; ++i)
+        idx->items[i] = (unsigned short)i;
+    g->indexArray = idx;
+    const eTriSetHandle h = exdc_compileTriSet(g, nullptr, nullptr, false);
+    ASSERT_NE(h, 0);
+
+    gfxLightObj light;
+    gfxInitLightColor(&light, gfxColor{255, 255, 255, 255});
+    gfxInitLightPos(&light, 0, 0, 1e9f);
+    gfxInitLightAttn(&light, 1, 0, 0, 1, 0, 0);
+    gfxLoadLightObj(&light, GFX_LIGHT0);
+    gfxSetChanMatColor(GFX_COLOR0, gfxColor{255, 255, 255, 255});
+    setColor0ChannelCtrl(1);
+    gfxSetCullMode(GFX_CULL_NONE); // the turned triangle shows its back
+
+    // Facing the light: full brightness. Turned half a turn about x by the
+    // bone, the normal faces away and the triangle is dark.
+    eMatrix4 bone = eMatrix4::identityMatrix;
+    for (bool turned : {false, true})
+    {
+        clearScene(gfxColor{0, 0, 200, 255}); // blue where nothing is drawn
+        if (turned)
+        {
+            bone.m[5] = -1;
+            bone.m[10] = -1;
+            bone.m[13] = 10; // keeps the triangle on screen: y' = 10 - y
+        }
+        skinning_startFrame();
+        skinGeoSet(g, exdc_getSkinningInputBufferPNA(h), &bone, 1);
+        exdc_drawTriSet(h);
+        const gfxColor c = gfxPeekColor(3, turned ? 7 : 3);
+        EXPECT_NE(c.b, 200) << "not drawn";
+        if (turned)
+            EXPECT_LT(c.r, 10);
+        else
+            EXPECT_GT(c.r, 240);
+    }
+    setColor0ChannelCtrl(0);
+    exdc_deleteTriSet(h);
 }
