@@ -194,3 +194,25 @@ TEST_F(ShadowFixture, LimitsAndAFullyLitLargeMesh)
     eRef<eGeoSet> one = mesh({ePoint3(0, 0, -1), ePoint3(1, 0, -1), ePoint3(0, 1, -1)}, {0, 1, 2});
     EXPECT_FATAL(buildWiiShadowVolume(one, &bad), "Shadow volume triangle 0 uses vertex 40 (the mesh has 3).");
 }
+
+// The list runs on the graphics layer as the shadow nodes draw it: indexed
+// 16-bit positions over the near and far points.
+TEST_F(ShadowFixture, TheListDrawsThroughTheGraphicsLayer)
+{
+    beginMaterialScene();
+    gfxSetCullMode(GFX_CULL_NONE);
+    // A triangle in the frame's plane, lit from in front; its far cap lies
+    // behind the frame's depth range, its near cap on it.
+    eRef<eGeoSet> g = mesh({ePoint3(4, 4, 0), ePoint3(20, 4, 0), ePoint3(4, 20, 0)}, {0, 1, 2});
+    theViewLightPos = ePoint3(8, 8, 0.5f);
+    eSVTri tri = {{0, 1, 2}, {0, 0, 0}, {0, 0, 0, 0}};
+    void* packed = buildWiiShadowVolume(g, &tri);
+    const eShadowVolumeList l = processWiiShadowVolume(g, packed, eMatrix4::identityMatrix);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX16);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    EXPECT_EQ(FATAL_TEXT(gfxCallDisplayList(l.list, uint32_t(l.size))), "<no fatal error>");
+    EXPECT_GT(gfxPeekColor(6, 6).r, 0); // the near cap, white by the pass-through set-up
+    EXPECT_EQ(gfxPeekColor(40, 40).r, 0);
+    freeWiiShadowVolume(packed);
+}
