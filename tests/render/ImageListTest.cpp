@@ -71,6 +71,9 @@ TEST_F(ImageListTest, EmptyAndNestedOnlyListsAreFatal)
     for (const char* n : {"fx/zero.ifl", "fx/nested.ifl", "fx/blank.ifl"})
         EXPECT_FATAL(eBitmap::load(n), std::string(n) + ": list is empty.");
     EXPECT_EQ(extractPath(eString("a\\b/c.ifl")), eString("a\\b/"));
+    // A list bitmap read back from an archive has no frames: it draws itself.
+    eRef<eIflBitmap> bare = new eIflBitmap();
+    EXPECT_EQ(bare->getSubBitmap(nullptr), bare.get());
     EXPECT_EQ(extractPath(eString("c.ifl")), eString(""));
 }
 
