@@ -120,6 +120,10 @@ void eIflBitmap::loadBitmaps(eArray<eRef<eBitmap>>& out, const eString& name)
         eRef<eBitmap> b = eIfl_getBitmap(path);
         if (!b)
             continue;
+        // Every frame holds a reference to its shared bitmap, whose count has
+        // room for some thousands: a huge repeat count must not wrap it.
+        if (count > IFL_MAX_FRAMES - out.count)
+            errorf("%s: too many frames (max %i).", name.c_str(), int(IFL_MAX_FRAMES));
         for (long i = 0; i < count; ++i)
             out.add(b);
     }

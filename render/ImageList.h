@@ -10,6 +10,11 @@
 #include "render/Texture.h"
 
 class eMaterialState;
+
+enum
+{
+    IFL_MAX_FRAMES = 1024 // frames of one list, repeats included
+};
 class eTriMesh;
 
 class eIflBitmap : public eBitmap

@@ -70,6 +70,9 @@ TEST_F(ImageListTest, EmptyAndNestedOnlyListsAreFatal)
     put("fx/blank.ifl", text("; nothing\n"));
     for (const char* n : {"fx/zero.ifl", "fx/nested.ifl", "fx/blank.ifl"})
         EXPECT_FATAL(eBitmap::load(n), std::string(n) + ": list is empty.");
+    // Repeats that would overflow the shared frame's reference count.
+    put("fx/huge.ifl", text("a.tga 1000\nb.tga 99999999999999999999\n"));
+    EXPECT_FATAL(eBitmap::load("fx/huge.ifl"), "fx/huge.ifl: too many frames (max 1024).");
     EXPECT_EQ(extractPath(eString("a\\b/c.ifl")), eString("a\\b/"));
     // A list bitmap read back from an archive has no frames: it draws itself.
     eRef<eIflBitmap> bare = new eIflBitmap();
