@@ -17,6 +17,11 @@ E_TYPE_IMPL(eLight, eNode, 0x03454500, TYPE_CLASS, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eDirectionalLight, eLight, 0x03454501, TYPE_CLASS, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eOmniLight, eLight, 0x03454502, TYPE_CLASS, &eOmniLight::handler, nullptr, 0)
 E_TYPE_IMPL(eAmbientLight, eLight, 0x03454503, TYPE_CLASS, &eNode::handler, nullptr, 0)
+E_TYPE_IMPL(eGlobalLightCtrl, eGroup, 0x05102509, TYPE_CLASS, &eGroup::handler, nullptr, 0)
+
+float _GlobalGrassColorAdd3f[3] = {0, 0, 0};
+int _GlobalGrassColorAdd3i[3] = {0, 0, 0};
+float _GlobalFogColorInterp = 0.0f;
 
 int eLight::_InstanceCount = 0;
 
@@ -291,4 +296,49 @@ void eAmbientLight::apply(eDrawContext*, int slot)
 {
     _AmbLightTable[slot] = ambient;
     loadLightObject(slot, ePoint4(0, 0, 0, 0), ePoint3(0, 0, 0), 1.0f, 0.0f, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// eGlobalLightCtrl
+
+eObject* eGlobalLightCtrl::clone(eCloner& cloner)
+{
+    return new eGlobalLightCtrl(*this, cloner);
+}
+
+namespace
+{
+// Makes the fog current again so that its colour is recomputed.
+void refreshFog(eDrawContext* dc)
+{
+    eFogEnv* fog = dc->currentFogEnv;
+    dc->setFogEnv(nullptr);
+    dc->setFogEnv(fog);
+}
+} // namespace
+
+void eGlobalLightCtrl::innerDraw(eDrawContext* dc)
+{
+    float add3f[3];
+    int add3i[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        add3f[i] = _GlobalGrassColorAdd3f[i];
+        add3i[i] = _GlobalGrassColorAdd3i[i];
+        _GlobalGrassColorAdd3f[i] = 0.0f;
+        _GlobalGrassColorAdd3i[i] = 0;
+    }
+    const float interp = _GlobalFogColorInterp;
+    _GlobalFogColorInterp = 0.0f;
+    refreshFog(dc);
+
+    eGroup::innerDraw(dc);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        _GlobalGrassColorAdd3f[i] = add3f[i];
+        _GlobalGrassColorAdd3i[i] = add3i[i];
+    }
+    _GlobalFogColorInterp = interp;
+    refreshFog(dc);
 }

@@ -116,6 +116,27 @@ public:
     void apply(eDrawContext* dc, int slot) override;
 };
 
+// A group whose subtree draws without the day-time lighting effects: the
+// grass colour offsets and the fog colour blend are zero while it draws.
+class eGlobalLightCtrl : public eGroup
+{
+    E_TYPE(eGlobalLightCtrl)
+public:
+    eGlobalLightCtrl() = default;
+    eGlobalLightCtrl(const eString& name, eGroup* parent) : eGroup(name, parent) {}
+    eGlobalLightCtrl(eGlobalLightCtrl& source, eCloner& cloner) : eGroup(source, cloner) {}
+
+    eObject* clone(eCloner& cloner) override;
+    void innerDraw(eDrawContext* dc) override;
+};
+
+// The day-time lighting's effects, set by the vegetation and the day-time
+// lighting code: colour offsets of the instanced grass, and how far the fog
+// colour is blended towards the time of day's.
+extern float _GlobalGrassColorAdd3f[3];
+extern int _GlobalGrassColorAdd3i[3];
+extern float _GlobalFogColorInterp;
+
 // The light's multiplier: its visibility controller at time 0 when it has
 // one, else the node's alpha.
 float getMultiplier(eLight* light);
@@ -124,3 +145,4 @@ extern unsigned int eLight_ClassID;
 extern unsigned int eDirectionalLight_ClassID;
 extern unsigned int eOmniLight_ClassID;
 extern unsigned int eAmbientLight_ClassID;
+extern unsigned int eGlobalLightCtrl_ClassID;

@@ -332,3 +332,41 @@ TEST_F(LightFixture, EnvironmentWithoutTheFogFlagLeavesTheFogAlone)
     EXPECT_EQ(dc.currentFogEnv, outerFog.get());
     dc.setFogEnv(nullptr);
 }
+
+TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
+{
+    eRef<eFogEnv> fog = new eFogEnv();
+    dc.setFogEnv(fog);
+    _GlobalGrassColorAdd3f[1] = 0.5f;
+    _GlobalGrassColorAdd3i[2] = 7;
+    _GlobalFogColorInterp = 0.25f;
+    eRef<eGlobalLightCtrl> ctrl = new eGlobalLightCtrl(eString("indoors"), nullptr);
+    struct EffectProbe : eNode
+    {
+        float grass = -1, interp = -1;
+        int grassI = -1;
+        eFogEnv* fog = nullptr;
+        void innerDraw(eDrawContext* c) override
+        {
+            grass = _GlobalGrassColorAdd3f[1];
+            grassI = _GlobalGrassColorAdd3i[2];
+            interp = _GlobalFogColorInterp;
+            fog = c->currentFogEnv;
+        }
+    };
+    auto* probe = new EffectProbe();
+    probe->flags = eNode::VISIBLE | eNode::ENABLED;
+    probe->attachTo(ctrl, -1);
+    ctrl->innerDraw(&dc);
+    EXPECT_EQ(probe->grass, 0.0f);
+    EXPECT_EQ(probe->grassI, 0);
+    EXPECT_EQ(probe->interp, 0.0f);
+    EXPECT_EQ(probe->fog, fog.get()); // the fog stays current
+    EXPECT_EQ(_GlobalGrassColorAdd3f[1], 0.5f);
+    EXPECT_EQ(_GlobalGrassColorAdd3i[2], 7);
+    EXPECT_EQ(_GlobalFogColorInterp, 0.25f);
+    _GlobalGrassColorAdd3f[1] = 0;
+    _GlobalGrassColorAdd3i[2] = 0;
+    _GlobalFogColorInterp = 0;
+    dc.setFogEnv(nullptr);
+}
