@@ -5,8 +5,11 @@
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "render/MaterialState.h"
+#include "render/MatrixStack.h"
+#include "render/MiniMatrix.h"
 #include "render/ShadowVolume.h"
 #include "render/Skinning.h"
+#include "scene/Billboard.h"
 #include "scene/Environment.h"
 #include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
@@ -182,4 +185,32 @@ void BM_LitFrame(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 400 * 81);
 }
 BENCHMARK(BM_LitFrame)->Unit(benchmark::kMillisecond);
+void BM_MiniMatrixExpand(benchmark::State& state)
+{
+    eMatrix4 m = eMatrix4::identityMatrix;
+    m.m[0] = 0.7f;
+    m.m[12] = 123.0f;
+    eMiniMatrix mm;
+    mm.fromMatrix4(m);
+    eMiniMatrix::setupDequantizationSettings();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mm.toMatrix4());
+    eMiniMatrix::restoreDequantizationSettings();
+}
+BENCHMARK(BM_MiniMatrixExpand);
+
+void BM_BillboardModelview(benchmark::State& state)
+{
+    eRef<eBillboard> bb = new eBillboard();
+    bb->fullFacing = 1;
+    bb->localSRP = eSRP(eQuat(0, 0, 0, 1), ePoint3(1, 2, 3), 1.5f);
+    eMatrixStack stack;
+    for (auto _ : state)
+    {
+        stack.loadIdentity();
+        bb->applyTransformToModelviewStack(stack);
+        benchmark::DoNotOptimize(stack.getTop());
+    }
+}
+BENCHMARK(BM_BillboardModelview);
 } // namespace
