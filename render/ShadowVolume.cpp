@@ -43,9 +43,9 @@ void* buildWiiShadowVolume(eGeoSet* g, const eSVTri* tris)
     const int n = g->getNumVerts();
     const int t = packedCount(g);
     if (n >= SHADOW_MAX_VERTS + 1)
-        errorf("Too many verts in shadow volume (got %i, max %i).", n, int(SHADOW_MAX_VERTS));
+        errorfAt("processWiiShadowVolume", 251, "Too many verts in shadow volume (got %i, max %i).", n, int(SHADOW_MAX_VERTS));
     if (t >= SHADOW_MAX_TRIS + 1)
-        errorf("Too many tris in shadow volume (got %i, max %i).", t, int(SHADOW_MAX_TRIS));
+        errorfAt("processWiiShadowVolume", 252, "Too many tris in shadow volume (got %i, max %i).", t, int(SHADOW_MAX_TRIS));
     unsigned char* packed = static_cast<unsigned char*>(OSMemFastAlloc(size_t(16) * size_t(t > 0 ? t : 1)));
     std::memset(packed, 0, size_t(16) * size_t(t > 0 ? t : 1));
     for (int k = 0; k < t; ++k)

@@ -107,7 +107,7 @@ void skinning_init()
         return;
     _skinningOutVerts_buffer = static_cast<unsigned char*>(OSMemFastAlloc(SKINNING_BUFFER_BYTES));
     if (!_skinningOutVerts_buffer)
-        errorf("No memory for _skinningOutVerts_buffer.");
+        errorfAt("skinning_wii", 150, "No memory for _skinningOutVerts_buffer.");
     _skinningOutVerts_cursor = _skinningOutVerts_buffer;
 }
 
@@ -123,7 +123,7 @@ void* skinning_allocBytes(int n)
     const long long used = _skinningOutVerts_cursor - _skinningOutVerts_buffer;
     const long long end = (used + (n < 0 ? 0 : n) + 31) & ~31LL;
     if (end > SKINNING_BUFFER_BYTES)
-        errorf("Buffer overrun: too many skinned verts per frame.\ngot %i, max %i.", int(end / 12),
+        errorfAt("skinning_wii", 190, "Buffer overrun: too many skinned verts per frame.\ngot %i, max %i.", int(end / 12),
                int(SKINNING_MAX_VERTS));
     void* p = _skinningOutVerts_cursor;
     _skinningOutVerts_cursor = _skinningOutVerts_buffer + end;
