@@ -370,3 +370,19 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
     _GlobalFogColorInterp = 0;
     dc.setFogEnv(nullptr);
 }
+
+TEST(LightArchive, ShortArchivesAreRefused)
+{
+    eRef<eEnvironment> env = new eEnvironment(eString("env"));
+    auto* d = new eDirectionalLight(eString("sun"), env);
+    env->addLight(d);
+    env->addLight(new eOmniLight());
+    env->setFog(new eFogEnv());
+    env->setHasFog(true);
+    const std::vector<unsigned char> bytes = saveRoot(env, 177);
+    for (size_t n = 0; n + 1 < bytes.size(); n += 3)
+    {
+        const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(n));
+        EXPECT_NE(FATAL_TEXT(loadRoot(cut, 0, 177, "env.ar")), "<no fatal error>") << n;
+    }
+}
