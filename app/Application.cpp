@@ -4,6 +4,7 @@
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"
 #include "app/InputManager.h"
+#include "core/KeyToggles.h"
 #include "app/Startup.h"
 #include "app/StartupStages.h"
 #include "core/Timer.h"
@@ -16,6 +17,8 @@
 #include "core/lang.h"
 #include "platform/os/os.h"
 #include "render/DrawContext.h"
+#include "scene/Billboard.h"
+#include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "core/String2.h"
 
@@ -26,6 +29,15 @@
 #include <strings.h>
 
 eApplication* eApplication::_Current = nullptr;
+
+// Billboards face the application's camera; the debug toggle "R" keeps
+// their archived rotations.
+static const bool billboardCameraInstalled = (eBillboard::_GetObserver = []() -> eObserver* {
+    if (eisKeyToggled('R') || !eApplication::_Current)
+        return nullptr;
+    eRefCounter* o = eApplication::_Current->getObserver();
+    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
+}, true);
 int eApplication::_InstanceCount = 0;
 eApplication::SceneHooks eApplication::_SceneHooks;
 eApplication::NetHooks eApplication::_NetHooks;

@@ -8,6 +8,7 @@
 #include "platform/os/os.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
+#include "render/Skinning.h"
 #include "scene/Observer.h"
 
 #include <cstring>
@@ -47,7 +48,7 @@ void gleClear3f(float r, float g, float b)
     }
     DEMOBeforeRender();
     gfxSetAlphaUpdate(false);
-    // The skinning frame starts here once skinning exists.
+    skinning_startFrame();
 }
 
 void gleFlip()

@@ -8,7 +8,6 @@
 // the other stages wait for their subsystems.
 void initSoundDevice() {}
 void initBloomEffect() {}
-void skinning_init() {}
 void createMemoryCard() {}
 // Of the engine's registration, only its asset file handlers so far.
 void engineRegistration()

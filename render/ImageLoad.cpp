@@ -1,5 +1,6 @@
 // Loading bitmaps by name and the image file readers and writer.
 #include "render/ImageLoad.h"
+#include "render/ImageList.h"
 
 #include "core/Archive.h"
 #include "core/Cloner.h"
@@ -706,3 +707,6 @@ eRef<eBitmap> theFactory_getBitmap(eString name)
     }
     return eRef<eBitmap>(static_cast<eBitmap*>(object));
 }
+
+// Image-list frames share the cache's bitmaps.
+static const bool iflFramesThroughCache = (eIfl_getBitmap = [](const eString& n) { return theFactory_getBitmap(n); }, true);

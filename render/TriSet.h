@@ -61,5 +61,5 @@ extern int _DLTotalSize1;
 
 // Skinned output vertices waiting for the next tri-set draw: positions and
 // normals interleaved, 12 bytes a vertex (three s16 with 4 fraction bits, then
-// three s16 with 14), host byte order. The draw consumes and clears it.
+// three s16 with 8, the scale of the input normals), host byte order. The draw consumes and clears it.
 extern const void* _skinningOutVerts_activeBuffer;

@@ -119,7 +119,7 @@ void setGeosetArrays(bool colourClipFix, eGeoSet* g, int, bool instanced)
     case 3:
         // Positions and normals come from the skinning's output at draw time.
         declare(GFX_VA_POS, type, GFX_POS_XYZ, GFX_S16, 4);
-        declare(GFX_VA_NRM, type, GFX_NRM_XYZ, GFX_S16, 14);
+        declare(GFX_VA_NRM, type, GFX_NRM_XYZ, GFX_S16, 8);
         declare(GFX_VA_TEX0, type, GFX_TEX_ST, GFX_S16, 10);
         declare(GFX_VA_CLR0, type, GFX_CLR_RGBA, GFX_RGBA8, 0);
         arrays[n++] = {GFX_VA_TEX0, base, 8};
@@ -135,7 +135,7 @@ void setGeosetArrays(bool colourClipFix, eGeoSet* g, int, bool instanced)
             arrays[n++] = {GFX_VA_POS, points, 12};
             if (g->normalArray)
             {
-                declare(GFX_VA_NRM, type, GFX_NRM_XYZ, GFX_S16, 14);
+                declare(GFX_VA_NRM, type, GFX_NRM_XYZ, GFX_S16, 8);
                 arrays[n++] = {GFX_VA_NRM, g->normalArray->items, 12};
             }
         }

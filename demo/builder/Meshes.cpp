@@ -3,8 +3,8 @@
 // overlaid by its alpha and a grey-rendered box). The checker box's texture
 // is an image file on the disc that the level names, as exported levels do;
 // the other textures are generated here and stored with their pixels in the
-// level archive. Until the level has lights, the vertex colours carry the
-// sunlight of a fixed direction.
+// level archive. The vertex colours carry the sky's light; the level's sun
+// lights the rest.
 #include "Meshes.h"
 
 #include "core/Archive.h"
@@ -147,16 +147,11 @@ eMaterial* material(std::initializer_list<eTexture*> maps, eMaterialState* state
     return m;
 }
 
-// Sunlight of a fixed direction as a vertex colour: a sky term and a sun
-// term by the face's normal.
-eRGBAColor sunlit(const ePoint3& n)
+// The sky's share of the light as a vertex colour: the lighting channel takes
+// it as its ambient term; the level's sun adds the rest by the normal.
+eRGBAColor sunlit(const ePoint3&)
 {
-    const ePoint3 sun(0.4f, -0.5f, 0.77f);
-    float d = n.x * sun.x + n.y * sun.y + n.z * sun.z;
-    if (d < 0.0f)
-        d = 0.0f;
-    const int v = int(110.0f + 145.0f * d);
-    return eRGBAColor{byte(v), byte(v), byte(v * 95 / 100), 255};
+    return eRGBAColor{110, 110, 104, 255};
 }
 
 // A box of half-size h standing on z = 0: four vertices a face with their own

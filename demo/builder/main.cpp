@@ -7,6 +7,7 @@
 #include "AnimatedNodes.h"
 #include "Ball.h"
 #include "Fonts.h"
+#include "Lights.h"
 #include "Meshes.h"
 
 #include "core/IniFile.h"
@@ -157,6 +158,7 @@ void buildDemoScene()
     buildDemoMeshes(world);
     buildAnimatedNodes(world);
     buildDemoBall(world);
+    buildDemoLights(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

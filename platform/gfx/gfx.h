@@ -579,6 +579,8 @@ void gfxInitLightAttnK(gfxLightObj* lt, float k0, float k1, float k2);
 void gfxInitLightSpot(gfxLightObj* lt, float cutoffDeg, int spotFn);
 // Copies the light into light slot n given by its mask bit (GFX_LIGHT0 << n).
 void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit);
+// The light object last loaded into slot n (0..7); a zeroed light otherwise.
+gfxLightObj gfxGetLightObj(int n);
 
 void gfxSetNumChans(uint32_t n); // 0, 1 or 2 (the others give black)
 // Lighting channel: colour = material * clamp(ambient + sum over the masked

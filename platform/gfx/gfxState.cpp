@@ -699,6 +699,13 @@ void gfxInitLightSpot(gfxLightObj* lt, float cutoffDeg, int spotFn)
     gfxInitLightAttnA(lt, 1.0f, 0.0f, 0.0f);
 }
 
+gfxLightObj gfxGetLightObj(int n)
+{
+    if (n < 0 || n >= 8)
+        return gfxLightObj{};
+    return g.lights[n];
+}
+
 void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit)
 {
     GFX_CHECK_NOT_RECORDING("gfxLoadLightObj");
