@@ -1,7 +1,11 @@
 #include "script/runtime/Gadget.h"
 
 #include "core/Log.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/Script.h"
+#include "script/runtime/State.h"
 
+#include <algorithm>
 #include <cstdio>
 
 E_TYPE_IMPL(Gadget, eRefCounter, 0x20000, TYPE_ABSTRACT, eObject::handler, nullptr, 0)
@@ -57,8 +61,14 @@ eString Gadget::format(const char* fmt, va_list args)
     if (n < 0)
         n = 0;
     size_t used = size_t(n) < sizeof text ? size_t(n) : sizeof text - 1;
-    // The actor's lines ("actor:", "script:") come with the script runtime's
-    // actors; a gadget without an actor has none.
+    if (actor && used < sizeof text - 1)
+    {
+        int m = std::snprintf(text + used, sizeof text - used, "\n\nactor:  %s\nscript: %s\n",
+                              actor->getFullName().c_str(), actor->scriptPath.c_str());
+        used = m < 0 ? used : std::min(sizeof text - 1, used + size_t(m));
+        std::snprintf(text + used, sizeof text - used, "gadget: %s %s", getType()->getName(), name.c_str());
+        return eString(text);
+    }
     std::snprintf(text + used, sizeof text - used, "\n\ngadget: %s %s", getType()->getName(), name.c_str());
     return eString(text);
 }
@@ -94,4 +104,26 @@ void Gadget::info(const char* fmt, ...)
     informationf("%s", rule);
     informationf("INFO: %s", text.c_str());
     informationf("%s", rule);
+}
+
+Gadget* Gadget::findGadget(State* start, const eTypeInfo* type)
+{
+    if (!actor || !start)
+        return nullptr;
+    Script* script = actor->script;
+    for (State* search = start; search; search = search->getOwner(script))
+        for (State* s = search; s; s = s->getInherited())
+            for (const GadgetDesc& d : s->gadgets)
+            {
+                if (d.index < 0 || d.index >= actor->gadgets.length())
+                    continue;
+                Gadget* g = actor->gadgets[d.index];
+                if (!g || !g->instanceOf(type))
+                    continue;
+                if (!g->actor)
+                    errorf("Gadget not initialized correctly. Check hierarchy! State: %s. Gadget: %s.",
+                           start->getFullName(script).c_str(), type->getName());
+                return g;
+            }
+    return nullptr;
 }

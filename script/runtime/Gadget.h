@@ -49,6 +49,11 @@ public:
     void setName(const eString& n) { name = n; }
     const eString& getName() const { return name; }
     Actor* getActor() const { return actor; }
+    // The nearest gadget of type (or a derived class) of this gadget's actor
+    // visible from state: its own declarations, those of the states it
+    // overrides, then the same for each enclosing state. Fatal when the one
+    // found has not been begun yet; null when none.
+    Gadget* findGadget(State* state, const eTypeInfo* type);
 
     static int _InstanceCount;
 

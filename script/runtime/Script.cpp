@@ -5,6 +5,7 @@
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Gadget.h"
+#include "scene/MPGame.h"
 
 #include <cstring>
 
@@ -96,19 +97,39 @@ void Script::begin(Actor* actor)
         actor->signalCounters.add(SignalCounter{0, (unsigned short)h.threshold});
     while (actor->signalCasters.length() < signalSources.length())
         actor->signalCasters.add(SignalMcaster());
-    restart(actor);
+    resetPathToRoot(actor);
 }
 
 void Script::restart(Actor* actor)
 {
-    ShiftInfo2 info;
-    info.target = 0;
-    State::shift(this, info, actor);
+    resetPathToRoot(actor);
 }
 
-void Script::launch(Actor*) {}
+void Script::resetPathToRoot(Actor* actor)
+{
+    for (State*& s : actor->activeStates)
+        s = nullptr;
+    actor->activeStates[0] = this;
+    actor->activeStateCount = 1;
+}
 
-int Script::update(Actor*) { return 0; }
+void Script::launch(Actor* actor)
+{
+    enter(nullptr, actor);
+}
+
+int Script::update(Actor* actor)
+{
+    // An actor driven by replication runs no state code: only its simulated
+    // root gadgets follow the clock.
+    bool own = isSimulated() || (Actor::_IsLocalPlayerActor && Actor::_IsLocalPlayerActor(actor));
+    if (!own && theMPGame.isMPClient())
+    {
+        updateStateOnSimulatedGadgets(actor, this);
+        return 0;
+    }
+    return State::update(actor);
+}
 
 void Script::end(Actor* actor)
 {

@@ -74,6 +74,7 @@ public:
     void launch(Actor* actor);
     int update(Actor* actor);
     void end(Actor* actor);
+    void resetPathToRoot(Actor* actor);
 
     static eArray<eString> _stringPool;
 

@@ -13,6 +13,9 @@ class Fnct;
 class Gadget;
 class Script;
 class State;
+class When;
+class eAnimate;
+class eMsg;
 struct ShiftInfo2;
 
 // A visitor of the state tree: pre, then action, on the way down; post on
@@ -67,22 +70,49 @@ public:
     ~State() override;
 
     void addChild(State* child);
+    State* getChild(const eString& childName) const;
     State* getInherited() const { return inherited; }
     State* getOwner(Script* script) const;
     eString getFullName(Script* script) const;
     int getLevel() const { return depth; }
+    // True when other is this state or one of its owners.
+    bool isInnerStateOf(const State* other, Script* script) const;
+    // The index in children of the first default sub-state, or -1.
+    int findDefaultState() const;
+    void setModifiers(unsigned short m) { modifiers = m; }
     void traverse(StateAction& action);
 
+    // Transitions. Each answers 1 when a block interrupted it (shifted the
+    // actor or stopped), so the caller abandons the transition in progress.
+    int enter(State* from, Actor* actor);
+    int leave(State* to, Actor* actor);
+    int enterState(Actor* actor);
+    int leaveState(Actor* actor);
     // Runs fn for this state and performs the shift it asks for.
     int executeCode(Fnct* fn, Actor* actor, bool resume);
-    // Moves the actor's active path to the shift's target: the states below
-    // the common ancestor are replaced by the target and its owners, then
-    // the default sub-states below the target. 1 when performed.
+    // Leaves the active states below the shift's common ancestor and enters
+    // the target and its default sub-states. 1 when performed, 0 when the
+    // target is already active below from.
     static int shift(State* from, ShiftInfo2& info, Actor* actor);
+    // One step: the gadgets of this state, then the deeper active states,
+    // then the update block of the innermost state that has one.
+    int update(Actor* actor);
     bool isStillCurrentInObj(Actor* actor) const;
+
+    // Routes a message through the active path, deepest state first; 1 when
+    // a handler consumed it, -1 when none did.
+    int routeMsg(eMsg* msg, Actor* actor);
+
+    // The gadget notifications of the declarations of s, those of the
+    // states s overrides first.
+    static void enterStateOnGadgets(Actor* actor, State* entered, State* s);
+    static void leaveStateOnGadgets(Actor* actor, State* left, State* s);
+    static void updateStateOnGadgets(Actor* actor, State* s);
+    static void updateStateOnSimulatedGadgets(Actor* actor, State* s);
 
     eString name;
     eArray<eRef<State>> children;
+    eArray<eRef<When>> whens;
     eRef<State> inherited;
     eArray<unsigned short> functionSlots;
     eRef<Fnct> standardFunctions[7];

@@ -280,6 +280,8 @@ TEST(Actor, StateCodeRunsInUpdatePivotAndStates)
     eRef<Actor> a(new Actor());
     a->setScript(script);
     a->begin();
+    EXPECT_EQ(a->activeStateCount, 1);
+    a->launch();
     EXPECT_EQ(a->activeStateCount, 2);
     EXPECT_TRUE(a->isInState("walk"));
     EXPECT_FALSE(a->isInState("walk::fast"));

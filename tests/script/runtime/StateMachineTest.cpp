@@ -1,0 +1,285 @@
+// The state machine through a small tree: Root, Walk (default) with Idle
+// (default) and Run. Each state declares a gadget that logs what it is told,
+// and enter and leave blocks append a digit to the field "trace".
+#include "ScriptAsm.h"
+#include "script/runtime/CreateGadgetsAction.h"
+#include "script/runtime/Gadget.h"
+#include "support/TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> theLog;
+
+class LogGadget : public Gadget
+{
+    E_TYPE(LogGadget)
+public:
+    void enter(State* s) override { theLog.push_back(std::string(name.c_str()) + "<" + s->name.c_str()); }
+    void leave(State* s) override { theLog.push_back(std::string(name.c_str()) + ">" + s->name.c_str()); }
+    void update(eAnimate*) override { ++updates; }
+    bool isSimulated() override { return simulated; }
+    int updates = 0;
+    bool simulated = false;
+};
+} // namespace
+
+E_TYPE_IMPL(LogGadget, Gadget, 0xFFFFFFFFu, TYPE_CLASS, eObject::handler, nullptr, 0)
+
+namespace
+{
+// trace = trace * 10 + digit
+ScriptAsm traceDigit(int digit)
+{
+    ScriptAsm a;
+    a.op(E_OP_PUSH_ME).op(E_OP_GET_FIELD).x(0).pushI(10).op(E_OP_IMUL).pushI(digit).op(E_OP_IADD).toField(0);
+    return a;
+}
+
+ScriptAsm shiftTo(int entry)
+{
+    ScriptAsm a;
+    a.op(E_OP_SHIFT0).x(entry);
+    return a;
+}
+
+struct States
+{
+    eRef<Script> script;
+    State *walk, *idle, *run;
+    eRef<Actor> actor;
+    std::vector<eRef<Fnct>> keep;
+
+    States()
+    {
+        theLog.clear();
+        script = new Script();
+        script->name = "Root";
+        script->addField("trace", stdExtType(T_INT), 0, 0);
+        script->addField("updates", stdExtType(T_INT), 0, 0);
+        walk = child(script, "Walk", State::MOD_DEFAULT);
+        idle = child(walk, "Idle", State::MOD_DEFAULT);
+        run = child(walk, "Run", 0);
+        State* all[] = {script.get(), walk, idle, run};
+        for (int i = 0; i < 4; ++i)
+        {
+            GadgetDesc d;
+            d.name = eString(i == 0 ? "root" : i == 1 ? "walk" : i == 2 ? "idle" : "run");
+            d.type = &LogGadget::_TypeInfo;
+            d.index = i;
+            all[i]->gadgets.add(d);
+            block(all[i], FN_ENTER, traceDigit(1 + i));
+            block(all[i], FN_LEAVE, traceDigit(5 + i));
+        }
+        script->gadgetCount = 4;
+        idle->shiftTargets.add(ShiftTarget{(unsigned short)run->index, (unsigned short)walk->index});
+        ScriptAsm count;
+        count.op(E_OP_PUSH_ME).op(E_OP_GET_FIELD).x(1).op(E_OP_PUSH_I1).op(E_OP_IADD).toField(1);
+        block(walk, FN_UPDATE, count);
+        block(idle, FN_STATECODE, shiftTo(0));
+        actor = new Actor();
+        actor->setName("rider");
+        actor->setScript(script);
+    }
+
+    State* child(State* owner, const char* n, unsigned short mods)
+    {
+        State* s = new State();
+        s->name = n;
+        s->modifiers = mods;
+        owner->addChild(s);
+        script->registerState(s);
+        return s;
+    }
+
+    Fnct* block(State* s, int slot, const ScriptAsm& code)
+    {
+        eRef<Fnct> f(new Fnct("block", stdExtType(T_VOID)));
+        f->index = (unsigned short)slot;
+        f->setData(code.b.data(), int(code.b.size()));
+        if (slot < 7)
+            s->standardFunctions[slot] = f;
+        keep.push_back(f);
+        return f;
+    }
+
+    std::string path() const
+    {
+        std::string p;
+        for (int i = 0; i < actor->activeStateCount; ++i)
+            p += std::string(i ? "/" : "") + (actor->activeStates[i] ? actor->activeStates[i]->name.c_str() : "-");
+        return p;
+    }
+    int trace() const { return actor->fields[0].i; }
+    int updates(int slot) const { return static_cast<LogGadget*>(actor->gadgets[slot].get())->updates; }
+};
+
+std::string joined()
+{
+    std::string s;
+    for (const std::string& e : theLog)
+        s += (s.empty() ? "" : " ") + e;
+    return s;
+}
+} // namespace
+
+TEST(StateMachine, EnterLeaveOrderAndPathThroughLaunchAndUpdates)
+{
+    States f;
+    f.actor->begin();
+    EXPECT_EQ(f.path(), "Root");
+    EXPECT_EQ(f.trace(), 0);
+
+    f.actor->launch();
+    EXPECT_EQ(f.path(), "Root/Walk/Idle");
+    EXPECT_EQ(f.trace(), 123);
+    // Entering a state tells the gadgets of the state and of its owners.
+    EXPECT_EQ(joined(), "root<Root walk<Walk root<Walk idle<Idle walk<Idle root<Idle");
+
+    theLog.clear();
+    f.actor->updatePivot(1.0f); // Idle's state code shifts to Run
+    EXPECT_EQ(f.path(), "Root/Walk/Run");
+    EXPECT_EQ(f.trace(), 12374);
+    EXPECT_EQ(joined(), "idle>Idle walk>Idle root>Idle run<Run walk<Run root<Run");
+    f.actor->updatePivot(1.0f);
+    f.actor->updatePivot(1.0f);
+    EXPECT_EQ(f.path(), "Root/Walk/Run");
+    EXPECT_EQ(f.trace(), 12374);
+    EXPECT_FALSE(f.actor->actorFlags & Actor::UPDATE_PENDING);
+    // Every gadget of the active path each step; only Walk has an update block.
+    EXPECT_EQ(f.actor->fields[1].i, 3);
+    EXPECT_EQ(f.updates(0), 3);
+    EXPECT_EQ(f.updates(1), 3);
+    EXPECT_EQ(f.updates(2), 1);
+    EXPECT_EQ(f.updates(3), 2);
+    f.actor->end();
+}
+
+TEST(StateMachine, YieldInEnterOrLeaveBlockIsFatal)
+{
+    ScriptAsm y;
+    y.op(E_OP_YIELD);
+    {
+        States f;
+        f.block(f.idle, FN_ENTER, y);
+        f.actor->begin();
+        EXPECT_FATAL(f.actor->launch(), "Can't yield obj inside <enter> block.\nState: 'Root::Walk::Idle'.");
+    }
+    {
+        States f;
+        f.block(f.idle, FN_LEAVE, y);
+        f.actor->begin();
+        f.actor->launch();
+        EXPECT_FATAL(f.actor->updatePivot(1.0f), "Can't yield obj inside <leave> block.\nState: 'Root::Walk::Idle'.");
+    }
+}
+
+TEST(StateMachine, ShiftEdges)
+{
+    // Table: the state whose code shifts, its shift table entry, and the
+    // path and trace afterwards (launch left trace 123, path Root/Walk/Idle).
+    struct Case
+    {
+        const char* what;
+        int from;   // 0 root, 1 walk, 2 idle
+        int target; // state index
+        int common;
+        int execResult;
+        const char* path;
+        int trace;
+    };
+    const Case cases[] = {
+        {"already active below: nothing", 1, 2, 1, EXEC_DONE, "Root/Walk/Idle", 123},
+        {"self shift leaves and re-enters", 1, 1, 0, 0, "Root/Walk/Idle", 1237623},
+        {"from the root down to Run", 0, 3, 0, 0, "Root/Walk/Run", 1237624},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        States f;
+        f.actor->begin();
+        f.actor->launch();
+        State* from = f.script->getState(c.from);
+        from->shiftTargets.add(ShiftTarget{(unsigned short)c.target, (unsigned short)c.common});
+        Fnct* fn = f.block(from, 7, shiftTo(from->shiftTargets.length() - 1));
+        EXPECT_EQ(from->executeCode(fn, f.actor, false), c.execResult);
+        EXPECT_EQ(f.path(), c.path);
+        EXPECT_EQ(f.trace(), c.trace);
+    }
+}
+
+TEST(StateMachine, LeaveBlockThatShiftsStopsTheOuterShift)
+{
+    States f;
+    State* away = f.child(f.script, "Away", 0);
+    f.actor->begin();
+    f.actor->launch();
+    // Idle's code goes to Away; Idle's leave block goes to Run instead.
+    f.idle->shiftTargets.empty();
+    f.idle->shiftTargets.add(ShiftTarget{(unsigned short)away->index, 0});
+    f.idle->shiftTargets.add(ShiftTarget{(unsigned short)f.run->index, (unsigned short)f.walk->index});
+    f.block(f.idle, FN_LEAVE, shiftTo(1));
+    theLog.clear();
+    f.actor->updatePivot(1.0f);
+    EXPECT_EQ(f.path(), "Root/Walk/Run");
+    EXPECT_EQ(f.trace(), 1234);
+    EXPECT_EQ(joined(), "idle>Idle walk>Idle root>Idle run<Run walk<Run root<Run");
+}
+
+TEST(StateMachine, InheritedDeclarationsAreNotifiedFirstAndSimulatedFilter)
+{
+    States f;
+    eRef<State> derived(new State());
+    derived->name = "Idle2";
+    derived->inherited = f.idle;
+    GadgetDesc own;
+    own.name = "own";
+    own.type = &LogGadget::_TypeInfo;
+    own.index = 0;
+    derived->gadgets.add(own);
+    State::enterStateOnGadgets(f.actor, derived, derived);
+    State::leaveStateOnGadgets(f.actor, derived, derived);
+    EXPECT_EQ(joined(), "idle<Idle2 root<Idle2 idle>Idle2 root>Idle2");
+
+    static_cast<LogGadget*>(f.actor->gadgets[2].get())->simulated = true;
+    State::updateStateOnSimulatedGadgets(f.actor, derived);
+    EXPECT_EQ(f.updates(2), 1);
+    EXPECT_EQ(f.updates(0), 0);
+}
+
+TEST(StateMachine, TreeQueries)
+{
+    States f;
+    EXPECT_EQ(f.walk->getChild("Run"), f.run);
+    EXPECT_EQ(f.walk->getChild("run"), nullptr);
+    EXPECT_TRUE(f.idle->isInnerStateOf(f.script, f.script));
+    EXPECT_TRUE(f.idle->isInnerStateOf(f.idle, f.script));
+    EXPECT_FALSE(f.walk->isInnerStateOf(f.idle, f.script));
+    // The first sub-state marked default, not the first sub-state.
+    f.idle->modifiers = 0;
+    f.run->modifiers = State::MOD_DEFAULT;
+    EXPECT_EQ(f.walk->findDefaultState(), 1);
+    f.actor->begin();
+    f.actor->launch();
+    EXPECT_EQ(f.path(), "Root/Walk/Run");
+}
+
+TEST(Gadget, FindsTheNearestBegunCompanion)
+{
+    States f;
+    Gadget* idleG = f.actor->gadgets[2];
+    for (int i = 0; i < 4; ++i)
+        f.actor->gadgets[i]->begin(f.actor, nullptr);
+    // Idle's own declaration first, then the enclosing states'.
+    EXPECT_EQ(idleG->findGadget(f.idle, &LogGadget::_TypeInfo), idleG);
+    EXPECT_EQ(idleG->findGadget(f.walk, &LogGadget::_TypeInfo), f.actor->gadgets[1].get());
+    EXPECT_EQ(idleG->findGadget(f.idle, &eActorThrower::_TypeInfo), nullptr);
+    f.actor->gadgets[1]->end(f.actor, nullptr);
+    EXPECT_FATAL(idleG->findGadget(f.walk, &LogGadget::_TypeInfo),
+                 "Gadget not initialized correctly. Check hierarchy! State: Root::Walk. Gadget: LogGadget.");
+    f.actor->scriptPath = "actors\\rider.def";
+    EXPECT_FATAL(idleG->error("lost %i", 3),
+                 "lost 3\n\nactor:  rider\nscript: actors\\rider.def\ngadget: LogGadget idle");
+}
