@@ -6,6 +6,10 @@
 #include "script/runtime/Gadget.h"
 #include "support/TestSupport.h"
 
+#include "core/Msg.h"
+#include "script/runtime/When.h"
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -282,4 +286,90 @@ TEST(Gadget, FindsTheNearestBegunCompanion)
     f.actor->scriptPath = "actors\\rider.def";
     EXPECT_FATAL(idleG->error("lost %i", 3),
                  "lost 3\n\nactor:  rider\nscript: actors\\rider.def\ngadget: LogGadget idle");
+}
+
+namespace
+{
+template <class W, class... A>
+When* handler(State* s, States& f, int digit, A... args)
+{
+    When* w = new W(args...);
+    w->body = f.block(s, 7, traceDigit(digit));
+    s->whens.add(eRef<When>(w));
+    return w;
+}
+} // namespace
+
+TEST(Routing, DeepestActiveStateFirstThenListOrder)
+{
+    States f;
+    f.actor->begin();
+    f.actor->launch();
+    int hit = Script::addString("hit"), miss = Script::addString("miss");
+    handler<WhenWorld>(f.script, f, 1, hit);
+    handler<WhenWorld>(f.run, f, 4, hit); // not active: never asked
+    handler<WhenWorld>(f.idle, f, 8, hit);
+    handler<WhenMe>(f.idle, f, 9, hit);
+    handler<WhenMe>(f.walk, f, 2, miss);
+    eRef<eMsg> m(new eMsg("hit"));
+    EXPECT_EQ(f.script->routeMsg(m, f.actor), 1);
+    EXPECT_EQ(f.trace(), 1238);
+    m->name = "miss";
+    EXPECT_EQ(Actor::_RouteMsg(f.script, m, f.actor), 1);
+    EXPECT_EQ(f.trace(), 12382);
+    m->name = "other";
+    EXPECT_EQ(f.script->routeMsg(m, f.actor), -1);
+    // A handler without body consumes and runs nothing.
+    f.idle->whens[0]->body = nullptr;
+    m->name = "hit";
+    EXPECT_EQ(f.script->routeMsg(m, f.actor), 1);
+    EXPECT_EQ(f.trace(), 12382);
+}
+
+TEST(Routing, SenderTests)
+{
+    States f;
+    f.actor->begin();
+    f.actor->launch();
+    int hit = Script::addString("hit");
+    eRef<Script> b(new Script()), c(new Script()), d(new Script());
+    b->name = "B";
+    c->name = "C";
+    c->superScript = b;
+    d->name = "D";
+    handler<WhenActorClass>(f.idle, f, 1, Script::addString("B"), hit);
+    handler<WhenGadget>(f.idle, f, 2, 1, hit);
+    eRef<Actor> fromC(new Actor()), fromD(new Actor());
+    fromC->setScript(c);
+    fromD->setScript(d);
+    struct Case
+    {
+        eObject* sender;
+        int result;
+    };
+    const Case cases[] = {
+        {fromC.get(), 1}, // C extends B
+        {fromD.get(), -1},
+        {nullptr, -1},
+        {f.actor->gadgets[1].get(), 1},  // the gadget of the handler's slot
+        {f.actor->gadgets[2].get(), -1}, // same class, other slot
+    };
+    for (const Case& k : cases)
+    {
+        eRef<eMsg> m(new eMsg("hit"));
+        m->sender = k.sender;
+        EXPECT_EQ(f.script->routeMsg(m, f.actor), k.result);
+    }
+    EXPECT_EQ(f.trace(), 12312);
+
+    f.actor->gadgets[1]->setName("pad");
+    std::ostringstream out;
+    f.idle->whens[1]->dump(f.actor, f.idle, out, 2);
+    f.idle->whens[0]->dump(f.actor, f.idle, out, 0);
+    EXPECT_EQ(out.str(), "  when pad.hit()\nwhen <actor B>.hit()\n");
+    eRef<When> me1(new WhenMe(hit)), me2(new WhenMe(hit)), world(new WhenWorld(hit));
+    eRef<When> g1(new WhenGadget(1, hit)), g2(new WhenGadget(2, hit));
+    EXPECT_TRUE(me1->equals(me2));
+    EXPECT_FALSE(me1->equals(world));
+    EXPECT_FALSE(g1->equals(g2));
 }
