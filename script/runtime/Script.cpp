@@ -8,6 +8,7 @@
 #include "scene/MPGame.h"
 
 #include <cstring>
+#include <string>
 
 E_TYPE_IMPL(Script, State, 0x5082120, TYPE_CLASS, nullptr, nullptr, 0)
 
@@ -90,13 +91,101 @@ bool Script::isKindOf(const char* n) const
     return false;
 }
 
+namespace
+{
+void findActorsNamed(eArray<Actor*>& out, Actor*, const eString& mask)
+{
+    for (Actor* a : Actor::theActors)
+        if (a->getName() == mask)
+            out.add(a);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+} // namespace
+
+void (*Script::_FindSignalProducers)(eArray<Actor*>& out, Actor* actor, const eString& mask) = findActorsNamed;
+
+int Script::findSignalSource(const eString& s) const
+{
+    for (int i = 0; i < signalSources.length(); ++i)
+        if (signalSources[i] == s)
+            return i;
+    return -1;
+}
+
+int Script::addSignalSource(const eString& s)
+{
+    int i = findSignalSource(s);
+    return i >= 0 ? i : signalSources.add(s);
+}
+
+void Script::linkSignalHandler(int h, Actor* actor)
+{
+    SignalHandlerDesc& d = signalHandlers[h];
+    SignalCounter& c = actor->signalCounters[h];
+    c.count = 0;
+    c.threshold = 0;
+    const char* text = d.masks.c_str();
+    size_t n = std::strlen(text), at = 0;
+    for (;;)
+    {
+        size_t rest = at;
+        while (rest < n && isBlank(text[rest]))
+            ++rest;
+        if (rest >= n)
+            break;
+        size_t comma = at;
+        while (comma < n && text[comma] != ',')
+            ++comma;
+        size_t b = at, e = comma;
+        while (b < e && isBlank(text[b]))
+            ++b;
+        while (e > b && isBlank(text[e - 1]))
+            --e;
+        eString mask(std::string(text + b, e - b).c_str());
+        at = comma < n ? comma + 1 : n;
+
+        int links = 0;
+        eArray<Actor*> found;
+        if (mask.length() > 0)
+            _FindSignalProducers(found, actor, mask);
+        for (Actor* a : found)
+        {
+            Script* ps = a->script;
+            int i = ps ? ps->findSignalSource(d.name) : -1;
+            if (i < 0)
+                continue;
+            if (a->signalCasters.isEmpty())
+                for (int k = 0; k < ps->signalSources.length(); ++k)
+                    a->signalCasters.add(SignalMcaster());
+            a->signalCasters[i].receivers.add(SignalMcaster::Receiver{actor, h});
+            ++links;
+        }
+        if (links == 0)
+        {
+            if (found.isEmpty())
+                warningf("%s: Node(s) '%s' not found (while linking signal '%s').", actor->getName().c_str(),
+                         mask.c_str(), d.name.c_str());
+            else
+                warningf("%s: Signal mask '%s' does NOT produce signal '%s' (%i source(s)).",
+                         actor->getName().c_str(), mask.c_str(), d.name.c_str(), found.length());
+        }
+        c.threshold = (unsigned short)(c.threshold + links);
+        if (comma >= n)
+            break;
+    }
+}
+
 void Script::begin(Actor* actor)
 {
     actor->signalCounters.empty();
-    for (const SignalHandlerDesc& h : signalHandlers)
-        actor->signalCounters.add(SignalCounter{0, (unsigned short)h.threshold});
-    while (actor->signalCasters.length() < signalSources.length())
-        actor->signalCasters.add(SignalMcaster());
+    for (int h = 0; h < signalHandlers.length(); ++h)
+        actor->signalCounters.add(SignalCounter{0, 0});
+    for (int h = 0; h < signalHandlers.length(); ++h)
+        linkSignalHandler(h, actor);
     resetPathToRoot(actor);
 }
 
@@ -133,6 +222,14 @@ int Script::update(Actor* actor)
 
 void Script::end(Actor* actor)
 {
+    // Producers keep plain pointers to their receivers: an ending actor
+    // takes itself off their lists, so no raise reaches it once it is gone.
+    if (!actor->signalCounters.isEmpty())
+        for (Actor* a : Actor::theActors)
+            for (SignalMcaster& m : a->signalCasters)
+                for (int i = m.receivers.length() - 1; i >= 0; --i)
+                    if (m.receivers[i].actor == actor)
+                        m.receivers.cutByIndex(i);
     actor->signalCounters.empty();
     actor->signalCasters.empty();
 }

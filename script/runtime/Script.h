@@ -24,10 +24,10 @@ struct FieldDesc
 
 struct SignalHandlerDesc
 {
-    eString name;
+    eString masks; // node-name masks of the producers, separated by ","
+    eString name;  // the signal
     int stateIndex;
     eRef<Fnct> fn;
-    int threshold;
 };
 
 template <>
@@ -49,7 +49,17 @@ public:
     Script();
     ~Script() override;
 
+    // Collects the actors a signal mask names, relative to the receiving
+    // actor. The node-path resolver installs itself here; until then a mask
+    // is the exact name of a begun actor.
+    static void (*_FindSignalProducers)(eArray<Actor*>& out, Actor* actor, const eString& mask);
+
     static int addString(const eString& s);
+    int addSignalSource(const eString& s);
+    int findSignalSource(const eString& s) const;
+    // Links receiver h of actor to every producer its masks name; the links
+    // made become the raises the handler waits for.
+    void linkSignalHandler(int h, Actor* actor);
     static int findString(const eString& s);
     void registerState(State* s);
     // Appends a field of the type's width (a width-0 type takes one cell).

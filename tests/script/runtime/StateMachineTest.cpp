@@ -373,3 +373,67 @@ TEST(Routing, SenderTests)
     EXPECT_FALSE(me1->equals(world));
     EXPECT_FALSE(g1->equals(g2));
 }
+
+TEST(Signals, JoinProducersAndFireOnlyInTheDeclaringState)
+{
+    eRef<Script> producer(new Script()), mute(new Script());
+    producer->name = "Producer";
+    producer->addSignalSource("tick");
+    EXPECT_EQ(producer->addSignalSource("ding"), 1);
+    EXPECT_EQ(producer->addSignalSource("tick"), 0);
+    EXPECT_EQ(producer->findSignalSource("dong"), -1);
+    mute->name = "Mute";
+    mute->addSignalSource("tick");
+    eRef<Actor> p1(new Actor()), p2(new Actor()), q(new Actor()), lonely(new Actor());
+    p1->setName("p1");
+    p2->setName("p2");
+    q->setName("q");
+    lonely->setName("lonely");
+    p1->setScript(producer);
+    p2->setScript(producer);
+    q->setScript(mute);
+    lonely->setScript(producer);
+    for (Actor* a : {p1.get(), p2.get(), q.get(), lonely.get()})
+        a->begin();
+
+    States f;
+    Fnct* body = f.block(f.idle, 7, traceDigit(9));
+    f.script->signalHandlers.add(SignalHandlerDesc{" p1,\tp2 ,, p3, q ", "ding", f.idle->index, body});
+    f.script->signalHandlers.add(SignalHandlerDesc{"p1", "ding", 0, nullptr});
+    testing::internal::CaptureStdout();
+    f.actor->begin();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "rider: Node(s) '' not found (while linking signal 'ding').\n"
+              "rider: Node(s) 'p3' not found (while linking signal 'ding').\n"
+              "rider: Signal mask 'q' does NOT produce signal 'ding' (1 source(s)).\n");
+    EXPECT_EQ(f.actor->signalCounters[0].threshold, 2);
+    ASSERT_EQ(p1->signalCasters.length(), 2);
+    ASSERT_EQ(p1->signalCasters[1].receivers.length(), 2); // both handlers, in link order
+    EXPECT_EQ(p1->signalCasters[1].receivers[1].handler, 1);
+    EXPECT_TRUE(lonely->signalCasters.isEmpty());
+    lonely->raiseSignal(1);
+    f.actor->launch();
+
+    p1->raiseSignal(1);
+    EXPECT_EQ(f.trace(), 123);
+    p2->raiseSignal(1);
+    EXPECT_EQ(f.trace(), 1239);
+    p1->raiseSignal(1); // one producer twice counts as well
+    p1->raiseSignal(1);
+    EXPECT_EQ(f.trace(), 12399);
+    p1->raiseSignal(0); // another signal of the producer
+    EXPECT_EQ(f.trace(), 12399);
+
+    f.actor->updatePivot(1.0f); // to Run: Idle is no longer active
+    EXPECT_EQ(f.trace(), 1239974);
+    p1->raiseSignal(1);
+    p2->raiseSignal(1); // count reached, firing lost
+    p2->raiseSignal(1);
+    EXPECT_EQ(f.trace(), 1239974);
+    EXPECT_EQ(f.actor->signalCounters[0].count, 1);
+
+    // An ended receiver is taken off its producers' lists.
+    f.actor->end();
+    EXPECT_TRUE(p1->signalCasters[1].receivers.isEmpty());
+    p1->raiseSignal(1);
+}
