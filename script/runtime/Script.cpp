@@ -5,6 +5,8 @@
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Gadget.h"
+#include "app/Crc.h"
+#include "core/FS.h"
 #include "scene/MPGame.h"
 
 #include <cstring>
@@ -66,6 +68,93 @@ int Script::findField(const char* fieldName) const
         if (fields[i].stateIndex == 0 && _stringPool[fields[i].name] == fieldName)
             return i;
     return -1;
+}
+
+int Script::findField(const char* fieldName, int length) const
+{
+    for (int i = 0; i < fields.length(); ++i)
+    {
+        const eString& n = _stringPool[fields[i].name];
+        if (fields[i].stateIndex == 0 && n.length() == length && std::memcmp(n.c_str(), fieldName, size_t(length)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+eString Script::getFullInheritancePath() const
+{
+    return getFullInheritancePath(this);
+}
+
+eString Script::getFullInheritancePath(const Script* s)
+{
+    if (!s)
+        return "<none>";
+    eString path = s->name;
+    for (const Script* t = s->superScript; t; t = t->superScript)
+        path = path + " extends " + t->name;
+    return path;
+}
+
+bool Script::hasAnyPersistentFields() const
+{
+    for (const FieldDesc& f : fields)
+        if (f.modifiers & FIELD_PERSISTENT)
+            return true;
+    return false;
+}
+
+bool Script::computeSaveGameCrc(unsigned int* crc) const
+{
+    bool any = false;
+    for (const FieldDesc& f : fields)
+        if (f.modifiers & FIELD_PERSISTENT)
+        {
+            crcNext(crc, (unsigned int)(f.type ? f.type->getType() : 0));
+            crcNext(crc, _stringPool[f.name]);
+            any = true;
+        }
+    return any;
+}
+
+eString generateSecondLevelAssetName(eString path)
+{
+    eString std = eFS::standardizeFilePath(path, eFS::LCO_KEEP);
+    const char* t = std.c_str();
+    const char* first = std::strchr(t, '\\');
+    if (!first)
+        return eString();
+    const char* p = first;
+    while (*p == '\\')
+        ++p;
+    const char* second = std::strchr(p, '\\');
+    if (!second)
+        return eString();
+    return eString(std::string(t, size_t(second - t)).c_str());
+}
+
+eString generatePvaFileName(eString source, eString pva)
+{
+    eString folder, fileName;
+    eFS::normalizeFilePath(folder, fileName, source, eFS::LCO_KEEP);
+    const char* f = folder.c_str();
+    const char* cut = std::strchr(f, '\\');
+    eString top = cut ? eString(std::string(f, size_t(cut - f)).c_str()) : eString("characters");
+    eString name = fileName;
+    eString p = eFS::standardizeFilePath(pva, eFS::LCO_KEEP);
+    if (!(p == "auto"))
+    {
+        const char* t = p.c_str();
+        const char* b = std::strchr(t, '\\');
+        if (b)
+        {
+            top = eString(std::string(t, size_t(b - t)).c_str());
+            name = eString(b + 1);
+        }
+        else
+            name = p;
+    }
+    return top + "\\#pva\\" + name;
 }
 
 Fnct* Script::getFunction(int i) const

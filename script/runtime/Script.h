@@ -64,7 +64,16 @@ public:
     void registerState(State* s);
     // Appends a field of the type's width (a width-0 type takes one cell).
     int addField(const char* name, ExtType* type, unsigned short modifiers, unsigned short stateIndex);
+    // Only fields of the root state are found by name.
     int findField(const char* name) const;
+    int findField(const char* name, int length) const;
+    // "C extends B extends A"; "<none>" for a null script.
+    eString getFullInheritancePath() const;
+    static eString getFullInheritancePath(const Script* s);
+    bool hasAnyPersistentFields() const;
+    // Folds the kinds and names of the persistent fields, in table order,
+    // into crc; a save slot matches its script when the result does.
+    bool computeSaveGameCrc(unsigned int* crc) const;
     int fieldWidth(const FieldDesc& f) const;
 
     State* getState(int i) const { return (i >= 0 && i < states.length()) ? states[i] : nullptr; }
@@ -102,3 +111,10 @@ public:
 };
 
 extern unsigned int Script_ClassID;
+
+// The first two components of a path ("characters\\horse" of
+// "characters\\horse\\horse.def"), or empty.
+eString generateSecondLevelAssetName(eString path);
+// Where the pre-built animation file of a script lives: the top folder of
+// the source (or of pva), "\\#pva\\", and the name ("auto": the source's).
+eString generatePvaFileName(eString source, eString pva);

@@ -6,6 +6,7 @@
 #include "script/runtime/Gadget.h"
 #include "support/TestSupport.h"
 
+#include "app/Crc.h"
 #include "core/Msg.h"
 #include "script/runtime/When.h"
 
@@ -436,4 +437,58 @@ TEST(Signals, JoinProducersAndFireOnlyInTheDeclaringState)
     f.actor->end();
     EXPECT_TRUE(p1->signalCasters[1].receivers.isEmpty());
     p1->raiseSignal(1);
+}
+
+TEST(ScriptClass, FieldsNamesAndSaveGameCrc)
+{
+    eRef<Script> a(new Script()), b(new Script()), c(new Script());
+    EXPECT_EQ(Script::_stringPool[0], "");
+    EXPECT_EQ(Script::_stringPool[1], "disable");
+    EXPECT_EQ(Script::_stringPool[2], "enable");
+    a->name = "A";
+    b->name = "B";
+    c->name = "C";
+    b->superScript = a;
+    c->superScript = b;
+    EXPECT_EQ(c->getFullInheritancePath(), "C extends B extends A");
+    EXPECT_EQ(Script::getFullInheritancePath(nullptr), "<none>");
+
+    unsigned int crc = 0x1234;
+    EXPECT_FALSE(c->computeSaveGameCrc(&crc));
+    EXPECT_EQ(crc, 0x1234u);
+    EXPECT_FALSE(c->hasAnyPersistentFields());
+
+    c->addField("speed", stdExtType(T_FLOAT), Script::FIELD_PERSISTENT, 0);
+    c->addField("pos", stdExtType(T_VEC3F), 0, 0);
+    c->addField("inner", stdExtType(T_INT), 0, 1);
+    c->addField("name", stdExtType(T_STR), Script::FIELD_PERSISTENT, 0);
+    EXPECT_EQ(c->fields[1].firstCell, 1);
+    EXPECT_EQ(c->fields[2].firstCell, 4);
+    int before = c->cellCount;
+    c->addField("nothing", stdExtType(T_VOID), 0, 0); // a width-0 kind takes one cell
+    EXPECT_EQ(c->cellCount, before + 1);
+    EXPECT_EQ(c->findField("pos"), 1);
+    EXPECT_EQ(c->findField("position", 3), 1);
+    EXPECT_EQ(c->findField("inner"), -1); // declared in a sub-state
+    EXPECT_EQ(c->findField("po", 2), -1);
+
+    unsigned int expect, got;
+    crcStart(&expect);
+    crcNext(&expect, (unsigned int)T_FLOAT);
+    crcNext(&expect, eString("speed"));
+    crcNext(&expect, (unsigned int)T_STR);
+    crcNext(&expect, eString("name"));
+    crcStart(&got);
+    EXPECT_TRUE(c->computeSaveGameCrc(&got));
+    EXPECT_EQ(got, expect);
+}
+
+TEST(ScriptClass, AssetNames)
+{
+    EXPECT_EQ(generateSecondLevelAssetName("characters\\horse\\horse.def"), "characters\\horse");
+    EXPECT_EQ(generateSecondLevelAssetName("horse.def"), "");
+    EXPECT_EQ(generateSecondLevelAssetName("characters\\horse.def"), "");
+    EXPECT_EQ(generatePvaFileName("characters\\horse\\horse.def", "auto"), "characters\\#pva\\horse.def");
+    EXPECT_EQ(generatePvaFileName("characters\\horse\\horse.def", "anims\\walk"), "anims\\#pva\\walk");
+    EXPECT_EQ(generatePvaFileName("horse.def", "trot"), "characters\\#pva\\trot");
 }
