@@ -8,6 +8,7 @@
 #include "app/Crc.h"
 #include "core/FS.h"
 #include "scene/MPGame.h"
+#include "script/runtime/Property.h"
 
 #include <cstring>
 #include <string>
@@ -115,6 +116,107 @@ bool Script::computeSaveGameCrc(unsigned int* crc) const
             any = true;
         }
     return any;
+}
+
+namespace
+{
+float noModelChoice()
+{
+    return 0.0f;
+}
+} // namespace
+
+float (*Script::_PlayerModelChoice)() = noModelChoice;
+
+namespace
+{
+const Property* findMisc(const Script* s, const char* key)
+{
+    for (int i = 0; i < s->properties.length(); ++i)
+    {
+        const Property* p = s->properties[i];
+        if (p->isMisc() && p->getKey(nullptr) == key)
+            return p;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool Script::getMiscBoolProp(const char* key, bool def) const
+{
+    const Property* p = findMisc(this, key);
+    return p ? (p->value & 0xFF) != 0 : def;
+}
+
+int Script::getMiscIntProp(const char* key, int def) const
+{
+    const Property* p = findMisc(this, key);
+    return p ? int(p->value) : def;
+}
+
+float Script::getMiscFloatProp(const char* key, float def) const
+{
+    const Property* p = findMisc(this, key);
+    if (!p)
+        return def;
+    float f;
+    std::memcpy(&f, &p->value, 4);
+    return f;
+}
+
+const char* Script::getMiscTextProp(const char* key, const char* def) const
+{
+    const Property* p = findMisc(this, key);
+    return p ? p->getStringValue(static_cast<Script*>(nullptr)).c_str() : def;
+}
+
+eString Script::getMiscStringProp(const char* key, const eString& def) const
+{
+    const Property* p = findMisc(this, key);
+    return p ? p->getStringValue(static_cast<Script*>(nullptr)) : def;
+}
+
+Script* Script::findMiscXmlOwner()
+{
+    for (Script* s = this; s; s = s->superScript)
+        if (s->getMiscBoolProp("xml", false))
+            return s;
+    return nullptr;
+}
+
+eString Script::getActorMeshPath() const
+{
+    eString mesh = getMiscStringProp("mesh", eString());
+    const char* m = mesh.c_str();
+    if (mesh.isEmpty() || std::strpbrk(m, "\\/@"))
+        return mesh;
+    eString src = eFS::standardizeFilePath(sourceName, eFS::LCO_KEEP);
+    const char* b = std::strchr(src.c_str(), '\\');
+    if (!b)
+        return mesh;
+    return eString(std::string(src.c_str(), size_t(b - src.c_str()) + 1).c_str()) + mesh;
+}
+
+eString Script::getActorModel() const
+{
+    eString model = getMiscStringProp("model", eString());
+    if (model == "$(PlayerModel)")
+        return _PlayerModelChoice() == 0.0f ? "Boy" : "Girl";
+    return model;
+}
+
+eString Script::getPvaFileName() const
+{
+    eString pva = getMiscStringProp("pva", eString());
+    if (pva.isEmpty())
+        return pva;
+    std::string t = pva.c_str();
+    size_t at = t.find("$(Asset)");
+    if (at != std::string::npos)
+        t.replace(at, 8, generateSecondLevelAssetName(sourceName).c_str());
+    if (!t.empty() && t[0] == '?')
+        return eString(t.c_str());
+    return addExt(generatePvaFileName(sourceName, eString(t.c_str())), "pva");
 }
 
 eString generateSecondLevelAssetName(eString path)

@@ -67,6 +67,24 @@ public:
     // Only fields of the root state are found by name.
     int findField(const char* name) const;
     int findField(const char* name, int length) const;
+    // The misc section: this script's own root properties of no gadget,
+    // first match by key; the default when the key is not set.
+    bool getMiscBoolProp(const char* key, bool def) const;
+    int getMiscIntProp(const char* key, int def) const;
+    float getMiscFloatProp(const char* key, float def) const;
+    const char* getMiscTextProp(const char* key, const char* def) const;
+    eString getMiscStringProp(const char* key, const eString& def) const;
+    // The nearest script up the chain whose misc "xml" is true, or null.
+    Script* findMiscXmlOwner();
+    // Asset names from the misc section ("mesh", "model", "pva"); empty
+    // when not set.
+    eString getActorMeshPath() const;
+    eString getActorModel() const;
+    eString getPvaFileName() const;
+    // The game's saved model choice (0.0: the boy); installed by the level
+    // list.
+    static float (*_PlayerModelChoice)();
+
     // "C extends B extends A"; "<none>" for a null script.
     eString getFullInheritancePath() const;
     static eString getFullInheritancePath(const Script* s);

@@ -5,6 +5,7 @@
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Gadget.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/Property.h"
 #include "script/runtime/When.h"
 
 E_TYPE_IMPL(State, eRefCounter, 0x5082114, TYPE_CLASS, nullptr, nullptr, 0)
@@ -142,6 +143,7 @@ int State::enterState(Actor* actor)
     if (depth >= Actor::MAX_ACTIVE_STATES)
         errorf("%s: state %s too deep (max %i levels).", actor->getName().c_str(), name.c_str(),
                int(Actor::MAX_ACTIVE_STATES));
+    pshProperties(actor);
     Script* script = actor->script;
     for (State* s = this; s; s = s->getOwner(script))
     {
@@ -181,6 +183,7 @@ int State::leaveState(Actor* actor)
     }
     for (State* s = this; s; s = s->getOwner(script))
         leaveStateOnGadgets(actor, this, s);
+    popProperties(actor);
     return 0;
 }
 
@@ -296,4 +299,94 @@ int State::routeMsg(eMsg* msg, Actor* actor)
         if (whens[i]->canConsumeMsg(msg, actor))
             return whens[i]->consume(msg, this, actor);
     return -1;
+}
+
+// --- Properties ----------------------------------------------------------------
+
+void State::pshProperties(Actor* actor)
+{
+    for (int i = 0; i < properties.length(); ++i)
+        properties[i]->updateData(actor);
+}
+
+void State::popProperties(Actor* actor)
+{
+    for (int i = 0; i < properties.length(); ++i)
+        if (Property* parent = properties[i]->getParent())
+            parent->updateData(actor);
+}
+
+namespace
+{
+int findSameProp(const eArray<eRef<Property>>& list, const Property* p)
+{
+    for (int i = 0; i < list.length(); ++i)
+        if (list[i]->getGadgetIdx() == p->getGadgetIdx() && list[i]->getKeyIdx() == p->getKeyIdx())
+            return i;
+    return -1;
+}
+
+template <class T, class Get>
+T queryProp(const eArray<eRef<Property>>& list, Gadget* gadget, const char* key, T def, Get get)
+{
+    Actor* actor = gadget ? gadget->getActor() : nullptr;
+    if (!actor)
+        return def;
+    for (int i = 0; i < list.length(); ++i)
+    {
+        Property* p = list[i];
+        int g = p->getGadgetIdx();
+        if (g == int(Property::MISC_GADGET) || g >= actor->gadgets.length() || actor->gadgets[g] != gadget)
+            continue;
+        if (p->getKey(actor->script) == key)
+            return get(p, actor);
+    }
+    return def;
+}
+} // namespace
+
+int State::addProp(Property* p)
+{
+    int i = findSameProp(properties, p);
+    if (i < 0)
+    {
+        properties.add(eRef<Property>(p));
+        return 1;
+    }
+    if (properties[i] != p)
+        properties[i] = p;
+    return 0;
+}
+
+int State::addPropAndRetDup(Property* p)
+{
+    int i = findSameProp(properties, p);
+    if (i < 0)
+    {
+        properties.add(eRef<Property>(p));
+        return 0;
+    }
+    int mark = properties[i]->isExplicit() ? 1 : 0;
+    properties[i] = p;
+    return mark;
+}
+
+bool State::getBoolProp(Gadget* g, const char* key, bool def)
+{
+    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getBoolValue(a); });
+}
+
+int State::getIntProp(Gadget* g, const char* key, int def)
+{
+    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getIntValue(a); });
+}
+
+float State::getFloatProp(Gadget* g, const char* key, float def)
+{
+    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getFloatValue(a); });
+}
+
+eString State::getStringProp(Gadget* g, const char* key, const eString& def)
+{
+    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getStringValue(a); });
 }

@@ -14,6 +14,7 @@ class Gadget;
 class Script;
 class State;
 class When;
+class Property;
 class eAnimate;
 class eMsg;
 struct ShiftInfo2;
@@ -99,6 +100,20 @@ public:
     int update(Actor* actor);
     bool isStillCurrentInObj(Actor* actor) const;
 
+    // Applies the state's properties, in order; restores each one's parent.
+    void pshProperties(Actor* actor);
+    void popProperties(Actor* actor);
+    // Adds p, replacing a property of the same gadget and key in place.
+    // addProp: 1 when appended; addPropAndRetDup: the replaced one's
+    // explicit mark (1: written twice in the source), 0 when appended.
+    int addProp(Property* p);
+    int addPropAndRetDup(Property* p);
+    // The value this state sets for gadget's key, or the default.
+    bool getBoolProp(Gadget* gadget, const char* key, bool def);
+    int getIntProp(Gadget* gadget, const char* key, int def);
+    float getFloatProp(Gadget* gadget, const char* key, float def);
+    eString getStringProp(Gadget* gadget, const char* key, const eString& def);
+
     // Routes a message through the active path, deepest state first; 1 when
     // a handler consumed it, -1 when none did.
     int routeMsg(eMsg* msg, Actor* actor);
@@ -117,6 +132,7 @@ public:
     eArray<unsigned short> functionSlots;
     eRef<Fnct> standardFunctions[7];
     eArray<GadgetDesc> gadgets;
+    eArray<eRef<Property>> properties;
     eArray<ShiftTarget> shiftTargets;
     short index;
     short ownerIndex;

@@ -8,7 +8,10 @@
 
 #include "app/Crc.h"
 #include "core/Msg.h"
+#include "script/runtime/Property.h"
 #include "script/runtime/When.h"
+
+#include <cmath>
 
 #include <sstream>
 #include <string>
@@ -491,4 +494,203 @@ TEST(ScriptClass, AssetNames)
     EXPECT_EQ(generatePvaFileName("characters\\horse\\horse.def", "auto"), "characters\\#pva\\horse.def");
     EXPECT_EQ(generatePvaFileName("characters\\horse\\horse.def", "anims\\walk"), "anims\\#pva\\walk");
     EXPECT_EQ(generatePvaFileName("horse.def", "trot"), "characters\\#pva\\trot");
+}
+
+namespace
+{
+class PropGadget : public Gadget
+{
+    E_TYPE(PropGadget)
+public:
+    int vhandler(eMsg* msg) override
+    {
+        if (msg->equals("propChanged"))
+        {
+            auto* m = static_cast<ePropChangedMsg*>(msg);
+            ++changes;
+            lastKey = *m->key;
+            fromProperty = msg->sender == m->property;
+            mood = m->property->getIntValue(m->actor);
+            return 1;
+        }
+        return Gadget::vhandler(msg);
+    }
+    template <class T>
+    int offsetOf(T PropGadget::*member)
+    {
+        return int(reinterpret_cast<char*>(&(this->*member)) - reinterpret_cast<char*>(static_cast<Gadget*>(this)));
+    }
+    float speed = 0.0f;
+    eString label;
+    int changes = 0, mood = 0;
+    eString lastKey;
+    bool fromProperty = false;
+};
+} // namespace
+
+E_TYPE_IMPL(PropGadget, Gadget, 0xFFFFFFFFu, TYPE_CLASS, eObject::handler, nullptr, 0)
+
+namespace
+{
+Property* prop(State* s, const char* key, int gadget, int offset)
+{
+    Property* p = new Property(short(Script::addString(key)));
+    p->setGadgetIdx(gadget);
+    p->memberOffset = offset;
+    s->addProp(p);
+    return p;
+}
+} // namespace
+
+TEST(StateProperties, ApplyOnEntryRestoreOnLeave)
+{
+    States f;
+    State* away = f.child(f.script, "Away", 0);
+    int pace = f.script->addField("pace", stdExtType(T_FLOAT), 0, 0);
+    GadgetDesc d;
+    d.name = "body";
+    d.type = &PropGadget::_TypeInfo;
+    d.index = 4;
+    f.script->gadgets.add(d);
+    f.script->gadgetCount = 5;
+    f.actor->setScript(f.script);
+    auto* g = static_cast<PropGadget*>(f.actor->gadgets[4].get());
+    int speedAt = g->offsetOf(&PropGadget::speed), labelAt = g->offsetOf(&PropGadget::label);
+
+    Property* rootSpeed = prop(f.script, "speed", 4, speedAt);
+    rootSpeed->setFloatValue(1.0f);
+    Property* walkSpeed = prop(f.walk, "speed", 4, speedAt);
+    walkSpeed->setField(PTYPE_FLOAT, f.script->fields[pace].firstCell);
+    walkSpeed->setParent(rootSpeed);
+    prop(f.idle, "label", 4, labelAt)->setStringValue(Script::addString("idle"));
+    prop(f.run, "mood", 4, Property::OFFSET_MESSAGE)->setIntValue(7);
+    Property* misc = prop(f.script, "speed2", Property::MISC_GADGET, speedAt);
+    misc->setFloatValue(99.0f);
+
+    f.actor->begin();
+    g->begin(f.actor, f.script);
+    setFloat(f.actor->fields[f.script->fields[pace].firstCell], 2.5f);
+    f.actor->launch();
+    EXPECT_EQ(g->speed, 2.5f);
+    EXPECT_EQ(g->label, "idle");
+    EXPECT_FLOAT_EQ(f.script->getFloatProp(g, "speed", 9.0f), 1.0f);
+    EXPECT_FLOAT_EQ(f.idle->getFloatProp(g, "speed", 9.0f), 9.0f);
+    EXPECT_EQ(f.idle->getStringProp(g, "label", "-"), "idle");
+
+    f.actor->updatePivot(1.0f); // Idle -> Run
+    EXPECT_EQ(g->label, "idle"); // no parent: left as it was
+    EXPECT_EQ(g->changes, 1);
+    EXPECT_EQ(g->lastKey, "mood");
+    EXPECT_TRUE(g->fromProperty);
+    EXPECT_EQ(g->mood, 7);
+
+    f.run->shiftTargets.add(ShiftTarget{(unsigned short)away->index, 0});
+    f.run->shiftTargets.add(ShiftTarget{(unsigned short)f.run->index, 0});
+    Fnct* toAway = f.block(f.run, 7, shiftTo(0));
+    Fnct* toRun = f.block(away, 7, shiftTo(0));
+    away->shiftTargets.add(ShiftTarget{(unsigned short)f.run->index, 0});
+    f.run->executeCode(toAway, f.actor, false);
+    EXPECT_EQ(f.path(), "Root/Away");
+    EXPECT_EQ(g->speed, 1.0f); // Walk's value gave way to the root's
+    setFloat(f.actor->fields[f.script->fields[pace].firstCell], 4.0f);
+    away->executeCode(toRun, f.actor, false);
+    EXPECT_EQ(f.path(), "Root/Walk/Run");
+    EXPECT_EQ(g->speed, 4.0f); // the field as it is now
+    EXPECT_EQ(g->changes, 2);
+}
+
+TEST(StateProperties, AddReplaceEqualsAndMiscKeys)
+{
+    eRef<State> s(new State());
+    int k = Script::addString("size");
+    eRef<Property> a(new Property(short(k))), b(new Property(short(k))), c(new Property(short(Script::addString("other"))));
+    a->setGadgetIdx(2);
+    b->setGadgetIdx(2);
+    c->setGadgetIdx(2);
+    EXPECT_EQ(s->addProp(a), 1);
+    EXPECT_EQ(s->addProp(c), 1);
+    EXPECT_EQ(s->addProp(a), 0);
+    EXPECT_EQ(s->addPropAndRetDup(b), 1); // a was written in the source
+    EXPECT_EQ(s->properties[0].get(), b.get());
+    a->setExplicit(false);
+    EXPECT_EQ(s->addPropAndRetDup(a), 1);
+    EXPECT_EQ(s->addPropAndRetDup(b), 0);
+    EXPECT_EQ(s->properties.length(), 2);
+
+    struct Case
+    {
+        const char* what;
+        void (*setA)(Property&);
+        void (*setB)(Property&);
+        bool equal;
+    };
+    const Case cases[] = {
+        {"literal 5 and field cell 5", [](Property& p) { p.setIntValue(5); },
+         [](Property& p) { p.setField(PTYPE_INT, 5); }, true},
+        {"NaN", [](Property& p) { p.setFloatValue(NAN); }, [](Property& p) { p.setFloatValue(NAN); }, false},
+        {"bool byte", [](Property& p) { p.setBoolValue(true); }, [](Property& p) { p.setBoolValue(true); }, true},
+        {"kinds", [](Property& p) { p.setIntValue(1); }, [](Property& p) { p.setColorValue(1); }, false},
+        {"offsets", [](Property& p) { p.memberOffset = 8; }, [](Property&) {}, false},
+    };
+    for (const Case& t : cases)
+    {
+        SCOPED_TRACE(t.what);
+        Property x{short(k)}, y{short(k)};
+        t.setA(x);
+        t.setB(y);
+        EXPECT_EQ(Property::equals(&x, &y), t.equal);
+    }
+
+    const char* keys[] = {"box.x", "box.y", "box.z", "buildStaticALBox", "childName", "cylinder.height",
+                          "cylinder.radius", "desc", "light", "mesh", "model", "models", "multiplayerType",
+                          "propertyStore", "pva", "savegameStore", "sphere.radius", "stat", "xml", "xref"};
+    for (const char* key : keys)
+        EXPECT_TRUE(findMiscProp(key) != nullptr) << key;
+    EXPECT_EQ(findMiscProp("mesh")->type, PTYPE_STRING);
+    EXPECT_EQ(findMiscProp("Mesh"), nullptr);
+}
+
+TEST(ScriptClass, MiscSectionAndAssets)
+{
+    eRef<Script> base(new Script()), s(new Script());
+    s->superScript = base;
+    auto misc = [](Script* sc, const char* key, const char* text) {
+        Property* p = new Property(short(Script::addString(key)));
+        p->setStringValue(Script::addString(text));
+        sc->addProp(p);
+    };
+    auto flag = [](Script* sc, const char* key, bool on) {
+        Property* p = new Property(short(Script::addString(key)));
+        p->setBoolValue(on);
+        sc->addProp(p);
+    };
+    EXPECT_EQ(s->getActorMeshPath(), "");
+    EXPECT_EQ(s->getPvaFileName(), "");
+    flag(s, "xml", false);
+    flag(base, "xml", true);
+    EXPECT_EQ(s->findMiscXmlOwner(), base.get());
+    EXPECT_EQ(s->getMiscIntProp("stat", -4), -4);
+
+    s->sourceName = "actors\\dog\\dog.def";
+    misc(s, "mesh", "m.ar");
+    EXPECT_EQ(s->getActorMeshPath(), "actors\\m.ar");
+    misc(s, "mesh", "x/m.ar");
+    EXPECT_EQ(s->getActorMeshPath(), "x/m.ar");
+
+    misc(s, "model", "$(PlayerModel)");
+    EXPECT_EQ(s->getActorModel(), "Boy");
+    float (*saved)() = Script::_PlayerModelChoice;
+    Script::_PlayerModelChoice = [] { return -0.0f; };
+    EXPECT_EQ(s->getActorModel(), "Boy");
+    Script::_PlayerModelChoice = [] { return 1e-30f; };
+    EXPECT_EQ(s->getActorModel(), "Girl");
+    Script::_PlayerModelChoice = saved;
+
+    s->sourceName = "characters\\horse\\horse.def";
+    misc(s, "pva", "auto");
+    EXPECT_EQ(s->getPvaFileName(), "characters\\#pva\\horse.pva");
+    misc(s, "pva", "anims\\walk");
+    EXPECT_EQ(s->getPvaFileName(), "anims\\#pva\\walk.pva");
+    misc(s, "pva", "$(Asset)\\trot");
+    EXPECT_EQ(s->getPvaFileName(), "characters\\#pva\\horse\\trot.pva");
 }
