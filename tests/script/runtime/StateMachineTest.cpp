@@ -9,6 +9,8 @@
 #include "app/Crc.h"
 #include "core/Msg.h"
 #include "script/runtime/Property.h"
+#include "script/runtime/PropertyPasses.h"
+#include "script/runtime/ShiftLink.h"
 #include "script/runtime/When.h"
 
 #include <cmath>
@@ -693,4 +695,204 @@ TEST(ScriptClass, MiscSectionAndAssets)
     EXPECT_EQ(s->getPvaFileName(), "anims\\#pva\\walk.pva");
     misc(s, "pva", "$(Asset)\\trot");
     EXPECT_EQ(s->getPvaFileName(), "characters\\#pva\\horse\\trot.pva");
+}
+
+namespace
+{
+// A gadget class declaring automatic properties: a member float and colour,
+// a message-delivered int no script names, and a member nobody names.
+class EnumGadget : public Gadget
+{
+    E_TYPE(EnumGadget)
+public:
+    static int handler(eObject* self, eMsg* msg)
+    {
+        if (!self && msg->equals("enum"))
+        {
+            auto* e = static_cast<eEnumMsg*>(msg);
+            EnumGadget probe;
+            e->enumAutoFProp3("speed", probe.offsetOfSpeed(), 1.5f);
+            e->enumAutoCProp3("tint", probe.offsetOfTint(), 0xFF00FF00u);
+            e->enumAutoIProp3("moodOfNobody", Property::OFFSET_MESSAGE, 3);
+            e->enumAutoFProp3("memberOfNobody", probe.offsetOfSpeed(), 0.0f);
+            return 1;
+        }
+        return eObject::handler(self, msg);
+    }
+    int vhandler(eMsg* msg) override
+    {
+        if (msg->equals("propChanged"))
+        {
+            auto* m = static_cast<ePropChangedMsg*>(msg);
+            moods.push_back(m->property->getIntValue(m->actor));
+            return 1;
+        }
+        return Gadget::vhandler(msg);
+    }
+    int offsetOfSpeed() { return int(reinterpret_cast<char*>(&speed) - reinterpret_cast<char*>(static_cast<Gadget*>(this))); }
+    int offsetOfTint() { return int(reinterpret_cast<char*>(&tint) - reinterpret_cast<char*>(static_cast<Gadget*>(this))); }
+    float speed = 0.0f;
+    unsigned int tint = 0;
+    std::vector<int> moods;
+};
+} // namespace
+
+E_TYPE_IMPL(EnumGadget, Gadget, 0xFFFFFFFFu, TYPE_CLASS, EnumGadget::handler, nullptr, 0)
+
+TEST(PropertyPasses, CompletionAddsDefaultsAndLinkingRestoresThem)
+{
+    eRef<Script> s(new Script());
+    s->name = "Rider";
+    eRef<State> walk(new State()), run(new State());
+    walk->name = "Walk";
+    walk->modifiers = State::MOD_DEFAULT;
+    run->name = "Run";
+    s->addChild(walk);
+    s->registerState(walk);
+    s->addChild(run);
+    s->registerState(run);
+    GadgetDesc d;
+    d.name = "body";
+    d.type = &EnumGadget::_TypeInfo;
+    d.index = 0;
+    s->gadgets.add(d);
+    s->gadgetCount = 1;
+    EnumGadget probe;
+    Property* fast = prop(walk, "speed", 0, probe.offsetOfSpeed());
+    fast->setFloatValue(3.0f);
+    prop(walk, "tint", 0, probe.offsetOfTint())->setColorValue(0x12345678u);
+    Property* label = prop(run, "speed", 0, Property::OFFSET_QUERIED);
+    label->setStringValue(Script::addString("fast"));
+
+    StrPoolHelper pool{s};
+    completeProperties(s, &pool);
+    EXPECT_EQ(Script::findString("memberOfNobody"), -1);
+    ASSERT_EQ(s->properties.length(), 3);
+    struct Want
+    {
+        const char* key;
+        PropertyType kind;
+        unsigned int value;
+    };
+    float dflt = 1.5f;
+    unsigned int dfltBits;
+    std::memcpy(&dfltBits, &dflt, 4);
+    const Want want[] = {{"speed", PTYPE_FLOAT, dfltBits}, {"tint", PTYPE_COLOR, 0xFF00FF00u},
+                         {"moodOfNobody", PTYPE_INT, 3u}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Property* p = s->properties[i];
+        EXPECT_EQ(p->getKey(s), want[i].key);
+        EXPECT_EQ(p->getKind(), want[i].kind);
+        EXPECT_EQ(p->value, want[i].value);
+        EXPECT_FALSE(p->isExplicit());
+        EXPECT_EQ(p->getGadgetIdx(), 0);
+    }
+    EXPECT_EQ(s->properties.capacity, 3);
+    EXPECT_EQ(walk->properties.length(), 2);
+    // Completing again adds nothing: the state now sets them.
+    completeProperties(s, &pool);
+    EXPECT_EQ(s->properties.length(), 3);
+
+    linkProperties(s);
+    EXPECT_EQ(fast->getParent(), s->properties[0].get());
+    EXPECT_EQ(label->getParent(), s->properties[0].get()); // kinds are not compared
+    EXPECT_EQ(s->properties[0]->getParent(), nullptr);
+
+    eRef<Actor> a(new Actor());
+    a->setScript(s);
+    auto* g = static_cast<EnumGadget*>(a->gadgets[0].get());
+    a->begin();
+    a->launch();
+    EXPECT_EQ(g->speed, 3.0f);
+    EXPECT_EQ(g->tint, 0x12345678u);
+    EXPECT_EQ(g->moods, std::vector<int>{3}); // exactly one per entry
+    run->shiftTargets.add(ShiftTarget{(unsigned short)run->index, 0});
+    ShiftInfo2 toRun;
+    toRun.target = (unsigned short)run->index;
+    State::shift(walk, toRun, a);
+    EXPECT_EQ(g->speed, 1.5f);
+    EXPECT_EQ(g->tint, 0xFF00FF00u);
+    EXPECT_EQ(g->moods.size(), 1u);
+}
+
+TEST(PropertyPasses, DerivedScriptSharesEqualProperties)
+{
+    for (int inner : {5, 6})
+    {
+        SCOPED_TRACE(inner);
+        eRef<Script> base(new Script()), derived(new Script());
+        eRef<State> a(new State()), a2(new State());
+        base->addChild(a);
+        base->registerState(a);
+        derived->addChild(a2);
+        derived->registerState(a2);
+        derived->inherited = base.get();
+        a2->inherited = a;
+        auto set = [](State* s, const char* key, int v) {
+            Property* p = prop(s, key, 0, 8);
+            p->setIntValue(v);
+            return p;
+        };
+        Property* bx = set(base, "x", 1);
+        set(base, "y", 2);
+        Property* ax = set(a, "x", 5);
+        set(derived, "x", 1);
+        Property* dy = set(derived, "y", 7);
+        Property* a2x = set(a2, "x", inner);
+        linkProperties(base);
+        linkProperties(derived);
+        eRef<Property> keep(a2x);
+        optimizeProperties(derived);
+        EXPECT_EQ(derived->properties[0].get(), bx);
+        EXPECT_EQ(derived->properties[1].get(), dy);
+        if (inner == 5)
+            EXPECT_EQ(a2->properties[0].get(), ax);
+        else
+        {
+            EXPECT_EQ(a2->properties[0].get(), a2x);
+            EXPECT_EQ(a2x->getParent(), bx); // redirected to the shared object
+        }
+    }
+}
+
+TEST(ShiftLinking, TablesAndTemplateCopies)
+{
+    eRef<Script> s(new Script());
+    auto add = [&](State* owner, const char* n) {
+        State* st = new State();
+        st->name = n;
+        owner->addChild(st);
+        s->registerState(st);
+        return st;
+    };
+    State* tmpl = add(s, "Tmpl");
+    State* t1 = add(tmpl, "T1");
+    add(tmpl, "T2");
+    State* other = add(s, "Other");
+    State* holder = add(s, "Holder");
+    State* copy = add(holder, "Copy");
+    State* c1 = add(copy, "C1");
+    State* c2 = add(copy, "C2");
+    State* untouched = add(s, "Plain");
+
+    EXPECT_EQ(addShiftTarget(t1, 3, 1), 0);
+    EXPECT_EQ(addShiftTarget(t1, other->index, 0), 1);
+    EXPECT_EQ(addShiftTarget(t1, 3, 1), 0); // the same target shares its entry
+    addShiftTarget(tmpl, 0, 0);              // to the template's owner
+    EXPECT_EQ(findCommonParent(s, c1, c2), copy);
+    EXPECT_EQ(findCommonParent(s, c1, holder), holder);
+
+    linkTemplateShifts(s, holder, copy, tmpl);
+    linkTemplateShifts(s, s, untouched, s);
+    auto entries = [](State* st) {
+        std::string out;
+        for (const ShiftTarget& t : st->shiftTargets)
+            out += std::to_string(t.target) + ">" + std::to_string(t.using_) + " ";
+        return out;
+    };
+    EXPECT_EQ(entries(copy), std::to_string(holder->index) + ">0 ");
+    EXPECT_EQ(entries(c1), std::to_string(c2->index) + ">" + std::to_string(copy->index) + " " +
+                               std::to_string(other->index) + ">0 ");
+    EXPECT_EQ(entries(untouched), "");
 }
