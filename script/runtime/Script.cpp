@@ -1,5 +1,6 @@
 #include "script/runtime/Script.h"
 
+#include "core/Cloner.h"
 #include "core/Log.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExtType.h"
@@ -25,7 +26,24 @@ Script::Script() : gadgetCount(0), cellCount(0)
     registerState(this);
 }
 
+Script::Script(Script& source, eCloner& cloner)
+    : State(source, cloner), gadgetCount(source.gadgetCount), fields(source.fields), initialCells(source.initialCells),
+      cellCount(source.cellCount), signalHandlers(source.signalHandlers), signalSources(source.signalSources),
+      sourceName(source.sourceName), superScript(&source), functions(source.functions)
+{
+    for (int i = 0; i < source.states.length(); ++i)
+    {
+        State* copy = static_cast<State*>(cloner.findInstance(source.states[i]));
+        states.add(copy ? copy : source.states[i]);
+    }
+}
+
 Script::~Script() = default;
+
+eObject* Script::clone(eCloner& cloner)
+{
+    return new Script(*this, cloner);
+}
 
 int Script::findString(const eString& s)
 {

@@ -47,7 +47,11 @@ public:
     };
 
     Script();
+    // A derived script starts as a copy of its base (the compiler then adds
+    // what the derived source declares).
+    Script(Script& source, eCloner& cloner);
     ~Script() override;
+    eObject* clone(eCloner& cloner) override;
 
     // Collects the actors a signal mask names, relative to the receiving
     // actor. The node-path resolver installs itself here; until then a mask

@@ -1,5 +1,6 @@
 #include "script/runtime/State.h"
 
+#include "core/Cloner.h"
 #include "core/Log.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Fnct.h"
@@ -10,9 +11,52 @@
 
 E_TYPE_IMPL(State, eRefCounter, 0x5082114, TYPE_CLASS, nullptr, nullptr, 0)
 
+E_TYPE_IMPL(NodeDesc, eRefCounter, 0x7EA0002, TYPE_CLASS, eObject::handler, nullptr, 0)
+
+GadgetDesc::GadgetDesc(const eString& n, const eTypeInfo* t, int i) : name(n), type(t), index(i) {}
+
+eNode* (*NodeDesc::_Resolve)(NodeDesc*, eNode*, Actor*, const eString&) = nullptr;
+
+eObject* NodeDesc::clone(eCloner&)
+{
+    errorf("< NOT implemented!!! >");
+}
+
+eNode* NodeDesc::link(eNode* root, Actor* actor, const eString& path)
+{
+    return _Resolve ? _Resolve(this, root, actor, path) : nullptr;
+}
+
 State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0) {}
 
+State::State(State& source, eCloner& cloner)
+    : name(source.name), inherited(&source), functionSlots(source.functionSlots), index(source.index),
+      ownerIndex(source.ownerIndex), modifiers(source.modifiers), depth(source.depth)
+{
+    cloner.addInstance(&source, this);
+    for (int i = 0; i < source.children.length(); ++i)
+        children.add(eRef<State>(cloner.clone(source.children[i])));
+    whens = source.whens;
+    bool root = source.ownerIndex < 0;
+    for (int i = 0; i < source.properties.length(); ++i)
+    {
+        Property* p = source.properties[i];
+        // Where the XML configuration and the property store come from is
+        // the base script's own business.
+        if (root && p->isMisc() && (p->getKey(nullptr) == "xml" || p->getKey(nullptr) == "propertyStore"))
+            continue;
+        properties.add(eRef<Property>(cloner.clone(source.properties[i])));
+    }
+    for (int i = 0; i < 7; ++i)
+        standardFunctions[i] = source.standardFunctions[i];
+}
+
 State::~State() = default;
+
+eObject* State::clone(eCloner& cloner)
+{
+    return new State(*this, cloner);
+}
 
 void State::addChild(State* child)
 {

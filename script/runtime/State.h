@@ -15,6 +15,8 @@ class Script;
 class State;
 class When;
 class Property;
+class ExtType;
+class eNode;
 class eAnimate;
 class eMsg;
 struct ShiftInfo2;
@@ -33,10 +35,43 @@ public:
 // One gadget declaration of a state.
 struct GadgetDesc
 {
+    GadgetDesc() = default;
+    GadgetDesc(const eString& n, const eTypeInfo* t, int i);
+    const eString& getName() const { return name; }
+    const eTypeInfo* getType() const { return type; }
+    int getIndex() const { return index; }
+
     eString name;
     const eTypeInfo* type = nullptr;
     eRef<Gadget> sharedInstance; // set once a class turns out to share one instance
     int index = 0;               // the slot in the actor's gadget table
+};
+
+// One node reference of a state: the actor's node slot it fills at session
+// begin, resolved from the script's node path for that slot.
+class NodeDesc : public eRefCounter
+{
+    E_TYPE(NodeDesc)
+public:
+    NodeDesc() = default;
+    NodeDesc(const eString& n, const eTypeInfo* t, int i, Script* s, bool isScoped, unsigned char isMultiple)
+        : name(n), type(t), script(s), multiple(isMultiple), scoped(isScoped ? 1 : 0), index(i)
+    {
+    }
+    // Declarations are never copied: fatal.
+    eObject* clone(eCloner& cloner) override;
+    // The node (or, for a multiple reference, a new node array) the path
+    // names for actor, through the node-path resolver; null when none.
+    eNode* link(eNode* root, Actor* actor, const eString& path);
+    static eNode* (*_Resolve)(NodeDesc* desc, eNode* root, Actor* actor, const eString& path);
+
+    eString name;
+    ExtType* elementType = nullptr;
+    const eTypeInfo* type = nullptr;
+    Script* script = nullptr;
+    unsigned char multiple = 0;
+    unsigned char scoped = 0;
+    int index = 0;
 };
 
 template <>
@@ -68,7 +103,12 @@ public:
     };
 
     State();
+    // The copy a derived script starts from: the sub-states copied, the
+    // declarations reached through inherited (the source), the handlers
+    // and code shared, the properties copied, the shift tables rebuilt.
+    State(State& source, eCloner& cloner);
     ~State() override;
+    eObject* clone(eCloner& cloner) override;
 
     void addChild(State* child);
     State* getChild(const eString& childName) const;
@@ -132,6 +172,7 @@ public:
     eArray<unsigned short> functionSlots;
     eRef<Fnct> standardFunctions[7];
     eArray<GadgetDesc> gadgets;
+    eArray<eRef<NodeDesc>> nodes;
     eArray<eRef<Property>> properties;
     eArray<ShiftTarget> shiftTargets;
     short index;
@@ -141,3 +182,4 @@ public:
 };
 
 extern unsigned int State_ClassID;
+extern unsigned int NodeDesc_ClassID;

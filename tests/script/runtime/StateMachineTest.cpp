@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "app/Crc.h"
+#include "core/Cloner.h"
 #include "core/Msg.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/PropertyPasses.h"
@@ -895,4 +896,57 @@ TEST(ShiftLinking, TablesAndTemplateCopies)
     EXPECT_EQ(entries(c1), std::to_string(c2->index) + ">" + std::to_string(copy->index) + " " +
                                std::to_string(other->index) + ">0 ");
     EXPECT_EQ(entries(untouched), "");
+}
+
+TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
+{
+    States f;
+    auto misc = [&](const char* key, bool on) {
+        Property* p = new Property(short(Script::addString(key)));
+        p->setBoolValue(on);
+        f.script->addProp(p);
+    };
+    misc("xml", true);
+    misc("propertyStore", true);
+    misc("light", true);
+    Property* rootSpeed = prop(f.script, "speed", 0, 8);
+    Property* walkSpeed = prop(f.walk, "speed", 0, 8);
+    walkSpeed->setParent(rootSpeed);
+    f.walk->whens.add(eRef<When>(new WhenMe(Script::addString("hit"))));
+    f.walk->shiftTargets.add(ShiftTarget{1, 0});
+
+    eCloner cloner;
+    eRef<Script> d(static_cast<Script*>(cloner.cloneObject(f.script)));
+    EXPECT_EQ(d->superScript.get(), f.script.get());
+    EXPECT_EQ(d->getInherited(), f.script.get());
+    EXPECT_FALSE(d->getMiscBoolProp("xml", false));
+    EXPECT_FALSE(d->getMiscBoolProp("propertyStore", false));
+    EXPECT_TRUE(d->getMiscBoolProp("light", false));
+    EXPECT_EQ(d->findMiscXmlOwner(), f.script.get());
+    ASSERT_EQ(d->states.length(), 4);
+    State* w = d->states[1];
+    EXPECT_NE(w, f.walk);
+    EXPECT_EQ(w, d->children[0].get());
+    EXPECT_EQ(w->getInherited(), f.walk);
+    EXPECT_TRUE(w->gadgets.isEmpty());
+    EXPECT_TRUE(w->shiftTargets.isEmpty());
+    EXPECT_EQ(w->whens[0].get(), f.walk->whens[0].get());
+    EXPECT_EQ(w->standardFunctions[FN_ENTER].get(), f.walk->standardFunctions[FN_ENTER].get());
+    ASSERT_EQ(w->properties.length(), 1);
+    EXPECT_NE(w->properties[0].get(), walkSpeed);
+    EXPECT_EQ(w->properties[0]->getParent(), d->properties[d->properties.length() - 1].get());
+    EXPECT_EQ(d->getFullInheritancePath(), "Root extends Root");
+
+    // Declarations are reached through the base: an actor of the copy gets
+    // the base's gadgets and they hear the copy's states.
+    eRef<Actor> a(new Actor());
+    a->setName("copy");
+    a->setScript(d);
+    theLog.clear();
+    a->begin();
+    a->launch();
+    EXPECT_EQ(joined(), "root<Root walk<Walk root<Walk idle<Idle walk<Idle root<Idle");
+
+    NodeDesc n("me", &Actor::_TypeInfo, 0, nullptr, true, 0);
+    EXPECT_FATAL(n.clone(cloner), "< NOT implemented!!! >");
 }
