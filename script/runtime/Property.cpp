@@ -99,7 +99,7 @@ bool Property::getBoolValue(Actor* actor) const
         const Cell* c = fieldCell(this, actor);
         return c && c->i != 0;
     }
-    return (value & 0xFF) != 0;
+    return value != 0;
 }
 
 float Property::getFloatValue(Actor* actor) const
@@ -232,15 +232,18 @@ void Property::updateData(Actor* actor)
 
 bool Property::equals(const Property* a, const Property* b)
 {
+    // A field link and a literal are never the same value, even when the
+    // cell index equals the literal: sharing one for the other would apply
+    // a constant where the script reads its field.
     if (a->getKind() != b->getKind() || a->memberOffset != b->memberOffset || a->getGadgetIdx() != b->getGadgetIdx() ||
-        a->getKeyIdx() != b->getKeyIdx())
+        a->getKeyIdx() != b->getKeyIdx() || a->isFieldLinked() != b->isFieldLinked())
         return false;
     switch (a->getKind())
     {
     case PTYPE_NONE:
         return true;
     case PTYPE_BOOL:
-        return (a->value & 0xFF) == (b->value & 0xFF);
+        return (a->value != 0) == (b->value != 0);
     case PTYPE_FLOAT:
     {
         float x, y;

@@ -163,7 +163,7 @@ const Property* findMisc(const Script* s, const char* key)
 bool Script::getMiscBoolProp(const char* key, bool def) const
 {
     const Property* p = findMisc(this, key);
-    return p ? (p->value & 0xFF) != 0 : def;
+    return p ? p->value != 0 : def;
 }
 
 int Script::getMiscIntProp(const char* key, int def) const

@@ -357,7 +357,14 @@ void State::popProperties(Actor* actor)
 {
     for (int i = 0; i < properties.length(); ++i)
         if (Property* parent = properties[i]->getParent())
+        {
+            // A parent of another kind written into the member the inner
+            // value used would put, say, an int over a string.
+            if (parent->getKind() != properties[i]->getKind() && parent->memberOffset >= 2 &&
+                properties[i]->memberOffset >= 2)
+                continue;
             parent->updateData(actor);
+        }
 }
 
 namespace

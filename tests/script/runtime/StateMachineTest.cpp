@@ -629,7 +629,9 @@ TEST(StateProperties, AddReplaceEqualsAndMiscKeys)
     };
     const Case cases[] = {
         {"literal 5 and field cell 5", [](Property& p) { p.setIntValue(5); },
-         [](Property& p) { p.setField(PTYPE_INT, 5); }, true},
+         [](Property& p) { p.setField(PTYPE_INT, 5); }, false},
+        {"field cells", [](Property& p) { p.setField(PTYPE_INT, 5); }, [](Property& p) { p.setField(PTYPE_INT, 5); },
+         true},
         {"NaN", [](Property& p) { p.setFloatValue(NAN); }, [](Property& p) { p.setFloatValue(NAN); }, false},
         {"bool byte", [](Property& p) { p.setBoolValue(true); }, [](Property& p) { p.setBoolValue(true); }, true},
         {"kinds", [](Property& p) { p.setIntValue(1); }, [](Property& p) { p.setColorValue(1); }, false},
