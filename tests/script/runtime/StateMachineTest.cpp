@@ -31,6 +31,10 @@ public:
     void enter(State* s) override { theLog.push_back(std::string(name.c_str()) + "<" + s->name.c_str()); }
     void leave(State* s) override { theLog.push_back(std::string(name.c_str()) + ">" + s->name.c_str()); }
     void update(eAnimate*) override { ++updates; }
+    void shift(State* s, ShiftInfo2& i) override
+    {
+        theLog.push_back(std::string(name.c_str()) + "~" + s->name.c_str() + std::to_string(i.count));
+    }
     bool isSimulated() override { return simulated; }
     int updates = 0;
     bool simulated = false;
@@ -219,6 +223,22 @@ TEST(StateMachine, ShiftEdges)
         EXPECT_EQ(f.path(), c.path);
         EXPECT_EQ(f.trace(), c.trace);
     }
+}
+
+TEST(StateMachine, ShiftWithParametersTellsTheFirstGadgetOnly)
+{
+    States f;
+    f.actor->begin();
+    f.actor->launch();
+    ScriptAsm withBlend;
+    withBlend.op(E_OP_SHIFT1).x(0).p(5);
+    f.block(f.idle, FN_STATECODE, withBlend);
+    theLog.clear();
+    f.actor->updatePivot(1.0f);
+    EXPECT_EQ(f.path(), "Root/Walk/Run");
+    ASSERT_FALSE(theLog.empty());
+    EXPECT_EQ(theLog[0], "root~Idle1");
+    EXPECT_EQ(theLog.size(), 7u);
 }
 
 TEST(StateMachine, LeaveBlockThatShiftsStopsTheOuterShift)
