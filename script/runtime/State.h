@@ -154,6 +154,11 @@ public:
     float getFloatProp(Gadget* gadget, const char* key, float def);
     eString getStringProp(Gadget* gadget, const char* key, const eString& def);
 
+    // The state dumper's notifications, made for actors whose state changes
+    // are being reported (Actor::DUMP_STATES); the dumper installs them.
+    static void (*_NotifyEnterState)(Actor* actor, State* state);
+    static void (*_NotifyLeaveState)(Actor* actor, State* state);
+
     // Routes a message through the active path, deepest state first; 1 when
     // a handler consumed it, -1 when none did.
     int routeMsg(eMsg* msg, Actor* actor);

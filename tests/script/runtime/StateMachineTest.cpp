@@ -14,6 +14,7 @@
 #include "script/runtime/ShiftLink.h"
 #include "script/runtime/When.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <sstream>
@@ -971,4 +972,21 @@ TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
 
     NodeDesc n("me", &Actor::_TypeInfo, 0, nullptr, true, 0);
     EXPECT_FATAL(n.clone(cloner), "< NOT implemented!!! >");
+}
+
+TEST(StateMachine, StateDumperHearsOnlyReportedActors)
+{
+    States f;
+    State::_NotifyEnterState = [](Actor*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
+    State::_NotifyLeaveState = [](Actor*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
+    f.actor->begin();
+    f.actor->launch();
+    EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Root"), 0);
+    f.actor->actorFlags |= Actor::DUMP_STATES;
+    theLog.clear();
+    f.actor->updatePivot(1.0f);
+    EXPECT_EQ(theLog.front(), "-Idle");
+    EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Run"), 1);
+    State::_NotifyEnterState = nullptr;
+    State::_NotifyLeaveState = nullptr;
 }
