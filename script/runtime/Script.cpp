@@ -17,9 +17,11 @@
 E_TYPE_IMPL(Script, State, 0x5082120, TYPE_CLASS, nullptr, nullptr, 0)
 
 eArray<eString> Script::_stringPool;
+int Script::_InstanceCount = 0;
 
 Script::Script() : gadgetCount(0), cellCount(0)
 {
+    ++_InstanceCount;
     addString("");
     addString("disable");
     addString("enable");
@@ -31,6 +33,7 @@ Script::Script(Script& source, eCloner& cloner)
       cellCount(source.cellCount), signalHandlers(source.signalHandlers), signalSources(source.signalSources),
       sourceName(source.sourceName), superScript(&source), functions(source.functions)
 {
+    ++_InstanceCount;
     for (int i = 0; i < source.states.length(); ++i)
     {
         State* copy = static_cast<State*>(cloner.findInstance(source.states[i]));
@@ -38,7 +41,10 @@ Script::Script(Script& source, eCloner& cloner)
     }
 }
 
-Script::~Script() = default;
+Script::~Script()
+{
+    --_InstanceCount;
+}
 
 eObject* Script::clone(eCloner& cloner)
 {

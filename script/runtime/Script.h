@@ -118,6 +118,7 @@ public:
     void resetPathToRoot(Actor* actor);
 
     static eArray<eString> _stringPool;
+    static int _InstanceCount;
 
     eArray<State*> states;
     int gadgetCount;

@@ -27,12 +27,18 @@ eNode* NodeDesc::link(eNode* root, Actor* actor, const eString& path)
     return _Resolve ? _Resolve(this, root, actor, path) : nullptr;
 }
 
-State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0) {}
+int State::_InstanceCount = 0;
+
+State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0)
+{
+    ++_InstanceCount;
+}
 
 State::State(State& source, eCloner& cloner)
     : name(source.name), inherited(&source), functionSlots(source.functionSlots), index(source.index),
       ownerIndex(source.ownerIndex), modifiers(source.modifiers), depth(source.depth)
 {
+    ++_InstanceCount;
     cloner.addInstance(&source, this);
     for (int i = 0; i < source.children.length(); ++i)
         children.add(eRef<State>(cloner.clone(source.children[i])));
@@ -51,7 +57,10 @@ State::State(State& source, eCloner& cloner)
         standardFunctions[i] = source.standardFunctions[i];
 }
 
-State::~State() = default;
+State::~State()
+{
+    --_InstanceCount;
+}
 
 eObject* State::clone(eCloner& cloner)
 {

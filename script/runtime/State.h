@@ -156,6 +156,7 @@ public:
 
     // The state dumper's notifications, made for actors whose state changes
     // are being reported (Actor::DUMP_STATES); the dumper installs them.
+    static int _InstanceCount;
     static void (*_NotifyEnterState)(Actor* actor, State* state);
     static void (*_NotifyLeaveState)(Actor* actor, State* state);
 

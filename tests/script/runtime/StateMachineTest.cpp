@@ -923,6 +923,8 @@ TEST(ShiftLinking, TablesAndTemplateCopies)
 
 TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
 {
+    int states = State::_InstanceCount, scripts = Script::_InstanceCount, props = Property::_InstanceCount;
+    {
     States f;
     auto misc = [&](const char* key, bool on) {
         Property* p = new Property(short(Script::addString(key)));
@@ -972,6 +974,12 @@ TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
 
     NodeDesc n("me", &Actor::_TypeInfo, 0, nullptr, true, 0);
     EXPECT_FATAL(n.clone(cloner), "< NOT implemented!!! >");
+    EXPECT_EQ(Script::_InstanceCount, scripts + 2);
+    EXPECT_EQ(State::_InstanceCount, states + 8); // the scripts count as states
+    }
+    EXPECT_EQ(State::_InstanceCount, states);
+    EXPECT_EQ(Script::_InstanceCount, scripts);
+    EXPECT_EQ(Property::_InstanceCount, props);
 }
 
 TEST(StateMachine, StateDumperHearsOnlyReportedActors)
