@@ -107,9 +107,11 @@ public:
     bool isPersistent() const { return (modifiers & MOD_PERSISTENT) != 0; }
     const eString& getName() const { return name; }
 
-    // The session of an actor running this script: the active path set to
-    // the root and its default sub-states with their enter blocks run, the
-    // signal counters armed; end clears them again.
+    // The session of an actor running this script. begin links the signal
+    // handlers and leaves the root alone on the active path; restart goes
+    // back to that path; launch enters the root and its default sub-states;
+    // update is one step of the state machine (only the simulated root
+    // gadgets for an actor driven by replication); end unlinks the signals.
     void begin(Actor* actor);
     void restart(Actor* actor);
     void launch(Actor* actor);
