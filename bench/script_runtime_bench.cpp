@@ -186,3 +186,109 @@ static void BM_StatusAndSend(benchmark::State& state)
     f->release();
 }
 BENCHMARK(BM_StatusAndSend);
+
+// --- State machine -----------------------------------------------------------------
+
+#include "core/Msg.h"
+#include "script/runtime/When.h"
+
+namespace
+{
+class StepGadget : public Gadget
+{
+    E_TYPE(StepGadget)
+public:
+    void update(eAnimate*) override { ++steps; }
+    int steps = 0;
+};
+} // namespace
+
+E_TYPE_IMPL(StepGadget, Gadget, 0xFFFFFFFFu, TYPE_CLASS, eObject::handler, nullptr, 0)
+
+namespace
+{
+// A chain of default states below the root, depth levels deep in all, with
+// gadgetsPerState gadgets declared in each state.
+struct Chain
+{
+    eRef<Script> script;
+    eRef<Actor> actor;
+    std::vector<State*> states;
+
+    Chain(int depth, int gadgetsPerState)
+    {
+        script = new Script();
+        script->name = "Chain";
+        states.push_back(script);
+        for (int d = 1; d < depth; ++d)
+        {
+            State* s = new State();
+            s->name = "S";
+            s->modifiers = State::MOD_DEFAULT;
+            states.back()->addChild(s);
+            script->registerState(s);
+            states.push_back(s);
+        }
+        int slot = 0;
+        for (State* s : states)
+            for (int k = 0; k < gadgetsPerState; ++k)
+            {
+                GadgetDesc d;
+                d.name = "g";
+                d.type = &StepGadget::_TypeInfo;
+                d.index = slot++;
+                s->gadgets.add(d);
+            }
+        script->gadgetCount = slot;
+        actor = new Actor();
+        actor->setScript(script);
+        actor->begin();
+        actor->launch();
+    }
+};
+} // namespace
+
+static void BM_ActorStepDepth4With8Gadgets(benchmark::State& st)
+{
+    Chain c(4, 2);
+    for (auto _ : st)
+    {
+        c.script->update(c.actor);
+        c.actor->updatePivot(1.0f / 60.0f);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_ActorStepDepth4With8Gadgets);
+
+static void BM_MessageRoutedThroughDepth6(benchmark::State& st)
+{
+    Chain c(6, 0);
+    // Only the root answers, so every active state is asked first.
+    c.script->whens.add(eRef<When>(new WhenWorld(Script::addString("poke"))));
+    eRef<eMsg> msg(new eMsg("poke"));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(c.script->routeMsg(msg, c.actor));
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_MessageRoutedThroughDepth6);
+
+static void BM_ShiftBetweenSiblings(benchmark::State& st)
+{
+    Chain c(2, 2);
+    State* a = c.states[1];
+    State* b = new State();
+    b->name = "B";
+    c.script->addChild(b);
+    c.script->registerState(b);
+    ShiftInfo2 toA, toB;
+    toA.target = (unsigned short)a->index;
+    toB.target = (unsigned short)b->index;
+    bool atA = true;
+    for (auto _ : st)
+    {
+        State::shift(atA ? a : b, atA ? toB : toA, c.actor);
+        atA = !atA;
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_ShiftBetweenSiblings);

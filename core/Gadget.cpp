@@ -2,9 +2,12 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 E_TYPE_IMPL(Gadget, eRefCounter, 0x20000, TYPE_ABSTRACT, eObject::handler, nullptr, 0)
+
+Gadget::Hooks Gadget::_Hooks;
 
 int Gadget::_InstanceCount = 0;
 
@@ -57,8 +60,16 @@ eString Gadget::format(const char* fmt, va_list args)
     if (n < 0)
         n = 0;
     size_t used = size_t(n) < sizeof text ? size_t(n) : sizeof text - 1;
-    // The actor's lines ("actor:", "script:") come with the script runtime's
-    // actors; a gadget without an actor has none.
+    if (actor && _Hooks.describeActor && used < sizeof text - 1)
+    {
+        eString actorName, scriptPath;
+        _Hooks.describeActor(actor, actorName, scriptPath);
+        int m = std::snprintf(text + used, sizeof text - used, "\n\nactor:  %s\nscript: %s\n", actorName.c_str(),
+                              scriptPath.c_str());
+        used = m < 0 ? used : std::min(sizeof text - 1, used + size_t(m));
+        std::snprintf(text + used, sizeof text - used, "gadget: %s %s", getType()->getName(), name.c_str());
+        return eString(text);
+    }
     std::snprintf(text + used, sizeof text - used, "\n\ngadget: %s %s", getType()->getName(), name.c_str());
     return eString(text);
 }
@@ -94,4 +105,11 @@ void Gadget::info(const char* fmt, ...)
     informationf("%s", rule);
     informationf("INFO: %s", text.c_str());
     informationf("%s", rule);
+}
+
+Gadget* Gadget::findGadget(State* start, const eTypeInfo* type)
+{
+    if (!actor || !start || !_Hooks.findGadget)
+        return nullptr;
+    return _Hooks.findGadget(this, start, type);
 }

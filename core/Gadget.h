@@ -49,8 +49,24 @@ public:
     void setName(const eString& n) { name = n; }
     const eString& getName() const { return name; }
     Actor* getActor() const { return actor; }
+    // The nearest gadget of type (or a derived class) of this gadget's actor
+    // visible from state: its own declarations, those of the states it
+    // overrides, then the same for each enclosing state. Fatal when the one
+    // found has not been begun yet; null when none.
+    Gadget* findGadget(State* state, const eTypeInfo* type);
 
     static int _InstanceCount;
+
+    // What a gadget asks of its actor and the actor's state tree, which live
+    // in the script runtime; installed there before main runs.
+    struct Hooks
+    {
+        // The actor's full name and script path for error texts.
+        void (*describeActor)(Actor* actor, eString& name, eString& path) = nullptr;
+        // The search behind findGadget (the gadget's actor is set).
+        Gadget* (*findGadget)(Gadget* self, State* start, const eTypeInfo* type) = nullptr;
+    };
+    static Hooks _Hooks;
 
     Actor* actor;
     eString name;

@@ -25,7 +25,11 @@ eArray<Actor*> Actor::theActors;
 int Actor::_InstanceCount = 0;
 bool Actor_NoXRefs = false;
 Script* (*Actor::_FactoryScript)(const eString& path) = nullptr;
-int (*Actor::_RouteMsg)(Script* script, eMsg* msg, Actor* actor) = nullptr;
+static int routeThroughStates(Script* script, eMsg* msg, Actor* actor)
+{
+    return script->routeMsg(msg, actor);
+}
+int (*Actor::_RouteMsg)(Script* script, eMsg* msg, Actor* actor) = routeThroughStates;
 bool (*Actor::_IsLocalPlayerActor)(Actor* actor) = nullptr;
 
 Actor::Actor()

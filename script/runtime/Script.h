@@ -24,10 +24,10 @@ struct FieldDesc
 
 struct SignalHandlerDesc
 {
-    eString name;
+    eString masks; // node-name masks of the producers, separated by ","
+    eString name;  // the signal
     int stateIndex;
     eRef<Fnct> fn;
-    int threshold;
 };
 
 template <>
@@ -47,14 +47,55 @@ public:
     };
 
     Script();
+    // A derived script starts as a copy of its base (the compiler then adds
+    // what the derived source declares).
+    Script(Script& source, eCloner& cloner);
     ~Script() override;
+    eObject* clone(eCloner& cloner) override;
+
+    // Collects the actors a signal mask names, relative to the receiving
+    // actor. The node-path resolver installs itself here; until then a mask
+    // is the exact name of a begun actor.
+    static void (*_FindSignalProducers)(eArray<Actor*>& out, Actor* actor, const eString& mask);
 
     static int addString(const eString& s);
+    int addSignalSource(const eString& s);
+    int findSignalSource(const eString& s) const;
+    // Links receiver h of actor to every producer its masks name; the links
+    // made become the raises the handler waits for.
+    void linkSignalHandler(int h, Actor* actor);
     static int findString(const eString& s);
     void registerState(State* s);
     // Appends a field of the type's width (a width-0 type takes one cell).
     int addField(const char* name, ExtType* type, unsigned short modifiers, unsigned short stateIndex);
+    // Only fields of the root state are found by name.
     int findField(const char* name) const;
+    int findField(const char* name, int length) const;
+    // The misc section: this script's own root properties of no gadget,
+    // first match by key; the default when the key is not set.
+    bool getMiscBoolProp(const char* key, bool def) const;
+    int getMiscIntProp(const char* key, int def) const;
+    float getMiscFloatProp(const char* key, float def) const;
+    const char* getMiscTextProp(const char* key, const char* def) const;
+    eString getMiscStringProp(const char* key, const eString& def) const;
+    // The nearest script up the chain whose misc "xml" is true, or null.
+    Script* findMiscXmlOwner();
+    // Asset names from the misc section ("mesh", "model", "pva"); empty
+    // when not set.
+    eString getActorMeshPath() const;
+    eString getActorModel() const;
+    eString getPvaFileName() const;
+    // The game's saved model choice (0.0: the boy); installed by the level
+    // list.
+    static float (*_PlayerModelChoice)();
+
+    // "C extends B extends A"; "<none>" for a null script.
+    eString getFullInheritancePath() const;
+    static eString getFullInheritancePath(const Script* s);
+    bool hasAnyPersistentFields() const;
+    // Folds the kinds and names of the persistent fields, in table order,
+    // into crc; a save slot matches its script when the result does.
+    bool computeSaveGameCrc(unsigned int* crc) const;
     int fieldWidth(const FieldDesc& f) const;
 
     State* getState(int i) const { return (i >= 0 && i < states.length()) ? states[i] : nullptr; }
@@ -66,16 +107,20 @@ public:
     bool isPersistent() const { return (modifiers & MOD_PERSISTENT) != 0; }
     const eString& getName() const { return name; }
 
-    // The session of an actor running this script: the active path set to
-    // the root and its default sub-states with their enter blocks run, the
-    // signal counters armed; end clears them again.
+    // The session of an actor running this script. begin links the signal
+    // handlers and leaves the root alone on the active path; restart goes
+    // back to that path; launch enters the root and its default sub-states;
+    // update is one step of the state machine (only the simulated root
+    // gadgets for an actor driven by replication); end unlinks the signals.
     void begin(Actor* actor);
     void restart(Actor* actor);
     void launch(Actor* actor);
     int update(Actor* actor);
     void end(Actor* actor);
+    void resetPathToRoot(Actor* actor);
 
     static eArray<eString> _stringPool;
+    static int _InstanceCount;
 
     eArray<State*> states;
     int gadgetCount;
@@ -91,3 +136,10 @@ public:
 };
 
 extern unsigned int Script_ClassID;
+
+// The first two components of a path ("characters\\horse" of
+// "characters\\horse\\horse.def"), or empty.
+eString generateSecondLevelAssetName(eString path);
+// Where the pre-built animation file of a script lives: the top folder of
+// the source (or of pva), "\\#pva\\", and the name ("auto": the source's).
+eString generatePvaFileName(eString source, eString pva);

@@ -13,6 +13,12 @@ class Fnct;
 class Gadget;
 class Script;
 class State;
+class When;
+class Property;
+class ExtType;
+class eNode;
+class eAnimate;
+class eMsg;
 struct ShiftInfo2;
 
 // A visitor of the state tree: pre, then action, on the way down; post on
@@ -29,10 +35,43 @@ public:
 // One gadget declaration of a state.
 struct GadgetDesc
 {
+    GadgetDesc() = default;
+    GadgetDesc(const eString& n, const eTypeInfo* t, int i);
+    const eString& getName() const { return name; }
+    const eTypeInfo* getType() const { return type; }
+    int getIndex() const { return index; }
+
     eString name;
     const eTypeInfo* type = nullptr;
     eRef<Gadget> sharedInstance; // set once a class turns out to share one instance
     int index = 0;               // the slot in the actor's gadget table
+};
+
+// One node reference of a state: the actor's node slot it fills at session
+// begin, resolved from the script's node path for that slot.
+class NodeDesc : public eRefCounter
+{
+    E_TYPE(NodeDesc)
+public:
+    NodeDesc() = default;
+    NodeDesc(const eString& n, const eTypeInfo* t, int i, Script* s, bool isScoped, unsigned char isMultiple)
+        : name(n), type(t), script(s), multiple(isMultiple), scoped(isScoped ? 1 : 0), index(i)
+    {
+    }
+    // Declarations are never copied: fatal.
+    eObject* clone(eCloner& cloner) override;
+    // The node (or, for a multiple reference, a new node array) the path
+    // names for actor, through the node-path resolver; null when none.
+    eNode* link(eNode* root, Actor* actor, const eString& path);
+    static eNode* (*_Resolve)(NodeDesc* desc, eNode* root, Actor* actor, const eString& path);
+
+    eString name;
+    ExtType* elementType = nullptr;
+    const eTypeInfo* type = nullptr;
+    Script* script = nullptr;
+    unsigned char multiple = 0;
+    unsigned char scoped = 0;
+    int index = 0;
 };
 
 template <>
@@ -64,29 +103,83 @@ public:
     };
 
     State();
+    // The copy a derived script starts from: the sub-states copied, the
+    // declarations reached through inherited (the source), the handlers
+    // and code shared, the properties copied, the shift tables rebuilt.
+    State(State& source, eCloner& cloner);
     ~State() override;
+    eObject* clone(eCloner& cloner) override;
 
     void addChild(State* child);
+    State* getChild(const eString& childName) const;
     State* getInherited() const { return inherited; }
     State* getOwner(Script* script) const;
     eString getFullName(Script* script) const;
     int getLevel() const { return depth; }
+    // True when other is this state or one of its owners.
+    bool isInnerStateOf(const State* other, Script* script) const;
+    // The index in children of the first default sub-state, or -1.
+    int findDefaultState() const;
+    void setModifiers(unsigned short m) { modifiers = m; }
     void traverse(StateAction& action);
 
+    // Transitions. Each answers 1 when a block interrupted it (shifted the
+    // actor or stopped), so the caller abandons the transition in progress.
+    int enter(State* from, Actor* actor);
+    int leave(State* to, Actor* actor);
+    int enterState(Actor* actor);
+    int leaveState(Actor* actor);
     // Runs fn for this state and performs the shift it asks for.
     int executeCode(Fnct* fn, Actor* actor, bool resume);
-    // Moves the actor's active path to the shift's target: the states below
-    // the common ancestor are replaced by the target and its owners, then
-    // the default sub-states below the target. 1 when performed.
+    // Leaves the active states below the shift's common ancestor and enters
+    // the target and its default sub-states. 1 when performed, 0 when the
+    // target is already active below from.
     static int shift(State* from, ShiftInfo2& info, Actor* actor);
+    // One step: the gadgets of this state, then the deeper active states,
+    // then the update block of the innermost state that has one.
+    int update(Actor* actor);
     bool isStillCurrentInObj(Actor* actor) const;
+
+    // Applies the state's properties, in order; restores each one's parent.
+    void pshProperties(Actor* actor);
+    void popProperties(Actor* actor);
+    // Adds p, replacing a property of the same gadget and key in place.
+    // addProp: 1 when appended; addPropAndRetDup: the replaced one's
+    // explicit mark (1: written twice in the source), 0 when appended.
+    int addProp(Property* p);
+    int addPropAndRetDup(Property* p);
+    // The value this state sets for gadget's key, or the default.
+    bool getBoolProp(Gadget* gadget, const char* key, bool def);
+    int getIntProp(Gadget* gadget, const char* key, int def);
+    float getFloatProp(Gadget* gadget, const char* key, float def);
+    eString getStringProp(Gadget* gadget, const char* key, const eString& def);
+
+    // The state dumper's notifications, made for actors whose state changes
+    // are being reported (Actor::DUMP_STATES); the dumper installs them.
+    static int _InstanceCount;
+    static void (*_NotifyEnterState)(Actor* actor, State* state);
+    static void (*_NotifyLeaveState)(Actor* actor, State* state);
+
+    // Routes a message through the active path, deepest state first; 1 when
+    // a handler consumed it, -1 when none did.
+    int routeMsg(eMsg* msg, Actor* actor);
+
+    // The gadget notifications of the declarations of s, those of the
+    // states s overrides first.
+    static void enterStateOnGadgets(Actor* actor, State* entered, State* s);
+    static void leaveStateOnGadgets(Actor* actor, State* left, State* s);
+    static void updateStateOnGadgets(Actor* actor, State* s);
+    static void updateStateOnSimulatedGadgets(Actor* actor, State* s);
 
     eString name;
     eArray<eRef<State>> children;
+    eArray<eRef<When>> whens;
     eRef<State> inherited;
     eArray<unsigned short> functionSlots;
     eRef<Fnct> standardFunctions[7];
     eArray<GadgetDesc> gadgets;
+    eArray<eRef<NodeDesc>> nodes;
+    eArray<eRef<Property>> properties;
     eArray<ShiftTarget> shiftTargets;
     short index;
     short ownerIndex;
@@ -95,3 +188,4 @@ public:
 };
 
 extern unsigned int State_ClassID;
+extern unsigned int NodeDesc_ClassID;

@@ -216,47 +216,6 @@ TEST(Actor, ThrowerRegistryHas512Slots)
     theActorThrowerMgr.purge();
 }
 
-TEST(Actor, SignalsFireAtTheirThresholdAndRestartCounting)
-{
-    eRef<Script> script(new Script());
-    script->name = "Bell";
-    script->addField("rings", stdExtType(T_INT), 0, 0);
-    ScriptAsm ring;
-    ring.op(E_OP_PUSH_ME).op(E_OP_GET_FIELD).x(0).op(E_OP_PUSH_I1).op(E_OP_IADD).toField(0);
-    eRef<Fnct> fn(new Fnct("ring", stdExtType(T_VOID)));
-    fn->index = FN_HANDLER_A;
-    fn->setData(ring.b.data(), int(ring.b.size()));
-    script->signalHandlers.add(SignalHandlerDesc{"ding", 0, fn, 3});
-    script->signalSources.add("dong");
-    eRef<Actor> a(new Actor());
-    a->setName("bell");
-    a->setScript(script);
-    a->begin();
-    ASSERT_EQ(a->signalCounters.length(), 1);
-    ASSERT_EQ(a->signalCasters.length(), 1);
-    a->signalCasters[0].receivers.add(SignalMcaster::Receiver{a.get(), 0});
-    for (int i = 0; i < 3; ++i)
-        a->raiseSignal(0);
-    EXPECT_EQ(a->fields[0].i, 1);
-    a->handleSignal(0);
-    a->handleSignal(0);
-    a->restart(nullptr);
-    EXPECT_EQ(a->fields[0].i, 0);
-    a->handleSignal(0);
-    a->handleSignal(0);
-    EXPECT_EQ(a->fields[0].i, 0);
-    a->handleSignal(0);
-    EXPECT_EQ(a->fields[0].i, 1);
-    for (int i = 0; i < 3; ++i)
-        a->handleSignal(0);
-    EXPECT_EQ(a->fields[0].i, 2);
-    // Unknown sources and handlers are ignored.
-    a->raiseSignal(5);
-    a->handleSignal(9);
-    a->end();
-    EXPECT_TRUE(Actor::theActors.isEmpty());
-}
-
 TEST(Actor, StateCodeRunsInUpdatePivotAndStates)
 {
     eRef<Script> script(new Script());
@@ -280,6 +239,8 @@ TEST(Actor, StateCodeRunsInUpdatePivotAndStates)
     eRef<Actor> a(new Actor());
     a->setScript(script);
     a->begin();
+    EXPECT_EQ(a->activeStateCount, 1);
+    a->launch();
     EXPECT_EQ(a->activeStateCount, 2);
     EXPECT_TRUE(a->isInState("walk"));
     EXPECT_FALSE(a->isInState("walk::fast"));

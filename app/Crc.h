@@ -1,0 +1,16 @@
+// A running 32-bit checksum over words and strings. Save games store its
+// results (the layout fingerprint of persistent script fields), so the
+// arithmetic and table are part of the save format.
+#pragma once
+
+class eString;
+
+extern unsigned int crctab[256];
+
+// Fills crctab; done once at start-up (and by the first crcStart).
+void crcInit();
+void crcStart(unsigned int* crc);
+void crcNext(unsigned int* crc, unsigned int word);
+// Each character, sign-extended to 32 bits, for the string's full length.
+void crcNext(unsigned int* crc, const eString& text);
+void crcFinish(unsigned int* crc);
