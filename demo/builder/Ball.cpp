@@ -6,6 +6,7 @@
 // conversion to ODE, and not drawn; the ball is a textured sphere that the
 // game gives a body.
 #include "Ball.h"
+#include "RecordedMesh.h"
 
 #include "core/Archive.h"
 #include "render/Bitmap.h"
@@ -14,7 +15,6 @@
 #include "render/Texture.h"
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
-#include "scene/MeshRecordWriter.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
 
@@ -22,24 +22,6 @@
 
 namespace
 {
-// A mesh that writes its geo set through the mesh record writer (geo sets
-// are never saved by the engine itself).
-class eBallMesh : public eTriMesh
-{
-public:
-    eBallMesh(const char* name, eGroup* parent, eMaterial* m) : eTriMesh(eString(name), parent, m, eBox3()) {}
-
-    void serialize(eArchive& ar) override
-    {
-        eGeometry::serialize(ar);
-        int count = 1;
-        ar << count;
-        writeGeoSetRecord(ar, geoSet);
-        if (ar.getVersion() >= 158)
-            ar << modifier;
-    }
-};
-
 const float kPi = 3.14159265f;
 
 unsigned char shade(float v)
@@ -121,7 +103,7 @@ eGeoSet* collisionGround(float h)
 
 void buildDemoBall(eGroup* world)
 {
-    eBallMesh* ground = new eBallMesh("kolizja_ode_ground", world, nullptr);
+    eRecordedMesh* ground = new eRecordedMesh("kolizja_ode_ground", world, nullptr);
     ground->setGeoSet(collisionGround(8.0f));
     // In no draw pass, and hidden: only the physics world sees it.
     ground->flags = (ground->flags & ~unsigned(eNode::DRAW_PASSES | eNode::HAS_DRAW_PASS)) | eNode::MANUAL_DRAW_PASS;
@@ -132,6 +114,6 @@ void buildDemoBall(eGroup* world)
     eMaterial* m = new eMaterial;
     m->addMap(segments());
     m->setMaterialState(new eMaterialState);
-    eBallMesh* mesh = new eBallMesh("ballMesh", ball, m);
+    eRecordedMesh* mesh = new eRecordedMesh("ballMesh", ball, m);
     mesh->setGeoSet(sphere(0.8f, 16, 10));
 }

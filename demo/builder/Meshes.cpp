@@ -6,6 +6,7 @@
 // level archive. The vertex colours carry the sky's light; the level's sun
 // lights the rest.
 #include "Meshes.h"
+#include "RecordedMesh.h"
 
 #include "core/Archive.h"
 #include "core/Box.h"
@@ -17,7 +18,6 @@
 #include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
-#include "scene/MeshRecordWriter.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
 
@@ -26,24 +26,6 @@
 
 namespace
 {
-// A mesh that writes its geo set through the mesh record writer (geo sets
-// are never saved by the engine itself); its records are eTriMesh's.
-class eDemoMesh : public eTriMesh
-{
-public:
-    eDemoMesh(const char* name, eGroup* parent, eMaterial* m) : eTriMesh(eString(name), parent, m, eBox3()) {}
-
-    void serialize(eArchive& ar) override
-    {
-        eGeometry::serialize(ar);
-        int count = 1;
-        ar << count;
-        writeGeoSetRecord(ar, geoSet);
-        if (ar.getVersion() >= 158)
-            ar << modifier;
-    }
-};
-
 typedef std::function<eColor4ub(int x, int y)> Painter;
 
 eTexture* picture(int size, const Painter& paint, bool clamp = false)
@@ -227,7 +209,7 @@ void addMesh(const char* name, eGroup* parent, eMaterial* m, eGeoSet* g, const e
 {
     eTransform* place = new eTransform(eString(name), parent);
     place->setPos(at);
-    eDemoMesh* mesh = new eDemoMesh(name, place, m);
+    eRecordedMesh* mesh = new eRecordedMesh(name, place, m);
     mesh->setGeoSet(g);
 }
 } // namespace
