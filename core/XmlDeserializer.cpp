@@ -212,6 +212,14 @@ bool Loader::loadArray(eXmlNode* elem, const ePropDesc* d, eRefCounter* owner)
     return true;
 }
 
+// Values go into a field's raw bytes by copy, never through a cast pointer,
+// so the field's address needs no particular alignment or type.
+template <class T>
+static void storeAt(unsigned char* at, const T& v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
 bool Loader::loadField(eXmlNode* elem, ePropType type, const ePropDesc* d, eRefCounter* owner, int index)
 {
     eString value = eXmlDeserializer::getPropChecked(elem, "value");
@@ -232,42 +240,24 @@ bool Loader::loadField(eXmlNode* elem, ePropType type, const ePropDesc* d, eRefC
         break;
     case PT_INT:
     case PT_ENUM:
-    {
-        int i = eXmlDeserializer::toInt(value);
-        std::memcpy(at, &i, sizeof i);
+        storeAt(at, eXmlDeserializer::toInt(value));
         break;
-    }
     case PT_FLOAT:
-    {
-        float f = eXmlDeserializer::toFloat(value);
-        std::memcpy(at, &f, sizeof f);
+        storeAt(at, eXmlDeserializer::toFloat(value));
         break;
-    }
     case PT_FLOAT2:
-    {
-        ePoint2 p = eXmlDeserializer::toPoint2(value);
-        std::memcpy(at, &p, sizeof p);
+        storeAt(at, eXmlDeserializer::toPoint2(value));
         break;
-    }
     case PT_FLOAT3:
     case PT_COLOR3F:
-    {
-        ePoint3 p = eXmlDeserializer::toPoint3(value);
-        std::memcpy(at, &p, sizeof p);
+        storeAt(at, eXmlDeserializer::toPoint3(value));
         break;
-    }
     case PT_FLOAT4:
-    {
-        ePoint4 p = eXmlDeserializer::toPoint4(value);
-        std::memcpy(at, &p, sizeof p);
+        storeAt(at, eXmlDeserializer::toPoint4(value));
         break;
-    }
     case PT_QUAT:
-    {
-        eQuat q = eXmlDeserializer::toQuat(value);
-        std::memcpy(at, &q, sizeof q);
+        storeAt(at, eXmlDeserializer::toQuat(value));
         break;
-    }
     case PT_STRING:
         *reinterpret_cast<eString*>(at) = value;
         break;
@@ -278,8 +268,7 @@ bool Loader::loadField(eXmlNode* elem, ePropType type, const ePropDesc* d, eRefC
     {
         if (!equalsText(value, "null"))
             st.weak.push_back(WeakEntry{owner, d, index, value});
-        void* none = nullptr;
-        std::memcpy(at, &none, sizeof none);
+        storeAt(at, static_cast<void*>(nullptr));
         break;
     }
     default:
@@ -426,7 +415,7 @@ void Loader::finish(eRefCounter* root)
             target = nullptr;
         }
         if (unsigned char* at = fieldAddress(w.owner, w.desc, w.index))
-            std::memcpy(at, &target, sizeof target);
+            storeAt(at, target);
     }
     st.weak.clear();
 
