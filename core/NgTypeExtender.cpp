@@ -24,16 +24,6 @@ void initRecord(eTypeInfo& type, eTypeInfo* base, ePropDesc* table)
     type.propertyCount = 0;
 }
 
-// The name of a type for reports, "[]" added for arrays.
-eString typeName(int type)
-{
-    int base = propBaseType(type);
-    eString name = base < PT_NUM_TYPES ? g_propTypesDescs[base].name : "?";
-    if (propIsArray(type))
-        name += "[]";
-    return name;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -337,7 +327,7 @@ auto typedMaster(Editabler& e, const char* name, ePropType wanted) -> decltype(&
     if (e.descs[i].type != wanted)
     {
         warningf("Editable param '%s' found, but is not of type '%s' (got '%s').", name, g_propTypesDescs[wanted].name,
-                 typeName(e.descs[i].type).c_str());
+                 propTypeName(e.descs[i].type).c_str());
         return nullptr;
     }
     return &e.masters[i];

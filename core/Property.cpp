@@ -33,6 +33,15 @@ const ePropTypeDesc g_propTypesDescs[PT_NUM_TYPES] = {
 };
 // clang-format on
 
+eString propTypeName(int type)
+{
+    int base = propBaseType(type);
+    eString name = base < PT_NUM_TYPES ? g_propTypesDescs[base].name : "?";
+    if (propIsArray(type))
+        name += "[]";
+    return name;
+}
+
 eString ePropDesc::getDisplayName() const
 {
     if (name.startsWith("_"))

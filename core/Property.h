@@ -94,6 +94,9 @@ struct ePropTypeDesc
     int size;
 };
 extern const ePropTypeDesc g_propTypesDescs[PT_NUM_TYPES];
+// A type's name for reports: its table name ("?" past the table), "[]"
+// added for an array.
+eString propTypeName(int type);
 
 typedef void (eObject::*ePropMethod)();
 

@@ -29,15 +29,6 @@ const char* nameOf(const eTypeInfo* t)
     return t && t->name ? t->name : "<null>";
 }
 
-eString typeName(int type)
-{
-    int base = propBaseType(type);
-    eString name = base < PT_NUM_TYPES ? g_propTypesDescs[base].name : "?";
-    if (propIsArray(type))
-        name += "[]";
-    return name;
-}
-
 // A field waiting for its reference path. The owner is held until the load
 // ends, and the field is found again from its descriptor (and item index) at
 // resolution: a later property may have reloaded the array it lies in.
@@ -340,8 +331,8 @@ void Loader::bindEditable(const eString& value, ePropType type, const ePropDesc*
     }
     if (m->desc->type != type)
     {
-        cerrorf("Type [%s] of property '%s' does not match type [%s] of editable '%s'.", typeName(type).c_str(),
-                d->name.c_str(), typeName(m->desc->type).c_str(), m->desc->name.c_str());
+        cerrorf("Type [%s] of property '%s' does not match type [%s] of editable '%s'.", propTypeName(type).c_str(),
+                d->name.c_str(), propTypeName(m->desc->type).c_str(), m->desc->name.c_str());
         return;
     }
     if (type == PT_OBJECTREF || type == PT_WEAKPTR)
