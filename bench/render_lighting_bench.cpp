@@ -1,6 +1,8 @@
 // Lighting, skinning and shadow volumes: skinned vertices per second with one,
 // two and three bones, a shadow volume of a mesh at the size limits, the cost
 // of drawing through an environment, and a lit frame of boxes.
+#include "ScreenSetup.h"
+
 #include "core/Matrix.h"
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
@@ -132,12 +134,7 @@ BENCHMARK(BM_EnvironmentDraw);
 // every vertex goes through the lighting channel.
 void BM_LitFrame(benchmark::State& state)
 {
-    gfxInit();
-    gfxSetViewport(0, 0, 640, 480, 0, 1);
-    gfxMtx44 p;
-    gfxMtxOrtho(p, 0, 480, 0, 640, -1, 1);
-    gfxSetProjection(p, GFX_ORTHOGRAPHIC);
-    gfxSetCullMode(GFX_CULL_NONE);
+    setUpBenchScreen();
     eRef<eDrawContext> dc = new eDrawContext();
     eRef<eMaterialState> lit = new eMaterialState;
     eRef<eEnvironment> env = new eEnvironment(eString("sunlight"));

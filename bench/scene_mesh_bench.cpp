@@ -1,7 +1,8 @@
 // Triangle meshes: stripifying at load time, loading geo-set records, and
 // drawing many small meshes a frame through their compiled lists.
+#include "ScreenSetup.h"
+
 #include "core/Archive.h"
-#include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "scene/GeoSet.h"
 #include "scene/MeshRecordWriter.h"
@@ -75,12 +76,7 @@ BENCHMARK(BM_GeoSetLoad)->Unit(benchmark::kMillisecond);
 
 void BM_Draw2000Meshes(benchmark::State& state)
 {
-    gfxInit();
-    gfxSetViewport(0, 0, 640, 480, 0, 1);
-    gfxMtx44 p;
-    gfxMtxOrtho(p, 0, 480, 0, 640, -1, 1);
-    gfxSetProjection(p, GFX_ORTHOGRAPHIC);
-    gfxSetCullMode(GFX_CULL_NONE);
+    setUpBenchScreen();
     eDrawContext dc;
     std::vector<eRef<eTriMesh>> meshes;
     for (int i = 0; i < 2000; ++i)
