@@ -21,6 +21,16 @@ void put32(Bytes& b, uint32_t v)
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
+// A colour in the blue-first byte order both formats store, with or without
+// its alpha byte.
+void putBgra(Bytes& b, const eColor4ub& c, bool withAlpha)
+{
+    b.push_back(c.b);
+    b.push_back(c.g);
+    b.push_back(c.r);
+    if (withAlpha)
+        b.push_back(c.a);
+}
 
 Bytes tgaHeader(int cmapType, int imageType, int first, int length, int entryBits, int w, int h, int bpp, int desc)
 {
@@ -63,13 +73,7 @@ Bytes tgaTrueColour(const Picture& p, int bpp, int alphaBits, int origin)
             if (bpp == 16)
                 put16(b, unsigned((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3) | (c.a >= 128 ? 0x8000 : 0)));
             else
-            {
-                b.push_back(c.b);
-                b.push_back(c.g);
-                b.push_back(c.r);
-                if (bpp == 32)
-                    b.push_back(c.a);
-            }
+                putBgra(b, c, bpp == 32);
         }
     return b;
 }
@@ -87,13 +91,7 @@ Bytes tgaMapped(const Picture& p, const std::vector<eColor4ub>& palette, int fir
 {
     Bytes b = tgaHeader(1, 1, first, int(palette.size()), entryBits, p.w, p.h, 8, origin << 4);
     for (const eColor4ub& c : palette)
-    {
-        b.push_back(c.b);
-        b.push_back(c.g);
-        b.push_back(c.r);
-        if (entryBits == 32)
-            b.push_back(c.a);
-    }
+        putBgra(b, c, entryBits == 32);
     for (int sy = 0; sy < p.h; ++sy)
         for (int sx = 0; sx < p.w; ++sx)
             b.push_back(storedPixel(p, sx, sy, origin).r);
@@ -122,9 +120,7 @@ Bytes bmp(const Picture& p, int bpp, int coloursUsed, const std::vector<eColor4u
         for (int i = 0; i < n; ++i)
         {
             eColor4ub c = palette && size_t(i) < palette->size() ? (*palette)[size_t(i)] : eColor4ub{0, 0, 0, 0};
-            b.push_back(c.b);
-            b.push_back(c.g);
-            b.push_back(c.r);
+            putBgra(b, c, false);
             b.push_back(0);
         }
     }
@@ -135,13 +131,7 @@ Bytes bmp(const Picture& p, int bpp, int coloursUsed, const std::vector<eColor4u
             if (bpp == 8)
                 b.push_back(c.r);
             else
-            {
-                b.push_back(c.b);
-                b.push_back(c.g);
-                b.push_back(c.r);
-                if (bpp == 32)
-                    b.push_back(c.a);
-            }
+                putBgra(b, c, bpp == 32);
         }
     return b;
 }
