@@ -1,7 +1,7 @@
 // Writes the starting corpus of every fuzz target: valid files of each format,
-// made by the engine's own writers (and the tests' image file builders), so
-// that the fuzzer starts past the format checks instead of guessing magic
-// numbers. Run at build time:
+// made by the engine's own writers (and the tests' archive and image file
+// helpers), so that the fuzzer starts past the format checks instead of
+// guessing magic numbers. Run at build time:
 //
 //   fuzz_seeds <output folder> <source folder>
 //
@@ -20,6 +20,7 @@
 #include "scene/MeshRecordWriter.h"
 #include "scene/Node.h"
 #include "scene/TriMesh.h"
+#include "support/ArchiveSupport.h"
 #include "support/ImageFiles.h"
 
 #include <cstdio>
@@ -63,22 +64,13 @@ std::string readSource(const std::string& path)
     return s.str();
 }
 
-std::vector<unsigned char> saveAt(eObject* root, int version)
-{
-    eArchive ar;
-    ar.saveBegin(version, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
-}
-
 void archives()
 {
     eRef<eIntMsg> i = new eIntMsg(eString("abc"), 3);
-    put("archive", "int_msg.ar", saveAt(i, 160));
+    put("archive", "int_msg.ar", saveRoot(i, 160));
     eRef<eObjectMsg> o = new eObjectMsg(eString("obj"), new eFloatTriple(ePoint3(1, 2, 3)));
     o->setSender(o.get());
-    put("archive", "object_msg.ar", saveAt(o, 177));
+    put("archive", "object_msg.ar", saveRoot(o, 177));
     o->setSender(nullptr);
 
     eRef<eGroup> root = new eGroup(eString("root"), nullptr);
@@ -88,7 +80,7 @@ void archives()
     a->setDrawPassMask(eNode::D1);
     b->setSphBound(eSphere(ePoint3(1, 2, 3), 4));
     for (int version : {140, 142, 146, 177})
-        put("archive", "tree_" + std::to_string(version) + ".ar", saveAt(root, version));
+        put("archive", "tree_" + std::to_string(version) + ".ar", saveRoot(root, version));
 }
 
 void meshes()
@@ -143,12 +135,12 @@ void bitmapRecords()
     for (int version : {100, 156, 160, 177})
     {
         std::string v = "_" + std::to_string(version) + ".ar";
-        put("bitmap_record", "rgba" + v, saveAt(rgba, version));
-        put("bitmap_record", "dxt1" + v, saveAt(dxt, version));
-        put("bitmap_record", "pal8" + v, saveAt(pal, version));
+        put("bitmap_record", "rgba" + v, saveRoot(rgba, version));
+        put("bitmap_record", "dxt1" + v, saveRoot(dxt, version));
+        put("bitmap_record", "pal8" + v, saveRoot(pal, version));
     }
     eRef<eTexture> t = new eTexture(dxt);
-    put("bitmap_record", "texture_177.ar", saveAt(t, 177));
+    put("bitmap_record", "texture_177.ar", saveRoot(t, 177));
     rgba->setAlphaSubBitmap(nullptr);
     eBitmap::_ImageSerializationMode = mode;
 }
@@ -187,7 +179,7 @@ void images()
 
 void streams()
 {
-    std::vector<unsigned char> level = saveAt(pictureBitmap(4, 4), 177);
+    std::vector<unsigned char> level = saveRoot(pictureBitmap(4, 4), 177);
     eGroupStreamWriter w("g");
     w.addFile("levels/a.ar", level);
     w.addExists("tex/b.tga");
