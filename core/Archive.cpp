@@ -710,7 +710,10 @@ void eArchive::serializeObject(eObject*& p, const eTypeInfo* expected)
     swap4(&uid);
     if (++m_nesting > MAX_NESTING)
         errorf("archive %s: objects nested more than %i deep.", getName(), int(MAX_NESTING));
+    eObject* outer = m_holder;
+    m_holder = p;
     p->serialize(*this);
+    m_holder = outer;
     --m_nesting;
 }
 

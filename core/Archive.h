@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 class eArchive
 {
@@ -212,6 +213,38 @@ public:
                               [](void* f) { *static_cast<T**>(f) = nullptr; });
     }
 
+    // Told of every counted link a save writes (an eRef member or an item of
+    // an array of them): the object whose record holds it, the link's place
+    // and what it refers to. Ring release uses it to see a graph's counts.
+    struct LinkSink
+    {
+        virtual void counted(eObject* holder, void* slot, eRefCounter* target, void (*clear)(void* slot)) = 0;
+
+    protected:
+        ~LinkSink() = default;
+    };
+    void setLinkSink(LinkSink* sink) { m_linkSink = sink; }
+    template <class T>
+    void noteCounted(eRef<T>& r)
+    {
+        if (m_linkSink && mode == MODE_SAVING && r)
+            m_linkSink->counted(m_holder, &r, r.get(), [](void* f) { *static_cast<eRef<T>*>(f) = nullptr; });
+    }
+
+    // The same for a counted link held as a plain pointer whose holder adds
+    // and releases the reference itself.
+    template <class T>
+    void noteCountedPointer(T*& p)
+    {
+        if (m_linkSink && mode == MODE_SAVING && p)
+            m_linkSink->counted(m_holder, &p, p, [](void* f) {
+                T*& q = *static_cast<T**>(f);
+                T* old = q;
+                q = nullptr;
+                old->release();
+            });
+    }
+
     // One string reference record.
     void serializeString(eString& s);
     // One type-record reference: the class id, 0 for none.
@@ -276,6 +309,8 @@ private:
         void (*clear)(void* field);
     };
     eArray<UncountedSlot> m_uncounted; // noted while loading
+    LinkSink* m_linkSink = nullptr;
+    eObject* m_holder = nullptr; // whose record is being written
 
     bool m_ownsBuffer; // the buffer is ours to free (file reading or saving)
     bool m_streamMode; // reading in place from the open group stream
@@ -348,6 +383,7 @@ inline eArchive& operator<<(eArchive& ar, const eTypeInfo*& t)
 template <class T>
 eArchive& operator<<(eArchive& ar, eRef<T>& r)
 {
+    ar.noteCounted(r);
     T* p = r.get();
     ar.serializeObject(p);
     if (ar.isLoading())
@@ -389,6 +425,8 @@ eArchive& eSerializeObjectArray(eArchive& ar, eArray<E>& a)
     {
         for (int i = 0; i < n; ++i)
         {
+            if constexpr (std::is_same_v<E, eRef<T>>)
+                ar.noteCounted(a[i]);
             T* p = eArchivedPointer(a[i]);
             ar.serializeObject(p);
         }

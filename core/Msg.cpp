@@ -75,6 +75,7 @@ eRefMsg::~eRefMsg()
 void eRefMsg::serialize(eArchive& ar)
 {
     eMsg::serialize(ar);
+    ar.noteCountedPointer(value);
     eRefCounter* v = value;
     ar.serializeObject(v);
     if (ar.isLoading() && v != value)

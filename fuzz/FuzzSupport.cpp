@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
 #include "core/Log.h"
+#include "core/Object.h"
+#include "core/RingRelease.h"
 #include "platform/disc/disc.h"
 
 #include <cstdio>
@@ -52,4 +54,18 @@ void fuzzWriteFile(const std::string& path, const void* data, size_t size)
     if (size)
         std::fwrite(data, 1, size, f);
     std::fclose(f);
+}
+
+void fuzzReleaseGraph(eRefCounter* root)
+{
+    if (!root)
+        return;
+    // The walk changes nothing before it has finished.
+    bool done = false;
+    fuzzRun([&] {
+        eReleaseGraph(root);
+        done = true;
+    });
+    if (!done)
+        root->release();
 }

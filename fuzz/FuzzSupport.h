@@ -26,6 +26,12 @@ void fuzzRun(F fn)
     }
 }
 
+class eRefCounter;
+// Gives up one reference to a loaded root together with the rings of counted
+// references below it that nothing else holds (archives bring cycles back).
+// A graph whose walk stops with a fatal report is released plainly.
+void fuzzReleaseGraph(eRefCounter* root);
+
 // A fresh folder for the target's files, made once per process.
 const std::string& fuzzScratchDir();
 // The scratch folder made the disc, with its media folder; the media folder's path.

@@ -7,8 +7,6 @@
 #include "FuzzSupport.h"
 
 #include "core/Archive.h"
-#include "core/Msg.h"
-#include "scene/Node.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,22 +23,6 @@ std::vector<unsigned char> saveAt(eObject* root, int version)
     ar.serializeObject(root);
     ar.saveClose();
     return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
-}
-
-// Counted graphs come back with their cycles, and an archive can make a root
-// that holds itself (a node through its visibility controller, a message that
-// carries itself): the root's own links are cut so that the process does not
-// grow.
-void cutOwnLinks(eRefCounter* root)
-{
-    if (eNode* n = dynamic_cast<eNode*>(root))
-        n->setVisCtrl(nullptr);
-    if (eRefMsg* m = dynamic_cast<eRefMsg*>(root); m && m->value)
-    {
-        eRefCounter* v = m->value;
-        m->value = nullptr;
-        v->release();
-    }
 }
 
 } // namespace
@@ -71,10 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzRun([&] {
             eArchive ar;
             eObject* back = ar.loadFromMemory(again.data(), again.size(), 0, 0x7FFFFFFF, "again.ar");
-            eRef<eRefCounter> hold = dynamic_cast<eRefCounter*>(back);
+            eRefCounter* hold = dynamic_cast<eRefCounter*>(back);
             if (back && !hold)
                 delete back;
-            cutOwnLinks(hold.get());
+            if (hold)
+            {
+                hold->addRef();
+                fuzzReleaseGraph(hold);
+            }
             reread = true;
         });
         if (!again.empty() && !reread)
@@ -83,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    cutOwnLinks(root.get());
+    // Counted graphs come back with their cycles, and an archive can make a
+    // root that holds itself or rings below it: those go with the root.
+    fuzzReleaseGraph(root.detach());
     delete plain;
     return 0;
 }

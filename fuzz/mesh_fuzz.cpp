@@ -28,9 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         eArchive ar;
         eObject* o = ar.loadFromMemory(data, size, 0, 177, "fuzz.ar");
         eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
-        eRef<eRefCounter> hold(rc);
         if (o && !rc)
             delete o;
+        if (!rc)
+            return;
+        rc->addRef();
+        // Released with its rings however the work below ends.
+        struct Hold
+        {
+            eRefCounter* root;
+            ~Hold() { fuzzReleaseGraph(root); }
+        } hold{rc};
         eTriMesh* m = dynamic_cast<eTriMesh*>(rc);
         if (!m || !m->getGeoSet())
             return;

@@ -2,6 +2,7 @@
 #include "core/Box.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
+#include "core/RingRelease.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -49,6 +50,9 @@ class eTestLink : public eRefCounter
 {
     E_TYPE(eTestLink)
 public:
+    eTestLink() { ++live; }
+    ~eTestLink() override { --live; }
+    static inline int live = 0;
     void serialize(eArchive& ar) override
     {
         ar << label;
@@ -514,4 +518,59 @@ TEST(Archive, ObjectsLeftWithoutAnOwnerAreFreedAndTheirLinksCleared)
     EXPECT_EQ(back->sender, back->getParam());
     EXPECT_EQ(back->getParam()->getRefCount(), 1);
     root->setSender(nullptr);
+}
+
+TEST(Archive, RingsThatOnlyHoldThemselvesGoWithTheirRoot)
+{
+    const int before = eTestLink::live;
+    auto loadLinks = [](eTestLink* saved) { return static_cast<eTestLink*>(loadImage(saveRoot(saved, 160))); };
+    auto ring = [](std::vector<eRef<eTestLink>>& made, int n) {
+        for (int i = 0; i < n; ++i)
+            made.push_back(new eTestLink);
+        for (int i = 0; i < n; ++i)
+            made[size_t(i)]->next = made[size_t((i + 1) % n)].get();
+    };
+    {
+        // A root that holds itself, and a root whose ring lies below it.
+        std::vector<eRef<eTestLink>> self, below;
+        ring(self, 1);
+        ring(below, 3);
+        eRef<eTestLink> top = new eTestLink;
+        top->next = below[0].get();
+        for (eTestLink* saved : {self[0].get(), top.get()})
+        {
+            const int loaded = eTestLink::live;
+            eTestLink* back = loadLinks(saved);
+            back->addRef(); // what a holder of the root takes
+            EXPECT_GT(eTestLink::live, loaded);
+            EXPECT_EQ(eReleaseGraph(back), saved == top.get() ? 4 : 1);
+            EXPECT_EQ(eTestLink::live, loaded);
+        }
+        for (auto* made : {&self, &below})
+            for (auto& l : *made)
+                l->next = nullptr;
+    }
+    {
+        // A ring that something outside still holds stays whole, and so does
+        // everything it reaches; the plain release is all that happens.
+        std::vector<eRef<eTestLink>> two;
+        ring(two, 2);
+        eRef<eTestLink> back = loadLinks(two[0].get());
+        eRef<eTestLink> other = back->next.get();
+        EXPECT_EQ(eReleaseGraph(back.detach()), 0);
+        EXPECT_EQ(other->next->next.get(), other.get());
+        EXPECT_EQ(other->getRefCount(), 2);
+        other->next->next = nullptr;
+        two[0]->next = nullptr;
+    }
+    EXPECT_EQ(eTestLink::live, before);
+
+    // A message that carries itself holds its value with a plain pointer.
+    int messages = eObject::_InstanceCount;
+    eRefMsg* m = new eRefMsg(eString("self"), nullptr);
+    m->addRef();
+    m->value = m;
+    m->addRef();
+    EXPECT_EQ(eReleaseGraph(m), 1);
+    EXPECT_EQ(eObject::_InstanceCount, messages);
 }
