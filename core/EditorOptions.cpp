@@ -33,6 +33,13 @@ E_TYPE_IMPL(eEditorOptions, eRefCounter, 0x09020709, TYPE_CLASS, &eObject::handl
 
 eEditorOptions theEditorOptions;
 
+namespace {
+// The global instance holds a reference of its own, so that no release ever
+// frees a static object. Instances the factory makes (an archive's, an XML
+// file's) are counted as usual and go with their last holder.
+[[maybe_unused]] const bool s_globalHeld = (theEditorOptions.addRef(), true);
+} // namespace
+
 eEditorOptions::eEditorOptions()
     : _canOpenRecentAtStartup(true), _canShowDiagramObjectTypes(false), _canCreateParentForVectorTypes(false),
       _canExpandExternalAssets(true), _canExpandInternalObjects(true), _canKeepConstantScreenHeight(true),
@@ -40,7 +47,6 @@ eEditorOptions::eEditorOptions()
       _canShowSafeFrame(true), _canUseSquareDiagramLines(false), _canShowTestClasses(false),
       _showingSelectArea(false), _canShowSelectedObject(true), _langID("en"), _platformID(0)
 {
-    addRef();
 }
 
 const eINgEnumDesc& eEditorOptions::platformIDs()

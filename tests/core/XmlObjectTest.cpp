@@ -617,14 +617,14 @@ TEST(EnumDescs, RegistryKeepsTheFirstOfANameWithoutDuplicates)
 TEST(EnumDescs, EditorOptionsDefaults)
 {
     eRef<eEditorOptions> o = static_cast<eEditorOptions*>(eEditorOptions::_TypeInfo.factory());
-    EXPECT_EQ(o->getRefCount(), 2);
+    EXPECT_EQ(o->getRefCount(), 1); // only the global holds itself
+    EXPECT_GE(theEditorOptions.getRefCount(), 1);
     EXPECT_STREQ(o->_langID.c_str(), "en");
     EXPECT_EQ(o->_platformID, 0);
     EXPECT_TRUE(o->_canOpenRecentAtStartup && o->_canShowSafeFrame && o->_canShowSelectedObject);
     EXPECT_FALSE(o->_showingSelectArea || o->_canSortProperties);
     EXPECT_EQ(eEditorOptions::_TypeInfo.propertyCount, 16);
     EXPECT_STREQ(eEditorOptions::_TypeInfo.properties[14].name.c_str(), "_platformID");
-    o->_refHeader -= eRefCounter::COUNT_ONE; // its own reference, so the test leaks nothing
 }
 
 TEST(EditablesInFiles, EnumAndClassEditablesNeedTheirDescriptions)
