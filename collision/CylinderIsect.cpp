@@ -1,5 +1,6 @@
 #include "collision/CylinderIsect.h"
 
+#include "collision/CollisionGadgets.h"
 #include "collision/SphereIsect.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
@@ -38,6 +39,18 @@ eBox3 eCylinderIsectAction::getBox()
 int eCylinderIsectAction::processTri(eTriMesh* mesh, int p, int p1, int p2)
 {
     const int r = cylinder_vertices(*this, radius, height, centre, mesh, objectTransform, p, p1, p2);
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eCylinderIsectAction::isectCylinderChecker(eCollisionCylinder* g)
+{
+    const int r = cylinder_cylinder(*this, radius, height, centre, g->getRadius(), g->getHeight(), g->getWorldPos());
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eCylinderIsectAction::isectSphereChecker(eCollisionSphere* g)
+{
+    const int r = cylinder_sphere(*this, radius, height, centre, g->getRadius(), g->getWorldPos());
     return r && !visitAll ? FINISHED : GO_ON;
 }
 

@@ -15,6 +15,8 @@ public:
     eCylinderIsectAction() : radius(0.0f), height(0.0f), centre(0.0f) {}
     eCylinderIsectAction(float r, float h, const ePoint3& c) : radius(r), height(h), centre(c) {}
 
+    int isectCylinderChecker(eCollisionCylinder* gadget) override;
+    int isectSphereChecker(eCollisionSphere* gadget) override;
     eBox3 getBox() override;
     int processTri(eTriMesh* mesh, int p, int p1, int p2) override;
 

@@ -1,5 +1,6 @@
 #include "collision/SphereIsect.h"
 
+#include "collision/CollisionGadgets.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
 #include "scene/GeoSet.h"
@@ -62,6 +63,19 @@ void eSphereIsectAction::localizeShapeBound()
 int eSphereIsectAction::processTri(eTriMesh* mesh, int p, int p1, int p2)
 {
     const int r = sphere_vertices(*this, radius, centre, mesh, objectTransform, p, p1, p2);
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eSphereIsectAction::isectSphereChecker(eCollisionSphere* g)
+{
+    ++eTavikIA_isectSphNode;
+    const int r = sphere_sphere(*this, radius, centre, g->getRadius(), g->getWorldPos());
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eSphereIsectAction::isectCylinderChecker(eCollisionCylinder* g)
+{
+    const int r = cylinder_sphere(*this, g->getRadius(), g->getHeight(), g->getWorldPos(), radius, centre);
     return r && !visitAll ? FINISHED : GO_ON;
 }
 

@@ -14,6 +14,8 @@ public:
     eSphereIsectAction() : radius(0.0f), centre(0.0f) {}
     eSphereIsectAction(float r, const ePoint3& c) : radius(r), centre(c) {}
 
+    int isectCylinderChecker(eCollisionCylinder* gadget) override;
+    int isectSphereChecker(eCollisionSphere* gadget) override;
     eBox3 getBox() override;
     int processTri(eTriMesh* mesh, int p, int p1, int p2) override;
     void localizeShapeBound() override;

@@ -251,6 +251,7 @@ void Actor::begin()
         return;
     velocity[0] = velocity[1] = velocity[2] = velocity[3] = 0.0f;
     flags |= BEGUN;
+    setupCollision();
     theActors.add(this);
     fields.empty();
     setupFields(true);
@@ -382,7 +383,6 @@ void Actor::end()
     owner = nullptr;
 }
 
-int Actor::isect(eIsectAction& action) { return ePivot::isect(action); }
 
 // --- Archive form ------------------------------------------------------------------
 

@@ -152,6 +152,11 @@ public:
     void raiseSignal(int source);
     void handleSignal(int handler);
     void addCollision(eCollision* c) { collisions.add(c); }
+    // The active collision gadgets against a query; 0, 1 or 2.
+    int isectCollisions(eIsectAction& a);
+    // The axis-list box from the script's misc sizes.
+    void setupCollision();
+    unsigned int getChildrenCollisionFlags() override;
     Gadget* findGadget(const eTypeInfo* type) const;
     bool isInState(const char* path) const;
 
