@@ -255,6 +255,7 @@ void Actor::begin()
     theActors.add(this);
     fields.empty();
     setupFields(true);
+    parseEditables(true);
     resetActivePathAndStacks(true);
     script->begin(this);
 }
@@ -272,6 +273,7 @@ void Actor::restart(eAnimate* clock)
         if (script)
         {
             setupFields(false);
+            parseEditables(false);
             resetActivePathAndStacks(false);
             script->restart(this);
         }

@@ -160,6 +160,16 @@ public:
     Gadget* findGadget(const eTypeInfo* type) const;
     bool isInState(const char* path) const;
 
+    // Save-game cells: the persistent fields as 32-bit cells from pos on;
+    // the position after them. A layout that does not fit is fatal.
+    unsigned int computeSaveGameCrc(unsigned int crc) const;
+    int copyFieldsToSaveGame(unsigned int* cells, int pos, int capacity);
+    int copySaveGameToFields(const unsigned int* cells, int pos, int capacity);
+    // Applies the editable values written after the script path.
+    void parseEditables(bool first);
+    float getFloatFieldValueByName(const char* name, float dflt);
+    bool getBoolFieldValueByName(const char* name, bool dflt);
+
     void setSelected(bool on);
     bool isSelected() const { return (actorFlags & SELECTED) != 0; }
     Actor* getOwner() const { return owner; }
