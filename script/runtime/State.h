@@ -175,6 +175,11 @@ public:
     short ownerIndex;
     unsigned short modifiers;
     unsigned char depth;
+    // The animation the state plays (Anim): its name as the script gives
+    // it, and the track and loop flag Anim resolves at begin.
+    eString animName;
+    short animTrack = -1;
+    bool animLoop = false;
 };
 
 extern unsigned int State_ClassID;
