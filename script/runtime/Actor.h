@@ -170,6 +170,11 @@ public:
     float getFloatFieldValueByName(const char* name, float dflt);
     bool getBoolFieldValueByName(const char* name, bool dflt);
 
+    // A text dump of the actor: its node, clock and active path.
+    void dump(std::ostream& out, int indent) override;
+    static bool _IsDumpSubtreeEnabled;
+    static bool _IsDumpScriptEnabled;
+
     void setSelected(bool on);
     bool isSelected() const { return (actorFlags & SELECTED) != 0; }
     Actor* getOwner() const { return owner; }
