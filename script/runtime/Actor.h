@@ -170,6 +170,12 @@ public:
     float getFloatFieldValueByName(const char* name, float dflt);
     bool getBoolFieldValueByName(const char* name, bool dflt);
 
+    // The private two-light environment from the shared light file, and
+    // its ambient share corrected for the current scene.
+    void loadActorLightEnv();
+    void initActorLightEnvAmbient();
+    static eRef<eRefCounter> loadLightEnvArchive(const char* name);
+
     // A text dump of the actor: its node, clock and active path.
     void dump(std::ostream& out, int indent) override;
     static bool _IsDumpSubtreeEnabled;
@@ -222,6 +228,11 @@ public:
 };
 
 extern unsigned int Actor_ClassID;
+// The shared light environment that actors copy.
+extern float _Actor_lightEnv_ambient[4];
+extern float _Actor_lightEnv_lightsDirection[2][3];
+extern float _Actor_lightEnv_lightsDiffuse[2][4];
+extern float _Actor_lightEnv_lightsSpecular[2][4];
 
 // Runs the root state's function of method-table slot `slot` with one int
 // argument pushed on the actor's data stack.
