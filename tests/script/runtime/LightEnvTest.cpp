@@ -6,6 +6,7 @@
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
+#include "script/runtime/Property.h"
 #include "support/TestSupport.h"
 
 TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)
@@ -54,4 +55,35 @@ TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)
     EXPECT_EQ(env->lights.length(), 2);
     theFactory.purge();
     eScene::currentScene = nullptr;
+}
+
+namespace {
+Script* theLoadedScript = nullptr;
+Script* loadedScript(const eString&)
+{
+    return theLoadedScript;
+}
+} // namespace
+
+TEST(ActorLightEnv, LoadReadsTheMiscSection)
+{
+    eRef<Script> script = new Script();
+    script->name = "Lamp";
+    Property* stat = new Property(short(Script::addString("stat")));
+    script->properties.add(eRef<Property>(stat));
+    theLoadedScript = script;
+    Script* (*saved)(const eString&) = Actor::_FactoryScript;
+    Actor::_FactoryScript = loadedScript;
+
+    stat->setIntValue(5);
+    eRef<eNode> n = Actor::load("scripts/lamp.def");
+    Actor* a = static_cast<Actor*>(n.get());
+    EXPECT_EQ(a->lightEnvIndex, 5);
+    // Without a model the clock holds one still track, playing.
+    ASSERT_EQ(a->getAnimate()->numTracks(), 1);
+    EXPECT_EQ(a->getAnimate()->tracks[0]->name, "default");
+
+    stat->setIntValue(8);
+    EXPECT_FATAL(Actor::load("scripts/lamp.def"), "scripts/lamp.def: misc.stat=8 out of range (max 7).");
+    Actor::_FactoryScript = saved;
 }
