@@ -2,6 +2,9 @@
 // traces against a large mesh with its box tree, building box trees, and a
 // physics world step over a large level mesh.
 #include "collision/ALBox.h"
+#include "collision/CylinderIsect.h"
+#include "collision/Probes.h"
+#include "collision/SphereIsect.h"
 #include "collision/OdeWorld.h"
 #include "collision/Tracer.h"
 #include "core/Random.h"
@@ -142,6 +145,105 @@ static void BM_TraceAgainst50kTriangles(benchmark::State& state)
     state.counters["hits/trace"] = double(t.hits) / double(state.iterations());
 }
 BENCHMARK(BM_TraceAgainst50kTriangles);
+
+namespace {
+
+// The 50,000-triangle hill terrain (125 x 200 cells of 40 units) with its
+// tree, off the broad phase.
+eTriMesh* terrainMesh(eScene* scene)
+{
+    eTriMesh* mesh = new eTriMesh(eString("terrain"), scene, nullptr, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    mesh->getALBox()->removeFromAxisList();
+    mesh->setALBox(nullptr);
+    eGeoSet* g = terrain(125, 200, 40.0f);
+    g->buildAB();
+    mesh->setGeoSet(g);
+    return mesh;
+}
+
+// Query positions over the terrain, near its surface.
+std::vector<ePoint3> queryPoints()
+{
+    std::vector<ePoint3> at;
+    for (int i = 0; i < 1024; ++i)
+        at.push_back(ePoint3(rnd(-2400, 2400), rnd(-3900, 3900), rnd(0, 90)));
+    return at;
+}
+
+template <class Query>
+void runShapeQueries(benchmark::State& state, Query& q, ePoint3& centre, eTriMesh* mesh)
+{
+    const std::vector<ePoint3> at = queryPoints();
+    long contacts = 0;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        q.clean();
+        centre = at[i];
+        q.isectMesh(mesh);
+        contacts += q.contact;
+        i = (i + 1) & 1023;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["contact"] = double(contacts) / double(state.iterations());
+}
+
+} // namespace
+
+// A sphere of radius 30 against the 50,000-triangle terrain and its tree.
+static void BM_SphereQuery50kTriangles(benchmark::State& state)
+{
+    eRnd::randomSeed = 19;
+    eRef<eScene> scene = new eScene;
+    eTriMesh* mesh = terrainMesh(scene);
+    eSphereIsectAction q(30.0f, ePoint3(0.0f));
+    runShapeQueries(state, q, q.centre, mesh);
+}
+BENCHMARK(BM_SphereQuery50kTriangles);
+
+// A character cylinder (radius 30, height 180) against the same terrain.
+static void BM_CylinderQuery50kTriangles(benchmark::State& state)
+{
+    eRnd::randomSeed = 19;
+    eRef<eScene> scene = new eScene;
+    eTriMesh* mesh = terrainMesh(scene);
+    eCylinderIsectAction q(30.0f, 180.0f, ePoint3(0.0f));
+    runShapeQueries(state, q, q.centre, mesh);
+}
+BENCHMARK(BM_CylinderQuery50kTriangles);
+
+// One vertical floor-and-ceiling probe over a hero's colliders: the terrain
+// on the broad phase.
+static void BM_VerticalProbe(benchmark::State& state)
+{
+    eRnd::randomSeed = 23;
+    eRef<eScene> scene = new eScene;
+    eGeoSet* g = terrain(125, 200, 40.0f);
+    g->buildAB();
+    eBox3 bounds(ePoint3(-2600, -4100, -10), ePoint3(2600, 4100, 100));
+    eTriMesh* mesh = new eTriMesh(eString("terrain"), scene, nullptr, bounds);
+    mesh->setGeoSet(g);
+    mesh->getALBox()->set(bounds);
+    eRef<eNode> hero = new eNode(eString("hero"), scene);
+    eALBox* box = new eALBox(hero, eBox3(ePoint3(9000.0f), ePoint3(9100.0f)));
+    box->kind = eALBox::KIND_INTERACTIVE;
+    box->setPos(ePoint3(0.0f));
+    const std::vector<ePoint3> at = queryPoints();
+    eVerticalTrace t;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        t.reset();
+        t.setPtFromToRef(at[i], 200.0f, -200.0f, 0.0f);
+        t.iterateColliders(box);
+        benchmark::DoNotOptimize(t.floorPoint);
+        i = (i + 1) & 1023;
+    }
+    state.SetItemsProcessed(state.iterations());
+    box->removeFromAxisList();
+    mesh->getALBox()->removeFromAxisList();
+}
+BENCHMARK(BM_VerticalProbe);
 
 // Building the box tree of 100,000 triangles.
 static void BM_BuildABPer100kTriangles(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "collision/IsectAction.h"
 
 #include "collision/ALBox.h"
+#include "collision/CollisionGadgets.h"
 #include "core/Plane.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
@@ -158,6 +159,46 @@ int eIsectAction::isectPivot(ePivot* pivot)
     return isectTransform(pivot);
 }
 
+int (*eIsectAction::_IsectCollisions)(ePivot*, eIsectAction&) = nullptr;
+
+int eIsectAction::isectActor(ePivot* actor)
+{
+    int r = processActor(actor);
+    if (r)
+        return r;
+    eNode* saved = currentActor;
+    currentActor = actor;
+    // A contact found before this actor must not count as the actor's.
+    const bool hadContact = contact && actor->getALBox();
+    if (hadContact)
+        contact = 0;
+    r = _IsectCollisions ? _IsectCollisions(actor, *this) : GO_ON;
+    if (r == GO_ON)
+        r = isectPivot(actor);
+    if (notifier)
+        if (eALBox* box = notifier->getALBox())
+            box->touch(actor, contact != 0);
+    if (hadContact)
+        contact = 1;
+    currentActor = saved;
+    return r;
+}
+
+int eIsectAction::isectCylinderChecker(eCollisionCylinder*)
+{
+    return GO_ON;
+}
+
+int eIsectAction::isectSphereChecker(eCollisionSphere*)
+{
+    return GO_ON;
+}
+
+int eIsectAction::isectMeshChecker(eCollisionMesh* gadget)
+{
+    return gadget->mesh ? isectABNodesOfMesh(gadget->mesh) : GO_ON;
+}
+
 int eIsectAction::iterateColliders(eALBox* box)
 {
     ++eIsectAction_iterateColliders;
@@ -219,6 +260,11 @@ int eIsectAction::processTransform(eTransform* transform)
 int eIsectAction::processPivot(ePivot* pivot)
 {
     return processNode(pivot);
+}
+
+int eIsectAction::processActor(ePivot* actor)
+{
+    return processNode(actor);
 }
 
 // ---------------------------------------------------------------------------

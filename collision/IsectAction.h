@@ -33,6 +33,9 @@ class eGeoSet;
 class eALBox;
 class ePlane;
 struct eABB;
+class eCollisionSphere;
+class eCollisionCylinder;
+class eCollisionMesh;
 
 class eIsectAction : public eTraverseAction
 {
@@ -61,6 +64,12 @@ public:
     virtual int isectGroup(eGroup* group);
     virtual int isectTransform(eTransform* transform);
     virtual int isectPivot(ePivot* pivot);
+    // An actor (the script runtime's pivot): its collision gadgets, then its
+    // children, then the notifier is told.
+    virtual int isectActor(ePivot* actor);
+    virtual int isectCylinderChecker(eCollisionCylinder* gadget);
+    virtual int isectSphereChecker(eCollisionSphere* gadget);
+    virtual int isectMeshChecker(eCollisionMesh* gadget);
     virtual int iterateColliders(eALBox* box);
     // The query shape's world box.
     virtual eBox3 getBox() = 0;
@@ -76,6 +85,7 @@ public:
     virtual int processGroup(eGroup* group);
     virtual int processTransform(eTransform* transform);
     virtual int processPivot(ePivot* pivot);
+    virtual int processActor(ePivot* actor);
 
     // --- Configuration and read-back ---
     void clean();
@@ -98,6 +108,11 @@ public:
     eNode* currentActor;
     eALBox* currentBox;
     unsigned char testAllPrimitives;
+
+    // Tests an actor's active collision gadgets with this query (those with
+    // heroResponse set, or all when testAllPrimitives is); 0, 1 or 2.
+    // Installed by the script runtime.
+    static int (*_IsectCollisions)(ePivot* actor, eIsectAction& action);
 
 private:
     int walkTree(eTriMesh* mesh, eGeoSet* g, unsigned int start);

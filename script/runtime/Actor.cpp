@@ -1,5 +1,7 @@
 #include "script/runtime/Actor.h"
 
+#include "anim/Animate.h"
+
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/FS.h"
@@ -251,11 +253,15 @@ void Actor::begin()
         return;
     velocity[0] = velocity[1] = velocity[2] = velocity[3] = 0.0f;
     flags |= BEGUN;
+    setupCollision();
     theActors.add(this);
     fields.empty();
     setupFields(true);
+    parseEditables(true);
     resetActivePathAndStacks(true);
     script->begin(this);
+    if (script->getMiscBoolProp("light", false))
+        initActorLightEnvAmbient();
 }
 
 void Actor::restart(eAnimate* clock)
@@ -271,6 +277,7 @@ void Actor::restart(eAnimate* clock)
         if (script)
         {
             setupFields(false);
+            parseEditables(false);
             resetActivePathAndStacks(false);
             script->restart(this);
         }
@@ -382,7 +389,6 @@ void Actor::end()
     owner = nullptr;
 }
 
-int Actor::isect(eIsectAction& action) { return ePivot::isect(action); }
 
 // --- Archive form ------------------------------------------------------------------
 
@@ -474,9 +480,19 @@ eRef<eNode> Actor::load(const char* path)
     Script* s = _FactoryScript ? _FactoryScript(p) : nullptr;
     if (!s)
         errorf("%s: script not found.", p.c_str());
+    const int stat = s->getMiscIntProp("stat", 3);
+    if (stat >= 8)
+        errorf("%s: misc.stat=%i out of range (max %i).", p.c_str(), stat, 7);
     Actor* a = new Actor();
     eRef<eNode> result(a);
-    a->lightEnvIndex = 3;
+    if (s->getActorMeshPath().isEmpty())
+    {
+        // No model: one still "default" track keeps the clock valid.
+        eAnimate* clock = a->getAnimate();
+        clock->tracks.add(eRef<eTrack>(new eTrack(eString("default"), 0.0f, 0.0f, ANIM_CLOCK)));
+        clock->play(0, 0.0f, 0.0f, 0.0f);
+    }
+    a->lightEnvIndex = short(stat);
     a->scriptPath = p;
     a->setName(s->getName());
     a->setScript(s);

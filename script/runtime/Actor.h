@@ -152,8 +152,34 @@ public:
     void raiseSignal(int source);
     void handleSignal(int handler);
     void addCollision(eCollision* c) { collisions.add(c); }
+    // The active collision gadgets against a query; 0, 1 or 2.
+    int isectCollisions(eIsectAction& a);
+    // The axis-list box from the script's misc sizes.
+    void setupCollision();
+    unsigned int getChildrenCollisionFlags() override;
     Gadget* findGadget(const eTypeInfo* type) const;
     bool isInState(const char* path) const;
+
+    // Save-game cells: the persistent fields as 32-bit cells from pos on;
+    // the position after them. A layout that does not fit is fatal.
+    unsigned int computeSaveGameCrc(unsigned int crc) const;
+    int copyFieldsToSaveGame(unsigned int* cells, int pos, int capacity);
+    int copySaveGameToFields(const unsigned int* cells, int pos, int capacity);
+    // Applies the editable values written after the script path.
+    void parseEditables(bool first);
+    float getFloatFieldValueByName(const char* name, float dflt);
+    bool getBoolFieldValueByName(const char* name, bool dflt);
+
+    // The private two-light environment from the shared light file, and
+    // its ambient share corrected for the current scene.
+    void loadActorLightEnv();
+    void initActorLightEnvAmbient();
+    static eRef<eRefCounter> loadLightEnvArchive(const char* name);
+
+    // A text dump of the actor: its node, clock and active path.
+    void dump(std::ostream& out, int indent) override;
+    static bool _IsDumpSubtreeEnabled;
+    static bool _IsDumpScriptEnabled;
 
     void setSelected(bool on);
     bool isSelected() const { return (actorFlags & SELECTED) != 0; }
@@ -202,6 +228,11 @@ public:
 };
 
 extern unsigned int Actor_ClassID;
+// The shared light environment that actors copy.
+extern float _Actor_lightEnv_ambient[4];
+extern float _Actor_lightEnv_lightsDirection[2][3];
+extern float _Actor_lightEnv_lightsDiffuse[2][4];
+extern float _Actor_lightEnv_lightsSpecular[2][4];
 
 // Runs the root state's function of method-table slot `slot` with one int
 // argument pushed on the actor's data stack.

@@ -3,6 +3,7 @@
 // between actors; collision gadgets; gadget lookup and the state test.
 
 #include "script/runtime/Actor.h"
+#include "script/runtime/DumpMgr.h"
 
 #include "app/GlobalSettings.h"
 #include "core/EnumMsg.h"
@@ -136,6 +137,8 @@ int Actor::handler(eObject* self, eMsg* msg)
             Actor_NoXRefs = true;
             return 1;
         }
+        if (theDumpMgr.parseOption(option))
+            return 1;
         return -1;
     }
     if (msg->equals("enum"))

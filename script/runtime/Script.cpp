@@ -402,11 +402,13 @@ void Script::begin(Actor* actor)
     for (int h = 0; h < signalHandlers.length(); ++h)
         linkSignalHandler(h, actor);
     resetPathToRoot(actor);
+    beginActorGadgets(actor);
 }
 
 void Script::restart(Actor* actor)
 {
     resetPathToRoot(actor);
+    restartActorGadgets(actor);
 }
 
 void Script::resetPathToRoot(Actor* actor)
@@ -447,4 +449,5 @@ void Script::end(Actor* actor)
                         m.receivers.cutByIndex(i);
     actor->signalCounters.empty();
     actor->signalCasters.empty();
+    endActorGadgets(actor);
 }

@@ -35,6 +35,11 @@ struct eIsRelocatable<SignalHandlerDesc> : std::true_type
 {
 };
 
+// The session of an actor's declared gadgets (begin, restart, end).
+void beginActorGadgets(Actor* actor);
+void restartActorGadgets(Actor* actor);
+void endActorGadgets(Actor* actor);
+
 class Script : public State
 {
     E_TYPE(Script)

@@ -36,7 +36,7 @@ State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0)
 
 State::State(State& source, eCloner& cloner)
     : name(source.name), inherited(&source), functionSlots(source.functionSlots), index(source.index),
-      ownerIndex(source.ownerIndex), modifiers(source.modifiers), depth(source.depth)
+      ownerIndex(source.ownerIndex), modifiers(source.modifiers), depth(source.depth), animName(source.animName)
 {
     ++_InstanceCount;
     cloner.addInstance(&source, this);

@@ -7,6 +7,7 @@
 #include "core/Object.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "scene/Traverse.h" // StateAction, the visitor of the state tree
 
 class Actor;
 class Fnct;
@@ -20,17 +21,6 @@ class eNode;
 class eAnimate;
 class eMsg;
 struct ShiftInfo2;
-
-// A visitor of the state tree: pre, then action, on the way down; post on
-// the way back up.
-class StateAction
-{
-public:
-    virtual void pre(State*) {}
-    virtual void action(State*) {}
-    virtual void post(State*) {}
-    virtual ~StateAction() = default;
-};
 
 // One gadget declaration of a state.
 struct GadgetDesc
@@ -185,6 +175,11 @@ public:
     short ownerIndex;
     unsigned short modifiers;
     unsigned char depth;
+    // The animation the state plays (Anim): its name as the script gives
+    // it, and the track and loop flag Anim resolves at begin.
+    eString animName;
+    short animTrack = -1;
+    bool animLoop = false;
 };
 
 extern unsigned int State_ClassID;

@@ -10,6 +10,7 @@
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
 #include "support/TestSupport.h"
+#include "MeshFixture.h"
 
 #include <cmath>
 #include <functional>
@@ -60,41 +61,12 @@ public:
     int bestTri = -1;
 };
 
-eGeoSet* triangles(const std::vector<ePoint3>& points)
-{
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS;
-    g->setVertexCount(int(points.size()));
-    for (size_t i = 0; i < points.size(); ++i)
-        g->pointArray->items[i] = points[i];
-    return g;
-}
-
-eTriMesh* meshOf(eGroup* parent, eGeoSet* g)
-{
-    eTriMesh* mesh = new eTriMesh(eString("mesh"), parent, nullptr, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
-    // Off the broad phase, so that the scene walk reaches it.
-    mesh->getALBox()->removeFromAxisList();
-    mesh->setALBox(nullptr);
-    mesh->setGeoSet(g);
-    // Groups collide when one of their children does.
-    mesh->setNoCollisionFlags(eNode::COLLIDE_ALL);
-    return mesh;
-}
-
 void collectLeaves(const eGeoArray<eABB>* tree, std::set<unsigned>& leaves)
 {
     for (int i = 0; i < tree->count; ++i)
         for (unsigned c : {tree->items[i].child0, tree->items[i].child1})
             if (c & 0x80000000u)
                 leaves.insert(c & 0x7fffffffu);
-}
-
-void expectNear(const ePoint3& a, const ePoint3& b, float eps = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
 }
 
 } // namespace
