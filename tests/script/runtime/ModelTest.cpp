@@ -579,3 +579,30 @@ TEST_F(ModelSets, ProxiesAndLinksFollowTheModel)
     EXPECT_NE(FATAL_TEXT(lazy.begin(bare, nullptr)).find("no eModelCache. use <prop misc.models> to create it."),
               std::string::npos);
 }
+
+// The demo disc's puppet: two actors of one "models" text share one loaded
+// model, and their clocks pose its bones apart.
+TEST_F(ModelSets, DemoPuppetIsOneModelPosedApartByTwoActors)
+{
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eRef<Actor> a(theModelMgr.factory("puppet", nullptr));
+    eRef<Actor> b(theModelMgr.factory("puppet", nullptr));
+    ASSERT_EQ(a->modelCache->model, b->modelCache->model);
+    eModel* m = a->modelCache->model;
+    ASSERT_EQ(m->meshes.length(), 1);
+    ASSERT_TRUE(m->meshes[0].skin);
+    EXPECT_EQ(m->meshes[0].skin->xformBones.length(), 3);
+    a->anim.startFrame = 0.0f;
+    b->anim.startFrame = 30.0f;
+    a->anim.restart();
+    b->anim.restart();
+    eDrawContext dc;
+    dc.modelview.loadIdentity();
+    const int arm = m->findXformChecked("arm");
+    a->modelCache->visibleBits = b->modelCache->visibleBits = 1;
+    a->modelCache->rebuild(&dc);
+    b->modelCache->rebuild(&dc);
+    const eMatrix4& pa = a->modelCache->xformMatrices[arm];
+    const eMatrix4& pb = b->modelCache->xformMatrices[arm];
+    EXPECT_GT(std::fabs(pa.m[2] - pb.m[2]) + std::fabs(pa.m[14] - pb.m[14]), 0.1f);
+}
