@@ -16,7 +16,6 @@ eMatrix4 ePhyTriMesh::_Palette[ePhyTriMesh::MAX_BONES];
 
 ePhyTriMesh::ePhyTriMesh(ePhyTriMesh& source, eCloner& cloner) : eModifier(source, cloner), mesh(nullptr)
 {
-    cloner.addInstance(&source, this);
     bones.grow(source.bones.length());
     for (int i = 0; i < source.bones.length(); ++i)
     {

@@ -31,7 +31,6 @@ eModelCache::eModelCache(eModelCache& s, eCloner& cloner)
       lastFrameKey(0), visibleBits(0), lodBits(s.lodBits), capacity(s.capacity), xformOps{},
       soundCtrlHistory(nullptr), sndEmiterAttenuation(s.sndEmiterAttenuation)
 {
-    cloner.addInstance(&s, this);
     owner = static_cast<Actor*>(cloner.cloneObject(s.owner));
     xformMatrices = new eMatrix4[capacity];
     xformAlphas = new float[capacity];

@@ -185,3 +185,19 @@ void eModelMgr::purge()
 {
     sets.empty();
 }
+
+void eModelMgr::processMaterials(eMaterialProcessor* processor)
+{
+    for (int i = 0; i < sets.length(); ++i)
+        for (int j = 0; j < sets[i]->models.length(); ++j)
+        {
+            eModel* m = sets[i]->models[j];
+            for (int k = 0; k < m->meshes.length(); ++k)
+            {
+                eModelMesh& e = m->meshes[k];
+                eMaterial* answer = processor->processMaterial(e.material);
+                if (answer != e.material.get())
+                    e.material = answer;
+            }
+        }
+}

@@ -14,6 +14,16 @@
 
 class Actor;
 class Script;
+class eMaterial;
+
+// A pass over materials that may answer a material with another (the texture
+// reloading's).
+class eMaterialProcessor
+{
+public:
+    virtual ~eMaterialProcessor() = default;
+    virtual eMaterial* processMaterial(eMaterial* material) = 0;
+};
 
 class eModelSet : public eRefCounter
 {
@@ -51,6 +61,8 @@ public:
     // their materials; after a level has loaded its actors.
     void compile();
     void purge();
+    // Every mesh entry's material becomes the processor's answer for it.
+    void processMaterials(eMaterialProcessor* processor);
 
     eArray<eRef<eModelSet>> sets;
 };

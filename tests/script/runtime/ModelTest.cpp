@@ -8,6 +8,7 @@
 #include "core/Quat.h"
 #include "platform/disc/disc.h"
 #include "render/DrawContext.h"
+#include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
 #include "scene/PhyTriMesh.h"
@@ -337,6 +338,16 @@ TEST_F(ModelSets, ActorsOfOneTextShareASetAndTakeItsModelsInTurn)
     EXPECT_EQ(theModelMgr.sets.length(), 2);
     EXPECT_FATAL(theModelMgr.factory("  ", s), "rider: Invalid <misc.models = \"  \">.");
     EXPECT_FATAL(theModelMgr.factory("A-B", s), "rider: Invalid <misc.models = \"A-B\">.");
+
+    // A material pass may replace the entries' materials.
+    struct Replace : eMaterialProcessor
+    {
+        eRef<eMaterial> fresh = new eMaterial();
+        eMaterial* processMaterial(eMaterial*) override { return fresh; }
+    } replace;
+    theModelMgr.processMaterials(&replace);
+    EXPECT_EQ(set->models[1]->meshes[0].material.get(), replace.fresh.get());
+
     theModelMgr.purge();
     EXPECT_EQ(theModelMgr.sets.length(), 0);
     theModelMgr.purge();
