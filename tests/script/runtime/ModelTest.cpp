@@ -5,6 +5,7 @@
 #include "anim/LeafCtrl.h"
 #include "anim/MorpherMod.h"
 #include "core/Archive.h"
+#include "core/Cloner.h"
 #include "core/Quat.h"
 #include "platform/disc/disc.h"
 #include "render/DrawContext.h"
@@ -552,6 +553,19 @@ TEST_F(ModelSets, ProxiesAndLinksFollowTheModel)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("WARNING: model Z not found."), std::string::npos);
     EXPECT_EQ(proxy->cache->model->name, "A");
 
+    // A cloned actor draws its own copy of the cache, through its own proxy.
+    eCloner cloner;
+    eRef<Actor> copy(static_cast<Actor*>(cloner.cloneObject(actor)));
+    ASSERT_TRUE(copy->modelCache);
+    EXPECT_NE(copy->modelCache, actor->modelCache);
+    EXPECT_EQ(copy->modelCache->owner, copy.get());
+    EXPECT_EQ(copy->modelCache->model, actor->modelCache->model);
+    bool drawsIt = false;
+    for (int i = 0; i < copy->numChildren(); ++i)
+        if (copy->getIthChild(i)->instanceOf(&eModelProxy::_TypeInfo))
+            drawsIt |= static_cast<eModelProxy*>(copy->getIthChild(i))->cache.get() == copy->modelCache;
+    EXPECT_TRUE(drawsIt);
+
     // Two constructors with one source share a slot; the link follows the
     // xform's placement in the actor's frame.
     eModelLinkCtor ctor;
@@ -585,6 +599,7 @@ TEST_F(ModelSets, ProxiesAndLinksFollowTheModel)
     proxy->cache->lastFrameKey = eModelCache::frameKey(&dc);
     l->innerDraw(&dc);
     EXPECT_EQ(child->drawn, 1);
+
 
     eRef<Actor> bare = new Actor();
     EXPECT_NE(FATAL_TEXT(lazy.begin(bare, nullptr)).find("no eModelCache. use <prop misc.models> to create it."),
