@@ -53,7 +53,11 @@ Actor::Actor(Actor& src, eCloner& c)
     // The copy of the cache that the copied model proxy draws (one copy per
     // cloning, whichever asks first).
     if (src.modelCache)
+    {
         setModelCache(static_cast<eModelCache*>(c.cloneObject(src.modelCache)));
+        if (src.modelCache->owner == &src)
+            modelCache->owner = this;
+    }
     for (int i = 0; i < src.gadgets.length(); ++i)
     {
         Gadget* g = src.gadgets[i];

@@ -31,7 +31,11 @@ eModelCache::eModelCache(eModelCache& s, eCloner& cloner)
       lastFrameKey(0), visibleBits(0), lodBits(s.lodBits), capacity(s.capacity), xformOps{},
       soundCtrlHistory(nullptr), sndEmiterAttenuation(s.sndEmiterAttenuation)
 {
-    owner = static_cast<Actor*>(cloner.cloneObject(s.owner));
+    // An owner being cloned in this cloning is still under construction: it
+    // takes its copy of the cache when its own construction reaches it
+    // (Actor's clone). Any other owner is cloned here.
+    if (s.owner && !cloner.findInstance(s.owner))
+        owner = static_cast<Actor*>(cloner.cloneObject(s.owner));
     xformMatrices = new eMatrix4[capacity];
     xformAlphas = new float[capacity];
 }
