@@ -5,6 +5,7 @@
 #include "collision/OdeWorld.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
+#include "main/DemoPuppets.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -39,6 +40,8 @@ int eDemoGame::init()
     theMPGame.detachAllPlayers();
     if (eObserver* o = static_cast<eObserver*>(observer.get()))
         theMPGame.attachPlayer(nullptr, o);
+    if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+        startDemoPuppets(static_cast<eScene*>(s));
     restartScene();
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));

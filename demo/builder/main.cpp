@@ -9,6 +9,7 @@
 #include "Fonts.h"
 #include "Lights.h"
 #include "Meshes.h"
+#include "Puppet.h"
 
 #include "core/IniFile.h"
 #include "app/InputMapper.h"
@@ -159,6 +160,7 @@ void buildDemoScene()
     buildAnimatedNodes(world);
     buildDemoBall(world);
     buildDemoLights(world);
+    buildPuppetSpots(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
@@ -224,6 +226,7 @@ int main(int argc, char** argv)
     buildLocalization();
     buildTextures();
     buildDemoScene();
+    buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     return 0;
 }

@@ -46,15 +46,20 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
               "");
     EXPECT_NE(early, rest); // it fell
     // and lies still; only the grey box on its track, at the right of the
-    // gallery, still moves.
-    int moved = 0;
+    // gallery, and the two waving puppets in front still move.
+    int moved = 0, puppetsMoved = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
             const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
             const bool onTrack = x >= 370 && x < 470 && y >= 180 && y < 300;
-            if (!onTrack && (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2]))
-                ++moved;
+            const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
+            if (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2])
+            {
+                moved += !onTrack && !puppet;
+                puppetsMoved += puppet;
+            }
         }
     EXPECT_EQ(moved, 0);
+    EXPECT_GT(puppetsMoved, 0);
 }

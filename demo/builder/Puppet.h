@@ -1,0 +1,23 @@
+// The demo disc's skinned character: a small puppet of three bones (pelvis,
+// torso, arm) under one skinned mesh, with a repeating "wave" track that
+// bends the torso and swings the arm. It is written as the actor archive of
+// the model "puppet", which the game loads as a shared model.
+#pragma once
+
+#include "core/Ref.h"
+
+class eGroup;
+class eNode;
+
+// The model's name: its actor archive is <name>\_build\_output_wii.ar.
+inline constexpr const char* kPuppetModel = "puppet";
+
+// The loaded form of the puppet's archive: a scene holding the "xref-pivot"
+// that carries the bones, the mesh and the track.
+eRef<eNode> buildPuppetScene();
+
+// Writes the puppet's actor archives (both output names) through writeDisc.
+void buildPuppet(void (*writeDisc)(const char* relative, const void* data, unsigned long size));
+
+// Two spots in front of the gallery where the game stands the puppets.
+void buildPuppetSpots(eGroup* world);
