@@ -35,7 +35,7 @@ State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0)
 }
 
 State::State(State& source, eCloner& cloner)
-    : name(source.name), inherited(&source), functionSlots(source.functionSlots), index(source.index),
+    : name(source.name), animTrack(source.animTrack), inherited(&source), functionSlots(source.functionSlots), index(source.index),
       ownerIndex(source.ownerIndex), modifiers(source.modifiers), depth(source.depth)
 {
     ++_InstanceCount;

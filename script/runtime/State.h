@@ -172,6 +172,7 @@ public:
     static void updateStateOnSimulatedGadgets(Actor* actor, State* s);
 
     eString name;
+    eString animTrack; // the animation track the state plays, if any
     eArray<eRef<State>> children;
     eArray<eRef<When>> whens;
     eRef<State> inherited;
