@@ -23,6 +23,7 @@ class Fnct;
 struct InstanceInfo;
 class eCloner;
 class When;
+class Property;
 
 // How the conversion rules emit code: the code generator implements it; a
 // null generator prices a conversion without emitting anything.
@@ -169,6 +170,19 @@ public:
     // Enters a handler into the current state; one equal to an inherited
     // handler replaces it.
     void addWhen(When* w, StxNode* decl);
+
+    // --- Property settings ---------------------------------------------------
+    // A setting of a property of every gadget instance named gadgetName in
+    // scope ("misc": the actor's own properties).
+    void createProp(StxNode* propDecl, StxNode* gadgetName);
+    // A setting of a property of one known instance.
+    void createProp(StxNode* propDecl, InstanceInfo* inst);
+    // The property for one setting of member f, or null after a report.
+    Property* factoryProp(Feature* f, ClassInfo* ci, const char* gadgetName, StxNode* propName, StxNode* value);
+    Property* createPropFromLiteralConstOrField(int pt, Type t, unsigned literalMask, int nameIndex,
+                                                const char* gadgetName, StxNode* propName, StxNode* value,
+                                                ClassInfo* ci, int memberOffset);
+    static int getPropValueStringTableIndex(const char* s) { return addPropValueString(s ? s : ""); }
 
     struct FnctDecl
     {

@@ -138,7 +138,14 @@ void declareField(StxNode* decl)
     }
 }
 
-void declareGadget(StxNode* decl)
+// Gadgets declared with a property list, set once the scan is done.
+struct PendingProps
+{
+    InstanceInfo* inst;
+    StxNode* list;
+};
+
+void declareGadget(StxNode* decl, std::vector<PendingProps>& pending)
 {
     Context& c = *_ctx;
     const char* className = nameOf(decl->A);
@@ -149,13 +156,18 @@ void declareGadget(StxNode* decl)
         return;
     c.notifyInstatiateErrorIfAbstract(decl, ti);
     if (!c.checkIfNameIsUsed(name))
-        c.addGadget(ti, name);
+    {
+        InstanceInfo* inst = c.addGadget(ti, name);
+        if (decl->C)
+            pending.push_back(PendingProps{inst, decl->C});
+    }
     else
         nameNode->notify("Gadget name '%s' already used.", name);
 }
 
 void declarationScan(StxNode* body)
 {
+    std::vector<PendingProps> pending;
     for (StxNode* m = body; m; m = m->next)
     {
         if (m->kind == K_REGULAR_FN || m->kind == K_CONSTRUCTOR)
@@ -165,8 +177,11 @@ void declarationScan(StxNode* body)
         else if (m->kind == K_FIELD)
             declareField(m);
         else if (m->kind == K_GADGET)
-            declareGadget(m);
+            declareGadget(m, pending);
     }
+    for (const PendingProps& p : pending)
+        for (StxNode* e = p.list; e; e = e->next)
+            _ctx->createProp(e, p.inst);
 }
 
 void declareWhen(StxNode* node)
@@ -395,6 +410,14 @@ void check1R(StxNode* list)
         case K_LOCAL:
         case K_NEW:
             c.resolveType(node, node->A);
+            break;
+        case K_PROP:
+            if (node->A)
+                c.createProp(node, node->A);
+            break;
+        case K_PROP_LIST:
+            for (StxNode* e = node->B; e; e = e->next)
+                c.createProp(e, node->A);
             break;
         case K_WHEN:
             declareWhen(node);

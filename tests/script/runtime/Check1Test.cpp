@@ -1,6 +1,7 @@
 #include "core/EnumMsg.h"
 #include "core/Gadget.h"
 #include "core/Msg.h"
+#include "core/Property.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
@@ -9,6 +10,7 @@
 #include "script/compiler/scan.h"
 #include "script/runtime/Check1.h"
 #include "script/runtime/Fnct.h"
+#include "script/runtime/Property.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
 #include "script/runtime/When.h"
@@ -26,6 +28,12 @@ class eLander : public Gadget
 {
     E_TYPE(eLander)
     E_HANDLER(eLander)
+public:
+    bool grounded = false;
+    float height = 0.5f;
+    int legs = 2;
+    eString label;
+    Gadget* partner = nullptr;
 };
 
 int eLander::handler(eObject* self, eMsg* msg)
@@ -34,6 +42,13 @@ int eLander::handler(eObject* self, eMsg* msg)
     {
         static_cast<eEnumMsg*>(msg)->enumEvent("landed", nullptr);
         static_cast<eEnumMsg*>(msg)->enumEvent("bounced", nullptr);
+        eEnumMsg* em = static_cast<eEnumMsg*>(msg);
+        em->enumAutoBProp3("grounded", E_OFFSETOF(eLander, grounded), false);
+        em->enumAutoFProp3("height", E_OFFSETOF(eLander, height), 0.5f);
+        em->enumAutoIProp3("legs", E_OFFSETOF(eLander, legs), 2);
+        em->enumAutoSProp3("label", E_OFFSETOF(eLander, label), "");
+        em->enumAutoGProp3("partner", E_OFFSETOF(eLander, partner), &eLander::_TypeInfo);
+        em->enumIConst("MAX", 7);
     }
     return Gadget::handler(self, msg);
 }
@@ -259,4 +274,57 @@ TEST(Pass1, States)
     EXPECT_EQ(e->children[0]->name, eString("G"));
     EXPECT_EQ(e->children[0]->inherited.get(), p.state("G"));
     EXPECT_EQ(e->children[0]->depth, 2);
+}
+
+TEST(Pass1, GadgetProperties)
+{
+    Pass1 p("actor A {\n"
+            "  int _n\n"
+            "  float _h\n"
+            "  gadget eLander feet (\n"
+            "    grounded = 1\n"
+            "    height = 3\n"
+            "    label = \"x\"\n"
+            "  )\n"
+            "  gadget eLander wing\n"
+            "  prop feet.legs = MAX\n"
+            "  prop feet.grounded = 2\n"
+            "  prop feet.height = _n\n"
+            "  prop feet.partner = wing\n"
+            "  prop feet.partner = _n\n"
+            "  prop feet.nothing = 1\n"
+            "  prop feet.height = _h\n"
+            "  prop wing(legs = 4 label = _h)\n"
+            "}\n");
+    EXPECT_EQ(p.messages, (Messages{"prop 'feet.grounded' requires -bool- value.",
+                                    "float property 'height' requires -float- field (got 'int').",
+                                    "'_n' is not a gadget (got 'field').", "unknown prop 'feet.nothing'.",
+                                    "prop 'feet.height' already defined.",
+                                    "str property 'label' requires -str- field (got 'float')."}));
+    auto pad = [](const char* type) { return std::string(40 - (4 + std::strlen(type) + 1), ' '); };
+    EXPECT_EQ(p.listing, "  <prop>  " + pad("bool") + "bool  feet.grounded = false\n" + "  <prop>  " + pad("float") +
+                             "float  feet.height = 0.5\n" + "  <prop>  " + pad("str") + "str  feet.label = \"\"\n" +
+                             "  <prop>  " + pad("int") + "int  feet.legs = 2\n" + "  <prop>  " + pad("gadget") +
+                             "gadget  feet.partner = null\n");
+    // feet: grounded, label, legs, partner, height (linked to _h); wing: legs.
+    ASSERT_EQ(p.script->properties.length(), 6);
+    auto find = [&](int gadget, const char* key) -> Property* {
+        for (Property* q : p.script->properties)
+            if (q->getGadgetIdx() == gadget && q->getKey(p.script) == key)
+                return q;
+        return nullptr;
+    };
+    Property* grounded = find(0, "grounded");
+    ASSERT_TRUE(grounded);
+    EXPECT_EQ(grounded->getKind(), PTYPE_BOOL);
+    EXPECT_EQ(grounded->memberOffset, E_OFFSETOF(eLander, grounded));
+    EXPECT_TRUE(grounded->isExplicit());
+    EXPECT_EQ(find(0, "legs")->value, 7u);
+    EXPECT_EQ(find(1, "legs")->value, 4u);
+    Property* height = find(0, "height");
+    ASSERT_TRUE(height);
+    EXPECT_TRUE(height->isFieldLinked());
+    EXPECT_EQ(int(height->value), p.script->fields[1].firstCell);
+    EXPECT_EQ(find(0, "partner")->getKind(), PTYPE_GADGET);
+    EXPECT_EQ(find(0, "partner")->value, 1u);
 }
