@@ -171,6 +171,10 @@ public:
     // handler replaces it.
     void addWhen(When* w, StxNode* decl);
 
+    // Declares a node or actor reference, or overrides an inherited one.
+    void addNormalNode(StxNode* decl);
+    void addModelNode(StxNode* decl);
+
     // --- Property settings ---------------------------------------------------
     // A setting of a property of every gadget instance named gadgetName in
     // scope ("misc": the actor's own properties).

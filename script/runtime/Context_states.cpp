@@ -288,3 +288,92 @@ void Context::addWhen(When* w, StxNode* decl)
     }
     currentState->whens.add(eRef<When>(w));
 }
+
+// --- Nodes ---------------------------------------------------------------------
+
+namespace
+{
+const char* textOf(const StxNode* n)
+{
+    if (!n)
+        return "";
+    if (n->kind == K_LITERAL)
+        return n->value.s ? n->value.s : "";
+    return n->name ? n->name : "";
+}
+} // namespace
+
+void Context::addNormalNode(StxNode* decl)
+{
+    const char* name = textOf(decl->B);
+    const eTypeInfo* ti = nullptr;
+    Script* nodeScript = nullptr;
+    if (decl->A)
+    {
+        ti = lookupClassType(textOf(decl->A), decl->A, eTypeInfo::getTypeInfoByName("eNode"));
+        if (!ti)
+            return;
+    }
+    else
+    {
+        StxNode* q = decl->D;
+        ExtType* imported = q && !q->next ? findImportedType(textOf(q)) : nullptr;
+        eString path = imported ? imported->_name : expandQualifiedName(q, sourceName);
+        if (imported && imported->_script)
+            nodeScript = static_cast<Script*>(imported->_script.get());
+        else if (theExtTypeHooks.factoryScript)
+            nodeScript = static_cast<Script*>(theExtTypeHooks.factoryScript(path + ".def"));
+        ti = eTypeInfo::getTypeInfoByName("Actor");
+    }
+    InstanceInfo* inst = currentScope ? currentScope->findInstanceByName(name) : nullptr;
+    if (inst && inst->kind != FK_NODE)
+    {
+        decl->notify("Node name '%s' already used.", name);
+        return;
+    }
+    eString path(textOf(decl->C));
+    if (inst)
+    {
+        if (inst->own)
+            decl->notify("node/actor '%s' already declared.", name);
+        else if (inst->overridden)
+            decl->notify("node/actor '%s' already overridden.", name);
+        else if (!(decl->modifiers & MF_OVERRIDDEN))
+            decl->notify("overriding node/actor '%s' requires explicit <overridden> modifier.", name);
+        ExtType* t = getExtTypeFromTypeInfoScriptDims(ti, nodeScript, decl->dims);
+        if (t != inst->type)
+            decl->notify("Type of %s '%s' overridden from '%s' to '%s'.",
+                         inst->type && inst->type->_script ? "actor" : "node", name,
+                         inst->type ? inst->type->toString().c_str() : "???", t ? t->toString().c_str() : "???");
+        if (inst->index >= 0 && inst->index < script->nodePaths.length())
+            script->nodePaths[inst->index] = path;
+        inst->overridden = true;
+        return;
+    }
+    if (decl->modifiers & MF_OVERRIDDEN)
+        decl->notify("node/actor '%s' has <overridden> modifier, but not found in super context.", name);
+    int index = script->nodePaths.length();
+    InstanceInfo* ni = addCiInstance(FK_NODE, ti, nodeScript, name, index, decl->dims);
+    eRef<NodeDesc> nd(new NodeDesc());
+    nd->name = name;
+    nd->type = ti;
+    nd->index = index;
+    nd->script = nodeScript;
+    nd->scoped = currentScope && currentScope->state ? 1 : 0;
+    nd->multiple = decl->dims;
+    nd->elementType = ni->type;
+    currentState->nodes.add(nd);
+    script->nodePaths.add(path);
+}
+
+void Context::addModelNode(StxNode* decl)
+{
+    const char* name = textOf(decl->B);
+    for (const Script::ModelNodeDesc& m : script->modelNodes)
+        if (m.name == name)
+        {
+            decl->notify("model_node '%s' already declared.", name);
+            return;
+        }
+    script->modelNodes.add(Script::ModelNodeDesc{eString(name), eString(textOf(decl->C))});
+}

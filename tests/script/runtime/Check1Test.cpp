@@ -4,6 +4,8 @@
 #include "core/Property.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
+#include "script/compiler/InstanceInfo.h"
+#include "core/Object.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
@@ -327,4 +329,81 @@ TEST(Pass1, GadgetProperties)
     EXPECT_EQ(int(height->value), p.script->fields[1].firstCell);
     EXPECT_EQ(find(0, "partner")->getKind(), PTYPE_GADGET);
     EXPECT_EQ(find(0, "partner")->value, 1u);
+}
+
+TEST(ContextNodes, DeclaringAndOverridingNodes)
+{
+    Pass1 p("actor A {\n"
+            "  node eGroup body(\"body\")\n"
+            "  node eGroup body(\"again\")\n"
+            "  node eNoSuchNode x(\"x\")\n"
+            "  overridden node eGroup ghost(\"g\")\n"
+            "  int _n\n"
+            "  model_node head(\"bip/head\")\n"
+            "  model_node head(\"bip/head2\")\n"
+            "}\n");
+    ASSERT_TRUE(p.messages.empty());
+    // Nodes are declared by the second pass, in order, into the actor's scope.
+    Context& c = p.ctx;
+    c.beginScope(p.script);
+    c.addField("_n", Context::_StdExtTypesRemap[T_INT], 0);
+    // An inherited node, as a base script's state would bring it.
+    InstanceInfo* inherited = c.addCiInstance(FK_NODE, eTypeInfo::getTypeInfoByName("eNode"), nullptr, "legs", 0, 0);
+    inherited->own = false;
+    p.script->nodePaths.add(eString("old/legs"));
+    StxNode* actor = p.tree;
+    while (actor && actor->kind != K_ACTOR)
+        actor = actor->next;
+    ASSERT_TRUE(actor);
+    std::vector<StxNode*> decls;
+    for (StxNode* n = actor->D; n; n = n->next)
+    {
+        if (n->kind == K_NODE)
+            c.addNormalNode(n);
+        else if (n->kind == K_MODEL_NODE)
+            c.addModelNode(n);
+        else if (n->kind == K_FIELD)
+            decls.push_back(n);
+    }
+    const yyltype at{9, 1, 9, 1, "t.def", nullptr};
+    StxNode legs(at, K_NODE, new StxNode(at, K_IDENTIFIER, "eGroup"), new StxNode(at, K_IDENTIFIER, "legs"),
+                 new StxNode(at, K_LITERAL, T_STR, "new/legs"));
+    c.addNormalNode(&legs);
+    legs.modifiers = MF_OVERRIDDEN;
+    c.addNormalNode(&legs);
+    StxNode clash(at, K_NODE, new StxNode(at, K_IDENTIFIER, "eGroup"), new StxNode(at, K_IDENTIFIER, "_n"),
+                  new StxNode(at, K_LITERAL, T_STR, "n"));
+    c.addNormalNode(&clash);
+    c.endScope();
+    std::string report = FATAL_TEXT(errmgrEnd("semantic check2"));
+    std::vector<std::string> messages;
+    for (size_t pos = 0; pos < report.size();)
+    {
+        size_t end = report.find('\n', pos);
+        if (end == std::string::npos)
+            end = report.size();
+        std::string line = report.substr(pos, end - pos);
+        size_t colon = line.find("):  ");
+        if (colon != std::string::npos)
+            messages.push_back(line.substr(colon + 4));
+        pos = end + 1;
+    }
+    EXPECT_EQ(messages, (Messages{"node/actor 'body' already declared.", "Class 'eNoSuchNode' is not registered.",
+                                  "node/actor 'ghost' has <overridden> modifier, but not found in super context.",
+                                  "model_node 'head' already declared.",
+                                  "overriding node/actor 'legs' requires explicit <overridden> modifier.",
+                                  "Type of node 'legs' overridden from 'c++ node eNode' to 'c++ node eGroup'.",
+                                  "node/actor 'legs' already overridden.",
+                                  "Type of node 'legs' overridden from 'c++ node eNode' to 'c++ node eGroup'.",
+                                  "Node name '_n' already used."}));
+    // body, ghost; the overriding declarations only replace the path.
+    ASSERT_EQ(p.script->nodes.length(), 2);
+    EXPECT_EQ(p.script->nodes[0]->name, eString("body"));
+    EXPECT_EQ(p.script->nodes[1]->index, 2);
+    ASSERT_EQ(p.script->nodePaths.length(), 3);
+    EXPECT_EQ(p.script->nodePaths[0], eString("new/legs"));
+    EXPECT_EQ(p.script->nodePaths[1], eString("again")); // reported, but still taken
+    EXPECT_EQ(p.script->nodePaths[2], eString("g"));
+    ASSERT_EQ(p.script->modelNodes.length(), 1);
+    EXPECT_EQ(p.script->modelNodes[0].path, eString("bip/head"));
 }
