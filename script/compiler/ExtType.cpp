@@ -23,12 +23,6 @@ eArray<ExtType*> Context::_OtherExtTypes;
 ExtType* Context::_NullExtType = nullptr;
 eArray<eString> Context::_PropValueStringTable;
 
-FeatureList::~FeatureList()
-{
-    for (Feature& f : features)
-        std::free(f.name);
-}
-
 ExtType::ExtType()
     : _type(T_ERROR), _typeInfo(nullptr), _classInfo(nullptr), _arrayType(nullptr), _elemType(nullptr)
 {
@@ -277,4 +271,21 @@ void Context::freeStaticData()
         _StdExtTypesStorage[code]._name = eString();
         _StdExtTypesStorage[code].freeArrayTypes();
     }
+}
+
+void Context::resolveDependent(ExtType* t)
+{
+    if (!t || t->_type != T_REF || t->_classInfo)
+        return;
+    if (t->_typeInfo)
+    {
+        resolveStdExtType(t);
+        return;
+    }
+    // A script class: load or compile its script once.
+    if (!t->_script && theExtTypeHooks.factoryScript)
+        t->_script = theExtTypeHooks.factoryScript(t->_name + ".def");
+    t->_typeInfo = eTypeInfo::getTypeInfoByName("Actor");
+    if (!t->_classInfo && t->_script && theExtTypeHooks.extractScriptFeatures)
+        t->_classInfo = theExtTypeHooks.extractScriptFeatures(t->_script);
 }

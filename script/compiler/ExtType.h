@@ -101,6 +101,9 @@ struct ExtTypeHooks
     // The member list of a native class (the "enum" answer) and of a script.
     ClassInfo* (*extractFeatures)(const eTypeInfo* ti) = nullptr;
     ClassInfo* (*extractScriptFeatures)(eRefCounter* script) = nullptr;
+    // Loads or compiles the script at path (with its ".def"); null when it
+    // cannot be had.
+    eRefCounter* (*factoryScript)(const eString& path) = nullptr;
     // Run when the static data is freed: the runtime forgets its links to
     // the types being deleted.
     void (*freeStaticData)() = nullptr;

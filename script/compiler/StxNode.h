@@ -70,6 +70,19 @@ enum Kind : int
 };
 
 extern const char* const _KindDescription[NUM_KINDS];
+
+// Modifier bits of declarations as the semantic passes read them; 0x20 never
+// comes from source: it marks what the compilation in progress declared.
+enum : uint16_t
+{
+    MF_DEFAULT = 0x1,
+    MF_PERSISTENT = 0x4,
+    MF_EDITABLE = 0x10,
+    MF_META_NEW = 0x20,
+    MF_OVERRIDDEN = 0x40,
+    MF_FINAL = 0x80,
+    MF_LATENT = 0x100
+};
 // Spellings of the operator bytes of bin_op and un_op nodes.
 extern const char* const _BinOpDescription[19];
 extern const char* const _UnOpDescription[4];

@@ -4,6 +4,7 @@
 #include "core/Point.h"
 #include "core/Quat.h"
 #include "core/String.h"
+#include "script/compiler/Context.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Script.h"
@@ -27,6 +28,13 @@ int NativeMemberFnct::argCells() const
     for (int i = 1; i <= argCount; ++i)
         n += typeWidth(typeCode(i));
     return n;
+}
+
+void NativeMemberFnct::extractRetAndArgExtTypes()
+{
+    for (int i = 0; i <= argCount; ++i)
+        if (!extTypes[i])
+            extTypes[i] = Context::convertTypeDeclToExtType(types[i] ? types[i] : eScriptTypeCode(SCRIPT_TYPE_VOID));
 }
 
 namespace

@@ -37,6 +37,9 @@ struct NativeMemberFnct
     int typeCode(int i) const;
     int getNumArgs() const { return argCount; }
     int argCells() const;
+    // The script types of the result and the arguments, in extTypes (made
+    // once, through the compiler's type model).
+    void extractRetAndArgExtTypes();
     // Calls the method on obj with the argument cells below sp; answers the
     // new stack pointer (sp - argument cells + result cells).
     Cell* call(eObject* obj, Cell* sp) const;

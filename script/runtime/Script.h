@@ -145,6 +145,13 @@ public:
     eArray<eString> signalSources;
     eString sourceName;
     eArray<eString> nodePaths;
+    // Nodes of the actor's own model, by name, with their paths in it.
+    struct ModelNodeDesc
+    {
+        eString name;
+        eString path;
+    };
+    eArray<ModelNodeDesc> modelNodes;
     eRef<Script> superScript;
     eArray<eRef<Fnct>> functions;
     eArray<ModelNodeRef> modelNodeRefs;

@@ -1,0 +1,359 @@
+#include "script/compiler/FeatureList.h"
+
+#include "script/compiler/ExtractEnumMsg.h"
+
+#include "core/FloatPair.h"
+#include "core/Log.h"
+#include "core/Msg.h"
+#include "core/Object.h"
+#include "core/String2.h"
+#include "script/compiler/Context.h"
+#include "script/compiler/ExtType.h"
+#include "script/compiler/InstanceInfo.h"
+#include "script/compiler/StxNode.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+const char* const _FeatureDesciption[NUM_FEATURE_KINDS] = {"prop",          "msg",  "status",      "event",
+                                                           "const",         "gadget", "global_gadget", "node",
+                                                           "global_node",   "field", "native_fnct"};
+
+FeatureHooks theFeatureHooks;
+
+FeatureList::~FeatureList()
+{
+    for (Feature& f : features)
+    {
+        std::free(f.name);
+        if (f.kind == FK_MSG)
+            delete f.actorClasses();
+    }
+}
+
+Feature* FeatureList::add(FeatureKind kind, int type, const char* name, intptr_t value, const eTypeInfo* cls)
+{
+    for (const Feature& f : features)
+        if (f.kind == kind && f.type == type && f.typeInfo == cls && std::strcmp(f.name, name) == 0)
+            errorf("Class %s has duplicated feature '%s %s'.\n", typeInfo ? typeInfo->name : "", _FeatureDesciption[kind],
+                   name);
+    Feature f{};
+    f.kind = kind;
+    f.type = short(type);
+    size_t n = std::strlen(name);
+    f.name = static_cast<char*>(std::malloc(n + 1));
+    std::memcpy(f.name, name, n + 1);
+    f.value = value;
+    f.typeInfo = cls;
+    return &features[features.add(f)];
+}
+
+int cmpFeatures(const void* a, const void* b)
+{
+    return std::strcmp(static_cast<const Feature*>(a)->name, static_cast<const Feature*>(b)->name);
+}
+
+void FeatureList::resort()
+{
+    // Stable, so that features of one name keep their declaration order and
+    // lookups pick the same one on every host.
+    std::stable_sort(features.begin(), features.end(),
+                     [](const Feature& a, const Feature& b) { return cmpFeatures(&a, &b) < 0; });
+}
+
+Feature* findFeature(const char* name, Feature* features, int count)
+{
+    int lo = 0, hi = count - 1;
+    while (lo <= hi)
+    {
+        int mid = (lo + hi) / 2;
+        int c = std::strcmp(name, features[mid].name);
+        if (c == 0)
+            return &features[mid];
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return nullptr;
+}
+
+Feature* FeatureList::findFeature(const char* name) const
+{
+    return ::findFeature(name, const_cast<Feature*>(features.begin()), features.length());
+}
+
+Feature* FeatureList::findFeature(const char* name, FeatureKind kind) const
+{
+    Feature* f = findFeature(name);
+    return f && f->kind == kind ? f : nullptr;
+}
+
+namespace
+{
+// The run of features that share the hit's name: [first, last).
+bool findRun(const FeatureList& list, const char* name, Feature*& first, Feature*& last)
+{
+    Feature* hit = list.findFeature(name);
+    if (!hit)
+        return false;
+    Feature* begin = const_cast<Feature*>(list.features.begin());
+    Feature* end = begin + list.features.length();
+    first = hit;
+    while (first > begin && std::strcmp(first[-1].name, name) == 0)
+        --first;
+    last = hit + 1;
+    while (last < end && std::strcmp(last->name, name) == 0)
+        ++last;
+    return true;
+}
+} // namespace
+
+Feature* FeatureList::findFFeatureByTypeAndMask(const char* name, const eTypeInfo* cls, unsigned int mask) const
+{
+    Feature *first, *last;
+    if (!findRun(*this, name, first, last))
+        return nullptr;
+    for (Feature* f = first; f < last; ++f)
+    {
+        if (!(mask & (1u << f->kind)))
+            continue;
+        if (f->typeInfo == cls || (f->typeInfo && cls && cls->isSpecializationOf(f->typeInfo)))
+            return f;
+    }
+    return nullptr;
+}
+
+eString describeArgClass(const eTypeInfo* cls)
+{
+    if (!cls)
+        return eString();
+    if (cls == &eFloatTriple::_TypeInfo)
+        return eString("float, float, float");
+    if (cls == &eFloatPair::_TypeInfo)
+        return eString("float, float");
+    if (cls == &eFloat::_TypeInfo)
+        return eString("float");
+    if (cls == &eString2::_TypeInfo)
+        return eString("str");
+    return eString(cls->name);
+}
+
+eString FeatureList::getFeaturePossibleArguments(const char* name, unsigned int mask) const
+{
+    eString s;
+    Feature *first, *last;
+    if (!findRun(*this, name, first, last))
+        return s;
+    for (Feature* f = first; f < last; ++f)
+    {
+        if (!(mask & (1u << f->kind)))
+            continue;
+        if (!s.isEmpty())
+            s += " or ";
+        s += "(";
+        s += describeArgClass(f->typeInfo);
+        s += ")";
+    }
+    return s;
+}
+
+// --- Listings ----------------------------------------------------------------
+
+namespace
+{
+void pad(int n)
+{
+    for (int i = 0; i < n; ++i)
+        std::cout << ' ';
+}
+} // namespace
+
+void FeatureList::dumpProps(const char* instName) const
+{
+    for (const Feature& f : features)
+    {
+        if (f.kind != FK_PROP)
+            continue;
+        const char* typeName = f.type >= 0 && f.type < NUM_TYPES ? _TypeDescription[f.type] : "???";
+        std::cout << "  <prop>  ";
+        pad(40 - int(std::strlen(instName) + std::strlen(typeName) + 1));
+        std::cout << typeName << "  " << instName << "." << f.name << " = ";
+        if (f.value == 0 || f.value == 1)
+            std::cout << "???";
+        else if (f.type == T_INT)
+            std::cout << f.defaultValue.i;
+        else if (f.type == T_FLOAT)
+            std::cout << f.defaultValue.f;
+        else if (f.type == T_STR)
+            std::cout << '"' << Context::getPropValueStringByIndex(f.defaultValue.i).c_str() << '"';
+        else if (f.type == T_BOOL)
+            std::cout << (f.defaultValue.b ? "true" : "false");
+        else
+            std::cout << "null";
+        std::cout << std::endl;
+    }
+}
+
+void FeatureList::dumpEvents(const char* instName) const
+{
+    for (const Feature& f : features)
+    {
+        if (f.kind != FK_EVENT)
+            continue;
+        std::cout << "  <when>  ";
+        pad(40);
+        std::cout << instName << "." << f.name << "()" << std::endl;
+    }
+}
+
+void FeatureList::dumpStatusOrMsgOrProc() const
+{
+    for (const Feature& f : features)
+    {
+        if (f.kind == FK_STATUS || f.kind == FK_MSG)
+        {
+            std::cout << (f.kind == FK_STATUS ? "  <status>  " : "  <msg>     ");
+            pad(36);
+            std::cout << (f.kind == FK_STATUS ? "bool" : "void") << " " << f.name << "("
+                      << describeArgClass(f.typeInfo).c_str() << ")" << std::endl;
+        }
+        else if (f.kind == FK_NATIVE_FNCT)
+        {
+            eString r, a;
+            if (theFeatureHooks.describeNativeMemberFnct)
+                theFeatureHooks.describeNativeMemberFnct(int(f.value), r, a);
+            std::cout << "  <proc>    ";
+            pad(40 - r.length());
+            std::cout << r.c_str() << " " << f.name << "(" << a.c_str() << ")" << std::endl;
+        }
+    }
+}
+
+// --- The "enum" visitor ----------------------------------------------------
+
+ExtractEnumMsg::ExtractEnumMsg(FeatureList* l) : list(l)
+{
+    setSender(this);
+}
+
+ExtractEnumMsg::~ExtractEnumMsg() = default;
+
+void ExtractEnumMsg::enumStatus(const char* name, const eTypeInfo* arg)
+{
+    list->add(FK_STATUS, T_BOOL, name, 0, arg);
+}
+
+void ExtractEnumMsg::enumMsg(const char* name, const eTypeInfo* arg)
+{
+    list->add(FK_MSG, T_VOID, name, 0, arg);
+}
+
+void ExtractEnumMsg::enumEvent(const char* name, const eTypeInfo* arg)
+{
+    list->add(FK_EVENT, T_VOID, name, 0, arg);
+}
+
+void ExtractEnumMsg::enumAutoBProp3(const char* name, int offset, bool def)
+{
+    list->add(FK_PROP, T_BOOL, name, offset, nullptr)->defaultValue.b = def;
+}
+
+void ExtractEnumMsg::enumAutoFProp3(const char* name, int offset, float def)
+{
+    list->add(FK_PROP, T_FLOAT, name, offset, nullptr)->defaultValue.f = def;
+}
+
+void ExtractEnumMsg::enumAutoIProp3(const char* name, int offset, int def)
+{
+    list->add(FK_PROP, T_INT, name, offset, nullptr)->defaultValue.i = def;
+}
+
+void ExtractEnumMsg::enumAutoSProp3(const char* name, int offset, const char* def)
+{
+    int pos = Context::addPropValueString(def ? def : "");
+    list->add(FK_PROP, T_STR, name, offset, nullptr)->defaultValue.i = pos;
+}
+
+void ExtractEnumMsg::enumAutoNProp3(const char* name, int offset, const eTypeInfo* cls)
+{
+    list->add(FK_PROP, T_NODE, name, offset, cls)->defaultValue.i = -1;
+}
+
+void ExtractEnumMsg::enumAutoGProp3(const char* name, int offset, const eTypeInfo* cls)
+{
+    list->add(FK_PROP, T_GADGET, name, offset, cls)->defaultValue.i = -1;
+}
+
+void ExtractEnumMsg::enumFConst(const char* name, float v)
+{
+    int bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    list->add(FK_CONST, T_FLOAT, name, bits, nullptr);
+}
+
+void ExtractEnumMsg::enumIConst(const char* name, int v)
+{
+    list->add(FK_CONST, T_INT, name, v, nullptr);
+}
+
+void ExtractEnumMsg::enumStackExProc(const char* name, eNativeMethod method, const eTypeInfo*, eNativeThunk thunk,
+                                     int n, const eScriptTypeDesc* types)
+{
+    if (!theFeatureHooks.indexOfNativeMemberFnct)
+        errorf("no native member function table installed.");
+    int index = theFeatureHooks.indexOfNativeMemberFnct(name, method, thunk, n, types);
+    int type = eIsScriptTypeCode(types[0]) ? int(reinterpret_cast<uintptr_t>(types[0])) : int(T_REF);
+    list->add(FK_NATIVE_FNCT, type, name, index, nullptr);
+}
+
+FeatureList* extractFeatures(const eTypeInfo* cls)
+{
+    FeatureList* list = new FeatureList(cls);
+    {
+        ExtractEnumMsg m(list);
+        if (cls && cls->handler)
+            cls->handler(nullptr, &m);
+    }
+    list->resort();
+    return list;
+}
+
+// --- Instances in scope ------------------------------------------------------
+
+Feature* InstanceInfo::findProp(StxNode* instName, StxNode* propName) const
+{
+    if (instName && !(instName->name && name == instName->name))
+        return nullptr;
+    if (!type || !type->_classInfo || !propName || !propName->name)
+        return nullptr;
+    Feature* f = type->_classInfo->findFeature(propName->name);
+    return f && f->kind == FK_PROP ? f : nullptr;
+}
+
+void InstanceInfo::searchNameAndDumpProp(StxNode* instName) const
+{
+    if (instName && !(instName->name && name == instName->name))
+        return;
+    if (type && type->_classInfo)
+        type->_classInfo->dumpProps(name.c_str());
+}
+
+// --- The property-value string table -----------------------------------------
+
+int Context::addPropValueString(const char* text)
+{
+    for (int i = 0; i < _PropValueStringTable.length(); ++i)
+        if (_PropValueStringTable[i] == text)
+            return i;
+    return _PropValueStringTable.add(eString(text));
+}
+
+const eString& Context::getPropValueStringByIndex(int index)
+{
+    if (index < 0 || index >= _PropValueStringTable.length())
+        errorf("property value string %i out of range.", index);
+    return _PropValueStringTable[index];
+}
