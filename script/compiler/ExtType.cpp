@@ -6,6 +6,7 @@
 #include "script/compiler/Context.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 const char* const _TypeDescription[NUM_TYPES] = {
@@ -26,7 +27,16 @@ eArray<eString> Context::_PropValueStringTable;
 FeatureList::~FeatureList()
 {
     for (Feature& f : features)
+    {
         std::free(f.name);
+        delete f.senders;
+    }
+}
+
+void FeatureList::resort()
+{
+    std::stable_sort(features.begin(), features.end(),
+                     [](const Feature& a, const Feature& b) { return std::strcmp(a.name, b.name) < 0; });
 }
 
 ExtType::ExtType()

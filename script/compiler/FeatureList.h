@@ -7,6 +7,7 @@
 #include "core/Array.h"
 
 struct eTypeInfo;
+class eString;
 
 enum FeatureKind : short
 {
@@ -31,12 +32,18 @@ struct Feature
     int value;
     const eTypeInfo* typeInfo;
     int defaultValue;
+    // A message's accepted sender classes ("." the actor itself); null:
+    // any sender. Owned.
+    eArray<eString>* senders = nullptr;
 };
 
 class FeatureList
 {
 public:
     explicit FeatureList(const eTypeInfo* ti = nullptr) : typeInfo(ti) {}
+    // Orders the features by name (byte order), keeping the order of equal
+    // names.
+    void resort();
     ~FeatureList();
     FeatureList(const FeatureList&) = delete;
     FeatureList& operator=(const FeatureList&) = delete;

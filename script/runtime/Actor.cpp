@@ -479,6 +479,8 @@ eRef<eNode> Actor::load(const char* path)
     a->lightEnvIndex = 3;
     a->scriptPath = p;
     a->setName(s->getName());
+    if (Script* owner = s->findMiscXmlOwner())
+        s->loadScriptConfig(owner);
     a->setScript(s);
     return result;
 }

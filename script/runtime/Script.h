@@ -12,6 +12,7 @@
 
 class ExtType;
 class Fnct;
+class ScriptConfig;
 
 struct FieldDesc
 {
@@ -53,11 +54,6 @@ public:
     ~Script() override;
     eObject* clone(eCloner& cloner) override;
 
-    // Collects the actors a signal mask names, relative to the receiving
-    // actor. The node-path resolver installs itself here; until then a mask
-    // is the exact name of a begun actor.
-    static void (*_FindSignalProducers)(eArray<Actor*>& out, Actor* actor, const eString& mask);
-
     static int addString(const eString& s);
     int addSignalSource(const eString& s);
     int findSignalSource(const eString& s) const;
@@ -80,6 +76,9 @@ public:
     eString getMiscStringProp(const char* key, const eString& def) const;
     // The nearest script up the chain whose misc "xml" is true, or null.
     Script* findMiscXmlOwner();
+    // Builds this script's configuration from the file of owner's source
+    // (replacing a previous one).
+    void loadScriptConfig(Script* owner);
     // Asset names from the misc section ("mesh", "model", "pva"); empty
     // when not set.
     eString getActorMeshPath() const;
@@ -133,6 +132,7 @@ public:
     eArray<eString> nodePaths;
     eRef<Script> superScript;
     eArray<eRef<Fnct>> functions;
+    eRef<ScriptConfig> scriptConfig; // null without one
 };
 
 extern unsigned int Script_ClassID;
