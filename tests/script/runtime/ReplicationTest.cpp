@@ -154,6 +154,15 @@ TEST(Replication, RecordsCompactDeltaCodedFrames)
     theReplicator.endFrame();
     EXPECT_EQ(frameBytes(buf), (std::vector<unsigned char>{0x00, 0x07, 0x02, 0x00, 0x01, 0x00, 0x02}));
 
+    // A text too long for its length byte is left out, with a warning.
+    theReplicator.beginFrame(&buf);
+    eRef<eString2> longText(new eString2(eString(std::string(256, 'x').c_str())));
+    testing::internal::CaptureStdout();
+    theReplicator.record(w.actors[0]->actor, w.receivers[0], 1, longText, RPL_MESSAGE);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("not recorded"), std::string::npos);
+    theReplicator.endFrame();
+    EXPECT_EQ(buf.frameSize, 2);
+
     // A full frame stops the program; nothing is cut silently.
     eRef<eFloatPair> pair(new eFloatPair(1.0f, 2.0f));
     theReplicator.beginFrame(&buf);

@@ -91,6 +91,8 @@ E_TYPE_IMPL(Listening, Gadget, 0xFFFFFFFFu, TYPE_CLASS, Listening::handler, null
 TEST(ScriptArrays, EmptyReleasesWhatTheCellsHold)
 {
     EXPECT_EQ(TArray(-5, 1).length(), 0);
+    // A count whose cells do not fit is refused, not wrapped into a small block.
+    EXPECT_FATAL(TArray(0x40000000, 4), "TArray: cannot allocate 1073741824 elements of 4 cells.");
 
     eRef<eInt> held(new eInt(1));
     held->setScriptManaged(true);
