@@ -10,9 +10,13 @@ void initSoundDevice() {}
 void initBloomEffect() {}
 void createMemoryCard() {}
 // Of the engine's registration, only its asset file handlers so far.
+void (*_ScriptPackageRegistration)() = nullptr;
+
 void engineRegistration()
 {
     registerEngineFileHandlers();
+    if (_ScriptPackageRegistration)
+        _ScriptPackageRegistration();
 }
 void vfdRegistration() {}
 void usingEngine() {}

@@ -20,3 +20,7 @@ void createShaderFactory();
 void engineRegistration();
 void vfdRegistration();
 void usingEngine();
+
+// The script runtime's part of engineRegistration (its global gadgets
+// "key", "rnd" and "math" in the static pool), installed by the runtime.
+extern void (*_ScriptPackageRegistration)();

@@ -292,3 +292,93 @@ static void BM_ShiftBetweenSiblings(benchmark::State& st)
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_ShiftBetweenSiblings);
+
+// --- Sessions, node paths and native calls ---------------------------------------------
+
+#include "scene/Group.h"
+#include "script/runtime/MathHelpers.h"
+#include "script/runtime/NativeMember.h"
+#include "script/runtime/NodeRefLinker.h"
+
+// Session begin (and end) of an actor whose root declares 30 gadgets and 10
+// node references resolved by path below it.
+static void BM_SessionBegin30Gadgets10NodeRefs(benchmark::State& st)
+{
+    eRef<Script> script(new Script());
+    script->name = "Session";
+    for (int k = 0; k < 30; ++k)
+        script->gadgets.add(GadgetDesc(eString("g"), &StepGadget::_TypeInfo, k));
+    script->gadgetCount = 30;
+    for (int k = 0; k < 10; ++k)
+    {
+        eString name = eString("part") + eString(k);
+        script->nodePaths.add(eString("*/") + name);
+        script->nodes.add(eRef<NodeDesc>(new NodeDesc(name, &eGroup::_TypeInfo, k, nullptr, false, 0)));
+    }
+    eRef<Actor> actor(new Actor());
+    actor->setScript(script);
+    for (int k = 0; k < 10; ++k)
+    {
+        eGroup* holder = new eGroup(eString("holder"), actor);
+        new eGroup(eString("part") + eString(k), holder);
+    }
+    for (auto _ : st)
+    {
+        actor->begin();
+        actor->end();
+        // Ended gadgets leave empty entries at the end of theObjects.
+        packTheObjects();
+    }
+    st.SetLabel("begin + end");
+}
+BENCHMARK(BM_SessionBegin30Gadgets10NodeRefs);
+
+// "*/name" on a 20,000-node scene whose only match is the last node of the
+// depth-first walk.
+static void BM_LinkStarNameOn20000Nodes(benchmark::State& st)
+{
+    eRef<Actor> actor(new Actor());
+    actor->setName("root");
+    int nodes = 1;
+    for (int g = 0; g < 100 && nodes < 20000; ++g)
+    {
+        eGroup* group = new eGroup(eString("group"), actor);
+        ++nodes;
+        for (int k = 0; k < 199 && nodes < 20000; ++k, ++nodes)
+            new eGroup(nodes == 19999 ? eString("needle") : eString("leaf"), group);
+    }
+    eString name("ref"), path("*/needle");
+    eNode* found = nullptr;
+    for (auto _ : st)
+    {
+        found = NodeRefLinker::link(nullptr, actor, name, path, &eGroup::_TypeInfo, nullptr, false, nullptr);
+        benchmark::DoNotOptimize(found);
+    }
+    if (!found)
+        st.SkipWithError("the needle was not found");
+    st.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_LinkStarNameOn20000Nodes)->Unit(benchmark::kMicrosecond);
+
+// A native member call through its wrapper ("clamp": three floats in, one
+// out); its argument and result values live on the C++ stack.
+static void BM_NativeCallClamp(benchmark::State& st)
+{
+    int index = indexOfDeclaredMethod(&eMathHelpers::_TypeInfo, "clamp");
+    if (index < 0)
+    {
+        st.SkipWithError("clamp is not declared");
+        return;
+    }
+    const NativeMemberFnct& f = _NativeMemberFncts[index];
+    Cell stack[4];
+    for (auto _ : st)
+    {
+        setFloat(stack[0], 5.0f);
+        setFloat(stack[1], 0.0f);
+        setFloat(stack[2], 1.0f);
+        Cell* sp = f.call(&theMath, stack + 3);
+        benchmark::DoNotOptimize(sp);
+    }
+}
+BENCHMARK(BM_NativeCallClamp);

@@ -11,6 +11,7 @@
 #include "core/FSZstr.h"
 #include "core/GroupStreamWriter.h"
 #include "core/Msg.h"
+#include "core/String2.h"
 #include "core/PackageWriter.h"
 #include "core/lang.h"
 #include "render/Bitmap.h"
@@ -20,6 +21,9 @@
 #include "scene/MeshRecordWriter.h"
 #include "scene/Node.h"
 #include "scene/TriMesh.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/Replicator.h"
+#include "script/runtime/Script.h"
 #include "support/ArchiveSupport.h"
 #include "support/ImageFiles.h"
 
@@ -54,6 +58,56 @@ void put(const char* target, const std::string& name, const std::vector<unsigned
 void put(const char* target, const std::string& name, const std::string& s)
 {
     put(target, name, s.data(), s.size());
+}
+
+// Frames the recorder writes for actors and objects like those the
+// replication target sets up: two actors, three registered objects.
+void writeReplicationSeeds()
+{
+    eRef<Script> script(new Script());
+    for (int i = 0; i < 3; ++i)
+    {
+        State* st = new State();
+        script->registerState(st);
+        script->addChild(st);
+    }
+    int hello = Script::addString("hello");
+    eRef<Actor> actors[2];
+    for (eRef<Actor>& a : actors)
+    {
+        a = new Actor();
+        a->setScript(script);
+        a->activeStates[0] = script;
+        a->activeStateCount = 1;
+        Actor::theActors.add(a);
+    }
+    eRef<eFloatTriple> point(new eFloatTriple());
+    point->z = 2.0f;
+    eRef<eString2> text(new eString2(eString("hay")));
+    eRef<eFloat> value(new eFloat(0.5f));
+    std::vector<eRef<eRefCounter>> receivers;
+    for (int i = 0; i < 3; ++i)
+    {
+        receivers.push_back(eRef<eRefCounter>(new eString2(eString("r"))));
+        registerObjectInTheObjects(receivers.back());
+    }
+    eRplBuffer buf;
+    theReplicator.beginFrame(&buf);
+    theReplicator.record(actors[0], receivers[0], hello, nullptr, RPL_MESSAGE);
+    theReplicator.record(actors[0], receivers[1], hello, point, RPL_MESSAGE);
+    actors[1]->activeStates[1] = script->children[2];
+    actors[1]->activeStateCount = 2;
+    theReplicator.record(actors[1], receivers[2], hello, text, RPL_MESSAGE);
+    theReplicator.record(actors[1], receivers[2], 1, value, RPL_DISPATCH);
+    theReplicator.record(actors[1], receivers[0], hello, receivers[1], RPL_MESSAGE);
+    theReplicator.endFrame();
+    std::vector<unsigned char> frames(buf.data, buf.data + buf.frameSize);
+    buf.reset();
+    frames.insert(frames.end(), buf.data, buf.data + buf.frameSize);
+    put("rpl", "two_frames.bin", frames);
+    for (auto& r : receivers)
+        unregisterObjectInTheObjects(r);
+    Actor::theActors.empty();
 }
 
 std::string readSource(const std::string& path)
@@ -253,6 +307,8 @@ void texts(const std::string& source)
     put("options", "morlakin2.ini", readSource(source + "/demo/media/morlakin2.ini"));
     put("options", "options.ini", std::string("// comment\n-ltl /* block */ -lang=de\n@other.ini\n"
                                               "#include \"more.ini\"\n-memorytracker levels/demo.ar\n"));
+
+    writeReplicationSeeds();
 
     put("pad_script", "all_commands.txt",
         std::string("# every command\n"

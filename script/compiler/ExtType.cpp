@@ -6,6 +6,7 @@
 #include "script/compiler/Context.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 const char* const _TypeDescription[NUM_TYPES] = {

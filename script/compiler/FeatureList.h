@@ -66,6 +66,7 @@ struct Feature
     } defaultValue; // a property's default; a str default is a position in Context::_PropValueStringTable
 
     eArray<eString>* actorClasses() const { return reinterpret_cast<eArray<eString>*>(value); }
+    void setActorClasses(eArray<eString>* l) { value = reinterpret_cast<intptr_t>(l); }
 };
 
 template <>

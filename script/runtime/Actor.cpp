@@ -518,6 +518,8 @@ eRef<eNode> Actor::load(const char* path)
     a->lightEnvIndex = short(stat);
     a->scriptPath = p;
     a->setName(s->getName());
+    if (Script* owner = s->findMiscXmlOwner())
+        s->loadScriptConfig(owner);
     a->setScript(s);
     return result;
 }

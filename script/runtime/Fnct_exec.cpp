@@ -14,6 +14,7 @@
 #include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/Opcodes.h"
+#include "script/runtime/ValuePrint.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/ScriptArray.h"
 #include "script/runtime/StaticPool.h"
@@ -884,7 +885,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_PRINT_I:
             HAVE(1);
-            dprintf("%i", (--a.sp)->i);
+            printI((--a.sp)->i);
             break;
         case E_OP_PRINT_T:
         {
@@ -896,7 +897,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
                 dumpExecCtx(owner, a.state, a.fn, a.pc, a.end, owner, a.base, a.sp, a.actor, a.state, a.fn, true);
                 warningf("<debugBreak> in '%s'", getFnctName(a.fn).c_str());
             }
-            dprintf("%s", s);
+            printT(eString(s));
             cellUnrefText(t);
             break;
         }
@@ -907,51 +908,59 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             auto* wb = static_cast<eStringW::StringBuffer*>(t.p);
             eStringW w;
             w.create(wb->chars(), wb->length);
-            dprintf("%s", w.toString().c_str());
+            printW(w);
             cellUnrefText(t);
             break;
         }
         case E_OP_PRINT_F:
             HAVE(1);
-            dprintf("%f", double((--a.sp)->f));
+            printF((--a.sp)->f);
             break;
         case E_OP_PRINT_Z:
             HAVE(1);
-            dprintf("%s", (--a.sp)->i ? "true" : "false");
+            printZ((--a.sp)->i != 0);
             break;
         case E_OP_PRINT_V2:
         case E_OP_PRINT_P2:
-            HAVE(2);
-            a.sp -= 2;
-            dprintf("(%f, %f)", double(a.sp[0].f), double(a.sp[1].f));
-            break;
         case E_OP_PRINT_V3:
         case E_OP_PRINT_P3:
         case E_OP_PRINT_LN:
-            HAVE(3);
-            a.sp -= 3;
-            dprintf("(%f, %f, %f)", double(a.sp[0].f), double(a.sp[1].f), double(a.sp[2].f));
-            break;
         case E_OP_PRINT_V4:
         case E_OP_PRINT_PL:
         case E_OP_PRINT_Q:
-            HAVE(4);
-            a.sp -= 4;
-            dprintf("(%f, %f, %f, %f)", double(a.sp[0].f), double(a.sp[1].f), double(a.sp[2].f), double(a.sp[3].f));
+        {
+            int n = (op == E_OP_PRINT_V2 || op == E_OP_PRINT_P2) ? 2
+                    : (op == E_OP_PRINT_V3 || op == E_OP_PRINT_P3 || op == E_OP_PRINT_LN) ? 3
+                                                                                                          : 4;
+            HAVE(n);
+            a.sp -= n;
+            float v[4];
+            for (int k = 0; k < n; ++k)
+                v[k] = a.sp[k].f;
+            if (n == 2)
+                printV2(v);
+            else if (op == E_OP_PRINT_LN)
+                printLn(v);
+            else if (n == 3)
+                printV3(v);
+            else if (op == E_OP_PRINT_PL)
+                printPl(v);
+            else if (op == E_OP_PRINT_Q)
+                printQ(v);
+            else
+                printV4(v);
             break;
+        }
         case E_OP_PRINT_R:
         {
             HAVE(1);
             Cell o = *--a.sp;
-            if (o.p)
-                dprintf("%s", static_cast<eObject*>(o.p)->toString().c_str());
-            else
-                dprintf("null");
-            cellUnrefObj(o);
+            // The printer takes over the stack's reference.
+            printR(cellObj(o));
             break;
         }
         case E_OP_PRINT_NL:
-            dprintf("\n");
+            printNL();
             break;
 
         case E_OP_SIGNAL:

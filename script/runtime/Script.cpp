@@ -9,7 +9,11 @@
 #include "app/Crc.h"
 #include "core/FS.h"
 #include "scene/MPGame.h"
+#include "script/runtime/NodeRefLinker.h"
+#include "script/runtime/NotifyComponentsAction.h"
+#include "scene/Scene.h"
 #include "script/runtime/Property.h"
+#include "script/runtime/ScriptConfig.h"
 
 #include <cstring>
 #include <string>
@@ -317,20 +321,11 @@ bool Script::isKindOf(const char* n) const
 
 namespace
 {
-void findActorsNamed(eArray<Actor*>& out, Actor*, const eString& mask)
-{
-    for (Actor* a : Actor::theActors)
-        if (a->getName() == mask)
-            out.add(a);
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 } // namespace
-
-void (*Script::_FindSignalProducers)(eArray<Actor*>& out, Actor* actor, const eString& mask) = findActorsNamed;
 
 int Script::findSignalSource(const eString& s) const
 {
@@ -373,11 +368,15 @@ void Script::linkSignalHandler(int h, Actor* actor)
         at = comma < n ? comma + 1 : n;
 
         int links = 0;
-        eArray<Actor*> found;
+        // The producers: actors of the scene the mask names, as a node path
+        // relative to the receiving actor.
+        eArray<eNode*> found;
         if (mask.length() > 0)
-            _FindSignalProducers(found, actor, mask);
-        for (Actor* a : found)
+            NodeRefLinker::multiLink(&found, eScene::current(), actor, "[" + mask + "." + d.name + "] ", mask,
+                                     &Actor::_TypeInfo);
+        for (eNode* n : found)
         {
+            Actor* a = static_cast<Actor*>(n);
             Script* ps = a->script;
             int i = ps ? ps->findSignalSource(d.name) : -1;
             if (i < 0)
@@ -388,7 +387,7 @@ void Script::linkSignalHandler(int h, Actor* actor)
             a->signalCasters[i].receivers.add(SignalMcaster::Receiver{actor, h});
             ++links;
         }
-        if (links == 0)
+        if (links == 0 && NodeRefLinker::_LinkMode == 0)
         {
             if (found.isEmpty())
                 warningf("%s: Node(s) '%s' not found (while linking signal '%s').", actor->getName().c_str(),
@@ -405,19 +404,21 @@ void Script::linkSignalHandler(int h, Actor* actor)
 
 void Script::begin(Actor* actor)
 {
+    NotifyComponentsAction notify(actor, NotifyComponentsAction::BEGIN);
+    traverse(notify);
     actor->signalCounters.empty();
     for (int h = 0; h < signalHandlers.length(); ++h)
         actor->signalCounters.add(SignalCounter{0, 0});
     for (int h = 0; h < signalHandlers.length(); ++h)
         linkSignalHandler(h, actor);
     resetPathToRoot(actor);
-    beginActorGadgets(actor);
 }
 
 void Script::restart(Actor* actor)
 {
+    NotifyComponentsAction notify(actor, NotifyComponentsAction::RESTART);
+    traverse(notify);
     resetPathToRoot(actor);
-    restartActorGadgets(actor);
 }
 
 void Script::resetPathToRoot(Actor* actor)
@@ -430,7 +431,11 @@ void Script::resetPathToRoot(Actor* actor)
 
 void Script::launch(Actor* actor)
 {
+    NotifyComponentsAction notify(actor, NotifyComponentsAction::LAUNCH);
+    traverse(notify);
     enter(nullptr, actor);
+    if (scriptConfig)
+        scriptConfig->updateAllData(actor);
 }
 
 int Script::update(Actor* actor)
@@ -448,6 +453,8 @@ int Script::update(Actor* actor)
 
 void Script::end(Actor* actor)
 {
+    NotifyComponentsAction notify(actor, NotifyComponentsAction::END);
+    traverse(notify);
     // Producers keep plain pointers to their receivers: an ending actor
     // takes itself off their lists, so no raise reaches it once it is gone.
     if (!actor->signalCounters.isEmpty())
@@ -458,5 +465,4 @@ void Script::end(Actor* actor)
                         m.receivers.cutByIndex(i);
     actor->signalCounters.empty();
     actor->signalCasters.empty();
-    endActorGadgets(actor);
 }

@@ -12,6 +12,7 @@
 
 class ExtType;
 class Fnct;
+class ScriptConfig;
 
 struct FieldDesc
 {
@@ -35,10 +36,6 @@ struct eIsRelocatable<SignalHandlerDesc> : std::true_type
 {
 };
 
-// The session of an actor's declared gadgets (begin, restart, end).
-void beginActorGadgets(Actor* actor);
-void restartActorGadgets(Actor* actor);
-void endActorGadgets(Actor* actor);
 // A named set of a model's nodes: the text is a comma-separated list of
 // node-name patterns ('*' and '?').
 struct ModelNodeRef
@@ -65,11 +62,6 @@ public:
     ~Script() override;
     eObject* clone(eCloner& cloner) override;
 
-    // Collects the actors a signal mask names, relative to the receiving
-    // actor. The node-path resolver installs itself here; until then a mask
-    // is the exact name of a begun actor.
-    static void (*_FindSignalProducers)(eArray<Actor*>& out, Actor* actor, const eString& mask);
-
     static int addString(const eString& s);
     int addSignalSource(const eString& s);
     int findSignalSource(const eString& s) const;
@@ -94,6 +86,9 @@ public:
     eString getMiscStringProp(const char* key, const eString& def) const;
     // The nearest script up the chain whose misc "xml" is true, or null.
     Script* findMiscXmlOwner();
+    // Builds this script's configuration from the file of owner's source
+    // (replacing a previous one).
+    void loadScriptConfig(Script* owner);
     // Asset names from the misc section ("mesh", "model", "pva"); empty
     // when not set.
     eString getActorMeshPath() const;
@@ -155,6 +150,7 @@ public:
     eRef<Script> superScript;
     eArray<eRef<Fnct>> functions;
     eArray<ModelNodeRef> modelNodeRefs;
+    eRef<ScriptConfig> scriptConfig; // null without one
 };
 
 extern unsigned int Script_ClassID;

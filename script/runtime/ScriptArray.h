@@ -3,6 +3,8 @@
 // TStrArray counted texts.
 #pragma once
 
+#include "core/Array.h"
+#include "core/Gadget.h"
 #include "core/Object.h"
 #include "script/runtime/Cell.h"
 
@@ -23,6 +25,9 @@ public:
     // count × width zero cells; a negative count counts as 0.
     TArray(int count, int width);
     ~TArray() override;
+
+    // Count 0; the storage stays.
+    virtual void empty();
 
     int length() const { return count; }
     int getWidth() const { return width; }
@@ -47,6 +52,8 @@ public:
     eRefCounter* get(int i) const { return cellObj(data[i]); }
     // Releases the old element; takes over the caller's reference to r.
     void set(int i, eRefCounter* r);
+    // Releases every element, then count 0.
+    void empty() override;
 };
 
 // Elements are counted texts; new elements are the empty text.
@@ -57,8 +64,33 @@ public:
     TStrArray() = default;
     TStrArray(int count, bool wide);
     ~TStrArray() override;
+    // Drops every element's text, then count 0.
+    void empty() override;
 };
 
+// A gadget keeping a growable list of ints across the actor's states; a
+// restart clears it. Reading past the end gives 0; a negative index reads 0
+// and writes nothing.
+class eIntArray : public Gadget
+{
+    E_TYPE(eIntArray)
+    E_HANDLER(eIntArray)
+public:
+    enum
+    {
+        // An index beyond this is refused with a warning.
+        MAX_INDEX = 1 << 20
+    };
+    int get(int index);
+    void set(int index, int value);
+    void restart() override;
+
+    eArray<int> values;
+};
+
+extern unsigned int eIntArray_ClassID;
+
+extern unsigned int TObject_ClassID;
 extern unsigned int TArray_ClassID;
 extern unsigned int TRefArray_ClassID;
 extern unsigned int TStrArray_ClassID;

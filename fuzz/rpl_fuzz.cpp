@@ -1,0 +1,65 @@
+// Replication frames as a client receives them: arbitrary bytes played over
+// two actors with a few states and three registered receivers.
+#include "FuzzSupport.h"
+
+#include "core/Ref.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/Replicator.h"
+#include "script/runtime/Script.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+class Receiver : public eRefCounter
+{
+public:
+    int vhandler(eMsg*) override { return 1; }
+};
+
+struct World
+{
+    eRef<Script> script;
+    eRef<Actor> actors[2];
+    eRef<Receiver> receivers[3];
+
+    World()
+    {
+        script = new Script();
+        script->name = "Fuzz";
+        for (int i = 0; i < 3; ++i)
+        {
+            State* s = new State();
+            s->name = "s";
+            script->registerState(s);
+            script->addChild(s);
+        }
+        Script::addString("hello");
+        for (eRef<Actor>& a : actors)
+        {
+            a = new Actor();
+            a->setScript(script);
+            a->activeStates[0] = script;
+            a->activeStateCount = 1;
+            Actor::theActors.add(a);
+        }
+        for (eRef<Receiver>& r : receivers)
+        {
+            r = new Receiver();
+            registerObjectInTheObjects(r);
+        }
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static World world;
+    fuzzRun([&] {
+        eRplBufferPlayer player;
+        player.play(data, int(size), 0, 4);
+        player.play(data, int(size), 1, 2);
+    });
+    return 0;
+}

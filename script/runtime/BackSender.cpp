@@ -1,0 +1,94 @@
+#include "script/runtime/BackSender.h"
+
+#include "core/EnumMsg.h"
+#include "core/Msg.h"
+#include "scene/Transform.h"
+#include "script/runtime/Actor.h"
+
+E_TYPE_IMPL(eBackSender, Gadget, 0x00001A01, TYPE_CLASS, eBackSender::handler, nullptr, 0)
+
+eBackSender::eBackSender() : sender(nullptr), senderIndex(eRefCounter::INDEX_MASK), locked(false) {}
+
+int eBackSender::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+    {
+        eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+        const eTypeInfo* t = &_TypeInfo;
+        enumMethod<&eBackSender::reply>(e, "reply", t);
+        enumMethod<&eBackSender::lock>(e, "lock", t);
+        enumMethod<&eBackSender::unlock>(e, "unlock", t);
+        enumMethod<&eBackSender::getLastSenderZ>(e, "getLastSenderZ", t);
+        enumMethod<&eBackSender::getMsgSender>(e, "getMsgSender", t);
+    }
+    return eObject::handler(self, msg);
+}
+
+void eBackSender::begin(Actor* a, State* s)
+{
+    Gadget::begin(a, s);
+    a->addListener(this, listenerHandler, nullptr, nullptr);
+}
+
+void eBackSender::end(Actor* a, State* s)
+{
+    restart();
+    Gadget::end(a, s);
+}
+
+void eBackSender::restart()
+{
+    sender = nullptr;
+    senderIndex = eRefCounter::INDEX_MASK;
+    locked = false;
+}
+
+int eBackSender::listenerHandler(eObject* self, eMsg* msg)
+{
+    eBackSender* b = static_cast<eBackSender*>(self);
+    if (!b->locked)
+    {
+        b->sender = msg->sender;
+        b->senderIndex = eRefCounter::INDEX_MASK;
+        if (msg->sender && msg->sender->instanceOf(&eRefCounter::_TypeInfo))
+            b->senderIndex = static_cast<eRefCounter*>(msg->sender)->getObjectIndex();
+    }
+    return -1;
+}
+
+eObject* eBackSender::liveSender() const
+{
+    if (!sender || senderIndex == eRefCounter::INDEX_MASK)
+        return sender;
+    int i = int(senderIndex);
+    return i < theObjects.length() && theObjects[i] == sender ? sender : nullptr;
+}
+
+bool eBackSender::reply(eString n)
+{
+    eObject* to = liveSender();
+    if (!to || !actor)
+    {
+        warn("msgSender is null");
+        locked = false;
+        return false;
+    }
+    eMsg msg(n);
+    int answer = actor->send(to, &msg);
+    locked = false;
+    return answer >= 0;
+}
+
+float eBackSender::getLastSenderZ()
+{
+    eObject* s = liveSender();
+    if (s && s->instanceOf(&eTransform::_TypeInfo))
+        return static_cast<eTransform*>(s)->getPos().z;
+    return 0.0f;
+}
+
+eRefCounter* eBackSender::getMsgSender()
+{
+    eObject* s = liveSender();
+    return s && s->instanceOf(&eRefCounter::_TypeInfo) ? static_cast<eRefCounter*>(s) : nullptr;
+}

@@ -1,0 +1,34 @@
+#include "script/runtime/ScriptPackage.h"
+
+#include "app/StartupStages.h"
+#include "script/runtime/MathHelpers.h"
+#include "script/runtime/StaticPool.h"
+#include "script/runtime/ValueGadgets.h"
+
+namespace
+{
+void registerOnce(const char* name, Gadget* g)
+{
+    if (theStaticPool.findGadget(name) < 0)
+        theStaticPool.registerGadget(name, g);
+}
+
+void registerAll()
+{
+    registerMathGadget();
+    sulRegistration();
+}
+
+struct InstallPackage
+{
+    InstallPackage() { _ScriptPackageRegistration = registerAll; }
+} installPackage;
+} // namespace
+
+void sulRegistration()
+{
+    registerOnce("key", &theKey);
+    registerOnce("rnd", &theRnd);
+}
+
+void registerMathGadget() { registerOnce("math", &theMath); }
