@@ -12,11 +12,11 @@
 //   usingEngine           the optional packages     (package registration)
 #pragma once
 
+#include "app/Registration.h"
+
 void initSoundDevice();
 void initBloomEffect();
 void skinning_init();
 void createMemoryCard();
 void createShaderFactory();
-void engineRegistration();
 void vfdRegistration();
-void usingEngine();

@@ -50,6 +50,7 @@ eApplication* create()
 {
     // The AI, game and horse packages join here as they come.
     usingEngine();
+    gameRegistration();
     eScene_registerWithApplication();
     eMPGame_registerWithApplication();
     // The physics world steps once per simulation sub-step, before the scene.
