@@ -351,8 +351,8 @@ int eApplication::parseOption(const eString& option)
     {
         theNetOptions.hostName = "";
         theNetOptions.hostNameSet = true;
-        if (theMPGame.numPlayers <= 1)
-            theMPGame.numPlayers = 2;
+        if (theMPGame.requestedPlayers <= 1)
+            theMPGame.requestedPlayers = 2;
     }
     else if (option.startsWith("-net="))
     {

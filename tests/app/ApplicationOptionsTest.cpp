@@ -67,7 +67,7 @@ TEST(ApplicationOptions, BroadcastTable)
     eApplication app;
     resetToggles();
     g_seen.clear();
-    theMPGame.numPlayers = 1;
+    theMPGame.requestedPlayers = 1;
 
     std::string out = runOptions(app, {"-NoSound", "-kQ", "-Kx", "-kq=3", "-p2", "-play", "-px", "-z1a", "-eslog",
                                        "-foo", "-kqq", "-net", "-broadcast", "-mine"});
@@ -80,7 +80,7 @@ TEST(ApplicationOptions, BroadcastTable)
     EXPECT_TRUE(theNetOptions.playDemo); // "-play" is not taken as a plot mode
     EXPECT_TRUE(theTrash.isModeEnabled(1));
     EXPECT_NE(out.find("WARNING: [-z1a]: invalid trash mode 'a'\n"), std::string::npos) << out;
-    EXPECT_EQ(theMPGame.numPlayers, 2);
+    EXPECT_EQ(theMPGame.requestedPlayers, 2);
     EXPECT_TRUE(theNetOptions.hostNameSet);
     EXPECT_EQ(theNetOptions.hostName, "");
 
