@@ -5,6 +5,7 @@
 #include "collision/OdeWorld.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
+#include "main/DemoHero.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -26,9 +27,12 @@ int eDemoGame::parseOption(const eString& option)
 int eDemoGame::init()
 {
     eApplication::init();
+    Actor* hero = nullptr;
     if (!sceneName.isEmpty())
     {
         loadScene(sceneName, true);
+        if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+            hero = loadDemoHero(static_cast<eScene*>(s));
         // The textures the level names by file are loaded with the level.
         if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
             reloadTextures_process(static_cast<eScene*>(s));
@@ -40,6 +44,7 @@ int eDemoGame::init()
     if (eObserver* o = static_cast<eObserver*>(observer.get()))
         theMPGame.attachPlayer(nullptr, o);
     restartScene();
+    startDemoHero(hero);
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();

@@ -8,6 +8,7 @@
 #include "Ball.h"
 #include "Fonts.h"
 #include "Lights.h"
+#include "Hero.h"
 #include "Meshes.h"
 
 #include "core/IniFile.h"
@@ -159,6 +160,7 @@ void buildDemoScene()
     buildAnimatedNodes(world);
     buildDemoBall(world);
     buildDemoLights(world);
+    buildDemoHero(world, &writeDisc);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -228,3 +228,25 @@ TEST(ActorAssembly, MergedBasesWarnAboutDuplicatesAndLinkIntoGroups)
     EXPECT_EQ(shortenStr("abcdefghijklmnopqrst", 20), "abcdefghijklmnopq...");
     EXPECT_EQ(shortenStr("abc", 20), "abc");
 }
+
+// The demo disc's hero: its base and clips, written by the demo builder.
+TEST(ActorAssembly, DemoDiscHero)
+{
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eFS::shutdown();
+    theFactory.purge();
+    eRef<Actor> hero = loadActorFromBaseAndClips("hero", "hero/hero.pva");
+    eAnimate* player = hero->getAnimate();
+    ASSERT_EQ(player->numTracks(), 2);
+    EXPECT_EQ(player->tracks[0]->name, "idle");
+    EXPECT_EQ(player->tracks[1]->name, "look");
+    EXPECT_EQ(player->tracks[1]->interval.max, 30.0f);
+    // The body does not move in "look": its rest pose stands in.
+    eMultiSRPCtrl* body = srpMulti(hero.get(), "Body");
+    ASSERT_EQ(body->children.count, 2);
+    EXPECT_TRUE(body->children[1]->instanceOf(&eSRPCombineCtrl::_TypeInfo));
+    EXPECT_FALSE(body->children[1]->isAnimated());
+    EXPECT_TRUE(srpMulti(hero.get(), "Head")->children[1]->isAnimated());
+    theFactory.purge();
+    eFS::shutdown();
+}
