@@ -21,8 +21,16 @@
 #include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "core/String2.h"
+#include "core/DebugShapes.h"
+#include "core/FS.h"
+#include "core/Memory.h"
+#include "scene/MPGame.h"
+#include "scene/Transform.h"
+#include "platform/save/save.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +59,18 @@ float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, 
 unsigned long long _StartFrameUS = 0;
 bool _writeDemoAsBitmaps = false;
 bool _recordMovie = false;
+bool eApplication_IsNoSound = false;
+float userYDatas[PLOT_SAMPLES], userBDatas[PLOT_SAMPLES], userGDatas[PLOT_SAMPLES], userRDatas[PLOT_SAMPLES],
+    userPDatas[PLOT_SAMPLES], userWDatas[PLOT_SAMPLES], userTDatas[PLOT_SAMPLES];
+const char *userYName, *userBName, *userGName, *userRName, *userPName, *userWName, *userTName;
+float userYData, userBData, userGData, userRData, userPData, userWData, userTData;
+ePoint2 user2dRDatas[PLOT_2D_SAMPLES], user2dGDatas[PLOT_2D_SAMPLES], user2dWDatas[PLOT_2D_SAMPLES],
+    user2dYDatas[PLOT_2D_SAMPLES];
+ePoint2 rwPadLeftStick, gwPadLeftStick, wwPadLeftStick, ywPadLeftStick;
+bool Actor_IsDumpSubtreeEnabled = false;
+bool Actor_IsDumpScriptEnabled = false;
+eNetOptions theNetOptions;
+eDumpMasks theDumpMasks;
 
 namespace
 {
@@ -253,10 +273,13 @@ int eApplication::parseOption(const eString& option)
 {
     const char* o = option.c_str();
     const int n = option.length();
+    int number = 0;
     if (option == "-f")
         fastFont = true;
     else if (option == "-noproxy")
         noProxy = true;
+    else if (option == "-ml")
+        enableMemoryLeakCheck();
     else if (n == 3 && o[0] == '-' && o[1] == 'k')
         esetKeyToggleCount(static_cast<unsigned char>(o[2]), 1);
     else if (n >= 5 && o[0] == '-' && o[1] == 'k' && o[3] == '=')
@@ -267,6 +290,54 @@ int eApplication::parseOption(const eString& option)
             errorfAt("Application", __LINE__, "-k option format must be -kx or -kx=n");
         esetKeyToggleCount(static_cast<unsigned char>(key), count & 0xFF);
     }
+    // "-p" with a number selects the plot mode; "-play", "-pc" and the like
+    // go on to the tests below.
+    else if (option.startsWith("-p") && std::sscanf(o, "-p%i", &number) == 1)
+    {
+        esetKeyToggleCount('\\', number & 0xFF);
+        plotWindowSize = 2;
+    }
+    else if (option.startsWith("-glevm="))
+    {
+        if (std::sscanf(o, "-glevm=%i", &number) != 1)
+            errorfAt("Application", __LINE__, "-glevm option format must be -glevm=n");
+    }
+    else if (option.startsWith("-ml=0x"))
+    {
+        // The address is only compared by the leak checker, never followed.
+        unsigned long long address = 0;
+        if (std::sscanf(o + 6, "%llX", &address) == 1)
+        {
+            enableMemoryLeakCheck();
+            setMemLeakChkPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(address)));
+            dprintf(" mem leak chk ptr set to: %llX\n", address);
+        }
+        else
+            dprintf(" cannot parse mem leak chk ptr \"%s\".\n", o);
+    }
+    else if (option == "-nosound")
+        eApplication_IsNoSound = true;
+    else if (option == "-edv" || option == "-ddv")
+        eNode_IsDumpVisCtrlEnabled = option == "-edv";
+    else if (option == "-edc")
+        eTransform::_IsDumpCtrlEnabled = true;
+    else if (option == "-eds" || option == "-dds")
+        Actor_IsDumpSubtreeEnabled = option == "-eds";
+    else if (option == "-edx" || option == "-ddx")
+        eTransform::_IsDumpSRPEnabled = option == "-edx";
+    else if (option == "-edn" || option == "-ddn")
+        Actor_IsDumpScriptEnabled = option == "-edn";
+    else if (option == "-evrf")
+        eFS::enableVerboseRemoteFiles();
+    else if (option == "-evlf")
+        eFS::enableVerboseLocalFiles();
+    else if (option.startsWith("-evf"))
+    {
+        eFS::enableVerboseRemoteFiles();
+        eFS::enableVerboseLocalFiles();
+        if (std::sscanf(o, "-evf-ge%d", &number) == 1)
+            eFS::setVerboseMinLimit(number * 1024);
+    }
     else if (option.startsWith("-fdt="))
         eApplication_fdt = float(std::atof(o + 5));
     else if (option.startsWith("-animspeed="))
@@ -276,10 +347,50 @@ int eApplication::parseOption(const eString& option)
             errorfAt("Application", __LINE__, "-animspeed format must be -animspeed=f");
         animSpeed = v;
     }
+    else if (option == "-net")
+    {
+        theNetOptions.hostName = "";
+        theNetOptions.hostNameSet = true;
+        if (theMPGame.requestedPlayers <= 1)
+            theMPGame.requestedPlayers = 2;
+    }
+    else if (option.startsWith("-net="))
+    {
+        theNetOptions.hostName = n > 5 ? eString(o + 5) : eString("127.0.0.1");
+        theNetOptions.hostNameSet = true;
+    }
+    else if (option == "-dedicated")
+        theNetOptions.localView = false;
+    else if (option == "-logpkts")
+        theNetOptions.logPackets = true;
+    else if (option == "-record")
+        theNetOptions.recordDemo = true;
+    else if (option == "-play")
+        theNetOptions.playDemo = true;
     else if (option == "-write")
         _writeDemoAsBitmaps = true;
+    else if (option.startsWith("-z") || option.startsWith("-Z"))
+    {
+        if (o[1] == 'Z')
+            esetKeyToggleCount('Z', 1);
+        for (int i = 2; i < n; ++i)
+        {
+            if (o[i] >= '0' && o[i] <= '9')
+                theTrash.enableMode(o[i] - '0');
+            else
+            {
+                const char bad[2] = {o[i], 0};
+                warningf("WARNING: [%s]: invalid trash mode '%s'\n", o, bad);
+            }
+        }
+    }
     else if (option == "-dvis" || option == "-automatic")
     {
+    }
+    else if (option.startsWith("-ad=") || option.startsWith("-sd=") || option.startsWith("-md="))
+    {
+        const unsigned int mask = unsigned(std::strtoul(o + 4, nullptr, 0));
+        (o[1] == 'a' ? theDumpMasks.ad : o[1] == 's' ? theDumpMasks.sd : theDumpMasks.md) = mask;
     }
     else if (option.startsWith("-aspect="))
     {
@@ -350,6 +461,12 @@ int eApplication::init()
     createObserver();
     if (_NetHooks.start)
         _NetHooks.start(true);
+    if (eisKeyToggled('f'))
+        togglePlotWindowSize(1);
+    if (eisKeyToggled('F'))
+        togglePlotWindowSize(2);
+    if (eisKeyToggled('d'))
+        toggleStatisticMode();
     eMemoryTracker::pop();
     return 1;
 }
@@ -369,7 +486,53 @@ void eApplication::resetFPS()
 
 void eApplication::updateFPS(float dt)
 {
-    ++plotSample;
+    const int mode = egetKeyToggleCount('\\') % 13;
+    if (frozenMask == 0 || mode == 0)
+    {
+        const int i = plotSample % PLOT_SAMPLES;
+        auto put = [i](float* ring, const char*& name, const char* label, float v) {
+            ring[i] = v;
+            name = label;
+        };
+        if (mode == 0)
+        {
+            put(userYDatas, userYName, "fps", (1.0f / dt) * (1.0f + 60.0f * lastVSyncTime));
+            put(userWDatas, userWName, "ode", 5000.0f * lastOdeTime);
+            put(userRDatas, userRName, "tavik", 5000.0f * lastTavikTime);
+            put(userBDatas, userBName, "draw", 5000.0f * lastDrawTime);
+            put(userGDatas, userGName, "update", 5000.0f * (lastUpdateTime - lastActorsTime - lastOdeTime));
+            put(userPDatas, userPName, "actors", 5000.0f * (lastActorsTime - lastTavikTime));
+            put(userTDatas, userTName, "vu1", 5000.0f * lastVU1Time);
+            lastActorsTime = lastUpdateTime = lastTavikTime = 0.0f;
+        }
+        else if (mode == 9)
+        {
+            // Of the script counters only the message count is kept here.
+            put(userYDatas, userYName, "35 + eObject_SendCount / 2.0", 35.0f + float(eObject_SendCount) / 2.0f);
+            put(userBDatas, userBName, "50 + actors", 50.0f + 5000.0f * lastActorsTime);
+            lastUpdateTime -= lastActorsTime;
+            eObject_SendCount = 0;
+            lastActorsTime = 0.0f;
+        }
+        else if (mode != 10)
+        {
+            float* rings[7] = {userYDatas, userBDatas, userGDatas, userRDatas, userPDatas, userWDatas, userTDatas};
+            float* values[7] = {&userYData, &userBData, &userGData, &userRData, &userPData, &userWData, &userTData};
+            for (int k = 0; k < 7; ++k)
+            {
+                rings[k][i] = *values[k];
+                if (deadFrames == 0)
+                    *values[k] = 0.0f;
+            }
+        }
+        const int j = plotSample % PLOT_2D_SAMPLES;
+        user2dRDatas[j] = rwPadLeftStick;
+        user2dGDatas[j] = gwPadLeftStick;
+        user2dWDatas[j] = wwPadLeftStick;
+        user2dYDatas[j] = ywPadLeftStick;
+        ++plotSample;
+    }
+
     const float f = 1.0f / dt;
     if (f < fpsMin)
         fpsMin = f;
@@ -383,6 +546,84 @@ void eApplication::updateFPS(float dt)
         fpsFrames = 0;
         fpsTimeSum = 0.0f;
     }
+}
+
+void eApplication::togglePlotWindowSize(int size)
+{
+    plotWindowSize = plotWindowSize == size ? 0 : size;
+}
+
+// ---------------------------------------------------------------------------
+// Camera quick save
+
+namespace
+{
+const char OBSERVER_QUICKSAVE[] = "observer.ar";
+} // namespace
+
+bool eApplication::writeQuickSave(const char* name, eArchive& ar)
+{
+    if (!saveWriteFile(name, ar.data(), ar.length()))
+    {
+        warningf("WARNING: archive '%s' could not be saved in '%s': %s\n", name, saveGetRoot(), std::strerror(errno));
+        return false;
+    }
+    dprintf("archive '%s' saved.\n", name);
+    return true;
+}
+
+bool eApplication::readQuickSave(const char* name, std::vector<unsigned char>& bytes, int minimum, int current)
+{
+    if (!saveReadFile(name, bytes))
+        return false;
+    // A file that is not a quick save of an accepted version is refused
+    // before anything of the running game is overwritten.
+    int version = -1;
+    if (bytes.size() >= 12)
+        version = int(unsigned(bytes[4]) | unsigned(bytes[5]) << 8 | unsigned(bytes[6]) << 16 | unsigned(bytes[7]) << 24);
+    const unsigned int magic =
+        bytes.size() >= 4 ? unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 | unsigned(bytes[3]) << 24 : 0;
+    if (magic != eArchive::MAGIC || version < minimum || version > current)
+    {
+        warningf("WARNING: archive '%s' is not a quick save that can be read; it is left alone.\n", name);
+        return false;
+    }
+    return true;
+}
+
+void eApplication::quickSave()
+{
+    eRefCounter* o = observer.get();
+    if (!o)
+        return;
+    eArchive ar;
+    ar.saveBegin(20, true);
+    o->serialize(ar);
+    ar.saveClose();
+    writeQuickSave(OBSERVER_QUICKSAVE, ar);
+}
+
+void eApplication::quickLoad()
+{
+    eFS::startLoad();
+    std::vector<unsigned char> bytes;
+    eRefCounter* o = observer.get();
+    if (o && o->instanceOf(&eObserver::_TypeInfo) && readQuickSave(OBSERVER_QUICKSAVE, bytes, 6, 20))
+    {
+        eArchive ar;
+        ar.loadFromMemory(bytes.data(), bytes.size(), OBSERVER_QUICKSAVE);
+        ar.loadBegin(6, 20, true);
+        o->serialize(ar);
+        if (ar.getVersion() < 20)
+        {
+            bool lookAt = false;
+            ar << lookAt;
+            static_cast<eObserver*>(o)->setLookAt0(lookAt);
+        }
+        ar.loadClose();
+        dprintf("archive '%s' loaded.\n", OBSERVER_QUICKSAVE);
+    }
+    eFS::endLoad();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,12 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "core/KeyToggles.h"
+#include "core/Point.h"
+
+#include <vector>
 
 class eDrawContext;
+class eArchive;
 
 // Objects that want to be called at fixed points of the frame derive from
 // these as additional bases; the application keeps plain pointers.
@@ -93,8 +97,9 @@ public:
     virtual void menuActivated(unsigned int) {}
     virtual void menuPassivated(unsigned int) {}
     virtual void uploadProxies(unsigned int mask, bool flag);
-    virtual void quickLoad() {}
-    virtual void quickSave() {}
+    // The camera's quick save: "observer.ar" in the host's save folder.
+    virtual void quickLoad();
+    virtual void quickSave();
     virtual eRefCounter* getObserver() { return observer.get(); }
     virtual int parseOption(const eString& option);
     virtual void parseOptions(int argc, char** argv);
@@ -139,6 +144,8 @@ public:
     // Frame-rate statistics.
     void resetFPS();
     void updateFPS(float dt);
+    void togglePlotWindowSize(int size);
+    void toggleStatisticMode() { statisticMode = !statisticMode; }
 
     eRefCounter* getScene() const { return scene.get(); }
     float getTime() const { return time; }
@@ -243,6 +250,13 @@ public:
     };
     static SoundHooks _SoundHooks;
 
+protected:
+    // Quick saves live in the host's save folder, written whole through a
+    // temporary file. A file that is missing, or not an archive of the
+    // accepted versions, gives false (the latter with a warning).
+    static bool writeQuickSave(const char* name, eArchive& ar);
+    static bool readQuickSave(const char* name, std::vector<unsigned char>& bytes, int minimum, int current);
+
 private:
     template <class T>
     static void removeFrom(eArray<T*>& list, T* c)
@@ -268,3 +282,40 @@ extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
 extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
 extern unsigned long long _StartFrameUS;
 extern bool _writeDemoAsBitmaps, _recordMovie;
+
+// Switches the options set for the subsystems above the application, which
+// read them when they start.
+extern bool eApplication_IsNoSound;     // "-nosound": the sound device stays silent
+extern bool Actor_IsDumpSubtreeEnabled; // "-eds" / "-dds"
+extern bool Actor_IsDumpScriptEnabled;  // "-edn" / "-ddn"
+struct eNetOptions
+{
+    eString hostName;         // "-net" (empty) or "-net=NAME"
+    bool hostNameSet = false; // a network game was asked for
+    bool localView = true;    // "-dedicated" switches it off
+    bool logPackets = false;  // "-logpkts"
+    bool recordDemo = false;  // "-record"
+    bool playDemo = false;    // "-play"
+};
+extern eNetOptions theNetOptions;
+// The debug dump manager's masks ("-ad=", "-sd=", "-md=").
+struct eDumpMasks
+{
+    unsigned int ad = 0, sd = 0, md = 0;
+};
+extern eDumpMasks theDumpMasks;
+
+// The debug plots: seven rings of values with their names, the free values
+// any code may set to have them plotted, and four rings of stick positions.
+enum
+{
+    PLOT_SAMPLES = 200,
+    PLOT_2D_SAMPLES = 50
+};
+extern float userYDatas[PLOT_SAMPLES], userBDatas[PLOT_SAMPLES], userGDatas[PLOT_SAMPLES], userRDatas[PLOT_SAMPLES],
+    userPDatas[PLOT_SAMPLES], userWDatas[PLOT_SAMPLES], userTDatas[PLOT_SAMPLES];
+extern const char *userYName, *userBName, *userGName, *userRName, *userPName, *userWName, *userTName;
+extern float userYData, userBData, userGData, userRData, userPData, userWData, userTData;
+extern ePoint2 user2dRDatas[PLOT_2D_SAMPLES], user2dGDatas[PLOT_2D_SAMPLES], user2dWDatas[PLOT_2D_SAMPLES],
+    user2dYDatas[PLOT_2D_SAMPLES];
+extern ePoint2 rwPadLeftStick, gwPadLeftStick, wwPadLeftStick, ywPadLeftStick;

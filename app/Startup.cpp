@@ -17,6 +17,7 @@
 #include "core/Platform.h"
 #include "core/lang.h"
 #include "platform/disc/disc.h"
+#include "platform/save/save.h"
 #include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "platform/sysconf/sysconf.h"
@@ -63,7 +64,7 @@ namespace
 // Every host option; each layer that owns one parses its value.
 const char* const kHostOptions[] = {"-disc=",        "-tvformat=",  "-scanmode=", "-shots=",    "-shotevery=",
                                     "-shotframes=",  "-realtime",   "-fixedtime", "-sclang=",   "-scaspect=",
-                                    "-scprogressive=", "-sceurgb60=", "-scsound=",  "-pads=",     "-frames="};
+                                    "-scprogressive=", "-sceurgb60=", "-scsound=",  "-pads=",     "-frames=", "-savedir="};
 
 bool isHostOptionName(const char* arg)
 {
@@ -90,7 +91,7 @@ bool engineHostOption(const char* arg)
 {
     if (!isHostOptionName(arg))
         return false;
-    if (discParseOption(arg) || vidParseOption(arg))
+    if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg))
         return true;
     if (scParseOption(arg))
     {

@@ -12,15 +12,11 @@
 //   usingEngine           the optional packages     (package registration)
 #pragma once
 
+#include "app/Registration.h"
+
 void initSoundDevice();
 void initBloomEffect();
 void skinning_init();
 void createMemoryCard();
 void createShaderFactory();
-void engineRegistration();
 void vfdRegistration();
-void usingEngine();
-
-// The script runtime's part of engineRegistration (its global gadgets
-// "key", "rnd" and "math" in the static pool), installed by the runtime.
-extern void (*_ScriptPackageRegistration)();

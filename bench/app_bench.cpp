@@ -70,3 +70,60 @@ static void BM_EmptySceneFrame(benchmark::State& state)
     dc->release();
 }
 BENCHMARK(BM_EmptySceneFrame);
+
+// Checksums: words and strings, in bytes per second.
+#include "app/Crc.h"
+#include "core/String.h"
+
+static void BM_CrcWords(benchmark::State& state)
+{
+    crcInit();
+    unsigned int c = 0;
+    for (auto _ : state)
+    {
+        crcStart(&c);
+        for (unsigned int i = 0; i < 4096; ++i)
+            crcNext(&c, i);
+        crcFinish(&c);
+        benchmark::DoNotOptimize(c);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 4096 * 4);
+}
+BENCHMARK(BM_CrcWords);
+
+static void BM_CrcString(benchmark::State& state)
+{
+    crcInit();
+    const eString text(char('x'), 4096);
+    unsigned int c = 0;
+    for (auto _ : state)
+    {
+        crcStart(&c);
+        crcNext(&c, text);
+        crcFinish(&c);
+        benchmark::DoNotOptimize(c);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 4096);
+}
+BENCHMARK(BM_CrcString);
+
+// One option that no class takes, offered to the application and then
+// broadcast to every registered class (each run prints its warning).
+static void BM_OptionBroadcast(benchmark::State& state)
+{
+    eApplication app;
+    char prog[] = "game", unknown[] = "-nobody-takes-this", taken[] = "-noproxy";
+    char* argv[] = {prog, unknown, taken};
+    for (auto _ : state)
+        app.parseOptions(3, argv);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2);
+}
+BENCHMARK(BM_OptionBroadcast);
+
+static void BM_UpdateFPS(benchmark::State& state)
+{
+    eApplication app;
+    for (auto _ : state)
+        app.updateFPS(1.0f / 60.0f);
+}
+BENCHMARK(BM_UpdateFPS);

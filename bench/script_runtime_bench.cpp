@@ -382,3 +382,99 @@ static void BM_NativeCallClamp(benchmark::State& st)
     }
 }
 BENCHMARK(BM_NativeCallClamp);
+// Actor assembly: a base of 30 bones and a list of 50 clips, each moving
+// every bone, written to a disc folder by the archive writer.
+#include "anim/AnimClip.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "core/Archive.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "platform/disc/disc.h"
+#include "scene/Transform.h"
+#include "script/runtime/ActorAssembly.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+void writeArchive(const std::string& path, eObject* root)
+{
+    eArchive ar;
+    ar.saveBegin(177, false);
+    ar.serializeObject(root);
+    ar.saveClose();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ar.data()), ar.length());
+}
+
+std::string assemblyDisc()
+{
+    static std::string root;
+    if (!root.empty())
+        return root;
+    root = (std::filesystem::temp_directory_path() / "assembly_bench").string();
+    const std::string build = root + "/media/hero/_build/";
+    eRef<Actor> base = new Actor();
+    for (int b = 0; b < 30; ++b)
+    {
+        eRef<eTransform> t = new eTransform();
+        t->setName(eString(("bone" + std::to_string(b)).c_str()));
+        base->attachChild(t.get(), -1);
+    }
+    writeArchive(build + "zero_pos_wii.eskin", base.get());
+    std::string list;
+    for (int c = 0; c < 50; ++c)
+    {
+        eRef<eAnimClip> clip = new eAnimClip();
+        clip->interval = eInterval(0, 30);
+        for (int b = 0; b < 30; ++b)
+        {
+            eAnimClip::Element e;
+            e.nodeName = eString(("bone" + std::to_string(b)).c_str());
+            e.srpCtrl = new eSRPCombineCtrl();
+            clip->elements.add(e);
+        }
+        writeArchive(build + "clip" + std::to_string(c) + ".eclip", clip.get());
+        list += "anim" + std::to_string(c) + " | clip" + std::to_string(c) + "\n";
+    }
+    std::ofstream(root + "/media/hero/hero.pva") << list;
+    return root;
+}
+} // namespace
+
+// Clips come from the factory after the first actor, as for every later
+// pair of base and list.
+static void BM_AssembleActor50Clips(benchmark::State& state)
+{
+    discSetRoot(assemblyDisc().c_str());
+    eFS::shutdown();
+    theFactory.purge();
+    for (auto _ : state)
+    {
+        eRef<Actor> a = loadActorFromBaseAndClips("hero", "hero/hero.pva");
+        benchmark::DoNotOptimize(a.get());
+    }
+    theFactory.purge();
+}
+BENCHMARK(BM_AssembleActor50Clips)->Unit(benchmark::kMillisecond);
+
+// What each further requester of the same actor pays: a clone of the cached
+// assembly.
+static void BM_AssembledActorClone(benchmark::State& state)
+{
+    discSetRoot(assemblyDisc().c_str());
+    eFS::shutdown();
+    theFactory.purge();
+    eRef<eRefCounter> first = theFactory.clone("hero|hero/hero.pva", &loadActorFromBaseAndClips0);
+    for (auto _ : state)
+    {
+        eRef<eRefCounter> a = theFactory.clone("hero|hero/hero.pva", &loadActorFromBaseAndClips0);
+        benchmark::DoNotOptimize(a.get());
+    }
+    first = nullptr;
+    theFactory.purge();
+}
+BENCHMARK(BM_AssembledActorClone)->Unit(benchmark::kMicrosecond);

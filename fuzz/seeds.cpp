@@ -304,6 +304,9 @@ void texts(const std::string& source)
     std::u16string comment = u"// a comment\r\nTAG,0,\"x\"\r\n";
     put("lang", "comment.ini", comment.data(), comment.size() * 2);
 
+    put("pva", "hero.pva", std::string("; a list\nmodels = a, b\nscale = 2\nidle | idle\n"
+                                       "run | run_fast 10 20 zero\ntrot | $(Model)_trot 5 zerox\n$\n"));
+
     put("options", "morlakin2.ini", readSource(source + "/demo/media/morlakin2.ini"));
     put("options", "options.ini", std::string("// comment\n-ltl /* block */ -lang=de\n@other.ini\n"
                                               "#include \"more.ini\"\n-memorytracker levels/demo.ar\n"));

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
+#include "main/DemoHero.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -27,9 +28,12 @@ int eDemoGame::parseOption(const eString& option)
 int eDemoGame::init()
 {
     eApplication::init();
+    Actor* hero = nullptr;
     if (!sceneName.isEmpty())
     {
         loadScene(sceneName, true);
+        if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+            hero = loadDemoHero(static_cast<eScene*>(s));
         // The textures the level names by file are loaded with the level.
         if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
             reloadTextures_process(static_cast<eScene*>(s));
@@ -43,6 +47,7 @@ int eDemoGame::init()
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoPuppets(static_cast<eScene*>(s));
     restartScene();
+    startDemoHero(hero);
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();
@@ -53,6 +58,7 @@ eApplication* create()
 {
     // The AI, game and horse packages join here as they come.
     usingEngine();
+    gameRegistration();
     eScene_registerWithApplication();
     eMPGame_registerWithApplication();
     // The physics world steps once per simulation sub-step, before the scene.

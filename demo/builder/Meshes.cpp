@@ -232,3 +232,16 @@ void buildDemoMeshes(eGroup* parent)
     addMesh("greyBox", gallery, material({stripes()}, lit, "GrayColor1"), box(1.0f, 1.0f, 0.75f),
             ePoint3(4, 0, 0));
 }
+
+eGeoSet* buildBoxGeoSet(float hx, float hy, float hz)
+{
+    return box(hx, hy, hz);
+}
+
+eMaterial* buildStripedMaterial(eColor4ub a, eColor4ub b)
+{
+    if (!theShaderFactory)
+        installShaderFactory();
+    eRef<eMaterialState> lit = new eMaterialState;
+    return material({picture(32, [a, b](int x, int y) { return ((x + y) / 4) & 1 ? a : b; })}, lit);
+}

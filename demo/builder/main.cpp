@@ -8,6 +8,7 @@
 #include "Ball.h"
 #include "Fonts.h"
 #include "Lights.h"
+#include "Hero.h"
 #include "Meshes.h"
 #include "Puppet.h"
 
@@ -161,6 +162,7 @@ void buildDemoScene()
     buildDemoBall(world);
     buildDemoLights(world);
     buildPuppetSpots(world);
+    buildDemoHero(world, &writeDisc);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -1,6 +1,6 @@
 #include "script/runtime/ScriptPackage.h"
 
-#include "app/StartupStages.h"
+#include "app/Registration.h"
 #include "script/runtime/MathHelpers.h"
 #include "script/runtime/StaticPool.h"
 #include "script/runtime/ValueGadgets.h"
@@ -13,6 +13,7 @@ void registerOnce(const char* name, Gadget* g)
         theStaticPool.registerGadget(name, g);
 }
 
+// The script package's global gadgets join the engine's registration.
 void registerAll()
 {
     registerMathGadget();
@@ -21,7 +22,7 @@ void registerAll()
 
 struct InstallPackage
 {
-    InstallPackage() { _ScriptPackageRegistration = registerAll; }
+    InstallPackage() { thePackageHooks.sulRegistration = registerAll; }
 } installPackage;
 } // namespace
 

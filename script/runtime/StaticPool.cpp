@@ -1,4 +1,5 @@
 #include "script/runtime/StaticPool.h"
+#include "app/Registration.h"
 
 #include "core/Log.h"
 #include "scene/MPGame.h"
@@ -57,3 +58,9 @@ int StaticPool::findGadget(const char* name) const
             return i;
     return -1;
 }
+
+// The package registrations of the application layer put their global
+// gadgets here.
+static const bool packageHookInstalled = (thePackageHooks.registerGadget = [](const char* name, Gadget* g) {
+    return theStaticPool.registerGadget(name, g);
+}, true);

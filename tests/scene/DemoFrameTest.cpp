@@ -46,13 +46,14 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
               "");
     EXPECT_NE(early, rest); // it fell
     // and lies still; only the grey box on its track, at the right of the
-    // gallery, and the two waving puppets in front still move.
+    // gallery, the two waving puppets in front and the hero in front of the
+    // boxes still move.
     int moved = 0, puppetsMoved = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
             const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
-            const bool onTrack = x >= 370 && x < 470 && y >= 180 && y < 300;
+            const bool onTrack = (x >= 370 && x < 470 && y >= 180 && y < 300) || (x >= 325 && x < 395 && y >= 215 && y < 325);
             const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
             if (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2])
             {

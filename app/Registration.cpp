@@ -1,0 +1,103 @@
+#include "app/Registration.h"
+
+#include "app/Crc.h"
+#include "app/FileHandlers.h"
+#include "app/GlobalSettings.h"
+#include "core/Gadget.h"
+#include "core/Object.h"
+#include "core/SinTable.h"
+#include "core/lang.h"
+#include "scene/MPGame.h"
+
+ePackageHooks thePackageHooks;
+
+const char* const kEngineClassNames[65] = {
+    "eRtcFile", "eShaderAdapter", "eObject", "eRefCounter", "eALBox", "eALZoneSensor", "eSRPCombineCtrl",
+    "eFloatCtrlActorTimeWrapper", "eSoundCtrl", "eBitmap", "eTexture", "eMaterial", "eNode", "eGroup", "eTransform",
+    "eObserver", "eCamera", "eBillboard", "ePivot", "eScene", "eMultiTransform", "eWSGroup", "eTouchSensor",
+    "eEnvironment", "eGlobalLightCtrl", "eForest", "eForestHelper", "eMemoryCard", "eGeometry", "eTriMesh",
+    "eGeoEdge", "eCylNode", "eSphNode", "eLight", "eAmbientLight", "eOmniLight", "eDirectionalLight",
+    "eBezierSplineNode", "eZone", "eBoxZone", "eModifier", "ePhyTriMesh", "eMorpherMod", "eModelLinkCtor",
+    "eIKLimbChainProxy", "eAnimBillboardTarget", "eAnimBillboardProxy", "eSimpleRotationCtrl", "eSimplePoint3Ctrl",
+    "eFSMeshFX", "eFSGlowFX", "eGlobalSettings", "eTuneFXPostProcess", "eInstallViewSwitch", "eVibrate",
+    "ePersistentFloatRef", "eMathHelpers", "ePathCamCtrl", "eCameraZonePacket", "eALBoxEntryCreator", "eLODSetter",
+    "eShaderData", "eTexGenSwitcher", "eInstanceContainer", "eRecomputeVisMask"};
+
+const char* const kGameClassNames[69] = {
+    "eImitOdeHuman", "eMouseInteraction", "eUICounter", "eHorseAccessControl", "eForeTop", "eTailExample",
+    "eCopyXform", "eFixRapidCameraChanges", "eBelka", "eBallPhysics", "eOde_horse", "eTail", "eTicker", "eHistory",
+    "ePadGadget", "ePadLookAtCtrl", "ePadRot", "eBasePhysics", "eHeroContactCheck", "eStrafePhysics",
+    "eWalkingPhysics", "ePushPhysics", "eJumpPhysics", "eStrafeJumpPhysics", "eSpringPhysics2", "eSpringTrunkHolder",
+    "eSpringTrunk2", "eExactRotCtrl", "eEarWalkPhysics", "eEdgePhysics", "eObjectThrower", "eObjectThrowerPool",
+    "eStrafeTarget", "eFlyingEgg", "eWaterBullet", "eGloveBullet", "eEggsFactory", "eMultiEggsFactory",
+    "eEggsNotStatic", "eWaterTarget", "eGloveTarget", "eThrowerChooser", "ePowerUp", "ePowerUpManager",
+    "ePowerUpManagerMP", "eZunKiller", "eEnemyKiller", "eAttackSphere", "eTraceGadget", "eGameCamera",
+    "eCameraTarget", "eFollowCameraCtrl", "eSnowCameraCtrl", "eSecondCameraTarget", "eCameraShaker", "eBinoculars",
+    "eParentListener", "eHeroParent", "eAddNode", "eObjectLinker", "eMoveTo", "eCylinderIsectGadget", "eBugFinder",
+    "eMtlConverter", "eSetRotation", "eALBoxRebuilder", "eAccelerometer", "eSubActor", "eRecomputeVisMask"};
+
+namespace
+{
+// Classes not built yet are left out of the sum.
+template <int N>
+unsigned int sumOfClassIds(const char* const (&names)[N])
+{
+    unsigned int sum = 0;
+    for (const char* n : names)
+        if (const eTypeInfo* t = eTypeInfo::getTypeInfoByName(n))
+            sum += t->UID;
+    return sum;
+}
+
+void registerGlobalGadget(const char* name, Gadget* g)
+{
+    if (thePackageHooks.registerGadget && g)
+        thePackageHooks.registerGadget(name, g);
+}
+
+void call(void (*f)())
+{
+    if (f)
+        f();
+}
+} // namespace
+
+unsigned int engineRegistration()
+{
+    static bool once = true;
+    if (!once)
+        return 0;
+    once = false;
+    const unsigned int sum = sumOfClassIds(kEngineClassNames);
+    initSinCosTable();
+    crcInit();
+    // In their fixed order; the mesh instance manager, the node actions, the
+    // memory card, the autosaver, the level list and the maths helpers are
+    // not gadgets of this engine yet and take no slot.
+    registerGlobalGadget("theMPGame", &theMPGame);
+    registerGlobalGadget("theGlobalSettings", &theGlobalSettings);
+    registerGlobalGadget("theLang", &theLang);
+    registerEngineFileHandlers();
+    call(thePackageHooks.sulRegistration);
+    call(thePackageHooks.soundRegistration);
+    return sum;
+}
+
+unsigned int gameRegistration()
+{
+    static bool once = true;
+    if (!once)
+        return 0;
+    once = false;
+    const unsigned int sum = sumOfClassIds(kGameClassNames);
+    call(thePackageHooks.registerGameGadgets);
+    return sum;
+}
+
+void usingEngine()
+{
+    call(thePackageHooks.menuRegistration);
+    call(thePackageHooks.navimapRegistration);
+    call(thePackageHooks.navimeshRegistration);
+    call(thePackageHooks.particleRegistration);
+}

@@ -1,0 +1,37 @@
+// Package registration. Every class of the engine is linked whole and
+// registers its own class record at load time; what these functions add is
+// the rest of each package's start-up: the tables every checksum and angle
+// needs, the package's global gadgets in the static pool and its file
+// handlers. Each runs its work once; later calls return 0 and do nothing.
+#pragma once
+
+class Gadget;
+
+// The sum of the class ids of the engine's named classes present in the
+// program on the first call; 0 afterwards.
+unsigned int engineRegistration();
+// The same for the game's classes and its global gadgets.
+unsigned int gameRegistration();
+// The optional engine packages: menus, navigation map and mesh, particles.
+void usingEngine();
+
+// The named classes of each package, in registration order.
+extern const char* const kEngineClassNames[65];
+extern const char* const kGameClassNames[69];
+
+// What the registrations need of the modules above the application layer;
+// each hook may be unset, and its step then does nothing.
+struct ePackageHooks
+{
+    // The static pool's registration of a global gadget.
+    int (*registerGadget)(const char* name, Gadget* gadget) = nullptr;
+    void (*sulRegistration)() = nullptr;
+    void (*soundRegistration)() = nullptr;
+    void (*menuRegistration)() = nullptr;
+    void (*navimapRegistration)() = nullptr;
+    void (*navimeshRegistration)() = nullptr;
+    void (*particleRegistration)() = nullptr;
+    // The game's global gadgets (slow motion, object thrower pool).
+    void (*registerGameGadgets)() = nullptr;
+};
+extern ePackageHooks thePackageHooks;

@@ -1,0 +1,252 @@
+// Animated actors assembled from a base and clips, all written to a disc
+// folder by the engine's own archive writer and read back through it.
+
+#include "support/ArchiveSupport.h"
+#include "support/TestSupport.h"
+
+#include "anim/AnimClip.h"
+#include "anim/Animate.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "anim/MultiCtrl.h"
+#include "core/Factory.h"
+#include "core/FS.h"
+#include "platform/disc/disc.h"
+#include "scene/Transform.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/ActorAssembly.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+eTransform* bone(eGroup* parent, const char* name, float x)
+{
+    eRef<eTransform> t = new eTransform();
+    t->setName(name);
+    t->localSRP.position = ePoint3(x, 0, 0);
+    parent->attachChild(t.get(), -1);
+    return t.get();
+}
+
+eCtrl<eSRP>* pose(float x)
+{
+    eSRPCombineCtrl* c = new eSRPCombineCtrl();
+    eLeafCtrl<ePoint3Key>* p = new eLeafCtrl<ePoint3Key>();
+    p->defaultValue = ePoint3(x, 0, 0);
+    c->positionCtrl = p;
+    return c;
+}
+
+eAnimClip* clip(float first, float last, std::initializer_list<const char*> nodes, float x)
+{
+    eAnimClip* c = new eAnimClip();
+    c->interval = eInterval(first, last);
+    for (const char* n : nodes)
+    {
+        eAnimClip::Element e;
+        e.nodeName = n;
+        e.srpCtrl = pose(x);
+        c->elements.add(e);
+    }
+    return c;
+}
+
+// A disc folder for one test; the factory and the file system start clean.
+struct Disc
+{
+    explicit Disc(const char* tag) : root(makeTempDir(tag))
+    {
+        discSetRoot(root.c_str());
+        eFS::shutdown();
+        theFactory.purge();
+    }
+    ~Disc()
+    {
+        theFactory.purge();
+        eFS::shutdown();
+    }
+    void write(const std::string& path, eObject* object)
+    {
+        std::vector<unsigned char> bytes = saveRoot(object, 177);
+        ASSERT_TRUE(writeTestFile(root + "/media/" + path, bytes.data(), bytes.size()));
+        if (object->instanceOf(&eRefCounter::_TypeInfo))
+            eRef<eRefCounter> drop(static_cast<eRefCounter*>(object));
+    }
+    void text(const std::string& path, const std::string& body) { ASSERT_TRUE(writeTestFile(root + "/media/" + path, body)); }
+    std::string root;
+};
+
+void writeBase(Disc& disc, const std::string& folder, std::initializer_list<const char*> nodes, const char* file)
+{
+    eRef<Actor> base = new Actor();
+    base->setName(folder.c_str());
+    float x = 1;
+    for (const char* n : nodes)
+        bone(base.get(), n, x++);
+    disc.write(folder + "/_build/" + file, base.get());
+}
+
+eMultiSRPCtrl* srpMulti(Actor* a, const char* name)
+{
+    eNode* n = a->findNode(eString(name));
+    EXPECT_NE(n, nullptr) << name;
+    eCtrl<eSRP>* c = static_cast<eTransform*>(n)->srpCtrl.get();
+    EXPECT_TRUE(c && c->instanceOf(&eMultiSRPCtrl::_TypeInfo)) << name;
+    return static_cast<eMultiSRPCtrl*>(c);
+}
+} // namespace
+
+TEST(ActorAssembly, TracksFramesAndRestPoseSlots)
+{
+    Disc disc("assembly");
+    writeBase(disc, "hero", {"Hips", "Head", "Tail"}, "zero_pos_wii.eskin");
+    // Tail carries an animation of its own before any clip.
+    disc.write("hero/_build/walk.eclip", clip(10, 40, {"Hips", "Missing"}, 5));
+    disc.write("hero/_build/a_trot.eclip", clip(0, 20, {"Head", "Tail"}, 6));
+    disc.write("hero/_build/b_trot.eclip", clip(0, 20, {"Head"}, 7));
+    disc.text("hero/hero.pva", "models = a, b\nscale = 2\nwalk | walk 5 20\ntrot | $(Model)_trot\n");
+
+    eRef<eRefCounter> r = loadActorFromBaseAndClips0("hero|hero/hero.pva");
+    ASSERT_TRUE(r && r->instanceOf(&Actor::_TypeInfo));
+    Actor* a = static_cast<Actor*>(r.get());
+
+    eAnimate* player = a->getAnimate();
+    ASSERT_EQ(player->numTracks(), 3);
+    struct Want
+    {
+        const char* name;
+        bool clipFlag;
+        float first, last;
+    };
+    const Want want[] = {{"walk", false, 15, 30}, {"trot", true, 0, 20}, {"trot", true, 0, 20}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(player->tracks[i]->name, want[i].name);
+        EXPECT_EQ(player->tracks[i]->clipFlag, want[i].clipFlag);
+        EXPECT_EQ(player->tracks[i]->interval.min, want[i].first) << i;
+        EXPECT_EQ(player->tracks[i]->interval.max, want[i].last) << i;
+    }
+    EXPECT_EQ(a->localSRP.scale, 2.0f);
+    EXPECT_EQ(a->getInitialScl(), 2.0f);
+    ASSERT_EQ(a->modelNames.count, 2);
+
+    // Hips: the walk clip at 0, one shared rest-pose constant at 1 and 2.
+    eMultiSRPCtrl* hips = srpMulti(a, "Hips");
+    ASSERT_EQ(hips->children.count, 3);
+    EXPECT_EQ(hips->children[0]->getValue(0.0f).position.x, 5.0f);
+    EXPECT_EQ(hips->children[1].get(), hips->children[2].get());
+    EXPECT_TRUE(hips->children[1]->instanceOf(&eSRPCombineCtrl::_TypeInfo));
+    EXPECT_EQ(hips->children[1]->getValue(0.0f).position.x, 1.0f); // its local pose
+    // Head: each model's trot clip; the rest pose where walk does not move it.
+    eMultiSRPCtrl* head = srpMulti(a, "Head");
+    EXPECT_EQ(head->children[1]->getValue(0.0f).position.x, 6.0f);
+    EXPECT_EQ(head->children[2]->getValue(0.0f).position.x, 7.0f);
+    EXPECT_EQ(head->children[0]->getValue(0.0f).position.x, 2.0f);
+    // The clips' controllers are shared, not copied: a second assembly of the
+    // same list refers to the same ones.
+    eRef<Actor> again = loadActorFromBaseAndClips("hero", "hero/hero.pva");
+    EXPECT_EQ(srpMulti(again.get(), "Head")->children[2].get(), head->children[2].get());
+}
+
+TEST(ActorAssembly, EarlierControllerKeepsTracksWithoutClipAndRangesAreReported)
+{
+    Disc disc("assembly2");
+    eRef<Actor> base = new Actor();
+    eTransform* tail = bone(base.get(), "Tail", 1);
+    tail->srpCtrl = pose(9);
+    disc.write("rider/_build/zero_pos_wii.eskin", base.get());
+    disc.write("rider/_build/idle.eclip", clip(0, 10, {}, 0));
+    disc.write("rider/_build/wag.eclip", clip(0, 10, {"Tail"}, 3));
+
+    ePvaFile list;
+    const char* text = "idle | idle\nwag | wag 12\nlate | idle 8 4\n";
+    loadPvaText(list, "rider.pva", text, unsigned(std::strlen(text)));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    eRef<Actor> a = loadActorFromBaseAndPva("rider", list);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("startFrame (12) is outside range (10) in anim track 'wag'.(scriptAnimName = 'wag')."),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("endFrame (4) is lower than startFrame (8) in anim track 'idle'.(scriptAnimName = 'late')."),
+              std::string::npos)
+        << out;
+    // The tracks are made all the same, with their out-of-range intervals.
+    ASSERT_EQ(a->getAnimate()->numTracks(), 3);
+    EXPECT_EQ(a->getAnimate()->tracks[2]->interval.min, 8.0f);
+
+    eMultiSRPCtrl* m = srpMulti(a.get(), "Tail");
+    ASSERT_EQ(m->children.count, 3);
+    EXPECT_EQ(m->children[0]->getValue(0.0f).position.x, 9.0f);
+    EXPECT_EQ(m->children[2].get(), m->children[0].get());
+    EXPECT_EQ(m->children[1]->getValue(0.0f).position.x, 3.0f);
+
+    // A base or clip of another class is fatal.
+    disc.write("rider/_build/bad.eclip", new eTransform());
+    const char* bad = "bad | bad\n";
+    loadPvaText(list, "rider.pva", bad, unsigned(std::strlen(bad)));
+    EXPECT_FATAL(loadActorFromBaseAndPva("rider", list), "rider\\_build\\bad.eclip: Not an 'eAnimClip'.");
+}
+
+TEST(ActorAssembly, MergedBasesWarnAboutDuplicatesAndLinkIntoGroups)
+{
+    Disc disc("assembly3");
+    writeBase(disc, "a", {"Hips", "Head"}, "zero_pos.eskin");
+    writeBase(disc, "b", {"Hips"}, "zero_pos.eskin");
+    writeBase(disc, "c", {"Hat"}, "zero_pos.eskin");
+    disc.write("a/_build/idle.eclip", clip(0, 1, {}, 0));
+
+    ePvaFile list;
+    loadPva(list, "?a\\_build\\idle");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    eRef<Actor> merged = loadActorFromBaseAndPva("a,b,Head:c", list);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("WARNING: [multiasset: 'a,b,Head:c']: Duplicate eTransform 'Hips' found in asset a' (also "
+                       "found in asset 'b')"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(merged->numChildren(), 3); // Hips, Head, Hips
+    eNode* head = merged->getIthChild(1);
+    EXPECT_EQ(head->getName(), "Head");
+    ASSERT_EQ(static_cast<eGroup*>(head)->numChildren(), 1);
+    EXPECT_EQ(static_cast<eGroup*>(head)->getIthChild(0)->getName(), "Hat");
+
+    EXPECT_FATAL(loadActorFromBaseAndPva("a,Neck:c", list),
+                 "LinkTo group 'Neck' not found in 'a,Neck:c' (while loading 'c')");
+    // An unknown customisable character is left out.
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    eRef<Actor> partial = loadActorFromBaseAndPva("a,@nobody", list);
+    const std::string err = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("GameActor '@nobody' not found in theCustomisationManager."), std::string::npos) << err;
+    EXPECT_EQ(partial->numChildren(), 2);
+
+    EXPECT_EQ(shortenStr("abcdefghijklmnopqrstuvwxy", 20), "abcdefghijklmnopq...");
+    EXPECT_EQ(shortenStr("abcdefghijklmnopqrst", 20), "abcdefghijklmnopq...");
+    EXPECT_EQ(shortenStr("abc", 20), "abc");
+}
+
+// The demo disc's hero: its base and clips, written by the demo builder.
+TEST(ActorAssembly, DemoDiscHero)
+{
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eFS::shutdown();
+    theFactory.purge();
+    eRef<Actor> hero = loadActorFromBaseAndClips("hero", "hero/hero.pva");
+    eAnimate* player = hero->getAnimate();
+    ASSERT_EQ(player->numTracks(), 2);
+    EXPECT_EQ(player->tracks[0]->name, "idle");
+    EXPECT_EQ(player->tracks[1]->name, "look");
+    EXPECT_EQ(player->tracks[1]->interval.max, 30.0f);
+    // The body does not move in "look": its rest pose stands in.
+    eMultiSRPCtrl* body = srpMulti(hero.get(), "Body");
+    ASSERT_EQ(body->children.count, 2);
+    EXPECT_TRUE(body->children[1]->instanceOf(&eSRPCombineCtrl::_TypeInfo));
+    EXPECT_FALSE(body->children[1]->isAnimated());
+    EXPECT_TRUE(srpMulti(hero.get(), "Head")->children[1]->isAnimated());
+    theFactory.purge();
+    eFS::shutdown();
+}
