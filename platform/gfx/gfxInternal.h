@@ -173,6 +173,9 @@ struct ClipVertex
     float tex[GFX_MAX_TEXCOORD][3]; // s, t, q
 };
 
+// Resolves the state for the pixel loop; called before each primitive is
+// rasterised (state cannot change within one).
+void preparePixels();
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 void rasterLine(const ClipVertex& a, const ClipVertex& b);
 void rasterPoint(const ClipVertex& a);
@@ -182,6 +185,9 @@ void rasterPoint(const ClipVertex& a);
 void sampleTexture(int map, float s, float t, float lod, int out[4]);
 gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y);
 bool texHasMips(int map);
+// Empties the decoded-texture cache: loaded maps decode their texels again at
+// their next sample; forget also drops every entry (at initialisation).
+void invalidateTextures(bool forget);
 void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
 
 // Frame buffer pixel access in the current format.

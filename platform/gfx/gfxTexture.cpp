@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 
 #include <cstring>
+#include <memory>
 
 namespace gfxi {
 
@@ -44,12 +45,29 @@ uint32_t levelBytes(const FmtInfo& f, int w, int h)
     return tw * th * f.tileBytes;
 }
 
+// Texels of a texture decoded to 8-bit RGBA (red in the low byte), kept per
+// texture like the processor's texture cache: found again when the same
+// texture is loaded, emptied when texel memory or a palette may have changed.
+struct Decoded
+{
+    const uint8_t* image;
+    uint8_t format, tlut;
+    uint16_t width, height;
+    int levels;
+    uint32_t offset[11]; // start of each level in texels
+    bool done[11]; // the level has been decoded since the last invalidation
+    std::vector<uint32_t> texels;
+};
+std::vector<std::unique_ptr<Decoded>> gCache;
+
 // Per texture map: the object and the start of each level, found at load.
 struct MapInfo
 {
     FmtInfo fmt;
     int levels;
     uint32_t offset[11];
+    int w[11], h[11];
+    Decoded* dec;
 };
 MapInfo gMapInfo[GFX_MAX_TEXMAP];
 
@@ -198,50 +216,61 @@ inline int floorToInt(float v)
     return (float(i) > v) ? i - 1 : i;
 }
 
-// A level of a loaded texture, ready for texel addressing.
-struct LevelView
+inline uint32_t packTexel(gfxColor c)
 {
-    const uint8_t* base;
-    int w, h;
-    const gfxTexObj* obj;
-    const FmtInfo* fmt;
-};
-
-inline LevelView levelView(int map, int level)
-{
-    const gfxTexObj& o = g.texMaps[map];
-    const MapInfo& mi = gMapInfo[map];
-    LevelView lv;
-    levelSize(o, level, &lv.w, &lv.h);
-    lv.base = o.image + mi.offset[level];
-    lv.obj = &o;
-    lv.fmt = &mi.fmt;
-    return lv;
+    return uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | (uint32_t(c.a) << 24);
 }
 
-inline void texelAt(const LevelView& lv, int x, int y, int out[4])
+// The texels of a level of a loaded map, decoded on first use.
+const uint32_t* levelTexels(const MapInfo& mi, int level)
 {
-    if (lv.obj->format == GFX_TF_RGBA8)
+    Decoded& d = *mi.dec;
+    if (!d.done[level])
     {
-        int tilesPerRow = (lv.w + 3) >> 2;
-        const uint8_t* t = lv.base + size_t((y >> 2) * tilesPerRow + (x >> 2)) * 64;
-        int i = ((y & 3) << 2) + (x & 3);
-        out[0] = t[2 * i + 1], out[1] = t[32 + 2 * i], out[2] = t[32 + 2 * i + 1], out[3] = t[2 * i];
-        return;
+        if (d.texels.empty())
+            d.texels.resize(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
+        const uint8_t* base = d.image + mi.offset[level];
+        int w = mi.w[level], h = mi.h[level];
+        uint32_t* out = d.texels.data() + d.offset[level];
+        if (d.format == GFX_TF_RGBA8)
+        {
+            int tilesPerRow = (w + 3) >> 2;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const uint8_t* t = base + size_t((y >> 2) * tilesPerRow + (x >> 2)) * 64;
+                    int i = ((y & 3) << 2) + (x & 3);
+                    out[size_t(y) * w + x] = uint32_t(t[2 * i + 1]) | (uint32_t(t[32 + 2 * i]) << 8) |
+                                             (uint32_t(t[32 + 2 * i + 1]) << 16) | (uint32_t(t[2 * i]) << 24);
+                }
+        }
+        else
+        {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    out[size_t(y) * w + x] = packTexel(decodeAt(base, d.format, mi.fmt, w, x, y, d.tlut));
+        }
+        d.done[level] = true;
     }
-    gfxColor c = decodeAt(lv.base, lv.obj->format, *lv.fmt, lv.w, x, y, lv.obj->tlut);
-    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+    return d.texels.data() + d.offset[level];
+}
+
+inline void unpackTexel(uint32_t c, int out[4])
+{
+    out[0] = int(c & 255), out[1] = int((c >> 8) & 255), out[2] = int((c >> 16) & 255), out[3] = int(c >> 24);
 }
 
 void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
 {
-    LevelView lv = levelView(map, level);
-    const gfxTexObj& o = *lv.obj;
-    float u = s * float(lv.w);
-    float v = t * float(lv.h);
+    const MapInfo& mi = gMapInfo[map];
+    const gfxTexObj& o = g.texMaps[map];
+    const int w = mi.w[level], h = mi.h[level];
+    const uint32_t* tx = levelTexels(mi, level);
+    float u = s * float(w);
+    float v = t * float(h);
     if (!linear)
     {
-        texelAt(lv, wrapCoord(floorToInt(u), lv.w, o.wrapS), wrapCoord(floorToInt(v), lv.h, o.wrapT), out);
+        unpackTexel(tx[size_t(wrapCoord(floorToInt(v), h, o.wrapT)) * w + wrapCoord(floorToInt(u), w, o.wrapS)], out);
         return;
     }
     u -= 0.5f;
@@ -253,17 +282,15 @@ void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
         fu = 255;
     if (fv > 255)
         fv = 255;
-    int xa = wrapCoord(x0, lv.w, o.wrapS), xb = wrapCoord(x0 + 1, lv.w, o.wrapS);
-    int ya = wrapCoord(y0, lv.h, o.wrapT), yb = wrapCoord(y0 + 1, lv.h, o.wrapT);
-    int c00[4], c10[4], c01[4], c11[4];
-    texelAt(lv, xa, ya, c00);
-    texelAt(lv, xb, ya, c10);
-    texelAt(lv, xa, yb, c01);
-    texelAt(lv, xb, yb, c11);
+    int xa = wrapCoord(x0, w, o.wrapS), xb = wrapCoord(x0 + 1, w, o.wrapS);
+    const uint32_t* rowA = tx + size_t(wrapCoord(y0, h, o.wrapT)) * w;
+    const uint32_t* rowB = tx + size_t(wrapCoord(y0 + 1, h, o.wrapT)) * w;
+    const uint32_t c00 = rowA[xa], c10 = rowA[xb], c01 = rowB[xa], c11 = rowB[xb];
     for (int k = 0; k < 4; ++k)
     {
-        int top = c00[k] * (256 - fu) + c10[k] * fu;
-        int bot = c01[k] * (256 - fu) + c11[k] * fu;
+        int sh = 8 * k;
+        int top = int((c00 >> sh) & 255) * (256 - fu) + int((c10 >> sh) & 255) * fu;
+        int bot = int((c01 >> sh) & 255) * (256 - fu) + int((c11 >> sh) & 255) * fu;
         out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
     }
 }
@@ -424,6 +451,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
     fmtInfo(obj->format, mi.fmt);
     mi.levels = 1;
     mi.offset[0] = 0;
+    mi.w[0] = obj->width, mi.h[0] = obj->height;
     if (obj->mipmap)
     {
         // Levels down to 1x1 or to maxLod, whichever comes first.
@@ -436,9 +464,75 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
             w = w > 1 ? w >> 1 : 1;
             h = h > 1 ? h >> 1 : 1;
             mi.offset[l] = off;
+            mi.w[l] = w, mi.h[l] = h;
             mi.levels = l + 1;
         }
     }
+    mi.dec = nullptr;
+    bool palette = obj->format == GFX_TF_C4 || obj->format == GFX_TF_C8;
+    uint8_t tlut = palette ? obj->tlut : 0;
+    for (const auto& d : gCache)
+        if (d->image == obj->image && d->format == obj->format && d->width == obj->width &&
+            d->height == obj->height && d->levels == mi.levels && d->tlut == tlut)
+        {
+            mi.dec = d.get();
+            break;
+        }
+    if (!mi.dec)
+    {
+        auto d = std::make_unique<Decoded>();
+        d->image = obj->image;
+        d->format = obj->format;
+        d->tlut = tlut;
+        d->width = obj->width;
+        d->height = obj->height;
+        d->levels = mi.levels;
+        uint32_t off = 0;
+        for (int l = 0; l < mi.levels; ++l)
+        {
+            d->offset[l] = off;
+            d->done[l] = false;
+            off += uint32_t(mi.w[l]) * uint32_t(mi.h[l]);
+        }
+        mi.dec = d.get();
+        gCache.push_back(std::move(d));
+    }
+}
+
+namespace gfxi {
+
+void invalidateTextures(bool forget)
+{
+    if (forget)
+    {
+        gCache.clear();
+        for (MapInfo& mi : gMapInfo)
+            mi.dec = nullptr;
+        return;
+    }
+    // Entries no loaded map refers to are dropped; the others decode again
+    // at their next sample.
+    size_t kept = 0;
+    for (size_t i = 0; i < gCache.size(); ++i)
+    {
+        Decoded* d = gCache[i].get();
+        bool used = false;
+        for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
+            used = used || (g.texMapLoaded[m] && gMapInfo[m].dec == d);
+        if (!used)
+            continue;
+        for (bool& done : d->done)
+            done = false;
+        gCache[kept++] = std::move(gCache[i]);
+    }
+    gCache.resize(kept);
+}
+
+} // namespace gfxi
+
+void gfxInvalidateTexAll()
+{
+    invalidateTextures(false);
 }
 
 void gfxInitTlutObj(gfxTlutObj* tlut, const void* data, int format, uint16_t count)
@@ -458,6 +552,11 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     for (uint32_t i = 0; i < tlut->count; ++i)
         g.tlut[slot][i] = uint16_t(be16(tlut->data + 2 * i));
     g.tlutFmt[slot] = tlut->format;
+    // Textures decoded through this palette decode again.
+    for (const auto& d : gCache)
+        if ((d->format == GFX_TF_C4 || d->format == GFX_TF_C8) && d->tlut == slot)
+            for (bool& done : d->done)
+                done = false;
 }
 
 uint32_t gfxGetTexBufferSize(uint16_t width, uint16_t height, int format, bool mipmap, uint8_t maxLod)
