@@ -77,6 +77,7 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     const int wAt = g.vFilterCoef[2] + g.vFilterCoef[3] + g.vFilterCoef[4];
     const int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
     const size_t n = size_t(copyW) * 3;
+    const bool narrow = 255 * (wAbove + wAt + wBelow) + 32 <= 0xFFFF;
     for (uint32_t j = 0; j < g.dispLines; ++j)
     {
         int sy = int(float(j) / g.dispYScale);
@@ -92,6 +93,18 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
         }
         const uint8_t* a = gDispRows.data() + size_t(ya) * width * 3;
         const uint8_t* b = gDispRows.data() + size_t(yb) * width * 3;
+        if (narrow)
+        {
+            // The usual weights (summing to 64) keep every sum within 16
+            // bits, where the compiler's vectors take eight at a time.
+            const uint16_t wa = uint16_t(wAbove), wc = uint16_t(wAt), wb = uint16_t(wBelow);
+            for (size_t i = 0; i < n; ++i)
+            {
+                uint16_t v = uint16_t(uint16_t(a[i] * wa + c[i] * wc + b[i] * wb + 32) >> 6);
+                row[i] = uint8_t(v > 255 ? 255 : v);
+            }
+            continue;
+        }
         for (size_t i = 0; i < n; ++i)
         {
             int v = (a[i] * wAbove + c[i] * wAt + b[i] * wBelow + 32) >> 6;

@@ -763,7 +763,26 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
         for (int k = 0; k < numAttr; ++k)
             rowBase[k] = base[k] + dAdx[k] * fx0 + dAdy[k] * fy;
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
-        for (int64_t px = px0; px <= px1; ++px, e0 += A[0], e1 += A[1], e2 += A[2])
+        // The covered run of the row, from each edge's value and step: the
+        // pixels outside it would fail the edge test below.
+        int64_t lo = 0, hi = px1 - px0;
+        const int64_t rowE[3] = {e0, e1, e2};
+        for (int e = 0; e < 3; ++e)
+        {
+            if (A[e] > 0)
+            {
+                if (rowE[e] < 0)
+                    lo = std::max(lo, (-rowE[e] + A[e] - 1) / A[e]);
+            }
+            else if (A[e] < 0)
+                hi = rowE[e] < 0 ? -1 : std::min(hi, rowE[e] / -A[e]);
+            else if (rowE[e] < 0)
+                hi = -1;
+        }
+        if (lo > hi)
+            continue;
+        e0 += A[0] * lo, e1 += A[1] * lo, e2 += A[2] * lo;
+        for (int64_t px = px0 + lo; px <= px0 + hi; ++px, e0 += A[0], e1 += A[1], e2 += A[2])
         {
             if ((e0 | e1 | e2) < 0)
                 continue;

@@ -192,14 +192,25 @@ inline int wrapCoord(int c, int size, int mode)
         return c;
     if (mode == GFX_CLAMP)
         return c < 0 ? 0 : (c >= size ? size - 1 : c);
+    // Power-of-two sizes (the usual ones) wrap with a mask, which gives the
+    // same non-negative remainder as the division below.
+    const bool pow2 = (size & (size - 1)) == 0;
     if (mode == GFX_MIRROR)
     {
         int period = 2 * size;
-        int m = c % period;
-        if (m < 0)
-            m += period;
+        int m;
+        if (pow2)
+            m = c & (period - 1);
+        else
+        {
+            m = c % period;
+            if (m < 0)
+                m += period;
+        }
         return m < size ? m : period - 1 - m;
     }
+    if (pow2)
+        return c & (size - 1);
     int m = c % size;
     return m < 0 ? m + size : m;
 }
@@ -260,6 +271,30 @@ inline void unpackTexel(uint32_t c, int out[4])
     out[0] = int(c & 255), out[1] = int((c >> 8) & 255), out[2] = int((c >> 16) & 255), out[3] = int(c >> 24);
 }
 
+// Two channels of a texel in the 32-bit halves of a word.
+inline uint64_t spread(uint32_t c)
+{
+    return uint64_t(c & 255) | (uint64_t((c >> 8) & 255) << 32);
+}
+
+// The bilinear blend of four texels with weights in 256ths, two channels at a
+// time: every intermediate of a channel stays inside its 32-bit half (at most
+// 255 * 256 * 256 + 32768), so the halves never carry into each other.
+inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
+{
+    const uint64_t u1 = uint64_t(fu), u0 = 256 - u1, v1 = uint64_t(fv), v0 = 256 - v1;
+    const uint64_t round = (uint64_t(32768) << 32) | 32768;
+    for (int half = 0; half < 2; ++half)
+    {
+        int sh = 16 * half;
+        uint64_t top = spread(c00 >> sh) * u0 + spread(c10 >> sh) * u1;
+        uint64_t bot = spread(c01 >> sh) * u0 + spread(c11 >> sh) * u1;
+        uint64_t v = top * v0 + bot * v1 + round;
+        out[2 * half] = int((v >> 16) & 0xFFFF);
+        out[2 * half + 1] = int(v >> 48);
+    }
+}
+
 void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
 {
     const MapInfo& mi = gMapInfo[map];
@@ -285,14 +320,7 @@ void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
     int xa = wrapCoord(x0, w, o.wrapS), xb = wrapCoord(x0 + 1, w, o.wrapS);
     const uint32_t* rowA = tx + size_t(wrapCoord(y0, h, o.wrapT)) * w;
     const uint32_t* rowB = tx + size_t(wrapCoord(y0 + 1, h, o.wrapT)) * w;
-    const uint32_t c00 = rowA[xa], c10 = rowA[xb], c01 = rowB[xa], c11 = rowB[xb];
-    for (int k = 0; k < 4; ++k)
-    {
-        int sh = 8 * k;
-        int top = int((c00 >> sh) & 255) * (256 - fu) + int((c10 >> sh) & 255) * fu;
-        int bot = int((c01 >> sh) & 255) * (256 - fu) + int((c11 >> sh) & 255) * fu;
-        out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
-    }
+    bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fu, fv, out);
 }
 
 } // namespace
