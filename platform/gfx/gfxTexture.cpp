@@ -4,6 +4,9 @@
 #include "platform/os/os.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 
 namespace gfxi {
@@ -271,28 +274,37 @@ inline void unpackTexel(uint32_t c, int out[4])
     out[0] = int(c & 255), out[1] = int((c >> 8) & 255), out[2] = int((c >> 16) & 255), out[3] = int(c >> 24);
 }
 
-// Two channels of a texel in the 32-bit halves of a word.
-inline uint64_t spread(uint32_t c)
-{
-    return uint64_t(c & 255) | (uint64_t((c >> 8) & 255) << 32);
-}
-
-// The bilinear blend of four texels with weights in 256ths, two channels at a
-// time: every intermediate of a channel stays inside its 32-bit half (at most
-// 255 * 256 * 256 + 32768), so the halves never carry into each other.
+// The bilinear blend of four texels with weights in 256ths:
+// (top * (256 - fv) + bottom * fv + 32768) >> 16 per channel, where top and
+// bottom are the horizontal blends c0 * (256 - fu) + c1 * fu.
 inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
 {
-    const uint64_t u1 = uint64_t(fu), u0 = 256 - u1, v1 = uint64_t(fv), v0 = 256 - v1;
-    const uint64_t round = (uint64_t(32768) << 32) | 32768;
-    for (int half = 0; half < 2; ++half)
+#ifdef __SSE2__
+    // Four channels at once in 16-bit pairs multiplied and summed into 32-bit
+    // lanes. The vertical blend splits the horizontal ones (up to 65280) into
+    // their high and low bytes so that every factor fits in 16 bits; the sums
+    // are exact, as in the scalar form below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wu = _mm_set1_epi32(int(uint32_t(256 - fu) | (uint32_t(fu) << 16)));
+    const __m128i wv = _mm_set1_epi32(int(uint32_t(256 - fv) | (uint32_t(fv) << 16)));
+    auto lanes = [&](uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero); };
+    __m128i top = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c00), lanes(c10)), wu);
+    __m128i bot = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c01), lanes(c11)), wu);
+    const __m128i lowByte = _mm_set1_epi32(255);
+    __m128i hi = _mm_or_si128(_mm_srli_epi32(top, 8), _mm_slli_epi32(_mm_srli_epi32(bot, 8), 16));
+    __m128i lo = _mm_or_si128(_mm_and_si128(top, lowByte), _mm_slli_epi32(_mm_and_si128(bot, lowByte), 16));
+    __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wv), 8), _mm_madd_epi16(lo, wv));
+    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+#else
+    for (int k = 0; k < 4; ++k)
     {
-        int sh = 16 * half;
-        uint64_t top = spread(c00 >> sh) * u0 + spread(c10 >> sh) * u1;
-        uint64_t bot = spread(c01 >> sh) * u0 + spread(c11 >> sh) * u1;
-        uint64_t v = top * v0 + bot * v1 + round;
-        out[2 * half] = int((v >> 16) & 0xFFFF);
-        out[2 * half + 1] = int(v >> 48);
+        int sh = 8 * k;
+        int top = int((c00 >> sh) & 255) * (256 - fu) + int((c10 >> sh) & 255) * fu;
+        int bot = int((c01 >> sh) & 255) * (256 - fu) + int((c11 >> sh) & 255) * fu;
+        out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
     }
+#endif
 }
 
 void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
