@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gfxi {
 
@@ -285,12 +288,33 @@ struct StageOp
     }
 };
 
+// The four results of a stage (three colour components, then alpha) as lanes:
+// per lane the negation mask, bias, multiplier, halving mask and clamp bounds
+// of its operation.
+struct StageLanes
+{
+    alignas(16) int16_t neg[8], bias[8], mul[8], half[8], lo[8], hi[8];
+
+    void set(int lane, const StageOp& op)
+    {
+        neg[lane] = int16_t(op.sign < 0 ? -1 : 0);
+        bias[lane] = int16_t(op.bias);
+        mul[lane] = int16_t(op.mul);
+        half[lane] = int16_t(op.shift ? -1 : 0);
+        lo[lane] = int16_t(op.lo);
+        hi[lane] = int16_t(op.hi);
+    }
+};
+
 struct StagePlan
 {
     int16_t cin[4][3]; // slots of colour inputs a, b, c, d per component
     int16_t ain[4]; // slots of alpha inputs a, b, c, d
+    int16_t group[4]; // first slot of the group each colour input reads
+    bool alphaIn[4]; // the colour input reads its group's alpha in all three
     int16_t cout, aout; // first slot of the output registers
     StageOp cop, aop;
+    StageLanes lanes;
     bool useTex, hasCoord, mips;
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
@@ -337,6 +361,59 @@ int alphaSlot(int input, int stage)
     static const int kBase[8] = {kSlotRegs, kSlotRegs + 4, kSlotRegs + 8, kSlotRegs + 12,
                                  kSlotTex,  kSlotRas,      0,             kSlotZero};
     return (input == GFX_CA_KONST ? kSlotKonst + 4 * stage : kBase[input & 7]) + 3;
+}
+
+#ifdef __SSE2__
+// A colour operand of a stage in four 16-bit lanes: the three components of
+// its group (or the group's alpha three times), then the alpha operand.
+inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + sp.group[i]));
+    if (sp.alphaIn[i])
+        v = _mm_shuffle_epi32(v, 0xFF);
+    v = _mm_packs_epi32(v, v); // register values lie within -1024..1023
+    return _mm_insert_epi16(v, r[sp.ain[i]], 3);
+}
+#endif
+
+// One combiner stage on the register file r: the three colour components and
+// alpha side by side.
+inline void applyStage(const StagePlan& sp, int* r)
+{
+#ifdef __SSE2__
+    // Exact in 16 bits: a, b, c within 0..255 give a lerp sum of at most
+    // 255 * 256 + 128 (unsigned), and d +- lerp + bias scaled by 4 stays
+    // within +-6000.
+    const StageLanes& L = sp.lanes;
+    const __m128i byte = _mm_set1_epi16(255);
+    __m128i a = _mm_and_si128(stageOperand(sp, 0, r), byte);
+    __m128i b = _mm_and_si128(stageOperand(sp, 1, r), byte);
+    __m128i c = _mm_and_si128(stageOperand(sp, 2, r), byte);
+    __m128i d = stageOperand(sp, 3, r);
+    __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+    __m128i lerp = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
+    lerp = _mm_srli_epi16(_mm_add_epi16(lerp, _mm_set1_epi16(128)), 8);
+    const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
+    lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
+    __m128i v = _mm_add_epi16(_mm_add_epi16(d, lerp), _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias)));
+    v = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.mul)));
+    const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(L.half));
+    v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
+    v = _mm_max_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo)));
+    v = _mm_min_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi)));
+    alignas(16) int out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+    r[sp.cout] = out[0], r[sp.cout + 1] = out[1], r[sp.cout + 2] = out[2];
+    r[sp.aout + 3] = out[3];
+#else
+    int outC[3];
+    for (int k = 0; k < 3; ++k)
+        outC[k] = sp.cop.apply(r[sp.cin[3][k]], r[sp.cin[0][k]] & 255, r[sp.cin[1][k]] & 255, r[sp.cin[2][k]] & 255);
+    int outA = sp.aop.apply(r[sp.ain[3]], r[sp.ain[0]] & 255, r[sp.ain[1]] & 255, r[sp.ain[2]] & 255);
+    for (int k = 0; k < 3; ++k)
+        r[sp.cout + k] = outC[k];
+    r[sp.aout + 3] = outA;
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -420,14 +497,7 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
         else
             rc[0] = rc[1] = rc[2] = rc[3] = 0;
 
-        int outC[3];
-        for (int k = 0; k < 3; ++k)
-            outC[k] = sp.cop.apply(r[sp.cin[3][k]], r[sp.cin[0][k]] & 255, r[sp.cin[1][k]] & 255,
-                                   r[sp.cin[2][k]] & 255);
-        int outA = sp.aop.apply(r[sp.ain[3]], r[sp.ain[0]] & 255, r[sp.ain[1]] & 255, r[sp.ain[2]] & 255);
-        for (int k = 0; k < 3; ++k)
-            r[sp.cout + k] = outC[k];
-        r[sp.aout + 3] = outA;
+        applyStage(sp, r);
     }
 
     int col[4];
@@ -553,6 +623,13 @@ void preparePixels()
         sp.aout = int16_t(kSlotRegs + 4 * (sg.aout & 3));
         sp.cop.set(sg.cop, sg.cbias, sg.cscale, sg.cclamp);
         sp.aop.set(sg.aop, sg.abias, sg.ascale, sg.aclamp);
+        for (int i = 0; i < 4; ++i)
+        {
+            sp.group[i] = int16_t(colourSlot(ins[i], int(st)));
+            sp.alphaIn[i] = kAlphaInput[ins[i]] != 0;
+        }
+        for (int k = 0; k < 8; ++k)
+            sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
         sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
         sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
         sp.mips = sp.useTex && texHasMips(sg.texMap);
