@@ -180,9 +180,25 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 void rasterLine(const ClipVertex& a, const ClipVertex& b);
 void rasterPoint(const ClipVertex& a);
 
-// Texture sampling for the pixel pipeline: colour of map at (s, t) with the
-// level of detail lod (in levels; ignored when not mipmapped).
-void sampleTexture(int map, float s, float t, float lod, int out[4]);
+// A loaded texture map made ready for sampling within one primitive: its
+// levels decoded, their sizes, and per axis a mask where wrapping is a mask
+// (a repeating power-of-two size), else -1.
+struct TexSampler
+{
+    struct Level
+    {
+        const uint32_t* texels; // 8-bit RGBA, red in the low byte
+        int w, h;
+        int maskS, maskT;
+    };
+    Level level[11];
+    int levels;
+    uint8_t wrapS, wrapT, minFilter, magFilter;
+};
+void prepareSampler(int map, TexSampler& out);
+// Texture sampling for the pixel pipeline: colour of the prepared map at
+// (s, t) with the level of detail lod (in levels; ignored when not mipmapped).
+void sampleWith(const TexSampler& ts, float s, float t, float lod, int out[4]);
 gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y);
 bool texHasMips(int map);
 // Empties the decoded-texture cache: loaded maps decode their texels again at

@@ -318,6 +318,8 @@ struct StagePlan
     bool useTex, hasCoord, mips;
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
+    bool texSwapIdentity;
+    TexSampler sampler;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
     const uint8_t* rasSwap;
 };
@@ -480,10 +482,15 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
                         lod = o.maxLod;
                 }
             }
-            int raw[4];
-            sampleTexture(sp.texMap, ts, tt, lod, raw);
-            for (int k = 0; k < 4; ++k)
-                tex[k] = raw[sp.texSwap[k]];
+            if (sp.texSwapIdentity)
+                sampleWith(sp.sampler, ts, tt, lod, tex);
+            else
+            {
+                int raw[4];
+                sampleWith(sp.sampler, ts, tt, lod, raw);
+                for (int k = 0; k < 4; ++k)
+                    tex[k] = raw[sp.texSwap[k]];
+            }
         }
         else
             tex[0] = tex[1] = tex[2] = tex[3] = 0;
@@ -636,6 +643,9 @@ void preparePixels()
         sp.texMap = sg.texMap;
         sp.texCoord = sg.texCoord;
         sp.texSwap = g.swapTables[sg.texSwap & 3];
+        sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
+        if (sp.useTex)
+            prepareSampler(sg.texMap, sp.sampler);
         sp.rasSwap = g.swapTables[sg.rasSwap & 3];
         sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
         if (sp.chan >= 0)

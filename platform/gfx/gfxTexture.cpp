@@ -307,17 +307,18 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
 #endif
 }
 
-void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
+// The colour of one level at (s, t), nearest or bilinear.
+inline void sampleLevel(const TexSampler& ts, const TexSampler::Level& lv, bool linear, float s, float t,
+                          int out[4])
 {
-    const MapInfo& mi = gMapInfo[map];
-    const gfxTexObj& o = g.texMaps[map];
-    const int w = mi.w[level], h = mi.h[level];
-    const uint32_t* tx = levelTexels(mi, level);
+    const int w = lv.w, h = lv.h;
+    auto wrapS = [&](int c) { return lv.maskS >= 0 ? c & lv.maskS : wrapCoord(c, w, ts.wrapS); };
+    auto wrapT = [&](int c) { return lv.maskT >= 0 ? c & lv.maskT : wrapCoord(c, h, ts.wrapT); };
     float u = s * float(w);
     float v = t * float(h);
     if (!linear)
     {
-        unpackTexel(tx[size_t(wrapCoord(floorToInt(v), h, o.wrapT)) * w + wrapCoord(floorToInt(u), w, o.wrapS)], out);
+        unpackTexel(lv.texels[size_t(wrapT(floorToInt(v))) * w + wrapS(floorToInt(u))], out);
         return;
     }
     u -= 0.5f;
@@ -329,9 +330,9 @@ void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
         fu = 255;
     if (fv > 255)
         fv = 255;
-    int xa = wrapCoord(x0, w, o.wrapS), xb = wrapCoord(x0 + 1, w, o.wrapS);
-    const uint32_t* rowA = tx + size_t(wrapCoord(y0, h, o.wrapT)) * w;
-    const uint32_t* rowB = tx + size_t(wrapCoord(y0 + 1, h, o.wrapT)) * w;
+    int xa = wrapS(x0), xb = wrapS(x0 + 1);
+    const uint32_t* rowA = lv.texels + size_t(wrapT(y0)) * w;
+    const uint32_t* rowB = lv.texels + size_t(wrapT(y0 + 1)) * w;
     bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fu, fv, out);
 }
 
@@ -368,48 +369,55 @@ gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y)
     return decodeAt(obj.image + off, obj.format, f, w, x, y, obj.tlut);
 }
 
-void sampleTexture(int map, float s, float t, float lod, int out[4])
+void prepareSampler(int map, TexSampler& out)
 {
-    if (map >= GFX_MAX_TEXMAP || !g.texMapLoaded[map])
-    {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        return;
-    }
     const gfxTexObj& o = g.texMaps[map];
     const MapInfo& mi = gMapInfo[map];
-    if (mi.levels <= 1 || lod <= 0.0f)
+    out.levels = mi.levels;
+    out.wrapS = o.wrapS, out.wrapT = o.wrapT;
+    out.minFilter = o.minFilter, out.magFilter = o.magFilter;
+    for (int l = 0; l < mi.levels; ++l)
     {
-        bool linear = lod <= 0.0f ? o.magFilter != GFX_NEAR
-                                  : (o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR ||
-                                     o.minFilter == GFX_LIN_MIP_LIN);
-        sampleLevel(map, 0, linear, s, t, out);
+        TexSampler::Level& lv = out.level[l];
+        lv.texels = levelTexels(mi, l);
+        lv.w = mi.w[l], lv.h = mi.h[l];
+        lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
+        lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;
+    }
+}
+
+void sampleWith(const TexSampler& ts, float s, float t, float lod, int out[4])
+{
+    const bool minLinear =
+        ts.minFilter == GFX_LINEAR || ts.minFilter == GFX_LIN_MIP_NEAR || ts.minFilter == GFX_LIN_MIP_LIN;
+    if (ts.levels <= 1 || lod <= 0.0f)
+    {
+        sampleLevel(ts, ts.level[0], lod <= 0.0f ? ts.magFilter != GFX_NEAR : minLinear, s, t, out);
         return;
     }
-    float maxLevel = float(mi.levels - 1);
+    float maxLevel = float(ts.levels - 1);
     if (lod > maxLevel)
         lod = maxLevel;
-    bool linear = o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR || o.minFilter == GFX_LIN_MIP_LIN;
-    if (o.minFilter == GFX_NEAR || o.minFilter == GFX_LINEAR)
+    if (ts.minFilter == GFX_NEAR || ts.minFilter == GFX_LINEAR)
     {
-        sampleLevel(map, 0, linear, s, t, out);
+        sampleLevel(ts, ts.level[0], minLinear, s, t, out);
         return;
     }
-    if (o.minFilter == GFX_NEAR_MIP_NEAR || o.minFilter == GFX_LIN_MIP_NEAR)
+    if (ts.minFilter == GFX_NEAR_MIP_NEAR || ts.minFilter == GFX_LIN_MIP_NEAR)
     {
-        int level = int(lod + 0.5f);
-        sampleLevel(map, level, linear, s, t, out);
+        sampleLevel(ts, ts.level[int(lod + 0.5f)], minLinear, s, t, out);
         return;
     }
     int level = int(lod);
     int frac = int((lod - float(level)) * 256.0f);
-    if (level >= mi.levels - 1)
+    if (level >= ts.levels - 1)
     {
-        sampleLevel(map, mi.levels - 1, linear, s, t, out);
+        sampleLevel(ts, ts.level[ts.levels - 1], minLinear, s, t, out);
         return;
     }
     int a[4], b[4];
-    sampleLevel(map, level, linear, s, t, a);
-    sampleLevel(map, level + 1, linear, s, t, b);
+    sampleLevel(ts, ts.level[level], minLinear, s, t, a);
+    sampleLevel(ts, ts.level[level + 1], minLinear, s, t, b);
     for (int k = 0; k < 4; ++k)
         out[k] = (a[k] * (256 - frac) + b[k] * frac + 128) >> 8;
 }
