@@ -196,9 +196,7 @@ struct TexSampler
     uint8_t wrapS, wrapT, minFilter, magFilter;
 };
 void prepareSampler(int map, TexSampler& out);
-// Texture sampling for the pixel pipeline: colour of the prepared map at
-// (s, t) with the level of detail lod (in levels; ignored when not mipmapped).
-void sampleWith(const TexSampler& ts, float s, float t, float lod, int out[4]);
+// sampleWith (gfxSample.h) samples a prepared map.
 gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y);
 bool texHasMips(int map);
 // Empties the decoded-texture cache: loaded maps decode their texels again at
