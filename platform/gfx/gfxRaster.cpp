@@ -334,10 +334,6 @@ struct Plan
     bool useChan[2];
     uint32_t numTexGens;
     int numAttr;
-    // Runs [from, to) of the attributes after depth that the pixels read:
-    // 1/w, the colour channels in use, the texture coordinates.
-    int runs[3][2];
-    int numRuns;
     bool zCompare, zUpdate, zBeforeTex;
     int zMask;
     bool alphaPass[256];
@@ -658,20 +654,6 @@ void preparePixels()
     }
     p.numTexGens = g.numTexGens;
     p.numAttr = kAttrTex + 3 * int(g.numTexGens);
-    p.numRuns = 0;
-    auto addRun = [&p](int from, int to) {
-        if (from >= to)
-            return;
-        if (p.numRuns > 0 && p.runs[p.numRuns - 1][1] == from)
-            p.runs[p.numRuns - 1][1] = to;
-        else
-            p.runs[p.numRuns][0] = from, p.runs[p.numRuns][1] = to, ++p.numRuns;
-    };
-    addRun(kAttrInvW, kAttrInvW + 1);
-    for (int c = 0; c < 2; ++c)
-        if (p.useChan[c])
-            addRun(kAttrCol + 4 * c, kAttrCol + 4 * c + 4);
-    addRun(kAttrTex, p.numAttr);
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
     p.zBeforeTex = g.zBeforeTex;
@@ -901,9 +883,8 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
             v.a[kAttrZ] = zf;
-            for (int run = 0; run < gPlan.numRuns; ++run)
-                for (int k = gPlan.runs[run][0]; k < gPlan.runs[run][1]; ++k)
-                    v.a[k] = rowBase[k] + dAdx[k] * fi;
+            for (int k = 1; k < numAttr; ++k)
+                v.a[k] = rowBase[k] + dAdx[k] * fi;
             shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r);
         }
     }
