@@ -194,6 +194,7 @@ struct TexSampler
     Level level[11];
     int levels;
     uint8_t wrapS, wrapT, minFilter, magFilter;
+    bool minLinear, magLinear; // texels blended within a level when minifying, magnifying
 };
 void prepareSampler(int map, TexSampler& out);
 // sampleWith (gfxSample.h) samples a prepared map.

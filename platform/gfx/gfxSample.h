@@ -90,7 +90,7 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
 }
 
 // The colour of one level at (s, t), nearest or bilinear.
-inline void sampleLevel(const TexSampler& ts, const TexSampler::Level& lv, bool linear, float s, float t,
+[[gnu::always_inline]] inline void sampleLevel(const TexSampler& ts, const TexSampler::Level& lv, bool linear, float s, float t,
                           int out[4])
 {
     const int w = lv.w, h = lv.h;
@@ -122,11 +122,10 @@ inline void sampleLevel(const TexSampler& ts, const TexSampler::Level& lv, bool 
 // levels; ignored when not mipmapped).
 inline void sampleWith(const TexSampler& ts, float s, float t, float lod, int out[4])
 {
-    const bool minLinear =
-        ts.minFilter == GFX_LINEAR || ts.minFilter == GFX_LIN_MIP_NEAR || ts.minFilter == GFX_LIN_MIP_LIN;
+    const bool minLinear = ts.minLinear;
     if (ts.levels <= 1 || lod <= 0.0f)
     {
-        sampleLevel(ts, ts.level[0], lod <= 0.0f ? ts.magFilter != GFX_NEAR : minLinear, s, t, out);
+        sampleLevel(ts, ts.level[0], lod <= 0.0f ? ts.magLinear : minLinear, s, t, out);
         return;
     }
     float maxLevel = float(ts.levels - 1);

@@ -265,6 +265,8 @@ void prepareSampler(int map, TexSampler& out)
     out.levels = mi.levels;
     out.wrapS = o.wrapS, out.wrapT = o.wrapT;
     out.minFilter = o.minFilter, out.magFilter = o.magFilter;
+    out.minLinear = o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR || o.minFilter == GFX_LIN_MIP_LIN;
+    out.magLinear = o.magFilter != GFX_NEAR;
     for (int l = 0; l < mi.levels; ++l)
     {
         TexSampler::Level& lv = out.level[l];
