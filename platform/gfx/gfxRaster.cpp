@@ -320,6 +320,7 @@ struct StagePlan
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
     bool texSwapIdentity;
+    bool readsTex, readsRas; // an input reads the stage's texture or rasterised colour
     TexSampler sampler;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
     const uint8_t* rasSwap;
@@ -493,7 +494,7 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
                     tex[k] = raw[sp.texSwap[k]];
             }
         }
-        else
+        else if (sp.readsTex)
             tex[0] = tex[1] = tex[2] = tex[3] = 0;
         int* rc = r + kSlotRas;
         if (sp.chan >= 0)
@@ -502,7 +503,7 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
             for (int k = 0; k < 4; ++k)
                 rc[k] = src[sp.rasSwap[k]];
         }
-        else
+        else if (sp.readsRas)
             rc[0] = rc[1] = rc[2] = rc[3] = 0;
 
         applyStage(sp, r);
@@ -638,6 +639,12 @@ void preparePixels()
         }
         for (int k = 0; k < 8; ++k)
             sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
+        sp.readsTex = sp.readsRas = false;
+        for (int i = 0; i < 4; ++i)
+        {
+            sp.readsTex = sp.readsTex || sp.group[i] == kSlotTex || sp.ain[i] == kSlotTex + 3;
+            sp.readsRas = sp.readsRas || sp.group[i] == kSlotRas || sp.ain[i] == kSlotRas + 3;
+        }
         sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
         sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
         sp.mips = sp.useTex && texHasMips(sg.texMap);
