@@ -59,6 +59,7 @@ struct Decoded
     std::vector<uint32_t> texels;
 };
 std::vector<std::unique_ptr<Decoded>> gCache;
+const size_t kCacheEntries = 256;
 
 // Per texture map: the object and the start of each level, found at load.
 struct MapInfo
@@ -383,6 +384,15 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         }
     if (!mi.dec)
     {
+        // Like a hardware cache the set is bounded: past a number of textures
+        // the ones no map holds are evicted (and decode again if loaded again).
+        if (gCache.size() >= kCacheEntries)
+            std::erase_if(gCache, [&](const std::unique_ptr<Decoded>& e) {
+                for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
+                    if (m != int(texMap) && g.texMapLoaded[m] && gMapInfo[m].dec == e.get())
+                        return false;
+                return true;
+            });
         auto d = std::make_unique<Decoded>();
         d->image = obj->image;
         d->format = obj->format;
