@@ -8,6 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev bison
   libfreetype-dev fonts-dejavu-core
 )
+# Benchmark peers, not needed to build or test: with BENCH_PEERS=1 the
+# graphics benchmark also gets Mesa's llvmpipe (OSMesa) to compare with.
+if [ "${BENCH_PEERS:-0}" = 1 ]; then
+  packages+=(libosmesa6-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

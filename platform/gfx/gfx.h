@@ -435,8 +435,10 @@ void gfxDrawDone();
 void gfxPixModeSync();
 void gfxFlush();
 void gfxInvalidateVtxCache();
-// The host reads texture memory at every sample, so there is no texture cache
-// to invalidate.
+// Textures are sampled from their texels decoded once and kept per texture
+// (image, format, size, levels, palette slot), like the processor's texture
+// cache: after writing texel memory of a loaded texture, invalidate. Loading a
+// palette and copying into a texture invalidate by themselves.
 void gfxInvalidateTexAll();
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // Copies out of the embedded frame buffer: to the display (an external frame
 // buffer of 8-bit RGB) and into textures in the tiled formats, with clears.
-#include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxPixel.h"
 
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace gfxi;
 
@@ -15,23 +17,100 @@ void pixelAt(int x, int y, int out[4])
     readPixel(g.color[size_t(y) * kEfbWidth + x], out);
 }
 
-// Clears a rectangle to the clear values, obeying the update switches.
+// Clears a rectangle to the clear values, obeying the update switches. The
+// clear is not dithered, so every pixel takes the same bits: the written ones
+// from the clear colour, the masked ones kept.
 void clearRect(int left, int top, int width, int height)
 {
-    bool dither = g.dither;
-    g.dither = false;
     const int c[4] = {g.clearColor.r, g.clearColor.g, g.clearColor.b, g.clearColor.a};
-    for (int y = top; y < top + height && y < kEfbHeight; ++y)
+    uint32_t set = 0, keep = 0;
+    withPixelFormat(g.pixelFormat, [&](auto pf) {
+        set = encodePixelAs<pf()>(c, 0, 0, 0, g.colorUpdate, g.alphaUpdate, false);
+        keep = encodePixelAs<pf()>(c, 0, 0, 0xFFFFFFFFu, g.colorUpdate, g.alphaUpdate, false) ^ set;
+    });
+    int right = std::min(left + width, kEfbWidth), bottom = std::min(top + height, kEfbHeight);
+    if (left >= right)
+        return;
+    const uint32_t z = g.clearZ & 0xFFFFFF;
+    for (int y = top; y < bottom; ++y)
     {
-        for (int x = left; x < left + width && x < kEfbWidth; ++x)
+        uint32_t* row = g.color.data() + size_t(y) * kEfbWidth;
+        if (keep == 0)
+            std::fill(row + left, row + right, set);
+        else
+            for (int x = left; x < right; ++x)
+                row[x] = set | (row[x] & keep);
+        if (g.zUpdate)
         {
-            size_t i = size_t(y) * kEfbWidth + x;
-            g.color[i] = encodePixel(c, x, y, g.color[i], g.colorUpdate, g.alphaUpdate);
-            if (g.zUpdate)
-                g.depth[i] = g.clearZ & 0xFFFFFF;
+            uint32_t* zrow = g.depth.data() + size_t(y) * kEfbWidth;
+            std::fill(zrow + left, zrow + right, z);
         }
     }
-    g.dither = dither;
+}
+
+// The source rectangle decoded to 8-bit RGB, once per display copy: the
+// vertical filter reads every source line up to three times.
+std::vector<uint8_t> gDispRows;
+
+template <int PF>
+void decodeRows(int left, int top, int width, int height)
+{
+    gDispRows.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+    {
+        const uint32_t* src = g.color.data() + size_t(top + y) * kEfbWidth + left;
+        uint8_t* dst = gDispRows.data() + size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x)
+        {
+            int c[4];
+            readPixelAs<PF>(src[x], c);
+            dst[3 * x] = uint8_t(c[0]);
+            dst[3 * x + 1] = uint8_t(c[1]);
+            dst[3 * x + 2] = uint8_t(c[2]);
+        }
+    }
+}
+
+void copyDispLines(uint8_t* out, int width, int height, int copyW)
+{
+    const int wAbove = g.vFilterCoef[0] + g.vFilterCoef[1];
+    const int wAt = g.vFilterCoef[2] + g.vFilterCoef[3] + g.vFilterCoef[4];
+    const int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
+    const size_t n = size_t(copyW) * 3;
+    const bool narrow = 255 * (wAbove + wAt + wBelow) + 32 <= 0xFFFF;
+    for (uint32_t j = 0; j < g.dispLines; ++j)
+    {
+        int sy = int(float(j) / g.dispYScale);
+        if (sy >= height)
+            sy = height - 1;
+        int ya = sy > 0 ? sy - 1 : sy, yb = sy + 1 < height ? sy + 1 : sy;
+        uint8_t* row = out + size_t(j) * g.dispDstW * 3;
+        const uint8_t* c = gDispRows.data() + size_t(sy) * width * 3;
+        if (!g.vFilter)
+        {
+            memcpy(row, c, n);
+            continue;
+        }
+        const uint8_t* a = gDispRows.data() + size_t(ya) * width * 3;
+        const uint8_t* b = gDispRows.data() + size_t(yb) * width * 3;
+        if (narrow)
+        {
+            // The usual weights (summing to 64) keep every sum within 16
+            // bits, where the compiler's vectors take eight at a time.
+            const uint16_t wa = uint16_t(wAbove), wc = uint16_t(wAt), wb = uint16_t(wBelow);
+            for (size_t i = 0; i < n; ++i)
+            {
+                uint16_t v = uint16_t(uint16_t(a[i] * wa + c[i] * wc + b[i] * wb + 32) >> 6);
+                row[i] = uint8_t(v > 255 ? 255 : v);
+            }
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            int v = (a[i] * wAbove + c[i] * wAt + b[i] * wBelow + 32) >> 6;
+            row[i] = uint8_t(v > 255 ? 255 : v);
+        }
+    }
 }
 
 void checkRect(const uint16_t r[4], const char* name)
@@ -103,39 +182,11 @@ void gfxCopyDisp(void* dest, bool clear)
     checkRect(g.dispSrc, "gfxCopyDisp");
     int left = g.dispSrc[0], top = g.dispSrc[1], width = g.dispSrc[2], height = g.dispSrc[3];
     uint8_t* out = static_cast<uint8_t*>(dest);
-    int wAbove = g.vFilterCoef[0] + g.vFilterCoef[1];
-    int wAt = g.vFilterCoef[2] + g.vFilterCoef[3] + g.vFilterCoef[4];
-    int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
     int copyW = width < g.dispDstW ? width : g.dispDstW;
-    if (out && height > 0)
+    if (out && height > 0 && width > 0)
     {
-        for (uint32_t j = 0; j < g.dispLines; ++j)
-        {
-            int sy = top + int(float(j) / g.dispYScale);
-            if (sy >= top + height)
-                sy = top + height - 1;
-            int ya = sy > top ? sy - 1 : sy, yb = sy + 1 < top + height ? sy + 1 : sy;
-            uint8_t* row = out + size_t(j) * g.dispDstW * 3;
-            for (int x = 0; x < copyW; ++x)
-            {
-                int c[4];
-                pixelAt(left + x, sy, c);
-                if (g.vFilter)
-                {
-                    int a[4], b[4];
-                    pixelAt(left + x, ya, a);
-                    pixelAt(left + x, yb, b);
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        int v = (a[k] * wAbove + c[k] * wAt + b[k] * wBelow + 32) >> 6;
-                        c[k] = v > 255 ? 255 : v;
-                    }
-                }
-                row[3 * x] = uint8_t(c[0]);
-                row[3 * x + 1] = uint8_t(c[1]);
-                row[3 * x + 2] = uint8_t(c[2]);
-            }
-        }
+        withPixelFormat(g.pixelFormat, [&](auto pf) { decodeRows<pf()>(left, top, width, height); });
+        copyDispLines(out, width, height, copyW);
     }
     if (clear)
         clearRect(left, top, width, height);
@@ -215,6 +266,8 @@ void gfxCopyTex(void* dest, bool clear)
             }
         }
     }
+    // The copy wrote texel memory that a decoded texture may hold.
+    invalidateTextures(false);
     if (clear)
         clearRect(left, top, sw, sh);
 }

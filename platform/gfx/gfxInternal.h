@@ -173,15 +173,36 @@ struct ClipVertex
     float tex[GFX_MAX_TEXCOORD][3]; // s, t, q
 };
 
+// Resolves the state for the pixel loop; called before each primitive is
+// rasterised (state cannot change within one).
+void preparePixels();
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 void rasterLine(const ClipVertex& a, const ClipVertex& b);
 void rasterPoint(const ClipVertex& a);
 
-// Texture sampling for the pixel pipeline: colour of map at (s, t) with the
-// level of detail lod (in levels; ignored when not mipmapped).
-void sampleTexture(int map, float s, float t, float lod, int out[4]);
+// A loaded texture map made ready for sampling within one primitive: its
+// levels decoded, their sizes, and per axis a mask where wrapping is a mask
+// (a repeating power-of-two size), else -1.
+struct TexSampler
+{
+    struct Level
+    {
+        const uint32_t* texels; // 8-bit RGBA, red in the low byte
+        int w, h;
+        int maskS, maskT;
+    };
+    Level level[11];
+    int levels;
+    uint8_t wrapS, wrapT, minFilter, magFilter;
+    bool minLinear, magLinear; // texels blended within a level when minifying, magnifying
+};
+void prepareSampler(int map, TexSampler& out);
+// sampleWith (gfxSample.h) samples a prepared map.
 gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y);
 bool texHasMips(int map);
+// Empties the decoded-texture cache: loaded maps decode their texels again at
+// their next sample; forget also drops every entry (at initialisation).
+void invalidateTextures(bool forget);
 void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
 
 // Frame buffer pixel access in the current format.

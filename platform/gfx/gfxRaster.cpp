@@ -1,10 +1,14 @@
 // Rasterisation and the pixel pipeline: clipping, triangle set-up with a
 // fixed-point coverage test, perspective-correct attributes, the combiner
 // stages, alpha compare, depth, fog, blending and the frame-buffer formats.
-#include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxPixel.h"
+#include "platform/gfx/gfxSample.h"
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gfxi {
 
@@ -22,15 +26,6 @@ const int kMaxAttr = kAttrTex + 3 * GFX_MAX_TEXCOORD;
 struct Varyings
 {
     float a[kMaxAttr];
-};
-
-// Per-primitive constants of the pixel pipeline.
-struct PixelSetup
-{
-    int numAttr;
-    const float* dAdx; // derivatives for the level of detail (null for lines and points)
-    const float* dAdy;
-    bool clipped; // the pixel is known to lie inside the scissor box
 };
 
 inline int clampi(int v, int lo, int hi)
@@ -80,21 +75,6 @@ float pow2neg(float x)
     return p * scale;
 }
 
-inline bool compare(int func, uint32_t a, uint32_t b)
-{
-    switch (func)
-    {
-    case GFX_NEVER: return false;
-    case GFX_LESS: return a < b;
-    case GFX_EQUAL: return a == b;
-    case GFX_LEQUAL: return a <= b;
-    case GFX_GREATER: return a > b;
-    case GFX_NEQUAL: return a != b;
-    case GFX_GEQUAL: return a >= b;
-    default: return true;
-    }
-}
-
 // 8-bit value to a 0..256 factor, so that 255 stands for exactly one.
 inline int factor(int v)
 {
@@ -132,181 +112,335 @@ int konstAlpha(int sel)
     return (&k.r)[(sel - 16) >> 2];
 }
 
-inline int tevLerp(int a, int b, int c)
+// Comparison functions are masks of the outcomes they accept: bit 0 less,
+// bit 1 equal, bit 2 greater.
+inline int compareMask(int func)
 {
-    int cf = factor(c);
-    return (a * (256 - cf) + b * cf + 128) >> 8;
+    return func >= GFX_NEVER && func <= GFX_ALWAYS ? func : GFX_ALWAYS;
 }
 
-inline int tevFinish(int d, int lerp, int op, int bias, int scale, bool clamp)
+inline bool compareByMask(int mask, uint32_t a, uint32_t b)
 {
-    int v = op == GFX_TEV_SUB ? d - lerp : d + lerp;
-    if (bias == GFX_TB_ADDHALF)
-        v += 128;
-    else if (bias == GFX_TB_SUBHALF)
-        v -= 128;
-    switch (scale)
-    {
-    case GFX_CS_SCALE_2: v *= 2; break;
-    case GFX_CS_SCALE_4: v *= 4; break;
-    case GFX_CS_DIVIDE_2: v >>= 1; break;
-    default: break;
-    }
-    if (clamp)
-        return clampi(v, 0, 255);
-    return clampi(v, -1024, 1023);
+    int outcome = a < b ? 1 : (a == b ? 2 : 4);
+    return (mask & outcome) != 0;
 }
 
-// Bayer offsets for dithering to 6 or 5 bits.
-const int kDither4[2][2] = {{0, 2}, {3, 1}};
-const int kDither8[2][2] = {{0, 4}, {6, 2}};
+// ---------------------------------------------------------------------------
+// Writing a shaded pixel: blending and the frame-buffer format, one function
+// per combination, chosen when the state is prepared.
 
-void blendPixel(int x, int y, const int src[4])
+using PixelWrite = void (*)(uint32_t& raw, const int src[4], int x, int y);
+
+// Blend factors of the general blend, chosen per pixel from the state; the
+// common pairs have their own writers below.
+inline void blendFactors(int f, const int src[4], const int dst[4], int o[4])
 {
-    uint32_t& raw = g.color[size_t(y) * kEfbWidth + x];
-    int dst[4] = {0, 0, 0, 0};
-    if (g.blendMode != GFX_BM_NONE)
-        readPixel(raw, dst);
-    int out[4];
-    switch (g.blendMode)
+    for (int k = 0; k < 4; ++k)
     {
-    case GFX_BM_BLEND:
-    {
-        int sf[4], df[4];
-        auto fac = [&](int f, int* o) {
-            for (int k = 0; k < 4; ++k)
-            {
-                int v;
-                switch (f)
-                {
-                case GFX_BL_ZERO: v = 0; break;
-                case GFX_BL_ONE: v = 256; break;
-                case GFX_BL_SRCCLR: v = factor(src[k]); break;
-                case GFX_BL_INVSRCCLR: v = 256 - factor(src[k]); break;
-                case GFX_BL_DSTCLR: v = factor(dst[k]); break;
-                case GFX_BL_INVDSTCLR: v = 256 - factor(dst[k]); break;
-                case GFX_BL_SRCALPHA: v = factor(src[3]); break;
-                case GFX_BL_INVSRCALPHA: v = 256 - factor(src[3]); break;
-                case GFX_BL_DSTALPHA: v = factor(dst[3]); break;
-                default: v = 256 - factor(dst[3]); break;
-                }
-                o[k] = v;
-            }
-        };
-        fac(g.blendSrc, sf);
-        fac(g.blendDst, df);
-        for (int k = 0; k < 4; ++k)
-            out[k] = clampi((src[k] * sf[k] + dst[k] * df[k] + 128) >> 8, 0, 255);
-        break;
-    }
-    case GFX_BM_SUBTRACT:
-        for (int k = 0; k < 4; ++k)
-            out[k] = clampi(dst[k] - src[k], 0, 255);
-        break;
-    case GFX_BM_LOGIC:
-        for (int k = 0; k < 4; ++k)
+        int v;
+        switch (f)
         {
-            int s = src[k], d = dst[k], v;
-            switch (g.logicOp)
-            {
-            case GFX_LO_CLEAR: v = 0; break;
-            case GFX_LO_AND: v = s & d; break;
-            case GFX_LO_REVAND: v = s & ~d; break;
-            case GFX_LO_COPY: v = s; break;
-            case GFX_LO_INVAND: v = ~s & d; break;
-            case GFX_LO_NOOP: v = d; break;
-            case GFX_LO_XOR: v = s ^ d; break;
-            case GFX_LO_OR: v = s | d; break;
-            case GFX_LO_NOR: v = ~(s | d); break;
-            case GFX_LO_EQUIV: v = ~(s ^ d); break;
-            case GFX_LO_INV: v = ~d; break;
-            case GFX_LO_REVOR: v = s | ~d; break;
-            case GFX_LO_INVCOPY: v = ~s; break;
-            case GFX_LO_INVOR: v = ~s | d; break;
-            case GFX_LO_NAND: v = ~(s & d); break;
-            default: v = 255; break;
-            }
-            out[k] = v & 255;
+        case GFX_BL_ZERO: v = 0; break;
+        case GFX_BL_ONE: v = 256; break;
+        case GFX_BL_SRCCLR: v = factor(src[k]); break;
+        case GFX_BL_INVSRCCLR: v = 256 - factor(src[k]); break;
+        case GFX_BL_DSTCLR: v = factor(dst[k]); break;
+        case GFX_BL_INVDSTCLR: v = 256 - factor(dst[k]); break;
+        case GFX_BL_SRCALPHA: v = factor(src[3]); break;
+        case GFX_BL_INVSRCALPHA: v = 256 - factor(src[3]); break;
+        case GFX_BL_DSTALPHA: v = factor(dst[3]); break;
+        default: v = 256 - factor(dst[3]); break;
         }
-        break;
-    default:
+        o[k] = v;
+    }
+}
+
+inline int logicOp(int op, int s, int d)
+{
+    switch (op)
+    {
+    case GFX_LO_CLEAR: return 0;
+    case GFX_LO_AND: return s & d;
+    case GFX_LO_REVAND: return s & ~d;
+    case GFX_LO_COPY: return s;
+    case GFX_LO_INVAND: return ~s & d;
+    case GFX_LO_NOOP: return d;
+    case GFX_LO_XOR: return s ^ d;
+    case GFX_LO_OR: return s | d;
+    case GFX_LO_NOR: return ~(s | d);
+    case GFX_LO_EQUIV: return ~(s ^ d);
+    case GFX_LO_INV: return ~d;
+    case GFX_LO_REVOR: return s | ~d;
+    case GFX_LO_INVCOPY: return ~s;
+    case GFX_LO_INVOR: return ~s | d;
+    case GFX_LO_NAND: return ~(s & d);
+    default: return 255;
+    }
+}
+
+// How a writer combines source and destination.
+enum class Blend
+{
+    Replace, // no blending
+    Alpha, // source alpha and its inverse
+    General, // any pair of factors
+    Subtract,
+    Logic,
+};
+
+template <int PF, Blend B>
+void writePixel(uint32_t& raw, const int src[4], int x, int y)
+{
+    int out[4];
+    if constexpr (B == Blend::Replace)
+    {
         for (int k = 0; k < 4; ++k)
             out[k] = src[k];
-        break;
+    }
+    else
+    {
+        int dst[4];
+        readPixelAs<PF>(raw, dst);
+        if constexpr (B == Blend::Alpha)
+        {
+            int sf = factor(src[3]), df = 256 - sf;
+            for (int k = 0; k < 4; ++k)
+                out[k] = clampByte((src[k] * sf + dst[k] * df + 128) >> 8, 255);
+        }
+        else if constexpr (B == Blend::General)
+        {
+            int sf[4], df[4];
+            blendFactors(g.blendSrc, src, dst, sf);
+            blendFactors(g.blendDst, src, dst, df);
+            for (int k = 0; k < 4; ++k)
+                out[k] = clampByte((src[k] * sf[k] + dst[k] * df[k] + 128) >> 8, 255);
+        }
+        else if constexpr (B == Blend::Subtract)
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = clampByte(dst[k] - src[k], 255);
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = logicOp(g.logicOp, src[k], dst[k]) & 255;
+        }
     }
     if (g.dstAlphaOn)
         out[3] = g.dstAlpha;
-    raw = encodePixel(out, x, y, raw, g.colorUpdate, g.alphaUpdate);
+    raw = encodePixelAs<PF>(out, x, y, raw, g.colorUpdate, g.alphaUpdate, g.dither);
 }
+
+template <int PF>
+PixelWrite chooseWriter()
+{
+    switch (g.blendMode)
+    {
+    case GFX_BM_BLEND:
+        if (g.blendSrc == GFX_BL_SRCALPHA && g.blendDst == GFX_BL_INVSRCALPHA)
+            return writePixel<PF, Blend::Alpha>;
+        return writePixel<PF, Blend::General>;
+    case GFX_BM_SUBTRACT: return writePixel<PF, Blend::Subtract>;
+    case GFX_BM_LOGIC: return writePixel<PF, Blend::Logic>;
+    default: return writePixel<PF, Blend::Replace>;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The combiner, prepared: every input a stage reads is a slot of one array of
+// values, so that a stage is a few loads and arithmetic with no choice left.
+
+// Slots: the four registers (PREV, REG0..2) of four components each, the
+// stage's texture colour, its rasterised colour, the constants one, half and
+// zero, then each stage's constant colour (alpha in its fourth component).
+const int kSlotRegs = 0;
+const int kSlotTex = 16;
+const int kSlotRas = 20;
+const int kSlotOne = 24;
+const int kSlotHalf = 28;
+const int kSlotZero = 32;
+const int kSlotKonst = 36;
+const int kNumSlots = kSlotKonst + 4 * GFX_MAX_TEVSTAGE;
 
 // Colour inputs that read an alpha value in all three components.
 const uint8_t kAlphaInput[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0};
 
-// Per-stage values that do not change within a primitive.
-struct StagePrep
+// Result of a stage: (d +- lerp + bias) * mul >> shift, clamped to lo..hi.
+struct StageOp
 {
-    int konst[4]; // the selected constant colour, and the selected constant alpha in [3]
-    uint8_t comp[4][3]; // component read by colour inputs a, b, c, d for each colour component
-    bool useTex, hasCoord, mips;
-    int chan; // rasterised colour channel 0 or 1, or -1 for none
-};
-StagePrep gPrep[GFX_MAX_TEVSTAGE];
-bool gUseChan[2];
+    int sign, bias, mul, shift, lo, hi;
 
-void prepareStages()
-{
-    gUseChan[0] = gUseChan[1] = false;
-    for (uint32_t st = 0; st < g.numStages; ++st)
+    void set(int op, int b, int scale, bool clamp)
     {
-        const TevStage& sg = g.stages[st];
-        StagePrep& sp = gPrep[st];
-        konstColor(sg.kcsel, sp.konst);
-        const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 3; ++k)
-                sp.comp[i][k] = uint8_t(kAlphaInput[ins[i]] ? 3 : k);
-        sp.konst[3] = konstAlpha(sg.kasel);
-        sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
-        sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
-        sp.mips = sp.useTex && texHasMips(sg.texMap);
-        sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
-        if (sp.chan >= 0)
-            gUseChan[sp.chan] = true;
+        sign = op == GFX_TEV_SUB ? -1 : 1;
+        bias = b == GFX_TB_ADDHALF ? 128 : (b == GFX_TB_SUBHALF ? -128 : 0);
+        mul = scale == GFX_CS_SCALE_2 ? 2 : (scale == GFX_CS_SCALE_4 ? 4 : 1);
+        shift = scale == GFX_CS_DIVIDE_2 ? 1 : 0;
+        lo = clamp ? 0 : -1024;
+        hi = clamp ? 255 : 1023;
+    }
+
+    int apply(int d, int a, int b, int c) const
+    {
+        int cf = factor(c);
+        int lerp = (a * (256 - cf) + b * cf + 128) >> 8;
+        int v = ((d + sign * lerp + bias) * mul) >> shift;
+        return v < lo ? lo : (v > hi ? hi : v);
+    }
+};
+
+// The four results of a stage (three colour components, then alpha) as lanes:
+// per lane the negation mask, bias, multiplier, halving mask and clamp bounds
+// of its operation.
+struct StageLanes
+{
+    alignas(16) int16_t neg[8], bias[8], mul[8], half[8], lo[8], hi[8];
+
+    void set(int lane, const StageOp& op)
+    {
+        neg[lane] = int16_t(op.sign < 0 ? -1 : 0);
+        bias[lane] = int16_t(op.bias);
+        mul[lane] = int16_t(op.mul);
+        half[lane] = int16_t(op.shift ? -1 : 0);
+        lo[lane] = int16_t(op.lo);
+        hi[lane] = int16_t(op.hi);
+    }
+};
+
+struct StagePlan
+{
+    int16_t cin[4][3]; // slots of colour inputs a, b, c, d per component
+    int16_t ain[4]; // slots of alpha inputs a, b, c, d
+    int16_t group[4]; // first slot of the group each colour input reads
+    bool alphaIn[4]; // the colour input reads its group's alpha in all three
+    int16_t cout, aout; // first slot of the output registers
+    StageOp cop, aop;
+    StageLanes lanes;
+    bool useTex, hasCoord, mips;
+    uint8_t texMap, texCoord;
+    const uint8_t* texSwap;
+    bool texSwapIdentity;
+    bool readsTex, readsRas; // an input reads the stage's texture or rasterised colour
+    TexSampler sampler;
+    int chan; // rasterised colour channel 0 or 1, or -1 for none
+    const uint8_t* rasSwap;
+};
+
+// Everything the state fixes for the pixel loop, resolved once per primitive.
+struct Plan
+{
+    uint32_t numStages;
+    StagePlan stage[GFX_MAX_TEVSTAGE];
+    int slots[kNumSlots]; // the constant slots filled; registers as loaded
+    bool useChan[2];
+    uint32_t numTexGens;
+    int numAttr;
+    bool zCompare, zUpdate, zBeforeTex;
+    int zMask;
+    bool alphaPass[256];
+    bool fog;
+    PixelWrite write;
+};
+Plan gPlan;
+
+int colourSlot(int input, int stage)
+{
+    if (input < 8)
+        return kSlotRegs + 4 * (input >> 1);
+    switch (input)
+    {
+    case GFX_CC_TEXC:
+    case GFX_CC_TEXA: return kSlotTex;
+    case GFX_CC_RASC:
+    case GFX_CC_RASA: return kSlotRas;
+    case GFX_CC_ONE: return kSlotOne;
+    case GFX_CC_HALF: return kSlotHalf;
+    case GFX_CC_KONST: return kSlotKonst + 4 * stage;
+    default: return kSlotZero;
     }
 }
 
-// The pixel pipeline for one covered pixel.
-void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
+int alphaSlot(int input, int stage)
 {
-    if (!ps.clipped)
-    {
-        if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight)
-            return;
-        int sx = x + g.scOffX, sy = y + g.scOffY;
-        if (sx < g.scLeft || sx >= g.scRight || sy < g.scTop || sy >= g.scBottom)
-            return;
-    }
+    static const int kBase[8] = {kSlotRegs, kSlotRegs + 4, kSlotRegs + 8, kSlotRegs + 12,
+                                 kSlotTex,  kSlotRas,      0,             kSlotZero};
+    return (input == GFX_CA_KONST ? kSlotKonst + 4 * stage : kBase[input & 7]) + 3;
+}
 
-    float zf = v.a[kAttrZ];
-    uint32_t z = uint32_t(clampi(roundToInt(zf), 0, 0xFFFFFF));
-    uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
-    if (g.zBeforeTex && g.zCompare)
-    {
-        if (!compare(g.zFunc, z, zbuf))
-            return;
-    }
+#ifdef __SSE2__
+// A colour operand of a stage in four 16-bit lanes: the three components of
+// its group (or the group's alpha three times), then the alpha operand.
+inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + sp.group[i]));
+    if (sp.alphaIn[i])
+        v = _mm_shuffle_epi32(v, 0xFF);
+    v = _mm_packs_epi32(v, v); // register values lie within -1024..1023
+    return _mm_insert_epi16(v, r[sp.ain[i]], 3);
+}
+#endif
 
+// One combiner stage on the register file r: the three colour components and
+// alpha side by side.
+inline void applyStage(const StagePlan& sp, int* r)
+{
+#ifdef __SSE2__
+    // Exact in 16 bits: a, b, c within 0..255 give a lerp sum of at most
+    // 255 * 256 + 128 (unsigned), and d +- lerp + bias scaled by 4 stays
+    // within +-6000.
+    const StageLanes& L = sp.lanes;
+    const __m128i byte = _mm_set1_epi16(255);
+    __m128i a = _mm_and_si128(stageOperand(sp, 0, r), byte);
+    __m128i b = _mm_and_si128(stageOperand(sp, 1, r), byte);
+    __m128i c = _mm_and_si128(stageOperand(sp, 2, r), byte);
+    __m128i d = stageOperand(sp, 3, r);
+    __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+    __m128i lerp = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
+    lerp = _mm_srli_epi16(_mm_add_epi16(lerp, _mm_set1_epi16(128)), 8);
+    const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
+    lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
+    __m128i v = _mm_add_epi16(_mm_add_epi16(d, lerp), _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias)));
+    v = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.mul)));
+    const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(L.half));
+    v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
+    v = _mm_max_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo)));
+    v = _mm_min_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi)));
+    alignas(16) int out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+    r[sp.cout] = out[0], r[sp.cout + 1] = out[1], r[sp.cout + 2] = out[2];
+    r[sp.aout + 3] = out[3];
+#else
+    int outC[3];
+    for (int k = 0; k < 3; ++k)
+        outC[k] = sp.cop.apply(r[sp.cin[3][k]], r[sp.cin[0][k]] & 255, r[sp.cin[1][k]] & 255, r[sp.cin[2][k]] & 255);
+    int outA = sp.aop.apply(r[sp.ain[3]], r[sp.ain[0]] & 255, r[sp.ain[1]] & 255, r[sp.ain[2]] & 255);
+    for (int k = 0; k < 3; ++k)
+        r[sp.cout + k] = outC[k];
+    r[sp.aout + 3] = outA;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The pixel pipeline for one covered pixel whose depth test, where it comes
+// first, has passed.
+
+// The combiner, alpha compare, late depth, fog and the write; v holds every
+// attribute of the pixel.
+void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
+                int* r)
+{
+    const Plan& p = gPlan;
     float invW = v.a[kAttrInvW];
     float w = invW != 0.0f ? 1.0f / invW : 0.0f;
 
     int ras[2][4];
     for (int c = 0; c < 2; ++c)
-        if (gUseChan[c])
+        if (p.useChan[c])
             for (int k = 0; k < 4; ++k)
                 ras[c][k] = clampi(roundToInt(v.a[kAttrCol + 4 * c + k] * w), 0, 255);
 
     float s[GFX_MAX_TEXCOORD], t[GFX_MAX_TEXCOORD];
-    for (uint32_t i = 0; i < g.numTexGens; ++i)
+    for (uint32_t i = 0; i < p.numTexGens; ++i)
     {
         const float* tc = &v.a[kAttrTex + 3 * i];
         float q = tc[2];
@@ -315,42 +449,31 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
         t[i] = tc[1] * iq;
     }
 
-    int regs[4][4];
     // Registers start every pixel from their loaded values.
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k)
-            regs[r][k] = g.tevRegs[r][k];
+    for (int i = 0; i < 16; ++i)
+        r[kSlotRegs + i] = p.slots[kSlotRegs + i];
 
-    static const int kOne[4] = {255, 255, 255, 255};
-    static const int kHalf[4] = {128, 128, 128, 128};
-    static const int kZero[4] = {0, 0, 0, 0};
-    int tex[4] = {0, 0, 0, 0};
-    int rc[4] = {0, 0, 0, 0};
-    const int* csrc[16] = {regs[0], regs[0], regs[1], regs[1], regs[2], regs[2], regs[3], regs[3],
-                           tex,     tex,     rc,      rc,      kOne,    kHalf,   nullptr, kZero};
-    const int* asrc[8] = {regs[0], regs[1], regs[2], regs[3], tex, rc, nullptr, kZero};
-
-    for (uint32_t st = 0; st < g.numStages; ++st)
+    for (uint32_t st = 0; st < p.numStages; ++st)
     {
-        const TevStage& sg = g.stages[st];
-        const StagePrep& sp = gPrep[st];
+        const StagePlan& sp = p.stage[st];
+        int* tex = r + kSlotTex;
         if (sp.useTex)
         {
             float ts = 0.0f, tt = 0.0f, lod = 0.0f;
-            int tcIdx = sg.texCoord;
+            int tcIdx = sp.texCoord;
             if (sp.hasCoord)
             {
                 ts = s[tcIdx];
                 tt = t[tcIdx];
-                if (ps.dAdx && sp.mips)
+                if (dAdx && sp.mips)
                 {
-                    const gfxTexObj& o = g.texMaps[sg.texMap];
+                    const gfxTexObj& o = g.texMaps[sp.texMap];
                     int base = kAttrTex + 3 * tcIdx;
-                    float qx = v.a[base + 2] + ps.dAdx[base + 2], qy = v.a[base + 2] + ps.dAdy[base + 2];
-                    float sx1 = qx != 0.0f ? (v.a[base] + ps.dAdx[base]) / qx : 0.0f;
-                    float tx1 = qx != 0.0f ? (v.a[base + 1] + ps.dAdx[base + 1]) / qx : 0.0f;
-                    float sy1 = qy != 0.0f ? (v.a[base] + ps.dAdy[base]) / qy : 0.0f;
-                    float ty1 = qy != 0.0f ? (v.a[base + 1] + ps.dAdy[base + 1]) / qy : 0.0f;
+                    float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
+                    float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
+                    float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
+                    float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
+                    float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
                     float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
                     float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
                     float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
@@ -361,65 +484,39 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
                         lod = o.maxLod;
                 }
             }
-            int raw[4];
-            sampleTexture(sg.texMap, ts, tt, lod, raw);
-            const uint8_t* sw = g.swapTables[sg.texSwap];
-            for (int k = 0; k < 4; ++k)
-                tex[k] = raw[sw[k]];
+            if (sp.texSwapIdentity)
+                sampleWith(sp.sampler, ts, tt, lod, tex);
+            else
+            {
+                int raw[4];
+                sampleWith(sp.sampler, ts, tt, lod, raw);
+                for (int k = 0; k < 4; ++k)
+                    tex[k] = raw[sp.texSwap[k]];
+            }
         }
-        else
+        else if (sp.readsTex)
             tex[0] = tex[1] = tex[2] = tex[3] = 0;
+        int* rc = r + kSlotRas;
         if (sp.chan >= 0)
         {
             const int* src = ras[sp.chan];
-            const uint8_t* sw = g.swapTables[sg.rasSwap];
             for (int k = 0; k < 4; ++k)
-                rc[k] = src[sw[k]];
+                rc[k] = src[sp.rasSwap[k]];
         }
-        else
+        else if (sp.readsRas)
             rc[0] = rc[1] = rc[2] = rc[3] = 0;
-        csrc[GFX_CC_KONST] = sp.konst;
-        asrc[GFX_CA_KONST] = sp.konst;
 
-        const int* pa = csrc[sg.ca];
-        const int* pb = csrc[sg.cb];
-        const int* pc = csrc[sg.cc];
-        const int* pd = csrc[sg.cd];
-        int outC[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            int a = pa[sp.comp[0][k]] & 255;
-            int b = pb[sp.comp[1][k]] & 255;
-            int c = pc[sp.comp[2][k]] & 255;
-            int d = pd[sp.comp[3][k]];
-            outC[k] = tevFinish(d, tevLerp(a, b, c), sg.cop, sg.cbias, sg.cscale, sg.cclamp);
-        }
-        int a = asrc[sg.aa][3] & 255, b = asrc[sg.ab][3] & 255, c = asrc[sg.ac][3] & 255;
-        int outA = tevFinish(asrc[sg.ad][3], tevLerp(a, b, c), sg.aop, sg.abias, sg.ascale, sg.aclamp);
-        for (int k = 0; k < 3; ++k)
-            regs[sg.cout][k] = outC[k];
-        regs[sg.aout][3] = outA;
+        applyStage(sp, r);
     }
 
     int col[4];
     for (int k = 0; k < 4; ++k)
-        col[k] = clampi(regs[0][k], 0, 255);
+        col[k] = clampi(r[kSlotRegs + k], 0, 255);
 
-    // Alpha compare.
-    bool p0 = compare(g.alphaComp0, uint32_t(col[3]), g.alphaRef0);
-    bool p1 = compare(g.alphaComp1, uint32_t(col[3]), g.alphaRef1);
-    bool pass;
-    switch (g.alphaOp)
+    bool pass = p.alphaPass[col[3]];
+    if (p.zBeforeTex)
     {
-    case GFX_AOP_AND: pass = p0 && p1; break;
-    case GFX_AOP_OR: pass = p0 || p1; break;
-    case GFX_AOP_XOR: pass = p0 != p1; break;
-    default: pass = p0 == p1; break;
-    }
-
-    if (g.zBeforeTex)
-    {
-        if (g.zCompare && g.zUpdate)
+        if (p.zCompare && p.zUpdate)
             zbuf = z;
         if (!pass)
             return;
@@ -428,18 +525,16 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
     {
         if (!pass)
             return;
-        if (g.zCompare)
-        {
-            if (!compare(g.zFunc, z, zbuf))
-                return;
-            if (g.zUpdate)
-                zbuf = z;
-        }
+        // The depth test itself came before shading: a pixel that fails it
+        // leaves no trace either way.
+        if (p.zCompare && p.zUpdate)
+            zbuf = z;
     }
 
     // Fog by eye distance.
-    if (g.fogType != GFX_FOG_NONE)
+    if (p.fog)
     {
+        float zf = v.a[kAttrZ];
         float ze;
         if (g.projType == GFX_PERSPECTIVE)
             ze = w;
@@ -467,8 +562,127 @@ void shadePixel(int x, int y, const Varyings& v, const PixelSetup& ps)
             col[k] = (col[k] * (256 - fi) + fc[k] * fi + 128) >> 8;
     }
 
-    blendPixel(x, y, col);
+    p.write(g.color[size_t(y) * kEfbWidth + x], col, x, y);
 }
+
+inline uint32_t pixelDepth(float zf)
+{
+    return uint32_t(clampi(roundToInt(zf), 0, 0xFFFFFF));
+}
+
+// A pixel at any position (lines and points): scissored here, then the whole
+// pipeline.
+void shadeLoosePixel(int x, int y, const Varyings& v, int* r)
+{
+    if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight)
+        return;
+    int sx = x + g.scOffX, sy = y + g.scOffY;
+    if (sx < g.scLeft || sx >= g.scRight || sy < g.scTop || sy >= g.scBottom)
+        return;
+    uint32_t z = pixelDepth(v.a[kAttrZ]);
+    uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
+    if (gPlan.zCompare && !compareByMask(gPlan.zMask, z, zbuf))
+        return;
+    shadePixel(x, y, v, nullptr, nullptr, z, zbuf, r);
+}
+
+// Register file of a primitive: the plan's constant slots, copied once.
+struct Registers
+{
+    int r[kNumSlots];
+    Registers()
+    {
+        memcpy(r, gPlan.slots, sizeof(r));
+    }
+};
+
+} // namespace
+
+void preparePixels()
+{
+    Plan& p = gPlan;
+    p.numStages = g.numStages;
+    p.useChan[0] = p.useChan[1] = false;
+    for (int k = 0; k < 4; ++k)
+    {
+        p.slots[kSlotOne + k] = 255;
+        p.slots[kSlotHalf + k] = 128;
+        p.slots[kSlotZero + k] = 0;
+        p.slots[kSlotTex + k] = 0;
+        p.slots[kSlotRas + k] = 0;
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            p.slots[kSlotRegs + 4 * r + k] = g.tevRegs[r][k];
+    for (uint32_t st = 0; st < g.numStages; ++st)
+    {
+        const TevStage& sg = g.stages[st];
+        StagePlan& sp = p.stage[st];
+        int* konst = p.slots + kSlotKonst + 4 * st;
+        konstColor(sg.kcsel, konst);
+        konst[3] = konstAlpha(sg.kasel);
+        const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                sp.cin[i][k] = int16_t(colourSlot(ins[i], int(st)) + (kAlphaInput[ins[i]] ? 3 : k));
+        const uint8_t ains[4] = {sg.aa, sg.ab, sg.ac, sg.ad};
+        for (int i = 0; i < 4; ++i)
+            sp.ain[i] = int16_t(alphaSlot(ains[i], int(st)));
+        sp.cout = int16_t(kSlotRegs + 4 * (sg.cout & 3));
+        sp.aout = int16_t(kSlotRegs + 4 * (sg.aout & 3));
+        sp.cop.set(sg.cop, sg.cbias, sg.cscale, sg.cclamp);
+        sp.aop.set(sg.aop, sg.abias, sg.ascale, sg.aclamp);
+        for (int i = 0; i < 4; ++i)
+        {
+            sp.group[i] = int16_t(colourSlot(ins[i], int(st)));
+            sp.alphaIn[i] = kAlphaInput[ins[i]] != 0;
+        }
+        for (int k = 0; k < 8; ++k)
+            sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
+        sp.readsTex = sp.readsRas = false;
+        for (int i = 0; i < 4; ++i)
+        {
+            sp.readsTex = sp.readsTex || sp.group[i] == kSlotTex || sp.ain[i] == kSlotTex + 3;
+            sp.readsRas = sp.readsRas || sp.group[i] == kSlotRas || sp.ain[i] == kSlotRas + 3;
+        }
+        sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
+        sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
+        sp.mips = sp.useTex && texHasMips(sg.texMap);
+        sp.texMap = sg.texMap;
+        sp.texCoord = sg.texCoord;
+        sp.texSwap = g.swapTables[sg.texSwap & 3];
+        sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
+        if (sp.useTex)
+            prepareSampler(sg.texMap, sp.sampler);
+        sp.rasSwap = g.swapTables[sg.rasSwap & 3];
+        sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
+        if (sp.chan >= 0)
+            p.useChan[sp.chan] = true;
+    }
+    p.numTexGens = g.numTexGens;
+    p.numAttr = kAttrTex + 3 * int(g.numTexGens);
+    p.zCompare = g.zCompare;
+    p.zUpdate = g.zUpdate;
+    p.zBeforeTex = g.zBeforeTex;
+    p.zMask = compareMask(g.zFunc);
+    int m0 = compareMask(g.alphaComp0), m1 = compareMask(g.alphaComp1);
+    for (uint32_t a = 0; a < 256; ++a)
+    {
+        bool p0 = compareByMask(m0, a, g.alphaRef0);
+        bool p1 = compareByMask(m1, a, g.alphaRef1);
+        switch (g.alphaOp)
+        {
+        case GFX_AOP_AND: p.alphaPass[a] = p0 && p1; break;
+        case GFX_AOP_OR: p.alphaPass[a] = p0 || p1; break;
+        case GFX_AOP_XOR: p.alphaPass[a] = p0 != p1; break;
+        default: p.alphaPass[a] = p0 == p1; break;
+        }
+    }
+    p.fog = g.fogType != GFX_FOG_NONE;
+    p.write = withPixelFormat(g.pixelFormat, [](auto pf) { return chooseWriter<pf()>(); });
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Clipping in clip space
@@ -630,29 +844,55 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
         base[k] = a0v;
     }
 
-    PixelSetup ps;
-    ps.numAttr = gNumAttr;
-    ps.dAdx = dAdx;
-    ps.dAdy = dAdy;
-    ps.clipped = true;
-
+    Registers regs;
     Varyings v;
+    const int numAttr = gNumAttr;
+    const bool zTest = gPlan.zCompare;
+    const int zMask = gPlan.zMask;
     for (int64_t py = py0; py <= py1; ++py)
     {
         int64_t e0 = C[0] + B[0] * (py - py0), e1 = C[1] + B[1] * (py - py0), e2 = C[2] + B[2] * (py - py0);
         float fy = float(py) + 0.5f - y0;
         float rowBase[kMaxAttr];
         float fx0 = float(px0) + 0.5f - x0;
-        for (int k = 0; k < gNumAttr; ++k)
+        for (int k = 0; k < numAttr; ++k)
             rowBase[k] = base[k] + dAdx[k] * fx0 + dAdy[k] * fy;
-        for (int64_t px = px0; px <= px1; ++px, e0 += A[0], e1 += A[1], e2 += A[2])
+        uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
+        // The covered run of the row, from each edge's value and step: the
+        // pixels outside it would fail the edge test below.
+        int64_t lo = 0, hi = px1 - px0;
+        const int64_t rowE[3] = {e0, e1, e2};
+        for (int e = 0; e < 3; ++e)
+        {
+            if (A[e] > 0)
+            {
+                if (rowE[e] < 0)
+                    lo = std::max(lo, (-rowE[e] + A[e] - 1) / A[e]);
+            }
+            else if (A[e] < 0)
+                hi = rowE[e] < 0 ? -1 : std::min(hi, rowE[e] / -A[e]);
+            else if (rowE[e] < 0)
+                hi = -1;
+        }
+        if (lo > hi)
+            continue;
+        e0 += A[0] * lo, e1 += A[1] * lo, e2 += A[2] * lo;
+        for (int64_t px = px0 + lo; px <= px0 + hi; ++px, e0 += A[0], e1 += A[1], e2 += A[2])
         {
             if ((e0 | e1 | e2) < 0)
                 continue;
             float fi = float(px - px0);
-            for (int k = 0; k < gNumAttr; ++k)
+            float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
+            uint32_t z = pixelDepth(zf);
+            uint32_t& zbuf = zrow[px];
+            // Early depth rejection: a pixel that fails the test is dropped
+            // whatever its shading gives, so it is not shaded.
+            if (zTest && !compareByMask(zMask, z, zbuf))
+                continue;
+            v.a[kAttrZ] = zf;
+            for (int k = 1; k < numAttr; ++k)
                 v.a[k] = rowBase[k] + dAdx[k] * fi;
-            shadePixel(int(px), int(py), v, ps);
+            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r);
         }
     }
 }
@@ -693,8 +933,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 {
     if (!finite(a) || !finite(b) || !finite(c))
         return;
-    prepareStages();
-    gNumAttr = kAttrTex + 3 * int(g.numTexGens);
+    gNumAttr = gPlan.numAttr;
     ClipPoly poly;
     poly.n = 3;
     poly.v[0] = a, poly.v[1] = b, poly.v[2] = c;
@@ -718,8 +957,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
 {
     if (!finite(a) || !finite(b))
         return;
-    prepareStages();
-    gNumAttr = kAttrTex + 3 * int(g.numTexGens);
+    gNumAttr = gPlan.numAttr;
     // Lines are clipped against the near and far planes only; the scissor
     // limits the rest.
     ClipVertex p = a, q = b;
@@ -741,10 +979,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
     int steps = roundToInt(adx > ady ? adx : ady);
     if (steps < 1)
         steps = 1;
-    PixelSetup ps;
-    ps.numAttr = gNumAttr;
-    ps.dAdx = ps.dAdy = nullptr;
-    ps.clipped = false;
+    Registers regs;
     Varyings v;
     // One pixel per step along the major axis, the last pixel left out.
     for (int i = 0; i < steps; ++i)
@@ -754,7 +989,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
         for (int k = 0; k < gNumAttr; ++k)
             v.a[k] = sa.v.a[k] + (sb.v.a[k] - sa.v.a[k]) * t;
         int ix = roundToInt(x - 0.5f), iy = roundToInt(y - 0.5f);
-        shadePixel(ix, iy, v, ps);
+        shadeLoosePixel(ix, iy, v, regs.r);
     }
 }
 
@@ -762,18 +997,14 @@ void rasterPoint(const ClipVertex& a)
 {
     if (!finite(a))
         return;
-    prepareStages();
-    gNumAttr = kAttrTex + 3 * int(g.numTexGens);
+    gNumAttr = gPlan.numAttr;
     for (int plane = 0; plane < 7; ++plane)
         if (planeDist(a, plane) < 0.0f)
             return;
     ScreenVertex s;
     toScreen(a, s);
-    PixelSetup ps;
-    ps.numAttr = gNumAttr;
-    ps.dAdx = ps.dAdy = nullptr;
-    ps.clipped = false;
-    shadePixel(roundToInt(s.x - 0.5f), roundToInt(s.y - 0.5f), s.v, ps);
+    Registers regs;
+    shadeLoosePixel(roundToInt(s.x - 0.5f), roundToInt(s.y - 0.5f), s.v, regs.r);
 }
 
 // ---------------------------------------------------------------------------
@@ -781,69 +1012,14 @@ void rasterPoint(const ClipVertex& a)
 
 void readPixel(uint32_t raw, int out[4])
 {
-    switch (g.pixelFormat)
-    {
-    case GFX_PF_RGBA6_Z24:
-        for (int k = 0; k < 4; ++k)
-        {
-            uint32_t c = (raw >> (18 - 6 * k)) & 63;
-            out[k] = int((c << 2) | (c >> 4));
-        }
-        break;
-    case GFX_PF_RGB565_Z16:
-    {
-        uint32_t r = (raw >> 11) & 31, gg = (raw >> 5) & 63, b = raw & 31;
-        out[0] = int((r << 3) | (r >> 2));
-        out[1] = int((gg << 2) | (gg >> 4));
-        out[2] = int((b << 3) | (b >> 2));
-        out[3] = 255;
-        break;
-    }
-    default:
-        out[0] = int((raw >> 16) & 255);
-        out[1] = int((raw >> 8) & 255);
-        out[2] = int(raw & 255);
-        out[3] = 255;
-        break;
-    }
+    withPixelFormat(g.pixelFormat, [&](auto pf) { readPixelAs<pf()>(raw, out); });
 }
 
 uint32_t encodePixel(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask)
 {
-    switch (g.pixelFormat)
-    {
-    case GFX_PF_RGBA6_Z24:
-    {
-        int d = g.dither ? kDither4[y & 1][x & 1] : 0;
-        uint32_t v = 0, keep = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            int c = clampi((rgba[k] + d) >> 2, 0, 63);
-            uint32_t shift = 18 - 6 * k;
-            bool write = k < 3 ? colorMask : alphaMask;
-            if (write)
-                v |= uint32_t(c) << shift;
-            else
-                keep |= 63u << shift;
-        }
-        return v | (old & keep);
-    }
-    case GFX_PF_RGB565_Z16:
-    {
-        if (!colorMask)
-            return old;
-        int d5 = g.dither ? kDither8[y & 1][x & 1] : 0;
-        int d6 = g.dither ? kDither4[y & 1][x & 1] : 0;
-        uint32_t r = uint32_t(clampi((rgba[0] + d5) >> 3, 0, 31));
-        uint32_t gg = uint32_t(clampi((rgba[1] + d6) >> 2, 0, 63));
-        uint32_t b = uint32_t(clampi((rgba[2] + d5) >> 3, 0, 31));
-        return (r << 11) | (gg << 5) | b;
-    }
-    default:
-        if (!colorMask)
-            return old;
-        return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
-    }
+    return withPixelFormat(g.pixelFormat, [&](auto pf) {
+        return encodePixelAs<pf()>(rgba, x, y, old, colorMask, alphaMask, g.dither);
+    });
 }
 
 } // namespace gfxi

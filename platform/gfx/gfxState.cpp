@@ -293,6 +293,7 @@ uint64_t gfxGetCommandCount()
 
 void gfxInit()
 {
+    invalidateTextures(true);
     g.color.assign(size_t(kEfbWidth) * kEfbHeight, 0);
     g.depth.assign(size_t(kEfbWidth) * kEfbHeight, 0xFFFFFF);
 
@@ -397,7 +398,6 @@ void gfxDrawDone() {}
 void gfxPixModeSync() {}
 void gfxFlush() {}
 void gfxInvalidateVtxCache() {}
-void gfxInvalidateTexAll() {}
 
 // ---------------------------------------------------------------------------
 // Matrices

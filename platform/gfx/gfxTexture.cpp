@@ -1,9 +1,10 @@
 // Texture objects, palettes, the tiled texel formats and sampling.
-#include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxSample.h"
 
 #include "platform/os/os.h"
 
 #include <cstring>
+#include <memory>
 
 namespace gfxi {
 
@@ -44,12 +45,30 @@ uint32_t levelBytes(const FmtInfo& f, int w, int h)
     return tw * th * f.tileBytes;
 }
 
+// Texels of a texture decoded to 8-bit RGBA (red in the low byte), kept per
+// texture like the processor's texture cache: found again when the same
+// texture is loaded, emptied when texel memory or a palette may have changed.
+struct Decoded
+{
+    const uint8_t* image;
+    uint8_t format, tlut;
+    uint16_t width, height;
+    int levels;
+    uint32_t offset[11]; // start of each level in texels
+    bool done[11]; // the level has been decoded since the last invalidation
+    std::vector<uint32_t> texels;
+};
+std::vector<std::unique_ptr<Decoded>> gCache;
+const size_t kCacheEntries = 256;
+
 // Per texture map: the object and the start of each level, found at load.
 struct MapInfo
 {
     FmtInfo fmt;
     int levels;
     uint32_t offset[11];
+    int w[11], h[11];
+    Decoded* dec;
 };
 MapInfo gMapInfo[GFX_MAX_TEXMAP];
 
@@ -168,104 +187,43 @@ gfxColor decodeAt(const uint8_t* base, int format, const FmtInfo& f, int w, int 
     }
 }
 
-inline int wrapCoord(int c, int size, int mode)
+inline uint32_t packTexel(gfxColor c)
 {
-    if (c >= 0 && c < size)
-        return c;
-    if (mode == GFX_CLAMP)
-        return c < 0 ? 0 : (c >= size ? size - 1 : c);
-    if (mode == GFX_MIRROR)
-    {
-        int period = 2 * size;
-        int m = c % period;
-        if (m < 0)
-            m += period;
-        return m < size ? m : period - 1 - m;
-    }
-    int m = c % size;
-    return m < 0 ? m + size : m;
+    return uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | (uint32_t(c.a) << 24);
 }
 
-inline int floorToInt(float v)
+// The texels of a level of a loaded map, decoded on first use.
+const uint32_t* levelTexels(const MapInfo& mi, int level)
 {
-    // Coordinates far outside any texture are clamped first so the conversion
-    // is always defined; NaN becomes 0.
-    if (!(v > -1048576.0f))
-        v = -1048576.0f;
-    if (v > 1048576.0f)
-        v = 1048576.0f;
-    int i = int(v);
-    return (float(i) > v) ? i - 1 : i;
-}
-
-// A level of a loaded texture, ready for texel addressing.
-struct LevelView
-{
-    const uint8_t* base;
-    int w, h;
-    const gfxTexObj* obj;
-    const FmtInfo* fmt;
-};
-
-inline LevelView levelView(int map, int level)
-{
-    const gfxTexObj& o = g.texMaps[map];
-    const MapInfo& mi = gMapInfo[map];
-    LevelView lv;
-    levelSize(o, level, &lv.w, &lv.h);
-    lv.base = o.image + mi.offset[level];
-    lv.obj = &o;
-    lv.fmt = &mi.fmt;
-    return lv;
-}
-
-inline void texelAt(const LevelView& lv, int x, int y, int out[4])
-{
-    if (lv.obj->format == GFX_TF_RGBA8)
+    Decoded& d = *mi.dec;
+    if (!d.done[level])
     {
-        int tilesPerRow = (lv.w + 3) >> 2;
-        const uint8_t* t = lv.base + size_t((y >> 2) * tilesPerRow + (x >> 2)) * 64;
-        int i = ((y & 3) << 2) + (x & 3);
-        out[0] = t[2 * i + 1], out[1] = t[32 + 2 * i], out[2] = t[32 + 2 * i + 1], out[3] = t[2 * i];
-        return;
+        if (d.texels.empty())
+            d.texels.resize(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
+        const uint8_t* base = d.image + mi.offset[level];
+        int w = mi.w[level], h = mi.h[level];
+        uint32_t* out = d.texels.data() + d.offset[level];
+        if (d.format == GFX_TF_RGBA8)
+        {
+            int tilesPerRow = (w + 3) >> 2;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const uint8_t* t = base + size_t((y >> 2) * tilesPerRow + (x >> 2)) * 64;
+                    int i = ((y & 3) << 2) + (x & 3);
+                    out[size_t(y) * w + x] = uint32_t(t[2 * i + 1]) | (uint32_t(t[32 + 2 * i]) << 8) |
+                                             (uint32_t(t[32 + 2 * i + 1]) << 16) | (uint32_t(t[2 * i]) << 24);
+                }
+        }
+        else
+        {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    out[size_t(y) * w + x] = packTexel(decodeAt(base, d.format, mi.fmt, w, x, y, d.tlut));
+        }
+        d.done[level] = true;
     }
-    gfxColor c = decodeAt(lv.base, lv.obj->format, *lv.fmt, lv.w, x, y, lv.obj->tlut);
-    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-}
-
-void sampleLevel(int map, int level, bool linear, float s, float t, int out[4])
-{
-    LevelView lv = levelView(map, level);
-    const gfxTexObj& o = *lv.obj;
-    float u = s * float(lv.w);
-    float v = t * float(lv.h);
-    if (!linear)
-    {
-        texelAt(lv, wrapCoord(floorToInt(u), lv.w, o.wrapS), wrapCoord(floorToInt(v), lv.h, o.wrapT), out);
-        return;
-    }
-    u -= 0.5f;
-    v -= 0.5f;
-    int x0 = floorToInt(u), y0 = floorToInt(v);
-    int fu = int((u - float(x0)) * 256.0f);
-    int fv = int((v - float(y0)) * 256.0f);
-    if (fu > 255)
-        fu = 255;
-    if (fv > 255)
-        fv = 255;
-    int xa = wrapCoord(x0, lv.w, o.wrapS), xb = wrapCoord(x0 + 1, lv.w, o.wrapS);
-    int ya = wrapCoord(y0, lv.h, o.wrapT), yb = wrapCoord(y0 + 1, lv.h, o.wrapT);
-    int c00[4], c10[4], c01[4], c11[4];
-    texelAt(lv, xa, ya, c00);
-    texelAt(lv, xb, ya, c10);
-    texelAt(lv, xa, yb, c01);
-    texelAt(lv, xb, yb, c11);
-    for (int k = 0; k < 4; ++k)
-    {
-        int top = c00[k] * (256 - fu) + c10[k] * fu;
-        int bot = c01[k] * (256 - fu) + c11[k] * fu;
-        out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
-    }
+    return d.texels.data() + d.offset[level];
 }
 
 } // namespace
@@ -301,50 +259,23 @@ gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y)
     return decodeAt(obj.image + off, obj.format, f, w, x, y, obj.tlut);
 }
 
-void sampleTexture(int map, float s, float t, float lod, int out[4])
+void prepareSampler(int map, TexSampler& out)
 {
-    if (map >= GFX_MAX_TEXMAP || !g.texMapLoaded[map])
-    {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        return;
-    }
     const gfxTexObj& o = g.texMaps[map];
     const MapInfo& mi = gMapInfo[map];
-    if (mi.levels <= 1 || lod <= 0.0f)
+    out.levels = mi.levels;
+    out.wrapS = o.wrapS, out.wrapT = o.wrapT;
+    out.minFilter = o.minFilter, out.magFilter = o.magFilter;
+    out.minLinear = o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR || o.minFilter == GFX_LIN_MIP_LIN;
+    out.magLinear = o.magFilter != GFX_NEAR;
+    for (int l = 0; l < mi.levels; ++l)
     {
-        bool linear = lod <= 0.0f ? o.magFilter != GFX_NEAR
-                                  : (o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR ||
-                                     o.minFilter == GFX_LIN_MIP_LIN);
-        sampleLevel(map, 0, linear, s, t, out);
-        return;
+        TexSampler::Level& lv = out.level[l];
+        lv.texels = levelTexels(mi, l);
+        lv.w = mi.w[l], lv.h = mi.h[l];
+        lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
+        lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;
     }
-    float maxLevel = float(mi.levels - 1);
-    if (lod > maxLevel)
-        lod = maxLevel;
-    bool linear = o.minFilter == GFX_LINEAR || o.minFilter == GFX_LIN_MIP_NEAR || o.minFilter == GFX_LIN_MIP_LIN;
-    if (o.minFilter == GFX_NEAR || o.minFilter == GFX_LINEAR)
-    {
-        sampleLevel(map, 0, linear, s, t, out);
-        return;
-    }
-    if (o.minFilter == GFX_NEAR_MIP_NEAR || o.minFilter == GFX_LIN_MIP_NEAR)
-    {
-        int level = int(lod + 0.5f);
-        sampleLevel(map, level, linear, s, t, out);
-        return;
-    }
-    int level = int(lod);
-    int frac = int((lod - float(level)) * 256.0f);
-    if (level >= mi.levels - 1)
-    {
-        sampleLevel(map, mi.levels - 1, linear, s, t, out);
-        return;
-    }
-    int a[4], b[4];
-    sampleLevel(map, level, linear, s, t, a);
-    sampleLevel(map, level + 1, linear, s, t, b);
-    for (int k = 0; k < 4; ++k)
-        out[k] = (a[k] * (256 - frac) + b[k] * frac + 128) >> 8;
 }
 
 } // namespace gfxi
@@ -424,6 +355,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
     fmtInfo(obj->format, mi.fmt);
     mi.levels = 1;
     mi.offset[0] = 0;
+    mi.w[0] = obj->width, mi.h[0] = obj->height;
     if (obj->mipmap)
     {
         // Levels down to 1x1 or to maxLod, whichever comes first.
@@ -436,9 +368,84 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
             w = w > 1 ? w >> 1 : 1;
             h = h > 1 ? h >> 1 : 1;
             mi.offset[l] = off;
+            mi.w[l] = w, mi.h[l] = h;
             mi.levels = l + 1;
         }
     }
+    mi.dec = nullptr;
+    bool palette = obj->format == GFX_TF_C4 || obj->format == GFX_TF_C8;
+    uint8_t tlut = palette ? obj->tlut : 0;
+    for (const auto& d : gCache)
+        if (d->image == obj->image && d->format == obj->format && d->width == obj->width &&
+            d->height == obj->height && d->levels == mi.levels && d->tlut == tlut)
+        {
+            mi.dec = d.get();
+            break;
+        }
+    if (!mi.dec)
+    {
+        // Like a hardware cache the set is bounded: past a number of textures
+        // the ones no map holds are evicted (and decode again if loaded again).
+        if (gCache.size() >= kCacheEntries)
+            std::erase_if(gCache, [&](const std::unique_ptr<Decoded>& e) {
+                for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
+                    if (m != int(texMap) && g.texMapLoaded[m] && gMapInfo[m].dec == e.get())
+                        return false;
+                return true;
+            });
+        auto d = std::make_unique<Decoded>();
+        d->image = obj->image;
+        d->format = obj->format;
+        d->tlut = tlut;
+        d->width = obj->width;
+        d->height = obj->height;
+        d->levels = mi.levels;
+        uint32_t off = 0;
+        for (int l = 0; l < mi.levels; ++l)
+        {
+            d->offset[l] = off;
+            d->done[l] = false;
+            off += uint32_t(mi.w[l]) * uint32_t(mi.h[l]);
+        }
+        mi.dec = d.get();
+        gCache.push_back(std::move(d));
+    }
+}
+
+namespace gfxi {
+
+void invalidateTextures(bool forget)
+{
+    if (forget)
+    {
+        gCache.clear();
+        for (MapInfo& mi : gMapInfo)
+            mi.dec = nullptr;
+        return;
+    }
+    // Entries no loaded map refers to are dropped; the others decode again
+    // at their next sample.
+    size_t kept = 0;
+    for (size_t i = 0; i < gCache.size(); ++i)
+    {
+        Decoded* d = gCache[i].get();
+        bool used = false;
+        for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
+            used = used || (g.texMapLoaded[m] && gMapInfo[m].dec == d);
+        if (!used)
+            continue;
+        for (bool& done : d->done)
+            done = false;
+        gCache[kept++] = std::move(gCache[i]);
+    }
+    gCache.resize(kept);
+}
+
+} // namespace gfxi
+
+void gfxInvalidateTexAll()
+{
+    invalidateTextures(false);
 }
 
 void gfxInitTlutObj(gfxTlutObj* tlut, const void* data, int format, uint16_t count)
@@ -458,6 +465,11 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     for (uint32_t i = 0; i < tlut->count; ++i)
         g.tlut[slot][i] = uint16_t(be16(tlut->data + 2 * i));
     g.tlutFmt[slot] = tlut->format;
+    // Textures decoded through this palette decode again.
+    for (const auto& d : gCache)
+        if ((d->format == GFX_TF_C4 || d->format == GFX_TF_C8) && d->tlut == slot)
+            for (bool& done : d->done)
+                done = false;
 }
 
 uint32_t gfxGetTexBufferSize(uint16_t width, uint16_t height, int format, bool mipmap, uint8_t maxLod)

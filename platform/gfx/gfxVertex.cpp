@@ -425,6 +425,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     uint64_t need = uint64_t(vsize) * count;
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
+    preparePixels();
     gVerts.resize(count);
     RawVertex raw;
     const uint8_t* p = data;

@@ -3,6 +3,8 @@
 
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<Rgba> pattern(int w, int h)
@@ -331,4 +333,54 @@ TEST(GfxTexture, InvalidObjectsAreFatal)
                  "gfxInitTexObjCI: invalid palette slot 16");
     gfxTlutObj tlut;
     EXPECT_FATAL(gfxInitTlutObj(&tlut, buf, GFX_TL_IA8, 300), "gfxInitTlutObj: invalid palette format 0 or count 300");
+}
+
+// Textures are drawn from their texels decoded once, like the processor's
+// texture cache: rewritten texel memory shows after an invalidation, a new
+// palette and a copy into the texture show at once.
+TEST(GfxTexture, DecodedTexelsLastUntilInvalidated)
+{
+    beginScene(8, 8);
+    useStdFormat(true);
+    useTextureStage(GFX_REPLACE);
+    auto drawn = [](const gfxTexObj& obj) {
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        texQuad(0, 0, 8, 8, 0, 0, 1, 1);
+        gfxColor c = gfxPeekColor(4, 4);
+        return Rgba{c.r, c.g, c.b, c.a};
+    };
+    auto same = [](Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    std::vector<uint8_t> tex = encodeTexture(GFX_TF_RGBA8, std::vector<Rgba>(64, red), 8, 8);
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, tex.data(), 8, 8, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObjFilter(&obj, GFX_NEAR, GFX_NEAR);
+    EXPECT_TRUE(same(drawn(obj), red));
+    const std::vector<uint8_t> greenTex = encodeTexture(GFX_TF_RGBA8, std::vector<Rgba>(64, green), 8, 8);
+    std::copy(greenTex.begin(), greenTex.end(), tex.begin());
+    EXPECT_TRUE(same(drawn(obj), red)) << "the cached texels until the cache is invalidated";
+    gfxInvalidateTexAll();
+    EXPECT_TRUE(same(drawn(obj), green));
+
+    // A palette loaded into the texture's slot.
+    std::vector<uint8_t> idx(64, 1);
+    std::vector<uint8_t> ci = encodeIndexTexture(GFX_TF_C8, idx, 8, 8);
+    gfxTexObj pobj;
+    gfxInitTexObjCI(&pobj, ci.data(), 8, 8, GFX_TF_C8, GFX_CLAMP, GFX_CLAMP, false, 2);
+    gfxInitTexObjFilter(&pobj, GFX_NEAR, GFX_NEAR);
+    std::vector<uint8_t> palA = encodeTlut(GFX_TL_RGB565, {red, blue}), palB = encodeTlut(GFX_TL_RGB565, {blue, red});
+    gfxTlutObj tlut;
+    gfxInitTlutObj(&tlut, palA.data(), GFX_TL_RGB565, 2);
+    gfxLoadTlut(&tlut, 2);
+    EXPECT_TRUE(same(drawn(pobj), blue));
+    gfxInitTlutObj(&tlut, palB.data(), GFX_TL_RGB565, 2);
+    gfxLoadTlut(&tlut, 2);
+    EXPECT_TRUE(same(drawn(pobj), red));
+
+    // A copy of the frame (now red) into the first texture's memory (green).
+    gfxSetTexCopySrc(0, 0, 8, 8);
+    gfxSetTexCopyDst(8, 8, GFX_TF_RGBA8, false);
+    gfxCopyTex(tex.data(), false);
+    EXPECT_TRUE(same(drawn(obj), red));
 }

@@ -1,0 +1,235 @@
+// The host graphics processor beside Mesa's llvmpipe (through OSMesa, one
+// thread): the same generated triangles, textured with bilinear filtering,
+// modulated by their vertex colour and depth-tested, at 640 x 480. Each run
+// reports both times and their ratio (engine / llvmpipe: 1 or less means the
+// engine is at least as fast). Without OSMesa at build time the benchmarks
+// are skipped with a message.
+#include "bench/ScreenSetup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#ifdef ENGINE_HAVE_OSMESA
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+#endif
+
+namespace {
+
+const int kW = 640, kH = 480, kTex = 256;
+const int kTriangles = 12288;
+
+struct Vertex
+{
+    float x, y, z;
+    uint8_t rgba[4];
+    float s, t;
+};
+
+// Triangles of about `area` pixels spread over the screen at random depths,
+// from a fixed linear congruential sequence.
+std::vector<Vertex> makeTriangles(float area)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) * (1.0f / 16777216.0f);
+    };
+    const float side = std::sqrt(2.0f * area);
+    std::vector<Vertex> v;
+    v.reserve(size_t(kTriangles) * 3);
+    for (int i = 0; i < kTriangles; ++i)
+    {
+        float x = next() * (kW - side), y = next() * (kH - side), z = -next() * 0.9f;
+        float s = next() * 4.0f, t = next() * 4.0f, ts = side / kTex;
+        uint8_t c = uint8_t(128 + int(next() * 127.0f));
+        v.push_back({x, y, z, {255, c, c, 255}, s, t});
+        v.push_back({x + side, y, z, {c, 255, c, 255}, s + ts, t});
+        v.push_back({x, y + side, z, {c, c, 255, 255}, s, t + ts});
+    }
+    return v;
+}
+
+// A 256 x 256 pattern as 8-bit RGBA rows.
+std::vector<uint8_t> makePattern()
+{
+    std::vector<uint8_t> p(size_t(kTex) * kTex * 4);
+    for (int y = 0; y < kTex; ++y)
+        for (int x = 0; x < kTex; ++x)
+        {
+            uint8_t* q = &p[(size_t(y) * kTex + x) * 4];
+            q[0] = uint8_t(x ^ y), q[1] = uint8_t(x), q[2] = uint8_t(y), q[3] = 255;
+        }
+    return p;
+}
+
+// The same pattern in the engine's tiled RGBA8 layout.
+std::vector<uint8_t> tilePattern(const std::vector<uint8_t>& p)
+{
+    std::vector<uint8_t> tex(p.size());
+    for (int y = 0; y < kTex; ++y)
+        for (int x = 0; x < kTex; ++x)
+        {
+            const uint8_t* q = &p[(size_t(y) * kTex + x) * 4];
+            uint8_t* tile = tex.data() + size_t((y / 4) * (kTex / 4) + x / 4) * 64;
+            int i = (y % 4) * 4 + x % 4;
+            tile[2 * i] = q[3], tile[2 * i + 1] = q[0], tile[32 + 2 * i] = q[1], tile[32 + 2 * i + 1] = q[2];
+        }
+    return tex;
+}
+
+// The engine's side: state set once, then one frame per call.
+struct EngineScene
+{
+    std::vector<uint8_t> tex;
+    gfxTexObj obj;
+    std::vector<uint8_t> xfb;
+
+    explicit EngineScene(const std::vector<uint8_t>& pattern)
+        : tex(tilePattern(pattern)), xfb(size_t(kW) * kH * 3)
+    {
+        setUpBenchScreen();
+        gfxSetScissor(0, 0, kW, kH);
+        gfxSetPixelFormat(GFX_PF_RGB8_Z24, GFX_ZC_LINEAR);
+        gfxSetDither(false);
+        gfxInitTexObj(&obj, tex.data(), kTex, kTex, GFX_TF_RGBA8, GFX_REPEAT, GFX_REPEAT, false);
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        gfxSetNumChans(1);
+        gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, 0, GFX_DF_NONE, GFX_AF_NONE);
+        gfxSetNumTexGens(1);
+        gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+        gfxSetNumTevStages(1);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevOp(0, GFX_MODULATE);
+        gfxSetZMode(true, GFX_LEQUAL, true);
+        gfxSetCopyClear({0, 0, 0, 255}, 0xFFFFFF);
+        gfxClearVtxDesc();
+        gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+        gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+        gfxSetVtxDesc(GFX_VA_TEX0, GFX_DIRECT);
+        gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+        gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+        gfxSetVtxAttrFmt(0, GFX_VA_TEX0, GFX_TEX_ST, GFX_F32, 0);
+    }
+
+    void draw(const std::vector<Vertex>& v)
+    {
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, uint32_t(v.size()));
+        for (const Vertex& p : v)
+        {
+            gfxPosition3f32(p.x, p.y, p.z);
+            gfxColor4u8(p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]);
+            gfxTexCoord2f32(p.s, p.t);
+        }
+        gfxEnd();
+        gfxCopyDisp(nullptr, true);
+    }
+};
+
+#ifdef ENGINE_HAVE_OSMESA
+// llvmpipe's side, one thread, the same frame.
+struct PeerScene
+{
+    OSMesaContext ctx = nullptr;
+    std::vector<uint8_t> buffer;
+    GLuint tex = 0;
+
+    explicit PeerScene(const std::vector<uint8_t>& pattern) : buffer(size_t(kW) * kH * 4)
+    {
+        setenv("LP_NUM_THREADS", "0", 1);
+        ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        if (!ctx || !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kW, kH))
+            return;
+        glViewport(0, 0, kW, kH);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kW, kH, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTex, kTex, 0, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+    }
+
+    ~PeerScene()
+    {
+        if (ctx)
+            OSMesaDestroyContext(ctx);
+    }
+
+    bool ok() const { return ctx != nullptr; }
+
+    void draw(const std::vector<Vertex>& v)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v[0].rgba);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v[0].s);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
+        glFinish();
+    }
+};
+#endif
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// One frame of each per iteration; the counters hold the mean frame times in
+// milliseconds and the ratio of the engine's to llvmpipe's.
+void BM_EngineVsLlvmpipe(benchmark::State& state)
+{
+#ifndef ENGINE_HAVE_OSMESA
+    state.SkipWithError("OSMesa (libosmesa6-dev) was not found at build time: no peer to compare with");
+    return;
+#else
+    const std::vector<uint8_t> pattern = makePattern();
+    const std::vector<Vertex> tris = makeTriangles(float(state.range(0)));
+    EngineScene engine(pattern);
+    PeerScene peer(pattern);
+    if (!peer.ok())
+    {
+        state.SkipWithError("OSMesa could not create a context");
+        return;
+    }
+    engine.draw(tris);
+    peer.draw(tris);
+    double tEngine = 0, tPeer = 0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        engine.draw(tris);
+        auto t1 = std::chrono::steady_clock::now();
+        peer.draw(tris);
+        auto t2 = std::chrono::steady_clock::now();
+        tEngine += seconds(t1 - t0);
+        tPeer += seconds(t2 - t1);
+    }
+    double n = double(state.iterations());
+    state.counters["engine_ms"] = tEngine / n * 1e3;
+    state.counters["llvmpipe_ms"] = tPeer / n * 1e3;
+    state.counters["ratio"] = tPeer > 0 ? tEngine / tPeer : 0;
+#endif
+}
+BENCHMARK(BM_EngineVsLlvmpipe)->Arg(50)->Arg(8)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,101 @@
+// The embedded frame buffer's pixel formats as compile-time choices, so that
+// the spans that draw into the buffer and the copies out of it are built once
+// per format and test no format inside their pixel loops.
+#pragma once
+
+#include "platform/gfx/gfxInternal.h"
+
+#include <type_traits>
+
+namespace gfxi {
+
+inline int clampByte(int v, int hi)
+{
+    return v < 0 ? 0 : (v > hi ? hi : v);
+}
+
+// Bayer offsets for dithering to 6 or 5 bits.
+inline constexpr int kDither4[2][2] = {{0, 2}, {3, 1}};
+inline constexpr int kDither8[2][2] = {{0, 4}, {6, 2}};
+
+template <int PF>
+inline void readPixelAs(uint32_t raw, int out[4])
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            uint32_t c = (raw >> (18 - 6 * k)) & 63;
+            out[k] = int((c << 2) | (c >> 4));
+        }
+    }
+    else if constexpr (PF == GFX_PF_RGB565_Z16)
+    {
+        uint32_t r = (raw >> 11) & 31, gg = (raw >> 5) & 63, b = raw & 31;
+        out[0] = int((r << 3) | (r >> 2));
+        out[1] = int((gg << 2) | (gg >> 4));
+        out[2] = int((b << 3) | (b >> 2));
+        out[3] = 255;
+    }
+    else
+    {
+        out[0] = int((raw >> 16) & 255);
+        out[1] = int((raw >> 8) & 255);
+        out[2] = int(raw & 255);
+        out[3] = 255;
+    }
+}
+
+// The stored form of rgba at (x, y); dither says whether dithering is on.
+template <int PF>
+inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask,
+                              bool dither)
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        int d = dither ? kDither4[y & 1][x & 1] : 0;
+        uint32_t v = 0, keep = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            int c = clampByte((rgba[k] + d) >> 2, 63);
+            uint32_t shift = 18 - 6 * k;
+            bool write = k < 3 ? colorMask : alphaMask;
+            if (write)
+                v |= uint32_t(c) << shift;
+            else
+                keep |= 63u << shift;
+        }
+        return v | (old & keep);
+    }
+    else if constexpr (PF == GFX_PF_RGB565_Z16)
+    {
+        if (!colorMask)
+            return old;
+        int d5 = dither ? kDither8[y & 1][x & 1] : 0;
+        int d6 = dither ? kDither4[y & 1][x & 1] : 0;
+        uint32_t r = uint32_t(clampByte((rgba[0] + d5) >> 3, 31));
+        uint32_t gg = uint32_t(clampByte((rgba[1] + d6) >> 2, 63));
+        uint32_t b = uint32_t(clampByte((rgba[2] + d5) >> 3, 31));
+        return (r << 11) | (gg << 5) | b;
+    }
+    else
+    {
+        if (!colorMask)
+            return old;
+        return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
+    }
+}
+
+// Calls f with the current pixel format as a compile-time constant.
+template <typename F>
+inline decltype(auto) withPixelFormat(int pf, F&& f)
+{
+    switch (pf)
+    {
+    case GFX_PF_RGBA6_Z24: return f(std::integral_constant<int, GFX_PF_RGBA6_Z24>());
+    case GFX_PF_RGB565_Z16: return f(std::integral_constant<int, GFX_PF_RGB565_Z16>());
+    default: return f(std::integral_constant<int, GFX_PF_RGB8_Z24>());
+    }
+}
+
+} // namespace gfxi

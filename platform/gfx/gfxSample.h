@@ -1,0 +1,158 @@
+// Texture sampling from prepared texture maps, inline in the pixel loop.
+#pragma once
+
+#include "platform/gfx/gfxInternal.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace gfxi {
+
+// Texel coordinate c wrapped into 0..size-1 by the map's mode.
+inline int wrapCoord(int c, int size, int mode)
+{
+    if (c >= 0 && c < size)
+        return c;
+    if (mode == GFX_CLAMP)
+        return c < 0 ? 0 : (c >= size ? size - 1 : c);
+    // Power-of-two sizes (the usual ones) wrap with a mask, which gives the
+    // same non-negative remainder as the division below.
+    const bool pow2 = (size & (size - 1)) == 0;
+    if (mode == GFX_MIRROR)
+    {
+        int period = 2 * size;
+        int m;
+        if (pow2)
+            m = c & (period - 1);
+        else
+        {
+            m = c % period;
+            if (m < 0)
+                m += period;
+        }
+        return m < size ? m : period - 1 - m;
+    }
+    if (pow2)
+        return c & (size - 1);
+    int m = c % size;
+    return m < 0 ? m + size : m;
+}
+
+inline int floorToInt(float v)
+{
+    // Coordinates far outside any texture are clamped first so the conversion
+    // is always defined; NaN becomes 0.
+    if (!(v > -1048576.0f))
+        v = -1048576.0f;
+    if (v > 1048576.0f)
+        v = 1048576.0f;
+    int i = int(v);
+    return (float(i) > v) ? i - 1 : i;
+}
+
+inline void unpackTexel(uint32_t c, int out[4])
+{
+    out[0] = int(c & 255), out[1] = int((c >> 8) & 255), out[2] = int((c >> 16) & 255), out[3] = int(c >> 24);
+}
+
+// The bilinear blend of four texels with weights in 256ths:
+// (top * (256 - fv) + bottom * fv + 32768) >> 16 per channel, where top and
+// bottom are the horizontal blends c0 * (256 - fu) + c1 * fu.
+inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
+{
+#ifdef __SSE2__
+    // Four channels at once in 16-bit pairs multiplied and summed into 32-bit
+    // lanes. The vertical blend splits the horizontal ones (up to 65280) into
+    // their high and low bytes so that every factor fits in 16 bits; the sums
+    // are exact, as in the scalar form below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wu = _mm_set1_epi32(int(uint32_t(256 - fu) | (uint32_t(fu) << 16)));
+    const __m128i wv = _mm_set1_epi32(int(uint32_t(256 - fv) | (uint32_t(fv) << 16)));
+    auto lanes = [&](uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero); };
+    __m128i top = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c00), lanes(c10)), wu);
+    __m128i bot = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c01), lanes(c11)), wu);
+    const __m128i lowByte = _mm_set1_epi32(255);
+    __m128i hi = _mm_or_si128(_mm_srli_epi32(top, 8), _mm_slli_epi32(_mm_srli_epi32(bot, 8), 16));
+    __m128i lo = _mm_or_si128(_mm_and_si128(top, lowByte), _mm_slli_epi32(_mm_and_si128(bot, lowByte), 16));
+    __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wv), 8), _mm_madd_epi16(lo, wv));
+    sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+#else
+    for (int k = 0; k < 4; ++k)
+    {
+        int sh = 8 * k;
+        int top = int((c00 >> sh) & 255) * (256 - fu) + int((c10 >> sh) & 255) * fu;
+        int bot = int((c01 >> sh) & 255) * (256 - fu) + int((c11 >> sh) & 255) * fu;
+        out[k] = (top * (256 - fv) + bot * fv + 32768) >> 16;
+    }
+#endif
+}
+
+// The colour of one level at (s, t), nearest or bilinear.
+[[gnu::always_inline]] inline void sampleLevel(const TexSampler& ts, const TexSampler::Level& lv, bool linear, float s, float t,
+                          int out[4])
+{
+    const int w = lv.w, h = lv.h;
+    auto wrapS = [&](int c) { return lv.maskS >= 0 ? c & lv.maskS : wrapCoord(c, w, ts.wrapS); };
+    auto wrapT = [&](int c) { return lv.maskT >= 0 ? c & lv.maskT : wrapCoord(c, h, ts.wrapT); };
+    float u = s * float(w);
+    float v = t * float(h);
+    if (!linear)
+    {
+        unpackTexel(lv.texels[size_t(wrapT(floorToInt(v))) * w + wrapS(floorToInt(u))], out);
+        return;
+    }
+    u -= 0.5f;
+    v -= 0.5f;
+    int x0 = floorToInt(u), y0 = floorToInt(v);
+    int fu = int((u - float(x0)) * 256.0f);
+    int fv = int((v - float(y0)) * 256.0f);
+    if (fu > 255)
+        fu = 255;
+    if (fv > 255)
+        fv = 255;
+    int xa = wrapS(x0), xb = wrapS(x0 + 1);
+    const uint32_t* rowA = lv.texels + size_t(wrapT(y0)) * w;
+    const uint32_t* rowB = lv.texels + size_t(wrapT(y0 + 1)) * w;
+    bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fu, fv, out);
+}
+
+// The colour of the prepared map at (s, t) with the level of detail lod (in
+// levels; ignored when not mipmapped).
+inline void sampleWith(const TexSampler& ts, float s, float t, float lod, int out[4])
+{
+    const bool minLinear = ts.minLinear;
+    if (ts.levels <= 1 || lod <= 0.0f)
+    {
+        sampleLevel(ts, ts.level[0], lod <= 0.0f ? ts.magLinear : minLinear, s, t, out);
+        return;
+    }
+    float maxLevel = float(ts.levels - 1);
+    if (lod > maxLevel)
+        lod = maxLevel;
+    if (ts.minFilter == GFX_NEAR || ts.minFilter == GFX_LINEAR)
+    {
+        sampleLevel(ts, ts.level[0], minLinear, s, t, out);
+        return;
+    }
+    if (ts.minFilter == GFX_NEAR_MIP_NEAR || ts.minFilter == GFX_LIN_MIP_NEAR)
+    {
+        sampleLevel(ts, ts.level[int(lod + 0.5f)], minLinear, s, t, out);
+        return;
+    }
+    int level = int(lod);
+    int frac = int((lod - float(level)) * 256.0f);
+    if (level >= ts.levels - 1)
+    {
+        sampleLevel(ts, ts.level[ts.levels - 1], minLinear, s, t, out);
+        return;
+    }
+    int a[4], b[4];
+    sampleLevel(ts, ts.level[level], minLinear, s, t, a);
+    sampleLevel(ts, ts.level[level + 1], minLinear, s, t, b);
+    for (int k = 0; k < 4; ++k)
+        out[k] = (a[k] * (256 - frac) + b[k] * frac + 128) >> 8;
+}
+
+} // namespace gfxi
