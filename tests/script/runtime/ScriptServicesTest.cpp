@@ -12,6 +12,7 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "platform/pad/pad.h"
+#include "script/compiler/ExtractEnumMsg.h"
 #include "script/runtime/BackSender.h"
 #include "script/runtime/InstanceContainer.h"
 #include "script/runtime/ScriptArray.h"
@@ -360,8 +361,13 @@ TEST(ScriptFeatures, MessagesWithTheirSenderClasses)
 
     ClassInfo* ci = extractScriptFeatures(s);
     std::string list;
+    // The actor class's own (native) members come first in the list; the
+    // script's messages join them.
+    ClassInfo* native = extractFeatures(&Actor::_TypeInfo);
     for (const Feature& f : ci->features)
     {
+        if (native && native->findFeature(f.name) && f.kind != FK_MSG)
+            continue;
         list += std::string(f.name) + (f.typeInfo ? "<" + std::string(f.typeInfo->name) + ">" : "") + "[";
         if (f.actorClasses())
             for (const eString& n : *f.actorClasses())
@@ -375,6 +381,7 @@ TEST(ScriptFeatures, MessagesWithTheirSenderClasses)
     // Sorted by name; the base root's gadget listener is there too.
     EXPECT_EQ(list, "fromAny[*] fromTwo[Rider;Groom;] hit<eFloat>[*] selfOnly[.;] ");
     delete ci;
+    delete native;
 }
 
 TEST(InstanceContainer, AbstractBaseKeepsTheMemoryFigure)
