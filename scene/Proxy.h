@@ -57,6 +57,7 @@ public:
         // The script path of an actor and whether a script is bound.
         eString (*scriptPath)(eNode* actor) = nullptr;
         bool (*hasScript)(eNode* actor) = nullptr;
+        void (*clearScriptPath)(eNode* actor) = nullptr;
         void (*reloadScript)(eNode* actor) = nullptr;
         void (*launch)(eNode* actor) = nullptr;
         void (*postRestart)(eNode* actor) = nullptr;
