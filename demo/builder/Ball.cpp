@@ -6,7 +6,7 @@
 // conversion to ODE, and not drawn; the ball is a textured sphere that the
 // game gives a body.
 #include "Ball.h"
-#include "RecordedMesh.h"
+#include "scene/RecordedMesh.h"
 
 #include "core/Archive.h"
 #include "render/Bitmap.h"

@@ -6,7 +6,7 @@
 // level archive. The vertex colours carry the sky's light; the level's sun
 // lights the rest.
 #include "Meshes.h"
-#include "RecordedMesh.h"
+#include "scene/RecordedMesh.h"
 
 #include "core/Archive.h"
 #include "core/Box.h"

@@ -1,28 +1,4 @@
-// The builder's meshes: a triangle mesh that writes its geo set through the
-// mesh record writer (geo sets are never saved by the engine itself); its
-// records are eTriMesh's.
+// The builder's meshes are the writers' mesh class of the scene module.
 #pragma once
 
-#include "core/Archive.h"
-#include "core/Box.h"
-#include "scene/MeshRecordWriter.h"
-#include "scene/TriMesh.h"
-
-class eGroup;
-class eMaterial;
-
-class eRecordedMesh : public eTriMesh
-{
-public:
-    eRecordedMesh(const char* name, eGroup* parent, eMaterial* m) : eTriMesh(eString(name), parent, m, eBox3()) {}
-
-    void serialize(eArchive& ar) override
-    {
-        eGeometry::serialize(ar);
-        int count = 1;
-        ar << count;
-        writeGeoSetRecord(ar, geoSet);
-        if (ar.getVersion() >= 158)
-            ar << modifier;
-    }
-};
+#include "scene/RecordedMesh.h"

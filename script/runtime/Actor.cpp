@@ -14,6 +14,8 @@
 #include "script/runtime/Fnct.h"
 #include "core/Gadget.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/ModelCache.h"
+#include "script/runtime/ModelSet.h"
 #include "core/String2.h"
 
 #include <cstring>
@@ -44,10 +46,14 @@ Actor::Actor(Actor& src, eCloner& c)
     : ePivot(src, c), degradationDist(0.0f), script(src.script), scriptPath(src.scriptPath), stackPointer(dataStack),
       dataStack{}, frames{}, frameTop(frames), activeStateCount(0), activeStates{},
       actorFlags(src.actorFlags & DUMP_MASK), throwerIndex(-1), lightEnvIndex(src.lightEnvIndex),
-      modelCache(src.modelCache), owner(nullptr), attackMultiplier(src.attackMultiplier), velocity{},
+      modelCache(nullptr), owner(nullptr), attackMultiplier(src.attackMultiplier), velocity{},
       modelNames(src.modelNames), modelIndex(0)
 {
     ++_InstanceCount;
+    // The copy of the cache that the copied model proxy draws (one copy per
+    // cloning, whichever asks first).
+    if (src.modelCache)
+        setModelCache(static_cast<eModelCache*>(c.cloneObject(src.modelCache)));
     for (int i = 0; i < src.gadgets.length(); ++i)
     {
         Gadget* g = src.gadgets[i];
@@ -72,6 +78,7 @@ Actor::Actor(Actor& src, eCloner& c)
 Actor::~Actor()
 {
     end();
+    setModelCache(nullptr);
     // Blocks scheduled by `after` name this actor; they go with it.
     eEventSys::cancelEverywhere(this);
     --_InstanceCount;
@@ -113,6 +120,15 @@ eString Actor::getSimplifiedScriptName(bool cutEditables) const
             s = s.left(q);
     }
     return s;
+}
+
+void Actor::setModelCache(eModelCache* cache)
+{
+    if (cache)
+        cache->addRef();
+    if (modelCache)
+        modelCache->release();
+    modelCache = cache;
 }
 
 eString Actor::getActorFilePath(const eString& name) { return theGlobalSettings.getOutputARName(name); }
@@ -474,7 +490,10 @@ eRef<eNode> Actor::load(const char* path)
     Script* s = _FactoryScript ? _FactoryScript(p) : nullptr;
     if (!s)
         errorf("%s: script not found.", p.c_str());
-    Actor* a = new Actor();
+    // A script that names models gets an actor drawing one model of the
+    // shared set of that text.
+    const char* models = s->getMiscTextProp("models", nullptr);
+    Actor* a = models ? theModelMgr.factory(models, s) : new Actor();
     eRef<eNode> result(a);
     a->lightEnvIndex = 3;
     a->scriptPath = p;

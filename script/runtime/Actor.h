@@ -129,6 +129,8 @@ public:
     int findModel(const eString& name) const;
 
     void setScript(Script* s);
+    // Holds one reference to the cache (null releases it).
+    void setModelCache(eModelCache* cache);
     Script* getScript() const { return script; }
     void reloadScript();
     void launch();

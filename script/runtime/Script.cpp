@@ -31,7 +31,8 @@ Script::Script() : gadgetCount(0), cellCount(0)
 Script::Script(Script& source, eCloner& cloner)
     : State(source, cloner), gadgetCount(source.gadgetCount), fields(source.fields), initialCells(source.initialCells),
       cellCount(source.cellCount), signalHandlers(source.signalHandlers), signalSources(source.signalSources),
-      sourceName(source.sourceName), superScript(&source), functions(source.functions)
+      sourceName(source.sourceName), superScript(&source), functions(source.functions),
+      modelNodeRefs(source.modelNodeRefs)
 {
     ++_InstanceCount;
     for (int i = 0; i < source.states.length(); ++i)
@@ -219,6 +220,14 @@ eString Script::getActorMeshPath() const
     if (!b)
         return mesh;
     return eString(std::string(src.c_str(), size_t(b - src.c_str()) + 1).c_str()) + mesh;
+}
+
+int Script::findModelNodeRef(const eString& n) const
+{
+    for (int i = 0; i < modelNodeRefs.length(); ++i)
+        if (modelNodeRefs[i].name == n)
+            return i;
+    return -1;
 }
 
 eString Script::getActorModel() const

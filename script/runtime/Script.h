@@ -35,6 +35,14 @@ struct eIsRelocatable<SignalHandlerDesc> : std::true_type
 {
 };
 
+// A named set of a model's nodes: the text is a comma-separated list of
+// node-name patterns ('*' and '?').
+struct ModelNodeRef
+{
+    eString name;
+    eString text;
+};
+
 class Script : public State
 {
     E_TYPE(Script)
@@ -65,6 +73,8 @@ public:
     // made become the raises the handler waits for.
     void linkSignalHandler(int h, Actor* actor);
     static int findString(const eString& s);
+    // The index of the model node reference of that name, or -1.
+    int findModelNodeRef(const eString& name) const;
     void registerState(State* s);
     // Appends a field of the type's width (a width-0 type takes one cell).
     int addField(const char* name, ExtType* type, unsigned short modifiers, unsigned short stateIndex);
@@ -133,6 +143,7 @@ public:
     eArray<eString> nodePaths;
     eRef<Script> superScript;
     eArray<eRef<Fnct>> functions;
+    eArray<ModelNodeRef> modelNodeRefs;
 };
 
 extern unsigned int Script_ClassID;
