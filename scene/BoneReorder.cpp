@@ -1,6 +1,8 @@
 #include "scene/BoneReorder.h"
 
 #include "core/Log.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 
@@ -114,11 +116,10 @@ class eBoneReorder : public eTraverseAction
 public:
     int action(eNode* node) override
     {
-        static const eTypeInfo* skin = eTypeInfo::getTypeInfoByName("ePhyTriMesh");
-        if (skin && node->instanceOf(&eTriMesh::_TypeInfo))
+        if (node->instanceOf(&eTriMesh::_TypeInfo))
         {
             eTriMesh* m = static_cast<eTriMesh*>(node);
-            if (m->getModifier() && m->getModifier()->instanceOf(skin))
+            if (m->getModifier() && m->getModifier()->instanceOf(&ePhyTriMesh::_TypeInfo))
                 reorderBones(m->getGeoSet());
         }
         return CONTINUE;

@@ -3,6 +3,7 @@
 #include "anim/IKLimb.h"
 #include "core/Matrix.h"
 #include "scene/BoneReorder.h"
+#include "scene/BoneSplitter.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/ScenePasses.h"
@@ -11,7 +12,7 @@
 
 #include <cmath>
 
-ePostLoadHooks _PostLoadHooks;
+void (*_ConvertNoMaterialToDiffuseTexture)(eNode* root) = nullptr;
 
 namespace {
 
@@ -112,12 +113,11 @@ void postLoadActions(eNode* root)
 {
     if (!root)
         return;
-    if (_PostLoadHooks.runDirectxBoneSplitter)
-        _PostLoadHooks.runDirectxBoneSplitter(root);
+    runDirectxBoneSplitter(root);
     sortIKChains(root);
     if (root->instanceOf(&eGroup::_TypeInfo))
         stripify(static_cast<eGroup*>(root));
     runBoneReorder(root);
-    if (_PostLoadHooks.convertNoMaterialToDiffuseTexture)
-        _PostLoadHooks.convertNoMaterialToDiffuseTexture(root);
+    if (_ConvertNoMaterialToDiffuseTexture)
+        _ConvertNoMaterialToDiffuseTexture(root);
 }

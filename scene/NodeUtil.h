@@ -36,11 +36,6 @@ ePoint3 getNormalizedWorldLightDirection(eDirectionalLight* light);
 // Bone splitting, IK chain order, strips, bone order, default materials.
 void postLoadActions(eNode* root);
 
-// The passes of postLoadActions that live above the scene tree; unset, the
-// step does nothing.
-struct ePostLoadHooks
-{
-    void (*runDirectxBoneSplitter)(eNode* root) = nullptr;
-    void (*convertNoMaterialToDiffuseTexture)(eNode* root) = nullptr;
-};
-extern ePostLoadHooks _PostLoadHooks;
+// The default-material pass of the preparation tools, which live above the
+// scene tree; unset, that step does nothing.
+extern void (*_ConvertNoMaterialToDiffuseTexture)(eNode* root);

@@ -5,6 +5,8 @@
 #include "render/Material.h"
 #include "render/MaterialState.h"
 #include "scene/MultiTransform.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Transform.h"
 #include "scene/Scene.h"
 #include "scene/TexCoordNormalize.h"
 #include "scene/Traverse.h"
@@ -14,7 +16,6 @@
 #include <iostream>
 
 bool (*_IsPS2OrSim)() = nullptr;
-int (*_SkinBoneCount)(eModifier* skin) = nullptr;
 
 namespace {
 
@@ -24,11 +25,6 @@ const eTypeInfo* zoneType()
     return t;
 }
 
-const eTypeInfo* phyTriMeshType()
-{
-    static const eTypeInfo* t = eTypeInfo::getTypeInfoByName("ePhyTriMesh");
-    return t;
-}
 
 bool isZone(eNode* n)
 {
@@ -237,10 +233,10 @@ void dumpPhysiqueAndRemoveColorArrays(eNode* root)
     walk(root, [](eNode* n) {
         eTriMesh* m = asMesh(n);
         eGeoSet* g = m ? m->getGeoSet() : nullptr;
-        if (!g || !g->getColorArray() || !m->getModifier() || !phyTriMeshType() ||
-            !m->getModifier()->instanceOf(phyTriMeshType()))
+        if (!g || !g->getColorArray() || !m->getModifier() ||
+            !m->getModifier()->instanceOf(&ePhyTriMesh::_TypeInfo))
             return;
-        std::cout << m->getName() << " -- " << (_SkinBoneCount ? _SkinBoneCount(m->getModifier()) : 0) << ": ";
+        std::cout << m->getName() << " -- " << static_cast<ePhyTriMesh*>(m->getModifier())->getNumBones() << ": ";
         eColorArray* colours = g->getColorArray();
         ePoint4 average(0.0f, 0.0f, 0.0f, 0.0f);
         for (int i = 0; i < colours->count; ++i)

@@ -33,6 +33,3 @@ void compileScene(eNode* root);
 
 // The platform the scene is prepared for; the application installs it.
 extern bool (*_IsPS2OrSim)();
-// The bone count of a skinning modifier (the skinning installs it).
-class eModifier;
-extern int (*_SkinBoneCount)(eModifier* skin);

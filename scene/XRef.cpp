@@ -11,6 +11,8 @@
 #include "scene/Light.h"
 #include "scene/MultiTransform.h"
 #include "scene/NodeUtil.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Transform.h"
 #include "scene/Proxy.h"
 #include "scene/ScenePasses.h"
 #include "scene/Scene.h"
@@ -558,12 +560,12 @@ class FindMaxBonesInSkinning : public eTraverseAction
 public:
     int action(eNode* node) override
     {
-        if (node->instanceOf(&eTriMesh::_TypeInfo) && _SkinBoneCount)
+        if (node->instanceOf(&eTriMesh::_TypeInfo))
         {
             eModifier* m = static_cast<eTriMesh*>(node)->getModifier();
-            if (m)
+            if (m && m->instanceOf(&ePhyTriMesh::_TypeInfo))
             {
-                const int n = _SkinBoneCount(m);
+                const int n = static_cast<ePhyTriMesh*>(m)->getNumBones();
                 if (n > maxBones)
                     maxBones = n;
             }
