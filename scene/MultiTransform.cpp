@@ -21,6 +21,7 @@
 E_TYPE_IMPL(eMultiTransform, eGroup, 0x9032317, TYPE_CLASS, &eMultiTransform::handler, nullptr, 0)
 
 bool (*_IsWiiOrSim)() = nullptr;
+void (*eMultiTransform::_DrawBatch)(eGeoSet*, const eMatrix4*, int) = nullptr;
 
 namespace {
 
@@ -46,6 +47,13 @@ void loadPosMtx(const eMatrix4& a, uint32_t id)
         for (int c = 0; c < 4; ++c)
             out[r][c] = a.m[4 * c + r];
     gfxLoadPosMtx(out, id);
+}
+
+void drawBatch(eGeoSet* geoSet, const eMatrix4* modelviews, int count)
+{
+    for (int j = 0; j < count; ++j)
+        loadPosMtx(modelviews[j], uint32_t(GFX_PNMTX0 + 3 * j));
+    exdc_drawInstancedTriSet(geoSet->getListID(), count);
 }
 
 eTriMesh* onlyMesh(const eMultiTransform* t)
@@ -275,14 +283,14 @@ void eMultiTransform::innerDraw(eDrawContext* dc)
     const float freq = swayFrequency();
     const bool inside = (dc->cullState & 0xC0) == CULL_INSIDE;
     const int trisPerBody = geoSet->computeNumTris();
-    const eTriSetHandle list = geoSet->getListID();
 
+    eMatrix4 batchMatrices[INSTANCES_PER_BATCH];
     int batch = 0;
     auto flush = [&]() {
         if (batch == 0)
             return;
         dc->getStats()[STAT_TRIANGLES] += batch * trisPerBody;
-        exdc_drawInstancedTriSet(list, batch);
+        (_DrawBatch ? _DrawBatch : &drawBatch)(geoSet, batchMatrices, batch);
         batch = 0;
     };
     for (int i = 0; i < instanceCount; ++i)
@@ -327,7 +335,7 @@ void eMultiTransform::innerDraw(eDrawContext* dc)
             m.m[8] = k * (std::sin(a) + 0.25f * std::sin(2.0f * a) + 0.1f * std::sin(4.0f * a));
             m.m[9] = k * (std::sin(b) + 0.25f * std::sin(2.0f * b) + 0.1f * std::sin(4.0f * b));
         }
-        loadPosMtx(view * m, uint32_t(GFX_PNMTX0 + 3 * batch));
+        batchMatrices[batch] = view * m;
         if (++batch == INSTANCES_PER_BATCH)
             flush();
     }

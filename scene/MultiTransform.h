@@ -13,6 +13,7 @@
 
 class eMaterial;
 class eMatrix4;
+class eGeoSet;
 
 class eMultiTransform : public eGroup
 {
@@ -26,6 +27,10 @@ public:
         // More instances than this in an archive is damage, not grass.
         MAX_ARCHIVED_INSTANCES = 1 << 22
     };
+
+    // Draws one batch: the mesh's instanced list with count modelview
+    // matrices (position matrices 0, 3, 6, ...). Tests record batches here.
+    static void (*_DrawBatch)(eGeoSet* geoSet, const eMatrix4* modelviews, int count);
 
     eMultiTransform();
     eMultiTransform(eMultiTransform& source, eCloner& cloner);
