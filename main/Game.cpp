@@ -3,11 +3,13 @@
 #include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "collision/OdeWorld.h"
+#include "core/FS.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/Proxy.h"
 #include "scene/Scene.h"
 
 int eDemoGame::parseOption(const eString& option)
@@ -29,6 +31,10 @@ int eDemoGame::init()
     if (!sceneName.isEmpty())
     {
         loadScene(sceneName, true);
+        // Props and actors come from their own files, placed by the proxies.
+        if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
+            eProxy::loadDegradationDb();
+        uploadProxies(0xFFFFFFFFu, false);
         // The textures the level names by file are loaded with the level.
         if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
             reloadTextures_process(static_cast<eScene*>(s));
@@ -43,6 +49,7 @@ int eDemoGame::init()
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();
+    eProxy::freeDegradationDb();
     return 1;
 }
 
