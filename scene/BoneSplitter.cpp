@@ -79,35 +79,49 @@ void CountBonesToEachTri::processAll(eGeoSet* g, const char* meshName)
 
 void CountBonesToEachTri::combineButDoNotMerge()
 {
+    // Removed groups are marked and the list closed up after each pass, so
+    // that a pass over many groups does not move the list at every removal;
+    // the order of the survivors is the same.
     bool absorbed = true;
+    std::vector<char> removed;
     while (absorbed)
     {
         absorbed = false;
+        removed.assign(groups.size(), 0);
         for (size_t i = 0; i < groups.size(); ++i)
         {
-            for (size_t j = i + 1; j < groups.size();)
+            if (removed[i])
+                continue;
+            for (size_t j = i + 1; j < groups.size(); ++j)
             {
+                if (removed[j])
+                    continue;
                 AssignBitmap& a = groups[i];
                 AssignBitmap& b = groups[j];
                 if (b.numBones <= a.numBones && b.containsIn(a))
                 {
                     a.transferTriIDs(b);
-                    groups.erase(groups.begin() + long(j));
+                    removed[j] = 1;
                     absorbed = true;
                 }
                 else if (a.numBones <= b.numBones && a.containsIn(b))
                 {
                     b.transferTriIDs(a);
                     groups[i] = std::move(b);
-                    groups.erase(groups.begin() + long(j));
+                    removed[j] = 1;
                     absorbed = true;
-                }
-                else
-                {
-                    ++j;
                 }
             }
         }
+        size_t kept = 0;
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (!removed[i])
+            {
+                if (kept != i)
+                    groups[kept] = std::move(groups[i]);
+                ++kept;
+            }
+        groups.resize(kept);
     }
 }
 
@@ -149,18 +163,17 @@ void CountBonesToEachTri::mergeToLargestOne(int limit)
         large.bones[0] |= p.bones[0];
         large.bones[1] |= p.bones[1];
         large.numBones = std::popcount(large.bones[0]) + std::popcount(large.bones[1]);
+        std::vector<char> held(size_t(triangleCount > 0 ? triangleCount : 1), 0);
+        for (short own : large.triIDs)
+            if (own >= 0 && own < triangleCount)
+                held[size_t(own)] = 1;
         for (short id : p.triIDs)
-        {
-            bool held = false;
-            for (short own : large.triIDs)
-                if (own == id)
-                {
-                    held = true;
-                    break;
-                }
-            if (!held)
+            if (id < 0 || id >= triangleCount || !held[size_t(id)])
+            {
                 large.triIDs.push_back(id);
-        }
+                if (id >= 0 && id < triangleCount)
+                    held[size_t(id)] = 1;
+            }
         groups.erase(groups.begin() + best);
         return;
     }
