@@ -211,6 +211,9 @@ void eXRefProxy::setTarget(eXRefTarget* t)
     {
         ++target->users;
         target->addRef();
+        // Room for the new user's copy once the targets are compiled.
+        if (target->matrices.length() > 0)
+            target->reserveMatrices();
     }
 }
 
