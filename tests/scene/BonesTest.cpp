@@ -157,6 +157,7 @@ struct SplitScene
 TEST(BoneSplitter, SixtyOneBonesSplitInPlaceWithAscendingPalettes)
 {
     SplitScene s(61);
+    eRef<ePhyTriMesh> oldSkin(s.skin); // the split mesh goes, and its skin with it
     runDirectxBoneSplitter(s.root);
 
     ASSERT_EQ(s.parent->numChildren(), 4);
@@ -194,7 +195,7 @@ TEST(BoneSplitter, SixtyOneBonesSplitInPlaceWithAscendingPalettes)
     // Every triangle drawn exactly once.
     EXPECT_EQ(seen.size(), 61u);
     EXPECT_EQ(std::set<float>(seen.begin(), seen.end()).size(), 61u);
-    EXPECT_EQ(s.skin->getNumBones(), 0);
+    EXPECT_EQ(oldSkin->getNumBones(), 0);
 }
 
 TEST(BoneSplitter, SixtyBonesAndShadowMeshesStayWhole)
