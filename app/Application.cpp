@@ -248,9 +248,8 @@ void eApplication::uploadProxies(unsigned int mask, bool flag)
         mask = 0;
         flag = false;
     }
-    (void)mask;
-    (void)flag;
-    // Proxies are uploaded here once the scene graph's proxies exist.
+    if (scene && _SceneHooks.uploadProxies)
+        _SceneHooks.uploadProxies(scene.get(), mask, flag);
 }
 
 void eApplication::preMainLoop()

@@ -195,6 +195,8 @@ public:
         // The class that a loaded scene archive's root must be.
         const eTypeInfo* sceneType = nullptr;
         void (*postLoadActions)(eRefCounter* scene) = nullptr;
+        // Loads the objects of the scene's proxies of the category mask.
+        void (*uploadProxies)(eRefCounter* scene, unsigned int mask, bool convertHeroes) = nullptr;
         void (*compileScene)(eRefCounter* scene) = nullptr;
         void (*update)(eRefCounter* scene, float dtFrames, float timeFrames) = nullptr;
         void (*restart)(eRefCounter* scene) = nullptr;

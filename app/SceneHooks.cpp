@@ -4,6 +4,10 @@
 #include "core/DebugShapes.h"
 #include "render/DrawContext.h"
 #include "scene/MPGame.h"
+#include "scene/NodeUtil.h"
+#include "scene/Proxy.h"
+#include "scene/ScenePasses.h"
+#include "scene/XRef.h"
 #include "scene/Observer.h"
 #include "scene/Pivot.h"
 #include "scene/Scene.h"
@@ -31,6 +35,17 @@ void eScene_registerWithApplication()
             rgb[i] = scene->backgroundColor[i];
     };
     h.resetVisMask = []() { theVisMask = 0xFFFFFFFF; };
+    // The load-time passes: the post-load fix-ups, proxies with the
+    // no-collision bits they bring, and compilation.
+    h.postLoadActions = [](eRefCounter* s) { postLoadActions(static_cast<eScene*>(s)); };
+    h.uploadProxies = [](eRefCounter* s, unsigned int mask, bool heroes) {
+        eProxy::uploadProxies(static_cast<eScene*>(s), mask, heroes);
+        setupNoCollisionFlags(static_cast<eScene*>(s));
+    };
+    h.compileScene = [](eRefCounter* s) {
+        eXRefManager::compileMgr();
+        compileScene(static_cast<eScene*>(s));
+    };
 }
 
 namespace

@@ -19,7 +19,9 @@
 #include "render/Texture.h"
 #include "scene/Group.h"
 #include "scene/MeshRecordWriter.h"
+#include "scene/MultiTransform.h"
 #include "scene/Node.h"
+#include "scene/Proxy.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Replicator.h"
@@ -135,6 +137,16 @@ void archives()
     b->setSphBound(eSphere(ePoint3(1, 2, 3), 4));
     for (int version : {140, 142, 146, 177})
         put("archive", "tree_" + std::to_string(version) + ".ar", saveRoot(root, version));
+
+    // Level records: a proxy, and grass instances in both of their forms.
+    eRef<eProxy> proxy = new eProxy();
+    proxy->setTargetName("lantern");
+    proxy->setCategory(eProxy::CAT_GEOPROXY);
+    put("archive", "proxy_177.ar", saveRoot(proxy, 177));
+    eRef<eMultiTransform> grass = new eMultiTransform();
+    grass->setMatrixCount(3);
+    for (int version : {176, 177})
+        put("archive", "grass_" + std::to_string(version) + ".ar", saveRoot(grass, version));
 }
 
 void meshes()

@@ -3,6 +3,7 @@
 #include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "collision/OdeWorld.h"
+#include "core/FS.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
@@ -10,6 +11,7 @@
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/Proxy.h"
 #include "scene/Scene.h"
 
 int eDemoGame::parseOption(const eString& option)
@@ -32,6 +34,10 @@ int eDemoGame::init()
     if (!sceneName.isEmpty())
     {
         loadScene(sceneName, true);
+        // Props and actors come from their own files, placed by the proxies.
+        if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
+            eProxy::loadDegradationDb();
+        uploadProxies(0xFFFFFFFFu, false);
         if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
             hero = loadDemoHero(static_cast<eScene*>(s));
         // The textures the level names by file are loaded with the level.
@@ -51,6 +57,7 @@ int eDemoGame::init()
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();
+    eProxy::freeDegradationDb();
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "AnimatedNodes.h"
 #include "Ball.h"
 #include "Fonts.h"
+#include "LevelLoad.h"
 #include "Lights.h"
 #include "Hero.h"
 #include "Meshes.h"
@@ -163,6 +164,7 @@ void buildDemoScene()
     buildDemoLights(world);
     buildPuppetSpots(world);
     buildDemoHero(world, &writeDisc);
+    buildDemoLevelLoad(world, &writeDisc);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -1,0 +1,20 @@
+// The platform switches that the scene's load-time passes read: the compiled
+// archive names of prop folders, the Wii's shorter grass distances and the
+// PS2 path of scene compilation.
+#include "app/GlobalSettings.h"
+#include "scene/MultiTransform.h"
+#include "scene/Proxy.h"
+#include "scene/ScenePasses.h"
+
+namespace {
+
+void install()
+{
+    eProxy::_Hooks.outputARName = [](const eString& base) { return theGlobalSettings.getOutputARName(base); };
+    _IsWiiOrSim = [] { return theGlobalSettings.isWiiOrSim(); };
+    _IsPS2OrSim = [] { return theGlobalSettings.isPS2OrSim(); };
+}
+
+[[maybe_unused]] const bool installed = (install(), true);
+
+} // namespace

@@ -1,0 +1,195 @@
+// The level load pipeline: uploading proxies, drawing instanced grass (the
+// processor's share), splitting a large skin by the bone limit and reordering
+// a skinned geo set's vertices by their bones.
+#include "core/Matrix.h"
+#include "render/DrawContext.h"
+#include "scene/BoneReorder.h"
+#include "scene/BoneSplitter.h"
+#include "scene/GeoSet.h"
+#include "scene/MultiTransform.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Pivot.h"
+#include "scene/Proxy.h"
+#include "scene/Transform.h"
+#include "scene/TriMesh.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+unsigned int g_seed = 12345;
+unsigned int next()
+{
+    g_seed = g_seed * 214013u + 2531011u;
+    return (g_seed >> 16) & 0x7FFF;
+}
+
+// A level of n actor proxies under 20 groups (each actor a pivot).
+void BM_UploadProxies(benchmark::State& state)
+{
+    const eProxy::Hooks saved = eProxy::_Hooks;
+    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eRefCounter>(new ePivot()); };
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        eRef<eGroup> level = new eGroup(eString("level"), nullptr);
+        for (int g = 0; g < 20; ++g)
+        {
+            eGroup* group = new eGroup(eString("area"), level);
+            for (int i = 0; i < n / 20; ++i)
+            {
+                eProxy* p = new eProxy();
+                p->setName("fluff");
+                p->setTargetName(i & 1 ? "scripts/bird.def" : "scripts/fish.def");
+                p->setCategory(eProxy::CAT_FLUFF);
+                p->setPos(ePoint3(float(i), float(g), 0.0f));
+                group->attachChild(p, -1);
+            }
+        }
+        state.ResumeTiming();
+        eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
+        benchmark::DoNotOptimize(level->getIthChild(0));
+        state.PauseTiming();
+        level = nullptr;
+        state.ResumeTiming();
+    }
+    eProxy::_Hooks = saved;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_UploadProxies)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void noDraw(eGeoSet*, const eMatrix4* m, int)
+{
+    benchmark::DoNotOptimize(m);
+}
+
+// 50,000 tufts in a 250-unit square seen from its edge, swaying; the batches
+// go nowhere, so the time is the per-instance work.
+void BM_GrassInstances(benchmark::State& state)
+{
+    eDrawContext dc;
+    eRef<eMultiTransform> grass = new eMultiTransform();
+    eTriMesh* tuft = new eTriMesh(eString("tuft"), grass, nullptr, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    eGeoSet* g = new eGeoSet();
+    g->beginEdit(eGeoSet::HAS_POINTS);
+    g->setVertexCount(9);
+    tuft->setGeoSet(g);
+    const int n = int(state.range(0));
+    grass->setMatrixCount(n);
+    for (int i = 0; i < n; ++i)
+    {
+        eMatrix4 m = eMatrix4::identityMatrix;
+        m.m[12] = float(i % 224) * 2.0f - 224.0f;
+        m.m[14] = -float(i / 224) * 2.0f - 2.0f;
+        grass->setMatrix(i, m);
+    }
+    grass->setDegradationDist(400.0f, 100.0f);
+    eMultiTransform::_DrawBatch = &noDraw;
+    dc.modelview.loadIdentity();
+    dc.cullState = CULL_CROSSING;
+    const float s = std::sqrt(0.5f);
+    dc.frustumPlanes[0] = ePoint4(0.0f, s, -s, 0.0f);
+    dc.frustumPlanes[1] = ePoint4(0.0f, -s, -s, 0.0f);
+    dc.frustumPlanes[2] = ePoint4(s, 0.0f, -s, 0.0f);
+    dc.frustumPlanes[3] = ePoint4(-s, 0.0f, -s, 0.0f);
+    float t = 0.0f;
+    for (auto _ : state)
+    {
+        dc.texAnimTime = t;
+        t += 1.0f;
+        grass->innerDraw(&dc);
+    }
+    eMultiTransform::_DrawBatch = nullptr;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_GrassInstances)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// A ribbon skin: vertex i on bone i x bones / vertices (and the next one), its
+// triangles over consecutive vertices.
+eRef<eGroup> ribbonSkin(int tris, int bones)
+{
+    eRef<eGroup> root = new eGroup(eString("root"), nullptr);
+    eTriMesh* mesh = new eTriMesh(eString("ribbon"), root, nullptr, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    mesh->setALBox(nullptr);
+    const int verts = tris + 2;
+    eGeoSet* g = new eGeoSet();
+    g->beginEdit(eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS);
+    g->setVertexCount(verts);
+    g->setAssignArray(new eGeoArray<ePhyVertex>(verts));
+    g->setBindPosePointArray(new e3fXArray(verts));
+    g->setBindPoseNormalArray(new e3fXArray(verts));
+    for (int i = 0; i < verts; ++i)
+    {
+        const int b = int((long long)i * bones / verts);
+        ePhyVertex& v = g->getAssignArray()->items[i];
+        v.bones[0] = (unsigned char)b;
+        v.bones[1] = (unsigned char)(b + 1 < bones ? b + 1 : b);
+        v.bones[2] = 0;
+        v.numBones = 2;
+        g->getPointArray()->items[i] = ePoint3(float(i), float(i & 1), 0.0f);
+    }
+    eIndexArray* idx = new eIndexArray(3 * tris);
+    for (int t = 0; t < tris; ++t)
+        for (int k = 0; k < 3; ++k)
+            idx->items[3 * t + k] = (unsigned short)(t + k);
+    g->setIndexArray(idx);
+    mesh->setGeoSet(g);
+    ePhyTriMesh* skin = new ePhyTriMesh(mesh);
+    mesh->setModifier(skin);
+    for (int b = 0; b < bones; ++b)
+        skin->addBone(new eTransform(eString("bone"), root), eMatrix4::identityMatrix);
+    return root;
+}
+
+void BM_SplitBones(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        eRef<eGroup> root = ribbonSkin(int(state.range(0)), int(state.range(1)));
+        state.ResumeTiming();
+        runDirectxBoneSplitter(root);
+        benchmark::DoNotOptimize(root->numChildren());
+        state.PauseTiming();
+        root = nullptr;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SplitBones)->Args({30000, 120})->Unit(benchmark::kMillisecond);
+
+void BM_ReorderBones(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g_seed = 12345;
+        eRef<eGeoSet> g = new eGeoSet();
+        g->setNumTexCoordArrays(1);
+        g->beginEdit(eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_TEXCOORDS);
+        g->setVertexCount(n);
+        g->setAssignArray(new eGeoArray<ePhyVertex>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            ePhyVertex& v = g->getAssignArray()->items[i];
+            v.numBones = (unsigned char)(1 + next() % 3);
+            for (int k = 0; k < 3; ++k)
+                v.bones[k] = (unsigned char)(k < v.numBones ? next() % 40 : 0);
+        }
+        eIndexArray* idx = new eIndexArray(3 * (n - 2));
+        for (int t = 0; t < n - 2; ++t)
+            for (int k = 0; k < 3; ++k)
+                idx->items[3 * t + k] = (unsigned short)(t + k);
+        g->setIndexArray(idx);
+        state.ResumeTiming();
+        reorderBones(g);
+        benchmark::DoNotOptimize(g->getAssignArray());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReorderBones)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,12 @@
+// What the level load pipeline shows in the demo level: a lantern prop that a
+// proxy loads from its own file, and a patch of instanced grass.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+class eGroup;
+
+// Adds the proxy and the grass under parent and writes the prop's file and
+// the prop degradation table through writeDisc.
+void buildDemoLevelLoad(eGroup* parent, void (*writeDisc)(const std::filesystem::path&, const void*, size_t));

@@ -1,0 +1,123 @@
+#include "scene/NodeUtil.h"
+
+#include "anim/IKLimb.h"
+#include "core/Matrix.h"
+#include "scene/BoneReorder.h"
+#include "scene/BoneSplitter.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/ScenePasses.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+#include <cmath>
+
+void (*_ConvertNoMaterialToDiffuseTexture)(eNode* root) = nullptr;
+
+namespace {
+
+// The scene runs the post-load pass over trees it loads as cross references.
+[[maybe_unused]] const bool installed = (eScene::_Hooks.postLoadActions = &postLoadActions, true);
+
+} // namespace
+
+void insertNodeAfter(eNode* node, eNode* newNode)
+{
+    eGroup* parent = node->getParent();
+    if (parent)
+        parent->attachChild(newNode, parent->indexOfChild(node) + 1);
+}
+
+eTransform* insertTransformBefore(eNode* node)
+{
+    eGroup* parent = node->getParent();
+    if (!parent)
+        return nullptr;
+    eRef<eNode> keep(node);
+    eTransform* t = new eTransform();
+    parent->attachChild(t, parent->indexOfChild(node));
+    t->attachChild(node, -1);
+    return t;
+}
+
+void reattachChildren(eGroup* destination, eGroup* source)
+{
+    while (source->numChildren() > 0)
+        destination->attachChild(source->getIthChild(0), -1);
+}
+
+void copyNodeProperties(eNode* destination, eNode* source)
+{
+    destination->setName(source->getName());
+    destination->setAlpha(source->getAlpha());
+    destination->setVisCtrl(source->getVisCtrl());
+    destination->setVisible(source->isVisible());
+    destination->setEnable(source->isEnabled());
+    destination->setUpdatable((source->flags & eNode::UPDATABLE) != 0);
+    destination->setNoCollisionFlags(source->noCollisionFlags);
+}
+
+bool isNodeExternal(eNode* node, eNode* root)
+{
+    for (eNode* n = node; n; n = n->getParent())
+        if (n == root)
+            return false;
+    return true;
+}
+
+eNode* findChildByType(eGroup* group, const eTypeInfo* type)
+{
+    for (int i = 0; i < group->numChildren(); ++i)
+        if (group->getIthChild(i)->instanceOf(type))
+            return group->getIthChild(i);
+    return nullptr;
+}
+
+eLight* findFirstInternalLightInEnvironment(eEnvironment* env)
+{
+    for (eLight* light : env->lights)
+        if (light && !isNodeExternal(light, env) && light != static_cast<eNode*>(env))
+            return light;
+    return nullptr;
+}
+
+ePoint3 getNormalizedWorldLightDirection(eDirectionalLight* light)
+{
+    eTransform* pt = light->getParentTransform();
+    ePoint3 d;
+    if (light->target)
+    {
+        const ePoint3 from = pt ? pt->getPos() : ePoint3(0.0f);
+        d = light->target->getPos() - from;
+    }
+    else
+    {
+        d = light->direction;
+        const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (sq != 0.0f)
+            d = d * (1.0f / std::sqrt(sq));
+        if (pt)
+        {
+            ePoint3 r;
+            eMatrix4(pt->getRot()).xform43(r, d);
+            d = r;
+        }
+    }
+    const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (sq != 0.0f)
+        d = d * (1.0f / std::sqrt(sq));
+    return d;
+}
+
+void postLoadActions(eNode* root)
+{
+    if (!root)
+        return;
+    runDirectxBoneSplitter(root);
+    sortIKChains(root);
+    if (root->instanceOf(&eGroup::_TypeInfo))
+        stripify(static_cast<eGroup*>(root));
+    runBoneReorder(root);
+    if (_ConvertNoMaterialToDiffuseTexture)
+        _ConvertNoMaterialToDiffuseTexture(root);
+}

@@ -1,0 +1,175 @@
+// Instanced transforms: batches, the height fade and the sway, the instance
+// list's editing, archive and copies.
+#include "core/Archive.h"
+#include "core/Cloner.h"
+#include "core/Matrix.h"
+#include "render/DrawContext.h"
+#include "scene/GeoSet.h"
+#include "scene/MultiTransform.h"
+#include "scene/RecordedMesh.h"
+#include "scene/TriMesh.h"
+#include "support/ArchiveSupport.h"
+#include "support/TestSupport.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<int> g_batches;
+std::vector<eMatrix4> g_matrices;
+
+void recordBatch(eGeoSet*, const eMatrix4* m, int count)
+{
+    g_batches.push_back(count);
+    g_matrices.insert(g_matrices.end(), m, m + count);
+}
+
+eMatrix4 placed(float x, float y, float z)
+{
+    eMatrix4 m = eMatrix4::identityMatrix;
+    m.m[12] = x, m.m[13] = y, m.m[14] = z;
+    return m;
+}
+
+// A grass group with one one-triangle mesh; the eye at the origin looking
+// down -z (identity view), every instance inside the frustum.
+struct Grass : ::testing::Test
+{
+    eDrawContext dc;
+    eRef<eMultiTransform> grass = new eMultiTransform();
+
+    void SetUp() override
+    {
+        g_batches.clear();
+        g_matrices.clear();
+        eMultiTransform::_DrawBatch = &recordBatch;
+        eTriMesh* mesh = new eRecordedMesh("tuft", grass, nullptr);
+        eGeoSet* g = new eGeoSet();
+        g->beginEdit(eGeoSet::HAS_POINTS);
+        g->setVertexCount(3);
+        mesh->setGeoSet(g);
+        dc.modelview.loadIdentity();
+        dc.cullState = CULL_INSIDE;
+    }
+    void TearDown() override
+    {
+        eMultiTransform::_DrawBatch = nullptr;
+        _IsWiiOrSim = nullptr;
+    }
+    // Instance i at depth depths[i].
+    void place(const std::vector<float>& depths)
+    {
+        grass->setMatrixCount(int(depths.size()));
+        for (size_t i = 0; i < depths.size(); ++i)
+            grass->setMatrix(int(i), placed(0.0f, 0.0f, -depths[i]));
+    }
+};
+
+} // namespace
+
+TEST_F(Grass, VisibleInstancesGoInBatchesOfTwenty)
+{
+    place(std::vector<float>(45, 10.0f));
+    grass->innerDraw(&dc);
+    EXPECT_EQ(g_batches, (std::vector<int>{20, 20, 5}));
+    EXPECT_EQ(dc.statBlocks[eMultiTransform::GRASS_STAT_BLOCK][1], 45);
+
+    // Two children, or no instances: nothing at all.
+    g_batches.clear();
+    new eGroup(eString("second"), grass);
+    grass->innerDraw(&dc);
+    EXPECT_TRUE(g_batches.empty());
+}
+
+TEST_F(Grass, HeightShrinksOverTheFarBandAndSwayOffKeepsTheRows)
+{
+    _IsWiiOrSim = [] { return true; };
+    grass->setDegradationDist(100.0f, 50.0f); // near 70 on the Wii, band end 120
+    grass->setElasticity(0.0f);
+    // Translations are kept in steps of two units: depth 95 is reached
+    // through a view one unit further back.
+    place({94.0f});
+    dc.modelview.translate(ePoint3(0.0f, 0.0f, -1.0f));
+    grass->innerDraw(&dc);
+    dc.modelview.loadIdentity();
+    place({70.0f, 110.0f, 120.0f, 130.0f});
+    eMatrix4 leaning = placed(0.0f, 0.0f, -70.0f);
+    leaning.m[8] = 0.25f, leaning.m[9] = -0.5f;
+    grass->setMatrix(0, leaning);
+    grass->innerDraw(&dc);
+
+    ASSERT_EQ(g_matrices.size(), 3u);
+    EXPECT_FLOAT_EQ(g_matrices[0].m[10], 0.5f);
+    EXPECT_FLOAT_EQ(g_matrices[1].m[10], 1.0f);
+    EXPECT_NEAR(g_matrices[2].m[10], 0.08f, 1e-6f);
+    EXPECT_FLOAT_EQ(g_matrices[1].m[8], 0.25f);
+    EXPECT_FLOAT_EQ(g_matrices[1].m[9], -0.5f);
+
+    // With elasticity the wind writes those two elements.
+    g_matrices.clear();
+    grass->setElasticity(1.0f);
+    dc.texAnimTime = 17.0f;
+    grass->innerDraw(&dc);
+    EXPECT_NE(g_matrices[0].m[8], 0.25f);
+    EXPECT_NE(g_matrices[0].m[9], -0.5f);
+}
+
+TEST_F(Grass, InstancesOutsideTheFrustumAreSkipped)
+{
+    dc.cullState = CULL_CROSSING;
+    // Only the left plane matters here: x >= 0 is inside.
+    for (ePoint4& p : dc.frustumPlanes)
+        p = ePoint4(0.0f, 0.0f, 0.0f, 1.0f);
+    dc.frustumPlanes[2] = ePoint4(1.0f, 0.0f, 0.0f, 0.0f);
+    grass->setMatrixCount(2);
+    grass->setMatrix(0, placed(5.0f, 0.0f, -10.0f));
+    grass->setMatrix(1, placed(-500.0f, 0.0f, -10.0f));
+    grass->innerDraw(&dc);
+    EXPECT_EQ(g_batches, (std::vector<int>{1}));
+}
+
+TEST_F(Grass, MatrixCountKeepsRecordsAndArchiveAndCopiesKeepThem)
+{
+    place({2.0f, 4.0f, 6.0f});
+    grass->setMatrixCount(5);
+    EXPECT_EQ(grass->getInstance(2).pos[2], -3);
+    EXPECT_EQ(grass->getInstance(4).rot[0], 64);
+    EXPECT_EQ(grass->getInstance(4).pos[2], 0);
+    grass->setMatrixCount(2);
+    EXPECT_EQ(grass->getMatrixCount(), 2);
+    EXPECT_EQ(grass->getInstance(1).pos[2], -2);
+
+    grass->setDegradationDist(30.0f, 20.0f);
+    const std::vector<unsigned char> bytes = saveRoot(grass, 177);
+    eRef<eMultiTransform> back = loadRootAs<eMultiTransform>(bytes, 139, 177);
+    ASSERT_EQ(back->getMatrixCount(), 2);
+    EXPECT_EQ(back->getInstance(1).pos[2], -2);
+    EXPECT_EQ(back->nearDistance, 30.0f);
+    EXPECT_EQ(back->numChildren(), 1);
+
+    // An old archive keeps full matrices; they come back packed.
+    eRef<eMultiTransform> old = loadRootAs<eMultiTransform>(saveRoot(grass, 176), 139, 177);
+    ASSERT_EQ(old->getMatrixCount(), 2);
+    EXPECT_EQ(old->getInstance(1).pos[2], -2);
+
+    eCloner cloner;
+    eRef<eMultiTransform> copy(static_cast<eMultiTransform*>(grass->clone(cloner)));
+    EXPECT_EQ(copy->getMatrixCount(), 2);
+    EXPECT_EQ(copy->farDistance, 20.0f);
+    EXPECT_EQ(copy->grassMaterial.get(), nullptr);
+}
+
+TEST_F(Grass, ArchivedInstanceCountsAreChecked)
+{
+    place({1.0f, 2.0f});
+    std::vector<unsigned char> bytes = saveRoot(grass, 177);
+    // Claim far more records than the archive holds: refused, not allocated.
+    const unsigned char two[4] = {2, 0, 0, 0};
+    size_t at = 0;
+    for (size_t i = 0; i + 36 <= bytes.size(); ++i)
+        if (std::equal(two, two + 4, bytes.begin() + long(i)) && bytes[i + 4] == 0x40 && bytes[i + 18] == 0xFF)
+            at = i;
+    ASSERT_NE(at, 0u);
+    bytes[at + 3] = 0x7F;
+    EXPECT_FATAL(loadRoot(bytes, 139, 177, "grass.ar"), "archive grass.ar failed to read.");
+}
