@@ -248,7 +248,9 @@ float eBezierSplineNode::integrate(float t0, float distance, ePoint3& out, float
     if (distance < 0.0f)
         h = -h;
 
-    // Bracketing: steps of h until the point is far enough.
+    // Bracketing: steps of h until the point is far enough. The ends are
+    // multiples of h rather than running sums, so that ten steps of 0.1 end
+    // on 1 exactly.
     float lo = 0.0f, hi = h, t = t0;
     bool bracketed = false;
     for (int i = 0; i < 1001; ++i)
@@ -260,7 +262,7 @@ float eBezierSplineNode::integrate(float t0, float distance, ePoint3& out, float
             break;
         }
         lo = hi;
-        hi += h;
+        hi = h * float(i + 2);
         // Backwards the bracket runs below -1 where forwards it passes 1.
         if (std::fabs(lo) > 1.0f || std::fabs(hi) > 1.0f)
         {
