@@ -5,6 +5,7 @@
 #include "collision/OdeWorld.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
+#include "main/DemoWalker.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -31,7 +32,10 @@ int eDemoGame::init()
         loadScene(sceneName, true);
         // The textures the level names by file are loaded with the level.
         if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+        {
             reloadTextures_process(static_cast<eScene*>(s));
+            startDemoWalker(static_cast<eScene*>(s));
+        }
     }
     // The level has no players yet: it is seen through the free observer,
     // made again inside the loaded scene.

@@ -7,6 +7,7 @@
 #include "AnimatedNodes.h"
 #include "Ball.h"
 #include "Fonts.h"
+#include "GameplayNodes.h"
 #include "Lights.h"
 #include "Meshes.h"
 
@@ -159,6 +160,7 @@ void buildDemoScene()
     buildAnimatedNodes(world);
     buildDemoBall(world);
     buildDemoLights(world);
+    buildGameplayNodes(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -59,7 +59,7 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
     ASSERT_EQ(w, w2);
     ASSERT_EQ(h, h2);
     // Once the ball lies still, only the grey box, at the right of the
-    // gallery, moves.
+    // gallery, and the walker on its path in front of the boxes move.
     int changed = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -68,7 +68,8 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
             if (early[i] == late[i] && early[i + 1] == late[i + 1] && early[i + 2] == late[i + 2])
                 continue;
             ++changed;
-            EXPECT_TRUE(x >= 370 && x < 470 && y >= 180 && y < 300) << x << "," << y;
+            const bool onPath = x >= 210 && x < 320 && y >= 240 && y < 300; // the walker, frames 70 to 100
+            EXPECT_TRUE((x >= 370 && x < 470 && y >= 180 && y < 300) || onPath) << x << "," << y;
             if (changed > 40000)
                 break;
         }
