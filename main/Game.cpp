@@ -10,6 +10,7 @@
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
+#include "scene/WSGroup.h"
 
 int eDemoGame::parseOption(const eString& option)
 {
@@ -44,6 +45,9 @@ int eDemoGame::init()
     if (eObserver* o = static_cast<eObserver*>(observer.get()))
         theMPGame.attachPlayer(nullptr, o);
     restartScene();
+    // World-space groups draw through their control nodes, placed once the
+    // level has begun.
+    eWSGroup::postBegin();
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();

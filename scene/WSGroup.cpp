@@ -85,6 +85,13 @@ eWSGroup::eWSGroup() : savedCullState(0), drawPassSum(0)
 eWSGroup::~eWSGroup()
 {
     --_InstanceCount;
+    // A group freed while scheduled (a level dropped between its drawing
+    // and the next gathering) leaves the list.
+    int kept = 0;
+    for (int i = 0; i < _numWSGroups; ++i)
+        if (_wsGroups[i] != this)
+            _wsGroups[kept++] = _wsGroups[i];
+    _numWSGroups = kept;
 }
 
 void eWSGroup::serialize(eArchive& ar)

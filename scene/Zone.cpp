@@ -67,16 +67,20 @@ void eALZoneSensor::beginOverlap(eALBox* other)
 void eALZoneSensor::endOverlap(eALBox* other)
 {
     eNode* n = other ? other->owner : nullptr;
-    if (!n || !_Hooks.isActorOfClass || !_Hooks.isActorOfClass(n, actorClass))
+    if (!n)
         return;
+    // A recorded node leaves the list without being asked its class: a box
+    // that goes with its owner's destruction ends its overlaps when the
+    // owner is no longer whole.
     int i = colliders.find(n);
-    if (i < 0)
+    if (i >= 0)
     {
-        dprintf("collider not found: %s in %s \n", n->name.c_str(), owner ? owner->name.c_str() : "");
+        colliders[i] = colliders[colliders.count - 1];
+        colliders.pop();
         return;
     }
-    colliders[i] = colliders[colliders.count - 1];
-    colliders.pop();
+    if (_Hooks.isActorOfClass && _Hooks.isActorOfClass(n, actorClass))
+        dprintf("collider not found: %s in %s \n", n->name.c_str(), owner ? owner->name.c_str() : "");
 }
 
 void eALZoneSensor::serialize(eArchive& ar)

@@ -156,6 +156,23 @@ TEST_F(ZoneFixture, AnActorRemovedWhileInsideLeavesSafely)
     EXPECT_EQ(zone->getLastActionInvoker(), nullptr);
 }
 
+// An actor whose box is still on the lists when it is destroyed (it never
+// joined the tree) leaves the sensor's list as its box goes.
+TEST_F(ZoneFixture, ADestroyedCandidateLeavesTheSensor)
+{
+    eRef<Actor> loose = new Actor();
+    loose->setScript(hero);
+    const ePoint3 p(105.0f, 5.0f, 120.0f); // over the sensor, above the shape
+    new eALBox(loose, eBox3(p - ePoint3(5.0f, 5.0f, 200.0f), p + ePoint3(5.0f, 5.0f, 200.0f)));
+    loose->worldSRP.position = p;
+    step();
+    EXPECT_EQ(zone->insideCount(), 0);
+    loose = nullptr;
+    step();
+    step();
+    EXPECT_TRUE(recorder.log.empty());
+}
+
 TEST_F(ZoneFixture, SetActorClassFindsTheOverlapsAnew)
 {
     actor("horse", horse, ePoint3(105.0f, 5.0f, 10.0f));
