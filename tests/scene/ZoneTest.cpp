@@ -47,10 +47,10 @@ struct ZoneFixture : ::testing::Test
         zone = new eBoxZone();
         zone->box = eBox3(ePoint3(0.0f, 0.0f, 0.0f), ePoint3(10.0f, 10.0f, 100.0f));
         zone->attachTo(world, -1);
+        recorder.addRef(); // never freed: the fixture owns it
         zone->addEnterAction(&recorder, eString("enter"));
         zone->addLeaveAction(&recorder, eString("leave"));
         recorder.zone = zone;
-        recorder.addRef();
     }
 
     // An actor of the script with a tall box around its position.
@@ -71,11 +71,12 @@ struct ZoneFixture : ::testing::Test
     }
     void step() { zone->update(nullptr, 1.0f, 0.0f, &world->worldSRP, false); }
 
+    // The recorder outlives the scene, whose actions refer to it.
+    eRecorder recorder;
     eRef<eScene> scene = new eScene();
     eRef<Script> hero, horse;
     eTransform* world;
     eBoxZone* zone;
-    eRecorder recorder;
 };
 
 TEST_F(ZoneFixture, TestPointIsFiftyUnitsAboveTheActor)
