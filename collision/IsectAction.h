@@ -29,6 +29,9 @@ class ePivot;
 class eGeometry;
 class eGeoEdge;
 class eTriMesh;
+class eCylNode;
+class eSphNode;
+class eForest;
 class eGeoSet;
 class eALBox;
 class ePlane;
@@ -86,6 +89,11 @@ public:
     virtual int processTransform(eTransform* transform);
     virtual int processPivot(ePivot* pivot);
     virtual int processActor(ePivot* actor);
+    // The analytic shapes and forests hand themselves to these; the base
+    // query meets nothing there.
+    virtual int isectCylNode(eCylNode*) { return GO_ON; }
+    virtual int isectSphNode(eSphNode*) { return GO_ON; }
+    virtual int isectForest(eForest*) { return GO_ON; }
 
     // --- Configuration and read-back ---
     void clean();

@@ -187,6 +187,13 @@ void eActionTable::exec(eObject* sender, eObject* trigger)
     }
 }
 
+void eActionTable::clear()
+{
+    for (eAction& a : actions)
+        eEventSys::cancelEverywhere(&a);
+    actions.empty();
+}
+
 void eActionTable::restart()
 {
     for (eAction& a : actions)

@@ -92,6 +92,8 @@ public:
 
     void cloneFrom(eActionTable& other, eCloner& cloner);
     void add(eAction& a) { actions.add(a); }
+    // Drops every action, and any pending firing of one.
+    void clear();
     // Schedules every enabled action with its own delay on the current
     // scene's event system; one-shot actions then disable themselves.
     void exec(eObject* sender, eObject* trigger);

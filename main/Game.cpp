@@ -8,11 +8,13 @@
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
 #include "main/DemoHero.h"
+#include "main/DemoWalker.h"
 #include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
+#include "scene/WSGroup.h"
 
 int eDemoGame::parseOption(const eString& option)
 {
@@ -42,7 +44,10 @@ int eDemoGame::init()
             hero = loadDemoHero(static_cast<eScene*>(s));
         // The textures the level names by file are loaded with the level.
         if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+        {
             reloadTextures_process(static_cast<eScene*>(s));
+            startDemoWalker(static_cast<eScene*>(s));
+        }
     }
     // The level has no players yet: it is seen through the free observer,
     // made again inside the loaded scene.
@@ -54,6 +59,9 @@ int eDemoGame::init()
         startDemoPuppets(static_cast<eScene*>(s));
     restartScene();
     startDemoHero(hero);
+    // World-space groups draw through their control nodes, placed once the
+    // level has begun.
+    eWSGroup::postBegin();
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();

@@ -429,6 +429,7 @@ void eBitmap::upload()
                          (long long)alpha->width * alpha->height <= (long long)alpha->storedWidth * alpha->storedHeight;
         eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
         std::memset(native, 0, sizeof *native);
+        native->serial = gcnNextTextureSerial();
         int levels = usableMipCount();
         placeTiles(this, native, levels, dynRW);
         native->numTexObjs = withAlpha ? 2 : 1;
@@ -483,6 +484,7 @@ void eBitmap::upload()
         }
         eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
         std::memset(native, 0, sizeof *native);
+        native->serial = gcnNextTextureSerial();
         int levels = mipmapsDisabled ? 0 : usableMipCount();
         long long total = tiledLayout(GFX_TF_C8, width, height, levels, nullptr);
         native->gxImage = allocBuffer(total);
@@ -543,6 +545,7 @@ void eBitmap::upload()
             image[4 * i + 3] = 255;
     eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
     std::memset(native, 0, sizeof *native);
+        native->serial = gcnNextTextureSerial();
     int levels = usableMipCount();
     if (format == RGBA8_SWIZZLED || format == RGBX8_SWIZZLED)
     {
@@ -635,4 +638,10 @@ void eBitmap::endEdit()
         uploaded = true;
     }
     editing = false;
+}
+
+unsigned int gcnNextTextureSerial()
+{
+    static unsigned int next = 0;
+    return ++next;
 }

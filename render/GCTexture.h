@@ -38,7 +38,14 @@ struct eGCNativeTexture
     bool separateImage;         // gxImage is a buffer of its own (not the bitmap's image)
     int levels;                 // mip levels below the top that were tiled
     int numTexObjs;
+    // Given at upload, one more for each texture object made: a key that the
+    // same uploaded texture keeps and that does not depend on addresses (the
+    // world-space batching sorts by it).
+    unsigned int serial;
 };
+
+// The serial of the next texture object made.
+unsigned int gcnNextTextureSerial();
 
 // Bytes of the tiled form of one w x h level in a graphics texture format.
 long long gcnTiledSize(int gxFormat, int width, int height);

@@ -12,6 +12,13 @@ E_TYPE_IMPL(eScene, ePivot, 0x8001, TYPE_CLASS, &ePivot::handler, nullptr, 0)
 eScene* eScene::currentScene = nullptr;
 eScene::Hooks eScene::_Hooks;
 
+namespace {
+// Actions with a delay wait on the event system of the current scene.
+const bool g_eventSysInstalled = (eAction::_Hooks.currentEventSys =
+                                      [] { return eScene::current() ? &eScene::current()->eventSys : nullptr; },
+                                  true);
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Life cycle
 

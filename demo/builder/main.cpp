@@ -8,6 +8,7 @@
 #include "Ball.h"
 #include "Fonts.h"
 #include "LevelLoad.h"
+#include "GameplayNodes.h"
 #include "Lights.h"
 #include "Hero.h"
 #include "Meshes.h"
@@ -165,6 +166,7 @@ void buildDemoScene()
     buildPuppetSpots(world);
     buildDemoHero(world, &writeDisc);
     buildDemoLevelLoad(world, &writeDisc);
+    buildGameplayNodes(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -1,8 +1,10 @@
 #include "app/GlobalSettings.h"
 #include "app/InputManager.h"
 #include "platform/pad/pad.h"
+#include "scene/PadCamera.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -218,4 +220,36 @@ TEST(PadScript, MalformedLinesAreRefused)
     const std::string dir = ::testing::TempDir();
     EXPECT_FALSE(padLoadScript(dir.c_str()));
     EXPECT_EQ(std::string(padLastError()), dir + ": not a file");
+}
+
+// The free pad camera reads the pad through the input manager: an input
+// script flies it.
+TEST_F(InputFixture, PadScriptFliesTheFreeCamera)
+{
+    load("0 0 stick 0 1\n"
+         "1 0 stick 0 0\n"
+         "1 0 press 2\n"
+         "11 0 release 2\n"
+         "11 0 press DOWN\n");
+    eRef<eObserver> obs = new eObserver(eString(), ePoint3(0.0f), 0.0f, 0.0f);
+    eRef<eXXXPadCamera> cam = new eXXXPadCamera();
+    step();
+    cam->eval(obs, 1.0f, 0.0f);
+    EXPECT_NEAR(obs->localSRP.position.y, 5.0f, 1e-4f); // full stick forward
+    // Button 2 is both "faster" and "sink": ten updates.
+    for (int i = 0; i < 10; ++i)
+    {
+        step();
+        cam->eval(obs, 1.0f, 0.0f);
+    }
+    EXPECT_NEAR(cam->speed, 5.0f * std::pow(1.1f, 10.0f), 1e-3f);
+    EXPECT_LT(obs->localSRP.position.z, -50.0f);
+    // DOWN turns the camera down (the D-pad is the right stick, and its
+    // button): the pitch stops at -89.
+    for (int i = 0; i < 30; ++i)
+    {
+        step();
+        cam->eval(obs, 1.0f, 0.0f);
+    }
+    EXPECT_EQ(obs->pitch, -89.0f);
 }

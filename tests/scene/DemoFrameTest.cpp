@@ -46,8 +46,8 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
               "");
     EXPECT_NE(early, rest); // it fell
     // and lies still; only the grey box on its track, at the right of the
-    // gallery, the two waving puppets in front and the hero in front of the
-    // boxes still move.
+    // gallery, the two waving puppets in front, the hero in front of the
+    // boxes and the walker on its path still move.
     int moved = 0, puppetsMoved = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -55,12 +55,39 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
             const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
             const bool onTrack = (x >= 370 && x < 470 && y >= 180 && y < 300) || (x >= 325 && x < 395 && y >= 215 && y < 325);
             const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
+            const bool onPath = x >= 260 && x < 352 && y >= 240 && y < 300; // frames 60 to 79
             if (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2])
             {
-                moved += !onTrack && !puppet;
+                moved += !onTrack && !puppet && !onPath;
                 puppetsMoved += puppet;
             }
         }
     EXPECT_EQ(moved, 0);
     EXPECT_GT(puppetsMoved, 0);
+}
+
+// The walker follows its path round the front of the gallery; while it is in
+// the zone at the path's east end the zone's enter actions show the flag
+// there, and its leave actions hide it again.
+TEST(DemoFrame, TheWalkerFollowsItsPathAndTheZoneRaisesTheFlag)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string shots = makeTempDir("demowalker");
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
+                            "' -frames=61 -shotframes=2,60 > '" + shots + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+    std::vector<unsigned char> inside, away;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(shots + "/frame_000002.png", inside, w, h));
+    ASSERT_TRUE(readPng(shots + "/frame_000060.png", away, w, h));
+    EXPECT_EQ(compareRgb(away, w, h, sourceDir() + "/tests/scene/data/demo_walker_frame.png",
+                         binaryDir() + "/demo_walker_actual.png"),
+              "");
+    // The flag's yellow cloth.
+    auto yellow = [w](const std::vector<unsigned char>& rgb, int x, int y) {
+        const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+        return rgb[i] > 100 && rgb[i + 1] > 80 && rgb[i + 2] < 40;
+    };
+    EXPECT_TRUE(yellow(inside, 500, 272));
+    EXPECT_FALSE(yellow(away, 500, 272));
 }

@@ -1,0 +1,22 @@
+// The free pad camera of the scene graph reads the active pad through the
+// input manager, installed here.
+#include "app/InputManager.h"
+#include "scene/PadCamera.h"
+
+namespace {
+
+bool isDown(int button)
+{
+    return eInputManager::isDown(button);
+}
+
+const bool g_installed = [] {
+    eXXXPadCamera::_Hooks.getLX = &eInputManager::getLX;
+    eXXXPadCamera::_Hooks.getLY = &eInputManager::getLY;
+    eXXXPadCamera::_Hooks.getRX = &eInputManager::getRX;
+    eXXXPadCamera::_Hooks.getRY = &eInputManager::getRY;
+    eXXXPadCamera::_Hooks.isDown = &isDown;
+    return true;
+}();
+
+} // namespace
