@@ -6,6 +6,7 @@
 #include "core/FloatPair.h"
 #include "core/Msg.h"
 #include "script/runtime/Anim.h"
+#include "script/runtime/Property.h"
 #include "script/runtime/ShiftLink.h"
 #include "support/TestSupport.h"
 
@@ -182,8 +183,17 @@ TEST(AnimGadget, MissingTracksAndMessages)
         Stage s;
         s.actor->getAnimate()->tracks.add(eRef<eTrack>(new eTrack(eString("com_run"), 0, 6, ANIM_ONCE)));
         s.actor->getAnimate()->tracks.add(eRef<eTrack>(new eTrack(eString("boy_idle"), 0, 3, ANIM_ONCE)));
-        s.anim()->prefix = "boy_";
+        // The prefix as the script gives it: a property of the declaring
+        // state, in force when the gadget begins.
+        Anim* anim = s.anim();
+        Property* prefix = new Property(short(Script::addString("prefix")));
+        prefix->setStringValue(Script::addString("boy_"));
+        prefix->setGadgetIdx(0);
+        prefix->memberOffset =
+            int(reinterpret_cast<char*>(&anim->prefix) - reinterpret_cast<char*>(static_cast<Gadget*>(anim)));
+        s.script->addProp(prefix);
         s.start();
+        EXPECT_EQ(anim->prefix, "boy_");
         EXPECT_EQ(s.idle->animTrack, 4);
         EXPECT_EQ(s.run->animTrack, 3);
         // setRate with a pair, a float, or anything else.

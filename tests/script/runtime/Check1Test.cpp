@@ -249,9 +249,22 @@ TEST(Pass1, GadgetsAndReactions)
     EXPECT_TRUE(dynamic_cast<WhenMe*>(p.script->whens[1].get()));
     // "Me" names an actor class, not the script itself.
     EXPECT_TRUE(dynamic_cast<WhenActorClass*>(p.script->whens[2].get()));
-    ASSERT_EQ(p.script->gadgets.length(), 2);
-    EXPECT_EQ(p.script->gadgets[0].index, 0);
-    EXPECT_EQ(p.script->gadgets[1].name, eString("n"));
+    // The root starts with its animation and timer gadgets, then the
+    // declared ones in order; the repeated and unknown ones take no slot.
+    const struct
+    {
+        const char* name;
+        const char* type;
+    } want[] = {{"anim", "Anim"}, {"timer", "Timer"}, {"feet", "eLander"}, {"n", "eNode"}};
+    ASSERT_EQ(p.script->gadgets.length(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const GadgetDesc& d = p.script->gadgets[i];
+        EXPECT_EQ(d.name, eString(want[i].name));
+        EXPECT_EQ(d.index, i) << want[i].name;
+        ASSERT_TRUE(d.type);
+        EXPECT_STREQ(d.type->name, want[i].type);
+    }
 }
 
 TEST(Pass1, States)
@@ -309,6 +322,8 @@ TEST(Pass1, GadgetProperties)
                              "  <prop>  " + pad("int") + "int  feet.legs = 2\n" + "  <prop>  " + pad("gadget") +
                              "gadget  feet.partner = null\n");
     // feet: grounded, label, legs, partner, height (linked to _h); wing: legs.
+    // Slots 0 and 1 hold the implicit anim and timer gadgets.
+    const int feet = 2, wing = 3;
     ASSERT_EQ(p.script->properties.length(), 6);
     auto find = [&](int gadget, const char* key) -> Property* {
         for (Property* q : p.script->properties)
@@ -316,19 +331,22 @@ TEST(Pass1, GadgetProperties)
                 return q;
         return nullptr;
     };
-    Property* grounded = find(0, "grounded");
+    Property* grounded = find(feet, "grounded");
     ASSERT_TRUE(grounded);
     EXPECT_EQ(grounded->getKind(), PTYPE_BOOL);
     EXPECT_EQ(grounded->memberOffset, E_OFFSETOF(eLander, grounded));
     EXPECT_TRUE(grounded->isExplicit());
-    EXPECT_EQ(find(0, "legs")->value, 7u);
-    EXPECT_EQ(find(1, "legs")->value, 4u);
-    Property* height = find(0, "height");
+    ASSERT_TRUE(find(feet, "legs") && find(wing, "legs"));
+    EXPECT_EQ(find(feet, "legs")->value, 7u);
+    EXPECT_EQ(find(wing, "legs")->value, 4u);
+    Property* height = find(feet, "height");
     ASSERT_TRUE(height);
     EXPECT_TRUE(height->isFieldLinked());
     EXPECT_EQ(int(height->value), p.script->fields[1].firstCell);
-    EXPECT_EQ(find(0, "partner")->getKind(), PTYPE_GADGET);
-    EXPECT_EQ(find(0, "partner")->value, 1u);
+    Property* partner = find(feet, "partner");
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->getKind(), PTYPE_GADGET);
+    EXPECT_EQ(partner->value, unsigned(wing));
 }
 
 TEST(ContextNodes, DeclaringAndOverridingNodes)

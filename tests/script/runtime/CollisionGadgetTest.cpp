@@ -238,9 +238,19 @@ TEST(CollisionGadgets, FatalTextsAndBones)
 
 TEST(CollisionGadgets, CollisionFlagsGadgets)
 {
+    // "flags" set by the declaring state, as a script sets it: in force
+    // when the gadget begins, after its defaults were put back.
     Arena a(&eSetCollisionFlags::_TypeInfo);
-    static_cast<eSetCollisionFlags*>(a.target->gadgets[0].get())->flags = 255;
+    auto* setter = static_cast<eSetCollisionFlags*>(a.target->gadgets[0].get());
+    Property* flags = new Property(short(Script::addString("flags")));
+    flags->setIntValue(255);
+    flags->setGadgetIdx(0);
+    flags->memberOffset =
+        int(reinterpret_cast<char*>(&setter->flags) - reinterpret_cast<char*>(static_cast<Gadget*>(setter)));
+    a.armed->addProp(flags);
+    setter->flags = 7; // a stale value the reset clears before the state's
     a.start();
+    EXPECT_EQ(setter->flags, 255);
     EXPECT_FALSE(a.target->isCollide());
     eSphereIsectAction q(5.0f, ePoint3(0.0f));
     q.testAllPrimitives = 1;

@@ -18,14 +18,15 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
 
     EXPECT_EQ(engineRegistration(), expected);
     EXPECT_EQ(crctab[1], 0xB71DC104u); // the checksum table is built
-    const char* const order[] = {"theMPGame", "theGlobalSettings", "theLang"};
-    ASSERT_EQ(theStaticPool.numGadgets(), 3);
-    for (int i = 0; i < 3; ++i)
+    // The engine's own, then the script package's global gadgets.
+    const char* const order[] = {"theMPGame", "theGlobalSettings", "theLang", "math", "key", "rnd"};
+    ASSERT_EQ(theStaticPool.numGadgets(), 6);
+    for (int i = 0; i < 6; ++i)
         EXPECT_EQ(theStaticPool.findGadget(order[i]), i) << order[i];
 
     // A second call registers nothing twice (the pool would stop on it).
     EXPECT_EQ(engineRegistration(), 0u);
-    EXPECT_EQ(theStaticPool.numGadgets(), 3);
+    EXPECT_EQ(theStaticPool.numGadgets(), 6);
     gameRegistration();
     EXPECT_EQ(gameRegistration(), 0u);
     theStaticPool.clearGadgets();

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -360,14 +361,29 @@ TEST(ScriptFeatures, MessagesWithTheirSenderClasses)
     s->whens.add(eRef<When>(new WhenGadget(0, mine)));
 
     ClassInfo* ci = extractScriptFeatures(s);
-    std::string list;
-    // The actor class's own (native) members come first in the list; the
-    // script's messages join them.
+    // The list starts from the actor class's own (native) features; the
+    // script's messages join them. Only the script-made ones are listed.
     ClassInfo* native = extractFeatures(&Actor::_TypeInfo);
-    for (const Feature& f : ci->features)
+    ASSERT_TRUE(ci && native);
+    auto isNative = [&](const Feature& f) {
+        for (const Feature& n : native->features)
+            if (n.kind == f.kind && n.typeInfo == f.typeInfo && std::strcmp(n.name, f.name) == 0)
+                return true;
+        return false;
+    };
+    std::string list;
+    int made = 0;
+    for (int i = 0; i < ci->features.length(); ++i)
     {
-        if (native && native->findFeature(f.name) && f.kind != FK_MSG)
+        const Feature& f = ci->features[i];
+        // Sorted by name over the whole list, native and script-made alike.
+        if (i > 0)
+        {
+            EXPECT_LE(std::strcmp(ci->features[i - 1].name, f.name), 0) << f.name;
+        }
+        if (isNative(f))
             continue;
+        ++made;
         list += std::string(f.name) + (f.typeInfo ? "<" + std::string(f.typeInfo->name) + ">" : "") + "[";
         if (f.actorClasses())
             for (const eString& n : *f.actorClasses())
@@ -378,8 +394,9 @@ TEST(ScriptFeatures, MessagesWithTheirSenderClasses)
         EXPECT_EQ(f.kind, FK_MSG);
         EXPECT_EQ(f.type, T_VOID);
     }
-    // Sorted by name; the base root's gadget listener is there too.
+    // The base root's gadget listener is there too; no native one was lost.
     EXPECT_EQ(list, "fromAny[*] fromTwo[Rider;Groom;] hit<eFloat>[*] selfOnly[.;] ");
+    EXPECT_EQ(ci->features.length(), native->features.length() + made);
     delete ci;
     delete native;
 }
