@@ -80,3 +80,20 @@ bool writeTestFile(const std::string& path, const std::string& text)
 {
     return writeTestFile(path, text.data(), text.size());
 }
+
+std::vector<std::string> reportMessages(const std::string& report)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < report.size();)
+    {
+        size_t end = report.find('\n', pos);
+        if (end == std::string::npos)
+            end = report.size();
+        std::string line = report.substr(pos, end - pos);
+        size_t at = line.find("):  ");
+        if (at != std::string::npos)
+            out.push_back(line.substr(at + 4));
+        pos = end + 1;
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // What a fatal error throws while the tests' fatal handler is installed.
 struct eFatalError : std::runtime_error
@@ -46,3 +47,7 @@ void makeFolders(const std::string& path);
 // Writes a file, making its folder first; false when it cannot be written.
 bool writeTestFile(const std::string& path, const void* bytes, size_t n);
 bool writeTestFile(const std::string& path, const std::string& text);
+
+// The message texts of a compiler's error report, each line's
+// "file(line,column):  " prefix taken off; lines without one are skipped.
+std::vector<std::string> reportMessages(const std::string& report);

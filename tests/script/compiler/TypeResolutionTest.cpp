@@ -21,19 +21,7 @@ std::vector<std::string> takeMessages()
     testing::internal::CaptureStdout();
     std::string report = FATAL_TEXT(errmgrEnd("test"));
     testing::internal::GetCapturedStdout();
-    std::vector<std::string> out;
-    for (size_t pos = 0; pos < report.size();)
-    {
-        size_t end = report.find('\n', pos);
-        if (end == std::string::npos)
-            end = report.size();
-        std::string line = report.substr(pos, end - pos);
-        size_t at = line.find("):  ");
-        if (at != std::string::npos)
-            out.push_back(line.substr(at + 4));
-        pos = end + 1;
-    }
-    return out;
+    return reportMessages(report);
 }
 
 // A qualified name a.b.c as a chain of identifiers (owned by the first).

@@ -87,18 +87,7 @@ struct Pass1
                 listing += out.substr(pos, end - pos) + "\n";
             pos = end + 1;
         }
-        std::string report = FATAL_TEXT(errmgrEnd("semantic check1"));
-        for (size_t pos = 0; pos < report.size();)
-        {
-            size_t end = report.find('\n', pos);
-            if (end == std::string::npos)
-                end = report.size();
-            std::string line = report.substr(pos, end - pos);
-            size_t at = line.find("):  ");
-            if (at != std::string::npos)
-                messages.push_back(line.substr(at + 4));
-            pos = end + 1;
-        }
+        messages = reportMessages(FATAL_TEXT(errmgrEnd("semantic check1")));
         scannerSetContext(nullptr);
     }
     ~Pass1()
@@ -393,19 +382,7 @@ TEST(ContextNodes, DeclaringAndOverridingNodes)
                   new StxNode(at, K_LITERAL, T_STR, "n"));
     c.addNormalNode(&clash);
     c.endScope();
-    std::string report = FATAL_TEXT(errmgrEnd("semantic check2"));
-    std::vector<std::string> messages;
-    for (size_t pos = 0; pos < report.size();)
-    {
-        size_t end = report.find('\n', pos);
-        if (end == std::string::npos)
-            end = report.size();
-        std::string line = report.substr(pos, end - pos);
-        size_t colon = line.find("):  ");
-        if (colon != std::string::npos)
-            messages.push_back(line.substr(colon + 4));
-        pos = end + 1;
-    }
+    std::vector<std::string> messages = reportMessages(FATAL_TEXT(errmgrEnd("semantic check2")));
     EXPECT_EQ(messages, (Messages{"node/actor 'body' already declared.", "Class 'eNoSuchNode' is not registered.",
                                   "node/actor 'ghost' has <overridden> modifier, but not found in super context.",
                                   "model_node 'head' already declared.",
