@@ -13,6 +13,7 @@
 #include "script/runtime/Property.h"
 #include "support/TestSupport.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -297,7 +298,15 @@ TEST(CollisionGadgets, FatalTextsAndBones)
 TEST(CollisionGadgets, CollisionFlagsGadgets)
 {
     Arena a(&eSetCollisionFlags::_TypeInfo);
-    static_cast<eSetCollisionFlags*>(a.target->gadgets[0].get())->flags = 255;
+    // Given as the script gives it: begin starts from the declared default.
+    Property* p = new Property(short(Script::addString("flags")));
+    p->setIntValue(255);
+    p->setGadgetIdx(0);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    p->memberOffset = int(offsetof(eSetCollisionFlags, flags));
+#pragma GCC diagnostic pop
+    a.armed->addProp(p);
     a.start();
     EXPECT_FALSE(a.target->isCollide());
     eSphereIsectAction q(5.0f, ePoint3(0.0f));
