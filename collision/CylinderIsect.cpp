@@ -4,6 +4,8 @@
 #include "collision/SphereIsect.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
+#include "scene/CylNode.h"
+#include "scene/Transform.h"
 #include "scene/TriMesh.h"
 
 #include <cmath>
@@ -40,6 +42,31 @@ int eCylinderIsectAction::processTri(eTriMesh* mesh, int p, int p1, int p2)
 {
     const int r = cylinder_vertices(*this, radius, height, centre, mesh, objectTransform, p, p1, p2);
     return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eCylinderIsectAction::isectSphNode(eSphNode* node)
+{
+    if (int r = processSphNode(node))
+        return r;
+    // The node's radius is taken as it is, unscaled.
+    const int r = cylinder_sphere(*this, radius, height, centre, node->radius, objectTransform.position);
+    notify(node);
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eCylinderIsectAction::isectCylNode(eCylNode* node)
+{
+    if (int r = processCylNode(node))
+        return r;
+    eSRP own(eCtorIDENTITY);
+    own.position = centre - ePoint3(0.0f, 0.0f, height * 0.5f);
+    eTransform* holder = node->getParentTransform();
+    const eSRP t = holder ? holder->worldSRP : eSRP(eCtorIDENTITY);
+    // Each cylinder's wall is traced against the other: both always run.
+    const int a = ocylinder_ocylinder(*this, own, radius, height, t, node->radius, node->height, node);
+    const int b = ocylinder_ocylinder(*this, t, node->radius, node->height, own, radius, height, node);
+    notify(node);
+    return (a || b) && !visitAll ? FINISHED : GO_ON;
 }
 
 int eCylinderIsectAction::isectCylinderChecker(eCollisionCylinder* g)
@@ -217,8 +244,15 @@ int ocylinder_ocylinder(eIsectAction& q, const eSRP& T1, float r1, float h1, con
         return 1;
     }
     // A line on cylinder 2's wall facing cylinder 1, traced against it.
-    const ePoint3 d = (T1.position - T2.position).normalize();
-    const ePoint3 w = (d - a2 * (d % a2)).normalize();
+    ePoint3 d = T1.position - T2.position;
+    if (d.norm() != 0.0f)
+        d = d.normalize();
+    ePoint3 w = d - a2 * (d % a2);
+    // Coincident positions, or cylinder 1 straight along cylinder 2's axis:
+    // any direction across the axis will do.
+    if (w.norm() < 1e-12f)
+        w = cross(a2, std::fabs(a2.x) < 0.9f ? ePoint3(1.0f, 0.0f, 0.0f) : ePoint3(0.0f, 1.0f, 0.0f));
+    w = w.normalize();
     const ePoint3 rel = T2.position - T1.position;
     float s = std::sqrt(cross(rel, a1).norm());
     if (s > R2)

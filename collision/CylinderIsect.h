@@ -15,6 +15,8 @@ public:
     eCylinderIsectAction() : radius(0.0f), height(0.0f), centre(0.0f) {}
     eCylinderIsectAction(float r, float h, const ePoint3& c) : radius(r), height(h), centre(c) {}
 
+    int isectCylNode(eCylNode* node) override;
+    int isectSphNode(eSphNode* node) override;
     int isectCylinderChecker(eCollisionCylinder* gadget) override;
     int isectSphereChecker(eCollisionSphere* gadget) override;
     eBox3 getBox() override;

@@ -4,6 +4,7 @@
 #include "collision/CollisionGadgets.h"
 #include "core/Plane.h"
 #include "render/Material.h"
+#include "scene/CylNode.h"
 #include "scene/GeoSet.h"
 #include "scene/Geometry.h"
 #include "scene/Group.h"
@@ -265,6 +266,49 @@ int eIsectAction::processPivot(ePivot* pivot)
 int eIsectAction::processActor(ePivot* actor)
 {
     return processNode(actor);
+}
+
+namespace {
+// The world transform of the node's nearest transform (identity without).
+eSRP parentWorld(eNode* node)
+{
+    eTransform* holder = node->getParentTransform();
+    return holder ? holder->worldSRP : eSRP(eCtorIDENTITY);
+}
+} // namespace
+
+int eIsectAction::processCylNode(eCylNode* node)
+{
+    if (int r = processNode(node))
+        return r;
+    const eSRP t = parentWorld(node);
+    if (t.scale == 0.0f)
+        return FINISHED;
+    setObjectTransform(t);
+    localizeShapeBound();
+    if (node->flags & eNode::BOX_DIRTY)
+    {
+        node->recomputeBoxBound();
+        node->flags &= ~eNode::BOX_DIRTY;
+    }
+    return node->getBoxBound().isect(localBox) ? GO_ON : FINISHED;
+}
+
+int eIsectAction::processSphNode(eSphNode* node)
+{
+    if (int r = processNode(node))
+        return r;
+    const eSRP t = parentWorld(node);
+    if (t.scale == 0.0f)
+        return FINISHED;
+    setObjectTransform(t);
+    localizeShapeBound();
+    if (node->flags & eNode::BOX_DIRTY)
+    {
+        node->recomputeBoxBound();
+        node->flags &= ~eNode::BOX_DIRTY;
+    }
+    return node->getBoxBound().isect(localBox) ? GO_ON : FINISHED;
 }
 
 // ---------------------------------------------------------------------------

@@ -89,8 +89,15 @@ public:
     virtual int processTransform(eTransform* transform);
     virtual int processPivot(ePivot* pivot);
     virtual int processActor(ePivot* actor);
+    // Pruning of an analytic cylinder or sphere node: the node's own checks,
+    // then objectTransform := the node's parent world transform and the
+    // shape localised; the cylinder hook also tests the node's box against
+    // localBox. A scale of 0 finishes the node.
+    virtual int processCylNode(eCylNode* node);
+    virtual int processSphNode(eSphNode* node);
     // The analytic shapes and forests hand themselves to these; the base
-    // query meets nothing there.
+    // query meets nothing there. The forest of this program holds no tree
+    // instances, so a walk over them finds nothing either.
     virtual int isectCylNode(eCylNode*) { return GO_ON; }
     virtual int isectSphNode(eSphNode*) { return GO_ON; }
     virtual int isectForest(eForest*) { return GO_ON; }

@@ -3,7 +3,9 @@
 #include "collision/CollisionGadgets.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
+#include "scene/CylNode.h"
 #include "scene/GeoSet.h"
+#include "scene/Transform.h"
 #include "scene/TriMesh.h"
 
 #include <cmath>
@@ -63,6 +65,36 @@ void eSphereIsectAction::localizeShapeBound()
 int eSphereIsectAction::processTri(eTriMesh* mesh, int p, int p1, int p2)
 {
     const int r = sphere_vertices(*this, radius, centre, mesh, objectTransform, p, p1, p2);
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eSphereIsectAction::processSphNode(eSphNode* node)
+{
+    if (int r = processNode(node))
+        return r;
+    eTransform* holder = node->getParentTransform();
+    setObjectTransform(holder ? holder->worldSRP : eSRP(eCtorIDENTITY));
+    // A node shrunk to nothing is met by nothing.
+    return objectTransform.scale == 0.0f ? FINISHED : GO_ON;
+}
+
+int eSphereIsectAction::isectSphNode(eSphNode* node)
+{
+    if (int r = processSphNode(node))
+        return r;
+    ++eTavikIA_isectSphNode;
+    const float nodeRadius = node->radius * std::fabs(objectTransform.scale);
+    const int r = sphere_sphere(*this, radius, centre, nodeRadius, objectTransform.position);
+    notify(node);
+    return r && !visitAll ? FINISHED : GO_ON;
+}
+
+int eSphereIsectAction::isectCylNode(eCylNode* node)
+{
+    if (int r = processCylNode(node))
+        return r;
+    const int r = ocylinder_sphere(*this, objectTransform, node->radius, node->height, centre, radius);
+    notify(node);
     return r && !visitAll ? FINISHED : GO_ON;
 }
 

@@ -14,11 +14,16 @@ public:
     eSphereIsectAction() : radius(0.0f), centre(0.0f) {}
     eSphereIsectAction(float r, const ePoint3& c) : radius(r), centre(c) {}
 
+    int isectCylNode(eCylNode* node) override;
+    int isectSphNode(eSphNode* node) override;
     int isectCylinderChecker(eCollisionCylinder* gadget) override;
     int isectSphereChecker(eCollisionSphere* gadget) override;
     eBox3 getBox() override;
     int processTri(eTriMesh* mesh, int p, int p1, int p2) override;
     void localizeShapeBound() override;
+    // Only the node's own checks and its transform: the sphere test itself
+    // is as cheap as a box test.
+    int processSphNode(eSphNode* node) override;
 
     float radius;
     ePoint3 centre;

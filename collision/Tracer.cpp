@@ -2,6 +2,8 @@
 
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
+#include "collision/CollisionGadgets.h"
+#include "scene/CylNode.h"
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"
 
@@ -50,6 +52,40 @@ int eTracer::action(eNode* node)
     if (node->getType()->UID == kTriMeshUID && node->isCollide())
         return traceObject(static_cast<eTriMesh*>(node)) == STOP ? STOP : GO_ON;
     return GO_ON;
+}
+
+int eTracer::isectCylNode(eCylNode* node)
+{
+    if (int r = processCylNode(node))
+        return r;
+    return isectCylinder(node->radius, node->height, node);
+}
+
+int eTracer::isectSphNode(eSphNode* node)
+{
+    if (int r = processSphNode(node))
+        return r;
+    return isectSphere(node->radius, node);
+}
+
+int eTracer::isectSphereChecker(eCollisionSphere* g)
+{
+    const float r = g->getRadius();
+    eSRP t(eCtorIDENTITY);
+    t.position = g->getWorldPos();
+    objectTransform = t;
+    localizeShapeBound();
+    return isectSphere(r, nullptr);
+}
+
+int eTracer::isectCylinderChecker(eCollisionCylinder* g)
+{
+    const float r = g->getRadius(), h = g->getHeight();
+    eSRP t(eCtorIDENTITY);
+    t.position = g->getWorldPos() - ePoint3(0.0f, 0.0f, h * 0.5f);
+    objectTransform = t;
+    localizeShapeBound();
+    return isectCylinder(r, h, nullptr);
 }
 
 int eTracer::traceObject(eTriMesh* mesh)

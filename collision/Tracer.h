@@ -19,6 +19,12 @@ public:
 
     // For traversals that visit every node: traces plain meshes.
     int action(eNode* node) override;
+    int isectCylNode(eCylNode* node) override;
+    int isectSphNode(eSphNode* node) override;
+    // A gadget's shape is traced in a frame at its world position (a
+    // cylinder's frame at its base, the gadget's position being its centre).
+    int isectCylinderChecker(eCollisionCylinder* gadget) override;
+    int isectSphereChecker(eCollisionSphere* gadget) override;
     eBox3 getBox() override;
     int processTri(eTriMesh* mesh, int p, int p1, int p2) override;
     bool isectABBox(const eABB& node) override;

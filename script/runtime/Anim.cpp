@@ -1,6 +1,9 @@
 #include "script/runtime/Anim.h"
 
 #include "anim/Animate.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "anim/MultiCtrl.h"
 #include "core/EnumMsg.h"
 #include "core/FloatPair.h"
 #include "core/String2.h"
@@ -9,12 +12,15 @@
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Fnct.h"
+#include "script/runtime/Model.h"
+#include "script/runtime/ModelSet.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -218,6 +224,8 @@ int Anim::findTrackIDOrTranlationIDByState(bool& loop, eString& outName, State* 
         tried.add(n);
         track = c->getAnimByName(n);
     }
+    if (track >= 0 && report)
+        reportModelsWithout(a, c->tracks[track]->name, n, track);
     if (track >= 0 || !report)
         return track;
 
@@ -239,6 +247,64 @@ int Anim::findTrackIDOrTranlationIDByState(bool& loop, eString& outName, State* 
     dprintf("%s\n%s%s\n", kSeparator, tracks.str().c_str(), kSeparator);
     cerror("Animation %s not found.\n\nstate: \"%s\".", list.c_str(), stateName.c_str());
     return -1;
+}
+
+void Anim::reportModelsWithout(Actor* a, const eString& trackName, const eString& name, int index)
+{
+    // Actors of a model set play every model's tracks by the first model's
+    // numbering: a model that has the track elsewhere, or not at all, would
+    // play another animation.
+    if (!a->modelCache)
+        return;
+    eModelSet* set = theModelMgr.findModelSet(a);
+    if (!set || set->models.length() <= 1)
+        return;
+    for (int i = 0; i < set->models.length(); ++i)
+    {
+        eModel* m = set->models[i];
+        if (index < m->tracks.length() && m->tracks[index] && m->tracks[index]->name == trackName)
+            continue;
+        if (_LightAnimCheck)
+            std::printf("Model '%s': Animation: '%s' not present at position %i.\n", m->name.c_str(), name.c_str(),
+                        index);
+        else
+            cerror("Model '%s': Animation: '%s' not present at position %i.", m->name.c_str(), name.c_str(), index);
+    }
+}
+
+void setupORTForPivotTranslation(Actor* a, int track, bool repeat)
+{
+    eCtrl<eSRP>* own = a ? a->getSRPCtrl() : nullptr;
+    if (!own || own->getType() != &eMultiSRPCtrl::_TypeInfo)
+        return;
+    eCtrl<eSRP>* sub = static_cast<eMultiSRPCtrl*>(own)->childOf(track);
+    if (!sub || !sub->instanceOf(&eSRPCombineCtrl::_TypeInfo))
+        return;
+    eCtrl<ePoint3>* pos = static_cast<eSRPCombineCtrl*>(sub)->positionCtrl.get();
+    if (!pos)
+        return;
+    // Repeating: each cycle adds its offset, so a looping walk keeps moving
+    // forward; otherwise the ends hold.
+    const int ort = repeat ? ORT_RELATIVE_REPEAT : ORT_LINEAR;
+    auto setLeaf = [ort](eObject* c) {
+        if (c && c->getType() == &eFloatLeafCtrl::_TypeInfo)
+        {
+            static_cast<eFloatLeafCtrl*>(c)->ortBefore = ort;
+            static_cast<eFloatLeafCtrl*>(c)->ortAfter = ort;
+        }
+    };
+    if (pos->getType() == &eXYZPoint3Ctrl::_TypeInfo)
+    {
+        eXYZPoint3Ctrl* xyz = static_cast<eXYZPoint3Ctrl*>(pos);
+        setLeaf(xyz->xCtrl.get());
+        setLeaf(xyz->yCtrl.get());
+        setLeaf(xyz->zCtrl.get());
+    }
+    else if (pos->getType() == &ePoint3LeafCtrl::_TypeInfo)
+    {
+        static_cast<ePoint3LeafCtrl*>(pos)->ortBefore = ort;
+        static_cast<ePoint3LeafCtrl*>(pos)->ortAfter = ort;
+    }
 }
 
 bool Anim::isTriMeshActive(eNode* mesh) const
@@ -346,6 +412,11 @@ void Anim::playTrack(bool loop, int track, float blend, float timeOffset, float 
     lastBlendTime = blend;
     loopCounter = 1.0f;
     finished = false;
+    // Per-model tracks: the models' versions follow one another; an actor
+    // plays its own model's. An index past the list keeps the first model's.
+    if (c->tracks[track]->clipFlag && actor && track + actor->modelIndex >= 0 &&
+        track + actor->modelIndex < c->numTracks())
+        track += actor->modelIndex;
     const eTrack* t = c->tracks[track];
     eInterval interval = t->interval;
     int type = loop ? int(ANIM_REPEAT) : int(t->loopType);
@@ -371,6 +442,7 @@ void Anim::playTrack(bool loop, int track, float blend, float timeOffset, float 
         s = startFrame;
     currentTrack = track;
     c->play(track, blend, timeOffset + s, s, interval, easeFrom, easeTo, eAnimLoopType(type));
+    setupORTForPivotTranslation(actor, track, type == ANIM_REPEAT);
     lastEaseFrom = easeFrom;
     lastEaseTo = easeTo;
 }

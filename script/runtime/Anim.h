@@ -40,6 +40,9 @@ public:
     int findTrackIDOrTranlationIDByState(bool& loop, eString& name, State* s, Actor* actor, bool report);
     static eString findAnimTrackName(State* s, Script* script);
     bool isTriMeshActive(eNode* mesh) const;
+    // Reports each model of the actor's model set (when it has more than
+    // one) whose track at index is not the one of that name.
+    void reportModelsWithout(Actor* actor, const eString& trackName, const eString& name, int index);
     void sendAnimFinished(eAnimate* clock);
     float getFrame();
     float getRange();
@@ -76,3 +79,8 @@ public:
 private:
     eAnimate* clock() const;
 };
+
+// The root translation of the track's controller (the actor's multi-track
+// controller) repeats with its per-cycle offset when the track repeats, and
+// holds its ends otherwise.
+void setupORTForPivotTranslation(Actor* actor, int track, bool repeat);

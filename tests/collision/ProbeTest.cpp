@@ -6,7 +6,9 @@
 #include "render/Bitmap.h"
 #include "render/Material.h"
 #include "render/Texture.h"
+#include "scene/CylNode.h"
 #include "scene/Geometry.h"
+#include "scene/Transform.h"
 #include "scene/Scene.h"
 #include "support/TestSupport.h"
 #include "MeshFixture.h"
@@ -235,6 +237,35 @@ TEST(ClosestTracer, NearestAdmittedHit)
     eClosestDistanceTracer end(0);
     EXPECT_TRUE(end.test(box, ePoint3(0.3f, 0.2f, 5), ePoint3(0.3f, 0.2f, 0)));
     EXPECT_NEAR(end.perform(box, ePoint3(0.3f, 0.2f, 5), ePoint3(0.3f, 0.2f, 3)), 2.0f, 1e-6f);
+}
+
+// A sphere node of radius 1 at (0, 0, 2) over a floor at 0, each on the
+// broad phase: the distance tracer stops at the sphere, the texture tracer
+// passes it and reports the floor.
+TEST(ClosestTracer, SphereNodesCountForDistanceNotForTextures)
+{
+    eBitmap* bitmap = new eBitmap(4, 4, eBitmap::RGBA8);
+    eRef<eMaterial> textured = new eMaterial(new eTexture(bitmap));
+    World w;
+    eTriMesh* floor = w.floorAt(0.0f, textured.get());
+    eTransform* holder = new eTransform(eString("ball"), w.scene);
+    holder->localSRP = eSRP(eQuat(0, 0, 0, 1), ePoint3(0, 0, 2), 1.0f);
+    holder->worldSRP = holder->localSRP;
+    eSphNode* ball = new eSphNode();
+    ball->radius = 1.0f;
+    holder->attachChild1(ball);
+    ball->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    eALBox* ballBox = new eALBox(holder, eBox3(ePoint3(900.0f), ePoint3(902.0f)));
+    ballBox->setPos(ePoint3(0, 0, 2));
+    eALBox* box = w.place();
+
+    eClosestDistanceTracer d(0);
+    EXPECT_NEAR(d.perform(box, ePoint3(0.3f, 0.2f, 5), ePoint3(0.3f, 0.2f, -5)), 5.0f - 2.0f - std::sqrt(1.0f - 0.13f),
+                1e-4f);
+    eTexCoordTracer t(0);
+    t.perform(box, ePoint3(0.3f, 0.2f, 5), ePoint3(0.3f, 0.2f, -5));
+    EXPECT_EQ(t.hitGeometry, floor);
+    expectNear(t.hitPoint, ePoint3(0.3f, 0.2f, 0));
 }
 
 TEST(ClosestTracer, TextureCoordinatesUnderAPoint)

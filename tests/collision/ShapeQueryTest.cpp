@@ -4,7 +4,9 @@
 #include "collision/SphereIsect.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
+#include "scene/CylNode.h"
 #include "scene/Scene.h"
+#include "scene/Transform.h"
 #include "support/TestSupport.h"
 #include "MeshFixture.h"
 
@@ -44,6 +46,29 @@ using CylRec = Recording<eCylinderIsectAction>;
 eQuat tilt(float radians)
 {
     return eQuat(std::sin(radians * 0.5f), 0.0f, 0.0f, std::cos(radians * 0.5f));
+}
+
+// An analytic node under its own transform, reached by scene walks.
+template <class N>
+N* nodeUnder(eGroup* parent, const eSRP& world, float radius, float height = 0.0f)
+{
+    eTransform* place = new eTransform(eString("place"), parent);
+    place->localSRP = world;
+    place->worldSRP = world;
+    N* n = new N();
+    n->radius = radius;
+    if constexpr (requires { n->height; })
+        n->height = height;
+    place->attachChild1(n);
+    n->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    return n;
+}
+
+// A cylinder node of height 4 lying horizontally, its middle at (0, 0, 1).
+eSRP lyingAtHeight1()
+{
+    const eQuat q = tilt(float(M_PI / 2));
+    return eSRP(q, ePoint3(0, 0, 1) - q * ePoint3(0, 0, 2), 1.0f);
 }
 
 } // namespace
@@ -282,4 +307,106 @@ TEST(CylinderQuery, MeshWalk)
     CylRec flying(1.0f, 2.0f, ePoint3(3, 3, 1.2f));
     flying.action(s);
     EXPECT_TRUE(flying.points.empty());
+}
+
+// The queries meeting cylinder and sphere nodes through a scene walk: one
+// node per scene, the query's shape moved across its boundary.
+TEST(ShapeQueries, AnalyticNodes)
+{
+    const eQuat I(0, 0, 0, 1);
+    struct Case
+    {
+        const char* what;
+        bool sphereNode;        // else a cylinder node
+        eSRP world;             // the node's parent transform
+        float radius, height;   // the node's
+        bool sphereQuery;       // else an upright cylinder of radius 1, height 2
+        ePoint3 centre;         // the query's
+        bool contact;
+    } cases[] = {
+        // A sphere node's radius follows |scale|: 1 x 2 here.
+        {"sphere/sphere node, scaled, near", true, eSRP(I, ePoint3(10, 0, 0), 2.0f), 1, 0, true, ePoint3(12.9f, 0, 0), true},
+        {"sphere/sphere node, scaled, apart", true, eSRP(I, ePoint3(10, 0, 0), 2.0f), 1, 0, true, ePoint3(13.1f, 0, 0), false},
+        {"sphere/sphere node, negative scale", true, eSRP(I, ePoint3(10, 0, 0), -2.0f), 1, 0, true, ePoint3(12.9f, 0, 0), true},
+        {"sphere/sphere node, zero scale", true, eSRP(I, ePoint3(10, 0, 0), 0.0f), 1, 0, true, ePoint3(10, 0, 0), false},
+        // A cylinder node from z 0 to 2.
+        {"sphere/cylinder node, over the top", false, eSRP(I, ePoint3(0), 1.0f), 1, 2, true, ePoint3(0, 0, 2.95f), true},
+        {"sphere/cylinder node, above", false, eSRP(I, ePoint3(0), 1.0f), 1, 2, true, ePoint3(0, 0, 3.05f), false},
+        {"sphere/cylinder node, beside", false, eSRP(I, ePoint3(0), 1.0f), 1, 2, true, ePoint3(1.9f, 0, 1), true},
+        {"sphere/cylinder node, lying", false, lyingAtHeight1(), 0.5f, 4, true,
+         ePoint3(0, 0, 2.4f), true},
+        {"sphere/cylinder node, lying, over", false, lyingAtHeight1(), 0.5f, 4, true,
+         ePoint3(0, 0, 2.6f), false},
+        // The cylinder query takes a sphere node's radius unscaled.
+        {"cylinder/sphere node, near", true, eSRP(I, ePoint3(5, 0, 1), 2.0f), 1, 0, false, ePoint3(6.9f, 0, 1), true},
+        {"cylinder/sphere node, unscaled radius", true, eSRP(I, ePoint3(5, 0, 1), 2.0f), 1, 0, false, ePoint3(7.5f, 0, 1), false},
+        {"cylinder/cylinder node, side by side", false, eSRP(I, ePoint3(0), 1.0f), 1, 2, false, ePoint3(1.9f, 0, 1), true},
+        {"cylinder/cylinder node, apart", false, eSRP(I, ePoint3(0), 1.0f), 1, 2, false, ePoint3(2.1f, 0, 1), false},
+        {"cylinder/cylinder node, stacked", false, eSRP(I, ePoint3(0), 1.0f), 1, 2, false, ePoint3(0, 0, 2.9f), true},
+        // Tilted within the 0.999 cosine: tested as an upright box.
+        {"cylinder/cylinder node, nearly upright", false, eSRP(tilt(0.04f), ePoint3(0), 1.0f), 1, 2, false,
+         ePoint3(1.9f, 0, 1), true},
+        // Lying across the query's axis, crossing it; then beside it.
+        {"cylinder/cylinder node, crossing", false, lyingAtHeight1(), 0.5f, 4,
+         false, ePoint3(0, 0, 1), true},
+        {"cylinder/cylinder node, crossing, aside", false, lyingAtHeight1(), 0.5f,
+         4, false, ePoint3(3, 0, 1), false},
+        // Coincident bases with the node lying: no direction from one base
+        // to the other, so the traced wall line takes any across the axis.
+        {"cylinder/cylinder node, lying at the same base", false,
+         eSRP(tilt(float(M_PI / 2)), ePoint3(0, 0, 0), 1.0f), 0.5f, 4, false, ePoint3(0, 0, 1), true},
+    };
+    for (const Case& c : cases)
+    {
+        eRef<eScene> s = new eScene;
+        eGeometry* node = c.sphereNode ? static_cast<eGeometry*>(nodeUnder<eSphNode>(s, c.world, c.radius))
+                                       : nodeUnder<eCylNode>(s, c.world, c.radius, c.height);
+        std::vector<ePoint3> points;
+        bool any = false;
+        if (c.sphereQuery)
+        {
+            SphereRec q(1.0f, c.centre);
+            q.action(s);
+            points = q.points;
+            any = q.contact;
+        }
+        else
+        {
+            CylRec q(1.0f, 2.0f, c.centre);
+            q.action(s);
+            points = q.points;
+            any = q.contact;
+        }
+        EXPECT_EQ(any, c.contact) << c.what;
+        for (const ePoint3& p : points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what;
+        (void)node;
+    }
+}
+
+TEST(ShapeQueries, NodePruningAndTouchNotice)
+{
+    eRef<eScene> s = new eScene;
+    eCylNode* cyl = nodeUnder<eCylNode>(s, eSRP(eCtorIDENTITY), 1.0f, 2.0f);
+    // Masked out or switched off: never tested.
+    cyl->setNoCollisionFlags(eNode::NO_HERO);
+    CylRec masked(1.0f, 2.0f, ePoint3(0, 0, 1));
+    masked.setNoCollideMask(eNode::NO_HERO);
+    masked.action(s);
+    EXPECT_FALSE(masked.contact);
+    cyl->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    // A stale box bound is rebuilt before the box test.
+    cyl->radius = 3.0f;
+    cyl->flags |= eNode::BOX_DIRTY;
+    SphereRec wide(1.0f, ePoint3(3.5f, 0, 1));
+    wide.action(s);
+    EXPECT_TRUE(wide.contact);
+    EXPECT_FALSE(cyl->flags & eNode::BOX_DIRTY);
+    // The sphere-node tests are counted with the gadget ones.
+    nodeUnder<eSphNode>(s, eSRP(eCtorIDENTITY), 1.0f);
+    const int before = eTavikIA_isectSphNode;
+    SphereRec count(1.0f, ePoint3(0, 0, 1));
+    count.visitAll = 1;
+    count.action(s);
+    EXPECT_EQ(eTavikIA_isectSphNode, before + 1);
 }

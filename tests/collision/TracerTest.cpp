@@ -5,6 +5,7 @@
 #include "collision/Tracer.h"
 #include "core/Plane.h"
 #include "core/Random.h"
+#include "scene/CylNode.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
@@ -244,6 +245,47 @@ TEST(Tracer, SceneWalkPrunesAndWorksInEachObjectsFrame)
         mesh->flags = flags;
         place->worldSRP = srp;
     }
+}
+
+TEST(Tracer, AnalyticNodesInTheirParentsFrame)
+{
+    eRef<eScene> s = new eScene;
+    eTransform* place = new eTransform(eString("place"), s);
+    place->localSRP = eSRP(eQuat(0, 0, 0, 1), ePoint3(10, 0, 0), 2.0f);
+    place->worldSRP = place->localSRP;
+    eSphNode* sph = new eSphNode();
+    sph->radius = 1.0f;
+    place->attachChild1(sph);
+    sph->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    {
+        RecordingTracer t;
+        t.trace(s, ePoint3(5, 0, 0), ePoint3(15, 0, 0));
+        ASSERT_EQ(t.hits.size(), 2u);
+        // The far root first; points in the node's frame, no triangle.
+        expectNear(t.hits[0].point, ePoint3(1, 0, 0));
+        expectNear(t.objectTransform * t.hits[0].point, ePoint3(12, 0, 0));
+        EXPECT_EQ(t.hits[0].geo, sph);
+        EXPECT_EQ(t.hits[0].tri, -1);
+        RecordingTracer past; // outside the node's box: pruned
+        past.trace(s, ePoint3(5, 5, 0), ePoint3(15, 5, 0));
+        EXPECT_TRUE(past.hits.empty());
+    }
+    sph->detach();
+    eCylNode* cyl = new eCylNode();
+    cyl->radius = 1.0f;
+    cyl->height = 2.0f;
+    place->attachChild1(cyl);
+    cyl->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    RecordingTracer down;
+    down.trace(s, ePoint3(11, 0, 10), ePoint3(11, 0, -10));
+    ASSERT_EQ(down.hits.size(), 2u);
+    expectNear(down.objectTransform * down.hits[0].point, ePoint3(11, 0, 4)); // the top cap first
+    expectNear(down.objectTransform * down.hits[1].point, ePoint3(11, 0, 0));
+    EXPECT_EQ(down.hits[0].geo, cyl);
+    place->worldSRP.scale = 0.0f;
+    RecordingTracer flat;
+    flat.trace(s, ePoint3(11, 0, 10), ePoint3(11, 0, -10));
+    EXPECT_TRUE(flat.hits.empty());
 }
 
 TEST(Tracer, DamagedTreesAreWalkedSafely)

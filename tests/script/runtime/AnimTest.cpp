@@ -5,7 +5,12 @@
 #include "anim/Animate.h"
 #include "core/FloatPair.h"
 #include "core/Msg.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "anim/MultiCtrl.h"
 #include "script/runtime/Anim.h"
+#include "script/runtime/ModelCache.h"
+#include "script/runtime/ModelSet.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/ShiftLink.h"
 #include "support/TestSupport.h"
@@ -75,6 +80,16 @@ struct Stage
     }
     ~Stage() { actor->end(); }
     Anim* anim() const { return static_cast<Anim*>(actor->gadgets[0].get()); }
+    // A text property of the gadget as the script gives it: begin starts
+    // from the declared defaults and then applies the root's values.
+    void setText(const char* key, int offset, const char* text)
+    {
+        Property* p = new Property(short(Script::addString(key)));
+        p->setStringValue(Script::addString(text));
+        p->setGadgetIdx(offset < 0 ? int(Property::MISC_GADGET) : 0);
+        p->memberOffset = offset < 0 ? int(Property::OFFSET_QUERIED) : offset;
+        script->addProp(p);
+    }
     void frame()
     {
         actor->getAnimate()->update(1.0f);
@@ -203,4 +218,116 @@ TEST(AnimGadget, MissingTracksAndMessages)
         EXPECT_NE(FATAL_TEXT(s.actor->sendv(s.anim(), "setRate")).find("Anim::setRate(): unknown msg type"),
                   std::string::npos);
     }
+}
+
+TEST(AnimGadget, PerModelTracksAndModelReports)
+{
+    // Per-model tracks: "wave" is stored once per model, one after the
+    // other; the second model's actor plays its own, and an index past the
+    // list keeps the first model's.
+    for (int modelIndex : {0, 1, 7})
+    {
+        Stage s;
+        eAnimate* clock = s.actor->getAnimate();
+        for (int m = 0; m < 2; ++m)
+        {
+            clock->tracks.add(eRef<eTrack>(new eTrack(eString("wave"), 0, 5, ANIM_ONCE)));
+            clock->tracks[3 + m]->clipFlag = true;
+        }
+        s.idle->animName = "wave";
+        s.actor->modelIndex = modelIndex;
+        s.start();
+        EXPECT_EQ(s.idle->animTrack, 3);
+        EXPECT_EQ(s.anim()->currentTrack, modelIndex == 1 ? 4 : 3) << modelIndex;
+        EXPECT_EQ(clock->newest().trackIndex, s.anim()->currentTrack);
+    }
+
+    // A set of two models in which the second lacks "idle" at the first
+    // model's position and is too short for "run": both reported per model.
+    struct Models
+    {
+        eRef<eModelSet> set = new eModelSet();
+        Models()
+        {
+            set->name = "A B";
+            const char* lists[2][3] = {{"walk", "idle", "run"}, {"walk", "run", nullptr}};
+            for (int m = 0; m < 2; ++m)
+            {
+                eRef<eModel> model = new eModel();
+                model->name = m ? "B" : "A";
+                for (const char* t : lists[m])
+                    if (t)
+                        model->tracks.add(eRef<eTrack>(new eTrack(eString(t), 0, 4, ANIM_ONCE)));
+                set->models.add(model);
+            }
+            theModelMgr.sets.add(set);
+        }
+        ~Models() { theModelMgr.purge(); }
+    };
+    for (bool light : {false, true})
+    {
+        Models models;
+        Stage s;
+        s.setText("models", -1, "A B");
+        s.actor->setModelCache(new eModelCache());
+        Anim::_LightAnimCheck = light;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        s.start();
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        Anim::_LightAnimCheck = false;
+        EXPECT_NE(said.find("Model 'B': Animation: 'idle' not present at position 1."), std::string::npos) << said;
+        EXPECT_NE(said.find("Model 'B': Animation: 'run' not present at position 2."), std::string::npos) << said;
+        EXPECT_EQ(said.find("Model 'A'"), std::string::npos) << said;
+        // The tracks still resolve.
+        EXPECT_EQ(s.idle->animTrack, 1);
+        EXPECT_EQ(s.run->animTrack, 2);
+    }
+}
+
+TEST(AnimGadget, RootTranslationLoopsWithRepeatingTracks)
+{
+    // The actor's controller has one child per track: idle's position has
+    // a controller per axis, run's one for the whole point.
+    Stage s;
+    eRef<eMultiSRPCtrl> multi = new eMultiSRPCtrl();
+    eRef<eFloatLeafCtrl> x = new eFloatLeafCtrl(), y = new eFloatLeafCtrl();
+    eRef<ePoint3LeafCtrl> whole = new ePoint3LeafCtrl();
+    eRef<eXYZPoint3Ctrl> xyz = new eXYZPoint3Ctrl();
+    xyz->xCtrl = x.get();
+    xyz->yCtrl = y.get();
+    eSRPCombineCtrl* walk = new eSRPCombineCtrl();
+    eSRPCombineCtrl* idle = new eSRPCombineCtrl();
+    idle->positionCtrl = xyz.get();
+    eSRPCombineCtrl* run = new eSRPCombineCtrl();
+    run->positionCtrl = whole.get();
+    multi->addTrack(walk);
+    multi->addTrack(idle);
+    multi->addTrack(run);
+    s.actor->setSRPCtrl(multi.get());
+    for (auto* leaf : {static_cast<eFloatLeafCtrl*>(x), static_cast<eFloatLeafCtrl*>(y)})
+        leaf->ortBefore = leaf->ortAfter = ORT_CYCLE;
+    whole->ortBefore = whole->ortAfter = ORT_CYCLE;
+
+    // Idle plays once: its ends hold. Run loops: its cycles add up.
+    s.start();
+    EXPECT_EQ(x->ortBefore, 4);
+    EXPECT_EQ(y->ortAfter, 4);
+    EXPECT_EQ(whole->ortAfter, ORT_CYCLE);
+    s.actor->fields[0].i = 1;
+    s.frame();
+    ASSERT_EQ(s.anim()->currentTrack, 2);
+    EXPECT_EQ(whole->ortBefore, 5);
+    EXPECT_EQ(whole->ortAfter, 5);
+
+    // Without a multi-track controller nothing is touched.
+    eRef<eFloatLeafCtrl> lone = new eFloatLeafCtrl();
+    eSRPCombineCtrl* plain = new eSRPCombineCtrl();
+    eRef<eXYZPoint3Ctrl> loneXyz = new eXYZPoint3Ctrl();
+    loneXyz->xCtrl = lone.get();
+    plain->positionCtrl = loneXyz.get();
+    Stage t;
+    t.actor->setSRPCtrl(plain);
+    t.start();
+    EXPECT_EQ(lone->ortAfter, eFloatLeafCtrl().ortAfter);
 }

@@ -6,11 +6,14 @@
 #include "collision/CollisionGadgets.h"
 #include "collision/CylinderIsect.h"
 #include "collision/SphereIsect.h"
+#include "collision/Tracer.h"
+#include "core/Plane.h"
 #include "core/Msg.h"
 #include "scene/Scene.h"
 #include "script/runtime/Property.h"
 #include "support/TestSupport.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,62 @@ TEST(CollisionGadgets, CylinderAndQueriesMeetingGadgets)
     // Offsets follow the node, turned when in local terms.
     c->offset = ePoint3(0, 0, 5);
     EXPECT_FLOAT_EQ(c->getWorldPos().z, 5.0f);
+}
+
+namespace {
+// Records each crossing in world coordinates.
+class WorldTracer : public eTracer
+{
+public:
+    int hit(const ePoint3& p, eGeometry* geo, int tri, ePlane&) override
+    {
+        points.push_back(objectTransform * p);
+        geos.push_back(geo);
+        tris.push_back(tri);
+        contact = 1;
+        return 0;
+    }
+    std::vector<ePoint3> points;
+    std::vector<eGeometry*> geos;
+    std::vector<int> tris;
+};
+} // namespace
+
+TEST(CollisionGadgets, TracerCrossesGadgetShapes)
+{
+    {
+        Arena a;
+        a.start();
+        eCollisionSphere* g = static_cast<eCollisionSphere*>(a.gadget());
+        g->r = 1.0f;
+        g->heroResponse = true;
+        WorldTracer t;
+        t.setFromTo(ePoint3(-5, 0, 0), ePoint3(5, 0, 0));
+        EXPECT_TRUE(t.iterateColliders(a.heroBox));
+        ASSERT_EQ(t.points.size(), 2u);
+        EXPECT_NEAR(t.points[0].x, 1.0f, 1e-5f); // the far crossing first
+        EXPECT_NEAR(t.points[1].x, -1.0f, 1e-5f);
+        EXPECT_EQ(t.geos[0], nullptr);
+        EXPECT_EQ(t.tris[0], -1);
+        WorldTracer past;
+        past.setFromTo(ePoint3(-5, 1.5f, 0), ePoint3(5, 1.5f, 0));
+        EXPECT_FALSE(past.iterateColliders(a.heroBox));
+    }
+    // A cylinder's position is its centre: at height 5 with height 2 it
+    // spans 4 to 6.
+    Arena a(&eCollisionCylinder::_TypeInfo);
+    a.start();
+    eCollisionCylinder* c = static_cast<eCollisionCylinder*>(a.gadget());
+    c->r = 1.0f;
+    c->h = 2.0f;
+    c->offset = ePoint3(0, 0, 5);
+    c->heroResponse = true;
+    WorldTracer t;
+    t.setFromTo(ePoint3(0.5f, 0, 10), ePoint3(0.5f, 0, 0));
+    EXPECT_TRUE(t.iterateColliders(a.heroBox));
+    ASSERT_EQ(t.points.size(), 2u);
+    EXPECT_NEAR(t.points[0].z, 6.0f, 1e-5f);
+    EXPECT_NEAR(t.points[1].z, 4.0f, 1e-5f);
 }
 
 TEST(CollisionGadgets, FatalTextsAndBones)
