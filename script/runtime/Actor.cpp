@@ -369,8 +369,11 @@ void Actor::postRestart()
         script->executeCode(fn, this, false);
 }
 
-void Actor::updatePivot(float)
+void Actor::updatePivot(float dt)
 {
+    // The model's sound emitter follows the actor whether or not it scripts.
+    if (modelCache)
+        modelCache->updateSoundEmiter(dt);
     if (!script)
         return;
     script->update(this);
