@@ -1,6 +1,7 @@
 // How an actor draws: its statistics block, its fade by distance and its
 // two-sided drawing while translucent.
 #include "render/DrawContext.h"
+#include "render/ShaderFactory.h"
 #include "scene/Observer.h"
 #include "script/runtime/Actor.h"
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+eWIIShaderFactory* theTestFactory = nullptr;
 
 // A leaf that records what the draw context looked like when it drew.
 class DrawProbe : public eNode
@@ -20,7 +23,9 @@ public:
         inverted.push_back(dc->invertCullFaceSign);
         opacity = dc->opacity;
         block = dc->getStatBlockIndex();
+        highlighted = theTestFactory && theTestFactory->selected;
     }
+    bool highlighted = false;
     std::vector<bool> inverted;
     float opacity = 0.0f;
     int block = -1;
@@ -121,4 +126,20 @@ TEST_F(ActorDraw, DrawsIntoItsOwnStatisticsBlockForTheCall)
     frame(10.0f);
     EXPECT_EQ(probe->block, 2);
     EXPECT_EQ(dc.getStatBlockIndex(), 2);
+}
+
+TEST_F(ActorDraw, SelectedActorsDrawHighlighted)
+{
+    eRef<eShaderFactory> saved = theShaderFactory;
+    theTestFactory = new eWIIShaderFactory();
+    theShaderFactory = theTestFactory;
+    actor->setSelected(true);
+    frame(10.0f);
+    EXPECT_TRUE(probe->highlighted);
+    EXPECT_FALSE(theTestFactory->selected); // off again after the actor
+    actor->setSelected(false);
+    frame(10.0f);
+    EXPECT_FALSE(probe->highlighted);
+    theShaderFactory = saved;
+    theTestFactory = nullptr;
 }
