@@ -198,6 +198,16 @@ public:
     void setNoDegradation();
     void enableTwoSidedAlphaDrawing();
     float getDegradationDist() const { return degradationDist; }
+    // The actor wants the attack messages of combat.
+    void setNeedAttackMsg(bool on)
+    {
+        flags = on ? (flags | unsigned(NEED_ATTACK_MSG)) : (flags & ~unsigned(NEED_ATTACK_MSG));
+    }
+    bool needsAttackMsg() const { return (flags & NEED_ATTACK_MSG) != 0; }
+    // Kept out of (or back in) the activation of nearby actors.
+    void enableActivateMode() { flags &= ~unsigned(NO_ACTIVATE); }
+    void disableActivateMode() { flags |= NO_ACTIVATE; }
+    bool isActivateModeEnabled() const { return (flags & NO_ACTIVATE) == 0; }
     void setAttackMultiplier(float m) { attackMultiplier = m; }
     float getAttackMultiplier() const { return attackMultiplier; }
 
