@@ -9,7 +9,12 @@
 #include "core/Msg.h"
 #include "app/GlobalSettings.h"
 #include "scene/MPGame.h"
+#include "core/Factory.h"
+#include "scene/Billboard.h"
 #include "scene/Scene.h"
+#include "scene/Traverse.h"
+#include "scene/XRef.h"
+#include "script/runtime/ActorAssembly.h"
 #include "script/runtime/CreateGadgetsAction.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/FnctSupport.h"
@@ -282,6 +287,21 @@ void Actor::begin()
     script->begin(this);
     if (script->getMiscBoolProp("light", false))
         initActorLightEnvAmbient();
+    const eString model = script->getActorModel();
+    if (!model.isEmpty())
+    {
+        const int found = findModel(model);
+        if (found >= 0)
+            modelIndex = found;
+        else
+        {
+            eString names;
+            for (int i = 0; i < modelNames.length(); ++i)
+                names = i ? names + "," + modelNames[i] : modelNames[i];
+            warningf("%s / %s: model '%s' not found\n(defined by .pva: 'models = %s').", scriptPath.c_str(),
+                     getActorFilePath(script->getActorMeshPath()).c_str(), model.c_str(), names.c_str());
+        }
+    }
 }
 
 void Actor::restart(eAnimate* clock)
@@ -349,8 +369,11 @@ void Actor::postRestart()
         script->executeCode(fn, this, false);
 }
 
-void Actor::updatePivot(float)
+void Actor::updatePivot(float dt)
 {
+    // The model's sound emitter follows the actor whether or not it scripts.
+    if (modelCache)
+        modelCache->updateSoundEmiter(dt);
     if (!script)
         return;
     script->update(this);
@@ -492,34 +515,98 @@ void Actor::serialize(eArchive& ar)
 
 // --- Loading ------------------------------------------------------------------------
 
+namespace {
+
+// The resource cache's loader of an actor archive: its actor node.
+eRef<eRefCounter> loadActorArchive(const char* path)
+{
+    return eRef<eRefCounter>(eScene::loadXref(path).get());
+}
+
+// Restores the file system's open context however the load ends.
+struct OpenContextScope
+{
+    explicit OpenContextScope(const eString& path) : saved(eFS::getOpenContext()) { eFS::setOpenContext(path); }
+    ~OpenContextScope() { eFS::setOpenContext(saved); }
+    eString saved;
+};
+
+} // namespace
+
 eRef<eNode> Actor::load(const char* path)
 {
     eString p = path ? path : "";
+    OpenContextScope context(p);
     if (p.findSubString(".def") < 0 && !p.startsWith("?"))
         return eScene::loadXref(getActorFilePath(p).c_str());
     Script* s = _FactoryScript ? _FactoryScript(p) : nullptr;
     if (!s)
         errorf("%s: script not found.", p.c_str());
+    const char* models = s->getMiscTextProp("models", nullptr);
+    bool xref = s->getMiscBoolProp("xref", false);
+    const bool light = s->getMiscBoolProp("light", false);
     const int stat = s->getMiscIntProp("stat", 3);
+    const eString mesh = s->getActorMeshPath();
     if (stat >= 8)
         errorf("%s: misc.stat=%i out of range (max %i).", p.c_str(), stat, 7);
-    // A script that names models gets an actor drawing one model of the
-    // shared set of that text.
-    const char* models = s->getMiscTextProp("models", nullptr);
-    Actor* a = models ? theModelMgr.factory(models, s) : new Actor();
-    eRef<eNode> result(a);
-    if (s->getActorMeshPath().isEmpty())
+    if (Script* owner = s->findMiscXmlOwner())
+        s->loadScriptConfig(owner);
+    if (Actor_NoXRefs)
+        xref = false;
+
+    eRef<Actor> a;
+    if (models)
     {
-        // No model: one still "default" track keeps the clock valid.
+        // An actor drawing one model of the shared set of that text.
+        a = theModelMgr.factory(models, s);
+    }
+    else if (!mesh.isEmpty() && !xref)
+    {
+        // A private copy of the cached actor: assembled from its base and
+        // its animation list, or loaded from the mesh's archive.
+        const eString pva = s->getPvaFileName();
+        eString archive;
+        eRef<eRefCounter> made;
+        if (!pva.isEmpty())
+            made = theFactory.clone(mesh + "|" + pva, &loadActorFromBaseAndClips0);
+        else
+        {
+            archive = getActorFilePath(mesh);
+            made = theFactory.clone(archive, &loadActorArchive);
+        }
+        if (!made || !made->instanceOf(&Actor::_TypeInfo))
+            errorf("%s / %s: actor not found", p.c_str(), archive.c_str());
+        a = static_cast<Actor*>(made.get());
+        if (light)
+            a->loadActorLightEnv();
+    }
+    else
+    {
+        a = new Actor();
         eAnimate* clock = a->getAnimate();
-        clock->tracks.add(eRef<eTrack>(new eTrack(eString("default"), 0.0f, 0.0f, ANIM_CLOCK)));
-        clock->play(0, 0.0f, 0.0f, 0.0f);
+        if (!mesh.isEmpty())
+        {
+            // One shared copy of the mesh's scene, drawn in place.
+            eRef<eXRefProxy> shared = eXRefManager::factoryXRefScene(getActorFilePath(mesh), stat);
+            if (!shared)
+                errorf("%s / %s: actor not found", p.c_str(), getActorFilePath(mesh).c_str());
+            eXRefTarget* target = shared->getTarget();
+            if (target && target->getScene() && ::findNode(target->getScene(), &eAnimBillboardProxy::_TypeInfo))
+                errorf("misc.xref not allowed with eAnimBillboardProxy.\nPlease remove 'misc.xref'\nScript: %s.",
+                       p.c_str());
+            a->attachChild(shared, -1);
+            clock->quartz(0, 0.0f);
+        }
+        else
+        {
+            // No model: one still "default" track keeps the clock valid.
+            clock->tracks.add(eRef<eTrack>(new eTrack(eString("default"), 0.0f, 0.0f, ANIM_CLOCK)));
+            clock->play(0, 0.0f, 0.0f, 0.0f);
+        }
     }
     a->lightEnvIndex = short(stat);
     a->scriptPath = p;
     a->setName(s->getName());
-    if (Script* owner = s->findMiscXmlOwner())
-        s->loadScriptConfig(owner);
     a->setScript(s);
-    return result;
+    return eRef<eNode>(a.get());
 }

@@ -108,6 +108,12 @@ public:
     void updatePivot(float dt) override;
     void commitPivot() override;
     int isect(eIsectAction& action) override;
+    // Drawn with the statistics block of lightEnvIndex, faded by distance
+    // when degradationDist > 0, two-sided while translucent when it is -1.
+    void outerDraw(eDrawContext* dc) override;
+    void innerDraw(eDrawContext* dc) override;
+    void innerDebugDraw(eDrawContext* dc) override;
+    void notifyChildDrawPassChanged() override;
 
     // A node made from a ".def" script path or an inline script ("?...").
     static eRef<eNode> load(const char* path);
@@ -186,10 +192,22 @@ public:
     void setSelected(bool on);
     bool isSelected() const { return (actorFlags & SELECTED) != 0; }
     Actor* getOwner() const { return owner; }
-    void setDegradationDist(float d) { degradationDist = d; }
-    void setNoDegradation() { degradationDist = 0.0f; }
-    void enableTwoSidedAlphaDrawing() { degradationDist = -1.0f; }
+    // Each redoes the draw-pass mask: a degrading actor is visited in both
+    // passes.
+    void setDegradationDist(float d);
+    void setNoDegradation();
+    void enableTwoSidedAlphaDrawing();
     float getDegradationDist() const { return degradationDist; }
+    // The actor wants the attack messages of combat.
+    void setNeedAttackMsg(bool on)
+    {
+        flags = on ? (flags | unsigned(NEED_ATTACK_MSG)) : (flags & ~unsigned(NEED_ATTACK_MSG));
+    }
+    bool needsAttackMsg() const { return (flags & NEED_ATTACK_MSG) != 0; }
+    // Kept out of (or back in) the activation of nearby actors.
+    void enableActivateMode() { flags &= ~unsigned(NO_ACTIVATE); }
+    void disableActivateMode() { flags |= NO_ACTIVATE; }
+    bool isActivateModeEnabled() const { return (flags & NO_ACTIVATE) == 0; }
     void setAttackMultiplier(float m) { attackMultiplier = m; }
     float getAttackMultiplier() const { return attackMultiplier; }
 

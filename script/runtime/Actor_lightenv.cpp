@@ -60,8 +60,7 @@ void Actor::loadActorLightEnv()
             }
         }
     }
-    if (remembered)
-        remembered->setAsCurrent();
+    eScene::currentScene = remembered;
 
     eEnvironment* env = nullptr;
     const bool reuse = numChildren() == 1 && getIthChild(0)->instanceOf(&eEnvironment::_TypeInfo);

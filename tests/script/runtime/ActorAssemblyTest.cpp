@@ -15,7 +15,16 @@
 #include "scene/Transform.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ActorAssembly.h"
+#include "script/runtime/Property.h"
+#include "script/runtime/Script.h"
+#include "scene/Billboard.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/Pivot.h"
+#include "scene/Scene.h"
+#include "scene/XRef.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -249,4 +258,190 @@ TEST(ActorAssembly, DemoDiscHero)
     EXPECT_TRUE(srpMulti(hero.get(), "Head")->children[1]->isAnimated());
     theFactory.purge();
     eFS::shutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Actors loaded from a script path whose misc section names a mesh.
+
+namespace
+{
+Script* theMeshScript = nullptr;
+Script* meshScript(const eString&) { return theMeshScript; }
+
+// A script "Prop" whose misc section holds the given entries (a text, or
+// an int when it reads as a number).
+eRef<Script> propScript(std::initializer_list<std::pair<const char*, const char*>> misc)
+{
+    eRef<Script> s = new Script();
+    s->name = "Prop";
+    s->sourceName = "prop.def";
+    for (const auto& [key, value] : misc)
+    {
+        Property* p = new Property(short(Script::addString(key)));
+        if (value[0] >= '0' && value[0] <= '9')
+            p->setIntValue(std::atoi(value));
+        else
+            p->setStringValue(Script::addString(value));
+        s->properties.add(eRef<Property>(p));
+    }
+    theMeshScript = s;
+    Actor::_FactoryScript = meshScript;
+    return s;
+}
+
+// The archive of a mesh folder as the disc holds it.
+std::string archiveOf(const char* mesh)
+{
+    std::string p = Actor::getActorFilePath(mesh).c_str();
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    return p;
+}
+
+// An object archive whose root holds one actor "body", or a plain pivot
+// named as the node an archive gives in place of an actor.
+void writeMeshArchive(Disc& disc, const char* mesh, bool actor)
+{
+    eGroup* root = new eGroup();
+    eTransform* body = actor ? new Actor() : new ePivot();
+    body->setName(actor ? "body" : "xref-pivot");
+    root->attachChild(body, -1);
+    new ePivot(eString("wheel"), body);
+    disc.write(archiveOf(mesh), root);
+}
+} // namespace
+
+TEST(ActorLoad, EachLoadGetsItsOwnCopyOfTheMeshActor)
+{
+    Disc disc("actorload");
+    // Assembled from a base and its animation list.
+    writeBase(disc, "hero", {"Hips", "Head"}, "zero_pos_wii.eskin");
+    disc.write("hero/_build/walk.eclip", clip(0, 10, {"Hips"}, 5));
+    disc.text("hero/#pva/hero.pva", "walk | walk\n");
+    eRef<Script> s = propScript({{"mesh", "hero"}, {"pva", "hero/hero.pva"}, {"stat", "4"}});
+    eFS::setOpenContext("level");
+    eRef<eNode> one = Actor::load("prop.def");
+    eRef<eNode> two = Actor::load("prop.def");
+    EXPECT_EQ(eFS::getOpenContext(), "level");
+    ASSERT_TRUE(one && one->instanceOf(&Actor::_TypeInfo) && two);
+    EXPECT_NE(one.get(), two.get());
+    for (eNode* n : {one.get(), two.get()})
+    {
+        Actor* a = static_cast<Actor*>(n);
+        EXPECT_EQ(a->script.get(), s.get());
+        EXPECT_EQ(a->getName(), "Prop");
+        EXPECT_EQ(a->scriptPath, "prop.def");
+        EXPECT_EQ(a->lightEnvIndex, 4);
+        ASSERT_EQ(a->getAnimate()->numTracks(), 1);
+        EXPECT_EQ(a->getAnimate()->tracks[0]->name, "walk");
+        EXPECT_TRUE(a->findNode(eString("Head")));
+    }
+
+    // From the mesh folder's archive: its actor, copied.
+    writeMeshArchive(disc, "props/cart", true);
+    eRef<Script> cartScript = propScript({{"mesh", "props/cart"}});
+    eRef<eNode> cart = Actor::load("prop.def");
+    eRef<eNode> cart2 = Actor::load("prop.def");
+    ASSERT_TRUE(cart && cart->instanceOf(&Actor::_TypeInfo) && cart2);
+    EXPECT_NE(cart.get(), cart2.get());
+    EXPECT_TRUE(static_cast<Actor*>(cart.get())->findNode(eString("wheel")));
+    EXPECT_EQ(static_cast<Actor*>(cart.get())->lightEnvIndex, 3);
+
+    // An archive whose node is no actor.
+    writeMeshArchive(disc, "props/stone", false);
+    eRef<Script> stoneScript = propScript({{"mesh", "props/stone"}});
+    const std::string stone = Actor::getActorFilePath("props/stone").c_str();
+    EXPECT_FATAL(Actor::load("prop.def"), "prop.def / " + stone + ": actor not found");
+    EXPECT_EQ(eFS::getOpenContext(), "level");
+    Actor::_FactoryScript = nullptr;
+    theMeshScript = nullptr;
+}
+
+TEST(ActorLoad, XrefActorsDrawASharedSubScene)
+{
+    Disc disc("actorxref");
+    eScene* fence = new eScene();
+    new ePivot(eString("post"), fence);
+    disc.write(archiveOf("props/fence"), fence);
+    eRef<eScene> level = new eScene();
+    level->setAsCurrent();
+    eRef<Script> s = propScript({{"mesh", "props/fence"}, {"xref", "1"}, {"stat", "6"}});
+
+    eRef<eNode> n = Actor::load("prop.def");
+    ASSERT_TRUE(n && n->instanceOf(&Actor::_TypeInfo));
+    Actor* a = static_cast<Actor*>(n.get());
+    ASSERT_EQ(a->numChildren(), 1);
+    ASSERT_TRUE(a->getIthChild(0)->instanceOf(&eXRefProxy::_TypeInfo));
+    eXRefTarget* target = static_cast<eXRefProxy*>(a->getIthChild(0))->getTarget();
+    ASSERT_TRUE(target && target->getScene());
+    EXPECT_TRUE(target->getScene()->findNode(eString("post")));
+    EXPECT_EQ(target->statIndex, 6);
+    EXPECT_EQ(a->lightEnvIndex, 6);
+    EXPECT_EQ(a->getAnimate()->numTracks(), 0); // the clock runs free, without a "default" track
+
+    // A second actor shares the loaded sub-scene.
+    eRef<eNode> m = Actor::load("prop.def");
+    EXPECT_EQ(static_cast<eXRefProxy*>(static_cast<Actor*>(m.get())->getIthChild(0))->getTarget(), target);
+
+    // "-noxrefs": the mesh is copied as an ordinary actor archive, which
+    // this one is not.
+    Actor_NoXRefs = true;
+    const std::string said = FATAL_TEXT(Actor::load("prop.def"));
+    Actor_NoXRefs = false;
+    EXPECT_EQ(said.rfind("eScene::loadXref(): Actor not found", 0), 0u) << said;
+
+    // An animated billboard cannot be shared this way.
+    target->getScene()->attachChild(new eAnimBillboardProxy(), -1);
+    EXPECT_FATAL(Actor::load("prop.def"),
+                 "misc.xref not allowed with eAnimBillboardProxy.\nPlease remove 'misc.xref'\nScript: prop.def.");
+    n = nullptr;
+    m = nullptr;
+    level = nullptr;
+    eScene::currentScene = nullptr;
+    Actor::_FactoryScript = nullptr;
+    theMeshScript = nullptr;
+}
+
+TEST(ActorLoad, LightSwitchAndModelName)
+{
+    Disc disc("actorlight");
+    eScene* lights = new eScene();
+    lights->globalAmbient = ePoint4(0.5f, 0.5f, 0.5f, 1.0f);
+    eDirectionalLight* sun = new eDirectionalLight(eString("Direct01"), lights);
+    sun->diffuse = ePoint4(1, 1, 1, 1);
+    disc.write("fx/actor_misc_light_env/_build/_output_wii.ar", lights); // the disc holds names in lower case
+    writeMeshArchive(disc, "props/cart", true);
+    eRef<Script> s = propScript({{"mesh", "props/cart"}, {"light", "1"}, {"model", "wagon"}});
+
+    eRef<eNode> n = Actor::load("prop.def");
+    ASSERT_TRUE(n);
+    Actor* a = static_cast<Actor*>(n.get());
+    // The actor's own children went under its private environment.
+    ASSERT_EQ(a->numChildren(), 1);
+    ASSERT_TRUE(a->getIthChild(0)->instanceOf(&eEnvironment::_TypeInfo));
+    eEnvironment* env = static_cast<eEnvironment*>(a->getIthChild(0));
+    EXPECT_EQ(env->lights.length(), 2);
+    EXPECT_EQ(env->lights[0]->diffuse.x, 1.0f);
+    EXPECT_TRUE(env->findNode(eString("wheel")));
+
+    // The misc "model" picks the model by name, ignoring case, at begin.
+    a->modelNames.add("Cart");
+    a->modelNames.add("Wagon");
+    a->begin();
+    EXPECT_EQ(a->modelIndex, 1);
+    a->end();
+    a->modelNames.cutByIndex(1);
+    a->modelIndex = 0;
+    testing::internal::CaptureStdout();
+    a->begin();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(a->modelIndex, 0);
+    EXPECT_NE(said.find("prop.def / " + std::string(Actor::getActorFilePath("props/cart").c_str()) +
+                        ": model 'wagon' not found\n(defined by .pva: 'models = Cart')."),
+              std::string::npos)
+        << said;
+    a->end();
+    Actor::_FactoryScript = nullptr;
+    theMeshScript = nullptr;
 }

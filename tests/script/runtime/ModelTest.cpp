@@ -367,6 +367,14 @@ TEST_F(ModelSets, ActorLoadOfAScriptWithModelsMakesAModelActor)
     EXPECT_EQ(a->modelCache->owner, a);
     EXPECT_EQ(a->script.get(), script.get());
     EXPECT_EQ(theModelMgr.findModelSet(a), theModelMgr.sets[0].get());
+    // The model's sound emitter follows the actor every step.
+    eTransform* emitter = new eTransform();
+    a->modelCache->model->sndEmiter = emitter;
+    a->worldSRP.position = ePoint3(10.0f, 2.0f, 0.0f);
+    a->updatePivot(1.0f);
+    EXPECT_EQ(emitter->worldSRP.position.x, 10.0f);
+    EXPECT_EQ(emitter->worldSRP.position.y, 2.0f);
+    a->modelCache->model->sndEmiter = nullptr;
     script = nullptr;
 }
 
