@@ -204,6 +204,11 @@ public:
     eArray<StxNode*> stateDecls;
     eArray<FnctDecl> fncts;
     bool initialSeen = false; // pass 1 met an initial block
+    // Pass 2: the parameter and local declarations visible at the current
+    // point (innermost last, with a marker at each enclosing `after`), and
+    // the function, `when` or `handle` declaration being checked.
+    eArray<StxNode*> localStack;
+    StxNode* currentFnDecl = nullptr;
 
     SymbolTable symbolTable;
     SymbolTable stringTable;

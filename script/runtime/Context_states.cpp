@@ -369,11 +369,11 @@ void Context::addNormalNode(StxNode* decl)
 void Context::addModelNode(StxNode* decl)
 {
     const char* name = textOf(decl->B);
-    for (const Script::ModelNodeDesc& m : script->modelNodes)
+    for (const ModelNodeRef& m : script->modelNodeRefs)
         if (m.name == name)
         {
             decl->notify("model_node '%s' already declared.", name);
             return;
         }
-    script->modelNodes.add(Script::ModelNodeDesc{eString(name), eString(textOf(decl->C))});
+    script->modelNodeRefs.add(ModelNodeRef{eString(name), eString(textOf(decl->C))});
 }

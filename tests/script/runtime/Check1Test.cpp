@@ -17,6 +17,7 @@
 #include "script/runtime/State.h"
 #include "script/runtime/When.h"
 #include "support/TestSupport.h"
+#include "CheckSupport.h"
 
 #include <cstring>
 #include <memory>
@@ -57,66 +58,7 @@ int eLander::handler(eObject* self, eMsg* msg)
 
 E_TYPE_IMPL(eLander, Gadget, 0xFFFFFFFFu, TYPE_CLASS, &eLander::handler, nullptr, 0)
 
-// Parses a source and runs the first pass over it into a fresh script.
-struct Pass1
-{
-    Context ctx;
-    eRef<Script> script{new Script()};
-    StxNode* tree = nullptr;
-    std::vector<std::string> messages;
-    std::string listing;
-
-    explicit Pass1(const std::string& text)
-    {
-        errmgrSetMasterFileName("master.def");
-        scannerSetContext(&ctx);
-        testing::internal::CaptureStdout();
-        tree = parserParseText(&ctx, "t.def", text.c_str(), (long long)text.size());
-        script->sourceName = "t.def";
-        ctx.setSourceName("t.def");
-        ctx.begin(script);
-        check1(tree, &ctx);
-        // The listings, without the reports that also go to the output.
-        std::string out = testing::internal::GetCapturedStdout();
-        for (size_t pos = 0; pos < out.size();)
-        {
-            size_t end = out.find('\n', pos);
-            if (end == std::string::npos)
-                end = out.size();
-            if (out.compare(pos, 3, "  <") == 0)
-                listing += out.substr(pos, end - pos) + "\n";
-            pos = end + 1;
-        }
-        std::string report = FATAL_TEXT(errmgrEnd("semantic check1"));
-        for (size_t pos = 0; pos < report.size();)
-        {
-            size_t end = report.find('\n', pos);
-            if (end == std::string::npos)
-                end = report.size();
-            std::string line = report.substr(pos, end - pos);
-            size_t at = line.find("):  ");
-            if (at != std::string::npos)
-                messages.push_back(line.substr(at + 4));
-            pos = end + 1;
-        }
-        scannerSetContext(nullptr);
-    }
-    ~Pass1()
-    {
-        ctx.end();
-        delete tree;
-    }
-    State* state(const char* name)
-    {
-        for (State* s : script->states)
-            if (s->name == name)
-                return s;
-        return nullptr;
-    }
-    Fnct* slot(State* s, int n) { return script->functions[s->functionSlots[n]]; }
-};
-
-using Messages = std::vector<std::string>;
+using Pass1 = CheckedScript;
 } // namespace
 
 TEST(Pass1, FunctionSlotsAndOverriding)
@@ -249,9 +191,11 @@ TEST(Pass1, GadgetsAndReactions)
     EXPECT_TRUE(dynamic_cast<WhenMe*>(p.script->whens[1].get()));
     // "Me" names an actor class, not the script itself.
     EXPECT_TRUE(dynamic_cast<WhenActorClass*>(p.script->whens[2].get()));
-    ASSERT_EQ(p.script->gadgets.length(), 2);
-    EXPECT_EQ(p.script->gadgets[0].index, 0);
-    EXPECT_EQ(p.script->gadgets[1].name, eString("n"));
+    // Besides the implicit anim and timer when their classes are linked in.
+    int implicit = p.gadgetSlot("anim") >= 0 ? 2 : 0;
+    ASSERT_EQ(p.script->gadgets.length(), implicit + 2);
+    EXPECT_EQ(p.gadgetSlot("feet"), implicit);
+    EXPECT_EQ(p.script->gadgets[implicit + 1].name, eString("n"));
 }
 
 TEST(Pass1, States)
@@ -316,19 +260,20 @@ TEST(Pass1, GadgetProperties)
                 return q;
         return nullptr;
     };
-    Property* grounded = find(0, "grounded");
+    const int feet = p.gadgetSlot("feet"), wing = p.gadgetSlot("wing");
+    Property* grounded = find(feet, "grounded");
     ASSERT_TRUE(grounded);
     EXPECT_EQ(grounded->getKind(), PTYPE_BOOL);
     EXPECT_EQ(grounded->memberOffset, E_OFFSETOF(eLander, grounded));
     EXPECT_TRUE(grounded->isExplicit());
-    EXPECT_EQ(find(0, "legs")->value, 7u);
-    EXPECT_EQ(find(1, "legs")->value, 4u);
-    Property* height = find(0, "height");
+    EXPECT_EQ(find(feet, "legs")->value, 7u);
+    EXPECT_EQ(find(wing, "legs")->value, 4u);
+    Property* height = find(feet, "height");
     ASSERT_TRUE(height);
     EXPECT_TRUE(height->isFieldLinked());
     EXPECT_EQ(int(height->value), p.script->fields[1].firstCell);
-    EXPECT_EQ(find(0, "partner")->getKind(), PTYPE_GADGET);
-    EXPECT_EQ(find(0, "partner")->value, 1u);
+    EXPECT_EQ(find(feet, "partner")->getKind(), PTYPE_GADGET);
+    EXPECT_EQ(find(feet, "partner")->value, unsigned(wing));
 }
 
 TEST(ContextNodes, DeclaringAndOverridingNodes)
@@ -404,6 +349,6 @@ TEST(ContextNodes, DeclaringAndOverridingNodes)
     EXPECT_EQ(p.script->nodePaths[0], eString("new/legs"));
     EXPECT_EQ(p.script->nodePaths[1], eString("again")); // reported, but still taken
     EXPECT_EQ(p.script->nodePaths[2], eString("g"));
-    ASSERT_EQ(p.script->modelNodes.length(), 1);
-    EXPECT_EQ(p.script->modelNodes[0].path, eString("bip/head"));
+    ASSERT_EQ(p.script->modelNodeRefs.length(), 1);
+    EXPECT_EQ(p.script->modelNodeRefs[0].text, eString("bip/head"));
 }
