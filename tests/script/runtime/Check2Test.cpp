@@ -369,3 +369,64 @@ TEST(Pass2, SignalsAndNew)
     EXPECT_EQ(nodesOf(p.tree, K_NEW)[0]->getType(), T_REF);
     EXPECT_EQ(nodesOf(p.tree, K_NEW_ARRAY)[0]->getType(), T_ARRAY);
 }
+
+namespace {
+Script* _callee = nullptr;
+eRefCounter* calleeFactory(const eString&)
+{
+    return _callee;
+}
+} // namespace
+
+TEST(Pass2, ScriptClassCallsAndAcceptedSenders)
+{
+    CheckedScript callee("actor Callee {\n"
+                         "  int go(int a) { return a }\n"
+                         "  latent void wait() {}\n"
+                         "  when me.poke() {}\n"
+                         "  when Rider.greet() {}\n"
+                         "}\n",
+                         2, "Callee");
+    ASSERT_TRUE(callee.messages.empty());
+    _callee = callee.script;
+    auto keep = theExtTypeHooks.factoryScript;
+    theExtTypeHooks.factoryScript = &calleeFactory;
+    const std::string source = "import callee_for_pass2\n"
+                               "actor Rider {\n"
+                               "  void f(callee_for_pass2 c, callee_for_pass2[] all) {\n"
+                               "    int x = c.go(1)\n"
+                               "    c.wait()\n"
+                               "    c.greet()\n"
+                               "    c.poke()\n"
+                               "    all.greet()\n"
+                               "    c.go(1, 2)\n"
+                               "  }\n"
+                               "}\n";
+    {
+        CheckedScript rider(source, 2, "Rider");
+        EXPECT_EQ(rider.messages,
+                  (Messages{"<latent> function can be placed only inside stateCode or inside other <latent> functions.",
+                            "message 'poke()' found, but is not acceptable.",
+                            "method 'go' does not take 2 argument(s):",
+                            " -- expected 1 parameter(s) - method: 'int go( int )'."}));
+        EXPECT_NE(rider.output.find(std::string(40, ' ') + "note: can accept [special] me\n"), std::string::npos);
+        std::vector<StxNode*> calls = nodesOf(rider.tree, K_FN_INVOKE);
+        ASSERT_EQ(calls.size(), 6u);
+        EXPECT_EQ(tagOf(calls[0]), CW_CALL_SCRIPT);
+        EXPECT_EQ(calls[0]->getType(), T_INT);
+        EXPECT_EQ(static_cast<Fnct*>(calls[0]->resolved)->name, eString("go"));
+        EXPECT_EQ((calls[2]->code >> 16) & 0xFF, 176); // greet: a message
+        EXPECT_EQ((calls[4]->code >> 16) & 0xFF, 176); // sent to every element
+        EXPECT_EQ(calls[5]->getType(), T_ERROR);
+    }
+    {
+        // Another class may not send greet.
+        CheckedScript groom(source, 2, "Groom");
+        ASSERT_GE(groom.messages.size(), 3u);
+        EXPECT_EQ(groom.messages[1], "message 'greet()' found, but is not acceptable.");
+        EXPECT_NE(groom.output.find(std::string(40, ' ') + "note: can accept [actorClass] Rider\n"),
+                  std::string::npos);
+    }
+    theExtTypeHooks.factoryScript = keep;
+    _callee = nullptr;
+}

@@ -33,9 +33,11 @@ struct CheckedScript
     std::string listing; // the feature listings ("  <...") printed
     std::string output;  // everything printed
 
-    // passes: 1 for the first pass alone, 2 for both.
-    explicit CheckedScript(const std::string& text, int passes = 1)
+    // passes: 1 for the first pass alone, 2 for both; name: the script's
+    // class name.
+    explicit CheckedScript(const std::string& text, int passes = 1, const char* name = "")
     {
+        script->name = name;
         errmgrSetMasterFileName("master.def");
         scannerSetContext(&ctx);
         testing::internal::CaptureStdout();
