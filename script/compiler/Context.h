@@ -168,8 +168,9 @@ public:
     const eTypeInfo* lookupClassType(const char* name, StxNode* at, const eTypeInfo* base);
     void notifyInstatiateErrorIfAbstract(StxNode* at, const eTypeInfo* ti);
     // Enters a handler into the current state; one equal to an inherited
-    // handler replaces it.
-    void addWhen(When* w, StxNode* decl);
+    // handler replaces it. False when w was refused (a second one in the
+    // same state, reported at decl): the state holds no reference to it.
+    bool addWhen(When* w, StxNode* decl);
 
     // Declares a node or actor reference, or overrides an inherited one.
     void addNormalNode(StxNode* decl);

@@ -272,7 +272,7 @@ void Context::notifyInstatiateErrorIfAbstract(StxNode* at, const eTypeInfo* ti)
         at->notify("unable to instantiate abstract native class '%s'.", ti->name);
 }
 
-void Context::addWhen(When* w, StxNode* decl)
+bool Context::addWhen(When* w, StxNode* decl)
 {
     for (int i = 0; i < currentState->whens.length(); ++i)
     {
@@ -280,13 +280,16 @@ void Context::addWhen(When* w, StxNode* decl)
         if (!old->equals(w))
             continue;
         if (old->isNew)
+        {
             decl->notify("when '%s.%s' already defined.", decl->A && decl->A->name ? decl->A->name : "",
                          decl->B && decl->B->name ? decl->B->name : "");
-        else
-            currentState->whens[i] = w;
-        return;
+            return false;
+        }
+        currentState->whens[i] = w;
+        return true;
     }
     currentState->whens.add(eRef<When>(w));
+    return true;
 }
 
 // --- Nodes ---------------------------------------------------------------------

@@ -430,3 +430,21 @@ TEST(Pass2, ScriptClassCallsAndAcceptedSenders)
     theExtTypeHooks.factoryScript = keep;
     _callee = nullptr;
 }
+
+TEST(Pass2, RefusedReactionGetsNoFunction)
+{
+    CheckedScript p("actor A {\n"
+                    "  gadget eMover feet\n"
+                    "  when feet.landed() { int a }\n"
+                    "  when feet.landed() { int b  yield }\n"
+                    "}\n",
+                    2);
+    EXPECT_EQ(p.messages, Messages{"when 'feet.landed' already defined."});
+    std::vector<StxNode*> whens = nodesOf(p.tree, K_WHEN);
+    ASSERT_EQ(whens.size(), 2u);
+    ASSERT_EQ(p.script->whens.length(), 1);
+    EXPECT_EQ(whens[0]->resolved, p.script->whens[0]->body.get());
+    EXPECT_EQ(p.script->whens[0]->body->locals.length(), 1);
+    // The second block's checks that need a function record are skipped.
+    EXPECT_EQ(whens[1]->resolved, nullptr);
+}
