@@ -705,7 +705,7 @@ bool processAccess(StxNode* node)
             node->code = v->code;
             return true;
         }
-    node->B->notify("field '%s' not found in '%s'.", m, t->toString().c_str());
+    (node->B ? node->B : node)->notify("field '%s' not found in '%s'.", m, t->toString().c_str());
     setError(node);
     return true;
 }

@@ -20,7 +20,7 @@
 namespace {
 
 // A gadget with a status, a message and a status chosen by their argument
-// classes, an event and a native method.
+// classes, a message taking a gadget, an event and a native method.
 class eMover : public Gadget
 {
     E_TYPE(eMover)
@@ -38,6 +38,7 @@ int eMover::handler(eObject* self, eMsg* msg)
         em->enumMsg("move", &eFloat::_TypeInfo);
         em->enumStatus("move", &eFloatPair::_TypeInfo);
         em->enumEvent("landed", nullptr);
+        em->enumMsg("follow", &Gadget::_TypeInfo);
         enumMethod<&eMover::twice>(em, "twice", &eMover::_TypeInfo);
     }
     return Gadget::handler(self, msg);
@@ -208,6 +209,7 @@ TEST(Pass2, NativeClassCalls)
         {"feet.move(1.5)", T_VOID, CW_SEND, 176},
         {"feet.move(1, 2)", T_BOOL, CW_SEND, 168},
         {"g.twice(3)", T_INT, CW_CALL_NATIVE, -1},
+        {"feet.follow(g)", T_VOID, CW_SEND, 176}, // a derived class's reference
         {"head.disable()", T_VOID, CW_SEND, 112},
         {"head.enable()", T_VOID, CW_SEND, 111},
     };
