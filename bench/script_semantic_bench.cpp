@@ -1,5 +1,6 @@
 // The compiler's semantic side: reading every registered class's script
-// interface, the first semantic pass per 1,000 source lines, and overload
+// interface, the first semantic pass and both passes per 1,000 source lines,
+// and overload
 // resolution over a method table of 200 slots.
 #include "core/Object.h"
 #include "script/compiler/Context.h"
@@ -11,6 +12,7 @@
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
 #include "script/runtime/Check1.h"
+#include "script/runtime/Check2.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Script.h"
 
@@ -85,6 +87,34 @@ void BM_Pass1ThousandLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Pass1ThousandLines)->Unit(benchmark::kMillisecond);
+
+// Both passes: declarations, then every expression typed and every name and
+// call resolved.
+void BM_Passes12ThousandLines(benchmark::State& state)
+{
+    const std::string text = thousandLines();
+    errmgrSetMasterFileName("bench.def");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Context ctx;
+        scannerSetContext(&ctx);
+        StxNode* tree = parserParseText(&ctx, "bench.def", text.c_str(), (long long)text.size());
+        eRef<Script> script(new Script());
+        ctx.begin(script);
+        state.ResumeTiming();
+        check1(tree, &ctx);
+        check2(tree, &ctx);
+        state.PauseTiming();
+        ctx.end();
+        scannerSetContext(nullptr);
+        delete tree;
+        state.ResumeTiming();
+    }
+    // The text is clean: a report would mean the figure times error paths.
+    state.counters["errors"] = errmgrNumErrors();
+}
+BENCHMARK(BM_Passes12ThousandLines)->Unit(benchmark::kMillisecond);
 
 // 200 slots; 50 of them overloads of f with two numeric parameters.
 void BM_FindFunction200(benchmark::State& state)

@@ -168,8 +168,9 @@ public:
     const eTypeInfo* lookupClassType(const char* name, StxNode* at, const eTypeInfo* base);
     void notifyInstatiateErrorIfAbstract(StxNode* at, const eTypeInfo* ti);
     // Enters a handler into the current state; one equal to an inherited
-    // handler replaces it.
-    void addWhen(When* w, StxNode* decl);
+    // handler replaces it. False when w was refused (a second one in the
+    // same state, reported at decl): the state holds no reference to it.
+    bool addWhen(When* w, StxNode* decl);
 
     // Declares a node or actor reference, or overrides an inherited one.
     void addNormalNode(StxNode* decl);
@@ -204,6 +205,11 @@ public:
     eArray<StxNode*> stateDecls;
     eArray<FnctDecl> fncts;
     bool initialSeen = false; // pass 1 met an initial block
+    // Pass 2: the parameter and local declarations visible at the current
+    // point (innermost last, with a marker at each enclosing `after`), and
+    // the function, `when` or `handle` declaration being checked.
+    eArray<StxNode*> localStack;
+    StxNode* currentFnDecl = nullptr;
 
     SymbolTable symbolTable;
     SymbolTable stringTable;

@@ -223,8 +223,9 @@ void declareWhen(StxNode* node)
         w = new WhenGadget(inst->index, m);
     }
     eRef<When> keep(w);
-    c.addWhen(w, node);
-    node->resolved = w;
+    // A refused reaction dies with keep: the node must not point at it.
+    if (c.addWhen(w, node))
+        node->resolved = w;
 }
 
 void declareInitialBlock(StxNode* node)

@@ -272,7 +272,7 @@ void Context::notifyInstatiateErrorIfAbstract(StxNode* at, const eTypeInfo* ti)
         at->notify("unable to instantiate abstract native class '%s'.", ti->name);
 }
 
-void Context::addWhen(When* w, StxNode* decl)
+bool Context::addWhen(When* w, StxNode* decl)
 {
     for (int i = 0; i < currentState->whens.length(); ++i)
     {
@@ -280,13 +280,16 @@ void Context::addWhen(When* w, StxNode* decl)
         if (!old->equals(w))
             continue;
         if (old->isNew)
+        {
             decl->notify("when '%s.%s' already defined.", decl->A && decl->A->name ? decl->A->name : "",
                          decl->B && decl->B->name ? decl->B->name : "");
-        else
-            currentState->whens[i] = w;
-        return;
+            return false;
+        }
+        currentState->whens[i] = w;
+        return true;
     }
     currentState->whens.add(eRef<When>(w));
+    return true;
 }
 
 // --- Nodes ---------------------------------------------------------------------
@@ -369,11 +372,11 @@ void Context::addNormalNode(StxNode* decl)
 void Context::addModelNode(StxNode* decl)
 {
     const char* name = textOf(decl->B);
-    for (const Script::ModelNodeDesc& m : script->modelNodes)
+    for (const ModelNodeRef& m : script->modelNodeRefs)
         if (m.name == name)
         {
             decl->notify("model_node '%s' already declared.", name);
             return;
         }
-    script->modelNodes.add(Script::ModelNodeDesc{eString(name), eString(textOf(decl->C))});
+    script->modelNodeRefs.add(ModelNodeRef{eString(name), eString(textOf(decl->C))});
 }

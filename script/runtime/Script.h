@@ -140,15 +140,9 @@ public:
     eArray<eString> signalSources;
     eString sourceName;
     eArray<eString> nodePaths;
-    // Nodes of the actor's own model, by name, with their paths in it.
-    struct ModelNodeDesc
-    {
-        eString name;
-        eString path;
-    };
-    eArray<ModelNodeDesc> modelNodes;
     eRef<Script> superScript;
     eArray<eRef<Fnct>> functions;
+    // The model_node declarations: nodes of the actor's own model, by name.
     eArray<ModelNodeRef> modelNodeRefs;
     eRef<ScriptConfig> scriptConfig; // null without one
 };

@@ -17,6 +17,7 @@
 #include "script/runtime/State.h"
 #include "script/runtime/When.h"
 #include "support/TestSupport.h"
+#include "CheckSupport.h"
 
 #include <cstring>
 #include <memory>
@@ -57,55 +58,7 @@ int eLander::handler(eObject* self, eMsg* msg)
 
 E_TYPE_IMPL(eLander, Gadget, 0xFFFFFFFFu, TYPE_CLASS, &eLander::handler, nullptr, 0)
 
-// Parses a source and runs the first pass over it into a fresh script.
-struct Pass1
-{
-    Context ctx;
-    eRef<Script> script{new Script()};
-    StxNode* tree = nullptr;
-    std::vector<std::string> messages;
-    std::string listing;
-
-    explicit Pass1(const std::string& text)
-    {
-        errmgrSetMasterFileName("master.def");
-        scannerSetContext(&ctx);
-        testing::internal::CaptureStdout();
-        tree = parserParseText(&ctx, "t.def", text.c_str(), (long long)text.size());
-        script->sourceName = "t.def";
-        ctx.setSourceName("t.def");
-        ctx.begin(script);
-        check1(tree, &ctx);
-        // The listings, without the reports that also go to the output.
-        std::string out = testing::internal::GetCapturedStdout();
-        for (size_t pos = 0; pos < out.size();)
-        {
-            size_t end = out.find('\n', pos);
-            if (end == std::string::npos)
-                end = out.size();
-            if (out.compare(pos, 3, "  <") == 0)
-                listing += out.substr(pos, end - pos) + "\n";
-            pos = end + 1;
-        }
-        messages = reportMessages(FATAL_TEXT(errmgrEnd("semantic check1")));
-        scannerSetContext(nullptr);
-    }
-    ~Pass1()
-    {
-        ctx.end();
-        delete tree;
-    }
-    State* state(const char* name)
-    {
-        for (State* s : script->states)
-            if (s->name == name)
-                return s;
-        return nullptr;
-    }
-    Fnct* slot(State* s, int n) { return script->functions[s->functionSlots[n]]; }
-};
-
-using Messages = std::vector<std::string>;
+using Pass1 = CheckedScript;
 } // namespace
 
 TEST(Pass1, FunctionSlotsAndOverriding)
@@ -399,6 +352,6 @@ TEST(ContextNodes, DeclaringAndOverridingNodes)
     EXPECT_EQ(p.script->nodePaths[0], eString("new/legs"));
     EXPECT_EQ(p.script->nodePaths[1], eString("again")); // reported, but still taken
     EXPECT_EQ(p.script->nodePaths[2], eString("g"));
-    ASSERT_EQ(p.script->modelNodes.length(), 1);
-    EXPECT_EQ(p.script->modelNodes[0].path, eString("bip/head"));
+    ASSERT_EQ(p.script->modelNodeRefs.length(), 1);
+    EXPECT_EQ(p.script->modelNodeRefs[0].text, eString("bip/head"));
 }
