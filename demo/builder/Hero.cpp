@@ -1,18 +1,20 @@
-// The hero is a rigid puppet of two boxes, a body and a head, in its rest
-// pose; each clip moves them by node name, as an exported character's clips
-// do. The list plays the clips as "idle" (the head nods, the body sways) and
-// "look" (the first half of the clip that turns the head).
+// The hero is the skinned puppet in a red jacket, its bones in the bind
+// pose; each clip moves the bones by node name, as an exported character's
+// clips do, and the mesh bends with them. The list plays the clips as "idle"
+// (the torso sways, the hanging arm lifts) and "look" (the first half of the
+// clip that turns the torso).
 #include "Hero.h"
-#include "Meshes.h"
-#include "RecordedMesh.h"
+#include "Puppet.h"
 
 #include "anim/AnimClip.h"
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "core/Archive.h"
 #include "render/Bitmap.h"
+#include "scene/PhyTriMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "scene/Traverse.h"
 #include "script/runtime/Actor.h"
 
 #include <string>
@@ -40,7 +42,7 @@ eFloatLeafCtrl* swing(float base, float amount)
 }
 
 // A placement at `at` turned about x, y and z by the three controllers.
-eSRPCombineCtrl* pose(const ePoint3& at, eFloatLeafCtrl* z, eFloatLeafCtrl* rx, eFloatLeafCtrl* rz)
+eSRPCombineCtrl* pose(const ePoint3& at, eFloatLeafCtrl* z, eFloatLeafCtrl* rx, eFloatLeafCtrl* ry, eFloatLeafCtrl* rz)
 {
     eXYZPoint3Ctrl* p = new eXYZPoint3Ctrl();
     p->xCtrl = constant(at.x);
@@ -48,7 +50,7 @@ eSRPCombineCtrl* pose(const ePoint3& at, eFloatLeafCtrl* z, eFloatLeafCtrl* rx, 
     p->zCtrl = z ? z : constant(at.z);
     eXYZEulerRotation* r = new eXYZEulerRotation();
     r->xCtrl = rx ? rx : constant(0.0f);
-    r->yCtrl = constant(0.0f);
+    r->yCtrl = ry ? ry : constant(0.0f);
     r->zCtrl = rz ? rz : constant(0.0f);
     eSRPCombineCtrl* c = new eSRPCombineCtrl();
     c->scaleCtrl = constant(1.0f);
@@ -74,7 +76,12 @@ std::vector<unsigned char> archive(eObject* root)
     return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
 }
 
-const ePoint3 kHeadRest(0.0f, 0.0f, 1.45f);
+// A bone's rest position in its parent's frame.
+ePoint3 restOf(eNode* root, const char* bone)
+{
+    eNode* n = findNode(root, eString(bone));
+    return n && n->instanceOf(&eTransform::_TypeInfo) ? static_cast<eTransform*>(n)->localSRP.position : ePoint3(0, 0, 0);
+}
 } // namespace
 
 void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&, const void*, size_t))
@@ -90,34 +97,36 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
     eScene::currentScene = nullptr;
     eRef<Actor> base = new Actor();
     base->setName(eString("hero"));
-    eTransform* body = new eTransform(eString("Body"), base.get());
-    eRecordedMesh* bodyMesh =
-        new eRecordedMesh("bodyMesh", body, buildStripedMaterial(eColor4ub{200, 40, 40, 255}, eColor4ub{240, 240, 230, 255}));
-    bodyMesh->setGeoSet(buildBoxGeoSet(0.5f, 0.35f, 0.6f));
-    eTransform* head = new eTransform(eString("Head"), body);
-    head->setPos(kHeadRest);
-    eRecordedMesh* headMesh =
-        new eRecordedMesh("headMesh", head, buildStripedMaterial(eColor4ub{240, 200, 150, 255}, eColor4ub{120, 70, 40, 255}));
-    headMesh->setGeoSet(buildBoxGeoSet(0.35f, 0.35f, 0.35f));
+    buildPuppetFigure(base.get(), false, eColor4ub{200, 40, 40, 255});
+    // Turned about, so the arm swings on the side away from the puppet in
+    // front of the hero.
+    if (eNode* pelvis = findNode(base.get(), eString("pelvis")))
+        static_cast<eTransform*>(pelvis)->setRot(eQuat(0.0f, 0.0f, 1.0f, 0.0f));
+    const ePoint3 torso = restOf(base.get(), "torso"), arm = restOf(base.get(), "arm");
     std::vector<unsigned char> bytes = archive(base.get());
     writeDisc("hero/_build/zero_pos_wii.eskin", bytes.data(), bytes.size());
+    ePhyTriMesh::unrefPhysiqueBones(base.get());
     base = nullptr;
     eScene::currentScene = level;
 
+    // The arm hangs at the side (the bind pose holds it out level).
     eRef<eAnimClip> idle = new eAnimClip();
     idle->interval = eInterval(0.0f, kClipFrames);
-    addElement(idle.get(), "Body", pose(ePoint3(0, 0, 0), nullptr, nullptr, swing(0.0f, 0.35f)));
-    addElement(idle.get(), "Head", pose(kHeadRest, swing(kHeadRest.z, 0.15f), swing(0.0f, 0.4f), nullptr));
+    addElement(idle.get(), "torso", pose(torso, nullptr, nullptr, swing(0.0f, -0.3f), nullptr));
+    addElement(idle.get(), "arm", pose(arm, nullptr, nullptr, swing(1.3f, -0.7f), nullptr));
     bytes = archive(idle.get());
     writeDisc("hero/_build/idle.eclip", bytes.data(), bytes.size());
 
     eRef<eAnimClip> look = new eAnimClip();
     look->interval = eInterval(0.0f, kClipFrames);
-    addElement(look.get(), "Head", pose(kHeadRest, nullptr, nullptr, swing(0.0f, 1.2f)));
+    addElement(look.get(), "torso", pose(torso, nullptr, nullptr, nullptr, swing(0.0f, 1.2f)));
+    addElement(look.get(), "arm", pose(arm, nullptr, nullptr, constant(1.3f), nullptr));
     bytes = archive(look.get());
     writeDisc("hero/_build/look.eclip", bytes.data(), bytes.size());
 
+    // A little smaller than the puppets the level stands at 1.4.
     const std::string list = "; the demo hero's clips\n"
+                             "scale = 0.9\n"
                              "idle | idle\n"
                              "look | look 0 30\n";
     writeDisc("hero/hero.pva", list.data(), list.size());

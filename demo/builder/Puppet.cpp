@@ -141,13 +141,13 @@ struct SkinBuilder
     }
 };
 
-// A jacket of blue and white bands.
-eTexture* cloth()
+// A jacket of bands of the given colour and white.
+eTexture* cloth(eColor4ub band)
 {
     eBitmap* b = new eBitmap(16, 16, eBitmap::RGBA8);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            b->setPixel(x, y, (y / 4) & 1 ? eColor4ub{235, 235, 225, 255} : eColor4ub{50, 80, 190, 255});
+            b->setPixel(x, y, (y / 4) & 1 ? eColor4ub{235, 235, 225, 255} : band);
     return new eTexture(b);
 }
 
@@ -161,19 +161,14 @@ eMatrix4 translation(const ePoint3& p)
 }
 } // namespace
 
-eRef<eNode> buildPuppetScene()
+void buildPuppetFigure(eGroup* root, bool waving, eColor4ub jacket)
 {
-    eRef<eScene> scene = new eScene();
-    scene->sourceName = "demo/puppet.scene";
-    ePivot* root = new ePivot(eString("xref-pivot"), scene);
-    root->anim.tracks.add(eRef<eTrack>(new eTrack(eString("wave"), 0.0f, kWaveFrames, ANIM_REPEAT)));
-
     // The bind pose: pelvis at the feet, the torso's joint at 1.2, the
     // shoulder at 2.2 on the right.
     const ePoint3 torsoAt(0.0f, 0.0f, 1.2f), shoulder(0.3f, 0.0f, 1.0f);
     eTransform* pelvis = bone("pelvis", root, ePoint3(0, 0, 0), nullptr, nullptr);
-    eTransform* torso = bone("torso", pelvis, torsoAt, nullptr, swinging(0.0f, -0.35f));
-    eTransform* arm = bone("arm", torso, shoulder, nullptr, swinging(-1.1f, 0.5f));
+    eTransform* torso = bone("torso", pelvis, torsoAt, nullptr, waving ? swinging(0.0f, -0.35f) : nullptr);
+    eTransform* arm = bone("arm", torso, shoulder, nullptr, waving ? swinging(-1.1f, 0.5f) : nullptr);
     const ePoint3 armWorld(shoulder.x, shoulder.y, torsoAt.z + shoulder.z);
 
     // Legs and hips on the pelvis, the chest and head on the torso, the
@@ -193,7 +188,7 @@ eRef<eNode> buildPuppetScene()
     });
 
     eMaterial* m = new eMaterial;
-    m->addMap(cloth());
+    m->addMap(cloth(jacket));
     m->setMaterialState(new eMaterialState);
     eRecordedMesh* body = new eRecordedMesh("body", root, m);
     body->setGeoSet(skin.geoSet());
@@ -203,6 +198,15 @@ eRef<eNode> buildPuppetScene()
     phy->addBone(pelvis, translation(ePoint3(0, 0, 0)));
     phy->addBone(torso, translation(ePoint3(-torsoAt.x, -torsoAt.y, -torsoAt.z)));
     phy->addBone(arm, translation(ePoint3(-armWorld.x, -armWorld.y, -armWorld.z)));
+}
+
+eRef<eNode> buildPuppetScene()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/puppet.scene";
+    ePivot* root = new ePivot(eString("xref-pivot"), scene);
+    root->anim.tracks.add(eRef<eTrack>(new eTrack(eString("wave"), 0.0f, kWaveFrames, ANIM_REPEAT)));
+    buildPuppetFigure(root, true, eColor4ub{50, 80, 190, 255});
     return eRef<eNode>(scene.get());
 }
 

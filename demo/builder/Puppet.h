@@ -8,9 +8,17 @@
 
 class eGroup;
 class eNode;
+struct eColor4ub;
 
 // The model's name: its actor archive is <name>\_build\_output_wii.ar.
 inline constexpr const char* kPuppetModel = "puppet";
+
+// Builds the puppet under root: the bones "pelvis", "torso" (on the pelvis)
+// and "arm" (on the torso), and the mesh "body" skinned to them, in a jacket
+// of bands of the given colour. When waving, the bones carry the controllers
+// of the "wave" track; otherwise they stand in the bind pose, for clips to
+// move them by name.
+void buildPuppetFigure(eGroup* root, bool waving, eColor4ub jacket);
 
 // The loaded form of the puppet's archive: a scene holding the "xref-pivot"
 // that carries the bones, the mesh and the track.

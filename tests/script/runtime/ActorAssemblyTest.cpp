@@ -12,7 +12,9 @@
 #include "core/Factory.h"
 #include "core/FS.h"
 #include "platform/disc/disc.h"
+#include "scene/PhyTriMesh.h"
 #include "scene/Transform.h"
+#include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ActorAssembly.h"
 #include "script/runtime/Property.h"
@@ -25,6 +27,7 @@
 #include "scene/XRef.h"
 
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -238,7 +241,8 @@ TEST(ActorAssembly, MergedBasesWarnAboutDuplicatesAndLinkIntoGroups)
     EXPECT_EQ(shortenStr("abc", 20), "abc");
 }
 
-// The demo disc's hero: its base and clips, written by the demo builder.
+// The demo disc's hero: a skinned base whose bones the clips move, so two
+// frames of "idle" bend the mesh apart.
 TEST(ActorAssembly, DemoDiscHero)
 {
     discSetRoot((binaryDir() + "/disc").c_str());
@@ -250,12 +254,43 @@ TEST(ActorAssembly, DemoDiscHero)
     EXPECT_EQ(player->tracks[0]->name, "idle");
     EXPECT_EQ(player->tracks[1]->name, "look");
     EXPECT_EQ(player->tracks[1]->interval.max, 30.0f);
-    // The body does not move in "look": its rest pose stands in.
-    eMultiSRPCtrl* body = srpMulti(hero.get(), "Body");
-    ASSERT_EQ(body->children.count, 2);
-    EXPECT_TRUE(body->children[1]->instanceOf(&eSRPCombineCtrl::_TypeInfo));
-    EXPECT_FALSE(body->children[1]->isAnimated());
-    EXPECT_TRUE(srpMulti(hero.get(), "Head")->children[1]->isAnimated());
+    // "idle" leaves nothing of the torso's rest pose to stand in.
+    eMultiSRPCtrl* torso = srpMulti(hero.get(), "torso");
+    ASSERT_EQ(torso->children.count, 2);
+    EXPECT_TRUE(torso->children[0]->isAnimated());
+    EXPECT_TRUE(torso->children[1]->isAnimated());
+
+    eNode* body = hero->findNode(eString("body"));
+    ASSERT_TRUE(body && body->instanceOf(&eTriMesh::_TypeInfo));
+    eModifier* modifier = static_cast<eTriMesh*>(body)->getModifier();
+    ASSERT_TRUE(modifier && modifier->instanceOf(&ePhyTriMesh::_TypeInfo));
+    ePhyTriMesh* skin = static_cast<ePhyTriMesh*>(modifier);
+    ASSERT_EQ(skin->getNumBones(), 3);
+    EXPECT_EQ(skin->bones[1].bone.get(), hero->findNode(eString("torso")));
+    EXPECT_EQ(skin->bones[2].bone.get(), hero->findNode(eString("arm")));
+
+    // The palette at the clip's start and half way through it.
+    eMatrix4 palette[2][3];
+    const float frames[2] = {0.0f, 30.0f};
+    for (int k = 0; k < 2; ++k)
+    {
+        player->play(0, 0.0f, frames[k], 0.0f);
+        hero->update(nullptr, 0.0f, 0.0f, nullptr, false);
+        skin->evalState(nullptr);
+        for (int b = 0; b < 3; ++b)
+            palette[k][b] = ePhyTriMesh::_Palette[b];
+    }
+    float pelvisMoved = 0.0f, torsoMoved = 0.0f, armMoved = 0.0f;
+    for (int i = 0; i < 16; ++i)
+    {
+        pelvisMoved += std::fabs(palette[0][0].m[i] - palette[1][0].m[i]);
+        torsoMoved += std::fabs(palette[0][1].m[i] - palette[1][1].m[i]);
+        armMoved += std::fabs(palette[0][2].m[i] - palette[1][2].m[i]);
+    }
+    EXPECT_EQ(pelvisMoved, 0.0f);
+    EXPECT_GT(torsoMoved, 0.1f);
+    EXPECT_GT(armMoved, 0.5f);
+    ePhyTriMesh::unrefPhysiqueBones(hero.get());
     theFactory.purge();
     eFS::shutdown();
 }
