@@ -7,6 +7,8 @@
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
 #include "scene/Pivot.h"
+#include "scene/Proxy.h"
+#include "scene/ScenePasses.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
@@ -171,6 +173,10 @@ void eModel::collect(eNode* root, eArray<eNode*>& out, const eTypeInfo* type)
 void eModel::load(const eString& modelName, Script* script)
 {
     eRef<eNode> root = eScene::loadXref(Actor::getActorFilePath(modelName).c_str());
+    // Props and actors the model's file places through proxies come in now,
+    // so that they are flattened with the rest of the model.
+    if (root && root->instanceOf(&eGroup::_TypeInfo))
+        eProxy::uploadProxies(static_cast<eGroup*>(root.get()), 0xFFFFFFFFu, true);
     build(modelName, script, root);
 }
 
@@ -196,6 +202,10 @@ void eModel::build(const eString& modelName, Script* script, eNode* rootNode)
         sndEmiter = emitters[0];
         emitters[0]->detach();
     }
+
+    // Meshes drawn with one overall colour get it per vertex, as the model
+    // cache draws them.
+    convertOverallColorToPerVertexColor(root, ePoint4(1.0f, 1.0f, 1.0f, 1.0f));
 
     eArray<eNode*> found;
     collect(root, found, &eTransform::_TypeInfo);

@@ -183,6 +183,9 @@ TEST(Model, LoadFlattensTheTreeIntoXformsAndMeshEntries)
     EXPECT_EQ(names(m->meshNames), (std::vector<std::string>{"hat", "sword", "body"}));
     EXPECT_EQ(m->opaqueMeshCount, 3);
     EXPECT_EQ(m->translucentMeshCount, 0);
+    // Loading gave every mesh its colour per vertex.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(m->meshes[i].geoSet && m->meshes[i].geoSet->getColorArray()) << i;
     EXPECT_EQ(m->meshes[0].xformIndex, 3);
     EXPECT_EQ(m->meshes[1].xformIndex, 4);
     const eModelMesh& body = m->meshes[2];
