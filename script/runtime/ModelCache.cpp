@@ -1,5 +1,8 @@
 #include "script/runtime/ModelCache.h"
 
+#include "anim/BlockIndexCtrl.h"
+#include "anim/MorpherMod.h"
+
 #include "core/Cloner.h"
 #include "core/Gadget.h"
 #include "core/Log.h"
@@ -187,13 +190,17 @@ void eModelCache::innerDraw(eDrawContext* dc)
     dc->dirtyTransform();
 }
 
-void eModelCache::drawMesh(eModelMesh* e, eDrawContext* dc, Actor*)
+void eModelCache::drawMesh(eModelMesh* e, eDrawContext* dc, Actor* actor)
 {
     eGeoSet* g = e->geoSet;
     if (!g)
         return;
     if (e->skin)
     {
+        // The model is shared: a morph before the skin picks its face from
+        // the actor being drawn.
+        if (auto* morph = dynamic_cast<eMorpherMod*>(e->skin->preModifier.get()); morph && morph->blockCtrl)
+            morph->blockCtrl->owner = actor;
         // The skinner reads the geo set's compiled input: a set made after
         // the level's compilation is compiled on its first draw.
         if (!g->getListID())

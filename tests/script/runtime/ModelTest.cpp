@@ -3,6 +3,7 @@
 // per-actor caches that draw them, and the links that follow their xforms.
 #include "anim/Animate.h"
 #include "anim/LeafCtrl.h"
+#include "anim/BlockIndexCtrl.h"
 #include "anim/MorpherMod.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
@@ -471,6 +472,33 @@ TEST_F(CacheFixture, RebuildsOncePerFrameKeyAndMultipliesOpacities)
     dc.frameNumber = 11;
     cache->innerDraw(&dc);
     EXPECT_EQ(spy->seen.size(), 3u);
+}
+
+TEST_F(CacheFixture, AMorphBeforeTheSkinFollowsTheActorBeingDrawn)
+{
+    make([](ePivot* root) {
+        eTransform* face = transform("face", root, ePoint3(0, 0, 1));
+        eTriMesh* m = mesh("mask", face, true);
+        ePhyTriMesh* skin = new ePhyTriMesh(m);
+        m->setModifier(skin);
+        skin->addBone(face, eMatrix4::identityMatrix);
+    });
+    eRef<eMorpherMod> morph = new eMorpherMod();
+    morph->blockCtrl = new eMultiBlockIndexCtrl();
+    model->meshes[indexOf(model, "mask")].skin->preModifier = morph.get();
+    dc.passMask = eNode::D1;
+    // Two actors draw the one shared model: each draw hands the morph its own.
+    for (int k = 0; k < 2; ++k)
+    {
+        eRef<Actor> actor = new Actor();
+        cache->link(model, actor.get(), model->numXforms());
+        cache->visibleBits = 1;
+        dc.frameNumber = 20 + k;
+        cache->innerDraw(&dc);
+        EXPECT_EQ(morph->blockCtrl->owner, actor.get()) << k;
+        cache->link(model, nullptr, model->numXforms());
+        morph->blockCtrl->owner = nullptr;
+    }
 }
 
 TEST_F(CacheFixture, HiddenBranchesKeepTheirMatricesAndBillboardsFaceTheView)
