@@ -6,6 +6,7 @@
 #include "game/camera/Camera.h"
 #include "render/DrawContext.h"
 #include "scene/Observer.h"
+#include "scene/Transform.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -336,4 +337,19 @@ TEST(Observer, CutToCameraTakesOverTheCamerasView)
     eRef<eRefMsg> other = new eRefMsg(eString("cut_to_camera"), o.get());
     o->vhandler(other);
     EXPECT_TRUE(o->isOrtho());
+}
+
+TEST(Observer, CameraSetTargetStopsLookingAtTheHero)
+{
+    eRef<eCamera> cam = new eCamera;
+    eRef<eTransform> t = new eTransform;
+    ASSERT_TRUE(cam->isLookAtHero());
+    eRefMsg set("setTarget", t.get());
+    EXPECT_EQ(cam->vhandler(&set), 1);
+    EXPECT_EQ(cam->getTarget(), t.get());
+    EXPECT_FALSE(cam->isLookAtHero());
+    // An empty value clears the target.
+    eRefMsg clear("setTarget", nullptr);
+    EXPECT_EQ(cam->vhandler(&clear), 1);
+    EXPECT_EQ(cam->getTarget(), nullptr);
 }
