@@ -282,6 +282,8 @@ TEST(Features, EngineClassesDeclareTheirInterfaces)
         {"eCamera", "setLookAtHero", FK_NATIVE_FNCT},
         {"eCamera", "isLookAtHero", FK_NATIVE_FNCT},
         {"eCamera", "hide", FK_MSG},
+        {"eEnvironment", "setEmissiveColor", FK_MSG},
+        {"eEnvironment", "addLight", FK_NATIVE_FNCT},
     };
     for (const Case& c : cases)
     {
@@ -291,4 +293,7 @@ TEST(Features, EngineClassesDeclareTheirInterfaces)
         ASSERT_TRUE(l) << c.cls;
         EXPECT_TRUE(l->findFeature(c.name, c.kind)) << c.cls << "." << c.name;
     }
+    // A float message carries the boxed value scripts send.
+    std::unique_ptr<FeatureList> env(extractFeatures(eTypeInfo::getTypeInfoByName("eEnvironment")));
+    EXPECT_TRUE(env->findFFeatureByTypeAndMask("setEmissiveColor", &eFloat::_TypeInfo, FM_MSG));
 }
