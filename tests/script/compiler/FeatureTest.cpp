@@ -284,6 +284,8 @@ TEST(Features, EngineClassesDeclareTheirInterfaces)
         {"eCamera", "hide", FK_MSG},
         {"eEnvironment", "setEmissiveColor", FK_MSG},
         {"eEnvironment", "addLight", FK_NATIVE_FNCT},
+        {"eSkinManager", "setModel", FK_MSG},
+        {"eSkinManager", "numSkins", FK_PROP},
     };
     for (const Case& c : cases)
     {
@@ -293,7 +295,11 @@ TEST(Features, EngineClassesDeclareTheirInterfaces)
         ASSERT_TRUE(l) << c.cls;
         EXPECT_TRUE(l->findFeature(c.name, c.kind)) << c.cls << "." << c.name;
     }
-    // A float message carries the boxed value scripts send.
-    std::unique_ptr<FeatureList> env(extractFeatures(eTypeInfo::getTypeInfoByName("eEnvironment")));
-    EXPECT_TRUE(env->findFFeatureByTypeAndMask("setEmissiveColor", &eFloat::_TypeInfo, FM_MSG));
+    // A message with a number carries the boxed float scripts send.
+    static const Case numbers[] = {{"eEnvironment", "setEmissiveColor", FK_MSG}, {"eSkinManager", "setModel", FK_MSG}};
+    for (const Case& c : numbers)
+    {
+        std::unique_ptr<FeatureList> l(extractFeatures(eTypeInfo::getTypeInfoByName(c.cls)));
+        EXPECT_TRUE(l->findFFeatureByTypeAndMask(c.name, &eFloat::_TypeInfo, FM_MSG)) << c.cls << "." << c.name;
+    }
 }
