@@ -247,15 +247,26 @@ int eEnvironment::handler(eObject* self, eMsg* msg)
         if (msg->instanceOf(&eEnumMsg::_TypeInfo))
         {
             auto* em = static_cast<eEnumMsg*>(msg);
-            em->enumMsg("setEmissiveColor", &eFloatMsg::_TypeInfo);
+            em->enumMsg("setEmissiveColor", &eFloat::_TypeInfo);
             enumMethod<&eEnvironment::addLight>(em, "addLight", &_TypeInfo);
         }
         return eGroup::handler(self, msg);
     }
-    if (self && msg->equals("setEmissiveColor") && msg->instanceOf(&eFloatMsg::_TypeInfo))
+    if (self && msg->equals("setEmissiveColor"))
     {
-        static_cast<eEnvironment*>(self)->setEmissiveColor(static_cast<eFloatMsg*>(msg)->value);
-        return 1;
+        // Scripts send the value boxed in an object message; native code
+        // may send a float message.
+        if (msg->instanceOf(&eFloatMsg::_TypeInfo))
+        {
+            static_cast<eEnvironment*>(self)->setEmissiveColor(static_cast<eFloatMsg*>(msg)->value);
+            return 1;
+        }
+        eRefCounter* o = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+        if (o && o->instanceOf(&eFloat::_TypeInfo))
+        {
+            static_cast<eEnvironment*>(self)->setEmissiveColor(static_cast<eFloat*>(o)->value);
+            return 1;
+        }
     }
     return eGroup::handler(self, msg);
 }

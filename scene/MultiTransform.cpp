@@ -5,6 +5,7 @@
 #include "core/Msg.h"
 #include "platform/gfx/gfx.h"
 #include "core/Memory.h"
+#include "core/String2.h"
 #include "render/DrawContext.h"
 #include "render/Material.h"
 #include "render/MaterialState.h"
@@ -109,8 +110,9 @@ void eMultiTransform::allocate(int n)
 
 int eMultiTransform::handler(eObject* self, eMsg* msg)
 {
-    if (msg->equals("parseOption") && msg->instanceOf(&eStringMsg::_TypeInfo) &&
-        static_cast<eStringMsg*>(msg)->value == "-nomx")
+    // The application hands options over boxed in an object message.
+    eString option;
+    if (msg->equals("parseOption") && eGetMessageText(msg, option) && option == "-nomx")
         return 1;
     return eGroup::handler(self, msg);
 }

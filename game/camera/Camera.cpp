@@ -1,13 +1,17 @@
 #include "game/camera/Camera.h"
 
+#include "app/Application.h"
 #include "app/Startup.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/EnumMsg.h"
+#include "core/FloatPair.h"
+#include "core/Msg.h"
 #include "scene/AnimServices.h"
 
 #include <cmath>
 
-E_TYPE_IMPL(eCamera, eObserver, 0x0CA4E7A1, TYPE_CLASS, &eObserver::handler, nullptr, 0)
+E_TYPE_IMPL(eCamera, eObserver, 0x0CA4E7A1, TYPE_CLASS, &eCamera::handler, nullptr, 0)
 
 int eCamera::_InstanceCount = 0;
 
@@ -81,4 +85,80 @@ void eCamera::serialize(eArchive& ar)
 float eCamera::getCurrentFovY() const
 {
     return computeFovYFromFovX(fovX, constrainFovX ? ASPECT_RATIO : 1.3333334f);
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+namespace
+{
+// Camera changes that name this camera: the game camera is told which one.
+const char* const kCameraCuts[] = {"blend_to_camera",          "blend_to_camera_bidir_search",
+                                   "blend_to_camera_fwd_search", "blend_to_camera_bkw_search",
+                                   "cut_to_camera",            "cut_to_camera_bidir_search",
+                                   "cut_to_camera_fwd_search", "cut_to_camera_bkw_search"};
+
+void declareCamera(eEnumMsg* em)
+{
+    static const char* const plain[] = {"cut_to_game_camera",
+                                        "blend_to_game_camera",
+                                        "cut_to_camera_bidir_search",
+                                        "blend_to_camera_bidir_search",
+                                        "cut_to_camera_fwd_search",
+                                        "blend_to_camera_fwd_search",
+                                        "cut_to_camera_bkw_search",
+                                        "blend_to_camera_bkw_search",
+                                        "cut_to_camera",
+                                        "blend_to_camera"};
+    for (const char* m : plain)
+        em->enumMsg(m, nullptr);
+    em->enumMsg("setSideMoveLimits", &eFloatPair::_TypeInfo);
+    em->enumMsg("setTarget", &eTransform::_TypeInfo);
+    const eTypeInfo* cls = &eCamera::_TypeInfo;
+    enumMethod<&eCamera::setConstrainFovX>(em, "setConstrainFovX", cls);
+    enumMethod<&eCamera::setConstrainFovY>(em, "setConstrainFovY", cls);
+    enumMethod<&eCamera::setLookAtHero>(em, "setLookAtHero", cls);
+    enumMethod<&eCamera::isLookAtHero>(em, "isLookAtHero", cls);
+}
+} // namespace
+
+int eCamera::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum"))
+    {
+        if (msg->instanceOf(&eEnumMsg::_TypeInfo))
+            declareCamera(static_cast<eEnumMsg*>(msg));
+        return eObserver::handler(self, msg);
+    }
+    if (!self)
+        return eObserver::handler(self, msg);
+    eCamera* cam = static_cast<eCamera*>(self);
+    if (cam->ctrl)
+    {
+        int r = cam->ctrl->vhandler(msg);
+        if (r != -1)
+            return r;
+    }
+    // The application's observer (the game camera) carries out the camera
+    // changes; a camera that is itself that observer handles them below.
+    eRefCounter* gameCam = eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
+    if (gameCam && gameCam != cam)
+    {
+        for (const char* name : kCameraCuts)
+            if (msg->equals(name))
+            {
+                eRefMsg cut(name, cam);
+                return cam->send(gameCam, &cut);
+            }
+        if (msg->equals("cut_to_game_camera") || msg->equals("blend_to_game_camera"))
+            return cam->send(gameCam, msg);
+    }
+    if (msg->equals("setTarget"))
+    {
+        cam->lookAtHero = false;
+        eRefCounter* t = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+        cam->target = t && t->instanceOf(&eTransform::_TypeInfo) ? static_cast<eTransform*>(t) : nullptr;
+        return 1;
+    }
+    return eObserver::handler(self, msg);
 }

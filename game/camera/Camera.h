@@ -17,6 +17,7 @@ class eCtrl;
 class eCamera : public eObserver
 {
     E_TYPE(eCamera)
+    E_HANDLER(eCamera)
 public:
     static int _InstanceCount;
 

@@ -229,11 +229,16 @@ int eSkinManager::handler(eObject* self, eMsg* msg)
         e->enumAutoSProp3("textureName", textureOffset, "");
         e->enumAutoIProp3("numSkins", countOffset, 4);
         enumMethod<&eSkinManagerBase::changeMaterials>(e, "changeMaterials", &_TypeInfo);
-        e->enumMsg("setModel", &eIntMsg::_TypeInfo);
+        // A script's number travels boxed as a float.
+        e->enumMsg("setModel", &eFloat::_TypeInfo);
     }
-    if (self && msg->equals("setModel") && msg->instanceOf(&eIntMsg::_TypeInfo))
+    if (self && msg->equals("setModel"))
     {
-        s->changeMaterials(static_cast<eIntMsg*>(msg)->value);
+        if (msg->instanceOf(&eIntMsg::_TypeInfo))
+            s->changeMaterials(static_cast<eIntMsg*>(msg)->value);
+        else if (eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+                 v && v->instanceOf(&eFloat::_TypeInfo))
+            s->changeMaterials(int(static_cast<eFloat*>(v)->value));
         return -1;
     }
     return eSkinManagerBase::handler(self, msg);

@@ -386,3 +386,21 @@ TEST(LightArchive, ShortArchivesAreRefused)
         EXPECT_NE(FATAL_TEXT(loadRoot(cut, 0, 177, "env.ar")), "<no fatal error>") << n;
     }
 }
+
+// Scripts pass the emissive level boxed in an object message, native code as
+// a float message; both set the colour, a message without a float does not.
+TEST(Environment, EmissiveColourFromAScriptOrANativeMessage)
+{
+    eRef<eEnvironment> env = new eEnvironment(eString("env"));
+    eRef<eFloat> boxed = new eFloat(0.25f);
+    eRefMsg fromScript("setEmissiveColor", boxed.get());
+    EXPECT_EQ(env->vhandler(&fromScript), 1);
+    EXPECT_EQ(env->emissive.x, 0.25f);
+    EXPECT_EQ(env->emissive.w, 1.0f);
+    eRef<eMsg> native = new eFloatMsg(eString("setEmissiveColor"), 0.75f);
+    EXPECT_EQ(env->vhandler(native), 1);
+    EXPECT_EQ(env->emissive.y, 0.75f);
+    eRefMsg empty("setEmissiveColor", nullptr);
+    env->vhandler(&empty);
+    EXPECT_EQ(env->emissive.z, 0.75f);
+}

@@ -3,6 +3,8 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Matrix.h"
+#include "core/Msg.h"
+#include "core/String2.h"
 #include "render/DrawContext.h"
 #include "scene/GeoSet.h"
 #include "scene/MultiTransform.h"
@@ -172,4 +174,16 @@ TEST_F(Grass, ArchivedInstanceCountsAreChecked)
     ASSERT_NE(at, 0u);
     bytes[at + 3] = 0x7F;
     EXPECT_FATAL(loadRoot(bytes, 139, 177, "grass.ar"), "archive grass.ar failed to read.");
+}
+
+// The application offers unknown options boxed in an object message: the
+// multi-transform takes "-nomx" and nothing else.
+TEST(MultiTransform, TakesTheNoMatricesOption)
+{
+    for (const char* option : {"-nomx", "-other"})
+    {
+        eRef<eString2> value = new eString2(eString(option));
+        eRefMsg msg("parseOption", value.get());
+        EXPECT_EQ(eMultiTransform::handler(nullptr, &msg), std::string(option) == "-nomx" ? 1 : -1) << option;
+    }
 }

@@ -1,4 +1,5 @@
 #include "anim/Animate.h"
+#include "app/Application.h"
 #include "app/FrameGlue.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
@@ -6,6 +7,7 @@
 #include "game/camera/Camera.h"
 #include "render/DrawContext.h"
 #include "scene/Observer.h"
+#include "scene/Transform.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -336,4 +338,39 @@ TEST(Observer, CutToCameraTakesOverTheCamerasView)
     eRef<eRefMsg> other = new eRefMsg(eString("cut_to_camera"), o.get());
     o->vhandler(other);
     EXPECT_TRUE(o->isOrtho());
+}
+
+TEST(Observer, CameraSetTargetStopsLookingAtTheHero)
+{
+    eRef<eCamera> cam = new eCamera;
+    eRef<eTransform> t = new eTransform;
+    ASSERT_TRUE(cam->isLookAtHero());
+    eRefMsg set("setTarget", t.get());
+    EXPECT_EQ(cam->vhandler(&set), 1);
+    EXPECT_EQ(cam->getTarget(), t.get());
+    EXPECT_FALSE(cam->isLookAtHero());
+    // An empty value clears the target.
+    eRefMsg clear("setTarget", nullptr);
+    EXPECT_EQ(cam->vhandler(&clear), 1);
+    EXPECT_EQ(cam->getTarget(), nullptr);
+}
+
+// A camera told to cut to itself has the application's observer take over its
+// view; without that observer the message stays with the camera.
+TEST(Observer, CameraCutReachesTheApplicationsObserver)
+{
+    eRef<eCamera> cam = new eCamera;
+    cam->localSRP.position = ePoint3(7, 8, 9);
+    eMsg cut("cut_to_camera");
+    cam->vhandler(&cut);
+
+    eApplication app;
+    eRef<eObserver> view = new eObserver(eString("view"), ePoint3(0, 0, 0), 0, 0);
+    view->ortho = true;
+    app.observer = view.get();
+    cam->vhandler(&cut);
+    EXPECT_FALSE(view->ortho);
+    expectNear(view->localSRP.position, ePoint3(7, 8, 9));
+    EXPECT_NEAR(view->fovY, cam->getCurrentFovY() * 57.29578f, 1e-3f);
+    app.observer = nullptr;
 }

@@ -264,3 +264,42 @@ TEST(Features, EveryRegisteredClassAnswersEnum)
     std::unique_ptr<FeatureList> node(extractFeatures(eTypeInfo::getTypeInfoByName("eNode")));
     EXPECT_TRUE(node->findFFeatureByTypeAndMask("hide", nullptr, FM_MSG));
 }
+
+// A few declarations per engine class, checked by name and kind through the
+// registry, inherited ones included.
+TEST(Features, EngineClassesDeclareTheirInterfaces)
+{
+    Context ctx;
+    struct Case
+    {
+        const char* cls;
+        const char* name;
+        FeatureKind kind;
+    };
+    static const Case cases[] = {
+        {"eCamera", "cut_to_camera", FK_MSG},
+        {"eCamera", "setSideMoveLimits", FK_MSG},
+        {"eCamera", "setLookAtHero", FK_NATIVE_FNCT},
+        {"eCamera", "isLookAtHero", FK_NATIVE_FNCT},
+        {"eCamera", "hide", FK_MSG},
+        {"eEnvironment", "setEmissiveColor", FK_MSG},
+        {"eEnvironment", "addLight", FK_NATIVE_FNCT},
+        {"eSkinManager", "setModel", FK_MSG},
+        {"eSkinManager", "numSkins", FK_PROP},
+    };
+    for (const Case& c : cases)
+    {
+        const eTypeInfo* ti = eTypeInfo::getTypeInfoByName(c.cls);
+        ASSERT_TRUE(ti) << c.cls;
+        std::unique_ptr<FeatureList> l(extractFeatures(ti));
+        ASSERT_TRUE(l) << c.cls;
+        EXPECT_TRUE(l->findFeature(c.name, c.kind)) << c.cls << "." << c.name;
+    }
+    // A message with a number carries the boxed float scripts send.
+    static const Case numbers[] = {{"eEnvironment", "setEmissiveColor", FK_MSG}, {"eSkinManager", "setModel", FK_MSG}};
+    for (const Case& c : numbers)
+    {
+        std::unique_ptr<FeatureList> l(extractFeatures(eTypeInfo::getTypeInfoByName(c.cls)));
+        EXPECT_TRUE(l->findFFeatureByTypeAndMask(c.name, &eFloat::_TypeInfo, FM_MSG)) << c.cls << "." << c.name;
+    }
+}

@@ -450,3 +450,36 @@ TEST(Pass2, RefusedReactionGetsNoFunction)
     // The second block's checks that need a function record are skipped.
     EXPECT_EQ(whens[1]->resolved, nullptr);
 }
+
+// Scripts reach engine classes through what those classes declare: messages
+// with a number travel as boxed floats, methods are native calls.
+TEST(Pass2, EngineClassInterfaces)
+{
+    struct Case
+    {
+        const char* call;
+        int tag;
+    };
+    const Case cases[] = {
+        {"c.cut_to_camera()", CW_SEND},
+        {"c.setLookAtHero(true)", CW_CALL_NATIVE},
+        {"env.setEmissiveColor(0.5)", CW_SEND},
+        {"env.addLight(l)", CW_CALL_NATIVE},
+        {"skins.setModel(2)", CW_SEND},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        CheckedScript p("actor A {\n"
+                        "  gadget eSkinManager skins\n"
+                        "  void f(eCamera c, eEnvironment env, eLight l) {\n"
+                        "    " + std::string(c.call) + "\n"
+                        "  }\n"
+                        "}\n",
+                        2);
+        EXPECT_TRUE(p.messages.empty()) << (p.messages.empty() ? "" : p.messages[0]);
+        std::vector<StxNode*> calls = nodesOf(p.tree, K_FN_INVOKE);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(tagOf(calls.back()), c.tag);
+    }
+}

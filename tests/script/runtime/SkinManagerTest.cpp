@@ -68,6 +68,11 @@ TEST(SkinManager, SkinFoldersSharedMaterialsAndSwitching)
     eIntMsg far("setModel", 12);
     eSkinManager::handler(g.get(), &far);
     EXPECT_EQ(mapName(m1), names[1]);
+    // A script sends the number boxed as a float.
+    eRef<eFloat> two = new eFloat(2.0f);
+    eRefMsg fromScript("setModel", two.get());
+    EXPECT_EQ(eSkinManager::handler(g.get(), &fromScript), -1);
+    EXPECT_EQ(mapName(m1), names[2]);
 }
 
 TEST(SkinManager, NamingRulesAndLimits)
