@@ -65,7 +65,9 @@ std::string thousandLines()
     return s;
 }
 
-void BM_Pass1ThousandLines(benchmark::State& state)
+// One or both semantic passes over a freshly parsed thousand-line script;
+// only the passes are timed.
+void runPasses(benchmark::State& state, bool second)
 {
     const std::string text = thousandLines();
     errmgrSetMasterFileName("bench.def");
@@ -79,32 +81,8 @@ void BM_Pass1ThousandLines(benchmark::State& state)
         ctx.begin(script);
         state.ResumeTiming();
         check1(tree, &ctx);
-        state.PauseTiming();
-        ctx.end();
-        scannerSetContext(nullptr);
-        delete tree;
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Pass1ThousandLines)->Unit(benchmark::kMillisecond);
-
-// Both passes: declarations, then every expression typed and every name and
-// call resolved.
-void BM_Passes12ThousandLines(benchmark::State& state)
-{
-    const std::string text = thousandLines();
-    errmgrSetMasterFileName("bench.def");
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        Context ctx;
-        scannerSetContext(&ctx);
-        StxNode* tree = parserParseText(&ctx, "bench.def", text.c_str(), (long long)text.size());
-        eRef<Script> script(new Script());
-        ctx.begin(script);
-        state.ResumeTiming();
-        check1(tree, &ctx);
-        check2(tree, &ctx);
+        if (second)
+            check2(tree, &ctx);
         state.PauseTiming();
         ctx.end();
         scannerSetContext(nullptr);
@@ -114,6 +92,13 @@ void BM_Passes12ThousandLines(benchmark::State& state)
     // The text is clean: a report would mean the figure times error paths.
     state.counters["errors"] = errmgrNumErrors();
 }
+
+void BM_Pass1ThousandLines(benchmark::State& state) { runPasses(state, false); }
+BENCHMARK(BM_Pass1ThousandLines)->Unit(benchmark::kMillisecond);
+
+// Both passes: declarations, then every expression typed and every name and
+// call resolved.
+void BM_Passes12ThousandLines(benchmark::State& state) { runPasses(state, true); }
 BENCHMARK(BM_Passes12ThousandLines)->Unit(benchmark::kMillisecond);
 
 // 200 slots; 50 of them overloads of f with two numeric parameters.

@@ -277,7 +277,9 @@ eSRP parentWorld(eNode* node)
 }
 } // namespace
 
-int eIsectAction::processCylNode(eCylNode* node)
+// The analytic shapes sit in their parent transform's frame: the node's own
+// checks, then its box bound (rebuilt when stale) against the query's box.
+int eIsectAction::processShapeNode(eGeometry* node)
 {
     if (int r = processNode(node))
         return r;
@@ -294,22 +296,9 @@ int eIsectAction::processCylNode(eCylNode* node)
     return node->getBoxBound().isect(localBox) ? GO_ON : FINISHED;
 }
 
-int eIsectAction::processSphNode(eSphNode* node)
-{
-    if (int r = processNode(node))
-        return r;
-    const eSRP t = parentWorld(node);
-    if (t.scale == 0.0f)
-        return FINISHED;
-    setObjectTransform(t);
-    localizeShapeBound();
-    if (node->flags & eNode::BOX_DIRTY)
-    {
-        node->recomputeBoxBound();
-        node->flags &= ~eNode::BOX_DIRTY;
-    }
-    return node->getBoxBound().isect(localBox) ? GO_ON : FINISHED;
-}
+int eIsectAction::processCylNode(eCylNode* node) { return processShapeNode(node); }
+
+int eIsectAction::processSphNode(eSphNode* node) { return processShapeNode(node); }
 
 // ---------------------------------------------------------------------------
 // Shapes and box trees

@@ -95,6 +95,7 @@ public:
     // localBox. A scale of 0 finishes the node.
     virtual int processCylNode(eCylNode* node);
     virtual int processSphNode(eSphNode* node);
+    int processShapeNode(eGeometry* node);
     // The analytic shapes and forests hand themselves to these; the base
     // query meets nothing there. The forest of this program holds no tree
     // instances, so a walk over them finds nothing either.
