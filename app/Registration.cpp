@@ -6,6 +6,7 @@
 #include "core/Gadget.h"
 #include "core/Object.h"
 #include "core/SinTable.h"
+#include "render/PrtLookUp.h"
 #include "core/lang.h"
 #include "scene/MPGame.h"
 
@@ -99,5 +100,6 @@ void usingEngine()
     call(thePackageHooks.menuRegistration);
     call(thePackageHooks.navimapRegistration);
     call(thePackageHooks.navimeshRegistration);
+    ePrtLookUp::initialize(); // the particle emitters' sines
     call(thePackageHooks.particleRegistration);
 }

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Memory.h"
 #include "platform/os/os.h"
+#include "render/PerfMonitor.h"
 #include "platform/gfx/gfx.h"
 #include "platform/pad/pad.h"
 #include "platform/sysconf/sysconf.h"
@@ -63,6 +64,7 @@ void DEMOInitGX()
     else
         gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
     gfxCopyDisp(DemoFrameBuffer2, true);
+    perfMonitorInit();
 }
 
 void DEMOStartVI()
@@ -160,6 +162,8 @@ void DEMOInitCW(const vidRenderMode* mode)
     g_copyClear_wasIssued = false;
 }
 
+bool DemoStatEnable = true;
+
 const vidRenderMode* getRenderMode()
 {
     return Rmode;
@@ -217,8 +221,11 @@ void DEMODoneRender(bool printStats)
     gfxDrawDone();
     lastVU1Time = timerStop(t);
 
-    if (printStats)
+    if (DemoStatEnable)
+        perfMonitorEnd();
+    if (DemoStatEnable && printStats)
     {
+        perfMonitorDump();
         uint32_t c[6];
         gfxReadPixMetric(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
         std::printf("----------------------\n");
@@ -244,8 +251,12 @@ void DEMODoneRender(bool printStats)
     DEMOSwapBuffers();
     lastVSyncTime = timerStop(t);
 
-    gfxClearPixMetric();
-    gfxClearMemMetric();
+    if (DemoStatEnable)
+    {
+        gfxClearPixMetric();
+        gfxClearMemMetric();
+        perfMonitorBegin();
+    }
 }
 
 void DEMOSwapBuffers()

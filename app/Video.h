@@ -29,3 +29,7 @@ void DEMODoneRender(bool printStats);
 void DEMOSwapBuffers();
 void* DEMOGetCurrentBuffer();
 bool DEMOWasCopyIssued();
+
+// Per-frame statistics: the performance monitor measures one pair of
+// metrics each frame while this is on.
+extern bool DemoStatEnable;

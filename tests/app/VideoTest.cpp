@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/Video.h"
 #include "platform/gfx/gfx.h"
+#include "render/PerfMonitor.h"
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
 #include "support/TestSupport.h"
@@ -108,6 +109,35 @@ TEST_F(VideoFixture, CopiesAndClears)
     EXPECT_EQ(gfxPeekColor(10, 10).b, 255);
     EXPECT_EQ(_PrevBGColor[3], 0x1F);
     gleFlip();
+}
+
+// With statistics on, each frame's end reads one pair of the performance
+// monitor and begins the next; a print-out request adds the monitor's table
+// to the pixel counters.
+TEST_F(VideoFixture, FrameEndDrivesThePerformanceMonitor)
+{
+    DEMOInitCW(nullptr);
+    EXPECT_EQ(currentPerfStat, 0);
+    DEMODoneRender(false); // reads pair 0 only if an earlier run had begun one
+    EXPECT_TRUE(monitorWorking);
+    perfMonitorInit();
+    DEMODoneRender(false);
+    DEMODoneRender(false);
+    EXPECT_EQ(currentPerfStat, 2);
+
+    testing::internal::CaptureStdout();
+    DEMODoneRender(true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(currentPerfStat, 3);
+    EXPECT_NE(out.find("GP0:         0: number of vertices clipped by the GP\n"), std::string::npos);
+    EXPECT_LT(out.find("Clipping pct:"), out.find("top_pixels_in  ="));
+
+    DemoStatEnable = false;
+    testing::internal::CaptureStdout();
+    DEMODoneRender(true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("GP0:"), std::string::npos);
+    DemoStatEnable = true;
+    EXPECT_EQ(currentPerfStat, 3);
 }
 
 TEST(FrameGlue, WindowAndDepth)
