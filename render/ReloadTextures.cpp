@@ -8,6 +8,7 @@
 #include "render/Texture.h"
 #include "scene/Geometry.h"
 #include "scene/Scene.h"
+#include "scene/XRef.h"
 
 #include <cstring>
 
@@ -29,6 +30,14 @@ int eReloadTextures::action(eNode* node)
         eFS::setOpenContext(node->getFullName());
         processMaterial(static_cast<eGeometry*>(node)->getMaterial());
         eFS::setOpenContext(previous);
+    }
+    else if (node->instanceOf(&eXRefManager::_TypeInfo))
+    {
+        // Shared sub-scenes hang below no node of the level.
+        eXRefManager* m = static_cast<eXRefManager*>(node);
+        for (int i = 0; i < m->numTargets(); ++i)
+            if (eXRefTarget* t = m->getTarget(i); t && t->getScene())
+                t->getScene()->traverse(*this);
     }
     return CONTINUE;
 }
@@ -67,11 +76,15 @@ eRef<eBitmap> eReloadTextures::uniqueBitmapAction(eBitmap* bitmap)
     return loaded;
 }
 
+void (*reloadTextures_modelPass)(eReloadTextures& action) = nullptr;
+
 void reloadTextures_process(bool skipActors, bool second)
 {
     eReloadTextures action(skipActors, second);
     if (eScene* scene = eScene::current())
         scene->traverse(action);
+    if (reloadTextures_modelPass)
+        reloadTextures_modelPass(action);
 }
 
 void reloadTextures_process(eNode* node)
@@ -80,3 +93,8 @@ void reloadTextures_process(eNode* node)
     if (node)
         node->traverse(action);
 }
+
+void reloadTextures_freeReloadData() {}
+void reloadTextures_gcReloadData() {}
+void reloadTextures_showReloadPrompt() {}
+void reloadTextures_enableSpaceToReload() {}

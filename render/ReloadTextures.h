@@ -35,7 +35,16 @@ public:
     bool second;                         // carried for the callers; not read here
 };
 
-// The pass over the current scene.
+// The pass over the current scene, then over every material of the cached
+// models (through the hook the model cache installs).
 void reloadTextures_process(bool skipActors, bool second);
+extern void (*reloadTextures_modelPass)(eReloadTextures& action);
 // The pass over a subtree (actors included).
 void reloadTextures_process(eNode* node);
+
+// Called by the game at level load and free and for "-rt"; the host keeps
+// no reload data and offers no reload prompt, so they do nothing.
+void reloadTextures_freeReloadData();
+void reloadTextures_gcReloadData();
+void reloadTextures_showReloadPrompt();
+void reloadTextures_enableSpaceToReload();

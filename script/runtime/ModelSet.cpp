@@ -3,6 +3,7 @@
 #include "anim/SortTracks.h"
 #include "core/Log.h"
 #include "render/Material.h"
+#include "render/ReloadTextures.h"
 #include "scene/GeoSet.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ModelCache.h"
@@ -185,6 +186,29 @@ void eModelMgr::purge()
 {
     sets.empty();
 }
+
+namespace
+{
+// The texture reload pass's material side, over the cached models.
+struct ReloadProcessor : eMaterialProcessor
+{
+    eReloadTextures& action;
+    explicit ReloadProcessor(eReloadTextures& a) : action(a) {}
+    eMaterial* processMaterial(eMaterial* material) override
+    {
+        action.processMaterial(material);
+        return material;
+    }
+};
+
+void reloadModelMaterials(eReloadTextures& action)
+{
+    ReloadProcessor p(action);
+    theModelMgr.processMaterials(&p);
+}
+
+[[maybe_unused]] const bool reloadHookInstalled = (reloadTextures_modelPass = &reloadModelMaterials, true);
+} // namespace
 
 void eModelMgr::processMaterials(eMaterialProcessor* processor)
 {

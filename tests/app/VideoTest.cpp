@@ -1,8 +1,11 @@
 #include "app/FrameGlue.h"
+#include "app/FramebufferCapture.h"
 #include "app/Startup.h"
 #include "app/Video.h"
 #include "platform/gfx/gfx.h"
+#include "render/Bitmap.h"
 #include "render/PerfMonitor.h"
+#include "support/FrameSupport.h"
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
 #include "support/TestSupport.h"
@@ -156,4 +159,37 @@ TEST(FrameGlue, WindowAndDepth)
     EXPECT_FLOAT_EQ(o[0], 0.5f);
     EXPECT_FLOAT_EQ(o[5], 1.0f);
     EXPECT_EQ(o[3], 0.0f);
+}
+
+// The window's picture, pixel for pixel in linear order with opaque alpha, in
+// a bitmap that owns its pixels (a later capture or frame leaves it alone).
+TEST(FrameGlue, CaptureCopiesTheWindowIntoABitmap)
+{
+    const int W = gleWindowWidth(), H = gleWindowHeight();
+    beginUnlitFrame(W, H, {0, 0, 0, 255});
+    clearFrame(13, 7, {200, 40, 0, 255});
+    clearFrame(5, 9, {0, 90, 250, 255});
+    clearFrame(2, 2, {255, 255, 255, 255});
+
+    eRef<eBitmap> first = getCurrentFramebufferAsBitmap();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->format, eBitmap::RGBX8);
+    ASSERT_EQ(first->width, W);
+    ASSERT_EQ(first->height, H);
+    int differing = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            const gfxColor c = gfxPeekColor(x, y);
+            differing += first->getPixel(x, y, false, false) != eColor4ub{c.r, c.g, c.b, 255};
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(first->getPixel(12, 6, false, false), (eColor4ub{200, 40, 0, 255}));
+    EXPECT_EQ(first->getPixel(W - 1, H - 1, false, false), (eColor4ub{0, 0, 0, 255}));
+
+    clearFrame(W, H, {10, 20, 30, 255});
+    eRef<eBitmap> second = getCurrentFramebufferAsBitmap();
+    EXPECT_EQ(second->getPixel(W - 1, H - 1, false, false), (eColor4ub{10, 20, 30, 255}));
+    EXPECT_EQ(first->getPixel(0, 0, false, false), (eColor4ub{255, 255, 255, 255}));
+    EXPECT_EQ(first->getPixel(3, 8, false, false), (eColor4ub{0, 90, 250, 255}));
 }

@@ -7,6 +7,10 @@
 #include "render/Material.h"
 #include "render/ReloadTextures.h"
 #include "render/Texture.h"
+#include "render/TextureStorage.h"
+#include "scene/Scene.h"
+#include "scene/XRef.h"
+#include "support/TestSupport.h"
 #include "scene/Group.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
@@ -73,4 +77,52 @@ TEST_F(ImageDiscTest, ReloadPassGivesNamedBitmapsTheirFiles)
     pass.processMaterial(m);
     EXPECT_EQ(m->getMapBitmap(0), sized);
     EXPECT_EQ(m->getMapBitmap(1), empty.get());
+}
+
+// Shared sub-scenes hang below the manager's targets, not below the level.
+TEST_F(ImageDiscTest, ReloadPassReachesSharedSubScenes)
+{
+    theGlobalSettings.archivedBitmaps = false;
+    const Picture wall = testPicture(4, 4);
+    put("tex/wall.tga", tgaTrueColour(wall, 32, 8, 2));
+    eRef<eGroup> level = new eGroup(eString("level"), nullptr);
+    eRef<eXRefManager> manager = new eXRefManager;
+    level->attachChild1(manager.get());
+    eRef<eXRefTarget> target = new eXRefTarget;
+    target->root = new eScene;
+    eBitmap* byName = new eBitmap();
+    byName->setName(eString("tex\\wall.tga"));
+    eMaterial* m = new eMaterial(byName);
+    new eTriMesh(eString("shared"), target->root.get(), m, eBox3());
+    manager->targets.add(target);
+
+    reloadTextures_process(level.get());
+    ASSERT_EQ(m->getMapBitmap(0)->width, 4);
+    EXPECT_EQ(m->getMapBitmap(0)->getPixel(3, 3, false, false), wall.at(3, 3));
+}
+
+TEST_F(ImageDiscTest, TextureStorageLoadsItsNamedFileOnce)
+{
+    theGlobalSettings.archivedBitmaps = false;
+    put("ui/icon.tga", tgaTrueColour(testPicture(16, 8), 32, 8, 2));
+
+    eRef<eTextureStorage> unnamed = new eTextureStorage;
+    EXPECT_EQ(unnamed->textureName, eString("undefined"));
+    EXPECT_EQ(FATAL_TEXT(unnamed->begin(nullptr, nullptr)).rfind("Please define name of texture !\n", 0), 0u);
+
+    eRef<eTextureStorage> a = new eTextureStorage, b = new eTextureStorage;
+    EXPECT_EQ(a->getBitmap(), nullptr);
+    a->textureName = "ui\\icon.tga";
+    b->textureName = "UI\\Icon.tga";
+    a->begin(nullptr, nullptr);
+    b->begin(nullptr, nullptr);
+    ASSERT_NE(a->getBitmap(), nullptr);
+    EXPECT_EQ(a->getBitmap(), b->getBitmap()); // one bitmap, two materials
+    EXPECT_NE(a->getMaterial(), b->getMaterial());
+    EXPECT_EQ(a->getBitmap()->width, 16); // the file's picture (uploaded, so tiled now)
+    EXPECT_EQ(a->getBitmap()->height, 8);
+    EXPECT_EQ(a->getMaterial()->getTranspMode(), eMaterial::TM_BLEND);
+    EXPECT_TRUE(a->getMaterial()->flags & eMaterial::TWO_SIDED);
+    a->end(nullptr, nullptr);
+    EXPECT_NE(a->getBitmap(), nullptr); // kept until the gadget goes
 }
