@@ -1,5 +1,5 @@
-// The texture reload pass over the cached models: a model mesh's material
-// that names its bitmap only gets the file's picture.
+// The texture reload pass over the cached models (a model mesh's material
+// that names its bitmap only gets the file's picture) and past actors.
 #include "app/GlobalSettings.h"
 #include "core/FS.h"
 #include "core/Platform.h"
@@ -8,27 +8,50 @@
 #include "render/Material.h"
 #include "render/ReloadTextures.h"
 #include "scene/Scene.h"
+#include "scene/Group.h"
+#include "scene/TriMesh.h"
+#include "script/runtime/Actor.h"
 #include "script/runtime/Model.h"
 #include "script/runtime/ModelSet.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 
-TEST(ReloadModels, CachedModelsGetTheirNamedBitmaps)
+namespace
 {
-    const std::string root = makeTempDir("reloadmodels");
-    makeFolders(root + "/media/tex");
-    const Picture coat = testPicture(8, 4);
-    const Bytes tga = tgaTrueColour(coat, 32, 8, 2);
-    ASSERT_TRUE(writeTestFile(root + "/media/tex/coat.tga", tga.data(), tga.size()));
-    discSetRoot(root.c_str());
-    initLoadingSema();
-    eFS::shutdown();
-    const bool archived = theGlobalSettings.archivedBitmaps;
-    theGlobalSettings.archivedBitmaps = false;
+struct ReloadDisc : ::testing::Test
+{
+    Picture coat = testPicture(8, 4);
+    bool archived = theGlobalSettings.archivedBitmaps;
+    void SetUp() override
+    {
+        const std::string root = makeTempDir("reloadmodels");
+        makeFolders(root + "/media/tex");
+        const Bytes tga = tgaTrueColour(coat, 32, 8, 2);
+        ASSERT_TRUE(writeTestFile(root + "/media/tex/coat.tga", tga.data(), tga.size()));
+        discSetRoot(root.c_str());
+        initLoadingSema();
+        eFS::shutdown();
+        theGlobalSettings.archivedBitmaps = false;
+    }
+    void TearDown() override
+    {
+        theGlobalSettings.archivedBitmaps = archived;
+        eFS::shutdown();
+    }
+};
 
+eMaterial* namedMaterial()
+{
     eBitmap* byName = new eBitmap();
     byName->setName(eString("tex\\coat.tga"));
-    eRef<eMaterial> material = new eMaterial(byName);
+    return new eMaterial(byName);
+}
+} // namespace
+
+TEST_F(ReloadDisc, CachedModelsGetTheirNamedBitmaps)
+{
+
+    eRef<eMaterial> material = namedMaterial();
     eRef<eModelSet> set = new eModelSet();
     eRef<eModel> model = new eModel();
     model->meshes.add(eModelMesh{});
@@ -44,6 +67,24 @@ TEST(ReloadModels, CachedModelsGetTheirNamedBitmaps)
     ASSERT_EQ(material->getMapBitmap(0)->width, 8);
     EXPECT_EQ(material->getMapBitmap(0)->getPixel(5, 3, false, false), coat.at(5, 3));
     theModelMgr.purge();
-    theGlobalSettings.archivedBitmaps = archived;
-    eFS::shutdown();
+}
+
+TEST_F(ReloadDisc, SkippingActorsLeavesTheirMeshesAlone)
+{
+    eRef<eGroup> level = new eGroup(eString("level"), nullptr);
+    eRef<Actor> actor = new Actor();
+    level->attachChild1(actor.get());
+    eMaterial* inActor = namedMaterial();
+    eMaterial* inLevel = namedMaterial();
+    new eTriMesh(eString("rider"), actor.get(), inActor, eBox3());
+    new eTriMesh(eString("fence"), level.get(), inLevel, eBox3());
+
+    eReloadTextures skipping(true, false);
+    level->traverse(skipping);
+    EXPECT_EQ(inActor->getMapBitmap(0)->width, 0);
+    EXPECT_EQ(inLevel->getMapBitmap(0)->width, 8);
+
+    reloadTextures_process(level.get()); // the subtree form visits actors
+    EXPECT_EQ(inActor->getMapBitmap(0)->width, 8);
+    EXPECT_EQ(inActor->getMapBitmap(0), inLevel->getMapBitmap(0));
 }
