@@ -29,17 +29,11 @@ void Context::importType(StxNode* qname)
         return;
     eString path = standardizeUnixFilePath(expandQualifiedName(qname, sourceName));
     StxNode* lastName = last(qname);
-    ExtType* t = findExtType(path.c_str());
-    if (!t)
-    {
-        t = new ExtType();
-        t->_type = T_REF;
-        t->_loc.first_line = qname->line;
-        t->_loc.first_column = qname->column;
-        t->_loc.source = qname->file;
-        t->_name = path;
-        _OtherExtTypes.add(t);
-    }
+    yyltype at{};
+    at.first_line = qname->line;
+    at.first_column = qname->column;
+    at.source = qname->file;
+    ExtType* t = lookupRefType(&at, path.c_str(), nullptr);
     imports.add(ImportDesc{path, eString(lastName->name ? lastName->name : ""), t});
 }
 

@@ -163,14 +163,7 @@ ExtType* Context::convertClassInfoToExtType(ClassInfo* ci, eRefCounter* script)
                                                                               : eString());
     else if (ci && ci->typeInfo)
         key = ci->typeInfo->name;
-    ExtType* t = findExtType(key.c_str());
-    if (!t)
-    {
-        t = new ExtType();
-        t->_type = T_REF;
-        t->_name = key;
-        _OtherExtTypes.add(t);
-    }
+    ExtType* t = lookupRefType(nullptr, key.c_str(), nullptr);
     if (!t->_classInfo)
     {
         t->_typeInfo = ci ? ci->typeInfo : nullptr;

@@ -8,14 +8,7 @@ void Context::addScriptAndSuperBasesToImportList(Script* s)
     for (Script* b = s; b; b = b->superScript)
     {
         eString key = standardizeUnixFilePathAndRemoveExt(b->sourceName);
-        ExtType* t = findExtType(key.c_str());
-        if (!t)
-        {
-            t = new ExtType();
-            t->_type = T_REF;
-            t->_name = key;
-            _OtherExtTypes.add(t);
-        }
+        ExtType* t = lookupRefType(nullptr, key.c_str(), nullptr);
         if (!t->_script)
             t->_script = b;
         imports.add(ImportDesc{key, b->name, t});

@@ -40,6 +40,15 @@ int Fnct::traverse(CodeAction2& v, State* state)
         const unsigned char* next = pc + len;
         const unsigned char* p = pc + 1;
         int r = 0;
+        // A visitor that answers 1 to a forward branch or an after block
+        // skips the d bytes behind it; a distance past the code ends the walk.
+        auto skipForward = [&](int d) {
+            if (d > end - next)
+                return false;
+            next += d;
+            r = 0;
+            return true;
+        };
         switch (op)
         {
         case E_OP_NOP:
@@ -126,13 +135,8 @@ int Fnct::traverse(CodeAction2& v, State* state)
         {
             int d = readIndex(p);
             r = v.after(d);
-            if (r == 1)
-            {
-                if (d > end - next)
-                    return 0;
-                next += d;
-                r = 0;
-            }
+            if (r == 1 && !skipForward(d))
+                return 0;
             break;
         }
         case E_OP_GET_GADGET:
@@ -164,13 +168,8 @@ int Fnct::traverse(CodeAction2& v, State* state)
         {
             int d = readIndex(p);
             r = v.jmp(d, op);
-            if (r == 1)
-            {
-                if (d > end - next)
-                    return 0;
-                next += d;
-                r = 0;
-            }
+            if (r == 1 && !skipForward(d))
+                return 0;
             break;
         }
         case E_OP_CAST:
