@@ -223,7 +223,9 @@ TEST(Pass2, NativeClassCalls)
         EXPECT_EQ(t.expr->kind, K_FN_INVOKE);
         EXPECT_EQ(tagOf(t.expr), c.tag);
         if (c.opcode >= 0)
+        {
             EXPECT_EQ((t.expr->code >> 16) & 0xFF, c.opcode);
+        }
     }
     Typed twice("g.twice(3)");
     int index = twice.expr->code & 0xFFFFFF;
