@@ -405,3 +405,30 @@ TEST_F(CodeGenCallsRun, MembersStatusesAndMessagesReachTheirObjects)
     EXPECT_EQ(t->label, "hi");
     EXPECT_EQ(c.intField("_twice"), 42);
 }
+
+TEST_F(CodeGenCalls, ModelNodeCommandsAndCastsWrittenAsCalls)
+{
+    CompiledScript c(actorWith("  model_node head(\"bip/head\")\n  model_node tail(\"bip/tail\")\n"
+                               "  object _o\n  A_ _a",
+                               "    tail.enable()\n"
+                               "    head.disable()\n"
+                               "    _a = A_(_o)"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    const int head = c.script->findModelNodeRef(eString("head"));
+    const int tail = c.script->findModelNodeRef(eString("tail"));
+    ASSERT_GE(head, 0);
+    ASSERT_GE(tail, 0);
+    const Bytes code = c.bytes("go");
+    // The commands carry the node set as their one byte; the target is not
+    // evaluated.
+    ASSERT_GE(code.size(), 4u);
+    EXPECT_EQ(Bytes(code.begin(), code.begin() + 4), (Bytes{E_OP_MDL_SHOW, (unsigned char)tail,
+                                                            E_OP_MDL_HIDE, (unsigned char)head}));
+    // The cast: the value, then the run-time checked cast to the class.
+    ScriptAsm s;
+    s.op(E_OP_PUSH_ME).op(E_OP_GET_FIELD_R).x(c.field("_o"));
+    s.op(E_OP_CAST);
+    ASSERT_GE(code.size(), 4 + s.b.size() + 1);
+    EXPECT_EQ(Bytes(code.begin() + 4, code.begin() + 4 + long(s.b.size())), s.b);
+    EXPECT_EQ(scriptTypeList()[code[4 + s.b.size()]]->_script.get(), c.script.get());
+}

@@ -24,6 +24,13 @@ std::string actorWith(const std::string& members, const std::string& body)
     return "actor Maker {\n" + m + "\n  void go() {\n" + b + "\n  }\n}\n";
 }
 
+// A native class scripts can make with `new`.
+class eCrate : public eRefCounter
+{
+    E_TYPE(eCrate)
+};
+E_TYPE_IMPL(eCrate, eRefCounter, 0xFFFFFFFFu, TYPE_CLASS, nullptr, nullptr, 0)
+
 bool reports(const CompiledScript& c, const char* message)
 {
     const auto m = c.messages();
@@ -193,6 +200,8 @@ TEST_F(CodeGenCreate, ReportedCreations)
         const char* body;
         const char* message;
     } cases[] = {
+        {"", "    new eCrate(1)", "constructor parameters not allowed for 'c++ class eCrate'."},
+        {"", "    new eCrate{}", "field initialization not allowed for 'c++ class eCrate'."},
         {"  int _a", "    new N_{_a = 1, _a = 2}", "Field '_a' initialized multiple times."},
         {"  int _a", "    new N_{_b = 1}", "Field '_b' not found."},
         {"  int _a", "    new N_{_a = {1}}", "only arrays can be initialized with array-initializer (got 'int')."},
@@ -242,6 +251,18 @@ TEST_F(CodeGenCreateRun, ObjectsArraysAndValuesAreMade)
     EXPECT_EQ(c.floatField("_v", 1), 5.0f);
     EXPECT_EQ(c.floatField("_v", 2), 2.5f);
     EXPECT_EQ(c.intField("_i"), 2 - 20);
+}
+
+TEST_F(CodeGenCreateRun, NativeObjectsAreMadeByTheirClass)
+{
+    CompiledScript c(actorWith("  object _o\n  eCrate _c", "    _c = new eCrate()\n    _o = _c"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    EXPECT_EQ(c.bytes("go")[0], E_OP_NEW);
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    eObject* made = static_cast<eObject*>(c.actor->fields[c.field("_c")].p);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->instanceOf(&eCrate::_TypeInfo));
+    EXPECT_EQ(c.actor->fields[c.field("_o")].p, made);
 }
 
 TEST_F(CodeGenCreateRun, AfterBlocksRunWhenTheirTimeComes)
