@@ -432,3 +432,26 @@ TEST_F(CodeGenCalls, ModelNodeCommandsAndCastsWrittenAsCalls)
     EXPECT_EQ(Bytes(code.begin() + 4, code.begin() + 4 + long(s.b.size())), s.b);
     EXPECT_EQ(scriptTypeList()[code[4 + s.b.size()]]->_script.get(), c.script.get());
 }
+
+TEST_F(CodeGenCallsRun, AnObjectValueSentOverAnArrayIsCountedPerCall)
+{
+    // The value travels as an object reference: every call consumes (and
+    // releases) its copy, so the loop adds one per copy and releases its own
+    // after the loop; a script-made object stays held by its field alone.
+    CompiledScript c(actorWith("  A_[] _arr\n  eTransform _t",
+                               "    _arr = new A_[3]\n"
+                               "    int i = 0\n"
+                               "    while (i < 3) { _arr[i] = new A_()\n i++ }\n"
+                               "    _t = new eTransform()\n"
+                               "    _arr.setPos(_t)"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    const Bytes code = c.bytes("go");
+    // The element, then a counted copy of the value above it.
+    const Bytes copy = {E_OP_GET_ARRAY_R, E_OP_TOP_LOAD_R, 3};
+    EXPECT_NE(std::search(code.begin(), code.end(), copy.begin(), copy.end()), code.end());
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    eRefCounter* t = static_cast<eRefCounter*>(c.actor->fields[c.field("_t")].p);
+    ASSERT_NE(t, nullptr);
+    // Held by the field alone again.
+    EXPECT_EQ(t->getRefCount(), 1);
+}
