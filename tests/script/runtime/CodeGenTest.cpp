@@ -8,6 +8,7 @@
 #include "script/runtime/Check2.h"
 #include "script/runtime/ScriptArray.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -42,6 +43,66 @@ std::string actor(const std::string& body, const std::string& more = "")
            more + "  void go() {\n" + body + "\n  }\n}\n";
 }
 } // namespace
+
+// --- The driver ---------------------------------------------------------------
+
+TEST(CodeGenDriver, ShiftsAreLinkedToTheTablesOfTheirStates)
+{
+    CompiledScript c("actor A {\n"
+                     "  state Idle {\n"
+                     "    update { shift Run }\n"
+                     "  }\n"
+                     "  state Run {\n"
+                     "    state Fast {\n"
+                     "      enter { shift Idle }\n"
+                     "    }\n"
+                     "    update {\n      shift Fast\n      shift Idle\n      shift Fast\n    }\n"
+                     "  }\n"
+                     "}\n",
+                     false);
+    ASSERT_TRUE(c.ok()) << c.fatal;
+    State* idle = c.state("Idle");
+    State* run = c.state("Run");
+    State* fast = c.state("Fast");
+    ASSERT_TRUE(idle && run && fast);
+    auto entries = [](State* s) {
+        std::vector<std::pair<int, int>> out;
+        for (const ShiftTarget& t : s->shiftTargets)
+            out.push_back({t.target, t.using_});
+        return out;
+    };
+    const int root = c.script->index;
+    EXPECT_EQ(entries(idle), (std::vector<std::pair<int, int>>{{run->index, root}}));
+    // An equal entry is used again.
+    EXPECT_EQ(entries(run), (std::vector<std::pair<int, int>>{{fast->index, run->index}, {idle->index, root}}));
+    EXPECT_EQ(entries(fast), (std::vector<std::pair<int, int>>{{idle->index, root}}));
+    std::vector<int> operands;
+    std::function<void(StxNode*)> walk = [&](StxNode* n) {
+        for (; n; n = n->next)
+        {
+            if (n->kind == K_SHIFT)
+                operands.push_back(n->value.i);
+            walk(n->A), walk(n->B), walk(n->C), walk(n->D);
+        }
+    };
+    walk(c.tree);
+    EXPECT_EQ(operands, (std::vector<int>{0, 0, 0, 1, 0}));
+
+    CompiledScript bad("actor A {\n  update { shift Nowhere }\n}\n", false);
+    EXPECT_NE(bad.fatal.find("semantic check2 - 1 error(s)"), std::string::npos) << bad.fatal;
+}
+
+TEST(CodeGenDriver, EveryActorNamesItselfAsNodeZero)
+{
+    CompiledScript c(actor("    _o = me", "  Actor _o\n"));
+    ASSERT_TRUE(c.ok()) << c.fatal;
+    EXPECT_EQ(c.script->nodePaths[0], ".");
+    ScriptAsm want;
+    want.op(E_OP_GET_NODE).x(0).op(E_OP_PUSH_ME).op(E_OP_PUT_FIELD_R).x(13);
+    EXPECT_EQ(c.bytes("go"), want.b);
+    // Compiled functions lose their not-compiled mark.
+    EXPECT_EQ(c.fn("go")->flags & Fnct::FLAG_NOT_COMPILED, 0);
+}
 
 // --- Emission primitives ------------------------------------------------------
 
