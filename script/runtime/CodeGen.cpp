@@ -351,34 +351,42 @@ Script* check1Semantic(Context* ctx, StxNode* root, StxNode* decl, Script* base)
 namespace
 {
 // Gives every shift node the entry of its target in the shift-target table
-// of the state whose code holds it.
-void linkShiftsR(Context* ctx, StxNode* list, State* st)
+// of the state whose code holds it; a state declared as a copy of a template
+// gets the template's table, translated to the copy's own states.
+void linkShiftsR(Context* ctx, State* st, StxNode* list)
 {
+    Script* script = ctx->script;
     for (StxNode* n = list; n; n = n->next)
     {
         State* here = st;
-        if ((n->kind == K_ACTOR || n->kind == K_CLASS || n->kind == K_STATE) && n->resolved)
-            here = static_cast<State*>(n->resolved);
-        if (n->kind == K_SHIFT && here && n->A)
+        if (n->kind == K_STATE && n->resolved)
         {
-            State* outer = nullptr;
-            if (State* target = findStateByCatenatedNames(outer, here, n->A, ctx->script))
-            {
-                State* common = findCommonParent(ctx->script, here, target);
-                n->value.i = addShiftTarget(here, target->index, common ? common->index : 0);
-            }
+            here = static_cast<State*>(n->resolved);
+            State* tmpl = script->getState(n->code);
+            if (n->code != 0 && tmpl && st)
+                linkTemplateShifts(script, st, here, tmpl);
         }
-        linkShiftsR(ctx, n->A, here);
-        linkShiftsR(ctx, n->B, here);
-        linkShiftsR(ctx, n->C, here);
-        linkShiftsR(ctx, n->D, here);
+        else if ((n->kind == K_ACTOR || n->kind == K_CLASS) && n->resolved)
+            here = static_cast<State*>(n->resolved);
+        if (n->kind == K_SHIFT)
+        {
+            n->value.i = 0;
+            State* ancestor = nullptr;
+            State* target = here && n->A ? findStateByCatenatedNames(ancestor, here, n->A, script) : nullptr;
+            if (target && ancestor)
+                n->value.i = addShiftTarget(here, target->index, ancestor->index);
+        }
+        linkShiftsR(ctx, here, n->A);
+        linkShiftsR(ctx, here, n->B);
+        linkShiftsR(ctx, here, n->C);
+        linkShiftsR(ctx, here, n->D);
     }
 }
 } // namespace
 
 void linkShifts(Context* ctx, StxNode* root)
 {
-    linkShiftsR(ctx, root, ctx->script);
+    linkShiftsR(ctx, ctx->script, root);
 }
 
 namespace

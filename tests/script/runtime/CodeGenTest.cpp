@@ -88,6 +88,28 @@ TEST(CodeGenDriver, ShiftsAreLinkedToTheTablesOfTheirStates)
     walk(c.tree);
     EXPECT_EQ(operands, (std::vector<int>{0, 0, 0, 1, 0}));
 
+    // A copy of a template state shifts within its own copies: to the
+    // copy's sub-states, to the copy for the template, elsewhere unchanged.
+    CompiledScript t("actor A {\n"
+                     "  state T {\n"
+                     "    state T1 { enter { shift T2 } }\n"
+                     "    state T2 { enter { shift T } }\n"
+                     "    update { shift Other }\n"
+                     "  }\n"
+                     "  state C extends T { }\n"
+                     "  state Other { }\n"
+                     "}\n",
+                     false);
+    ASSERT_TRUE(t.ok()) << t.fatal;
+    State* copy = t.state("C");
+    ASSERT_TRUE(copy && copy->children.length() == 2);
+    State* c1 = copy->children[0];
+    State* c2 = copy->children[1];
+    const int troot = t.script->index;
+    EXPECT_EQ(entries(copy), (std::vector<std::pair<int, int>>{{t.state("Other")->index, troot}}));
+    EXPECT_EQ(entries(c1), (std::vector<std::pair<int, int>>{{c2->index, copy->index}}));
+    EXPECT_EQ(entries(c2), (std::vector<std::pair<int, int>>{{copy->index, troot}}));
+
     CompiledScript bad("actor A {\n  update { shift Nowhere }\n}\n", false);
     EXPECT_NE(bad.fatal.find("semantic check2 - 1 error(s)"), std::string::npos) << bad.fatal;
 }
