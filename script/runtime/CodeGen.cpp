@@ -192,6 +192,8 @@ ExtType* ConvertToCode::processTree(StxNode* n)
     switch (n->kind)
     {
     case K_NODE:
+    case K_MODEL_NODE:
+        // Declarations among statements: pass 2 has recorded them.
         return processNode(n);
     case K_LITERAL:
         return processLiteral(n);
@@ -292,8 +294,10 @@ ExtType* ConvertToCode::processBlock(StxNode* list)
         }
         ExtType* t = s->kind == K_BLOCK ? processBlock(s->A) : processTree(s);
         // A value nobody takes: dropped, so each statement leaves the stack
-        // as it found it. A value without cells (an error) takes no drop.
-        if (t && t->_type != T_VOID && getTypeWidth(t) > 0)
+        // as it found it. A value without cells (an error) takes no drop,
+        // nor does a declaration, which pushes nothing.
+        const bool declaration = s->kind == K_NODE || s->kind == K_MODEL_NODE;
+        if (!declaration && t && t->_type != T_VOID && getTypeWidth(t) > 0)
             putB(popOpFor(t));
     }
     for (int i = refs.length() - 1; i >= 0; --i)

@@ -245,6 +245,13 @@ TEST(CodeGenEmit, StatementValuesAreDropped)
     delete one;
 }
 
+TEST(CodeGenCompile, DeclarationsAmongStatementsEmitNothing)
+{
+    CompiledScript c(actor("    node eNode n(\"a/b\")\n    model_node m(\"a*\")\n    _r = 1"));
+    ASSERT_TRUE(c.ok()) << c.fatal;
+    EXPECT_EQ(c.bytes("go"), (Bytes{E_OP_PUSH_I1, E_OP_PUSH_ME, E_OP_PUT_FIELD, 1}));
+}
+
 TEST(CodeGenCompile, CountedLocalsAreClearedAtTheEndOfTheirList)
 {
     CompiledScript c(actor("    str s = \"a\"\n    int[] a = {}\n    int[] b = {}\n"));
