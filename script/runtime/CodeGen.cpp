@@ -22,6 +22,7 @@
 #include "script/runtime/When.h"
 
 #include <cstring>
+#include <memory>
 
 ConvertToCode::ConvertToCode(Context* ctx) : context(ctx)
 {
@@ -438,8 +439,8 @@ void compileFnct(ConvertToCode& g, Context::FnctDecl& fn, Script* s)
 void compile(Context* ctx, StxNode* root)
 {
     (void)root;
-    // Large: the generator holds the code buffer.
-    ConvertToCode* g = new ConvertToCode(ctx);
+    // On the heap: the generator holds the code buffer.
+    std::unique_ptr<ConvertToCode> g(new ConvertToCode(ctx));
     errmgrBegin();
     // What this compilation declared is no longer new, apart from the
     // functions, whose mark goes as each is compiled.
@@ -454,6 +455,6 @@ void compile(Context* ctx, StxNode* root)
     for (int i = 0; i < ctx->fncts.length(); ++i)
         if (ctx->fncts[i].fn)
             compileFnct(*g, ctx->fncts[i], ctx->script);
-    delete g;
+    g.reset();
     errmgrEnd("code generator");
 }
