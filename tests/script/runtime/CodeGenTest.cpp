@@ -201,6 +201,11 @@ TEST(CodeGenEmit, ZeroesDropsAndCopiesFollowTheCellKinds)
     EXPECT_EQ(ConvertToCode::getTopStoreOp(ref), E_OP_TOP_STORE_R);
     EXPECT_EQ(ConvertToCode::getTopStoreOp(i), E_OP_TOP_STORE);
     EXPECT_EQ(ConvertToCode::getTypeWidth(vec), 3);
+
+    // The run-time checked cast names the class type by its list position.
+    auto c = generator();
+    c->emitCast(ref);
+    EXPECT_EQ(emitted(*c), (Bytes{E_OP_CAST, (unsigned char)Context::findExtTypeIdx(ref)}));
 }
 
 TEST(CodeGenEmit, LimitsAreFatal)
