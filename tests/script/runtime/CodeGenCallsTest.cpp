@@ -455,3 +455,23 @@ TEST_F(CodeGenCallsRun, AnObjectValueSentOverAnArrayIsCountedPerCall)
     // Held by the field alone again.
     EXPECT_EQ(t->getRefCount(), 1);
 }
+
+TEST_F(CodeGenCallsRun, WideArgumentsAreCopiedForEveryElement)
+{
+    CompiledScript c(actorWith("  A_[] _arr",
+                               "    _arr = new A_[3]\n"
+                               "    int i = 0\n"
+                               "    while (i < 3) { _arr[i] = new A_()\n i++ }\n"
+                               "    _arr.setPosP(pt3f(1, 2, 3))"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    TRefArray* arr = static_cast<TRefArray*>(c.actor->fields[c.field("_arr")].p);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        const ePoint3 p = static_cast<Actor*>(arr->get(i))->getLocalPos();
+        EXPECT_EQ(p.x, 1.0f) << i;
+        EXPECT_EQ(p.y, 2.0f) << i;
+        EXPECT_EQ(p.z, 3.0f) << i;
+    }
+}
