@@ -240,6 +240,9 @@ public:
         bool (*isLocalView)() = nullptr;
         bool (*isMPServer)() = nullptr;
         bool (*hasActiveViewport)() = nullptr;
+        // This console's player slot in the match; negative until the
+        // server assigns one.
+        int (*localClientIndex)() = nullptr;
     };
     static NetHooks _NetHooks;
 

@@ -1,6 +1,7 @@
-// theNetMgr: the network manager of multi-player matches. Here only the
-// players' chosen avatars, which the player viewports show through static
-// switches.
+// theNetMgr: the network manager of multi-player matches. Here only what
+// the application and the player viewports read of it: the players' chosen
+// avatars, which the viewports show through static switches, and this
+// console's place in a match (its player slot, whether it serves).
 #pragma once
 
 class eNetMgr
@@ -24,6 +25,8 @@ public:
     }
 
     unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int localClientIndex = -1; // negative until the server assigns a slot
+    bool isServer = false;
 };
 
 extern eNetMgr theNetMgr;
