@@ -754,6 +754,11 @@ void eApplication::draw()
             dc->endFrame();
         }
         runAll(postDrawCallbacks, [dc](ePostDrawCallback* c) { c->postDraw(dc); });
+        drawPlots();
+        drawDetailedGeomStatistic();
+        drawBuildVersions();
+        drawSpeed();
+        drawTimeline();
         dc->modelview.end();
     }
     lastDrawTime = timerStop(t0);
@@ -764,6 +769,7 @@ void eApplication::postTick()
 {
     if (scene && _SoundHooks.updateSoundsFromPausedEmiters)
         _SoundHooks.updateSoundsFromPausedEmiters(scene.get());
+    drawMiniStatistics();
     gleFlip();
     if (scene)
         runAll(postTickCallbacks, [](ePostTickCallback* c) { c->postTick(); });

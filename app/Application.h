@@ -147,6 +147,19 @@ public:
     void togglePlotWindowSize(int size);
     void toggleStatisticMode() { statisticMode = !statisticMode; }
 
+    // The debug overlays drawn after the scene, in this order. Texts that
+    // the console sends to its debug text output are drawn with the
+    // application's font here.
+    void drawPlots();
+    void drawDetailedGeomStatistic();
+    void drawBuildVersions() {}
+    void drawSpeed();
+    void drawTimeline() {}
+    void drawMiniStatistics() {}
+    // The animation speed as the overlay shows it; empty at the normal
+    // speed.
+    static eString animSpeedText(float speed);
+
     eRefCounter* getScene() const { return scene.get(); }
     float getTime() const { return time; }
     float getStepDt() const { return stepDt; }
