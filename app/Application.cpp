@@ -213,6 +213,7 @@ void eApplication::defaultObserver()
 
 void eApplication::loadScene(const eString& name, bool postLoad)
 {
+    showMessageTimer = 0.0f;
     displayLoadingScreen();
     const eString empty = theGlobalSettings.getOutputARName("levels\\empty");
     if (strcasecmp(name.c_str(), empty.c_str()) == 0)
@@ -734,11 +735,8 @@ void eApplication::draw()
 {
     if (!isLocalView() && _NetHooks.isMPServer && _NetHooks.isMPServer())
         return;
-    if (isNetClientWaiting())
-    {
-        gleClear3f(0.0f, 0.0f, 0.0f);
+    if (showConnectingInfo())
         return;
-    }
     beginDrawEvent();
     const uint64_t t0 = timerStart();
     eDrawContext* dc = eDrawContext::_Current;

@@ -159,6 +159,10 @@ public:
     // The animation speed as the overlay shows it; empty at the normal
     // speed.
     static eString animSpeedText(float speed);
+    // A network client waiting for the server sees a black screen and, after
+    // 2 s, "waiting for server" with running dots; once shown the message
+    // stays until 7 s have passed. True when it took the frame's drawing.
+    bool showConnectingInfo();
 
     eRefCounter* getScene() const { return scene.get(); }
     float getTime() const { return time; }
@@ -256,6 +260,9 @@ public:
         // This console's player slot in the match; negative until the
         // server assigns one.
         int (*localClientIndex)() = nullptr;
+        // A client whose frame counter has not passed the mark up to which
+        // the connecting message is held.
+        bool (*isHoldingConnectingMessage)() = nullptr;
     };
     static NetHooks _NetHooks;
 
@@ -297,6 +304,10 @@ extern float g_maxDebugAnimSpeed;
 // Frame timing and capture switches.
 extern float eApplication_tick_delta;
 extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
+// The connecting message: seconds shown, seconds since the dots last
+// changed, and the dots (0..3).
+extern float showMessageTimer, connectionDotsTimer;
+extern int connectionDots;
 extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
 extern unsigned long long _StartFrameUS;
 extern bool _writeDemoAsBitmaps, _recordMovie;

@@ -4,12 +4,16 @@
 // draw in a 2-D view of 640 x 480 units over the finished frame.
 #include "app/Application.h"
 
+#include "app/FrameGlue.h"
 #include "core/KeyToggles.h"
+#include "core/lang.h"
 #include "core/Point.h"
 #include "render/DrawContext.h"
 #include "render/Font.h"
+#include "render/Ortho.h"
 #include "render/ImmediateMode.h"
 #include "render/Sprite2D.h"
+#include "scene/Observer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +124,54 @@ void drawRadialCurve(eDrawContext* dc, const ePoint2* ring, int samples, float c
     glEnd();
 }
 } // namespace
+
+float showMessageTimer = 0.0f;
+float connectionDotsTimer = 0.0f;
+int connectionDots = 0;
+
+bool eApplication::showConnectingInfo()
+{
+    // Without the match's own mark the message is held while the client
+    // waits for the server.
+    const bool waiting = _NetHooks.isHoldingConnectingMessage ? _NetHooks.isHoldingConnectingMessage()
+                                                              : _NetHooks.isClientWaiting && _NetHooks.isClientWaiting();
+    if (!waiting && !(showMessageTimer > 2.0f && showMessageTimer < 7.0f))
+    {
+        showMessageTimer = 0.0f;
+        return false;
+    }
+    gleClear3f(0.0f, 0.0f, 0.0f);
+    showMessageTimer += eApplication_tick_delta;
+    if (showMessageTimer <= 2.0f)
+        return true;
+    eDrawContext* dc = eDrawContext::_Current;
+    if (dc && theFont)
+    {
+        eRefCounter* o = observer.get();
+        dc->beginFrame(o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr);
+        dc->beginOrtho2D(0.0f, ORTHO_W, ORTHO_H, 0.0f);
+        gfxSetZMode(false, GFX_ALWAYS, false);
+        gfxSetCullMode(GFX_CULL_NONE);
+        dc->setMaterial(theFont.get(), 0);
+        eStringW text = theLang.convert(eString("mp_waiting_for_server"));
+        for (int i = 0; i < connectionDots; ++i)
+            text += eStringW(".");
+        const float x = 0.5f * (ORTHO_W - theFont->getTextScreenWidth(text.c_str(), 0.6f));
+        const float y = 0.5f * ORTHO_H - 10.0f;
+        theFont->drawString(text, x + 1.0f, y + 1.0f, 0.6f, 1, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, false, false, false, 0.0f);
+        theFont->drawString(text, x, y, 0.6f, 1, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, false, false, false, 0.0f);
+        dc->setMaterial(nullptr, 0);
+        dc->endOrtho2D();
+        dc->endFrame();
+    }
+    connectionDotsTimer += eApplication_tick_delta;
+    if (connectionDotsTimer > 0.5f)
+    {
+        connectionDotsTimer = 0.0f;
+        connectionDots = (connectionDots + 1) % 4;
+    }
+    return true;
+}
 
 eString eApplication::animSpeedText(float speed)
 {

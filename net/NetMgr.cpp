@@ -13,4 +13,8 @@ namespace
 // The application asks which player of a match is this console's.
 [[maybe_unused]] const bool clientHook =
     (eApplication::_NetHooks.localClientIndex = [] { return theNetMgr.localClientIndex; }, true);
+// A client shows the connecting message until its frames pass the mark.
+[[maybe_unused]] const bool connectingHook = (eApplication::_NetHooks.isHoldingConnectingMessage = [] {
+    return theNetMgr.isRunning && !theNetMgr.isServer && theNetMgr.clientFrame <= theNetMgr.connectingMark;
+}, true);
 } // namespace

@@ -26,7 +26,10 @@ public:
 
     unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
     int localClientIndex = -1; // negative until the server assigns a slot
+    bool isRunning = false;    // a network game runs
     bool isServer = false;
+    unsigned int clientFrame = 0;    // the client's frame counter
+    unsigned int connectingMark = 0; // the connecting message is held up to here
 };
 
 extern eNetMgr theNetMgr;

@@ -2,8 +2,10 @@
 // with the sticks' traces, the draw statistics by category, and the
 // animation-speed note; pictures compared with references.
 #include "app/Application.h"
+#include "app/Video.h"
 #include "core/FS.h"
 #include "core/KeyToggles.h"
+#include "core/lang.h"
 #include "platform/disc/disc.h"
 #include "render/DrawContext.h"
 #include "render/Font.h"
@@ -121,4 +123,47 @@ TEST(DebugOverlays, AnimationSpeedNote)
                  {0.3f, "AnimSpeed x   0.30"}, {0.0f, "AnimSpeed x   0.00"}};
     for (const Case& c : cases)
         EXPECT_EQ(eApplication::animSpeedText(c.speed), c.text) << c.speed;
+}
+
+namespace
+{
+bool g_holding = false;
+}
+
+TEST(DebugOverlays, ConnectingMessageTiming)
+{
+    DEMOInitCW(nullptr);
+    OverlayFrame f;
+    const eString keptLang = theLang.getLangID();
+    theLang.setLangID("en");
+    theLang.load();
+    auto keptHold = eApplication::_NetHooks.isHoldingConnectingMessage;
+    eApplication::_NetHooks.isHoldingConnectingMessage = [] { return g_holding; };
+    const float keptDelta = eApplication_tick_delta;
+    eApplication_tick_delta = 0.5f;
+    showMessageTimer = connectionDotsTimer = 0.0f;
+    connectionDots = 0;
+
+    EXPECT_FALSE(f.app->showConnectingInfo());
+    // Waiting: black for the first 2 s, then the text with dots that step
+    // every half second and more.
+    g_holding = true;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(f.app->showConnectingInfo());
+    EXPECT_EQ(connectionDotsTimer, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(f.app->showConnectingInfo());
+    EXPECT_EQ(connectionDots, 2);
+    EXPECT_EQ(f.compare("connecting"), "");
+
+    // The wait is over at 4 s: the message stays until 7 s since it began.
+    g_holding = false;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(f.app->showConnectingInfo()) << i;
+    EXPECT_FALSE(f.app->showConnectingInfo());
+    EXPECT_EQ(showMessageTimer, 0.0f);
+
+    eApplication_tick_delta = keptDelta;
+    theLang.setLangID(keptLang);
+    eApplication::_NetHooks.isHoldingConnectingMessage = keptHold;
 }
