@@ -9,6 +9,8 @@
 #include "app/StartupStages.h"
 #include "core/Timer.h"
 #include "app/Video.h"
+#include "collision/AxisList.h"
+#include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
@@ -514,7 +516,15 @@ void eApplication::updateFPS(float dt)
             eObject_SendCount = 0;
             lastActorsTime = 0.0f;
         }
-        else if (mode != 10)
+        else if (mode == 10)
+        {
+            // The collision counters this engine keeps.
+            put(userYDatas, userYName, "iterateColliders ", float(eIsectAction_iterateColliders));
+            put(userWDatas, userWName, "eAABBCoord_swap_callCount", float(eAABBCoord_swap_callCount));
+            eIsectAction_iterateColliders = 0;
+            eAABBCoord_swap_callCount = 0;
+        }
+        else
         {
             float* rings[7] = {userYDatas, userBDatas, userGDatas, userRDatas, userPDatas, userWDatas, userTDatas};
             float* values[7] = {&userYData, &userBData, &userGData, &userRData, &userPData, &userWData, &userTData};

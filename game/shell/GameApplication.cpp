@@ -1,5 +1,6 @@
 #include "game/shell/GameApplication.h"
 
+#include "app/GlobalSettings.h"
 #include "app/InputManager.h"
 #include "collision/ALBox.h"
 #include "core/Archive.h"
@@ -485,7 +486,7 @@ void eGameApplication::loadLevel(const eString& name)
 {
     levelName = name;
     checkpoint = nullptr;
-    load(name, true);
+    load(theGlobalSettings.getOutputARName(name), true);
 }
 
 void eGameApplication::freeLevel()
