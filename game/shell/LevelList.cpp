@@ -18,6 +18,15 @@ namespace
 // The players' leader is kept across levels in a persistent float.
 [[maybe_unused]] const bool leaderHook =
     (eMPGame::_Hooks.leaderId = []() { return theGame.getPersistentFloat(eLevelList::PF_LEADER_ID); }, true);
+
+// An actor that has ended since the session began has given up its fields
+// (and may be gone): it leaves the session instead of being read or written.
+void dropEndedActors(eArray<Actor*>& actors)
+{
+    for (int i = actors.count - 1; i >= 0; --i)
+        if (Actor::theActors.find(actors[i]) < 0)
+            actors.cutByIndex(i);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -159,6 +168,8 @@ void eLevelList::discardSession()
 
 void eLevelList::copyFieldsToSaveGame()
 {
+    dropEndedActors(levelStoreActors);
+    dropEndedActors(globalStoreActors);
     levelStore.copyActorsToStore(levelStoreActors);
     globalStore.copyActorsToStore(globalStoreActors);
     dprintf("copyFieldsToSaveGame: %i cells and %i cells\n", levelStore.cellCount, globalStore.cellCount);
@@ -170,6 +181,8 @@ void eLevelList::copySaveGameToFields()
         return;
     dprintf("copySaveGameToFields: _currentLevel=%i: %i cells and %i cells\n", currentLevel, levelStore.cellCount,
             globalStore.cellCount);
+    dropEndedActors(levelStoreActors);
+    dropEndedActors(globalStoreActors);
     levelStore.copyStoreToActors(levelStoreActors);
     globalStore.copyStoreToActors(globalStoreActors);
 }

@@ -299,11 +299,15 @@ TEST_F(GameFixture, CommitAndRestartKeepTheCheckpointAndTheActorsFields)
     EXPECT_NE(out.find("WARNING: savepoint 'nowhere' not found."), std::string::npos) << out;
     EXPECT_EQ(app->startIndex, 0);
 
+    // An actor that ended leaves the session: nothing reads its fields.
+    keeper->end();
     testing::internal::CaptureStdout();
+    theGame.syncSession();
+    EXPECT_EQ(theGame.levelStoreActors.count, 0);
+    EXPECT_EQ(theGame.levelStore.cellCount, 0);
     theGame.discardSession();
     theGame.clearCheckPointData();
     testing::internal::GetCapturedStdout();
-    keeper->end();
 }
 
 TEST_F(GameFixture, TheFirstHeroSaysHowPlayersShareTheScreen)
