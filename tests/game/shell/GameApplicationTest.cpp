@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/State.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/ExtType.h"
 #include "game/camera/GameCamera.h"
@@ -234,10 +235,14 @@ eRef<Script> miscScript(std::initializer_list<std::pair<const char*, const char*
 }
 
 eRef<Script> g_heroScript;
+bool g_setScript = false; // the actor's gadgets are made from the script
 eRef<Actor> heroOfScript(const eString&)
 {
     eRef<Actor> a = new Actor();
-    a->script = g_heroScript.get();
+    if (g_setScript)
+        a->setScript(g_heroScript.get());
+    else
+        a->script = g_heroScript.get();
     return a;
 }
 } // namespace
@@ -412,17 +417,21 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
     // Without a parent gadget on the hero the declared child is fatal.
     EXPECT_FATAL(app->loadHero("hero"), "childName = 'rider' specified in actor '$/$hero', but eHeroParent not found.");
 
-    static eRef<eHeroParent> parent;
-    parent = new eHeroParent();
-    eGameApplication::_Hooks.setHeroParentChild = [](Actor*, Actor* child) {
-        parent->setChild(child);
-        return true;
-    };
+    // The hero's script declares the carrier gadget, which takes the child.
+    GadgetDesc carrier;
+    carrier.name = "carrier";
+    carrier.type = &eHeroParent::_TypeInfo;
+    carrier.index = 0;
+    g_heroScript->gadgetCount = 1;
+    g_heroScript->gadgets.add(carrier);
+    g_setScript = true;
     theMPGame.detachAllPlayers();
     app->loadHero("hero");
     ASSERT_NE(app->heroChild.get(), nullptr);
     EXPECT_EQ(app->heroChild->getName(), "$child-1");
-    EXPECT_EQ(parent->getChild(), app->heroChild.get());
+    Gadget* parent = app->getHero()->findGadget(&eHeroParent::_TypeInfo);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(static_cast<eHeroParent*>(parent)->getChild(), app->heroChild.get());
     testing::internal::CaptureStdout();
     app->uploadProxies(0, false);
     testing::internal::GetCapturedStdout();
@@ -440,6 +449,6 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
     more.add(eRef<eLight>(new eOmniLight()));
     eGameApplication::attachLightsToActor(app->getHero(), more);
     EXPECT_EQ(static_cast<eEnvironment*>(app->getHero()->getIthChild(0))->lights.count, 2);
-    parent = nullptr;
+    g_setScript = false;
     g_heroScript = nullptr;
 }
