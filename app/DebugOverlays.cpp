@@ -13,6 +13,7 @@
 #include "render/Ortho.h"
 #include "render/ImmediateMode.h"
 #include "render/Sprite2D.h"
+#include "scene/GeoSetDraw.h"
 #include "scene/Observer.h"
 
 #include <algorithm>
@@ -22,6 +23,16 @@
 namespace
 {
 const float VIEW_W = 640.0f, VIEW_H = 480.0f;
+
+// The counters of a statistics block that the table shows: meshes drawn,
+// their triangles, and the two that particle and shadow-volume drawing add
+// to.
+enum
+{
+    STAT_PARTICLES = 4,
+    STAT_SHADOW_TRIANGLES = 5
+};
+const int STAT_COLUMNS[4] = {STAT_MESHES, STAT_TRIANGLES, STAT_PARTICLES, STAT_SHADOW_TRIANGLES};
 const float TEXT_SCALE = 0.4f;
 
 // The plot window of size 1 (at the bottom-left corner of the view) holds
@@ -249,7 +260,7 @@ void eApplication::drawDetailedGeomStatistic()
     int totals[4] = {0, 0, 0, 0};
     for (int b = 0; b < eDrawContext::NUM_STAT_BLOCKS; ++b)
         for (int c = 0; c < 4; ++c)
-            totals[c] += dc->statBlocks[b][c];
+            totals[c] += dc->statBlocks[b][STAT_COLUMNS[c]];
 
     beginOverlay(dc);
     const float left = 40.0f, top = 60.0f, rowH = 22.0f, firstCol = 130.0f, colW = 118.0f;
@@ -266,7 +277,7 @@ void eApplication::drawDetailedGeomStatistic()
         drawText(dc, rows[r], left, y, 0.8f, 0.8f, 0.8f);
         for (int c = 0; c < 4; ++c)
         {
-            const int value = r < eDrawContext::NUM_STAT_BLOCKS ? dc->statBlocks[r][c] : totals[c];
+            const int value = r < eDrawContext::NUM_STAT_BLOCKS ? dc->statBlocks[r][STAT_COLUMNS[c]] : totals[c];
             const float share = totals[c] > 0 ? float(value) / float(totals[c]) : 0.0f;
             char text[48];
             if (r < eDrawContext::NUM_STAT_BLOCKS)

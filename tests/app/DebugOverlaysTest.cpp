@@ -105,9 +105,14 @@ TEST(DebugOverlays, DrawStatisticsByCategory)
     const int counts[eDrawContext::NUM_STAT_BLOCKS][4] = {
         {12, 5400, 0, 2100}, {30, 8000, 0, 900}, {4, 120, 60, 0},   {50, 15000, 0, 4000},
         {80, 26000, 0, 0},   {6, 9000, 0, 0},    {40, 800, 300, 0}, {10, 600, 0, 0}};
+    // Meshes, triangles, particles and shadow triangles of each block.
+    const int counters[4] = {0, 1, 4, 5};
     for (int b = 0; b < eDrawContext::NUM_STAT_BLOCKS; ++b)
         for (int c = 0; c < 4; ++c)
-            f.dc->statBlocks[b][c] = counts[b][c];
+        {
+            f.dc->statBlocks[b][counters[c]] = counts[b][c];
+            f.dc->statBlocks[b][2 + c % 2] = 999; // vertices and indices are not shown
+        }
     f.app->toggleStatisticMode();
     f.app->drawDetailedGeomStatistic();
     EXPECT_EQ(f.compare("overlay_statistics"), "");
