@@ -9,6 +9,8 @@
 #include "app/StartupStages.h"
 #include "core/Timer.h"
 #include "app/Video.h"
+#include "collision/AxisList.h"
+#include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
@@ -213,6 +215,7 @@ void eApplication::defaultObserver()
 
 void eApplication::loadScene(const eString& name, bool postLoad)
 {
+    showMessageTimer = 0.0f;
     displayLoadingScreen();
     const eString empty = theGlobalSettings.getOutputARName("levels\\empty");
     if (strcasecmp(name.c_str(), empty.c_str()) == 0)
@@ -513,7 +516,15 @@ void eApplication::updateFPS(float dt)
             eObject_SendCount = 0;
             lastActorsTime = 0.0f;
         }
-        else if (mode != 10)
+        else if (mode == 10)
+        {
+            // The collision counters this engine keeps.
+            put(userYDatas, userYName, "iterateColliders ", float(eIsectAction_iterateColliders));
+            put(userWDatas, userWName, "eAABBCoord_swap_callCount", float(eAABBCoord_swap_callCount));
+            eIsectAction_iterateColliders = 0;
+            eAABBCoord_swap_callCount = 0;
+        }
+        else
         {
             float* rings[7] = {userYDatas, userBDatas, userGDatas, userRDatas, userPDatas, userWDatas, userTDatas};
             float* values[7] = {&userYData, &userBData, &userGData, &userRData, &userPData, &userWData, &userTData};
@@ -734,11 +745,8 @@ void eApplication::draw()
 {
     if (!isLocalView() && _NetHooks.isMPServer && _NetHooks.isMPServer())
         return;
-    if (isNetClientWaiting())
-    {
-        gleClear3f(0.0f, 0.0f, 0.0f);
+    if (showConnectingInfo())
         return;
-    }
     beginDrawEvent();
     const uint64_t t0 = timerStart();
     eDrawContext* dc = eDrawContext::_Current;
@@ -754,6 +762,11 @@ void eApplication::draw()
             dc->endFrame();
         }
         runAll(postDrawCallbacks, [dc](ePostDrawCallback* c) { c->postDraw(dc); });
+        drawPlots();
+        drawDetailedGeomStatistic();
+        drawBuildVersions();
+        drawSpeed();
+        drawTimeline();
         dc->modelview.end();
     }
     lastDrawTime = timerStop(t0);
@@ -764,6 +777,7 @@ void eApplication::postTick()
 {
     if (scene && _SoundHooks.updateSoundsFromPausedEmiters)
         _SoundHooks.updateSoundsFromPausedEmiters(scene.get());
+    drawMiniStatistics();
     gleFlip();
     if (scene)
         runAll(postTickCallbacks, [](ePostTickCallback* c) { c->postTick(); });

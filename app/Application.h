@@ -147,6 +147,23 @@ public:
     void togglePlotWindowSize(int size);
     void toggleStatisticMode() { statisticMode = !statisticMode; }
 
+    // The debug overlays drawn after the scene, in this order. Texts that
+    // the console sends to its debug text output are drawn with the
+    // application's font here.
+    void drawPlots();
+    void drawDetailedGeomStatistic();
+    void drawBuildVersions() {}
+    void drawSpeed();
+    void drawTimeline() {}
+    void drawMiniStatistics() {}
+    // The animation speed as the overlay shows it; empty at the normal
+    // speed.
+    static eString animSpeedText(float speed);
+    // A network client waiting for the server sees a black screen and, after
+    // 2 s, "waiting for server" with running dots; once shown the message
+    // stays until 7 s have passed. True when it took the frame's drawing.
+    bool showConnectingInfo();
+
     eRefCounter* getScene() const { return scene.get(); }
     float getTime() const { return time; }
     float getStepDt() const { return stepDt; }
@@ -240,6 +257,12 @@ public:
         bool (*isLocalView)() = nullptr;
         bool (*isMPServer)() = nullptr;
         bool (*hasActiveViewport)() = nullptr;
+        // This console's player slot in the match; negative until the
+        // server assigns one.
+        int (*localClientIndex)() = nullptr;
+        // A client whose frame counter has not passed the mark up to which
+        // the connecting message is held.
+        bool (*isHoldingConnectingMessage)() = nullptr;
     };
     static NetHooks _NetHooks;
 
@@ -281,6 +304,10 @@ extern float g_maxDebugAnimSpeed;
 // Frame timing and capture switches.
 extern float eApplication_tick_delta;
 extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
+// The connecting message: seconds shown, seconds since the dots last
+// changed, and the dots (0..3).
+extern float showMessageTimer, connectionDotsTimer;
+extern int connectionDots;
 extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
 extern unsigned long long _StartFrameUS;
 extern bool _writeDemoAsBitmaps, _recordMovie;

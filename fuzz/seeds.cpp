@@ -26,6 +26,7 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/Replicator.h"
 #include "script/runtime/Script.h"
+#include "sound/SoundCtrl.h"
 #include "support/ArchiveSupport.h"
 #include "support/ImageFiles.h"
 
@@ -147,6 +148,20 @@ void archives()
     grass->setMatrixCount(3);
     for (int version : {176, 177})
         put("archive", "grass_" + std::to_string(version) + ".ar", saveRoot(grass, version));
+
+    // Sound keys of an animation track, in their three record forms.
+    eRef<eSoundCtrl> keys = new eSoundCtrl();
+    keys->oortAfter = OORT_LOOP;
+    keys->end = 30.0f;
+    for (int k = 0; k < 2; ++k)
+    {
+        eSoundKey key;
+        key.time = 10.0f * float(k);
+        key.sampleName = k ? "hoof" : "snort";
+        keys->keys.add(key);
+    }
+    for (int version : {90, 95, 177})
+        put("archive", "sound_keys_" + std::to_string(version) + ".ar", saveRoot(keys, version));
 }
 
 void meshes()

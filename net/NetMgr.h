@@ -1,6 +1,7 @@
-// theNetMgr: the network manager of multi-player matches. Here only the
-// players' chosen avatars, which the player viewports show through static
-// switches.
+// theNetMgr: the network manager of multi-player matches. Here only what
+// the application and the player viewports read of it: the players' chosen
+// avatars, which the viewports show through static switches, and this
+// console's place in a match (its player slot, whether it serves).
 #pragma once
 
 class eNetMgr
@@ -24,6 +25,11 @@ public:
     }
 
     unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int localClientIndex = -1; // negative until the server assigns a slot
+    bool isRunning = false;    // a network game runs
+    bool isServer = false;
+    unsigned int clientFrame = 0;    // the client's frame counter
+    unsigned int connectingMark = 0; // the connecting message is held up to here
 };
 
 extern eNetMgr theNetMgr;

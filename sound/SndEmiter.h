@@ -3,17 +3,28 @@
 // box, omnidirectional, directional) with their sounds and archive forms;
 // this is the base the scene graph holds: pivots keep counted references to
 // their registered emitters and update them while their own subtree is too
-// far away to be updated.
+// far away to be updated. An emitter of an assembled actor keeps one sound
+// controller per track of the actor's player.
 #pragma once
 
 #include "scene/Transform.h"
+#include "sound/SoundCtrl.h"
 
 class eSndEmiter : public eTransform
 {
     E_TYPE(eSndEmiter)
 public:
     eSndEmiter() = default;
-    eSndEmiter(eSndEmiter& source, eCloner& cloner) : eTransform(source, cloner) {}
+    eSndEmiter(eSndEmiter& source, eCloner& cloner)
+        : eTransform(source, cloner), soundKeys(source.soundKeys), assetName(source.assetName)
+    {
+        soundKeys.history = nullptr; // the clone's owner sets its own
+    }
+
+    eMultiSoundCtrl* getMultiSoundCtrl() { return &soundKeys; }
+
+    eMultiSoundCtrl soundKeys;
+    eString assetName; // the asset the actor was assembled from
 };
 
 extern unsigned int eSndEmiter_ClassID;

@@ -1,12 +1,18 @@
 #include "game/shell/GameApplication.h"
 
+#include "app/GlobalSettings.h"
 #include "app/InputManager.h"
+#include "collision/ALBox.h"
 #include "core/Archive.h"
 #include "core/FS.h"
 #include "core/KeyToggles.h"
 #include "core/Log.h"
 #include "core/Msg.h"
+#include "game/shell/LevelList.h"
 #include "platform/save/save.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/Proxy.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
@@ -14,6 +20,7 @@
 #include "scene/Traverse.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ActorKind.h"
+#include "script/runtime/Script.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,7 +30,6 @@
 float SLOPE_NORMAL_Z = std::cos(0.6981317f);
 int _mpc = -1;
 bool _useSingleMpScript = false;
-bool _mpGameMode = false;
 eGameApplication::Hooks eGameApplication::_Hooks;
 
 namespace
@@ -36,9 +42,17 @@ void insertAt(eArray<T>& a, int at, const T& v)
         std::swap(a[i], a[i - 1]);
 }
 
+// A proxy of the hero category marks a start point.
 bool isStartProxy(eNode* node)
 {
-    return eGameApplication::_Hooks.isStartProxy && eGameApplication::_Hooks.isStartProxy(node);
+    if (eGameApplication::_Hooks.isStartProxy)
+        return eGameApplication::_Hooks.isStartProxy(node);
+    return node->instanceOf(&eProxy::_TypeInfo) && static_cast<eProxy*>(node)->getCategory() == eProxy::CAT_HERO;
+}
+
+eObserver* asObserver(eRefCounter* o)
+{
+    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
 }
 
 eRef<Actor> factoryActor(const eString& path)
@@ -114,6 +128,11 @@ eGameApplication::eGameApplication() : startIndex(0), request(REQUEST_NONE) {}
 
 eGameApplication::~eGameApplication()
 {
+    if (eObserver* o = asObserver(observer.get()); o && o->getALBox())
+    {
+        o->getALBox()->removeFromAxisList();
+        o->setALBox(nullptr);
+    }
     checkpoint = nullptr;
     startPoints.empty();
     startPointNames.empty();
@@ -144,7 +163,7 @@ int eGameApplication::parseOption(const eString& option)
         theMPGame.requestedPlayers = n;
     }
     else if (option.startsWith("-mpgame"))
-        _mpGameMode = true;
+        theGame.setMPMode(true);
     else if (option.startsWith("-mpc="))
     {
         const unsigned int v = unsigned(std::atoi(o + 5));
@@ -227,6 +246,9 @@ void eGameApplication::restartScene()
         if (eObserver* o = theMPGame.getObserver(i))
             o->preRestart();
     eApplication::restartScene();
+    theGame.copySaveGameToFields();
+    if (eScene* s = sceneOf(this))
+        postRestartScene(s);
 }
 
 void eGameApplication::commitScene()
@@ -237,6 +259,7 @@ void eGameApplication::commitScene()
         commitables[i]->commit();
     if (eScene* s = sceneOf(this))
         s->commit();
+    theGame.commit(checkpoint ? checkpoint->getName() : eString());
 }
 
 // ---------------------------------------------------------------------------
@@ -260,15 +283,109 @@ void eGameApplication::createObserver()
         eApplication::createObserver();
         return;
     }
+    createGameCamera();
+}
+
+void eGameApplication::createGameCamera()
+{
     if (eRefCounter* old = observer.get(); old && old->instanceOf(&eNode::_TypeInfo))
         static_cast<eNode*>(old)->detach();
-    // The game camera of the cameras' subsystem takes this place once it
-    // exists; until then the player looks through a plain observer.
-    eRef<eObserver> camera = new eObserver();
+    // Without the cameras' subsystem the player looks through a plain
+    // observer.
+    eRef<eObserver> camera = _Hooks.newGameCamera ? _Hooks.newGameCamera("Observer") : new eObserver();
     camera->setName("$observer");
     observer = camera.get();
     if (eScene* s = sceneOf(this))
         s->attachChild(camera.get(), -1);
+    // The camera's box meets nothing: all eight no-collision bits are set.
+    new eALBox(camera.get(), eBox3(ePoint3(-50, -50, -50), ePoint3(50, 50, 50)));
+    camera->setNoCollisionFlags(0xFF);
+}
+
+void eGameApplication::onKey(int key, int x, int y)
+{
+    eObserver* camera = asObserver(observer.get());
+    switch (key)
+    {
+    case 'k':
+        // Debug key '*' toggled on is the debug camera.
+        if (camera && eisKeyToggled('*'))
+        {
+            if (_Hooks.forceGameCamera)
+                _Hooks.forceGameCamera(camera);
+        }
+        else if (camera && _Hooks.forceDebugCamera)
+            _Hooks.forceDebugCamera(camera);
+        break;
+    case '!':
+        if (camera && _Hooks.forceDebugCamera)
+            _Hooks.forceDebugCamera(camera);
+        break;
+    case '@':
+        if (camera && _Hooks.forceGameCamera)
+            _Hooks.forceGameCamera(camera);
+        break;
+    case '$':
+        if (camera && _Hooks.stepDebugView)
+            _Hooks.stepDebugView(camera, egetKeyToggleCount('*'));
+        break;
+    case 0x1005:
+    case 0x1006:
+    case 0x1008:
+    case 'x':
+        // The debug restart keeps which key asked for it.
+        theGame.setPersistentFloat(17, float(key == 'x' ? 0 : key - 0x1004));
+        requestRestart();
+        break;
+    case '*':
+        dprintf("eGameCamera::updateMouseExclusive();\n");
+        if (camera && _Hooks.updateMouseExclusive)
+            _Hooks.updateMouseExclusive(camera);
+        break;
+    default:
+        eApplication::onKey(key, x, y);
+    }
+}
+
+eRef<Actor> eGameApplication::uploadChildActor(Actor* actor, const eString& name)
+{
+    if (!actor || !actor->script)
+        return eRef<Actor>();
+    const eString childName = actor->script->getMiscStringProp("childName", eString());
+    if (childName.isEmpty())
+        return eRef<Actor>();
+    eRef<Actor> child = factoryActor(childName);
+    if (!child)
+        errorf("childName = '%s' specified in actor '%s', but it could not be loaded.", childName.c_str(),
+               actor->getFullName().c_str());
+    child->setName(name);
+    eNode* env = findGlobalEnvIfPresentOrGetScene();
+    if (!env || !env->instanceOf(&eGroup::_TypeInfo))
+        env = sceneOf(this);
+    if (env)
+        static_cast<eGroup*>(env)->attachChild(child.get(), -1);
+    if (!_Hooks.setHeroParentChild || !_Hooks.setHeroParentChild(actor, child.get()))
+        errorf("childName = '%s' specified in actor '%s', but eHeroParent not found.", childName.c_str(),
+               actor->getFullName().c_str());
+    return child;
+}
+
+void eGameApplication::attachLightsToActor(Actor* actor, const eArray<eRef<eLight>>& lights)
+{
+    if (!actor || lights.count == 0)
+        return;
+    eEnvironment* env = nullptr;
+    if (actor->numChildren() == 1 && actor->getIthChild(0)->instanceOf(&eEnvironment::_TypeInfo))
+        env = static_cast<eEnvironment*>(actor->getIthChild(0));
+    else
+    {
+        eRef<eEnvironment> made = new eEnvironment(eString("UntitledEnvironment"));
+        made->setName("global_env");
+        actor->attachChild(made.get(), -1);
+        env = made.get();
+    }
+    for (int i = 0; i < lights.count; ++i)
+        env->addLight(lights[i].get());
 }
 
 void eGameApplication::loadHero(const eString& name)
@@ -279,7 +396,28 @@ void eGameApplication::loadHero(const eString& name)
     displayLoadingScreen();
     const int n = theMPGame.requestedPlayers;
     for (int i = 1; i <= n; ++i)
+    {
         loadNextHero(name, true);
+        if (i > 1 || n <= 1)
+            continue;
+        // The first hero's script says how the players share the screen.
+        Actor* first = theMPGame.getPlayer(0);
+        const int type = first && first->script ? first->script->getMiscIntProp("multiplayerType", 0) : 0;
+        eInputManager::_HasTwoPlayers = type != 0;
+        if (type == 1)
+            theMPGame.setMPOneScreenMode();
+        else if (type == 2)
+            theMPGame.setMPSplitScreenMode();
+        else if (type == 3)
+        {
+            // One hero carries both players: the second player only has
+            // the camera.
+            theMPGame.setMPOneScreenMode();
+            eRef<Actor> second = new Actor();
+            theMPGame.attachPlayer(second.get(), asObserver(observer.get()));
+            break;
+        }
+    }
     const int slot = theMPGame.activeViewport < 0 ? 0 : theMPGame.activeViewport;
     if (slot < theMPGame.numViewports)
         observer = theMPGame.getObserver(slot);
@@ -303,11 +441,22 @@ void eGameApplication::loadNextHero(const eString& name, bool camera)
     if (k > 1)
         heroName.printf("$hero-%i", k);
     hero->setName(heroName);
+    if (theMPGame.activeViewport >= 0)
+    {
+        // Network play: only this console's own player acts on its input.
+        const int local = _NetHooks.localClientIndex ? _NetHooks.localClientIndex() : -1;
+        if (k - 1 == local)
+            hero->enableActivateMode();
+        else
+            hero->disableActivateMode();
+    }
     if (eScene* s = sceneOf(this))
         s->attachChild(hero.get(), -1);
     if (camera && !keepObserver)
     {
         createObserver();
+        if (eObserver* o = asObserver(observer.get()); o && _Hooks.setActivePad)
+            _Hooks.setActivePad(o, k - 1);
         if (k > 1 && observer && observer->instanceOf(&eNode::_TypeInfo))
         {
             eString cameraName;
@@ -323,6 +472,9 @@ void eGameApplication::loadNextHero(const eString& name, bool camera)
     hero->setInitialSRP(pose);
     hero->localSRP = pose;
     hero->dirtySphBound();
+    eString childName;
+    childName.printf("$child-%i", k);
+    heroChild = uploadChildActor(hero.get(), childName);
     hero = theMPGame.getPlayer(0);
     observer = theMPGame.getObserver(0);
 }
@@ -334,7 +486,7 @@ void eGameApplication::loadLevel(const eString& name)
 {
     levelName = name;
     checkpoint = nullptr;
-    load(name, true);
+    load(theGlobalSettings.getOutputARName(name), true);
 }
 
 void eGameApplication::freeLevel()
@@ -382,6 +534,18 @@ void eGameApplication::enumStartPoints()
         insertAt(startPointNames, at, f.name);
         insertAt(startPoints, at, f.node);
     }
+    // The heroes take the first light of the nearest lit environment above
+    // the first start point.
+    if (startPoints.count > 0)
+        for (eGroup* g = startPoints[0]->getParent(); g; g = g->getParent())
+            if (g->instanceOf(&eEnvironment::_TypeInfo) && static_cast<eEnvironment*>(g)->lights.count > 0)
+            {
+                eArray<eRef<eLight>> first;
+                first.add(static_cast<eEnvironment*>(g)->lights[0]);
+                attachLightsToActor(hero.get(), first);
+                attachLightsToActor(heroChild.get(), first);
+                break;
+            }
     eString line("startPts: ");
     for (int i = 0; i < startPointNames.count; ++i)
         line += eString("'") + startPointNames[i] + "' ";
@@ -420,19 +584,24 @@ void eGameApplication::putHeroAt(eTransform* at)
 
 void eGameApplication::configureInitialCheckPoint()
 {
-    const eString s = _Hooks.savePointName ? _Hooks.savePointName() : eString();
+    const eString s = theGame.getSavePointName();
     startIndex = 0;
-    if (s.isEmpty())
-        return;
-    for (int i = 0; i < startPointNames.count; ++i)
-        if (startPointNames[i] == s)
+    if (!s.isEmpty())
+    {
+        int found = -1;
+        for (int i = 0; i < startPointNames.count && found < 0; ++i)
+            if (startPointNames[i] == s)
+                found = i;
+        if (found < 0)
+            dprintf("WARNING: savepoint '%s' not found.\n", s.c_str());
+        else
         {
-            startIndex = i;
-            if (actorKind(startPoints[i]) == "Checkpoint")
-                checkpoint = static_cast<Actor*>(startPoints[i]);
-            return;
+            startIndex = found;
+            if (actorKind(startPoints[found]) == "Checkpoint")
+                checkpoint = static_cast<Actor*>(startPoints[found]);
         }
-    dprintf("WARNING: savepoint '%s' not found.\n", s.c_str());
+    }
+    theGame.clearCommitablePool();
 }
 
 // ---------------------------------------------------------------------------
@@ -488,6 +657,8 @@ void eGameApplication::quickLoad()
             hero->restart(s->getAnimate());
         sendv(hero.get(), "enablePlayer");
         sendv(hero.get(), "quickLoadNotification");
+        if (eObserver* camera = asObserver(o); camera && _Hooks.postQuickSaveLoad)
+            _Hooks.postQuickSaveLoad(camera);
         dprintf("archive '%s' loaded.\n", path.c_str());
     }
     eFS::endLoad();

@@ -9,7 +9,9 @@
 #include "app/Application.h"
 
 class Actor;
+class eLight;
 class eNode;
+class eObserver;
 class eTransform;
 
 class eGameApplication : public eApplication
@@ -36,6 +38,7 @@ public:
     virtual void setHero(Actor* actor);
 
     void createObserver() override;
+    void onKey(int key, int x, int y) override;
     void tick(float dt) override;
     void update(float dt, float time) override;
     void uploadProxies(unsigned int mask, bool flag) override;
@@ -52,6 +55,15 @@ public:
     void putHeroAtHeroProxy();
     void putHeroAt(eTransform* at);
     eString getQuicksaveFilePath() const;
+    // The player's game camera, made whether or not there is a hero.
+    void createGameCamera();
+    // The actor the hero's script names as its child (misc "childName"),
+    // loaded, named, placed in the global environment and handed to the
+    // hero's parent gadget; none when the script names no child.
+    eRef<Actor> uploadChildActor(Actor* actor, const eString& name);
+    // Lights the actor with the lights: through its only child when that is
+    // an environment, else through a new environment "global_env".
+    static void attachLightsToActor(Actor* actor, const eArray<eRef<eLight>>& lights);
 
     eRef<Actor> hero;
     eRef<Actor> heroChild;
@@ -74,8 +86,20 @@ public:
         bool (*isStartProxy)(eNode* node) = nullptr;
         // The enemy-group coordinator's pre-update.
         void (*groupManagerPreUpdate)() = nullptr;
-        // The level list's save point name.
-        eString (*savePointName)() = nullptr;
+        // The hero's parent gadget takes the child; false when the hero
+        // has none.
+        bool (*setHeroParentChild)(Actor* hero, Actor* child) = nullptr;
+        // The game camera of the cameras' subsystem, and what the
+        // application asks of it; without them the player looks through a
+        // plain observer.
+        eObserver* (*newGameCamera)(const eString& name) = nullptr;
+        void (*setActivePad)(eObserver* camera, int pad) = nullptr;
+        void (*forceDebugCamera)(eObserver* camera) = nullptr;
+        void (*forceGameCamera)(eObserver* camera) = nullptr;
+        // Steps the debug camera's views; the count picks the view.
+        void (*stepDebugView)(eObserver* camera, int count) = nullptr;
+        void (*updateMouseExclusive)(eObserver* camera) = nullptr;
+        void (*postQuickSaveLoad)(eObserver* camera) = nullptr;
     };
     static Hooks _Hooks;
 };
@@ -84,6 +108,3 @@ public:
 extern float SLOPE_NORMAL_Z;
 extern int _mpc;
 extern bool _useSingleMpScript;
-// "-mpgame": the level list's multi-player mode, read when the level list
-// has one.
-extern bool _mpGameMode;

@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include "app/Application.h"
+#include "collision/AxisList.h"
+#include "collision/IsectAction.h"
 #include "core/KeyToggles.h"
 #include "core/DebugShapes.h"
 #include "core/Msg.h"
@@ -144,6 +146,16 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
     app.updateFPS(1.0f / 60.0f);
     EXPECT_EQ(userRDatas[0], 7.0f);
     EXPECT_EQ(userRData, 0.0f);
+
+    // Mode 10 plots the collision counters and starts them again.
+    esetKeyToggleCount('\\', 10);
+    eIsectAction_iterateColliders = 12;
+    eAABBCoord_swap_callCount = 5;
+    app.updateFPS(1.0f / 60.0f);
+    EXPECT_EQ(userYDatas[1], 12.0f);
+    EXPECT_EQ(userWDatas[1], 5.0f);
+    EXPECT_STREQ(userWName, "eAABBCoord_swap_callCount");
+    EXPECT_EQ(eIsectAction_iterateColliders, 0);
     app.togglePlotWindowSize(1);
     app.togglePlotWindowSize(1);
     EXPECT_EQ(app.plotWindowSize, 0);

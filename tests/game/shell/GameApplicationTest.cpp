@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include "app/InputManager.h"
 #include "app/Video.h"
 #include "core/KeyToggles.h"
 #include "render/DrawContext.h"
@@ -14,7 +15,16 @@
 #include "scene/Scene.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/State.h"
+#include "script/runtime/Property.h"
+#include "script/runtime/ExtType.h"
+#include "game/camera/GameCamera.h"
+#include "game/physics/HeroParent.h"
+#include "game/shell/LevelList.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,6 +50,7 @@ struct GameFixture : ::testing::Test
         theMPGame.detachAllPlayers();
         theMPGame.requestedPlayers = 1;
         theMPGame.setMPSplitScreenMode();
+        keptHooks = eGameApplication::_Hooks;
         eGameApplication::_Hooks.factoryActor = [](const eString&) { return eRef<Actor>(new Actor()); };
         app = new eGameApplication();
         app->scene = new eScene();
@@ -56,7 +67,7 @@ struct GameFixture : ::testing::Test
         theMPGame.requestedPlayers = 1;
         delete app;
         Actor::_RouteMsg = keptRoute;
-        eGameApplication::_Hooks = eGameApplication::Hooks();
+        eGameApplication::_Hooks = keptHooks;
     }
     // An actor of a script class, at x in the scene.
     Actor* place(const char* kind, const char* name, float x)
@@ -74,6 +85,7 @@ struct GameFixture : ::testing::Test
 
     eGameApplication* app = nullptr;
     int (*keptRoute)(Script*, eMsg*, Actor*) = nullptr;
+    eGameApplication::Hooks keptHooks;
 };
 
 eDrawContext* GameFixture::dc = nullptr;
@@ -200,4 +212,243 @@ TEST_F(GameFixture, HeroAndCameraQuickSave)
     app->quickLoad();
     EXPECT_EQ(hero->localSRP.position.x, 1.0f);
     eresetKeyToggleCount('*');
+}
+
+namespace
+{
+// A script whose misc section holds the entries (an int when the text reads
+// as a number).
+eRef<Script> miscScript(std::initializer_list<std::pair<const char*, const char*>> misc)
+{
+    eRef<Script> s = new Script();
+    s->name = "Hero";
+    for (const auto& [key, value] : misc)
+    {
+        Property* p = new Property(short(Script::addString(key)));
+        if (value[0] >= '0' && value[0] <= '9')
+            p->setIntValue(std::atoi(value));
+        else
+            p->setStringValue(Script::addString(value));
+        s->properties.add(eRef<Property>(p));
+    }
+    return s;
+}
+
+eRef<Script> g_heroScript;
+bool g_setScript = false; // the actor's gadgets are made from the script
+eRef<Actor> heroOfScript(const eString&)
+{
+    eRef<Actor> a = new Actor();
+    if (g_setScript)
+        a->setScript(g_heroScript.get());
+    else
+        a->script = g_heroScript.get();
+    return a;
+}
+} // namespace
+
+TEST_F(GameFixture, CommitAndRestartKeepTheCheckpointAndTheActorsFields)
+{
+    // One actor of the level keeps a persistent field in the level's store.
+    eRef<Script> saved = new Script();
+    saved->name = "Saved";
+    const int cell = saved->fields[saved->addField("gate", stdExtType(T_INT), Script::FIELD_PERSISTENT, 0)].firstCell;
+    eRef<Actor> keeper = new Actor();
+    keeper->setName("keeper");
+    keeper->setScript(saved);
+    keeper->begin();
+    theGame.setCurrentLevel(1);
+    theGame.levelStoreActors.add(keeper.get());
+    theGame.setCommitableFloat(3, 2.0f);
+
+    Actor* gate = place("Checkpoint", "gate_with_a_name_longer_than_32_chars", 5);
+    testing::internal::CaptureStdout();
+    app->loadHero("hero");
+    app->uploadProxies(0, false);
+    setInt(keeper->fields[cell], 7);
+    app->setCheckpoint(gate);
+    app->requestSaveState();
+    app->tick(1.0f / 60.0f);
+    // The save point keeps 32 characters of the name.
+    EXPECT_EQ(theGame.getSavePointName(), "gate_with_a_name_longer_than_32_");
+    EXPECT_EQ(theGame.levelStore.cellCount, 1);
+
+    setInt(keeper->fields[cell], 9);
+    app->requestRestart();
+    app->tick(1.0f / 60.0f);
+    EXPECT_EQ(keeper->fields[cell].i, 7);
+    EXPECT_EQ(app->getHero()->localSRP.position.x, 5.0f);
+
+    // A store of another layout is refused, the fields stay.
+    theGame.levelStore.crc ^= 1;
+    setInt(keeper->fields[cell], 9);
+    testing::internal::CaptureStderr();
+    theGame.copySaveGameToFields();
+    const std::string err = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    EXPECT_NE(err.find("WARNING: copyStoreToActors: crc check failed"), std::string::npos) << err;
+    EXPECT_EQ(keeper->fields[cell].i, 9);
+
+    // The next level load starts at a save point that names a start point
+    // and clears the commitable floats; an unknown one starts at 0.
+    std::memcpy(theGame.checkPointName, "b", 2);
+    place("Checkpoint", "b", 8);
+    app->enumStartPoints();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    app->configureInitialCheckPoint();
+    EXPECT_EQ(app->startPointNames[app->startIndex], "b");
+    EXPECT_EQ(theGame.getCommitableFloat(3), 0.0f);
+    std::memcpy(theGame.checkPointName, "nowhere", 8);
+    app->configureInitialCheckPoint();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("WARNING: savepoint 'nowhere' not found."), std::string::npos) << out;
+    EXPECT_EQ(app->startIndex, 0);
+
+    // An actor that ended leaves the session: nothing reads its fields.
+    keeper->end();
+    testing::internal::CaptureStdout();
+    theGame.syncSession();
+    EXPECT_EQ(theGame.levelStoreActors.count, 0);
+    EXPECT_EQ(theGame.levelStore.cellCount, 0);
+    theGame.discardSession();
+    theGame.clearCheckPointData();
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(GameFixture, TheFirstHeroSaysHowPlayersShareTheScreen)
+{
+    struct Case
+    {
+        const char* type;
+        int viewport;
+        int players;
+        bool twoPlayers;
+    } cases[] = {
+        {"0", eMPGame::SPLIT_SCREEN, 2, false},
+        {"1", eMPGame::ONE_SCREEN, 2, true},
+        {"2", eMPGame::SPLIT_SCREEN, 2, true},
+        // One hero for both: the second player is an empty actor with the
+        // first one's camera.
+        {"3", eMPGame::ONE_SCREEN, 2, true},
+    };
+    eGameApplication::_Hooks.factoryActor = &heroOfScript;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        g_heroScript = miscScript({{"multiplayerType", c.type}});
+        theMPGame.detachAllPlayers();
+        theMPGame.setMPSplitScreenMode();
+        theMPGame.requestedPlayers = 2;
+        app->loadHero("hero");
+        EXPECT_EQ(theMPGame.activeViewport, c.viewport);
+        EXPECT_EQ(theMPGame.numViewports, c.players);
+        EXPECT_EQ(eInputManager::_HasTwoPlayers, c.twoPlayers);
+        // One screen: both players look through the first camera.
+        const bool shared = theMPGame.getObserver(1) == theMPGame.getObserver(0);
+        EXPECT_EQ(shared, c.viewport == eMPGame::ONE_SCREEN);
+        if (c.type[0] == '3')
+        {
+            EXPECT_EQ(theMPGame.getPlayer(1)->script, nullptr);
+        }
+    }
+    g_heroScript = nullptr;
+}
+
+TEST_F(GameFixture, PlayersLookThroughGameCamerasOfTheirOwnPads)
+{
+    theMPGame.requestedPlayers = 2;
+    app->loadHero("hero");
+    ASSERT_TRUE(app->getObserver()->instanceOf(&eGameCamera::_TypeInfo));
+    eGameCamera* first = static_cast<eGameCamera*>(theMPGame.getObserver(0));
+    eGameCamera* second = static_cast<eGameCamera*>(theMPGame.getObserver(1));
+    EXPECT_EQ(first->getName(), "$observer");
+    EXPECT_EQ(first->activePad, 1);
+    EXPECT_EQ(second->activePad, 2);
+    EXPECT_FALSE(second->ignoreCuts);
+    // The camera's box meets nothing.
+    EXPECT_NE(first->getALBox(), nullptr);
+    EXPECT_FALSE(first->isCollide());
+
+    // 'k' switches between the debug and the game camera; 'x' restarts.
+    app->onKey('k', 0, 0);
+    EXPECT_TRUE(eisKeyToggled('*'));
+    app->onKey('k', 0, 0);
+    EXPECT_FALSE(eisKeyToggled('*'));
+    app->onKey('!', 0, 0);
+    EXPECT_TRUE(eisKeyToggled('*'));
+    app->onKey('@', 0, 0);
+    EXPECT_FALSE(eisKeyToggled('*'));
+    app->onKey('x', 0, 0);
+    EXPECT_EQ(app->request, eGameApplication::REQUEST_RESTART);
+    eresetKeyToggleCount('*');
+}
+
+TEST_F(GameFixture, InANetworkMatchOnlyTheLocalPlayerActs)
+{
+    auto keptIndex = eApplication::_NetHooks.localClientIndex;
+    eApplication::_NetHooks.localClientIndex = [] { return 1; };
+    theMPGame.requestedPlayers = 2;
+    theMPGame.setActiveViewport(0);
+    app->loadHero("hero");
+    ASSERT_EQ(theMPGame.numViewports, 2);
+    EXPECT_FALSE(theMPGame.getPlayer(0)->isActivateModeEnabled());
+    EXPECT_TRUE(theMPGame.getPlayer(1)->isActivateModeEnabled());
+    // A client reads its one pad; only its own camera follows cuts.
+    eGameCamera* first = static_cast<eGameCamera*>(theMPGame.getObserver(0));
+    eGameCamera* second = static_cast<eGameCamera*>(theMPGame.getObserver(1));
+    EXPECT_TRUE(first->ignoreCuts);
+    EXPECT_FALSE(second->ignoreCuts);
+    EXPECT_EQ(second->activePad, 1);
+    eApplication::_NetHooks.localClientIndex = keptIndex;
+}
+
+TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
+{
+    // The first start point stands in a lit environment.
+    eRef<eEnvironment> env = new eEnvironment(eString("lit"));
+    eRef<eOmniLight> light = new eOmniLight();
+    env->addLight(light.get());
+    static_cast<eScene*>(app->getScene())->attachChild(env.get(), -1);
+    Actor* start = place("Checkpoint", "zun01", 1);
+    env->attachChild(start, -1);
+
+    g_heroScript = miscScript({{"childName", "rider"}});
+    eGameApplication::_Hooks.factoryActor = &heroOfScript;
+    // Without a parent gadget on the hero the declared child is fatal.
+    EXPECT_FATAL(app->loadHero("hero"), "childName = 'rider' specified in actor '$/$hero', but eHeroParent not found.");
+
+    // The hero's script declares the carrier gadget, which takes the child.
+    GadgetDesc carrier;
+    carrier.name = "carrier";
+    carrier.type = &eHeroParent::_TypeInfo;
+    carrier.index = 0;
+    g_heroScript->gadgetCount = 1;
+    g_heroScript->gadgets.add(carrier);
+    g_setScript = true;
+    theMPGame.detachAllPlayers();
+    app->loadHero("hero");
+    ASSERT_NE(app->heroChild.get(), nullptr);
+    EXPECT_EQ(app->heroChild->getName(), "$child-1");
+    Gadget* parent = app->getHero()->findGadget(&eHeroParent::_TypeInfo);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(static_cast<eHeroParent*>(parent)->getChild(), app->heroChild.get());
+    testing::internal::CaptureStdout();
+    app->uploadProxies(0, false);
+    testing::internal::GetCapturedStdout();
+    for (Actor* a : {app->getHero(), app->heroChild.get()})
+    {
+        ASSERT_EQ(a->numChildren(), 1);
+        ASSERT_TRUE(a->getIthChild(0)->instanceOf(&eEnvironment::_TypeInfo));
+        eEnvironment* own = static_cast<eEnvironment*>(a->getIthChild(0));
+        EXPECT_EQ(own->getName(), "global_env");
+        ASSERT_EQ(own->lights.count, 1);
+        EXPECT_EQ(own->lights[0].get(), light.get());
+    }
+    // A second light goes to the same environment.
+    eArray<eRef<eLight>> more;
+    more.add(eRef<eLight>(new eOmniLight()));
+    eGameApplication::attachLightsToActor(app->getHero(), more);
+    EXPECT_EQ(static_cast<eEnvironment*>(app->getHero()->getIthChild(0))->lights.count, 2);
+    g_setScript = false;
+    g_heroScript = nullptr;
 }

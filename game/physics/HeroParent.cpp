@@ -1,0 +1,36 @@
+#include "game/physics/HeroParent.h"
+
+#include "game/shell/GameApplication.h"
+#include "script/runtime/Actor.h"
+
+E_TYPE_IMPL(eHeroParent, Gadget, 0x2cde, TYPE_CLASS, &eObject::handler, nullptr, 0)
+
+namespace
+{
+// The game application hands a hero's declared child to its carrier.
+[[maybe_unused]] const bool installed = (eGameApplication::_Hooks.setHeroParentChild = [](Actor* hero, Actor* c) {
+    Gadget* g = hero ? hero->findGadget(&eHeroParent::_TypeInfo) : nullptr;
+    if (!g)
+        return false;
+    static_cast<eHeroParent*>(g)->setChild(c);
+    return true;
+}, true);
+} // namespace
+
+eHeroParent::eHeroParent() : child(nullptr) {}
+
+eHeroParent::~eHeroParent()
+{
+    setChild(nullptr);
+}
+
+void eHeroParent::setChild(Actor* actor)
+{
+    if (actor == child)
+        return;
+    if (actor)
+        actor->addRef();
+    if (child)
+        child->release();
+    child = actor;
+}
