@@ -394,7 +394,21 @@ TEST(Routing, SenderTests)
     std::ostringstream out;
     f.idle->whens[1]->dump(f.actor, f.idle, out, 2);
     f.idle->whens[0]->dump(f.actor, f.idle, out, 0);
-    EXPECT_EQ(out.str(), "  when pad.hit()\nwhen <actor B>.hit()\n");
+    // Each handler line is followed by its body's listing.
+    auto body = [](const char* pad, int add) {
+        std::string b;
+        for (const char* l : {"numLocals = 0, index = 7", "| 0x000: push_me", "| 0x001: get_field #0",
+                              "| 0x003: push_i 10", "| 0x008: imul", "| 0x009: push_i ?", "| 0x00E: iadd",
+                              "| 0x00F: push_me", "| 0x010: put_field #0"})
+        {
+            std::string t = l;
+            if (t.back() == '?')
+                t.back() = char('0' + add);
+            b += pad + t + "\n";
+        }
+        return b;
+    };
+    EXPECT_EQ(out.str(), "  when pad.hit()\n" + body("      ", 2) + "when <actor B>.hit()\n" + body("    ", 1));
     eRef<When> me1(new WhenMe(hit)), me2(new WhenMe(hit)), world(new WhenWorld(hit));
     eRef<When> g1(new WhenGadget(1, hit)), g2(new WhenGadget(2, hit));
     EXPECT_TRUE(me1->equals(me2));
