@@ -12,6 +12,7 @@
 #include "script/runtime/Property.h"
 #include "script/runtime/PropertyPasses.h"
 #include "script/runtime/ShiftLink.h"
+#include "script/runtime/StateDumper.h"
 #include "script/runtime/When.h"
 
 #include <algorithm>
@@ -1007,6 +1008,8 @@ TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
 TEST(StateMachine, StateDumperHearsOnlyReportedActors)
 {
     States f;
+    auto* installedEnter = State::_NotifyEnterState;
+    auto* installedLeave = State::_NotifyLeaveState;
     State::_NotifyEnterState = [](Actor*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
     State::_NotifyLeaveState = [](Actor*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
     f.actor->begin();
@@ -1017,6 +1020,33 @@ TEST(StateMachine, StateDumperHearsOnlyReportedActors)
     f.actor->updatePivot(1.0f);
     EXPECT_EQ(theLog.front(), "-Idle");
     EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Run"), 1);
-    State::_NotifyEnterState = nullptr;
-    State::_NotifyLeaveState = nullptr;
+    State::_NotifyEnterState = installedEnter;
+    State::_NotifyLeaveState = installedLeave;
+}
+
+// The installed dumper is silent: an actor whose state changes are reported
+// walks the same states, runs the same blocks and ends in the same place.
+TEST(StateMachine, ReportedActorsBehaveAsOthers)
+{
+    EXPECT_EQ(State::_NotifyEnterState, &StateDumper_notifyEnterState);
+    EXPECT_EQ(State::_NotifyLeaveState, &StateDumper_notifyLeaveState);
+    const eTypeInfo* t = eTypeInfo::getTypeInfoByName("StateDumper");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->UID, 0x7EA1234u);
+    EXPECT_EQ(t->parent, &Gadget::_TypeInfo);
+    eRef<Gadget> made(static_cast<Gadget*>(t->factory()));
+    EXPECT_TRUE(made->instanceOf(&StateDumper::_TypeInfo));
+
+    auto run = [](bool reported) {
+        States f;
+        if (reported)
+            f.actor->actorFlags |= Actor::DUMP_STATES;
+        f.actor->begin();
+        f.actor->launch();
+        for (int i = 0; i < 3; ++i)
+            f.actor->updatePivot(1.0f);
+        return joined() + " | " + f.path() + " " + std::to_string(f.trace()) + " " +
+               std::to_string(f.actor->fields[1].i);
+    };
+    EXPECT_EQ(run(true), run(false));
 }
