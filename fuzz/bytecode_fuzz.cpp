@@ -1,9 +1,10 @@
 // Compiled script code as stored: the check every function's code passes
-// before it can run, the instruction walk of code visitors, and the listing
-// of the code with the names of a script.
+// before it can run, the instruction walk of code visitors, the listing of
+// the code with the names of a script, and the deadlock check over it.
 #include "FuzzSupport.h"
 
 #include "script/runtime/CodeAction2.h"
+#include "script/runtime/DeadlockDetector.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Script.h"
@@ -55,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f->dumpHeader(discard, 0);
         f->dump(state, state, discard, 2, false);
         f->dump(nullptr, nullptr, discard, 0, true);
+        // The deadlock check walks the code as the script's enter block.
+        state->standardFunctions[FN_ENTER] = f;
+        struct Clear
+        {
+            ~Clear() { state->standardFunctions[FN_ENTER] = nullptr; }
+        } clear;
+        detectDeadlocks(state);
     });
     return 0;
 }
