@@ -142,6 +142,32 @@ unsigned int gleGetSetDepthFunc(unsigned int func)
     return previous;
 }
 
+namespace
+{
+eFloatValue* _GlowFilterCtrl = nullptr;
+eFSMeshFX* _CurrentFSMeshFX = nullptr;
+} // namespace
+
+void gleSetFSGlowFilterCtrl(eFloatValue* strength)
+{
+    _GlowFilterCtrl = strength;
+}
+
+eFloatValue* gleGetFSGlowFilterCtrl()
+{
+    return _GlowFilterCtrl;
+}
+
+void gleSetCurrentFSMeshFX(eFSMeshFX* fx)
+{
+    _CurrentFSMeshFX = fx;
+}
+
+eFSMeshFX* gleGetCurrentFSMeshFX()
+{
+    return _CurrentFSMeshFX;
+}
+
 void gleShowWindow() {}
 void gleSetContinuousRedisplay(bool) {}
 void enablePrjTexGen() {}

@@ -7,6 +7,8 @@
 #include "core/Matrix.h"
 
 class ePoint3;
+class eFloatValue;
+class eFSMeshFX;
 
 // Begins a frame: clears with the colour when it changed since the last
 // clear, starts rendering.
@@ -33,6 +35,14 @@ eMatrix4 gleSetupOrthoProjection(float top, float bottom, float left, float righ
 void gleClearDepthBuffer();
 // Sets the depth compare function; returns the previous one.
 unsigned int gleGetSetDepthFunc(unsigned int func);
+
+// The full-screen glow's strength and the shown full-screen mesh effect (null:
+// none). Nothing draws them on this platform; the last of each is kept so
+// that callers can be checked.
+void gleSetFSGlowFilterCtrl(eFloatValue* strength);
+eFloatValue* gleGetFSGlowFilterCtrl();
+void gleSetCurrentFSMeshFX(eFSMeshFX* fx);
+eFSMeshFX* gleGetCurrentFSMeshFX();
 
 // Nothing on this platform.
 void gleShowWindow();

@@ -5,7 +5,6 @@
 // The stages whose subsystems come later do nothing yet; the package
 // registrations are in app/Registration.cpp.
 void initSoundDevice() {}
-void initBloomEffect() {}
 void createMemoryCard() {}
 void vfdRegistration() {}
 

@@ -1,6 +1,9 @@
-// Application framework: the event system with many pending entries, and
-// whole headless frames of an application without a scene.
+// Application framework: the event system with many pending entries, whole
+// headless frames of an application without a scene, and the bloom pass.
 #include "app/Application.h"
+#include "app/PostProcess.h"
+#include "platform/gfx/gfx.h"
+#include "platform/video/video.h"
 #include "core/EventSys.h"
 #include "app/Video.h"
 #include "render/DrawContext.h"
@@ -127,3 +130,32 @@ static void BM_UpdateFPS(benchmark::State& state)
         app.updateFPS(1.0f / 60.0f);
 }
 BENCHMARK(BM_UpdateFPS);
+
+// The bloom over a 640 x 448 frame in the frame's own format: four copies out
+// of the frame buffer, the bright pass, the eight-tap blur, the restore and
+// the full-screen screen blend.
+static void BM_BloomFrame640x448(benchmark::State& state)
+{
+    vidRenderMode mode = vidNtsc480Prog;
+    mode.fbWidth = 640;
+    mode.efbHeight = 448;
+    DEMOSetRenderMode(&mode);
+    gfxInit();
+    drawInit();
+    gfxSetViewport(0, 0, 640, 448, 0, 1);
+    gfxSetScissor(0, 0, 640, 448);
+    gfxSetCopyClear(gfxColor{150, 120, 90, 255}, 0xFFFFFF);
+    gfxSetDispCopySrc(0, 0, 640, 448);
+    gfxCopyDisp(nullptr, true);
+    initBloomEffect();
+    eDrawContext* previous = eDrawContext::_Current;
+    {
+        eRef<eDrawContext> dc = new eDrawContext();
+        for (auto _ : state)
+            applyPostProcessFX();
+    }
+    eDrawContext::_Current = previous;
+    DEMOSetRenderMode(nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BloomFrame640x448)->Unit(benchmark::kMillisecond);

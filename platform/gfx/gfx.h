@@ -472,6 +472,13 @@ void gfxSetCurrentMtx(uint32_t id);
 // ---------------------------------------------------------------------------
 // Viewport, scissor, pixel formats
 
+// The embedded frame buffer's size in pixels.
+enum
+{
+    GFX_EFB_WIDTH = 640,
+    GFX_EFB_HEIGHT = 528,
+};
+
 void gfxSetViewport(float left, float top, float width, float height, float nearZ, float farZ);
 // The same, shifted up half a line when field is 0 (field rendering).
 void gfxSetViewportJitter(float left, float top, float width, float height, float nearZ, float farZ, uint32_t field);

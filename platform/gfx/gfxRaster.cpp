@@ -184,6 +184,7 @@ enum class Blend
     Replace, // no blending
     Alpha, // source alpha and its inverse
     General, // any pair of factors
+    Screen, // source plus destination times the source's inverse colour
     Subtract,
     Logic,
 };
@@ -215,6 +216,13 @@ void writePixel(uint32_t& raw, const int src[4], int x, int y)
             for (int k = 0; k < 4; ++k)
                 out[k] = clampByte((src[k] * sf[k] + dst[k] * df[k] + 128) >> 8, 255);
         }
+        else if constexpr (B == Blend::Screen)
+        {
+            // ONE, INVSRCCLR: the source term is exact, so only the
+            // destination's share is rounded.
+            for (int k = 0; k < 4; ++k)
+                out[k] = clampByte(src[k] + ((dst[k] * (256 - factor(src[k])) + 128) >> 8), 255);
+        }
         else if constexpr (B == Blend::Subtract)
         {
             for (int k = 0; k < 4; ++k)
@@ -239,6 +247,8 @@ PixelWrite chooseWriter()
     case GFX_BM_BLEND:
         if (g.blendSrc == GFX_BL_SRCALPHA && g.blendDst == GFX_BL_INVSRCALPHA)
             return writePixel<PF, Blend::Alpha>;
+        if (g.blendSrc == GFX_BL_ONE && g.blendDst == GFX_BL_INVSRCCLR)
+            return writePixel<PF, Blend::Screen>;
         return writePixel<PF, Blend::General>;
     case GFX_BM_SUBTRACT: return writePixel<PF, Blend::Subtract>;
     case GFX_BM_LOGIC: return writePixel<PF, Blend::Logic>;

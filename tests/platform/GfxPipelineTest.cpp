@@ -501,6 +501,76 @@ TEST(GfxPipeline, BlendModes)
     EXPECT_MATCHES_REFERENCE("blend");
 }
 
+// The two steps of the frame's glow: screen blending (ONE, INVSRCCLR: source
+// plus destination times the source's inverse) over a ramp, and one quad
+// summing eight offset taps of a texture in eight combiner stages, each
+// weighed by the constant alpha.
+TEST(GfxPipeline, ScreenBlendAndEightTapBlur)
+{
+    beginScene();
+    useStdFormat(false);
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    gfxPosition3f32(0, 0, 0), gfxColor4u8(0, 0, 0, 255);
+    gfxPosition3f32(64, 0, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(64, 24, 0), gfxColor4u8(255, 255, 255, 255);
+    gfxPosition3f32(0, 24, 0), gfxColor4u8(0, 0, 0, 255);
+    gfxEnd();
+    quad(0, 24, 64, 32, {200, 200, 200, 255});
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY);
+    const Rgba sources[4] = {{0, 0, 0, 255}, {128, 128, 128, 255}, {200, 60, 30, 255}, {255, 255, 255, 255}};
+    for (int i = 0; i < 4; ++i)
+        quad(float(i * 16 + 2), 4, float(i * 16 + 14), 30, sources[i]);
+    // 128 over 200: 128 + (200 x (256 - 129) + 128) / 256.
+    EXPECT_EQ(gfxPeekColor(24, 28).r, 227);
+    // Black leaves the frame alone, white makes it white.
+    EXPECT_EQ(gfxPeekColor(8, 28).g, 200);
+    EXPECT_EQ(gfxPeekColor(56, 10).b, 255);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+
+    // An 8 x 8 texture, black with a white 4 x 4 centre, drawn 32 x 32 with
+    // the eight taps one texel apart.
+    std::vector<Rgba> img(64, Rgba{0, 0, 0, 255});
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x)
+            img[size_t(y) * 8 + size_t(x)] = {255, 255, 255, 255};
+    Texture tex = makeRgba8(img, 8, 8, GFX_CLAMP, GFX_LINEAR);
+    gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
+    const float o = 1.0f / 8.0f;
+    const float taps[8][2] = {{0, 0}, {-o, -o}, {-o, o}, {o, -o}, {o, o}, {-o, 0}, {o, 0}, {0, -o}};
+    gfxSetTevKColor(GFX_KCOLOR0, gfxColor{0, 0, 0, 24});
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+    gfxSetNumTevStages(8);
+    gfxSetNumTexGens(8);
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + i), GFX_DIRECT);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + i), GFX_TEX_ST, GFX_F32, 0);
+        gfxSetTexCoordGen(i, GFX_TG_MTX2x4, GFX_TG_TEX0 + int(i), GFX_IDENTITY, false, GFX_PTIDENTITY);
+        gfxSetTevOrder(i, i, GFX_TEXMAP0, GFX_COLOR_NULL);
+        gfxSetTevKColorSel(i, GFX_TEV_KSEL_K0_A);
+        gfxSetTevKAlphaSel(i, GFX_TEV_KSEL_K0_A);
+        gfxSetTevColorIn(i, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, i == 0 ? GFX_CC_ZERO : GFX_CC_CPREV);
+        gfxSetTevColorOp(i, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(i, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+        gfxSetTevAlphaOp(i, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    }
+    const float px[4] = {16, 48, 48, 16}, py[4] = {32, 32, 64, 64}, s[4] = {0, 1, 1, 0}, t[4] = {0, 0, 1, 1};
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    for (int v = 0; v < 4; ++v)
+    {
+        gfxPosition2f32(px[v], py[v]);
+        for (int i = 0; i < 8; ++i)
+            gfxTexCoord2f32(s[v] + taps[i][0], t[v] + taps[i][1]);
+    }
+    gfxEnd();
+    // Every tap at the centre reads white: 8 x (255 x 24 + 128) / 256.
+    EXPECT_EQ(gfxPeekColor(32, 48).r, 192);
+    EXPECT_EQ(gfxPeekColor(17, 63).r, 0);
+    EXPECT_MATCHES_REFERENCE("screenblur");
+}
+
 TEST(GfxPipeline, LogicOperations)
 {
     beginScene();

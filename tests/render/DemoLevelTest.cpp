@@ -5,8 +5,11 @@
 #include "RenderSupport.h"
 
 #include "app/GlobalSettings.h"
+#include "app/PostProcess.h"
+#include "app/Video.h"
 #include "core/FS.h"
 #include "platform/disc/disc.h"
+#include "platform/video/video.h"
 #include "render/Bitmap.h"
 #include "render/DrawContext.h"
 #include "render/Material.h"
@@ -20,6 +23,65 @@
 
 #include <fstream>
 #include <iterator>
+
+namespace
+{
+
+// The level with its textures loaded as the game loads them by default.
+eRef<eScene> loadDemoLevel()
+{
+    if (!theShaderFactory)
+        installShaderFactory();
+    std::ifstream in(binaryDir() + "/disc/media/levels/demo.ar", std::ios::binary);
+    EXPECT_TRUE(in);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eRef<eScene> scene = loadRootAs<eScene>(bytes, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, "demo.ar");
+    if (!scene)
+        return scene;
+    SettingsGuard settings;
+    theGlobalSettings.archivedBitmaps = true;
+    theGlobalSettings.wiiSim = true;
+    theGlobalSettings.ps2Sim = theGlobalSettings.xboxSim = theGlobalSettings.textureLowQuality = false;
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eFS::shutdown();
+    reloadTextures_process(scene.get());
+    eFS::shutdown();
+    return scene;
+}
+
+// The level from a fixed eye on a w x h frame: the opaque pass, then the
+// transparent one. With `bloom` the frame is in the game's own format (six
+// bits a channel) and the bloom follows the 3-D passes, as the 2-D overlay
+// runs it.
+void drawDemoLevel(eScene* scene, int w, int h, bool bloom = false)
+{
+    beginMaterialScene();
+    if (bloom)
+        gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetViewport(0, 0, float(w), float(h), 0, 1);
+    gfxSetScissor(0, 0, w, h);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    clearFrame(w, h, gfxColor{64, 89, 140, 255});
+    gfxMtx44 p;
+    gfxMtxPerspective(p, 50.0f, float(w) / float(h), 1.0f, 100.0f);
+    gfxSetProjection(p, GFX_PERSPECTIVE);
+
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    dc->setGlobalAmbient(ePoint4(0.15f, 0.15f, 0.2f, 1.0f));
+    dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
+    for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
+    {
+        dc->passMask = pass;
+        scene->outerDraw(dc);
+    }
+    if (bloom)
+        applyPostProcessFX();
+    dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
+    endSceneDrawContext(dc, previous);
+}
+
+} // namespace
 
 TEST(DemoLevel, TexturedMeshesDrawAsTheReference)
 {
@@ -37,41 +99,29 @@ TEST(DemoLevel, TexturedMeshesDrawAsTheReference)
     eTriMesh* box = static_cast<eTriMesh*>(findNodeByNameAndType(scene, eString("checkerBox"), &eTriMesh::_TypeInfo));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->getMaterial()->getMapBitmap(0)->width, 0);
-    {
-        SettingsGuard settings;
-        theGlobalSettings.archivedBitmaps = true;
-        theGlobalSettings.wiiSim = true;
-        theGlobalSettings.ps2Sim = theGlobalSettings.xboxSim = theGlobalSettings.textureLowQuality = false;
-        discSetRoot((binaryDir() + "/disc").c_str());
-        eFS::shutdown();
-        reloadTextures_process(scene.get());
-        eFS::shutdown();
-    }
+    scene = loadDemoLevel();
+    ASSERT_TRUE(scene);
+    box = static_cast<eTriMesh*>(findNodeByNameAndType(scene, eString("checkerBox"), &eTriMesh::_TypeInfo));
     eBitmap* checker = box->getMaterial()->getMapBitmap(0);
     EXPECT_EQ(checker->getName(), eString("textures\\checker.tga"));
     EXPECT_EQ(checker->width, 64);
 
-    const int w = 128, h = 96;
-    beginMaterialScene();
-    gfxSetViewport(0, 0, float(w), float(h), 0, 1);
-    gfxSetScissor(0, 0, w, h);
-    gfxSetZMode(true, GFX_LEQUAL, true);
-    clearFrame(w, h, gfxColor{64, 89, 140, 255});
-    gfxMtx44 p;
-    gfxMtxPerspective(p, 50.0f, float(w) / float(h), 1.0f, 100.0f);
-    gfxSetProjection(p, GFX_PERSPECTIVE);
+    drawDemoLevel(scene.get(), 128, 96);
+    EXPECT_EQ(compareScene("demo_level", 128, 96), "");
+}
 
-    eDrawContext* previous = nullptr;
-    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
-    dc->setGlobalAmbient(ePoint4(0.15f, 0.15f, 0.2f, 1.0f));
-    dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
-    // The opaque pass, then the transparent one.
-    for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
-    {
-        dc->passMask = pass;
-        scene->outerDraw(dc);
-    }
-    dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
-    endSceneDrawContext(dc, previous);
-    EXPECT_EQ(compareScene("demo_level", w, h), "");
+// The level in a 320 x 224 window in the frame's own format, with the bloom
+// laid over the finished 3-D picture: the lit white walls glow.
+TEST(DemoLevel, BloomOverTheLevel)
+{
+    eRef<eScene> scene = loadDemoLevel();
+    ASSERT_TRUE(scene);
+    vidRenderMode mode = vidNtsc480Prog;
+    mode.fbWidth = 320;
+    mode.efbHeight = 224;
+    DEMOSetRenderMode(&mode);
+    drawDemoLevel(scene.get(), 320, 224, true);
+    DEMOSetRenderMode(nullptr);
+    EXPECT_EQ(getBloomInfo().bloomWidth, 80);
+    EXPECT_EQ(compareScene("demo_level_bloom", 320, 224), "");
 }

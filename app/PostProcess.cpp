@@ -1,0 +1,263 @@
+#include "app/PostProcess.h"
+
+#include "app/FrameGlue.h"
+#include "app/Startup.h"
+#include "app/StartupStages.h"
+#include "platform/gfx/gfx.h"
+#include "render/DrawContext.h"
+#include "render/ImmediateMode.h"
+#include "render/Ortho.h"
+
+#include <vector>
+
+const float BLOOM_RADIUS = 0.55f;
+
+namespace
+{
+
+// The two texture buffers. They are kept for the whole run and only ever
+// grow: a window larger than the console's would otherwise be copied past
+// their end.
+std::vector<uint8_t> bloomScaledStore, bloomBackStore;
+uint8_t* bloomScaledFrame = nullptr;
+uint8_t* bloomBackBuffer = nullptr;
+eBloomInfo lastInfo = {0, 0, 0, 0, 0};
+
+size_t rgba8Bytes(int w, int h)
+{
+    return gfxGetTexBufferSize(uint16_t(w), uint16_t(h), GFX_TF_RGBA8, false, 0);
+}
+
+void reserveBuffers(int w, int h)
+{
+    const size_t bytes = rgba8Bytes(w, h);
+    if (bloomScaledStore.size() >= bytes && bloomScaledFrame)
+        return;
+    bloomScaledStore.assign(bytes, 0);
+    bloomBackStore.assign(bytes, 0);
+    bloomScaledFrame = bloomScaledStore.data();
+    bloomBackBuffer = bloomBackStore.data();
+}
+
+void initTexture(gfxTexObj* obj, const uint8_t* image, int w, int h)
+{
+    gfxInitTexObj(obj, image, uint16_t(w), uint16_t(h), GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObjLOD(obj, GFX_LINEAR, GFX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GFX_ANISO_1);
+}
+
+// The frame's rectangle (0, 0) - (srcW, srcH) into a w x h RGBA8 texture,
+// box-filtered when it is twice the size; waits for the copy.
+void copyFrame(uint8_t* dest, int srcW, int srcH, int w, int h, bool boxFilter)
+{
+    gfxSetTexCopySrc(0, 0, uint16_t(srcW), uint16_t(srcH));
+    gfxSetTexCopyDst(uint16_t(w), uint16_t(h), GFX_TF_RGBA8, boxFilter);
+    gfxCopyTex(dest, false);
+    gfxPixModeSync();
+}
+
+// A white quad over (x0, y0) - (x1, y1) as a strip of four immediate-mode
+// vertices, texture coordinates (0, 0) to (1, 1).
+void quad(float x0, float y0, float x1, float y1)
+{
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GFX_TRIANGLESTRIP);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x0, y0);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x1, y0);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x0, y1);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x1, y1);
+    glEnd();
+}
+
+// One stage reading texture map 0 through coordinate 0.
+void oneTextureStage()
+{
+    gfxSetNumTevStages(1);
+    gfxSetNumTexGens(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+}
+
+void identityTexMtx(uint32_t id)
+{
+    gfxMtx34 m;
+    gfxMtxIdentity(m);
+    gfxLoadTexMtx(m, id, GFX_MTX2x4);
+}
+
+} // namespace
+
+void initBloomEffect()
+{
+    reserveBuffers(GFX_EFB_WIDTH / 2, GFX_EFB_HEIGHT / 2);
+}
+
+eBloomInfo getBloomInfo()
+{
+    return lastInfo;
+}
+
+void drawTn(float x, float y, float w, float h, float s, float t, const float (*offsets)[2], int n, int map)
+{
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+    for (int i = 0; i < n; ++i)
+    {
+        gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + i), GFX_DIRECT);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + i), GFX_TEX_ST, GFX_F32, 0);
+    }
+    gfxSetNumTevStages(uint32_t(n));
+    gfxSetNumTexGens(uint32_t(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const uint32_t stage = uint32_t(i);
+        gfxSetTexCoordGen(stage, GFX_TG_MTX2x4, GFX_TG_TEX0 + i, GFX_IDENTITY, false, GFX_PTIDENTITY);
+        gfxSetTevOrder(stage, stage, uint32_t(map), GFX_COLOR_NULL);
+        gfxSetTevKColorSel(stage, GFX_TEV_KSEL_K0_A);
+        gfxSetTevColorIn(stage, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, i == 0 ? GFX_CC_ZERO : GFX_CC_CPREV);
+        gfxSetTevColorOp(stage, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(stage, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+        gfxSetTevAlphaOp(stage, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, false, GFX_TEVPREV);
+    }
+    const float cs[4] = {0.0f, s, s, 0.0f}, ct[4] = {0.0f, 0.0f, t, t};
+    const float px[4] = {x, x + w, x + w, x}, py[4] = {y, y, y + h, y + h};
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    for (int v = 0; v < 4; ++v)
+    {
+        gfxPosition2f32(px[v], py[v]);
+        for (int i = 0; i < n; ++i)
+            gfxTexCoord2f32(cs[v] + offsets[i][0], ct[v] + offsets[i][1]);
+    }
+    gfxEnd();
+}
+
+void applyPostProcessFX()
+{
+    eDrawContext* dc = eDrawContext::_Current;
+    if (!dc)
+        return;
+    beginBloomEvent();
+
+    // The window, within the frame buffer the copies read.
+    int W = gleWindowWidth(), H = gleWindowHeight();
+    W = W < 0 ? 0 : (W > GFX_EFB_WIDTH ? GFX_EFB_WIDTH : W);
+    H = H < 0 ? 0 : (H > GFX_EFB_HEIGHT ? GFX_EFB_HEIGHT : H);
+    const int hw = W / 2, hh = H / 2;
+    const int qw = hw / 2, qh = hh / 2;
+    reserveBuffers(hw, hh);
+    lastInfo = eBloomInfo{W, H, qw, qh, bloomScaledStore.size()};
+    if (qw == 0 || qh == 0)
+    {
+        endBloomEvent();
+        return;
+    }
+
+    // 1. Set-up.
+    dc->setMaterial(nullptr, 0);
+    dc->beginOrtho2D(0.0f, ORTHO_W, ORTHO_H, 0.0f);
+    for (int slot = 0; slot < 3; ++slot)
+        dc->setTexTransform(nullptr, slot);
+    gfxSetCullMode(GFX_CULL_NONE);
+    gfxSetScissorBoxOffset(0, 0);
+    gfxSetZCompLoc(false);
+    gfxSetZMode(false, GFX_ALWAYS, false);
+    gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
+    gfxSetDither(false);
+
+    // 2.-4. Textures, the constant colour and the stages.
+    gfxTexObj scaled, back;
+    initTexture(&scaled, bloomScaledFrame, hw, hh);
+    initTexture(&back, bloomBackBuffer, hw, hh);
+    gfxSetTevKColor(GFX_KCOLOR0, gfxColor{BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER,
+                                          BLOOM_ALPHA_FILTER});
+    for (int i = 0; i < BLOOM_NUM_PASSES; ++i)
+    {
+        const uint32_t stage = uint32_t(i);
+        gfxSetTevSwapMode(stage, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxSetTevOp(stage, GFX_REPLACE);
+        gfxSetTevKColorSel(stage, GFX_TEV_KCSEL_K0);
+        gfxSetTevKAlphaSel(stage, GFX_TEV_KSEL_K0_A);
+        gfxSetTexCoordGen(stage, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_TEXMTX0 + 3 * stage, false, GFX_PTIDENTITY);
+    }
+
+    // 5.-6. The whole frame at half size; the scratch region saved as it is.
+    copyFrame(bloomScaledFrame, W, H, hw, hh, true);
+    copyFrame(bloomBackBuffer, hw, hh, hw, hh, false);
+    gfxInvalidateTexAll();
+
+    // 7.-8. Bright pass into the top-left corner at a quarter size: the
+    // texture less the threshold, clamped at 0.
+    gfxSetPixelFormat(GFX_PF_RGB8_Z24, GFX_ZC_LINEAR);
+    oneTextureStage();
+    gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ONE, GFX_CC_KONST, GFX_CC_TEXC);
+    gfxSetTevColorOp(0, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO);
+    gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    gfxLoadTexObj(&scaled, GFX_TEXMAP0);
+    quad(0.0f, 0.0f, ORTHO_W / 4.0f, ORTHO_H / 4.0f);
+
+    // 9. The bright image becomes the texture.
+    copyFrame(bloomScaledFrame, qw, qh, qw, qh, false);
+    gfxInvalidateTexAll();
+    initTexture(&scaled, bloomScaledFrame, qw, qh);
+    gfxLoadTexObj(&scaled, GFX_TEXMAP0);
+
+    // 10. Blur: eight taps of one texture in one pass.
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    const float d = 1.5f * BLOOM_RADIUS / (ORTHO_W / 4.0f);
+    const float a = BLOOM_RADIUS / (ORTHO_H / 4.0f);
+    const float taps[BLOOM_NUM_PASSES][2] = {{0.0f, 0.0f}, {-d, -d}, {-d, d}, {d, -d}, {d, d},
+                                             {-a, 0.0f},   {a, 0.0f}, {0.0f, -a}};
+    drawTn(0.0f, 0.0f, ORTHO_W / 4.0f, ORTHO_H / 4.0f, 1.0f, 1.0f, taps, BLOOM_NUM_PASSES, GFX_TEXMAP0);
+
+    // 11. The blurred bloom.
+    copyFrame(bloomScaledFrame, qw, qh, qw, qh, false);
+    gfxInvalidateTexAll();
+    gfxTexObj bloom;
+    initTexture(&bloom, bloomScaledFrame, qw, qh);
+
+    // 12. Back in the frame's own format, the saved scratch region is put back.
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    oneTextureStage();
+    gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+    gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+    gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxLoadTexObj(&back, GFX_TEXMAP0);
+    quad(0.0f, 0.0f, ORTHO_W / 2.0f, ORTHO_H / 2.0f);
+
+    // 13. The bloom over the whole frame with a screen blend.
+    identityTexMtx(GFX_TEXMTX0);
+    oneTextureStage();
+    gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+    gfxSetTevColorOp(0, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO);
+    gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxLoadTexObj(&bloom, GFX_TEXMAP0);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY);
+    quad(0.0f, 0.0f, ORTHO_W, ORTHO_H);
+
+    // 14. The state the 3-D drawing expects.
+    dc->endOrtho2D();
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    for (uint32_t i = 0; i < 3; ++i)
+        gfxSetTexCoordGen(i, GFX_TG_MTX2x4, GFX_TG_TEX0 + int(i), GFX_TEXMTX0 + 3 * i, false, GFX_PTIDENTITY);
+    for (uint32_t i = 0; i < 5; ++i)
+        identityTexMtx(GFX_TEXMTX0 + 3 * i);
+    gfxSetTexCoordGen(3, GFX_TG_SRTG, GFX_TG_COLOR0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    gfxSetTexCoordGen(4, GFX_TG_SRTG, GFX_TG_COLOR1, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    gfxSetNumTexGens(3);
+    gfxSetCullMode(dc->cullMode);
+    gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
+    gfxSetZCompLoc(true);
+    gfxSetZMode(true, _CurrentDepthFn, false);
+    // The combiner was programmed behind the draw context's material cache:
+    // the next material bind reaches the graphics processor in full.
+    dc->currentPass = -1;
+    endBloomEvent();
+}
