@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "platform/save/save.h"
+#include "render/ShaderAdapter.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
@@ -334,6 +335,9 @@ void eGameApplication::loadLevel(const eString& name)
 {
     levelName = name;
     checkpoint = nullptr;
+    // Meshes that take "EnvRimLighting" when their actors begin find the
+    // level's rim lookup ready.
+    eShaderAdapter::initClass();
     load(name, true);
 }
 
