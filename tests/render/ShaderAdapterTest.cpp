@@ -11,11 +11,13 @@
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
+#include "script/runtime/Property.h"
 #include "script/runtime/Script.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -190,4 +192,36 @@ TEST(ShaderAdapter, RimLookupTexels)
     EXPECT_NE(eShaderAdapter::_EnvRimLightingLookupTexture.get(), before.get());
     EXPECT_EQ(before->getRefCount(), 1);
     EXPECT_EQ(rimTexel(64, 64), black);
+}
+
+// Declared by a script with its name as a property: the actor's begin sets the
+// declared defaults, then the script's value, and the gadget begins with it.
+TEST(ShaderAdapter, DeclaredByAScriptOverridesWhenTheActorBegins)
+{
+    if (!theShaderFactory)
+        installShaderFactory();
+    eShaderAdapter::initClass();
+    eRef<eScene> scene = new eScene;
+    eRef<Script> script = new Script();
+    eRef<Actor> actor = new Actor();
+    script->name = "lamp";
+    script->gadgets.add(GadgetDesc(eString("rim"), &eShaderAdapter::_TypeInfo, 0));
+    script->gadgetCount = 1;
+    Property* p = new Property(short(Script::addString("shaderOverride")));
+    p->setStringValue(Script::addString("EnvRimLighting"));
+    p->setGadgetIdx(0);
+    p->memberOffset = int(offsetof(eShaderAdapter, shaderOverride));
+    script->addProp(p);
+    actor->setScript(script);
+    scene->attachChild(actor, -1);
+    eRef<eMaterial> glass = new eMaterial(new eBitmap(8, 8, eBitmap::RGBA8));
+    eRef<eTriMesh> shade = new eTriMesh(eString("shade"), actor, glass, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    actor->begin();
+    actor->launch();
+    eMaterial* m = shade->getMaterial();
+    EXPECT_NE(m, glass.get());
+    ASSERT_NE(m->getShaderData(), nullptr);
+    EXPECT_STREQ(m->getShaderData()->desc->name.c_str(), "EnvRimLighting");
+    EXPECT_EQ(m->getMap(m->getNumMaps() - 1), eShaderAdapter::_EnvRimLightingLookupTexture.get());
+    actor->end();
 }
