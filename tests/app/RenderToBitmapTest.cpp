@@ -119,7 +119,8 @@ TEST_F(RenderToBitmap, CreatesUploadedBitmapsAndRefusesIndicesPastThem)
     EXPECT_EQ(h->getIthBitmap(19)->getHeight(), 32);
 
     // Pictures are drawn in the frame buffer, so they cannot be larger.
-    EXPECT_FATAL(h->create(1, 1024, 64), "eRenderToBitmapHelper: bitmaps of 1024x64 do not fit the frame buffer (640x528).");
+    EXPECT_FATAL(h->create(1, 1024, 64),
+                 "eRenderToBitmapHelper: bitmaps of 1024x64 do not fit the frame buffer (640x528).");
     EXPECT_FATAL(h->create(1, 0, 64), "eRenderToBitmapHelper: bitmaps of 0x64 do not fit the frame buffer (640x528).");
     EXPECT_EQ(w->getBitmapCount(), 20);
 }
