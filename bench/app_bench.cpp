@@ -159,3 +159,81 @@ static void BM_BloomFrame640x448(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BloomFrame640x448)->Unit(benchmark::kMillisecond);
+// ---------------------------------------------------------------------------
+// One 128 x 128 thumbnail of the demo level (the disc the build writes beside
+// the benchmarks, its textures loaded): clear, draw through a camera, copy
+// into the bitmap.
+
+#include "app/GlobalSettings.h"
+#include "app/RenderToBitmap.h"
+#include "core/Archive.h"
+#include "core/FS.h"
+#include "platform/disc/disc.h"
+#include "platform/gfx/gfx.h"
+#include "render/ReloadTextures.h"
+#include "render/ShaderFactory.h"
+#include "scene/Observer.h"
+#include "scene/Scene.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string discPath()
+{
+    if (const char* disc = std::getenv("ENGINE_DISC"))
+        return disc;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string(".");
+    return dir.substr(0, dir.find_last_of('/')) + "/../disc";
+}
+} // namespace
+
+static void BM_RenderToBitmap128(benchmark::State& state)
+{
+    std::ifstream in(discPath() + "/media/levels/demo.ar", std::ios::binary);
+    if (!in)
+    {
+        state.SkipWithError("the demo disc is not built");
+        return;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gfxInit();
+    drawInit();
+    if (!theShaderFactory)
+        installShaderFactory();
+    eArchive ar;
+    eRef<eScene> scene = static_cast<eScene*>(ar.loadFromMemory(bytes.data(), bytes.size(), eScene::AR_VERSION_MINIMAL,
+                                                                eScene::AR_VERSION_CURRENT, "demo.ar"));
+    theGlobalSettings.archivedBitmaps = true;
+    theGlobalSettings.wiiSim = true;
+    discSetRoot(discPath().c_str());
+    eFS::shutdown();
+    reloadTextures_process(scene.get());
+    eFS::shutdown();
+
+    gfxSetDispCopySrc(0, 0, 640, 480);
+    gfxSetDispCopyDst(640, 480);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    eRef<eObserver> camera = new eObserver(eString("thumb"), ePoint3(3.0f, -13.0f, 7.0f), 0.0f, 0.0f);
+    camera->setDir(ePoint3(0.0f, 0.0f, 0.8f) - ePoint3(3.0f, -13.0f, 7.0f));
+    camera->setPersp(50.0f);
+    camera->setRange(1.0f, 100.0f);
+    eRef<eRenderToBitmapHelper> helper = createRenderToBitmapHelper();
+    helper->create(1, 128, 128);
+    eRef<eDrawContext> dc = new eDrawContext();
+    for (auto _ : state)
+    {
+        helper->clear(0.25f, 0.35f, 0.55f, 1.0f);
+        helper->render(dc, scene, camera);
+        helper->present(0);
+    }
+    eDrawContext::_Current = nullptr;
+}
+BENCHMARK(BM_RenderToBitmap128)->Unit(benchmark::kMillisecond);

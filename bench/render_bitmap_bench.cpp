@@ -194,3 +194,17 @@ static void BM_Dxt1GetPixel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Dxt1GetPixel);
+
+// The shader adapter's rim lookup: 128 x 128 texels, rebuilt with every level.
+#include "render/ShaderAdapter.h"
+
+static void BM_RimLookupBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        eRef<eBitmap> b = eShaderAdapter::createEnvRimLookupBitmap();
+        benchmark::DoNotOptimize(b->getImage());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 128 * 128);
+}
+BENCHMARK(BM_RimLookupBuild)->Unit(benchmark::kMicrosecond);

@@ -165,7 +165,9 @@ void eObject::cloneFields(eObject* source, eObject* copy, eCloner& cloner)
         for (int i = 0; i < t->propertyCount; ++i)
         {
             const ePropDesc& d = t->properties[i];
-            if (d.kind != PROP_FIELD)
+            // A value kept outside the object belongs to whatever holds that
+            // memory, not to this copy.
+            if (d.kind != PROP_FIELD || d.location)
                 continue;
             if (!propIsArray(d.type))
             {

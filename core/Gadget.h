@@ -14,6 +14,7 @@
 class Actor;
 class State;
 class eAnimate;
+class eNode;
 struct ShiftInfo2;
 
 class Gadget : public eRefCounter
@@ -65,6 +66,10 @@ public:
         void (*describeActor)(Actor* actor, eString& name, eString& path) = nullptr;
         // The search behind findGadget (the gadget's actor is set).
         Gadget* (*findGadget)(Gadget* self, State* start, const eTypeInfo* type) = nullptr;
+        // The actor as the node it is, and the name of its bound script
+        // (empty without one).
+        eNode* (*actorNode)(Actor* actor) = nullptr;
+        eString (*scriptName)(Actor* actor) = nullptr;
     };
     static Hooks _Hooks;
 

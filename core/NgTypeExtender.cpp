@@ -72,6 +72,14 @@ void eNgTypeExtender::setField(int i, const char* name, ePropType t, int offset,
     d.typeArg = e;
     d.method = nullptr;
     d.attribute = nullptr;
+    d.location = nullptr;
+}
+
+void eNgTypeExtender::setFieldAt(int i, const char* name, ePropType t, unsigned char* location)
+{
+    setField(i, name, t, 0, nullptr);
+    if (i >= 0 && i < MAX_PROPS)
+        slots[i].location = location;
 }
 
 // ---------------------------------------------------------------------------

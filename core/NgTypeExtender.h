@@ -39,6 +39,9 @@ public:
     void setNumProps(int n);
     void setField(int i, const char* name, ePropType type, int offset);
     void setField(int i, const char* name, ePropType type, int offset, const eINgEnumDesc* e);
+    // A field whose value lives outside the owner, at location (which must
+    // outlive the descriptor or be replaced first).
+    void setFieldAt(int i, const char* name, ePropType type, unsigned char* location);
 
     eTypeInfo* getType() { return &type; }
     const eTypeInfo* getType() const { return &type; }

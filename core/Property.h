@@ -115,12 +115,20 @@ struct ePropDesc
     const void* typeArg;
     ePropMethod method;    // inputs only
     eAttribute* attribute; // editor hint, or null
+    // Set: the field's value lives here, outside any object (a field that a
+    // run-time type extension publishes from another block of memory), and
+    // offset is unused. Null for every member field.
+    unsigned char* location;
 
-    ePropDesc() : kind(PROP_NONE), type(PT_VOID), offset(0), typeArg(nullptr), method(nullptr), attribute(nullptr) {}
+    ePropDesc()
+        : kind(PROP_NONE), type(PT_VOID), offset(0), typeArg(nullptr), method(nullptr), attribute(nullptr),
+          location(nullptr)
+    {
+    }
     ePropDesc(ePropKind kind_, ePropType type_, int offset_, const char* name_, const void* typeArg_ = nullptr,
               ePropMethod method_ = nullptr, eAttribute* attribute_ = nullptr)
         : kind(kind_), type(type_), offset(offset_), name(name_), typeArg(typeArg_), method(method_),
-          attribute(attribute_)
+          attribute(attribute_), location(nullptr)
     {
     }
 
@@ -142,7 +150,10 @@ struct ePropDesc
     const eTypeInfo* getClassArg() const { return static_cast<const eTypeInfo*>(typeArg); }
     const eINgEnumDesc* getEnumDesc() const { return static_cast<const eINgEnumDesc*>(typeArg); }
     // Where the value (or the output) lies in obj.
-    unsigned char* addressIn(eObject* obj) const { return reinterpret_cast<unsigned char*>(obj) + offset; }
+    unsigned char* addressIn(eObject* obj) const
+    {
+        return location ? location : reinterpret_cast<unsigned char*>(obj) + offset;
+    }
     // Runs an input's handler on the target.
     void invoke(eObject* target) const;
 

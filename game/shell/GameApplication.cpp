@@ -10,6 +10,7 @@
 #include "core/Msg.h"
 #include "game/shell/LevelList.h"
 #include "platform/save/save.h"
+#include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/Proxy.h"
@@ -486,6 +487,9 @@ void eGameApplication::loadLevel(const eString& name)
 {
     levelName = name;
     checkpoint = nullptr;
+    // Meshes that take "EnvRimLighting" when their actors begin find the
+    // level's rim lookup ready.
+    eShaderAdapter::initClass();
     load(theGlobalSettings.getOutputARName(name), true);
 }
 

@@ -38,6 +38,17 @@ Gadget* findGadget(Gadget* self, State* start, const eTypeInfo* type)
     return nullptr;
 }
 
-const bool installed = (Gadget::_Hooks.describeActor = &describeActor, Gadget::_Hooks.findGadget = &findGadget, true);
+eNode* actorNode(Actor* actor)
+{
+    return actor;
+}
+
+eString scriptName(Actor* actor)
+{
+    return actor->getScript() ? actor->getScript()->getName() : eString();
+}
+
+const bool installed = (Gadget::_Hooks.describeActor = &describeActor, Gadget::_Hooks.findGadget = &findGadget,
+                        Gadget::_Hooks.actorNode = &actorNode, Gadget::_Hooks.scriptName = &scriptName, true);
 
 } // namespace

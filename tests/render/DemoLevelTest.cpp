@@ -7,6 +7,7 @@
 #include "app/GlobalSettings.h"
 #include "app/PostProcess.h"
 #include "app/Video.h"
+#include "app/RenderToBitmap.h"
 #include "core/FS.h"
 #include "platform/disc/disc.h"
 #include "platform/video/video.h"
@@ -15,6 +16,7 @@
 #include "render/Material.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderFactory.h"
+#include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
@@ -27,13 +29,15 @@
 namespace
 {
 
-// The level with its textures loaded as the game loads them by default.
+// The demo disc's level with its textures loaded as the game loads them.
 eRef<eScene> loadDemoLevel()
 {
     if (!theShaderFactory)
         installShaderFactory();
     std::ifstream in(binaryDir() + "/disc/media/levels/demo.ar", std::ios::binary);
     EXPECT_TRUE(in);
+    if (!in)
+        return eRef<eScene>();
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     eRef<eScene> scene = loadRootAs<eScene>(bytes, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, "demo.ar");
     if (!scene)
@@ -124,4 +128,45 @@ TEST(DemoLevel, BloomOverTheLevel)
     DEMOSetRenderMode(nullptr);
     EXPECT_EQ(getBloomInfo().bloomWidth, 80);
     EXPECT_EQ(compareScene("demo_level_bloom", 320, 224), "");
+}
+
+// The level drawn through a camera into a thumbnail bitmap (the customisation
+// screens' pictures), read back from the bitmap's texture memory.
+TEST(DemoLevel, DrawnIntoABitmapAsTheReference)
+{
+    eRef<eScene> scene = loadDemoLevel();
+    ASSERT_TRUE(scene);
+    beginMaterialScene();
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    // Clears copy the whole window, as the video set-up leaves them.
+    gfxSetDispCopySrc(0, 0, 640, 480);
+    gfxSetDispCopyDst(640, 480);
+    eRef<eObserver> camera = new eObserver(eString("thumb"), ePoint3(3.0f, -13.0f, 7.0f), 0.0f, 0.0f);
+    camera->setDir(ePoint3(0.0f, 0.0f, 0.8f) - ePoint3(3.0f, -13.0f, 7.0f));
+    camera->setPersp(50.0f);
+    camera->setRange(1.0f, 100.0f);
+
+    eRef<eRenderToBitmapHelper> helper = createRenderToBitmapHelper();
+    helper->create(2, 128, 128);
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    helper->clear(64 / 255.0f, 89 / 255.0f, 140 / 255.0f, 1.0f);
+    dc->setGlobalAmbient(ePoint4(0.15f, 0.15f, 0.2f, 1.0f));
+    helper->render(dc, scene, camera);
+    helper->present(1);
+    dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
+    endSceneDrawContext(dc, previous);
+
+    eBitmap* b = helper->getIthBitmap(1);
+    b->unload();
+    std::vector<unsigned char> rgb;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            const eColor4ub c = b->getPixel(x, y, false, false);
+            rgb.insert(rgb.end(), {c.r, c.g, c.b});
+        }
+    EXPECT_EQ(compareRgb(rgb, 128, 128, sourceDir() + "/tests/render/data/demo_level_bitmap.png",
+                         binaryDir() + "/render_actual/demo_level_bitmap.png"),
+              "");
 }

@@ -7,6 +7,7 @@
 #include "render/DrawContext.h"
 #include "render/Material.h"
 #include "render/MaterialState.h"
+#include "render/ShaderAdapter.h"
 #include "render/ShaderFactory.h"
 #include "render/Texture.h"
 #include "support/TestSupport.h"
@@ -359,6 +360,16 @@ TEST_F(ShaderFixture, RimAndGrassPictures)
     draw(rim, true);
     theShaderFactory->setSelected(false);
     EXPECT_SCENE("shader_rim_selected");
+
+    // The shader adapter's computed lookup in place of the blob: dark where
+    // the normals face the viewer, the rim colour where they lean away.
+    clearScene({30, 30, 30, 255});
+    dc->setMaterial(nullptr, 0);
+    eShaderAdapter::initClass();
+    eMaterial* lookup = material({checker(), eShaderAdapter::_EnvRimLightingLookupTexture.get()}, "EnvRimLighting");
+    lookup->getShaderData()->setFloat(4, 1.0f);
+    draw(lookup, true);
+    EXPECT_SCENE("shader_rim_lookup");
 
     // Grass: the second texture projected along two planes of the position.
     clearScene({30, 30, 30, 255});

@@ -1,0 +1,177 @@
+#include "render/ShaderAdapter.h"
+
+#include "core/EnumMsg.h"
+#include "core/Cloner.h"
+#include "core/Log.h"
+#include "core/MathFuncs.h"
+#include "core/MemoryTracker.h"
+#include "core/Msg.h"
+#include "core/Platform.h"
+#include "render/Bitmap.h"
+#include "render/Material.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "scene/Traverse.h"
+#include "scene/TriMesh.h"
+
+eTypeInfo eShaderAdapter::_TypeInfo("eShaderAdapter", 0x542a008, &Gadget::_TypeInfo, &eShaderAdapter::newObject,
+                                    &eShaderAdapter::handler, TYPE_CLASS, nullptr, 0);
+unsigned int eShaderAdapter_ClassID = eTypeInfo::registerTypeInfo(&eShaderAdapter::_TypeInfo);
+
+eObject* eShaderAdapter::newObject()
+{
+    return eNewObjectOf<eShaderAdapter>();
+}
+
+eRef<eTexture> eShaderAdapter::_EnvRimLightingLookupTexture;
+
+eShaderAdapter::eShaderAdapter()
+{
+    extender.init(&_TypeInfo);
+}
+
+eShaderAdapter::~eShaderAdapter()
+{
+    // The descriptors point into the shader data: unlist them first.
+    extender.setNumProps(0);
+}
+
+int eShaderAdapter::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+        static_cast<eEnumMsg*>(msg)->enumAutoSProp3("shaderOverride", E_OFFSETOF(eShaderAdapter, shaderOverride), "");
+    return eObject::handler(self, msg);
+}
+
+void eShaderAdapter::begin(Actor* a, State* s)
+{
+    Gadget::begin(a, s);
+    maybeOverrideShaders();
+}
+
+void eShaderAdapter::end(Actor* a, State* s)
+{
+    // The meshes keep the shader: their cloned materials hold it.
+    Gadget::end(a, s);
+}
+
+void eShaderAdapter::maybeOverrideShaders()
+{
+    if (shaderOverride.isEmpty() || !theShaderFactory)
+        return;
+    eShaderDesc* desc = theShaderFactory->getShaderByName(shaderOverride);
+    if (!desc)
+    {
+        eString script;
+        if (actor && _Hooks.scriptName)
+            script = _Hooks.scriptName(actor);
+        warningf("Shader '%s' not found in actor '%s'.", shaderOverride.c_str(), script.c_str());
+        return;
+    }
+    overrideShaderOnMeshes(desc);
+    publishParameters(desc);
+}
+
+void eShaderAdapter::overrideShaderOnMeshes(eShaderDesc* desc)
+{
+    // Only the exact name takes the lookup: the factory finds "envrimlighting"
+    // too, but that spelling draws without one.
+    eTexture* extra = shaderOverride == eString("EnvRimLighting") ? _EnvRimLightingLookupTexture.get() : nullptr;
+    // The old descriptors point into the shader data about to be released.
+    extender.setNumProps(0);
+    shaderData = new eShaderData(desc);
+
+    eNode* root = actor && _Hooks.actorNode ? _Hooks.actorNode(actor) : nullptr;
+    if (!root)
+        return;
+    eArray<eNode*> meshes;
+    collectNodesByNameStartsWith(meshes, root, eString(), &eTriMesh::_TypeInfo);
+    for (int i = 0; i < meshes.count; ++i)
+    {
+        eTriMesh* mesh = static_cast<eTriMesh*>(meshes[i]);
+        eMaterial* shared = mesh->getMaterial();
+        if (!shared)
+            continue;
+        eCloner cloner;
+        eRef<eMaterial> own(static_cast<eMaterial*>(cloner.cloneObject(shared)));
+        mesh->setMaterial(own);
+        own->setShaderData(shaderData);
+        if (extra)
+        {
+            if (own->getNumMaps() > 0)
+                own->flags |= eMaterial::HAS_LUMINANCE_MAP;
+            own->addMap(extra);
+        }
+    }
+}
+
+void eShaderAdapter::publishParameters(eShaderDesc* desc)
+{
+    const int n = desc->parameters.count;
+    extender.setNumProps(n);
+    if (n > eNgTypeExtender::MAX_PROPS || !shaderData)
+        return;
+    unsigned char* block = reinterpret_cast<unsigned char*>(shaderData->values.items);
+    const long long blockBytes = 4LL * shaderData->values.count;
+    for (int i = 0; i < n; ++i)
+    {
+        const eShaderParamDesc& p = desc->parameters[i];
+        const ePropType t = convertShaderTypeToPropType(p.type);
+        const int words = t == PT_VOID ? 1 : eShaderDesc::_NumIntsPerType[p.type];
+        // The value lives in the shader data, not in the gadget: the
+        // descriptor keeps its address. One that would reach past the block
+        // stays unlisted.
+        if (t == PT_VOID || p.offset < 0 || p.offset + 4LL * words > blockBytes)
+            continue;
+        extender.setFieldAt(i, p.name.c_str(), t, block + p.offset);
+    }
+}
+
+ePropType eShaderAdapter::convertShaderTypeToPropType(eShaderParamType type)
+{
+    switch (type)
+    {
+    case SPT_BOOL: return PT_BOOL;
+    case SPT_INT: return PT_INT;
+    case SPT_FLOAT: return PT_FLOAT;
+    case SPT_FLOAT4: return PT_FLOAT4;
+    case SPT_COLOR4F: return PT_COLOR3F;
+    }
+    return PT_VOID;
+}
+
+void eShaderAdapter::initClass()
+{
+    E_MEMORY_SCOPE("eShaderAdapter::initClass()");
+    eRef<eTexture> t(new eTexture());
+    t->flags |= eTexture::CLAMP_U | eTexture::CLAMP_V;
+    eRef<eBitmap> b = createEnvRimLookupBitmap();
+    t->setBitmap(b);
+    _EnvRimLightingLookupTexture = t;
+}
+
+eRef<eBitmap> eShaderAdapter::createEnvRimLookupBitmap()
+{
+    const int size = 128;
+    eRef<eBitmap> b(new eBitmap(size, size, eBitmap::RGBA8));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float nx = float(x - 64) / 64.0f;
+            const float ny = float(y - 64) / 64.0f;
+            const float r2 = 1.0f - nx * nx - ny * ny;
+            const float nz = r2 < 0.0f ? 0.0f : eSqrt(r2);
+            // One minus the cosine between the normal and the viewing axis.
+            const float rim = 1.0f - nz;
+            float v;
+            if (rim <= 0.3f)
+                v = 0.0f;
+            else if (rim >= 1.0f)
+                v = 1.0f;
+            else
+                v = ease((rim - 0.3f) / 0.7f, 0.5f, 0.5f);
+            const unsigned char c = (unsigned char)(int)(255.0f * v);
+            b->setPixel(x, y, eColor4ub{c, c, c, 255});
+        }
+    return b;
+}
