@@ -338,6 +338,7 @@ struct Plan
     bool zCompare, zUpdate, zBeforeTex;
     int zMask;
     bool alphaPass[256];
+    uint64_t alphaKey; // the alpha test the table was built for
     bool fog;
     PixelWrite write;
 };
@@ -596,6 +597,22 @@ struct Registers
     }
 };
 
+void buildAlphaTable(bool* pass, int m0, int m1)
+{
+    for (uint32_t a = 0; a < 256; ++a)
+    {
+        bool p0 = compareByMask(m0, a, g.alphaRef0);
+        bool p1 = compareByMask(m1, a, g.alphaRef1);
+        switch (g.alphaOp)
+        {
+        case GFX_AOP_AND: pass[a] = p0 && p1; break;
+        case GFX_AOP_OR: pass[a] = p0 || p1; break;
+        case GFX_AOP_XOR: pass[a] = p0 != p1; break;
+        default: pass[a] = p0 == p1; break;
+        }
+    }
+}
+
 } // namespace
 
 void preparePixels()
@@ -666,17 +683,13 @@ void preparePixels()
     p.zBeforeTex = g.zBeforeTex;
     p.zMask = compareMask(g.zFunc);
     int m0 = compareMask(g.alphaComp0), m1 = compareMask(g.alphaComp1);
-    for (uint32_t a = 0; a < 256; ++a)
+    // The table is built again only when the alpha test changes.
+    const uint64_t alphaKey = uint64_t(m0) | uint64_t(g.alphaRef0) << 8 | uint64_t(m1) << 16 |
+                              uint64_t(g.alphaRef1) << 24 | uint64_t(uint32_t(g.alphaOp)) << 32 | 1ull << 63;
+    if (alphaKey != p.alphaKey)
     {
-        bool p0 = compareByMask(m0, a, g.alphaRef0);
-        bool p1 = compareByMask(m1, a, g.alphaRef1);
-        switch (g.alphaOp)
-        {
-        case GFX_AOP_AND: p.alphaPass[a] = p0 && p1; break;
-        case GFX_AOP_OR: p.alphaPass[a] = p0 || p1; break;
-        case GFX_AOP_XOR: p.alphaPass[a] = p0 != p1; break;
-        default: p.alphaPass[a] = p0 == p1; break;
-        }
+        p.alphaKey = alphaKey;
+        buildAlphaTable(p.alphaPass, m0, m1);
     }
     p.fog = g.fogType != GFX_FOG_NONE;
     p.write = withPixelFormat(g.pixelFormat, [](auto pf) { return chooseWriter<pf()>(); });
