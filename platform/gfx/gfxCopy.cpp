@@ -69,15 +69,41 @@ struct Expand
 };
 constexpr Expand kExpand;
 
+#ifdef __SSE2__
+// Four pixels of 6-bit RGBA to twelve bytes of RGB; writes two bytes past them.
+inline void decodeFourRGBA6(const uint32_t* src, uint8_t* dst)
+{
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    auto field = [&](__m128i v, uint32_t mask) { return _mm_and_si128(v, _mm_set1_epi32(int(mask))); };
+    // Each component's six bits moved to the top of its byte, and its two top
+    // bits repeated below them: red to byte 0, green to 1, blue to 2.
+    __m128i rgb = _mm_or_si128(field(_mm_srli_epi32(raw, 16), 0xFC), field(_mm_srli_epi32(raw, 22), 0x3));
+    rgb = _mm_or_si128(rgb, _mm_or_si128(field(_mm_srli_epi32(raw, 2), 0xFC00), field(_mm_srli_epi32(raw, 8), 0x300)));
+    rgb = _mm_or_si128(rgb, _mm_or_si128(field(_mm_slli_epi32(raw, 12), 0xFC0000), field(_mm_slli_epi32(raw, 6), 0x30000)));
+    // Per 64-bit half: the second pixel's three bytes moved next to the first's.
+    const __m128i low24 = _mm_set1_epi64x(0xFFFFFF), next24 = _mm_set1_epi64x(0xFFFFFF000000);
+    __m128i packed = _mm_or_si128(_mm_and_si128(rgb, low24), _mm_and_si128(_mm_srli_epi64(rgb, 8), next24));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 6), _mm_unpackhi_epi64(packed, packed));
+}
+#endif
+
 template <int PF>
 void decodeRows(int left, int top, int width, int height)
 {
-    gDispRows.resize(size_t(width) * height * 3);
+    // Two spare bytes: the four-pixel steps write a little past their pixels.
+    gDispRows.resize(size_t(width) * height * 3 + 2);
     for (int y = 0; y < height; ++y)
     {
         const uint32_t* src = g.color.data() + size_t(top + y) * kEfbWidth + left;
         uint8_t* dst = gDispRows.data() + size_t(y) * width * 3;
-        for (int x = 0; x < width; ++x, dst += 3)
+        int x = 0;
+#ifdef __SSE2__
+        if constexpr (PF == GFX_PF_RGBA6_Z24)
+            for (; x + 4 <= width; x += 4, dst += 12)
+                decodeFourRGBA6(src + x, dst);
+#endif
+        for (; x < width; ++x, dst += 3)
         {
             const uint32_t raw = src[x];
             if constexpr (PF == GFX_PF_RGBA6_Z24)

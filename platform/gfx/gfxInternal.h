@@ -190,6 +190,7 @@ struct TexSampler
         const uint32_t* texels; // 8-bit RGBA, red in the low byte
         int w, h;
         int maskS, maskT;
+        float fw, fh; // w and h as floats
     };
     Level level[11];
     int levels;

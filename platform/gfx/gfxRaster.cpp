@@ -317,6 +317,14 @@ struct StagePlan
     StageOp cop, aop;
     StageLanes lanes;
     bool useTex, hasCoord, mips;
+    // How the stage samples when it needs no level of detail: a map without
+    // mipmaps wrapping by mask on both axes samples its first level directly.
+    enum Sampling : uint8_t
+    {
+        General,
+        MaskedNearest,
+        MaskedLinear,
+    } sampling;
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
     bool texSwapIdentity;
@@ -485,15 +493,19 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
                         lod = o.maxLod;
                 }
             }
-            if (sp.texSwapIdentity)
-                sampleWith(sp.sampler, ts, tt, lod, tex);
+            int raw[4];
+            int* dst = sp.texSwapIdentity ? tex : raw;
+#ifdef __SSE2__
+            if (sp.sampling == StagePlan::MaskedLinear)
+                sampleMasked<true>(sp.sampler.level[0], ts, tt, dst);
+            else if (sp.sampling == StagePlan::MaskedNearest)
+                sampleMasked<false>(sp.sampler.level[0], ts, tt, dst);
             else
-            {
-                int raw[4];
-                sampleWith(sp.sampler, ts, tt, lod, raw);
+#endif
+                sampleWith(sp.sampler, ts, tt, lod, dst);
+            if (!sp.texSwapIdentity)
                 for (int k = 0; k < 4; ++k)
                     tex[k] = raw[sp.texSwap[k]];
-            }
         }
         else if (sp.readsTex)
             tex[0] = tex[1] = tex[2] = tex[3] = 0;
@@ -669,8 +681,14 @@ void preparePixels()
         sp.texCoord = sg.texCoord;
         sp.texSwap = g.swapTables[sg.texSwap & 3];
         sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
+        sp.sampling = StagePlan::General;
         if (sp.useTex)
+        {
             prepareSampler(sg.texMap, sp.sampler);
+            const TexSampler::Level& l0 = sp.sampler.level[0];
+            if (!sp.mips && l0.maskS >= 0 && l0.maskT >= 0)
+                sp.sampling = sp.sampler.magLinear ? StagePlan::MaskedLinear : StagePlan::MaskedNearest;
+        }
         sp.rasSwap = g.swapTables[sg.rasSwap & 3];
         sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
         if (sp.chan >= 0)

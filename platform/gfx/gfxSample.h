@@ -39,14 +39,20 @@ inline int wrapCoord(int c, int size, int mode)
     return m < 0 ? m + size : m;
 }
 
-inline int floorToInt(float v)
+// Texel coordinates far outside any texture are clamped so that every
+// conversion to an integer is defined; NaN goes to the low bound.
+inline float clampCoord(float v)
 {
-    // Coordinates far outside any texture are clamped first so the conversion
-    // is always defined; NaN becomes 0.
     if (!(v > -1048576.0f))
         v = -1048576.0f;
     if (v > 1048576.0f)
         v = 1048576.0f;
+    return v;
+}
+
+inline int floorToInt(float v)
+{
+    v = clampCoord(v);
     int i = int(v);
     return (float(i) > v) ? i - 1 : i;
 }
@@ -103,8 +109,10 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
         unpackTexel(lv.texels[size_t(wrapT(floorToInt(v))) * w + wrapS(floorToInt(u))], out);
         return;
     }
-    u -= 0.5f;
-    v -= 0.5f;
+    // The fractions come from the clamped coordinates too, so that they stay
+    // within 0..255 whatever the coordinate.
+    u = clampCoord(u - 0.5f);
+    v = clampCoord(v - 0.5f);
     int x0 = floorToInt(u), y0 = floorToInt(v);
     int fu = int((u - float(x0)) * 256.0f);
     int fv = int((v - float(y0)) * 256.0f);
@@ -117,6 +125,48 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
     const uint32_t* rowB = lv.texels + size_t(wrapT(y0 + 1)) * w;
     bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fu, fv, out);
 }
+
+#ifdef __SSE2__
+// sampleLevel for a level that wraps by mask on both axes, s and t side by
+// side: the same floor, fractions and wrapping, in the same single-precision
+// steps, so the texels and weights are the ones sampleLevel finds.
+template <bool Linear>
+[[gnu::always_inline]] inline void sampleMasked(const TexSampler::Level& lv, float s, float t, int out[4])
+{
+    __m128 uv = _mm_mul_ps(_mm_setr_ps(s, t, 0.0f, 0.0f), _mm_setr_ps(lv.fw, lv.fh, 0.0f, 0.0f));
+    if constexpr (Linear)
+        uv = _mm_sub_ps(uv, _mm_set1_ps(0.5f));
+    // floorToInt: clamped (NaN to the low bound, as max returns its second
+    // operand then), truncated, one less where truncation rounded up.
+    __m128 c = _mm_min_ps(_mm_max_ps(uv, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    __m128i i = _mm_cvttps_epi32(c);
+    __m128 fi = _mm_cvtepi32_ps(i);
+    __m128 up = _mm_cmpgt_ps(fi, c);
+    i = _mm_add_epi32(i, _mm_castps_si128(up));
+    fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
+    const __m128i mask = _mm_setr_epi32(lv.maskS, lv.maskT, 0, 0);
+    __m128i lo = _mm_and_si128(i, mask);
+    const int x0 = _mm_cvtsi128_si32(lo), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
+    if constexpr (!Linear)
+    {
+        unpackTexel(lv.texels[size_t(y0) * lv.w + x0], out);
+        return;
+    }
+    else
+    {
+        __m128i f = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(c, fi), _mm_set1_ps(256.0f)));
+        const __m128i top = _mm_set1_epi32(255);
+        const __m128i over = _mm_cmpgt_epi32(f, top);
+        f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
+        __m128i hi = _mm_and_si128(_mm_add_epi32(i, _mm_set1_epi32(1)), mask);
+        const int x1 = _mm_cvtsi128_si32(hi), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
+        const int fu = _mm_cvtsi128_si32(f), fv = _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1));
+        const uint32_t* rowA = lv.texels + size_t(y0) * lv.w;
+        const uint32_t* rowB = lv.texels + size_t(y1) * lv.w;
+        bilinear(rowA[x0], rowA[x1], rowB[x0], rowB[x1], fu, fv, out);
+    }
+}
+#endif
 
 // The colour of the prepared map at (s, t) with the level of detail lod (in
 // levels; ignored when not mipmapped).

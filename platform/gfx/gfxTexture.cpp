@@ -286,6 +286,7 @@ void prepareSampler(int map, TexSampler& out)
         TexSampler::Level& lv = out.level[l];
         lv.texels = levelTexels(mi, l);
         lv.w = mi.w[l], lv.h = mi.h[l];
+        lv.fw = float(lv.w), lv.fh = float(lv.h);
         lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
         lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;
     }
