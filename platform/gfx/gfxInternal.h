@@ -191,6 +191,11 @@ struct TexSampler
         int w, h;
         int maskS, maskT;
         float fw, fh; // w and h as floats
+        // Where both axes wrap by mask or clamp: per axis the mask (all bits
+        // when clamping); the wrapped coordinate is then the masked one
+        // clamped to 0..size-1.
+        bool direct;
+        int andS, andT;
     };
     Level level[11];
     int levels;

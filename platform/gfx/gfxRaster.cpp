@@ -317,13 +317,13 @@ struct StagePlan
     StageOp cop, aop;
     StageLanes lanes;
     bool useTex, hasCoord, mips;
-    // How the stage samples when it needs no level of detail: a map without
-    // mipmaps wrapping by mask on both axes samples its first level directly.
+    // How the stage samples: a map without mipmaps whose first level is
+    // direct (wraps by mask or clamps) samples that level straight away.
     enum Sampling : uint8_t
     {
         General,
-        MaskedNearest,
-        MaskedLinear,
+        DirectNearest,
+        DirectLinear,
     } sampling;
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
@@ -496,10 +496,10 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
             int raw[4];
             int* dst = sp.texSwapIdentity ? tex : raw;
 #ifdef __SSE2__
-            if (sp.sampling == StagePlan::MaskedLinear)
-                sampleMasked<true>(sp.sampler.level[0], ts, tt, dst);
-            else if (sp.sampling == StagePlan::MaskedNearest)
-                sampleMasked<false>(sp.sampler.level[0], ts, tt, dst);
+            if (sp.sampling == StagePlan::DirectLinear)
+                sampleDirect<true>(sp.sampler.level[0], ts, tt, dst);
+            else if (sp.sampling == StagePlan::DirectNearest)
+                sampleDirect<false>(sp.sampler.level[0], ts, tt, dst);
             else
 #endif
                 sampleWith(sp.sampler, ts, tt, lod, dst);
@@ -686,8 +686,8 @@ void preparePixels()
         {
             prepareSampler(sg.texMap, sp.sampler);
             const TexSampler::Level& l0 = sp.sampler.level[0];
-            if (!sp.mips && l0.maskS >= 0 && l0.maskT >= 0)
-                sp.sampling = sp.sampler.magLinear ? StagePlan::MaskedLinear : StagePlan::MaskedNearest;
+            if (!sp.mips && l0.direct)
+                sp.sampling = sp.sampler.magLinear ? StagePlan::DirectLinear : StagePlan::DirectNearest;
         }
         sp.rasSwap = g.swapTables[sg.rasSwap & 3];
         sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;

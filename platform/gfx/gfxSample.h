@@ -127,25 +127,35 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
 }
 
 #ifdef __SSE2__
-// sampleLevel for a level that wraps by mask on both axes, s and t side by
-// side: the same floor, fractions and wrapping, in the same single-precision
-// steps, so the texels and weights are the ones sampleLevel finds.
+// Coordinates of both axes wrapped as a direct level wraps them.
+inline __m128i wrapDirect(__m128i c, __m128i andMask, __m128i last)
+{
+    c = _mm_and_si128(c, andMask);
+    c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c); // below 0 to 0
+    const __m128i over = _mm_cmpgt_epi32(c, last);
+    return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, last));
+}
+
+// sampleLevel for a direct level (TexSampler::Level), s and t side by side:
+// the same floor, fractions and wrapping in the same single-precision steps,
+// so the texels and weights are the ones sampleLevel finds.
 template <bool Linear>
-[[gnu::always_inline]] inline void sampleMasked(const TexSampler::Level& lv, float s, float t, int out[4])
+[[gnu::always_inline]] inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])
 {
     __m128 uv = _mm_mul_ps(_mm_setr_ps(s, t, 0.0f, 0.0f), _mm_setr_ps(lv.fw, lv.fh, 0.0f, 0.0f));
     if constexpr (Linear)
         uv = _mm_sub_ps(uv, _mm_set1_ps(0.5f));
-    // floorToInt: clamped (NaN to the low bound, as max returns its second
-    // operand then), truncated, one less where truncation rounded up.
-    __m128 c = _mm_min_ps(_mm_max_ps(uv, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    // clampCoord (NaN to the low bound, as max returns its second operand
+    // then), then floorToInt: truncated, one less where truncation rounded up.
+    const __m128 c = _mm_min_ps(_mm_max_ps(uv, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
     __m128i i = _mm_cvttps_epi32(c);
     __m128 fi = _mm_cvtepi32_ps(i);
-    __m128 up = _mm_cmpgt_ps(fi, c);
+    const __m128 up = _mm_cmpgt_ps(fi, c);
     i = _mm_add_epi32(i, _mm_castps_si128(up));
     fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
-    const __m128i mask = _mm_setr_epi32(lv.maskS, lv.maskT, 0, 0);
-    __m128i lo = _mm_and_si128(i, mask);
+    const __m128i andMask = _mm_setr_epi32(lv.andS, lv.andT, 0, 0);
+    const __m128i last = _mm_setr_epi32(lv.w - 1, lv.h - 1, 0, 0);
+    const __m128i lo = wrapDirect(i, andMask, last);
     const int x0 = _mm_cvtsi128_si32(lo), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
     if constexpr (!Linear)
     {
@@ -158,7 +168,7 @@ template <bool Linear>
         const __m128i top = _mm_set1_epi32(255);
         const __m128i over = _mm_cmpgt_epi32(f, top);
         f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
-        __m128i hi = _mm_and_si128(_mm_add_epi32(i, _mm_set1_epi32(1)), mask);
+        const __m128i hi = wrapDirect(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
         const int x1 = _mm_cvtsi128_si32(hi), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
         const int fu = _mm_cvtsi128_si32(f), fv = _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1));
         const uint32_t* rowA = lv.texels + size_t(y0) * lv.w;

@@ -286,9 +286,12 @@ void prepareSampler(int map, TexSampler& out)
         TexSampler::Level& lv = out.level[l];
         lv.texels = levelTexels(mi, l);
         lv.w = mi.w[l], lv.h = mi.h[l];
-        lv.fw = float(lv.w), lv.fh = float(lv.h);
         lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
         lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;
+        lv.fw = float(lv.w), lv.fh = float(lv.h);
+        lv.andS = lv.maskS >= 0 ? lv.maskS : -1;
+        lv.andT = lv.maskT >= 0 ? lv.maskT : -1;
+        lv.direct = (lv.maskS >= 0 || o.wrapS == GFX_CLAMP) && (lv.maskT >= 0 || o.wrapT == GFX_CLAMP);
     }
 }
 
