@@ -142,7 +142,7 @@ inline __m128i wrapDirect(__m128i c, __m128i andMask, __m128i last)
 template <bool Linear>
 [[gnu::always_inline]] inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])
 {
-    __m128 uv = _mm_mul_ps(_mm_setr_ps(s, t, 0.0f, 0.0f), _mm_setr_ps(lv.fw, lv.fh, 0.0f, 0.0f));
+    __m128 uv = _mm_mul_ps(_mm_unpacklo_ps(_mm_set_ss(s), _mm_set_ss(t)), _mm_load_ps(lv.size));
     if constexpr (Linear)
         uv = _mm_sub_ps(uv, _mm_set1_ps(0.5f));
     // clampCoord (NaN to the low bound, as max returns its second operand
@@ -153,8 +153,8 @@ template <bool Linear>
     const __m128 up = _mm_cmpgt_ps(fi, c);
     i = _mm_add_epi32(i, _mm_castps_si128(up));
     fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
-    const __m128i andMask = _mm_setr_epi32(lv.andS, lv.andT, 0, 0);
-    const __m128i last = _mm_setr_epi32(lv.w - 1, lv.h - 1, 0, 0);
+    const __m128i andMask = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask));
+    const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.last));
     const __m128i lo = wrapDirect(i, andMask, last);
     const int x0 = _mm_cvtsi128_si32(lo), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
     if constexpr (!Linear)
