@@ -53,19 +53,12 @@ inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, boo
 {
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
-        int d = dither ? kDither4[y & 1][x & 1] : 0;
-        uint32_t v = 0, keep = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            int c = clampByte((rgba[k] + d) >> 2, 63);
-            uint32_t shift = 18 - 6 * k;
-            bool write = k < 3 ? colorMask : alphaMask;
-            if (write)
-                v |= uint32_t(c) << shift;
-            else
-                keep |= 63u << shift;
-        }
-        return v | (old & keep);
+        const int d = dither ? kDither4[y & 1][x & 1] : 0;
+        const uint32_t v = uint32_t(clampByte((rgba[0] + d) >> 2, 63)) << 18 |
+                           uint32_t(clampByte((rgba[1] + d) >> 2, 63)) << 12 |
+                           uint32_t(clampByte((rgba[2] + d) >> 2, 63)) << 6 | uint32_t(clampByte((rgba[3] + d) >> 2, 63));
+        const uint32_t write = (colorMask ? 0xFFFFC0u : 0u) | (alphaMask ? 0x3Fu : 0u);
+        return (v & write) | (old & ~write & 0xFFFFFFu);
     }
     else if constexpr (PF == GFX_PF_RGB565_Z16)
     {

@@ -22,11 +22,27 @@ const int kAttrInvW = 1;
 const int kAttrCol = 2;
 const int kAttrTex = 10;
 const int kMaxAttr = kAttrTex + 3 * GFX_MAX_TEXCOORD;
+// Attribute arrays are padded to whole groups of four, stepped side by side.
+const int kAttrPad = (kMaxAttr + 3) & ~3;
 
 struct Varyings
 {
-    float a[kMaxAttr];
+    alignas(16) float a[kAttrPad];
 };
+
+// dst = a + b * f for the attributes 0..n-1 (n rounded up to a group of four:
+// the arrays are padded), each in the same single-precision steps as alone.
+inline void attrStep(float* dst, const float* a, const float* b, float f, int n)
+{
+#ifdef __SSE2__
+    const __m128 vf = _mm_set1_ps(f);
+    for (int k = 0; k < n; k += 4)
+        _mm_store_ps(dst + k, _mm_add_ps(_mm_load_ps(a + k), _mm_mul_ps(_mm_load_ps(b + k), vf)));
+#else
+    for (int k = 0; k < n; ++k)
+        dst[k] = a[k] + b[k] * f;
+#endif
+}
 
 inline int clampi(int v, int lo, int hi)
 {
@@ -342,6 +358,7 @@ struct Plan
     int slots[kNumSlots]; // the constant slots filled; registers as loaded
     bool useChan[2];
     uint32_t numTexGens;
+    uint32_t coordsSampled; // bit i: a stage samples with coordinate i
     int numAttr;
     bool zCompare, zUpdate, zBeforeTex;
     int zMask;
@@ -449,8 +466,9 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
                 ras[c][k] = clampi(roundToInt(v.a[kAttrCol + 4 * c + k] * w), 0, 255);
 
     float s[GFX_MAX_TEXCOORD], t[GFX_MAX_TEXCOORD];
-    for (uint32_t i = 0; i < p.numTexGens; ++i)
+    for (uint32_t used = p.coordsSampled; used; used &= used - 1)
     {
+        const int i = __builtin_ctz(used);
         const float* tc = &v.a[kAttrTex + 3 * i];
         float q = tc[2];
         float iq = q != 0.0f ? 1.0f / q : 0.0f;
@@ -459,8 +477,7 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
     }
 
     // Registers start every pixel from their loaded values.
-    for (int i = 0; i < 16; ++i)
-        r[kSlotRegs + i] = p.slots[kSlotRegs + i];
+    memcpy(r + kSlotRegs, p.slots + kSlotRegs, 16 * sizeof(int));
 
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
@@ -695,6 +712,10 @@ void preparePixels()
             p.useChan[sp.chan] = true;
     }
     p.numTexGens = g.numTexGens;
+    p.coordsSampled = 0;
+    for (uint32_t st = 0; st < g.numStages; ++st)
+        if (p.stage[st].useTex && p.stage[st].hasCoord)
+            p.coordsSampled |= 1u << p.stage[st].texCoord;
     p.numAttr = kAttrTex + 3 * int(g.numTexGens);
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
@@ -865,7 +886,8 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
     float dx2 = float(X[2] - X[0]) / 16.0f, dy2 = float(Y[2] - Y[0]) / 16.0f;
     float det = dx1 * dy2 - dx2 * dy1;
     float idet = 1.0f / det;
-    float dAdx[kMaxAttr], dAdy[kMaxAttr], base[kMaxAttr];
+    alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
+    const int numGroups = (gNumAttr + 3) & ~3;
     for (int k = 0; k < gNumAttr; ++k)
     {
         float a0v = va->v.a[k];
@@ -874,20 +896,21 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
         dAdy[k] = (d2 * dx1 - d1 * dx2) * idet;
         base[k] = a0v;
     }
+    for (int k = gNumAttr; k < numGroups; ++k)
+        dAdx[k] = dAdy[k] = base[k] = 0.0f;
 
     Registers regs;
     Varyings v;
-    const int numAttr = gNumAttr;
     const bool zTest = gPlan.zCompare;
     const int zMask = gPlan.zMask;
     for (int64_t py = py0; py <= py1; ++py)
     {
         int64_t e0 = C[0] + B[0] * (py - py0), e1 = C[1] + B[1] * (py - py0), e2 = C[2] + B[2] * (py - py0);
         float fy = float(py) + 0.5f - y0;
-        float rowBase[kMaxAttr];
+        alignas(16) float rowBase[kAttrPad];
         float fx0 = float(px0) + 0.5f - x0;
-        for (int k = 0; k < numAttr; ++k)
-            rowBase[k] = base[k] + dAdx[k] * fx0 + dAdy[k] * fy;
+        attrStep(rowBase, base, dAdx, fx0, numGroups);
+        attrStep(rowBase, rowBase, dAdy, fy, numGroups);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
         // The covered run of the row, from each edge's value and step: the
         // pixels outside it would fail the edge test below.
@@ -920,9 +943,7 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
             // whatever its shading gives, so it is not shaded.
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
-            v.a[kAttrZ] = zf;
-            for (int k = 1; k < numAttr; ++k)
-                v.a[k] = rowBase[k] + dAdx[k] * fi;
+            attrStep(v.a, rowBase, dAdx, fi, numGroups);
             shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r);
         }
     }
