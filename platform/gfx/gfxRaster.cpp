@@ -408,7 +408,7 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
 
 // One combiner stage on the register file r: the three colour components and
 // alpha side by side.
-inline void applyStage(const StagePlan& sp, int* r)
+[[gnu::always_inline]] inline void applyStage(const StagePlan& sp, int* r)
 {
 #ifdef __SSE2__
     // Exact in 16 bits: a, b, c within 0..255 give a lerp sum of at most
@@ -452,7 +452,7 @@ inline void applyStage(const StagePlan& sp, int* r)
 
 // The combiner, alpha compare, late depth, fog and the write; v holds every
 // attribute of the pixel.
-void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
+[[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
                 int* r)
 {
     const Plan& p = gPlan;
