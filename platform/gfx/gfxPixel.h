@@ -6,6 +6,9 @@
 #include "platform/gfx/gfxInternal.h"
 
 #include <type_traits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gfxi {
 
@@ -54,9 +57,22 @@ inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, boo
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
         const int d = dither ? kDither4[y & 1][x & 1] : 0;
+#ifdef __SSE2__
+        // Four components side by side: dithered, reduced to 6 bits and
+        // clamped (saturating to 16 bits first keeps the clamp's result),
+        // then red-green and blue-alpha joined by one multiply-add.
+        __m128i c = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba)),
+                                                 _mm_set1_epi32(d)), 2);
+        c = _mm_packs_epi32(c, c);
+        c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(63));
+        const __m128i pairs = _mm_madd_epi16(c, _mm_setr_epi16(64, 1, 64, 1, 0, 0, 0, 0));
+        const uint32_t v = uint32_t(_mm_cvtsi128_si32(pairs)) << 12 |
+                           uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(pairs, 1)));
+#else
         const uint32_t v = uint32_t(clampByte((rgba[0] + d) >> 2, 63)) << 18 |
                            uint32_t(clampByte((rgba[1] + d) >> 2, 63)) << 12 |
                            uint32_t(clampByte((rgba[2] + d) >> 2, 63)) << 6 | uint32_t(clampByte((rgba[3] + d) >> 2, 63));
+#endif
         const uint32_t write = (colorMask ? 0xFFFFC0u : 0u) | (alphaMask ? 0x3Fu : 0u);
         return (v & write) | (old & ~write & 0xFFFFFFu);
     }

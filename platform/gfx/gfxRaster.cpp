@@ -355,7 +355,9 @@ struct Plan
 {
     uint32_t numStages;
     StagePlan stage[GFX_MAX_TEVSTAGE];
-    int slots[kNumSlots]; // the constant slots filled; registers as loaded
+    // The constant slots filled; registers as loaded. Every value of the
+    // register file lies within -1024..1023: 16 bits, groups of four in 64.
+    alignas(16) int16_t slots[kNumSlots];
     bool useChan[2];
     uint32_t numTexGens;
     uint32_t coordsSampled; // bit i: a stage samples with coordinate i
@@ -396,19 +398,18 @@ int alphaSlot(int input, int stage)
 #ifdef __SSE2__
 // A colour operand of a stage in four 16-bit lanes: the three components of
 // its group (or the group's alpha three times), then the alpha operand.
-inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
+inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
 {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + sp.group[i]));
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + sp.group[i]));
     if (sp.alphaIn[i])
-        v = _mm_shuffle_epi32(v, 0xFF);
-    v = _mm_packs_epi32(v, v); // register values lie within -1024..1023
+        v = _mm_shufflelo_epi16(v, 0xFF);
     return _mm_insert_epi16(v, r[sp.ain[i]], 3);
 }
 #endif
 
 // One combiner stage on the register file r: the three colour components and
 // alpha side by side.
-[[gnu::always_inline]] inline void applyStage(const StagePlan& sp, int* r)
+[[gnu::always_inline]] inline void applyStage(const StagePlan& sp, int16_t* r)
 {
 #ifdef __SSE2__
     // Exact in 16 bits: a, b, c within 0..255 give a lerp sum of at most
@@ -431,18 +432,28 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
     v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
     v = _mm_max_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo)));
     v = _mm_min_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi)));
-    alignas(16) int out[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
-    r[sp.cout] = out[0], r[sp.cout + 1] = out[1], r[sp.cout + 2] = out[2];
-    r[sp.aout + 3] = out[3];
+    if (sp.cout == sp.aout)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(r + sp.cout), v);
+        return;
+    }
+    // Colour and alpha go to different registers: the colour's three lanes
+    // merged into its register, the alpha lane stored alone.
+    const uint64_t lanes = uint64_t(_mm_cvtsi128_si64(v));
+    const uint64_t colourLanes = 0x0000FFFFFFFFFFFFull;
+    uint64_t reg;
+    memcpy(&reg, r + sp.cout, 8);
+    reg = (reg & ~colourLanes) | (lanes & colourLanes);
+    memcpy(r + sp.cout, &reg, 8);
+    r[sp.aout + 3] = int16_t(lanes >> 48);
 #else
     int outC[3];
     for (int k = 0; k < 3; ++k)
         outC[k] = sp.cop.apply(r[sp.cin[3][k]], r[sp.cin[0][k]] & 255, r[sp.cin[1][k]] & 255, r[sp.cin[2][k]] & 255);
     int outA = sp.aop.apply(r[sp.ain[3]], r[sp.ain[0]] & 255, r[sp.ain[1]] & 255, r[sp.ain[2]] & 255);
     for (int k = 0; k < 3; ++k)
-        r[sp.cout + k] = outC[k];
-    r[sp.aout + 3] = outA;
+        r[sp.cout + k] = int16_t(outC[k]);
+    r[sp.aout + 3] = int16_t(outA);
 #endif
 }
 
@@ -453,7 +464,7 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
 // The combiner, alpha compare, late depth, fog and the write; v holds every
 // attribute of the pixel.
 [[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
-                int* r)
+                int16_t* r)
 {
     const Plan& p = gPlan;
     float invW = v.a[kAttrInvW];
@@ -477,12 +488,12 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
     }
 
     // Registers start every pixel from their loaded values.
-    memcpy(r + kSlotRegs, p.slots + kSlotRegs, 16 * sizeof(int));
+    memcpy(r + kSlotRegs, p.slots + kSlotRegs, 16 * sizeof(int16_t));
 
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
         const StagePlan& sp = p.stage[st];
-        int* tex = r + kSlotTex;
+        int16_t* tex = r + kSlotTex;
         if (sp.useTex)
         {
             float ts = 0.0f, tt = 0.0f, lod = 0.0f;
@@ -510,28 +521,34 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
                         lod = o.maxLod;
                 }
             }
-            int raw[4];
-            int* dst = sp.texSwapIdentity ? tex : raw;
+            alignas(16) int raw[4];
 #ifdef __SSE2__
             if (sp.sampling == StagePlan::DirectLinear)
-                sampleDirect<true>(sp.sampler.level[0], ts, tt, dst);
+                sampleDirect<true>(sp.sampler.level[0], ts, tt, raw);
             else if (sp.sampling == StagePlan::DirectNearest)
-                sampleDirect<false>(sp.sampler.level[0], ts, tt, dst);
+                sampleDirect<false>(sp.sampler.level[0], ts, tt, raw);
             else
 #endif
-                sampleWith(sp.sampler, ts, tt, lod, dst);
-            if (!sp.texSwapIdentity)
+                sampleWith(sp.sampler, ts, tt, lod, raw);
+#ifdef __SSE2__
+            if (sp.texSwapIdentity)
+            {
+                const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(raw));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(tex), _mm_packs_epi32(c, c));
+            }
+            else
+#endif
                 for (int k = 0; k < 4; ++k)
-                    tex[k] = raw[sp.texSwap[k]];
+                    tex[k] = int16_t(raw[sp.texSwap[k]]);
         }
         else if (sp.readsTex)
             tex[0] = tex[1] = tex[2] = tex[3] = 0;
-        int* rc = r + kSlotRas;
+        int16_t* rc = r + kSlotRas;
         if (sp.chan >= 0)
         {
             const int* src = ras[sp.chan];
             for (int k = 0; k < 4; ++k)
-                rc[k] = src[sp.rasSwap[k]];
+                rc[k] = int16_t(src[sp.rasSwap[k]]);
         }
         else if (sp.readsRas)
             rc[0] = rc[1] = rc[2] = rc[3] = 0;
@@ -602,7 +619,7 @@ inline uint32_t pixelDepth(float zf)
 
 // A pixel at any position (lines and points): scissored here, then the whole
 // pipeline.
-void shadeLoosePixel(int x, int y, const Varyings& v, int* r)
+void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
 {
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight)
         return;
@@ -619,7 +636,7 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int* r)
 // Register file of a primitive: the plan's constant slots, copied once.
 struct Registers
 {
-    int r[kNumSlots];
+    alignas(16) int16_t r[kNumSlots];
     Registers()
     {
         memcpy(r, gPlan.slots, sizeof(r));
@@ -664,9 +681,12 @@ void preparePixels()
     {
         const TevStage& sg = g.stages[st];
         StagePlan& sp = p.stage[st];
-        int* konst = p.slots + kSlotKonst + 4 * st;
-        konstColor(sg.kcsel, konst);
-        konst[3] = konstAlpha(sg.kasel);
+        int16_t* konst = p.slots + kSlotKonst + 4 * st;
+        int kc[3];
+        konstColor(sg.kcsel, kc);
+        for (int k = 0; k < 3; ++k)
+            konst[k] = int16_t(kc[k]);
+        konst[3] = int16_t(konstAlpha(sg.kasel));
         const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 3; ++k)
