@@ -348,6 +348,7 @@ struct StagePlan
     TexSampler sampler;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
     const uint8_t* rasSwap;
+    bool rasSwapIdentity;
 };
 
 // Everything the state fixes for the pixel loop, resolved once per primitive.
@@ -461,6 +462,28 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
 // The pixel pipeline for one covered pixel whose depth test, where it comes
 // first, has passed.
 
+// A colour channel's four interpolated components (times 1/w) at the pixel:
+// multiplied by w, rounded to the nearest and clamped to 0..255.
+inline void rasterisedColour(const float* a, float w, int16_t out[4])
+{
+#ifdef __SSE2__
+    // Clamping to -1..256 first (NaN to -1, as max returns its second operand
+    // then) leaves roundToInt's clamped result unchanged and keeps the
+    // conversion in range.
+    __m128 x = _mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(w));
+    x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(256.0f));
+    const __m128 f = _mm_add_ps(x, _mm_set1_ps(0.5f));
+    __m128i i = _mm_cvttps_epi32(f);
+    i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    __m128i c = _mm_packs_epi32(i, i);
+    c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), c);
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = int16_t(clampi(roundToInt(a[k] * w), 0, 255));
+#endif
+}
+
 // The combiner, alpha compare, late depth, fog and the write; v holds every
 // attribute of the pixel.
 [[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
@@ -470,11 +493,10 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
     float invW = v.a[kAttrInvW];
     float w = invW != 0.0f ? 1.0f / invW : 0.0f;
 
-    int ras[2][4];
+    alignas(8) int16_t ras[2][4];
     for (int c = 0; c < 2; ++c)
         if (p.useChan[c])
-            for (int k = 0; k < 4; ++k)
-                ras[c][k] = clampi(roundToInt(v.a[kAttrCol + 4 * c + k] * w), 0, 255);
+            rasterisedColour(v.a + kAttrCol + 4 * c, w, ras[c]);
 
     float s[GFX_MAX_TEXCOORD], t[GFX_MAX_TEXCOORD];
     for (uint32_t used = p.coordsSampled; used; used &= used - 1)
@@ -546,9 +568,12 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
         int16_t* rc = r + kSlotRas;
         if (sp.chan >= 0)
         {
-            const int* src = ras[sp.chan];
-            for (int k = 0; k < 4; ++k)
-                rc[k] = int16_t(src[sp.rasSwap[k]]);
+            const int16_t* src = ras[sp.chan];
+            if (sp.rasSwapIdentity)
+                memcpy(rc, src, 4 * sizeof(int16_t));
+            else
+                for (int k = 0; k < 4; ++k)
+                    rc[k] = src[sp.rasSwap[k]];
         }
         else if (sp.readsRas)
             rc[0] = rc[1] = rc[2] = rc[3] = 0;
@@ -556,9 +581,17 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
         applyStage(sp, r);
     }
 
-    int col[4];
+    alignas(16) int col[4];
+#ifdef __SSE2__
+    {
+        __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + kSlotRegs));
+        c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255));
+        _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_unpacklo_epi16(c, _mm_setzero_si128()));
+    }
+#else
     for (int k = 0; k < 4; ++k)
         col[k] = clampi(r[kSlotRegs + k], 0, 255);
+#endif
 
     bool pass = p.alphaPass[col[3]];
     if (p.zBeforeTex)
@@ -727,6 +760,7 @@ void preparePixels()
                 sp.sampling = sp.sampler.magLinear ? StagePlan::DirectLinear : StagePlan::DirectNearest;
         }
         sp.rasSwap = g.swapTables[sg.rasSwap & 3];
+        sp.rasSwapIdentity = sp.rasSwap[0] == 0 && sp.rasSwap[1] == 1 && sp.rasSwap[2] == 2 && sp.rasSwap[3] == 3;
         sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
         if (sp.chan >= 0)
             p.useChan[sp.chan] = true;
