@@ -247,18 +247,37 @@ void writePixel(uint32_t& raw, const int src[4], int x, int y)
     raw = encodePixelAs<PF>(out, x, y, raw, g.colorUpdate, g.alphaUpdate, g.dither);
 }
 
+// Triangles fill through a copy of the span loop built for their writer, so
+// that the write is inlined in it; lines and points call the writer.
+struct ScreenVertex;
+using TriangleFill = void (*)(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+template <PixelWrite W>
+void fillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+struct PixelPath
+{
+    PixelWrite write;
+    TriangleFill fill;
+};
+
+template <int PF, Blend B>
+PixelPath pathFor()
+{
+    return {writePixel<PF, B>, fillTriangle<writePixel<PF, B>>};
+}
+
 template <int PF>
-PixelWrite chooseWriter()
+PixelPath choosePath()
 {
     switch (g.blendMode)
     {
     case GFX_BM_BLEND:
         if (g.blendSrc == GFX_BL_SRCALPHA && g.blendDst == GFX_BL_INVSRCALPHA)
-            return writePixel<PF, Blend::Alpha>;
-        return writePixel<PF, Blend::General>;
-    case GFX_BM_SUBTRACT: return writePixel<PF, Blend::Subtract>;
-    case GFX_BM_LOGIC: return writePixel<PF, Blend::Logic>;
-    default: return writePixel<PF, Blend::Replace>;
+            return pathFor<PF, Blend::Alpha>();
+        return pathFor<PF, Blend::General>();
+    case GFX_BM_SUBTRACT: return pathFor<PF, Blend::Subtract>();
+    case GFX_BM_LOGIC: return pathFor<PF, Blend::Logic>();
+    default: return pathFor<PF, Blend::Replace>();
     }
 }
 
@@ -368,7 +387,7 @@ struct Plan
     bool alphaPass[256];
     uint64_t alphaKey; // the alpha test the table was built for
     bool fog;
-    PixelWrite write;
+    PixelPath path;
 };
 Plan gPlan;
 
@@ -487,7 +506,7 @@ inline void rasterisedColour(const float* a, float w, int16_t out[4])
 // The combiner, alpha compare, late depth, fog and the write; v holds every
 // attribute of the pixel.
 [[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
-                int16_t* r)
+                int16_t* r, PixelWrite write)
 {
     const Plan& p = gPlan;
     float invW = v.a[kAttrInvW];
@@ -642,7 +661,7 @@ inline void rasterisedColour(const float* a, float w, int16_t out[4])
             col[k] = (col[k] * (256 - fi) + fc[k] * fi + 128) >> 8;
     }
 
-    p.write(g.color[size_t(y) * kEfbWidth + x], col, x, y);
+    write(g.color[size_t(y) * kEfbWidth + x], col, x, y);
 }
 
 inline uint32_t pixelDepth(float zf)
@@ -663,7 +682,7 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
     uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
     if (gPlan.zCompare && !compareByMask(gPlan.zMask, z, zbuf))
         return;
-    shadePixel(x, y, v, nullptr, nullptr, z, zbuf, r);
+    shadePixel(x, y, v, nullptr, nullptr, z, zbuf, r, gPlan.path.write);
 }
 
 // Register file of a primitive: the plan's constant slots, copied once.
@@ -785,7 +804,7 @@ void preparePixels()
         buildAlphaTable(p.alphaPass, m0, m1);
     }
     p.fog = g.fogType != GFX_FOG_NONE;
-    p.write = withPixelFormat(g.pixelFormat, [](auto pf) { return chooseWriter<pf()>(); });
+    p.path = withPixelFormat(g.pixelFormat, [](auto pf) { return choosePath<pf()>(); });
 }
 
 namespace {
@@ -888,7 +907,8 @@ inline int64_t floorDiv16(int64_t v)
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
 
-void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
+template <PixelWrite W>
+void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
     const ScreenVertex* va = &a0;
     const ScreenVertex* vb = &b0;
@@ -998,7 +1018,7 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
             attrStep(v.a, rowBase, dAdx, fi, numGroups);
-            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r);
+            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r, W);
         }
     }
 }
@@ -1056,7 +1076,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     if (culled(sv, poly.n))
         return;
     for (int i = 1; i + 1 < poly.n; ++i)
-        rasterScreenTriangle(sv[0], sv[i], sv[i + 1]);
+        gPlan.path.fill(sv[0], sv[i], sv[i + 1]);
 }
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)
