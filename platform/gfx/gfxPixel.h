@@ -49,10 +49,20 @@ inline void readPixelAs(uint32_t raw, int out[4])
     }
 }
 
-// The stored form of rgba at (x, y); dither says whether dithering is on.
+// The bits of a stored pixel that the update switches let a write change.
 template <int PF>
-inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask,
-                              bool dither)
+inline uint32_t writeMaskAs(bool colorMask, bool alphaMask)
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+        return (colorMask ? 0xFFFFC0u : 0u) | (alphaMask ? 0x3Fu : 0u);
+    else
+        return colorMask ? 0xFFFFFFu : 0u;
+}
+
+// The stored form of rgba at (x, y) where writeMask (writeMaskAs) lets it
+// change old; dither says whether dithering is on.
+template <int PF>
+inline uint32_t encodePixelMasked(const int rgba[4], int x, int y, uint32_t old, uint32_t writeMask, bool dither)
 {
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
@@ -73,12 +83,11 @@ inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, boo
                            uint32_t(clampByte((rgba[1] + d) >> 2, 63)) << 12 |
                            uint32_t(clampByte((rgba[2] + d) >> 2, 63)) << 6 | uint32_t(clampByte((rgba[3] + d) >> 2, 63));
 #endif
-        const uint32_t write = (colorMask ? 0xFFFFC0u : 0u) | (alphaMask ? 0x3Fu : 0u);
-        return (v & write) | (old & ~write & 0xFFFFFFu);
+        return (v & writeMask) | (old & ~writeMask & 0xFFFFFFu);
     }
     else if constexpr (PF == GFX_PF_RGB565_Z16)
     {
-        if (!colorMask)
+        if (!writeMask)
             return old;
         int d5 = dither ? kDither8[y & 1][x & 1] : 0;
         int d6 = dither ? kDither4[y & 1][x & 1] : 0;
@@ -89,10 +98,18 @@ inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, boo
     }
     else
     {
-        if (!colorMask)
+        if (!writeMask)
             return old;
         return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
     }
+}
+
+// The stored form of rgba at (x, y) under the update switches.
+template <int PF>
+inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask,
+                              bool dither)
+{
+    return encodePixelMasked<PF>(rgba, x, y, old, writeMaskAs<PF>(colorMask, alphaMask), dither);
 }
 
 // Calls f with the current pixel format as a compile-time constant.

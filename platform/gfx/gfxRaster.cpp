@@ -147,6 +147,16 @@ inline bool compareByMask(int mask, uint32_t a, uint32_t b)
 
 using PixelWrite = void (*)(uint32_t& raw, const int src[4], int x, int y);
 
+// What the writers take from the state, resolved with the plan.
+struct WriteState
+{
+    uint32_t mask; // writeMaskAs of the update switches
+    bool dither;
+    bool dstAlphaOn;
+    int dstAlpha;
+};
+WriteState gWrite;
+
 // Blend factors of the general blend, chosen per pixel from the state; the
 // common pairs have their own writers below.
 inline void blendFactors(int f, const int src[4], const int dst[4], int o[4])
@@ -205,7 +215,7 @@ enum class Blend
 };
 
 template <int PF, Blend B>
-void writePixel(uint32_t& raw, const int src[4], int x, int y)
+[[gnu::always_inline]] inline void writePixel(uint32_t& raw, const int src[4], int x, int y)
 {
     int out[4];
     if constexpr (B == Blend::Replace)
@@ -242,16 +252,17 @@ void writePixel(uint32_t& raw, const int src[4], int x, int y)
                 out[k] = logicOp(g.logicOp, src[k], dst[k]) & 255;
         }
     }
-    if (g.dstAlphaOn)
-        out[3] = g.dstAlpha;
-    raw = encodePixelAs<PF>(out, x, y, raw, g.colorUpdate, g.alphaUpdate, g.dither);
+    const WriteState& ws = gWrite;
+    if (ws.dstAlphaOn)
+        out[3] = ws.dstAlpha;
+    raw = encodePixelMasked<PF>(out, x, y, raw, ws.mask, ws.dither);
 }
 
 // Triangles fill through a copy of the span loop built for their writer, so
 // that the write is inlined in it; lines and points call the writer.
 struct ScreenVertex;
 using TriangleFill = void (*)(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
-template <PixelWrite W>
+template <int PF, Blend B>
 void fillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 
 struct PixelPath
@@ -263,7 +274,7 @@ struct PixelPath
 template <int PF, Blend B>
 PixelPath pathFor()
 {
-    return {writePixel<PF, B>, fillTriangle<writePixel<PF, B>>};
+    return {writePixel<PF, B>, fillTriangle<PF, B>};
 }
 
 template <int PF>
@@ -505,8 +516,9 @@ inline void rasterisedColour(const float* a, float w, int16_t out[4])
 
 // The combiner, alpha compare, late depth, fog and the write; v holds every
 // attribute of the pixel.
+template <class Write>
 [[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
-                int16_t* r, PixelWrite write)
+                int16_t* r, Write write)
 {
     const Plan& p = gPlan;
     float invW = v.a[kAttrInvW];
@@ -805,6 +817,10 @@ void preparePixels()
     }
     p.fog = g.fogType != GFX_FOG_NONE;
     p.path = withPixelFormat(g.pixelFormat, [](auto pf) { return choosePath<pf()>(); });
+    gWrite.mask = withPixelFormat(g.pixelFormat, [](auto pf) { return writeMaskAs<pf()>(g.colorUpdate, g.alphaUpdate); });
+    gWrite.dither = g.dither;
+    gWrite.dstAlphaOn = g.dstAlphaOn;
+    gWrite.dstAlpha = g.dstAlpha;
 }
 
 namespace {
@@ -907,7 +923,7 @@ inline int64_t floorDiv16(int64_t v)
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
 
-template <PixelWrite W>
+template <int PF, Blend Kind>
 void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
     const ScreenVertex* va = &a0;
@@ -1018,7 +1034,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
             attrStep(v.a, rowBase, dAdx, fi, numGroups);
-            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r, W);
+            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r,
+                       [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); });
         }
     }
 }
