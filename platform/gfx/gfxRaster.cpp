@@ -359,6 +359,7 @@ struct StagePlan
     int16_t ain[4]; // slots of alpha inputs a, b, c, d
     int16_t group[4]; // first slot of the group each colour input reads
     bool alphaIn[4]; // the colour input reads its group's alpha in all three
+    bool lerpZero; // inputs a and b are zero: the lerp adds nothing to d
     int16_t cout, aout; // first slot of the output registers
     StageOp cop, aop;
     StageLanes lanes;
@@ -447,17 +448,22 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
     // 255 * 256 + 128 (unsigned), and d +- lerp + bias scaled by 4 stays
     // within +-6000.
     const StageLanes& L = sp.lanes;
-    const __m128i byte = _mm_set1_epi16(255);
-    __m128i a = _mm_and_si128(stageOperand(sp, 0, r), byte);
-    __m128i b = _mm_and_si128(stageOperand(sp, 1, r), byte);
-    __m128i c = _mm_and_si128(stageOperand(sp, 2, r), byte);
-    __m128i d = stageOperand(sp, 3, r);
-    __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
-    __m128i lerp = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
-    lerp = _mm_srli_epi16(_mm_add_epi16(lerp, _mm_set1_epi16(128)), 8);
-    const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
-    lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
-    __m128i v = _mm_add_epi16(_mm_add_epi16(d, lerp), _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias)));
+    __m128i v = stageOperand(sp, 3, r);
+    if (!sp.lerpZero)
+    {
+        const __m128i byte = _mm_set1_epi16(255);
+        __m128i a = _mm_and_si128(stageOperand(sp, 0, r), byte);
+        __m128i b = _mm_and_si128(stageOperand(sp, 1, r), byte);
+        __m128i c = _mm_and_si128(stageOperand(sp, 2, r), byte);
+        __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+        __m128i lerp =
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
+        lerp = _mm_srli_epi16(_mm_add_epi16(lerp, _mm_set1_epi16(128)), 8);
+        const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
+        lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
+        v = _mm_add_epi16(v, lerp);
+    }
+    v = _mm_add_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias)));
     v = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.mul)));
     const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(L.half));
     v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
@@ -769,6 +775,8 @@ void preparePixels()
         }
         for (int k = 0; k < 8; ++k)
             sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
+        sp.lerpZero = sp.group[0] == kSlotZero && sp.group[1] == kSlotZero && sp.ain[0] == kSlotZero + 3 &&
+                      sp.ain[1] == kSlotZero + 3;
         sp.readsTex = sp.readsRas = false;
         for (int i = 0; i < 4; ++i)
         {
