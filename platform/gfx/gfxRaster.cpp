@@ -364,14 +364,28 @@ struct StagePlan
     StageOp cop, aop;
     StageLanes lanes;
     bool useTex, hasCoord, mips;
-    // How the stage samples: a map without mipmaps whose first level is
-    // direct (wraps by mask or clamps) samples that level straight away.
-    enum Sampling : uint8_t
+    // What the stage puts in its texture slot: nothing (not read), zero (no
+    // map), a sample of a map without mipmaps whose first level is direct
+    // (wraps by mask or clamps), taken straight from that level, or a sample
+    // through the general path.
+    enum TexKind : uint8_t
     {
-        General,
-        DirectNearest,
-        DirectLinear,
-    } sampling;
+        TexNone,
+        TexZero,
+        TexDirectLinear,
+        TexDirectNearest,
+        TexGeneral,
+    } texKind;
+    uint8_t coordSlot; // the coordinate sampled, GFX_MAX_TEXCOORD for none
+    // What it puts in its rasterised slot: nothing, zero, the channel's
+    // colour, or the colour through its swap table.
+    enum RasKind : uint8_t
+    {
+        RasNone,
+        RasZero,
+        RasCopy,
+        RasSwap,
+    } rasKind;
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
     bool texSwapIdentity;
@@ -392,7 +406,8 @@ struct Plan
     alignas(16) int16_t slots[kNumSlots];
     bool useChan[2];
     uint32_t numTexGens;
-    uint32_t coordsSampled; // bit i: a stage samples with coordinate i
+    int numCoords; // coordinates some stage samples with, in order
+    uint8_t coords[GFX_MAX_TEXCOORD];
     int numAttr;
     bool zCompare, zUpdate, zBeforeTex;
     int zMask;
@@ -535,10 +550,13 @@ template <class Write>
         if (p.useChan[c])
             rasterisedColour(v.a + kAttrCol + 4 * c, w, ras[c]);
 
-    float s[GFX_MAX_TEXCOORD], t[GFX_MAX_TEXCOORD];
-    for (uint32_t used = p.coordsSampled; used; used &= used - 1)
+    // Coordinates of the sampled maps; the extra slot stands for stages
+    // without a coordinate, which sample at (0, 0).
+    float s[GFX_MAX_TEXCOORD + 1], t[GFX_MAX_TEXCOORD + 1];
+    s[GFX_MAX_TEXCOORD] = t[GFX_MAX_TEXCOORD] = 0.0f;
+    for (int n = 0; n < p.numCoords; ++n)
     {
-        const int i = __builtin_ctz(used);
+        const int i = p.coords[n];
         const float* tc = &v.a[kAttrTex + 3 * i];
         float q = tc[2];
         float iq = q != 0.0f ? 1.0f / q : 0.0f;
@@ -553,42 +571,43 @@ template <class Write>
     {
         const StagePlan& sp = p.stage[st];
         int16_t* tex = r + kSlotTex;
-        if (sp.useTex)
+        alignas(16) int raw[4];
+        const float ts = s[sp.coordSlot], tt = t[sp.coordSlot];
+        switch (sp.texKind)
         {
-            float ts = 0.0f, tt = 0.0f, lod = 0.0f;
-            int tcIdx = sp.texCoord;
-            if (sp.hasCoord)
-            {
-                ts = s[tcIdx];
-                tt = t[tcIdx];
-                if (dAdx && sp.mips)
-                {
-                    const gfxTexObj& o = g.texMaps[sp.texMap];
-                    int base = kAttrTex + 3 * tcIdx;
-                    float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
-                    float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
-                    float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
-                    float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
-                    float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
-                    float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
-                    float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
-                    float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
-                    lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
-                    if (lod < o.minLod)
-                        lod = o.minLod;
-                    if (lod > o.maxLod)
-                        lod = o.maxLod;
-                }
-            }
-            alignas(16) int raw[4];
+        case StagePlan::TexNone: break;
+        case StagePlan::TexZero: memset(tex, 0, 4 * sizeof(int16_t)); break;
 #ifdef __SSE2__
-            if (sp.sampling == StagePlan::DirectLinear)
-                sampleDirect<true>(sp.sampler.level[0], ts, tt, raw);
-            else if (sp.sampling == StagePlan::DirectNearest)
-                sampleDirect<false>(sp.sampler.level[0], ts, tt, raw);
-            else
+        case StagePlan::TexDirectLinear: sampleDirect<true>(sp.sampler.level[0], ts, tt, raw); break;
+        case StagePlan::TexDirectNearest: sampleDirect<false>(sp.sampler.level[0], ts, tt, raw); break;
 #endif
-                sampleWith(sp.sampler, ts, tt, lod, raw);
+        default:
+        {
+            float lod = 0.0f;
+            if (dAdx && sp.mips && sp.hasCoord)
+            {
+                const int tcIdx = sp.texCoord;
+                const gfxTexObj& o = g.texMaps[sp.texMap];
+                int base = kAttrTex + 3 * tcIdx;
+                float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
+                float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
+                float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
+                float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
+                float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
+                float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
+                float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
+                float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
+                lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
+                if (lod < o.minLod)
+                    lod = o.minLod;
+                if (lod > o.maxLod)
+                    lod = o.maxLod;
+            }
+            sampleWith(sp.sampler, ts, tt, lod, raw);
+        }
+        }
+        if (sp.texKind >= StagePlan::TexDirectLinear)
+        {
 #ifdef __SSE2__
             if (sp.texSwapIdentity)
             {
@@ -600,20 +619,16 @@ template <class Write>
                 for (int k = 0; k < 4; ++k)
                     tex[k] = int16_t(raw[sp.texSwap[k]]);
         }
-        else if (sp.readsTex)
-            tex[0] = tex[1] = tex[2] = tex[3] = 0;
         int16_t* rc = r + kSlotRas;
-        if (sp.chan >= 0)
+        switch (sp.rasKind)
         {
-            const int16_t* src = ras[sp.chan];
-            if (sp.rasSwapIdentity)
-                memcpy(rc, src, 4 * sizeof(int16_t));
-            else
-                for (int k = 0; k < 4; ++k)
-                    rc[k] = src[sp.rasSwap[k]];
+        case StagePlan::RasNone: break;
+        case StagePlan::RasZero: memset(rc, 0, 4 * sizeof(int16_t)); break;
+        case StagePlan::RasCopy: memcpy(rc, ras[sp.chan], 4 * sizeof(int16_t)); break;
+        default:
+            for (int k = 0; k < 4; ++k)
+                rc[k] = ras[sp.chan][sp.rasSwap[k]];
         }
-        else if (sp.readsRas)
-            rc[0] = rc[1] = rc[2] = rc[3] = 0;
 
         applyStage(sp, r);
     }
@@ -790,25 +805,35 @@ void preparePixels()
         sp.texCoord = sg.texCoord;
         sp.texSwap = g.swapTables[sg.texSwap & 3];
         sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
-        sp.sampling = StagePlan::General;
+        sp.texKind = sp.readsTex ? StagePlan::TexZero : StagePlan::TexNone;
+        sp.coordSlot = uint8_t(sp.hasCoord ? int(sp.texCoord) : int(GFX_MAX_TEXCOORD));
         if (sp.useTex)
         {
             prepareSampler(sg.texMap, sp.sampler);
             const TexSampler::Level& l0 = sp.sampler.level[0];
+            sp.texKind = StagePlan::TexGeneral;
+#ifdef __SSE2__
             if (!sp.mips && l0.direct)
-                sp.sampling = sp.sampler.magLinear ? StagePlan::DirectLinear : StagePlan::DirectNearest;
+                sp.texKind = sp.sampler.magLinear ? StagePlan::TexDirectLinear : StagePlan::TexDirectNearest;
+#endif
         }
         sp.rasSwap = g.swapTables[sg.rasSwap & 3];
         sp.rasSwapIdentity = sp.rasSwap[0] == 0 && sp.rasSwap[1] == 1 && sp.rasSwap[2] == 2 && sp.rasSwap[3] == 3;
         sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
+        sp.rasKind = sp.chan >= 0 ? (sp.rasSwapIdentity ? StagePlan::RasCopy : StagePlan::RasSwap)
+                                  : (sp.readsRas ? StagePlan::RasZero : StagePlan::RasNone);
         if (sp.chan >= 0)
             p.useChan[sp.chan] = true;
     }
     p.numTexGens = g.numTexGens;
-    p.coordsSampled = 0;
+    uint32_t sampled = 0;
     for (uint32_t st = 0; st < g.numStages; ++st)
         if (p.stage[st].useTex && p.stage[st].hasCoord)
-            p.coordsSampled |= 1u << p.stage[st].texCoord;
+            sampled |= 1u << p.stage[st].texCoord;
+    p.numCoords = 0;
+    for (int i = 0; i < GFX_MAX_TEXCOORD; ++i)
+        if (sampled & (1u << i))
+            p.coords[p.numCoords++] = uint8_t(i);
     p.numAttr = kAttrTex + 3 * int(g.numTexGens);
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
