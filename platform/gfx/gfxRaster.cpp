@@ -30,17 +30,21 @@ struct Varyings
     alignas(16) float a[kAttrPad];
 };
 
-// dst = a + b * f for the attributes 0..n-1 (n rounded up to a group of four:
-// the arrays are padded), each in the same single-precision steps as alone.
-inline void attrStep(float* dst, const float* a, const float* b, float f, int n)
+// dst = a + b * f for the listed groups of four attributes (the arrays are
+// padded to whole groups), each in the same single-precision steps as alone.
+inline void attrStep(float* dst, const float* a, const float* b, float f, const uint8_t* groups, int n)
 {
 #ifdef __SSE2__
     const __m128 vf = _mm_set1_ps(f);
-    for (int k = 0; k < n; k += 4)
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = 4 * groups[i];
         _mm_store_ps(dst + k, _mm_add_ps(_mm_load_ps(a + k), _mm_mul_ps(_mm_load_ps(b + k), vf)));
+    }
 #else
-    for (int k = 0; k < n; ++k)
-        dst[k] = a[k] + b[k] * f;
+    for (int i = 0; i < n; ++i)
+        for (int k = 4 * groups[i]; k < 4 * groups[i] + 4; ++k)
+            dst[k] = a[k] + b[k] * f;
 #endif
 }
 
@@ -217,9 +221,15 @@ enum class Blend
 template <int PF, Blend B>
 [[gnu::always_inline]] inline void writePixel(uint32_t& raw, const int src[4], int x, int y)
 {
-    int out[4];
+    const WriteState& ws = gWrite;
+    alignas(16) int out[4];
     if constexpr (B == Blend::Replace)
     {
+        if (!ws.dstAlphaOn)
+        {
+            raw = encodePixelMasked<PF>(src, x, y, raw, ws.mask, ws.dither);
+            return;
+        }
         for (int k = 0; k < 4; ++k)
             out[k] = src[k];
     }
@@ -252,7 +262,6 @@ template <int PF, Blend B>
                 out[k] = logicOp(g.logicOp, src[k], dst[k]) & 255;
         }
     }
-    const WriteState& ws = gWrite;
     if (ws.dstAlphaOn)
         out[3] = ws.dstAlpha;
     raw = encodePixelMasked<PF>(out, x, y, raw, ws.mask, ws.dither);
@@ -406,6 +415,9 @@ struct Plan
     alignas(16) int16_t slots[kNumSlots];
     bool useChan[2];
     uint32_t numTexGens;
+    uint8_t attrGroups[kAttrPad / 4]; // the groups of four attributes pixels read
+    int numAttrGroups;
+    bool needW; // w is read: by rasterised colours or by fog
     int numCoords; // coordinates some stage samples with, in order
     uint8_t coords[GFX_MAX_TEXCOORD];
     int numAttr;
@@ -542,8 +554,12 @@ template <class Write>
                 int16_t* r, Write write)
 {
     const Plan& p = gPlan;
-    float invW = v.a[kAttrInvW];
-    float w = invW != 0.0f ? 1.0f / invW : 0.0f;
+    float w = 0.0f;
+    if (p.needW)
+    {
+        const float invW = v.a[kAttrInvW];
+        w = invW != 0.0f ? 1.0f / invW : 0.0f;
+    }
 
     alignas(8) int16_t ras[2][4];
     for (int c = 0; c < 2; ++c)
@@ -835,6 +851,20 @@ void preparePixels()
         if (sampled & (1u << i))
             p.coords[p.numCoords++] = uint8_t(i);
     p.numAttr = kAttrTex + 3 * int(g.numTexGens);
+    // Depth and 1/w always; the colours of the channels used; the sampled
+    // coordinates.
+    bool readAttr[kAttrPad] = {};
+    readAttr[kAttrZ] = readAttr[kAttrInvW] = true;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4 && p.useChan[c]; ++k)
+            readAttr[kAttrCol + 4 * c + k] = true;
+    for (int n = 0; n < p.numCoords; ++n)
+        for (int k = 0; k < 3; ++k)
+            readAttr[kAttrTex + 3 * p.coords[n] + k] = true;
+    p.numAttrGroups = 0;
+    for (int grp = 0; grp < kAttrPad / 4; ++grp)
+        if (readAttr[4 * grp] || readAttr[4 * grp + 1] || readAttr[4 * grp + 2] || readAttr[4 * grp + 3])
+            p.attrGroups[p.numAttrGroups++] = uint8_t(grp);
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
     p.zBeforeTex = g.zBeforeTex;
@@ -849,6 +879,7 @@ void preparePixels()
         buildAlphaTable(p.alphaPass, m0, m1);
     }
     p.fog = g.fogType != GFX_FOG_NONE;
+    p.needW = p.useChan[0] || p.useChan[1] || p.fog;
     p.path = withPixelFormat(g.pixelFormat, [](auto pf) { return choosePath<pf()>(); });
     gWrite.mask = withPixelFormat(g.pixelFormat, [](auto pf) { return writeMaskAs<pf()>(g.colorUpdate, g.alphaUpdate); });
     gWrite.dither = g.dither;
@@ -1011,6 +1042,9 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     float idet = 1.0f / det;
     alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
     const int numGroups = (gNumAttr + 3) & ~3;
+    // Pixels step only the groups of attributes the plan reads.
+    const uint8_t* groups = gPlan.attrGroups;
+    const int numUsed = gPlan.numAttrGroups;
     for (int k = 0; k < gNumAttr; ++k)
     {
         float a0v = va->v.a[k];
@@ -1032,8 +1066,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         float fy = float(py) + 0.5f - y0;
         alignas(16) float rowBase[kAttrPad];
         float fx0 = float(px0) + 0.5f - x0;
-        attrStep(rowBase, base, dAdx, fx0, numGroups);
-        attrStep(rowBase, rowBase, dAdy, fy, numGroups);
+        attrStep(rowBase, base, dAdx, fx0, groups, numUsed);
+        attrStep(rowBase, rowBase, dAdy, fy, groups, numUsed);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
         // The covered run of the row, from each edge's value and step: the
         // pixels outside it would fail the edge test below.
@@ -1066,7 +1100,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             // whatever its shading gives, so it is not shaded.
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
-            attrStep(v.a, rowBase, dAdx, fi, numGroups);
+            attrStep(v.a, rowBase, dAdx, fi, groups, numUsed);
             shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r,
                        [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); });
         }
