@@ -636,15 +636,18 @@ template <class Write>
                     tex[k] = int16_t(raw[sp.texSwap[k]]);
         }
         int16_t* rc = r + kSlotRas;
-        switch (sp.rasKind)
-        {
-        case StagePlan::RasNone: break;
-        case StagePlan::RasZero: memset(rc, 0, 4 * sizeof(int16_t)); break;
-        case StagePlan::RasCopy: memcpy(rc, ras[sp.chan], 4 * sizeof(int16_t)); break;
-        default:
-            for (int k = 0; k < 4; ++k)
-                rc[k] = ras[sp.chan][sp.rasSwap[k]];
-        }
+        // The usual case first, tested alone.
+        if (sp.rasKind == StagePlan::RasCopy)
+            memcpy(rc, ras[sp.chan], 4 * sizeof(int16_t));
+        else
+            switch (sp.rasKind)
+            {
+            case StagePlan::RasNone: break;
+            case StagePlan::RasZero: memset(rc, 0, 4 * sizeof(int16_t)); break;
+            default:
+                for (int k = 0; k < 4; ++k)
+                    rc[k] = ras[sp.chan][sp.rasSwap[k]];
+            }
 
         applyStage(sp, r);
     }

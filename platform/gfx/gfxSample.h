@@ -65,16 +65,15 @@ inline void unpackTexel(uint32_t c, int out[4])
 // The bilinear blend of four texels with weights in 256ths:
 // (top * (256 - fv) + bottom * fv + 32768) >> 16 per channel, where top and
 // bottom are the horizontal blends c0 * (256 - fu) + c1 * fu.
-inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
-{
 #ifdef __SSE2__
+// The blend with its weights as pairs (256 - f, f) of 16-bit lanes, repeated.
+inline void bilinearPairs(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, __m128i wu, __m128i wv, int out[4])
+{
     // Four channels at once in 16-bit pairs multiplied and summed into 32-bit
     // lanes. The vertical blend splits the horizontal ones (up to 65280) into
     // their high and low bytes so that every factor fits in 16 bits; the sums
-    // are exact, as in the scalar form below.
+    // are exact, as in the scalar form of bilinear.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wu = _mm_set1_epi32(int(uint32_t(256 - fu) | (uint32_t(fu) << 16)));
-    const __m128i wv = _mm_set1_epi32(int(uint32_t(256 - fv) | (uint32_t(fv) << 16)));
     auto lanes = [&](uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero); };
     __m128i top = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c00), lanes(c10)), wu);
     __m128i bot = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c01), lanes(c11)), wu);
@@ -84,6 +83,14 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
     __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wv), 8), _mm_madd_epi16(lo, wv));
     sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+}
+#endif
+
+inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
+{
+#ifdef __SSE2__
+    bilinearPairs(c00, c10, c01, c11, _mm_set1_epi32(int(uint32_t(256 - fu) | (uint32_t(fu) << 16))),
+                  _mm_set1_epi32(int(uint32_t(256 - fv) | (uint32_t(fv) << 16))), out);
 #else
     for (int k = 0; k < 4; ++k)
     {
@@ -170,10 +177,12 @@ template <bool Linear>
         f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
         const __m128i hi = wrapDirect(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
         const int x1 = _mm_cvtsi128_si32(hi), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
-        const int fu = _mm_cvtsi128_si32(f), fv = _mm_cvtsi128_si32(_mm_shuffle_epi32(f, 1));
+        // Weights (256 - f) | f << 16 per axis, then each axis's repeated.
+        const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
         const uint32_t* rowA = lv.texels + size_t(y0) * lv.w;
         const uint32_t* rowB = lv.texels + size_t(y1) * lv.w;
-        bilinear(rowA[x0], rowA[x1], rowB[x0], rowB[x1], fu, fv, out);
+        bilinearPairs(rowA[x0], rowA[x1], rowB[x0], rowB[x1], _mm_shuffle_epi32(pairs, 0x00),
+                      _mm_shuffle_epi32(pairs, 0x55), out);
     }
 }
 #endif
