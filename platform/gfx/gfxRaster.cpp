@@ -383,6 +383,8 @@ struct StagePlan
         TexZero,
         TexDirectLinear,
         TexDirectNearest,
+        TexMaskedLinear, // direct, wrapping by mask on both axes
+        TexMaskedNearest,
         TexGeneral,
     } texKind;
     uint8_t coordSlot; // the coordinate sampled, GFX_MAX_TEXCOORD for none
@@ -596,6 +598,8 @@ template <class Write>
 #ifdef __SSE2__
         case StagePlan::TexDirectLinear: sampleDirect<true>(sp.sampler.level[0], ts, tt, raw); break;
         case StagePlan::TexDirectNearest: sampleDirect<false>(sp.sampler.level[0], ts, tt, raw); break;
+        case StagePlan::TexMaskedLinear: sampleDirect<true, false>(sp.sampler.level[0], ts, tt, raw); break;
+        case StagePlan::TexMaskedNearest: sampleDirect<false, false>(sp.sampler.level[0], ts, tt, raw); break;
 #endif
         default:
         {
@@ -832,7 +836,9 @@ void preparePixels()
             const TexSampler::Level& l0 = sp.sampler.level[0];
             sp.texKind = StagePlan::TexGeneral;
 #ifdef __SSE2__
-            if (!sp.mips && l0.direct)
+            if (!sp.mips && l0.maskS >= 0 && l0.maskT >= 0)
+                sp.texKind = sp.sampler.magLinear ? StagePlan::TexMaskedLinear : StagePlan::TexMaskedNearest;
+            else if (!sp.mips && l0.direct)
                 sp.texKind = sp.sampler.magLinear ? StagePlan::TexDirectLinear : StagePlan::TexDirectNearest;
 #endif
         }

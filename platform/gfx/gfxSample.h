@@ -134,10 +134,14 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
 }
 
 #ifdef __SSE2__
-// Coordinates of both axes wrapped as a direct level wraps them.
+// Coordinates of both axes wrapped as a direct level wraps them; without
+// Clamp both axes wrap by mask alone.
+template <bool Clamp>
 inline __m128i wrapDirect(__m128i c, __m128i andMask, __m128i last)
 {
     c = _mm_and_si128(c, andMask);
+    if constexpr (!Clamp)
+        return c;
     c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c); // below 0 to 0
     const __m128i over = _mm_cmpgt_epi32(c, last);
     return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, last));
@@ -146,7 +150,7 @@ inline __m128i wrapDirect(__m128i c, __m128i andMask, __m128i last)
 // sampleLevel for a direct level (TexSampler::Level), s and t side by side:
 // the same floor, fractions and wrapping in the same single-precision steps,
 // so the texels and weights are the ones sampleLevel finds.
-template <bool Linear>
+template <bool Linear, bool Clamp = true>
 [[gnu::always_inline]] inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])
 {
     __m128 uv = _mm_mul_ps(_mm_unpacklo_ps(_mm_set_ss(s), _mm_set_ss(t)), _mm_load_ps(lv.size));
@@ -162,7 +166,7 @@ template <bool Linear>
     fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
     const __m128i andMask = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask));
     const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.last));
-    const __m128i lo = wrapDirect(i, andMask, last);
+    const __m128i lo = wrapDirect<Clamp>(i, andMask, last);
     const int x0 = _mm_cvtsi128_si32(lo), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
     if constexpr (!Linear)
     {
@@ -175,7 +179,7 @@ template <bool Linear>
         const __m128i top = _mm_set1_epi32(255);
         const __m128i over = _mm_cmpgt_epi32(f, top);
         f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
-        const __m128i hi = wrapDirect(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
+        const __m128i hi = wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
         const int x1 = _mm_cvtsi128_si32(hi), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
         // Weights (256 - f) | f << 16 per axis, then each axis's repeated.
         const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));

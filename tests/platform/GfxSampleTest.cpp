@@ -59,6 +59,16 @@ TEST(GfxSample, DirectSamplingMatchesTheGeneralForm)
                         ASSERT_EQ(got[k], want[k]) << w << "x" << h << " wrap " << cs.wrapS << "," << cs.wrapT << " at "
                                                    << s << ", " << t << (linear ? " bilinear" : " nearest")
                                                    << " channel " << k;
+                    if (lv.maskS < 0 || lv.maskT < 0)
+                        continue;
+                    // Masks alone where both axes wrap by mask.
+                    if (linear)
+                        gfxi::sampleDirect<true, false>(lv, s, t, got);
+                    else
+                        gfxi::sampleDirect<false, false>(lv, s, t, got);
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(got[k], want[k]) << w << "x" << h << " masked at " << s << ", " << t
+                                                   << (linear ? " bilinear" : " nearest") << " channel " << k;
                 }
     }
 }
