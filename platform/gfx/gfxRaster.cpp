@@ -369,6 +369,8 @@ struct StagePlan
     int16_t group[4]; // first slot of the group each colour input reads
     bool alphaIn[4]; // the colour input reads its group's alpha in all three
     bool lerpZero; // inputs a and b are zero: the lerp adds nothing to d
+    bool anyAlphaIn; // some alphaIn is set
+    bool sameOut; // colour and alpha go to the same register
     int16_t cout, aout; // first slot of the output registers
     StageOp cop, aop;
     StageLanes lanes;
@@ -459,17 +461,20 @@ int alphaSlot(int input, int stage)
 #ifdef __SSE2__
 // A colour operand of a stage in four 16-bit lanes: the three components of
 // its group (or the group's alpha three times), then the alpha operand.
+template <bool AlphaIn>
 inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
 {
     __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + sp.group[i]));
-    if (sp.alphaIn[i])
+    if (AlphaIn && sp.alphaIn[i])
         v = _mm_shufflelo_epi16(v, 0xFF);
     return _mm_insert_epi16(v, r[sp.ain[i]], 3);
 }
 #endif
 
 // One combiner stage on the register file r: the three colour components and
-// alpha side by side.
+// alpha side by side. AlphaIn: some colour input reads an alpha (the plan's
+// anyAlphaIn); without it no operand is tested for one.
+template <bool AlphaIn>
 [[gnu::always_inline]] inline void applyStage(const StagePlan& sp, int16_t* r)
 {
 #ifdef __SSE2__
@@ -477,13 +482,13 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
     // 255 * 256 + 128 (unsigned), and d +- lerp + bias scaled by 4 stays
     // within +-6000.
     const StageLanes& L = sp.lanes;
-    __m128i v = stageOperand(sp, 3, r);
+    __m128i v = stageOperand<AlphaIn>(sp, 3, r);
     if (!sp.lerpZero)
     {
         const __m128i byte = _mm_set1_epi16(255);
-        __m128i a = _mm_and_si128(stageOperand(sp, 0, r), byte);
-        __m128i b = _mm_and_si128(stageOperand(sp, 1, r), byte);
-        __m128i c = _mm_and_si128(stageOperand(sp, 2, r), byte);
+        __m128i a = _mm_and_si128(stageOperand<AlphaIn>(sp, 0, r), byte);
+        __m128i b = _mm_and_si128(stageOperand<AlphaIn>(sp, 1, r), byte);
+        __m128i c = _mm_and_si128(stageOperand<AlphaIn>(sp, 2, r), byte);
         __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
         __m128i lerp =
             _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
@@ -498,7 +503,7 @@ inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
     v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
     v = _mm_max_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo)));
     v = _mm_min_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi)));
-    if (sp.cout == sp.aout)
+    if (sp.sameOut)
     {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(r + sp.cout), v);
         return;
@@ -589,55 +594,57 @@ template <class Write>
     {
         const StagePlan& sp = p.stage[st];
         int16_t* tex = r + kSlotTex;
-        alignas(16) int raw[4];
-        const float ts = s[sp.coordSlot], tt = t[sp.coordSlot];
-        switch (sp.texKind)
+        if (sp.texKind != StagePlan::TexNone)
         {
-        case StagePlan::TexNone: break;
-        case StagePlan::TexZero: memset(tex, 0, 4 * sizeof(int16_t)); break;
-#ifdef __SSE2__
-        case StagePlan::TexDirectLinear: sampleDirect<true>(sp.sampler.level[0], ts, tt, raw); break;
-        case StagePlan::TexDirectNearest: sampleDirect<false>(sp.sampler.level[0], ts, tt, raw); break;
-        case StagePlan::TexMaskedLinear: sampleDirect<true, false>(sp.sampler.level[0], ts, tt, raw); break;
-        case StagePlan::TexMaskedNearest: sampleDirect<false, false>(sp.sampler.level[0], ts, tt, raw); break;
-#endif
-        default:
-        {
-            float lod = 0.0f;
-            if (dAdx && sp.mips && sp.hasCoord)
+            alignas(16) int raw[4];
+            const float ts = s[sp.coordSlot], tt = t[sp.coordSlot];
+            switch (sp.texKind)
             {
-                const int tcIdx = sp.texCoord;
-                const gfxTexObj& o = g.texMaps[sp.texMap];
-                int base = kAttrTex + 3 * tcIdx;
-                float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
-                float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
-                float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
-                float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
-                float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
-                float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
-                float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
-                float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
-                lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
-                if (lod < o.minLod)
-                    lod = o.minLod;
-                if (lod > o.maxLod)
-                    lod = o.maxLod;
-            }
-            sampleWith(sp.sampler, ts, tt, lod, raw);
-        }
-        }
-        if (sp.texKind >= StagePlan::TexDirectLinear)
-        {
+            case StagePlan::TexZero: memset(tex, 0, 4 * sizeof(int16_t)); break;
 #ifdef __SSE2__
-            if (sp.texSwapIdentity)
-            {
-                const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(raw));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(tex), _mm_packs_epi32(c, c));
-            }
-            else
+            case StagePlan::TexDirectLinear: sampleDirect<true>(sp.sampler.level[0], ts, tt, raw); break;
+            case StagePlan::TexDirectNearest: sampleDirect<false>(sp.sampler.level[0], ts, tt, raw); break;
+            case StagePlan::TexMaskedLinear: sampleDirect<true, false>(sp.sampler.level[0], ts, tt, raw); break;
+            case StagePlan::TexMaskedNearest: sampleDirect<false, false>(sp.sampler.level[0], ts, tt, raw); break;
 #endif
-                for (int k = 0; k < 4; ++k)
-                    tex[k] = int16_t(raw[sp.texSwap[k]]);
+            default:
+            {
+                float lod = 0.0f;
+                if (dAdx && sp.mips && sp.hasCoord)
+                {
+                    const int tcIdx = sp.texCoord;
+                    const gfxTexObj& o = g.texMaps[sp.texMap];
+                    int base = kAttrTex + 3 * tcIdx;
+                    float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
+                    float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
+                    float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
+                    float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
+                    float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
+                    float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
+                    float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
+                    float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
+                    lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
+                    if (lod < o.minLod)
+                        lod = o.minLod;
+                    if (lod > o.maxLod)
+                        lod = o.maxLod;
+                }
+                sampleWith(sp.sampler, ts, tt, lod, raw);
+            }
+            }
+            if (sp.texKind >= StagePlan::TexDirectLinear)
+            {
+#ifdef __SSE2__
+                if (sp.texSwapIdentity)
+                {
+                    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(raw));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(tex), _mm_packs_epi32(c, c));
+                }
+                else
+#endif
+                    for (int k = 0; k < 4; ++k)
+                        tex[k] = int16_t(raw[sp.texSwap[k]]);
+            }
         }
         int16_t* rc = r + kSlotRas;
         // The usual case first, tested alone.
@@ -653,7 +660,10 @@ template <class Write>
                     rc[k] = ras[sp.chan][sp.rasSwap[k]];
             }
 
-        applyStage(sp, r);
+        if (sp.anyAlphaIn)
+            applyStage<true>(sp, r);
+        else
+            applyStage<false>(sp, r);
     }
 
     alignas(16) int col[4];
@@ -813,6 +823,8 @@ void preparePixels()
         }
         for (int k = 0; k < 8; ++k)
             sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
+        sp.sameOut = sp.cout == sp.aout;
+        sp.anyAlphaIn = sp.alphaIn[0] || sp.alphaIn[1] || sp.alphaIn[2] || sp.alphaIn[3];
         sp.lerpZero = sp.group[0] == kSlotZero && sp.group[1] == kSlotZero && sp.ain[0] == kSlotZero + 3 &&
                       sp.ain[1] == kSlotZero + 3;
         sp.readsTex = sp.readsRas = false;
