@@ -30,21 +30,18 @@ struct Varyings
     alignas(16) float a[kAttrPad];
 };
 
-// dst = a + b * f for the listed groups of four attributes (the arrays are
-// padded to whole groups), each in the same single-precision steps as alone.
-inline void attrStep(float* dst, const float* a, const float* b, float f, const uint8_t* groups, int n)
+// dst = a + b * f for the attributes 0..end-1, whole groups of four (the
+// arrays are padded to whole groups), each in the same single-precision steps
+// as alone.
+inline void attrStep(float* dst, const float* a, const float* b, float f, int end)
 {
 #ifdef __SSE2__
     const __m128 vf = _mm_set1_ps(f);
-    for (int i = 0; i < n; ++i)
-    {
-        const int k = 4 * groups[i];
+    for (int k = 0; k < end; k += 4)
         _mm_store_ps(dst + k, _mm_add_ps(_mm_load_ps(a + k), _mm_mul_ps(_mm_load_ps(b + k), vf)));
-    }
 #else
-    for (int i = 0; i < n; ++i)
-        for (int k = 4 * groups[i]; k < 4 * groups[i] + 4; ++k)
-            dst[k] = a[k] + b[k] * f;
+    for (int k = 0; k < end; ++k)
+        dst[k] = a[k] + b[k] * f;
 #endif
 }
 
@@ -419,8 +416,7 @@ struct Plan
     alignas(16) int16_t slots[kNumSlots];
     bool useChan[2];
     uint32_t numTexGens;
-    uint8_t attrGroups[kAttrPad / 4]; // the groups of four attributes pixels read
-    int numAttrGroups;
+    int attrEnd; // pixels read attributes below it (a whole number of groups of four)
     bool needW; // w is read: by rasterised colours or by fog
     int numCoords; // coordinates some stage samples with, in order
     uint8_t coords[GFX_MAX_TEXCOORD];
@@ -650,10 +646,9 @@ template <class Write>
         // The usual case first, tested alone.
         if (sp.rasKind == StagePlan::RasCopy)
             memcpy(rc, ras[sp.chan], 4 * sizeof(int16_t));
-        else
+        else if (sp.rasKind != StagePlan::RasNone)
             switch (sp.rasKind)
             {
-            case StagePlan::RasNone: break;
             case StagePlan::RasZero: memset(rc, 0, 4 * sizeof(int16_t)); break;
             default:
                 for (int k = 0; k < 4; ++k)
@@ -882,10 +877,11 @@ void preparePixels()
     for (int n = 0; n < p.numCoords; ++n)
         for (int k = 0; k < 3; ++k)
             readAttr[kAttrTex + 3 * p.coords[n] + k] = true;
-    p.numAttrGroups = 0;
-    for (int grp = 0; grp < kAttrPad / 4; ++grp)
-        if (readAttr[4 * grp] || readAttr[4 * grp + 1] || readAttr[4 * grp + 2] || readAttr[4 * grp + 3])
-            p.attrGroups[p.numAttrGroups++] = uint8_t(grp);
+    int last = 0;
+    for (int k = 0; k < kAttrPad; ++k)
+        if (readAttr[k])
+            last = k;
+    p.attrEnd = (last + 4) & ~3;
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
     p.zBeforeTex = g.zBeforeTex;
@@ -1063,9 +1059,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     float idet = 1.0f / det;
     alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
     const int numGroups = (gNumAttr + 3) & ~3;
-    // Pixels step only the groups of attributes the plan reads.
-    const uint8_t* groups = gPlan.attrGroups;
-    const int numUsed = gPlan.numAttrGroups;
+    // Pixels step only the attributes the plan reads.
+    const int attrEnd = gPlan.attrEnd;
     for (int k = 0; k < gNumAttr; ++k)
     {
         float a0v = va->v.a[k];
@@ -1087,8 +1082,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         float fy = float(py) + 0.5f - y0;
         alignas(16) float rowBase[kAttrPad];
         float fx0 = float(px0) + 0.5f - x0;
-        attrStep(rowBase, base, dAdx, fx0, groups, numUsed);
-        attrStep(rowBase, rowBase, dAdy, fy, groups, numUsed);
+        attrStep(rowBase, base, dAdx, fx0, attrEnd);
+        attrStep(rowBase, rowBase, dAdy, fy, attrEnd);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
         // The covered run of the row, from each edge's value and step: the
         // pixels outside it would fail the edge test below.
@@ -1121,7 +1116,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             // whatever its shading gives, so it is not shaded.
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
-            attrStep(v.a, rowBase, dAdx, fi, groups, numUsed);
+            attrStep(v.a, rowBase, dAdx, fi, attrEnd);
             shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r,
                        [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); });
         }
