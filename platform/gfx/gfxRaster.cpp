@@ -999,6 +999,16 @@ inline int64_t toFixed(float v)
     return float(i) > f ? i - 1 : i;
 }
 
+// Asks for the depth and colour of row y, columns x0..x1, to be in cache.
+inline void prefetchRow(int64_t y, int64_t x0, int64_t x1)
+{
+    const size_t a = size_t(y) * kEfbWidth + size_t(x0), b = size_t(y) * kEfbWidth + size_t(x1);
+    __builtin_prefetch(g.depth.data() + a, 1);
+    __builtin_prefetch(g.depth.data() + b, 1);
+    __builtin_prefetch(g.color.data() + a, 1);
+    __builtin_prefetch(g.color.data() + b, 1);
+}
+
 inline int64_t floorDiv16(int64_t v)
 {
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
@@ -1036,6 +1046,10 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     py1 = std::min(py1, clipB - 1);
     if (px0 > px1 || py0 > py1)
         return;
+
+    // The first row's buffers are fetched while the triangle is set up; each
+    // row fetches the next one's while it is drawn.
+    prefetchRow(py0, px0, px1);
 
     int64_t A[3], B[3], C[3];
     for (int e = 0; e < 3; ++e)
@@ -1078,6 +1092,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     const int zMask = gPlan.zMask;
     for (int64_t py = py0; py <= py1; ++py)
     {
+        if (py < py1)
+            prefetchRow(py + 1, px0, px1);
         int64_t e0 = C[0] + B[0] * (py - py0), e1 = C[1] + B[1] * (py - py0), e2 = C[2] + B[2] * (py - py0);
         float fy = float(py) + 0.5f - y0;
         alignas(16) float rowBase[kAttrPad];
