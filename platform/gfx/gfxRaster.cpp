@@ -30,18 +30,43 @@ struct Varyings
     alignas(16) float a[kAttrPad];
 };
 
-// dst = a + b * f for the attributes 0..end-1, whole groups of four (the
-// arrays are padded to whole groups), each in the same single-precision steps
-// as alone.
-inline void attrStep(float* dst, const float* a, const float* b, float f, int end)
+// dst = a + b * f (+ c * h when C) for the attributes 0..end-1, whole
+// groups of four (the arrays are padded to whole groups), each in the same
+// single-precision steps as alone: (a + b * f) + c * h.
+template <bool C = false>
+inline void attrStep(float* dst, const float* a, const float* b, float f, int end, const float* c = nullptr,
+                     float h = 0.0f)
 {
 #ifdef __SSE2__
-    const __m128 vf = _mm_set1_ps(f);
-    for (int k = 0; k < end; k += 4)
-        _mm_store_ps(dst + k, _mm_add_ps(_mm_load_ps(a + k), _mm_mul_ps(_mm_load_ps(b + k), vf)));
+    const __m128 vf = _mm_set1_ps(f), vh = _mm_set1_ps(h);
+    auto group = [&](int k) {
+        __m128 v = _mm_add_ps(_mm_load_ps(a + k), _mm_mul_ps(_mm_load_ps(b + k), vf));
+        if constexpr (C)
+            v = _mm_add_ps(v, _mm_mul_ps(_mm_load_ps(c + k), vh));
+        _mm_store_ps(dst + k, v);
+    };
+    // Unrolled: the groups from the last down, entered at the plan's count.
+    static_assert(kAttrPad == 36, "one case per group of attributes");
+    switch (end)
+    {
+    case 36: group(32); [[fallthrough]];
+    case 32: group(28); [[fallthrough]];
+    case 28: group(24); [[fallthrough]];
+    case 24: group(20); [[fallthrough]];
+    case 20: group(16); [[fallthrough]];
+    case 16: group(12); [[fallthrough]];
+    case 12: group(8); [[fallthrough]];
+    case 8: group(4); [[fallthrough]];
+    default: group(0);
+    }
 #else
     for (int k = 0; k < end; ++k)
-        dst[k] = a[k] + b[k] * f;
+    {
+        float v = a[k] + b[k] * f;
+        if constexpr (C)
+            v = v + c[k] * h;
+        dst[k] = v;
+    }
 #endif
 }
 
@@ -1098,8 +1123,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         float fy = float(py) + 0.5f - y0;
         alignas(16) float rowBase[kAttrPad];
         float fx0 = float(px0) + 0.5f - x0;
-        attrStep(rowBase, base, dAdx, fx0, attrEnd);
-        attrStep(rowBase, rowBase, dAdy, fy, attrEnd);
+        attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
         // The covered run of the row, from each edge's value and step: the
         // pixels outside it would fail the edge test below.
