@@ -163,7 +163,7 @@ inline int compareMask(int func)
 
 inline bool compareByMask(int mask, uint32_t a, uint32_t b)
 {
-    int outcome = a < b ? 1 : (a == b ? 2 : 4);
+    const int outcome = int(a < b) | int(a == b) << 1 | int(a > b) << 2;
     return (mask & outcome) != 0;
 }
 
