@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace gfxi;
 
@@ -52,22 +55,108 @@ void clearRect(int left, int top, int width, int height)
 // vertical filter reads every source line up to three times.
 std::vector<uint8_t> gDispRows;
 
+// 6-bit and 5-bit components widened to 8 bits, as readPixelAs does.
+struct Expand
+{
+    uint8_t six[64], five[32];
+    constexpr Expand() : six(), five()
+    {
+        for (uint32_t c = 0; c < 64; ++c)
+            six[c] = uint8_t((c << 2) | (c >> 4));
+        for (uint32_t c = 0; c < 32; ++c)
+            five[c] = uint8_t((c << 3) | (c >> 2));
+    }
+};
+constexpr Expand kExpand;
+
+#ifdef __SSE2__
+// Four pixels of 6-bit RGBA to twelve bytes of RGB; writes two bytes past them.
+inline void decodeFourRGBA6(const uint32_t* src, uint8_t* dst)
+{
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    auto field = [&](__m128i v, uint32_t mask) { return _mm_and_si128(v, _mm_set1_epi32(int(mask))); };
+    // Each component's six bits moved to the top of its byte, and its two top
+    // bits repeated below them: red to byte 0, green to 1, blue to 2.
+    __m128i rgb = _mm_or_si128(field(_mm_srli_epi32(raw, 16), 0xFC), field(_mm_srli_epi32(raw, 22), 0x3));
+    rgb = _mm_or_si128(rgb, _mm_or_si128(field(_mm_srli_epi32(raw, 2), 0xFC00), field(_mm_srli_epi32(raw, 8), 0x300)));
+    rgb = _mm_or_si128(rgb, _mm_or_si128(field(_mm_slli_epi32(raw, 12), 0xFC0000), field(_mm_slli_epi32(raw, 6), 0x30000)));
+    // Per 64-bit half: the second pixel's three bytes moved next to the first's.
+    const __m128i low24 = _mm_set1_epi64x(0xFFFFFF), next24 = _mm_set1_epi64x(0xFFFFFF000000);
+    __m128i packed = _mm_or_si128(_mm_and_si128(rgb, low24), _mm_and_si128(_mm_srli_epi64(rgb, 8), next24));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 6), _mm_unpackhi_epi64(packed, packed));
+}
+#endif
+
 template <int PF>
 void decodeRows(int left, int top, int width, int height)
 {
-    gDispRows.resize(size_t(width) * height * 3);
+    // Two spare bytes: the four-pixel steps write a little past their pixels.
+    gDispRows.resize(size_t(width) * height * 3 + 2);
     for (int y = 0; y < height; ++y)
     {
         const uint32_t* src = g.color.data() + size_t(top + y) * kEfbWidth + left;
         uint8_t* dst = gDispRows.data() + size_t(y) * width * 3;
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+#ifdef __SSE2__
+        if constexpr (PF == GFX_PF_RGBA6_Z24)
+            for (; x + 4 <= width; x += 4, dst += 12)
+                decodeFourRGBA6(src + x, dst);
+#endif
+        for (; x < width; ++x, dst += 3)
         {
-            int c[4];
-            readPixelAs<PF>(src[x], c);
-            dst[3 * x] = uint8_t(c[0]);
-            dst[3 * x + 1] = uint8_t(c[1]);
-            dst[3 * x + 2] = uint8_t(c[2]);
+            const uint32_t raw = src[x];
+            if constexpr (PF == GFX_PF_RGBA6_Z24)
+            {
+                dst[0] = kExpand.six[(raw >> 18) & 63];
+                dst[1] = kExpand.six[(raw >> 12) & 63];
+                dst[2] = kExpand.six[(raw >> 6) & 63];
+            }
+            else if constexpr (PF == GFX_PF_RGB565_Z16)
+            {
+                dst[0] = kExpand.five[(raw >> 11) & 31];
+                dst[1] = kExpand.six[(raw >> 5) & 63];
+                dst[2] = kExpand.five[raw & 31];
+            }
+            else
+            {
+                dst[0] = uint8_t(raw >> 16);
+                dst[1] = uint8_t(raw >> 8);
+                dst[2] = uint8_t(raw);
+            }
         }
+    }
+}
+
+// One line of the vertical filter with weights whose sums stay within 16 bits:
+// (a * wa + c * wc + b * wb + 32) >> 6, at most 255.
+void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n, uint16_t wa,
+                      uint16_t wc, uint16_t wb)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i va = _mm_set1_epi16(int16_t(wa)), vc = _mm_set1_epi16(int16_t(wc)), vb = _mm_set1_epi16(int16_t(wb));
+    const __m128i round = _mm_set1_epi16(32);
+    for (; i + 16 <= n; i += 16)
+    {
+        __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i xc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        auto half = [&](__m128i pa, __m128i pc, __m128i pb) {
+            __m128i s = _mm_add_epi16(_mm_mullo_epi16(pa, va), _mm_mullo_epi16(pc, vc));
+            s = _mm_add_epi16(_mm_add_epi16(s, _mm_mullo_epi16(pb, vb)), round);
+            return _mm_srli_epi16(s, 6); // at most 1023: the pack below saturates to 255
+        };
+        __m128i lo = half(_mm_unpacklo_epi8(xa, zero), _mm_unpacklo_epi8(xc, zero), _mm_unpacklo_epi8(xb, zero));
+        __m128i hi = half(_mm_unpackhi_epi8(xa, zero), _mm_unpackhi_epi8(xc, zero), _mm_unpackhi_epi8(xb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        uint16_t v = uint16_t(uint16_t(a[i] * wa + c[i] * wc + b[i] * wb + 32) >> 6);
+        row[i] = uint8_t(v > 255 ? 255 : v);
     }
 }
 
@@ -95,14 +184,8 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
         const uint8_t* b = gDispRows.data() + size_t(yb) * width * 3;
         if (narrow)
         {
-            // The usual weights (summing to 64) keep every sum within 16
-            // bits, where the compiler's vectors take eight at a time.
-            const uint16_t wa = uint16_t(wAbove), wc = uint16_t(wAt), wb = uint16_t(wBelow);
-            for (size_t i = 0; i < n; ++i)
-            {
-                uint16_t v = uint16_t(uint16_t(a[i] * wa + c[i] * wc + b[i] * wb + 32) >> 6);
-                row[i] = uint8_t(v > 255 ? 255 : v);
-            }
+            // The usual weights (summing to 64) keep every sum within 16 bits.
+            filterLineNarrow(row, a, c, b, n, uint16_t(wAbove), uint16_t(wAt), uint16_t(wBelow));
             continue;
         }
         for (size_t i = 0; i < n; ++i)

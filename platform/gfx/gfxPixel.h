@@ -6,6 +6,9 @@
 #include "platform/gfx/gfxInternal.h"
 
 #include <type_traits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace gfxi {
 
@@ -46,30 +49,45 @@ inline void readPixelAs(uint32_t raw, int out[4])
     }
 }
 
-// The stored form of rgba at (x, y); dither says whether dithering is on.
+// The bits of a stored pixel that the update switches let a write change.
 template <int PF>
-inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask,
-                              bool dither)
+inline uint32_t writeMaskAs(bool colorMask, bool alphaMask)
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+        return (colorMask ? 0xFFFFC0u : 0u) | (alphaMask ? 0x3Fu : 0u);
+    else
+        return colorMask ? 0xFFFFFFu : 0u;
+}
+
+// The stored form of rgba at (x, y) where writeMask (writeMaskAs) lets it
+// change old; dither says whether dithering is on.
+template <int PF>
+inline uint32_t encodePixelMasked(const int rgba[4], int x, int y, uint32_t old, uint32_t writeMask, bool dither)
 {
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
-        int d = dither ? kDither4[y & 1][x & 1] : 0;
-        uint32_t v = 0, keep = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            int c = clampByte((rgba[k] + d) >> 2, 63);
-            uint32_t shift = 18 - 6 * k;
-            bool write = k < 3 ? colorMask : alphaMask;
-            if (write)
-                v |= uint32_t(c) << shift;
-            else
-                keep |= 63u << shift;
-        }
-        return v | (old & keep);
+        const int d = dither ? kDither4[y & 1][x & 1] : 0;
+#ifdef __SSE2__
+        // Four components side by side: dithered, reduced to 6 bits and
+        // clamped (saturating to 16 bits first keeps the clamp's result),
+        // then red-green and blue-alpha joined by one multiply-add.
+        __m128i c = _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba)),
+                                                 _mm_set1_epi32(d)), 2);
+        c = _mm_packs_epi32(c, c);
+        c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(63));
+        const __m128i pairs = _mm_madd_epi16(c, _mm_setr_epi16(64, 1, 64, 1, 0, 0, 0, 0));
+        const uint32_t v = uint32_t(_mm_cvtsi128_si32(pairs)) << 12 |
+                           uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(pairs, 1)));
+#else
+        const uint32_t v = uint32_t(clampByte((rgba[0] + d) >> 2, 63)) << 18 |
+                           uint32_t(clampByte((rgba[1] + d) >> 2, 63)) << 12 |
+                           uint32_t(clampByte((rgba[2] + d) >> 2, 63)) << 6 | uint32_t(clampByte((rgba[3] + d) >> 2, 63));
+#endif
+        return (v & writeMask) | (old & ~writeMask & 0xFFFFFFu);
     }
     else if constexpr (PF == GFX_PF_RGB565_Z16)
     {
-        if (!colorMask)
+        if (!writeMask)
             return old;
         int d5 = dither ? kDither8[y & 1][x & 1] : 0;
         int d6 = dither ? kDither4[y & 1][x & 1] : 0;
@@ -80,10 +98,18 @@ inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, boo
     }
     else
     {
-        if (!colorMask)
+        if (!writeMask)
             return old;
         return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | uint32_t(rgba[2]);
     }
+}
+
+// The stored form of rgba at (x, y) under the update switches.
+template <int PF>
+inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask,
+                              bool dither)
+{
+    return encodePixelMasked<PF>(rgba, x, y, old, writeMaskAs<PF>(colorMask, alphaMask), dither);
 }
 
 // Calls f with the current pixel format as a compile-time constant.

@@ -22,11 +22,53 @@ const int kAttrInvW = 1;
 const int kAttrCol = 2;
 const int kAttrTex = 10;
 const int kMaxAttr = kAttrTex + 3 * GFX_MAX_TEXCOORD;
+// Attribute arrays are padded to whole groups of four, stepped side by side.
+const int kAttrPad = (kMaxAttr + 3) & ~3;
 
 struct Varyings
 {
-    float a[kMaxAttr];
+    alignas(16) float a[kAttrPad];
 };
+
+// dst = a + b * f (+ c * h when C) for the attributes 0..end-1, whole
+// groups of four (the arrays are padded to whole groups), each in the same
+// single-precision steps as alone: (a + b * f) + c * h.
+template <bool C = false>
+inline void attrStep(float* dst, const float* a, const float* b, float f, int end, const float* c = nullptr,
+                     float h = 0.0f)
+{
+#ifdef __SSE2__
+    const __m128 vf = _mm_set1_ps(f), vh = _mm_set1_ps(h);
+    auto group = [&](int k) {
+        __m128 v = _mm_add_ps(_mm_load_ps(a + k), _mm_mul_ps(_mm_load_ps(b + k), vf));
+        if constexpr (C)
+            v = _mm_add_ps(v, _mm_mul_ps(_mm_load_ps(c + k), vh));
+        _mm_store_ps(dst + k, v);
+    };
+    // Unrolled: the groups from the last down, entered at the plan's count.
+    static_assert(kAttrPad == 36, "one case per group of attributes");
+    switch (end)
+    {
+    case 36: group(32); [[fallthrough]];
+    case 32: group(28); [[fallthrough]];
+    case 28: group(24); [[fallthrough]];
+    case 24: group(20); [[fallthrough]];
+    case 20: group(16); [[fallthrough]];
+    case 16: group(12); [[fallthrough]];
+    case 12: group(8); [[fallthrough]];
+    case 8: group(4); [[fallthrough]];
+    default: group(0);
+    }
+#else
+    for (int k = 0; k < end; ++k)
+    {
+        float v = a[k] + b[k] * f;
+        if constexpr (C)
+            v = v + c[k] * h;
+        dst[k] = v;
+    }
+#endif
+}
 
 inline int clampi(int v, int lo, int hi)
 {
@@ -121,7 +163,7 @@ inline int compareMask(int func)
 
 inline bool compareByMask(int mask, uint32_t a, uint32_t b)
 {
-    int outcome = a < b ? 1 : (a == b ? 2 : 4);
+    const int outcome = int(a < b) | int(a == b) << 1 | int(a > b) << 2;
     return (mask & outcome) != 0;
 }
 
@@ -130,6 +172,16 @@ inline bool compareByMask(int mask, uint32_t a, uint32_t b)
 // per combination, chosen when the state is prepared.
 
 using PixelWrite = void (*)(uint32_t& raw, const int src[4], int x, int y);
+
+// What the writers take from the state, resolved with the plan.
+struct WriteState
+{
+    uint32_t mask; // writeMaskAs of the update switches
+    bool dither;
+    bool dstAlphaOn;
+    int dstAlpha;
+};
+WriteState gWrite;
 
 // Blend factors of the general blend, chosen per pixel from the state; the
 // common pairs have their own writers below.
@@ -190,11 +242,17 @@ enum class Blend
 };
 
 template <int PF, Blend B>
-void writePixel(uint32_t& raw, const int src[4], int x, int y)
+[[gnu::always_inline]] inline void writePixel(uint32_t& raw, const int src[4], int x, int y)
 {
-    int out[4];
+    const WriteState& ws = gWrite;
+    alignas(16) int out[4];
     if constexpr (B == Blend::Replace)
     {
+        if (!ws.dstAlphaOn)
+        {
+            raw = encodePixelMasked<PF>(src, x, y, raw, ws.mask, ws.dither);
+            return;
+        }
         for (int k = 0; k < 4; ++k)
             out[k] = src[k];
     }
@@ -234,25 +292,44 @@ void writePixel(uint32_t& raw, const int src[4], int x, int y)
                 out[k] = logicOp(g.logicOp, src[k], dst[k]) & 255;
         }
     }
-    if (g.dstAlphaOn)
-        out[3] = g.dstAlpha;
-    raw = encodePixelAs<PF>(out, x, y, raw, g.colorUpdate, g.alphaUpdate, g.dither);
+    if (ws.dstAlphaOn)
+        out[3] = ws.dstAlpha;
+    raw = encodePixelMasked<PF>(out, x, y, raw, ws.mask, ws.dither);
+}
+
+// Triangles fill through a copy of the span loop built for their writer, so
+// that the write is inlined in it; lines and points call the writer.
+struct ScreenVertex;
+using TriangleFill = void (*)(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+template <int PF, Blend B>
+void fillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+struct PixelPath
+{
+    PixelWrite write;
+    TriangleFill fill;
+};
+
+template <int PF, Blend B>
+PixelPath pathFor()
+{
+    return {writePixel<PF, B>, fillTriangle<PF, B>};
 }
 
 template <int PF>
-PixelWrite chooseWriter()
+PixelPath choosePath()
 {
     switch (g.blendMode)
     {
     case GFX_BM_BLEND:
         if (g.blendSrc == GFX_BL_SRCALPHA && g.blendDst == GFX_BL_INVSRCALPHA)
-            return writePixel<PF, Blend::Alpha>;
+            return pathFor<PF, Blend::Alpha>();
         if (g.blendSrc == GFX_BL_ONE && g.blendDst == GFX_BL_INVSRCCLR)
-            return writePixel<PF, Blend::Screen>;
-        return writePixel<PF, Blend::General>;
-    case GFX_BM_SUBTRACT: return writePixel<PF, Blend::Subtract>;
-    case GFX_BM_LOGIC: return writePixel<PF, Blend::Logic>;
-    default: return writePixel<PF, Blend::Replace>;
+            return pathFor<PF, Blend::Screen>();
+        return pathFor<PF, Blend::General>();
+    case GFX_BM_SUBTRACT: return pathFor<PF, Blend::Subtract>();
+    case GFX_BM_LOGIC: return pathFor<PF, Blend::Logic>();
+    default: return pathFor<PF, Blend::Replace>();
     }
 }
 
@@ -323,10 +400,37 @@ struct StagePlan
     int16_t ain[4]; // slots of alpha inputs a, b, c, d
     int16_t group[4]; // first slot of the group each colour input reads
     bool alphaIn[4]; // the colour input reads its group's alpha in all three
+    bool lerpZero; // inputs a and b are zero: the lerp adds nothing to d
+    bool anyAlphaIn; // some alphaIn is set
+    bool sameOut; // colour and alpha go to the same register
     int16_t cout, aout; // first slot of the output registers
     StageOp cop, aop;
     StageLanes lanes;
     bool useTex, hasCoord, mips;
+    // What the stage puts in its texture slot: nothing (not read), zero (no
+    // map), a sample of a map without mipmaps whose first level is direct
+    // (wraps by mask or clamps), taken straight from that level, or a sample
+    // through the general path.
+    enum TexKind : uint8_t
+    {
+        TexNone,
+        TexZero,
+        TexDirectLinear,
+        TexDirectNearest,
+        TexMaskedLinear, // direct, wrapping by mask on both axes
+        TexMaskedNearest,
+        TexGeneral,
+    } texKind;
+    uint8_t coordSlot; // the coordinate sampled, GFX_MAX_TEXCOORD for none
+    // What it puts in its rasterised slot: nothing, zero, the channel's
+    // colour, or the colour through its swap table.
+    enum RasKind : uint8_t
+    {
+        RasNone,
+        RasZero,
+        RasCopy,
+        RasSwap,
+    } rasKind;
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
     bool texSwapIdentity;
@@ -334,6 +438,7 @@ struct StagePlan
     TexSampler sampler;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
     const uint8_t* rasSwap;
+    bool rasSwapIdentity;
 };
 
 // Everything the state fixes for the pixel loop, resolved once per primitive.
@@ -341,15 +446,22 @@ struct Plan
 {
     uint32_t numStages;
     StagePlan stage[GFX_MAX_TEVSTAGE];
-    int slots[kNumSlots]; // the constant slots filled; registers as loaded
+    // The constant slots filled; registers as loaded. Every value of the
+    // register file lies within -1024..1023: 16 bits, groups of four in 64.
+    alignas(16) int16_t slots[kNumSlots];
     bool useChan[2];
     uint32_t numTexGens;
+    int attrEnd; // pixels read attributes below it (a whole number of groups of four)
+    bool needW; // w is read: by rasterised colours or by fog
+    int numCoords; // coordinates some stage samples with, in order
+    uint8_t coords[GFX_MAX_TEXCOORD];
     int numAttr;
     bool zCompare, zUpdate, zBeforeTex;
     int zMask;
     bool alphaPass[256];
+    uint64_t alphaKey; // the alpha test the table was built for
     bool fog;
-    PixelWrite write;
+    PixelPath path;
 };
 Plan gPlan;
 
@@ -380,53 +492,70 @@ int alphaSlot(int input, int stage)
 #ifdef __SSE2__
 // A colour operand of a stage in four 16-bit lanes: the three components of
 // its group (or the group's alpha three times), then the alpha operand.
-inline __m128i stageOperand(const StagePlan& sp, int i, const int* r)
+template <bool AlphaIn>
+inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
 {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + sp.group[i]));
-    if (sp.alphaIn[i])
-        v = _mm_shuffle_epi32(v, 0xFF);
-    v = _mm_packs_epi32(v, v); // register values lie within -1024..1023
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + sp.group[i]));
+    if (AlphaIn && sp.alphaIn[i])
+        v = _mm_shufflelo_epi16(v, 0xFF);
     return _mm_insert_epi16(v, r[sp.ain[i]], 3);
 }
 #endif
 
 // One combiner stage on the register file r: the three colour components and
-// alpha side by side.
-inline void applyStage(const StagePlan& sp, int* r)
+// alpha side by side. AlphaIn: some colour input reads an alpha (the plan's
+// anyAlphaIn); without it no operand is tested for one.
+template <bool AlphaIn>
+[[gnu::always_inline]] inline void applyStage(const StagePlan& sp, int16_t* r)
 {
 #ifdef __SSE2__
     // Exact in 16 bits: a, b, c within 0..255 give a lerp sum of at most
     // 255 * 256 + 128 (unsigned), and d +- lerp + bias scaled by 4 stays
     // within +-6000.
     const StageLanes& L = sp.lanes;
-    const __m128i byte = _mm_set1_epi16(255);
-    __m128i a = _mm_and_si128(stageOperand(sp, 0, r), byte);
-    __m128i b = _mm_and_si128(stageOperand(sp, 1, r), byte);
-    __m128i c = _mm_and_si128(stageOperand(sp, 2, r), byte);
-    __m128i d = stageOperand(sp, 3, r);
-    __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
-    __m128i lerp = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
-    lerp = _mm_srli_epi16(_mm_add_epi16(lerp, _mm_set1_epi16(128)), 8);
-    const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
-    lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
-    __m128i v = _mm_add_epi16(_mm_add_epi16(d, lerp), _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias)));
+    __m128i v = stageOperand<AlphaIn>(sp, 3, r);
+    if (!sp.lerpZero)
+    {
+        const __m128i byte = _mm_set1_epi16(255);
+        __m128i a = _mm_and_si128(stageOperand<AlphaIn>(sp, 0, r), byte);
+        __m128i b = _mm_and_si128(stageOperand<AlphaIn>(sp, 1, r), byte);
+        __m128i c = _mm_and_si128(stageOperand<AlphaIn>(sp, 2, r), byte);
+        __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+        __m128i lerp =
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
+        lerp = _mm_srli_epi16(_mm_add_epi16(lerp, _mm_set1_epi16(128)), 8);
+        const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
+        lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
+        v = _mm_add_epi16(v, lerp);
+    }
+    v = _mm_add_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias)));
     v = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.mul)));
     const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(L.half));
     v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
     v = _mm_max_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo)));
     v = _mm_min_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi)));
-    alignas(16) int out[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
-    r[sp.cout] = out[0], r[sp.cout + 1] = out[1], r[sp.cout + 2] = out[2];
-    r[sp.aout + 3] = out[3];
+    if (sp.sameOut)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(r + sp.cout), v);
+        return;
+    }
+    // Colour and alpha go to different registers: the colour's three lanes
+    // merged into its register, the alpha lane stored alone.
+    const uint64_t lanes = uint64_t(_mm_cvtsi128_si64(v));
+    const uint64_t colourLanes = 0x0000FFFFFFFFFFFFull;
+    uint64_t reg;
+    memcpy(&reg, r + sp.cout, 8);
+    reg = (reg & ~colourLanes) | (lanes & colourLanes);
+    memcpy(r + sp.cout, &reg, 8);
+    r[sp.aout + 3] = int16_t(lanes >> 48);
 #else
     int outC[3];
     for (int k = 0; k < 3; ++k)
         outC[k] = sp.cop.apply(r[sp.cin[3][k]], r[sp.cin[0][k]] & 255, r[sp.cin[1][k]] & 255, r[sp.cin[2][k]] & 255);
     int outA = sp.aop.apply(r[sp.ain[3]], r[sp.ain[0]] & 255, r[sp.ain[1]] & 255, r[sp.ain[2]] & 255);
     for (int k = 0; k < 3; ++k)
-        r[sp.cout + k] = outC[k];
-    r[sp.aout + 3] = outA;
+        r[sp.cout + k] = int16_t(outC[k]);
+    r[sp.aout + 3] = int16_t(outA);
 #endif
 }
 
@@ -434,24 +563,54 @@ inline void applyStage(const StagePlan& sp, int* r)
 // The pixel pipeline for one covered pixel whose depth test, where it comes
 // first, has passed.
 
+// A colour channel's four interpolated components (times 1/w) at the pixel:
+// multiplied by w, rounded to the nearest and clamped to 0..255.
+inline void rasterisedColour(const float* a, float w, int16_t out[4])
+{
+#ifdef __SSE2__
+    // Clamping to -1..256 first (NaN to -1, as max returns its second operand
+    // then) leaves roundToInt's clamped result unchanged and keeps the
+    // conversion in range.
+    __m128 x = _mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(w));
+    x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(256.0f));
+    const __m128 f = _mm_add_ps(x, _mm_set1_ps(0.5f));
+    __m128i i = _mm_cvttps_epi32(f);
+    i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    __m128i c = _mm_packs_epi32(i, i);
+    c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), c);
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = int16_t(clampi(roundToInt(a[k] * w), 0, 255));
+#endif
+}
+
 // The combiner, alpha compare, late depth, fog and the write; v holds every
 // attribute of the pixel.
-void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
-                int* r)
+template <class Write>
+[[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
+                int16_t* r, Write write)
 {
     const Plan& p = gPlan;
-    float invW = v.a[kAttrInvW];
-    float w = invW != 0.0f ? 1.0f / invW : 0.0f;
+    float w = 0.0f;
+    if (p.needW)
+    {
+        const float invW = v.a[kAttrInvW];
+        w = invW != 0.0f ? 1.0f / invW : 0.0f;
+    }
 
-    int ras[2][4];
+    alignas(8) int16_t ras[2][4];
     for (int c = 0; c < 2; ++c)
         if (p.useChan[c])
-            for (int k = 0; k < 4; ++k)
-                ras[c][k] = clampi(roundToInt(v.a[kAttrCol + 4 * c + k] * w), 0, 255);
+            rasterisedColour(v.a + kAttrCol + 4 * c, w, ras[c]);
 
-    float s[GFX_MAX_TEXCOORD], t[GFX_MAX_TEXCOORD];
-    for (uint32_t i = 0; i < p.numTexGens; ++i)
+    // Coordinates of the sampled maps; the extra slot stands for stages
+    // without a coordinate, which sample at (0, 0).
+    float s[GFX_MAX_TEXCOORD + 1], t[GFX_MAX_TEXCOORD + 1];
+    s[GFX_MAX_TEXCOORD] = t[GFX_MAX_TEXCOORD] = 0.0f;
+    for (int n = 0; n < p.numCoords; ++n)
     {
+        const int i = p.coords[n];
         const float* tc = &v.a[kAttrTex + 3 * i];
         float q = tc[2];
         float iq = q != 0.0f ? 1.0f / q : 0.0f;
@@ -460,23 +619,31 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
     }
 
     // Registers start every pixel from their loaded values.
-    for (int i = 0; i < 16; ++i)
-        r[kSlotRegs + i] = p.slots[kSlotRegs + i];
+    memcpy(r + kSlotRegs, p.slots + kSlotRegs, 16 * sizeof(int16_t));
 
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
         const StagePlan& sp = p.stage[st];
-        int* tex = r + kSlotTex;
-        if (sp.useTex)
+        int16_t* tex = r + kSlotTex;
+        if (sp.texKind != StagePlan::TexNone)
         {
-            float ts = 0.0f, tt = 0.0f, lod = 0.0f;
-            int tcIdx = sp.texCoord;
-            if (sp.hasCoord)
+            alignas(16) int raw[4];
+            const float ts = s[sp.coordSlot], tt = t[sp.coordSlot];
+            switch (sp.texKind)
             {
-                ts = s[tcIdx];
-                tt = t[tcIdx];
-                if (dAdx && sp.mips)
+            case StagePlan::TexZero: memset(tex, 0, 4 * sizeof(int16_t)); break;
+#ifdef __SSE2__
+            case StagePlan::TexDirectLinear: sampleDirect<true>(sp.sampler.level[0], ts, tt, raw); break;
+            case StagePlan::TexDirectNearest: sampleDirect<false>(sp.sampler.level[0], ts, tt, raw); break;
+            case StagePlan::TexMaskedLinear: sampleDirect<true, false>(sp.sampler.level[0], ts, tt, raw); break;
+            case StagePlan::TexMaskedNearest: sampleDirect<false, false>(sp.sampler.level[0], ts, tt, raw); break;
+#endif
+            default:
+            {
+                float lod = 0.0f;
+                if (dAdx && sp.mips && sp.hasCoord)
                 {
+                    const int tcIdx = sp.texCoord;
                     const gfxTexObj& o = g.texMaps[sp.texMap];
                     int base = kAttrTex + 3 * tcIdx;
                     float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
@@ -493,35 +660,53 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
                     if (lod > o.maxLod)
                         lod = o.maxLod;
                 }
-            }
-            if (sp.texSwapIdentity)
-                sampleWith(sp.sampler, ts, tt, lod, tex);
-            else
-            {
-                int raw[4];
                 sampleWith(sp.sampler, ts, tt, lod, raw);
-                for (int k = 0; k < 4; ++k)
-                    tex[k] = raw[sp.texSwap[k]];
+            }
+            }
+            if (sp.texKind >= StagePlan::TexDirectLinear)
+            {
+#ifdef __SSE2__
+                if (sp.texSwapIdentity)
+                {
+                    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(raw));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(tex), _mm_packs_epi32(c, c));
+                }
+                else
+#endif
+                    for (int k = 0; k < 4; ++k)
+                        tex[k] = int16_t(raw[sp.texSwap[k]]);
             }
         }
-        else if (sp.readsTex)
-            tex[0] = tex[1] = tex[2] = tex[3] = 0;
-        int* rc = r + kSlotRas;
-        if (sp.chan >= 0)
-        {
-            const int* src = ras[sp.chan];
-            for (int k = 0; k < 4; ++k)
-                rc[k] = src[sp.rasSwap[k]];
-        }
-        else if (sp.readsRas)
-            rc[0] = rc[1] = rc[2] = rc[3] = 0;
+        int16_t* rc = r + kSlotRas;
+        // The usual case first, tested alone.
+        if (sp.rasKind == StagePlan::RasCopy)
+            memcpy(rc, ras[sp.chan], 4 * sizeof(int16_t));
+        else if (sp.rasKind != StagePlan::RasNone)
+            switch (sp.rasKind)
+            {
+            case StagePlan::RasZero: memset(rc, 0, 4 * sizeof(int16_t)); break;
+            default:
+                for (int k = 0; k < 4; ++k)
+                    rc[k] = ras[sp.chan][sp.rasSwap[k]];
+            }
 
-        applyStage(sp, r);
+        if (sp.anyAlphaIn)
+            applyStage<true>(sp, r);
+        else
+            applyStage<false>(sp, r);
     }
 
-    int col[4];
+    alignas(16) int col[4];
+#ifdef __SSE2__
+    {
+        __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + kSlotRegs));
+        c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255));
+        _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_unpacklo_epi16(c, _mm_setzero_si128()));
+    }
+#else
     for (int k = 0; k < 4; ++k)
         col[k] = clampi(r[kSlotRegs + k], 0, 255);
+#endif
 
     bool pass = p.alphaPass[col[3]];
     if (p.zBeforeTex)
@@ -572,7 +757,7 @@ void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float*
             col[k] = (col[k] * (256 - fi) + fc[k] * fi + 128) >> 8;
     }
 
-    p.write(g.color[size_t(y) * kEfbWidth + x], col, x, y);
+    write(g.color[size_t(y) * kEfbWidth + x], col, x, y);
 }
 
 inline uint32_t pixelDepth(float zf)
@@ -582,7 +767,7 @@ inline uint32_t pixelDepth(float zf)
 
 // A pixel at any position (lines and points): scissored here, then the whole
 // pipeline.
-void shadeLoosePixel(int x, int y, const Varyings& v, int* r)
+void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
 {
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight)
         return;
@@ -593,18 +778,34 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int* r)
     uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
     if (gPlan.zCompare && !compareByMask(gPlan.zMask, z, zbuf))
         return;
-    shadePixel(x, y, v, nullptr, nullptr, z, zbuf, r);
+    shadePixel(x, y, v, nullptr, nullptr, z, zbuf, r, gPlan.path.write);
 }
 
 // Register file of a primitive: the plan's constant slots, copied once.
 struct Registers
 {
-    int r[kNumSlots];
+    alignas(16) int16_t r[kNumSlots];
     Registers()
     {
         memcpy(r, gPlan.slots, sizeof(r));
     }
 };
+
+void buildAlphaTable(bool* pass, int m0, int m1)
+{
+    for (uint32_t a = 0; a < 256; ++a)
+    {
+        bool p0 = compareByMask(m0, a, g.alphaRef0);
+        bool p1 = compareByMask(m1, a, g.alphaRef1);
+        switch (g.alphaOp)
+        {
+        case GFX_AOP_AND: pass[a] = p0 && p1; break;
+        case GFX_AOP_OR: pass[a] = p0 || p1; break;
+        case GFX_AOP_XOR: pass[a] = p0 != p1; break;
+        default: pass[a] = p0 == p1; break;
+        }
+    }
+}
 
 } // namespace
 
@@ -628,9 +829,12 @@ void preparePixels()
     {
         const TevStage& sg = g.stages[st];
         StagePlan& sp = p.stage[st];
-        int* konst = p.slots + kSlotKonst + 4 * st;
-        konstColor(sg.kcsel, konst);
-        konst[3] = konstAlpha(sg.kasel);
+        int16_t* konst = p.slots + kSlotKonst + 4 * st;
+        int kc[3];
+        konstColor(sg.kcsel, kc);
+        for (int k = 0; k < 3; ++k)
+            konst[k] = int16_t(kc[k]);
+        konst[3] = int16_t(konstAlpha(sg.kasel));
         const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 3; ++k)
@@ -649,6 +853,10 @@ void preparePixels()
         }
         for (int k = 0; k < 8; ++k)
             sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
+        sp.sameOut = sp.cout == sp.aout;
+        sp.anyAlphaIn = sp.alphaIn[0] || sp.alphaIn[1] || sp.alphaIn[2] || sp.alphaIn[3];
+        sp.lerpZero = sp.group[0] == kSlotZero && sp.group[1] == kSlotZero && sp.ain[0] == kSlotZero + 3 &&
+                      sp.ain[1] == kSlotZero + 3;
         sp.readsTex = sp.readsRas = false;
         for (int i = 0; i < 4; ++i)
         {
@@ -662,34 +870,73 @@ void preparePixels()
         sp.texCoord = sg.texCoord;
         sp.texSwap = g.swapTables[sg.texSwap & 3];
         sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
+        sp.texKind = sp.readsTex ? StagePlan::TexZero : StagePlan::TexNone;
+        sp.coordSlot = uint8_t(sp.hasCoord ? int(sp.texCoord) : int(GFX_MAX_TEXCOORD));
         if (sp.useTex)
+        {
             prepareSampler(sg.texMap, sp.sampler);
+            const TexSampler::Level& l0 = sp.sampler.level[0];
+            sp.texKind = StagePlan::TexGeneral;
+#ifdef __SSE2__
+            if (!sp.mips && l0.maskS >= 0 && l0.maskT >= 0)
+                sp.texKind = sp.sampler.magLinear ? StagePlan::TexMaskedLinear : StagePlan::TexMaskedNearest;
+            else if (!sp.mips && l0.direct)
+                sp.texKind = sp.sampler.magLinear ? StagePlan::TexDirectLinear : StagePlan::TexDirectNearest;
+#endif
+        }
         sp.rasSwap = g.swapTables[sg.rasSwap & 3];
+        sp.rasSwapIdentity = sp.rasSwap[0] == 0 && sp.rasSwap[1] == 1 && sp.rasSwap[2] == 2 && sp.rasSwap[3] == 3;
         sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
+        sp.rasKind = sp.chan >= 0 ? (sp.rasSwapIdentity ? StagePlan::RasCopy : StagePlan::RasSwap)
+                                  : (sp.readsRas ? StagePlan::RasZero : StagePlan::RasNone);
         if (sp.chan >= 0)
             p.useChan[sp.chan] = true;
     }
     p.numTexGens = g.numTexGens;
+    uint32_t sampled = 0;
+    for (uint32_t st = 0; st < g.numStages; ++st)
+        if (p.stage[st].useTex && p.stage[st].hasCoord)
+            sampled |= 1u << p.stage[st].texCoord;
+    p.numCoords = 0;
+    for (int i = 0; i < GFX_MAX_TEXCOORD; ++i)
+        if (sampled & (1u << i))
+            p.coords[p.numCoords++] = uint8_t(i);
     p.numAttr = kAttrTex + 3 * int(g.numTexGens);
+    // Depth and 1/w always; the colours of the channels used; the sampled
+    // coordinates.
+    bool readAttr[kAttrPad] = {};
+    readAttr[kAttrZ] = readAttr[kAttrInvW] = true;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4 && p.useChan[c]; ++k)
+            readAttr[kAttrCol + 4 * c + k] = true;
+    for (int n = 0; n < p.numCoords; ++n)
+        for (int k = 0; k < 3; ++k)
+            readAttr[kAttrTex + 3 * p.coords[n] + k] = true;
+    int last = 0;
+    for (int k = 0; k < kAttrPad; ++k)
+        if (readAttr[k])
+            last = k;
+    p.attrEnd = (last + 4) & ~3;
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
     p.zBeforeTex = g.zBeforeTex;
     p.zMask = compareMask(g.zFunc);
     int m0 = compareMask(g.alphaComp0), m1 = compareMask(g.alphaComp1);
-    for (uint32_t a = 0; a < 256; ++a)
+    // The table is built again only when the alpha test changes.
+    const uint64_t alphaKey = uint64_t(m0) | uint64_t(g.alphaRef0) << 8 | uint64_t(m1) << 16 |
+                              uint64_t(g.alphaRef1) << 24 | uint64_t(uint32_t(g.alphaOp)) << 32 | 1ull << 63;
+    if (alphaKey != p.alphaKey)
     {
-        bool p0 = compareByMask(m0, a, g.alphaRef0);
-        bool p1 = compareByMask(m1, a, g.alphaRef1);
-        switch (g.alphaOp)
-        {
-        case GFX_AOP_AND: p.alphaPass[a] = p0 && p1; break;
-        case GFX_AOP_OR: p.alphaPass[a] = p0 || p1; break;
-        case GFX_AOP_XOR: p.alphaPass[a] = p0 != p1; break;
-        default: p.alphaPass[a] = p0 == p1; break;
-        }
+        p.alphaKey = alphaKey;
+        buildAlphaTable(p.alphaPass, m0, m1);
     }
     p.fog = g.fogType != GFX_FOG_NONE;
-    p.write = withPixelFormat(g.pixelFormat, [](auto pf) { return chooseWriter<pf()>(); });
+    p.needW = p.useChan[0] || p.useChan[1] || p.fog;
+    p.path = withPixelFormat(g.pixelFormat, [](auto pf) { return choosePath<pf()>(); });
+    gWrite.mask = withPixelFormat(g.pixelFormat, [](auto pf) { return writeMaskAs<pf()>(g.colorUpdate, g.alphaUpdate); });
+    gWrite.dither = g.dither;
+    gWrite.dstAlphaOn = g.dstAlphaOn;
+    gWrite.dstAlpha = g.dstAlpha;
 }
 
 namespace {
@@ -787,12 +1034,23 @@ inline int64_t toFixed(float v)
     return float(i) > f ? i - 1 : i;
 }
 
+// Asks for the depth and colour of row y, columns x0..x1, to be in cache.
+inline void prefetchRow(int64_t y, int64_t x0, int64_t x1)
+{
+    const size_t a = size_t(y) * kEfbWidth + size_t(x0), b = size_t(y) * kEfbWidth + size_t(x1);
+    __builtin_prefetch(g.depth.data() + a, 1);
+    __builtin_prefetch(g.depth.data() + b, 1);
+    __builtin_prefetch(g.color.data() + a, 1);
+    __builtin_prefetch(g.color.data() + b, 1);
+}
+
 inline int64_t floorDiv16(int64_t v)
 {
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
 
-void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
+template <int PF, Blend Kind>
+void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
     const ScreenVertex* va = &a0;
     const ScreenVertex* vb = &b0;
@@ -824,6 +1082,10 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
     if (px0 > px1 || py0 > py1)
         return;
 
+    // The first row's buffers are fetched while the triangle is set up; each
+    // row fetches the next one's while it is drawn.
+    prefetchRow(py0, px0, px1);
+
     int64_t A[3], B[3], C[3];
     for (int e = 0; e < 3; ++e)
     {
@@ -844,7 +1106,10 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
     float dx2 = float(X[2] - X[0]) / 16.0f, dy2 = float(Y[2] - Y[0]) / 16.0f;
     float det = dx1 * dy2 - dx2 * dy1;
     float idet = 1.0f / det;
-    float dAdx[kMaxAttr], dAdy[kMaxAttr], base[kMaxAttr];
+    alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
+    const int numGroups = (gNumAttr + 3) & ~3;
+    // Pixels step only the attributes the plan reads.
+    const int attrEnd = gPlan.attrEnd;
     for (int k = 0; k < gNumAttr; ++k)
     {
         float a0v = va->v.a[k];
@@ -853,20 +1118,22 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
         dAdy[k] = (d2 * dx1 - d1 * dx2) * idet;
         base[k] = a0v;
     }
+    for (int k = gNumAttr; k < numGroups; ++k)
+        dAdx[k] = dAdy[k] = base[k] = 0.0f;
 
     Registers regs;
     Varyings v;
-    const int numAttr = gNumAttr;
     const bool zTest = gPlan.zCompare;
     const int zMask = gPlan.zMask;
     for (int64_t py = py0; py <= py1; ++py)
     {
+        if (py < py1)
+            prefetchRow(py + 1, px0, px1);
         int64_t e0 = C[0] + B[0] * (py - py0), e1 = C[1] + B[1] * (py - py0), e2 = C[2] + B[2] * (py - py0);
         float fy = float(py) + 0.5f - y0;
-        float rowBase[kMaxAttr];
+        alignas(16) float rowBase[kAttrPad];
         float fx0 = float(px0) + 0.5f - x0;
-        for (int k = 0; k < numAttr; ++k)
-            rowBase[k] = base[k] + dAdx[k] * fx0 + dAdy[k] * fy;
+        attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
         // The covered run of the row, from each edge's value and step: the
         // pixels outside it would fail the edge test below.
@@ -899,10 +1166,9 @@ void rasterScreenTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const 
             // whatever its shading gives, so it is not shaded.
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
-            v.a[kAttrZ] = zf;
-            for (int k = 1; k < numAttr; ++k)
-                v.a[k] = rowBase[k] + dAdx[k] * fi;
-            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r);
+            attrStep(v.a, rowBase, dAdx, fi, attrEnd);
+            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r,
+                       [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); });
         }
     }
 }
@@ -960,7 +1226,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     if (culled(sv, poly.n))
         return;
     for (int i = 1; i + 1 < poly.n; ++i)
-        rasterScreenTriangle(sv[0], sv[i], sv[i + 1]);
+        gPlan.path.fill(sv[0], sv[i], sv[i + 1]);
 }
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)

@@ -39,14 +39,20 @@ inline int wrapCoord(int c, int size, int mode)
     return m < 0 ? m + size : m;
 }
 
-inline int floorToInt(float v)
+// Texel coordinates far outside any texture are clamped so that every
+// conversion to an integer is defined; NaN goes to the low bound.
+inline float clampCoord(float v)
 {
-    // Coordinates far outside any texture are clamped first so the conversion
-    // is always defined; NaN becomes 0.
     if (!(v > -1048576.0f))
         v = -1048576.0f;
     if (v > 1048576.0f)
         v = 1048576.0f;
+    return v;
+}
+
+inline int floorToInt(float v)
+{
+    v = clampCoord(v);
     int i = int(v);
     return (float(i) > v) ? i - 1 : i;
 }
@@ -59,16 +65,15 @@ inline void unpackTexel(uint32_t c, int out[4])
 // The bilinear blend of four texels with weights in 256ths:
 // (top * (256 - fv) + bottom * fv + 32768) >> 16 per channel, where top and
 // bottom are the horizontal blends c0 * (256 - fu) + c1 * fu.
-inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
-{
 #ifdef __SSE2__
+// The blend with its weights as pairs (256 - f, f) of 16-bit lanes, repeated.
+inline void bilinearPairs(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, __m128i wu, __m128i wv, int out[4])
+{
     // Four channels at once in 16-bit pairs multiplied and summed into 32-bit
     // lanes. The vertical blend splits the horizontal ones (up to 65280) into
     // their high and low bytes so that every factor fits in 16 bits; the sums
-    // are exact, as in the scalar form below.
+    // are exact, as in the scalar form of bilinear.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wu = _mm_set1_epi32(int(uint32_t(256 - fu) | (uint32_t(fu) << 16)));
-    const __m128i wv = _mm_set1_epi32(int(uint32_t(256 - fv) | (uint32_t(fv) << 16)));
     auto lanes = [&](uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero); };
     __m128i top = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c00), lanes(c10)), wu);
     __m128i bot = _mm_madd_epi16(_mm_unpacklo_epi16(lanes(c01), lanes(c11)), wu);
@@ -78,6 +83,14 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
     __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wv), 8), _mm_madd_epi16(lo, wv));
     sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+}
+#endif
+
+inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int fu, int fv, int out[4])
+{
+#ifdef __SSE2__
+    bilinearPairs(c00, c10, c01, c11, _mm_set1_epi32(int(uint32_t(256 - fu) | (uint32_t(fu) << 16))),
+                  _mm_set1_epi32(int(uint32_t(256 - fv) | (uint32_t(fv) << 16))), out);
 #else
     for (int k = 0; k < 4; ++k)
     {
@@ -103,8 +116,10 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
         unpackTexel(lv.texels[size_t(wrapT(floorToInt(v))) * w + wrapS(floorToInt(u))], out);
         return;
     }
-    u -= 0.5f;
-    v -= 0.5f;
+    // The fractions come from the clamped coordinates too, so that they stay
+    // within 0..255 whatever the coordinate.
+    u = clampCoord(u - 0.5f);
+    v = clampCoord(v - 0.5f);
     int x0 = floorToInt(u), y0 = floorToInt(v);
     int fu = int((u - float(x0)) * 256.0f);
     int fv = int((v - float(y0)) * 256.0f);
@@ -117,6 +132,64 @@ inline void bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int
     const uint32_t* rowB = lv.texels + size_t(wrapT(y0 + 1)) * w;
     bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fu, fv, out);
 }
+
+#ifdef __SSE2__
+// Coordinates of both axes wrapped as a direct level wraps them; without
+// Clamp both axes wrap by mask alone.
+template <bool Clamp>
+inline __m128i wrapDirect(__m128i c, __m128i andMask, __m128i last)
+{
+    c = _mm_and_si128(c, andMask);
+    if constexpr (!Clamp)
+        return c;
+    c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c); // below 0 to 0
+    const __m128i over = _mm_cmpgt_epi32(c, last);
+    return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, last));
+}
+
+// sampleLevel for a direct level (TexSampler::Level), s and t side by side:
+// the same floor, fractions and wrapping in the same single-precision steps,
+// so the texels and weights are the ones sampleLevel finds.
+template <bool Linear, bool Clamp = true>
+[[gnu::always_inline]] inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])
+{
+    __m128 uv = _mm_mul_ps(_mm_unpacklo_ps(_mm_set_ss(s), _mm_set_ss(t)), _mm_load_ps(lv.size));
+    if constexpr (Linear)
+        uv = _mm_sub_ps(uv, _mm_set1_ps(0.5f));
+    // clampCoord (NaN to the low bound, as max returns its second operand
+    // then), then floorToInt: truncated, one less where truncation rounded up.
+    const __m128 c = _mm_min_ps(_mm_max_ps(uv, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    __m128i i = _mm_cvttps_epi32(c);
+    __m128 fi = _mm_cvtepi32_ps(i);
+    const __m128 up = _mm_cmpgt_ps(fi, c);
+    i = _mm_add_epi32(i, _mm_castps_si128(up));
+    fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
+    const __m128i andMask = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask));
+    const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.last));
+    const __m128i lo = wrapDirect<Clamp>(i, andMask, last);
+    const int x0 = _mm_cvtsi128_si32(lo), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
+    if constexpr (!Linear)
+    {
+        unpackTexel(lv.texels[size_t(y0) * lv.w + x0], out);
+        return;
+    }
+    else
+    {
+        __m128i f = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(c, fi), _mm_set1_ps(256.0f)));
+        const __m128i top = _mm_set1_epi32(255);
+        const __m128i over = _mm_cmpgt_epi32(f, top);
+        f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
+        const __m128i hi = wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
+        const int x1 = _mm_cvtsi128_si32(hi), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
+        // Weights (256 - f) | f << 16 per axis, then each axis's repeated.
+        const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+        const uint32_t* rowA = lv.texels + size_t(y0) * lv.w;
+        const uint32_t* rowB = lv.texels + size_t(y1) * lv.w;
+        bilinearPairs(rowA[x0], rowA[x1], rowB[x0], rowB[x1], _mm_shuffle_epi32(pairs, 0x00),
+                      _mm_shuffle_epi32(pairs, 0x55), out);
+    }
+}
+#endif
 
 // The colour of the prepared map at (s, t) with the level of detail lod (in
 // levels; ignored when not mipmapped).

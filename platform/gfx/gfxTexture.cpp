@@ -47,7 +47,11 @@ uint32_t levelBytes(const FmtInfo& f, int w, int h)
 
 // Texels of a texture decoded to 8-bit RGBA (red in the low byte), kept per
 // texture like the processor's texture cache: found again when the same
-// texture is loaded, emptied when texel memory or a palette may have changed.
+// texture is loaded. An invalidation (texel memory may have been written)
+// only marks the levels for checking: at their next use the texel memory is
+// compared with the bytes they were decoded from, and a level decodes again
+// only when those differ. A game that invalidates every frame thus keeps its
+// unchanged textures decoded, and one that rewrites a texture sees the change.
 struct Decoded
 {
     const uint8_t* image;
@@ -55,8 +59,10 @@ struct Decoded
     uint16_t width, height;
     int levels;
     uint32_t offset[11]; // start of each level in texels
-    bool done[11]; // the level has been decoded since the last invalidation
+    bool done[11]; // the level has been decoded
+    bool check[11]; // texel memory may have changed since the level was decoded
     std::vector<uint32_t> texels;
+    std::vector<uint8_t> source; // the texel memory the decoded levels came from
 };
 std::vector<std::unique_ptr<Decoded>> gCache;
 const size_t kCacheEntries = 256;
@@ -196,12 +202,19 @@ inline uint32_t packTexel(gfxColor c)
 const uint32_t* levelTexels(const MapInfo& mi, int level)
 {
     Decoded& d = *mi.dec;
+    const uint8_t* base = d.image + mi.offset[level];
+    const int w = mi.w[level], h = mi.h[level];
+    const uint32_t bytes = levelBytes(mi.fmt, w, h);
+    if (d.done[level] && d.check[level])
+        d.done[level] = memcmp(d.source.data() + mi.offset[level], base, bytes) == 0;
+    d.check[level] = false;
     if (!d.done[level])
     {
         if (d.texels.empty())
             d.texels.resize(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
-        const uint8_t* base = d.image + mi.offset[level];
-        int w = mi.w[level], h = mi.h[level];
+        if (d.source.empty())
+            d.source.resize(mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1]));
+        memcpy(d.source.data() + mi.offset[level], base, bytes);
         uint32_t* out = d.texels.data() + d.offset[level];
         if (d.format == GFX_TF_RGBA8)
         {
@@ -275,6 +288,11 @@ void prepareSampler(int map, TexSampler& out)
         lv.w = mi.w[l], lv.h = mi.h[l];
         lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
         lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;
+        lv.size[0] = float(lv.w), lv.size[1] = float(lv.h), lv.size[2] = lv.size[3] = 0.0f;
+        lv.mask[0] = lv.maskS >= 0 ? lv.maskS : -1, lv.mask[1] = lv.maskT >= 0 ? lv.maskT : -1;
+        lv.mask[2] = lv.mask[3] = 0;
+        lv.last[0] = lv.w - 1, lv.last[1] = lv.h - 1, lv.last[2] = lv.last[3] = 0;
+        lv.direct = (lv.maskS >= 0 || o.wrapS == GFX_CLAMP) && (lv.maskT >= 0 || o.wrapT == GFX_CLAMP);
     }
 }
 
@@ -405,6 +423,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         {
             d->offset[l] = off;
             d->done[l] = false;
+            d->check[l] = false;
             off += uint32_t(mi.w[l]) * uint32_t(mi.h[l]);
         }
         mi.dec = d.get();
@@ -423,22 +442,10 @@ void invalidateTextures(bool forget)
             mi.dec = nullptr;
         return;
     }
-    // Entries no loaded map refers to are dropped; the others decode again
-    // at their next sample.
-    size_t kept = 0;
-    for (size_t i = 0; i < gCache.size(); ++i)
-    {
-        Decoded* d = gCache[i].get();
-        bool used = false;
-        for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
-            used = used || (g.texMapLoaded[m] && gMapInfo[m].dec == d);
-        if (!used)
-            continue;
-        for (bool& done : d->done)
-            done = false;
-        gCache[kept++] = std::move(gCache[i]);
-    }
-    gCache.resize(kept);
+    // Every entry compares its levels with texel memory at their next use.
+    for (const auto& d : gCache)
+        for (bool& check : d->check)
+            check = true;
 }
 
 } // namespace gfxi
@@ -462,9 +469,16 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     GFX_CHECK_NOT_RECORDING("gfxLoadTlut");
     if (slot >= GFX_MAX_TLUT)
         osFatal("gfxLoadTlut: invalid palette slot %u", slot);
+    bool same = g.tlutFmt[slot] == tlut->format;
     for (uint32_t i = 0; i < tlut->count; ++i)
-        g.tlut[slot][i] = uint16_t(be16(tlut->data + 2 * i));
+    {
+        const uint16_t e = uint16_t(be16(tlut->data + 2 * i));
+        same = same && g.tlut[slot][i] == e;
+        g.tlut[slot][i] = e;
+    }
     g.tlutFmt[slot] = tlut->format;
+    if (same)
+        return;
     // Textures decoded through this palette decode again.
     for (const auto& d : gCache)
         if ((d->format == GFX_TF_C4 || d->format == GFX_TF_C8) && d->tlut == slot)

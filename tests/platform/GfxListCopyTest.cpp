@@ -4,7 +4,9 @@
 
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -232,6 +234,55 @@ TEST(GfxCopy, DisplayCopyFiltersAndScales)
     EXPECT_EQ(xfb[(8 * 8 + 2) * 3], 255);
     EXPECT_EQ(xfb[(9 * 8 + 2) * 3], 255);
     EXPECT_EQ(xfb[(10 * 8 + 2) * 3], 0);
+}
+
+// Every byte of a display copy is the frame buffer's colour as a pixel read
+// gives it, and the filtered copy follows the filter's sum per byte, in each
+// frame-buffer format and at widths that leave the wide steps a remainder.
+TEST(GfxCopy, DisplayCopyMatchesPixelReads)
+{
+    const uint8_t soft[7] = {8, 0, 0, 42, 0, 1, 13}; // sums of 8, 42 and 14: 64
+    for (int format : {GFX_PF_RGB8_Z24, GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16})
+        for (int w : {13, 16, 23})
+        {
+            const int h = 6;
+            beginScene(w, h);
+            useStdFormat(false);
+            gfxSetPixelFormat(format, GFX_ZC_LINEAR);
+            gfxSetDither(false);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    quad(float(x), float(y), float(x + 1), float(y + 1),
+                         {uint8_t(x * 19 + y * 7), uint8_t(255 - x * 11), uint8_t(y * 43 ^ x * 5), 255});
+            std::vector<uint8_t> want(size_t(w) * h * 3);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const gfxColor c = gfxPeekColor(x, y);
+                    uint8_t* o = &want[(size_t(y) * w + x) * 3];
+                    o[0] = c.r, o[1] = c.g, o[2] = c.b;
+                }
+            std::vector<uint8_t> xfb(want.size());
+            gfxSetDispCopySrc(0, 0, uint16_t(w), uint16_t(h));
+            gfxSetDispCopyDst(uint16_t(w), uint16_t(h));
+            gfxSetDispCopyYScale(1.0f);
+            gfxSetCopyFilter(false, nullptr, false, soft);
+            gfxCopyDisp(xfb.data(), false);
+            ASSERT_EQ(xfb, want) << "format " << format << ", width " << w;
+
+            gfxSetCopyFilter(false, nullptr, true, soft);
+            gfxCopyDisp(xfb.data(), false);
+            for (int y = 0; y < h; ++y)
+                for (int i = 0; i < w * 3; ++i)
+                {
+                    const int above = want[size_t(y > 0 ? y - 1 : y) * w * 3 + i];
+                    const int at = want[size_t(y) * w * 3 + i];
+                    const int below = want[size_t(y + 1 < h ? y + 1 : y) * w * 3 + i];
+                    const int v = std::min(255, (above * 8 + at * 42 + below * 14 + 32) >> 6);
+                    ASSERT_EQ(xfb[size_t(y) * w * 3 + i], v) << "format " << format << ", width " << w << " at byte "
+                                                             << i << " of line " << y;
+                }
+        }
 }
 
 // Shadow volumes are counted in the alpha of an RGBA6 frame buffer: cleared

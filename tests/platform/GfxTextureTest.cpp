@@ -362,6 +362,32 @@ TEST(GfxTexture, DecodedTexelsLastUntilInvalidated)
     EXPECT_TRUE(same(drawn(obj), red)) << "the cached texels until the cache is invalidated";
     gfxInvalidateTexAll();
     EXPECT_TRUE(same(drawn(obj), green));
+    // Invalidations that find texel memory unchanged keep the texels; one
+    // texel rewritten at the far end of a larger texture still shows.
+    std::vector<uint8_t> big = encodeTexture(GFX_TF_RGB5A3, std::vector<Rgba>(32 * 32, green), 32, 32);
+    gfxTexObj bigObj;
+    gfxInitTexObj(&bigObj, big.data(), 32, 32, GFX_TF_RGB5A3, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObjFilter(&bigObj, GFX_NEAR, GFX_NEAR);
+    auto corner = [&] {
+        gfxLoadTexObj(&bigObj, GFX_TEXMAP0);
+        texQuad(0, 0, 8, 8, 31.5f / 32, 31.5f / 32, 31.5f / 32, 31.5f / 32);
+        gfxColor c = gfxPeekColor(4, 4);
+        return Rgba{c.r, c.g, c.b, c.a};
+    };
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        gfxInvalidateTexAll();
+        EXPECT_TRUE(same(corner(), green));
+    }
+    std::vector<Rgba> img(32 * 32, green);
+    img.back() = blue;
+    const std::vector<uint8_t> changed = encodeTexture(GFX_TF_RGB5A3, img, 32, 32);
+    ASSERT_EQ(changed.size(), big.size());
+    ASSERT_TRUE(std::equal(changed.begin(), changed.end() - 2, big.begin())) << "only the last texel differs";
+    big = changed;
+    EXPECT_TRUE(same(corner(), green)) << "not yet invalidated";
+    gfxInvalidateTexAll();
+    EXPECT_TRUE(same(corner(), blue));
 
     // A palette loaded into the texture's slot.
     std::vector<uint8_t> idx(64, 1);
@@ -374,6 +400,16 @@ TEST(GfxTexture, DecodedTexelsLastUntilInvalidated)
     gfxInitTlutObj(&tlut, palA.data(), GFX_TL_RGB565, 2);
     gfxLoadTlut(&tlut, 2);
     EXPECT_TRUE(same(drawn(pobj), blue));
+    gfxInitTlutObj(&tlut, palB.data(), GFX_TL_RGB565, 2);
+    gfxLoadTlut(&tlut, 2);
+    EXPECT_TRUE(same(drawn(pobj), red));
+    // The same palette loaded again, then one whose second entry alone differs.
+    gfxLoadTlut(&tlut, 2);
+    EXPECT_TRUE(same(drawn(pobj), red));
+    std::vector<uint8_t> palC = encodeTlut(GFX_TL_RGB565, {blue, green});
+    gfxInitTlutObj(&tlut, palC.data(), GFX_TL_RGB565, 2);
+    gfxLoadTlut(&tlut, 2);
+    EXPECT_TRUE(same(drawn(pobj), green));
     gfxInitTlutObj(&tlut, palB.data(), GFX_TL_RGB565, 2);
     gfxLoadTlut(&tlut, 2);
     EXPECT_TRUE(same(drawn(pobj), red));
