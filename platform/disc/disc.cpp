@@ -474,7 +474,9 @@ int discGetDriveStatus()
             d.statuses.pop_front();
             return s;
         }
-        bool working = !d.queue.empty() || d.runningHandle >= 0;
+        // A read that finished after the callbacks above ran still has its
+        // callback to deliver: the drive is not ready until it is delivered.
+        bool working = !d.queue.empty() || d.runningHandle >= 0 || !d.done.empty();
         if (!working)
             return DISC_STATUS_READY;
         // Give a read under way a moment to finish rather than answer busy
