@@ -49,6 +49,10 @@ void ConvertToCode::emitCast(ExtType* to)
 
 void ConvertToCode::putX(unsigned short x)
 {
+    // Two bytes hold 15 bits: a larger index would silently name another
+    // string, type or cell.
+    if (x > 32767)
+        errorfAt("compile", __LINE__, "compact index %i out of range (max 32767).", int(x));
     if (x < 0x80)
         putB((unsigned char)x);
     else
