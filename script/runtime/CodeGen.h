@@ -107,6 +107,14 @@ public:
     ExtType* processFnInvoke0(StxNode* n, bool multi);
     void putPST(unsigned char op, const eTypeInfo* valueClass, const char* name, StxNode* member, StxNode* args,
                 bool multi, ExtType* resultType);
+    // The two halves of a multi-invocation loop around the call instruction:
+    // RefArgs with the array below the argument cells (script functions,
+    // statuses and messages with a value), ArgsRef with the argument cells
+    // below the array (native member functions).
+    void beginRefArgsMultiInvoke(const eArray<ExtType*>& argTypes, int argCells, ExtType* resultType);
+    void endRefArgsMultiInvoke(const eArray<ExtType*>& argTypes, int argCells, ExtType* resultType);
+    void beginArgsRefMultiInvoke(const eArray<ExtType*>& argTypes, int argCells, ExtType* resultType);
+    void endArgsRefMultiInvoke(const eArray<ExtType*>& argTypes, int argCells, ExtType* resultType);
 
     // --- Object creation and actor control -----------------------------------
     ExtType* processCtor(StxNode* n);
