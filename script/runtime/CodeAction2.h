@@ -55,6 +55,7 @@ public:
 
     // Walks one function of a state.
     virtual int processFnct(Fnct* fn, State* state);
-    // Walks the standard blocks of a state.
+    // Walks a state's enter, update, leave and state-code blocks, then the
+    // code of its handlers in order.
     virtual int processState(State* state);
 };

@@ -12,6 +12,8 @@
 #include "script/runtime/Cell.h"
 #include "script/runtime/ExtType.h"
 
+#include <iosfwd>
+
 class Actor;
 class CodeAction2;
 class State;
@@ -95,6 +97,17 @@ public:
     // Feeds each instruction, decoded, to the visitor; state decodes the
     // shift targets. 2 when a hook stopped the walk, else 0.
     int traverse(CodeAction2& visitor, State* state);
+
+    // The listing. The header: "function <type> <name>( <arg types> )".
+    void dumpHeader(std::ostream& os, int indent);
+    // The locals and index, then one line per instruction. script and state
+    // give names in place of numbers; both may be null.
+    void dump(Script* script, State* state, std::ostream& os, int indent, bool showAddresses);
+    // One instruction at pos, prefixed by its offset; pos moves past it.
+    void dumpSingleInstruction(Script* script, State* state, std::ostream& os, int& pos);
+    // A jump distance at pos as " +d [0xTTT]" or " -d [0xTTT]".
+    void dumpFJmpOfs(int& pos, std::ostream& os);
+    void dumpBJmpOfs(int& pos, std::ostream& os);
 
     unsigned short numLocals;
     ExtType* retType;

@@ -5,6 +5,7 @@
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Opcodes.h"
 #include "script/runtime/State.h"
+#include "script/runtime/When.h"
 
 #include <cstring>
 
@@ -17,8 +18,14 @@ int CodeAction2::processState(State* state)
 {
     if (!state)
         return 0;
-    for (int i = 0; i < 7; ++i)
-        if (state->standardFunctions[i] && processFnct(state->standardFunctions[i], state) == 2)
+    // The blocks a running state executes of itself; the session blocks and
+    // the ordinary functions are not part of the walk.
+    static const int blocks[] = {FN_ENTER, FN_UPDATE, FN_LEAVE, FN_STATECODE};
+    for (int b : blocks)
+        if (processFnct(state->standardFunctions[b], state) == 2)
+            return 2;
+    for (When* w : state->whens)
+        if (w && processFnct(w->body, state) == 2)
             return 2;
     return 0;
 }
