@@ -5,6 +5,7 @@
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
 #include "script/runtime/CodeGen.h"
+#include "script/runtime/DeadlockDetector.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/PropertyPasses.h"
 #include "script/runtime/Script.h"
@@ -149,6 +150,7 @@ void DependencyRecord::resolvePhase4_check2_compile_optimize()
     delete root;
     root = nullptr;
     decl = nullptr;
+    detectDeadlocks(script.get());
 }
 
 void DependencyRecord::recloneScript(Script* s)

@@ -5,7 +5,9 @@
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
 #include "script/compiler/Context.h"
+#include "script/compiler/ExtType.h"
 #include "script/runtime/DependencyRecord.h"
+#include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/ScriptLoad.h"
@@ -50,6 +52,13 @@ struct ScriptDisc
     static void reset()
     {
         theFactory.purge();
+        // Records of the runtime's static table that a test may have put into
+        // the shared list are not the list's to delete.
+        eArray<ExtType*> heap;
+        for (ExtType* t : Context::_OtherExtTypes)
+            if (t != stdExtType(t->_type))
+                heap.add(t);
+        Context::_OtherExtTypes.swap(heap);
         Context::freeStaticData();
     }
 };
@@ -263,4 +272,14 @@ TEST(ScriptLoad, StaticPoolCompilesTheGlobalActorScripts)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(theStaticPool.getNodeSlot(i).resolvedType, nullptr);
     theStaticPool.clearNodes();
+}
+
+TEST(ScriptLoad, AStateThatCannotBeLeftStopsTheLoad)
+{
+    ScriptDisc disc;
+    disc.add("scripts/stuck.def", "actor Stuck {\n    state Idle {\n    }\n    state Run {\n    }\n}\n");
+    disc.add("scripts/free.def", "actor Free {\n    default state Idle {\n    }\n    state Run {\n    }\n}\n");
+    const std::string report = FATAL_TEXT(factoryScript("scripts/stuck.def"));
+    EXPECT_EQ(report.rfind("Possible deadlock in state 'Stuck'.\nFile: Stuck\n", 0), 0u) << report;
+    EXPECT_NE(factoryScript("scripts/free.def").get(), nullptr);
 }
