@@ -1,5 +1,6 @@
 #include "script/runtime/StaticPool.h"
 
+#include "app/Application.h"
 #include "app/Registration.h"
 #include "core/Array.h"
 #include "core/Gadget.h"
@@ -29,6 +30,10 @@ namespace
 [[maybe_unused]] const bool packageHookInstalled =
     (thePackageHooks.registerGadget = [](const char* name, Gadget* g) { return theStaticPool.registerGadget(name, g); },
      true);
+
+// The global gadgets restart with the scene.
+[[maybe_unused]] const bool restartHookInstalled =
+    (eApplication::_SceneHooks.staticPoolRestart = [] { theStaticPool.restart(); }, true);
 
 const char* className(const eTypeInfo* t) { return t ? t->name : "<none>"; }
 
