@@ -62,15 +62,14 @@ eRefCounter* scriptForCompiler(const eString& path) { return factoryScript(path)
 
 eRef<eRefCounter> loadActorPrototype(const char* path) { return eRef<eRefCounter>(Actor::load(path).get()); }
 
-struct Install
-{
-    Install()
-    {
-        Actor::_FactoryScript = &scriptForActor;
-        theExtTypeHooks.factoryScript = &scriptForCompiler;
-    }
-} install;
+[[maybe_unused]] const bool installed = (installScriptLoading(), true);
 } // namespace
+
+void installScriptLoading()
+{
+    Actor::_FactoryScript = &scriptForActor;
+    theExtTypeHooks.factoryScript = &scriptForCompiler;
+}
 
 eRef<eRefCounter> factoryScript(const eString& path)
 {

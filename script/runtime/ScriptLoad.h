@@ -27,6 +27,10 @@ eRef<eRefCounter> parseActor(const char* path);
 // two phases. masterName names the compilation in error reports.
 void compileMultiple(const eArray<eString>& paths, void (*between)(), const char* masterName);
 
+// Makes actor loading and the compiler's type resolution get scripts here
+// (done at start-up; tests that replaced the hooks call it again).
+void installScriptLoading();
+
 // The record of path and of its uncompiled base scripts, appended to batch;
 // null when the script is compiled already.
 DependencyRecord* buildDependencyChain(eArray<DependencyRecord*>& batch, const eString& path);

@@ -24,6 +24,7 @@ struct DemoDisc
     {
         discSetRoot((binaryDir() + "/disc").c_str());
         initLoadingSema();
+        installScriptLoading();
         eFS::shutdown();
     }
     ~DemoDisc()

@@ -31,6 +31,7 @@ struct ScriptDisc
         add("scripts/Object.def", "class Object {\n}\n");
         discSetRoot(root.c_str());
         initLoadingSema();
+        installScriptLoading();
         eFS::shutdown();
         reset();
     }
