@@ -4,6 +4,7 @@
 #include "app/StartupStages.h"
 #include "collision/OdeWorld.h"
 #include "core/FS.h"
+#include "core/Factory.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
@@ -16,6 +17,11 @@
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/WSGroup.h"
+
+eDemoGame::~eDemoGame()
+{
+    theFactory.purge();
+}
 
 int eDemoGame::parseOption(const eString& option)
 {
