@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!roots)
     {
         roots = true;
+        std::filesystem::create_directories(media + "/scripts");
         const std::string actor = "actor Actor {\n}\n", object = "class Object {\n}\n";
         fuzzWriteFile(media + "/scripts/actor.def", actor.data(), actor.size());
         fuzzWriteFile(media + "/scripts/object.def", object.data(), object.size());
