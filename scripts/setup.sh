@@ -9,9 +9,10 @@ packages=(
   libfreetype-dev fonts-dejavu-core
 )
 # Benchmark peers, not needed to build or test: with BENCH_PEERS=1 the
-# graphics benchmark also gets Mesa's llvmpipe (OSMesa) to compare with.
+# graphics benchmark also gets Mesa's llvmpipe (OSMesa) to compare with, and
+# the script interpreter's benchmark Lua 5.4.
 if [ "${BENCH_PEERS:-0}" = 1 ]; then
-  packages+=(libosmesa6-dev)
+  packages+=(libosmesa6-dev lua5.4 liblua5.4-dev)
 fi
 
 missing=()

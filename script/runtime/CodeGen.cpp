@@ -22,6 +22,7 @@
 #include "script/runtime/When.h"
 
 #include <cstring>
+#include <memory>
 
 ConvertToCode::ConvertToCode(Context* ctx) : context(ctx)
 {
@@ -192,6 +193,8 @@ ExtType* ConvertToCode::processTree(StxNode* n)
     switch (n->kind)
     {
     case K_NODE:
+    case K_MODEL_NODE:
+        // Declarations among statements: pass 2 has recorded them.
         return processNode(n);
     case K_LITERAL:
         return processLiteral(n);
@@ -292,8 +295,10 @@ ExtType* ConvertToCode::processBlock(StxNode* list)
         }
         ExtType* t = s->kind == K_BLOCK ? processBlock(s->A) : processTree(s);
         // A value nobody takes: dropped, so each statement leaves the stack
-        // as it found it. A value without cells (an error) takes no drop.
-        if (t && t->_type != T_VOID && getTypeWidth(t) > 0)
+        // as it found it. A value without cells (an error) takes no drop,
+        // nor does a declaration, which pushes nothing.
+        const bool declaration = s->kind == K_NODE || s->kind == K_MODEL_NODE;
+        if (!declaration && t && t->_type != T_VOID && getTypeWidth(t) > 0)
             putB(popOpFor(t));
     }
     for (int i = refs.length() - 1; i >= 0; --i)
@@ -351,34 +356,42 @@ Script* check1Semantic(Context* ctx, StxNode* root, StxNode* decl, Script* base)
 namespace
 {
 // Gives every shift node the entry of its target in the shift-target table
-// of the state whose code holds it.
-void linkShiftsR(Context* ctx, StxNode* list, State* st)
+// of the state whose code holds it; a state declared as a copy of a template
+// gets the template's table, translated to the copy's own states.
+void linkShiftsR(Context* ctx, State* st, StxNode* list)
 {
+    Script* script = ctx->script;
     for (StxNode* n = list; n; n = n->next)
     {
         State* here = st;
-        if ((n->kind == K_ACTOR || n->kind == K_CLASS || n->kind == K_STATE) && n->resolved)
-            here = static_cast<State*>(n->resolved);
-        if (n->kind == K_SHIFT && here && n->A)
+        if (n->kind == K_STATE && n->resolved)
         {
-            State* outer = nullptr;
-            if (State* target = findStateByCatenatedNames(outer, here, n->A, ctx->script))
-            {
-                State* common = findCommonParent(ctx->script, here, target);
-                n->value.i = addShiftTarget(here, target->index, common ? common->index : 0);
-            }
+            here = static_cast<State*>(n->resolved);
+            State* tmpl = script->getState(n->code);
+            if (n->code != 0 && tmpl && st)
+                linkTemplateShifts(script, st, here, tmpl);
         }
-        linkShiftsR(ctx, n->A, here);
-        linkShiftsR(ctx, n->B, here);
-        linkShiftsR(ctx, n->C, here);
-        linkShiftsR(ctx, n->D, here);
+        else if ((n->kind == K_ACTOR || n->kind == K_CLASS) && n->resolved)
+            here = static_cast<State*>(n->resolved);
+        if (n->kind == K_SHIFT)
+        {
+            n->value.i = 0;
+            State* ancestor = nullptr;
+            State* target = here && n->A ? findStateByCatenatedNames(ancestor, here, n->A, script) : nullptr;
+            if (target && ancestor)
+                n->value.i = addShiftTarget(here, target->index, ancestor->index);
+        }
+        linkShiftsR(ctx, here, n->A);
+        linkShiftsR(ctx, here, n->B);
+        linkShiftsR(ctx, here, n->C);
+        linkShiftsR(ctx, here, n->D);
     }
 }
 } // namespace
 
 void linkShifts(Context* ctx, StxNode* root)
 {
-    linkShiftsR(ctx, root, ctx->script);
+    linkShiftsR(ctx, ctx->script, root);
 }
 
 namespace
@@ -426,8 +439,8 @@ void compileFnct(ConvertToCode& g, Context::FnctDecl& fn, Script* s)
 void compile(Context* ctx, StxNode* root)
 {
     (void)root;
-    // Large: the generator holds the code buffer.
-    ConvertToCode* g = new ConvertToCode(ctx);
+    // On the heap: the generator holds the code buffer.
+    std::unique_ptr<ConvertToCode> g(new ConvertToCode(ctx));
     errmgrBegin();
     // What this compilation declared is no longer new, apart from the
     // functions, whose mark goes as each is compiled.
@@ -442,6 +455,6 @@ void compile(Context* ctx, StxNode* root)
     for (int i = 0; i < ctx->fncts.length(); ++i)
         if (ctx->fncts[i].fn)
             compileFnct(*g, ctx->fncts[i], ctx->script);
-    delete g;
+    g.reset();
     errmgrEnd("code generator");
 }

@@ -405,3 +405,73 @@ TEST_F(CodeGenCallsRun, MembersStatusesAndMessagesReachTheirObjects)
     EXPECT_EQ(t->label, "hi");
     EXPECT_EQ(c.intField("_twice"), 42);
 }
+
+TEST_F(CodeGenCalls, ModelNodeCommandsAndCastsWrittenAsCalls)
+{
+    CompiledScript c(actorWith("  model_node head(\"bip/head\")\n  model_node tail(\"bip/tail\")\n"
+                               "  object _o\n  A_ _a",
+                               "    tail.enable()\n"
+                               "    head.disable()\n"
+                               "    _a = A_(_o)"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    const int head = c.script->findModelNodeRef(eString("head"));
+    const int tail = c.script->findModelNodeRef(eString("tail"));
+    ASSERT_GE(head, 0);
+    ASSERT_GE(tail, 0);
+    const Bytes code = c.bytes("go");
+    // The commands carry the node set as their one byte; the target is not
+    // evaluated.
+    ASSERT_GE(code.size(), 4u);
+    EXPECT_EQ(Bytes(code.begin(), code.begin() + 4), (Bytes{E_OP_MDL_SHOW, (unsigned char)tail,
+                                                            E_OP_MDL_HIDE, (unsigned char)head}));
+    // The cast: the value, then the run-time checked cast to the class.
+    ScriptAsm s;
+    s.op(E_OP_PUSH_ME).op(E_OP_GET_FIELD_R).x(c.field("_o"));
+    s.op(E_OP_CAST);
+    ASSERT_GE(code.size(), 4 + s.b.size() + 1);
+    EXPECT_EQ(Bytes(code.begin() + 4, code.begin() + 4 + long(s.b.size())), s.b);
+    EXPECT_EQ(scriptTypeList()[code[4 + s.b.size()]]->_script.get(), c.script.get());
+}
+
+TEST_F(CodeGenCallsRun, AnObjectValueSentOverAnArrayIsCountedPerCall)
+{
+    // The value travels as an object reference: every call consumes (and
+    // releases) its copy, so the loop adds one per copy and releases its own
+    // after the loop; a script-made object stays held by its field alone.
+    CompiledScript c(actorWith("  A_[] _arr\n  eTransform _t",
+                               "    _arr = new A_[3]\n"
+                               "    int i = 0\n"
+                               "    while (i < 3) { _arr[i] = new A_()\n i++ }\n"
+                               "    _t = new eTransform()\n"
+                               "    _arr.setPos(_t)"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    const Bytes code = c.bytes("go");
+    // The element, then a counted copy of the value above it.
+    const Bytes copy = {E_OP_GET_ARRAY_R, E_OP_TOP_LOAD_R, 3};
+    EXPECT_NE(std::search(code.begin(), code.end(), copy.begin(), copy.end()), code.end());
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    eRefCounter* t = static_cast<eRefCounter*>(c.actor->fields[c.field("_t")].p);
+    ASSERT_NE(t, nullptr);
+    // Held by the field alone again.
+    EXPECT_EQ(t->getRefCount(), 1);
+}
+
+TEST_F(CodeGenCallsRun, WideArgumentsAreCopiedForEveryElement)
+{
+    CompiledScript c(actorWith("  A_[] _arr",
+                               "    _arr = new A_[3]\n"
+                               "    int i = 0\n"
+                               "    while (i < 3) { _arr[i] = new A_()\n i++ }\n"
+                               "    _arr.setPosP(pt3f(1, 2, 3))"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    TRefArray* arr = static_cast<TRefArray*>(c.actor->fields[c.field("_arr")].p);
+    ASSERT_NE(arr, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        const ePoint3 p = static_cast<Actor*>(arr->get(i))->getLocalPos();
+        EXPECT_EQ(p.x, 1.0f) << i;
+        EXPECT_EQ(p.y, 2.0f) << i;
+        EXPECT_EQ(p.z, 3.0f) << i;
+    }
+}

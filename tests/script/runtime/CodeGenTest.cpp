@@ -8,6 +8,7 @@
 #include "script/runtime/Check2.h"
 #include "script/runtime/ScriptArray.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -42,6 +43,88 @@ std::string actor(const std::string& body, const std::string& more = "")
            more + "  void go() {\n" + body + "\n  }\n}\n";
 }
 } // namespace
+
+// --- The driver ---------------------------------------------------------------
+
+TEST(CodeGenDriver, ShiftsAreLinkedToTheTablesOfTheirStates)
+{
+    CompiledScript c("actor A {\n"
+                     "  state Idle {\n"
+                     "    update { shift Run }\n"
+                     "  }\n"
+                     "  state Run {\n"
+                     "    state Fast {\n"
+                     "      enter { shift Idle }\n"
+                     "    }\n"
+                     "    update {\n      shift Fast\n      shift Idle\n      shift Fast\n    }\n"
+                     "  }\n"
+                     "}\n",
+                     false);
+    ASSERT_TRUE(c.ok()) << c.fatal;
+    State* idle = c.state("Idle");
+    State* run = c.state("Run");
+    State* fast = c.state("Fast");
+    ASSERT_TRUE(idle && run && fast);
+    auto entries = [](State* s) {
+        std::vector<std::pair<int, int>> out;
+        for (const ShiftTarget& t : s->shiftTargets)
+            out.push_back({t.target, t.using_});
+        return out;
+    };
+    const int root = c.script->index;
+    EXPECT_EQ(entries(idle), (std::vector<std::pair<int, int>>{{run->index, root}}));
+    // An equal entry is used again.
+    EXPECT_EQ(entries(run), (std::vector<std::pair<int, int>>{{fast->index, run->index}, {idle->index, root}}));
+    EXPECT_EQ(entries(fast), (std::vector<std::pair<int, int>>{{idle->index, root}}));
+    std::vector<int> operands;
+    std::function<void(StxNode*)> walk = [&](StxNode* n) {
+        for (; n; n = n->next)
+        {
+            if (n->kind == K_SHIFT)
+                operands.push_back(n->value.i);
+            walk(n->A), walk(n->B), walk(n->C), walk(n->D);
+        }
+    };
+    walk(c.tree);
+    EXPECT_EQ(operands, (std::vector<int>{0, 0, 0, 1, 0}));
+
+    // A copy of a template state shifts within its own copies: to the
+    // copy's sub-states, to the copy for the template, elsewhere unchanged.
+    CompiledScript t("actor A {\n"
+                     "  state T {\n"
+                     "    state T1 { enter { shift T2 } }\n"
+                     "    state T2 { enter { shift T } }\n"
+                     "    update { shift Other }\n"
+                     "  }\n"
+                     "  state C extends T { }\n"
+                     "  state Other { }\n"
+                     "}\n",
+                     false);
+    ASSERT_TRUE(t.ok()) << t.fatal;
+    State* copy = t.state("C");
+    ASSERT_TRUE(copy && copy->children.length() == 2);
+    State* c1 = copy->children[0];
+    State* c2 = copy->children[1];
+    const int troot = t.script->index;
+    EXPECT_EQ(entries(copy), (std::vector<std::pair<int, int>>{{t.state("Other")->index, troot}}));
+    EXPECT_EQ(entries(c1), (std::vector<std::pair<int, int>>{{c2->index, copy->index}}));
+    EXPECT_EQ(entries(c2), (std::vector<std::pair<int, int>>{{copy->index, troot}}));
+
+    CompiledScript bad("actor A {\n  update { shift Nowhere }\n}\n", false);
+    EXPECT_NE(bad.fatal.find("semantic check2 - 1 error(s)"), std::string::npos) << bad.fatal;
+}
+
+TEST(CodeGenDriver, EveryActorNamesItselfAsNodeZero)
+{
+    CompiledScript c(actor("    _o = me", "  Actor _o\n"));
+    ASSERT_TRUE(c.ok()) << c.fatal;
+    EXPECT_EQ(c.script->nodePaths[0], ".");
+    ScriptAsm want;
+    want.op(E_OP_GET_NODE).x(0).op(E_OP_PUSH_ME).op(E_OP_PUT_FIELD_R).x(13);
+    EXPECT_EQ(c.bytes("go"), want.b);
+    // Compiled functions lose their not-compiled mark.
+    EXPECT_EQ(c.fn("go")->flags & Fnct::FLAG_NOT_COMPILED, 0);
+}
 
 // --- Emission primitives ------------------------------------------------------
 
@@ -118,6 +201,11 @@ TEST(CodeGenEmit, ZeroesDropsAndCopiesFollowTheCellKinds)
     EXPECT_EQ(ConvertToCode::getTopStoreOp(ref), E_OP_TOP_STORE_R);
     EXPECT_EQ(ConvertToCode::getTopStoreOp(i), E_OP_TOP_STORE);
     EXPECT_EQ(ConvertToCode::getTypeWidth(vec), 3);
+
+    // The run-time checked cast names the class type by its list position.
+    auto c = generator();
+    c->emitCast(ref);
+    EXPECT_EQ(emitted(*c), (Bytes{E_OP_CAST, (unsigned char)Context::findExtTypeIdx(ref)}));
 }
 
 TEST(CodeGenEmit, LimitsAreFatal)
@@ -160,6 +248,13 @@ TEST(CodeGenEmit, StatementValuesAreDropped)
     g->processBlock(one);
     EXPECT_EQ(emitted(*g), (Bytes{E_OP_PUSH_I1, E_OP_POP, E_OP_LOAD3, 16, E_OP_POP3}));
     delete one;
+}
+
+TEST(CodeGenCompile, DeclarationsAmongStatementsEmitNothing)
+{
+    CompiledScript c(actor("    node eNode n(\"a/b\")\n    model_node m(\"a*\")\n    _r = 1"));
+    ASSERT_TRUE(c.ok()) << c.fatal;
+    EXPECT_EQ(c.bytes("go"), (Bytes{E_OP_PUSH_I1, E_OP_PUSH_ME, E_OP_PUT_FIELD, 1}));
 }
 
 TEST(CodeGenCompile, CountedLocalsAreClearedAtTheEndOfTheirList)

@@ -32,7 +32,8 @@ struct CompiledScript
     std::string fatal; // "<no fatal error>" when everything compiled
     std::string output;
 
-    explicit CompiledScript(const std::string& text)
+    // generate false: the semantic passes alone.
+    explicit CompiledScript(const std::string& text, bool generate = true)
     {
         errmgrSetMasterFileName("master.def");
         scannerSetContext(&ctx);
@@ -45,11 +46,12 @@ struct CompiledScript
                 decl = decl->next;
             script = check1Semantic(&ctx, tree, decl, nullptr);
             check2Semantic(&ctx, tree);
-            compile(&ctx, tree);
+            if (generate)
+                compile(&ctx, tree);
         });
         output = testing::internal::GetCapturedStdout();
         scannerSetContext(nullptr);
-        if (script && ok())
+        if (script && ok() && generate)
         {
             actor = new Actor();
             actor->setName("tester");
@@ -89,6 +91,13 @@ struct CompiledScript
     {
         ShiftInfo2 s;
         return Fnct::exec(s, fn(name), actor, script, false, 0);
+    }
+    State* state(const char* name) const
+    {
+        for (State* s : script->states)
+            if (s->name == name)
+                return s;
+        return nullptr;
     }
     int field(const char* name) const { return script->fields[script->findField(name)].firstCell; }
     int32_t intField(const char* name, int k = 0) const { return actor->fields[field(name) + k].i; }
