@@ -1,8 +1,28 @@
 #include "core/String2.h"
 
+#include "core/Archive.h"
+#include "core/Cloner.h"
 #include "core/Msg.h"
 
 E_TYPE_IMPL(eString2, eRefCounter, 0x1320F152, TYPE_CLASS, &eObject::handler, nullptr, 0)
+
+int eString2::vhandler(eMsg* msg)
+{
+    return eObject::handler(this, msg);
+}
+
+void eString2::serialize(eArchive& ar)
+{
+    eObject::serialize(ar);
+    ar << value;
+}
+
+eObject* eString2::clone(eCloner& cloner)
+{
+    eString2* copy = new eString2(value);
+    cloner.addInstance(this, copy);
+    return copy;
+}
 
 bool eGetMessageText(eMsg* msg, eString& text)
 {

@@ -5,6 +5,10 @@
 #include "core/Object.h"
 #include "core/String.h"
 
+class eArchive;
+class eCloner;
+class eMsg;
+
 class eString2 : public eRefCounter
 {
     E_TYPE(eString2)
@@ -13,12 +17,17 @@ public:
     explicit eString2(const eString& s) : value(s) {}
     operator eString() const { return value; }
 
+    int vhandler(eMsg* msg) override;
+    // The object part, then the text.
+    void serialize(eArchive& ar) override;
+    // A copy sharing this one's characters.
+    eObject* clone(eCloner& cloner) override;
+
     eString value;
 };
 
 extern unsigned int eString2_ClassID;
 
-class eMsg;
 // The text a message carries: the string of an eRefMsg holding an eString2,
 // or of an eStringMsg. False for any other message.
 bool eGetMessageText(eMsg* msg, eString& text);

@@ -1,24 +1,48 @@
 // Compiled script code as stored: the check every function's code passes
-// before it can run, and the instruction walk of code visitors.
+// before it can run, the instruction walk of code visitors, the listing of
+// the code with the names of a script, and the deadlock check over it.
 #include "FuzzSupport.h"
 
 #include "script/runtime/CodeAction2.h"
+#include "script/runtime/DeadlockDetector.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
+#include "script/runtime/Script.h"
 #include "script/runtime/State.h"
 
 #include <cstdint>
+#include <ostream>
+#include <streambuf>
+
+namespace
+{
+struct NullBuffer : std::streambuf
+{
+    int overflow(int c) override { return c; }
+};
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzInstallFatalHandler();
     if (size < 2)
         return 0;
-    static eRef<State> state = [] {
-        State* s = new State();
+    static eRef<Script> state = [] {
+        Script* s = new Script();
+        s->name = "Fuzz";
+        State* child = new State();
+        child->name = "@1";
+        s->registerState(child);
+        s->addChild(child);
         s->shiftTargets.add(ShiftTarget{1, 0});
-        return eRef<State>(s);
+        s->shiftTargets.add(ShiftTarget{7, 3});
+        s->signalSources.add("sig");
+        s->modelNodeRefs.add(ModelNodeRef{"head", "head*"});
+        s->functionSlots.add(0);
+        return eRef<Script>(s);
     }();
+    static NullBuffer nothing;
+    static std::ostream discard(&nothing);
     fuzzRun([&] {
         eRef<Fnct> f(new Fnct("fuzz", stdExtType(T_VOID)));
         // The first two bytes choose the frame: argument and local cells.
@@ -29,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f->setData(data + 2, int(size - 2));
         CodeAction2 visitor;
         f->traverse(visitor, state);
+        f->dumpHeader(discard, 0);
+        f->dump(state, state, discard, 2, false);
+        f->dump(nullptr, nullptr, discard, 0, true);
+        // The deadlock check walks the code as the script's enter block.
+        state->standardFunctions[FN_ENTER] = f;
+        struct Clear
+        {
+            ~Clear() { state->standardFunctions[FN_ENTER] = nullptr; }
+        } clear;
+        detectDeadlocks(state);
     });
     return 0;
 }

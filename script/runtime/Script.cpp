@@ -5,6 +5,7 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
+#include "script/runtime/ScriptDumper.h"
 #include "core/Gadget.h"
 #include "app/Crc.h"
 #include "core/FS.h"
@@ -465,4 +466,11 @@ void Script::end(Actor* actor)
                         m.receivers.cutByIndex(i);
     actor->signalCounters.empty();
     actor->signalCasters.empty();
+}
+
+void Script::dump(Actor*, std::ostream& os, int indent)
+{
+    ScriptDumper d(this, os);
+    d.dumpState(this, indent);
+    d.dumpFields(this);
 }

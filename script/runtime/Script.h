@@ -10,6 +10,8 @@
 #include "core/String.h"
 #include "script/runtime/State.h"
 
+#include <iosfwd>
+
 class ExtType;
 class Fnct;
 class ScriptConfig;
@@ -97,6 +99,9 @@ public:
     // The game's saved model choice (0.0: the boy); installed by the level
     // list.
     static float (*_PlayerModelChoice)();
+
+    // The script's readable text (ScriptDumper) from indent on.
+    void dump(Actor* actor, std::ostream& os, int indent);
 
     // "C extends B extends A"; "<none>" for a null script.
     eString getFullInheritancePath() const;

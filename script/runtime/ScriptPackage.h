@@ -1,7 +1,10 @@
-// Registration of the script runtime's global gadgets in the static pool:
-// "key" and "rnd" (the script package) and "math" (the engine's package).
-// Each registers a name only once, so calling them again does nothing.
+// Registration of the script package: it keeps the runtime's classes in the
+// program and registers the global gadgets "key" and "rnd" in the static
+// pool; registerMathGadget adds the engine package's "math".
 #pragma once
 
-void sulRegistration();
+// The first call answers the sum of the package's class ids (a value with no
+// meaning: naming the ids keeps each class's registration linked in) and
+// registers the gadgets; later calls answer 0 and register nothing twice.
+int sulRegistration();
 void registerMathGadget();

@@ -59,11 +59,13 @@ int When::consume(eMsg*, State* state, Actor* actor)
     return 1;
 }
 
-void When::dump(Actor* actor, State*, std::ostream& out, int indent)
+void When::dump(Actor* actor, State* state, std::ostream& out, int indent)
 {
     for (int i = 0; i < indent; ++i)
         out << ' ';
     out << "when " << getSenderAsString(actor).c_str() << '.' << poolString(message).c_str() << "()\n";
+    if (body)
+        body->dump(actor ? actor->script.get() : nullptr, state, out, indent + 4, false);
 }
 
 namespace

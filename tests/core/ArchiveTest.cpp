@@ -3,6 +3,8 @@
 #include "core/Msg.h"
 #include "core/Ref.h"
 #include "core/RingRelease.h"
+#include "core/String2.h"
+#include "core/Cloner.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -573,4 +575,25 @@ TEST(Archive, RingsThatOnlyHoldThemselvesGoWithTheirRoot)
     m->addRef();
     EXPECT_EQ(eReleaseGraph(m), 1);
     EXPECT_EQ(eObject::_InstanceCount, messages);
+}
+
+// The boxed string keeps its text through a copy (sharing the characters)
+// and through an archive; a fresh one is empty.
+TEST(Archive, BoxedStringsCloneAndRoundTrip)
+{
+    eRef<eString2> text = new eString2(eString("canter"));
+    eCloner cloner;
+    eRef<eString2> copy = static_cast<eString2*>(cloner.cloneObject(text.get()));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), text.get());
+    EXPECT_EQ(eString(*copy), eString("canter"));
+    EXPECT_EQ(copy->value.c_str(), text->value.c_str());
+
+    Bytes b = saveRoot(text.get(), 160);
+    eRef<eString2> back = loadRootAs<eString2>(b, 139, 177);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->value, eString("canter"));
+
+    eRef<eString2> fresh(static_cast<eString2*>(eString2::_TypeInfo.factory()));
+    EXPECT_TRUE(fresh->value.isEmpty());
 }

@@ -262,7 +262,7 @@ TEST(ScriptPackage, RegistersTheGlobalGadgetsOnce)
     sulRegistration();
     registerMathGadget();
     int n = theStaticPool.numGadgets();
-    sulRegistration();
+    EXPECT_EQ(sulRegistration(), 0);
     registerMathGadget();
     EXPECT_EQ(theStaticPool.numGadgets(), n);
     EXPECT_EQ(theStaticPool.getGadget(theStaticPool.findGadget("key")), &theKey);

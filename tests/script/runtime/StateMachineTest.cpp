@@ -12,6 +12,7 @@
 #include "script/runtime/Property.h"
 #include "script/runtime/PropertyPasses.h"
 #include "script/runtime/ShiftLink.h"
+#include "script/runtime/StateDumper.h"
 #include "script/runtime/When.h"
 
 #include <algorithm>
@@ -394,7 +395,21 @@ TEST(Routing, SenderTests)
     std::ostringstream out;
     f.idle->whens[1]->dump(f.actor, f.idle, out, 2);
     f.idle->whens[0]->dump(f.actor, f.idle, out, 0);
-    EXPECT_EQ(out.str(), "  when pad.hit()\nwhen <actor B>.hit()\n");
+    // Each handler line is followed by its body's listing.
+    auto body = [](const char* pad, int add) {
+        std::string b;
+        for (const char* l : {"numLocals = 0, index = 7", "| 0x000: push_me", "| 0x001: get_field #0",
+                              "| 0x003: push_i 10", "| 0x008: imul", "| 0x009: push_i ?", "| 0x00E: iadd",
+                              "| 0x00F: push_me", "| 0x010: put_field #0"})
+        {
+            std::string t = l;
+            if (t.back() == '?')
+                t.back() = char('0' + add);
+            b += pad + t + "\n";
+        }
+        return b;
+    };
+    EXPECT_EQ(out.str(), "  when pad.hit()\n" + body("      ", 2) + "when <actor B>.hit()\n" + body("    ", 1));
     eRef<When> me1(new WhenMe(hit)), me2(new WhenMe(hit)), world(new WhenWorld(hit));
     eRef<When> g1(new WhenGadget(1, hit)), g2(new WhenGadget(2, hit));
     EXPECT_TRUE(me1->equals(me2));
@@ -993,6 +1008,8 @@ TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
 TEST(StateMachine, StateDumperHearsOnlyReportedActors)
 {
     States f;
+    auto* installedEnter = State::_NotifyEnterState;
+    auto* installedLeave = State::_NotifyLeaveState;
     State::_NotifyEnterState = [](Actor*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
     State::_NotifyLeaveState = [](Actor*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
     f.actor->begin();
@@ -1003,6 +1020,33 @@ TEST(StateMachine, StateDumperHearsOnlyReportedActors)
     f.actor->updatePivot(1.0f);
     EXPECT_EQ(theLog.front(), "-Idle");
     EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Run"), 1);
-    State::_NotifyEnterState = nullptr;
-    State::_NotifyLeaveState = nullptr;
+    State::_NotifyEnterState = installedEnter;
+    State::_NotifyLeaveState = installedLeave;
+}
+
+// The installed dumper is silent: an actor whose state changes are reported
+// walks the same states, runs the same blocks and ends in the same place.
+TEST(StateMachine, ReportedActorsBehaveAsOthers)
+{
+    EXPECT_EQ(State::_NotifyEnterState, &StateDumper_notifyEnterState);
+    EXPECT_EQ(State::_NotifyLeaveState, &StateDumper_notifyLeaveState);
+    const eTypeInfo* t = eTypeInfo::getTypeInfoByName("StateDumper");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->UID, 0x7EA1234u);
+    EXPECT_EQ(t->parent, &Gadget::_TypeInfo);
+    eRef<Gadget> made(static_cast<Gadget*>(t->factory()));
+    EXPECT_TRUE(made->instanceOf(&StateDumper::_TypeInfo));
+
+    auto run = [](bool reported) {
+        States f;
+        if (reported)
+            f.actor->actorFlags |= Actor::DUMP_STATES;
+        f.actor->begin();
+        f.actor->launch();
+        for (int i = 0; i < 3; ++i)
+            f.actor->updatePivot(1.0f);
+        return joined() + " | " + f.path() + " " + std::to_string(f.trace()) + " " +
+               std::to_string(f.actor->fields[1].i);
+    };
+    EXPECT_EQ(run(true), run(false));
 }

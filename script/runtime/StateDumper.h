@@ -1,0 +1,22 @@
+// StateDumper: the gadget class that stands for reporting an actor's state
+// changes, and the two notifications the state machine makes for actors whose
+// state changes are being reported. The notifications write nothing: turning
+// the report on never changes what the actor does.
+#pragma once
+
+#include "core/Gadget.h"
+
+class Actor;
+class State;
+
+class StateDumper : public Gadget
+{
+    E_TYPE(StateDumper)
+public:
+    int vhandler(eMsg* msg) override;
+};
+
+extern unsigned int StateDumper_ClassID;
+
+void StateDumper_notifyEnterState(Actor* actor, State* state);
+void StateDumper_notifyLeaveState(Actor* actor, State* state);
