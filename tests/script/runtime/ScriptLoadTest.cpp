@@ -272,6 +272,11 @@ TEST(ScriptLoad, StaticPoolCompilesTheGlobalActorScripts)
     theStaticPool.unlinkExtTypes();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(theStaticPool.getNodeSlot(i).resolvedType, nullptr);
+    // Freeing the compiler's types at level end unlinks them too.
+    theStaticPool.postAddExternalFn();
+    ASSERT_NE(theStaticPool.getNodeSlot(0).resolvedType, nullptr);
+    ScriptDisc::reset();
+    EXPECT_EQ(theStaticPool.getNodeSlot(0).resolvedType, nullptr);
     theStaticPool.clearNodes();
 }
 
