@@ -90,6 +90,12 @@ TEST(ScriptLoad, CacheKeyEndsAtAVariantMark)
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(scriptOf("scripts/a.def?variant"), plain);
     EXPECT_EQ(scriptOf("Scripts\\A.def"), plain); // the factory's normalisation
+    // The compilation registered the script itself: the factory keeps one
+    // entry for it.
+    int entries = 0;
+    for (const eFactory::CacheEntry& e : theFactory.entries)
+        entries += e.object.get() == plain;
+    EXPECT_EQ(entries, 1);
     EXPECT_EQ(plain->name, eString("A"));
     // The default base was compiled with it and is the script's base.
     Script* actor = scriptOf("scripts/Actor.def");
