@@ -149,8 +149,9 @@ TEST(ScriptLoad, DerivedAndBaseCompileInEitherOrder)
     for (bool baseFirst : {true, false})
     {
         ScriptDisc disc;
-        disc.add("scripts/a.def", "actor A {\n    int _a\n    void f() { }\n    enter { }\n}\n");
-        disc.add("scripts/b.def", "actor B extends A {\n    float _b\n    enter { }\n}\n");
+        disc.add("scripts/a.def", "actor A {\n    int _a\n    int f() { return 1 }\n    int g() { return 3 }\n"
+                                  "    enter { }\n}\n");
+        disc.add("scripts/b.def", "actor B extends A {\n    float _b\n    overridden int f() { return 2 }\n    enter { }\n}\n");
         eArray<eString> paths;
         paths.add(baseFirst ? "scripts/a.def" : "scripts/b.def");
         paths.add(baseFirst ? "scripts/b.def" : "scripts/a.def");
@@ -168,6 +169,17 @@ TEST(ScriptLoad, DerivedAndBaseCompileInEitherOrder)
         EXPECT_GE(b->findField("_a"), 0);
         EXPECT_GE(b->findField("_b"), 0);
         EXPECT_LT(a->findField("_b"), 0);
+        // The root's function map of B keeps its override of f after the
+        // base's tables were copied again, and still reaches A's g.
+        auto reached = [](Script* s, const char* name) -> Fnct* {
+            for (unsigned short slot : s->states[0]->functionSlots)
+                if (Fnct* f = s->getFunction(slot); f && f->name == name)
+                    return f;
+            return nullptr;
+        };
+        ASSERT_NE(reached(b, "f"), nullptr);
+        EXPECT_NE(reached(b, "f"), reached(a, "f"));
+        EXPECT_EQ(reached(b, "g"), reached(a, "g"));
         // Both compiled: every function has its code.
         for (Script* s : {a, b})
             for (const eRef<Fnct>& f : s->functions)
