@@ -30,6 +30,10 @@ eRef<eRefCounter> eFactory::get(eString name, Loader loader)
     if (CacheEntry* e = lookup(key, loader))
         return e->object;
     eRef<eRefCounter> object = loader(name.c_str());
+    // A loader may have registered what it made itself (addExternal): one
+    // entry is enough.
+    if (CacheEntry* e = lookup(key, loader))
+        return e->object;
     entries.add(CacheEntry{key, loader, object, bitMask});
     return object;
 }

@@ -4,9 +4,11 @@
 #include "app/StartupStages.h"
 #include "collision/OdeWorld.h"
 #include "core/FS.h"
+#include "core/Factory.h"
 #include "core/Log.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
+#include "main/DemoScripts.h"
 #include "main/DemoHero.h"
 #include "main/DemoWalker.h"
 #include "render/ReloadTextures.h"
@@ -15,6 +17,11 @@
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/WSGroup.h"
+
+eDemoGame::~eDemoGame()
+{
+    theFactory.purge();
+}
 
 int eDemoGame::parseOption(const eString& option)
 {
@@ -56,8 +63,13 @@ int eDemoGame::init()
     if (eObserver* o = static_cast<eObserver*>(observer.get()))
         theMPGame.attachPlayer(nullptr, o);
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+    {
         startDemoPuppets(static_cast<eScene*>(s));
+        beginDemoScripts(static_cast<eScene*>(s));
+    }
     restartScene();
+    if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+        launchDemoScripts(static_cast<eScene*>(s));
     startDemoHero(hero);
     // World-space groups draw through their control nodes, placed once the
     // level has begun.

@@ -8,6 +8,9 @@
 class eDemoGame : public eApplication
 {
 public:
+    // Lets go of the factory's cache while the program's tables still stand:
+    // the scripted actors it keeps end with their level, not at exit.
+    ~eDemoGame() override;
     int parseOption(const eString& option) override;
     int init() override;
 

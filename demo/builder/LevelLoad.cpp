@@ -21,8 +21,6 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
 eMaterial* plain(float r, float g, float b)
 {
     eMaterial* m = new eMaterial();
@@ -68,6 +66,8 @@ eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colo
     g->indexArray = idx;
     return g;
 }
+
+namespace {
 
 // The lantern: a dark post with a warm lamp on top, in a file of its own.
 void writeLantern(void (*writeDisc)(const std::filesystem::path&, const void*, size_t))

@@ -5,8 +5,16 @@
 #include <cstddef>
 #include <filesystem>
 
+class eGeoSet;
 class eGroup;
+class eMaterial;
+struct eRGBAColor;
 
 // Adds the proxy and the grass under parent and writes the prop's file and
 // the prop degradation table through writeDisc.
 void buildDemoLevelLoad(eGroup* parent, void (*writeDisc)(const std::filesystem::path&, const void*, size_t));
+
+// A plain material of one diffuse colour.
+eMaterial* plain(float r, float g, float b);
+// A box of the given half sizes standing on z = base, one colour, indexed.
+eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colour);

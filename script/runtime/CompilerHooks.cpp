@@ -5,6 +5,7 @@
 #include "script/compiler/ExtractEnumMsg.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/StaticPool.h"
 
 namespace
 {
@@ -35,9 +36,11 @@ eString scriptPath(eRefCounter* s)
     return static_cast<Script*>(s)->sourceName;
 }
 
-// The native functions' script types belong to the type model being freed.
+// The native functions' script types and the static pool's node-slot types
+// belong to the type model being freed.
 void forgetTypes()
 {
+    theStaticPool.unlinkExtTypes();
     for (NativeMemberFnct& f : _NativeMemberFncts)
         for (ExtType*& t : f.extTypes)
             t = nullptr;

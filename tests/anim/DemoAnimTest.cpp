@@ -60,7 +60,8 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
     ASSERT_EQ(h, h2);
     // Once the ball lies still, only the grey box, at the right of the
     // gallery, the two waving puppets in front, the hero in front of the
-    // boxes and the walker on its path move.
+    // boxes, the walker on its path and the two scripted bars at the front
+    // move.
     int changed = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -73,7 +74,8 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
             const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
             const bool hero = x >= 325 && x < 395 && y >= 215 && y < 325;
             const bool onPath = x >= 210 && x < 320 && y >= 240 && y < 300; // the walker, frames 70 to 100
-            EXPECT_TRUE(box || puppet || hero || onPath) << x << "," << y;
+            const bool scripted = (x >= 100 && x < 215 && y >= 250 && y < 325) || (x >= 230 && x < 345 && y >= 280 && y < 360);
+            EXPECT_TRUE(box || puppet || hero || onPath || scripted) << x << "," << y;
             if (changed > 40000)
                 break;
         }

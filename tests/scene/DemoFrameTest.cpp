@@ -47,7 +47,8 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
     EXPECT_NE(early, rest); // it fell
     // and lies still; only the grey box on its track, at the right of the
     // gallery, the two waving puppets in front, the hero in front of the
-    // boxes and the walker on its path still move.
+    // boxes, the walker on its path and the two scripted bars at the front
+    // still move.
     int moved = 0, puppetsMoved = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -56,9 +57,10 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
             const bool onTrack = (x >= 370 && x < 470 && y >= 180 && y < 300) || (x >= 325 && x < 395 && y >= 215 && y < 325);
             const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
             const bool onPath = x >= 260 && x < 352 && y >= 240 && y < 300; // frames 60 to 79
+            const bool scripted = (x >= 100 && x < 215 && y >= 250 && y < 325) || (x >= 230 && x < 345 && y >= 280 && y < 360);
             if (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2])
             {
-                moved += !onTrack && !puppet && !onPath;
+                moved += !onTrack && !puppet && !onPath && !scripted;
                 puppetsMoved += puppet;
             }
         }
@@ -90,4 +92,48 @@ TEST(DemoFrame, TheWalkerFollowsItsPathAndTheZoneRaisesTheFlag)
     };
     EXPECT_TRUE(yellow(inside, 500, 272));
     EXPECT_FALSE(yellow(away, 500, 272));
+}
+
+// The scripted actors at the front of the gallery: the cyan spinner turns
+// slowly, after a second fast, and then rings the orange bell, which swings
+// a sixth of a turn and stops. Frames 2 and 90 show both bars moved; a second
+// run gives the same frames, and frame 90 is the reference.
+TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
+{
+    const std::string game = binaryDir() + "/main/game";
+    std::vector<unsigned char> early, late, again;
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string shots = makeTempDir(run == 0 ? "demoscripts" : "demoscripts2");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
+                                "' -frames=91 -shotframes=2,90 > '" + shots + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+        if (run == 0)
+        {
+            ASSERT_TRUE(readPng(shots + "/frame_000002.png", early, w, h));
+            ASSERT_TRUE(readPng(shots + "/frame_000090.png", late, w, h));
+        }
+        else
+            ASSERT_TRUE(readPng(shots + "/frame_000090.png", again, w, h));
+    }
+    EXPECT_EQ(late, again);
+    EXPECT_EQ(compareRgb(late, w, h, sourceDir() + "/tests/scene/data/demo_scripts_frame.png",
+                         binaryDir() + "/demo_scripts_actual.png"),
+              "");
+    auto cyan = [w](const std::vector<unsigned char>& rgb, int x, int y) {
+        const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+        return rgb[i] < 40 && rgb[i + 1] > 130 && rgb[i + 2] > 180;
+    };
+    auto orange = [w](const std::vector<unsigned char>& rgb, int x, int y) {
+        const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+        return rgb[i] > 200 && rgb[i + 1] > 110 && rgb[i + 1] < 170 && rgb[i + 2] < 40;
+    };
+    // Where each bar lies at the start and where it has turned to.
+    EXPECT_TRUE(cyan(early, 190, 286) && cyan(early, 140, 280));
+    EXPECT_FALSE(cyan(late, 190, 286) || cyan(late, 140, 280));
+    EXPECT_TRUE(cyan(late, 165, 292));
+    EXPECT_TRUE(orange(early, 310, 318) && orange(early, 265, 313));
+    EXPECT_FALSE(orange(late, 310, 318) || orange(late, 265, 313));
+    EXPECT_TRUE(orange(late, 290, 330) && orange(late, 280, 305));
 }

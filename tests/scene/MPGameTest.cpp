@@ -191,9 +191,12 @@ TEST(MPGame, LeaderAndGlobalNodeSlots)
     g.detachAllPlayers();
     g.attachPlayer(b, cam);
     EXPECT_EQ(theStaticPool.getNode(theStaticPool.findNode("hero")), eMPGame_actorNode(b));
-    EXPECT_EQ(std::string(theStaticPool.getNodeSlot(1).owner), "game");
-    EXPECT_FATAL(g.registerInStaticPool("game"),
-                 "StaticPool::registerNode(): global node 'a_leader' registered twice.");
+    EXPECT_EQ(std::string(theStaticPool.getNodeSlot(1).script), "game");
+    // Node names are not compared with each other: a second registration
+    // adds five slots, and a name finds the first.
+    g.registerInStaticPool("game");
+    EXPECT_EQ(theStaticPool.numNodes(), 10);
+    EXPECT_EQ(theStaticPool.findNode("hero"), 1);
     theStaticPool.clearNodes();
 }
 

@@ -1,0 +1,52 @@
+// Script loading: compiling the demo disc's scripts from their sources (the
+// base chains and the dependency between the two actors in one batch), and
+// the cache hit that every later load of a script takes.
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/Platform.h"
+#include "platform/disc/disc.h"
+#include "script/compiler/Context.h"
+#include "script/runtime/ScriptLoad.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+void useDemoDisc()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    discSetRoot(ENGINE_DISC_PATH);
+    initLoadingSema();
+    eFS::shutdown();
+}
+
+void BM_CompileDemoScripts(benchmark::State& state)
+{
+    useDemoDisc();
+    for (auto _ : state)
+    {
+        factoryScript("scripts/demo/spinner.def");
+        state.PauseTiming();
+        theFactory.purge();
+        Context::freeStaticData();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CompileDemoScripts)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptCacheHit(benchmark::State& state)
+{
+    useDemoDisc();
+    factoryScript("scripts/demo/spinner.def");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(factoryScript("scripts/demo/bell.def?variant").get());
+    theFactory.purge();
+    Context::freeStaticData();
+}
+BENCHMARK(BM_ScriptCacheHit);
+} // namespace
