@@ -145,6 +145,14 @@ TEST(CodeListing, LinesWithoutNames)
     eArray<ExtType*>& types = scriptTypeList();
     int vec = types.length();
     types.add(stdExtType(T_VEC3F));
+    // The record is the runtime's static one: it must leave the shared list
+    // with the test, or freeing the compiler's types would delete it.
+    struct Restore
+    {
+        eArray<ExtType*>& list;
+        int length;
+        ~Restore() { list.resize(length); }
+    } restore{types, vec};
 
     ScriptAsm bk;
     for (int i = 0; i < 0x3E; ++i)

@@ -53,13 +53,6 @@ struct ScriptDisc
     static void reset()
     {
         theFactory.purge();
-        // Records of the runtime's static table that a test may have put into
-        // the shared list are not the list's to delete.
-        eArray<ExtType*> heap;
-        for (ExtType* t : Context::_OtherExtTypes)
-            if (t != stdExtType(t->_type))
-                heap.add(t);
-        Context::_OtherExtTypes.swap(heap);
         Context::freeStaticData();
     }
 };
