@@ -10,10 +10,14 @@
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/ScriptDumper.h"
 #include "script/runtime/ScriptLoad.h"
 #include "support/TestSupport.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,4 +303,71 @@ TEST(ScriptLoad, AStateThatCannotBeLeftStopsTheLoad)
     const std::string report = FATAL_TEXT(factoryScript("scripts/stuck.def"));
     EXPECT_EQ(report.rfind("Possible deadlock in state 'Stuck'.\nFile: Stuck\n", 0), 0u) << report;
     EXPECT_NE(factoryScript("scripts/free.def").get(), nullptr);
+}
+
+namespace
+{
+std::string goldenText(const char* name, const std::string& actual)
+{
+    const std::string path = sourceDir() + "/tests/script/runtime/data/" + name;
+    if (std::getenv("ENGINE_UPDATE_GOLDEN"))
+        writeTestFile(path, actual);
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+} // namespace
+
+// Compiled code as its listing and its script dump: a base with a gadget and
+// a function, and a derived actor whose nested states inherit the gadget,
+// declare their own and hold code of every kind the generator emits most.
+TEST(ScriptLoad, CompiledScriptsListAsTheirGoldenText)
+{
+    ScriptDisc disc;
+    disc.add("scripts/walker.def", "actor Walker {\n"
+                                   "    int _steps\n"
+                                   "    float _speed\n"
+                                   "    gadget Timer clock\n"
+                                   "    int pace(int n) { return n * 2 + _steps }\n"
+                                   "    enter { _speed = 1.5 }\n"
+                                   "}\n");
+    disc.add("scripts/trotter.def", "actor Trotter extends Walker {\n"
+                                    "    vec3f _at\n"
+                                    "    update { _steps = pace(_steps) }\n"
+                                    "    default state Calm {\n"
+                                    "        gadget Timer wait\n"
+                                    "        default state Grazing {\n"
+                                    "            while (!wait.elapsed(10.0)) { yield }\n"
+                                    "            shift Trotting[2]\n"
+                                    "        }\n"
+                                    "        state Trotting {\n"
+                                    "            enter {\n"
+                                    "                _at = vec3f(1.0, 2.0, _speed)\n"
+                                    "                after (4.0) { _speed = _speed * 0.5 }\n"
+                                    "            }\n"
+                                    "            if (_steps > 3) { shift Grazing } else { _steps++ }\n"
+                                    "        }\n"
+                                    "    }\n"
+                                    "}\n");
+    eArray<eString> paths;
+    paths.add("scripts/trotter.def");
+    compileMultiple(paths, [] {}, "golden");
+    Script* walker = scriptOf("scripts/walker.def");
+    Script* trotter = scriptOf("scripts/trotter.def");
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(trotter, nullptr);
+
+    Fnct* pace = nullptr;
+    for (const eRef<Fnct>& f : walker->functions)
+        if (f && f->name == "pace")
+            pace = f.get();
+    ASSERT_NE(pace, nullptr);
+    std::ostringstream listing;
+    pace->dump(walker, walker, listing, 0, false);
+    EXPECT_EQ(listing.str(), goldenText("compiled_listing.txt", listing.str()));
+
+    std::ostringstream dump;
+    dumpScript(trotter, dump);
+    EXPECT_EQ(dump.str(), goldenText("compiled_script_dump.txt", dump.str()));
 }
