@@ -12,6 +12,7 @@
 #include "platform/save/save.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
+#include "script/runtime/StaticPool.h"
 #include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/MPGame.h"
@@ -490,11 +491,17 @@ void eGameApplication::loadLevel(const eString& name)
     // Meshes that take "EnvRimLighting" when their actors begin find the
     // level's rim lookup ready.
     eShaderAdapter::initClass();
+    // The global actors' scripts are compiled first, so that the level's
+    // scripts know their classes as types; the global gadgets begin once the
+    // level stands.
+    theStaticPool.loadExtTypes();
     load(theGlobalSettings.getOutputARName(name), true);
+    theStaticPool.begin();
 }
 
 void eGameApplication::freeLevel()
 {
+    theStaticPool.end();
     startPoints.empty();
     startPointNames.empty();
 }

@@ -16,6 +16,7 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
+#include "script/runtime/StaticPool.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/ExtType.h"
 #include "game/camera/GameCamera.h"
@@ -451,4 +452,32 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
     EXPECT_EQ(static_cast<eEnvironment*>(app->getHero()->getIthChild(0))->lights.count, 2);
     g_setScript = false;
     g_heroScript = nullptr;
+}
+
+namespace
+{
+// A global gadget that notes its session calls.
+struct SessionProbe : Gadget
+{
+    std::vector<std::string> calls;
+    void begin(Actor* a, State*) override { calls.push_back(a ? "begin(actor)" : "begin"); }
+    void restart() override { calls.push_back("restart"); }
+    void end(Actor* a, State*) override { calls.push_back(a ? "end(actor)" : "end"); }
+};
+} // namespace
+
+// The level's life drives the global gadgets: they begin once the level is
+// loaded and end when it is freed, with no actor of their own.
+TEST_F(GameFixture, LevelLoadingBeginsAndEndsTheGlobalGadgets)
+{
+    const StaticPool kept = theStaticPool;
+    SessionProbe probe;
+    theStaticPool.registerGadget("sessionProbe", &probe);
+    testing::internal::CaptureStdout();
+    app->loadLevel("levels\\empty");
+    EXPECT_EQ(probe.calls, std::vector<std::string>{"begin"});
+    app->freeLevel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"begin", "end"}));
+    theStaticPool = kept;
 }
