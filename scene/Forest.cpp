@@ -15,7 +15,7 @@ namespace {
 const unsigned int kTreeBytes = 32;
 } // namespace
 
-eForest::eForest() : height(0.0f), cylNode(nullptr) {}
+eForest::eForest() : height(0.0f) {}
 
 eForest::~eForest()
 {
@@ -45,12 +45,16 @@ void eForest::serialize(eArchive& ar)
             ar << trees[i];
     }
     ar << height;
-    ar.serializeObject(cylNode);
-    // The pointer is not counted: it is only safe while the forest's own
-    // subtree holds the node, so a file naming any other node is refused.
+    ar << cylNode;
+    // Each query writes the trees into the template's parent transform: a
+    // file naming a node outside the forest's own subtree is refused.
     if (ar.isLoading() && cylNode && !holds(cylNode))
         ar.failed();
-    ar.noteUncounted(this, cylNode);
+}
+
+void eForest::setCylNode(eCylNode* node)
+{
+    cylNode = node;
 }
 
 bool eForest::holds(eNode* node) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Gadget.h"
+#include "core/Ref.h"
 #include "core/SRP.h"
 #include "scene/Group.h"
 
@@ -34,14 +35,16 @@ public:
     const eSRP& getTree(int i) const { return trees[i]; }
     void addTree(const eSRP& srp) { trees.add(srp); }
     // The template, which should stand under a transform of this forest.
-    void setCylNode(eCylNode* node) { cylNode = node; }
-    eCylNode* getCylNode() const { return cylNode; }
+    void setCylNode(eCylNode* node);
+    eCylNode* getCylNode() const { return cylNode.get(); }
     // True when the node lies in the forest's subtree (the forest excluded).
     bool holds(eNode* node) const;
 
     eArray<eSRP> trees;
     float height;
-    eCylNode* cylNode; // not counted: a node of the forest's subtree
+    // Counted, so that a template taken out of the subtree never leaves the
+    // forest pointing at a freed node.
+    eRef<eCylNode> cylNode;
 };
 
 class eForestHelper : public Gadget

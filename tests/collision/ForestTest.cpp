@@ -126,6 +126,12 @@ TEST(Forest, FirstContactEndsTheWalkUnlessVisitAll)
     untransformed.action(bare);
     EXPECT_EQ(untransformed.visited, std::vector<int>({0}));
     EXPECT_FALSE(untransformed.contact);
+    // A template taken out of its forest stays alive for it.
+    bare->detachChild(loose);
+    ASSERT_EQ(bare->getCylNode(), loose);
+    EXPECT_EQ(loose->radius, 1.0f);
+    bare->isect(untransformed);
+    EXPECT_FALSE(untransformed.contact);
 }
 
 TEST(Forest, VerticalProbeMeasuresAcrossOnly)
