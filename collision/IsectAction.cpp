@@ -5,12 +5,15 @@
 #include "core/Plane.h"
 #include "render/Material.h"
 #include "scene/CylNode.h"
+#include "scene/Forest.h"
 #include "scene/GeoSet.h"
 #include "scene/Geometry.h"
 #include "scene/Group.h"
 #include "scene/Pivot.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
+
+#include <cmath>
 
 int eIsectAction_iterateColliders = 0;
 
@@ -183,6 +186,61 @@ int eIsectAction::isectActor(ePivot* actor)
         contact = 1;
     currentActor = saved;
     return r;
+}
+
+int eIsectAction::isectForest(eForest* forest)
+{
+    return walkForest(forest, false);
+}
+
+int eIsectAction::walkForest(eForest* forest, bool horizontal)
+{
+    eCylNode* shape = forest->getCylNode();
+    if (!shape)
+        return GO_ON;
+    const eBox3 b = getBox();
+    ePoint3 diagonal = b.max - b.min;
+    ePoint3 centre = (b.min + b.max) * 0.5f;
+    if (horizontal)
+        diagonal.z = 0.0f;
+    const float q = 0.5f * diagonal.length();
+    const float reach = std::sqrt(shape->radius * shape->radius + shape->height * shape->height);
+    // Index loop that re-reads the count: a touch notice may run code that
+    // changes the forest.
+    for (int i = 0; i < forest->trees.count; ++i)
+    {
+        const eSRP& t = forest->trees[i];
+        ePoint3 d = centre - t.position;
+        if (horizontal)
+            d.z = 0.0f;
+        const float limit = reach * std::fabs(t.scale) + q;
+        if (d.norm() > limit * limit)
+            continue;
+        isectForestTree(forest, i);
+        if (contact && !visitAll)
+            return FINISHED;
+    }
+    return GO_ON;
+}
+
+int eIsectAction::isectForestTree(eForest* forest, int tree)
+{
+    eCylNode* shape = forest->getCylNode();
+    if (!shape || tree < 0 || tree >= forest->trees.count)
+        return GO_ON;
+    // Without a parent transform the instance's place could not reach the
+    // template, and every tree would be tested at the origin.
+    eTransform* holder = shape->getParentTransform();
+    if (!holder)
+        return GO_ON;
+    holder->localSRP = forest->trees[tree];
+    holder->worldSRP = forest->trees[tree];
+    return shape->isect(*this);
+}
+
+int eIsectAction::isectMap(eGroup* map)
+{
+    return isectNode(map);
 }
 
 int eIsectAction::isectCylinderChecker(eCollisionCylinder*)

@@ -96,12 +96,20 @@ public:
     virtual int processCylNode(eCylNode* node);
     virtual int processSphNode(eSphNode* node);
     int processShapeNode(eGeometry* node);
-    // The analytic shapes and forests hand themselves to these; the base
-    // query meets nothing there. The forest of this program holds no tree
-    // instances, so a walk over them finds nothing either.
+    // The analytic shapes hand themselves to these; the base query meets
+    // nothing there.
     virtual int isectCylNode(eCylNode*) { return GO_ON; }
     virtual int isectSphNode(eSphNode*) { return GO_ON; }
-    virtual int isectForest(eForest*) { return GO_ON; }
+    // The trees whose bounding sphere (the template's, scaled, round the
+    // instance's position) comes within the query box's bounding sphere are
+    // tested one by one; a contact ends the walk with 1 unless visitAll.
+    virtual int isectForest(eForest* forest);
+    // One tree: its transform goes into the template's parent transform
+    // (local and world), then the template is tested.
+    virtual int isectForestTree(eForest* forest, int tree);
+    // A navigation map (eNPCMap, a group of a higher module, hence the
+    // group type here) is met as a plain node.
+    virtual int isectMap(eGroup* map);
 
     // --- Configuration and read-back ---
     void clean();
@@ -129,6 +137,11 @@ public:
     // heroResponse set, or all when testAllPrimitives is); 0, 1 or 2.
     // Installed by the script runtime.
     static int (*_IsectCollisions)(ePivot* actor, eIsectAction& action);
+
+protected:
+    // The forest walk with the query's sphere and the distance law given:
+    // horizontal measures both in x and y only.
+    int walkForest(eForest* forest, bool horizontal);
 
 private:
     int walkTree(eTriMesh* mesh, eGeoSet* g, unsigned int start);

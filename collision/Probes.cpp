@@ -138,6 +138,11 @@ int eVerticalTrace::isectABNodesOfMesh(eTriMesh* mesh)
     return eFreeDirTrace::isectABNodesOfMesh(mesh);
 }
 
+int eVerticalTrace::isectForest(eForest* forest)
+{
+    return walkForest(forest, true);
+}
+
 bool eVerticalTrace::isectABBox(const eABB& node)
 {
     if (!meshIsIdentity)

@@ -55,6 +55,9 @@ public:
     void setPtFromToRef(const ePoint3& p, float fromOffset, float toOffset, float refOffset);
     int isectABNodesOfMesh(eTriMesh* mesh) override;
     bool isectABBox(const eABB& node) override;
+    // The trees near the segment's vertical line: the query's sphere and the
+    // distances are measured in x and y only.
+    int isectForest(eForest* forest) override;
 
     unsigned char meshIsIdentity;
 };

@@ -7,6 +7,8 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
+#include "ai/NPCMap.h"
+#include "ai/NaviPoint.h"
 #include "core/Archive.h"
 #include "core/FSZstr.h"
 #include "core/GroupStreamWriter.h"
@@ -17,7 +19,10 @@
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Texture.h"
+#include "scene/CylNode.h"
+#include "scene/Forest.h"
 #include "scene/Group.h"
+#include "scene/Transform.h"
 #include "scene/MeshRecordWriter.h"
 #include "scene/MultiTransform.h"
 #include "scene/Node.h"
@@ -148,6 +153,28 @@ void archives()
     grass->setMatrixCount(3);
     for (int version : {176, 177})
         put("archive", "grass_" + std::to_string(version) + ".ar", saveRoot(grass, version));
+
+    // A forest of two trees round its template cylinder, and a small NPC
+    // map with a navigation point and a listed object.
+    eRef<eForest> forest = new eForest();
+    eTransform* holder = new eTransform(eString("template"), forest);
+    eCylNode* shape = new eCylNode();
+    shape->radius = 1.0f;
+    shape->height = 4.0f;
+    holder->attachChild1(shape);
+    forest->setCylNode(shape);
+    forest->addTree(eSRP(eCtorIDENTITY));
+    forest->addTree(eSRP(eQuat(0, 0, 0, 1), ePoint3(5, 0, 0), 2.0f));
+    put("archive", "forest_177.ar", saveRoot(forest, 177));
+    eRef<eNPCMap> map = new eNPCMap();
+    map->resize(3, 2);
+    map->cells[1].height = -7;
+    map->boxMax = ePoint3(72, 48, 10);
+    map->words.add(5u);
+    map->attachChild(new eNaviPoint(), -1);
+    map->groupManager.groups.add(new eFloatTriple(ePoint3(1, 2, 3)));
+    static_cast<eRefCounter*>(map->groupManager.groups[0])->addRef();
+    put("archive", "npc_map_177.ar", saveRoot(map, 177));
 
     // Sound keys of an animation track, in their three record forms.
     eRef<eSoundCtrl> keys = new eSoundCtrl();

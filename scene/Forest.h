@@ -1,13 +1,19 @@
-// The forest placeholder. Scenes may hold a forest node (eForest) and scripts
-// may declare the forest gadget (eForestHelper). In this program both exist
-// only so that archives and scripts that name them load and run: the forest
-// holds no trees, draws nothing (not even its children) and ignores contacts;
-// the gadget, named "wind", does nothing. Intersection queries still meet a
-// forest at their own entry for forests.
+// The forest: many copies of one tree shape, cheap to hold and to query.
+// A forest node (eForest) keeps a template cylinder node (an eCylNode under
+// an eTransform among its children) and a list of tree instances, each one a
+// world transform (eSRP). A query meets a tree by writing the instance's
+// transform into the template's parent transform and testing the template,
+// so a thousand trees cost one node. The forest draws nothing (not even its
+// children) and ignores contacts; the forest gadget (eForestHelper, named
+// "wind") does nothing.
 #pragma once
 
 #include "core/Gadget.h"
+#include "core/Ref.h"
+#include "core/SRP.h"
 #include "scene/Group.h"
+
+class eCylNode;
 
 class eForest : public eGroup
 {
@@ -16,12 +22,29 @@ public:
     eForest();
     ~eForest() override;
 
-    // Archived as a group; a copy is a plain eGroup.
+    // The group's record, then the trees: count (int32), each instance's
+    // transform, the height (float) and the template (an object reference
+    // to a node of the forest's own subtree, or none). A copy is a plain
+    // eGroup.
+    void serialize(eArchive& ar) override;
     void innerDraw(eDrawContext*) override {}
     int isect(eIsectAction& action) override;
     void notifyContact(int treeIndex, const ePoint3& point);
 
-    eArray<void*> trees; // stays empty
+    int numTrees() const { return trees.count; }
+    const eSRP& getTree(int i) const { return trees[i]; }
+    void addTree(const eSRP& srp) { trees.add(srp); }
+    // The template, which should stand under a transform of this forest.
+    void setCylNode(eCylNode* node);
+    eCylNode* getCylNode() const { return cylNode.get(); }
+    // True when the node lies in the forest's subtree (the forest excluded).
+    bool holds(eNode* node) const;
+
+    eArray<eSRP> trees;
+    float height;
+    // Counted, so that a template taken out of the subtree never leaves the
+    // forest pointing at a freed node.
+    eRef<eCylNode> cylNode;
 };
 
 class eForestHelper : public Gadget
@@ -39,7 +62,7 @@ public:
 };
 
 // The colour terms of the trees, written every frame by the light control of
-// the visual effects; the placeholder forest does not read them.
+// the visual effects; the forest does not read them.
 extern float _GlobalTreesColorAdd[3];
 extern float _GlobalTreesColorMul[3];
 

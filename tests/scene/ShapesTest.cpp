@@ -1,5 +1,5 @@
 // Plane and box meshes built in code, the analytic cylinder and sphere nodes,
-// the forest placeholder and the text dump of meshes.
+// the forest and the text dump of meshes.
 #include "collision/IsectAction.h"
 #include "core/Cloner.h"
 #include "render/Material.h"
@@ -188,7 +188,7 @@ TEST(AnalyticNodes, IntersectionEntries)
     EXPECT_EQ(forest->isect(counting), 2);
 }
 
-TEST(Forest, PlaceholderArchivesAndClonesAsGroup)
+TEST(Forest, ArchivesAndClonesAsGroup)
 {
     eRef<eForest> forest = new eForest();
     new eGroup(eString("tree"), forest);
