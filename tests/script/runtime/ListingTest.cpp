@@ -1,6 +1,7 @@
 // Code listings of functions assembled byte by byte, kept as golden text
 // beside the tests (ENGINE_UPDATE_GOLDEN=1 rewrites them).
 
+#include "Golden.h"
 #include "ScriptAsm.h"
 #include "support/TestSupport.h"
 
@@ -13,23 +14,6 @@
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// The golden file's text; written first when asked to.
-std::string golden(const char* name, const std::string& actual)
-{
-    std::string path = sourceDir() + "/tests/script/runtime/data/" + name;
-    if (std::getenv("ENGINE_UPDATE_GOLDEN"))
-        writeTestFile(path, actual);
-    return readText(path);
-}
-
 // A function holding the bytes as they are, past setData's checks.
 struct RawFnct
 {
@@ -125,7 +109,7 @@ TEST(CodeListing, GoldenListingOfEveryForm)
     std::ostringstream os;
     fn->dumpHeader(os, 2);
     fn->dump(fx.script, fx.script, os, 4, false);
-    EXPECT_EQ(os.str(), golden("listing_forms.txt", os.str()));
+    EXPECT_EQ(os.str(), goldenText("listing_forms.txt", os.str()));
 
     // With addresses, each line starts with the instruction's address.
     std::ostringstream withAddresses;

@@ -2,6 +2,7 @@
 // as golden text beside the tests (ENGINE_UPDATE_GOLDEN=1 rewrites it).
 
 #include "CheckSupport.h"
+#include "Golden.h"
 #include "ScriptAsm.h"
 
 #include "core/Cloner.h"
@@ -42,22 +43,6 @@ int eLamp::handler(eObject* self, eMsg* msg)
 }
 
 E_TYPE_IMPL(eLamp, Gadget, 0xFFFFFFF1u, TYPE_CLASS, &eLamp::handler, nullptr, 0)
-
-std::string readText(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string golden(const char* name, const std::string& actual)
-{
-    std::string path = sourceDir() + "/tests/script/runtime/data/" + name;
-    if (std::getenv("ENGINE_UPDATE_GOLDEN"))
-        writeTestFile(path, actual);
-    return readText(path);
-}
 
 Fnct* code(std::vector<eRef<Fnct>>& keep, const char* name, const ScriptAsm& a)
 {
@@ -120,7 +105,7 @@ TEST(ScriptDump, NestedTreeWithInheritedDeclarations)
 
     std::ostringstream os;
     dumpScript(derived, os);
-    EXPECT_EQ(os.str(), golden("script_dump.txt", os.str()));
+    EXPECT_EQ(os.str(), goldenText("script_dump.txt", os.str()));
 
     // The script's own dump is the same text from its indentation on.
     std::ostringstream viaScript;

@@ -14,6 +14,8 @@
 #include "script/runtime/ScriptLoad.h"
 #include "support/TestSupport.h"
 
+#include "Golden.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -305,19 +307,6 @@ TEST(ScriptLoad, AStateThatCannotBeLeftStopsTheLoad)
     EXPECT_NE(factoryScript("scripts/free.def").get(), nullptr);
 }
 
-namespace
-{
-std::string goldenText(const char* name, const std::string& actual)
-{
-    const std::string path = sourceDir() + "/tests/script/runtime/data/" + name;
-    if (std::getenv("ENGINE_UPDATE_GOLDEN"))
-        writeTestFile(path, actual);
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-} // namespace
 
 // Compiled code as its listing and its script dump: a base with a gadget and
 // a function, and a derived actor whose nested states inherit the gadget,
