@@ -213,14 +213,7 @@ ExtType* ConvertToCode::processTree(StxNode* n)
     case K_ARRAY_ACCESS:
         return processArrayAccess(n);
     case K_FN_INVOKE:
-        if (n->A && n->A->getType() == T_ARRAY)
-        {
-            pushZero(n->getExtType());
-            processFnInvoke0(n, true);
-        }
-        else
-            processFnInvoke0(n, false);
-        return n->getExtType();
+        return processFnInvoke(n, false);
     case K_CTOR:
         return processCtor(n);
     case K_RETURN:
