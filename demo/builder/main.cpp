@@ -10,6 +10,7 @@
 #include "LevelLoad.h"
 #include "GameplayNodes.h"
 #include "Lights.h"
+#include "Looker.h"
 #include "Hero.h"
 #include "Meshes.h"
 #include "Puppet.h"
@@ -169,6 +170,7 @@ void buildDemoScene()
     buildDemoLevelLoad(world, &writeDisc);
     buildGameplayNodes(world);
     buildDemoScripts(world, g_source, &writeDisc);
+    buildDemoLooker(world, &writeDisc);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -60,8 +60,8 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
     ASSERT_EQ(h, h2);
     // Once the ball lies still, only the grey box, at the right of the
     // gallery, the two waving puppets in front, the hero in front of the
-    // boxes, the walker on its path and the two scripted bars at the front
-    // move.
+    // boxes, the walker on its path, the two scripted bars at the front and
+    // the looker at the front left move.
     int changed = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -75,7 +75,8 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
             const bool hero = x >= 325 && x < 395 && y >= 215 && y < 325;
             const bool onPath = x >= 210 && x < 320 && y >= 240 && y < 300; // the walker, frames 70 to 100
             const bool scripted = (x >= 100 && x < 215 && y >= 250 && y < 325) || (x >= 230 && x < 345 && y >= 280 && y < 360);
-            EXPECT_TRUE(box || puppet || hero || onPath || scripted) << x << "," << y;
+            const bool looker = x >= 40 && x < 120 && y >= 225 && y < 345;
+            EXPECT_TRUE(box || puppet || hero || onPath || scripted || looker) << x << "," << y;
             if (changed > 40000)
                 break;
         }

@@ -47,8 +47,8 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
     EXPECT_NE(early, rest); // it fell
     // and lies still; only the grey box on its track, at the right of the
     // gallery, the two waving puppets in front, the hero in front of the
-    // boxes, the walker on its path and the two scripted bars at the front
-    // still move.
+    // boxes, the walker on its path, the two scripted bars at the front and
+    // the looker at the front left still move.
     int moved = 0, puppetsMoved = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -58,9 +58,10 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
             const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
             const bool onPath = x >= 260 && x < 352 && y >= 240 && y < 300; // frames 60 to 79
             const bool scripted = (x >= 100 && x < 215 && y >= 250 && y < 325) || (x >= 230 && x < 345 && y >= 280 && y < 360);
+            const bool looker = x >= 40 && x < 120 && y >= 225 && y < 345;
             if (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2])
             {
-                moved += !onTrack && !puppet && !onPath && !scripted;
+                moved += !onTrack && !puppet && !onPath && !scripted && !looker;
                 puppetsMoved += puppet;
             }
         }

@@ -9,7 +9,9 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/ScriptLoad.h"
+#include "script/runtime/Anim.h"
 #include "script/runtime/ValueGadgets.h"
+#include "scene/Traverse.h"
 #include "anim/Animate.h"
 #include "support/TestSupport.h"
 
@@ -132,5 +134,116 @@ TEST(DemoScripts, TheSpinnerTurnsShiftsOnItsTimerAndRingsTheBell)
 
     for (Actor* a : {spinner, bell})
         a->end();
+    eScene::currentScene = previous;
+}
+
+namespace
+{
+int theFinishedEvents = 0;
+int countFinished(eObject*, eMsg* msg)
+{
+    if (msg->equals("finished"))
+        ++theFinishedEvents;
+    return -1;
+}
+} // namespace
+
+// The looker as the game sets it up: loaded from its script, which names the
+// hero's base and its own animation list, begun, launched and stepped. Idle
+// repeats "idle" (60 frames) and, 70 frames in, blends over 6 to Look, which
+// plays "look" (30 frames) once; the "finished" event of its end shifts it
+// back, blending over 10.
+TEST(DemoScripts, TheLookerPlaysItsStatesTracksAndBlendsBackWhenLookFinishes)
+{
+    DemoDisc disc;
+    eRef<eScene> scene = new eScene();
+    eScene* previous = eScene::current();
+    scene->setAsCurrent();
+    eTransform* world = new eTransform(eString("world"), scene.get());
+    eRef<Actor> l = factoryActor("scripts/demo/looker.def");
+    ASSERT_TRUE(l);
+    Actor* looker = l.get();
+    looker->setName(eString("looker"));
+    world->attachChild(looker, -1);
+    eAnimate* clock = looker->getAnimate();
+    ASSERT_EQ(clock->numTracks(), 2);
+    EXPECT_EQ(clock->tracks[0]->name, eString("idle"));
+    EXPECT_EQ(clock->tracks[1]->name, eString("look"));
+    looker->begin();
+    scene->restart(nullptr);
+    looker->launch();
+    theFinishedEvents = 0;
+    looker->addListener(nullptr, countFinished, nullptr, nullptr);
+    // Every root carries the gadget, whichever script declares nothing.
+    Anim* anim = nullptr;
+    for (int i = 0; i < looker->gadgets.length(); ++i)
+        if (looker->gadgets[i] && looker->gadgets[i]->getType() == &Anim::_TypeInfo)
+            anim = static_cast<Anim*>(looker->gadgets[i].get());
+    ASSERT_NE(anim, nullptr);
+    EXPECT_STREQ(activeLeaf(looker), "Idle");
+    eTransform* torso = static_cast<eTransform*>(findNode(looker, eString("torso")));
+    ASSERT_NE(torso, nullptr);
+
+    // Steps of half a frame, as the game takes them. The torso sways about
+    // y in "idle" (-0.3 at frame 30: a quaternion y of -sin 0.15) and turns
+    // about z in "look" (1.2 at its end: z of sin 0.6). A finished one-shot
+    // holds its last pose, so the blend back starts from the look's end.
+    struct Row
+    {
+        int step;
+        const char* state;
+        const char* track;
+        bool blending;
+        int finished; // events sent to the actor
+        int looks;
+        float torsoY, torsoZ;
+    };
+    const float sway = -std::sin(0.15f), turned = std::sin(0.6f);
+    const Row rows[] = {
+        {60, "Idle", "idle", false, 0, 0, sway, 0.0f},
+        {120, "Idle", "idle", false, 0, 0, 0.0f, 0.0f}, // a loop ended: no event
+        {139, "Idle", "idle", false, 0, 0, NAN, 0.0f},
+        {140, "Look", "look", true, 0, 1, NAN, 0.0f},   // the blend starts from idle's pose
+        {152, "Look", "look", false, 0, 1, 0.0f, NAN},  // 6 frames on, look alone
+        {199, "Look", "look", false, 0, 1, 0.0f, NAN},
+        {200, "Idle", "idle", true, 1, 1, 0.0f, turned}, // finished, once
+        {219, "Idle", "idle", true, 1, 1, NAN, NAN},
+        {220, "Idle", "idle", false, 1, 1, NAN, 0.0f}, // 10 frames on, idle alone
+        {338, "Idle", "idle", false, 1, 1, NAN, 0.0f},
+        {339, "Look", "look", true, 1, 2, NAN, 0.0f},
+        {399, "Idle", "idle", true, 2, 2, 0.0f, turned},
+    };
+    float t = 0.0f;
+    int at = 0;
+    float lookZ = 0.0f, idleY = 0.0f;
+    for (const Row& r : rows)
+    {
+        for (; at < r.step; ++at)
+        {
+            t += 0.5f;
+            scene->update(0.5f, t);
+        }
+        EXPECT_STREQ(activeLeaf(looker), r.state) << r.step;
+        ASSERT_GE(anim->currentTrack, 0) << r.step;
+        EXPECT_EQ(clock->tracks[anim->currentTrack]->name, eString(r.track)) << r.step;
+        EXPECT_EQ(anim->getStatus("isBlending", nullptr) != 0, r.blending) << r.step;
+        EXPECT_EQ(theFinishedEvents, r.finished) << r.step;
+        EXPECT_EQ(intField(looker, "_finished"), r.finished) << r.step; // the script's handler ran as often
+        EXPECT_EQ(intField(looker, "_looks"), r.looks) << r.step;
+        const eQuat q = torso->getLocalRot();
+        if (!std::isnan(r.torsoY))
+            EXPECT_NEAR(q.y, r.torsoY, 2e-3f) << r.step;
+        if (!std::isnan(r.torsoZ))
+            EXPECT_NEAR(q.z, r.torsoZ, 2e-3f) << r.step;
+        if (r.step == 199)
+            lookZ = q.z;
+        if (r.step == 60)
+            idleY = q.y;
+    }
+    // The two tracks pose the torso apart.
+    EXPECT_GT(lookZ, 0.5f);
+    EXPECT_LT(idleY, -0.1f);
+
+    looker->end();
     eScene::currentScene = previous;
 }

@@ -1,0 +1,27 @@
+// The looker stands at the front left of the gallery, beside the spinner.
+// Its script names the hero's base as its mesh and this list as its
+// animations, so the game assembles it from the hero's clips; the list names
+// them as the script's states do.
+#include "Looker.h"
+
+#include "scene/Proxy.h"
+#include "scene/Transform.h"
+
+#include <string>
+
+void buildDemoLooker(eGroup* world, void (*writeDisc)(const std::filesystem::path&, const void*, size_t))
+{
+    // The script's list "hero/looker" is read from hero/#pva/looker.pva.
+    const std::string list = "; the looker's tracks, from the hero's clips\n"
+                             "scale = 1.1\n"
+                             "idle | idle\n"
+                             "look | look 0 30\n";
+    writeDisc("hero/#pva/looker.pva", list.data(), list.size());
+
+    eProxy* proxy = new eProxy();
+    proxy->setName("looker");
+    proxy->setTargetName("scripts/demo/looker.def");
+    proxy->setCategory(eProxy::CAT_OBJECT);
+    proxy->setPos(ePoint3(-6.6f, -7.4f, 0.0f));
+    world->attachChild(proxy, -1);
+}
