@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Msg.h"
+#include "core/String2.h"
 #include "fx/ShadowCaster.h"
 #include "fx/ShadowVolumeNode.h"
 #include "render/DrawContext.h"
@@ -316,13 +317,12 @@ void eShadowManager::configure()
 
 int eShadowManager::handler(eObject* self, eMsg* msg)
 {
-    if (msg->equals("parseOption") && msg->instanceOf(&eStringMsg::_TypeInfo))
+    // The application hands options over boxed in an object message.
+    eString option;
+    if (msg->equals("parseOption") && eGetMessageText(msg, option) && option == "-nosv")
     {
-        if (static_cast<eStringMsg*>(msg)->value == "-nosv")
-        {
-            _NoSV = 1;
-            return 1;
-        }
+        _NoSV = 1;
+        return 1;
     }
     return eNode::handler(self, msg);
 }

@@ -91,7 +91,9 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     eSimpleShadow::_ShadowCount = 0;
     dc->beginOrtho2D(0.0f, 1.0f, 0.0f, 1.0f);
     dc->setMaterial(nullptr, 0);
+    // The rectangle's own colour, unlit.
     gfxSetNumChans(1);
+    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, GFX_LIGHT_NULL, GFX_DF_NONE, GFX_AF_NONE);
     gfxSetNumTexGens(0);
     gfxSetNumTevStages(1);
     gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
@@ -102,12 +104,16 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND);
     glColor4ub(0, 0, 0, E_SHADOW_ALPHA_0x20);
     drawRect(0.0f, 0.0f, 1.0f, 1.0f);
-    // colour = colour (1 - alpha / 255)
+    // colour = colour (1 - alpha / 255), undithered: pixels outside every
+    // volume are written back exactly as they were.
+    const bool dither = gfxGetDither();
+    gfxSetDither(false);
     gfxSetColorUpdate(true);
     gfxSetAlphaUpdate(false);
     gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY);
     glColor4ub(kTransparentBlack.r, kTransparentBlack.g, kTransparentBlack.b, kTransparentBlack.a);
     drawRect(0.0f, 0.0f, 1.0f, 1.0f);
+    gfxSetDither(dither);
     gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
     gfxSetZMode(true, GFX_LEQUAL, true);
     dc->cullMode = -1; // the cache no longer matches the graphics state

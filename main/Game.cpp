@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
+#include "main/DemoShadows.h"
 #include "main/DemoHero.h"
 #include "main/DemoWalker.h"
 #include "render/ReloadTextures.h"
@@ -56,12 +57,16 @@ int eDemoGame::init()
     if (eObserver* o = static_cast<eObserver*>(observer.get()))
         theMPGame.attachPlayer(nullptr, o);
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+    {
         startDemoPuppets(static_cast<eScene*>(s));
+        startDemoShadows(static_cast<eScene*>(s));
+    }
     restartScene();
     startDemoHero(hero);
     // World-space groups draw through their control nodes, placed once the
     // level has begun.
     eWSGroup::postBegin();
+    postBeginDemoShadows();
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();

@@ -13,6 +13,7 @@
 #include "Hero.h"
 #include "Meshes.h"
 #include "Puppet.h"
+#include "Shadows.h"
 
 #include "core/IniFile.h"
 #include "app/InputMapper.h"
@@ -167,6 +168,7 @@ void buildDemoScene()
     buildDemoHero(world, &writeDisc);
     buildDemoLevelLoad(world, &writeDisc);
     buildGameplayNodes(world);
+    buildDemoShadows(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
