@@ -130,14 +130,15 @@ bool eShadowManager::searchCasters(eGroup* group, eArray<eRef<Actor>>& pending)
 
 void eShadowManager::collectCasters(Actor* actor, eGroup* group, eArray<eRef<Actor>>& pending, eNode* skip)
 {
+    // The child on the way to the actor is never marked: a group holding the
+    // actor and opaque geometry beside it is always split.
     std::vector<eNode*> marked;
-    int considered = 0;
-    for (int i = 0; i < group->numChildren(); ++i)
+    const int children = group->numChildren();
+    for (int i = 0; i < children; ++i)
     {
         eNode* c = group->getIthChild(i);
         if (c == skip)
             continue;
-        ++considered;
         if (c->instanceOf(&Actor::_TypeInfo))
         {
             const int at = findActor(pending, static_cast<Actor*>(c));
@@ -157,7 +158,7 @@ void eShadowManager::collectCasters(Actor* actor, eGroup* group, eArray<eRef<Act
         if (drawsInPass1(c))
             marked.push_back(c);
     }
-    if (marked.empty() || int(marked.size()) == considered)
+    if (marked.empty() || int(marked.size()) == children)
         return;
     eRef<eGroup> twin = cloneGroup(group, actor);
     insertNodeAfter(group, twin.get());

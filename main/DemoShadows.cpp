@@ -1,8 +1,10 @@
 #include "main/DemoShadows.h"
 
 #include "fx/ShadowCaster.h"
+#include "core/Ref.h"
 #include "fx/ShadowManager.h"
 #include "scene/Environment.h"
+#include "scene/Group.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
@@ -21,9 +23,17 @@ void startDemoShadows(eScene* scene)
     eNode* sun = scene ? findNode(scene, eString("sun")) : nullptr;
     if (!ball || !ball->instanceOf(&eTransform::_TypeInfo) || !findNode(ball, eString("shadowBall")) || g_caster)
         return;
+    // The actor takes the ball's place and holds it: the ball's subtree is
+    // what the shadow manager draws after the shadows, so the ball does not
+    // shade itself.
+    eRef<eNode> keep = ball;
+    eGroup* parent = ball->getParent();
+    const int at = parent->indexOfChild(ball);
     Actor* actor = new Actor();
     actor->setName(eString("ballShadowCaster"));
-    static_cast<eTransform*>(ball)->attachChild(actor, -1);
+    parent->detachChild(ball);
+    parent->attachChild(actor, at);
+    actor->attachChild(ball, -1);
     // The sun lights the gallery from its own environment; the actor's
     // environment names it too, without lighting anything.
     if (sun && sun->instanceOf(&eDirectionalLight::_TypeInfo))
@@ -36,7 +46,7 @@ void startDemoShadows(eScene* scene)
     g_caster->addRef();
     g_caster->setName(eString("shadow"));
     g_caster->mesh = "shadow";
-    g_caster->root = "..";
+    g_caster->root = "ball";
     g_caster->sbOffsetZ = 0.0f;
     g_caster->sbRadius = 1.0f;
     g_caster->secondSphereDist = 2.0f;

@@ -1,4 +1,4 @@
-// The demo level's shadow caster: an actor under the ball whose shadow
+// The demo level's shadow caster: an actor holding the ball, whose shadow
 // caster gadget finds the ball's shadow mesh, takes the sun through an
 // environment of its own, and registers with the shadow manager. The level
 // has no script declaring the gadget, so the game attaches it the way it
