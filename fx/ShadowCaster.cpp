@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "core/Msg.h"
+#include "core/Property.h"
 #include "fx/ShadowManager.h"
 #include "fx/ShadowVolumeNode.h"
 #include "render/DrawContext.h"
@@ -322,8 +323,22 @@ int eShadowCaster::handler(eObject* self, eMsg* msg)
 {
     if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
     {
-        static_cast<eEnumMsg*>(msg)->enumMsg("enableShadowCaster", nullptr);
-        static_cast<eEnumMsg*>(msg)->enumMsg("disableShadowCaster", nullptr);
+        eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+        e->enumMsg("enableShadowCaster", nullptr);
+        e->enumMsg("disableShadowCaster", nullptr);
+        e->enumAutoBProp3("hideMesh", E_OFFSETOF(eShadowCaster, hideMesh), true);
+        e->enumAutoSProp3("mesh", E_OFFSETOF(eShadowCaster, mesh), "");
+        e->enumAutoFProp3("sbOffsetX", E_OFFSETOF(eShadowCaster, sbOffsetX), 0.0f);
+        e->enumAutoFProp3("sbOffsetY", E_OFFSETOF(eShadowCaster, sbOffsetY), 0.0f);
+        e->enumAutoFProp3("sbOffsetZ", E_OFFSETOF(eShadowCaster, sbOffsetZ), 100.0f);
+        e->enumAutoFProp3("sbRadius", E_OFFSETOF(eShadowCaster, sbRadius), 200.0f);
+        e->enumAutoFProp3("secondSphereDist", E_OFFSETOF(eShadowCaster, secondSphereDist), 200.0f);
+        e->enumAutoIProp3("numSimpleVerts", E_OFFSETOF(eShadowCaster, numSimpleVerts), 12);
+        e->enumAutoFProp3("simpleRadius", E_OFFSETOF(eShadowCaster, simpleRadius), 32.0f);
+        e->enumAutoFProp3("simpleOffset", E_OFFSETOF(eShadowCaster, simpleOffset), 32.0f);
+        e->enumAutoSProp3("root", E_OFFSETOF(eShadowCaster, root), "");
+        e->enumAutoBProp3("forceSimple", E_OFFSETOF(eShadowCaster, forceSimple), false);
+        e->enumAutoFProp3("degradationDist", E_OFFSETOF(eShadowCaster, degradationDist), 1000000.0f);
     }
     else if (self)
     {

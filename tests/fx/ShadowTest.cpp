@@ -3,6 +3,8 @@
 // distance culling, and the placement of the manager among the scene's
 // children.
 #include "app/GlobalSettings.h"
+#include "core/EnumMsg.h"
+#include "core/Msg.h"
 #include "core/Ref.h"
 #include "fx/ShadowCaster.h"
 #include "fx/ShadowManager.h"
@@ -421,4 +423,51 @@ TEST_F(ShadowTest, FarCastersAndDisabledOnesDrawNothing)
     c->enabled = true;
     c->draw(&dc);
     EXPECT_EQ(eSimpleShadow::_ShadowCount, 0);
+}
+
+namespace
+{
+// What the script interface declares, in order.
+struct Declared : eEnumMsg
+{
+    std::vector<std::string> lines;
+    void enumMsg(const char* n, const eTypeInfo*) override { lines.push_back(std::string("msg ") + n); }
+    void enumAutoBProp3(const char* n, int, bool def) override
+    {
+        lines.push_back(std::string("bool ") + n + (def ? " true" : " false"));
+    }
+    void enumAutoFProp3(const char* n, int, float def) override
+    {
+        lines.push_back(std::string("float ") + n + " " + std::to_string(int(def)));
+    }
+    void enumAutoIProp3(const char* n, int, int def) override
+    {
+        lines.push_back(std::string("int ") + n + " " + std::to_string(def));
+    }
+    void enumAutoSProp3(const char* n, int, const char* def) override
+    {
+        lines.push_back(std::string("string ") + n + " '" + def + "'");
+    }
+};
+} // namespace
+
+TEST_F(ShadowTest, ScriptsSeeTheMessagesAndProperties)
+{
+    Declared d;
+    eShadowCaster::handler(nullptr, &d);
+    EXPECT_EQ(d.lines, (std::vector<std::string>{
+                           "msg enableShadowCaster", "msg disableShadowCaster", "bool hideMesh true", "string mesh ''",
+                           "float sbOffsetX 0", "float sbOffsetY 0", "float sbOffsetZ 100", "float sbRadius 200",
+                           "float secondSphereDist 200", "int numSimpleVerts 12", "float simpleRadius 32",
+                           "float simpleOffset 32", "string root ''", "bool forceSimple false",
+                           "float degradationDist 1000000"}));
+
+    // The two messages switch the caster.
+    eShadowCaster* c = caster("");
+    eMsg off("disableShadowCaster");
+    eMsg on("enableShadowCaster");
+    EXPECT_EQ(c->vhandler(&on), 1);
+    EXPECT_TRUE(c->enabled);
+    EXPECT_EQ(c->vhandler(&off), 1);
+    EXPECT_FALSE(c->enabled);
 }
