@@ -21,6 +21,8 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
+#include "script/runtime/Model.h"
+#include "script/runtime/ModelSet.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/NodeRefLinker.h"
 
@@ -207,9 +209,18 @@ void eShadowCaster::begin(Actor* a, State* s)
     eTriMesh* shadowMesh = nullptr;
     if (mesh == "model")
     {
-        // Shadows of the meshes of a model set are not drawn on this
-        // platform yet: the caster falls back to its disc.
-        warn("Model shadow meshes are not supported; the simple shadow is used.");
+        // Every model of the actor's set must carry a shadow mesh. Volumes
+        // of a model's skinned shadow mesh are not drawn yet: the caster
+        // falls back to its disc.
+        if (!forceSimple)
+            if (eModelSet* set = theModelMgr.findModelSet(a))
+                for (int i = 0; i < set->models.count; ++i)
+                    if (eModel* model = set->models[i].get(); model && model->shadowMeshIndex < 0)
+                    {
+                        dprintf("model '%s': %i meshes, no shadow mesh\n", model->name.c_str(), model->meshes.count);
+                        error("no shadow mesh in model '%s'.", model->name.c_str());
+                    }
+        warn("Model shadow volumes are not drawn yet; the simple shadow is used.");
     }
     else if (!mesh.isEmpty())
     {

@@ -48,7 +48,7 @@ struct TopNode
 };
 } // namespace
 
-eShadowManager::eShadowManager()
+eShadowManager::eShadowManager() : selfHeld(false)
 {
     setName(eString("$ShadowManager"));
     flags |= DC_PASS_OPAQUE | HAS_DRAW_PASS | NO_VFC;
@@ -65,10 +65,11 @@ void eShadowManager::addCaster(eShadowCaster* caster)
 {
     if (!_Current)
     {
-        // Kept alive by the tree once configured; until then the first
-        // reference is the manager's own.
+        // Until the configuration puts it into the scene, which then owns
+        // it, the manager holds itself.
         eShadowManager* m = new eShadowManager();
         m->addRef();
+        m->selfHeld = true;
     }
     _Current->casters.add(eRef<eShadowCaster>(caster));
 }
@@ -284,6 +285,12 @@ void eShadowManager::configure()
     }
     else if (!getParent())
         root->attachChild(this, -1);
+
+    if (selfHeld && getParent())
+    {
+        selfHeld = false;
+        release(); // the scene holds it now
+    }
 
     if (!beginMarker)
     {

@@ -42,6 +42,7 @@ public:
     eRef<eShadowCtrl> beginMarker;
     eRef<eShadowCtrl> endMarker;
     eArray<eRef<eShadowCaster>> casters;
+    bool selfHeld; // made by a caster and not yet in the scene
 
     static eShadowManager* _Current;
     static unsigned char _NoSV; // "-nosv": draw no shadows
