@@ -86,6 +86,11 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     {
         gfxSetColorUpdate(true);
         gfxSetAlphaUpdate(false);
+        // What follows the pass is drawn as before it: not added, and with
+        // depth writes (the draw context's material cache believes so).
+        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+        glDepthMask(1);
+        glDepthFunc(GFX_LEQUAL);
         return;
     }
     eSimpleShadow::_ShadowCount = 0;
@@ -98,7 +103,8 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     gfxSetNumTevStages(1);
     gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
     gfxSetTevOp(0, GFX_PASSCLR);
-    gfxSetZMode(true, GFX_LEQUAL, false);
+    glDepthMask(0);
+    glDepthFunc(GFX_LEQUAL);
     gfxSetCullMode(GFX_CULL_NONE);
     // Keep only the shadow bit of alpha (colour writes are still off).
     gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND);
@@ -115,7 +121,8 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     drawRect(0.0f, 0.0f, 1.0f, 1.0f);
     gfxSetDither(dither);
     gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
-    gfxSetZMode(true, GFX_LEQUAL, true);
+    glDepthMask(1);
+    glDepthFunc(GFX_LEQUAL);
     dc->cullMode = -1; // the cache no longer matches the graphics state
     dc->endOrtho2D();
 }

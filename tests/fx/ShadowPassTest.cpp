@@ -129,10 +129,42 @@ TEST_F(ShadowPassTest, VolumesInFrontOfTheFloorOrNoneChangeNothing)
     for (int x = 0; x < W; ++x)
         EXPECT_EQ(row[size_t(x)], lit) << x;
 
-    SetUp();
-    row = pass({});
-    for (int x = 0; x < W; ++x)
-        EXPECT_EQ(row[size_t(x)], lit) << x;
+    // After either pass, a quad in front of the floor replaces its colour
+    // and writes its depth: the pass leaves no blending or depth mask behind.
+    for (bool empty : {false, true})
+    {
+        SetUp();
+        if (empty)
+        {
+            row = pass({});
+            for (int x = 0; x < W; ++x)
+                EXPECT_EQ(row[size_t(x)], lit) << x;
+        }
+        else
+            pass({new EndOnVolume(8.0f, 16.0f, 0.5f, -0.5f)});
+        // The frame's projection again (the darkening's 2-D bracket ends in
+        // the draw context's own one).
+        gfxMtx44 projection;
+        gfxMtxOrtho(projection, 0, float(H), 0, float(W), -1, 1);
+        gfxSetProjection(projection, GFX_ORTHOGRAPHIC);
+        passVertexColour();
+        gfxSetCullMode(GFX_CULL_NONE);
+        gfxClearVtxDesc();
+        gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+        gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+        for (float z : {0.5f, 0.3f}) // the second lies behind the first
+        {
+            gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+            const float c[4][2] = {{0, 0}, {float(W), 0}, {float(W), float(H)}, {0, float(H)}};
+            for (const auto& p : c)
+            {
+                gfxPosition3f32(p[0], p[1], z);
+                gfxColor4u8(z > 0.4f ? 40 : 120, 0, 0, 255);
+            }
+            gfxEnd();
+        }
+        EXPECT_NEAR(gfxPeekColor(2, 8).r, 40, 4) << (empty ? "empty" : "one volume");
+    }
     // Colour writes are back on after the pass.
     EXPECT_EQ(eSimpleShadow::_ShadowCount, 0);
     EXPECT_EQ(eShadowCtrl::_WasBegin, 0);
