@@ -9,6 +9,7 @@
 #include "fx/ShadowCaster.h"
 #include "fx/ShadowManager.h"
 #include "fx/ShadowVolumeNode.h"
+#include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
@@ -423,6 +424,33 @@ TEST_F(ShadowTest, FarCastersAndDisabledOnesDrawNothing)
     c->enabled = true;
     c->draw(&dc);
     EXPECT_EQ(eSimpleShadow::_ShadowCount, 0);
+    actor->setVisible(true);
+
+    // Near enough and inside the frustum it draws; with both culling spheres
+    // wholly outside one plane it does not. The caster's sphere is 200 round
+    // (0, 0, 100), the second lies 200 further from the light, and the view
+    // is the world here.
+    gfxInit();
+    beginShadowPass(&dc, nullptr);
+    c->draw(&dc);
+    EXPECT_EQ(eSimpleShadow::_ShadowCount, 1);
+    struct Plane
+    {
+        ePoint4 p;
+        bool drawn;
+    };
+    const Plane planes[] = {
+        {ePoint4(1, 0, 0, -201), false}, // x >= 201: both spheres outside
+        {ePoint4(1, 0, 0, -199), true},  // the first sphere reaches x = 200
+        {ePoint4(0, 0, 1, 10000), true},
+    };
+    for (const Plane& k : planes)
+    {
+        dc.frustumPlanes[0] = k.p;
+        eSimpleShadow::_ShadowCount = 0;
+        c->draw(&dc);
+        EXPECT_EQ(eSimpleShadow::_ShadowCount, k.drawn ? 1 : 0) << k.p.x << " " << k.p.w;
+    }
 }
 
 namespace
