@@ -87,5 +87,8 @@ void buildDemoShadows(eGroup* world)
     eDirectionalLight* light = static_cast<eDirectionalLight*>(sun);
     eTransform* target = new eTransform(eString("sunTarget"), world);
     target->setPos(ePoint3(-light->direction.x, -light->direction.y, -light->direction.z));
+    // The world at the origin: the placement holds before the first update,
+    // for whatever draws the level without stepping it.
+    target->worldSRP = target->localSRP;
     light->setTarget(target);
 }
