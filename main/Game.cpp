@@ -9,6 +9,7 @@
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
 #include "main/DemoScripts.h"
+#include "main/DemoShadows.h"
 #include "main/DemoHero.h"
 #include "main/DemoWalker.h"
 #include "render/ReloadTextures.h"
@@ -66,6 +67,7 @@ int eDemoGame::init()
     {
         startDemoPuppets(static_cast<eScene*>(s));
         beginDemoScripts(static_cast<eScene*>(s));
+        startDemoShadows(static_cast<eScene*>(s));
     }
     restartScene();
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
@@ -74,6 +76,7 @@ int eDemoGame::init()
     // World-space groups draw through their control nodes, placed once the
     // level has begun.
     eWSGroup::postBegin();
+    postBeginDemoShadows();
     if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
         startDemoBall(static_cast<eScene*>(s));
     preMainLoop();

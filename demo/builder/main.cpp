@@ -15,6 +15,7 @@
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Scripts.h"
+#include "Shadows.h"
 
 #include "core/IniFile.h"
 #include "app/InputMapper.h"
@@ -171,6 +172,7 @@ void buildDemoScene()
     buildGameplayNodes(world);
     buildDemoScripts(world, g_source, &writeDisc);
     buildDemoLooker(world, &writeDisc);
+    buildDemoShadows(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -487,6 +487,8 @@ void gfxSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
 void gfxSetScissorBoxOffset(int32_t xOffset, int32_t yOffset);
 void gfxSetPixelFormat(int pixelFormat, int zFormat);
 void gfxSetDither(bool on);
+// For passes that must rewrite pixels they leave unchanged bit for bit.
+bool gfxGetDither();
 
 // ---------------------------------------------------------------------------
 // Vertices

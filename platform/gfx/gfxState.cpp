@@ -602,6 +602,11 @@ void gfxSetDither(bool on)
     g.dither = on;
 }
 
+bool gfxGetDither()
+{
+    return g.dither;
+}
+
 // ---------------------------------------------------------------------------
 // Vertex state
 

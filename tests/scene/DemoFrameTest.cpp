@@ -138,3 +138,45 @@ TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
     EXPECT_FALSE(orange(late, 310, 318) || orange(late, 265, 313));
     EXPECT_TRUE(orange(late, 290, 330) && orange(late, 280, 305));
 }
+
+// The ball's shadow: "-nosv" draws no shadow volumes, and the frames with and
+// without them differ only on the ground just below the falling ball, where
+// every changed pixel keeps seven eighths of its colour.
+TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
+{
+    const std::string game = binaryDir() + "/main/game";
+    std::vector<unsigned char> frames[2];
+    int w = 0, h = 0;
+    for (int k = 0; k < 2; ++k)
+    {
+        const std::string shots = makeTempDir(k ? "demoshadow" : "demonosv");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots + "' -frames=3" +
+                                (k ? "" : " -nosv") + " > '" + shots + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+        ASSERT_TRUE(readPng(shots + "/frame_000002.png", frames[k], w, h));
+    }
+    int shaded = 0, elsewhere = 0, notDarkened = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+            bool changed = false;
+            for (int c = 0; c < 3; ++c)
+                changed |= frames[0][i + size_t(c)] != frames[1][i + size_t(c)];
+            if (!changed)
+                continue;
+            // The ball is at about (250, 250) and 20 pixels across.
+            if (x < 220 || x >= 280 || y < 260 || y >= 300)
+                ++elsewhere;
+            ++shaded;
+            for (int c = 0; c < 3; ++c)
+            {
+                const int lit = frames[0][i + size_t(c)], dark = frames[1][i + size_t(c)];
+                if (dark > lit || std::abs(dark - lit * 7 / 8) > 4)
+                    ++notDarkened;
+            }
+        }
+    EXPECT_GT(shaded, 300);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(notDarkened, 0);
+}

@@ -1,0 +1,281 @@
+#include "fx/ShadowVolumeNode.h"
+
+#include "app/GlobalSettings.h"
+#include "core/Box.h"
+#include "core/Cloner.h"
+#include "core/Log.h"
+#include "fx/VolumeData.h"
+#include "platform/gfx/gfx.h"
+#include "render/DrawContext.h"
+#include "render/ImmediateMode.h"
+#include "render/Material.h"
+#include "render/ShadowVolume.h"
+#include "render/TriSet.h"
+#include "scene/GeoSet.h"
+#include "scene/Transform.h"
+#include "scene/TriMesh.h"
+
+E_TYPE_IMPL(eSimpleShadow, eNode, 0x38ad0301, TYPE_ABSTRACT, &eNode::handler, nullptr, 0)
+E_TYPE_IMPL(eShadowVolume, eSimpleShadow, 0x38ad0302, TYPE_CLASS, &eNode::handler, nullptr, 0)
+E_TYPE_IMPL(eShadowCtrl, eNode, 0x38ad0303, TYPE_CLASS, &eNode::handler, nullptr, 0)
+
+const unsigned char E_SHADOW_ALPHA_0x20 = 0x20;
+void* shadow_dl = nullptr;
+int shadow_dl_size = 0;
+int _EdgeCount = 0;
+unsigned char eSimpleShadow::_ShadowCount = 0;
+unsigned char eShadowCtrl::_WasBegin = 0;
+
+namespace
+{
+const gfxColor kTransparentBlack{0, 0, 0, 0};
+
+void loadIdentityPosition()
+{
+    gfxMtx34 id;
+    gfxMtxIdentity(id);
+    gfxLoadPosMtx(id, GFX_PNMTX0);
+    gfxSetCurrentMtx(GFX_PNMTX0);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The pass
+
+void stencilColor(float, float, float, int mode)
+{
+    gfxSetBlendMode(mode, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY);
+}
+
+void beginShadowPass(eDrawContext* dc, eMaterial* material)
+{
+    dc->setMaterial(material, 0);
+    // Every fragment brings alpha 4 and no colour.
+    gfxSetTevColor(GFX_TEVREG1, gfxColor{4, 4, 4, 4});
+    gfxSetNumChans(0);
+    gfxSetNumTexGens(0);
+    gfxSetNumTevStages(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR_NULL);
+    gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ONE);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_A1);
+    gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetColorUpdate(false);
+    gfxSetAlphaUpdate(true);
+    glDepthMask(0);
+    stencilColor(0, 0, 0, GFX_BM_BLEND);
+    dc->setCullFace(GFX_CULL_BACK);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_INDEX16);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+}
+
+void drawRect(float x, float y, float w, float h)
+{
+    glBegin(GFX_TRIANGLESTRIP);
+    glVertex3f(x, y, 0.5f);
+    glVertex3f(x + w, y, 0.5f);
+    glVertex3f(x, y + h, 0.5f);
+    glVertex3f(x + w, y + h, 0.5f);
+    glEnd();
+}
+
+void applyShadowPass(eDrawContext* dc, const ePoint4&)
+{
+    if (!eSimpleShadow::_ShadowCount)
+    {
+        gfxSetColorUpdate(true);
+        gfxSetAlphaUpdate(false);
+        // What follows the pass is drawn as before it: not added, and with
+        // depth writes (the draw context's material cache believes so).
+        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+        glDepthMask(1);
+        glDepthFunc(GFX_LEQUAL);
+        return;
+    }
+    eSimpleShadow::_ShadowCount = 0;
+    dc->beginOrtho2D(0.0f, 1.0f, 0.0f, 1.0f);
+    dc->setMaterial(nullptr, 0);
+    // The rectangle's own colour, unlit.
+    gfxSetNumChans(1);
+    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, GFX_LIGHT_NULL, GFX_DF_NONE, GFX_AF_NONE);
+    gfxSetNumTexGens(0);
+    gfxSetNumTevStages(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_PASSCLR);
+    glDepthMask(0);
+    glDepthFunc(GFX_LEQUAL);
+    gfxSetCullMode(GFX_CULL_NONE);
+    // Keep only the shadow bit of alpha (colour writes are still off).
+    gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND);
+    glColor4ub(0, 0, 0, E_SHADOW_ALPHA_0x20);
+    drawRect(0.0f, 0.0f, 1.0f, 1.0f);
+    // colour = colour (1 - alpha / 255), undithered: pixels outside every
+    // volume are written back exactly as they were.
+    const bool dither = gfxGetDither();
+    gfxSetDither(false);
+    gfxSetColorUpdate(true);
+    gfxSetAlphaUpdate(false);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY);
+    glColor4ub(kTransparentBlack.r, kTransparentBlack.g, kTransparentBlack.b, kTransparentBlack.a);
+    drawRect(0.0f, 0.0f, 1.0f, 1.0f);
+    gfxSetDither(dither);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    glDepthMask(1);
+    glDepthFunc(GFX_LEQUAL);
+    dc->cullMode = -1; // the cache no longer matches the graphics state
+    dc->endOrtho2D();
+}
+
+// ---------------------------------------------------------------------------
+// eSimpleShadow
+
+eSimpleShadow::eSimpleShadow() : geoSet(nullptr) {}
+
+eSimpleShadow::~eSimpleShadow() = default;
+
+void eSimpleShadow::innerDraw(eDrawContext* dc)
+{
+    eNode::innerDraw(dc);
+    _ShadowCount = 1;
+    dc->syncTransform();
+    preDrawShadowVolume(dc);
+    // Depth fail: only fragments behind the visible surface count.
+    glDepthFunc(GFX_GREATER);
+    dc->setCullFace(GFX_CULL_FRONT);
+    stencilColor(0, 0, 0, GFX_BM_BLEND);
+    drawShadowVolume(dc);
+    if (shadow_dl && shadow_dl_size > 0)
+        gfxCallDisplayList(shadow_dl, uint32_t(shadow_dl_size));
+    dc->setCullFace(GFX_CULL_BACK);
+    stencilColor(0, 0, 0, GFX_BM_SUBTRACT);
+    if (shadow_dl && shadow_dl_size > 0)
+        gfxCallDisplayList(shadow_dl, uint32_t(shadow_dl_size));
+    glDepthFunc(GFX_LEQUAL);
+    postDrawShadowVolume(dc);
+}
+
+void eSimpleShadow::drawCap(ePoint3* p, int n, bool front)
+{
+    glBegin(GFX_TRIANGLESTRIP);
+    for (int k = 0; k < n; ++k)
+    {
+        const int i = (k & 1) ? n - 1 - k / 2 : k / 2;
+        const ePoint3& v = p[front ? i : n - 1 - i];
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+}
+
+void eSimpleShadow::drawShadowVolume(eDrawContext*) {}
+void eSimpleShadow::preDrawShadowVolume(eDrawContext*) {}
+void eSimpleShadow::postDrawShadowVolume(eDrawContext*) {}
+
+// ---------------------------------------------------------------------------
+// eShadowVolume
+
+eShadowVolume::eShadowVolume(eTriMesh* m, bool)
+    : mesh(m), modelview(eMatrix4::identityMatrix), volumeData(nullptr), modifier(nullptr), consoleVolume(nullptr)
+{
+    geoSet = m->getGeoSet();
+    modifier = m->getModifier();
+    flags |= DC_PASS_OPAQUE;
+    if (!geoSet)
+        errorf("Shadow mesh '%s' has no geometry.", m->getFullName().c_str());
+    // The volume data rewrites the geo set: a shared one is copied first.
+    if (geoSet->getRefCount() > 1)
+    {
+        eCloner cloner;
+        eGeoSet* copy = static_cast<eGeoSet*>(cloner.cloneObject(geoSet));
+        m->setGeoSet(copy);
+        geoSet = copy;
+    }
+    volumeData = buildVolumeData(geoSet, modifier, m->getName().c_str());
+    if (theGlobalSettings.isDebugFX())
+        dprintf("INFO: shadow: %s: tc=%i, vc=%i\n", m->getFullName().c_str(), geoSet->computeNumTris(),
+             geoSet->getNumVerts());
+    consoleVolume = buildWiiShadowVolume(geoSet, volumeData);
+    geoSet->flags |= 0x4000;
+    m->setVisible(false);
+}
+
+eShadowVolume::~eShadowVolume()
+{
+    if (consoleVolume)
+        freeWiiShadowVolume(consoleVolume);
+    delete[] volumeData;
+}
+
+void eShadowVolume::recomputeSphBound()
+{
+    setSphBound(eSphere(ePoint3(0.0f), 1e9f));
+}
+
+void eShadowVolume::preDrawShadowVolume(eDrawContext* dc)
+{
+    eTransform* parent = mesh ? mesh->getParentTransform() : nullptr;
+    const eMatrix4 world = parent ? parent->getSRP().toMatrix4() : eMatrix4::identityMatrix;
+    modelview = dc->modelview.getView().matrix * world;
+    if (modifier)
+    {
+        // The deformed points must exist on the processor's side.
+        modifier->evalState(geoSet);
+    }
+    loadIdentityPosition();
+}
+
+void eShadowVolume::drawShadowVolume(eDrawContext*)
+{
+    _EdgeCount = 0;
+    const eShadowVolumeList l = processWiiShadowVolume(geoSet, consoleVolume, modelview);
+    shadow_dl = l.list;
+    shadow_dl_size = l.size;
+}
+
+void eShadowVolume::postDrawShadowVolume(eDrawContext* dc)
+{
+    if (modifier)
+    {
+        modifier->postDraw(geoSet);
+        _skinningOutVerts_activeBuffer = nullptr;
+    }
+    dc->dirtyTransform();
+}
+
+// ---------------------------------------------------------------------------
+// eShadowCtrl
+
+eShadowCtrl::eShadowCtrl(const eString& n, bool begin, eMaterial* m) : isBegin(begin), material(m)
+{
+    setName(n);
+    flags |= DC_PASS_OPAQUE;
+}
+
+eShadowCtrl::~eShadowCtrl() = default;
+
+void eShadowCtrl::recomputeSphBound()
+{
+    setSphBound(eSphere(ePoint3(0.0f), 1e6f));
+}
+
+void eShadowCtrl::innerDraw(eDrawContext* dc)
+{
+    eNode::innerDraw(dc);
+    dc->flushMultiMatrix(nullptr);
+    if (isBegin)
+    {
+        if (_WasBegin)
+            errorfAt("shadows.inl", 0, "no endShadowPass.");
+        _WasBegin = 1;
+        beginShadowPass(dc, material.get());
+        return;
+    }
+    if (!_WasBegin)
+        errorfAt("shadows.inl", 0, "no beginShadowPass.");
+    _WasBegin = 0;
+    stencilColor(0, 0, 0, GFX_BM_BLEND);
+    dc->setMaterial(nullptr, 0);
+    applyShadowPass(dc, ePoint4(0, 0, 0, 0));
+    dc->setCullFace(2);
+    dc->setCullFace(1);
+}

@@ -1,0 +1,98 @@
+// Drawing shadow volumes without a stencil buffer: the frame clear leaves
+// the frame buffer's alpha at E_SHADOW_ALPHA_0x20 - 1 and ordinary drawing
+// leaves alpha alone. Between the markers "bgnShadowPass" and
+// "endShadowPass" every volume is drawn twice into alpha only, with the depth
+// test reversed: its back faces behind the visible surface add 4, its front
+// faces behind it subtract 4. The end marker keeps only bit 0x20 of alpha and
+// darkens the colour wherever it is set: a pixel inside one to eight volumes
+// is darkened by about an eighth, one outside all of them is untouched.
+#pragma once
+
+#include "core/Matrix.h"
+#include "core/Ref.h"
+#include "scene/Node.h"
+
+class eDrawContext;
+class eGeoSet;
+class eMaterial;
+class eModifier;
+class eTriMesh;
+struct eSVTri;
+class ePoint4;
+
+// The abstract base of drawable shadows: the geo set the volume comes from.
+class eSimpleShadow : public eNode
+{
+    E_TYPE(eSimpleShadow)
+public:
+    eSimpleShadow();
+    ~eSimpleShadow() override;
+
+    void innerDraw(eDrawContext* dc) override;
+
+    // n points as one triangle strip in zig-zag order.
+    virtual void drawCap(ePoint3* points, int n, bool front);
+    virtual void drawShadowVolume(eDrawContext* dc);
+    virtual void preDrawShadowVolume(eDrawContext* dc);
+    virtual void postDrawShadowVolume(eDrawContext* dc);
+
+    eGeoSet* geoSet; // not counted
+
+    // Set when a volume was drawn since the last darkening.
+    static unsigned char _ShadowCount;
+};
+
+// The volume of one mesh. The mesh becomes only a shadow source: it is hidden,
+// its geo set is welded (copied first when shared) and prepared once.
+class eShadowVolume : public eSimpleShadow
+{
+    E_TYPE(eShadowVolume)
+public:
+    eShadowVolume(eTriMesh* mesh, bool unused);
+    ~eShadowVolume() override;
+
+    void recomputeSphBound() override;
+    void drawShadowVolume(eDrawContext* dc) override;
+    void preDrawShadowVolume(eDrawContext* dc) override;
+    void postDrawShadowVolume(eDrawContext* dc) override;
+
+    eRef<eTriMesh> mesh;
+    eMatrix4 modelview;
+    eSVTri* volumeData;
+    eModifier* modifier;
+    void* consoleVolume;
+};
+
+// The begin or end marker of the shadow pass.
+class eShadowCtrl : public eNode
+{
+    E_TYPE(eShadowCtrl)
+public:
+    eShadowCtrl(const eString& name, bool isBegin, eMaterial* material);
+    ~eShadowCtrl() override;
+
+    void innerDraw(eDrawContext* dc) override;
+    void recomputeSphBound() override;
+
+    bool isBegin;
+    eRef<eMaterial> material;
+
+    // A begin marker was drawn and its end marker not yet.
+    static unsigned char _WasBegin;
+};
+
+extern const unsigned char E_SHADOW_ALPHA_0x20;
+// The display list of the volume being drawn.
+extern void* shadow_dl;
+extern int shadow_dl_size;
+extern int _EdgeCount;
+
+void beginShadowPass(eDrawContext* dc, eMaterial* material);
+void applyShadowPass(eDrawContext* dc, const ePoint4& unused);
+void drawRect(float x, float y, float w, float h);
+// Blend mode 1 (BLEND, adding here) or 3 (SUBTRACT), factors one and one.
+void stencilColor(float, float, float, int mode);
+
+extern unsigned int eSimpleShadow_ClassID;
+extern unsigned int eShadowVolume_ClassID;
+extern unsigned int eShadowCtrl_ClassID;
