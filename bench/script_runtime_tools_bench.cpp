@@ -9,6 +9,8 @@
 #include "script/runtime/ScriptDumper.h"
 #include "script/runtime/When.h"
 
+#include "BenchCode.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -16,23 +18,6 @@
 
 namespace
 {
-struct Code
-{
-    std::vector<unsigned char> b;
-    Code& op(int o)
-    {
-        b.push_back((unsigned char)o);
-        return *this;
-    }
-    Code& x(int v)
-    {
-        unsigned char t[2];
-        int n = writeIndex(t, v);
-        b.insert(b.end(), t, t + n);
-        return *this;
-    }
-};
-
 // A script of the size the game's actors have: 8 top states of 6 sub-states
 // each (57 states with the root); every state has enter, update and leave blocks and a
 // handler of about 40 bytes, ending in a shift to a sibling.
