@@ -34,12 +34,12 @@ int eDemoGame::parseOption(const eString& option)
         sceneName = option;
         return 1;
     }
-    return eApplication::parseOption(option);
+    return eGameApplication::parseOption(option);
 }
 
 int eDemoGame::init()
 {
-    eApplication::init();
+    eGameApplication::init();
     Actor* hero = nullptr;
     if (!sceneName.isEmpty())
     {

@@ -52,6 +52,52 @@ bool isStartProxy(eNode* node)
     return node->instanceOf(&eProxy::_TypeInfo) && static_cast<eProxy*>(node)->getCategory() == eProxy::CAT_HERO;
 }
 
+// Navigation points belong to the characters' subsystem above this one; the
+// class registry knows them by their class id, so no header of theirs is
+// needed here. Null while that subsystem is not part of the program.
+constexpr unsigned int NAVI_POINT_CLASS_ID = 0xFACEFACEu;
+
+const eTypeInfo* naviPointType()
+{
+    static const eTypeInfo* found = nullptr;
+    if (!found && eTypeInfo::_RegisteredTypeInfos)
+        for (eTypeInfo* t : *eTypeInfo::_RegisteredTypeInfos)
+            if (t->getUID() == NAVI_POINT_CLASS_ID)
+            {
+                found = t;
+                break;
+            }
+    return found;
+}
+
+// The first navigation point below node, depth first in child order.
+struct NaviPointFinder : eTraverseAction
+{
+    NaviPointFinder(eNode* r, const eTypeInfo* t) : root(r), type(t) {}
+    int action(eNode* node) override
+    {
+        if (node != root && node->instanceOf(type))
+        {
+            found = static_cast<eTransform*>(node);
+            return STOP;
+        }
+        return CONTINUE;
+    }
+    eNode* root;
+    const eTypeInfo* type;
+    eTransform* found = nullptr;
+};
+
+eTransform* firstNaviPointIn(eNode* node)
+{
+    const eTypeInfo* type = naviPointType();
+    if (!type)
+        return nullptr;
+    NaviPointFinder f(node, type);
+    node->traverse(f);
+    return f.found;
+}
+
 eObserver* asObserver(eRefCounter* o)
 {
     return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
@@ -91,15 +137,18 @@ struct StartPointFinder : eTraverseAction
             found.add(Found{node->getName(), static_cast<eTransform*>(node)});
         else if (kind == "SaveGameObject")
         {
-            // Represented by its nearest enclosing proxy, or itself.
+            // Represented by its nearest enclosing proxy, or itself; the
+            // hero stands on the first navigation point inside it, when
+            // there is one, but the start point keeps that node's name.
             eNode* at = node;
             for (eGroup* g = node->getParent(); g; g = g->getParent())
-                if (isStartProxy(g))
+                if (g->instanceOf(&eProxy::_TypeInfo))
                 {
                     at = g;
                     break;
                 }
-            found.add(Found{at->getName(), static_cast<eTransform*>(at)});
+            eTransform* place = firstNaviPointIn(at);
+            found.add(Found{at->getName(), place ? place : static_cast<eTransform*>(at)});
         }
         return CONTINUE;
     }

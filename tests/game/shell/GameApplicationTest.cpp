@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include "ai/NaviPoint.h"
 #include "app/InputManager.h"
 #include "app/Video.h"
 #include "core/KeyToggles.h"
@@ -12,6 +13,7 @@
 #include "platform/save/save.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Script.h"
@@ -70,8 +72,8 @@ struct GameFixture : ::testing::Test
         Actor::_RouteMsg = keptRoute;
         eGameApplication::_Hooks = keptHooks;
     }
-    // An actor of a script class, at x in the scene.
-    Actor* place(const char* kind, const char* name, float x)
+    // An actor of a script class, at x in the scene (or in a group of it).
+    Actor* place(const char* kind, const char* name, float x, eGroup* in = nullptr)
     {
         eRef<Script> script = new Script();
         script->name = kind;
@@ -80,7 +82,7 @@ struct GameFixture : ::testing::Test
         a->setName(name);
         a->localSRP.position = ePoint3(x, 0, 0);
         a->worldSRP = a->localSRP;
-        static_cast<eScene*>(app->getScene())->attachChild(a.get(), -1);
+        (in ? in : static_cast<eScene*>(app->getScene()))->attachChild(a.get(), -1);
         return a.get();
     }
 
@@ -401,6 +403,64 @@ TEST_F(GameFixture, InANetworkMatchOnlyTheLocalPlayerActs)
     EXPECT_FALSE(second->ignoreCuts);
     EXPECT_EQ(second->activePad, 1);
     eApplication::_NetHooks.localClientIndex = keptIndex;
+}
+
+namespace
+{
+template <class T>
+T* named(T* n, const char* name, float x)
+{
+    n->setName(name);
+    n->localSRP.position = ePoint3(x, 0, 0);
+    n->worldSRP = n->localSRP;
+    return n;
+}
+} // namespace
+
+// A save object stands for the nearest proxy around it (any category), or
+// for itself; the hero is put on the first navigation point inside that
+// node, the start point keeps the node's name.
+TEST_F(GameFixture, SaveObjectsStartAtTheirNavigationPoints)
+{
+    eScene* scene = static_cast<eScene*>(app->getScene());
+    // "barn": a plain proxy whose first navigation point lies in a group
+    // ahead of the save object, a second one after it.
+    eProxy* barn = named(new eProxy(), "barn", 1);
+    scene->attachChild(barn, -1);
+    eRef<eGroup> yard = new eGroup();
+    barn->attachChild(yard.get(), -1);
+    eNaviPoint* gate = named(new eNaviPoint(), "gate", 7);
+    yard->attachChild(gate, -1);
+    place("SaveGameObject", "chest", 2, barn);
+    barn->attachChild(named(new eNaviPoint(), "back", 9), -1);
+    // "shed": a proxy without navigation points stands for itself.
+    eProxy* shed = named(new eProxy(), "shed", 3);
+    scene->attachChild(shed, -1);
+    place("SaveGameObject", "box", 4, shed);
+    // "altar": a save object outside any proxy, its own point as child.
+    Actor* altar = place("SaveGameObject", "altar", 5);
+    eNaviPoint* step = named(new eNaviPoint(), "step", 11);
+    altar->attachChild(step, -1);
+    // A navigation point alone is no start point.
+    scene->attachChild(named(new eNaviPoint(), "lone", 13), -1);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    app->loadHero("hero");
+    app->enumStartPoints();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("startPts: 'altar' 'barn' 'shed' \n"), std::string::npos) << out;
+    ASSERT_EQ(app->startPointNames.count, 3);
+    const eTransform* expected[] = {step, gate, shed};
+    const float x[] = {11, 7, 3};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(app->startPointNames[i].c_str());
+        EXPECT_EQ(app->startPoints[i], expected[i]);
+        app->startIndex = i;
+        app->putHeroAtHeroProxy();
+        EXPECT_EQ(app->getHero()->localSRP.position.x, x[i]);
+    }
 }
 
 TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
