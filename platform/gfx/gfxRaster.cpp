@@ -1210,22 +1210,32 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     if (!finite(a) || !finite(b) || !finite(c))
         return;
     gNumAttr = gPlan.numAttr;
-    ClipPoly poly;
-    poly.n = 3;
-    poly.v[0] = a, poly.v[1] = b, poly.v[2] = c;
     bool inside = true;
     for (int plane = 0; plane < 7 && inside; ++plane)
-        for (int i = 0; i < 3; ++i)
-            if (planeDist(poly.v[i], plane) < 0.0f)
-                inside = false;
-    if (!inside && !clipPolygon(poly))
-        return;
+        inside = !(planeDist(a, plane) < 0.0f || planeDist(b, plane) < 0.0f || planeDist(c, plane) < 0.0f);
     ScreenVertex sv[16];
-    for (int i = 0; i < poly.n; ++i)
-        toScreen(poly.v[i], sv[i]);
-    if (culled(sv, poly.n))
+    int n = 3;
+    if (inside)
+    {
+        // Inside every plane: the vertices go to the screen as they are.
+        toScreen(a, sv[0]);
+        toScreen(b, sv[1]);
+        toScreen(c, sv[2]);
+    }
+    else
+    {
+        ClipPoly poly;
+        poly.n = 3;
+        poly.v[0] = a, poly.v[1] = b, poly.v[2] = c;
+        if (!clipPolygon(poly))
+            return;
+        n = poly.n;
+        for (int i = 0; i < n; ++i)
+            toScreen(poly.v[i], sv[i]);
+    }
+    if (culled(sv, n))
         return;
-    for (int i = 1; i + 1 < poly.n; ++i)
+    for (int i = 1; i + 1 < n; ++i)
         gPlan.path.fill(sv[0], sv[i], sv[i + 1]);
 }
 

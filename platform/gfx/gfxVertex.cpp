@@ -143,8 +143,23 @@ struct RawVertex
     float tex[8][2];
 };
 
+// The attributes a vertex of the current description carries, in order:
+// found once per primitive, so that each vertex walks only those.
+struct PresentAttrs
+{
+    uint8_t n = 0;
+    uint8_t attr[GFX_VA_COUNT];
+
+    PresentAttrs()
+    {
+        for (uint32_t a = 0; a < GFX_VA_COUNT; ++a)
+            if (g.vtxDesc[a] != GFX_NONE)
+                attr[n++] = uint8_t(a);
+    }
+};
+
 // Decodes one vertex at p; returns the bytes it took.
-uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, RawVertex& v)
+uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, const PresentAttrs& present, RawVertex& v)
 {
     const uint8_t* start = p;
     v.pnIdx = uint8_t(g.currentMtx);
@@ -156,11 +171,10 @@ uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, RawVertex& v)
     for (int i = 0; i < 8; ++i)
         v.tex[i][0] = v.tex[i][1] = 0.0f;
 
-    for (uint32_t attr = 0; attr < GFX_VA_COUNT; ++attr)
+    for (uint32_t k = 0; k < present.n; ++k)
     {
-        uint8_t type = g.vtxDesc[attr];
-        if (type == GFX_NONE)
-            continue;
+        const uint32_t attr = present.attr[k];
+        const uint8_t type = g.vtxDesc[attr];
         if (attr == GFX_VA_PNMTXIDX)
         {
             v.pnIdx = *p++;
@@ -428,10 +442,11 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     preparePixels();
     gVerts.resize(count);
     RawVertex raw;
+    const PresentAttrs present;
     const uint8_t* p = data;
     for (uint32_t i = 0; i < count; ++i)
     {
-        p += decodeVertex(p, fmt, raw);
+        p += decodeVertex(p, fmt, present, raw);
         transformVertex(raw, gVerts[i]);
     }
     const ClipVertex* v = gVerts.data();
