@@ -629,22 +629,10 @@ template <int N>
     switch (sp.texKind)
     {
 #ifdef __SSE2__
-    case StagePlan::TexDirectLinear:
-        for (int n = 0; n < N; ++n)
-            sampleDirect<true>(l0, st[2 * n], st[2 * n + 1], raw[n]);
-        break;
-    case StagePlan::TexDirectNearest:
-        for (int n = 0; n < N; ++n)
-            sampleDirect<false>(l0, st[2 * n], st[2 * n + 1], raw[n]);
-        break;
-    case StagePlan::TexMaskedLinear:
-        for (int n = 0; n < N; ++n)
-            sampleDirect<true, false>(l0, st[2 * n], st[2 * n + 1], raw[n]);
-        break;
-    case StagePlan::TexMaskedNearest:
-        for (int n = 0; n < N; ++n)
-            sampleDirect<false, false>(l0, st[2 * n], st[2 * n + 1], raw[n]);
-        break;
+    case StagePlan::TexDirectLinear: sampleDirectPair<N, true>(l0, _mm_load_ps(st), raw); break;
+    case StagePlan::TexDirectNearest: sampleDirectPair<N, false>(l0, _mm_load_ps(st), raw); break;
+    case StagePlan::TexMaskedLinear: sampleDirectPair<N, true, false>(l0, _mm_load_ps(st), raw); break;
+    case StagePlan::TexMaskedNearest: sampleDirectPair<N, false, false>(l0, _mm_load_ps(st), raw); break;
 #endif
     default:
         for (int n = 0; n < N; ++n)
