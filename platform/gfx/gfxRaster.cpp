@@ -1237,8 +1237,10 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         float fx0 = float(px0) + 0.5f - x0;
         attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
-        // The covered run of the row, from each edge's value and step: the
-        // pixels outside it would fail the edge test below.
+        // The covered run of the row, from each edge's value and step: each
+        // edge function, linear along the row, is at least zero from lo
+        // (rising edges) up to hi (falling ones), so every pixel of the run
+        // passes the edge test and no other does.
         int64_t lo = 0, hi = px1 - px0;
         const int64_t rowE[3] = {e0, e1, e2};
         for (int e = 0; e < 3; ++e)
@@ -1255,11 +1257,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         }
         if (lo > hi)
             continue;
-        e0 += A[0] * lo, e1 += A[1] * lo, e2 += A[2] * lo;
-        for (int64_t px = px0 + lo; px <= px0 + hi; ++px, e0 += A[0], e1 += A[1], e2 += A[2])
+        for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
         {
-            if ((e0 | e1 | e2) < 0)
-                continue;
             float fi = float(px - px0);
             float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
             uint32_t z = pixelDepth(zf);
