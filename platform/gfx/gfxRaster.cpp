@@ -868,13 +868,15 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
     shadePixels<1>(&one, nullptr, nullptr, r, gPlan.path.write);
 }
 
-// Pair register file of a primitive: the plan's constant slots, copied once.
+// Pair register file of a primitive: the plan's constant slots, copied once
+// (the constant colours of the stages in use only).
 struct Registers
 {
     alignas(16) int16_t r[2 * kNumSlots];
     Registers()
     {
-        for (int s = 0; s < kNumSlots; s += 4)
+        const int used = kSlotKonst + 4 * int(gPlan.numStages);
+        for (int s = 0; s < used; s += 4)
             for (int n = 0; n < 2; ++n)
                 memcpy(r + pairSlot(s, n), gPlan.slots + s, 4 * sizeof(int16_t));
     }

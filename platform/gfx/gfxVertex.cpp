@@ -293,10 +293,17 @@ void transformVertex(const RawVertex& raw, ClipVertex& out)
     mulRow(m0, v.pos, 1.0f, view[0]);
     mulRow(g.xfMem[v.pnIdx + 1], v.pos, 1.0f, view[1]);
     mulRow(g.xfMem[v.pnIdx + 2], v.pos, 1.0f, view[2]);
-    float nrm[3];
-    const float(*n)[3] = g.nrmMem[v.pnIdx];
-    for (int r = 0; r < 3; ++r)
-        nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
+    // The normal in view space, for lit channels only.
+    float nrm[3] = {0.0f, 0.0f, 0.0f};
+    bool lit = false;
+    for (uint32_t c = 0; c < 2 && c < g.numChans; ++c)
+        lit = lit || g.chans[c].enable || g.chans[2 + c].enable;
+    if (lit)
+    {
+        const float(*n)[3] = g.nrmMem[v.pnIdx];
+        for (int r = 0; r < 3; ++r)
+            nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
+    }
 
     const float* p = g.proj;
     if (g.projType == GFX_PERSPECTIVE)
