@@ -20,6 +20,23 @@ void pixelAt(int x, int y, int out[4])
     readPixel(g.color[size_t(y) * kEfbWidth + x], out);
 }
 
+// n words at p set to v, four at a time where the compiler's own fill goes
+// one by one.
+void fillWords(uint32_t* p, int n, uint32_t v)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i w = _mm_set1_epi32(int(v));
+    for (; i + 8 <= n; i += 8)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), w);
+    }
+#endif
+    for (; i < n; ++i)
+        p[i] = v;
+}
+
 // Clears a rectangle to the clear values, obeying the update switches. The
 // clear is not dithered, so every pixel takes the same bits: the written ones
 // from the clear colour, the masked ones kept.
@@ -32,22 +49,23 @@ void clearRect(int left, int top, int width, int height)
         keep = encodePixelAs<pf()>(c, 0, 0, 0xFFFFFFFFu, g.colorUpdate, g.alphaUpdate, false) ^ set;
     });
     int right = std::min(left + width, kEfbWidth), bottom = std::min(top + height, kEfbHeight);
-    if (left >= right)
+    if (left >= right || top >= bottom)
         return;
     const uint32_t z = g.clearZ & 0xFFFFFF;
-    for (int y = top; y < bottom; ++y)
+    // Rows of the full width lie end to end: one run for all of them.
+    int runs = bottom - top, length = right - left;
+    if (left == 0 && right == kEfbWidth)
+        length *= runs, runs = 1;
+    for (int y = top; y < top + runs; ++y)
     {
-        uint32_t* row = g.color.data() + size_t(y) * kEfbWidth;
+        uint32_t* row = g.color.data() + size_t(y) * kEfbWidth + left;
         if (keep == 0)
-            std::fill(row + left, row + right, set);
+            fillWords(row, length, set);
         else
-            for (int x = left; x < right; ++x)
+            for (int x = 0; x < length; ++x)
                 row[x] = set | (row[x] & keep);
         if (g.zUpdate)
-        {
-            uint32_t* zrow = g.depth.data() + size_t(y) * kEfbWidth;
-            std::fill(zrow + left, zrow + right, z);
-        }
+            fillWords(g.depth.data() + size_t(y) * kEfbWidth + left, length, z);
     }
 }
 

@@ -191,9 +191,9 @@ struct TexSampler
         int w, h;
         int maskS, maskT;
         // Where both axes wrap by mask or clamp (direct), per axis s, t, and
-        // two unused lanes: the size as a float, the mask (all bits when
-        // clamping) and the last texel; the wrapped coordinate is the masked
-        // one clamped to 0..last.
+        // s, t again (two pixels sample side by side): the size as a float,
+        // the mask (all bits when clamping) and the last texel; the wrapped
+        // coordinate is the masked one clamped to 0..last.
         bool direct;
         alignas(16) float size[4];
         alignas(16) int mask[4];

@@ -434,6 +434,9 @@ struct StagePlan
     uint8_t texMap, texCoord;
     const uint8_t* texSwap;
     bool texSwapIdentity;
+    // Offsets in the pair register file: each colour operand's group, the
+    // group of its alpha operand, the output registers.
+    int16_t pairGroup[4], pairAlpha[4], pairCout, pairAout;
     bool readsTex, readsRas; // an input reads the stage's texture or rasterised colour
     TexSampler sampler;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
@@ -449,6 +452,7 @@ struct Plan
     // The constant slots filled; registers as loaded. Every value of the
     // register file lies within -1024..1023: 16 bits, groups of four in 64.
     alignas(16) int16_t slots[kNumSlots];
+    alignas(16) int16_t pairRegs[2 * 16]; // the registers' slots as loaded, for both pixels
     bool useChan[2];
     uint32_t numTexGens;
     int attrEnd; // pixels read attributes below it (a whole number of groups of four)
@@ -489,22 +493,39 @@ int alphaSlot(int input, int stage)
     return (input == GFX_CA_KONST ? kSlotKonst + 4 * stage : kBase[input & 7]) + 3;
 }
 
+// Two pixels go through the combiner side by side: the register file holds
+// each group of four slots as eight 16-bit lanes, the first pixel's four
+// components, then the second's.
+inline int pairSlot(int slot, int pixel)
+{
+    return 2 * (slot & ~3) + 4 * pixel + (slot & 3);
+}
+
 #ifdef __SSE2__
-// A colour operand of a stage in four 16-bit lanes: the three components of
-// its group (or the group's alpha three times), then the alpha operand.
+// Lanes 3 and 7 (alpha of either pixel) set.
+inline __m128i alphaLanes()
+{
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+// A colour operand of a stage for both pixels: the three components of its
+// group (or the group's alpha three times), then the alpha operand.
 template <bool AlphaIn>
 inline __m128i stageOperand(const StagePlan& sp, int i, const int16_t* r)
 {
-    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + sp.group[i]));
+    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(r + sp.pairGroup[i]));
     if (AlphaIn && sp.alphaIn[i])
-        v = _mm_shufflelo_epi16(v, 0xFF);
-    return _mm_insert_epi16(v, r[sp.ain[i]], 3);
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(r + sp.pairAlpha[i]));
+    const __m128i m = alphaLanes();
+    return _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, a));
 }
 #endif
 
-// One combiner stage on the register file r: the three colour components and
-// alpha side by side. AlphaIn: some colour input reads an alpha (the plan's
-// anyAlphaIn); without it no operand is tested for one.
+// One combiner stage on the pair register file r: the three colour
+// components and alpha of both pixels side by side. AlphaIn: some colour
+// input reads an alpha (the plan's anyAlphaIn); without it no operand is
+// tested for one.
 template <bool AlphaIn>
 [[gnu::always_inline]] inline void applyStage(const StagePlan& sp, int16_t* r)
 {
@@ -534,28 +555,31 @@ template <bool AlphaIn>
     v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
     v = _mm_max_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo)));
     v = _mm_min_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi)));
+    __m128i* cout = reinterpret_cast<__m128i*>(r + sp.pairCout);
     if (sp.sameOut)
     {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(r + sp.cout), v);
+        _mm_store_si128(cout, v);
         return;
     }
-    // Colour and alpha go to different registers: the colour's three lanes
-    // merged into its register, the alpha lane stored alone.
-    const uint64_t lanes = uint64_t(_mm_cvtsi128_si64(v));
-    const uint64_t colourLanes = 0x0000FFFFFFFFFFFFull;
-    uint64_t reg;
-    memcpy(&reg, r + sp.cout, 8);
-    reg = (reg & ~colourLanes) | (lanes & colourLanes);
-    memcpy(r + sp.cout, &reg, 8);
-    r[sp.aout + 3] = int16_t(lanes >> 48);
+    // Colour and alpha go to different registers: the colour's lanes merged
+    // into its register, the alpha lanes into the other.
+    const __m128i m = alphaLanes();
+    __m128i* aout = reinterpret_cast<__m128i*>(r + sp.pairAout);
+    _mm_store_si128(cout, _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, _mm_load_si128(cout))));
+    _mm_store_si128(aout, _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, _mm_load_si128(aout))));
 #else
-    int outC[3];
-    for (int k = 0; k < 3; ++k)
-        outC[k] = sp.cop.apply(r[sp.cin[3][k]], r[sp.cin[0][k]] & 255, r[sp.cin[1][k]] & 255, r[sp.cin[2][k]] & 255);
-    int outA = sp.aop.apply(r[sp.ain[3]], r[sp.ain[0]] & 255, r[sp.ain[1]] & 255, r[sp.ain[2]] & 255);
-    for (int k = 0; k < 3; ++k)
-        r[sp.cout + k] = int16_t(outC[k]);
-    r[sp.aout + 3] = int16_t(outA);
+    for (int px = 0; px < 2; ++px)
+    {
+        auto in = [&](int slot) { return int(r[pairSlot(slot, px)]); };
+        int outC[3];
+        for (int k = 0; k < 3; ++k)
+            outC[k] = sp.cop.apply(in(sp.cin[3][k]), in(sp.cin[0][k]) & 255, in(sp.cin[1][k]) & 255,
+                                   in(sp.cin[2][k]) & 255);
+        int outA = sp.aop.apply(in(sp.ain[3]), in(sp.ain[0]) & 255, in(sp.ain[1]) & 255, in(sp.ain[2]) & 255);
+        for (int k = 0; k < 3; ++k)
+            r[pairSlot(sp.cout + k, px)] = int16_t(outC[k]);
+        r[pairSlot(sp.aout + 3, px)] = int16_t(outA);
+    }
 #endif
 }
 
@@ -585,134 +609,71 @@ inline void rasterisedColour(const float* a, float w, int16_t out[4])
 #endif
 }
 
-// The combiner, alpha compare, late depth, fog and the write; v holds every
-// attribute of the pixel.
+// A covered pixel whose depth test, where it comes first, has passed: its
+// position, depth and attributes, waiting to be shaded.
+struct Pending
+{
+    int x, y;
+    uint32_t z;
+    uint32_t* zbuf;
+    Varyings v;
+};
+
+// The texture colour of stage sp for N pixels, at (st[0], st[1]) and
+// (st[2], st[3]).
+template <int N>
+[[gnu::always_inline]] inline void sampleStage(const StagePlan& sp, const float* st, const Pending* const* px,
+                                               const float* dAdx, const float* dAdy, int raw[][4])
+{
+    const TexSampler::Level& l0 = sp.sampler.level[0];
+    switch (sp.texKind)
+    {
+#ifdef __SSE2__
+    case StagePlan::TexDirectLinear: sampleDirectPair<N, true>(l0, _mm_load_ps(st), raw); break;
+    case StagePlan::TexDirectNearest: sampleDirectPair<N, false>(l0, _mm_load_ps(st), raw); break;
+    case StagePlan::TexMaskedLinear: sampleDirectPair<N, true, false>(l0, _mm_load_ps(st), raw); break;
+    case StagePlan::TexMaskedNearest: sampleDirectPair<N, false, false>(l0, _mm_load_ps(st), raw); break;
+#endif
+    default:
+        for (int n = 0; n < N; ++n)
+        {
+            const Varyings& v = px[n]->v;
+            const float ts = st[2 * n], tt = st[2 * n + 1];
+            float lod = 0.0f;
+            if (dAdx && sp.mips && sp.hasCoord)
+            {
+                const int tcIdx = sp.texCoord;
+                const gfxTexObj& o = g.texMaps[sp.texMap];
+                int base = kAttrTex + 3 * tcIdx;
+                float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
+                float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
+                float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
+                float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
+                float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
+                float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
+                float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
+                float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
+                lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
+                if (lod < o.minLod)
+                    lod = o.minLod;
+                if (lod > o.maxLod)
+                    lod = o.maxLod;
+            }
+            sampleWith(sp.sampler, ts, tt, lod, raw[n]);
+        }
+    }
+}
+
+// Alpha compare, late depth, fog and the write of one shaded pixel.
 template <class Write>
-[[gnu::always_inline]] inline void shadePixel(int x, int y, const Varyings& v, const float* dAdx, const float* dAdy, uint32_t z, uint32_t& zbuf,
-                int16_t* r, Write write)
+[[gnu::always_inline]] inline void finishPixel(const Pending& px, float w, int* col, Write write)
 {
     const Plan& p = gPlan;
-    float w = 0.0f;
-    if (p.needW)
-    {
-        const float invW = v.a[kAttrInvW];
-        w = invW != 0.0f ? 1.0f / invW : 0.0f;
-    }
-
-    alignas(8) int16_t ras[2][4];
-    for (int c = 0; c < 2; ++c)
-        if (p.useChan[c])
-            rasterisedColour(v.a + kAttrCol + 4 * c, w, ras[c]);
-
-    // Coordinates of the sampled maps; the extra slot stands for stages
-    // without a coordinate, which sample at (0, 0).
-    float s[GFX_MAX_TEXCOORD + 1], t[GFX_MAX_TEXCOORD + 1];
-    s[GFX_MAX_TEXCOORD] = t[GFX_MAX_TEXCOORD] = 0.0f;
-    for (int n = 0; n < p.numCoords; ++n)
-    {
-        const int i = p.coords[n];
-        const float* tc = &v.a[kAttrTex + 3 * i];
-        float q = tc[2];
-        float iq = q != 0.0f ? 1.0f / q : 0.0f;
-        s[i] = tc[0] * iq;
-        t[i] = tc[1] * iq;
-    }
-
-    // Registers start every pixel from their loaded values.
-    memcpy(r + kSlotRegs, p.slots + kSlotRegs, 16 * sizeof(int16_t));
-
-    for (uint32_t st = 0; st < p.numStages; ++st)
-    {
-        const StagePlan& sp = p.stage[st];
-        int16_t* tex = r + kSlotTex;
-        if (sp.texKind != StagePlan::TexNone)
-        {
-            alignas(16) int raw[4];
-            const float ts = s[sp.coordSlot], tt = t[sp.coordSlot];
-            switch (sp.texKind)
-            {
-            case StagePlan::TexZero: memset(tex, 0, 4 * sizeof(int16_t)); break;
-#ifdef __SSE2__
-            case StagePlan::TexDirectLinear: sampleDirect<true>(sp.sampler.level[0], ts, tt, raw); break;
-            case StagePlan::TexDirectNearest: sampleDirect<false>(sp.sampler.level[0], ts, tt, raw); break;
-            case StagePlan::TexMaskedLinear: sampleDirect<true, false>(sp.sampler.level[0], ts, tt, raw); break;
-            case StagePlan::TexMaskedNearest: sampleDirect<false, false>(sp.sampler.level[0], ts, tt, raw); break;
-#endif
-            default:
-            {
-                float lod = 0.0f;
-                if (dAdx && sp.mips && sp.hasCoord)
-                {
-                    const int tcIdx = sp.texCoord;
-                    const gfxTexObj& o = g.texMaps[sp.texMap];
-                    int base = kAttrTex + 3 * tcIdx;
-                    float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
-                    float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
-                    float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
-                    float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
-                    float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
-                    float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
-                    float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
-                    float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
-                    lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
-                    if (lod < o.minLod)
-                        lod = o.minLod;
-                    if (lod > o.maxLod)
-                        lod = o.maxLod;
-                }
-                sampleWith(sp.sampler, ts, tt, lod, raw);
-            }
-            }
-            if (sp.texKind >= StagePlan::TexDirectLinear)
-            {
-#ifdef __SSE2__
-                if (sp.texSwapIdentity)
-                {
-                    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(raw));
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(tex), _mm_packs_epi32(c, c));
-                }
-                else
-#endif
-                    for (int k = 0; k < 4; ++k)
-                        tex[k] = int16_t(raw[sp.texSwap[k]]);
-            }
-        }
-        int16_t* rc = r + kSlotRas;
-        // The usual case first, tested alone.
-        if (sp.rasKind == StagePlan::RasCopy)
-            memcpy(rc, ras[sp.chan], 4 * sizeof(int16_t));
-        else if (sp.rasKind != StagePlan::RasNone)
-            switch (sp.rasKind)
-            {
-            case StagePlan::RasZero: memset(rc, 0, 4 * sizeof(int16_t)); break;
-            default:
-                for (int k = 0; k < 4; ++k)
-                    rc[k] = ras[sp.chan][sp.rasSwap[k]];
-            }
-
-        if (sp.anyAlphaIn)
-            applyStage<true>(sp, r);
-        else
-            applyStage<false>(sp, r);
-    }
-
-    alignas(16) int col[4];
-#ifdef __SSE2__
-    {
-        __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + kSlotRegs));
-        c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255));
-        _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_unpacklo_epi16(c, _mm_setzero_si128()));
-    }
-#else
-    for (int k = 0; k < 4; ++k)
-        col[k] = clampi(r[kSlotRegs + k], 0, 255);
-#endif
-
     bool pass = p.alphaPass[col[3]];
     if (p.zBeforeTex)
     {
         if (p.zCompare && p.zUpdate)
-            zbuf = z;
+            *px.zbuf = px.z;
         if (!pass)
             return;
     }
@@ -723,13 +684,13 @@ template <class Write>
         // The depth test itself came before shading: a pixel that fails it
         // leaves no trace either way.
         if (p.zCompare && p.zUpdate)
-            zbuf = z;
+            *px.zbuf = px.z;
     }
 
     // Fog by eye distance.
     if (p.fog)
     {
-        float zf = v.a[kAttrZ];
+        float zf = px.v.a[kAttrZ];
         float ze;
         if (g.projType == GFX_PERSPECTIVE)
             ze = w;
@@ -757,7 +718,131 @@ template <class Write>
             col[k] = (col[k] * (256 - fi) + fc[k] * fi + 128) >> 8;
     }
 
-    write(g.color[size_t(y) * kEfbWidth + x], col, x, y);
+    write(g.color[size_t(px.y) * kEfbWidth + px.x], col, px.x, px.y);
+}
+
+// The combiner and what follows it for N (1 or 2) pending pixels of one
+// primitive, side by side in the pair register file r. With one pixel, the
+// second lanes repeat the first and nothing is written for them.
+template <int N, class Write>
+[[gnu::always_inline]] inline void shadePixels(const Pending* const* px, const float* dAdx, const float* dAdy,
+                                               int16_t* r, Write write)
+{
+    static_assert(N == 1 || N == 2);
+    constexpr int Second = N - 1; // the pixel in the second lanes
+    const Plan& p = gPlan;
+    float w[2] = {0.0f, 0.0f};
+    alignas(8) int16_t ras[2][2][4]; // per pixel, per channel
+    // Coordinates of the sampled maps, (s, t) per pixel; the extra slot
+    // stands for stages without a coordinate, which sample at (0, 0).
+    alignas(16) float uv[GFX_MAX_TEXCOORD + 1][4];
+    for (int n = 0; n < N; ++n)
+    {
+        const Varyings& v = px[n]->v;
+        if (p.needW)
+        {
+            const float invW = v.a[kAttrInvW];
+            w[n] = invW != 0.0f ? 1.0f / invW : 0.0f;
+        }
+        for (int c = 0; c < 2; ++c)
+            if (p.useChan[c])
+                rasterisedColour(v.a + kAttrCol + 4 * c, w[n], ras[n][c]);
+    }
+    memset(uv[GFX_MAX_TEXCOORD], 0, sizeof(uv[GFX_MAX_TEXCOORD]));
+    for (int k = 0; k < p.numCoords; ++k)
+    {
+        const int i = p.coords[k];
+#ifdef __SSE2__
+        // Both pixels' s and t times 1/q, each lane as the scalar steps give it.
+        const float* tc0 = &px[0]->v.a[kAttrTex + 3 * i];
+        const float* tc1 = &px[Second]->v.a[kAttrTex + 3 * i];
+        const __m128 q = _mm_setr_ps(tc0[2], tc0[2], tc1[2], tc1[2]);
+        const __m128 nonZero = _mm_cmpneq_ps(q, _mm_setzero_ps());
+        const __m128 iq = _mm_and_ps(nonZero, _mm_div_ps(_mm_set1_ps(1.0f), q));
+        _mm_store_ps(uv[i], _mm_mul_ps(_mm_setr_ps(tc0[0], tc0[1], tc1[0], tc1[1]), iq));
+#else
+        for (int n = 0; n < 2; ++n)
+        {
+            const float* tc = &px[n < N ? n : 0]->v.a[kAttrTex + 3 * i];
+            float q = tc[2];
+            float iq = q != 0.0f ? 1.0f / q : 0.0f;
+            uv[i][2 * n] = tc[0] * iq;
+            uv[i][2 * n + 1] = tc[1] * iq;
+        }
+#endif
+    }
+
+    // Registers start every pixel from their loaded values.
+    memcpy(r + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        int16_t* tex = r + 2 * kSlotTex;
+        if (sp.texKind != StagePlan::TexNone)
+        {
+            if (sp.texKind == StagePlan::TexZero)
+                memset(tex, 0, 8 * sizeof(int16_t));
+            else
+            {
+                alignas(16) int raw[2][4];
+                sampleStage<N>(sp, uv[sp.coordSlot], px, dAdx, dAdy, raw);
+#ifdef __SSE2__
+                if (sp.texSwapIdentity)
+                {
+                    const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(raw[0]));
+                    const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(raw[Second]));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(tex), _mm_packs_epi32(c0, c1));
+                }
+                else
+#endif
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        tex[k] = int16_t(raw[0][sp.texSwap[k]]);
+                        tex[4 + k] = int16_t(raw[Second][sp.texSwap[k]]);
+                    }
+            }
+        }
+        int16_t* rc = r + 2 * kSlotRas;
+        // The usual case first, tested alone.
+        if (sp.rasKind == StagePlan::RasCopy)
+        {
+            memcpy(rc, ras[0][sp.chan], 4 * sizeof(int16_t));
+            memcpy(rc + 4, ras[Second][sp.chan], 4 * sizeof(int16_t));
+        }
+        else if (sp.rasKind != StagePlan::RasNone)
+            switch (sp.rasKind)
+            {
+            case StagePlan::RasZero: memset(rc, 0, 8 * sizeof(int16_t)); break;
+            default:
+                for (int k = 0; k < 4; ++k)
+                {
+                    rc[k] = ras[0][sp.chan][sp.rasSwap[k]];
+                    rc[4 + k] = ras[Second][sp.chan][sp.rasSwap[k]];
+                }
+            }
+
+        if (sp.anyAlphaIn)
+            applyStage<true>(sp, r);
+        else
+            applyStage<false>(sp, r);
+    }
+
+    alignas(16) int col[2][4];
+#ifdef __SSE2__
+    {
+        __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(r + 2 * kSlotRegs));
+        c = _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255));
+        _mm_store_si128(reinterpret_cast<__m128i*>(col[0]), _mm_unpacklo_epi16(c, _mm_setzero_si128()));
+        _mm_store_si128(reinterpret_cast<__m128i*>(col[1]), _mm_unpackhi_epi16(c, _mm_setzero_si128()));
+    }
+#else
+    for (int n = 0; n < 2; ++n)
+        for (int k = 0; k < 4; ++k)
+            col[n][k] = clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255);
+#endif
+    for (int n = 0; n < N; ++n)
+        finishPixel(*px[n], w[n], col[n], write);
 }
 
 inline uint32_t pixelDepth(float zf)
@@ -778,16 +863,22 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
     uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
     if (gPlan.zCompare && !compareByMask(gPlan.zMask, z, zbuf))
         return;
-    shadePixel(x, y, v, nullptr, nullptr, z, zbuf, r, gPlan.path.write);
+    Pending px{x, y, z, &zbuf, v};
+    const Pending* one = &px;
+    shadePixels<1>(&one, nullptr, nullptr, r, gPlan.path.write);
 }
 
-// Register file of a primitive: the plan's constant slots, copied once.
+// Pair register file of a primitive: the plan's constant slots, copied once
+// (the constant colours of the stages in use only).
 struct Registers
 {
-    alignas(16) int16_t r[kNumSlots];
+    alignas(16) int16_t r[2 * kNumSlots];
     Registers()
     {
-        memcpy(r, gPlan.slots, sizeof(r));
+        const int used = kSlotKonst + 4 * int(gPlan.numStages);
+        for (int s = 0; s < used; s += 4)
+            for (int n = 0; n < 2; ++n)
+                memcpy(r + pairSlot(s, n), gPlan.slots + s, 4 * sizeof(int16_t));
     }
 };
 
@@ -854,6 +945,13 @@ void preparePixels()
         for (int k = 0; k < 8; ++k)
             sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
         sp.sameOut = sp.cout == sp.aout;
+        for (int i = 0; i < 4; ++i)
+        {
+            sp.pairGroup[i] = int16_t(2 * sp.group[i]);
+            sp.pairAlpha[i] = int16_t(2 * (sp.ain[i] & ~3));
+        }
+        sp.pairCout = int16_t(2 * sp.cout);
+        sp.pairAout = int16_t(2 * sp.aout);
         sp.anyAlphaIn = sp.alphaIn[0] || sp.alphaIn[1] || sp.alphaIn[2] || sp.alphaIn[3];
         sp.lerpZero = sp.group[0] == kSlotZero && sp.group[1] == kSlotZero && sp.ain[0] == kSlotZero + 3 &&
                       sp.ain[1] == kSlotZero + 3;
@@ -892,6 +990,9 @@ void preparePixels()
         if (sp.chan >= 0)
             p.useChan[sp.chan] = true;
     }
+    for (int s = kSlotRegs; s < kSlotRegs + 16; ++s)
+        for (int n = 0; n < 2; ++n)
+            p.pairRegs[pairSlot(s, n) - 2 * kSlotRegs] = p.slots[s];
     p.numTexGens = g.numTexGens;
     uint32_t sampled = 0;
     for (uint32_t st = 0; st < g.numStages; ++st)
@@ -1122,7 +1223,10 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         dAdx[k] = dAdy[k] = base[k] = 0.0f;
 
     Registers regs;
-    Varyings v;
+    Pending pend[2];
+    const Pending* const pair[2] = {&pend[0], &pend[1]};
+    Pending* next = &pend[0];
+    const auto write = [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); };
     const bool zTest = gPlan.zCompare;
     const int zMask = gPlan.zMask;
     for (int64_t py = py0; py <= py1; ++py)
@@ -1135,8 +1239,10 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         float fx0 = float(px0) + 0.5f - x0;
         attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
         uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
-        // The covered run of the row, from each edge's value and step: the
-        // pixels outside it would fail the edge test below.
+        // The covered run of the row, from each edge's value and step: each
+        // edge function, linear along the row, is at least zero from lo
+        // (rising edges) up to hi (falling ones), so every pixel of the run
+        // passes the edge test and no other does.
         int64_t lo = 0, hi = px1 - px0;
         const int64_t rowE[3] = {e0, e1, e2};
         for (int e = 0; e < 3; ++e)
@@ -1153,11 +1259,8 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         }
         if (lo > hi)
             continue;
-        e0 += A[0] * lo, e1 += A[1] * lo, e2 += A[2] * lo;
-        for (int64_t px = px0 + lo; px <= px0 + hi; ++px, e0 += A[0], e1 += A[1], e2 += A[2])
+        for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
         {
-            if ((e0 | e1 | e2) < 0)
-                continue;
             float fi = float(px - px0);
             float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
             uint32_t z = pixelDepth(zf);
@@ -1166,11 +1269,21 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             // whatever its shading gives, so it is not shaded.
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
-            attrStep(v.a, rowBase, dAdx, fi, attrEnd);
-            shadePixel(int(px), int(py), v, dAdx, dAdy, z, zbuf, regs.r,
-                       [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); });
+            // Pixels are shaded in pairs; they are distinct pixels of one
+            // triangle, so the order of their writes changes nothing.
+            attrStep(next->v.a, rowBase, dAdx, fi, attrEnd);
+            next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zbuf;
+            if (next == &pend[1])
+            {
+                shadePixels<2>(pair, dAdx, dAdy, regs.r, write);
+                next = &pend[0];
+            }
+            else
+                next = &pend[1];
         }
     }
+    if (next == &pend[1])
+        shadePixels<1>(pair, dAdx, dAdy, regs.r, write);
 }
 
 // Vertices with an infinite or undefined clip position draw nothing.
@@ -1210,22 +1323,32 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     if (!finite(a) || !finite(b) || !finite(c))
         return;
     gNumAttr = gPlan.numAttr;
-    ClipPoly poly;
-    poly.n = 3;
-    poly.v[0] = a, poly.v[1] = b, poly.v[2] = c;
     bool inside = true;
     for (int plane = 0; plane < 7 && inside; ++plane)
-        for (int i = 0; i < 3; ++i)
-            if (planeDist(poly.v[i], plane) < 0.0f)
-                inside = false;
-    if (!inside && !clipPolygon(poly))
-        return;
+        inside = !(planeDist(a, plane) < 0.0f || planeDist(b, plane) < 0.0f || planeDist(c, plane) < 0.0f);
     ScreenVertex sv[16];
-    for (int i = 0; i < poly.n; ++i)
-        toScreen(poly.v[i], sv[i]);
-    if (culled(sv, poly.n))
+    int n = 3;
+    if (inside)
+    {
+        // Inside every plane: the vertices go to the screen as they are.
+        toScreen(a, sv[0]);
+        toScreen(b, sv[1]);
+        toScreen(c, sv[2]);
+    }
+    else
+    {
+        ClipPoly poly;
+        poly.n = 3;
+        poly.v[0] = a, poly.v[1] = b, poly.v[2] = c;
+        if (!clipPolygon(poly))
+            return;
+        n = poly.n;
+        for (int i = 0; i < n; ++i)
+            toScreen(poly.v[i], sv[i]);
+    }
+    if (culled(sv, n))
         return;
-    for (int i = 1; i + 1 < poly.n; ++i)
+    for (int i = 1; i + 1 < n; ++i)
         gPlan.path.fill(sv[0], sv[i], sv[i + 1]);
 }
 

@@ -147,13 +147,15 @@ inline __m128i wrapDirect(__m128i c, __m128i andMask, __m128i last)
     return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, last));
 }
 
-// sampleLevel for a direct level (TexSampler::Level), s and t side by side:
-// the same floor, fractions and wrapping in the same single-precision steps,
-// so the texels and weights are the ones sampleLevel finds.
-template <bool Linear, bool Clamp = true>
-[[gnu::always_inline]] inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])
+// sampleLevel for a direct level (TexSampler::Level) and N (1 or 2) pixels,
+// their coordinates side by side in st (s, t of the first pixel, then of the
+// second): the same floor, fractions and wrapping in the same
+// single-precision steps per lane, so the texels and weights are the ones
+// sampleLevel finds.
+template <int N, bool Linear, bool Clamp = true>
+[[gnu::always_inline]] inline void sampleDirectPair(const TexSampler::Level& lv, __m128 st, int out[][4])
 {
-    __m128 uv = _mm_mul_ps(_mm_unpacklo_ps(_mm_set_ss(s), _mm_set_ss(t)), _mm_load_ps(lv.size));
+    __m128 uv = _mm_mul_ps(st, _mm_load_ps(lv.size));
     if constexpr (Linear)
         uv = _mm_sub_ps(uv, _mm_set1_ps(0.5f));
     // clampCoord (NaN to the low bound, as max returns its second operand
@@ -166,11 +168,12 @@ template <bool Linear, bool Clamp = true>
     fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
     const __m128i andMask = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask));
     const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.last));
-    const __m128i lo = wrapDirect<Clamp>(i, andMask, last);
-    const int x0 = _mm_cvtsi128_si32(lo), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(lo, 1));
+    alignas(16) int lo[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lo), wrapDirect<Clamp>(i, andMask, last));
     if constexpr (!Linear)
     {
-        unpackTexel(lv.texels[size_t(y0) * lv.w + x0], out);
+        for (int n = 0; n < N; ++n)
+            unpackTexel(lv.texels[size_t(lo[2 * n + 1]) * lv.w + lo[2 * n]], out[n]);
         return;
     }
     else
@@ -179,15 +182,30 @@ template <bool Linear, bool Clamp = true>
         const __m128i top = _mm_set1_epi32(255);
         const __m128i over = _mm_cmpgt_epi32(f, top);
         f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
-        const __m128i hi = wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
-        const int x1 = _mm_cvtsi128_si32(hi), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(hi, 1));
+        alignas(16) int hi[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(hi),
+                        wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last));
         // Weights (256 - f) | f << 16 per axis, then each axis's repeated.
         const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
-        const uint32_t* rowA = lv.texels + size_t(y0) * lv.w;
-        const uint32_t* rowB = lv.texels + size_t(y1) * lv.w;
-        bilinearPairs(rowA[x0], rowA[x1], rowB[x0], rowB[x1], _mm_shuffle_epi32(pairs, 0x00),
-                      _mm_shuffle_epi32(pairs, 0x55), out);
+        const uint32_t* rowA = lv.texels + size_t(lo[1]) * lv.w;
+        const uint32_t* rowB = lv.texels + size_t(hi[1]) * lv.w;
+        bilinearPairs(rowA[lo[0]], rowA[hi[0]], rowB[lo[0]], rowB[hi[0]], _mm_shuffle_epi32(pairs, 0x00),
+                      _mm_shuffle_epi32(pairs, 0x55), out[0]);
+        if constexpr (N == 2)
+        {
+            rowA = lv.texels + size_t(lo[3]) * lv.w;
+            rowB = lv.texels + size_t(hi[3]) * lv.w;
+            bilinearPairs(rowA[lo[2]], rowA[hi[2]], rowB[lo[2]], rowB[hi[2]], _mm_shuffle_epi32(pairs, 0xAA),
+                          _mm_shuffle_epi32(pairs, 0xFF), out[1]);
+        }
     }
+}
+
+// One pixel's sample at (s, t).
+template <bool Linear, bool Clamp = true>
+inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])
+{
+    sampleDirectPair<1, Linear, Clamp>(lv, _mm_setr_ps(s, t, s, t), reinterpret_cast<int(*)[4]>(out));
 }
 #endif
 

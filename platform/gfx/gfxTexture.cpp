@@ -288,10 +288,10 @@ void prepareSampler(int map, TexSampler& out)
         lv.w = mi.w[l], lv.h = mi.h[l];
         lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
         lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;
-        lv.size[0] = float(lv.w), lv.size[1] = float(lv.h), lv.size[2] = lv.size[3] = 0.0f;
-        lv.mask[0] = lv.maskS >= 0 ? lv.maskS : -1, lv.mask[1] = lv.maskT >= 0 ? lv.maskT : -1;
-        lv.mask[2] = lv.mask[3] = 0;
-        lv.last[0] = lv.w - 1, lv.last[1] = lv.h - 1, lv.last[2] = lv.last[3] = 0;
+        lv.size[0] = lv.size[2] = float(lv.w), lv.size[1] = lv.size[3] = float(lv.h);
+        lv.mask[0] = lv.mask[2] = lv.maskS >= 0 ? lv.maskS : -1;
+        lv.mask[1] = lv.mask[3] = lv.maskT >= 0 ? lv.maskT : -1;
+        lv.last[0] = lv.last[2] = lv.w - 1, lv.last[1] = lv.last[3] = lv.h - 1;
         lv.direct = (lv.maskS >= 0 || o.wrapS == GFX_CLAMP) && (lv.maskT >= 0 || o.wrapT == GFX_CLAMP);
     }
 }

@@ -143,8 +143,23 @@ struct RawVertex
     float tex[8][2];
 };
 
+// The attributes a vertex of the current description carries, in order:
+// found once per primitive, so that each vertex walks only those.
+struct PresentAttrs
+{
+    uint8_t n = 0;
+    uint8_t attr[GFX_VA_COUNT];
+
+    PresentAttrs()
+    {
+        for (uint32_t a = 0; a < GFX_VA_COUNT; ++a)
+            if (g.vtxDesc[a] != GFX_NONE)
+                attr[n++] = uint8_t(a);
+    }
+};
+
 // Decodes one vertex at p; returns the bytes it took.
-uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, RawVertex& v)
+uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, const PresentAttrs& present, RawVertex& v)
 {
     const uint8_t* start = p;
     v.pnIdx = uint8_t(g.currentMtx);
@@ -156,11 +171,10 @@ uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, RawVertex& v)
     for (int i = 0; i < 8; ++i)
         v.tex[i][0] = v.tex[i][1] = 0.0f;
 
-    for (uint32_t attr = 0; attr < GFX_VA_COUNT; ++attr)
+    for (uint32_t k = 0; k < present.n; ++k)
     {
-        uint8_t type = g.vtxDesc[attr];
-        if (type == GFX_NONE)
-            continue;
+        const uint32_t attr = present.attr[k];
+        const uint8_t type = g.vtxDesc[attr];
         if (attr == GFX_VA_PNMTXIDX)
         {
             v.pnIdx = *p++;
@@ -279,10 +293,17 @@ void transformVertex(const RawVertex& raw, ClipVertex& out)
     mulRow(m0, v.pos, 1.0f, view[0]);
     mulRow(g.xfMem[v.pnIdx + 1], v.pos, 1.0f, view[1]);
     mulRow(g.xfMem[v.pnIdx + 2], v.pos, 1.0f, view[2]);
-    float nrm[3];
-    const float(*n)[3] = g.nrmMem[v.pnIdx];
-    for (int r = 0; r < 3; ++r)
-        nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
+    // The normal in view space, for lit channels only.
+    float nrm[3] = {0.0f, 0.0f, 0.0f};
+    bool lit = false;
+    for (uint32_t c = 0; c < 2 && c < g.numChans; ++c)
+        lit = lit || g.chans[c].enable || g.chans[2 + c].enable;
+    if (lit)
+    {
+        const float(*n)[3] = g.nrmMem[v.pnIdx];
+        for (int r = 0; r < 3; ++r)
+            nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
+    }
 
     const float* p = g.proj;
     if (g.projType == GFX_PERSPECTIVE)
@@ -428,10 +449,11 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     preparePixels();
     gVerts.resize(count);
     RawVertex raw;
+    const PresentAttrs present;
     const uint8_t* p = data;
     for (uint32_t i = 0; i < count; ++i)
     {
-        p += decodeVertex(p, fmt, raw);
+        p += decodeVertex(p, fmt, present, raw);
         transformVertex(raw, gVerts[i]);
     }
     const ClipVertex* v = gVerts.data();

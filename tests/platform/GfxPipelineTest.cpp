@@ -770,6 +770,56 @@ TEST(GfxPipeline, DegenerateAndClippedGeometry)
 }
 
 // Rules of the vertex stream and of the pipeline's set-up calls.
+// A mesh of triangles with shared edges, added up: every pixel whose centre
+// lies in the mesh is drawn exactly once, whichever way the shared edges run
+// (through pixel centres, on the exact half, steep or flat) and whichever way
+// the triangles wind; none outside is touched.
+TEST(GfxPipeline, SharedEdgesCoverEachPixelOnce)
+{
+    beginScene(64, 64, {0, 0, 0, 255});
+    useStdFormat(false);
+    gfxSetCullMode(GFX_CULL_NONE);
+    gfxSetZMode(false, GFX_ALWAYS, false);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY);
+    // Grid vertices over 4..60; inner ones moved by offsets that land on
+    // pixel centres, halves and arbitrary fractions.
+    const int n = 7;
+    const float offsets[] = {0.0f, 0.5f, -0.5f, 0.25f, 1.5f, -2.5f, 0.375f, -1.0f, 2.0f, -0.0625f};
+    float vx[n][n], vy[n][n];
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const bool inner = i > 0 && i < n - 1 && j > 0 && j < n - 1;
+            vx[j][i] = 4.0f + float(i) * 56.0f / float(n - 1) + (inner ? offsets[(i * 3 + j) % 10] : 0.0f);
+            vy[j][i] = 4.0f + float(j) * 56.0f / float(n - 1) + (inner ? offsets[(i + j * 7) % 10] : 0.0f);
+        }
+    const uint8_t one = 16;
+    auto vertex = [&](int i, int j) { gfxPosition3f32(vx[j][i], vy[j][i], 0), gfxColor4u8(one, one, one, 255); };
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i)
+        {
+            gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 6);
+            if ((i + j) & 1)
+            {
+                // One diagonal, the triangles wound opposite ways.
+                vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1);
+                vertex(i, j), vertex(i, j + 1), vertex(i + 1, j + 1);
+            }
+            else
+            {
+                vertex(i + 1, j), vertex(i, j + 1), vertex(i, j);
+                vertex(i + 1, j), vertex(i + 1, j + 1), vertex(i, j + 1);
+            }
+            gfxEnd();
+        }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const bool inside = x >= 4 && x < 60 && y >= 4 && y < 60;
+            ASSERT_EQ(gfxPeekColor(x, y).r, inside ? one : 0) << "pixel " << x << "," << y;
+        }
+}
+
 TEST(GfxPipeline, StreamErrorsAreFatal)
 {
     beginScene();

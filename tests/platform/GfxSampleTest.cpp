@@ -59,7 +59,32 @@ TEST(GfxSample, DirectSamplingMatchesTheGeneralForm)
                         ASSERT_EQ(got[k], want[k]) << w << "x" << h << " wrap " << cs.wrapS << "," << cs.wrapT << " at "
                                                    << s << ", " << t << (linear ? " bilinear" : " nearest")
                                                    << " channel " << k;
-                    if (lv.maskS < 0 || lv.maskT < 0)
+                    // Two pixels side by side, the second at (t, s): each
+                    // finds what it finds alone.
+                    int wantSwapped[4], pair[2][4];
+                    gfxi::sampleLevel(ts, lv, linear, t, s, wantSwapped);
+                    const bool masked = lv.maskS >= 0 && lv.maskT >= 0;
+                    for (bool clamp : {true, false})
+                    {
+                        // Masks alone only where both axes wrap by mask.
+                        if (!clamp && !masked)
+                            continue;
+                        const __m128 st = _mm_setr_ps(s, t, t, s);
+                        if (clamp)
+                            linear ? gfxi::sampleDirectPair<2, true>(lv, st, pair)
+                                   : gfxi::sampleDirectPair<2, false>(lv, st, pair);
+                        else
+                            linear ? gfxi::sampleDirectPair<2, true, false>(lv, st, pair)
+                                   : gfxi::sampleDirectPair<2, false, false>(lv, st, pair);
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            ASSERT_EQ(pair[0][k], want[k]) << w << "x" << h << (clamp ? "" : " masked") << " pair at "
+                                                           << s << ", " << t << " channel " << k;
+                            ASSERT_EQ(pair[1][k], wantSwapped[k]) << w << "x" << h << (clamp ? "" : " masked")
+                                                                  << " pair at " << t << ", " << s << " channel " << k;
+                        }
+                    }
+                    if (!masked)
                         continue;
                     // Masks alone where both axes wrap by mask.
                     if (linear)
