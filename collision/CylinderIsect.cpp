@@ -1,6 +1,7 @@
 #include "collision/CylinderIsect.h"
 
 #include "collision/CollisionGadgets.h"
+#include "collision/CylinderCaps.h"
 #include "collision/SphereIsect.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
@@ -292,25 +293,6 @@ int traceCylinder(eIsectAction& q, const ePoint3& from, const ePoint3& to, const
             }
         }
     }
-    ePoint3 u = D;
-    if (u.norm() != 0.0f)
-        u = u.normalize();
-    const ePlane caps[2] = {ePlane(ePoint3(0.0f, 0.0f, 1.0f), -h), ePlane(ePoint3(0.0f, 0.0f, -1.0f), 0.0f)};
-    for (const ePlane& cap : caps)
-    {
-        const float un = u % cap.n;
-        if (std::fabs(un) <= 1e-6f)
-            continue;
-        const float dS = cap.distance(S), dE = cap.distance(E);
-        if (dS * dE > 0.0f)
-            continue;
-        const ePoint3 P = S - u * (dS / un);
-        if (P.x * P.x + P.y * P.y < r * r)
-        {
-            ePlane plane = cap;
-            if (q.hit(P, node, -1, plane))
-                return 1;
-        }
-    }
-    return 0;
+    return forCylinderCapHits(S, D, E, r, h,
+                              [&](const ePoint3& P, ePlane& plane) { return q.hit(P, node, -1, plane) ? 1 : 0; });
 }

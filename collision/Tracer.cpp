@@ -3,6 +3,7 @@
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
 #include "collision/CollisionGadgets.h"
+#include "collision/CylinderCaps.h"
 #include "scene/CylNode.h"
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"
@@ -278,25 +279,8 @@ int eTracer::isectCylinder(float r, float h, eGeometry* geo)
         if (int r2 = hit(P, geo, -1, plane))
             return r2;
     }
-    ePoint3 u = D;
-    if (u.norm() != 0.0f)
-        u = u.normalize();
-    const ePlane caps[2] = {ePlane(ePoint3(0.0f, 0.0f, 1.0f), -h), ePlane(ePoint3(0.0f, 0.0f, -1.0f), 0.0f)};
-    for (const ePlane& cap : caps)
-    {
-        const float un = u % cap.n;
-        if (std::fabs(un) <= 1e-6f)
-            continue;
-        const float dS = cap.distance(S), dE = cap.distance(S + D);
-        if (dS * dE > 0.0f)
-            continue;
-        const ePoint3 P = S - u * (dS / un);
-        if (P.x * P.x + P.y * P.y < r * r)
-        {
-            ePlane plane = cap;
-            if (int r2 = hit(P, geo, -1, plane))
-                return r2;
-        }
-    }
+    if (int r2 = forCylinderCapHits(S, D, S + D, r, h,
+                                    [&](const ePoint3& P, ePlane& plane) { return hit(P, geo, -1, plane); }))
+        return r2;
     return GO_ON;
 }
