@@ -56,7 +56,11 @@ eALBox::eALBox(eALBox& source, eCloner& cloner)
 
 eObject* eALBox::clone(eCloner& cloner)
 {
-    eALBox* copy = new eALBox(*this, cloner);
+    return finishClone(new eALBox(*this, cloner), cloner);
+}
+
+eALBox* eALBox::finishClone(eALBox* copy, eCloner& cloner)
+{
     for (int a = 0; a < 3; ++a)
     {
         copy->edges[a].setMin(edges[a].min.value, a);

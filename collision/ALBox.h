@@ -46,6 +46,9 @@ public:
 
     void serialize(eArchive& ar) override;
     eObject* clone(eCloner& cloner) override;
+    // Gives a box made by a copy constructor this box's edges, kind and a
+    // clone of its owner; returns the copy.
+    eALBox* finishClone(eALBox* copy, eCloner& cloner);
 
     // --- In slot order after the object's ---
     virtual void beginOverlap(eALBox* other);

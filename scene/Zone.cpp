@@ -45,15 +45,7 @@ eALZoneSensor::~eALZoneSensor() = default;
 
 eObject* eALZoneSensor::clone(eCloner& cloner)
 {
-    eALZoneSensor* copy = new eALZoneSensor(*this, cloner);
-    for (int a = 0; a < 3; ++a)
-    {
-        copy->edges[a].setMin(edges[a].min.value, a);
-        copy->edges[a].setMax(edges[a].max.value, a);
-    }
-    copy->kind = kind;
-    copy->owner = static_cast<eNode*>(cloner.cloneObject(owner));
-    return copy;
+    return finishClone(new eALZoneSensor(*this, cloner), cloner);
 }
 
 void eALZoneSensor::beginOverlap(eALBox* other)
