@@ -270,7 +270,10 @@ int eIsectAction::iterateColliders(eALBox* box)
         eNode* node = box->colliders[i];
         if (!node)
             continue;
-        currentBox = node->getALBox();
+        eALBox* b = node->getALBox();
+        if (!visitsCollider(node, b))
+            continue;
+        currentBox = b;
         contact = 0;
         const int r = node->isect(*this);
         if (contact)

@@ -74,6 +74,9 @@ public:
     virtual int isectSphereChecker(eCollisionSphere* gadget);
     virtual int isectMeshChecker(eCollisionMesh* gadget);
     virtual int iterateColliders(eALBox* box);
+    // Whether iterateColliders visits a listed collider (its box may be
+    // null); every one by default.
+    virtual bool visitsCollider(eNode*, eALBox*) { return true; }
     // The query shape's world box.
     virtual eBox3 getBox() = 0;
     virtual int isectABNodesOfMesh(eTriMesh* mesh);

@@ -89,30 +89,19 @@ int eFreeDirTrace::hit(const ePoint3& point, eGeometry* geo, int tri, ePlane& pl
 
 int eFreeDirTrace::iterateColliders(eALBox* box)
 {
-    ++eIsectAction_iterateColliders;
-    anyContact = 0;
-    currentActor = nullptr;
-    for (int i = 0; i < box->colliders.count; ++i)
-    {
-        eNode* node = box->colliders[i];
-        eALBox* b = node ? node->getALBox() : nullptr;
-        if (!b)
-            continue;
-        // Only boxes that can hold a better floor or ceiling are visited.
-        const eBox3 bb = b->getBox();
-        const bool floorCandidate = bb.min.z < belowZ || (floorSurface != -1 && bb.max.z > floorPoint.z);
-        const bool ceilCandidate = bb.max.z > aboveZ || (ceilSurface != -1 && bb.min.z < ceilPoint.z);
-        if (!floorCandidate && !ceilCandidate)
-            continue;
-        currentBox = b;
-        contact = 0;
-        const int r = node->isect(*this);
-        if (contact)
-            anyContact = 1;
-        if ((contact || r == STOP) && !visitAll)
-            break;
-    }
+    eIsectAction::iterateColliders(box);
     return isCollision();
+}
+
+bool eFreeDirTrace::visitsCollider(eNode*, eALBox* b)
+{
+    if (!b)
+        return false;
+    // Only boxes that can hold a better floor or ceiling are visited.
+    const eBox3 bb = b->getBox();
+    const bool floorCandidate = bb.min.z < belowZ || (floorSurface != -1 && bb.max.z > floorPoint.z);
+    const bool ceilCandidate = bb.max.z > aboveZ || (ceilSurface != -1 && bb.min.z < ceilPoint.z);
+    return floorCandidate || ceilCandidate;
 }
 
 eVerticalTrace::eVerticalTrace() : meshIsIdentity(0)

@@ -21,6 +21,7 @@ public:
     void reset();
     int hit(const ePoint3& point, eGeometry* geo, int tri, ePlane& plane) override;
     int iterateColliders(eALBox* box) override;
+    bool visitsCollider(eNode* node, eALBox* box) override;
 
     int ceilSurface; // -1: no ceiling hit yet
     ePoint3 ceilPoint;
