@@ -6,7 +6,7 @@
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
 #include "script/compiler/Context.h"
-#include "script/runtime/ScriptLoad.h"
+#include "script/compiler/ScriptLoad.h"
 
 #include <benchmark/benchmark.h>
 

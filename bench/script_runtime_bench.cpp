@@ -267,7 +267,7 @@ BENCHMARK(BM_ShiftBetweenSiblings);
 // --- Sessions, node paths and native calls ---------------------------------------------
 
 #include "scene/Group.h"
-#include "script/runtime/MathHelpers.h"
+#include "script/gadgets/MathHelpers.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/NodeRefLinker.h"
 

@@ -12,8 +12,8 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
-#include "script/runtime/Model.h"
-#include "script/runtime/ModelCache.h"
+#include "script/models/Model.h"
+#include "script/models/ModelCache.h"
 
 #include <benchmark/benchmark.h>
 

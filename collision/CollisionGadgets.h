@@ -6,8 +6,7 @@
 //
 // The queries here read only the shapes (the virtual accessors and the mesh);
 // the gadgets' life with their actor (begin, messages, statuses, events, the
-// script interface) needs actors and states and is built in the script
-// runtime (script/runtime/CollisionGadgets.cpp).
+// script interface) needs actors and states (collision/CollisionGadgets.cpp).
 #pragma once
 
 #include "core/Gadget.h"

@@ -13,7 +13,7 @@
 #include "script/compiler/Context.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/scan.h"
-#include "script/runtime/ScriptLoad.h"
+#include "script/compiler/ScriptLoad.h"
 
 #include <cstddef>
 #include <cstdint>

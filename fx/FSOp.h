@@ -10,7 +10,7 @@
 
 #include "core/Gadget.h"
 #include "core/Point.h"
-#include "script/runtime/FloatValue.h"
+#include "script/gadgets/FloatValue.h"
 
 class eFSOp : public Gadget
 {

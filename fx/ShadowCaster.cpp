@@ -21,8 +21,8 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/Model.h"
-#include "script/runtime/ModelSet.h"
+#include "script/models/Model.h"
+#include "script/models/ModelSet.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/NodeRefLinker.h"
 

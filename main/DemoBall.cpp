@@ -5,7 +5,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Physicable.h"
+#include "script/gadgets/Physicable.h"
 
 #include <ode/ode.h>
 

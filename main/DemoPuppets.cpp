@@ -4,7 +4,7 @@
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/ModelSet.h"
+#include "script/models/ModelSet.h"
 
 void startDemoPuppets(eScene* scene)
 {

@@ -10,6 +10,8 @@
 # engine_module(<lib> USES <module>...). A module may include the modules it
 # names and, through them, everything they may use; a USES entry must lie
 # below the module in the order. --list prints every cross-module include.
+# A class declared in one module and defined (out-of-line members) in another
+# fails as well (check_split_classes).
 # Exit status 1 when anything breaks the order; the output says what.
 set -euo pipefail
 
@@ -125,6 +127,91 @@ if ! grep -rnE --include='*.h' --include='*.hpp' --include='*.inl' --include='*.
             bad = 1
         }
         END { exit bad }'; then
+    failed=1
+fi
+
+# A class lives in one module: its declaration (a class or struct with a body
+# in a header) and its out-of-line members (functions, static data, the type
+# information of E_TYPE_IMPL) lie in the same module. Otherwise the include
+# check passes while the link points from the declaring module to whatever
+# the defining one may use. A definition is a line at file scope (not
+# indented) of the form [type] Class::member followed by ( = ; [ or {, or
+# E_TYPE_IMPL(Class, ...); the class is the first name of the qualified
+# name. Names that no header of a present module declares (namespaces,
+# classes local to a source file) are not checked.
+check_split_classes() {
+    local decls defs
+    decls=$(grep -rnE --include='*.h' --include='*.hpp' --include='*.inl' \
+        '^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z_][A-Za-z0-9_]*[[:space:]]+)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final[[:space:]]*)?([:{]|$)' \
+        "${present[@]}" || true)
+    defs=$(grep -rnE --include='*.cpp' --include='*.c' \
+        '^([A-Za-z_][^=(]*[[:space:]*&])?[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_~][A-Za-z0-9_]*)*::(~?[A-Za-z_][A-Za-z0-9_]*|operator[^(]*)[[:space:]]*[(=;[{]|^E_TYPE_IMPL\(' \
+        "${present[@]}" || true)
+    { echo "$decls" | sed 's/^/D:/'; echo "$defs" | sed 's/^/F:/'; } |
+        LC_ALL=C awk -v modules="${modules[*]}" '
+        function moduleOf(path,    best, m) {
+            best = ""
+            for (m in isModule)
+                if (index(path, m "/") == 1 && length(m) > length(best))
+                    best = m
+            return best
+        }
+        function split3(s) {
+            c1 = index(s, ":"); file = substr(s, 1, c1 - 1); s = substr(s, c1 + 1)
+            c2 = index(s, ":"); line = substr(s, 1, c2 - 1); text = substr(s, c2 + 1)
+        }
+        BEGIN { k = split(modules, w, " "); for (i = 1; i <= k; ++i) isModule[w[i]] = 1; bad = 0; n = 0 }
+        /^D:/ {
+            split3(substr($0, 3))
+            t = text
+            sub(/^[ \t]*(class|struct)[ \t]+/, "", t)
+            sub(/[ \t]*(final[ \t]*)?([:{].*)?$/, "", t)
+            k = split(t, w, /[ \t]+/)
+            name = w[k]
+            m = moduleOf(file)
+            if (!((name SUBSEP m) in declaredIn)) {
+                declaredIn[name SUBSEP m] = 1
+                where[name] = where[name] (where[name] == "" ? "" : ", ") file " (" m ")"
+            }
+            next
+        }
+        /^F:/ {
+            split3(substr($0, 3))
+            if (text ~ /^E_TYPE_IMPL\(/) {
+                q = text; sub(/^E_TYPE_IMPL\([ \t]*/, "", q); sub(/[ \t,)].*$/, "", q)
+                cls = q; what = "the type information of " q " (E_TYPE_IMPL)"
+            } else {
+                if (text ~ /^(using|return|namespace|typedef|static_assert|template)[^A-Za-z0-9_]/) next
+                if (!match(text, /[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_~][A-Za-z0-9_]*)*::(~?[A-Za-z_][A-Za-z0-9_]*|operator[^(]*)[ \t]*[(=;[{]/)) next
+                pre = substr(text, 1, RSTART - 1)
+                if (pre !~ /^[A-Za-z0-9_:<>*&, \t]*$/) next
+                q = substr(text, RSTART, RLENGTH); sub(/[ \t]*[(=;[{]$/, "", q)
+                cls = q; sub(/::.*$/, "", cls)
+                what = q
+            }
+            if (!(cls in where)) next
+            m = moduleOf(file)
+            if ((cls SUBSEP m) in declaredIn) next
+            key = file SUBSEP cls
+            if (!(key in count)) {
+                order[++n] = key
+                first[key] = file ":" line " defines " what
+            }
+            ++count[key]
+            bad = 1
+        }
+        END {
+            for (i = 1; i <= n; ++i) {
+                key = order[i]
+                cls = substr(key, index(key, SUBSEP) + 1)
+                more = count[key] > 1 ? " (and " count[key] - 1 " more of its members there)" : ""
+                print "check-modules: " first[key] more ", but " cls " is declared in " where[cls] "; a class lives in one module"
+            }
+            exit bad
+        }'
+}
+
+if ! check_split_classes; then
     failed=1
 fi
 

@@ -132,7 +132,7 @@ public:
     eArray<ImportDesc> imports;
 
     // --- The script being compiled: scopes, states, fields -----------------
-    // Defined with the runtime's records they fill (script/runtime).
+    // They fill the runtime's records (Context_script.cpp, Context_states.cpp).
     void begin(Script* s);
     void end();
     void beginScope(State* st);

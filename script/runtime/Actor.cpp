@@ -21,8 +21,8 @@
 #include "script/runtime/Fnct.h"
 #include "core/Gadget.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/ModelCache.h"
-#include "script/runtime/ModelSet.h"
+#include "script/models/ModelCache.h"
+#include "script/models/ModelSet.h"
 #include "core/String2.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "scene/Scene.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/Anim.h"
+#include "script/models/Anim.h"
 #include "script/runtime/Script.h"
 
 #include <algorithm>

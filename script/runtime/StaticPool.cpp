@@ -11,7 +11,7 @@
 #include "script/compiler/ExtType.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/ScriptLoad.h"
+#include "script/compiler/ScriptLoad.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Physicable.h"
+#include "script/gadgets/Physicable.h"
 #include "support/TestSupport.h"
 
 #include <ode/ode.h>

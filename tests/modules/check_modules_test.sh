@@ -78,6 +78,51 @@ sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
 echo 'engine_module(mid USES low gone)' >"$work/t/mid/CMakeLists.txt"
 expect fail "a module naming an unknown one" 'USES names gone, which is not a module'
 
+# A class lives in one module: its declaration in a header and its
+# out-of-line members in the same module's sources.
+make_split_tree() {
+    make_tree
+    sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+    cat >"$work/t/low/a.h" <<'H'
+#pragma once
+class eShape
+{
+public:
+    static bool (*_Hook)();
+    int area() const;
+    static int count;
+};
+struct eShapeList final : public eShape {
+    void add(eShape* s);
+};
+H
+    # Members defined in the declaring module, with a return type, a static
+    # member, a hook and a destructor-free class: fine.
+    printf '#include "low/a.h"\nint eShape::area() const\n{\n    return 0;\n}\nint eShape::count = 0;\nbool (*eShape::_Hook)() = nullptr;\nvoid eShapeList::add(eShape*) {}\n' >"$work/t/low/a.cpp"
+    # A higher module that calls members and installs a hook is no definition.
+    printf '#include "low/a.h"\nnamespace {\nbool ok() { return eShape::count == 0; }\n[[maybe_unused]] const bool installed = (eShape::_Hook = &ok, true);\n}\nint total(const eShape& s)\n{\n    return s.area() + eShape::count;\n}\n' >"$work/t/top/use.cpp"
+}
+
+make_split_tree
+expect pass "members defined in the declaring module, used from another"
+
+make_split_tree
+printf '#include "low/a.h"\n\nvoid eShapeList::add(eShape* s)\n{\n    (void)s;\n}\n' >"$work/t/mid/list.cpp"
+sed -i '/eShapeList::add/d' "$work/t/low/a.cpp"
+expect fail "a member function defined in another module" \
+    'mid/list.cpp:3 defines eShapeList::add, but eShapeList is declared in low/a.h (low); a class lives in one module'
+
+make_split_tree
+printf '#include "low/a.h"\nint eShape::count = 0;\nint eShape::area() const { return 1; }\n' >"$work/t/top/more.cpp"
+sed -i -e '/eShape::count = 0/d' -e '/eShape::area/,/^}/d' "$work/t/low/a.cpp"
+expect fail "static data and a member defined in another module" \
+    'top/more.cpp:2 defines eShape::count (and 1 more of its members there), but eShape is declared in low/a.h (low)'
+
+make_split_tree
+printf '#include "low/a.h"\nE_TYPE_IMPL(eShape, Gadget, 0x1, TYPE_CLASS, nullptr, nullptr, 0)\n' >"$work/t/mid/type.cpp"
+expect fail "the type information defined in another module" \
+    'mid/type.cpp:2 defines the type information of eShape (E_TYPE_IMPL)'
+
 # The engine's own tree passes, and fails once a low module includes a high
 # one's header.
 rm -rf "$work/t"
@@ -93,6 +138,12 @@ done
 expect pass "the engine's tree"
 echo '#include "app/Application.h"' >>"$work/t/core/Log.cpp"
 expect fail "the engine's tree with core including the application" 'core may not use app'
+sed -i '$d' "$work/t/core/Log.cpp"
+# The collision gadgets' source back in the script runtime: the include
+# check passes (the two modules are a pair), the class check does not.
+mv "$work/t/collision/CollisionGadgets.cpp" "$work/t/script/runtime/CollisionGadgets.cpp"
+expect fail "the engine's tree with the collision gadgets defined in the script runtime" \
+    'but eCollision is declared in collision/CollisionGadgets.h (collision); a class lives in one module'
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"

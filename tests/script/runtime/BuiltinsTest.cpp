@@ -9,10 +9,10 @@
 #include "core/Msg.h"
 #include "core/Quat.h"
 #include "core/Random.h"
-#include "script/runtime/MathHelpers.h"
-#include "script/runtime/ScriptPackage.h"
+#include "script/gadgets/MathHelpers.h"
+#include "script/gadgets/ScriptPackage.h"
 #include "script/runtime/StaticPool.h"
-#include "script/runtime/ValueGadgets.h"
+#include "script/gadgets/ValueGadgets.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
-#include "script/runtime/Check1.h"
+#include "script/compiler/Check1.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/Script.h"

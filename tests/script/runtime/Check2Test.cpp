@@ -5,7 +5,7 @@
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Check2.h"
+#include "script/compiler/Check2.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/Script.h"

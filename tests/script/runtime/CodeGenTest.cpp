@@ -5,7 +5,7 @@
 #include "ScriptAsm.h"
 
 #include "script/compiler/ExtType.h"
-#include "script/runtime/Check2.h"
+#include "script/compiler/Check2.h"
 #include "script/runtime/ScriptArray.h"
 
 #include <functional>

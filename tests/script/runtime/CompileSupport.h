@@ -9,7 +9,7 @@
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/CodeGen.h"
+#include "script/compiler/CodeGen.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Opcodes.h"
 #include "script/runtime/Script.h"

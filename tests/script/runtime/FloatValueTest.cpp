@@ -9,7 +9,7 @@
 #include "core/EnumMsg.h"
 #include "core/FloatPair.h"
 #include "core/Msg.h"
-#include "script/runtime/FloatValue.h"
+#include "script/gadgets/FloatValue.h"
 #include "script/runtime/Property.h"
 
 #include <cstring>

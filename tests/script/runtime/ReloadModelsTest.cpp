@@ -11,8 +11,8 @@
 #include "scene/Group.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/Model.h"
-#include "script/runtime/ModelSet.h"
+#include "script/models/Model.h"
+#include "script/models/ModelSet.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 

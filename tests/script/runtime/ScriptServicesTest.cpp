@@ -14,11 +14,11 @@
 #include "platform/pad/pad.h"
 #include "script/compiler/ExtractEnumMsg.h"
 #include "script/runtime/BackSender.h"
-#include "script/runtime/InstanceContainer.h"
+#include "script/gadgets/InstanceContainer.h"
 #include "script/runtime/ScriptArray.h"
-#include "script/runtime/ScriptFeatures.h"
+#include "script/compiler/ScriptFeatures.h"
 #include "script/runtime/ValuePrint.h"
-#include "script/runtime/Vibrate.h"
+#include "script/gadgets/Vibrate.h"
 #include "script/runtime/When.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "render/Texture.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/SkinManager.h"
+#include "script/models/SkinManager.h"
 
 namespace
 {

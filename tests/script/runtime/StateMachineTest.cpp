@@ -10,9 +10,9 @@
 #include "core/Cloner.h"
 #include "core/Msg.h"
 #include "script/runtime/Property.h"
-#include "script/runtime/PropertyPasses.h"
+#include "script/compiler/PropertyPasses.h"
 #include "script/runtime/ShiftLink.h"
-#include "script/runtime/StateDumper.h"
+#include "script/gadgets/StateDumper.h"
 #include "script/runtime/When.h"
 
 #include <algorithm>

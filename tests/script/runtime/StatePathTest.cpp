@@ -2,7 +2,7 @@
 #include "script/compiler/errmgr.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
-#include "script/runtime/StatePath.h"
+#include "script/compiler/StatePath.h"
 #include "support/TestSupport.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/Quat.h"
 #include "scene/Transform.h"
 #include "script/runtime/Actor.h"
-#include "script/runtime/TrackOptimizer.h"
+#include "script/models/TrackOptimizer.h"
 
 #include <cmath>
 

@@ -1,0 +1,63 @@
+#include "script/gadgets/ScriptPackage.h"
+
+#include "app/Registration.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/BackSender.h"
+#include "script/gadgets/MathHelpers.h"
+#include "script/runtime/ScriptArray.h"
+#include "script/runtime/State.h"
+#include "script/gadgets/StateDumper.h"
+#include "script/runtime/StaticPool.h"
+#include "script/gadgets/ValueGadgets.h"
+#include "script/runtime/ValuePrint.h"
+#include "script/runtime/When.h"
+
+// Defined with their classes, whose headers do not all name them.
+extern unsigned int Anim_ClassID;
+extern unsigned int AnimDumper_ClassID;
+extern unsigned int eCollisionSphere_ClassID;
+extern unsigned int eCollisionCylinder_ClassID;
+extern unsigned int eCollisionMesh_ClassID;
+extern unsigned int eTurnCollisionOff_ClassID;
+
+namespace
+{
+void registerOnce(const char* name, Gadget* g)
+{
+    if (theStaticPool.findGadget(name) < 0)
+        theStaticPool.registerGadget(name, g);
+}
+
+// The script package's global gadgets join the engine's registration.
+void registerAll()
+{
+    registerMathGadget();
+    sulRegistration();
+}
+
+struct InstallPackage
+{
+    InstallPackage() { thePackageHooks.sulRegistration = registerAll; }
+} installPackage;
+
+bool firstCall = true;
+} // namespace
+
+int sulRegistration()
+{
+    // A pool emptied since the first call (tests do it) gets the gadgets
+    // back; a pool that holds them is left alone.
+    registerOnce("key", &theKey);
+    registerOnce("rnd", &theRnd);
+    if (!firstCall)
+        return 0;
+    firstCall = false;
+    unsigned int sum = Actor_ClassID + State_ClassID + When_ClassID + Gadget_ClassID + Key_ClassID + Rnd_ClassID +
+                       Anim_ClassID + Timer_ClassID + Float_ClassID + SessionFloat_ClassID + CommitableFloat_ClassID +
+                       AnimDumper_ClassID + StateDumper_ClassID + MsgDumper_ClassID + PropDumper_ClassID +
+                       eCollisionSphere_ClassID + eCollisionCylinder_ClassID + eCollisionMesh_ClassID +
+                       eTurnCollisionOff_ClassID + eIntArray_ClassID + eBackSender_ClassID;
+    return int(sum);
+}
+
+void registerMathGadget() { registerOnce("math", &theMath); }

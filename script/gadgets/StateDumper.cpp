@@ -1,0 +1,26 @@
+#include "script/gadgets/StateDumper.h"
+
+#include "script/runtime/State.h"
+
+E_TYPE_IMPL(StateDumper, Gadget, 0x7EA1234, TYPE_CLASS, eObject::handler, nullptr, 0)
+
+int StateDumper::vhandler(eMsg* msg)
+{
+    return eObject::handler(this, msg);
+}
+
+void StateDumper_notifyEnterState(Actor*, State*) {}
+void StateDumper_notifyLeaveState(Actor*, State*) {}
+
+namespace
+{
+// The state machine reaches the dumper through its hooks.
+struct InstallStateDumper
+{
+    InstallStateDumper()
+    {
+        State::_NotifyEnterState = StateDumper_notifyEnterState;
+        State::_NotifyLeaveState = StateDumper_notifyLeaveState;
+    }
+} installStateDumper;
+} // namespace

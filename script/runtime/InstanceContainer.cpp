@@ -1,3 +1,0 @@
-#include "script/runtime/InstanceContainer.h"
-
-E_TYPE_IMPL(eInstanceContainer, Gadget, 0x018BA2D0, TYPE_ABSTRACT, eObject::handler, nullptr, 0)
