@@ -394,16 +394,33 @@ int eApplication::parseOption(const eString& option)
         const unsigned int mask = unsigned(std::strtoul(o + 4, nullptr, 0));
         (o[1] == 'a' ? theDumpMasks.ad : o[1] == 's' ? theDumpMasks.sd : theDumpMasks.md) = mask;
     }
-    else if (option.startsWith("-aspect="))
-    {
-        int w = 0, h = 0;
-        if (std::sscanf(o, "-aspect=%i:%i", &w, &h) != 2 || w <= 0 || h <= 0)
-            errorfAt("Application", __LINE__, "%s: wrong format, '-aspect=w:h' expected.", o);
-        setAspectRatio(w, h);
-    }
     else
         return 0;
     return 1;
+}
+
+bool eApplication::offerOption(const eString& s)
+{
+    if (parseOption(s))
+        return true;
+    eRef<eString2> value = new eString2(s);
+    eRefMsg msg("parseOption", value.get());
+    msg.setSender(this);
+    bool recognised = false;
+    eArray<eTypeInfo*>* types = eTypeInfo::_RegisteredTypeInfos;
+    for (int k = 0; types && k < types->length(); ++k)
+    {
+        eTypeInfo* t = (*types)[k];
+        if (!t->handler)
+            continue;
+        const int answer = t->handler(nullptr, &msg);
+        if (answer == -1)
+            continue;
+        recognised = true;
+        if (answer == 0)
+            break;
+    }
+    return recognised;
 }
 
 void eApplication::parseOptions(int argc, char** argv)
@@ -421,28 +438,8 @@ void eApplication::parseOptions(int argc, char** argv)
             tracker = true;
             continue;
         }
-        if (parseOption(s))
-            continue;
-
-        eRef<eString2> value = new eString2(s);
-        eRefMsg msg("parseOption", value.get());
-        msg.setSender(this);
-        bool recognised = false;
-        eArray<eTypeInfo*>* types = eTypeInfo::_RegisteredTypeInfos;
-        for (int k = 0; types && k < types->length(); ++k)
-        {
-            eTypeInfo* t = (*types)[k];
-            if (!t->handler)
-                continue;
-            const int answer = t->handler(nullptr, &msg);
-            if (answer == -1)
-                continue;
-            recognised = true;
-            if (answer == 0)
-                break;
-        }
-        if (!recognised)
-            warningf("WARNING: option \"%s\" not recognized by any class.\n", s.c_str());
+        if (!offerOption(s))
+            warningf("WARNING: option \"%s\" not recognized by any class. See --help.\n", s.c_str());
     }
     if (!tracker)
         eMemoryTracker::disable();

@@ -103,6 +103,9 @@ public:
     virtual eRefCounter* getObserver() { return observer.get(); }
     virtual int parseOption(const eString& option);
     virtual void parseOptions(int argc, char** argv);
+    // Offers one option, already lower-cased where parseOptions lowers it, to
+    // the application chain and then to every class: true when one took it.
+    bool offerOption(const eString& option);
     virtual int init();
     virtual void restartMinigame();
     virtual void restartScene();

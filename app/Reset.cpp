@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/InputManager.h"
+#include "app/Startup.h"
 #include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "platform/video/video.h"
@@ -13,10 +14,20 @@ volatile int egcn_reset::_restartDemand = egcn_reset::RESTART_NONE;
 
 namespace
 {
-void exitProcess(int status)
+// On the host, reset starts the game again from its start-up with the same
+// options (the save folder is untouched); the system menu and power off end
+// it normally. The restarted game goes on counting frames from here, so an
+// input script and -frames= carry on across the reset.
+void exitProcess(int demand)
 {
+    if (demand == egcn_reset::EXIT_RESET)
+    {
+        char resume[64];
+        std::snprintf(resume, sizeof resume, "%u,%u", unsigned(_FrameIndex + 1), unsigned(vidGetFrameCount()));
+        osRestart(resume);
+    }
     std::fflush(nullptr);
-    std::exit(status);
+    std::exit(demand == egcn_reset::EXIT_POWER_OFF ? osShutdownStatus() : 0);
 }
 } // namespace
 

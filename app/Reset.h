@@ -1,7 +1,8 @@
 // The reset and power buttons. The callbacks only record a demand; it is
 // carried out on the main thread at the end of every frame (gleFlip) and in
-// the disc-error wait. On the host, reset, return to the menu and power off
-// end the process in order, each with its own exit status.
+// the disc-error wait. On the host reset starts the program again from its
+// start-up; return to the menu and power off end it normally (status 0, or
+// 130 when Ctrl-C asked for it).
 #pragma once
 
 class egcn_reset
@@ -14,6 +15,7 @@ public:
         RESTART_MENU = 2,
         RESTART_POWER_OFF = 3
     };
+    // How a served demand leaves the program (what _Exit is given).
     enum ExitStatus
     {
         EXIT_POWER_OFF = 0,

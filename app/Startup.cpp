@@ -17,6 +17,7 @@
 #include "core/Platform.h"
 #include "core/lang.h"
 #include "platform/disc/disc.h"
+#include "platform/options/options.h"
 #include "platform/save/save.h"
 #include "platform/os/os.h"
 #include "platform/pad/pad.h"
@@ -26,6 +27,7 @@
 #include "app/PanicScreen.h"
 #include "core/String2.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,10 @@ float ASPECT_RATIO = 4.0f / 3.0f;
 namespace
 {
 uint32_t g_frameLimit = 0;
+// Where a program started again by the reset button carries on: the frame
+// index and the count of shown frames (0, 0 on a first start).
+uint32_t g_resumeFrame = 0;
+uint32_t g_resumeShown = 0;
 eRef<eDrawContext> g_drawContext;
 char g_dot[] = ".";
 char* g_dotArgv[] = {g_dot, nullptr};
@@ -61,17 +67,22 @@ E_TYPE_IMPL(eHostOptions, eObject, 0xFFFFFFFF, TYPE_ABSTRACT, eHostOptions::hand
 
 namespace
 {
-// Every host option; each layer that owns one parses its value.
-const char* const kHostOptions[] = {"-disc=",        "-tvformat=",  "-scanmode=", "-shots=",    "-shotevery=",
-                                    "-shotframes=",  "-realtime",   "-fixedtime", "-sclang=",   "-scaspect=",
-                                    "-scprogressive=", "-sceurgb60=", "-scsound=",  "-pads=",     "-frames=", "-savedir="};
-
 bool isHostOptionName(const char* arg)
 {
-    for (const char* name : kHostOptions)
-        if (osOptionValue(arg, name))
-            return true;
-    return false;
+    const optInfo* o = optFind(arg);
+    return o && (o->flags & OPT_HOST);
+}
+
+// A bad value names the values the option accepts, or its form.
+[[noreturn]] void badValue(const char* arg)
+{
+    const optInfo* o = optFind(arg);
+    const char* accepted = o ? optAccepted(o->name) : "";
+    if (accepted[0])
+        errorf("%s: bad value; accepted values: %s.", arg, accepted);
+    if (o)
+        errorf("%s: bad value; expected %s%s: %s.", arg, o->name, o->value, o->help);
+    errorf("%s: bad value.", arg);
 }
 } // namespace
 
@@ -99,6 +110,16 @@ bool engineHostOption(const char* arg)
             errorf("%s", scLastError());
         return true;
     }
+    if (const char* what = osOptionValue(arg, "-sigint="))
+    {
+        if (strcasecmp(what, "quit") == 0)
+            osSetInterruptIsReset(false);
+        else if (strcasecmp(what, "reset") == 0)
+            osSetInterruptIsReset(true);
+        else
+            badValue(arg);
+        return true;
+    }
     if (const char* script = osOptionValue(arg, "-pads="))
     {
         if (!padLoadScript(script))
@@ -110,11 +131,11 @@ bool engineHostOption(const char* arg)
         char* end = nullptr;
         const unsigned long n = std::strtoul(frames, &end, 10);
         if (end == frames || *end || n > 0x7FFFFFFFul)
-            errorf("%s: a number of frames expected.", arg);
+            errorf("%s: a number of frames expected (0 runs until the game is quit).", arg);
         g_frameLimit = uint32_t(n);
         return true;
     }
-    errorf("%s: bad value.", arg);
+    badValue(arg);
 }
 
 void engineSetFrameLimit(uint32_t frames)
@@ -132,18 +153,28 @@ void setAspectRatio(int w, int h)
 
 void eatSomeWindowsSpecificOptions(int argc, char** argv)
 {
-    static const char* const prefixes[] = {"-maxfps=", "-w=",   "-h=",    "-x=",      "-y=",     "-z=",
-                                           "-center",  "-win=", "-fs=",   "-rate=",   "-wfs=",   "-bpp=",
-                                           "-scp",     "-nopb", "-aspect", "-quality", "-sample="};
+    // The desktop window options are the table's eaten ones; each says once
+    // that it has no effect here rather than vanish without a word.
+    int count = 0;
+    const optInfo* table = optTable(&count);
     for (int i = 1; i < argc; ++i)
-    {
-        bool eat = strcasecmp(argv[i], "-shownextparamsontitlebar") == 0;
-        for (const char* p : prefixes)
-            if (strncasecmp(argv[i], p, std::strlen(p)) == 0)
-                eat = true;
-        if (eat)
-            argv[i] = g_fluffy;
-    }
+        for (int k = 0; k < count; ++k)
+        {
+            const optInfo& o = table[k];
+            if (!(o.flags & OPT_EATEN))
+                continue;
+            const size_t n = std::strlen(o.name);
+            const bool eat = (o.name[n - 1] == '=' || (o.flags & OPT_PREFIX)) ? strncasecmp(argv[i], o.name, n) == 0
+                                                                              : strcasecmp(argv[i], o.name) == 0;
+            if (eat)
+            {
+                // The host's own options ("-scprogressive=") were read already.
+                if (!isHostOptionName(argv[i]))
+                    std::printf("INFO: \"%s\" is a desktop window option: no effect here (see --help).\n", argv[i]);
+                argv[i] = g_fluffy;
+                break;
+            }
+        }
 }
 
 void configureLanguage()
@@ -218,6 +249,9 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
         STARTUP_SCOPE("DEMOInitCW");
         DEMOInitCW(nullptr);
     }
+    // A restarted game numbers its shots on from where it was reset.
+    if (g_resumeShown)
+        vidSetFrameCount(g_resumeShown);
     setPanicScreenHook(&drawPanicScreen);
     trackElfMemory();
     initLoadingSema();
@@ -298,7 +332,7 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
         installSystemScreens();
     }
     eMemoryTracker::pop();
-    _FrameIndex = 0;
+    _FrameIndex = g_resumeFrame;
     return app;
 }
 
@@ -344,6 +378,26 @@ void engineExit(eApplication* app)
 
 int engineMain(int argc, char** argv, eCreateApplicationFn create)
 {
+    // One line at a time on both streams, so a log reads in the order things
+    // happened.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::setvbuf(stderr, nullptr, _IOLBF, 0);
+    for (int i = 1; i < argc; ++i)
+        if (optIsHelp(argv[i]))
+        {
+            optPrintHelp(stdout, argc > 0 ? argv[0] : nullptr);
+            return 0;
+        }
+    osSetCommandLine(argc, argv);
+    if (const char* resume = osTakeResumeState())
+    {
+        unsigned frame = 0, shown = 0;
+        if (std::sscanf(resume, "%u,%u", &frame, &shown) == 2)
+        {
+            g_resumeFrame = frame;
+            g_resumeShown = shown;
+        }
+    }
     // A fatal error from here on ends on the panic screen.
     setPanicScreenHook(&drawPanicScreen);
     // The host's own options come first: the video mode and the console
@@ -351,6 +405,22 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     vidUseRetraceTimeBase(true);
     for (int i = 1; i < argc; ++i)
         engineHostOption(argv[i]);
+    // The shot folder is ready before the first frame, and holds no shots of
+    // an earlier run; a reset game keeps the frames it wrote before.
+    if (!g_resumeFrame)
+    {
+        std::string why;
+        const int removed = vidPrepareShotFolder(&why);
+        if (removed < 0)
+        {
+            const std::string folder = vidGetShotFolder();
+            vidSetShotFolder("");
+            errno = 0;
+            errorf("-shots=%s: %s.", folder.c_str(), why.c_str());
+        }
+        if (removed > 0)
+            std::printf("INFO: removed %i shot file(s) of an earlier run from %s.\n", removed, vidGetShotFolder());
+    }
     eApplication* app = engineStartup(argc, argv, create);
     while (engineFrame(app))
     {

@@ -9,6 +9,7 @@
 #include "platform/os/os.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -133,13 +134,22 @@ int eFSRaw::openFile(const char* path, bool)
 {
     if (_Verbose)
         dprintf("eFS::openFile(): %s\n", path);
+    // A safe point of every load: a power or reset request that arrived while
+    // loading is served here rather than after the whole level.
+    if (osSignalPending())
+        checkRestartDemand();
     eFS::notifyFileOpen(path, true);
     const eString norm = normalizedName(path);
     int h = discOpen(onDisc(norm).c_str());
     if (h == DISC_OPEN_TOO_MANY)
         errorf("'%s': too many open files (%i).", norm.c_str(), int(DISC_MAX_FILES));
     if (h < 0)
+    {
+        const int cause = errno;
+        cerrorf("%s\n", discDescribeMissing(onDisc(norm).c_str()).c_str());
+        errno = cause;
         errorf("'%s': File not found.", norm.c_str());
+    }
     RawFile& f = g_files[h];
     f.open = true;
     f.offset = 0;

@@ -93,7 +93,9 @@ namespace {
     {
         char because[512];
         std::snprintf(because, sizeof because, "because: [%i] %s\n", cause, std::strerror(cause));
-        std::fputs(because, stdout);
+        // Once on a terminal, where the report and the output are one.
+        if (!osReportSharesStdout())
+            std::fputs(because, stdout);
         osReport(because);
     }
     std::fflush(stdout);

@@ -16,6 +16,7 @@ jobs=${JOBS:-$(nproc)}
 frames=${1:-60}
 shift || true
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=OFF
 cmake --build "$build" -j "$jobs" --target game demo_disc

@@ -9,6 +9,9 @@ scripts/setup.sh
 build=${BUILD_DIR:-build-asan}
 jobs=${JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
+# Debug information names the build folder; without hashing it, a clone in
+# another folder (CI's, a second work tree) reuses what this one compiled.
+export CCACHE_NOHASHDIR=true
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 

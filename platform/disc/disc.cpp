@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <mutex>
@@ -304,6 +305,38 @@ void discSetRoot(const char* dir)
 const char* discGetRoot()
 {
     return drive().root.c_str();
+}
+
+std::string discDescribeMissing(const char* path)
+{
+    std::string root = discGetRoot();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    struct stat st;
+    if (::stat(root.c_str(), &st) != 0)
+        return "The disc folder " + root + " does not exist (choose one with -disc=DIR, see --help).";
+    if (!S_ISDIR(st.st_mode))
+        return "The disc " + root + " is not a folder (choose one with -disc=DIR, see --help).";
+    const std::string expected = root + "/" + (path ? path : "");
+    bool empty = true;
+    if (DIR* d = opendir(root.c_str()))
+    {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                empty = false;
+        closedir(d);
+    }
+    if (empty)
+        return "The disc folder " + root + " is empty; expected " + expected + ".";
+    const char* slash = path ? std::strchr(path, '/') : nullptr;
+    if (slash)
+    {
+        const std::string top = root + "/" + std::string(path, size_t(slash - path));
+        if (::stat(top.c_str(), &st) != 0)
+            return "The disc folder " + root + " has no " + std::string(path, size_t(slash - path) + 1) +
+                   " folder; expected " + expected + ".";
+    }
+    return "Not on the disc: expected " + expected + " (disc folder " + root + ").";
 }
 
 bool discParseOption(const char* arg)

@@ -12,6 +12,8 @@
 // file layers run for real.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 // Drive statuses as the file layers know them.
@@ -37,6 +39,10 @@ enum
 // (<build>/disc), unless the ENGINE_DISC environment variable names another.
 void discSetRoot(const char* dir);
 const char* discGetRoot();
+// One line that tells a person why a path on the disc did not open: the disc
+// folder searched and the file expected in it, or that the folder is missing,
+// empty, or holds its files without the media/ folder they belong in.
+std::string discDescribeMissing(const char* path);
 // Handles the start-up option "-disc=DIR"; true when arg was that option.
 bool discParseOption(const char* arg);
 

@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <strings.h>
 
@@ -359,15 +364,26 @@ namespace {
 
 volatile std::sig_atomic_t g_resetRaised = 0;
 volatile std::sig_atomic_t g_powerRaised = 0;
+volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_signals = 0;
+std::atomic<bool> g_interruptIsReset{false};
 std::atomic<osButtonCallback> g_resetCb{nullptr};
 std::atomic<osButtonCallback> g_powerCb{nullptr};
 
 extern "C" void onSignal(int sig)
 {
-    if (sig == SIGINT)
+    // The first signal asks for an orderly end at the next safe point; a
+    // second one does not wait for it.
+    if (g_signals++ > 0)
+        _exit(128 + sig);
+    if (sig == SIGINT && g_interruptIsReset.load())
         g_resetRaised = 1;
     else
+    {
+        if (sig == SIGINT)
+            g_interrupted = 1;
         g_powerRaised = 1;
+    }
 }
 
 } // namespace
@@ -380,6 +396,10 @@ void osInstallSignalHandlers()
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 }
+
+void osSetInterruptIsReset(bool reset) { g_interruptIsReset = reset; }
+bool osSignalPending() { return g_resetRaised || g_powerRaised; }
+int osShutdownStatus() { return g_interrupted ? 130 : 0; }
 
 void osRaiseReset() { g_resetRaised = 1; }
 void osRaisePower() { g_powerRaised = 1; }
@@ -398,4 +418,55 @@ void osPollSignals()
         if (osButtonCallback cb = g_powerCb.load())
             cb();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Restart
+
+namespace
+{
+std::vector<std::string> g_commandLine;
+const char* const kResumeVariable = "ENGINE_RESUME";
+std::string g_resume;
+} // namespace
+
+void osSetCommandLine(int argc, char** argv)
+{
+    g_commandLine.assign(argv, argv + argc);
+}
+
+void osRestart(const char* resume)
+{
+    std::fflush(nullptr);
+    if (g_commandLine.empty())
+        osFatal("cannot start again: no command line was kept.");
+    std::vector<char*> args;
+    for (std::string& a : g_commandLine)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    setenv(kResumeVariable, resume ? resume : "", 1);
+    // The program file itself, wherever the command line found it.
+    execv("/proc/self/exe", args.data());
+    const int cause = errno;
+    std::fprintf(stderr, "\nError: cannot start again: %s\n", std::strerror(cause));
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+const char* osTakeResumeState()
+{
+    const char* v = std::getenv(kResumeVariable);
+    if (!v)
+        return nullptr;
+    g_resume = v;
+    unsetenv(kResumeVariable);
+    return g_resume.c_str();
+}
+
+bool osReportSharesStdout()
+{
+    struct stat out, err;
+    if (fstat(1, &out) != 0 || fstat(2, &err) != 0)
+        return false;
+    return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }

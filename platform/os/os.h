@@ -119,14 +119,37 @@ void osSleepMicroseconds(uint64_t us);
 // Test injection: the next count thread starts are refused as the host would.
 void osInjectThreadStartFailures(int count);
 
-// Reset and power buttons. On the host SIGINT stands for the reset button and
-// SIGTERM for the power button; the callbacks run on the main thread when
-// osPollSignals() is called (the frame loop does so once a frame).
+// Reset and power buttons. On the host SIGTERM stands for the power button;
+// SIGINT (Ctrl-C) ends the game as the power button does, with status 130,
+// unless osSetInterruptIsReset makes it the reset button. The callbacks run on
+// the main thread when osPollSignals() is called (the frame loop does so once
+// a frame, a load at its safe points). A second SIGINT or SIGTERM ends the
+// process at once (status 130 or 143): a program stuck in a load still stops.
 typedef void (*osButtonCallback)();
 void osSetResetCallback(osButtonCallback cb);
 void osSetPowerCallback(osButtonCallback cb);
 void osInstallSignalHandlers();
 void osPollSignals();
+void osSetInterruptIsReset(bool reset);
+// A signal has arrived that osPollSignals has not handed on yet.
+bool osSignalPending();
+// The status the power-off path ends with: 130 when SIGINT asked for it.
+int osShutdownStatus();
+
+// The command line the program started with, kept for osRestart.
+void osSetCommandLine(int argc, char** argv);
+// Starts the program again from its start-up, with the same options and
+// environment, in this process's place; resume is handed to the new start in
+// the environment (osTakeResumeState). Output is flushed first. Does not
+// return; when the program cannot be started again it ends with status 1.
+[[noreturn]] void osRestart(const char* resume);
+// What the last osRestart handed on, or null; taken once (the environment
+// variable is removed, so programs this one starts do not see it).
+const char* osTakeResumeState();
+
+// Whether the debug report (standard error) and standard output are one
+// file, as on a terminal: a line meant for both is then written once.
+bool osReportSharesStdout();
 // Raises the reset or power request as if the button had been pressed.
 void osRaiseReset();
 void osRaisePower();

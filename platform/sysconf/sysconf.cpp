@@ -1,4 +1,5 @@
 #include "platform/sysconf/sysconf.h"
+#include "platform/options/options.h"
 
 #include "platform/os/os.h"
 
@@ -17,7 +18,7 @@ struct Settings
     int sound = SC_SOUND_MODE_STEREO;
 };
 Settings g_sc;
-char g_error[160] = "";
+char g_error[256] = "";
 
 bool onOff(const char* v, int& out)
 {
@@ -79,7 +80,13 @@ bool scParseOption(const char* option)
     else
         return false;
     if (!known)
-        std::snprintf(g_error, sizeof(g_error), "console setting '%.120s' not understood", option);
+    {
+        // The name part of the option, which the table knows.
+        char name[32];
+        std::snprintf(name, sizeof name, "%.*s", int(v - option), option);
+        std::snprintf(g_error, sizeof(g_error), "console setting '%.80s' not understood; accepted values: %s.", option,
+                      optAccepted(name));
+    }
     return true;
 }
 

@@ -13,6 +13,12 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Sample pattern of a mode without anti-aliasing: every sample at the centre.
@@ -334,6 +340,59 @@ void vidSetWidescreen(bool wide)
 void vidSetShotFolder(const char* dir)
 {
     v.shotDir = dir ? dir : "";
+}
+
+int vidPrepareShotFolder(std::string* why)
+{
+    if (v.shotDir.empty())
+        return 0;
+    const std::string& dir = v.shotDir;
+    // Make the folder and those above it.
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/')
+        {
+            const std::string part = dir.substr(0, i);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            {
+                *why = "cannot make the folder " + part + ": " + std::strerror(errno);
+                return -1;
+            }
+        }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    {
+        *why = dir + " is not a folder";
+        return -1;
+    }
+    const std::string probe = dir + "/.shots-probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0)
+    {
+        *why = "cannot write in " + dir + ": " + std::strerror(errno);
+        return -1;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    int removed = 0;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+        while (const dirent* e = readdir(d))
+        {
+            const char* n = e->d_name;
+            unsigned frame = 0;
+            int used = 0;
+            const bool shot = std::strlen(n) == 16 && std::sscanf(n, "frame_%6u.png%n", &frame, &used) == 1 && used == 16;
+            if ((shot || std::strcmp(n, "panic.png") == 0) && ::unlink((dir + "/" + n).c_str()) == 0)
+                ++removed;
+        }
+        closedir(d);
+    }
+    return removed;
+}
+
+void vidSetFrameCount(uint32_t frames)
+{
+    v.frames = frames;
 }
 
 const char* vidGetShotFolder()

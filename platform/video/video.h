@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum vidTvFormat
 {
@@ -120,6 +121,14 @@ void vidSetShotFolder(const char* dir);
 // The one record of the shot folder: the panic screen writes beside the
 // frames. "" when shots are off.
 const char* vidGetShotFolder();
+// Readies the shot folder before the first frame: makes it (and the folders
+// above it) when missing, checks that a file can be written in it, and removes
+// the shots of an earlier run there (frame_NNNNNN.png and panic.png), nothing
+// else. Answers the number of files removed, or -1 with the reason in *why.
+// Does nothing while shots are off.
+int vidPrepareShotFolder(std::string* why);
+// The count of shown frames, set where a restarted program carries on.
+void vidSetFrameCount(uint32_t frames);
 void vidSetShotEvery(uint32_t n);
 void vidSetShotFrames(const uint32_t* frames, size_t count);
 // Real-time pacing and the retrace time base (what -realtime and -fixedtime set).

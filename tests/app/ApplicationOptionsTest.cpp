@@ -92,8 +92,8 @@ TEST(ApplicationOptions, BroadcastTable)
         EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), o), g_seen.end()) << o;
     for (const char* o : {"-nosound", "-kQ", "-p2", "-play"})
         EXPECT_EQ(std::find(g_seen.begin(), g_seen.end(), o), g_seen.end()) << o;
-    EXPECT_NE(out.find("WARNING: option \"-foo\" not recognized by any class.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("WARNING: option \"-px\" not recognized by any class.\n"), std::string::npos);
+    EXPECT_NE(out.find("WARNING: option \"-foo\" not recognized by any class. See --help.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("WARNING: option \"-px\" not recognized by any class. See --help.\n"), std::string::npos);
     EXPECT_EQ(out.find("\"-eslog\" not recognized"), std::string::npos);
     EXPECT_EQ(out.find("\"-broadcast\" not recognized"), std::string::npos);
     EXPECT_EQ(out.find("\"-mine\" not recognized"), std::string::npos);
@@ -112,8 +112,7 @@ TEST(ApplicationOptions, BroadcastTable)
     };
     const Fatal fatal[] = {{"-kq=x", "-k option format must be -kx or -kx=n"},
                            {"-glevm=", "-glevm option format must be -glevm=n"},
-                           {"-animspeed=fast", "-animspeed format must be -animspeed=f"},
-                           {"-aspect=16", "-aspect=16: wrong format, '-aspect=w:h' expected."}};
+                           {"-animspeed=fast", "-animspeed format must be -animspeed=f"}};
     for (const Fatal& f : fatal)
         EXPECT_FATAL(app.parseOption(f.option), f.text);
     resetToggles();

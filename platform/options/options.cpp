@@ -1,0 +1,255 @@
+#include "platform/options/options.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#ifndef ENGINE_DEFAULT_DISC_DIR
+#define ENGINE_DEFAULT_DISC_DIR "disc"
+#endif
+
+namespace
+{
+// Grouped by owner; --help prints the groups in this order. Names are written
+// in lower case: every option but "-k..." reaches the engine lower-cased.
+const optInfo kOptions[] = {
+    // The host, before anything else starts.
+    {"--help", "", nullptr, "", "print this list and exit (also -h)", "host", OPT_HOST, "--help"},
+    {"-frames=", "N", nullptr, "0", "stop after N frames; 0 runs until the game is quit", "host", OPT_HOST, "-frames=5"},
+    {"-sigint=", "WHAT", "quit|reset", "quit",
+     "what Ctrl-C does: end the game (status 130) or press the reset button", "host", OPT_HOST, "-sigint=quit"},
+    {"-disc=", "DIR", nullptr, ENGINE_DEFAULT_DISC_DIR " (or $ENGINE_DISC)",
+     "the game disc: a folder whose media/ holds morlakin2.ini and the level files", "disc", OPT_HOST, "-disc=."},
+    {"-savedir=", "DIR", nullptr, "$XDG_DATA_HOME/morlakin2", "the folder of the save files", "save", OPT_HOST,
+     "-savedir=saves"},
+    {"-shots=", "DIR", nullptr, "off",
+     "write shown frames as PNG files into DIR (made if missing; the game's earlier frames and panic.png there are "
+     "removed)",
+     "video", OPT_HOST, "-shots=shots"},
+    {"-shotevery=", "N", nullptr, "1", "with -shots: every N-th frame (N at least 1)", "video", OPT_HOST,
+     "-shotevery=2"},
+    {"-shotframes=", "A,B,...", nullptr, "", "with -shots: exactly these frames", "video", OPT_HOST,
+     "-shotframes=1,2"},
+    {"-realtime", "", nullptr, "off", "pace frames with the clock", "video", OPT_HOST, "-realtime"},
+    {"-fixedtime", "", nullptr, "on",
+     "the time base advances one video frame per frame and nothing waits (the default)", "video", OPT_HOST,
+     "-fixedtime"},
+    {"-tvformat=", "FORMAT", "ntsc|pal|mpal|eurgb60", "ntsc", "the television format", "video", OPT_HOST,
+     "-tvformat=pal"},
+    {"-scanmode=", "MODE", "progressive|interlace", "progressive", "the video scan mode", "video", OPT_HOST,
+     "-scanmode=interlace"},
+    {"-sclang=", "LANG", "ja|en|de|fr|es|it|nl", "en", "the console's language", "sysconf", OPT_HOST, "-sclang=de"},
+    {"-scaspect=", "RATIO", "4:3|16:9", "4:3", "the console's screen shape", "sysconf", OPT_HOST, "-scaspect=16:9"},
+    {"-scprogressive=", "ON", "on|off", "off", "the console's progressive-scan setting", "sysconf", OPT_HOST,
+     "-scprogressive=on"},
+    {"-sceurgb60=", "ON", "on|off", "off", "the console's EURGB60 setting", "sysconf", OPT_HOST, "-sceurgb60=on"},
+    {"-scsound=", "MODE", "mono|stereo|surround", "stereo", "the console's sound mode", "sysconf", OPT_HOST,
+     "-scsound=mono"},
+    {"-pads=", "FILE", nullptr, "none",
+     "remotes and Nunchuks from an input script (frame-stamped events, see platform/pad/pad.h)", "pad", OPT_HOST,
+     ""},
+
+    // Desktop window options: on this console start-up replaces them before
+    // the engine sees them.
+    {"-maxfps=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-maxfps=30"},
+    {"-w=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-w=640"},
+    {"-h=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-h=480"},
+    {"-x=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-x=0"},
+    {"-y=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-y=0"},
+    {"-z=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-z=0"},
+    {"-center", "", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN | OPT_PREFIX, "-center"},
+    {"-win=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-win=1"},
+    {"-fs=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-fs=1"},
+    {"-rate=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-rate=60"},
+    {"-wfs=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-wfs=1"},
+    {"-bpp=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-bpp=32"},
+    {"-scp", "", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN | OPT_PREFIX, "-scp"},
+    {"-nopb", "", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN | OPT_PREFIX, "-nopb"},
+    {"-aspect", "W:H", nullptr, "",
+     "desktop option: no effect here (the screen shape comes from -scaspect=)", "start-up", OPT_EATEN | OPT_PREFIX,
+     "-aspect=16:9"},
+    {"-quality", "Q", nullptr, "", "desktop option: no effect here (so eGlobalSettings never sees -quality=)",
+     "start-up", OPT_EATEN | OPT_PREFIX, "-quality=50"},
+    {"-sample=", "N", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN, "-sample=4"},
+    {"-shownextparamsontitlebar", "", nullptr, "", "desktop option: no effect here", "start-up", OPT_EATEN,
+     "-shownextparamsontitlebar"},
+
+    // The application.
+    {"-f", "", nullptr, "", "fast font: draw texts without the font's effects", "eApplication", 0, "-f"},
+    {"-noproxy", "", nullptr, "", "do not replace proxies by the objects they name", "eApplication", 0, "-noproxy"},
+    {"-ml", "", nullptr, "", "check memory for leaks", "eApplication", 0, "-ml"},
+    {"-ml=0x", "ADDRESS", nullptr, "", "check memory for leaks and watch the block at ADDRESS (hex)", "eApplication",
+     OPT_PREFIX, "-ml=0x1000"},
+    {"-k", "X[=N]", nullptr, "", "set debug key X's toggle count (1, or N); not lower-cased", "eApplication",
+     OPT_PREFIX, "-kx=2"},
+    {"-p", "N", nullptr, "", "statistics plot mode N", "eApplication", OPT_PREFIX, "-p3"},
+    {"-glevm=", "N", nullptr, "", "graphics evaluation mode (a number)", "eApplication", 0, "-glevm=1"},
+    {"-nosound", "", nullptr, "", "no sound", "eApplication", 0, "-nosound"},
+    {"-edv", "", nullptr, "", "dump visibility controllers (-ddv: do not)", "eApplication", 0, "-edv"},
+    {"-ddv", "", nullptr, "", "do not dump visibility controllers", "eApplication", 0, "-ddv"},
+    {"-edc", "", nullptr, "", "dump controllers", "eApplication", 0, "-edc"},
+    {"-eds", "", nullptr, "", "dump actors' subtrees (-dds: do not)", "eApplication", 0, "-eds"},
+    {"-dds", "", nullptr, "", "do not dump actors' subtrees", "eApplication", 0, "-dds"},
+    {"-edx", "", nullptr, "", "dump transforms' positions (-ddx: do not)", "eApplication", 0, "-edx"},
+    {"-ddx", "", nullptr, "", "do not dump transforms' positions", "eApplication", 0, "-ddx"},
+    {"-edn", "", nullptr, "", "dump actors' scripts (-ddn: do not)", "eApplication", 0, "-edn"},
+    {"-ddn", "", nullptr, "", "do not dump actors' scripts", "eApplication", 0, "-ddn"},
+    {"-evrf", "", nullptr, "", "report remote file reads", "eApplication", 0, "-evrf"},
+    {"-evlf", "", nullptr, "", "report local file reads", "eApplication", 0, "-evlf"},
+    {"-evf", "[-geN]", nullptr, "", "report all file reads (-evf-geN: of N KiB or more)", "eApplication", OPT_PREFIX,
+     "-evf-ge4"},
+    {"-fdt=", "SECONDS", nullptr, "", "fixed frame time", "eApplication", 0, "-fdt=0.02"},
+    {"-animspeed=", "F", nullptr, "1", "animation speed factor", "eApplication", 0, "-animspeed=0.5"},
+    {"-net", "", nullptr, "", "network game, this machine hosting", "eApplication", 0, "-net"},
+    {"-net=", "HOST", nullptr, "127.0.0.1", "network game with HOST", "eApplication", 0, "-net=127.0.0.1"},
+    {"-dedicated", "", nullptr, "", "network game without a local view", "eApplication", 0, "-dedicated"},
+    {"-logpkts", "", nullptr, "", "log network packets", "eApplication", 0, "-logpkts"},
+    {"-record", "", nullptr, "", "record a network demo", "eApplication", 0, "-record"},
+    {"-play", "", nullptr, "", "play a network demo", "eApplication", 0, "-play"},
+    {"-write", "", nullptr, "", "write a played demo as pictures", "eApplication", 0, "-write"},
+    {"-z", "DIGITS", nullptr, "", "trash modes, one digit each", "eApplication", OPT_PREFIX, "-z1"},
+    {"-dvis", "", nullptr, "", "accepted and ignored", "eApplication", 0, "-dvis"},
+    {"-automatic", "", nullptr, "", "accepted and ignored", "eApplication", 0, "-automatic"},
+    {"-ad=", "MASK", nullptr, "", "animation dump mask", "eApplication", 0, "-ad=1"},
+    {"-sd=", "MASK", nullptr, "", "state dump mask", "eApplication", 0, "-sd=1"},
+    {"-md=", "MASK", nullptr, "", "message dump mask", "eApplication", 0, "-md=1"},
+    {"-memorytracker", "", nullptr, "off", "keep the memory tracker on", "eApplication", 0, "-memorytracker"},
+    {"-memorytrackerwii", "", nullptr, "off", "keep the memory tracker on", "eApplication", 0,
+     "-memorytrackerwii"},
+
+    // The game application and the demo game.
+    {"-start=", "NAME", nullptr, "", "start at the named start point", "eGameApplication", 0, "-start=a"},
+    {"-np=", "N", "1..8", "1", "number of players", "eGameApplication", 0, "-np=2"},
+    {"-mpgame", "", nullptr, "", "multi-player game", "eGameApplication", OPT_PREFIX, "-mpgame"},
+    {"-mpc=", "N", "0|1", "0", "multi-player controller scheme", "eGameApplication", 0, "-mpc=1"},
+    {"-usesinglempscript", "", nullptr, "", "one script for every player", "eGameApplication", OPT_PREFIX,
+     "-usesinglempscript"},
+    {"-fluffy", "", nullptr, "", "accepted and ignored (start-up's stand-in for desktop options)", "game", 0,
+     "-fluffy"},
+    {"LEVEL", "", nullptr, "the options file's", "an argument without '-' names the level to load", "game", 0,
+     "levels/demo.ar"},
+
+    // Global settings.
+    {"-easy", "", nullptr, "", "easy difficulty", "eGlobalSettings", OPT_PREFIX, "-easy"},
+    {"-hard", "", nullptr, "", "hard difficulty", "eGlobalSettings", OPT_PREFIX, "-hard"},
+    {"-pc", "", nullptr, "", "simulate the desktop platform", "eGlobalSettings", OPT_PREFIX, "-pc"},
+    {"-wii", "", nullptr, "", "simulate this console", "eGlobalSettings", OPT_PREFIX, "-wii"},
+    {"-ps2", "", nullptr, "", "simulate the older console", "eGlobalSettings", OPT_PREFIX, "-ps2"},
+    {"-xbox", "", nullptr, "", "simulate the other console", "eGlobalSettings", OPT_PREFIX, "-xbox"},
+    {"-quality=", "Q", "0..100", "", "graphics quality (replaced at start-up: see -quality)", "eGlobalSettings", 0,
+     ""},
+    {"-lefthanded", "", nullptr, "", "left-handed controls", "eGlobalSettings", OPT_PREFIX, "-lefthanded"},
+    {"-usebuttons", "", nullptr, "", "button controls", "eGlobalSettings", OPT_PREFIX, "-usebuttons"},
+    {"-low", "", nullptr, "", "low detail", "eGlobalSettings", OPT_PREFIX, "-low"},
+    {"-useeb", "", nullptr, "", "archived bitmaps", "eGlobalSettings", 0, "-useeb"},
+    {"-nolog", "", nullptr, "", "no logging", "eGlobalSettings", 0, "-nolog"},
+    {"-demo", "", nullptr, "", "demo version", "eGlobalSettings", 0, "-demo"},
+    {"-usa", "", nullptr, "", "American region", "eGlobalSettings", 0, "-usa"},
+    {"-userpk", "", nullptr, "", "read files through the random-access package", "eGlobalSettings", 0, "-userpk"},
+    {"-usezstr", "", nullptr, "", "read files through the compressed-stream package", "eGlobalSettings", 0,
+     "-usezstr"},
+    {"-nopadtrc", "", nullptr, "", "skip the controller checks", "eGlobalSettings", 0, "-nopadtrc"},
+    {"-debugrtc", "", nullptr, "", "debug the real-time clock", "eGlobalSettings", 0, "-debugrtc"},
+
+    // Texts.
+    {"-ltl", "", nullptr, "", "link light tags", "eLang", 0, "-ltl"},
+    {"-dut", "", nullptr, "", "dump unused text tags", "eLang", 0, "-dut"},
+    {"-lang=", "CODE", nullptr, "the console's", "the texts' language (en, de...)", "eLang", 0, "-lang=en"},
+
+    // Other classes that take options.
+    {"-eslog", "", nullptr, "", "log the event system", "eEventSys", 0, "-eslog"},
+    {"-noeslog", "", nullptr, "", "do not log the event system", "eEventSys", 0, "-noeslog"},
+    {"-memstats=", "DIR", nullptr, "", "write memory statistics into DIR", "eMemoryTracker", 0, "-memstats=stats"},
+    {"-noxrefs", "", nullptr, "", "no cross-references between actors", "Actor", 0, "-noxrefs"},
+    {"-lac", "", nullptr, "", "check light animations", "Anim", 0, "-lac"},
+    {"-lua", "", nullptr, "", "list unreferenced animations", "Anim", 0, "-lua"},
+    {"-lnrl", "", nullptr, "", "node references link by name", "NodeRefLinker", 0, "-lnrl"},
+    {"-snrl", "", nullptr, "", "node references link by search", "NodeRefLinker", 0, "-snrl"},
+    {"-bonrl", "", nullptr, "", "node references link both ways", "NodeRefLinker", 0, "-bonrl"},
+    {"-novbr", "", nullptr, "", "no controller vibration", "eVibrate", 0, "-novbr"},
+    {"-nomx", "", nullptr, "", "no multi-transforms", "eMultiTransform", 0, "-nomx"},
+    {"-nosv", "", nullptr, "", "no shadow volumes", "eShadowManager", 0, "-nosv"},
+};
+
+const int kCount = int(sizeof kOptions / sizeof kOptions[0]);
+
+bool matches(const optInfo& o, const char* arg, bool exactOnly)
+{
+    const size_t n = std::strlen(o.name);
+    if (std::strcmp(o.name, "LEVEL") == 0)
+        return false;
+    if (strncasecmp(arg, o.name, n) != 0)
+        return false;
+    if (arg[n] == 0)
+        return true;
+    if (exactOnly)
+        return false;
+    return o.name[n - 1] == '=' || (o.flags & OPT_PREFIX);
+}
+} // namespace
+
+const optInfo* optTable(int* count)
+{
+    if (count)
+        *count = kCount;
+    return kOptions;
+}
+
+const optInfo* optFind(const char* arg)
+{
+    if (!arg)
+        return nullptr;
+    for (const optInfo& o : kOptions)
+        if (matches(o, arg, true))
+            return &o;
+    // The longest matching prefix: "-ml=0x" before "-ml", "-net=" before "-n".
+    const optInfo* best = nullptr;
+    for (const optInfo& o : kOptions)
+        if (matches(o, arg, false) && (!best || std::strlen(o.name) > std::strlen(best->name)))
+            best = &o;
+    return best;
+}
+
+const char* optAccepted(const char* name)
+{
+    static thread_local std::string text;
+    text.clear();
+    for (const optInfo& o : kOptions)
+        if (strcasecmp(o.name, name) == 0 && o.accepted)
+            for (const char* p = o.accepted; *p; ++p)
+                text += *p == '|' ? std::string(", ") : std::string(1, *p);
+    return text.c_str();
+}
+
+bool optIsHelp(const char* arg)
+{
+    return arg && (strcasecmp(arg, "--help") == 0 || strcasecmp(arg, "-h") == 0);
+}
+
+void optPrintHelp(FILE* out, const char* program)
+{
+    std::fprintf(out,
+                 "Usage: %s [options] [LEVEL]\n"
+                 "Options are matched without regard to case. An option nobody takes is warned about and the\n"
+                 "game runs on. The options file on the disc (media/morlakin2.ini) may hold options too.\n",
+                 program ? program : "game");
+    const char* group = nullptr;
+    for (const optInfo& o : kOptions)
+    {
+        if (!group || std::strcmp(group, o.owner) != 0)
+        {
+            group = o.owner;
+            std::fprintf(out, "\n%s:\n", group);
+        }
+        std::string form = o.name;
+        if (o.value[0])
+            form += (o.name[std::strlen(o.name) - 1] == '=' || (o.flags & OPT_PREFIX)) ? o.value
+                                                                                       : std::string(" ") + o.value;
+        std::fprintf(out, "  %-26s %s", form.c_str(), o.help);
+        if (o.accepted)
+            std::fprintf(out, "; one of %s", optAccepted(o.name));
+        if (o.def[0])
+            std::fprintf(out, " (default: %s)", o.def);
+        std::fputc('\n', out);
+    }
+}

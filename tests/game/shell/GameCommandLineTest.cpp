@@ -1,0 +1,220 @@
+// The game program as a person meets it on the host: its help, the messages
+// for a wrong disc or shot folder, and how reset, quit and the signals end it.
+
+#include "support/TestSupport.h"
+
+#include "platform/options/options.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string game()
+{
+    return binaryDir() + "/main/game";
+}
+
+std::string disc()
+{
+    return binaryDir() + "/disc";
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game with the arguments (a shell fragment); answers the exit
+// status and leaves both output streams, in order, in *out.
+int runGame(const std::string& args, std::string* out)
+{
+    const std::string log = makeTempDir("gamecmd") + "/log.txt";
+    const std::string cmd = "'" + game() + "' " + args + " > '" + log + "' 2>&1";
+    const int raw = std::system(cmd.c_str());
+    *out = readFile(log);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST(GameCommandLine, HelpListsEveryOptionAndExits)
+{
+    int count = 0;
+    const optInfo* table = optTable(&count);
+    for (const char* ask : {"--help", "-h", "-H"})
+    {
+        std::string out;
+        EXPECT_EQ(runGame(std::string("-disc=/nowhere ") + ask, &out), 0) << out;
+        for (int i = 0; i < count; ++i)
+            EXPECT_NE(out.find(table[i].name), std::string::npos) << table[i].name;
+        EXPECT_NE(out.find("-frames=N"), std::string::npos);
+        EXPECT_NE(out.find("0 runs until the game is quit"), std::string::npos);
+        EXPECT_EQ(out.find(".launch."), std::string::npos) << "nothing starts";
+    }
+    std::string out;
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=1 -nosuchoption", &out), 0) << out;
+    EXPECT_NE(out.find("WARNING: option \"-nosuchoption\" not recognized by any class. See --help.\n"),
+              std::string::npos)
+        << out;
+}
+
+// Three wrong discs: each names the folder searched and what it expected, and
+// the cause once.
+TEST(GameCommandLine, DiscErrorsNameTheFolderAndTheExpectedFile)
+{
+    const std::string base = makeTempDir("baddisc");
+    const std::string empty = base + "/empty", flat = base + "/flat";
+    makeFolders(empty);
+    ASSERT_TRUE(writeTestFile(flat + "/morlakin2.ini", readFile(disc() + "/media/morlakin2.ini")));
+    struct Case
+    {
+        std::string folder, says;
+    };
+    const Case cases[] = {
+        {base + "/missing", "The disc folder " + base + "/missing does not exist"},
+        {empty, "The disc folder " + empty + " is empty; expected " + empty + "/media/morlakin2.ini."},
+        {flat, "The disc folder " + flat + " has no media/ folder; expected " + flat + "/media/morlakin2.ini."},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        EXPECT_EQ(runGame("-disc='" + c.folder + "' -frames=1", &out), 1) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_NE(out.find("'morlakin2.ini': File not found."), std::string::npos) << out;
+        EXPECT_EQ(countOf(out, "because:"), 1) << out;
+    }
+}
+
+TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
+{
+    const std::string base = makeTempDir("shotfolder");
+    // Missing: made, with the folders above it.
+    std::string out;
+    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + base + "/new/sub'", &out), 0) << out;
+    EXPECT_TRUE(fs::exists(base + "/new/sub/frame_000001.png")) << out;
+
+    // Used: the earlier run's shots go, everything else stays.
+    const std::string used = base + "/used";
+    for (const char* name : {"frame_000007.png", "panic.png", "notes.txt", "frame_7.png", "frame_000007.png.txt"})
+        ASSERT_TRUE(writeTestFile(used + "/" + name, "x"));
+    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=1 -shots='" + used + "'", &out), 0) << out;
+    EXPECT_NE(out.find("INFO: removed 2 shot file(s) of an earlier run from " + used + "."), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(used + "/frame_000007.png"));
+    EXPECT_FALSE(fs::exists(used + "/panic.png"));
+    EXPECT_TRUE(fs::exists(used + "/frame_000000.png"));
+    for (const char* kept : {"notes.txt", "frame_7.png", "frame_000007.png.txt"})
+        EXPECT_TRUE(fs::exists(used + "/" + kept)) << kept;
+
+    // A folder that cannot be made or written: status 1 before any frame.
+    ASSERT_TRUE(writeTestFile(base + "/file", "x"));
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + base + "/file/sub'", &out), 1) << out;
+    EXPECT_NE(out.find("-shots=" + base + "/file/sub: cannot make the folder " + base + "/file/sub"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(".launch."), std::string::npos) << out;
+    if (geteuid() != 0)
+    {
+        const std::string locked = base + "/locked";
+        makeFolders(locked);
+        chmod(locked.c_str(), 0500);
+        EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + locked + "'", &out), 1) << out;
+        EXPECT_NE(out.find("cannot write in " + locked), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(locked + "/frame_000000.png"));
+        chmod(locked.c_str(), 0700);
+    }
+}
+
+// HOME, then the menu's entries by the input script: Reset starts the game
+// again and it runs on to -frames; Quit ends it normally.
+TEST(GameCommandLine, ResetStartsAgainAndQuitEndsNormally)
+{
+    const std::string dir = makeTempDir("resetquit");
+    const std::string reset = dir + "/reset.txt", quit = dir + "/quit.txt";
+    ASSERT_TRUE(writeTestFile(reset, "3 0 press HOME\n4 0 release HOME\n6 0 press DOWN\n7 0 release DOWN\n"
+                                     "9 0 press A\n10 0 release A\n"));
+    ASSERT_TRUE(writeTestFile(quit, "3 0 press HOME\n4 0 release HOME\n6 0 press DOWN\n7 0 release DOWN\n"
+                                    "8 0 press DOWN\n9 0 release DOWN\n11 0 press A\n12 0 release A\n"));
+    std::string out;
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=30 -shots='" + dir + "/shots' -pads='" + reset + "'", &out), 0)
+        << out;
+    EXPECT_EQ(countOf(out, "Reseting...\n"), 1) << out;
+    EXPECT_EQ(countOf(out, ".launch."), 2) << out;
+    EXPECT_EQ(countOf(out, "theEnd\n"), 1) << out;
+    // The restarted game numbers its shots on, none written twice: 30 game
+    // frames and the black one the reset showed.
+    EXPECT_TRUE(fs::exists(dir + "/shots/frame_000030.png"));
+    EXPECT_FALSE(fs::exists(dir + "/shots/frame_000031.png"));
+
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=60 -pads='" + quit + "'", &out), 0) << out;
+    EXPECT_EQ(countOf(out, "Back to WII system browser...\n"), 1) << out;
+    EXPECT_EQ(countOf(out, ".launch."), 1) << out;
+}
+
+// SIGTERM is the power button (status 0); Ctrl-C ends the game with 130.
+TEST(GameCommandLine, SignalsEndTheGameInOrder)
+{
+    struct Case
+    {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGTERM, 0}, Case{SIGINT, 130}})
+    {
+        const std::string dir = makeTempDir("signals");
+        const std::string log = dir + "/log.txt";
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            const std::string discArg = "-disc=" + disc(), shots = "-shots=" + dir;
+            if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
+                _exit(99);
+            execl(game().c_str(), game().c_str(), discArg.c_str(), shots.c_str(), "-frames=0", "-realtime",
+                  static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        // Once frames come, the signal; the game serves it at the frame's end.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!fs::exists(dir + "/frame_000003.png") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, c.signal);
+        int raw = 0;
+        pid_t ended = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((ended = waitpid(pid, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            FAIL() << "the game did not end on signal " << c.signal << ":\n" << readFile(log);
+        }
+        const std::string out = readFile(log);
+        ASSERT_TRUE(WIFEXITED(raw)) << out;
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << out;
+        EXPECT_NE(out.find("Power off going DOWN, Down, down...\n"), std::string::npos) << out;
+    }
+}
