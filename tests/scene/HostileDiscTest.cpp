@@ -13,7 +13,7 @@
 
 namespace
 {
-struct Run
+struct GameRun
 {
     int status = -1; // the game's exit status; 137 when it had to be killed
     std::string log;
@@ -22,7 +22,7 @@ struct Run
 // A copy of the demo disc, changed by `change`, run for three frames. A hang
 // is ended after two minutes (the runs take seconds).
 template <class F>
-Run runGameOnChangedDisc(const char* tag, F change)
+GameRun runGameOnChangedDisc(const char* tag, F change)
 {
     namespace fs = std::filesystem;
     const std::string dir = makeTempDir(tag);
@@ -31,7 +31,7 @@ Run runGameOnChangedDisc(const char* tag, F change)
     fs::create_directories(dir + "/shots");
     const std::string cmd = "timeout -s KILL 120 '" + binaryDir() + "/main/game' -disc='" + dir + "/disc' -shots='" +
                             dir + "/shots' -frames=3 > '" + dir + "/log.txt' 2>&1";
-    Run r;
+    GameRun r;
     const int w = std::system(cmd.c_str());
     r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
     std::ifstream in(dir + "/log.txt", std::ios::binary);
@@ -49,7 +49,7 @@ bool has(const std::string& log, const char* text) { return log.find(text) != st
 // runs on.
 TEST(HostileDisc, ALongSpanBetweenTwoSignsInALanguageTable)
 {
-    Run r = runGameOnChangedDisc("longspan", [](const std::string& media) {
+    GameRun r = runGameOnChangedDisc("longspan", [](const std::string& media) {
         eArray<eLangEntry> entries = longSpanLanguageEntries(100000);
         entries.add(eLangEntry{"HOME_MENU", eStringW(u"Press #HOME# for the menu."), 0, false});
         eArray<unsigned char> table = eLang::formatTable(entries, true);
@@ -63,7 +63,7 @@ TEST(HostileDisc, ALongSpanBetweenTwoSignsInALanguageTable)
 // base: the ring is refused at start-up.
 TEST(HostileDisc, ARootScriptDeclaringAnotherActor)
 {
-    Run r = runGameOnChangedDisc("rootactor", [](const std::string& media) {
+    GameRun r = runGameOnChangedDisc("rootactor", [](const std::string& media) {
         ASSERT_TRUE(writeTestFile(media + "/scripts/actor.def", rootActorDeclaring("Rider")));
     });
     EXPECT_EQ(r.status, 1) << r.log.substr(0, 4000);
@@ -75,7 +75,7 @@ TEST(HostileDisc, ARootScriptDeclaringAnotherActor)
 // refuses the tree's depth instead of overflowing its stack.
 TEST(HostileDisc, AHundredThousandTermExpression)
 {
-    Run r = runGameOnChangedDisc("chain", [](const std::string& media) {
+    GameRun r = runGameOnChangedDisc("chain", [](const std::string& media) {
         ASSERT_TRUE(writeTestFile(media + "/scripts/demo/bell.def", expressionChainScript("Bell", 100000)));
     });
     EXPECT_EQ(r.status, 1) << r.log.substr(0, 4000);
