@@ -34,12 +34,15 @@ bool equalsNoCase(const char* a, const char* b)
 
 // 8-bit form of a wide name; characters beyond 8 bits become '?', which no
 // key or button tag holds.
+// Built in one piece: a name between two signs may be as long as the line.
 eString narrowName(const eStringW& s)
 {
-    eString r;
+    std::string r(size_t(s.length()), '\0');
     for (int i = 0; i < s.length(); ++i)
-        r += s[i] <= 0xFF ? static_cast<char>(s[i]) : '?';
-    return r;
+        r[size_t(i)] = s[i] <= 0xFF ? static_cast<char>(s[i]) : '?';
+    eString out;
+    out.create(r.data(), int(r.size()));
+    return out;
 }
 
 void say(const char* text)

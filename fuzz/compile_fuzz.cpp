@@ -4,8 +4,10 @@
 // generator and the deadlock check. Inputs whose first byte is odd extend a
 // second script of the input's own text, so that every such run also takes
 // the base-record path (and, when the text extends itself, the circular one).
-// A fatal report in the middle of a compilation abandons that compilation's
-// objects: run with leak detection off, as the tests do.
+// A fatal report in the middle of a compilation gives back what that
+// compilation made: run with the leak checker on. The seeds hold operator
+// chains of 100,000 terms (200 KB): give the target room for them,
+//   compile_fuzz -max_len=262144 corpus
 #include "FuzzSupport.h"
 
 #include "core/FS.h"
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string actor = "actor Actor {\n}\n", object = "class Object {\n}\n";
         fuzzWriteFile(media + "/scripts/actor.def", actor.data(), actor.size());
         fuzzWriteFile(media + "/scripts/object.def", object.data(), object.size());
+        // The base of the demo's scripts among the seeds.
+        const std::string turner = "actor Turner {\n    float _speed\n}\n";
+        fuzzWriteFile(media + "/scripts/turner.def", turner.data(), turner.size());
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzzWriteFile(media + "/scripts/fuzz.def", text.data(), text.size());

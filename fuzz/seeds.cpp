@@ -33,6 +33,7 @@
 #include "script/runtime/Script.h"
 #include "sound/SoundCtrl.h"
 #include "support/ArchiveSupport.h"
+#include "support/HostileInputs.h"
 #include "support/ImageFiles.h"
 
 #include <cstdio>
@@ -357,6 +358,16 @@ void texts(const std::string& source)
     put("lang", "table.ini", bare.items, size_t(bare.count));
     std::u16string comment = u"// a comment\r\nTAG,0,\"x\"\r\n";
     put("lang", "comment.ini", comment.data(), comment.size() * 2);
+    // A 100,000-letter span between two signs once took the reader most of a
+    // minute, a letter at a time.
+    eArray<unsigned char> longSpans = eLang::formatTable(longSpanLanguageEntries(100000), true);
+    put("lang", "long_spans.ini", longSpans.items, size_t(longSpans.count));
+
+    // Long operator chains nest a level a term: the compiler refuses them
+    // cleanly where its recursive passes once ran out of stack. Both sides of
+    // the limit, and a whole chain of the size that once overflowed.
+    for (int terms : {900, 1100, 100000})
+        put("compile", "chain_" + std::to_string(terms) + ".def", expressionChainScript("Chain", terms));
 
     put("pva", "hero.pva", std::string("; a list\nmodels = a, b\nscale = 2\nidle | idle\n"
                                        "run | run_fast 10 20 zero\ntrot | $(Model)_trot 5 zerox\n$\n"));

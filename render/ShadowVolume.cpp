@@ -57,7 +57,10 @@ void* buildWiiShadowVolume(eGeoSet* g, const eSVTri* tris)
             // The near and far points of vertex i are array entries 2i and
             // 2i + 1: an index outside the mesh would draw from past them.
             if (s.v[j] < 0 || s.v[j] >= n)
+            {
+                OSMemFastFree(packed); // the report never returns
                 errorf("Shadow volume triangle %i uses vertex %i (the mesh has %i).", k, int(s.v[j]), n);
+            }
             o[j] = (unsigned char)s.v[j];
         }
         o[3] = 0;

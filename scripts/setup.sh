@@ -24,6 +24,28 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  # Another install running at the same time holds the package manager's
+  # locks: wait for it (apt's own timeout covers dpkg's lock; the lists' lock
+  # of an update is waited for by trying again).
+  apt_locked() {
+    local out status
+    for _ in $(seq 1 90); do
+      status=0
+      out=$("$@" 2>&1) || status=$?
+      if [ "$status" -eq 0 ]; then
+        [ -z "$out" ] || printf '%s\n' "$out"
+        return 0
+      fi
+      if ! grep -qiE "could not get lock|unable to lock|is another process using it" <<<"$out"; then
+        printf '%s\n' "$out" >&2
+        return "$status"
+      fi
+      echo "Waiting for the package manager's lock..." >&2
+      sleep 10
+    done
+    printf '%s\n' "$out" >&2
+    return 1
+  }
+  apt_locked $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  apt_locked $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
 fi

@@ -240,7 +240,10 @@ public:
 
     static ExtType _StdExtTypesStorage[23];
     static ExtType* _StdExtTypesRemap[23];
-    static eArray<ExtType*> _OtherExtTypes;
+    // Interned once for the program (freeStaticData empties it); the list is
+    // never destroyed, so its records are not orphaned by the list's own
+    // destructor at exit.
+    static eArray<ExtType*>& _OtherExtTypes;
     static ExtType* _NullExtType;
     static eArray<eString> _PropValueStringTable;
     // The position of text in the table, added when it is not there yet.

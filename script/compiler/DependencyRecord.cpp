@@ -1,6 +1,7 @@
 #include "script/compiler/DependencyRecord.h"
 
 #include "core/Factory.h"
+#include "core/Log.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
@@ -10,6 +11,8 @@
 #include "script/compiler/PropertyPasses.h"
 #include "script/runtime/Script.h"
 #include "script/compiler/ScriptLoad.h"
+
+#include <memory>
 
 namespace
 {
@@ -40,6 +43,9 @@ eString lastName(const eString& name)
 
 DependencyRecord::DependencyRecord(const eString& path) : context(new Context())
 {
+    // A parse that stops with a fatal report leaves no record to free the
+    // context: it is given back here on the way out.
+    std::unique_ptr<Context> own(context);
     context->setSourceName(path);
     Context* previous = scannerGetContext();
     scannerSetContext(context);
@@ -50,6 +56,7 @@ DependencyRecord::DependencyRecord(const eString& path) : context(new Context())
     } restore{previous};
     root = parserParse(context, path.c_str());
     decl = findDeclaration(root);
+    own.release();
 }
 
 DependencyRecord::~DependencyRecord()
@@ -176,8 +183,12 @@ void DependencyRecord::recloneScript(Script* s)
 
 void DependencyRecord::notifyInfinityRecursion()
 {
-    if (decl && decl->B)
-        decl->B->notify("Circular extends (infinity recursion).");
+    // An implicit base closes a ring too (a root script declaring another
+    // class is its own base): the declaration itself carries the report.
+    if (StxNode* at = decl && decl->B ? decl->B : decl)
+        at->notify("Circular extends (infinity recursion).");
+    else
+        errorf("%s: Circular extends (infinity recursion).", getPath().c_str());
 }
 
 bool DependencyRecord::checkIfDependencyUsesInImportList(const Context::ParsedDependency& d) const

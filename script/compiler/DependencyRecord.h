@@ -51,7 +51,8 @@ public:
     // added to them since the derived script was cloned).
     static void recloneScript(Script* script);
 
-    // "Circular extends (infinity recursion)." on the declared base name.
+    // "Circular extends (infinity recursion)." on the declared base name, or
+    // on the declaration when the base that closes the ring is implicit.
     void notifyInfinityRecursion();
     // Whether the dependency needs no compilation of its own: a single name
     // matching the last name of one of this source's imports, or the name of

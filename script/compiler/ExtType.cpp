@@ -20,7 +20,18 @@ ExtTypeHooks theExtTypeHooks;
 
 ExtType Context::_StdExtTypesStorage[23];
 ExtType* Context::_StdExtTypesRemap[23];
-eArray<ExtType*> Context::_OtherExtTypes;
+namespace
+{
+// Constant-initialised and never destroyed: the type records stay reachable
+// through the list to the end of the program.
+union TypeList
+{
+    eArray<ExtType*> list;
+    constexpr TypeList() : list() {}
+    ~TypeList() {}
+} g_typeList;
+} // namespace
+eArray<ExtType*>& Context::_OtherExtTypes = g_typeList.list;
 ExtType* Context::_NullExtType = nullptr;
 eArray<eString> Context::_PropValueStringTable;
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 const char* const _FeatureDesciption[NUM_FEATURE_KINDS] = {"prop",          "msg",  "status",      "event",
                                                            "const",         "gadget", "global_gadget", "node",
@@ -311,14 +312,15 @@ void ExtractEnumMsg::enumStackExProc(const char* name, eNativeMethod method, con
 
 FeatureList* extractFeatures(const eTypeInfo* cls)
 {
-    FeatureList* list = new FeatureList(cls);
+    // A duplicated feature stops the program: the list is given back then.
+    std::unique_ptr<FeatureList> list(new FeatureList(cls));
     {
-        ExtractEnumMsg m(list);
+        ExtractEnumMsg m(list.get());
         if (cls && cls->handler)
             cls->handler(nullptr, &m);
     }
     list->resort();
-    return list;
+    return list.release();
 }
 
 // --- Instances in scope ------------------------------------------------------

@@ -782,19 +782,42 @@ static int yyreport_syntax_error(const yypcontext_t* ctx)
 
 namespace {
 // Clears the list-tail words the parse kept in the tree's nodes.
+// How deep children may nest below the root. The semantic passes and the
+// code generator descend into children by recursion (lists they walk in
+// loops), and a long operator chain ("1+1+...+1") nests one level a term:
+// such a tree is refused here with a compile error, far below the depth at
+// which those passes would run out of stack.
+constexpr int kMaxTreeDepth = 1000;
+
+// Clears the parser's words out of the tree's resolved slots and reports the
+// first node nested deeper than kMaxTreeDepth.
 void clearParseWords(StxNode* root)
 {
-    std::vector<StxNode*> work;
+    struct Item
+    {
+        StxNode* node;
+        int depth;
+    };
+    std::vector<Item> work;
     if (root)
-        work.push_back(root);
+        work.push_back({root, 0});
+    bool tooDeep = false;
     while (!work.empty())
     {
-        StxNode* n = work.back();
+        Item it = work.back();
         work.pop_back();
+        StxNode* n = it.node;
         n->resolved = nullptr;
-        for (StxNode* c : {n->next, n->A, n->B, n->C, n->D})
+        if (it.depth > kMaxTreeDepth && !tooDeep)
+        {
+            tooDeep = true;
+            n->notify("Expression nested too deeply (more than %i levels).", kMaxTreeDepth);
+        }
+        if (n->next)
+            work.push_back({n->next, it.depth});
+        for (StxNode* c : {n->A, n->B, n->C, n->D})
             if (c)
-                work.push_back(c);
+                work.push_back({c, it.depth + 1});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/String2.h"
 #include "FsFixture.h"
+#include "support/HostileInputs.h"
 
 #include <cstring>
 #include <filesystem>
@@ -449,6 +450,14 @@ TEST_F(LangDisc, VeryLongLinesEndInARefusalOrANormalLoad)
              while (line.size() < 300 * 1024)
                  line += u"#A# ";
              return utf16(line + u"\"\r\n");
+         }(),
+         nullptr},
+        // A name of 100,000 letters between two `%` (and two `#`): it was
+        // narrowed a letter at a time, each one moving the whole name.
+        {"long names between two signs", "localization/en/lang_en.ini",
+         [] {
+             eArray<unsigned char> t = eLang::formatTable(longSpanLanguageEntries(100000), true);
+             return std::string(reinterpret_cast<const char*>(t.items), size_t(t.count));
          }(),
          nullptr},
     };

@@ -456,6 +456,13 @@ TEST(Interpreter, ArraysStayInsideTheirBounds)
     ScriptFixture fx;
     ExtType* intType = stdExtType(T_INT);
     ExtType* strType = stdExtType(T_STR);
+    // The shared list holds only the test's two types while it runs; the
+    // records in it before are put back, not dropped (they would be lost).
+    struct Restore
+    {
+        eArray<ExtType*> kept = scriptTypeList();
+        ~Restore() { scriptTypeList() = kept; }
+    } restore;
     scriptTypeList().empty();
     scriptTypeList().add(intType);
     scriptTypeList().add(strType);
@@ -495,7 +502,6 @@ TEST(Interpreter, ArraysStayInsideTheirBounds)
     // the pool's one reference.
     EXPECT_EQ(eObject::_InstanceCount, live);
     EXPECT_EQ(Script::_stringPool[hello].buffer()->refCount, 1);
-    scriptTypeList().empty();
 }
 
 TEST(Interpreter, SupportRoutines)

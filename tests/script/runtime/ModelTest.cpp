@@ -14,6 +14,8 @@
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
 #include "scene/PhyTriMesh.h"
+#include "scene/Traverse.h"
+#include "scene/TriMesh.h"
 #include "scene/Pivot.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -114,6 +116,18 @@ void writeModel(const char* name, const std::function<void(ePivot*)>& edit = nul
     const std::string dir = g_disc + "/media/" + folder + "/_build/";
     ASSERT_TRUE(writeTestFile(dir + "_output_wii.ar", bytes.data(), bytes.size()));
     ASSERT_TRUE(writeTestFile(dir + "_output.ar", bytes.data(), bytes.size()));
+    // A skin whose bone is an ancestor of its own mesh closes a ring of
+    // counted references: the skins go before the scene.
+    struct DropSkins : eTraverseAction
+    {
+        int action(eNode* n) override
+        {
+            if (n->instanceOf(&eTriMesh::_TypeInfo))
+                static_cast<eTriMesh*>(n)->setModifier(nullptr);
+            return CONTINUE;
+        }
+    } drop;
+    scene->traverse(drop);
 }
 
 eRef<eModel> loadModel(const char* name, Script* script = nullptr)

@@ -7,6 +7,7 @@
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/DependencyRecord.h"
+#include "support/HostileInputs.h"
 #include "script/runtime/ExtType.h"
 #include "script/runtime/Fnct.h"
 #include "script/runtime/Script.h"
@@ -202,6 +203,61 @@ TEST(ScriptLoad, CircularBasesStopOnceWhileTheChainIsBuilt)
     disc.add("scripts/self.def", "actor Self extends Self {\n}\n");
     EXPECT_EQ(reportMessages(FATAL_TEXT(factoryScript("scripts/self.def"))),
               std::vector<std::string>{"Circular extends (infinity recursion)."});
+}
+
+// The ring closed by an implicit base: a root script declaring another class
+// than its own is its own base. Any script of that line stops with the same
+// report (it once hung the game at start-up).
+TEST(ScriptLoad, ARootScriptDeclaringAnotherClassIsARing)
+{
+    ScriptDisc disc;
+    disc.add("scripts/Actor.def", rootActorDeclaring("Rider"));
+    disc.add("scripts/Object.def", "class Thing {\n}\n");
+    disc.add("scripts/orc.def", "actor Orc {\n}\n");
+    disc.add("scripts/thing2.def", "class Thing2 {\n}\n");
+    for (const char* path : {"scripts/actor.def", "scripts/orc.def", "scripts/object.def", "scripts/thing2.def"})
+    {
+        const std::string report = FATAL_TEXT(factoryScript(path));
+        EXPECT_EQ(reportMessages(report), std::vector<std::string>{"Circular extends (infinity recursion)."})
+            << path << "\n" << report;
+        EXPECT_EQ(theFactory.find(path, &parseActor), nullptr) << path;
+    }
+}
+
+// A base that is missing stops the compilation with the file's report; the
+// records the chain builder made are given back on that path too (the leak
+// checker of the test command sees to it).
+TEST(ScriptLoad, AMissingBaseStopsAndGivesTheRecordsBack)
+{
+    ScriptDisc disc;
+    disc.add("scripts/bell.def", "actor Bell extends Turner {\n}\n");
+    disc.add("scripts/b.def", "actor B extends Bell {\n}\n");
+    const std::string report = FATAL_TEXT(factoryScript("scripts/b.def"));
+    EXPECT_NE(report.find("urner.def"), std::string::npos) << report;
+    EXPECT_EQ(theFactory.find("scripts/bell.def", &parseActor), nullptr);
+    EXPECT_EQ(theFactory.find("scripts/b.def", &parseActor), nullptr);
+}
+
+// Operator chains nest a level a term. Up to the compiler's depth they
+// compile and run through every pass; past it they are refused with a compile
+// error, the 100,000 terms that once overflowed the stack among them.
+TEST(ScriptLoad, LongOperatorChainsCompileUpToTheDepthLimit)
+{
+    ScriptDisc disc;
+    disc.add("scripts/short.def", expressionChainScript("Short", 900));
+    Script* shortChain = scriptOf("scripts/short.def");
+    ASSERT_NE(shortChain, nullptr);
+    EXPECT_GE(shortChain->findField("_sum"), 0);
+    for (int terms : {1100, 100000})
+    {
+        const std::string path = "scripts/chain" + std::to_string(terms) + ".def";
+        disc.add(path, expressionChainScript("Chain", terms));
+        const std::string report = FATAL_TEXT(factoryScript(path.c_str()));
+        EXPECT_EQ(reportMessages(report),
+                  std::vector<std::string>{"Expression nested too deeply (more than 1000 levels)."})
+            << terms << "\n" << report.substr(0, 2000);
+        EXPECT_NE(report.find("parse - 1 error(s)"), std::string::npos) << report.substr(0, 2000);
+    }
 }
 
 TEST(ScriptLoad, DependenciesJoinTheBatchUnlessImportedOrInTheBaseChain)

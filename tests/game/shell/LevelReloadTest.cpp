@@ -1,0 +1,97 @@
+// The demo level loaded and freed again and again, as the game's level
+// changes do: its proxies become actors of the disc's scripts, compiled anew
+// on every load (the factory forgets them with the level), and what one load
+// made the next one gives back.
+#include "support/TestSupport.h"
+
+#include "app/Application.h"
+#include "app/SceneHooks.h"
+#include "core/Archive.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/MemoryTracker.h"
+#include "core/Platform.h"
+#include "platform/disc/disc.h"
+#include "core/System.h"
+#include "scene/Scene.h"
+#include "scene/Traverse.h"
+#include "script/runtime/Actor.h"
+#include "script/compiler/ScriptLoad.h"
+
+#include <cstdio>
+
+namespace
+{
+struct ActorCount : eTraverseAction
+{
+    int actors = 0;
+    int action(eNode* n) override
+    {
+        actors += n->instanceOf(&Actor::_TypeInfo) ? 1 : 0;
+        return CONTINUE;
+    }
+};
+
+// One level change: the level's archive, its load-time passes and proxies as
+// the game's loadScene and uploadProxies run them; then the level goes and
+// the factory lets its resources go. The actors of scripts the level held
+// and the bytes it took while loaded.
+struct Loaded
+{
+    int actors = 0;
+    int bytes = 0;
+};
+Loaded loadAndFreeDemoLevel()
+{
+    Loaded r;
+    const int before = eSystem::getUsedMemory();
+    eRef<eRefCounter> scene;
+    {
+        eArchive ar;
+        eObject* root = ar.load("levels/demo.ar", eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, false);
+        if (!root || !root->instanceOf(&eScene::_TypeInfo))
+            return r;
+        scene = static_cast<eRefCounter*>(root);
+    }
+    eApplication::SceneHooks& h = eApplication::_SceneHooks;
+    h.postLoadActions(scene.get());
+    h.uploadProxies(scene.get(), 0xFFFFFFFFu, false);
+    ActorCount count;
+    static_cast<eScene*>(scene.get())->traverse(count);
+    r.actors = count.actors;
+    r.bytes = eSystem::getUsedMemory() - before;
+    scene = nullptr;
+    theFactory.purge();
+    eFS::shutdown();
+    return r;
+}
+} // namespace
+
+TEST(LevelReload, TenLoadsOfTheDemoLevelKeepTheHeapFlat)
+{
+    discSetRoot((binaryDir() + "/disc").c_str());
+    initLoadingSema();
+    installScriptLoading();
+    eScene_registerWithApplication();
+    eFS::shutdown();
+    ASSERT_TRUE(eMemoryTracker::isActive());
+
+    // The first load makes what lives for the program (the type model's
+    // native classes, registries grown to their size).
+    const Loaded first = loadAndFreeDemoLevel();
+    EXPECT_GE(first.actors, 4); // the scripted actors of the demo's proxies
+    EXPECT_GT(first.bytes, 10000); // and the measure sees it
+    static eMemoryTracker::Entry* cache = nullptr;
+    eMemoryTracker::push("levelReloads", cache);
+    for (int i = 2; i <= 10; ++i)
+    {
+        const Loaded again = loadAndFreeDemoLevel();
+        EXPECT_EQ(again.actors, first.actors) << "load " << i;
+    }
+    eMemoryTracker::pop();
+    const eMemoryTracker::Entry* e = eMemoryTracker::findEntry("levelReloads");
+    ASSERT_NE(e, nullptr);
+    std::printf("live heap after the tenth load against before the second: %+d bytes\n", e->hierarchicalBytes);
+    EXPECT_EQ(e->count, 1);
+    EXPECT_LE(e->hierarchicalBytes, 0);
+}
