@@ -64,7 +64,8 @@ namespace
 // Every host option; each layer that owns one parses its value.
 const char* const kHostOptions[] = {"-disc=",        "-tvformat=",  "-scanmode=", "-shots=",    "-shotevery=",
                                     "-shotframes=",  "-realtime",   "-fixedtime", "-sclang=",   "-scaspect=",
-                                    "-scprogressive=", "-sceurgb60=", "-scsound=",  "-pads=",     "-frames=", "-savedir="};
+                                    "-scprogressive=", "-sceurgb60=", "-scsound=",  "-pads=",     "-frames=", "-savedir=",
+                                    "-gfxstats="};
 
 bool isHostOptionName(const char* arg)
 {
