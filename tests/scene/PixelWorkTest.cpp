@@ -23,12 +23,15 @@ struct FrameWork
 
 const unsigned long long kFrameArea = 640ull * 480ull;
 
-// Budgets of a steady demo frame (frames 20 and later).
-const unsigned long long kMaxPrimitives = 100000;
-const unsigned long long kMaxVertices = 1000000;
-const unsigned long long kMaxRasterised = 10 * kFrameArea;
-const unsigned long long kMaxShaded = 10 * kFrameArea;
-const unsigned long long kMaxWritten = 10 * kFrameArea;
+// Budgets of a steady demo frame (frames 20 and later), about a fifth above
+// what it takes (501 primitives, 3112 vertices, 186700 pixels rasterised,
+// 175500 shaded and written at most), well below what one more full-screen
+// pass would add.
+const unsigned long long kMaxPrimitives = 600;
+const unsigned long long kMaxVertices = 3800;
+const unsigned long long kMaxRasterised = kFrameArea * 3 / 4;
+const unsigned long long kMaxShaded = kFrameArea * 7 / 10;
+const unsigned long long kMaxWritten = kFrameArea * 7 / 10;
 
 } // namespace
 
@@ -56,7 +59,7 @@ TEST(PixelWork, ASteadyDemoFrameStaysWithinItsBudget)
         ASSERT_EQ(frame, frames.size()) << line;
         frames.push_back(f);
     }
-    ASSERT_EQ(frames.size(), 40u);
+    ASSERT_GE(frames.size(), 40u); // the start-up screen, then the 40 frames
     FrameWork most;
     for (size_t k = 20; k < frames.size(); ++k)
     {
