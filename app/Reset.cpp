@@ -24,6 +24,8 @@ void exitProcess(int demand)
     {
         char resume[64];
         std::snprintf(resume, sizeof resume, "%u,%u", unsigned(_FrameIndex + 1), unsigned(vidGetFrameCount()));
+        // Shots still being written belong to the frames before the reset.
+        vidFinishShots();
         osRestart(resume);
     }
     std::fflush(nullptr);

@@ -1,6 +1,7 @@
 // Speed of the host graphics processor on one core: textured, two-stage
-// shaded fill rate and triangle rate.
+// shaded fill rate, triangle rate, full-screen blends and the shadow pass.
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxStats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,3 +133,114 @@ void BM_TriangleRate(benchmark::State& state)
 BENCHMARK(BM_TriangleRate)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A full-screen rectangle of one colour under each blend kind, on the
+// 6-bit RGBA frame buffer the game draws into: the pixel writers' own cost
+// (ns per pixel; the shadow pass draws two such rectangles, logic and
+// general, limited to its volumes' bounds).
+void BM_FullScreenBlend(benchmark::State& state)
+{
+    setUp2D(640, 480);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetNumTexGens(0);
+    gfxSetNumTevStages(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_PASSCLR);
+    gfxSetZMode(true, GFX_LEQUAL, false);
+    gfxSetAlphaUpdate(true);
+    switch (state.range(0))
+    {
+    case 0: gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY); break;
+    case 1: gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY); break;
+    case 2: gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY); break;
+    case 3: gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY); break;
+    case 4: gfxSetBlendMode(GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY); break;
+    default: gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND); break;
+    }
+    static const char* const kNames[6] = {"replace", "alpha", "general", "screen", "subtract", "logic"};
+    state.SetLabel(kNames[state.range(0)]);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    for (auto _ : state)
+    {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, 0), gfxColor4u8(90, 60, 30, 32);
+        gfxPosition3f32(640, 0, 0), gfxColor4u8(90, 60, 30, 32);
+        gfxPosition3f32(640, 480, 0), gfxColor4u8(90, 60, 30, 32);
+        gfxPosition3f32(0, 480, 0), gfxColor4u8(90, 60, 30, 32);
+        gfxEnd();
+    }
+    const double pixels = double(state.iterations()) * 640 * 480;
+    state.counters["ns/pixel"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullScreenBlend)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// The shadow pass's pixel work with 1 or 8 volumes (boxes of 60 x 60 pixels
+// in a row, drawn into alpha with the reversed depth test as the pass draws
+// them), then the pass's two rectangles: over the whole screen (range 1 = 0,
+// as the pass drew them before) or limited to the volumes' bounds (1).
+void BM_ShadowPass(benchmark::State& state)
+{
+    const int volumes = int(state.range(0));
+    const bool bounded = state.range(1) != 0;
+    state.SetLabel(bounded ? "bounded" : "full screen");
+    setUp2D(640, 480);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetNumTexGens(0);
+    gfxSetNumTevStages(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_PASSCLR);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    auto rect = [](float x0, float y0, float x1, float y1, float z, uint8_t a) {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(x0, y0, z), gfxColor4u8(0, 0, 0, a);
+        gfxPosition3f32(x1, y0, z), gfxColor4u8(0, 0, 0, a);
+        gfxPosition3f32(x1, y1, z), gfxColor4u8(0, 0, 0, a);
+        gfxPosition3f32(x0, y1, z), gfxColor4u8(0, 0, 0, a);
+        gfxEnd();
+    };
+    gfxSetCopyClear({40, 80, 120, 0x1F}, 0x800000);
+    std::vector<uint8_t> xfb(640 * 480 * 3);
+    gfxSetDispCopySrc(0, 0, 640, 480);
+    gfxSetDispCopyDst(640, 480);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        gfxSetColorUpdate(true);
+        gfxSetAlphaUpdate(true);
+        gfxSetZMode(true, GFX_LEQUAL, true);
+        gfxCopyDisp(xfb.data(), true);
+        state.ResumeTiming();
+        // The volumes: back faces behind the scene add, front faces subtract.
+        gfxResetAlphaBounds();
+        gfxSetColorUpdate(false);
+        gfxSetAlphaUpdate(true);
+        gfxSetZMode(true, GFX_ALWAYS, false);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            gfxSetBlendMode(pass ? GFX_BM_SUBTRACT : GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY);
+            for (int v = 0; v < volumes; ++v)
+                rect(40.0f + 70.0f * float(v), 200.0f, 100.0f + 70.0f * float(v), 260.0f, 0.0f, 4);
+        }
+        int l = 0, t = 0, r = 640, b = 480;
+        if (bounded && !gfxGetAlphaBounds(&l, &t, &r, &b))
+            continue;
+        gfxSetScissor(uint32_t(l), uint32_t(t), uint32_t(r - l), uint32_t(b - t));
+        gfxSetZMode(true, GFX_ALWAYS, false);
+        gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND);
+        rect(0, 0, 640, 480, 0, 0x20);
+        gfxSetColorUpdate(true);
+        gfxSetAlphaUpdate(false);
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY);
+        rect(0, 0, 640, 480, 0, 0);
+        gfxSetScissor(0, 0, 640, 480);
+    }
+}
+BENCHMARK(BM_ShadowPass)->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMicrosecond);

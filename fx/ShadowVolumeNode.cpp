@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "fx/VolumeData.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxStats.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
 #include "render/Material.h"
@@ -14,6 +15,8 @@
 #include "scene/GeoSet.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
+
+#include <algorithm>
 
 E_TYPE_IMPL(eSimpleShadow, eNode, 0x38ad0301, TYPE_ABSTRACT, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eShadowVolume, eSimpleShadow, 0x38ad0302, TYPE_CLASS, &eNode::handler, nullptr, 0)
@@ -49,6 +52,9 @@ void stencilColor(float, float, float, int mode)
 
 void beginShadowPass(eDrawContext* dc, eMaterial* material)
 {
+    // The volumes' pixels are gathered from here: only they can have left
+    // alpha away from its cleared value.
+    gfxResetAlphaBounds();
     dc->setMaterial(material, 0);
     // Every fragment brings alpha 4 and no colour.
     gfxSetTevColor(GFX_TEVREG1, gfxColor{4, 4, 4, 4});
@@ -94,6 +100,26 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
         return;
     }
     eSimpleShadow::_ShadowCount = 0;
+    // The two rectangles cover only what the volumes covered: elsewhere alpha
+    // holds its cleared value, which the darkening leaves unchanged.
+    uint32_t scLeft, scTop, scWidth, scHeight;
+    gfxGetScissor(&scLeft, &scTop, &scWidth, &scHeight);
+    int left, top, right, bottom;
+    const bool any = gfxGetAlphaBounds(&left, &top, &right, &bottom);
+    left = std::max(left, int(scLeft));
+    top = std::max(top, int(scTop));
+    right = std::min(right, int(scLeft + scWidth));
+    bottom = std::min(bottom, int(scTop + scHeight));
+    if (!any || left >= right || top >= bottom)
+    {
+        gfxSetColorUpdate(true);
+        gfxSetAlphaUpdate(false);
+        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+        glDepthMask(1);
+        glDepthFunc(GFX_LEQUAL);
+        return;
+    }
+    gfxSetScissor(uint32_t(left), uint32_t(top), uint32_t(right - left), uint32_t(bottom - top));
     dc->beginOrtho2D(0.0f, 1.0f, 0.0f, 1.0f);
     dc->setMaterial(nullptr, 0);
     // The rectangle's own colour, unlit.
@@ -125,6 +151,7 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     glDepthFunc(GFX_LEQUAL);
     dc->cullMode = -1; // the cache no longer matches the graphics state
     dc->endOrtho2D();
+    gfxSetScissor(scLeft, scTop, scWidth, scHeight);
 }
 
 // ---------------------------------------------------------------------------

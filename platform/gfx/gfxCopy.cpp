@@ -291,6 +291,13 @@ void gfxCopyDisp(void* dest, bool clear)
     }
     if (clear)
         clearRect(left, top, width, height);
+    // The display copy ends a frame.
+    gFrameStats.primitives = gStats.primitives - gStatsAtFrame.primitives;
+    gFrameStats.vertices = gStats.vertices - gStatsAtFrame.vertices;
+    gFrameStats.rasterised = gStats.rasterised - gStatsAtFrame.rasterised;
+    gFrameStats.shaded = gStats.shaded - gStatsAtFrame.shaded;
+    gFrameStats.written = gStats.written - gStatsAtFrame.written;
+    gStatsAtFrame = gStats;
 }
 
 void gfxSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxStats.h"
 
 #include <vector>
 
@@ -147,6 +148,17 @@ extern State g;
 
 // Commands received (gfxGetCommandCount).
 extern uint64_t gCommandCount;
+
+// Pixel work since the program started, and at the end of the last frame.
+extern gfxStats gStats;
+extern gfxStats gStatsAtFrame, gFrameStats;
+// Bounds of the pixels covered with alpha updates on (gfxGetAlphaBounds), in
+// frame-buffer coordinates; empty when left >= right.
+struct Bounds
+{
+    int left, top, right, bottom;
+};
+extern Bounds gAlphaBounds;
 
 // Vertex stream of the primitive being sent (gfxBegin .. gfxEnd).
 struct Stream

@@ -180,8 +180,41 @@ struct WriteState
     bool dither;
     bool dstAlphaOn;
     int dstAlpha;
+    // The general blend's two factors as lanes (source, then destination):
+    // the factor's input picked by masks from the source colour, the
+    // destination colour and either alpha, then factor(input) negated by neg
+    // and offset by add (256 - factor for the inverse ones, 256 for one).
+    struct FactorLanes
+    {
+        alignas(16) int32_t src[4], dst[4], srcA[4], dstA[4], neg[4], add[4];
+    } factors[2];
+    // The logic operation as its truth table: the result's bits where source
+    // and destination bits are (1, 1), (1, 0), (0, 1) and (0, 0).
+    alignas(16) int32_t logic[4][4];
 };
 WriteState gWrite;
+
+void setFactorLanes(int f, WriteState::FactorLanes& l)
+{
+    const int32_t all = -1;
+    for (int k = 0; k < 4; ++k)
+    {
+        l.src[k] = l.dst[k] = l.srcA[k] = l.dstA[k] = l.neg[k] = l.add[k] = 0;
+        switch (f)
+        {
+        case GFX_BL_ZERO: break;
+        case GFX_BL_ONE: l.add[k] = 256; break;
+        case GFX_BL_SRCCLR: l.src[k] = all; break;
+        case GFX_BL_INVSRCCLR: l.src[k] = all, l.neg[k] = all, l.add[k] = 256; break;
+        case GFX_BL_DSTCLR: l.dst[k] = all; break;
+        case GFX_BL_INVDSTCLR: l.dst[k] = all, l.neg[k] = all, l.add[k] = 256; break;
+        case GFX_BL_SRCALPHA: l.srcA[k] = all; break;
+        case GFX_BL_INVSRCALPHA: l.srcA[k] = all, l.neg[k] = all, l.add[k] = 256; break;
+        case GFX_BL_DSTALPHA: l.dstA[k] = all; break;
+        default: l.dstA[k] = all, l.neg[k] = all, l.add[k] = 256; break;
+        }
+    }
+}
 
 // Blend factors of the general blend, chosen per pixel from the state; the
 // common pairs have their own writers below.
@@ -268,11 +301,35 @@ template <int PF, Blend B>
         }
         else if constexpr (B == Blend::General)
         {
+#ifdef __SSE2__
+            // Both factors picked by the plan's lanes, no choice per pixel;
+            // source and destination side by side in 16 bits, so that one
+            // multiply-add gives src * sf + dst * df per component.
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+            const __m128i sa = _mm_shuffle_epi32(s, 0xFF), da = _mm_shuffle_epi32(d, 0xFF);
+            auto pick = [&](const WriteState::FactorLanes& l) {
+                auto ld = [](const int32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+                __m128i x = _mm_or_si128(_mm_or_si128(_mm_and_si128(s, ld(l.src)), _mm_and_si128(d, ld(l.dst))),
+                                         _mm_or_si128(_mm_and_si128(sa, ld(l.srcA)), _mm_and_si128(da, ld(l.dstA))));
+                x = _mm_add_epi32(x, _mm_srli_epi32(x, 7));
+                const __m128i neg = ld(l.neg);
+                return _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(x, neg), neg), ld(l.add));
+            };
+            const __m128i sf = pick(ws.factors[0]), df = pick(ws.factors[1]);
+            const __m128i values = _mm_unpacklo_epi16(_mm_packs_epi32(s, s), _mm_packs_epi32(d, d));
+            const __m128i weights = _mm_unpacklo_epi16(_mm_packs_epi32(sf, sf), _mm_packs_epi32(df, df));
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(values, weights), _mm_set1_epi32(128)), 8);
+            v = _mm_packs_epi32(v, v);
+            v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+#else
             int sf[4], df[4];
             blendFactors(g.blendSrc, src, dst, sf);
             blendFactors(g.blendDst, src, dst, df);
             for (int k = 0; k < 4; ++k)
                 out[k] = clampByte((src[k] * sf[k] + dst[k] * df[k] + 128) >> 8, 255);
+#endif
         }
         else if constexpr (B == Blend::Screen)
         {
@@ -288,8 +345,27 @@ template <int PF, Blend B>
         }
         else
         {
+            // The operation's truth table picks each bit: no choice per pixel.
+#ifdef __SSE2__
+            auto ld = [](const int32_t* q) { return _mm_load_si128(reinterpret_cast<const __m128i*>(q)); };
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+            const __m128i byte = _mm_set1_epi32(255);
+            const __m128i ns = _mm_xor_si128(s, byte), nd = _mm_xor_si128(d, byte);
+            const __m128i v = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(_mm_and_si128(s, d), ld(ws.logic[0])),
+                             _mm_and_si128(_mm_and_si128(s, nd), ld(ws.logic[1]))),
+                _mm_or_si128(_mm_and_si128(_mm_and_si128(ns, d), ld(ws.logic[2])),
+                             _mm_and_si128(_mm_and_si128(ns, nd), ld(ws.logic[3]))));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
+#else
             for (int k = 0; k < 4; ++k)
-                out[k] = logicOp(g.logicOp, src[k], dst[k]) & 255;
+            {
+                const int s = src[k], d = dst[k];
+                out[k] = ((s & d & ws.logic[0][k]) | (s & ~d & ws.logic[1][k]) | (~s & d & ws.logic[2][k]) |
+                          (~s & ~d & ws.logic[3][k])) & 255;
+            }
+#endif
         }
     }
     if (ws.dstAlphaOn)
@@ -465,9 +541,12 @@ struct Plan
     bool alphaPass[256];
     uint64_t alphaKey; // the alpha test the table was built for
     bool fog;
+    bool flatCandidate; // no stage samples a map, no fog
     PixelPath path;
 };
 Plan gPlan;
+// Primitives drawn now widen gAlphaBounds.
+bool gTrackAlpha = false;
 
 int colourSlot(int input, int stage)
 {
@@ -718,20 +797,21 @@ template <class Write>
             col[k] = (col[k] * (256 - fi) + fc[k] * fi + 128) >> 8;
     }
 
+    ++gStats.written;
     write(g.color[size_t(px.y) * kEfbWidth + px.x], col, px.x, px.y);
 }
 
 // The combiner and what follows it for N (1 or 2) pending pixels of one
 // primitive, side by side in the pair register file r. With one pixel, the
 // second lanes repeat the first and nothing is written for them.
-template <int N, class Write>
-[[gnu::always_inline]] inline void shadePixels(const Pending* const* px, const float* dAdx, const float* dAdy,
-                                               int16_t* r, Write write)
+template <int N>
+[[gnu::always_inline]] inline void combinePixels(const Pending* const* px, const float* dAdx, const float* dAdy,
+                                                 int16_t* r, float* w, int (*col)[4])
 {
     static_assert(N == 1 || N == 2);
     constexpr int Second = N - 1; // the pixel in the second lanes
     const Plan& p = gPlan;
-    float w[2] = {0.0f, 0.0f};
+    w[0] = w[1] = 0.0f;
     alignas(8) int16_t ras[2][2][4]; // per pixel, per channel
     // Coordinates of the sampled maps, (s, t) per pixel; the extra slot
     // stands for stages without a coordinate, which sample at (0, 0).
@@ -828,7 +908,6 @@ template <int N, class Write>
             applyStage<false>(sp, r);
     }
 
-    alignas(16) int col[2][4];
 #ifdef __SSE2__
     {
         __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(r + 2 * kSlotRegs));
@@ -841,6 +920,17 @@ template <int N, class Write>
         for (int k = 0; k < 4; ++k)
             col[n][k] = clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255);
 #endif
+}
+
+// The combiner and what follows it for N (1 or 2) pending pixels of one
+// primitive.
+template <int N, class Write>
+[[gnu::always_inline]] inline void shadePixels(const Pending* const* px, const float* dAdx, const float* dAdy,
+                                               int16_t* r, Write write)
+{
+    float w[2];
+    alignas(16) int col[2][4];
+    combinePixels<N>(px, dAdx, dAdy, r, w, col);
     for (int n = 0; n < N; ++n)
         finishPixel(*px[n], w[n], col[n], write);
 }
@@ -861,8 +951,18 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
         return;
     uint32_t z = pixelDepth(v.a[kAttrZ]);
     uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
+    ++gStats.rasterised;
+    if (gTrackAlpha)
+    {
+        Bounds& b = gAlphaBounds;
+        if (b.left >= b.right)
+            b = {x, y, x + 1, y + 1};
+        else
+            b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+    }
     if (gPlan.zCompare && !compareByMask(gPlan.zMask, z, zbuf))
         return;
+    ++gStats.shaded;
     Pending px{x, y, z, &zbuf, v};
     const Pending* one = &px;
     shadePixels<1>(&one, nullptr, nullptr, r, gPlan.path.write);
@@ -1038,6 +1138,27 @@ void preparePixels()
     gWrite.dither = g.dither;
     gWrite.dstAlphaOn = g.dstAlphaOn;
     gWrite.dstAlpha = g.dstAlpha;
+    if (g.blendMode == GFX_BM_BLEND)
+    {
+        setFactorLanes(g.blendSrc, gWrite.factors[0]);
+        setFactorLanes(g.blendDst, gWrite.factors[1]);
+    }
+    else if (g.blendMode == GFX_BM_LOGIC)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            const int bits = logicOp(g.logicOp, (row & 2) ? 0 : 255, (row & 1) ? 0 : 255) & 255;
+            for (int k = 0; k < 4; ++k)
+                gWrite.logic[row][k] = bits;
+        }
+    }
+    gTrackAlpha = g.pixelFormat == GFX_PF_RGBA6_Z24 && g.alphaUpdate;
+    // A primitive whose shading reads no texture and no fog gives every
+    // pixel the same colour where its colours and 1/w do not vary.
+    p.flatCandidate = !p.fog;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+        if (p.stage[st].texKind != StagePlan::TexNone && p.stage[st].texKind != StagePlan::TexZero)
+            p.flatCandidate = false;
 }
 
 namespace {
@@ -1229,6 +1350,39 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     const auto write = [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); };
     const bool zTest = gPlan.zCompare;
     const int zMask = gPlan.zMask;
+
+    // Flat: the shading reads nothing that varies over the triangle, so one
+    // pixel's colour is every pixel's (the attributes it reads step by exact
+    // zeros); only depth is worked out per pixel.
+    bool flat = gPlan.flatCandidate;
+    if (flat)
+    {
+        auto still = [&](int k) { return dAdx[k] == 0.0f && dAdy[k] == 0.0f; };
+        if (gPlan.needW && !still(kAttrInvW))
+            flat = false;
+        for (int c = 0; c < 2 && flat; ++c)
+            for (int k = 0; k < 4 && gPlan.useChan[c]; ++k)
+                flat = flat && still(kAttrCol + 4 * c + k);
+    }
+    alignas(16) int flatCol[2][4];
+    bool flatPass = false, flatZWrite = false;
+    // A depth that does not vary either (a rectangle facing the screen) is
+    // worked out once.
+    const bool flatZ = flat && dAdx[kAttrZ] == 0.0f && dAdy[kAttrZ] == 0.0f;
+    const uint32_t zConst = flatZ ? pixelDepth(base[kAttrZ]) : 0;
+    const bool zTestFlat = zTest && zMask != GFX_ALWAYS;
+    if (flat)
+    {
+        next->x = int(px0), next->y = int(py0), next->z = 0, next->zbuf = nullptr;
+        memcpy(next->v.a, base, sizeof(next->v.a));
+        float w[2];
+        combinePixels<1>(pair, dAdx, dAdy, regs.r, w, flatCol);
+        flatPass = gPlan.alphaPass[flatCol[0][3]];
+        flatZWrite = gPlan.zCompare && gPlan.zUpdate && (gPlan.zBeforeTex || flatPass);
+    }
+
+    uint64_t rasterised = 0, shaded = 0;
+    int64_t boundL = px1 + 1, boundR = px0 - 1, boundT = -1, boundB = -1;
     for (int64_t py = py0; py <= py1; ++py)
     {
         if (py < py1)
@@ -1259,6 +1413,29 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         }
         if (lo > hi)
             continue;
+        rasterised += uint64_t(hi - lo + 1);
+        boundL = std::min(boundL, px0 + lo);
+        boundR = std::max(boundR, px0 + hi);
+        if (boundT < 0)
+            boundT = py;
+        boundB = py;
+        if (flat)
+        {
+            uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
+            for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
+            {
+                const uint32_t z = flatZ ? zConst : pixelDepth(rowBase[kAttrZ] + dAdx[kAttrZ] * float(px - px0));
+                uint32_t& zbuf = zrow[px];
+                if (zTestFlat && !compareByMask(zMask, z, zbuf))
+                    continue;
+                ++shaded;
+                if (flatZWrite)
+                    zbuf = z;
+                if (flatPass)
+                    writePixel<PF, Kind>(crow[px], flatCol[0], int(px), int(py));
+            }
+            continue;
+        }
         for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
         {
             float fi = float(px - px0);
@@ -1269,6 +1446,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             // whatever its shading gives, so it is not shaded.
             if (zTest && !compareByMask(zMask, z, zbuf))
                 continue;
+            ++shaded;
             // Pixels are shaded in pairs; they are distinct pixels of one
             // triangle, so the order of their writes changes nothing.
             attrStep(next->v.a, rowBase, dAdx, fi, attrEnd);
@@ -1284,6 +1462,20 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     }
     if (next == &pend[1])
         shadePixels<1>(pair, dAdx, dAdy, regs.r, write);
+    gStats.rasterised += rasterised;
+    gStats.shaded += shaded;
+    if (flat && flatPass)
+        gStats.written += shaded;
+    if (gTrackAlpha && boundT >= 0)
+    {
+        Bounds& b = gAlphaBounds;
+        const Bounds t = {int(boundL), int(boundT), int(boundR + 1), int(boundB + 1)};
+        if (b.left >= b.right)
+            b = t;
+        else
+            b = {std::min(b.left, t.left), std::min(b.top, t.top), std::max(b.right, t.right),
+                 std::max(b.bottom, t.bottom)};
+    }
 }
 
 // Vertices with an infinite or undefined clip position draw nothing.

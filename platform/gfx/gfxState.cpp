@@ -11,6 +11,10 @@ namespace gfxi {
 State g;
 Stream gStream;
 uint64_t gCommandCount = 0;
+gfxStats gStats = {};
+gfxStats gStatsAtFrame = {};
+gfxStats gFrameStats = {};
+Bounds gAlphaBounds = {0, 0, 0, 0};
 
 namespace {
 
@@ -286,6 +290,41 @@ using namespace gfxi;
 uint64_t gfxGetCommandCount()
 {
     return gCommandCount;
+}
+
+void gfxGetStats(gfxStats* out)
+{
+    *out = gStats;
+}
+
+void gfxGetFrameStats(gfxStats* out)
+{
+    *out = gFrameStats;
+}
+
+void gfxResetAlphaBounds()
+{
+    gAlphaBounds = {0, 0, 0, 0};
+}
+
+bool gfxGetAlphaBounds(int* left, int* top, int* right, int* bottom)
+{
+    const Bounds& b = gAlphaBounds;
+    if (b.left >= b.right || b.top >= b.bottom)
+        return false;
+    *left = b.left + g.scOffX;
+    *top = b.top + g.scOffY;
+    *right = b.right + g.scOffX;
+    *bottom = b.bottom + g.scOffY;
+    return true;
+}
+
+void gfxGetScissor(uint32_t* left, uint32_t* top, uint32_t* width, uint32_t* height)
+{
+    *left = uint32_t(g.scLeft);
+    *top = uint32_t(g.scTop);
+    *width = uint32_t(g.scRight - g.scLeft);
+    *height = uint32_t(g.scBottom - g.scTop);
 }
 
 // ---------------------------------------------------------------------------

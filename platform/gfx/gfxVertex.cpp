@@ -447,6 +447,8 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
     preparePixels();
+    ++gStats.primitives;
+    gStats.vertices += count;
     gVerts.resize(count);
     RawVertex raw;
     const PresentAttrs present;

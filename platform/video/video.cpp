@@ -5,10 +5,16 @@
 
 #include <png.h>
 
+#include "platform/gfx/gfxStats.h"
+
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <strings.h>
@@ -20,6 +26,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The shots' compression (zlib level) and row filters.
+const int kPngLevel = 1;
+const int kPngFilters = PNG_FILTER_NONE;
 
 // Sample pattern of a mode without anti-aliasing: every sample at the centre.
 #define VID_CENTRE_SAMPLES                                                                                             \
@@ -40,6 +50,7 @@ struct Video
     bool realTime = false;
     bool retraceTime = false;
     bool wide = false;
+    std::string statsPath; // -gfxstats: one line of pixel work per shown frame
 
     // state
     const vidRenderMode* mode = nullptr;
@@ -77,25 +88,126 @@ bool shotWanted(uint32_t frame)
     return v.shotEvery > 0 && frame % v.shotEvery == 0;
 }
 
+// Shots are encoded on a writer thread, in the order they were shown: the
+// frame's pixels are copied when it is shown, so the game draws on while the
+// file is written. A full queue makes the game wait rather than drop a shot;
+// every queued shot is written before the program ends (the writer is a
+// static object, joined when statics are destroyed) or the shot options
+// change.
+struct ShotWriter
+{
+    struct Job
+    {
+        std::string path;
+        std::vector<uint8_t> pixels;
+        int width, height; // of the frame buffer
+        bool wide;
+    };
+    static const size_t kMaxQueued = 4;
+
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::deque<Job> queue;
+    std::vector<std::string> failed;
+    bool busy = false, stop = false;
+    std::thread thread;
+
+    ~ShotWriter()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void push(Job job)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        done.wait(hold, [&] { return queue.size() < kMaxQueued; });
+        queue.push_back(std::move(job));
+        wake.notify_one();
+    }
+
+    // Waits until every queued shot is written; reports those that failed.
+    void finish()
+    {
+        std::vector<std::string> lost;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            done.wait(hold, [&] { return queue.empty() && !busy; });
+            lost.swap(failed);
+        }
+        for (const std::string& path : lost)
+        {
+            std::string msg = "WARNING: cannot write " + path + "\n";
+            osReport(msg.c_str());
+        }
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;)
+        {
+            wake.wait(hold, [&] { return stop || !queue.empty(); });
+            if (queue.empty())
+                return;
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            done.notify_all();
+            hold.unlock();
+            const bool ok = writeJob(job);
+            hold.lock();
+            if (!ok)
+                failed.push_back(job.path);
+            busy = false;
+            done.notify_all();
+        }
+    }
+
+    static bool writeJob(const Job& job);
+};
+
+ShotWriter shotWriter;
+
 void writeShot(uint32_t frame)
 {
     char name[32];
     snprintf(name, sizeof(name), "/frame_%06u.png", frame);
-    std::string path = v.shotDir + name;
-    bool ok;
+    const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
+    ShotWriter::Job job;
+    job.path = v.shotDir + name;
+    job.width = m->fbWidth;
+    job.height = m->xfbHeight;
+    job.wide = v.wide;
     if (v.shownBlack || !v.shownBuffer)
-    {
-        const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
-        std::vector<uint8_t> blackFrame(vidFrameBufferSize(m), 0);
-        ok = vidWriteFrameBufferPng(path.c_str(), blackFrame.data());
-    }
+        job.pixels.assign(vidFrameBufferSize(m), 0);
     else
-        ok = vidWriteFrameBufferPng(path.c_str(), v.shownBuffer);
-    if (!ok)
     {
-        std::string msg = "WARNING: cannot write " + path + "\n";
-        osReport(msg.c_str());
+        const uint8_t* src = static_cast<const uint8_t*>(v.shownBuffer);
+        job.pixels.assign(src, src + vidFrameBufferSize(m));
     }
+    shotWriter.push(std::move(job));
+}
+
+// One line of the pixel work of the frame the last display copy ended.
+void writeStats(uint32_t frame)
+{
+    FILE* f = fopen(v.statsPath.c_str(), frame == 0 ? "w" : "a");
+    if (!f)
+        return;
+    gfxStats st;
+    gfxGetFrameStats(&st);
+    fprintf(f, "frame %u primitives %llu vertices %llu rasterised %llu shaded %llu written %llu\n", frame,
+            (unsigned long long)st.primitives, (unsigned long long)st.vertices, (unsigned long long)st.rasterised,
+            (unsigned long long)st.shaded, (unsigned long long)st.written);
+    fclose(f);
 }
 
 bool parseUint(const char* s, uint32_t* out)
@@ -141,6 +253,7 @@ void vidAdjustForOverscan(const vidRenderMode* in, vidRenderMode* out, uint16_t 
 
 void vidInit()
 {
+    shotWriter.finish();
     v.mode = nullptr;
     v.nextBuffer = v.latchedBuffer = v.shownBuffer = nullptr;
     v.black = v.latchedBlack = v.shownBlack = true;
@@ -184,6 +297,11 @@ bool vidParseOption(const char* arg)
     if ((val = value("-shots=")))
     {
         vidSetShotFolder(val);
+        return true;
+    }
+    if ((val = value("-gfxstats=")))
+    {
+        v.statsPath = val;
         return true;
     }
     if ((val = value("-shotevery=")))
@@ -298,6 +416,8 @@ void vidWaitForRetrace()
         v.latchedNew = false;
         if (shotWanted(v.frames))
             writeShot(v.frames);
+        if (!v.statsPath.empty())
+            writeStats(v.frames);
         ++v.frames;
     }
     if (v.realTime)
@@ -339,6 +459,7 @@ void vidSetWidescreen(bool wide)
 
 void vidSetShotFolder(const char* dir)
 {
+    shotWriter.finish();
     v.shotDir = dir ? dir : "";
 }
 
@@ -393,6 +514,11 @@ int vidPrepareShotFolder(std::string* why)
 void vidSetFrameCount(uint32_t frames)
 {
     v.frames = frames;
+}
+
+void vidFinishShots()
+{
+    shotWriter.finish();
 }
 
 const char* vidGetShotFolder()
@@ -451,6 +577,12 @@ bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, si
         return false;
     }
     png_init_io(png, f);
+    // Shots may be written every frame: zlib's fastest level, rows
+    // unfiltered (on demo frames that is both the cheapest and the smallest
+    // of the fast choices, a fifth of the default's instructions); the same
+    // pixels give the same bytes.
+    png_set_compression_level(png, kPngLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilters);
     png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -461,12 +593,11 @@ bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, si
     return fclose(f) == 0;
 }
 
-bool vidWriteFrameBufferPng(const char* path, const void* xfb)
+namespace {
+
+bool writeFrame(const char* path, const uint8_t* src, int w, int h, bool wide)
 {
-    const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
-    const uint8_t* src = static_cast<const uint8_t*>(xfb);
-    int w = m->fbWidth, h = m->xfbHeight;
-    if (!v.wide)
+    if (!wide)
         return vidWritePng(path, src, w, h, size_t(w) * 3);
     // Stretch to 16:9 with linear filtering in fixed point.
     int outW = (h * 16 + 4) / 9;
@@ -488,4 +619,17 @@ bool vidWriteFrameBufferPng(const char* path, const void* xfb)
         }
     }
     return vidWritePng(path, out.data(), outW, h, size_t(outW) * 3);
+}
+
+bool ShotWriter::writeJob(const Job& job)
+{
+    return writeFrame(job.path.c_str(), job.pixels.data(), job.width, job.height, job.wide);
+}
+
+} // namespace
+
+bool vidWriteFrameBufferPng(const char* path, const void* xfb)
+{
+    const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
+    return writeFrame(path, static_cast<const uint8_t*>(xfb), m->fbWidth, m->xfbHeight, v.wide);
 }

@@ -81,6 +81,8 @@ void vidInit();
 //   -shotframes=A,B,C                 with -shots: exactly these frames
 //   -realtime                         pace retraces with the host clock
 //   -fixedtime                        the OS time base counts retraces
+//   -gfxstats=FILE                    one line per shown frame into FILE: the
+//                                     graphics layer's pixel work of the frame
 bool vidParseOption(const char* arg);
 
 int vidGetTvFormat();
@@ -117,7 +119,11 @@ void vidSetWidescreen(bool wide);
 
 // Shot options (what -shots, -shotevery and -shotframes set). An empty folder
 // switches shots off.
+// Setting it first finishes the shots queued.
 void vidSetShotFolder(const char* dir);
+// Shots are written on a writer thread in the order shown: waits until every
+// one queued is on disk (a failed write is reported then).
+void vidFinishShots();
 // The one record of the shot folder: the panic screen writes beside the
 // frames. "" when shots are off.
 const char* vidGetShotFolder();

@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 #include "fx/ShadowVolumeNode.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxStats.h"
 #include "render/DrawContext.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
@@ -168,4 +169,35 @@ TEST_F(ShadowPassTest, VolumesInFrontOfTheFloorOrNoneChangeNothing)
     // Colour writes are back on after the pass.
     EXPECT_EQ(eSimpleShadow::_ShadowCount, 0);
     EXPECT_EQ(eShadowCtrl::_WasBegin, 0);
+}
+
+// The darkening covers only the volumes' screen bounds (x 8..16, rows 4..12:
+// two rectangles of 64 pixels), and a pass without volumes draws nothing.
+TEST_F(ShadowPassTest, TheDarkeningCoversOnlyTheVolumesBounds)
+{
+    for (int n : {0, 1, 2})
+    {
+        SetUp();
+        eRef<eShadowCtrl> begin = new eShadowCtrl(eString("bgnShadowPass"), true, nullptr);
+        eRef<eShadowCtrl> end = new eShadowCtrl(eString("endShadowPass"), false, nullptr);
+        begin->innerDraw(&dc);
+        std::vector<eRef<EndOnVolume>> volumes;
+        for (int k = 0; k < n; ++k)
+        {
+            volumes.push_back(new EndOnVolume(8.0f, 16.0f, 0.5f, -0.5f));
+            volumes.back()->innerDraw(&dc);
+        }
+        gfxStats before, after;
+        gfxGetStats(&before);
+        end->innerDraw(&dc);
+        gfxGetStats(&after);
+        EXPECT_EQ(after.rasterised - before.rasterised, n ? 2u * 64u : 0u) << n << " volumes";
+        EXPECT_EQ(after.primitives - before.primitives, n ? 2u : 0u) << n << " volumes";
+        // The scissor is the frame's again.
+        uint32_t l, t, w, h;
+        gfxGetScissor(&l, &t, &w, &h);
+        EXPECT_EQ(l + t, 0u);
+        EXPECT_EQ(w, uint32_t(W));
+        EXPECT_EQ(h, uint32_t(H));
+    }
 }

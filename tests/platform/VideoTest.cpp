@@ -107,6 +107,7 @@ TEST(Video, HeadlessShotsOfChosenFrames)
     }
     EXPECT_EQ(vidGetFrameCount(), 5u);
     EXPECT_EQ(vidGetRetraceCount(), 5u);
+    vidFinishShots();
     EXPECT_FALSE(std::filesystem::exists(dir + "/frame_000000.png"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/frame_000002.png"));
     for (int frame : {1, 3})

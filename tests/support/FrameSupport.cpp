@@ -1,5 +1,7 @@
 #include "support/FrameSupport.h"
 
+#include "platform/video/video.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -66,6 +68,8 @@ std::vector<uint8_t> grabRgb(int w, int h)
 
 bool readPng(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h)
 {
+    // Shots of this process are written on the video layer's writer thread.
+    vidFinishShots();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;
