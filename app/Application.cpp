@@ -42,12 +42,15 @@ eApplication* eApplication::_Current = nullptr;
 
 // Billboards face the application's camera; the debug toggle "R" keeps
 // their archived rotations.
-static const bool billboardCameraInstalled = (eBillboard::_GetObserver = []() -> eObserver* {
-    if (eisKeyToggled('R') || !eApplication::_Current)
-        return nullptr;
-    eRefCounter* o = eApplication::_Current->getObserver();
-    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
-}, true);
+void installBillboardCamera()
+{
+    eBillboard::_GetObserver = []() -> eObserver* {
+        if (eisKeyToggled('R') || !eApplication::_Current)
+            return nullptr;
+        eRefCounter* o = eApplication::_Current->getObserver();
+        return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
+    };
+}
 int eApplication::_InstanceCount = 0;
 eApplication::SceneHooks eApplication::_SceneHooks;
 eApplication::NetHooks eApplication::_NetHooks;

@@ -13,13 +13,13 @@
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 
-namespace
-{
 // Pivots limit their updates by the distance from the observer shown.
-[[maybe_unused]] const bool pivotObserver = (ePivot::_CurrentObserver = []() -> eRefCounter* {
-    return eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
-}, true);
-} // namespace
+void installPivotObserver()
+{
+    ePivot::_CurrentObserver = []() -> eRefCounter* {
+        return eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
+    };
+}
 
 void eScene_registerWithApplication()
 {

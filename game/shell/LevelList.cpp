@@ -13,12 +13,14 @@
 
 eLevelList theGame;
 
+// The players' leader is kept across levels in a persistent float.
+void installLeaderId()
+{
+    eMPGame::_Hooks.leaderId = []() { return theGame.getPersistentFloat(eLevelList::PF_LEADER_ID); };
+}
+
 namespace
 {
-// The players' leader is kept across levels in a persistent float.
-[[maybe_unused]] const bool leaderHook =
-    (eMPGame::_Hooks.leaderId = []() { return theGame.getPersistentFloat(eLevelList::PF_LEADER_ID); }, true);
-
 // An actor that has ended since the session began has given up its fields
 // (and may be gone): it leaves the session instead of being read or written.
 void dropEndedActors(eArray<Actor*>& actors)

@@ -78,6 +78,49 @@ sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
 echo 'engine_module(mid USES low gone)' >"$work/t/mid/CMakeLists.txt"
 expect fail "a module naming an unknown one" 'USES names gone, which is not a module'
 
+# Boundaries are installed from register<Module>Services(), never by a
+# static initialiser: each of the three ways of writing one is refused, with
+# the file and line; constants, class type records and calls at run time
+# pass.
+static_install() {
+    make_tree
+    sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+    printf '%s\n' "$1" >"$work/t/mid/install.cpp"
+}
+static_install '#include "low/a.h"
+const int kWidth = (640 + 3) & ~3, kHeight = 480;
+E_TYPE_IMPL(eThing, eObject, 0x10, TYPE_CLASS, nullptr, nullptr, 0)
+eTypeRecord record("eThing", &makeThing);
+void installThing()
+{
+    const bool done = (Low::_Hooks.make = &makeThing, true);
+    static Low::Hooks kept = [] { return Low::_Hooks; }();
+}'
+expect pass "constants, type records and installs inside a function"
+static_install 'namespace {
+[[maybe_unused]] const bool installed = (Low::_Hooks.make = &makeThing,
+                                         Low::_Hooks.drop = &dropThing, true);
+}'
+expect fail "an install by a comma expression" 'mid/install.cpp:2: "installed" is installed by a static initialiser'
+static_install 'const bool g_installed = [] {
+    Low::_Hooks.make = &makeThing;
+    return true;
+}();'
+expect fail "an install by an immediately-invoked lambda" 'mid/install.cpp:1: "g_installed" is installed by a static initialiser'
+static_install 'struct InstallThing
+{
+    InstallThing() { Low::_Hooks.make = &makeThing; }
+} installThing;'
+expect fail "an install by an installer struct" 'mid/install.cpp:1: struct InstallThing is installed by a static initialiser'
+static_install 'static const bool readerSet = (Low::setReader(&readThing), true);
+const bool viaFunction = (installThing(), true);'
+expect fail "an install through a setter or an install function" 'mid/install.cpp:2: "viaFunction" is installed'
+static_install 'struct NameIt
+{
+    NameIt() { theThing.setName("theThing"); }
+} nameIt;'
+expect pass "a struct whose constructor installs nothing"
+
 # The engine's own tree passes, and fails once a low module includes a high
 # one's header.
 rm -rf "$work/t"
@@ -93,6 +136,9 @@ done
 expect pass "the engine's tree"
 echo '#include "app/Application.h"' >>"$work/t/core/Log.cpp"
 expect fail "the engine's tree with core including the application" 'core may not use app'
+sed -i '$d' "$work/t/core/Log.cpp"
+printf 'namespace {\nconst bool hostFatal = (osSetFatalHandler(nullptr), true);\n}\n' >>"$work/t/core/Log.cpp"
+expect fail "the engine's tree with a hook installed by a static initialiser" 'core/Log.cpp:'
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"
