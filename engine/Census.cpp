@@ -183,7 +183,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SceneHooks.newObserver), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.defaultObserver), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.draw), START("app/SceneHooks.cpp")},
-    {SLOT("app/Application.h", eApplication::_SceneHooks.physicsStep), START("main/Game.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.physicsStep), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.trashStart), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.trashEmpty), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("script/runtime/StaticPool.cpp")},

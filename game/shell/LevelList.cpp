@@ -111,9 +111,8 @@ void eLevelList::commit(const eString& name)
     syncSession();
     std::memset(checkPointName, 0, sizeof checkPointName);
     std::memcpy(checkPointName, name.c_str(), std::min<size_t>(size_t(name.length()), sizeof checkPointName));
-    eRefCounter* s = eApplication::_Current ? eApplication::_Current->getScene() : nullptr;
-    if (s && s->instanceOf(&eScene::_TypeInfo))
-        static_cast<eScene*>(s)->visMgr.commitTo(checkPointVisibility);
+    if (eScene* s = eApplication::_Current ? eApplication::_Current->getScene() : nullptr)
+        s->visMgr.commitTo(checkPointVisibility);
 }
 
 // ---------------------------------------------------------------------------
