@@ -57,6 +57,8 @@
 // REG("<the installing file>").
 #define SLOT(header, s) header, #s, [] { return (s) != nullptr; }
 #define SETTER(header, s) header, #s, nullptr
+// A slot with a default of its own (set even while it waits): likewise.
+#define DEFAULTED(header, s) header, #s, nullptr
 #define READER(header, s, reader) header, #s, [] { return (reader) != nullptr; }
 #define REG(file) file, false, nullptr
 #define START(file) file, true, nullptr
@@ -218,10 +220,10 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},
     {SLOT("app/Registration.h", thePackageHooks.registerGameGadgets), WAITS("the game's gadget package (game/gadgets)")},
-    {SLOT("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
+    {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
     // script/runtime
     {SLOT("script/runtime/Actor.h", Actor::_FactoryScript), REG("script/runtime/ScriptLoad.cpp")},
-    {SLOT("script/runtime/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
+    {DEFAULTED("script/runtime/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
     {SLOT("script/runtime/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
     {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},
     {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("sound/ActorSounds.cpp")},
@@ -237,8 +239,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTrackPlayed), WAITS("the played-track queries (game/riding)")},
     {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTriMeshActive), WAITS("the played-track queries (game/riding)")},
     {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isNodeValue), WAITS("the played-track queries (game/riding)")},
-    {SLOT("script/runtime/ValueGadgets.h", CommitableFloat::_GetCommitted), WAITS("the committed values of the save game (game/shell)")},
-    {SLOT("script/runtime/ValueGadgets.h", CommitableFloat::_SetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    {DEFAULTED("script/runtime/ValueGadgets.h", CommitableFloat::_GetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    {DEFAULTED("script/runtime/ValueGadgets.h", CommitableFloat::_SetCommitted), WAITS("the committed values of the save game (game/shell)")},
     // game/shell
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory (game/gadgets)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.isStartProxy), WAITS("the start proxies of levels (game/career)")},

@@ -16,6 +16,7 @@ struct eBoundarySlot
     const char* declaredIn; // the lower module's header
     const char* slot;       // as the code writes it
     bool (*isSet)();        // whether it is installed now; null for a setter without a reader
+                            // or a slot with a default of its own
     const char* installedBy; // the product file that installs it; null while it waits
     bool atStartUp;          // installed while the program starts, not by registerEngineServices()
     const char* waitsFor;    // the subsystem that will install it; null once installed
