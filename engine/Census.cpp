@@ -233,7 +233,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.record), REG("script/runtime/Replicator.cpp")},
     {SLOT("script/runtime/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
     {SLOT("script/runtime/Replicator.h", eReplicator::_PlotFrameSize), WAITS("the debug plots (app)")},
-    {SLOT("script/runtime/Script.h", Script::_PlayerModelChoice), WAITS("the player's model choice (game/custom)")},
+    {DEFAULTED("script/runtime/Script.h", Script::_PlayerModelChoice), WAITS("the player's model choice (game/custom)")},
     {SLOT("script/runtime/State.h", State::_NotifyEnterState), REG("script/runtime/StateDumper.cpp")},
     {SLOT("script/runtime/State.h", State::_NotifyLeaveState), REG("script/runtime/StateDumper.cpp")},
     {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTrackPlayed), WAITS("the played-track queries (game/riding)")},

@@ -10,11 +10,11 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -30,12 +30,62 @@ std::string readText(const std::string& path)
     return s.str();
 }
 
+bool isWord(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+size_t skipBlanks(const std::string& s, size_t i)
+{
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    return i;
+}
+
 // The name a slot is declared and assigned by: its last identifier.
 std::string memberOf(const std::string& slot)
 {
-    static const std::regex last(R"((\w+)\W*$)");
-    std::smatch m;
-    return std::regex_search(slot, m, last) ? m[1].str() : slot;
+    size_t end = slot.size();
+    while (end > 0 && !isWord(slot[end - 1]))
+        --end;
+    size_t begin = end;
+    while (begin > 0 && isWord(slot[begin - 1]))
+        --begin;
+    return slot.substr(begin, end - begin);
+}
+
+// The name of a function pointer declared at s[at] ("(*name)("), or empty.
+std::string pointerAt(const std::string& s, size_t at)
+{
+    if (at >= s.size() || s[at] != '(')
+        return {};
+    size_t i = skipBlanks(s, at + 1);
+    if (i >= s.size() || s[i] != '*')
+        return {};
+    i = skipBlanks(s, i + 1);
+    const size_t begin = i;
+    while (i < s.size() && isWord(s[i]))
+        ++i;
+    const std::string name = s.substr(begin, i - begin);
+    i = skipBlanks(s, i);
+    if (name.empty() || i >= s.size() || s[i] != ')')
+        return {};
+    i = skipBlanks(s, i + 1);
+    return i < s.size() && s[i] == '(' ? name : std::string();
+}
+
+// Whether text assigns name ("name = ...") or calls it ("name(...)").
+bool installs(const std::string& text, const std::string& name)
+{
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        if ((at > 0 && isWord(text[at - 1])) || (at + name.size() < text.size() && isWord(text[at + name.size()])))
+            continue;
+        const size_t i = skipBlanks(text, at + name.size());
+        if (i < text.size() && (text[i] == '(' || (text[i] == '=' && i + 1 < text.size() && text[i + 1] != '=')))
+            return true;
+    }
+    return false;
 }
 
 bool joined(const std::vector<std::string>& problems, const std::string& text)
@@ -53,9 +103,6 @@ std::set<std::string> declaredSlots(const std::string& root)
 {
     static const std::set<std::string> notModules = {"tests", "bench", "fuzz", "main", "demo", "engine",
                                                      "cmake", "scripts"};
-    static const std::regex table(R"(^\s*struct\s+(\w*Hooks?)\b[^;]*$)");
-    static const std::regex member(R"(\(\s*\*\s*(\w+)\s*\)\s*\()");
-    static const std::regex single(R"(^\s*(static|extern)\s[^;(]*\(\s*\*\s*(\w+)\s*\)\s*\()");
     std::set<std::string> out;
     for (const auto& top : fs::directory_iterator(root))
     {
@@ -73,16 +120,28 @@ std::set<std::string> declaredSlots(const std::string& root)
             while (std::getline(in, line))
             {
                 const std::string code = line.substr(0, line.find("//"));
-                std::smatch m;
-                if (tableDepth < 0 && std::regex_search(code, m, table))
+                std::istringstream words(code);
+                std::string first, second;
+                words >> first >> second;
+                const std::string tableName = second.substr(0, second.find('{'));
+                const bool opensTable = first == "struct" && code.find(';') == std::string::npos &&
+                                        tableName.size() >= 4 &&
+                                        (tableName.ends_with("Hooks") || tableName.ends_with("Hook"));
+                if (tableDepth < 0 && opensTable)
                     tableDepth = depth;
                 else if (tableDepth >= 0 && depth > tableDepth)
                 {
-                    for (std::sregex_iterator i(code.begin(), code.end(), member), end; i != end; ++i)
-                        out.insert(rel + " " + (*i)[1].str());
+                    for (size_t at = code.find('('); at != std::string::npos; at = code.find('(', at + 1))
+                        if (std::string name = pointerAt(code, at); !name.empty())
+                            out.insert(rel + " " + name);
                 }
-                else if (std::regex_search(code, m, single))
-                    out.insert(rel + " " + m[2].str());
+                else if (first == "static" || first == "extern")
+                {
+                    const size_t at = code.find('(');
+                    const std::string name = at == std::string::npos ? std::string() : pointerAt(code, at);
+                    if (!name.empty() && code.find(';') > at)
+                        out.insert(rel + " " + name);
+                }
                 depth += int(std::count(code.begin(), code.end(), '{')) - int(std::count(code.begin(), code.end(), '}'));
                 if (tableDepth >= 0 && depth <= tableDepth && code.find('}') != std::string::npos)
                     tableDepth = -1;
@@ -191,12 +250,12 @@ TEST(Census, EveryDeclaredSlotIsListedAndEveryListedSlotDeclared)
     const std::string root = sourceDir();
     const std::set<std::string> declared = declaredSlots(root);
     ASSERT_GT(declared.size(), 100u);
-    std::set<std::string> listed;
+    std::set<std::string> listed, slots;
     for (int i = 0; i < theBoundaryCensusCount; ++i)
     {
         const eBoundarySlot& s = theBoundaryCensus[i];
-        const std::string key = std::string(s.declaredIn) + " " + memberOf(s.slot);
-        EXPECT_TRUE(listed.insert(key).second) << s.slot << " is listed twice";
+        listed.insert(std::string(s.declaredIn) + " " + memberOf(s.slot));
+        EXPECT_TRUE(slots.insert(s.slot).second) << s.slot << " is listed twice";
         EXPECT_NE(readText(root + "/" + s.declaredIn).find(memberOf(s.slot)), std::string::npos)
             << s.slot << " is not declared in " << s.declaredIn;
     }
@@ -212,10 +271,8 @@ TEST(Census, EveryInstallerInstallsItsSlot)
         const eBoundarySlot& s = theBoundaryCensus[i];
         if (!s.installedBy)
             continue;
-        const std::string text = readText(root + "/" + s.installedBy);
-        const std::string name = memberOf(s.slot);
-        const std::regex assigned("\\b" + name + R"(\s*(=[^=]|\())");
-        EXPECT_TRUE(std::regex_search(text, assigned)) << s.installedBy << " does not install " << s.slot;
+        EXPECT_TRUE(installs(readText(root + "/" + s.installedBy), memberOf(s.slot)))
+            << s.installedBy << " does not install " << s.slot;
     }
 }
 
