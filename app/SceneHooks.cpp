@@ -18,7 +18,7 @@
 void installPivotObserver()
 {
     ePivot::_CurrentObserver = []() -> eRefCounter* {
-        return eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
+        return eApplication::_Current ? eApplication::_Current->observer.get() : nullptr;
     };
 }
 
