@@ -321,6 +321,7 @@ unsigned int navimapRegistration()
     return eNPCMap_ClassID + eNPCMapGroupManager_ClassID;
 }
 
-namespace {
-const bool installed = (thePackageHooks.navimapRegistration = [] { navimapRegistration(); }, true);
-} // namespace
+void installNavimapPackage()
+{
+    thePackageHooks.navimapRegistration = [] { navimapRegistration(); };
+}

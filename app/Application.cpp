@@ -42,12 +42,14 @@ eApplication* eApplication::_Current = nullptr;
 
 // Billboards face the application's camera; the debug toggle "R" keeps
 // their archived rotations.
-static const bool billboardCameraInstalled = (eBillboard::_GetObserver = []() -> eObserver* {
-    if (eisKeyToggled('R') || !eApplication::_Current)
-        return nullptr;
-    eRefCounter* o = eApplication::_Current->getObserver();
-    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
-}, true);
+void installBillboardCamera()
+{
+    eBillboard::_GetObserver = []() -> eObserver* {
+        if (eisKeyToggled('R') || !eApplication::_Current)
+            return nullptr;
+        return eApplication::_Current->getObserver();
+    };
+}
 int eApplication::_InstanceCount = 0;
 eApplication::SceneHooks eApplication::_SceneHooks;
 eApplication::NetHooks eApplication::_NetHooks;
@@ -131,6 +133,18 @@ eApplication::eApplication()
     tempArea_init();
 }
 
+eScene* eApplication::getScene() const
+{
+    eRefCounter* s = scene.get();
+    return s && s->instanceOf(&eScene::_TypeInfo) ? static_cast<eScene*>(s) : nullptr;
+}
+
+eObserver* eApplication::getObserver()
+{
+    eRefCounter* o = observer.get();
+    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
+}
+
 eApplication::~eApplication()
 {
     // The resource factory empties itself here once it exists.
@@ -203,14 +217,14 @@ void eApplication::createObserver()
 {
     if (!_SceneHooks.newObserver)
         return;
-    observer = _SceneHooks.newObserver(scene.get(), observer.get());
+    observer = _SceneHooks.newObserver(getScene(), getObserver());
     defaultObserver();
 }
 
 void eApplication::defaultObserver()
 {
     if (observer && _SceneHooks.defaultObserver)
-        _SceneHooks.defaultObserver(observer.get());
+        _SceneHooks.defaultObserver(getObserver());
 }
 
 void eApplication::loadScene(const eString& name, bool postLoad)
@@ -235,7 +249,7 @@ void eApplication::loadScene(const eString& name, bool postLoad)
         errorf("eApplication::loadScene(): '%s' holds no scene.", name.c_str());
     scene = static_cast<eRefCounter*>(root);
     if (postLoad && _SceneHooks.postLoadActions)
-        _SceneHooks.postLoadActions(scene.get());
+        _SceneHooks.postLoadActions(getScene());
 }
 
 void eApplication::load(const eString& name, bool)
@@ -252,19 +266,19 @@ void eApplication::uploadProxies(unsigned int mask, bool flag)
         flag = false;
     }
     if (scene && _SceneHooks.uploadProxies)
-        _SceneHooks.uploadProxies(scene.get(), mask, flag);
+        _SceneHooks.uploadProxies(getScene(), mask, flag);
 }
 
 void eApplication::preMainLoop()
 {
     if (scene && _SceneHooks.compileScene)
-        _SceneHooks.compileScene(scene.get());
+        _SceneHooks.compileScene(getScene());
 }
 
 void eApplication::preWindowClose()
 {
     if (scene && _SceneHooks.unloadMaterials)
-        _SceneHooks.unloadMaterials(scene.get());
+        _SceneHooks.unloadMaterials(getScene());
     eInputManager::terminate();
 }
 
@@ -652,7 +666,7 @@ void eApplication::tick(float dt)
     {
         float rgb[3] = {0.0f, 0.0f, 0.0f};
         if (scene && _SceneHooks.backgroundColor)
-            _SceneHooks.backgroundColor(scene.get(), rgb);
+            _SceneHooks.backgroundColor(getScene(), rgb);
         gleClear3f(rgb[0], rgb[1], rgb[2]);
     }
 
@@ -667,7 +681,7 @@ void eApplication::tick(float dt)
         eInputManager::update();
         update(1.0f / 60.0f, 0.0f);
         time = 1.0f / 60.0f;
-        eObject* camera = (scene && _SceneHooks.findDefaultCamera) ? _SceneHooks.findDefaultCamera(scene.get()) : nullptr;
+        eObject* camera = (scene && _SceneHooks.findDefaultCamera) ? _SceneHooks.findDefaultCamera(getScene()) : nullptr;
         if (camera && observer)
             sendr(observer.get(), "cut_to_camera", static_cast<eRefCounter*>(camera));
     }
@@ -714,7 +728,7 @@ void eApplication::tick(float dt)
     {
         stepDt = sub;
         if (scene && _SceneHooks.setAnimDelta)
-            _SceneHooks.setAnimDelta(scene.get(), 30.0f * sub);
+            _SceneHooks.setAnimDelta(getScene(), 30.0f * sub);
     }
     if (deadFrames > 0)
         --deadFrames;
@@ -729,12 +743,12 @@ void eApplication::update(float dt, float t)
     if (_NetHooks.isClientWithoutSlot && _NetHooks.isClientWithoutSlot())
         return;
     if (scene && _SceneHooks.setAnimDelta)
-        _SceneHooks.setAnimDelta(scene.get(), 30.0f * dt);
+        _SceneHooks.setAnimDelta(getScene(), 30.0f * dt);
     preUpdateAllCallbacks();
     if (_SceneHooks.physicsStep)
         _SceneHooks.physicsStep(dt);
     if (scene && _SceneHooks.update)
-        _SceneHooks.update(scene.get(), 30.0f * dt, 30.0f * t);
+        _SceneHooks.update(getScene(), 30.0f * dt, 30.0f * t);
     postUpdateAllCallbacks();
 }
 
@@ -751,7 +765,7 @@ void eApplication::draw()
     {
         dc->modelview.begin();
         if (scene && _SceneHooks.draw)
-            _SceneHooks.draw(dc, scene.get(), observer.get());
+            _SceneHooks.draw(dc, getScene(), getObserver());
         else
         {
             // Without a scene the frame is still bracketed by the draw context.
@@ -773,7 +787,7 @@ void eApplication::draw()
 void eApplication::postTick()
 {
     if (scene && _SoundHooks.updateSoundsFromPausedEmiters)
-        _SoundHooks.updateSoundsFromPausedEmiters(scene.get());
+        _SoundHooks.updateSoundsFromPausedEmiters(getScene());
     drawMiniStatistics();
     gleFlip();
     if (scene)
@@ -811,10 +825,10 @@ void eApplication::restartScene()
     slowRate = 1.0f;
     deadFrames = 0;
     if (scene && _SceneHooks.restart)
-        _SceneHooks.restart(scene.get());
+        _SceneHooks.restart(getScene());
     std::printf("  -------------------------------.launch.------------------------------\n");
     if (scene && _SceneHooks.launch)
-        _SceneHooks.launch(scene.get());
+        _SceneHooks.launch(getScene());
     if (_NetHooks.restart)
         _NetHooks.restart();
 }

@@ -19,6 +19,8 @@
 
 class eDrawContext;
 class eArchive;
+class eObserver;
+class eScene;
 
 // Objects that want to be called at fixed points of the frame derive from
 // these as additional bases; the application keeps plain pointers.
@@ -100,7 +102,8 @@ public:
     // The camera's quick save: "observer.ar" in the host's save folder.
     virtual void quickLoad();
     virtual void quickSave();
-    virtual eRefCounter* getObserver() { return observer.get(); }
+    // The current observer, or null.
+    virtual eObserver* getObserver();
     virtual int parseOption(const eString& option);
     virtual void parseOptions(int argc, char** argv);
     // Offers one option, already lower-cased where parseOptions lowers it, to
@@ -167,7 +170,8 @@ public:
     // stays until 7 s have passed. True when it took the frame's drawing.
     bool showConnectingInfo();
 
-    eRefCounter* getScene() const { return scene.get(); }
+    // The current scene, or null.
+    eScene* getScene() const;
     float getTime() const { return time; }
     float getStepDt() const { return stepDt; }
 
@@ -205,34 +209,35 @@ public:
     float maxFrameDt;
 
     // What the application needs of the scene graph and of the subsystems
-    // above it. Scenes and observers are handled as counted objects; each
-    // hook may be unset, and its step then does nothing.
+    // above it: the game chooses the scene's operations at start-up
+    // (app/SceneHooks.h), the subsystems install theirs in their
+    // registration. Each hook may be unset, and its step then does nothing.
     struct SceneHooks
     {
-        eRefCounter* (*newScene)() = nullptr;
+        eScene* (*newScene)() = nullptr;
         // The scene of an empty level: one environment named "global_env".
-        eRefCounter* (*newEmptyLevelScene)() = nullptr;
+        eScene* (*newEmptyLevelScene)() = nullptr;
         // The class that a loaded scene archive's root must be.
         const eTypeInfo* sceneType = nullptr;
-        void (*postLoadActions)(eRefCounter* scene) = nullptr;
+        void (*postLoadActions)(eScene* scene) = nullptr;
         // Loads the objects of the scene's proxies of the category mask.
-        void (*uploadProxies)(eRefCounter* scene, unsigned int mask, bool convertHeroes) = nullptr;
-        void (*compileScene)(eRefCounter* scene) = nullptr;
-        void (*update)(eRefCounter* scene, float dtFrames, float timeFrames) = nullptr;
-        void (*restart)(eRefCounter* scene) = nullptr;
-        void (*launch)(eRefCounter* scene) = nullptr;
-        void (*setAnimDelta)(eRefCounter* scene, float delta) = nullptr;
-        void (*backgroundColor)(eRefCounter* scene, float rgb[3]) = nullptr;
-        void (*unloadMaterials)(eRefCounter* scene) = nullptr;
+        void (*uploadProxies)(eScene* scene, unsigned int mask, bool convertHeroes) = nullptr;
+        void (*compileScene)(eScene* scene) = nullptr;
+        void (*update)(eScene* scene, float dtFrames, float timeFrames) = nullptr;
+        void (*restart)(eScene* scene) = nullptr;
+        void (*launch)(eScene* scene) = nullptr;
+        void (*setAnimDelta)(eScene* scene, float delta) = nullptr;
+        void (*backgroundColor)(eScene* scene, float rgb[3]) = nullptr;
+        void (*unloadMaterials)(eScene* scene) = nullptr;
         // The first node whose name begins with "defaultCamera" and whose
         // class is the camera's, or null.
-        eObject* (*findDefaultCamera)(eRefCounter* scene) = nullptr;
+        eObject* (*findDefaultCamera)(eScene* scene) = nullptr;
         // A new observer named "$observer" at the origin, attached to the
         // scene (when there is one) after the old one was detached.
-        eRefCounter* (*newObserver)(eRefCounter* scene, eRefCounter* oldObserver) = nullptr;
-        void (*defaultObserver)(eRefCounter* observer) = nullptr;
+        eObserver* (*newObserver)(eScene* scene, eObserver* oldObserver) = nullptr;
+        void (*defaultObserver)(eObserver* observer) = nullptr;
         // Draws every player viewport of the scene.
-        void (*draw)(eDrawContext* dc, eRefCounter* scene, eRefCounter* observer) = nullptr;
+        void (*draw)(eDrawContext* dc, eScene* scene, eObserver* observer) = nullptr;
         // The physics world's step of one sub-step (seconds).
         void (*physicsStep)(float dt) = nullptr;
         // The scratch-object collection of a frame.
@@ -273,7 +278,7 @@ public:
     struct SoundHooks
     {
         void (*setDirtyFlagForSounds)() = nullptr;
-        void (*updateSoundsFromPausedEmiters)(eRefCounter* scene) = nullptr;
+        void (*updateSoundsFromPausedEmiters)(eScene* scene) = nullptr;
         void (*removeSmplsAndTerminate)() = nullptr;
     };
     static SoundHooks _SoundHooks;

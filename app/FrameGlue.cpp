@@ -26,13 +26,17 @@ bool hasSeparateOutputWindowSize = false;
 // The alpha that marks shadowed pixels; a clear leaves one below it.
 const unsigned char E_SHADOW_ALPHA_0x20 = 0x20;
 
-// Observers project into this window.
-[[maybe_unused]] const bool observerHooks =
-    (eObserver::_Hooks.windowWidth = &gleWindowWidth, eObserver::_Hooks.windowHeight = &gleWindowHeight,
-     eObserver::_Hooks.windowAspect = &gleWindowAspect, eObserver::_Hooks.perspProjection = &gleSetupPerspProjection,
-     eObserver::_Hooks.orthoProjection = &gleSetupOrthoProjection, true);
-
 } // namespace
+
+// Observers project into this window.
+void installObserverWindow()
+{
+    eObserver::_Hooks.windowWidth = &gleWindowWidth;
+    eObserver::_Hooks.windowHeight = &gleWindowHeight;
+    eObserver::_Hooks.windowAspect = &gleWindowAspect;
+    eObserver::_Hooks.perspProjection = &gleSetupPerspProjection;
+    eObserver::_Hooks.orthoProjection = &gleSetupOrthoProjection;
+}
 
 void gleClear3f(float r, float g, float b)
 {

@@ -36,8 +36,6 @@ static bool isAnimLowQuality()
 {
     return theGlobalSettings.isAnimLowQuality();
 }
-[[maybe_unused]] static const bool s_animQualityInstalled =
-    (eSimpleRotationCtrl::_IsAnimLowQuality = &isAnimLowQuality, true);
 
 namespace
 {
@@ -49,23 +47,26 @@ struct NameTheGlobalSettings
     NameTheGlobalSettings() { theGlobalSettings.setName("theGlobalSettings"); }
 } s_nameTheGlobalSettings;
 
-// Loading a bitmap by name chooses its stored form and quality by these
-// settings and shifts its colours by the level's settings.
-[[maybe_unused]] const bool bitmapHooks =
-    (eBitmapLoad_Hooks.settings =
-         [](eBitmapLoadSettings& s) {
-             const eGlobalSettings& g = theGlobalSettings;
-             s.archivedBitmaps = g.isUsingArchivedBitmaps();
-             s.xboxOrSim = g.isXboxOrSim();
-             s.pcOrSim = g.isPCOrSim();
-             s.ps2OrSim = g.isPS2OrSim();
-             s.textureLowQuality = g.isTextureLowQuality();
-         },
-     eBitmapLoad_Hooks.levelSetting = [](const char* key, const char* defaultValue) {
-         return theMiscINI.getProp(key, defaultValue);
-     },
-     true);
 } // namespace
+
+// Rotation controllers skip frames in the low animation quality; loading a
+// bitmap by name chooses its stored form and quality by these settings and
+// shifts its colours by the level's settings.
+void installSettingsReaders()
+{
+    eSimpleRotationCtrl::_IsAnimLowQuality = &isAnimLowQuality;
+    eBitmapLoad_Hooks.settings = [](eBitmapLoadSettings& s) {
+        const eGlobalSettings& g = theGlobalSettings;
+        s.archivedBitmaps = g.isUsingArchivedBitmaps();
+        s.xboxOrSim = g.isXboxOrSim();
+        s.pcOrSim = g.isPCOrSim();
+        s.ps2OrSim = g.isPS2OrSim();
+        s.textureLowQuality = g.isTextureLowQuality();
+    };
+    eBitmapLoad_Hooks.levelSetting = [](const char* key, const char* defaultValue) {
+        return theMiscINI.getProp(key, defaultValue);
+    };
+}
 
 eGlobalSettings::eGlobalSettings()
     : difficultyLevel(1), wiiSim(true), ps2Sim(false), xboxSim(false), quality(30.0f), leftHandedControl(false),

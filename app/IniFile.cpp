@@ -86,6 +86,9 @@ void readIni(eIniFile& ini, const char* text, unsigned int size)
         parse(ini, pp);
     }
 }
-
-[[maybe_unused]] const bool installed = (eIniFile::setReader(&readIni), true);
 } // namespace
+
+void installIniReader()
+{
+    eIniFile::setReader(&readIni);
+}

@@ -13,13 +13,6 @@
 eInputMapper theInputMapper;
 
 namespace {
-// The language tables check the buttons their texts name against this
-// mapping and load it first.
-[[maybe_unused]] const bool langHooks = (eLang::_Hooks.checkButton = [](const char* name) { return theInputMapper.checkButton(name); },
-                                         eLang::_Hooks.loadButtons = []() { theInputMapper.loadInputXml(); }, true);
-} // namespace
-
-namespace {
 
 const char* const kInputXml = "localization/input.xml";
 
@@ -68,17 +61,20 @@ bool scanNumber(const char* s, int base, int& value)
 
 } // namespace
 
-// The fonts sit below the application layer; they reach the mapper and the
-// platform switches through their hooks, installed while the program loads.
-const bool kFontHookInstalled = [] {
+// The language tables check the buttons their texts name against this
+// mapping and load it first; the fonts sit below the application layer and
+// reach the mapper and the platform switches the same way.
+void installInputMapperReaders()
+{
+    eLang::_Hooks.checkButton = [](const char* name) { return theInputMapper.checkButton(name); };
+    eLang::_Hooks.loadButtons = []() { theInputMapper.loadInputXml(); };
     eFont::_Hooks.convertButton = [](const char16_t* text, char16_t& code) {
         return theInputMapper.convertButtonToFontCode(text, code);
     };
     eFont::_Hooks.consolePlatform = [] {
         return theGlobalSettings.isWiiOrSim() || theGlobalSettings.isPS2OrSim() || theGlobalSettings.isXboxOrSim();
     };
-    return true;
-}();
+}
 
 eInputMapper::~eInputMapper() = default;
 

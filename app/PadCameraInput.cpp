@@ -10,13 +10,13 @@ bool isDown(int button)
     return eInputManager::isDown(button);
 }
 
-const bool g_installed = [] {
+} // namespace
+
+void installPadCameraInput()
+{
     eXXXPadCamera::_Hooks.getLX = &eInputManager::getLX;
     eXXXPadCamera::_Hooks.getLY = &eInputManager::getLY;
     eXXXPadCamera::_Hooks.getRX = &eInputManager::getRX;
     eXXXPadCamera::_Hooks.getRY = &eInputManager::getRY;
     eXXXPadCamera::_Hooks.isDown = &isDown;
-    return true;
-}();
-
-} // namespace
+}

@@ -1,6 +1,7 @@
 #include "app/SceneHooks.h"
 
 #include "app/Application.h"
+#include "collision/OdeWorld.h"
 #include "core/DebugShapes.h"
 #include "render/DrawContext.h"
 #include "scene/MPGame.h"
@@ -13,54 +14,50 @@
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 
-namespace
-{
 // Pivots limit their updates by the distance from the observer shown.
-[[maybe_unused]] const bool pivotObserver = (ePivot::_CurrentObserver = []() -> eRefCounter* {
-    return eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
-}, true);
-} // namespace
+void installPivotObserver()
+{
+    ePivot::_CurrentObserver = []() -> eRefCounter* {
+        return eApplication::_Current ? eApplication::_Current->observer.get() : nullptr;
+    };
+}
 
 void eScene_registerWithApplication()
 {
     eApplication::SceneHooks& h = eApplication::_SceneHooks;
     h.sceneType = &eScene::_TypeInfo;
-    h.newScene = []() -> eRefCounter* { return new eScene(); };
-    h.update = [](eRefCounter* s, float dt, float t) { static_cast<eScene*>(s)->update(dt, t); };
-    h.restart = [](eRefCounter* s) { static_cast<eScene*>(s)->restart(nullptr); };
-    h.setAnimDelta = [](eRefCounter* s, float d) { static_cast<eScene*>(s)->anim.setDelta(d); };
-    h.backgroundColor = [](eRefCounter* s, float rgb[3]) {
-        const eScene* scene = static_cast<eScene*>(s);
+    h.newScene = []() { return new eScene(); };
+    h.update = [](eScene* s, float dt, float t) { s->update(dt, t); };
+    h.restart = [](eScene* s) { s->restart(nullptr); };
+    h.setAnimDelta = [](eScene* s, float d) { s->anim.setDelta(d); };
+    h.backgroundColor = [](eScene* s, float rgb[3]) {
         for (int i = 0; i < 3; ++i)
-            rgb[i] = scene->backgroundColor[i];
+            rgb[i] = s->backgroundColor[i];
     };
     h.resetVisMask = []() { theVisMask = 0xFFFFFFFF; };
     // The load-time passes: the post-load fix-ups, proxies with the
     // no-collision bits they bring, and compilation.
-    h.postLoadActions = [](eRefCounter* s) { postLoadActions(static_cast<eScene*>(s)); };
-    h.uploadProxies = [](eRefCounter* s, unsigned int mask, bool heroes) {
-        eProxy::uploadProxies(static_cast<eScene*>(s), mask, heroes);
-        setupNoCollisionFlags(static_cast<eScene*>(s));
+    h.postLoadActions = [](eScene* s) { postLoadActions(s); };
+    h.uploadProxies = [](eScene* s, unsigned int mask, bool heroes) {
+        eProxy::uploadProxies(s, mask, heroes);
+        setupNoCollisionFlags(s);
     };
-    h.compileScene = [](eRefCounter* s) {
+    h.compileScene = [](eScene* s) {
         eXRefManager::compileMgr();
-        compileScene(static_cast<eScene*>(s));
+        compileScene(s);
     };
+    // The physics world steps once per simulation sub-step, before the scene.
+    h.physicsStep = &invokeOdeWorldStep;
 }
 
 namespace
 {
-eObserver* asObserver(eRefCounter* o)
-{
-    return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
-}
-
 // The camera nodes levels place: "defaultCamera..." of the game's camera
 // class.
-eObject* findDefaultCamera(eRefCounter* s)
+eObject* findDefaultCamera(eScene* s)
 {
     static const eTypeInfo* cameraType = eTypeInfo::getTypeInfoByName("eCamera");
-    if (!cameraType || !s || !s->instanceOf(&eScene::_TypeInfo))
+    if (!cameraType || !s)
         return nullptr;
     struct Finder : eTraverseAction
     {
@@ -77,15 +74,14 @@ eObject* findDefaultCamera(eRefCounter* s)
         }
     } finder;
     finder.type = cameraType;
-    static_cast<eScene*>(s)->traverse(finder);
+    s->traverse(finder);
     return finder.found;
 }
 
-eRefCounter* newObserver(eRefCounter* s, eRefCounter* old)
+eObserver* newObserver(eScene* scene, eObserver* old)
 {
-    eScene* scene = s && s->instanceOf(&eScene::_TypeInfo) ? static_cast<eScene*>(s) : nullptr;
-    if (eObserver* o = asObserver(old))
-        o->detach();
+    if (old)
+        old->detach();
     eObserver* o = new eObserver(eString("$observer"), ePoint3(0.0f), 0.0f, 0.0f);
     o->setName(eString("$observer"));
     if (scene)
@@ -99,8 +95,8 @@ void eMPGame_registerWithApplication()
     eApplication::SceneHooks& h = eApplication::_SceneHooks;
     h.findDefaultCamera = &findDefaultCamera;
     h.newObserver = &newObserver;
-    h.defaultObserver = [](eRefCounter* o) {
-        if (eObserver* obs = asObserver(o))
+    h.defaultObserver = [](eObserver* obs) {
+        if (obs)
         {
             obs->setPersp(75.0f);
             obs->setRange(16.0f, 220000.0f);
@@ -108,9 +104,9 @@ void eMPGame_registerWithApplication()
             obs->setPitchYaw(30.0f, 0.0f);
         }
     };
-    h.draw = [](eDrawContext* dc, eRefCounter* s, eRefCounter*) {
-        if (s && s->instanceOf(&eScene::_TypeInfo))
-            theMPGame.draw(dc, static_cast<eScene*>(s));
+    h.draw = [](eDrawContext* dc, eScene* s, eObserver*) {
+        if (s)
+            theMPGame.draw(dc, s);
     };
     h.trashStart = []() { theTrash.start(); };
     h.trashEmpty = []() { theTrash.empty(); };

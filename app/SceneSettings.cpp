@@ -6,15 +6,9 @@
 #include "scene/Proxy.h"
 #include "scene/ScenePasses.h"
 
-namespace {
-
-void install()
+void installSceneSettings()
 {
     eProxy::_Hooks.outputARName = [](const eString& base) { return theGlobalSettings.getOutputARName(base); };
     _IsWiiOrSim = [] { return theGlobalSettings.isWiiOrSim(); };
     _IsPS2OrSim = [] { return theGlobalSettings.isPS2OrSim(); };
 }
-
-[[maybe_unused]] const bool installed = (install(), true);
-
-} // namespace

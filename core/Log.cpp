@@ -122,14 +122,12 @@ void errorfAt(const char* file, int line, const char* format, ...)
     fatalReport(format, ap);
 }
 
-namespace
-{
 // The host layer's fatal errors end through the engine's report like every
 // other, so tests catch them and the game shows the panic screen.
-[[maybe_unused]] const bool hostFatal =
-    (osSetFatalHandler([](const char* file, int line, const char* message) { errorfAt(file, line, "%s", message); }),
-     true);
-} // namespace
+void installHostFatalHandler()
+{
+    osSetFatalHandler([](const char* file, int line, const char* message) { errorfAt(file, line, "%s", message); });
+}
 
 eFatalHandler setFatalHandler(eFatalHandler handler)
 {

@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "core/Log.h"
+#include "engine/Services.h"
 #include "core/Object.h"
 #include "core/RingRelease.h"
 #include "platform/disc/disc.h"
@@ -19,6 +20,7 @@ namespace {
 
 void fuzzInstallFatalHandler()
 {
+    registerEngineServices();
     if (getFatalHandler() != &throwingHandler)
         setFatalHandler(&throwingHandler);
 }

@@ -9,7 +9,8 @@ struct eFuzzFatal
     std::string message;
 };
 
-// Installs the throwing fatal handler (done once, before the first input).
+// Wires the engine (registerEngineServices) and installs the throwing fatal
+// handler (done once, before the first input).
 void fuzzInstallFatalHandler();
 
 // Runs one input through fn; a fatal report ends it quietly.

@@ -16,6 +16,7 @@
 #include "core/String2.h"
 #include "core/PackageWriter.h"
 #include "core/lang.h"
+#include "engine/Services.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Texture.h"
@@ -390,6 +391,7 @@ void texts(const std::string& source)
 
 int main(int argc, char** argv)
 {
+    registerEngineServices();
     if (argc != 3)
     {
         std::fprintf(stderr, "usage: fuzz_seeds <output folder> <source folder>\n");

@@ -2,7 +2,6 @@
 
 #include "app/SceneHooks.h"
 #include "app/StartupStages.h"
-#include "collision/OdeWorld.h"
 #include "core/FS.h"
 #include "core/Factory.h"
 #include "core/Log.h"
@@ -48,37 +47,37 @@ int eDemoGame::init()
         if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
             eProxy::loadDegradationDb();
         uploadProxies(0xFFFFFFFFu, false);
-        if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
-            hero = loadDemoHero(static_cast<eScene*>(s));
+        if (eScene* s = getScene())
+            hero = loadDemoHero(s);
         // The textures the level names by file are loaded with the level.
-        if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+        if (eScene* s = getScene())
         {
-            reloadTextures_process(static_cast<eScene*>(s));
-            startDemoWalker(static_cast<eScene*>(s));
+            reloadTextures_process(s);
+            startDemoWalker(s);
         }
     }
     // The level has no players yet: it is seen through the free observer,
     // made again inside the loaded scene.
     createObserver();
     theMPGame.detachAllPlayers();
-    if (eObserver* o = static_cast<eObserver*>(observer.get()))
+    if (eObserver* o = getObserver())
         theMPGame.attachPlayer(nullptr, o);
-    if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
+    if (eScene* s = getScene())
     {
-        startDemoPuppets(static_cast<eScene*>(s));
-        beginDemoScripts(static_cast<eScene*>(s));
-        startDemoShadows(static_cast<eScene*>(s));
+        startDemoPuppets(s);
+        beginDemoScripts(s);
+        startDemoShadows(s);
     }
     restartScene();
-    if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
-        launchDemoScripts(static_cast<eScene*>(s));
+    if (eScene* s = getScene())
+        launchDemoScripts(s);
     startDemoHero(hero);
     // World-space groups draw through their control nodes, placed once the
     // level has begun.
     eWSGroup::postBegin();
     postBeginDemoShadows();
-    if (eRefCounter* s = getScene(); s && s->instanceOf(&eScene::_TypeInfo))
-        startDemoBall(static_cast<eScene*>(s));
+    if (eScene* s = getScene())
+        startDemoBall(s);
     preMainLoop();
     eProxy::freeDegradationDb();
     return 1;
@@ -91,7 +90,5 @@ eApplication* create()
     gameRegistration();
     eScene_registerWithApplication();
     eMPGame_registerWithApplication();
-    // The physics world steps once per simulation sub-step, before the scene.
-    eApplication::_SceneHooks.physicsStep = &invokeOdeWorldStep;
     return new eDemoGame();
 }

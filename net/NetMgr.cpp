@@ -5,16 +5,14 @@
 
 eNetMgr theNetMgr;
 
-namespace
+void installNetPlayers()
 {
-// The player viewports show the avatars chosen for the match.
-[[maybe_unused]] const bool avatarHook =
-    (eMPGame::_Hooks.playerAvatar = [](int slot) { return int(theNetMgr.getPlayerAvatar(slot)); }, true);
-// The application asks which player of a match is this console's.
-[[maybe_unused]] const bool clientHook =
-    (eApplication::_NetHooks.localClientIndex = [] { return theNetMgr.localClientIndex; }, true);
-// A client shows the connecting message until its frames pass the mark.
-[[maybe_unused]] const bool connectingHook = (eApplication::_NetHooks.isHoldingConnectingMessage = [] {
-    return theNetMgr.isRunning && !theNetMgr.isServer && theNetMgr.clientFrame <= theNetMgr.connectingMark;
-}, true);
-} // namespace
+    // The player viewports show the avatars chosen for the match.
+    eMPGame::_Hooks.playerAvatar = [](int slot) { return int(theNetMgr.getPlayerAvatar(slot)); };
+    // The application asks which player of a match is this console's.
+    eApplication::_NetHooks.localClientIndex = [] { return theNetMgr.localClientIndex; };
+    // A client shows the connecting message until its frames pass the mark.
+    eApplication::_NetHooks.isHoldingConnectingMessage = [] {
+        return theNetMgr.isRunning && !theNetMgr.isServer && theNetMgr.clientFrame <= theNetMgr.connectingMark;
+    };
+}

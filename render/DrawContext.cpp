@@ -25,7 +25,10 @@ static int currentFrameNumber()
 {
     return eDrawContext::_Current ? eDrawContext::_Current->frameNumber : 0;
 }
-[[maybe_unused]] static const bool s_morphFrameInstalled = (eMorpherMod::_FrameNumber = &currentFrameNumber, true);
+void installMorphFrameClock()
+{
+    eMorpherMod::_FrameNumber = &currentFrameNumber;
+}
 
 gfxMtx34 __LastTexTransform[eDrawContext::NUM_TEX_SLOTS];
 

@@ -18,24 +18,12 @@ E_TYPE_IMPL(eIfl, eRefCounter, 0x6060116, TYPE_CLASS, &eObject::handler, nullptr
 
 namespace
 {
-eRef<eBitmap> loadDirect(const eString& name)
-{
-    return eBitmap::load(name.c_str());
-}
-
-// Every ".ifl" name loaded as a bitmap becomes an image list.
-const bool factoryInstalled = (eIflBitmapFactory = [](const char* name) -> eBitmap* {
-                                   return new eIflBitmap(eString(name));
-                               },
-                               true);
-
 bool endsWithIfl(const char* s, size_t n)
 {
     return n >= 4 && strcasecmp(s + n - 4, ".ifl") == 0;
 }
 } // namespace
 
-eRef<eBitmap> (*eIfl_getBitmap)(const eString& name) = &loadDirect;
 
 eString extractPath(const eString& name)
 {
@@ -117,7 +105,8 @@ void eIflBitmap::loadBitmaps(eArray<eRef<eBitmap>>& out, const eString& name)
             continue;
         eString path = dir;
         path += line;
-        eRef<eBitmap> b = eIfl_getBitmap(path);
+        // Frames share the cache's bitmaps.
+        eRef<eBitmap> b = theFactory_getBitmap(path);
         if (!b)
             continue;
         // Every frame holds a reference to its shared bitmap, whose count has

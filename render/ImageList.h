@@ -67,9 +67,5 @@ public:
 // The folder part of a name, up to and including its last "\" or "/".
 eString extractPath(const eString& name);
 
-// Frame images come through the resource cache when the application has
-// installed it; eBitmap::load otherwise.
-extern eRef<eBitmap> (*eIfl_getBitmap)(const eString& name);
-
 extern unsigned int eIflBitmap_ClassID;
 extern unsigned int eIfl_ClassID;

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-eBitmap* (*eIflBitmapFactory)(const char* name) = nullptr;
 eBitmapLoadHooks eBitmapLoad_Hooks;
 
 namespace {
@@ -652,9 +651,8 @@ eRef<eBitmap> eBitmap::load(const char* name)
         bitmap = ddsLoad(name, true);
     else if (len > 4 && extIs(name, "ifl"))
     {
-        if (!eIflBitmapFactory)
-            errorf("eBitmap::load: invalid bitmap name \"%s\".", name);
-        return eRef<eBitmap>(eIflBitmapFactory(name));
+        // Every ".ifl" name loaded as a bitmap becomes an image list.
+        return eRef<eBitmap>(new eIflBitmap(eString(name)));
     }
     else if (settings.archivedBitmaps)
     {
@@ -708,5 +706,3 @@ eRef<eBitmap> theFactory_getBitmap(eString name)
     return eRef<eBitmap>(static_cast<eBitmap*>(object));
 }
 
-// Image-list frames share the cache's bitmaps.
-static const bool iflFramesThroughCache = (eIfl_getBitmap = [](const eString& n) { return theFactory_getBitmap(n); }, true);

@@ -60,7 +60,3 @@ struct eBitmapLoadHooks
 };
 extern eBitmapLoadHooks eBitmapLoad_Hooks;
 
-// Image lists (".ifl" names) are made by the image-list code, which installs
-// this; without it an ".ifl" name is not a loadable bitmap name.
-extern eBitmap* (*eIflBitmapFactory)(const char* name);
-

@@ -65,10 +65,11 @@ void texTransformAt(const eTexTransform* tt, float t, float& uOff, float& vOff, 
     vScl = tt->getVScale(t);
 }
 
-namespace {
 // The draw context reads bound texture transforms through this.
-[[maybe_unused]] const bool texTransformHookInstalled = (eDrawContext::_Hooks.texTransformAt = &texTransformAt, true);
-} // namespace
+void installTexTransform()
+{
+    eDrawContext::_Hooks.texTransformAt = &texTransformAt;
+}
 
 // --- eTexture -------------------------------------------------------------------------
 

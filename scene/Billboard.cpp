@@ -5,6 +5,7 @@
 #include "render/DrawContext.h"
 #include "render/MatrixStack.h"
 #include "scene/Observer.h"
+#include "scene/XRef.h"
 
 #include <cmath>
 
@@ -15,7 +16,6 @@ E_TYPE_IMPL(eAnimBillboardProxy, eNode, 0xA31B1BD1, TYPE_CLASS, &eNode::handler,
 eObserver* (*eBillboard::_GetObserver)() = nullptr;
 int eAnimBillboardProxy::_InstanceCount = 0;
 eAnimBillboardMgr theAnimBillboardMgr;
-void (*eAnimBillboardMgr::_EnsureXRefManager)() = nullptr;
 
 namespace
 {
@@ -221,8 +221,9 @@ void eAnimBillboardMgr::compile()
 
 void eAnimBillboardMgr::postLoadLevel()
 {
-    if (eAnimBillboardProxy::_InstanceCount > 0 && _EnsureXRefManager)
-        _EnsureXRefManager();
+    // Animated billboards draw through the manager, which must then exist.
+    if (eAnimBillboardProxy::_InstanceCount > 0)
+        eXRefManager::getXRefManager();
 }
 
 void eAnimBillboardMgr::draw(eDrawContext* dc)

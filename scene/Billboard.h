@@ -107,8 +107,6 @@ public:
     void purge();
 
     eArray<eRef<eAnimBillboardTarget>> lists[2]; // by transparency: 0, other
-    // Installed by the application: makes the cross-reference manager.
-    static void (*_EnsureXRefManager)();
 };
 
 extern eAnimBillboardMgr theAnimBillboardMgr;

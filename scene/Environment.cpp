@@ -19,17 +19,18 @@ int eEnvironment::_InstanceCount = 0;
 int _SkippedInfiniteLights = 0;
 int _SkippedOmniLights = 0;
 
+// The draw context asks the fog object for its colour through this hook.
+void installFogColour()
+{
+    eDrawContext::_Hooks.fogEnvColor = [](const eFogEnv* fe, float rgb[3]) {
+        rgb[0] = fe->red;
+        rgb[1] = fe->green;
+        rgb[2] = fe->blue;
+    };
+}
+
 namespace
 {
-// The draw context asks the fog object for its colour through this hook.
-const bool fogHookInstalled = (eDrawContext::_Hooks.fogEnvColor =
-                                   [](const eFogEnv* fe, float rgb[3]) {
-                                       rgb[0] = fe->red;
-                                       rgb[1] = fe->green;
-                                       rgb[2] = fe->blue;
-                                   },
-                               true);
-
 // Each warning shows once in a run: a level that overflows its slots would
 // otherwise print it every frame.
 bool _WarnedInfinite = false;

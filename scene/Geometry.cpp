@@ -9,6 +9,7 @@
 #include "core/Matrix.h"
 #include "render/Material.h"
 #include "scene/SRP.h"
+#include "scene/Transform.h"
 
 #include <ostream>
 #include <sstream>
@@ -27,7 +28,6 @@ eObject* eGeometry::newObject()
 unsigned int eGeometry_ClassID = eTypeInfo::registerTypeInfo(&eGeometry::_TypeInfo);
 
 int eGeometry::_InstanceCount = 0;
-const eSRP* (*eGeometry::_WorldOfTransform)(eTransform* t) = nullptr;
 
 namespace {
 
@@ -150,9 +150,8 @@ eSRP worldAbove(eGeometry* g, const eSRP* parentWorld)
     if (parentWorld)
         return *parentWorld;
     eTransform* t = g->getParentTransform();
-    if (t && eGeometry::_WorldOfTransform)
-        if (const eSRP* w = eGeometry::_WorldOfTransform(t))
-            return *w;
+    if (t)
+        return t->worldSRP;
     return eSRP(eCtorIDENTITY);
 }
 

@@ -20,9 +20,6 @@ class eGeometry : public eNode
     E_HANDLER(eGeometry)
 public:
     static int _InstanceCount;
-    // The world placement of a transform (installed by the transform class):
-    // what the collision box is refitted with outside an update.
-    static const eSRP* (*_WorldOfTransform)(eTransform* t);
 
     eGeometry();
     eGeometry(const eString& name, eGroup* parent, eMaterial* material);

@@ -104,7 +104,3 @@ void dumpTriMesh(std::ostream& os, eTriMesh* mesh)
         }
     }
 }
-
-namespace {
-const bool g_installed = (eTriMesh_dumpTriMesh = [](eTriMesh* mesh, std::ostream& os) { dumpTriMesh(os, mesh); }, true);
-}

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "render/DrawContext.h"
 #include "scene/Group.h"
+#include "scene/Transform.h"
 #include "scene/Traverse.h"
 
 #include <bit>
@@ -19,7 +20,6 @@ E_TYPE_IMPL(eNode, eRefCounter, 0x8000, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
 int eNode::_InstanceCount = 0;
 bool eNode_IsDumpVisCtrlEnabled = false;
-eTransform* (*eNode::_AsTransform)(eNode* node) = nullptr;
 
 namespace {
 
@@ -196,13 +196,13 @@ eString eNode::formatFullName() const
 
 eTransform* eNode::getParentTransform()
 {
-    if (!parentTransform && _AsTransform)
+    if (!parentTransform)
     {
         for (eGroup* a = parent; a; a = a->parent)
         {
-            if (eTransform* t = _AsTransform(a))
+            if (a->instanceOf(&eTransform::_TypeInfo))
             {
-                parentTransform = t;
+                parentTransform = static_cast<eTransform*>(a);
                 break;
             }
         }

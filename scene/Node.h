@@ -70,9 +70,6 @@ public:
     };
 
     static int _InstanceCount; // live nodes
-    // Gives a node as a transform, or null when it is none; installed by the
-    // transform class (getParentTransform looks for the nearest one).
-    static eTransform* (*_AsTransform)(eNode* node);
 
     eNode();
     eNode(const eString& name, eGroup* parent);

@@ -14,13 +14,6 @@
 
 void (*_ConvertNoMaterialToDiffuseTexture)(eNode* root) = nullptr;
 
-namespace {
-
-// The scene runs the post-load pass over trees it loads as cross references.
-[[maybe_unused]] const bool installed = (eScene::_Hooks.postLoadActions = &postLoadActions, true);
-
-} // namespace
-
 void insertNodeAfter(eNode* node, eNode* newNode)
 {
     eGroup* parent = node->getParent();

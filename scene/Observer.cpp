@@ -21,14 +21,16 @@ float eObserver::_FovMultiplier = 1.0f;
 float lastObserverTime = 0;
 float _ProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The draw context applies the observer of every frame it begins.
+void installObserverApply()
+{
+    eDrawContext::_Hooks.applyObserver = [](eObserver* o, eDrawContext* dc) { o->apply(dc); };
+}
+
 namespace
 {
 constexpr float kDegPerRad = 57.29578f;
 constexpr float kRadPerDeg = 0.0174533f;
-
-// The draw context applies the observer of every frame it begins.
-[[maybe_unused]] const bool installed =
-    (eDrawContext::_Hooks.applyObserver = [](eObserver* o, eDrawContext* dc) { o->apply(dc); }, true);
 
 int windowWidth()
 {

@@ -9,6 +9,7 @@
 #include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "render/MatrixStack.h"
+#include "scene/Proxy.h"
 #include "core/FloatPair.h"
 #include "core/String2.h"
 
@@ -19,7 +20,6 @@
 
 E_TYPE_IMPL(ePivot, eTransform, 0xAA3456, TYPE_CLASS, &ePivot::handler, nullptr, 0)
 
-void (*ePivot::_LaunchScene)(eNode* root) = nullptr;
 eRefCounter* (*ePivot::_CurrentObserver)() = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -405,8 +405,7 @@ int ePivot::handler(eObject* self, eMsg* msg)
     if (msg->equals("restart"))
     {
         p->restart(&p->anim);
-        if (_LaunchScene)
-            _LaunchScene(p);
+        launchScene(p);
         return 1;
     }
     static const Bit later[] = {

@@ -27,8 +27,6 @@ public:
         DEFAULT_PIVOT_FLAGS = 0x00071000
     };
 
-    // The launch pass over a subtree that "restart" runs (proxies install it).
-    static void (*_LaunchScene)(eNode* root);
     // The observer the application shows (update-distance limits are measured
     // from it); the application installs it. Unset: no limit applies.
     static eRefCounter* (*_CurrentObserver)();

@@ -580,9 +580,6 @@ public:
     void (*fn)(eNode*);
 };
 
-// "restart" on a pivot launches the actors of its subtree again.
-[[maybe_unused]] const bool launchInstalled = (ePivot::_LaunchScene = &launchScene, true);
-
 } // namespace
 
 void setupNoCollisionFlags(eGroup* root)

@@ -3,6 +3,8 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Log.h"
+#include "scene/NodeUtil.h"
+#include "scene/ScenePasses.h"
 
 #include <iostream>
 #include <ostream>
@@ -12,12 +14,11 @@ E_TYPE_IMPL(eScene, ePivot, 0x8001, TYPE_CLASS, &ePivot::handler, nullptr, 0)
 eScene* eScene::currentScene = nullptr;
 eScene::Hooks eScene::_Hooks;
 
-namespace {
 // Actions with a delay wait on the event system of the current scene.
-const bool g_eventSysInstalled = (eAction::_Hooks.currentEventSys =
-                                      [] { return eScene::current() ? &eScene::current()->eventSys : nullptr; },
-                                  true);
-} // namespace
+void installActionEvents()
+{
+    eAction::_Hooks.currentEventSys = [] { return eScene::current() ? &eScene::current()->eventSys : nullptr; };
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -128,10 +129,8 @@ void eScene::serialize(eArchive& ar)
     if (ar.isLoading())
     {
         collisionMgr.postLoadFixup(&ar);
-        if (_Hooks.validateTriMeshes)
-            _Hooks.validateTriMeshes(this);
-        if (_Hooks.setWSCDirty)
-            _Hooks.setWSCDirty(this);
+        validateTriMeshes(this);
+        setWSCDirty(this);
     }
     ar << backgroundColor[0] << backgroundColor[1] << backgroundColor[2];
     // Objects of a retired list: read so that later references to them
@@ -197,8 +196,7 @@ eRef<eNode> eScene::loadXref(const char* path)
     eRef<eNode> result;
     if (root)
     {
-        if (_Hooks.postLoadActions)
-            _Hooks.postLoadActions(root);
+        postLoadActions(root);
         result = root->getChild("xref-pivot");
         static const eTypeInfo* actor = eTypeInfo::getTypeInfoByName("Actor");
         for (int i = 0; !result && actor && i < root->numChildren(); ++i)

@@ -83,13 +83,10 @@ public:
     unsigned int evalPtVisMask(const ePoint3& p);
     unsigned int evalSphVisMask(const eSphere& s);
 
-    // What the scene needs of the load-time passes built over it; each may
-    // be unset, and its step then does nothing.
+    // The scene's boundary: what it needs of its own teardown pass and of
+    // the tools above it; each may be unset, and its step then does nothing.
     struct Hooks
     {
-        void (*postLoadActions)(eNode* root) = nullptr;
-        void (*validateTriMeshes)(eScene* scene) = nullptr;
-        void (*setWSCDirty)(eScene* scene) = nullptr;
         void (*unrefPhysiqueBones)(eNode* root) = nullptr;
         // The debug dump stream of the tools ('^' writes the passes' headers).
         void (*dumpLine)(const char* text) = nullptr;

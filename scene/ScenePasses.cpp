@@ -95,14 +95,6 @@ unsigned char toByte(float c)
     return v <= 0.0f ? 0 : (v >= 255.0f ? 255 : (unsigned char)v);
 }
 
-void installSceneHooks()
-{
-    eScene::_Hooks.validateTriMeshes = [](eScene* s) { validateTriMeshes(s); };
-    eScene::_Hooks.setWSCDirty = [](eScene* s) { setWSCDirty(s); };
-}
-
-[[maybe_unused]] const bool installed = (installSceneHooks(), true);
-
 } // namespace
 
 void turnCollisionOff(eGroup* root, bool skipRoot, bool dropMeshBoxTrees)

@@ -18,20 +18,6 @@ bool eTransform::_IsDumpCtrlEnabled = false;
 
 namespace {
 
-eTransform* asTransform(eNode* n)
-{
-    return n->instanceOf(&eTransform::_TypeInfo) ? static_cast<eTransform*>(n) : nullptr;
-}
-
-const eSRP* worldOf(eTransform* t)
-{
-    return &t->worldSRP;
-}
-
-// The nodes find their nearest transform, and geometry its world placement,
-// through these.
-[[maybe_unused]] const bool installed = (eNode::_AsTransform = &asTransform, eGeometry::_WorldOfTransform = &worldOf, true);
-
 const eTypeInfo* ikSlaveType()
 {
     static const eTypeInfo* t = eTypeInfo::getTypeInfoByName("eIKLimbSlaveCtrl");

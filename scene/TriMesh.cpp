@@ -9,7 +9,9 @@
 #include "render/DrawContext.h"
 #include "render/Material.h"
 #include "scene/GeoSetDraw.h"
+#include "scene/MeshDump.h"
 #include "scene/SRP.h"
+#include "scene/Transform.h"
 
 #include <cstring>
 #include <iostream>
@@ -18,7 +20,6 @@
 E_TYPE_IMPL(eTriMesh, eGeometry, 0x3005, TYPE_CLASS, &eTriMesh::handler, nullptr, 0)
 
 int eTriMesh::_InstanceCount = 0;
-void (*eTriMesh_dumpTriMesh)(eTriMesh* mesh, std::ostream& os) = nullptr;
 
 namespace {
 
@@ -134,9 +135,8 @@ void eTriMesh::resetXform()
     }
     eSRP world(eCtorIDENTITY);
     eTransform* t = getParentTransform();
-    if (t && _WorldOfTransform)
-        if (const eSRP* w = _WorldOfTransform(t))
-            world = *w;
+    if (t)
+        world = t->worldSRP;
     g->resetXform(world);
     if (g->abArray)
         g->buildAB();
@@ -279,10 +279,7 @@ void eTriMesh::dump(std::ostream& os, int indent)
 
 void eTriMesh::dumpContentToLog()
 {
-    if (eTriMesh_dumpTriMesh)
-        eTriMesh_dumpTriMesh(this, std::cout);
-    else
-        std::cout << toString() << '\n';
+    dumpTriMesh(std::cout, this);
     eLogf_Sync();
 }
 

@@ -76,5 +76,3 @@ private:
 
 extern unsigned int eTriMesh_ClassID;
 
-// Writes a full description of a mesh (installed by the mesh dumps).
-extern void (*eTriMesh_dumpTriMesh)(eTriMesh* mesh, std::ostream& os);

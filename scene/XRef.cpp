@@ -70,10 +70,6 @@ void killSoundEmitters(eNode* root, const eString& name, bool fromArchive)
     }
 }
 
-// Animated billboards draw through the manager, which must then exist.
-[[maybe_unused]] const bool ensureInstalled =
-    (eAnimBillboardMgr::_EnsureXRefManager = [] { eXRefManager::getXRefManager(); }, true);
-
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -215,6 +215,88 @@ if ! check_split_classes; then
     failed=1
 fi
 
+# No boundary is installed by a static initialiser: the installs run in the
+# module's register<M>Services() (ARCHITECTURE.md), so a program has wired
+# what it called, in module order, and a static link drops nothing silently.
+# Refused, at namespace scope: a variable whose initialiser assigns or calls
+# a set...Hook/Handler/Reader/Factory or an install.../register... function
+# (`const bool x = (h = f, true);`, an immediately-invoked lambda), and an
+# object of a struct defined with it whose constructor does so. Class type records (constructor calls without
+# an assignment) pass.
+check_static_installs() {
+    local files
+    files=$(find "$@" \( -name '*.cpp' -o -name '*.h' \) -type f | LC_ALL=C sort)
+    [ -n "$files" ] || return 0
+    # shellcheck disable=SC2086
+    awk '
+        function depth(s,    t, o, c) {
+            t = s; o = gsub(/[({]/, "", t); t = s; c = gsub(/[)}]/, "", t); return o - c
+        }
+        function assigns(s) {
+            gsub(/[=!<>+*\/%&|^-]=|==/, "", s)
+            return s ~ /=/ || s ~ /[sS]et[A-Za-z0-9_]*(Hooks?|Handler|Reader|Factory|Probes)[ \t]*\(/ ||
+                s ~ /(^|[^A-Za-z0-9_])(install|register)[A-Za-z0-9_]*[ \t]*\(/
+        }
+        # The leading bracketed group of s (the initialiser of the first declarator
+        # when it opens with a bracket).
+        function group(s,    i, c, d) {
+            d = 0
+            for (i = 1; i <= length(s); ++i) {
+                c = substr(s, i, 1)
+                if (c == "(" || c == "[" || c == "{") ++d
+                else if (c == ")" || c == "]" || c == "}") { if (--d == 0 && c == ")") return substr(s, 1, i) }
+            }
+            return s
+        }
+        function report(file, line, what) {
+            print "check-modules: " file ":" line ": " what " is installed by a static initialiser; install it from register<Module>Services() (ARCHITECTURE.md)"
+            bad = 1
+        }
+        FNR == 1 { mode = ""; }
+        mode == "var" {
+            text = text " " $0; d += depth($0)
+            if (d <= 0 && $0 ~ /;[ \t]*(\/\/.*)?$/) {
+                init = text; sub(/^[^=]*=[ \t]*/, "", init)
+                if (init ~ /^[([]/ && assigns(group(init))) report(FILENAME, start, "\"" name "\"")
+                mode = ""
+            }
+            next
+        }
+        mode == "struct" {
+            if ($0 ~ ("^[ \t]*" sname "[ \t]*\\(\\)")) {
+                ctor = 1; body = $0; sub(/^[^)]*\)/, "", body)
+                if (assigns(body)) hit = 1
+            } else if (ctor && $0 !~ /^[ \t]*\/\//) { if (assigns($0)) hit = 1 }
+            if ($0 ~ /^\}/) {
+                if (hit && $0 ~ /^\}[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*;/) report(FILENAME, start, "struct " sname)
+                mode = ""
+            }
+            next
+        }
+        /^(\[\[maybe_unused\]\][ \t]+)?(static[ \t]+)?(const[ \t]+)?(bool|int|auto|char)[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=/ {
+            name = $0; sub(/[ \t]*=.*/, "", name); sub(/.*[ \t]/, "", name)
+            start = FNR; text = $0; d = depth($0)
+            if (d <= 0 && $0 ~ /;[ \t]*(\/\/.*)?$/) {
+                init = text; sub(/^[^=]*=[ \t]*/, "", init)
+                if (init ~ /^[([]/ && assigns(group(init))) report(FILENAME, start, "\"" name "\"")
+            } else mode = "var"
+            next
+        }
+        /^struct[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*$/ {
+            sname = $2; start = FNR; mode = "struct"; ctor = 0; hit = 0
+            next
+        }
+        END { exit bad }' $files
+}
+
+present_dirs=()
+for m in "${present[@]}"; do
+    present_dirs+=("$m")
+done
+if ! check_static_installs "${present_dirs[@]}"; then
+    failed=1
+fi
+
 if [ $failed = 1 ]; then
     echo "check-modules: the module order is broken (see ARCHITECTURE.md)"
     exit 1

@@ -38,13 +38,14 @@ void registerTree(Actor* actor, eNode* node, const eString& base)
     }
 }
 
-[[maybe_unused]] const bool installed = [] {
+} // namespace
+
+void installActorSounds()
+{
     theActorAssemblyHooks.mergeSound = &mergeSound;
     theActorAssemblyHooks.fixSound = &fixSound;
     theActorAssemblyHooks.registerEmitters = [](Actor* actor, const eString& base) {
         if (actor)
             registerTree(actor, actor, base);
     };
-    return true;
-}();
-} // namespace
+}

@@ -16,6 +16,9 @@ bool uploadSamples(eNode* node)
     return true;
 }
 
-[[maybe_unused]] const bool installed = (eProxy::_Hooks.uploadSamples = &uploadSamples, true);
-
 } // namespace
+
+void installProxySamples()
+{
+    eProxy::_Hooks.uploadSamples = &uploadSamples;
+}

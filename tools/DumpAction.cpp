@@ -7,11 +7,11 @@
 
 eDumpAction dumper(&std::cout);
 
-namespace
-{
 // The scene's dump of its drawing passes goes to this stream.
-[[maybe_unused]] const bool sceneDump = (eScene::_Hooks.dumpLine = [](const char* text) { dumper << text << std::endl; }, true);
-} // namespace
+void installSceneDump()
+{
+    eScene::_Hooks.dumpLine = [](const char* text) { dumper << text << std::endl; };
+}
 
 void eDumpAction::beginLine()
 {

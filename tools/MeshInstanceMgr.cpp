@@ -4,10 +4,9 @@
 
 eMeshInstanceMgr theMeshInstanceMgr;
 
-namespace
-{
 // The players' frame is bracketed by the instanced meshes.
-[[maybe_unused]] const bool frameHooks =
-    (eMPGame::_Hooks.preFrame = [](eDrawContext* dc) { theMeshInstanceMgr.preFrame(dc); },
-     eMPGame::_Hooks.postFrame = [](eDrawContext* dc) { theMeshInstanceMgr.postFrame(dc); }, true);
-} // namespace
+void installMeshInstanceFrame()
+{
+    eMPGame::_Hooks.preFrame = [](eDrawContext* dc) { theMeshInstanceMgr.preFrame(dc); };
+    eMPGame::_Hooks.postFrame = [](eDrawContext* dc) { theMeshInstanceMgr.postFrame(dc); };
+}

@@ -29,8 +29,6 @@ eGroup* newOverlay(float left, float right, float bottom, float top)
     return o;
 }
 
-[[maybe_unused]] const bool hooks = (eDrawContext::_Hooks.isInOrthoNode = &isInOrthoNode,
-                                     eFSMeshFX::_Hooks.newOverlay = &newOverlay, true);
 
 void loadProjection(const float* m, gfxProjectionType type)
 {
@@ -46,6 +44,12 @@ void loadProjection(const float* m, gfxProjectionType type)
 bool isInOrthoNode()
 {
     return _IsInOrthoNode;
+}
+
+void installOrthoOverlay()
+{
+    eDrawContext::_Hooks.isInOrthoNode = &isInOrthoNode;
+    eFSMeshFX::_Hooks.newOverlay = &newOverlay;
 }
 
 eOrtho2D::eOrtho2D()

@@ -18,6 +18,7 @@
 #include "Shadows.h"
 
 #include "core/IniFile.h"
+#include "engine/Services.h"
 #include "app/InputMapper.h"
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -220,6 +221,7 @@ void buildTextures()
 
 int main(int argc, char** argv)
 {
+    registerEngineServices();
     // --builtin=FILE also writes the source of the fonts built into the
     // program (see Fonts.cpp).
     fs::path builtin;

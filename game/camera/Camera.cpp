@@ -33,9 +33,12 @@ bool cameraView(eRefCounter* o, float& fovY, ePoint3& position, ePoint3& directi
         direction = c->dir;
     return true;
 }
-
-[[maybe_unused]] const bool installed = (eObserver::_Hooks.cameraView = &cameraView, true);
 } // namespace
+
+void installCameraView()
+{
+    eObserver::_Hooks.cameraView = &cameraView;
+}
 
 eCamera::eCamera()
     : lookAtHero(true), fovX(kDefaultFovX), roll(0.0f), lookAtHeight(80.0f), optimalDistance(600.0f),

@@ -17,8 +17,11 @@ eGameCamera* asGameCamera(eObserver* o)
     return o && o->instanceOf(&eGameCamera::_TypeInfo) ? static_cast<eGameCamera*>(o) : nullptr;
 }
 
+} // namespace
+
 // The game application makes its players' cameras here and drives them.
-[[maybe_unused]] const bool installed = [] {
+void installGameCameras()
+{
     eGameApplication::Hooks& h = eGameApplication::_Hooks;
     h.newGameCamera = [](const eString& name) -> eObserver* { return new eGameCamera(name); };
     h.setActivePad = [](eObserver* o, int pad) {
@@ -41,9 +44,7 @@ eGameCamera* asGameCamera(eObserver* o)
         if (eGameCamera* c = asGameCamera(o))
             c->postQuickSaveLoad();
     };
-    return true;
-}();
-} // namespace
+}
 
 // Made by class id, a game camera is named "Observer".
 eGameCamera::eGameCamera() : eGameCamera(eString("Observer")) {}

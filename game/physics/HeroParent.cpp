@@ -5,17 +5,17 @@
 
 E_TYPE_IMPL(eHeroParent, Gadget, 0x2cde, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
-namespace
-{
 // The game application hands a hero's declared child to its carrier.
-[[maybe_unused]] const bool installed = (eGameApplication::_Hooks.setHeroParentChild = [](Actor* hero, Actor* c) {
-    Gadget* g = hero ? hero->findGadget(&eHeroParent::_TypeInfo) : nullptr;
-    if (!g)
-        return false;
-    static_cast<eHeroParent*>(g)->setChild(c);
-    return true;
-}, true);
-} // namespace
+void installHeroParent()
+{
+    eGameApplication::_Hooks.setHeroParentChild = [](Actor* hero, Actor* c) {
+        Gadget* g = hero ? hero->findGadget(&eHeroParent::_TypeInfo) : nullptr;
+        if (!g)
+            return false;
+        static_cast<eHeroParent*>(g)->setChild(c);
+        return true;
+    };
+}
 
 eHeroParent::eHeroParent() : child(nullptr) {}
 

@@ -115,8 +115,7 @@ eRef<Actor> factoryActor(const eString& path)
 
 eScene* sceneOf(eApplication* app)
 {
-    eRefCounter* s = app->getScene();
-    return s && s->instanceOf(&eScene::_TypeInfo) ? static_cast<eScene*>(s) : nullptr;
+    return app->getScene();
 }
 
 struct StartPointFinder : eTraverseAction
@@ -288,8 +287,8 @@ void eGameApplication::restartScene()
             hero->worldSRP = pose;
             hero->setInitialSRP(pose);
         }
-        if (eRefCounter* o = getObserver(); o && o->instanceOf(&eObserver::_TypeInfo))
-            static_cast<eObserver*>(o)->attachCtrl(nullptr);
+        if (eObserver* o = getObserver())
+            o->attachCtrl(nullptr);
     }
     else
         putHeroAtHeroProxy();

@@ -13,12 +13,14 @@
 
 eLevelList theGame;
 
+// The players' leader is kept across levels in a persistent float.
+void installLeaderId()
+{
+    eMPGame::_Hooks.leaderId = []() { return theGame.getPersistentFloat(eLevelList::PF_LEADER_ID); };
+}
+
 namespace
 {
-// The players' leader is kept across levels in a persistent float.
-[[maybe_unused]] const bool leaderHook =
-    (eMPGame::_Hooks.leaderId = []() { return theGame.getPersistentFloat(eLevelList::PF_LEADER_ID); }, true);
-
 // An actor that has ended since the session began has given up its fields
 // (and may be gone): it leaves the session instead of being read or written.
 void dropEndedActors(eArray<Actor*>& actors)
@@ -109,9 +111,8 @@ void eLevelList::commit(const eString& name)
     syncSession();
     std::memset(checkPointName, 0, sizeof checkPointName);
     std::memcpy(checkPointName, name.c_str(), std::min<size_t>(size_t(name.length()), sizeof checkPointName));
-    eRefCounter* s = eApplication::_Current ? eApplication::_Current->getScene() : nullptr;
-    if (s && s->instanceOf(&eScene::_TypeInfo))
-        static_cast<eScene*>(s)->visMgr.commitTo(checkPointVisibility);
+    if (eScene* s = eApplication::_Current ? eApplication::_Current->getScene() : nullptr)
+        s->visMgr.commitTo(checkPointVisibility);
 }
 
 // ---------------------------------------------------------------------------

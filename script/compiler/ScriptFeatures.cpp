@@ -21,12 +21,12 @@ ClassInfo* scriptFeaturesHook(eRefCounter* script)
     return script && script->instanceOf(&Script::_TypeInfo) ? extractScriptFeatures(static_cast<Script*>(script))
                                                             : nullptr;
 }
-
-struct InstallExtractor
-{
-    InstallExtractor() { theExtTypeHooks.extractScriptFeatures = scriptFeaturesHook; }
-} installExtractor;
 } // namespace
+
+void installScriptFeatures()
+{
+    theExtTypeHooks.extractScriptFeatures = scriptFeaturesHook;
+}
 
 ClassInfo* extractScriptFeatures(Script* script)
 {

@@ -61,8 +61,6 @@ Script* scriptForActor(const eString& path) { return static_cast<Script*>(factor
 eRefCounter* scriptForCompiler(const eString& path) { return factoryScript(path).get(); }
 
 eRef<eRefCounter> loadActorPrototype(const char* path) { return eRef<eRefCounter>(Actor::load(path).get()); }
-
-[[maybe_unused]] const bool installed = (installScriptLoading(), true);
 } // namespace
 
 void installScriptLoading()

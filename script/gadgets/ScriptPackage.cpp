@@ -35,13 +35,13 @@ void registerAll()
     sulRegistration();
 }
 
-struct InstallPackage
-{
-    InstallPackage() { thePackageHooks.sulRegistration = registerAll; }
-} installPackage;
-
 bool firstCall = true;
 } // namespace
+
+void installScriptPackage()
+{
+    thePackageHooks.sulRegistration = registerAll;
+}
 
 int sulRegistration()
 {

@@ -12,15 +12,9 @@ int StateDumper::vhandler(eMsg* msg)
 void StateDumper_notifyEnterState(Actor*, State*) {}
 void StateDumper_notifyLeaveState(Actor*, State*) {}
 
-namespace
-{
 // The state machine reaches the dumper through its hooks.
-struct InstallStateDumper
+void installStateDumper()
 {
-    InstallStateDumper()
-    {
-        State::_NotifyEnterState = StateDumper_notifyEnterState;
-        State::_NotifyLeaveState = StateDumper_notifyLeaveState;
-    }
-} installStateDumper;
-} // namespace
+    State::_NotifyEnterState = StateDumper_notifyEnterState;
+    State::_NotifyLeaveState = StateDumper_notifyLeaveState;
+}

@@ -23,15 +23,12 @@ void motor(int power)
     if (eVibrate::_isVibrationEnabled)
         eInputManager::setVibration(0, 0, 0, power);
 }
-
-struct InstallVibrationSwitch
-{
-    InstallVibrationSwitch()
-    {
-        eInputManager::_Hooks.isVibrationEnabled = [] { return eVibrate::_isVibrationEnabled != 0; };
-    }
-} installVibrationSwitch;
 } // namespace
+
+void installVibrationSwitch()
+{
+    eInputManager::_Hooks.isVibrationEnabled = [] { return eVibrate::_isVibrationEnabled != 0; };
+}
 
 eVibrate::eVibrate()
     : leftTime(5.0f), rightTime(5.0f), leftElapsed(0.0f), rightElapsed(0.0f), leftOn(false), rightOn(false),

@@ -206,9 +206,13 @@ void reloadModelMaterials(eReloadTextures& action)
     ReloadProcessor p(action);
     theModelMgr.processMaterials(&p);
 }
-
-[[maybe_unused]] const bool reloadHookInstalled = (reloadTextures_modelPass = &reloadModelMaterials, true);
 } // namespace
+
+// Texture reloads reach the materials of the models too.
+void installModelReload()
+{
+    reloadTextures_modelPass = &reloadModelMaterials;
+}
 
 void eModelMgr::processMaterials(eMaterialProcessor* processor)
 {

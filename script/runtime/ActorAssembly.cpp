@@ -13,6 +13,7 @@
 #include "core/MathUtil.h"
 #include "core/MemoryTracker.h"
 #include "scene/Group.h"
+#include "scene/NodeUtil.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
@@ -380,8 +381,7 @@ void loadClips(Actor* actor, eString base, eString clipFolder, ePvaFile& list)
     if (theActorAssemblyHooks.registerEmitters)
         theActorAssemblyHooks.registerEmitters(actor, base);
     fixNullCtrlInMultiCtrlR(actor, player->numTracks());
-    if (eScene::_Hooks.postLoadActions)
-        eScene::_Hooks.postLoadActions(actor);
+    postLoadActions(actor);
 }
 
 void mergeTraverseTreeR(Actor* actor, const eAnimClip* clip, eString clipName, int t, int trackCount, eString base)

@@ -36,17 +36,13 @@ void removeBoxesBelow(eNode* root)
             removeBoxesBelow(c);
         }
 }
-
-struct InstallCollisionHooks
-{
-    InstallCollisionHooks()
-    {
-        eIsectAction::_IsectCollisions = isectCollisionsHook;
-        eGroundTest::_ScriptPathOf = scriptPathOf;
-    }
-} installCollisionHooks;
-
 } // namespace
+
+void installActorCollision()
+{
+    eIsectAction::_IsectCollisions = isectCollisionsHook;
+    eGroundTest::_ScriptPathOf = scriptPathOf;
+}
 
 int Actor::isect(eIsectAction& action)
 {

@@ -45,17 +45,14 @@ void forgetTypes()
         for (ExtType*& t : f.extTypes)
             t = nullptr;
 }
-
-struct Install
-{
-    Install()
-    {
-        theFeatureHooks.indexOfNativeMemberFnct = &indexOfNativeMemberFnct;
-        theFeatureHooks.describeNativeMemberFnct = &describeNativeMemberFnct;
-        theExtTypeHooks.extractFeatures = &extractFeatures;
-        theExtTypeHooks.scriptName = &scriptName;
-        theExtTypeHooks.scriptPath = &scriptPath;
-        theExtTypeHooks.freeStaticData = &forgetTypes;
-    }
-} install;
 } // namespace
+
+void installCompilerTypes()
+{
+    theFeatureHooks.indexOfNativeMemberFnct = &indexOfNativeMemberFnct;
+    theFeatureHooks.describeNativeMemberFnct = &describeNativeMemberFnct;
+    theExtTypeHooks.extractFeatures = &extractFeatures;
+    theExtTypeHooks.scriptName = &scriptName;
+    theExtTypeHooks.scriptPath = &scriptPath;
+    theExtTypeHooks.freeStaticData = &forgetTypes;
+}

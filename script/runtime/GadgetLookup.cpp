@@ -48,7 +48,12 @@ eString scriptName(Actor* actor)
     return actor->getScript() ? actor->getScript()->getName() : eString();
 }
 
-const bool installed = (Gadget::_Hooks.describeActor = &describeActor, Gadget::_Hooks.findGadget = &findGadget,
-                        Gadget::_Hooks.actorNode = &actorNode, Gadget::_Hooks.scriptName = &scriptName, true);
-
 } // namespace
+
+void installGadgetLookup()
+{
+    Gadget::_Hooks.describeActor = &describeActor;
+    Gadget::_Hooks.findGadget = &findGadget;
+    Gadget::_Hooks.actorNode = &actorNode;
+    Gadget::_Hooks.scriptName = &scriptName;
+}

@@ -299,19 +299,3 @@ void NodeRefLinker::errorBadActorScript(Actor* found, const Script* script)
                          Script::getFullInheritancePath(found ? found->script.get() : nullptr).c_str() + "\"\n";
     error(reason.c_str(), nullptr);
 }
-
-namespace
-{
-eNode* resolveNodeDesc(NodeDesc* d, eNode* root, Actor* actor, const eString& path)
-{
-    return NodeRefLinker::link(root, actor, d->name, path, d->type, d->script, d->multiple != 0, d->elementType);
-}
-
-struct InstallLinker
-{
-    InstallLinker()
-    {
-        NodeDesc::_Resolve = resolveNodeDesc;
-    }
-} installLinker;
-} // namespace

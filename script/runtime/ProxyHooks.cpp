@@ -10,7 +10,9 @@ Actor* actor(eNode* n)
     return static_cast<Actor*>(n);
 }
 
-void install()
+} // namespace
+
+void installProxyActors()
 {
     eProxy::Hooks& h = eProxy::_Hooks;
     h.loadActor = [](const char* path) { return eRef<eRefCounter>(Actor::load(path).get()); };
@@ -21,7 +23,3 @@ void install()
     h.launch = [](eNode* n) { actor(n)->launch(); };
     h.postRestart = [](eNode* n) { actor(n)->postRestart(); };
 }
-
-[[maybe_unused]] const bool installed = (install(), true);
-
-} // namespace

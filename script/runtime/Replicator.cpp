@@ -56,16 +56,13 @@ void recordHook(Actor* actor, eObject* target, int name, eObject* value)
                                                                                : nullptr;
     theReplicator.record(actor, static_cast<eRefCounter*>(target), name, param, RPL_MESSAGE);
 }
-
-struct InstallRecorder
-{
-    InstallRecorder()
-    {
-        theScriptReplicationHooks.isRecording = recordingHook;
-        theScriptReplicationHooks.record = recordHook;
-    }
-} installRecorder;
 } // namespace
+
+void installReplicationRecorder()
+{
+    theScriptReplicationHooks.isRecording = recordingHook;
+    theScriptReplicationHooks.record = recordHook;
+}
 
 // --- Frames ---------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Fnct.h"
+#include "script/runtime/NodeRefLinker.h"
 #include "core/Gadget.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/Property.h"
@@ -15,7 +16,6 @@ E_TYPE_IMPL(NodeDesc, eRefCounter, 0x7EA0002, TYPE_CLASS, eObject::handler, null
 
 GadgetDesc::GadgetDesc(const eString& n, const eTypeInfo* t, int i) : name(n), type(t), index(i) {}
 
-eNode* (*NodeDesc::_Resolve)(NodeDesc*, eNode*, Actor*, const eString&) = nullptr;
 
 eObject* NodeDesc::clone(eCloner&)
 {
@@ -24,7 +24,7 @@ eObject* NodeDesc::clone(eCloner&)
 
 eNode* NodeDesc::link(eNode* root, Actor* actor, const eString& path)
 {
-    return _Resolve ? _Resolve(this, root, actor, path) : nullptr;
+    return NodeRefLinker::link(root, actor, name, path, type, script, multiple != 0, elementType);
 }
 
 int State::_InstanceCount = 0;

@@ -53,7 +53,6 @@ public:
     // The node (or, for a multiple reference, a new node array) the path
     // names for actor, through the node-path resolver; null when none.
     eNode* link(eNode* root, Actor* actor, const eString& path);
-    static eNode* (*_Resolve)(NodeDesc* desc, eNode* root, Actor* actor, const eString& path);
 
     eString name;
     ExtType* elementType = nullptr;

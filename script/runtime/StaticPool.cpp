@@ -17,24 +17,21 @@
 
 StaticPool theStaticPool;
 
+void installStaticPool()
+{
+    // The players are published to scripts as global node slots.
+    eMPGame::_Hooks.registerNode = [](const char* name, const eTypeInfo* type, const char* script, eNode** target) {
+        theStaticPool.registerNode(name, type, script, target);
+    };
+    // The package registrations of the application layer put their global
+    // gadgets here.
+    thePackageHooks.registerGadget = [](const char* name, Gadget* g) { return theStaticPool.registerGadget(name, g); };
+    // The global gadgets restart with the scene.
+    eApplication::_SceneHooks.staticPoolRestart = [] { theStaticPool.restart(); };
+}
+
 namespace
 {
-// The players are published to scripts as global node slots.
-[[maybe_unused]] const bool playerSlots =
-    (eMPGame::_Hooks.registerNode = [](const char* name, const eTypeInfo* type, const char* script,
-                                       eNode** target) { theStaticPool.registerNode(name, type, script, target); },
-     true);
-
-// The package registrations of the application layer put their global
-// gadgets here.
-[[maybe_unused]] const bool packageHookInstalled =
-    (thePackageHooks.registerGadget = [](const char* name, Gadget* g) { return theStaticPool.registerGadget(name, g); },
-     true);
-
-// The global gadgets restart with the scene.
-[[maybe_unused]] const bool restartHookInstalled =
-    (eApplication::_SceneHooks.staticPoolRestart = [] { theStaticPool.restart(); }, true);
-
 const char* className(const eTypeInfo* t) { return t ? t->name : "<none>"; }
 
 bool isActorSlot(const StaticPool::NodeSlot& s) { return s.type == &Actor::_TypeInfo; }

@@ -11,9 +11,9 @@ bool isActorOfClass(eNode* node, const eString& cls)
     return node && node->instanceOf(&Actor::_TypeInfo) && static_cast<Actor*>(node)->isKindOf(cls.c_str());
 }
 
-const bool g_installed = [] {
-    eALZoneSensor::_Hooks.isActorOfClass = &isActorOfClass;
-    return true;
-}();
-
 } // namespace
+
+void installZoneLookup()
+{
+    eALZoneSensor::_Hooks.isActorOfClass = &isActorOfClass;
+}

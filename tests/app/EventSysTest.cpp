@@ -48,6 +48,7 @@ struct ActionHooks
 {
     eEventSys es;
     Slots slots;
+    eAction::Hooks saved = eAction::_Hooks; // the product's, put back after
     ActionHooks()
     {
         g_slots = &slots;
@@ -59,7 +60,7 @@ struct ActionHooks
     }
     ~ActionHooks()
     {
-        eAction::_Hooks = eAction::Hooks();
+        eAction::_Hooks = saved;
         g_slots = nullptr;
         s_es = nullptr;
     }

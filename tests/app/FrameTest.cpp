@@ -183,7 +183,7 @@ TEST_F(FrameFixture, FirstUpdateAfterRestartAndDefaultCamera)
     static eRefCounter* camera = nullptr;
     eRef<Receiver> observer = new Receiver;
     eRef<Receiver> scene = new Receiver;
-    eApplication::_SceneHooks.findDefaultCamera = [](eRefCounter*) -> eObject* { return camera; };
+    eApplication::_SceneHooks.findDefaultCamera = [](eScene*) -> eObject* { return camera; };
     app->observer = observer.get();
     app->scene = scene.get();
 

@@ -88,6 +88,7 @@ TEST(GlobalSettings, DefaultsAndPlatformOptions)
 TEST(GlobalSettings, LeftHandedFollowsTheSaveData)
 {
     static float cell7 = 0.0f;
+    const eGlobalSettings::Hooks saved = eGlobalSettings::_Hooks;
     eGlobalSettings::_Hooks.getPersistentFloat = [](int i) { return i == 7 ? cell7 : 0.0f; };
     eGlobalSettings::_Hooks.setPersistentFloat = [](int i, float v) {
         if (i == 7)
@@ -99,7 +100,7 @@ TEST(GlobalSettings, LeftHandedFollowsTheSaveData)
     cell7 = 0.0f; // the save data says otherwise
     s.begin(nullptr, nullptr);
     EXPECT_FALSE(s.isLeftHandedControl());
-    eGlobalSettings::_Hooks = eGlobalSettings::Hooks();
+    eGlobalSettings::_Hooks = saved;
 }
 
 TEST(GlobalSettings, DebugFlagsAreReflected)

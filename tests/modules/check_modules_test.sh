@@ -122,6 +122,48 @@ make_split_tree
 printf '#include "low/a.h"\nE_TYPE_IMPL(eShape, Gadget, 0x1, TYPE_CLASS, nullptr, nullptr, 0)\n' >"$work/t/mid/type.cpp"
 expect fail "the type information defined in another module" \
     'mid/type.cpp:2 defines the type information of eShape (E_TYPE_IMPL)'
+# Boundaries are installed from register<Module>Services(), never by a
+# static initialiser: each of the three ways of writing one is refused, with
+# the file and line; constants, class type records and calls at run time
+# pass.
+static_install() {
+    make_tree
+    sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+    printf '%s\n' "$1" >"$work/t/mid/install.cpp"
+}
+static_install '#include "low/a.h"
+const int kWidth = (640 + 3) & ~3, kHeight = 480;
+E_TYPE_IMPL(eThing, eObject, 0x10, TYPE_CLASS, nullptr, nullptr, 0)
+eTypeRecord record("eThing", &makeThing);
+void installThing()
+{
+    const bool done = (Low::_Hooks.make = &makeThing, true);
+    static Low::Hooks kept = [] { return Low::_Hooks; }();
+}'
+expect pass "constants, type records and installs inside a function"
+static_install 'namespace {
+[[maybe_unused]] const bool installed = (Low::_Hooks.make = &makeThing,
+                                         Low::_Hooks.drop = &dropThing, true);
+}'
+expect fail "an install by a comma expression" 'mid/install.cpp:2: "installed" is installed by a static initialiser'
+static_install 'const bool g_installed = [] {
+    Low::_Hooks.make = &makeThing;
+    return true;
+}();'
+expect fail "an install by an immediately-invoked lambda" 'mid/install.cpp:1: "g_installed" is installed by a static initialiser'
+static_install 'struct InstallThing
+{
+    InstallThing() { Low::_Hooks.make = &makeThing; }
+} installThing;'
+expect fail "an install by an installer struct" 'mid/install.cpp:1: struct InstallThing is installed by a static initialiser'
+static_install 'static const bool readerSet = (Low::setReader(&readThing), true);
+const bool viaFunction = (installThing(), true);'
+expect fail "an install through a setter or an install function" 'mid/install.cpp:2: "viaFunction" is installed'
+static_install 'struct NameIt
+{
+    NameIt() { theThing.setName("theThing"); }
+} nameIt;'
+expect pass "a struct whose constructor installs nothing"
 
 # The engine's own tree passes, and fails once a low module includes a high
 # one's header.
@@ -144,6 +186,9 @@ sed -i '$d' "$work/t/core/Log.cpp"
 mv "$work/t/collision/CollisionGadgets.cpp" "$work/t/script/runtime/CollisionGadgets.cpp"
 expect fail "the engine's tree with the collision gadgets defined in the script runtime" \
     'but eCollision is declared in collision/CollisionGadgets.h (collision); a class lives in one module'
+mv "$work/t/script/runtime/CollisionGadgets.cpp" "$work/t/collision/CollisionGadgets.cpp"
+printf 'namespace {\nconst bool hostFatal = (osSetFatalHandler(nullptr), true);\n}\n' >>"$work/t/core/Log.cpp"
+expect fail "the engine's tree with a hook installed by a static initialiser" 'core/Log.cpp:'
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"

@@ -158,6 +158,7 @@ TEST(DrawContext, BatchesOfAnEnvironment)
 TEST(DrawContext, TextureTransformOffsets)
 {
     eDrawContext dc;
+    const auto saved = eDrawContext::_Hooks.texTransformAt;
     eDrawContext::_Hooks.texTransformAt = [](const eTexTransform*, float, float& uo, float& vo, float& su, float& sv) {
         uo = 2.25f;
         vo = -0.75f;
@@ -189,5 +190,5 @@ TEST(DrawContext, TextureTransformOffsets)
     // None loads the identity.
     dc.setTexTransform(nullptr, 1);
     EXPECT_EQ(dc.texTransforms[1], nullptr);
-    eDrawContext::_Hooks.texTransformAt = nullptr;
+    eDrawContext::_Hooks.texTransformAt = saved;
 }

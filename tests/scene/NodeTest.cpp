@@ -5,6 +5,7 @@
 #include "render/DrawContext.h"
 #include "scene/Group.h"
 #include "scene/Node.h"
+#include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
@@ -442,21 +443,19 @@ TEST(Node, Names)
     EXPECT_STREQ(door->formatFullName(), "world/level/door");
 }
 
-TEST(Node, ParentTransformIsFoundOnceAndCached)
+TEST(Node, ParentTransformIsTheNearestTransformAbove)
 {
     eRef<eGroup> root = new eGroup;
-    eRef<eTestGroup> marked = new eTestGroup(eString("t"), root);
-    eNode* leaf = new eNode(eString("leaf"), new eGroup(eString("g"), marked));
-    EXPECT_EQ(leaf->getParentTransform(), nullptr); // no transform class yet
+    eNode* alone = new eNode(eString("alone"), new eGroup(eString("g0"), root));
+    EXPECT_EQ(alone->getParentTransform(), nullptr); // no transform above
 
-    auto saved = eNode::_AsTransform;
-    eNode::_AsTransform = [](eNode* n) -> eTransform* {
-        return n->instanceOf(&eTestGroup::_TypeInfo) ? reinterpret_cast<eTransform*>(n) : nullptr;
-    };
-    EXPECT_EQ(leaf->getParentTransform(), reinterpret_cast<eTransform*>(marked.get()));
-    eNode::_AsTransform = nullptr;
-    EXPECT_EQ(leaf->getParentTransform(), reinterpret_cast<eTransform*>(marked.get())); // cached
-    eNode::_AsTransform = saved;
+    eRef<eTransform> outer = new eTransform(eString("outer"), root);
+    eTransform* inner = new eTransform(eString("inner"), outer);
+    eGroup* g = new eGroup(eString("g"), inner);
+    eNode* leaf = new eNode(eString("leaf"), g);
+    EXPECT_EQ(leaf->getParentTransform(), inner); // the nearest one
+    EXPECT_EQ(leaf->getParentTransform(), inner);
+    EXPECT_EQ(g->getParentTransform(), inner);
 }
 
 TEST(Node, Cloning)

@@ -1,3 +1,4 @@
+#include "engine/Services.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshErrno);
+    registerEngineServices();
     installThrowingFatalHandler();
     return RUN_ALL_TESTS();
 }

@@ -19,6 +19,7 @@
 #include "script/runtime/ActorAssembly.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/ScriptLoad.h"
 #include "scene/Billboard.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
@@ -389,7 +390,7 @@ TEST(ActorLoad, EachLoadGetsItsOwnCopyOfTheMeshActor)
     const std::string stone = Actor::getActorFilePath("props/stone").c_str();
     EXPECT_FATAL(Actor::load("prop.def"), "prop.def / " + stone + ": actor not found");
     EXPECT_EQ(eFS::getOpenContext(), "level");
-    Actor::_FactoryScript = nullptr;
+    installScriptLoading(); // the product's script factory again
     theMeshScript = nullptr;
 }
 
@@ -434,7 +435,7 @@ TEST(ActorLoad, XrefActorsDrawASharedSubScene)
     m = nullptr;
     level = nullptr;
     eScene::currentScene = nullptr;
-    Actor::_FactoryScript = nullptr;
+    installScriptLoading(); // the product's script factory again
     theMeshScript = nullptr;
 }
 
@@ -477,6 +478,6 @@ TEST(ActorLoad, LightSwitchAndModelName)
               std::string::npos)
         << said;
     a->end();
-    Actor::_FactoryScript = nullptr;
+    installScriptLoading(); // the product's script factory again
     theMeshScript = nullptr;
 }

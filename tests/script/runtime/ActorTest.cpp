@@ -12,6 +12,7 @@
 #include "core/FloatPair.h"
 #include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
+#include "script/runtime/ScriptLoad.h"
 
 namespace
 {
@@ -357,5 +358,5 @@ TEST(Actor, LoadFromAScriptPath)
     EXPECT_EQ(a->findModel("tail"), -1);
     loadedScript = nullptr;
     EXPECT_FATAL(Actor::load("?inline"), "?inline: script not found.");
-    Actor::_FactoryScript = nullptr;
+    installScriptLoading(); // the product's script factory again
 }

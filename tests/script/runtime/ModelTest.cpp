@@ -26,6 +26,7 @@
 #include "script/models/ModelSet.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/Script.h"
+#include "script/runtime/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
@@ -379,7 +380,7 @@ TEST_F(ModelSets, ActorLoadOfAScriptWithModelsMakesAModelActor)
     script = scriptWithModels("A");
     Actor::_FactoryScript = [](const eString&) -> Script* { return script; };
     eRef<eNode> n = Actor::load("scripts/rider.def");
-    Actor::_FactoryScript = nullptr;
+    installScriptLoading(); // the product's script factory again
     Actor* a = static_cast<Actor*>(n.get());
     ASSERT_TRUE(a->modelCache);
     EXPECT_EQ(a->modelCache->owner, a);

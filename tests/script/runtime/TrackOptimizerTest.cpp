@@ -67,6 +67,7 @@ TEST(TrackOptimizer, GroupRenamesUnplayedTracksAndUnplugsConstants)
     for (int i = 0; i < 3; ++i)
         srp->addTrack(nullptr);
 
+    const trackOptimizer::Hooks saved = trackOptimizer::_Hooks;
     trackOptimizer::_Hooks.isTrackPlayed = [](Actor*, int t) { return t == 2; };
     trackOptimizer::Entry* e = new trackOptimizer::Entry();
     e->name = "horses";
@@ -91,5 +92,5 @@ TEST(TrackOptimizer, GroupRenamesUnplayedTracksAndUnplugsConstants)
     EXPECT_FATAL(trackOptimizer::processAllActors(), "horses: [/idle vs /walk] track 0 name does match.");
     delete trackOptimizer::theEntries[0];
     trackOptimizer::theEntries.empty();
-    trackOptimizer::_Hooks = trackOptimizer::Hooks();
+    trackOptimizer::_Hooks = saved;
 }

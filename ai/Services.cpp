@@ -1,0 +1,9 @@
+#include "ai/Services.h"
+
+// Each installer lives beside what it installs, in the file named.
+void installNavimapPackage(); // NPCMap.cpp: the navigation map's package registration
+
+void registerAiServices()
+{
+    installNavimapPackage();
+}

@@ -1,0 +1,276 @@
+#include "engine/Census.h"
+
+#include "anim/MorpherMod.h"
+#include "anim/SimpleCtrl.h"
+#include "app/Application.h"
+#include "app/FSMeshFX.h"
+#include "app/GlobalSettings.h"
+#include "app/InputManager.h"
+#include "app/Registration.h"
+#include "app/Reset.h"
+#include "collision/CollisionGadgets.h"
+#include "collision/IsectAction.h"
+#include "collision/OdeWorld.h"
+#include "collision/Probes.h"
+#include "core/DiscHooks.h"
+#include "core/EventSys.h"
+#include "core/Gadget.h"
+#include "core/IniFile.h"
+#include "core/Log.h"
+#include "core/MemoryTracker.h"
+#include "core/lang.h"
+#include "game/shell/GameApplication.h"
+#include "render/DrawContext.h"
+#include "render/DrawModel.h"
+#include "render/Font.h"
+#include "render/ImageLoad.h"
+#include "render/MessageBox.h"
+#include "platform/os/os.h"
+#include "render/ReloadTextures.h"
+#include "scene/Billboard.h"
+#include "scene/MPGame.h"
+#include "scene/MultiTransform.h"
+#include "scene/NodeUtil.h"
+#include "scene/Observer.h"
+#include "scene/PadCamera.h"
+#include "scene/Pivot.h"
+#include "scene/Proxy.h"
+#include "scene/Scene.h"
+#include "scene/ScenePasses.h"
+#include "scene/Traverse.h"
+#include "scene/Zone.h"
+#include "script/compiler/ExtType.h"
+#include "script/compiler/ExtractEnumMsg.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/ActorAssembly.h"
+#include "script/runtime/FnctSupport.h"
+#include "script/runtime/MathHelpers.h"
+#include "script/runtime/Replicator.h"
+#include "script/runtime/Script.h"
+#include "script/runtime/State.h"
+#include "script/runtime/TrackOptimizer.h"
+#include "script/runtime/ValueGadgets.h"
+
+// One line a slot. SETTER marks a slot installed through a setter that
+// has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
+// module's register<Module>Services() and turn its WAITS(...) into
+// REG("<the installing file>").
+#define SLOT(header, s) header, #s, [] { return (s) != nullptr; }
+#define SETTER(header, s) header, #s, nullptr
+// A slot with a default of its own (set even while it waits): likewise.
+#define DEFAULTED(header, s) header, #s, nullptr
+#define READER(header, s, reader) header, #s, [] { return (reader) != nullptr; }
+#define REG(file) file, false, nullptr
+#define START(file) file, true, nullptr
+#define WAITS(what) nullptr, false, what
+
+const eBoundarySlot theBoundaryCensus[] = {
+    // platform
+    {SETTER("platform/os/os.h", osSetFatalHandler), REG("core/Log.cpp")},
+    // core
+    {READER("core/IniFile.h", eIniFile::setReader, eIniFile::getReader()), REG("app/IniFile.cpp")},
+    {SETTER("core/Log.h", setPanicScreenHook), START("app/Startup.cpp")},
+    {SETTER("core/DiscHooks.h", setErrorBoxHook), START("app/HomeMenu.cpp")},
+    {SETTER("core/DiscHooks.h", setRestartDemandHook), START("app/HomeMenu.cpp")},
+    {SETTER("core/DiscHooks.h", eMusicMuteHooks.mute), WAITS("the music manager (sound)")},
+    {SETTER("core/DiscHooks.h", eMusicMuteHooks.turnOn), WAITS("the music manager (sound)")},
+    {SETTER("core/MemoryTracker.h", eMemoryTracker::setMemoryProbes), WAITS("the host's memory figures (platform report)")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.playerCount), WAITS("the players of a match (game/shell)")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.playerHero), WAITS("the players of a match (game/shell)")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.playerObserver), WAITS("the players of a match (game/shell)")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.isInactiveActor), WAITS("the actors' activity (script actors)")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.currentEventSys), REG("scene/Scene.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.describeActor), REG("script/runtime/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.findGadget), REG("script/runtime/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.actorNode), REG("script/runtime/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.scriptName), REG("script/runtime/GadgetLookup.cpp")},
+    {SLOT("core/lang.h", eLang::_Hooks.checkButton), REG("app/InputMapper.cpp")},
+    {SLOT("core/lang.h", eLang::_Hooks.loadButtons), REG("app/InputMapper.cpp")},
+    // script/compiler
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/runtime/ScriptFeatures.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/runtime/ScriptLoad.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("script/runtime/CompilerHooks.cpp")},
+    // anim
+    {SLOT("anim/MorpherMod.h", eMorpherMod::_FrameNumber), REG("render/DrawContext.cpp")},
+    {SLOT("anim/SimpleCtrl.h", eSimpleRotationCtrl::_IsAnimLowQuality), REG("app/GlobalSettings.cpp")},
+    // render
+    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.applyObserver), REG("scene/Observer.cpp")},
+    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.transformWorldScale), WAITS("mirrored transforms (scene)")},
+    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.texTransformAt), REG("render/Texture.cpp")},
+    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.fogEnvColor), REG("scene/Environment.cpp")},
+    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.drawInstances), WAITS("instanced drawing (tools mesh instances)")},
+    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.isInOrthoNode), REG("ui/Ortho2D.cpp")},
+    {SLOT("render/DrawModel.h", _DrawModelHooks.perspective), START("app/HomeMenu.cpp")},
+    {SLOT("render/DrawModel.h", _DrawModelHooks.windowAspect), START("app/HomeMenu.cpp")},
+    {SLOT("render/DrawModel.h", _DrawModelHooks.clearDepthBuffer), START("app/HomeMenu.cpp")},
+    {SLOT("render/DrawModel.h", _DrawModelHooks.getSetDepthFunc), START("app/HomeMenu.cpp")},
+    {SLOT("render/Font.h", eFont::_Hooks.convertButton), REG("app/InputMapper.cpp")},
+    {SLOT("render/Font.h", eFont::_Hooks.consolePlatform), REG("app/InputMapper.cpp")},
+    {SLOT("render/ImageLoad.h", eBitmapLoad_Hooks.settings), REG("app/GlobalSettings.cpp")},
+    {SLOT("render/ImageLoad.h", eBitmapLoad_Hooks.levelSetting), REG("app/GlobalSettings.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.beginFrame), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.showFrame), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.readControllers), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.maybeBeginHomeMenu), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.showHomeIcon), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.disableHomeMenu), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.enableHomeMenu), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.stopRumble), START("app/HomeMenu.cpp")},
+    {SLOT("render/MessageBox.h", _MessageBoxHooks.returnToMenu), START("app/HomeMenu.cpp")},
+    {SLOT("render/ReloadTextures.h", reloadTextures_modelPass), REG("script/runtime/ModelSet.cpp")},
+    // scene
+    {SLOT("scene/Billboard.h", eBillboard::_GetObserver), REG("app/Application.cpp")},
+    {SLOT("scene/MPGame.h", eMPGame::_Hooks.preFrame), REG("tools/MeshInstanceMgr.cpp")},
+    {SLOT("scene/MPGame.h", eMPGame::_Hooks.postFrame), REG("tools/MeshInstanceMgr.cpp")},
+    {SLOT("scene/MPGame.h", eMPGame::_Hooks.playerAvatar), REG("net/NetMgr.cpp")},
+    {SLOT("scene/MPGame.h", eMPGame::_Hooks.registerNode), REG("script/runtime/StaticPool.cpp")},
+    {SLOT("scene/MPGame.h", eMPGame::_Hooks.leaderId), REG("game/shell/LevelList.cpp")},
+    {SLOT("scene/MultiTransform.h", eMultiTransform::_DrawBatch), WAITS("batched instance drawing (render)")},
+    {SLOT("scene/MultiTransform.h", _IsWiiOrSim), REG("app/SceneSettings.cpp")},
+    {SLOT("scene/NodeUtil.h", _ConvertNoMaterialToDiffuseTexture), WAITS("the material fix-up of loaded meshes (tools)")},
+    {SLOT("scene/Observer.h", eObserver::_Hooks.cameraView), REG("game/camera/Camera.cpp")},
+    {SLOT("scene/Observer.h", eObserver::_Hooks.windowWidth), REG("app/FrameGlue.cpp")},
+    {SLOT("scene/Observer.h", eObserver::_Hooks.windowHeight), REG("app/FrameGlue.cpp")},
+    {SLOT("scene/Observer.h", eObserver::_Hooks.windowAspect), REG("app/FrameGlue.cpp")},
+    {SLOT("scene/Observer.h", eObserver::_Hooks.perspProjection), REG("app/FrameGlue.cpp")},
+    {SLOT("scene/Observer.h", eObserver::_Hooks.orthoProjection), REG("app/FrameGlue.cpp")},
+    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getLX), REG("app/PadCameraInput.cpp")},
+    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getLY), REG("app/PadCameraInput.cpp")},
+    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getRX), REG("app/PadCameraInput.cpp")},
+    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getRY), REG("app/PadCameraInput.cpp")},
+    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.isDown), REG("app/PadCameraInput.cpp")},
+    {SLOT("scene/Pivot.h", ePivot::_CurrentObserver), REG("app/SceneHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.loadActor), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.scriptPath), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.hasScript), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.clearScriptPath), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.reloadScript), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.launch), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.postRestart), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.uploadSamples), REG("sound/SndEmiterProxy.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.actionTables), WAITS("the proxy action re-targeting (script actors)")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.outputARName), REG("app/SceneSettings.cpp")},
+    {SLOT("scene/Scene.h", eScene::_Hooks.unrefPhysiqueBones), WAITS("the scene's teardown of physique bones (scene)")},
+    {SLOT("scene/Scene.h", eScene::_Hooks.dumpLine), REG("tools/DumpAction.cpp")},
+    {SLOT("scene/ScenePasses.h", _IsPS2OrSim), REG("app/SceneSettings.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), WAITS("the state walks of actions (script actors)")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), WAITS("the state walks of actions (script actors)")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.inherited), WAITS("the state walks of actions (script actors)")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), WAITS("the state walks of actions (script actors)")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), WAITS("the state walks of actions (script actors)")},
+    {SLOT("scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("script/runtime/ZoneLookup.cpp")},
+    // collision
+    {SLOT("collision/CollisionGadgets.h", eCollision::_GetHero), WAITS("the hero of the game (game/shell)")},
+    {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/runtime/Actor_collision.cpp")},
+    {SLOT("collision/OdeWorld.h", eOdeWorld::_ContactJointHook), WAITS("contact joints of the physics (game/physics)")},
+    {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/runtime/Actor_collision.cpp")},
+    // app
+    {SLOT("app/Application.h", eApplication::_SceneHooks.newScene), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.newEmptyLevelScene), WAITS("empty levels (scene)")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.postLoadActions), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.uploadProxies), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.compileScene), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.update), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.restart), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.launch), WAITS("launching a level's actors (script actors)")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.setAnimDelta), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.backgroundColor), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.unloadMaterials), WAITS("unloading a level's materials (scene)")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.findDefaultCamera), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.newObserver), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.defaultObserver), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.draw), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.physicsStep), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.trashStart), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.trashEmpty), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("script/runtime/StaticPool.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.resetVisMask), START("app/SceneHooks.cpp")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.start), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.stop), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.restart), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.requestRestart), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.preUpdate), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.postUpdate), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.isClientWaiting), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.isClientWithoutSlot), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.isLocalView), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.isMPServer), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.hasActiveViewport), WAITS("network play (net)")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.localClientIndex), REG("net/NetMgr.cpp")},
+    {SLOT("app/Application.h", eApplication::_NetHooks.isHoldingConnectingMessage), REG("net/NetMgr.cpp")},
+    {SLOT("app/Application.h", eApplication::_SoundHooks.setDirtyFlagForSounds), WAITS("the sound manager (sound)")},
+    {SLOT("app/Application.h", eApplication::_SoundHooks.updateSoundsFromPausedEmiters), WAITS("the sound manager (sound)")},
+    {SLOT("app/Application.h", eApplication::_SoundHooks.removeSmplsAndTerminate), WAITS("the sound manager (sound)")},
+    {SLOT("app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("ui/Ortho2D.cpp")},
+    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setGameProgressField), WAITS("the career's progress (game/career)")},
+    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.getPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
+    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
+    {SLOT("app/InputManager.h", eInputManager::_Hooks.playerSlotsInUse), WAITS("the players of a match (game/shell)")},
+    {SLOT("app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("script/runtime/Vibrate.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/runtime/StaticPool.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/runtime/ScriptPackage.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.soundRegistration), WAITS("the sound package (sound)")},
+    {SLOT("app/Registration.h", thePackageHooks.menuRegistration), WAITS("the menu package (game/screens)")},
+    {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
+    {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},
+    {SLOT("app/Registration.h", thePackageHooks.registerGameGadgets), WAITS("the game's gadget package (game/gadgets)")},
+    {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
+    // script/runtime
+    {SLOT("script/runtime/Actor.h", Actor::_FactoryScript), REG("script/runtime/ScriptLoad.cpp")},
+    {DEFAULTED("script/runtime/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
+    {SLOT("script/runtime/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
+    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},
+    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("sound/ActorSounds.cpp")},
+    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("sound/ActorSounds.cpp")},
+    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("sound/ActorSounds.cpp")},
+    {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/runtime/Replicator.cpp")},
+    {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.record), REG("script/runtime/Replicator.cpp")},
+    {SLOT("script/runtime/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
+    {SLOT("script/runtime/Replicator.h", eReplicator::_PlotFrameSize), WAITS("the debug plots (app)")},
+    {DEFAULTED("script/runtime/Script.h", Script::_PlayerModelChoice), WAITS("the player's model choice (game/custom)")},
+    {SLOT("script/runtime/State.h", State::_NotifyEnterState), REG("script/runtime/StateDumper.cpp")},
+    {SLOT("script/runtime/State.h", State::_NotifyLeaveState), REG("script/runtime/StateDumper.cpp")},
+    {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTrackPlayed), WAITS("the played-track queries (game/riding)")},
+    {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTriMeshActive), WAITS("the played-track queries (game/riding)")},
+    {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isNodeValue), WAITS("the played-track queries (game/riding)")},
+    {DEFAULTED("script/runtime/ValueGadgets.h", CommitableFloat::_GetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    {DEFAULTED("script/runtime/ValueGadgets.h", CommitableFloat::_SetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    // game/shell
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory (game/gadgets)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.isStartProxy), WAITS("the start proxies of levels (game/career)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), WAITS("the group manager (ai)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setHeroParentChild), REG("game/physics/HeroParent.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.newGameCamera), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setActivePad), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceDebugCamera), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceGameCamera), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("the debug views (tools)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
+};
+
+const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);
+
+std::vector<std::string> checkBoundaryCensus()
+{
+    std::vector<std::string> problems;
+    for (const eBoundarySlot& s : theBoundaryCensus)
+    {
+        if (!s.isSet)
+            continue;
+        const bool set = s.isSet();
+        if (s.installedBy && !s.atStartUp && !set)
+            problems.push_back(std::string(s.slot) + " (" + s.declaredIn + "): not installed after registration; " +
+                               s.installedBy + " should install it");
+        else if (s.waitsFor && set)
+            problems.push_back(std::string(s.slot) + " (" + s.declaredIn + "): listed as waiting for " + s.waitsFor +
+                               ", but something installs it");
+    }
+    return problems;
+}

@@ -1,0 +1,37 @@
+#include "engine/Services.h"
+
+#include "ai/Services.h"
+#include "app/Services.h"
+#include "core/Services.h"
+#include "game/camera/Services.h"
+#include "game/physics/Services.h"
+#include "game/shell/Services.h"
+#include "net/Services.h"
+#include "render/Services.h"
+#include "scene/Services.h"
+#include "script/runtime/Services.h"
+#include "sound/Services.h"
+#include "tools/Services.h"
+#include "ui/Services.h"
+
+void registerEngineServices()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // The module order (ARCHITECTURE.md), lowest first.
+    registerCoreServices();
+    registerRenderServices();
+    registerSceneServices();
+    registerAppServices();
+    registerScriptRuntimeServices();
+    registerUiServices();
+    registerGameShellServices();
+    registerGamePhysicsServices();
+    registerGameCameraServices();
+    registerSoundServices();
+    registerAiServices();
+    registerToolsServices();
+    registerNetServices();
+}

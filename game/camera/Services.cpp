@@ -1,0 +1,11 @@
+#include "game/camera/Services.h"
+
+// Each installer lives beside what it installs, in the file named.
+void installCameraView(); // Camera.cpp: observers read a camera's view
+void installGameCameras(); // GameCamera.cpp: the game application makes and drives players' cameras
+
+void registerGameCameraServices()
+{
+    installCameraView();
+    installGameCameras();
+}

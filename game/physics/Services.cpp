@@ -1,0 +1,9 @@
+#include "game/physics/Services.h"
+
+// Each installer lives beside what it installs, in the file named.
+void installHeroParent(); // HeroParent.cpp: a hero's declared child goes to its carrier
+
+void registerGamePhysicsServices()
+{
+    installHeroParent();
+}

@@ -1,0 +1,296 @@
+// The census of the boundaries against the code: after the start-up
+// registration every slot is installed by product code or listed as waiting,
+// every slot the headers declare is listed, every named installer installs
+// its slot, and ARCHITECTURE.md's boundary table is the census's.
+#include "engine/Census.h"
+#include "engine/Services.h"
+
+#include "collision/CollisionGadgets.h"
+#include "scene/Scene.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool isWord(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+size_t skipBlanks(const std::string& s, size_t i)
+{
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    return i;
+}
+
+// The name a slot is declared and assigned by: its last identifier.
+std::string memberOf(const std::string& slot)
+{
+    size_t end = slot.size();
+    while (end > 0 && !isWord(slot[end - 1]))
+        --end;
+    size_t begin = end;
+    while (begin > 0 && isWord(slot[begin - 1]))
+        --begin;
+    return slot.substr(begin, end - begin);
+}
+
+// The name of a function pointer declared at s[at] ("(*name)("), or empty.
+std::string pointerAt(const std::string& s, size_t at)
+{
+    if (at >= s.size() || s[at] != '(')
+        return {};
+    size_t i = skipBlanks(s, at + 1);
+    if (i >= s.size() || s[i] != '*')
+        return {};
+    i = skipBlanks(s, i + 1);
+    const size_t begin = i;
+    while (i < s.size() && isWord(s[i]))
+        ++i;
+    const std::string name = s.substr(begin, i - begin);
+    i = skipBlanks(s, i);
+    if (name.empty() || i >= s.size() || s[i] != ')')
+        return {};
+    i = skipBlanks(s, i + 1);
+    return i < s.size() && s[i] == '(' ? name : std::string();
+}
+
+// Whether text assigns name ("name = ...") or calls it ("name(...)").
+bool installs(const std::string& text, const std::string& name)
+{
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        if ((at > 0 && isWord(text[at - 1])) || (at + name.size() < text.size() && isWord(text[at + name.size()])))
+            continue;
+        const size_t i = skipBlanks(text, at + name.size());
+        if (i < text.size() && (text[i] == '(' || (text[i] == '=' && i + 1 < text.size() && text[i + 1] != '=')))
+            return true;
+    }
+    return false;
+}
+
+bool joined(const std::vector<std::string>& problems, const std::string& text)
+{
+    for (const std::string& p : problems)
+        if (p.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Every slot the module headers declare: the function-pointer members of
+// hook tables (structs named ...Hooks or Hooks) and the static or extern
+// function pointers outside them, as "header member".
+std::set<std::string> declaredSlots(const std::string& root)
+{
+    static const std::set<std::string> notModules = {"tests", "bench", "fuzz", "main", "demo", "engine",
+                                                     "cmake", "scripts"};
+    std::set<std::string> out;
+    for (const auto& top : fs::directory_iterator(root))
+    {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name[0] == '.' || notModules.count(name) || name.rfind("build", 0) == 0)
+            continue;
+        for (const auto& e : fs::recursive_directory_iterator(top.path()))
+        {
+            if (e.path().extension() != ".h")
+                continue;
+            const std::string rel = fs::relative(e.path(), root).string();
+            std::istringstream in(readText(e.path().string()));
+            std::string line;
+            int depth = 0, tableDepth = -1;
+            while (std::getline(in, line))
+            {
+                const std::string code = line.substr(0, line.find("//"));
+                std::istringstream words(code);
+                std::string first, second;
+                words >> first >> second;
+                const std::string tableName = second.substr(0, second.find('{'));
+                const bool opensTable = first == "struct" && code.find(';') == std::string::npos &&
+                                        tableName.size() >= 4 &&
+                                        (tableName.ends_with("Hooks") || tableName.ends_with("Hook"));
+                if (tableDepth < 0 && opensTable)
+                    tableDepth = depth;
+                else if (tableDepth >= 0 && depth > tableDepth)
+                {
+                    for (size_t at = code.find('('); at != std::string::npos; at = code.find('(', at + 1))
+                        if (std::string name = pointerAt(code, at); !name.empty())
+                            out.insert(rel + " " + name);
+                }
+                else if (first == "static" || first == "extern")
+                {
+                    const size_t at = code.find('(');
+                    const std::string name = at == std::string::npos ? std::string() : pointerAt(code, at);
+                    if (!name.empty() && code.find(';') > at)
+                        out.insert(rel + " " + name);
+                }
+                depth += int(std::count(code.begin(), code.end(), '{')) - int(std::count(code.begin(), code.end(), '}'));
+                if (tableDepth >= 0 && depth <= tableDepth && code.find('}') != std::string::npos)
+                    tableDepth = -1;
+            }
+        }
+    }
+    return out;
+}
+
+// The boundary a slot belongs to: its table, or the slot itself.
+std::string boundaryOf(const std::string& slot)
+{
+    const size_t dot = slot.rfind('.');
+    return dot == std::string::npos ? slot : slot.substr(0, dot);
+}
+
+std::string moduleOf(const std::string& file)
+{
+    static const char* const nested[] = {"script/compiler", "script/runtime", "game/shell", "game/physics",
+                                         "game/camera", "platform/os"};
+    for (const char* n : nested)
+        if (file.rfind(std::string(n) + "/", 0) == 0)
+            return std::string(n) == "platform/os" ? "platform" : n;
+    return file.substr(0, file.find('/'));
+}
+
+// ARCHITECTURE.md's boundary table, one row a boundary in census order.
+std::string boundaryTable()
+{
+    struct Row
+    {
+        std::string declaredIn;
+        std::vector<std::string> installers, waiting;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, Row> rows;
+    auto addUnique = [](std::vector<std::string>& v, const std::string& s) {
+        if (std::find(v.begin(), v.end(), s) == v.end())
+            v.push_back(s);
+    };
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        const std::string b = boundaryOf(s.slot);
+        if (!rows.count(b))
+            order.push_back(b);
+        Row& r = rows[b];
+        r.declaredIn = s.declaredIn;
+        if (s.installedBy)
+            addUnique(r.installers, std::string("`") + s.installedBy + "`" + (s.atStartUp ? " (at start-up)" : ""));
+        else
+            addUnique(r.waiting, (boundaryOf(s.slot) == s.slot ? std::string() : memberOf(s.slot) + ": ") + s.waitsFor);
+    }
+    std::string out = "| boundary | declared in | installed by | waiting for |\n|---|---|---|---|\n";
+    auto list = [](const std::vector<std::string>& v) {
+        std::string t;
+        for (const std::string& s : v)
+            t += (t.empty() ? "" : "; ") + s;
+        return t;
+    };
+    for (const std::string& b : order)
+    {
+        const Row& r = rows[b];
+        out += "| `" + b + "` | " + moduleOf(r.declaredIn) + " (`" + r.declaredIn + "`) | " + list(r.installers) +
+               " | " + list(r.waiting) + " |\n";
+    }
+    return out;
+}
+
+const char kBegin[] = "<!-- boundary table: generated from engine/Census.cpp by tests/engine/CensusTest.cpp -->\n";
+const char kEnd[] = "<!-- end of the boundary table -->";
+
+} // namespace
+
+TEST(Census, AfterRegistrationEverySlotIsInstalledOrWaiting)
+{
+    registerEngineServices(); // a second call changes nothing
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        EXPECT_NE(s.installedBy == nullptr, s.waitsFor == nullptr) << s.slot << ": installed by one file or waiting";
+    }
+    const std::vector<std::string> problems = checkBoundaryCensus();
+    for (const std::string& p : problems)
+        ADD_FAILURE() << p;
+}
+
+TEST(Census, NamesASlotLeftUninstalledOrAWaitingSlotInstalled)
+{
+    const auto dump = eScene::_Hooks.dumpLine;
+    const auto hero = eCollision::_GetHero;
+    eScene::_Hooks.dumpLine = nullptr;
+    eCollision::_GetHero = []() -> Actor* { return nullptr; };
+    const std::vector<std::string> problems = checkBoundaryCensus();
+    eScene::_Hooks.dumpLine = dump;
+    eCollision::_GetHero = hero;
+    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_TRUE(joined(problems, "eScene::_Hooks.dumpLine (scene/Scene.h): not installed after registration; "
+                                 "tools/DumpAction.cpp should install it"));
+    EXPECT_TRUE(joined(problems, "eCollision::_GetHero (collision/CollisionGadgets.h): listed as waiting for"));
+    EXPECT_TRUE(checkBoundaryCensus().empty());
+}
+
+TEST(Census, EveryDeclaredSlotIsListedAndEveryListedSlotDeclared)
+{
+    const std::string root = sourceDir();
+    const std::set<std::string> declared = declaredSlots(root);
+    ASSERT_GT(declared.size(), 100u);
+    std::set<std::string> listed, slots;
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        listed.insert(std::string(s.declaredIn) + " " + memberOf(s.slot));
+        EXPECT_TRUE(slots.insert(s.slot).second) << s.slot << " is listed twice";
+        EXPECT_NE(readText(root + "/" + s.declaredIn).find(memberOf(s.slot)), std::string::npos)
+            << s.slot << " is not declared in " << s.declaredIn;
+    }
+    for (const std::string& d : declared)
+        EXPECT_TRUE(listed.count(d)) << d << ": a boundary slot neither installed nor listed in engine/Census.cpp";
+}
+
+TEST(Census, EveryInstallerInstallsItsSlot)
+{
+    const std::string root = sourceDir();
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        if (!s.installedBy)
+            continue;
+        EXPECT_TRUE(installs(readText(root + "/" + s.installedBy), memberOf(s.slot)))
+            << s.installedBy << " does not install " << s.slot;
+    }
+}
+
+TEST(Census, ArchitectureTableIsTheCensus)
+{
+    const std::string path = sourceDir() + "/ARCHITECTURE.md";
+    std::string text = readText(path);
+    const size_t b = text.find(kBegin), e = text.find(kEnd);
+    ASSERT_NE(b, std::string::npos) << "ARCHITECTURE.md has no boundary table";
+    ASSERT_NE(e, std::string::npos);
+    const std::string want = boundaryTable();
+    const std::string have = text.substr(b + sizeof kBegin - 1, e - b - (sizeof kBegin - 1));
+    if (have != want && std::getenv("ENGINE_WRITE_CENSUS"))
+    {
+        text.replace(b + sizeof kBegin - 1, e - b - (sizeof kBegin - 1), want);
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(have, want) << "ARCHITECTURE.md's boundary table differs from the census; run the test with "
+                             "ENGINE_WRITE_CENSUS=1 to write it";
+}

@@ -1,0 +1,11 @@
+#include "tools/Services.h"
+
+// Each installer lives beside what it installs, in the file named.
+void installSceneDump(); // DumpAction.cpp: the scene's pass dumps go to the dump stream
+void installMeshInstanceFrame(); // MeshInstanceMgr.cpp: instanced meshes bracket the players' frame
+
+void registerToolsServices()
+{
+    installSceneDump();
+    installMeshInstanceFrame();
+}
