@@ -44,12 +44,12 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/ActorAssembly.h"
 #include "script/runtime/FnctSupport.h"
-#include "script/runtime/MathHelpers.h"
+#include "script/gadgets/MathHelpers.h"
 #include "script/runtime/Replicator.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
-#include "script/runtime/TrackOptimizer.h"
-#include "script/runtime/ValueGadgets.h"
+#include "script/models/TrackOptimizer.h"
+#include "script/gadgets/ValueGadgets.h"
 
 // One line a slot. SETTER marks a slot installed through a setter that
 // has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
@@ -90,8 +90,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("script/runtime/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("script/runtime/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("script/runtime/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/runtime/ScriptFeatures.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/runtime/ScriptLoad.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/compiler/ScriptFeatures.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/compiler/ScriptLoad.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("script/runtime/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("script/runtime/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("script/runtime/CompilerHooks.cpp")},
@@ -122,7 +122,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("render/MessageBox.h", _MessageBoxHooks.enableHomeMenu), START("app/HomeMenu.cpp")},
     {SLOT("render/MessageBox.h", _MessageBoxHooks.stopRumble), START("app/HomeMenu.cpp")},
     {SLOT("render/MessageBox.h", _MessageBoxHooks.returnToMenu), START("app/HomeMenu.cpp")},
-    {SLOT("render/ReloadTextures.h", reloadTextures_modelPass), REG("script/runtime/ModelSet.cpp")},
+    {SLOT("render/ReloadTextures.h", reloadTextures_modelPass), REG("script/models/ModelSet.cpp")},
     // scene
     {SLOT("scene/Billboard.h", eBillboard::_GetObserver), REG("app/Application.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.preFrame), REG("tools/MeshInstanceMgr.cpp")},
@@ -211,9 +211,9 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.getPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
     {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
     {SLOT("app/InputManager.h", eInputManager::_Hooks.playerSlotsInUse), WAITS("the players of a match (game/shell)")},
-    {SLOT("app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("script/runtime/Vibrate.cpp")},
+    {SLOT("app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("script/gadgets/Vibrate.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/runtime/StaticPool.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/runtime/ScriptPackage.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/gadgets/ScriptPackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.soundRegistration), WAITS("the sound package (sound)")},
     {SLOT("app/Registration.h", thePackageHooks.menuRegistration), WAITS("the menu package (game/screens)")},
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
@@ -222,7 +222,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.registerGameGadgets), WAITS("the game's gadget package (game/gadgets)")},
     {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
     // script/runtime
-    {SLOT("script/runtime/Actor.h", Actor::_FactoryScript), REG("script/runtime/ScriptLoad.cpp")},
+    {SLOT("script/runtime/Actor.h", Actor::_FactoryScript), REG("script/compiler/ScriptLoad.cpp")},
     {DEFAULTED("script/runtime/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
     {SLOT("script/runtime/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
     {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},
@@ -231,16 +231,16 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("sound/ActorSounds.cpp")},
     {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/runtime/Replicator.cpp")},
     {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.record), REG("script/runtime/Replicator.cpp")},
-    {SLOT("script/runtime/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
+    {SLOT("script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
     {SLOT("script/runtime/Replicator.h", eReplicator::_PlotFrameSize), WAITS("the debug plots (app)")},
     {DEFAULTED("script/runtime/Script.h", Script::_PlayerModelChoice), WAITS("the player's model choice (game/custom)")},
-    {SLOT("script/runtime/State.h", State::_NotifyEnterState), REG("script/runtime/StateDumper.cpp")},
-    {SLOT("script/runtime/State.h", State::_NotifyLeaveState), REG("script/runtime/StateDumper.cpp")},
-    {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTrackPlayed), WAITS("the played-track queries (game/riding)")},
-    {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isTriMeshActive), WAITS("the played-track queries (game/riding)")},
-    {SLOT("script/runtime/TrackOptimizer.h", trackOptimizer::_Hooks.isNodeValue), WAITS("the played-track queries (game/riding)")},
-    {DEFAULTED("script/runtime/ValueGadgets.h", CommitableFloat::_GetCommitted), WAITS("the committed values of the save game (game/shell)")},
-    {DEFAULTED("script/runtime/ValueGadgets.h", CommitableFloat::_SetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    {SLOT("script/runtime/State.h", State::_NotifyEnterState), REG("script/gadgets/StateDumper.cpp")},
+    {SLOT("script/runtime/State.h", State::_NotifyLeaveState), REG("script/gadgets/StateDumper.cpp")},
+    {SLOT("script/models/TrackOptimizer.h", trackOptimizer::_Hooks.isTrackPlayed), WAITS("the played-track queries (game/riding)")},
+    {SLOT("script/models/TrackOptimizer.h", trackOptimizer::_Hooks.isTriMeshActive), WAITS("the played-track queries (game/riding)")},
+    {SLOT("script/models/TrackOptimizer.h", trackOptimizer::_Hooks.isNodeValue), WAITS("the played-track queries (game/riding)")},
+    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), WAITS("the committed values of the save game (game/shell)")},
     // game/shell
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory (game/gadgets)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.isStartProxy), WAITS("the start proxies of levels (game/career)")},

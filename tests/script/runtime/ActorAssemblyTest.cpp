@@ -19,7 +19,7 @@
 #include "script/runtime/ActorAssembly.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/ScriptLoad.h"
+#include "script/compiler/ScriptLoad.h"
 #include "scene/Billboard.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"

@@ -12,7 +12,7 @@
 #include "core/FloatPair.h"
 #include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
-#include "script/runtime/ScriptLoad.h"
+#include "script/compiler/ScriptLoad.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "script/models/ModelSet.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/Script.h"
-#include "script/runtime/ScriptLoad.h"
+#include "script/compiler/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
