@@ -242,15 +242,19 @@ TEST(Sprite2D, DoubleLayerSpriteAndAlphaRect)
     EXPECT_EQ(pixel(rgb, 24, 8)[1], 0); // between the two
     EXPECT_EQ(pixel(rgb, 8, 24)[0], 0); // below the sprite
 
-    eImmediateTrace saved = setImmediateTrace(&recordColour);
-    drawTexturedAlphaRect(0, 0, 1, 1, ePoint3(1, 0, 0), 0.5f);
-    EXPECT_EQ(g_lastColour.r, 255);
-    EXPECT_EQ(g_lastColour.g, 0);
-    EXPECT_EQ(g_lastColour.a, 127);
-    drawSprite2D(0.0f, 0.0f, 1.0f, 1.0f); // the colour stays current
-    EXPECT_EQ(g_lastColour.r, 255);
-    EXPECT_EQ(g_lastColour.a, 127);
-    setImmediateTrace(saved);
+    drawnInOrtho([](eDrawContext* dc) {
+        dc->setSimpleMaterial(0);
+        eImmediateTrace saved = setImmediateTrace(&recordColour);
+        drawTexturedAlphaRect(0, 0, 1, 1, ePoint3(1, 0, 0), 0.5f);
+        EXPECT_EQ(g_lastColour.r, 255);
+        EXPECT_EQ(g_lastColour.g, 0);
+        EXPECT_EQ(g_lastColour.a, 127);
+        g_lastColour = gfxColor{0, 0, 0, 0};
+        drawSprite2D(0.0f, 0.0f, 1.0f, 1.0f); // the colour stays current
+        EXPECT_EQ(g_lastColour.r, 255);
+        EXPECT_EQ(g_lastColour.a, 127);
+        setImmediateTrace(saved);
+    });
 }
 
 // Icon meshes and materials by bitmap name, through the resource cache.
