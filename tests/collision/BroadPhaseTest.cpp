@@ -236,15 +236,19 @@ TEST(BroadPhase, BulletBoxesTakeTheEntryPointsState)
     eALBox* I = boxAt(i, ePoint3(50, 0, 0));
     I->kind = eALBox::KIND_INTERACTIVE;
     eALBox* P = boxAt(p, ePoint3(0.5f, 0, 0));
+    // The manager makes the bullet boxes before the entry boxes, so that an
+    // entry's pairs with its bullets live in the entry's table.
+    s->collisionMgr.createALBoxBullet(b1, eBox3(ePoint3(400.0f), ePoint3(401.0f)));
+    s->collisionMgr.createALBoxBullet(b2, eBox3(ePoint3(400.0f), ePoint3(401.0f)));
     eRef<eALBox> E = new eALBox();
     E->kind = eALBox::KIND_ENTRY;
     E->init(e, eBox3(ePoint3(199.0f), ePoint3(201.0f)));
     E->setPos(ePoint3(0.0f));
     I->setPos(ePoint3(-0.5f, 0, 0));
     EXPECT_EQ(names(E), (std::set<std::string>{"I", "P"}));
+    EXPECT_LT(b1->alBox->id, E->id);
     s->collisionMgr.setActiveEntryPoint(E);
 
-    s->collisionMgr.createALBoxBullet(b1, eBox3(ePoint3(400.0f), ePoint3(401.0f)));
     eALBox* B1 = b1->alBox;
     ASSERT_TRUE(B1 && B1->kind == eALBox::KIND_BULLET);
     B1->attachToAxisList();
@@ -260,7 +264,6 @@ TEST(BroadPhase, BulletBoxesTakeTheEntryPointsState)
     expectListsConsistent(s);
 
     // A second bullet meets the first as the entry does.
-    s->collisionMgr.createALBoxBullet(b2, eBox3(ePoint3(400.0f), ePoint3(401.0f)));
     eALBox* B2 = b2->alBox;
     B2->attachToAxisList();
     EXPECT_EQ(names(B2), (std::set<std::string>{"I", "P", "b1"}));

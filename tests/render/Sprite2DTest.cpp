@@ -266,8 +266,8 @@ TEST_F(NamedSprites, MeshesAndMaterialsByName)
 {
     theGlobalSettings.archivedBitmaps = false;
     theGlobalSettings.wiiSim = true;
-    put("ui/icon.tga", tgaTrueColour(testPicture(4, 4), 32, 8, 0));
-    eRef<eTriMesh> icon = createMeshWH("ui/icon.tga", 4.0f, 2.0f, nullptr);
+    put("ui/sprite_badge.tga", tgaTrueColour(testPicture(4, 4), 32, 8, 0));
+    eRef<eTriMesh> icon = createMeshWH("ui/sprite_badge.tga", 4.0f, 2.0f, nullptr);
     EXPECT_EQ(icon->getName(), eString("icon"));
     eGeoSet* g = icon->getGeoSet();
     ASSERT_EQ(g->numVerts, 4);
@@ -285,14 +285,14 @@ TEST_F(NamedSprites, MeshesAndMaterialsByName)
     EXPECT_EQ(t->getWrapV(), eTexture::CLAMP);
     EXPECT_TRUE(t->flags & eTexture::NO_MIPMAP);
     ASSERT_TRUE(t->getBitmap());
-    EXPECT_EQ(t->getBitmap()->getName(), eString("ui/icon.tga"));
+    EXPECT_EQ(t->getBitmap()->getName(), eString("ui/sprite_badge.tga"));
     EXPECT_EQ(t->getBitmap()->getWidth(), 4);
 
     // A second user of the name shares the loaded bitmap.
-    eRef<eTriMesh> badge = createMeshWH("ui/icon.tga", 1.0f, 1.0f, "badge");
+    eRef<eTriMesh> badge = createMeshWH("ui/sprite_badge.tga", 1.0f, 1.0f, "badge");
     EXPECT_EQ(badge->getName(), eString("badge"));
     EXPECT_EQ(badge->getMaterial()->getMap(0)->getBitmap(), t->getBitmap());
-    eRef<eMaterial> tiled = createMaterial("ui/icon.tga", eMaterial::TM_ADDITIVE, eTexture::REPEAT, true);
+    eRef<eMaterial> tiled = createMaterial("ui/sprite_badge.tga", eMaterial::TM_ADDITIVE, eTexture::REPEAT, true);
     EXPECT_EQ(tiled->getTranspMode(), eMaterial::TM_ADDITIVE);
     ASSERT_EQ(tiled->getNumMaps(), 1);
     EXPECT_EQ(tiled->getMap(0)->getWrapU(), eTexture::REPEAT);
