@@ -8,6 +8,7 @@
 #include "render/Texture.h"
 #include "scene/GeoSet.h"
 #include "scene/MeshRecordWriter.h"
+#include "scene/Group.h"
 #include "scene/NodeUtil.h"
 #include "scene/SRP.h"
 #include "scene/Stripifier.h"
