@@ -147,6 +147,16 @@ void eNPCMap::detachChild(eNode* child)
     eGroup::detachChild(child);
 }
 
+void eNPCMap::replaceChild(int index, eNode* node)
+{
+    eNode* old = getIthChild(index);
+    if (!node || !old || old == node)
+        return;
+    eRef<eNode> keep(node);
+    detachChild(old);
+    attachChild(node, index);
+}
+
 void eNPCMap::serialize(eArchive& ar)
 {
     eGroup::serialize(ar);

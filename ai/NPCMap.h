@@ -82,6 +82,9 @@ public:
     // asked, anything else to the end.
     void attachChild(eNode* child, int position) override;
     void detachChild(eNode* child) override;
+    // Children keep the places attaching gives them, and the count of
+    // navigation points stays right: detach, then attach.
+    void replaceChild(int index, eNode* node) override;
     virtual void recomputeBoxBound() {}
 
     // Copies the shape; the cell size becomes 1.5 x its first value. The

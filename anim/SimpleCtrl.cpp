@@ -44,25 +44,6 @@ void checkSamples(eArchive& ar, int n, int step)
         ar.failed();
 }
 
-template <class C, class Same>
-bool sameSamples(C* a, eObject* other, Same same)
-{
-    if (!other)
-        return false;
-    if (other == a)
-        return true;
-    if (!other->instanceOf(&C::_TypeInfo))
-        return false;
-    C* b = static_cast<C*>(other);
-    if (a->range.min != b->range.min || a->range.max != b->range.max || a->step != b->step ||
-        a->samples.count != b->samples.count)
-        return false;
-    for (int i = 0; i < a->samples.count; ++i)
-        if (!same(a->samples[i], b->samples[i]))
-            return false;
-    return true;
-}
-
 void writeHeader(std::ostream& os, const eObject* c, int indent, int n, int step, const eInterval& range,
                  int sampleBytes)
 {
@@ -106,11 +87,6 @@ bool eSimplePoint3Ctrl::isAnimated()
         if ((samples[i] - samples[0]).norm() > 0.01f)
             return true;
     return false;
-}
-
-bool eSimplePoint3Ctrl::equals(eObject* other)
-{
-    return sameSamples(this, other, [](const ePoint3& a, const ePoint3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; });
 }
 
 void eSimplePoint3Ctrl::dump(std::ostream& os, int indent)
@@ -203,12 +179,6 @@ bool eSimpleRotationCtrl::isAnimated()
             return true;
     }
     return false;
-}
-
-bool eSimpleRotationCtrl::equals(eObject* other)
-{
-    return sameSamples(this, other,
-                       [](const eQuat16& a, const eQuat16& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; });
 }
 
 void eSimpleRotationCtrl::dump(std::ostream& os, int indent)

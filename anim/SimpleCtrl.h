@@ -16,7 +16,8 @@ class eSimplePoint3Ctrl : public eCtrl<ePoint3>
     E_TYPE(eSimplePoint3Ctrl)
 public:
     eSimplePoint3Ctrl();
-    // Copies range, step and samples.
+    // Copies range, step and samples. Equality and hash are the base's
+    // (identity and class id).
     eSimplePoint3Ctrl(eSimplePoint3Ctrl& source, eCloner& cloner);
 
     void serialize(eArchive& ar) override;
@@ -24,9 +25,6 @@ public:
     void dump(std::ostream& os, int indent) override;
     // Some sample lies farther than 0.1 from the first.
     bool isAnimated() override;
-    // The same range, step and samples (a copy read back from an archive
-    // is the same animation); the hash stays the class id.
-    bool equals(eObject* other) override;
 
     ePoint3 getValue(float t) override;
     using eCtrl<ePoint3>::getValue;
@@ -53,7 +51,6 @@ public:
     // Some sample turns more than 0.1 degree from the first, or about
     // another axis.
     bool isAnimated() override;
-    bool equals(eObject* other) override;
 
     eQuat getValue(float t) override;
     using eCtrl<eQuat>::getValue;

@@ -61,6 +61,41 @@ void BM_UploadProxies(benchmark::State& state)
 }
 BENCHMARK(BM_UploadProxies)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// n actor proxies in one group: replaced in place with the group's bits
+// refreshed once, the cost per proxy ("per_proxy") stays flat as n grows.
+void BM_UploadProxiesOneGroup(benchmark::State& state)
+{
+    const eProxy::Hooks saved = eProxy::_Hooks;
+    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eRefCounter>(new ePivot()); };
+    const int n = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        eRef<eGroup> level = new eGroup(eString("level"), nullptr);
+        eGroup* group = new eGroup(eString("area"), level);
+        for (int i = 0; i < n; ++i)
+        {
+            eProxy* p = new eProxy();
+            p->setName("fluff");
+            p->setTargetName(i & 1 ? "scripts/bird.def" : "scripts/fish.def");
+            p->setCategory(eProxy::CAT_FLUFF);
+            p->setPos(ePoint3(float(i), 0.0f, 0.0f));
+            group->attachChild(p, -1);
+        }
+        state.ResumeTiming();
+        eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
+        benchmark::DoNotOptimize(group->getIthChild(0));
+        state.PauseTiming();
+        level = nullptr;
+        state.ResumeTiming();
+    }
+    eProxy::_Hooks = saved;
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_proxy"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UploadProxiesOneGroup)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 void noDraw(eGeoSet*, const eMatrix4* m, int)
 {
     benchmark::DoNotOptimize(m);

@@ -7,8 +7,10 @@
 #include "collision/CylinderIsect.h"
 #include "collision/SphereIsect.h"
 #include "core/EnumMsg.h"
+#include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "scene/GeoSet.h"
+#include "scene/ScenePasses.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Property.h"
@@ -226,7 +228,9 @@ void eCollision::hitHero(float v)
         return;
     actor->sendi(target, "death_type", 0);
     actor->send3f(target, "decrease_energy_position", getWorldPos());
-    actor->sendi(target, "decrease_energy", int(v));
+    // A script's float may be NaN or beyond the int range: saturate as the
+    // interpreter's own conversion does.
+    actor->sendi(target, "decrease_energy", eFloatToInt(v));
 }
 
 ePoint3 eCollision::getWorldPos()
@@ -490,10 +494,8 @@ int eCollisionMesh::isect(eIsectAction& q)
 void eTurnCollisionOff::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
-    forEachBelow(a, [](eNode* n) {
-        n->setNoCollisionFlags(eNode::NO_COLLIDE);
-        n->setALBox(nullptr);
-    });
+    // Zones below the actor are spared: they keep sensing.
+    turnCollisionOff(a, true, false);
 }
 
 int eSetCollisionFlags::handler(eObject* self, eMsg* msg)

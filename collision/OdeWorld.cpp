@@ -129,11 +129,13 @@ public:
         eMaterial* m = mesh->material;
         if (m && (m->physicProp.surface & 0x10000000u))
             return 0;
+        // The report counts every colliding mesh of the scene, converted or
+        // not: how much of the level could have been ODE geometry.
+        ++count;
         eTransform* holder = node->getParentTransform();
         const bool inPlace = holder == static_cast<eTransform*>(scene);
         if (!inPlace && strncasecmp(node->getName().c_str(), "kolizja_ode", 11) != 0)
             return 0;
-        ++count;
         if (eOdeWorld_verboseMeshes)
             dprintf("        building ode-trimesh '%s'\n", node->getFullName().c_str());
         eSRP xform = holder ? eOdeWorld::computeWorldSRP(holder) : eSRP(eCtorIDENTITY);

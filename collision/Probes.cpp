@@ -224,6 +224,11 @@ int eEdgeIsectAction::processTri(eTriMesh*, int, int, int)
     return GO_ON;
 }
 
+int eEdgeIsectAction::isectActor(ePivot*)
+{
+    return GO_ON;
+}
+
 int eEdgeIsectAction::isectGeoEdges(eGeoEdge* node)
 {
     if (!node->edges)

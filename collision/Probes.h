@@ -100,6 +100,8 @@ public:
 
     eBox3 getBox() override;
     int isectMesh(eTriMesh* mesh) override;
+    // Actors (and the edge nodes under them) are not ledges: answers 0.
+    int isectActor(ePivot* actor) override;
     int processTri(eTriMesh* mesh, int p, int p1, int p2) override;
     int isectGeoEdges(eGeoEdge* node) override;
     // Edge i of the node (points i and i + 1): 1 when accepted.

@@ -121,8 +121,10 @@ int sphere_vertices(eIsectAction& q, float r, const ePoint3& S, eTriMesh* mesh, 
     if (coincide(A, B) || coincide(B, C) || coincide(A, C))
         return 0;
     ePoint3 n = cross(B - A, C - A);
-    if (n.norm() != 0.0f)
-        n = n.normalize();
+    // Collinear corners: no plane, so no contact (as for the cylinder).
+    if (n.norm() == 0.0f)
+        return 0;
+    n = n.normalize();
     ePlane plane(n, -(n % A));
     const float dist = n % S - n % A;
     if (std::fabs(dist) > x)

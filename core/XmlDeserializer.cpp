@@ -82,12 +82,19 @@ void scanFloats(const eString& v, float* out, int n)
 struct Nesting
 {
     int& depth;
-    explicit Nesting(int& d) : depth(d) { ++depth; }
+    int max;
+    explicit Nesting(int& d, int m = eXmlDeserializer::MAX_NESTING) : depth(d), max(m) { ++depth; }
     ~Nesting() { --depth; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
-    bool tooDeep() const { return depth >= eXmlDeserializer::MAX_NESTING; }
+    bool tooDeep() const { return depth >= max; }
 };
+
+// Objects nested inside a file are counted apart from nested asset loads
+// (which a cycle of files could make endless), over every file of the load
+// at once: deep enough for any real layout, shallow enough for the stack.
+int theInFileDepth = 0;
+const int kMaxInFileNesting = 256;
 
 class Loader
 {
@@ -305,9 +312,9 @@ void Loader::loadObjectRef(eXmlNode* elem, const eString& value, const ePropDesc
         // The nested object must fit the field: a document may name any
         // registered class, but the field's users expect the field's class.
         const eTypeInfo* base = fieldClass ? fieldClass : &eRefCounter::_TypeInfo;
-        Nesting nesting(eXmlDeserializer::_LoadFromXmlDepth);
+        Nesting nesting(theInFileDepth, kMaxInFileNesting);
         if (nesting.tooDeep())
-            cerrorf("Recursion too deep - probably circular dependency.");
+            cerrorf("Objects nested too deep in one file (max %i).", kMaxInFileNesting);
         else
             result = buildObject(value, base, elem, false);
     }

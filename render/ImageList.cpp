@@ -18,6 +18,9 @@ E_TYPE_IMPL(eIfl, eRefCounter, 0x6060116, TYPE_CLASS, &eObject::handler, nullptr
 
 namespace
 {
+// The most references a counted object's 14-bit count holds.
+const int kMaxSharedRefs = 0x3FFF;
+
 bool endsWithIfl(const char* s, size_t n)
 {
     return n >= 4 && strcasecmp(s + n - 4, ".ifl") == 0;
@@ -113,6 +116,12 @@ void eIflBitmap::loadBitmaps(eArray<eRef<eBitmap>>& out, const eString& name)
         // room for some thousands: a huge repeat count must not wrap it.
         if (count > IFL_MAX_FRAMES - out.count)
             errorf("%s: too many frames (max %i).", name.c_str(), int(IFL_MAX_FRAMES));
+        // The frames of every list share the bitmap, and its count has 14
+        // bits: lists repeating one image thousands of times in all would
+        // wrap it, and a later release would free the image still in use.
+        if (count > long(kMaxSharedRefs) - b->getRefCount())
+            errorf("%s: %s is used too often (max %i references).", name.c_str(), path.c_str(),
+                   int(kMaxSharedRefs));
         for (long i = 0; i < count; ++i)
             out.add(b);
     }

@@ -160,8 +160,16 @@ eShadowVolumeList processWiiShadowVolume(eGeoSet* g, void* packedTable, const eM
     else if (g->pointArray && g->pointArray->count >= count)
         clipAllEdges(accept, nearFar, g->pointArray->items, 12, count, m, false);
     else
+    {
+        // No shape at all: nothing is accepted, and the positions the facing
+        // test and the draw read are defined (at the origin).
         for (int i = 0; i < count; ++i)
+        {
+            accept[i].p = ePoint3(0.0f);
             accept[i].accepted = 0;
+            nearFar[i].nearPoint = nearFar[i].farPoint = ePoint3(0.0f);
+        }
+    }
 
     std::vector<unsigned char> facing(size_t(t > 0 ? t : 1), 0);
     std::vector<Quad> quads; // in the order made; the list holds them last first

@@ -91,11 +91,26 @@ eStringW eFont::getTextLine(eStringW& text, float marginRight, float lineStart, 
                     }
                     else
                     {
-                        // Nothing would be taken, and a caller looping until
-                        // the text is empty would never end: the rest of the
-                        // text becomes the line.
-                        text.empty();
-                        return original;
+                        // An unbreakable group at the start of the line: it
+                        // becomes the line alone (too wide as it is), with
+                        // the separator behind it; the text goes on after.
+                        int end = i;
+                        while (end < n && t[end] != u')')
+                            ++end;
+                        if (end < n)
+                            ++end;
+                        int next = end;
+                        if (end < n && t[end] == u'|')
+                        {
+                            // A forced break: the bar belongs to neither line.
+                            if (endedAtBar)
+                                *endedAtBar = true;
+                            next = end + 1;
+                        }
+                        else if (end < n && isSeparator(t[end]))
+                            next = ++end;
+                        text = original.mid(next, n - next);
+                        return original.left(end);
                     }
                 }
             }

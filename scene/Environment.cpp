@@ -94,6 +94,13 @@ eObject* eEnvironment::clone(eCloner& cloner)
 
 void eEnvironment::addLight(eLight* light)
 {
+    // A script can pass a null reference; every entry is drawn and dumped
+    // as a light, so a null one is not kept (as loading drops them too).
+    if (!light)
+    {
+        warningf("eEnvironment::addLight: no light given, env: %s\n", getFullName().c_str());
+        return;
+    }
     lights.add(eRef<eLight>(light));
 }
 

@@ -1,7 +1,6 @@
 #include "scene/Forest.h"
 
 #include "collision/IsectAction.h"
-#include "core/Archive.h"
 #include "scene/CylNode.h"
 
 E_TYPE_IMPL(eForest, eGroup, 0xF02E3700, TYPE_CLASS, &eGroup::handler, nullptr, 0)
@@ -10,46 +9,11 @@ E_TYPE_IMPL(eForestHelper, Gadget, 0x315D315D, TYPE_CLASS, &eObject::handler, nu
 float _GlobalTreesColorAdd[3] = {0.0f, 0.0f, 0.0f};
 float _GlobalTreesColorMul[3] = {0.0f, 0.0f, 0.0f};
 
-namespace {
-// Rotation (4), position (3), scale (1).
-const unsigned int kTreeBytes = 32;
-} // namespace
-
 eForest::eForest() : height(0.0f) {}
 
 eForest::~eForest()
 {
     trees.empty();
-}
-
-void eForest::serialize(eArchive& ar)
-{
-    eGroup::serialize(ar);
-    int n = trees.count;
-    ar << n;
-    if (ar.isLoading())
-    {
-        ar.checkCount(n, kTreeBytes);
-        trees.empty();
-        trees.grow(n);
-        for (int i = 0; i < n; ++i)
-        {
-            eSRP srp(eCtorIDENTITY);
-            ar << srp;
-            trees.add(srp);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            ar << trees[i];
-    }
-    ar << height;
-    ar << cylNode;
-    // Each query writes the trees into the template's parent transform: a
-    // file naming a node outside the forest's own subtree is refused.
-    if (ar.isLoading() && cylNode && !holds(cylNode))
-        ar.failed();
 }
 
 void eForest::setCylNode(eCylNode* node)

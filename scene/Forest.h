@@ -22,11 +22,9 @@ public:
     eForest();
     ~eForest() override;
 
-    // The group's record, then the trees: count (int32), each instance's
-    // transform, the height (float) and the template (an object reference
-    // to a node of the forest's own subtree, or none). A copy is a plain
-    // eGroup.
-    void serialize(eArchive& ar) override;
+    // Archived as the group it is (its record is the group's record): the
+    // trees and the template live in memory only, set by code. A copy is a
+    // plain eGroup.
     void innerDraw(eDrawContext*) override {}
     int isect(eIsectAction& action) override;
     void notifyContact(int treeIndex, const ePoint3& point);

@@ -233,8 +233,8 @@ void eGroup::attachChild(eNode* node, int index)
     }
     keep = nullptr;
     dirtySphBound();
-    notifyChildDrawPassChanged();
-    notifyChildCollisionChanged();
+    childDrawPassChanged();
+    childCollisionChanged();
 }
 
 void eGroup::detachChild(eNode* node)
@@ -252,8 +252,79 @@ void eGroup::detachChild(eNode* node)
     node->parent = nullptr;
     children.cutByIndex(i);
     dirtySphBound();
-    notifyChildDrawPassChanged();
-    notifyChildCollisionChanged();
+    childDrawPassChanged();
+    childCollisionChanged();
+}
+
+void eGroup::replaceChild(int index, eNode* node)
+{
+    if (!node || index < 0 || index >= children.count || children[index].get() == node)
+        return;
+    if (node->parent)
+    {
+        // Not the in-place case: the general form.
+        eRef<eNode> keep(node);
+        detachChild(children[index]);
+        attachChild(node, index);
+        return;
+    }
+    for (eGroup* a = this; a; a = a->parent)
+        if (a == node)
+            return;
+    eRef<eNode> old(children[index]);
+    const bool inScene = eScene::current() && isInScene();
+    if (inScene)
+    {
+        DetachFromScene pass;
+        old->traverse(pass);
+    }
+    old->parent = nullptr;
+    children[index] = node;
+    node->parent = this;
+    if (inScene)
+    {
+        AttachToScene pass;
+        node->traverse(pass);
+    }
+    dirtySphBound();
+    childDrawPassChanged();
+    childCollisionChanged();
+}
+
+namespace {
+eGroup* theHeldGroup = nullptr;
+bool theHeldPending = false;
+} // namespace
+
+eGroup::HoldChildNotices::HoldChildNotices(eGroup* g) : group(g), previous(theHeldGroup), previousPending(theHeldPending)
+{
+    theHeldGroup = g;
+    theHeldPending = false;
+}
+
+eGroup::HoldChildNotices::~HoldChildNotices()
+{
+    const bool pending = theHeldPending;
+    theHeldGroup = previous;
+    theHeldPending = previousPending;
+    if (pending && group)
+        group->notifyChildrenChanged();
+}
+
+void eGroup::childDrawPassChanged()
+{
+    if (this == theHeldGroup)
+        theHeldPending = true;
+    else
+        notifyChildDrawPassChanged();
+}
+
+void eGroup::childCollisionChanged()
+{
+    if (this == theHeldGroup)
+        theHeldPending = true;
+    else
+        notifyChildCollisionChanged();
 }
 
 unsigned int eGroup::computeChildrenDrawPassSum() const
@@ -283,7 +354,7 @@ void eGroup::notifyChildCollisionChanged()
     unsigned int old = noCollisionFlags & 0xFF;
     noCollisionFlags = (unsigned short)((noCollisionFlags & 0xFF00) | low);
     if (parent && low != old)
-        parent->notifyChildCollisionChanged();
+        parent->childCollisionChanged();
 }
 
 // ---------------------------------------------------------------------------

@@ -58,6 +58,35 @@ public:
     // children's (0xFF without children) and passes a change upwards.
     virtual void notifyChildCollisionChanged();
     virtual unsigned int getChildrenCollisionFlags();
+    // Puts node (attached nowhere) in the place of the child at index, as
+    // detaching that child and attaching node at index would, without moving
+    // the other children.
+    virtual void replaceChild(int index, eNode* node);
+    void notifyChildrenChanged()
+    {
+        notifyChildDrawPassChanged();
+        notifyChildCollisionChanged();
+    }
+    // While a group's child notices are held (one group at a time, when many
+    // of its children are replaced), a change of its children's draw-pass or
+    // collision bits is only remembered; the end of the hold refreshes the
+    // group's bits once instead of once per change.
+    class HoldChildNotices
+    {
+    public:
+        explicit HoldChildNotices(eGroup* group);
+        ~HoldChildNotices();
+        HoldChildNotices(const HoldChildNotices&) = delete;
+        HoldChildNotices& operator=(const HoldChildNotices&) = delete;
+
+    private:
+        eGroup* group;
+        eGroup* previous;
+        bool previousPending;
+    };
+    // A child's bits changed: refresh them now, or later when held.
+    void childDrawPassChanged();
+    void childCollisionChanged();
 
     void attachChild1(eNode* node)
     {

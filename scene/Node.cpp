@@ -222,7 +222,7 @@ void eNode::setNoCollisionFlags(unsigned int f)
 {
     noCollisionFlags = (unsigned short)(f & 0xFFFF);
     if (parent)
-        parent->notifyChildCollisionChanged();
+        parent->childCollisionChanged();
 }
 
 void eNode::setDrawPassMask(unsigned int mask)
@@ -232,7 +232,7 @@ void eNode::setDrawPassMask(unsigned int mask)
     unsigned int old = flags;
     flags = (old & 0x8F7FFFFF) | mask;
     if (parent && (old & 0x70800000) != mask)
-        parent->notifyChildDrawPassChanged();
+        parent->childDrawPassChanged();
 }
 
 void eNode::dirtySphBound()

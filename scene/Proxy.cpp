@@ -183,9 +183,14 @@ public:
         if (!node->instanceOf(&eGroup::_TypeInfo))
             return CONTINUE;
         eGroup* g = static_cast<eGroup*>(node);
-        for (int i = 0; i < g->numChildren(); ++i)
-            if (isProxy(g->getIthChild(i)))
-                load.uploadProxy(static_cast<eProxy*>(g->getIthChild(i)), g);
+        {
+            // Each replaced proxy would refresh the group's bits over all its
+            // children: once for the whole group instead.
+            eGroup::HoldChildNotices hold(g);
+            for (int i = 0; i < g->numChildren(); ++i)
+                if (isProxy(g->getIthChild(i)))
+                    load.uploadProxy(static_cast<eProxy*>(g->getIthChild(i)), g, i);
+        }
         if (isActor(node))
         {
             ePivot* pivot = static_cast<ePivot*>(node);
@@ -239,7 +244,7 @@ void LoadProxyObjects::remapTargets()
     actionTables.empty();
 }
 
-void LoadProxyObjects::uploadProxy(eProxy* proxy, eGroup* parent)
+void LoadProxyObjects::uploadProxy(eProxy* proxy, eGroup* parent, int knownIndex)
 {
     const int category = proxy->category;
     // Categories beyond the mask's 32 bits are never asked for.
@@ -307,7 +312,9 @@ void LoadProxyObjects::uploadProxy(eProxy* proxy, eGroup* parent)
             }
             eTransform* above = proxy->getParentTransform();
             t->worldSRP = above ? srp + above->worldSRP : srp;
-            const int index = parent ? parent->indexOfChild(proxy) : -1;
+            const int index = !parent ? -1
+                              : parent->getIthChild(knownIndex) == proxy ? knownIndex
+                                                                        : parent->indexOfChild(proxy);
             replacements.add(eRef<eNode>(t));
             sources.add(eRef<eNode>(proxy));
             t->setVisMask(proxy->visMask);
@@ -317,10 +324,13 @@ void LoadProxyObjects::uploadProxy(eProxy* proxy, eGroup* parent)
                 child->detach();
                 t->attachChild(child, -1);
             }
-            if (parent)
+            // In the proxy's place, the other children staying where they are.
+            if (parent && index >= 0)
+                parent->replaceChild(index, t);
+            else if (parent)
             {
                 proxy->detach();
-                parent->attachChild(t, index);
+                parent->attachChild(t, -1);
             }
         }
         else

@@ -109,7 +109,9 @@ class LoadProxyObjects
 {
 public:
     LoadProxyObjects(unsigned int mask, bool heroes) : categoryMask(mask), convertHeroes(heroes) {}
-    void uploadProxy(eProxy* proxy, eGroup* parent);
+    // index: the proxy's place among parent's children when the caller
+    // knows it (-1: looked up).
+    void uploadProxy(eProxy* proxy, eGroup* parent, int index = -1);
     // Points every collected action at the replacement of its proxy target.
     void remapTargets();
 

@@ -258,8 +258,6 @@ bool NormalizeAction::breakStrip(eGeoSet* set, int first, int strip)
             eRef<eTexCoordArray> c(own(set->getTexCoordArray(i)));
             set->setTexCoordArray(i, c);
         }
-        eRef<eIndexArray> lengths(own(set->getStripLength()));
-        set->setStripLength(lengths);
         const int old = set->getNumVerts();
         set->setVertexCount(old + 2);
         auto grow = [&](auto* array) {
@@ -275,6 +273,11 @@ bool NormalizeAction::breakStrip(eGeoSet* set, int first, int strip)
         grow(set->getNormalArray());
         for (int i = 0; i < set->getNumTexCoordArrays() && i < eGeoSet::MAX_TEX_COORD_ARRAYS; ++i)
             grow(set->getTexCoordArray(i));
+    }
+    // Another geo set may share the strip lengths: grow a copy of our own.
+    {
+        eRef<eIndexArray> own_lengths(own(set->getStripLength()));
+        set->setStripLength(own_lengths);
     }
     eIndexArray* lengths = set->getStripLength();
     const int n = lengths->count;

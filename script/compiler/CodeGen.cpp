@@ -48,11 +48,11 @@ void ConvertToCode::emitCast(ExtType* to)
     putBx(E_OP_CAST, Context::findExtTypeIdx(to));
 }
 
-void ConvertToCode::putX(unsigned short x)
+void ConvertToCode::putX(int x)
 {
-    // Two bytes hold 15 bits: a larger index would silently name another
-    // string, type or cell.
-    if (x > 32767)
+    // Two bytes hold 15 bits: a larger index (or one cut to 16 bits on the
+    // way here) would silently name another string, type or cell.
+    if (x < 0 || x > 32767)
         errorfAt("compile", __LINE__, "compact index %i out of range (max 32767).", int(x));
     if (x < 0x80)
         putB((unsigned char)x);
@@ -79,7 +79,7 @@ void ConvertToCode::putI(int i)
 void ConvertToCode::putBx(unsigned char op, int x)
 {
     putB(op);
-    putX((unsigned short)(x & 0xFFFF));
+    putX(x);
 }
 
 void ConvertToCode::NputBx(int n, unsigned char op, int x)
@@ -91,8 +91,8 @@ void ConvertToCode::NputBx(int n, unsigned char op, int x)
 void ConvertToCode::putBxxB(unsigned char op, int x1, int x2, unsigned char b)
 {
     putB(op);
-    putX((unsigned short)(x1 & 0xFFFF));
-    putX((unsigned short)(x2 & 0xFFFF));
+    putX(x1);
+    putX(x2);
     putB(b);
 }
 
@@ -300,7 +300,7 @@ ExtType* ConvertToCode::processBlock(StxNode* list)
         putB(E_OP_NOP);
         putB(E_OP_NOP);
         putB(E_OP_PUSH_0);
-        putBx(E_OP_STORE_R, refs[i]->code & 0xFFFF);
+        putBx(E_OP_STORE_R, refs[i]->code & 0xFFFFFF);
         putB(E_OP_NOP);
         putB(E_OP_NOP);
         putB(E_OP_NOP);
@@ -310,7 +310,7 @@ ExtType* ConvertToCode::processBlock(StxNode* list)
         putB(E_OP_NOP);
         putB(E_OP_NOP);
         putB(E_OP_NOP);
-        putBx(E_OP_STORE_T0, strs[i]->code & 0xFFFF);
+        putBx(E_OP_STORE_T0, strs[i]->code & 0xFFFFFF);
         putB(E_OP_NOP);
         putB(E_OP_NOP);
         putB(E_OP_NOP);

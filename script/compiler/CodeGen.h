@@ -38,7 +38,7 @@ public:
     // `cast` with the index of the class type: the reference cast checked at
     // run time.
     void emitCast(ExtType* to) override;
-    void putX(unsigned short x);  // compact index
+    void putX(int x);             // compact index, 0..32767
     void putS(unsigned short s);  // two bytes, least significant first
     void putI(int i);             // four bytes, least significant first
     void putBx(unsigned char op, int x);

@@ -154,6 +154,12 @@ ExtType* ConvertToCode::processCtor(StxNode* n)
     return t;
 }
 
+// The delay is in the event system's unit, frames of 1/30 s, as every time
+// a script writes: a bare number counts frames and the scanner's "s" suffix
+// multiplies by 30, so `after (1s)` waits a second and `after (1.0)` one
+// frame. The delay goes to the scene's event system as it stands; turning
+// it into seconds here would make every `after (1s)` of the scripts wait
+// thirty seconds.
 ExtType* ConvertToCode::processAfter(StxNode* n)
 {
     if (n->A)
@@ -198,7 +204,7 @@ ExtType* ConvertToCode::processSuper(StxNode*)
 
 ExtType* ConvertToCode::processSignal(StxNode* n)
 {
-    putBx(E_OP_SIGNAL, n->code & 0xFFFF);
+    putBx(E_OP_SIGNAL, n->code & 0xFFFFFF);
     return voidType();
 }
 

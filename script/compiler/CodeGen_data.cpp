@@ -81,8 +81,8 @@ ExtType* ConvertToCode::getDataFromVar(StxNode* n)
         processTreeAndConvertTo(element->B, stdType(T_INT), "array-index");
         getDataFromVar(element->A);
         putB(E_OP_GET_ARRAY_FIELD);
-        putX((unsigned short)getTypeWidth(element->getExtType()));
-        putX((unsigned short)offset);
+        putX(getTypeWidth(element->getExtType()));
+        putX(offset);
         return n->getExtType();
     }
     if (isStored(n))
@@ -148,7 +148,7 @@ void ConvertToCode::putGetOpcodeUsingDataSource(StxNode* n, int width, int offse
         }
         const FieldDesc& f = script->fields[index];
         putB(E_OP_PUSH_ME);
-        putBx(variant(f.type, width, E_OP_GET_FIELD_T, E_OP_GET_FIELD_R, E_OP_GET_FIELD), (f.firstCell & 0xFFFF) + offset);
+        putBx(variant(f.type, width, E_OP_GET_FIELD_T, E_OP_GET_FIELD_R, E_OP_GET_FIELD), f.firstCell + offset);
         return;
     }
     case CW_GADGET:
@@ -207,8 +207,8 @@ void ConvertToCode::putDataToVar(StxNode* n)
         processTreeAndConvertTo(element->B, stdType(T_INT), "array-index");
         getDataFromVar(element->A);
         putB(E_OP_PUT_ARRAY_FIELD);
-        putX((unsigned short)getTypeWidth(element->getExtType()));
-        putX((unsigned short)offset);
+        putX(getTypeWidth(element->getExtType()));
+        putX(offset);
         return;
     }
     if (isStored(n))
@@ -223,7 +223,7 @@ void ConvertToCode::putDataToVar(StxNode* n)
                 return;
             }
             putB(E_OP_PUSH_ME);
-            emitPutField(t, width, (script->fields[index].firstCell & 0xFFFF) + offset);
+            emitPutField(t, width, script->fields[index].firstCell + offset);
             return;
         case CW_PARAM:
         case CW_LOCAL:

@@ -7,6 +7,7 @@
 #include "collision/CollisionGadgets.h"
 #include "collision/IsectAction.h"
 #include "collision/Probes.h"
+#include "scene/ScenePasses.h"
 #include "script/runtime/Script.h"
 
 namespace {
@@ -23,19 +24,6 @@ eString scriptPathOf(eNode* node)
     return eString("<none>");
 }
 
-// Drops the boxes of every node below root (root keeps its own).
-void removeBoxesBelow(eNode* root)
-{
-    if (!root->instanceOf(&eGroup::_TypeInfo))
-        return;
-    eGroup* g = static_cast<eGroup*>(root);
-    for (int i = 0; i < g->children.count; ++i)
-        if (eNode* c = g->children[i])
-        {
-            c->setALBox(nullptr);
-            removeBoxesBelow(c);
-        }
-}
 } // namespace
 
 void installActorCollision()
@@ -88,8 +76,9 @@ void Actor::setupCollision()
         setALBox(nullptr);
         new eALBox(this, eBox3(p - half, p + half));
     }
+    // Zones below the actor keep their boxes: they go on sensing.
     if (getALBox())
-        removeBoxesBelow(this);
+        removeALBoxes(this, true);
 }
 
 unsigned int Actor::getChildrenCollisionFlags()

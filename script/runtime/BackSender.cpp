@@ -40,6 +40,7 @@ void eBackSender::restart()
 {
     sender = nullptr;
     senderIndex = eRefCounter::INDEX_MASK;
+    heldSender = nullptr;
     locked = false;
 }
 
@@ -50,8 +51,17 @@ int eBackSender::listenerHandler(eObject* self, eMsg* msg)
     {
         b->sender = msg->sender;
         b->senderIndex = eRefCounter::INDEX_MASK;
+        eRefCounter* held = nullptr;
         if (msg->sender && msg->sender->instanceOf(&eRefCounter::_TypeInfo))
-            b->senderIndex = static_cast<eRefCounter*>(msg->sender)->getObjectIndex();
+        {
+            eRefCounter* rc = static_cast<eRefCounter*>(msg->sender);
+            b->senderIndex = rc->getObjectIndex();
+            // An object whose count is 0 is not owned through counting (a
+            // member or a static): a reference would destroy it on release.
+            if (b->senderIndex == eRefCounter::INDEX_MASK && rc->getRefCount() > 0)
+                held = rc;
+        }
+        b->heldSender = held;
     }
     return -1;
 }

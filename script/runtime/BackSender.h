@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Gadget.h"
+#include "core/Ref.h"
 
 class eBackSender : public Gadget
 {
@@ -27,10 +28,13 @@ public:
     // Sees every message of the actor; never consumes one.
     static int listenerHandler(eObject* self, eMsg* msg);
 
-    // Not counted. A sender registered in theObjects is remembered with its
-    // index there, so that one destroyed since is not used.
+    // A sender registered in theObjects is remembered with its index there,
+    // so that one destroyed since is not used. Most senders (scene nodes) are
+    // not registered: a counted one is then held by a reference until the
+    // next sender replaces it, since a plain pointer could outlive it.
     eObject* sender;
     unsigned int senderIndex;
+    eRef<eRefCounter> heldSender;
     bool locked;
 
 private:

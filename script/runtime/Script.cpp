@@ -68,7 +68,13 @@ int Script::findString(const eString& s)
 int Script::addString(const eString& s)
 {
     int i = findString(s);
-    return i >= 0 ? i : _stringPool.add(s);
+    if (i >= 0)
+        return i;
+    // Bytecode names a string by a compact index and properties keep it in a
+    // short: a pool past 32,768 strings would wrap to another name.
+    if (_stringPool.length() > 32767)
+        errorf("Script::addString: too many strings (max 32768), adding \"%s\".", s.c_str());
+    return _stringPool.add(s);
 }
 
 void Script::registerState(State* s)

@@ -168,9 +168,49 @@ TEST(ControllerArchive, EveryKindReadsBackEqualWithEqualHash)
         eCtrlBase* a = ctrlAt(tree, i);
         eCtrlBase* b = ctrlAt(back, i);
         EXPECT_EQ(b->getType(), a->getType());
-        EXPECT_TRUE(b->equals(a));
-        EXPECT_TRUE(a->equals(b));
+        // The sampled controllers of item 0 compare by identity: that item
+        // is compared below, field by field.
+        EXPECT_EQ(b->equals(a), i != 0);
+        EXPECT_EQ(a->equals(b), i != 0);
         EXPECT_EQ(b->hashcode(), a->hashcode());
+    }
+    {
+        auto* m0 = static_cast<eMultiSRPCtrl*>(ctrlAt(tree, 0));
+        auto* m1 = static_cast<eMultiSRPCtrl*>(ctrlAt(back, 0));
+        ASSERT_EQ(m1->children.count, 4);
+        EXPECT_TRUE(m1->children[0]->equals(m0->children[0]));
+        EXPECT_TRUE(m1->children[1]->equals(m0->children[1]));
+        auto* s0 = static_cast<eSRPCombineCtrl*>(m0->children[2].get());
+        auto* s1 = static_cast<eSRPCombineCtrl*>(m1->children[2].get());
+        ASSERT_TRUE(s1->positionCtrl && s1->positionCtrl->instanceOf(&eSimplePoint3Ctrl::_TypeInfo));
+        ASSERT_TRUE(s1->rotationCtrl && s1->rotationCtrl->instanceOf(&eSimpleRotationCtrl::_TypeInfo));
+        auto* p0 = static_cast<eSimplePoint3Ctrl*>(s0->positionCtrl.get());
+        auto* p1 = static_cast<eSimplePoint3Ctrl*>(s1->positionCtrl.get());
+        EXPECT_FALSE(p1->equals(p0));
+        EXPECT_EQ(p1->range.min, p0->range.min);
+        EXPECT_EQ(p1->range.max, p0->range.max);
+        EXPECT_EQ(p1->step, p0->step);
+        ASSERT_EQ(p1->samples.count, p0->samples.count);
+        for (int k = 0; k < p0->samples.count; ++k)
+        {
+            EXPECT_EQ(p1->samples[k].x, p0->samples[k].x) << k;
+            EXPECT_EQ(p1->samples[k].y, p0->samples[k].y) << k;
+            EXPECT_EQ(p1->samples[k].z, p0->samples[k].z) << k;
+        }
+        auto* r0 = static_cast<eSimpleRotationCtrl*>(s0->rotationCtrl.get());
+        auto* r1 = static_cast<eSimpleRotationCtrl*>(s1->rotationCtrl.get());
+        EXPECT_EQ(r1->range.min, r0->range.min);
+        EXPECT_EQ(r1->range.max, r0->range.max);
+        EXPECT_EQ(r1->step, r0->step);
+        ASSERT_EQ(r1->samples.count, r0->samples.count);
+        for (int k = 0; k < r0->samples.count; ++k)
+        {
+            EXPECT_EQ(r1->samples[k].x, r0->samples[k].x) << k;
+            EXPECT_EQ(r1->samples[k].y, r0->samples[k].y) << k;
+            EXPECT_EQ(r1->samples[k].z, r0->samples[k].z) << k;
+            EXPECT_EQ(r1->samples[k].w, r0->samples[k].w) << k;
+        }
+        EXPECT_FALSE(s1->scaleCtrl);
     }
 
     // The values agree wherever the tree is asked, the sampled and Euler

@@ -60,7 +60,16 @@ TEST(SimpleCtrl, RecordsWithoutSamplesOrStepAreRefused)
     c->samples.add(ePoint3(4.0f, 5.0f, 6.0f));
     const std::vector<unsigned char> bytes = saveRoot(c, 177);
     eRef<eSimplePoint3Ctrl> back = loadRootAs<eSimplePoint3Ctrl>(bytes, 139, 177, "s.ar");
-    EXPECT_TRUE(back->equals(c));
+    // Read back field by field; the controllers compare by identity.
+    EXPECT_EQ(back->range.min, 1.0f);
+    EXPECT_EQ(back->range.max, 9.0f);
+    EXPECT_EQ(back->step, 4);
+    ASSERT_EQ(back->samples.count, 2);
+    EXPECT_EQ(back->samples[1].x, 4.0f);
+    EXPECT_EQ(back->samples[1].z, 6.0f);
+    EXPECT_FALSE(back->equals(c));
+    EXPECT_TRUE(back->equals(back));
+    EXPECT_EQ(back->hashcode(), c->hashcode());
     EXPECT_FLOAT_EQ(back->getValue(3.0f).y, 3.5f);
 
     c->step = 0; // would divide by zero

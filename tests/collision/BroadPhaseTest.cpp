@@ -224,3 +224,59 @@ TEST(BroadPhase, ScenesWithBoxesRoundTrip)
     expectListsConsistent(back);
     EXPECT_EQ(saveRoot(back, eScene::AR_VERSION_CURRENT), bytes);
 }
+
+// Bullet boxes join beside the active entry point and take its state: its
+// colliders below the bullet kind, its pair bits and its place; the entry
+// and the other bullets list them, and a bullet's removal ends all of that.
+TEST(BroadPhase, BulletBoxesTakeTheEntryPointsState)
+{
+    eRef<eScene> s = new eScene;
+    eRef<Listener> e = new Listener("E", s), i = new Listener("I", s), p = new Listener("P", s);
+    eRef<Listener> b1 = new Listener("b1", s), b2 = new Listener("b2", s);
+    eALBox* I = boxAt(i, ePoint3(50, 0, 0));
+    I->kind = eALBox::KIND_INTERACTIVE;
+    eALBox* P = boxAt(p, ePoint3(0.5f, 0, 0));
+    // The manager makes the bullet boxes before the entry boxes, so that an
+    // entry's pairs with its bullets live in the entry's table.
+    s->collisionMgr.createALBoxBullet(b1, eBox3(ePoint3(400.0f), ePoint3(401.0f)));
+    s->collisionMgr.createALBoxBullet(b2, eBox3(ePoint3(400.0f), ePoint3(401.0f)));
+    eRef<eALBox> E = new eALBox();
+    E->kind = eALBox::KIND_ENTRY;
+    E->init(e, eBox3(ePoint3(199.0f), ePoint3(201.0f)));
+    E->setPos(ePoint3(0.0f));
+    I->setPos(ePoint3(-0.5f, 0, 0));
+    EXPECT_EQ(names(E), (std::set<std::string>{"I", "P"}));
+    EXPECT_LT(b1->alBox->id, E->id);
+    s->collisionMgr.setActiveEntryPoint(E);
+
+    eALBox* B1 = b1->alBox;
+    ASSERT_TRUE(B1 && B1->kind == eALBox::KIND_BULLET);
+    B1->attachToAxisList();
+    EXPECT_EQ(names(B1), (std::set<std::string>{"I", "P"}));
+    EXPECT_EQ(names(E), (std::set<std::string>{"I", "P", "b1"}));
+    for (int a = 0; a < 3; ++a)
+    {
+        EXPECT_EQ(B1->edges[a].min.value, E->edges[a].min.value) << a;
+        EXPECT_EQ(B1->edges[a].max.value, E->edges[a].max.value) << a;
+    }
+    EXPECT_EQ(eALBox::getPairStatus(B1, P), eALBox::getPairStatus(E, P));
+    EXPECT_EQ(eALBox::getPairStatus(B1, E) & eALBox::PAIR_OVERLAP, unsigned(eALBox::PAIR_OVERLAP));
+    expectListsConsistent(s);
+
+    // A second bullet meets the first as the entry does.
+    eALBox* B2 = b2->alBox;
+    B2->attachToAxisList();
+    EXPECT_EQ(names(B2), (std::set<std::string>{"I", "P", "b1"}));
+    EXPECT_EQ(names(B1), (std::set<std::string>{"I", "P", "b2"}));
+    expectListsConsistent(s);
+
+    B2->removeFromAxisList();
+    EXPECT_EQ(names(B1), (std::set<std::string>{"I", "P"}));
+    EXPECT_EQ(names(E), (std::set<std::string>{"I", "P", "b1"}));
+    EXPECT_TRUE(B2->colliders.isEmpty());
+    B1->removeFromAxisList();
+    EXPECT_EQ(names(E), (std::set<std::string>{"I", "P"}));
+    expectListsConsistent(s);
+    s->collisionMgr.setActiveEntryPoint(nullptr);
+    E->removeFromAxisList();
+}

@@ -155,37 +155,38 @@ TEST(Forest, VerticalProbeMeasuresAcrossOnly)
     EXPECT_EQ(wide.visited, std::vector<int>({0, 1}));
 }
 
-TEST(Forest, ArchiveRoundTripAndRefusals)
+// A forest is archived as the group it is: the children come back, the
+// trees and the template do not; set again in memory, the loaded forest is
+// queried like the original.
+TEST(Forest, ArchiveHoldsTheGroupOnly)
 {
     eRef<eForest> forest = forestAt({ePoint3(1, 2, 3), ePoint3(-4, 5, 6)}, 2.0f);
     eRef<eForest> back = loadRootAs<eForest>(saveRoot(forest, 177), 139, 177);
-    ASSERT_EQ(back->numTrees(), 2);
-    EXPECT_EQ(back->getTree(1).position.x, -4.0f);
-    EXPECT_EQ(back->getTree(1).scale, 2.0f);
-    EXPECT_EQ(back->height, 4.0f);
-    ASSERT_NE(back->getCylNode(), nullptr);
-    EXPECT_TRUE(back->holds(back->getCylNode()));
-    EXPECT_EQ(back->getCylNode()->radius, 1.0f);
-    // The loaded forest is queried like the original.
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->numTrees(), 0);
+    EXPECT_EQ(back->getCylNode(), nullptr);
+    EXPECT_EQ(back->height, 0.0f);
+    ASSERT_EQ(back->numChildren(), 1);
+    auto* holder = static_cast<eGroup*>(back->getIthChild(0));
+    ASSERT_EQ(holder->numChildren(), 1);
+    ASSERT_TRUE(holder->getIthChild(0)->instanceOf(&eCylNode::_TypeInfo));
+    back->setCylNode(static_cast<eCylNode*>(holder->getIthChild(0)));
+    back->height = 4.0f;
+    for (int i = 0; i < forest->numTrees(); ++i)
+        back->addTree(forest->getTree(i));
     eSphereIsectAction q(1.0f, ePoint3(-4, 7.9f, 8));
     q.action(back);
     EXPECT_TRUE(q.contact);
+    // The record is the group's: the same bytes as a group holding the same
+    // children, but for the class.
     // A copy is a plain group.
     eCloner cloner;
     eRef<eNode> copy = static_cast<eNode*>(cloner.cloneObject(forest.get()));
     EXPECT_EQ(copy->getType(), &eGroup::_TypeInfo);
-
-    // Cut short inside the tree list.
-    std::vector<unsigned char> bytes = saveRoot(forest, 177);
-    bytes.resize(bytes.size() - 40);
-    EXPECT_NE(FATAL_TEXT(loadRoot(bytes, 139, 177)), "<no fatal error>");
-    // A template that is not a node of the forest.
-    eRef<eGroup> outside = new eGroup();
-    eRef<eForest> stray = forestAt({});
-    eCylNode* other = new eCylNode();
-    outside->attachChild1(stray);
-    outside->attachChild1(other);
-    stray->setCylNode(other);
-    std::vector<unsigned char> strayBytes = saveRoot(outside, 177);
-    EXPECT_FATAL(loadRoot(strayBytes, 139, 177, "stray"), "archive stray failed to read.");
+    const size_t forestBytes = saveRoot(forest, 177).size();
+    eRef<eGroup> plain = new eGroup();
+    eRef<eNode> child(forest->getIthChild(0));
+    child->detach();
+    plain->attachChild1(child);
+    EXPECT_EQ(saveRoot(plain, 177).size(), forestBytes);
 }

@@ -180,8 +180,11 @@ TEST(PhysicsWorld, LevelMeshesBecomeTaggedTrimeshes)
     Probe p;
     testing::internal::CaptureStderr();
     theOdeWorld.registerPhysicable(&p);
-    testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(theOdeWorld.triMeshes.count, 2);
+    // The report counts the colliding meshes that are not water, "decor"
+    // included though it stays out of ODE.
+    EXPECT_NE(out.find("ConvertToOdeTriMeshes: 3 mesh(es)"), std::string::npos) << out;
     EXPECT_EQ(theOdeWorld.triMeshes[0].mesh, floor);
     EXPECT_EQ(theOdeWorld.triMeshes[0].triangleCount, 1);
     EXPECT_EQ(theOdeWorld.triMeshes[0].vertices.get(), floor->getGeoSet()->pointArray.get());

@@ -7,6 +7,7 @@
 #include "render/Material.h"
 #include "render/Texture.h"
 #include "scene/CylNode.h"
+#include "scene/Pivot.h"
 #include "scene/Geometry.h"
 #include "scene/Transform.h"
 #include "scene/Scene.h"
@@ -220,6 +221,28 @@ TEST(EdgeProbe, EdgeRanges)
         expectNear(e.edgeNormal, ePoint3(0, -1, 0));
         expectNear(e.edgeStart, c.b);
         EXPECT_EQ(e.edgeNode, node.get());
+    }
+}
+
+// An edge under an actor is never a ledge; the same edge under a plain
+// transform is.
+TEST(EdgeProbe, ActorsAnswerNothing)
+{
+    for (bool underActor : {true, false})
+    {
+        eRef<ePivot> holder = new ePivot();
+        holder->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        eGeoEdge* node = new eGeoEdge();
+        node->edges = new eGeoArray<ePoint4>(2);
+        node->edges->items[0] = ePoint4(-12, 0.5f, 0, 1);
+        node->edges->items[1] = ePoint4(12, 0.5f, 0, 1);
+        holder->attachChild1(node);
+        node->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        eEdgeIsectAction e;
+        e.maxDist = 1.0f;
+        const int r = underActor ? e.isectActor(holder) : e.isectPivot(holder);
+        EXPECT_EQ(r, underActor ? eIsectAction::GO_ON : eIsectAction::STOP) << underActor;
+        EXPECT_EQ(e.found, underActor ? 0 : 1) << underActor;
     }
 }
 

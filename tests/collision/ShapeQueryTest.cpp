@@ -81,6 +81,7 @@ TEST(SphereQuery, TriangleCases)
     eTriMesh* small = meshOf(s, triangles({ePoint3(-0.5f, -0.5f, 0), ePoint3(0.5f, -0.5f, 0), ePoint3(0, 0.5f, 0)}));
     eTriMesh* degenerate =
         meshOf(s, triangles({ePoint3(1, 1, 0), ePoint3(1, 1 + 5e-7f, 0), ePoint3(-10, 20, 0)}));
+    eTriMesh* collinear = meshOf(s, triangles({ePoint3(-0.5f, 0, 0), ePoint3(0, 0, 0), ePoint3(0.5f, 0, 0)}));
     const eSRP I(eCtorIDENTITY);
     struct Case
     {
@@ -98,6 +99,8 @@ TEST(SphereQuery, TriangleCases)
         {"edge", big, ePoint3(0, -10.5f, 0.5f), true, ePoint3(0, -10, 0)},
         {"edge, too far", big, ePoint3(0, -11.5f, 0.5f), false, ePoint3(0)},
         {"corners A and B coincide", degenerate, ePoint3(1, 1, 0.1f), false, ePoint3(0)},
+        // Distinct corners on one line: no plane, no contact (not the centre).
+        {"collinear corners", collinear, ePoint3(0, 0, 0.1f), false, ePoint3(0)},
     };
     for (const Case& c : cases)
     {

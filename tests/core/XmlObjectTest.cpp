@@ -77,6 +77,7 @@ class tXAsset : public eRefCounter
     E_TYPE(tXAsset)
 public:
     float _f;
+    eRef<tXNode> _inner;
 };
 class tXAssetDerived : public tXAsset
 {
@@ -136,6 +137,7 @@ static ePropDesc s_otherProps[] = {
 };
 static ePropDesc s_assetProps[] = {
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(tXAsset, _f)),
+    ePropDesc::field("_inner", PT_OBJECTREF, E_OFFSETOF(tXAsset, _inner), &tXNode::_TypeInfo),
 };
 static ePropDesc s_layoutProps[] = {
     ePropDesc::field("_child", PT_OBJECTREF, E_OFFSETOF(tXLayout, _child), &tXNode::_TypeInfo),
@@ -154,12 +156,31 @@ static unsigned int s_layoutId = eTypeInfo::registerTypeInfo(&tXLayout::_TypeInf
 
 namespace {
 
-// Assets by file name: "wrong.txa" answers with an object of another class.
+// n tXNode objects, each the "_child" of the one before.
+std::string chainOf(int n, const std::string& innermost = "")
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "<property name=\"_child\" type=\"objectRef\" value=\"tXNode\">";
+    text += innermost;
+    for (int i = 0; i < n; ++i)
+        text += "</property>";
+    return text;
+}
+
+// Assets by file name: "wrong.txa" answers with an object of another class,
+// "deep.txa" is read from a file whose objects nest 60 deep.
 eRef<eRefCounter> loadTestAsset(eString name, const eTypeInfo*)
 {
     static eRef<tXAsset> shared = new tXAsset();
     if (name == "wrong.txa")
         return new tXOther();
+    if (name == "deep.txa")
+    {
+        const std::string text = "<a type=\"tXAsset\"><property name=\"_inner\" type=\"objectRef\" value=\"tXNode\">" +
+                                 chainOf(59) + "</property></a>";
+        return eXmlDeserializer::loadFromText("deep.txa", text.data(), text.size(), &tXAsset::_TypeInfo);
+    }
     return shared.get();
 }
 
@@ -395,25 +416,42 @@ TEST(XmlObject, NodeChecksNameWhatTheyFound)
                                                       "Type '[]' not found.\n");
 }
 
-TEST(XmlObject, NestingStopsAtTheHundredthLevel)
+// Objects nested in one file stop at their own bound, 256 levels.
+TEST(XmlObject, InFileNestingStopsAtItsBound)
 {
-    for (int levels : {99, 100})
+    for (int levels : {256, 257})
     {
-        std::string text = "<o type=\"tXNode\">";
-        for (int i = 1; i < levels; ++i)
-            text += "<property name=\"_child\" type=\"objectRef\" value=\"tXNode\">";
-        for (int i = 1; i < levels; ++i)
-            text += "</property>";
-        text += "</o>";
-        Result r = load(text);
+        Result r = load("<o type=\"tXNode\">" + chainOf(levels - 1) + "</o>");
         ASSERT_NE(node(r), nullptr);
         int depth = 0;
         for (tXNode* n = node(r); n; n = n->_child.get())
             ++depth;
-        EXPECT_EQ(depth, 99) << levels;
-        EXPECT_EQ(r.log, levels == 99 ? "" : "Recursion too deep - probably circular dependency.\n");
+        EXPECT_EQ(depth, 256) << levels;
+        EXPECT_EQ(r.log, levels == 256 ? "" : "Objects nested too deep in one file (max 256).\n");
         EXPECT_EQ(eXmlDeserializer::_LoadFromXmlDepth, 0);
     }
+}
+
+// A file 60 deep naming an asset whose file is 60 deep loads whole: nesting
+// inside files does not count against the bound of nested asset loads.
+TEST(XmlObject, DeepFileNamingADeepAssetLoadsWhole)
+{
+    Result r = load("<o type=\"tXNode\">" +
+                    chainOf(59, "<property name=\"_asset\" type=\"objectRef\" value=\"deep.txa\"/>") + "</o>");
+    EXPECT_EQ(r.log, "");
+    ASSERT_NE(node(r), nullptr);
+    int outer = 1;
+    tXNode* n = node(r);
+    for (; n->_child; n = n->_child.get())
+        ++outer;
+    EXPECT_EQ(outer, 60);
+    ASSERT_NE(n->_asset.get(), nullptr);
+    ASSERT_TRUE(n->_asset->instanceOf(&tXAsset::_TypeInfo));
+    int inner = 0;
+    for (tXNode* k = static_cast<tXAsset*>(n->_asset.get())->_inner.get(); k; k = k->_child.get())
+        ++inner;
+    EXPECT_EQ(inner, 60);
+    EXPECT_EQ(eXmlDeserializer::_LoadFromXmlDepth, 0);
 }
 
 TEST(XmlObject, AssetsComeFromTheirHandlers)

@@ -152,10 +152,22 @@ TEST(Font, LineBreakingRetriesAndGivesUp)
     EXPECT_NE(out.find("Text doesn't fit within strongly extended space\nText length: 125\n"), std::string::npos);
 
     // A group without a usable space that cannot fit at the start of a line
-    // becomes the line, so the caller's loop ends.
+    // becomes that line alone, so the caller's loop ends and the text after
+    // the group is broken as usual.
     eStringW group(u"(abcdefghij-kl)");
     EXPECT_EQ(f->getTextLine(group, margin, 0.0f, 2.0f, false, nullptr), eStringW(u"(abcdefghij-kl)"));
     EXPECT_TRUE(group.isEmpty());
+    eStringW more(u"(abcdefghij-kl) mn op qr|st");
+    bool bar = true;
+    EXPECT_EQ(f->getTextLine(more, margin, 0.0f, 2.0f, false, &bar), eStringW(u"(abcdefghij-kl) "));
+    EXPECT_EQ(more, eStringW(u"mn op qr|st"));
+    EXPECT_FALSE(bar);
+    EXPECT_EQ(f->getTextLine(more, margin, 0.0f, 2.0f, false, &bar), eStringW(u"mn op qr"));
+    EXPECT_TRUE(bar);
+    eStringW barred(u"(abcdefghij-kl)|st");
+    EXPECT_EQ(f->getTextLine(barred, margin, 0.0f, 2.0f, false, &bar), eStringW(u"(abcdefghij-kl)"));
+    EXPECT_TRUE(bar);
+    EXPECT_EQ(barred, eStringW(u"st"));
 }
 
 TEST(Font, OverlongTextEndsTheCallersLoop)

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -78,6 +79,31 @@ TEST_F(ImageListTest, EmptyAndNestedOnlyListsAreFatal)
     eRef<eIflBitmap> bare = new eIflBitmap();
     EXPECT_EQ(bare->getSubBitmap(nullptr), bare.get());
     EXPECT_EQ(extractPath(eString("c.ifl")), eString(""));
+}
+
+// Seventeen lists repeating one image a thousand times would hold more
+// references than its 14-bit count has room for: the list that would wrap it
+// is refused, and releasing the others frees nothing still in use.
+TEST_F(ImageListTest, SharedFrameCountIsNeverWrapped)
+{
+    putFrames();
+    std::vector<eRef<eBitmap>> lists;
+    std::string refused;
+    for (int i = 0; i < 17 && refused.empty(); ++i)
+    {
+        const std::string name = "fx/l" + std::to_string(i) + ".ifl";
+        put(name, text("a.tga 1000\n"));
+        refused = FATAL_TEXT(lists.push_back(eBitmap::load(name.c_str())));
+        if (refused == "<no fatal error>")
+            refused.clear();
+    }
+    EXPECT_EQ(lists.size(), 16u);
+    EXPECT_EQ(refused, "fx/l16.ifl: fx/a.tga is used too often (max 16383 references).");
+    eRef<eBitmap> a = static_cast<eIflBitmap*>(lists[0].get())->frames[0];
+    lists.clear();
+    EXPECT_GE(a->getRefCount(), 1);
+    EXPECT_EQ(a->getName(), eString("fx/a.tga"));
+    EXPECT_EQ(a->getWidth(), 4);
 }
 
 TEST_F(ImageListTest, MaterialsPerFrame)

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -152,6 +153,24 @@ TEST_F(ShadowFixture, SilhouettesClippingAndEmptyLists)
     EXPECT_EQ(clipEdge(nearP, farP, ePoint3(0, 0, -10), ePoint3(0, 0, 0)), 1);
     EXPECT_EQ(farP.z, -20.0f);
     EXPECT_EQ(nearP.z, -10.0f);
+}
+
+// A mesh without points and no pending skinned output: nothing is drawn,
+// and the positions handed to the draw are not left over from earlier use.
+TEST_F(ShadowFixture, NoPointsAndNoSkinnedOutput)
+{
+    eRef<eGeoSet> g = mesh({ePoint3(0, 0, -10), ePoint3(1, 0, -10), ePoint3(0, 1, -10)}, {0, 1, 2});
+    eSVTri tri = {{0, 1, 2}, {0, 0, 0}, {0, 0, 0, 0}};
+    void* packed = buildWiiShadowVolume(g, &tri);
+    g->pointArray = nullptr;
+    std::memset(skinning_allocBytes(3 * 24), 0xFF, 3 * 24); // stale bytes
+    skinning_startFrame();
+    const Parsed p = parse(processWiiShadowVolume(g, packed, eMatrix4::identityMatrix));
+    EXPECT_TRUE(p.quads.empty());
+    EXPECT_TRUE(p.caps.empty());
+    const unsigned char zeros[3 * 24] = {};
+    EXPECT_EQ(std::memcmp(_skinningOutVerts_buffer, zeros, sizeof zeros), 0); // every point at the origin
+    freeWiiShadowVolume(packed);
 }
 
 TEST_F(ShadowFixture, LimitsAndAFullyLitLargeMesh)

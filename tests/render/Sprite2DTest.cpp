@@ -1,6 +1,8 @@
 #include "FontFixture.h"
+#include "ImageFixtures.h"
 #include "RenderSupport.h"
 
+#include "app/GlobalSettings.h"
 #include "render/DrawContext.h"
 #include "render/DrawProxy.h"
 #include "render/ImmediateMode.h"
@@ -8,6 +10,7 @@
 #include "render/Ortho.h"
 #include "render/Sprite2D.h"
 #include "render/TextField.h"
+#include "render/Bitmap.h"
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"
 #include "support/TestSupport.h"
@@ -184,6 +187,121 @@ TEST(Sprite2D, OrthoDrawProxyDrawsInTheScreen)
     EXPECT_EQ(rgb[(48 * kSceneW + 48) * 3], 0);
 }
 
+namespace
+{
+struct CallTarget : eDrawProxyTarget
+{
+    void (*fn)(eDrawContext*) = nullptr;
+    void draw(eDrawContext* dc) override { fn(dc); }
+};
+
+// Draws fn in the 2-D screen of the scene's size and answers the frame.
+std::vector<unsigned char> drawnInOrtho(void (*fn)(eDrawContext*))
+{
+    OrthoGuard ortho;
+    ORTHO_W = float(kSceneW);
+    ORTHO_H = float(kSceneH);
+    CallTarget target;
+    target.fn = fn;
+    eRef<eDrawProxy> proxy = new eDrawProxy(&target, false, true);
+    beginMaterialScene();
+    eDrawContext* previous = nullptr;
+    eRef<eDrawContext> dc = beginSceneDrawContext(previous);
+    proxy->innerDraw(dc.get());
+    endSceneDrawContext(dc, previous);
+    return grabScene();
+}
+
+const unsigned char* pixel(const std::vector<unsigned char>& rgb, int x, int y)
+{
+    return &rgb[size_t((y * kSceneW + x) * 3)];
+}
+
+gfxColor g_lastColour;
+void recordColour(int, int, const float (*)[3], const float (*)[2], const gfxColor* rgba)
+{
+    g_lastColour = rgba[0];
+}
+} // namespace
+
+// The two-layer sprite covers its corners with the current colour; the
+// alpha rectangle sets the colour, which stays current after it.
+TEST(Sprite2D, DoubleLayerSpriteAndAlphaRect)
+{
+    const std::vector<unsigned char> rgb = drawnInOrtho([](eDrawContext* dc) {
+        dc->setSimpleMaterial(0);
+        glColor4f(1, 1, 1, 1);
+        drawDoubleLayerSprite2D(ePoint2(0, 0), ePoint2(16, 0), ePoint2(0, 16), ePoint2(16, 16), ePoint4(0, 0, 0, 0),
+                                ePoint4(0.5f, 0, 0, 0));
+        drawTexturedAlphaRect(32.0f, 0.0f, 16.0f, 16.0f, ePoint3(0, 1, 0), 1.0f);
+    });
+    EXPECT_EQ(pixel(rgb, 8, 8)[0], 255);
+    EXPECT_EQ(pixel(rgb, 8, 8)[1], 255);
+    EXPECT_EQ(pixel(rgb, 40, 8)[0], 0);
+    EXPECT_EQ(pixel(rgb, 40, 8)[1], 255);
+    EXPECT_EQ(pixel(rgb, 24, 8)[1], 0); // between the two
+    EXPECT_EQ(pixel(rgb, 8, 24)[0], 0); // below the sprite
+
+    drawnInOrtho([](eDrawContext* dc) {
+        dc->setSimpleMaterial(0);
+        eImmediateTrace saved = setImmediateTrace(&recordColour);
+        drawTexturedAlphaRect(0, 0, 1, 1, ePoint3(1, 0, 0), 0.5f);
+        EXPECT_EQ(g_lastColour.r, 255);
+        EXPECT_EQ(g_lastColour.g, 0);
+        EXPECT_EQ(g_lastColour.a, 127);
+        g_lastColour = gfxColor{0, 0, 0, 0};
+        drawSprite2D(0.0f, 0.0f, 1.0f, 1.0f); // the colour stays current
+        EXPECT_EQ(g_lastColour.r, 255);
+        EXPECT_EQ(g_lastColour.a, 127);
+        setImmediateTrace(saved);
+    });
+}
+
+// Icon meshes and materials by bitmap name, through the resource cache.
+struct NamedSprites : ImageDiscTest
+{
+};
+
+TEST_F(NamedSprites, MeshesAndMaterialsByName)
+{
+    theGlobalSettings.archivedBitmaps = false;
+    theGlobalSettings.wiiSim = true;
+    put("ui/sprite_badge.tga", tgaTrueColour(testPicture(4, 4), 32, 8, 0));
+    eRef<eTriMesh> icon = createMeshWH("ui/sprite_badge.tga", 4.0f, 2.0f, nullptr);
+    EXPECT_EQ(icon->getName(), eString("icon"));
+    eGeoSet* g = icon->getGeoSet();
+    ASSERT_EQ(g->numVerts, 4);
+    EXPECT_FLOAT_EQ(g->pointArray->items[0].x, -2.0f);
+    EXPECT_FLOAT_EQ(g->pointArray->items[0].y, -1.0f);
+    EXPECT_FLOAT_EQ(g->pointArray->items[3].x, 2.0f);
+    EXPECT_FLOAT_EQ(g->pointArray->items[3].y, 1.0f);
+    ASSERT_TRUE(g->colorArray.get());
+    eMaterial* m = icon->getMaterial();
+    EXPECT_EQ(m->getTranspMode(), eMaterial::TM_BLEND);
+    EXPECT_TRUE(m->flags & eMaterial::TWO_SIDED);
+    ASSERT_EQ(m->getNumMaps(), 1);
+    eTexture* t = m->getMap(0);
+    EXPECT_EQ(t->getWrapU(), eTexture::CLAMP);
+    EXPECT_EQ(t->getWrapV(), eTexture::CLAMP);
+    EXPECT_TRUE(t->flags & eTexture::NO_MIPMAP);
+    ASSERT_TRUE(t->getBitmap());
+    EXPECT_EQ(t->getBitmap()->getName(), eString("ui/sprite_badge.tga"));
+    EXPECT_EQ(t->getBitmap()->getWidth(), 4);
+
+    // A second user of the name shares the loaded bitmap.
+    eRef<eTriMesh> badge = createMeshWH("ui/sprite_badge.tga", 1.0f, 1.0f, "badge");
+    EXPECT_EQ(badge->getName(), eString("badge"));
+    EXPECT_EQ(badge->getMaterial()->getMap(0)->getBitmap(), t->getBitmap());
+    eRef<eMaterial> tiled = createMaterial("ui/sprite_badge.tga", eMaterial::TM_ADDITIVE, eTexture::REPEAT, true);
+    EXPECT_EQ(tiled->getTranspMode(), eMaterial::TM_ADDITIVE);
+    ASSERT_EQ(tiled->getNumMaps(), 1);
+    EXPECT_EQ(tiled->getMap(0)->getWrapU(), eTexture::REPEAT);
+    EXPECT_EQ(tiled->getMap(0)->getBitmap(), t->getBitmap());
+    // No name: a material without a map.
+    eRef<eMaterial> none = createMaterial(static_cast<const char*>(nullptr), eMaterial::TM_BLEND, eTexture::CLAMP, true);
+    EXPECT_EQ(none->getNumMaps(), 0);
+}
+
 TEST(TextField, LettersStayWithinTheirCapacity)
 {
     eRef<eFont> saved = theTextFont;
@@ -219,6 +337,56 @@ TEST(TextField, LettersStayWithinTheirCapacity)
         EXPECT_EQ(field->letterCount, 0);
         EXPECT_FLOAT_EQ(field->colors[0].x, 1.0f);
     }
+    theTextFont = saved;
+}
+
+namespace
+{
+eTextField* g_field = nullptr;
+int litPixels(const std::vector<unsigned char>& rgb, int* maxX)
+{
+    int n = 0;
+    *maxX = -1;
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x)
+            if (pixel(rgb, x, y)[0] || pixel(rgb, x, y)[1] || pixel(rgb, x, y)[2])
+            {
+                ++n;
+                *maxX = x > *maxX ? x : *maxX;
+            }
+    return n;
+}
+} // namespace
+
+// A text field draws its letters' quads with the font, in the letters'
+// colours and within their places; without letters it draws nothing.
+TEST(TextField, DrawsItsLettersInTheirColours)
+{
+    eRef<eFont> saved = theTextFont;
+    theTextFont = loadTestFont();
+    eRef<eTextField> field = new eTextField(8);
+    field->size = 1.0f;
+    field->setColor(ePoint4(0, 1, 0, 1), -1);
+    field->setText(u"HH", false);
+    ASSERT_EQ(field->letterCount, 2);
+    float right = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        right = field->positions[i].x > right ? field->positions[i].x : right;
+    g_field = field.get();
+    const auto draw = [](eDrawContext* dc) { g_field->innerDraw(dc); };
+    int maxX = 0;
+    const std::vector<unsigned char> rgb = drawnInOrtho(draw);
+    const int lit = litPixels(rgb, &maxX);
+    EXPECT_GT(lit, 0);
+    EXPECT_LE(float(maxX), right);
+    for (int y = 0; y < kSceneH; ++y)
+        for (int x = 0; x < kSceneW; ++x)
+            EXPECT_EQ(pixel(rgb, x, y)[0], 0) << x << "," << y; // green letters only
+
+    field->setText(u"", false);
+    EXPECT_EQ(litPixels(drawnInOrtho(draw), &maxX), 0);
+    EXPECT_EQ(field->font.get(), theTextFont.get());
+    g_field = nullptr;
     theTextFont = saved;
 }
 

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -403,4 +404,24 @@ TEST(Environment, EmissiveColourFromAScriptOrANativeMessage)
     eRefMsg empty("setEmissiveColor", nullptr);
     env->vhandler(&empty);
     EXPECT_EQ(env->emissive.z, 0.75f);
+}
+
+// A script may pass a null light; it is not kept, so drawing and dumping the
+// environment meet only real lights.
+TEST_F(LightFixture, NullLightIsNotKept)
+{
+    eRef<eEnvironment> env = new eEnvironment(eString("env"));
+    env->addLight(nullptr);
+    directional(env, 1);
+    env->addLight(nullptr);
+    EXPECT_EQ(env->lights.count, 1);
+    auto* probe = new SlotProbe(env);
+    env->innerDraw(&dc);
+    ASSERT_EQ(probe->seen.size(), 1u);
+    EXPECT_EQ(probe->seen[0].active, 1);
+    expectSlotsFree();
+    std::ostringstream os;
+    env->dump(os, 0);
+    EXPECT_NE(os.str().find("#0"), std::string::npos);
+    EXPECT_EQ(os.str().find("#1"), std::string::npos);
 }

@@ -8,6 +8,8 @@
 #include "render/Texture.h"
 #include "scene/GeoSet.h"
 #include "scene/MeshRecordWriter.h"
+#include "scene/Group.h"
+#include "scene/NodeUtil.h"
 #include "scene/SRP.h"
 #include "scene/Stripifier.h"
 #include "scene/TriMesh.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -644,4 +647,43 @@ TEST(Geometry, EdgeGeometryBounds)
     e->recomputeSphBound();
     EXPECT_EQ(e->getSphBound().centre.x, 1.0f);
     EXPECT_EQ(e->getSphBound().radius, 1.0f);
+}
+
+// The post-load pass over a fresh subtree: meshes become strips before meshes
+// without a material are given one (the last step), and every mesh of the
+// subtree is reached.
+namespace {
+std::vector<std::string> g_converted;
+void recordConversion(eNode* root)
+{
+    // Seen by the last step: every mesh is already in strips.
+    auto* group = static_cast<eGroup*>(root);
+    for (int i = 0; i < group->numChildren(); ++i)
+    {
+        auto* m = static_cast<eTriMesh*>(group->getIthChild(i));
+        g_converted.push_back(std::string(m->getName().c_str()) + (m->getGeoSet()->stripLength ? " strips" : " list"));
+    }
+}
+} // namespace
+
+TEST(NodeUtil, PostLoadActionsStripBeforeTheMaterialStep)
+{
+    void (*saved)(eNode*) = _ConvertNoMaterialToDiffuseTexture;
+    _ConvertNoMaterialToDiffuseTexture = recordConversion;
+    g_converted.clear();
+    eRef<eGroup> root = new eGroup(eString("root"), nullptr);
+    for (const char* name : {"a", "b"})
+    {
+        eTriMesh* m = new eTriMesh(eString(name), root, nullptr, eBox3(ePoint3(0.0f), ePoint3(1.0f)));
+        m->setGeoSet(makeGeoSet(4, {0, 1, 2, 2, 1, 3}));
+    }
+    postLoadActions(root);
+    EXPECT_EQ(g_converted, (std::vector<std::string>{"a strips", "b strips"}));
+    auto* a = static_cast<eTriMesh*>(root->getIthChild(0));
+    EXPECT_EQ(toVector(a->getGeoSet()->indexArray), (std::vector<unsigned short>{0, 1, 2, 3}));
+    postLoadActions(nullptr); // nothing to do
+    _ConvertNoMaterialToDiffuseTexture = nullptr;
+    postLoadActions(root); // without the last step, the rest still runs
+    EXPECT_EQ(g_converted.size(), 2u);
+    _ConvertNoMaterialToDiffuseTexture = saved;
 }

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,6 +137,51 @@ TEST_F(Proxies, AnActorTakesItsProxysPlaceAndItsActions)
     EXPECT_EQ(p->getParent(), nullptr);
     EXPECT_TRUE(p->isLoaded());
     EXPECT_EQ(trigger->table->actions[0].target.get(), actor);
+}
+
+namespace {
+struct CountingGroup : eGroup
+{
+    CountingGroup(eGroup* parent) : eGroup(eString("many"), parent) {}
+    void notifyChildDrawPassChanged() override
+    {
+        ++notices;
+        eGroup::notifyChildDrawPassChanged();
+    }
+    int notices = 0;
+};
+} // namespace
+
+// Proxies replaced in place, in their order; their group refreshes its bits
+// once for all of them, not on every detach and attach.
+TEST_F(Proxies, ManyProxiesRefreshTheirGroupOnce)
+{
+    CountingGroup* g = new CountingGroup(level);
+    for (int i = 0; i < 50; ++i)
+    {
+        proxy(("p" + std::to_string(i)).c_str(), "scripts/door_a.def", eProxy::CAT_OBJECT, g);
+        if (i == 20)
+            g->attachChild(new eDrawCounter(), -1);
+    }
+    g->notices = 0;
+    eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
+    EXPECT_EQ(g->notices, 1);
+    ASSERT_EQ(g->numChildren(), 51);
+    for (int i = 0, k = 0; i < 51; ++i)
+    {
+        eNode* c = g->getIthChild(i);
+        if (i == 21)
+        {
+            EXPECT_TRUE(c->instanceOf(&eDrawCounter::_TypeInfo));
+            continue;
+        }
+        EXPECT_TRUE(c->instanceOf(&ePivot::_TypeInfo)) << i;
+        EXPECT_EQ(c->getName(), eString(("p" + std::to_string(k++)).c_str())) << i;
+        EXPECT_EQ(c->getParent(), g);
+    }
+    EXPECT_EQ(g->flags & eNode::DRAW_PASSES, g->computeChildrenDrawPassSum());
+    EXPECT_NE(g->flags & eNode::D1, 0u);
+    EXPECT_EQ(g->noCollisionFlags & 0xFFu, g->getChildrenCollisionFlags());
 }
 
 TEST_F(Proxies, HeroesStayEmptyAndUnknownCategoriesStop)

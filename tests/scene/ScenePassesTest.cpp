@@ -211,6 +211,26 @@ TEST(TexCoords, NormalisingShiftsRepeatingStripsAndSplitsWideOnes)
     EXPECT_FLOAT_EQ(strip.uv(4).x, 0.0f);
 }
 
+// An indexed strip split in two grows strip lengths of its own: another geo
+// set sharing the lengths keeps its single strip of 7.
+TEST(TexCoords, SplittingAnIndexedStripLeavesSharedLengthsAlone)
+{
+    Textured strip({{0, 0}, {1, 0}, {2, 0}, {5, 0}, {9, 0}, {13, 0}, {15, 0}});
+    eGeoSet* g = strip.mesh->getGeoSet();
+    eRef<eIndexArray> idx(new eIndexArray(7));
+    for (int i = 0; i < 7; ++i)
+        idx->items[i] = (unsigned short)i;
+    g->setIndexArray(idx);
+    eRef<eGeoSet> other = new eGeoSet();
+    other->setStripLength(g->getStripLength());
+    normalizeTexCoords(strip.root);
+    ASSERT_EQ(g->getStripLength()->count, 2);
+    EXPECT_EQ(g->getIndexArray()->count, 9);
+    ASSERT_EQ(other->getStripLength()->count, 1);
+    EXPECT_EQ(other->getStripLength()->items[0], 7);
+    EXPECT_EQ(idx->count, 7); // the caller's indices were copied too
+}
+
 TEST(NodeUtil, TreeEditsAndSearches)
 {
     eRef<eGroup> root = new eGroup(eString("root"), nullptr);

@@ -11,6 +11,7 @@
 #include "script/runtime/ExecDiag.h"
 #include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
+#include "script/runtime/BackSender.h"
 #include "core/String2.h"
 
 #include <string>
@@ -233,4 +234,41 @@ TEST(ActorMessages, OwnDeclarationsAndOptions)
     EXPECT_TRUE(copy->actorFlags & Actor::DUMP_STATES);
     EXPECT_EQ(copy->fields.length(), 0);
     EXPECT_EQ(copy->activeStateCount, 0);
+}
+
+// At the end of a level the native member table and the shared string pool
+// are emptied; actors still alive then are reported as a circular
+// dependency, each with its script.
+TEST(NativeMembers, FreeingTheTableEmptiesItAndThePool)
+{
+    eArray<NativeMemberFnct> table;
+    table.swap(_NativeMemberFncts);
+    eArray<eString> pool;
+    pool.swap(Script::_stringPool);
+    EXPECT_GE(indexOfDeclaredMethod(&eBackSender::_TypeInfo, "reply"), 0);
+    EXPECT_GT(_NativeMemberFncts.length(), 0);
+    Script::addString(eString("left over"));
+    eRef<Script> script = new Script();
+    script->sourceName = "scripts/loop.def";
+    eRef<Actor> alive = new Actor();
+    alive->setScript(script);
+    eArray<Actor*> actors;
+    actors.swap(Actor::theActors);
+    Actor::theActors.add(alive.get());
+
+    testing::internal::CaptureStderr();
+    freeNativeMemberTable();
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(_NativeMemberFncts.length(), 0);
+    EXPECT_EQ(Script::_stringPool.length(), 0);
+    EXPECT_NE(out.find("ERROR: Circular dependency found: 1 actor(s):"), std::string::npos) << out;
+    EXPECT_NE(out.find("scripts/loop.def"), std::string::npos) << out;
+
+    Actor::theActors.pop();
+    testing::internal::CaptureStderr();
+    freeNativeMemberTable();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // no actor left: nothing to report
+    table.swap(_NativeMemberFncts);
+    pool.swap(Script::_stringPool);
+    actors.swap(Actor::theActors);
 }

@@ -265,6 +265,29 @@ TEST_F(CodeGenCreateRun, NativeObjectsAreMadeByTheirClass)
     EXPECT_EQ(c.actor->fields[c.field("_o")].p, made);
 }
 
+// The delay counts the event system's frames: a bare 1.0 is one frame, 1s is
+// thirty (a second). An entry runs once the clock has passed its time.
+TEST_F(CodeGenCreateRun, AfterDelaysCountFrames)
+{
+    eScene scene;
+    scene.setAsCurrent();
+    CompiledScript c(actorWith("  int _x\n  int _y", "    after (1.0) { _x = 1 }\n    after (1s) { _y = 1 }"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    int xAt = 0, yAt = 0;
+    for (int frame = 1; frame <= 40; ++frame)
+    {
+        scene.eventSys.update(1.0f);
+        if (!xAt && c.intField("_x"))
+            xAt = frame;
+        if (!yAt && c.intField("_y"))
+            yAt = frame;
+    }
+    EXPECT_EQ(xAt, 2);
+    EXPECT_EQ(yAt, 31);
+    eScene::currentScene = nullptr;
+}
+
 TEST_F(CodeGenCreateRun, AfterBlocksRunWhenTheirTimeComes)
 {
     eScene scene;

@@ -228,10 +228,23 @@ TEST(CodeGenEmit, LimitsAreFatal)
     // An index beyond 15 bits would name another string or type.
     auto x = generator();
     EXPECT_FATAL(x->putX(32768), "compact index 32768 out of range (max 32767).");
-    EXPECT_FATAL(x->putBx(E_OP_CAST, -1), "compact index 65535 out of range (max 32767).");
+    EXPECT_FATAL(x->putBx(E_OP_CAST, -1), "compact index -1 out of range (max 32767).");
+    // Not cut to 16 bits first: 65,600 would pass as 64.
+    EXPECT_FATAL(x->putBx(E_OP_CAST, 65600), "compact index 65600 out of range (max 32767).");
+    EXPECT_FATAL(x->putBxxB(E_OP_CAST, 1, 65600, 0), "compact index 65600 out of range (max 32767).");
 
     StxNode odd(here, K_PARAM);
     EXPECT_FATAL(x->processTree(&odd), "processTree: unknown node kind '32' [param].");
+
+    // The string pool stops at the compact range (properties keep the index
+    // in a short too); names already there are still found.
+    const int kept = Script::_stringPool.length();
+    while (Script::_stringPool.length() < 32768)
+        Script::_stringPool.add(eString("filler"));
+    EXPECT_EQ(Script::addString(eString("filler")), Script::findString(eString("filler")));
+    EXPECT_FATAL(Script::addString(eString("one too many")),
+                 "Script::addString: too many strings (max 32768), adding \"one too many\".");
+    Script::_stringPool.resize(kept);
 }
 
 // --- Statement lists ---------------------------------------------------------

@@ -10,10 +10,13 @@
 #include "core/Plane.h"
 #include "core/Msg.h"
 #include "scene/Scene.h"
+#include "scene/Zone.h"
 #include "script/runtime/Property.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -315,10 +318,64 @@ TEST(CollisionGadgets, CollisionFlagsGadgets)
     q.testAllPrimitives = 1;
     EXPECT_FALSE(q.iterateColliders(a.heroBox));
 
+    // Turning collision off below the actor spares a zone: it keeps its box
+    // and its collision word, so it goes on sensing.
     Arena b(&eTurnCollisionOff::_TypeInfo);
     eNode* part = new eNode(eString("part"), b.target);
     part->setNoCollisionFlags(0);
+    new eALBox(part, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    eBoxZone* zone = new eBoxZone();
+    zone->attachTo(b.target, -1);
+    zone->setNoCollisionFlags(0);
+    new eALBox(zone, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
     b.start();
     EXPECT_EQ(part->noCollisionFlags & 0xFF, 0xFF);
     EXPECT_EQ(part->getALBox(), nullptr);
+    EXPECT_EQ(zone->noCollisionFlags & 0xFF, 0u);
+    ASSERT_NE(zone->getALBox(), nullptr);
+    zone->getALBox()->removeFromAxisList();
+}
+
+// An actor with a box of its own at begin drops the boxes below it, but a
+// zone's.
+TEST(CollisionGadgets, ActorBoxSparesZonesBelow)
+{
+    Arena a;
+    new eALBox(a.target, eBox3(ePoint3(-2.0f), ePoint3(2.0f)));
+    eNode* part = new eNode(eString("part"), a.target);
+    new eALBox(part, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    eBoxZone* zone = new eBoxZone();
+    zone->attachTo(a.target, -1);
+    new eALBox(zone, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    a.start();
+    EXPECT_EQ(part->getALBox(), nullptr);
+    ASSERT_NE(zone->getALBox(), nullptr);
+    zone->getALBox()->removeFromAxisList();
+}
+
+namespace {
+std::vector<int> theEnergy;
+
+int logEnergy(eObject*, eMsg* msg)
+{
+    if (msg->equals("decrease_energy"))
+        if (auto* m = dynamic_cast<eRefMsg*>(msg); m && m->getParam())
+            theEnergy.push_back(static_cast<eInt*>(m->getParam())->value);
+    return -1;
+}
+} // namespace
+
+// "hitHero" with a script's float: NaN and values beyond the int range
+// saturate as the interpreter's conversion does.
+TEST(CollisionGadgets, HitHeroSaturatesTheEnergy)
+{
+    Arena a;
+    a.start();
+    a.target->addListener(nullptr, logEnergy, nullptr, nullptr);
+    a.gadget()->heroActor = a.target;
+    theEnergy.clear();
+    for (float v : {2.7f, -2.7f, 3e9f, -3e9f, std::nanf("")})
+        a.gadget()->hitHero(v);
+    EXPECT_EQ(theEnergy, (std::vector<int>{2, -2, INT32_MAX, INT32_MIN, INT32_MIN}));
+    a.gadget()->heroActor = nullptr;
 }

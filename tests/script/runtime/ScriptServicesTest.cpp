@@ -266,6 +266,34 @@ TEST(BackSender, RemembersTheLastSenderAndReplies)
     b->end(fx.actor, fx.script);
 }
 
+// An unregistered sender (most scene nodes) dropped by its owner after
+// sending is still there when the script replies to it.
+TEST(BackSender, UnregisteredSenderOutlivesItsOwner)
+{
+    ScriptFixture fx;
+    eRef<eBackSender> b(new eBackSender());
+    fx.actor->gadgets.add(eRef<Gadget>(b.get()));
+    b->begin(fx.actor, fx.script);
+    {
+        eRef<Answering> node(new Answering());
+        eMsg m("hello");
+        node->send(fx.actor, &m);
+    }
+    ASSERT_NE(b->getMsgSender(), nullptr);
+    g_replies = 0;
+    EXPECT_TRUE(b->reply(eString("thanks")));
+    EXPECT_EQ(g_replies, 1);
+    // The next sender replaces it; a restart forgets it.
+    eRef<Answering> next(new Answering());
+    eMsg m("hello");
+    next->send(fx.actor, &m);
+    EXPECT_EQ(b->getMsgSender(), next.get());
+    EXPECT_EQ(next->getRefCount(), 2);
+    b->restart();
+    EXPECT_EQ(next->getRefCount(), 1);
+    b->end(fx.actor, fx.script);
+}
+
 TEST(Vibrate, TimedRumblesPacksAndHolders)
 {
     ScriptFixture fx;
