@@ -3,6 +3,7 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Log.h"
+#include "scene/PhyTriMesh.h"
 
 #include <iostream>
 #include <ostream>
@@ -40,8 +41,7 @@ eScene::eScene(eScene& source, eCloner& cloner)
 
 eScene::~eScene()
 {
-    if (_Hooks.unrefPhysiqueBones)
-        _Hooks.unrefPhysiqueBones(this);
+    ePhyTriMesh::unrefPhysiqueBones(this);
     discard();
     if (currentScene == this)
         currentScene = nullptr;
