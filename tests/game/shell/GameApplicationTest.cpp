@@ -19,6 +19,7 @@
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
 #include "script/runtime/StaticPool.h"
+#include "script/runtime/ValueGadgets.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/ExtType.h"
 #include "game/camera/GameCamera.h"
@@ -198,9 +199,16 @@ TEST_F(GameFixture, HeroAndCameraQuickSave)
 
     hero->localSRP.position = ePoint3(0, 0, 0);
     camera->localSRP.position = ePoint3(0, 0, 0);
+    // The restored hero is launched before it hears of the load.
+    const auto keptProxyHooks = eProxy::_Hooks;
+    eProxy::_Hooks.launch = [](eNode* n) { g_messages.push_back(std::string(n->getName().c_str()) + ":launch"); };
+    g_messages.clear();
     testing::internal::CaptureStdout();
     app->quickLoad();
     testing::internal::GetCapturedStdout();
+    eProxy::_Hooks = keptProxyHooks;
+    EXPECT_EQ(g_messages,
+              (std::vector<std::string>{"$hero:launch", "$hero:enablePlayer", "$hero:quickLoadNotification"}));
     EXPECT_EQ(hero->localSRP.position.y, 5.0f);
     EXPECT_EQ(hero->getInitialPos().z, 6.0f);
     EXPECT_EQ(camera->localSRP.position.x, 7.0f);
@@ -540,4 +548,23 @@ TEST_F(GameFixture, LevelLoadingBeginsAndEndsTheGlobalGadgets)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"begin", "end"}));
     theStaticPool = kept;
+}
+
+// A script's committed float lives in the level list: loading a level (its
+// first checkpoint) empties the pool, and a restart then reads 0.
+TEST_F(GameFixture, LevelLoadForgetsCommittedFloats)
+{
+    eRef<CommitableFloat> c(new CommitableFloat());
+    c->begin(nullptr, nullptr);
+    c->value = 3.0f;
+    c->commit();
+    EXPECT_EQ(theGame.getCommitableFloat(c->slot), 3.0f);
+    c->restart();
+    EXPECT_EQ(c->value, 3.0f);
+    testing::internal::CaptureStdout();
+    app->configureInitialCheckPoint();
+    testing::internal::GetCapturedStdout();
+    c->restart();
+    EXPECT_EQ(c->value, 0.0f);
+    c->end(nullptr, nullptr);
 }
