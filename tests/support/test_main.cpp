@@ -1,3 +1,4 @@
+#include "engine/Services.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshErrno);
     installThrowingFatalHandler();
+    registerEngineServices();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,16 @@
+#include "engine/Services.h"
+
+#include "game/shell/Services.h"
+#include "script/runtime/Services.h"
+#include "tools/Services.h"
+
+void registerEngineServices()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerScriptRuntimeServices();
+    registerGameShellServices();
+    registerToolsServices();
+}

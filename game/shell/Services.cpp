@@ -1,0 +1,14 @@
+#include "game/shell/Services.h"
+
+#include "app/Registration.h"
+#include "game/shell/LevelList.h"
+#include "script/runtime/ValueGadgets.h"
+
+void registerGameShellServices()
+{
+    // Committed script floats live in the level list, whose pool the level
+    // load empties.
+    CommitableFloat::_GetCommitted = [](int slot) { return theGame.getCommitableFloat(slot); };
+    CommitableFloat::_SetCommitted = [](int slot, float v) { theGame.setCommitableFloat(slot, v); };
+    thePackageHooks.game = &theGame;
+}
