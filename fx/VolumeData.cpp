@@ -151,9 +151,14 @@ void weldVertices(eGeoSet* g, eModifier* modifier, float tolerance, bool attribu
         reorderBones(g);
 }
 
-eSVTri* buildVolumeData(eGeoSet* g, eModifier* modifier, const char*)
+eSVTri* buildVolumeData(eGeoSet* g, eModifier* modifier, const char* name)
 {
     const int n = g->computeNumTris();
+    // The records keep vertex and triangle numbers in 16 signed bits. The
+    // vertices are counted before welding, which only lowers their count.
+    if (n > kMaxVolumeElements || g->getNumVerts() > kMaxVolumeElements)
+        errorfAt("buildVolumeData", 0, "'%s': %i vertices, %i triangles; a volume takes at most %i of each.",
+                 name ? name : "", g->getNumVerts(), n, kMaxVolumeElements);
     eSVTri* tris = new eSVTri[size_t(n > 0 ? n : 1)];
     std::memset(tris, 0, sizeof(eSVTri) * size_t(n > 0 ? n : 1));
     g->destripify();
