@@ -96,7 +96,8 @@ unsigned int gameRegistration()
         return 0;
     once = false;
     const unsigned int sum = sumOfClassIds(kGameClassNames);
-    call(thePackageHooks.registerGameGadgets);
+    registerGlobalGadget("theSlowMotionCtrl", thePackageHooks.slowMotionCtrl);
+    registerGlobalGadget("theObjectThrowerPool", thePackageHooks.objectThrowerPool);
     return sum;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/Services.h"
 
+#include "game/combat/Services.h"
 #include "game/shell/Services.h"
 #include "script/runtime/Services.h"
 #include "tools/Services.h"
@@ -12,5 +13,6 @@ void registerEngineServices()
     done = true;
     registerScriptRuntimeServices();
     registerGameShellServices();
+    registerGameCombatServices();
     registerToolsServices();
 }

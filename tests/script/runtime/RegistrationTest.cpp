@@ -7,6 +7,9 @@
 #include "script/runtime/StaticPool.h"
 #include "scene/Group.h"
 #include "tools/NodeActions.h"
+#include "game/combat/ObjectThrowerPool.h"
+#include "core/Msg.h"
+#include "script/runtime/Actor.h"
 
 #include <string>
 
@@ -38,7 +41,10 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
     // A second call registers nothing twice (the pool would stop on it).
     EXPECT_EQ(engineRegistration(), 0u);
     EXPECT_EQ(theStaticPool.numGadgets(), n);
+    // The game's own follow (the slow-motion controller is not built).
     gameRegistration();
+    EXPECT_EQ(theStaticPool.findGadget("theObjectThrowerPool"), n);
+    EXPECT_EQ(theStaticPool.numGadgets(), n + 1);
     EXPECT_EQ(gameRegistration(), 0u);
     theStaticPool.clearGadgets();
 }
@@ -64,4 +70,30 @@ TEST(Registration, NodeActionsDetachArraysAndSwitchUpdates)
     theNodeActions.setUpdatable(c, false);
     EXPECT_FALSE(c->flags & eNode::UPDATABLE);
     theNodeActions.setUpdatable(nullptr, true);
+}
+
+TEST(Registration, ThrowerPoolKeepsEachActorOnce)
+{
+    eRef<Actor> a(new Actor()), b(new Actor()), c(new Actor());
+    c->setName("c");
+    eObjectThrowerPool& pool = theObjectThrowerPool;
+    eRefMsg reg("register", a);
+    EXPECT_EQ(pool.vhandler(&reg), 1);
+    pool.registerActor(a);
+    pool.registerActor(b);
+    pool.registerActor(c);
+    ASSERT_EQ(pool.objects.length(), 3);
+    // The last entry takes the place of a removed one.
+    eRefMsg unreg("unregister", a);
+    EXPECT_EQ(pool.vhandler(&unreg), 1);
+    ASSERT_EQ(pool.objects.length(), 2);
+    EXPECT_EQ(pool.objects[0], c.get());
+    EXPECT_EQ(pool.objects[1], b.get());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    pool.unregisterActor(a);
+    const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("unregister: object '' not found in pool."), std::string::npos) << said;
+    pool.restart();
+    EXPECT_EQ(pool.objects.length(), 0);
 }
