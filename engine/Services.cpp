@@ -1,5 +1,6 @@
 #include "engine/Services.h"
 
+#include "game/camera/Services.h"
 #include "game/combat/Services.h"
 #include "game/shell/Services.h"
 #include "script/runtime/Services.h"
@@ -13,6 +14,7 @@ void registerEngineServices()
     done = true;
     registerScriptRuntimeServices();
     registerGameShellServices();
+    registerGameCameraServices();
     registerGameCombatServices();
     registerToolsServices();
 }

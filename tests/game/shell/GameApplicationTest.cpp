@@ -23,11 +23,13 @@
 #include "script/runtime/Property.h"
 #include "script/runtime/ExtType.h"
 #include "game/camera/GameCamera.h"
+#include "game/camera/SlowMotionCtrl.h"
 #include "game/physics/HeroParent.h"
 #include "game/shell/LevelList.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -567,4 +569,51 @@ TEST_F(GameFixture, LevelLoadForgetsCommittedFloats)
     c->restart();
     EXPECT_EQ(c->value, 0.0f);
     c->end(nullptr, nullptr);
+}
+
+// The slow-motion controller: the rate from a tracked enemy's distance to the
+// hero, the leader's death and the script's factor.
+TEST_F(GameFixture, SlowMotionFromEnemyDistanceLeaderDeathAndFactor)
+{
+    app->loadHero("hero");
+    Actor* hero = app->getHero();
+    ASSERT_TRUE(hero);
+    hero->localSRP.position = ePoint3(0.0f, 0.0f, 0.0f);
+    eSlowMotionCtrl& s = theSlowMotionCtrl;
+    s.restart();
+    s.begin(nullptr, nullptr);
+    eRef<Actor> enemy(new Actor());
+    eRefMsg track("startTrackingEnemy", enemy);
+    EXPECT_EQ(s.vhandler(&track), 1);
+    EXPECT_TRUE(s.isTrackingEnemy());
+    // The distance is measured to the point 170 up in the enemy's frame:
+    // tilted a quarter turn about y, that point lies 170 along x.
+    enemy->localSRP.rotation = eQuat(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
+    const struct
+    {
+        float x;
+        float rate;
+    } cases[] = {{180.0f, 0.7f}, {-70.0f, 0.4f}, {330.0f, 1.0f}, {-170.0f, 0.4f}};
+    for (const auto& k : cases)
+    {
+        enemy->localSRP.position = ePoint3(k.x, 0.0f, 0.0f);
+        s.update(1.0f);
+        EXPECT_NEAR(app->slowRate, k.rate, 1e-5f) << k.x;
+    }
+    s.stopTrackingEnemy();
+    s.setSlowDownFactor(0.5f);
+    s.update(1.0f);
+    EXPECT_FLOAT_EQ(app->slowRate, 0.5f);
+    // After the leader's death time halves every 30 ln 2 frames.
+    s.setSlowDownFactor(1.0f);
+    s.leaderDied();
+    s.update(30.0f * std::log(2.0f));
+    EXPECT_NEAR(app->slowRate, 0.5f, 1e-5f);
+    s.update(30.0f * std::log(2.0f));
+    EXPECT_NEAR(app->slowRate, 0.25f, 1e-5f);
+    s.restart();
+    s.update(1.0f);
+    EXPECT_FLOAT_EQ(app->slowRate, 1.0f);
+    s.end(nullptr, nullptr);
+    EXPECT_FALSE(s.registered);
 }

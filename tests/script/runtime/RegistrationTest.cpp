@@ -41,10 +41,11 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
     // A second call registers nothing twice (the pool would stop on it).
     EXPECT_EQ(engineRegistration(), 0u);
     EXPECT_EQ(theStaticPool.numGadgets(), n);
-    // The game's own follow (the slow-motion controller is not built).
+    // The game's own follow.
     gameRegistration();
-    EXPECT_EQ(theStaticPool.findGadget("theObjectThrowerPool"), n);
-    EXPECT_EQ(theStaticPool.numGadgets(), n + 1);
+    EXPECT_EQ(theStaticPool.findGadget("theSlowMotionCtrl"), n);
+    EXPECT_EQ(theStaticPool.findGadget("theObjectThrowerPool"), n + 1);
+    EXPECT_EQ(theStaticPool.numGadgets(), n + 2);
     EXPECT_EQ(gameRegistration(), 0u);
     theStaticPool.clearGadgets();
 }
