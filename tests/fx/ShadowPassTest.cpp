@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -181,14 +182,14 @@ TEST_F(ShadowPassTest, TheFirstShadowOfARunIsMeasuredOnce)
             ++n;
         return n;
     };
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     pass({new EndOnVolume(8.0f, 16.0f, 0.5f, -0.5f), new EndOnVolume(4.0f, 8.0f, 0.5f, -0.5f)});
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(out, " Instructions>\n"), 2) << out;
     EXPECT_EQ(count(out, " loadstores / "), 2) << out;
     EXPECT_NE(out.find(".0 cycles / "), std::string::npos) << out; // the per-triangle line
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     pass({new EndOnVolume(8.0f, 16.0f, 0.5f, -0.5f)});
-    out = testing::internal::GetCapturedStdout();
+    out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(out, "Instructions>"), 0) << out;
 }

@@ -22,6 +22,7 @@
 #include "scene/TriMesh.h"
 #include "scene/PhyTriMesh.h"
 #include "scene/Pivot.h"
+#include "scene/RecordedMesh.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Model.h"
 #include "script/runtime/ModelCache.h"
@@ -520,11 +521,29 @@ void writeShadowModel(const std::string& disc, const char* name)
     ePivot* root = new ePivot(eString("xref-pivot"), scene);
     eTransform* hips = new eTransform(eString("hips"), root);
     hips->localSRP.position = ePoint3(0.0f, 0.0f, 50.0f);
-    tetra("body", hips);
-    eTriMesh* shadow = tetra("Zun-shadow", root, 20.0f, 1);
-    eGeoSet* g = shadow->getGeoSet();
-    g->pointArray->items[4] = g->pointArray->items[3];
-    g->indexArray->items[11] = 4;
+    // Geo sets are written through the writers' mesh record.
+    auto geo = [](bool seam) {
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
+        g->numTexCoordArrays = 0;
+        g->setVertexCount(seam ? 5 : 4);
+        const ePoint3 p[5] = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}, {0, 0, 20}};
+        for (int i = 0; i < g->getNumVerts(); ++i)
+        {
+            g->pointArray->items[i] = p[i];
+            g->normalArray->items[i] = ePoint3(0.0f, 0.0f, 1.0f);
+        }
+        const unsigned short idx[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, (unsigned short)(seam ? 4 : 3)};
+        g->indexArray = new eIndexArray(12);
+        for (int i = 0; i < 12; ++i)
+            g->indexArray->items[i] = idx[i];
+        return g;
+    };
+    eTriMesh* body = new eRecordedMesh("body", hips, nullptr);
+    body->setGeoSet(geo(false));
+    eTriMesh* shadow = new eRecordedMesh("Zun-shadow", root, nullptr);
+    eGeoSet* g = geo(true);
+    shadow->setGeoSet(g);
     eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(5);
     for (int i = 0; i < 5; ++i)
         assign->items[i] = ePhyVertex{{0, 0, 0}, 1, {1.0f, 0.0f, 0.0f}};

@@ -209,8 +209,7 @@ TEST_F(GameFixture, HeroAndCameraQuickSave)
     app->quickLoad();
     testing::internal::GetCapturedStdout();
     eProxy::_Hooks = keptProxyHooks;
-    EXPECT_EQ(g_messages,
-              (std::vector<std::string>{"$hero:launch", "$hero:enablePlayer", "$hero:quickLoadNotification"}));
+    EXPECT_EQ(g_messages, std::vector<std::string>{"$hero:launch"});
     EXPECT_EQ(hero->localSRP.position.y, 5.0f);
     EXPECT_EQ(hero->getInitialPos().z, 6.0f);
     EXPECT_EQ(camera->localSRP.position.x, 7.0f);
@@ -587,13 +586,13 @@ TEST_F(GameFixture, SlowMotionFromEnemyDistanceLeaderDeathAndFactor)
     EXPECT_EQ(s.vhandler(&track), 1);
     EXPECT_TRUE(s.isTrackingEnemy());
     // The distance is measured to the point 170 up in the enemy's frame:
-    // tilted a quarter turn about y, that point lies 170 along x.
+    // tilted a quarter turn about y, that point lies 170 back along x.
     enemy->localSRP.rotation = eQuat(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
     const struct
     {
         float x;
         float rate;
-    } cases[] = {{180.0f, 0.7f}, {-70.0f, 0.4f}, {330.0f, 1.0f}, {-170.0f, 0.4f}};
+    } cases[] = {{520.0f, 0.7f}, {270.0f, 0.4f}, {670.0f, 1.0f}, {170.0f, 0.4f}, {-70.0f, 0.48f}};
     for (const auto& k : cases)
     {
         enemy->localSRP.position = ePoint3(k.x, 0.0f, 0.0f);

@@ -165,11 +165,11 @@ TEST(Actor, MessageDumpLeavesOutTheExcludedNames)
     a->actorFlags |= Actor::DUMP_MESSAGES;
     theDumpMgr.setMDMask("horse:sleep;Awake");
     eMsg sleep("sleep"), awake("awake"), sel("setSelected");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     a->vhandler(&sleep);
     a->vhandler(&awake);
     a->vhandler(&sel);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     theDumpMgr.setMDMask("");
     EXPECT_EQ(out.find("\"sleep\""), std::string::npos) << out;
     EXPECT_EQ(out.find("\"awake\""), std::string::npos) << out;
