@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "core/ScriptCounters.h"
 #include "render/Font.h"
 
 #include "app/FrameGlue.h"
@@ -11,6 +12,7 @@
 #include "app/Video.h"
 #include "collision/AxisList.h"
 #include "collision/IsectAction.h"
+#include "collision/SphereIsect.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
@@ -520,19 +522,30 @@ void eApplication::updateFPS(float dt)
         }
         else if (mode == 9)
         {
-            // Of the script counters only the message count is kept here.
-            put(userYDatas, userYName, "35 + eObject_SendCount / 2.0", 35.0f + float(eObject_SendCount) / 2.0f);
-            put(userBDatas, userBName, "50 + actors", 50.0f + 5000.0f * lastActorsTime);
+            // The script counters, each lifted to a band of its own.
+            put(userYDatas, userYName, " 0 + State_enter_Count * 10.0", float(State_enter_Count) * 10.0f);
+            put(userBDatas, userBName, " 5 + State_findProp_Count / 10.0", 5.0f + float(State_findProp_Count) / 10.0f);
+            put(userGDatas, userGName, "15 + _streq_Count / 100.0", 15.0f + float(_streq_Count) / 100.0f);
+            put(userRDatas, userRName, "25 + _strneq_Count / 100.0", 25.0f + float(_strneq_Count) / 100.0f);
+            put(userPDatas, userPName, "35 + eObject_SendCount / 2.0", 35.0f + float(eObject_SendCount) / 2.0f);
+            put(userWDatas, userWName, "50 + actors", 50.0f + 5000.0f * lastActorsTime);
             lastUpdateTime -= lastActorsTime;
+            State_enter_Count = State_findProp_Count = _streq_Count = _strneq_Count = 0;
             eObject_SendCount = 0;
             lastActorsTime = 0.0f;
         }
         else if (mode == 10)
         {
-            // The collision counters this engine keeps.
+            // The collision counters: the broad phase's visits, then the
+            // character query's, each lifted to a band of its own.
             put(userYDatas, userYName, "iterateColliders ", float(eIsectAction_iterateColliders));
+            put(userBDatas, userBName, "1 + d iterateColliders*10 ", 1.0f + float(eTavikIA_iterateColliders) * 10.0f);
+            put(userGDatas, userGName, "10+d isectMesh", 10.0f + float(eTavikIA_isectMesh));
+            put(userRDatas, userRName, "20+d isectCylNode*5", 20.0f + float(eTavikIA_isectCylNode) * 5.0f);
+            put(userPDatas, userPName, "30+d isectSphNode/5", 30.0f + float(eTavikIA_isectSphNode) / 5.0f);
             put(userWDatas, userWName, "eAABBCoord_swap_callCount", float(eAABBCoord_swap_callCount));
-            eIsectAction_iterateColliders = 0;
+            eIsectAction_iterateColliders = eTavikIA_iterateColliders = eTavikIA_isectMesh = 0;
+            eTavikIA_isectCylNode = eTavikIA_isectSphNode = 0;
             eAABBCoord_swap_callCount = 0;
         }
         else

@@ -72,12 +72,17 @@ unsigned int engineRegistration()
     const unsigned int sum = sumOfClassIds(kEngineClassNames);
     initSinCosTable();
     crcInit();
-    // In their fixed order; the mesh instance manager, the node actions, the
-    // memory card, the autosaver, the level list and the maths helpers are
-    // not gadgets of this engine yet and take no slot.
+    // In their fixed order. Scripts know the maths helpers as "math".
+    const ePackageHooks& h = thePackageHooks;
     registerGlobalGadget("theMPGame", &theMPGame);
+    registerGlobalGadget("theMeshInstanceMgr", h.meshInstanceMgr);
     registerGlobalGadget("theGlobalSettings", &theGlobalSettings);
+    registerGlobalGadget("theNodeActions", h.nodeActions);
     registerGlobalGadget("theLang", &theLang);
+    registerGlobalGadget("theMC", h.memoryCard);
+    registerGlobalGadget("theAutosaver", h.autosaver);
+    registerGlobalGadget("theGame", h.game);
+    registerGlobalGadget("math", h.math);
     registerEngineFileHandlers();
     call(thePackageHooks.sulRegistration);
     call(thePackageHooks.soundRegistration);
@@ -91,7 +96,8 @@ unsigned int gameRegistration()
         return 0;
     once = false;
     const unsigned int sum = sumOfClassIds(kGameClassNames);
-    call(thePackageHooks.registerGameGadgets);
+    registerGlobalGadget("theSlowMotionCtrl", thePackageHooks.slowMotionCtrl);
+    registerGlobalGadget("theObjectThrowerPool", thePackageHooks.objectThrowerPool);
     return sum;
 }
 

@@ -31,7 +31,19 @@ struct ePackageHooks
     void (*navimapRegistration)() = nullptr;
     void (*navimeshRegistration)() = nullptr;
     void (*particleRegistration)() = nullptr;
-    // The game's global gadgets (slow motion, object thrower pool).
-    void (*registerGameGadgets)() = nullptr;
+    // The game's global gadgets, registered by gameRegistration in this
+    // order when installed.
+    Gadget* slowMotionCtrl = nullptr;
+    Gadget* objectThrowerPool = nullptr;
+
+    // The engine's global gadgets that live in the modules above, installed
+    // by them; engineRegistration gives each its slot in the fixed order,
+    // and one not installed takes none.
+    Gadget* meshInstanceMgr = nullptr;
+    Gadget* nodeActions = nullptr;
+    Gadget* memoryCard = nullptr;
+    Gadget* autosaver = nullptr;
+    Gadget* game = nullptr;
+    Gadget* math = nullptr;
 };
 extern ePackageHooks thePackageHooks;

@@ -11,6 +11,9 @@
 #include <cmath>
 
 int eTavikIA_isectSphNode = 0;
+int eTavikIA_iterateColliders = 0;
+int eTavikIA_isectMesh = 0;
+int eTavikIA_isectCylNode = 0;
 
 namespace {
 const int kOddInStrip = 0x40000000;

@@ -1,4 +1,5 @@
 #include "core/Object.h"
+#include "core/ScriptCounters.h"
 
 #include "core/Cloner.h"
 #include "core/Log.h"
@@ -12,6 +13,10 @@
 eArray<eTypeInfo*>* eTypeInfo::_RegisteredTypeInfos = nullptr;
 int eObject::_InstanceCount = 0;
 int eObject_SendCount = 0;
+int State_enter_Count = 0;
+int State_findProp_Count = 0;
+int _streq_Count = 0;
+int _strneq_Count = 0;
 eArray<eRefCounter*> theObjects;
 
 // ---------------------------------------------------------------------------

@@ -4,11 +4,14 @@
 #include "app/Services.h"
 #include "core/Services.h"
 #include "game/camera/Services.h"
+#include "game/combat/Services.h"
 #include "game/physics/Services.h"
 #include "game/shell/Services.h"
 #include "net/Services.h"
 #include "render/Services.h"
 #include "scene/Services.h"
+#include "script/gadgets/Services.h"
+#include "script/models/Services.h"
 #include "script/runtime/Services.h"
 #include "sound/Services.h"
 #include "tools/Services.h"
@@ -26,12 +29,15 @@ void registerEngineServices()
     registerSceneServices();
     registerAppServices();
     registerScriptRuntimeServices();
+    registerScriptModelsServices();
+    registerScriptGadgetsServices();
     registerUiServices();
     registerGameShellServices();
     registerGamePhysicsServices();
     registerGameCameraServices();
     registerSoundServices();
     registerAiServices();
+    registerGameCombatServices();
     registerToolsServices();
     registerNetServices();
 }

@@ -209,18 +209,28 @@ void eShadowCaster::begin(Actor* a, State* s)
     eTriMesh* shadowMesh = nullptr;
     if (mesh == "model")
     {
-        // Every model of the actor's set must carry a shadow mesh. Volumes
-        // of a model's skinned shadow mesh are not drawn yet: the caster
-        // falls back to its disc.
-        if (!forceSimple)
-            if (eModelSet* set = theModelMgr.findModelSet(a))
-                for (int i = 0; i < set->models.count; ++i)
-                    if (eModel* model = set->models[i].get(); model && model->shadowMeshIndex < 0)
+        // Every model of the actor's set must carry a shadow mesh; each is
+        // prepared once and shared by every actor showing the model. An
+        // actor without a model set casts its disc.
+        eModelSet* set = forceSimple ? nullptr : theModelMgr.findModelSet(a);
+        if (set)
+        {
+            for (int i = 0; i < set->models.count; ++i)
+                if (eModel* model = set->models[i].get())
+                {
+                    if (model->shadowMeshIndex < 0)
                     {
                         dprintf("model '%s': %i meshes, no shadow mesh\n", model->name.c_str(), model->meshes.count);
                         error("no shadow mesh in model '%s'.", model->name.c_str());
                     }
-        warn("Model shadow volumes are not drawn yet; the simple shadow is used.");
+                    buildModelShadowData(model);
+                }
+            if (a && a->modelCache)
+            {
+                volume = new eShadowVolume(a->modelCache);
+                volume->addRef();
+            }
+        }
     }
     else if (!mesh.isEmpty())
     {

@@ -7,6 +7,7 @@
 #include "fx/VolumeData.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfxStats.h"
+#include "platform/os/osPerf.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
 #include "render/Material.h"
@@ -15,6 +16,8 @@
 #include "scene/GeoSet.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
+#include "script/models/Model.h"
+#include "script/models/ModelCache.h"
 
 #include <algorithm>
 
@@ -27,6 +30,7 @@ void* shadow_dl = nullptr;
 int shadow_dl_size = 0;
 int _EdgeCount = 0;
 unsigned char eSimpleShadow::_ShadowCount = 0;
+bool eSimpleShadow::_PerfReported = false;
 unsigned char eShadowCtrl::_WasBegin = 0;
 
 namespace
@@ -163,6 +167,26 @@ eSimpleShadow::~eSimpleShadow() = default;
 
 void eSimpleShadow::innerDraw(eDrawContext* dc)
 {
+    // The first shadow drawn in a run is measured with the processor's
+    // counters, in all and per triangle; later ones are not.
+    const bool measure = !_PerfReported;
+    _PerfReported = true;
+    if (measure)
+        osPerfStart();
+    drawVolumeTwice(dc);
+    if (!measure)
+        return;
+    const osPerfCounts c = osPerfStop();
+    const int tris = geoSet ? geoSet->computeNumTris() : 0;
+    const double per = tris > 0 ? double(tris) : 1.0;
+    dprintf("<%lld loadstores / %lld miss cycles / %lld cycles / %lld Instructions>\n", c.loadStores, c.missCycles,
+            c.cycles, c.instructions);
+    dprintf("<%.1f loadstores / %.1f miss cycles / %.1f cycles / %.1f Instructions>\n", double(c.loadStores) / per,
+            double(c.missCycles) / per, double(c.cycles) / per, double(c.instructions) / per);
+}
+
+void eSimpleShadow::drawVolumeTwice(eDrawContext* dc)
+{
     eNode::innerDraw(dc);
     _ShadowCount = 1;
     dc->syncTransform();
@@ -201,8 +225,53 @@ void eSimpleShadow::postDrawShadowVolume(eDrawContext*) {}
 // ---------------------------------------------------------------------------
 // eShadowVolume
 
+namespace
+{
+// A model's prepared shadow mesh.
+struct ModelShadowData : eModelShadowData
+{
+    ~ModelShadowData() override
+    {
+        if (consoleVolume)
+            freeWiiShadowVolume(consoleVolume);
+        delete[] tris;
+    }
+    eSVTri* tris = nullptr;
+    void* consoleVolume = nullptr;
+};
+} // namespace
+
+void buildModelShadowData(eModel* model)
+{
+    if (!model || model->shadowVolumeData || model->shadowMeshIndex < 0 ||
+        model->shadowMeshIndex >= model->meshes.length())
+        return;
+    const eModelMesh& m = model->meshes[model->shadowMeshIndex];
+    eGeoSet* g = m.geoSet.get();
+    if (!g)
+        errorf("Shadow mesh of model '%s' has no geometry.", model->name.c_str());
+    ModelShadowData* d = new ModelShadowData();
+    model->shadowVolumeData = d;
+    d->tris = buildVolumeData(g, m.skin.get(), model->meshNames[model->shadowMeshIndex].c_str());
+    d->consoleVolume = buildWiiShadowVolume(g, d->tris);
+    // Welding renumbered the vertices: the skinning input follows them.
+    g->deleteDList();
+    g->compileDList(nullptr, m.skin.get());
+    if (theGlobalSettings.isDebugFX())
+        dprintf("INFO: shadow: model %s: tc=%i, vc=%i\n", model->name.c_str(), g->computeNumTris(),
+                g->getNumVerts());
+}
+
+eShadowVolume::eShadowVolume(eModelCache* cache)
+    : modelview(eMatrix4::identityMatrix), volumeData(nullptr), modelCache(cache), modifier(nullptr),
+      consoleVolume(nullptr)
+{
+    flags |= DC_PASS_OPAQUE;
+}
+
 eShadowVolume::eShadowVolume(eTriMesh* m, bool)
-    : mesh(m), modelview(eMatrix4::identityMatrix), volumeData(nullptr), modifier(nullptr), consoleVolume(nullptr)
+    : mesh(m), modelview(eMatrix4::identityMatrix), volumeData(nullptr), modelCache(nullptr), modifier(nullptr),
+      consoleVolume(nullptr)
 {
     geoSet = m->getGeoSet();
     modifier = m->getModifier();
@@ -228,6 +297,8 @@ eShadowVolume::eShadowVolume(eTriMesh* m, bool)
 
 eShadowVolume::~eShadowVolume()
 {
+    if (modelCache)
+        return; // the model's
     if (consoleVolume)
         freeWiiShadowVolume(consoleVolume);
     delete[] volumeData;
@@ -240,10 +311,39 @@ void eShadowVolume::recomputeSphBound()
 
 void eShadowVolume::preDrawShadowVolume(eDrawContext* dc)
 {
-    eTransform* parent = mesh ? mesh->getParentTransform() : nullptr;
-    const eMatrix4 world = parent ? parent->getSRP().toMatrix4() : eMatrix4::identityMatrix;
-    modelview = dc->modelview.getView().matrix * world;
-    if (modifier)
+    if (modelCache)
+    {
+        // The cache's matrices hold the view and the actor's placement: a
+        // skinned shadow mesh comes out in view space, a rigid one moves
+        // with its xform's matrix.
+        modelCache->rebuildUsingTopAndSRP(dc);
+        eSkinModelMod_ActiveModelCache = modelCache;
+        eModel* model = modelCache->model;
+        const ModelShadowData* d =
+            model ? static_cast<const ModelShadowData*>(model->shadowVolumeData) : nullptr;
+        geoSet = nullptr;
+        modifier = nullptr;
+        volumeData = nullptr;
+        consoleVolume = nullptr;
+        modelview = eMatrix4::identityMatrix;
+        if (d)
+        {
+            const eModelMesh& m = model->meshes[model->shadowMeshIndex];
+            geoSet = m.geoSet.get();
+            modifier = m.skin.get();
+            volumeData = d->tris;
+            consoleVolume = d->consoleVolume;
+            if (!modifier && m.xformIndex < modelCache->capacity && modelCache->xformMatrices)
+                modelview = modelCache->xformMatrices[m.xformIndex];
+        }
+    }
+    else
+    {
+        eTransform* parent = mesh ? mesh->getParentTransform() : nullptr;
+        const eMatrix4 world = parent ? parent->getSRP().toMatrix4() : eMatrix4::identityMatrix;
+        modelview = dc->modelview.getView().matrix * world;
+    }
+    if (modifier && geoSet)
     {
         // The deformed points must exist on the processor's side.
         modifier->evalState(geoSet);
@@ -254,6 +354,13 @@ void eShadowVolume::preDrawShadowVolume(eDrawContext* dc)
 void eShadowVolume::drawShadowVolume(eDrawContext*)
 {
     _EdgeCount = 0;
+    if (!geoSet || !consoleVolume)
+    {
+        // A model shown without a prepared shadow mesh casts nothing.
+        shadow_dl = nullptr;
+        shadow_dl_size = 0;
+        return;
+    }
     const eShadowVolumeList l = processWiiShadowVolume(geoSet, consoleVolume, modelview);
     shadow_dl = l.list;
     shadow_dl_size = l.size;
@@ -261,7 +368,7 @@ void eShadowVolume::drawShadowVolume(eDrawContext*)
 
 void eShadowVolume::postDrawShadowVolume(eDrawContext* dc)
 {
-    if (modifier)
+    if (modifier && geoSet)
     {
         modifier->postDraw(geoSet);
         _skinningOutVerts_activeBuffer = nullptr;

@@ -15,6 +15,8 @@
 class eDrawContext;
 class eGeoSet;
 class eMaterial;
+class eModel;
+class eModelCache;
 class eModifier;
 class eTriMesh;
 struct eSVTri;
@@ -29,6 +31,8 @@ public:
     ~eSimpleShadow() override;
 
     void innerDraw(eDrawContext* dc) override;
+    // The volume into alpha: its back faces add, its front faces subtract.
+    void drawVolumeTwice(eDrawContext* dc);
 
     // n points as one triangle strip in zig-zag order.
     virtual void drawCap(ePoint3* points, int n, bool front);
@@ -40,15 +44,21 @@ public:
 
     // Set when a volume was drawn since the last darkening.
     static unsigned char _ShadowCount;
+    // Set once the first drawing of the run has been measured and reported.
+    static bool _PerfReported;
 };
 
-// The volume of one mesh. The mesh becomes only a shadow source: it is hidden,
-// its geo set is welded (copied first when shared) and prepared once.
+// The volume of one mesh, or of an actor's current model. A mesh becomes only
+// a shadow source: it is hidden, its geo set is welded (copied first when
+// shared) and prepared once. A model volume takes, every frame, the shadow
+// mesh of the model the actor's cache shows, with the volume prepared once
+// per model (buildModelShadowData).
 class eShadowVolume : public eSimpleShadow
 {
     E_TYPE(eShadowVolume)
 public:
     eShadowVolume(eTriMesh* mesh, bool unused);
+    explicit eShadowVolume(eModelCache* cache);
     ~eShadowVolume() override;
 
     void recomputeSphBound() override;
@@ -58,10 +68,16 @@ public:
 
     eRef<eTriMesh> mesh;
     eMatrix4 modelview;
-    eSVTri* volumeData;
+    eSVTri* volumeData;     // owned by a mesh volume, the model's otherwise
+    eModelCache* modelCache; // a model volume's: the actor's
     eModifier* modifier;
-    void* consoleVolume;
+    void* consoleVolume;    // owned by a mesh volume, the model's otherwise
 };
+
+// The welded shadow mesh of a model, its volume data and prepared volume,
+// kept by the model; built on the first call (the model's shadow mesh must
+// exist) and shared by every actor that shows the model.
+void buildModelShadowData(eModel* model);
 
 // The begin or end marker of the shadow pass.
 class eShadowCtrl : public eNode

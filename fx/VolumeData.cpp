@@ -96,7 +96,10 @@ void weldVertices(eGeoSet* g, eModifier* modifier, float tolerance, bool attribu
     ePhyTriMesh* skin = skinOf(modifier);
     if (skin && skin->preModifier)
         return; // the chained modifier's output is not known here
-    const e3fXArray* points = skin ? g->bindPosePointArray.get() : g->pointArray.get();
+    // A skinned set without bind-pose points is skinned from its points (as
+    // the skinning input is built); without either nothing could be told
+    // apart and every corner would weld.
+    const e3fXArray* points = skin && g->bindPosePointArray ? g->bindPosePointArray.get() : g->pointArray.get();
     eIndexArray* idx = g->indexArray.get();
     const int numVerts = g->numVerts;
     const int entries = 3 * g->computeNumTris() <= idx->count ? 3 * g->computeNumTris() : idx->count;
@@ -136,11 +139,10 @@ void weldVertices(eGeoSet* g, eModifier* modifier, float tolerance, bool attribu
         g->bindPoseNormalArray = gather(g->bindPoseNormalArray.get(), newToOld);
         g->updateBonesCount();
     }
-    else
-    {
-        g->setPointArray(gather(g->pointArray.get(), newToOld));
-        g->setNormalArray(gather(g->normalArray.get(), newToOld));
-    }
+    // Every per-vertex array follows the new numbering, a skinned set's
+    // current points too: they may be its skinning source.
+    g->setPointArray(gather(g->pointArray.get(), newToOld));
+    g->setNormalArray(gather(g->normalArray.get(), newToOld));
     g->setColorArray(gather(g->colorArray.get(), newToOld));
     for (int s = 0; s < g->numTexCoordArrays; ++s)
         g->setTexCoordArray(s, gather(g->texCoordArray[s].get(), newToOld));
@@ -151,9 +153,14 @@ void weldVertices(eGeoSet* g, eModifier* modifier, float tolerance, bool attribu
         reorderBones(g);
 }
 
-eSVTri* buildVolumeData(eGeoSet* g, eModifier* modifier, const char*)
+eSVTri* buildVolumeData(eGeoSet* g, eModifier* modifier, const char* name)
 {
     const int n = g->computeNumTris();
+    // The records keep vertex and triangle numbers in 16 signed bits. The
+    // vertices are counted before welding, which only lowers their count.
+    if (n > kMaxVolumeElements || g->getNumVerts() > kMaxVolumeElements)
+        errorfAt("buildVolumeData", 0, "'%s': %i vertices, %i triangles; a volume takes at most %i of each.",
+                 name ? name : "", g->getNumVerts(), n, kMaxVolumeElements);
     eSVTri* tris = new eSVTri[size_t(n > 0 ? n : 1)];
     std::memset(tris, 0, sizeof(eSVTri) * size_t(n > 0 ? n : 1));
     g->destripify();

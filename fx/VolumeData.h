@@ -15,7 +15,10 @@ struct eSVTri;
 // (the caller frees it with delete[]). The geo set becomes a plain indexed
 // list with its duplicate vertices welded (positions within 1.0, skin data
 // equal). A geo set without an index array is fatal.
+// More than kMaxVolumeElements triangles or vertices (before welding) is
+// fatal too: the records number them in 16 signed bits.
 eSVTri* buildVolumeData(eGeoSet* g, eModifier* modifier, const char* name);
+constexpr int kMaxVolumeElements = 32767;
 
 // Welds the geo set in place: each index entry goes to the lowest earlier
 // vertex that canWeldVerts accepts; unreferenced vertices are dropped and

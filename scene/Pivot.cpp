@@ -1,5 +1,7 @@
 #include "scene/Pivot.h"
 
+#include "scene/PhyTriMesh.h"
+
 #include "collision/IsectAction.h"
 #include "core/MathFuncs.h"
 #include "core/Archive.h"
@@ -56,6 +58,9 @@ ePivot::ePivot(ePivot& source, eCloner& cloner)
 
 ePivot::~ePivot()
 {
+    // A skinned mesh under one of its own bones holds that bone, which holds
+    // the mesh: the loop is cut here, or the subtree outlives the pivot.
+    ePhyTriMesh::unrefPhysiqueBones(this);
     sndEmiters.empty();
     outerSRPCtrl = nullptr;
 }

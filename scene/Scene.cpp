@@ -4,6 +4,7 @@
 #include "core/Cloner.h"
 #include "core/Log.h"
 #include "scene/NodeUtil.h"
+#include "scene/PhyTriMesh.h"
 #include "scene/ScenePasses.h"
 
 #include <iostream>
@@ -41,8 +42,7 @@ eScene::eScene(eScene& source, eCloner& cloner)
 
 eScene::~eScene()
 {
-    if (_Hooks.unrefPhysiqueBones)
-        _Hooks.unrefPhysiqueBones(this);
+    ePhyTriMesh::unrefPhysiqueBones(this);
     discard();
     if (currentScene == this)
         currentScene = nullptr;

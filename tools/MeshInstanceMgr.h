@@ -1,15 +1,19 @@
 // theMeshInstanceMgr: the manager of instanced meshes that scene preparation
 // builds at load time. The frame's drawing brackets the scene with preFrame
 // and postFrame, between which the manager gathers and then draws its
-// instances; with no instanced meshes both do nothing.
+// instances; with no instanced meshes both do nothing. It is one of the
+// engine's global gadgets.
 #pragma once
+
+#include "core/Gadget.h"
 
 class eDrawContext;
 
-class eMeshInstanceMgr
+class eMeshInstanceMgr : public Gadget
 {
+    E_TYPE(eMeshInstanceMgr)
 public:
-    virtual ~eMeshInstanceMgr() = default;
+    eMeshInstanceMgr();
     virtual void preFrame(eDrawContext*) { ++frames; }
     virtual void postFrame(eDrawContext*) {}
 
@@ -17,3 +21,4 @@ public:
 };
 
 extern eMeshInstanceMgr theMeshInstanceMgr;
+extern unsigned int eMeshInstanceMgr_ClassID;

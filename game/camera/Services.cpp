@@ -1,5 +1,8 @@
 #include "game/camera/Services.h"
 
+#include "app/Registration.h"
+#include "game/camera/SlowMotionCtrl.h"
+
 // Each installer lives beside what it installs, in the file named.
 void installCameraView(); // Camera.cpp: observers read a camera's view
 void installGameCameras(); // GameCamera.cpp: the game application makes and drives players' cameras
@@ -8,4 +11,5 @@ void registerGameCameraServices()
 {
     installCameraView();
     installGameCameras();
+    thePackageHooks.slowMotionCtrl = &theSlowMotionCtrl;
 }

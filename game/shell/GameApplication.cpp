@@ -714,6 +714,8 @@ void eGameApplication::quickLoad()
         hero->setInitialSRP(hero->localSRP);
         if (eScene* s = sceneOf(this))
             hero->restart(s->getAnimate());
+        // Restarted actors stand still until launched, as at level start.
+        launchScene(hero.get());
         sendv(hero.get(), "enablePlayer");
         sendv(hero.get(), "quickLoadNotification");
         if (eObserver* camera = asObserver(o); camera && _Hooks.postQuickSaveLoad)

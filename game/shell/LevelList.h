@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Array.h"
+#include "core/Gadget.h"
 #include "core/String.h"
 
 class Actor;
@@ -37,9 +38,12 @@ struct eSaveDataStore
 // The layout checksum of a set of actors' persistent fields.
 unsigned int computeActorsSaveGameCrc(eArray<Actor*>& actors);
 
-class eLevelList
+class eLevelList : public Gadget
 {
+    E_TYPE(eLevelList)
 public:
+    eLevelList();
+
     enum
     {
         NUM_PERSISTENT_FLOATS = 256,
@@ -100,3 +104,4 @@ public:
 };
 
 extern eLevelList theGame;
+extern unsigned int eLevelList_ClassID;

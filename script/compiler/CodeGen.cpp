@@ -403,11 +403,13 @@ void declareMe(Script* script)
 void check2Semantic(Context* ctx, StxNode* root)
 {
     errmgrBegin();
+    ctx->beginGlobalScope();
     Script* script = ctx->script;
     if (script && !script->superScript)
         declareMe(script);
     check2(root, ctx);
     ctx->end();
+    ctx->endGlobalScope();
     linkShifts(ctx, root);
     errmgrEnd("semantic check2");
 }

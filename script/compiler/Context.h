@@ -137,6 +137,10 @@ public:
     void end();
     void beginScope(State* st);
     void endScope();
+    // The outermost scope of pass 2: the static pool's global gadgets and
+    // nodes, by name, so that every script can use them; ended after pass 2.
+    void beginGlobalScope();
+    void endGlobalScope();
     // Pass 1: declares or reopens the state decl names inside currentState
     // and enters it; pass 2 enters the state pass 1 recorded in decl.
     State* beginState1(StxNode* decl);
@@ -199,6 +203,7 @@ public:
     Script* script = nullptr;
     eArray<Scope*> scopes; // counted references, outermost first
     Scope* currentScope = nullptr;
+    Scope* globalScope = nullptr; // pass 2's scope of the global gadgets and nodes
     State* currentState = nullptr;
     int nextGadgetIndex = 0;
     eArray<State*> states;

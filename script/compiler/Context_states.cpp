@@ -13,6 +13,7 @@
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
 #include "script/compiler/StatePath.h"
+#include "script/runtime/StaticPool.h"
 #include "script/runtime/When.h"
 
 #include <cstring>
@@ -46,6 +47,29 @@ InstanceInfo* Context::addCiInstance(FeatureKind k, const eTypeInfo* ti, Script*
                                      int dims)
 {
     return addEtInstance(k, getExtTypeFromTypeInfoScriptDims(ti, s, dims), name, index);
+}
+
+void Context::beginGlobalScope()
+{
+    beginScope(nullptr);
+    globalScope = currentScope;
+    for (int i = 0; i < theStaticPool.numGadgets() && i < StaticPool::MAX_GADGETS; ++i)
+        if (Gadget* g = theStaticPool.getGadget(i))
+            addTiInstance(FK_GLOBAL_GADGET, g->getType(), g->getName().c_str(), i);
+    for (int i = 0; i < theStaticPool.numNodes() && i < StaticPool::MAX_NODES; ++i)
+    {
+        const StaticPool::NodeSlot& slot = theStaticPool.getNodeSlot(i);
+        ExtType* t = slot.resolvedType ? slot.resolvedType : getExtTypeFromTypeInfoScriptDims(slot.type, nullptr, 0);
+        addEtInstance(FK_GLOBAL_NODE, t, slot.name, i);
+    }
+}
+
+void Context::endGlobalScope()
+{
+    // A context that compiles several scripts opens the scope once each.
+    if (globalScope && currentScope == globalScope)
+        endScope();
+    globalScope = nullptr;
 }
 
 InstanceInfo* Context::addTiInstance(FeatureKind k, const eTypeInfo* ti, const char* name, int index)

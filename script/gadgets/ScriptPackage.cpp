@@ -28,12 +28,9 @@ void registerOnce(const char* name, Gadget* g)
         theStaticPool.registerGadget(name, g);
 }
 
-// The script package's global gadgets join the engine's registration.
-void registerAll()
-{
-    registerMathGadget();
-    sulRegistration();
-}
+// The script package's global gadgets join the engine's registration (the
+// maths helpers take their slot among the engine's own, before these).
+void registerAll() { sulRegistration(); }
 
 bool firstCall = true;
 } // namespace

@@ -66,7 +66,7 @@ eModel::eModel()
 
 eModel::~eModel()
 {
-    delete[] shadowVolumeData;
+    delete shadowVolumeData;
     tracks.empty();
     xformNames.empty();
     meshNames.empty();
@@ -341,6 +341,7 @@ void eModel::build(const eString& modelName, Script* script, eNode* rootNode)
 
 void eModel::linkRefs(Script* script, eNode* root, eArray<eTransform*>& kept, eArray<eTriMesh*>& ordered)
 {
+    delete shadowVolumeData;
     shadowVolumeData = nullptr;
     shadowMeshIndex = -1;
     for (int k = 0; k < meshNames.length(); ++k)

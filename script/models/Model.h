@@ -80,6 +80,13 @@ struct eModelMesh
     unsigned char xformIndex; // the carrying xform of a rigid mesh; 0 for a skinned one
 };
 
+// What the shadow volumes keep of a model's shadow mesh, built once by the
+// first caster that needs it and freed with the model.
+struct eModelShadowData
+{
+    virtual ~eModelShadowData() = default;
+};
+
 class eModel : public eRefCounter
 {
     E_TYPE(eModel)
@@ -149,7 +156,7 @@ public:
     eRef<eNode> sndEmiter; // the model's sound emitter, detached from its tree
     eArray<eRef<eTrack>> tracks;
     int shadowMeshIndex;
-    unsigned char* shadowVolumeData; // the shadow-volume renderer's block; freed here
+    eModelShadowData* shadowVolumeData; // owned; null until a shadow caster builds it
     unsigned char virtualXformSlots[NUM_VIRTUAL_XFORM_SLOTS];
 };
 

@@ -1,4 +1,5 @@
 #include "script/runtime/Actor.h"
+#include "core/ScriptCounters.h"
 
 #include "anim/Animate.h"
 
@@ -155,8 +156,11 @@ eString Actor::expandRelativePath(const eString& rel, const eString& middle) con
 int Actor::findModel(const eString& name) const
 {
     for (int i = 0; i < modelNames.length(); ++i)
+    {
+        ++_strneq_Count;
         if (strcasecmp(modelNames[i].c_str(), name.c_str()) == 0)
             return i;
+    }
     return -1;
 }
 

@@ -8,8 +8,11 @@
 #include "app/GlobalSettings.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "script/runtime/Fnct.h"
+#include "script/models/ModelCache.h"
+#include "script/runtime/ValuePrint.h"
 #include "core/Gadget.h"
 #include "script/runtime/Script.h"
 #include "core/String2.h"
@@ -23,7 +26,9 @@ bool ListenerEntry::canConsume(eMsg* msg) const
     if (!msg->equals(name))
         return false;
     eObject* carried = nullptr;
-    bool carries = msg->instanceOf(&eRefMsg::_TypeInfo);
+    // Exactly a reference message: its subclasses (an object message) carry
+    // no object a listener has asked for.
+    bool carries = msg->getType() == &eRefMsg::_TypeInfo;
     if (carries)
         carried = static_cast<eRefMsg*>(msg)->getParam();
     if (type)
@@ -159,8 +164,11 @@ int Actor::handler(eObject* self, eMsg* msg)
     }
     if (!a)
         return ePivot::handler(self, msg);
-    if (a->actorFlags & DUMP_MESSAGES)
+    if ((a->actorFlags & DUMP_MESSAGES) && theDumpMgr.canShowMDMessage(msg->name.c_str()))
+    {
         dprintf("%s: message \"%s\"\n", a->getFullName().c_str(), msg->name.c_str());
+        MsgDumper_notifyMessage(a, msg);
+    }
     if (a->script)
     {
         // Index loop: a callback may add listeners.
@@ -199,6 +207,26 @@ int Actor::handler(eObject* self, eMsg* msg)
     {
         a->flags |= AWAKE;
         return 1;
+    }
+    if (msg->equals("setModel") && a->modelCache)
+    {
+        // Code sends the number as an int; a script's number comes boxed.
+        int index = 0;
+        bool given = true;
+        if (msg->instanceOf(&eIntMsg::_TypeInfo))
+            index = static_cast<eIntMsg*>(msg)->value;
+        else if (eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
+                 v && v->instanceOf(&eInt::_TypeInfo))
+            index = static_cast<eInt*>(v)->value;
+        else if (v && v->instanceOf(&eFloat::_TypeInfo))
+            index = eFloatToInt(static_cast<eFloat*>(v)->value);
+        else
+            given = false;
+        if (given)
+        {
+            a->modelCache->setModel(index);
+            return 1;
+        }
     }
     if (msg->equals("setLocalPos") && msg->instanceOf(&eRefMsg::_TypeInfo))
     {

@@ -1,4 +1,5 @@
 #include "script/runtime/DumpMgr.h"
+#include "core/ScriptCounters.h"
 
 #include "core/EnumMsg.h"
 #include "core/FS.h"
@@ -146,8 +147,11 @@ void eDumpMgr::setMDMask(const char* text)
 bool eDumpMgr::canShowMDMessage(const char* name) const
 {
     for (const eString& h : hiddenMessages)
+    {
+        ++_strneq_Count;
         if (lower(h.c_str()) == lower(name))
             return false;
+    }
     return true;
 }
 

@@ -15,6 +15,9 @@ class TObject : public eRefCounter
     E_TYPE(TObject)
 public:
     TObject();
+    // The value's script type (an array's is its array type); null when
+    // unknown.
+    virtual const ExtType* getScriptType() const { return nullptr; }
 };
 
 class TArray : public TObject
@@ -33,6 +36,7 @@ public:
     int getWidth() const { return width; }
     Cell* cells() { return data; }
     bool inBounds(int i) const { return i >= 0 && i < count; }
+    const ExtType* getScriptType() const override { return arrayType; }
 
     ExtType* arrayType;
     Cell* data;

@@ -1,4 +1,5 @@
 #include "script/runtime/State.h"
+#include "core/ScriptCounters.h"
 
 #include "core/Cloner.h"
 #include "core/Log.h"
@@ -249,6 +250,7 @@ int State::leaveState(Actor* actor)
 
 int State::enter(State* from, Actor* actor)
 {
+    ++State_enter_Count;
     Script* script = actor->script;
     if (from)
     {
@@ -396,6 +398,7 @@ int findSameProp(const eArray<eRef<Property>>& list, const Property* p)
 template <class T, class Get>
 T queryProp(const eArray<eRef<Property>>& list, Gadget* gadget, const char* key, T def, Get get)
 {
+    ++State_findProp_Count;
     Actor* actor = gadget ? gadget->getActor() : nullptr;
     if (!actor)
         return def;

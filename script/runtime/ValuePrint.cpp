@@ -234,11 +234,18 @@ void printR(eRefCounter* obj, int indent, eArray<eRefCounter*>& path)
         return;
     }
     path.add(obj);
+    // Arrays of values and of references print their elements; any other
+    // script object (a list) only names its type.
+    int code = T_INT;
     if (obj->instanceOf(&TArray::_TypeInfo))
     {
-        TArray* a = static_cast<TArray*>(obj);
+        const TArray* a = static_cast<TArray*>(obj);
         const ExtType* elem = a->arrayType ? a->arrayType->_elemType : nullptr;
-        int code = elem ? elem->_type : T_INT;
+        code = elem ? elem->_type : T_INT;
+    }
+    if (obj->instanceOf(&TArray::_TypeInfo) && code <= T_ARRAY)
+    {
+        TArray* a = static_cast<TArray*>(obj);
         if (code == T_REF || code == T_ARRAY || (code >= T_GADGET && code <= T_OBJECT))
         {
             out("{\n");
@@ -270,8 +277,9 @@ void printR(eRefCounter* obj, int indent, eArray<eRefCounter*>& path)
     }
     else if (obj->instanceOf(&TObject::_TypeInfo))
     {
+        const ExtType* t = static_cast<TObject*>(obj)->getScriptType();
         out(" unsupported type: ");
-        out("object");
+        out(t ? t->toString().c_str() : "???");
         out("\n");
     }
     else if (obj->instanceOf(&Actor::_TypeInfo))

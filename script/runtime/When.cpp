@@ -1,4 +1,5 @@
 #include "script/runtime/When.h"
+#include "core/ScriptCounters.h"
 
 #include "core/Msg.h"
 #include "script/runtime/Actor.h"
@@ -49,6 +50,7 @@ eString When::getSenderAsString(Actor*) const
 
 bool When::canConsumeMsg(eMsg* msg, Actor*)
 {
+    ++_streq_Count;
     return msg->name == poolString(message);
 }
 

@@ -2,10 +2,12 @@
 // statistics and the camera's quick save.
 
 #include "support/TestSupport.h"
+#include "core/ScriptCounters.h"
 
 #include "app/Application.h"
 #include "collision/AxisList.h"
 #include "collision/IsectAction.h"
+#include "collision/SphereIsect.h"
 #include "core/KeyToggles.h"
 #include "core/DebugShapes.h"
 #include "core/Msg.h"
@@ -146,15 +148,54 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
     EXPECT_EQ(userRDatas[0], 7.0f);
     EXPECT_EQ(userRData, 0.0f);
 
-    // Mode 10 plots the collision counters and starts them again.
-    esetKeyToggleCount('\\', 10);
-    eIsectAction_iterateColliders = 12;
-    eAABBCoord_swap_callCount = 5;
-    app.updateFPS(1.0f / 60.0f);
-    EXPECT_EQ(userYDatas[1], 12.0f);
-    EXPECT_EQ(userWDatas[1], 5.0f);
-    EXPECT_STREQ(userWName, "eAABBCoord_swap_callCount");
-    EXPECT_EQ(eIsectAction_iterateColliders, 0);
+    // Modes 9 and 10 plot six counters each, lifted to their bands, and
+    // start them again.
+    struct Series
+    {
+        float* ring;
+        const char** name;
+    };
+    const Series series[6] = {{userYDatas, &userYName}, {userBDatas, &userBName}, {userGDatas, &userGName},
+                              {userRDatas, &userRName}, {userPDatas, &userPName}, {userWDatas, &userWName}};
+    struct Mode
+    {
+        int mode;
+        std::vector<int*> counters;
+        int values[6];
+        const char* names[6];
+        float plotted[6];
+    };
+    const Mode modes[] = {
+        {9,
+         {&State_enter_Count, &State_findProp_Count, &_streq_Count, &_strneq_Count, &eObject_SendCount},
+         {3, 40, 200, 300, 10, 0},
+         {" 0 + State_enter_Count * 10.0", " 5 + State_findProp_Count / 10.0", "15 + _streq_Count / 100.0",
+          "25 + _strneq_Count / 100.0", "35 + eObject_SendCount / 2.0", "50 + actors"},
+         {30.0f, 9.0f, 17.0f, 28.0f, 40.0f, 50.0f}},
+        {10,
+         {&eIsectAction_iterateColliders, &eTavikIA_iterateColliders, &eTavikIA_isectMesh, &eTavikIA_isectCylNode,
+          &eTavikIA_isectSphNode, &eAABBCoord_swap_callCount},
+         {12, 2, 7, 3, 25, 5},
+         {"iterateColliders ", "1 + d iterateColliders*10 ", "10+d isectMesh", "20+d isectCylNode*5",
+          "30+d isectSphNode/5", "eAABBCoord_swap_callCount"},
+         {12.0f, 21.0f, 17.0f, 35.0f, 35.0f, 5.0f}},
+    };
+    for (const Mode& m : modes)
+    {
+        esetKeyToggleCount('\\', m.mode);
+        for (size_t k = 0; k < m.counters.size(); ++k)
+            *m.counters[k] = m.values[k];
+        lastActorsTime = 0.0f;
+        const int at = app.plotSample % 200;
+        app.updateFPS(1.0f / 60.0f);
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(series[k].ring[at], m.plotted[k]) << m.mode << " " << k;
+            EXPECT_STREQ(*series[k].name, m.names[k]);
+        }
+        for (int* c : m.counters)
+            EXPECT_EQ(*c, 0) << m.mode;
+    }
     app.togglePlotWindowSize(1);
     app.togglePlotWindowSize(1);
     EXPECT_EQ(app.plotWindowSize, 0);

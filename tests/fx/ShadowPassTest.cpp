@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -200,4 +201,27 @@ TEST_F(ShadowPassTest, TheDarkeningCoversOnlyTheVolumesBounds)
         EXPECT_EQ(w, uint32_t(W));
         EXPECT_EQ(h, uint32_t(H));
     }
+}
+
+// The first shadow drawn in a run is measured and reported, in all and per
+// triangle; no later one is.
+TEST_F(ShadowPassTest, TheFirstShadowOfARunIsMeasuredOnce)
+{
+    eSimpleShadow::_PerfReported = false;
+    auto count = [](const std::string& text, const char* what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    testing::internal::CaptureStderr();
+    pass({new EndOnVolume(8.0f, 16.0f, 0.5f, -0.5f), new EndOnVolume(4.0f, 8.0f, 0.5f, -0.5f)});
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(out, " Instructions>\n"), 2) << out;
+    EXPECT_EQ(count(out, " loadstores / "), 2) << out;
+    EXPECT_NE(out.find(".0 cycles / "), std::string::npos) << out; // the per-triangle line
+    testing::internal::CaptureStderr();
+    pass({new EndOnVolume(8.0f, 16.0f, 0.5f, -0.5f)});
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(out, "Instructions>"), 0) << out;
 }

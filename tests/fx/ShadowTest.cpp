@@ -9,6 +9,7 @@
 #include "fx/ShadowCaster.h"
 #include "fx/ShadowManager.h"
 #include "fx/ShadowVolumeNode.h"
+#include "platform/disc/disc.h"
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "scene/Environment.h"
@@ -19,7 +20,16 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Pivot.h"
+#include "scene/RecordedMesh.h"
 #include "script/runtime/Actor.h"
+#include "script/models/Model.h"
+#include "script/models/ModelCache.h"
+#include "script/models/ModelSet.h"
+#include "script/runtime/Property.h"
+#include "script/runtime/Script.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -498,4 +508,116 @@ TEST_F(ShadowTest, ScriptsSeeTheMessagesAndProperties)
     EXPECT_TRUE(c->enabled);
     EXPECT_EQ(c->vhandler(&off), 1);
     EXPECT_FALSE(c->enabled);
+}
+
+namespace
+{
+// A model archive on a disc of the test's own: a pivot with a hips bone, a
+// visible mesh, and a closed skinned "Zun-shadow" tetrahedron split along a
+// seam (five vertices, two of them at one corner) that follows the hips.
+void writeShadowModel(const std::string& disc, const char* name)
+{
+    eRef<eScene> scene = new eScene();
+    ePivot* root = new ePivot(eString("xref-pivot"), scene);
+    eTransform* hips = new eTransform(eString("hips"), root);
+    hips->localSRP.position = ePoint3(0.0f, 0.0f, 50.0f);
+    // Geo sets are written through the writers' mesh record.
+    auto geo = [](bool seam) {
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
+        g->numTexCoordArrays = 0;
+        g->setVertexCount(seam ? 5 : 4);
+        const ePoint3 p[5] = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}, {0, 0, 20}};
+        for (int i = 0; i < g->getNumVerts(); ++i)
+        {
+            g->pointArray->items[i] = p[i];
+            g->normalArray->items[i] = ePoint3(0.0f, 0.0f, 1.0f);
+        }
+        const unsigned short idx[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, (unsigned short)(seam ? 4 : 3)};
+        g->indexArray = new eIndexArray(12);
+        for (int i = 0; i < 12; ++i)
+            g->indexArray->items[i] = idx[i];
+        return g;
+    };
+    eTriMesh* body = new eRecordedMesh("body", hips, nullptr);
+    body->setGeoSet(geo(false));
+    eTriMesh* shadow = new eRecordedMesh("Zun-shadow", root, nullptr);
+    eGeoSet* g = geo(true);
+    shadow->setGeoSet(g);
+    eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(5);
+    for (int i = 0; i < 5; ++i)
+        assign->items[i] = ePhyVertex{{0, 0, 0}, 1, {1.0f, 0.0f, 0.0f}};
+    g->setAssignArray(assign);
+    ePhyTriMesh* skin = new ePhyTriMesh(shadow);
+    shadow->setModifier(skin);
+    skin->addBone(hips, eMatrix4::identityMatrix);
+    const std::vector<unsigned char> bytes = saveRoot(scene, eScene::AR_VERSION_CURRENT);
+    const std::string dir = disc + "/media/" + name + "/_build/";
+    ASSERT_TRUE(writeTestFile(dir + "_output_wii.ar", bytes.data(), bytes.size()));
+    ASSERT_TRUE(writeTestFile(dir + "_output.ar", bytes.data(), bytes.size()));
+}
+} // namespace
+
+// "model": every actor showing a model casts the volume of the model's own
+// skinned shadow mesh, prepared once per model.
+TEST_F(ShadowTest, ModelShadowMeshesCastForEveryActorOfTheModel)
+{
+    const std::string keptDisc = discGetRoot();
+    const std::string disc = makeTempDir("shadowmodels");
+    discSetRoot(disc.c_str());
+    writeShadowModel(disc, "caster");
+    eRef<Script> script = new Script();
+    script->name = "rider";
+    Property* p = new Property(short(Script::addString("models")));
+    p->setStringValue(Script::addString("caster"));
+    script->addProp(p);
+
+    std::vector<eRef<Actor>> riders;
+    std::vector<eShadowCaster*> shadows;
+    for (int i = 0; i < 2; ++i)
+    {
+        eRef<Actor> a = theModelMgr.factory("caster", script);
+        a->setScript(script);
+        scene->attachChild(a.get(), -1);
+        ASSERT_TRUE(a->modelCache);
+        eShadowCaster* c = caster("model", a.get());
+        c->simpleRadius = 0.0f; // no disc to fall back on
+        c->begin(a.get(), nullptr);
+        ASSERT_NE(c->volume, nullptr);
+        EXPECT_EQ(c->volume->modelCache, a->modelCache);
+        EXPECT_EQ(a->getChild(eString("$simpleShadow")), nullptr);
+        riders.push_back(a);
+        shadows.push_back(c);
+    }
+    EXPECT_EQ(registered(), 2);
+    eModel* model = riders[0]->modelCache->model;
+    ASSERT_NE(model->shadowVolumeData, nullptr);
+    EXPECT_EQ(riders[1]->modelCache->model->shadowVolumeData, model->shadowVolumeData);
+    // The seam was welded in the model's shared mesh.
+    EXPECT_EQ(model->meshes[model->shadowMeshIndex].geoSet->getNumVerts(), 4);
+
+    // Drawn, each volume extrudes the model's skinned mesh into a list.
+    gfxInit();
+    eDrawContext dc;
+    eRef<eObserver> observer = new eObserver();
+    dc.observer = observer.get();
+    for (ePoint4& plane : dc.frustumPlanes)
+        plane = ePoint4(0, 0, 0, 1);
+    beginShadowPass(&dc, nullptr);
+    for (eShadowCaster* c : shadows)
+    {
+        c->restart();
+        shadow_dl = nullptr;
+        shadow_dl_size = 0;
+        c->draw(&dc);
+        EXPECT_NE(shadow_dl, nullptr);
+        EXPECT_GT(shadow_dl_size, 0);
+    }
+    eShadowCtrl::_WasBegin = 0;
+    for (eShadowCaster* c : shadows)
+        c->end(c->getActor(), nullptr);
+    casters.clear();
+    riders.clear();
+    theModelMgr.purge();
+    discSetRoot(keptDisc.c_str());
 }

@@ -190,3 +190,30 @@ TEST(VolumeData, UnindexedMeshIsFatal)
     g->setVertexCount(3);
     EXPECT_FATAL(delete[] buildVolumeData(g.get(), nullptr, "soup"), "Only indexed meshes are supported.");
 }
+
+// The records number vertices and triangles in 16 signed bits: one more of
+// either is refused instead of wrapping.
+TEST(VolumeData, AtMost32767VerticesAndTriangles)
+{
+    // 32767 vertices, one triangle over the last three: built.
+    std::vector<ePoint3> many(32767);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = ePoint3(float(i) * 10.0f, 0.0f, 0.0f);
+    eRef<eGeoSet> most = makeGeoSet(many, {32764, 32765, 32766});
+    eSVTri* tris = buildVolumeData(most.get(), nullptr, "most");
+    EXPECT_EQ(most->getNumVerts(), 3);
+    EXPECT_EQ(tris[0].v[2], 2);
+    delete[] tris;
+
+    many.push_back(ePoint3(-10.0f, 0.0f, 0.0f));
+    eRef<eGeoSet> tooManyVerts = makeGeoSet(many, {0, 1, 2});
+    EXPECT_FATAL(delete[] buildVolumeData(tooManyVerts.get(), nullptr, "verts"),
+                 "'verts': 32768 vertices, 1 triangles; a volume takes at most 32767 of each.");
+    std::vector<unsigned short> tri32768(3 * 32768);
+    for (size_t i = 0; i < tri32768.size(); ++i)
+        tri32768[i] = (unsigned short)(i % 3);
+    eRef<eGeoSet> tooManyTris = makeGeoSet({ePoint3(0.0f), ePoint3(10.0f, 0.0f, 0.0f), ePoint3(0.0f, 10.0f, 0.0f)},
+                                           tri32768);
+    EXPECT_FATAL(delete[] buildVolumeData(tooManyTris.get(), nullptr, "tris"),
+                 "'tris': 3 vertices, 32768 triangles; a volume takes at most 32767 of each.");
+}

@@ -6,6 +6,8 @@
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
 #include "scene/PhyTriMesh.h"
+#include "scene/Pivot.h"
+#include "scene/Scene.h"
 #include "scene/RecordedMesh.h"
 #include "scene/SRP.h"
 #include "scene/Transform.h"
@@ -151,4 +153,25 @@ TEST(PhyTriMesh, UnrefPhysiqueBonesEmptiesEveryPaletteOfTheTree)
     ePhyTriMesh::unrefPhysiqueBones(t.root);
     EXPECT_EQ(t.skin->getNumBones(), 0);
     EXPECT_EQ(bone->getRefCount(), held - 1);
+}
+
+// A skinned mesh under one of its own bones: bone -> mesh -> skin -> bone.
+// The pivot or scene that holds the bone frees the whole loop when it goes.
+TEST(PhyTriMesh, APivotOrSceneGoingFreesTheBoneLoopBelowIt)
+{
+    for (bool scene : {false, true})
+    {
+        const int before = eTransform::_InstanceCount;
+        {
+            eRef<ePivot> owner = scene ? new eScene() : new ePivot(eString("pivot"), nullptr);
+            eTransform* bone = new eTransform(eString("bone"), owner);
+            eTriMesh* mesh = new eRecordedMesh("skin", bone, nullptr);
+            mesh->setGeoSet(new eGeoSet());
+            ePhyTriMesh* skin = new ePhyTriMesh(mesh);
+            mesh->setModifier(skin);
+            skin->addBone(bone, offsetOf(1.0f));
+            EXPECT_EQ(eTransform::_InstanceCount, before + 2);
+        }
+        EXPECT_EQ(eTransform::_InstanceCount, before) << (scene ? "scene" : "pivot");
+    }
 }

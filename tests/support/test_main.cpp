@@ -18,5 +18,6 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshErrno);
     registerEngineServices();
     installThrowingFatalHandler();
+    registerEngineServices();
     return RUN_ALL_TESTS();
 }

@@ -19,14 +19,17 @@
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
 #include "script/runtime/StaticPool.h"
+#include "script/gadgets/ValueGadgets.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/ExtType.h"
 #include "game/camera/GameCamera.h"
+#include "game/camera/SlowMotionCtrl.h"
 #include "game/physics/HeroParent.h"
 #include "game/shell/LevelList.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -198,9 +201,15 @@ TEST_F(GameFixture, HeroAndCameraQuickSave)
 
     hero->localSRP.position = ePoint3(0, 0, 0);
     camera->localSRP.position = ePoint3(0, 0, 0);
+    // The restored hero is launched before it hears of the load.
+    const auto keptProxyHooks = eProxy::_Hooks;
+    eProxy::_Hooks.launch = [](eNode* n) { g_messages.push_back(std::string(n->getName().c_str()) + ":launch"); };
+    g_messages.clear();
     testing::internal::CaptureStdout();
     app->quickLoad();
     testing::internal::GetCapturedStdout();
+    eProxy::_Hooks = keptProxyHooks;
+    EXPECT_EQ(g_messages, std::vector<std::string>{"$hero:launch"});
     EXPECT_EQ(hero->localSRP.position.y, 5.0f);
     EXPECT_EQ(hero->getInitialPos().z, 6.0f);
     EXPECT_EQ(camera->localSRP.position.x, 7.0f);
@@ -540,4 +549,70 @@ TEST_F(GameFixture, LevelLoadingBeginsAndEndsTheGlobalGadgets)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"begin", "end"}));
     theStaticPool = kept;
+}
+
+// A script's committed float lives in the level list: loading a level (its
+// first checkpoint) empties the pool, and a restart then reads 0.
+TEST_F(GameFixture, LevelLoadForgetsCommittedFloats)
+{
+    eRef<CommitableFloat> c(new CommitableFloat());
+    c->begin(nullptr, nullptr);
+    c->value = 3.0f;
+    c->commit();
+    EXPECT_EQ(theGame.getCommitableFloat(c->slot), 3.0f);
+    c->restart();
+    EXPECT_EQ(c->value, 3.0f);
+    testing::internal::CaptureStdout();
+    app->configureInitialCheckPoint();
+    testing::internal::GetCapturedStdout();
+    c->restart();
+    EXPECT_EQ(c->value, 0.0f);
+    c->end(nullptr, nullptr);
+}
+
+// The slow-motion controller: the rate from a tracked enemy's distance to the
+// hero, the leader's death and the script's factor.
+TEST_F(GameFixture, SlowMotionFromEnemyDistanceLeaderDeathAndFactor)
+{
+    app->loadHero("hero");
+    Actor* hero = app->getHero();
+    ASSERT_TRUE(hero);
+    hero->localSRP.position = ePoint3(0.0f, 0.0f, 0.0f);
+    eSlowMotionCtrl& s = theSlowMotionCtrl;
+    s.restart();
+    s.begin(nullptr, nullptr);
+    eRef<Actor> enemy(new Actor());
+    eRefMsg track("startTrackingEnemy", enemy);
+    EXPECT_EQ(s.vhandler(&track), 1);
+    EXPECT_TRUE(s.isTrackingEnemy());
+    // The distance is measured to the point 170 up in the enemy's frame:
+    // tilted a quarter turn about y, that point lies 170 back along x.
+    enemy->localSRP.rotation = eQuat(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
+    const struct
+    {
+        float x;
+        float rate;
+    } cases[] = {{520.0f, 0.7f}, {270.0f, 0.4f}, {670.0f, 1.0f}, {170.0f, 0.4f}, {-70.0f, 0.48f}};
+    for (const auto& k : cases)
+    {
+        enemy->localSRP.position = ePoint3(k.x, 0.0f, 0.0f);
+        s.update(1.0f);
+        EXPECT_NEAR(app->slowRate, k.rate, 1e-5f) << k.x;
+    }
+    s.stopTrackingEnemy();
+    s.setSlowDownFactor(0.5f);
+    s.update(1.0f);
+    EXPECT_FLOAT_EQ(app->slowRate, 0.5f);
+    // After the leader's death time halves every 30 ln 2 frames.
+    s.setSlowDownFactor(1.0f);
+    s.leaderDied();
+    s.update(30.0f * std::log(2.0f));
+    EXPECT_NEAR(app->slowRate, 0.5f, 1e-5f);
+    s.update(30.0f * std::log(2.0f));
+    EXPECT_NEAR(app->slowRate, 0.25f, 1e-5f);
+    s.restart();
+    s.update(1.0f);
+    EXPECT_FLOAT_EQ(app->slowRate, 1.0f);
+    s.end(nullptr, nullptr);
+    EXPECT_FALSE(s.registered);
 }

@@ -9,6 +9,7 @@
 #include "core/FS.h"
 #include "core/Msg.h"
 #include "script/runtime/CreateGadgetsAction.h"
+#include "script/runtime/DumpMgr.h"
 #include "core/FloatPair.h"
 #include "core/Gadget.h"
 #include "script/runtime/NativeMember.h"
@@ -138,6 +139,13 @@ TEST(Actor, ListenersFilterByNameAndCarriedType)
     EXPECT_EQ(fx.actor->vhandler(&ping), 1);
     EXPECT_EQ(fx.actor->vhandler(&pingWithValue), -1);
     EXPECT_EQ(plain->value, 1);
+    // Only exactly a reference message carries an object: an object message
+    // counts as one without, whatever it holds.
+    eObjectMsg hitObject("hit", f), pingObject("ping", f);
+    EXPECT_EQ(fx.actor->vhandler(&hitObject), -1);
+    EXPECT_EQ(typed->value, 2);
+    EXPECT_EQ(fx.actor->vhandler(&pingObject), 1);
+    EXPECT_EQ(plain->value, 2);
     // Without a name a listener takes everything, but only on actors with a
     // script; the actor's own messages still answer without one.
     fx.actor->addListener(any, takeAll, nullptr, nullptr);
@@ -149,6 +157,24 @@ TEST(Actor, ListenersFilterByNameAndCarriedType)
     EXPECT_EQ(bareActor->vhandler(&sel), 1);
     EXPECT_TRUE(bareActor->isSelected());
     EXPECT_EQ(any->value, 1);
+}
+
+TEST(Actor, MessageDumpLeavesOutTheExcludedNames)
+{
+    eRef<Actor> a(new Actor());
+    a->setName("horse");
+    a->actorFlags |= Actor::DUMP_MESSAGES;
+    theDumpMgr.setMDMask("horse:sleep;Awake");
+    eMsg sleep("sleep"), awake("awake"), sel("setSelected");
+    testing::internal::CaptureStderr();
+    a->vhandler(&sleep);
+    a->vhandler(&awake);
+    a->vhandler(&sel);
+    const std::string out = testing::internal::GetCapturedStderr();
+    theDumpMgr.setMDMask("");
+    EXPECT_EQ(out.find("\"sleep\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"awake\""), std::string::npos) << out;
+    EXPECT_NE(out.find("message \"setSelected\""), std::string::npos) << out;
 }
 
 TEST(Actor, GadgetsPerActorAndShared)

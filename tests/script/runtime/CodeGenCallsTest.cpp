@@ -10,6 +10,7 @@
 #include "core/String2.h"
 #include "script/runtime/NativeMember.h"
 #include "script/runtime/ScriptArray.h"
+#include "script/runtime/StaticPool.h"
 
 #include <algorithm>
 #include <functional>
@@ -474,4 +475,36 @@ TEST_F(CodeGenCallsRun, WideArgumentsAreCopiedForEveryElement)
         EXPECT_EQ(p.y, 2.0f) << i;
         EXPECT_EQ(p.z, 3.0f) << i;
     }
+}
+
+// Every script sees the static pool's global gadgets and nodes by name.
+TEST_F(CodeGenCallsRun, ScriptsNameTheGlobalGadgetsAndNodes)
+{
+    theStaticPool.clearGadgets();
+    theStaticPool.clearNodes();
+    eRef<eTally> tally(new eTally());
+    theStaticPool.registerGadget("counter", tally);
+    eRef<eNode> hub(new eNode());
+    eNode* hubSlot = nullptr;
+    theStaticPool.registerNode("hub", &eNode::_TypeInfo, nullptr, &hubSlot);
+
+    CompiledScript c(actorWith("  bool _none\n  bool _some",
+                               "    counter.add(2.5)\n    _none = hub == null\n    counter.add(1.0)"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    c.run("go");
+    EXPECT_EQ(tally->count, 2);
+    EXPECT_EQ(tally->total, 3.5f);
+    EXPECT_EQ(c.intField("_none"), 1);
+    hubSlot = hub.get();
+    c.run("go");
+    EXPECT_EQ(c.intField("_none"), 0);
+    EXPECT_EQ(hub->getRefCount(), 1);
+
+    // A script's own member of that name hides the global one.
+    CompiledScript own(actorWith("  gadget eTally counter", "    counter.add(1.0)"));
+    ASSERT_TRUE(own.ok()) << own.fatal << own.output;
+    own.run("go");
+    EXPECT_EQ(tally->count, 4);
+    theStaticPool.clearGadgets();
+    theStaticPool.clearNodes();
 }

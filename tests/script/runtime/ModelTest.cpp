@@ -5,6 +5,7 @@
 #include "anim/LeafCtrl.h"
 #include "anim/BlockIndexCtrl.h"
 #include "anim/MorpherMod.h"
+#include "core/Msg.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Quat.h"
@@ -352,6 +353,18 @@ TEST_F(ModelSets, ActorsOfOneTextShareASetAndTakeItsModelsInTurn)
     EXPECT_EQ(theModelMgr.findModelSet(static_cast<Actor*>(actors[0].get())), set);
     cache->setModel(5);
     EXPECT_EQ(cache->model, set->models[1].get());
+    // The actor's own "setModel": a number from code or boxed by a script.
+    Actor* first = static_cast<Actor*>(actors[0].get());
+    eIntMsg toA("setModel", 2);
+    EXPECT_EQ(first->vhandler(&toA), 1);
+    EXPECT_EQ(cache->model, set->models[0].get());
+    eRef<eFloat> one(new eFloat(1.0f));
+    eRefMsg toB("setModel", one);
+    EXPECT_EQ(first->vhandler(&toB), 1);
+    EXPECT_EQ(cache->model, set->models[1].get());
+    // Without a model cache the message stays unhandled.
+    eRef<Actor> plain(new Actor());
+    EXPECT_EQ(plain->vhandler(&toA), -1);
 
     // A text differing only in white space is another set.
     eRef<eNode> other(theModelMgr.factory("A  B A", s));

@@ -173,6 +173,16 @@ TEST(ValuePrint, ValuesArraysAndActors)
     printR(refs, 0, path);
     printR(none, 0, path);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "{\n    #0: {4, 0, -1}\n    #1: <null>\n}{}");
+    // Any other script object names its script type.
+    ExtType listT(T_LIST, "list"), listArr(T_ARRAY, "list[]");
+    listArr._elemType = &listT;
+    eRef<TArray> lists(new TArray(1, 1));
+    lists->arrayType = &listArr;
+    eRef<TObject> bare(new TObject());
+    testing::internal::CaptureStdout();
+    printR(lists, 0, path);
+    printR(bare, 0, path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " unsupported type: list[]\n unsupported type: ???\n");
 
     // An actor whose field refers back to it.
     ScriptFixture fx;

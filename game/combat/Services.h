@@ -1,0 +1,4 @@
+// What the combat gadgets install in the modules below them.
+#pragma once
+
+void registerGameCombatServices();
