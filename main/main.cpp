@@ -4,9 +4,11 @@
 // -shotevery=N, -shotframes=A,B,..., -frames=N, -pads=FILE, -realtime,
 // -tvformat=..., -scanmode=..., -sclang=..., -scaspect=4:3|16:9, ...
 #include "app/Startup.h"
+#include "engine/Services.h"
 #include "main/Game.h"
 
 int main(int argc, char** argv)
 {
+    registerEngineServices();
     return engineMain(argc, argv, &create);
 }

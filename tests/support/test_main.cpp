@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "engine/Services.h"
+
 #include <cerrno>
 
 namespace {
@@ -16,5 +18,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshErrno);
     installThrowingFatalHandler();
+    registerEngineServices();
     return RUN_ALL_TESTS();
 }
