@@ -1,0 +1,31 @@
+#include "game/shell/Services.h"
+
+#include "collision/CollisionGadgets.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/LevelList.h"
+#include "script/runtime/Script.h"
+#include "script/runtime/ValueGadgets.h"
+
+namespace
+{
+// The level list's persistent cell that keeps the player's model choice
+// (0: the boy).
+constexpr int PF_PLAYER_MODEL = 8;
+
+Actor* runningGameHero()
+{
+    eGameApplication* game = dynamic_cast<eGameApplication*>(eApplication::_Current);
+    return game ? game->getHero() : nullptr;
+}
+} // namespace
+
+void registerGameShellServices()
+{
+    // Collision gadgets without a hero of their own hit the running game's.
+    eCollision::_GetHero = &runningGameHero;
+    Script::_PlayerModelChoice = [] { return theGame.getPersistentFloat(PF_PLAYER_MODEL); };
+    // Commitable floats keep their committed values in the level list, which
+    // a checkpoint saves and a new game clears.
+    CommitableFloat::_GetCommitted = [](int slot) { return theGame.getCommitableFloat(slot); };
+    CommitableFloat::_SetCommitted = [](int slot, float v) { theGame.setCommitableFloat(slot, v); };
+}
