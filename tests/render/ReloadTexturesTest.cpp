@@ -156,10 +156,6 @@ TEST_F(ImageDiscTest, ReloadAndCompilationReachTheSkinsOfScriptActors)
     named->setName(eString("characters\\rider\\skin1\\body.tga"));
     eRef<eMaterial> own = new eMaterial(named);
     eTriMesh* body = new eTriMesh(eString("body"), rider, own, eBox3(ePoint3(0.0f), ePoint3(1.0f)));
-    eGeoSet* g = new eGeoSet();
-    g->beginEdit(eGeoSet::HAS_POINTS);
-    g->setVertexCount(3);
-    body->setGeoSet(g);
     skins->begin(rider, script);
     ASSERT_EQ(skins->meshInfos.count, 1);
     eMaterial* second = skins->meshInfos[0].materials[1];
