@@ -47,6 +47,14 @@ void eSortTracksInModel::processFloatCtrl(eCtrl<float>* ctrl, short* map, int n,
     reorder(static_cast<eMultiFloatCtrl*>(ctrl), map, n);
 }
 
+void (*eSortTracksInModel::_ProcessSoundCtrl)(eObject*, const short*, int) = nullptr;
+
+void eSortTracksInModel::processSoundCtrl(eObject* emitter, short* map, int n, int)
+{
+    if (emitter && _ProcessSoundCtrl)
+        _ProcessSoundCtrl(emitter, map, n);
+}
+
 void eSortTracksInModel::sortTracks(eArray<eRef<eTrack>>& tracks, const eArray<eRef<eTrack>>& base,
                                     const eString& baseName, short* map)
 {
@@ -76,10 +84,24 @@ void sortTracksInModel(eSortableModel& model, const eSortableModel& base)
         return;
     short map[eSortTracksInModel::MAX_TRACKS];
     eSortTracksInModel sort;
+    // An emitter's visibility controller one child short of the model's
+    // tracks gets its child 0 once more before the remapping.
+    if (model.sndEmiter && model.emitterVisCtrl && model.emitterVisCtrl->instanceOf(&eMultiFloatCtrl::_TypeInfo))
+    {
+        eMultiFloatCtrl* vis = static_cast<eMultiFloatCtrl*>(model.emitterVisCtrl);
+        if (vis->children.count > 0 && vis->children.count < model.tracks->count)
+            vis->addTrack(vis->children[0].get());
+    }
     sort.sortTracks(*model.tracks, *base.tracks, base.name, map);
     const int n = base.tracks->count;
     for (eCtrl<float>* c : model.floatCtrls)
         sort.processFloatCtrl(c, map, n);
     for (eCtrl<eSRP>* c : model.xformCtrls)
         sort.processXformCtrl(c, map, n);
+    if (model.sndEmiter)
+    {
+        sort.processXformCtrl(model.emitterSRPCtrl, map, n);
+        sort.processFloatCtrl(model.emitterVisCtrl, map, n);
+        sort.processSoundCtrl(model.sndEmiter, map, n);
+    }
 }

@@ -17,6 +17,12 @@ struct eSortableModel
     eArray<eRef<eTrack>>* tracks = nullptr;
     eArray<eCtrl<eSRP>*> xformCtrls; // the transform entries' SRP controllers
     eArray<eCtrl<float>*> floatCtrls; // the transform and mesh entries' float controllers
+
+    // The model's sound emitter, or null: the emitter (for its sound keys,
+    // one controller per track) and its visibility and SRP controllers.
+    eObject* sndEmiter = nullptr;
+    eCtrl<float>* emitterVisCtrl = nullptr;
+    eCtrl<eSRP>* emitterSRPCtrl = nullptr;
 };
 
 // The working state of one sort.
@@ -33,6 +39,11 @@ public:
     // child). A controller shared by several entries is reordered once.
     void processXformCtrl(eCtrl<eSRP>* ctrl, short* map, int baseCount, int unused = 0);
     void processFloatCtrl(eCtrl<float>* ctrl, short* map, int baseCount, int unused = 0);
+    // The same remapping of a sound emitter's per-track sound controllers,
+    // without the type test and the processed list: the sound module
+    // installs it (_ProcessSoundCtrl); unset, the keys stay as they are.
+    void processSoundCtrl(eObject* emitter, short* map, int baseCount, int unused = 0);
+    static void (*_ProcessSoundCtrl)(eObject* emitter, const short* map, int baseCount);
 
     // The model's tracks in the base's order: the base's own track where the
     // model has one of that name, else one shared placeholder (an empty clock

@@ -13,7 +13,9 @@
 #include "scene/Observer.h"
 #include "scene/Pivot.h"
 #include "scene/Scene.h"
+#include "scene/TouchSensor.h"
 #include "scene/Traverse.h"
+#include "scene/Zone.h"
 
 #include <cmath>
 #include <cstdio>
@@ -176,8 +178,17 @@ public:
     explicit UploadWalk(LoadProxyObjects& l) : load(l) {}
     int action(eNode* node) override
     {
-        if (eProxy::_Hooks.actionTables)
-            eProxy::_Hooks.actionTables(node, load.actionTables);
+        // The actions of zones and touch sensors may aim at proxies: they are
+        // re-aimed at what replaced them once the walk is done.
+        if (node->instanceOf(&eZone::_TypeInfo))
+        {
+            eZone* zone = static_cast<eZone*>(node);
+            load.actionTables.add(&zone->enterActions);
+            load.actionTables.add(&zone->leaveActions);
+        }
+        else if (node->instanceOf(&eTouchSensor::_TypeInfo))
+            for (eActionTable& table : static_cast<eTouchSensor*>(node)->actions)
+                load.actionTables.add(&table);
         if (eProxy::_Hooks.uploadSamples && eProxy::_Hooks.uploadSamples(node))
             return CONTINUE;
         if (!node->instanceOf(&eGroup::_TypeInfo))

@@ -63,8 +63,6 @@ public:
         void (*postRestart)(eNode* actor) = nullptr;
         // True for a sound emitter, whose samples it then uploads.
         bool (*uploadSamples)(eNode* node) = nullptr;
-        // Appends the action tables of a trigger node (zones, touch sensors).
-        void (*actionTables)(eNode* node, eArray<eActionTable*>& out) = nullptr;
         // The compiled archive name of a folder ("x" -> "x\_build\_output_wii.ar").
         eString (*outputARName)(const eString& base) = nullptr;
     };

@@ -35,16 +35,15 @@ int eTraverseAction2::action(eNode* node)
 
 void eTraverseAction2::action(State* s)
 {
-    if (!_Hooks.stateGadget || !currentActor)
+    if (!_Hooks.stateGadget || !_Hooks.stateGadgetCount || !currentActor)
         return;
     for (State* st = s; st; st = _Hooks.inherited ? _Hooks.inherited(st) : nullptr)
-        for (int i = 0;; ++i)
-        {
-            eObject* gadget = _Hooks.stateGadget(currentActor, st, i);
-            if (!gadget)
-                break;
-            msg.send(gadget, &msg);
-        }
+    {
+        const int n = _Hooks.stateGadgetCount(st);
+        for (int i = 0; i < n; ++i)
+            if (eObject* gadget = _Hooks.stateGadget(currentActor, st, i))
+                msg.send(gadget, &msg);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -82,8 +82,9 @@ public:
         // Visits a state and its sub-states depth first (pre, action, post).
         void (*traverseStates)(State* root, StateAction& a) = nullptr;
         State* (*inherited)(State* state) = nullptr;
-        // The actor's gadget of the state's i-th gadget entry; null past the
-        // last entry.
+        // The number of gadget entries a state declares, and the actor's
+        // gadget of the i-th entry (null when the actor has none there).
+        int (*stateGadgetCount)(State* state) = nullptr;
         eObject* (*stateGadget)(Actor* actor, State* state, int i) = nullptr;
         // The script path for listings (Actor::getSimplifiedScriptName).
         eString (*scriptName)(Actor* actor) = nullptr;

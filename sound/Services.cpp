@@ -1,5 +1,29 @@
 #include "sound/Services.h"
 
+#include "anim/SortTracks.h"
+#include "sound/SndEmiter.h"
+
+namespace
+{
+// A model's emitter follows its model's track sort: new entry k is the old
+// entry map[k], or the old entry 0 for a track the model lacks (or one the
+// controller holds no entry for).
+void sortSoundKeys(eObject* emitter, const short* map, int n)
+{
+    if (!emitter->instanceOf(&eSndEmiter::_TypeInfo))
+        return;
+    eMultiSoundCtrl* keys = static_cast<eSndEmiter*>(emitter)->getMultiSoundCtrl();
+    eArray<eRef<eSoundCtrl>> old;
+    old.swap(keys->tracks);
+    keys->tracks.grow(n);
+    for (int k = 0; k < n; ++k)
+    {
+        const int from = map[k] >= 0 && map[k] < old.count ? map[k] : 0;
+        keys->tracks.add(from < old.count ? old[from] : eRef<eSoundCtrl>());
+    }
+}
+} // namespace
+
 // Each installer lives beside what it installs, in the file named.
 void installActorSounds(); // ActorSounds.cpp: actor assembly merges and registers sounds
 void installProxySamples(); // SndEmiterProxy.cpp: proxy uploads stop at sound emitters
@@ -8,4 +32,5 @@ void registerSoundServices()
 {
     installActorSounds();
     installProxySamples();
+    eSortTracksInModel::_ProcessSoundCtrl = &sortSoundKeys;
 }

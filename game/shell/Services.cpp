@@ -1,17 +1,36 @@
 #include "game/shell/Services.h"
 
 #include "app/Registration.h"
+#include "collision/CollisionGadgets.h"
+#include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
 #include "script/gadgets/ValueGadgets.h"
+#include "script/runtime/Script.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installLeaderId(); // LevelList.cpp: the players' leader persists across levels
 
+namespace
+{
+// The level list's persistent cell that keeps the player's model choice
+// (0: the boy).
+constexpr int PF_PLAYER_MODEL = 8;
+
+Actor* runningGameHero()
+{
+    eGameApplication* game = dynamic_cast<eGameApplication*>(eApplication::_Current);
+    return game ? game->getHero() : nullptr;
+}
+} // namespace
+
 void registerGameShellServices()
 {
     installLeaderId();
-    // Committed script floats live in the level list, whose pool the level
-    // load empties.
+    // Collision gadgets without a hero of their own hit the running game's.
+    eCollision::_GetHero = &runningGameHero;
+    Script::_PlayerModelChoice = [] { return theGame.getPersistentFloat(PF_PLAYER_MODEL); };
+    // Commitable floats keep their committed values in the level list, whose
+    // pool the level load empties; a checkpoint saves it.
     CommitableFloat::_GetCommitted = [](int slot) { return theGame.getCommitableFloat(slot); };
     CommitableFloat::_SetCommitted = [](int slot, float v) { theGame.setCommitableFloat(slot, v); };
     thePackageHooks.game = &theGame;

@@ -5,6 +5,7 @@
 #include "render/Material.h"
 #include "render/ReloadTextures.h"
 #include "scene/GeoSet.h"
+#include "scene/Transform.h"
 #include "script/runtime/Actor.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelProxy.h"
@@ -45,6 +46,13 @@ eSortableModel sortable(eModel* m)
     for (int i = 0; i < m->meshes.length(); ++i)
         if (m->meshes[i].alphaCtrl)
             s.floatCtrls.add(m->meshes[i].alphaCtrl.get());
+    if (eNode* emitter = m->sndEmiter.get())
+    {
+        s.sndEmiter = emitter;
+        s.emitterVisCtrl = emitter->getVisCtrl();
+        if (emitter->instanceOf(&eTransform::_TypeInfo))
+            s.emitterSRPCtrl = static_cast<eTransform*>(emitter)->srpCtrl.get();
+    }
     return s;
 }
 

@@ -8,6 +8,9 @@
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "script/runtime/Actor.h"
+#include "script/models/Anim.h"
+#include "script/runtime/Property.h"
+#include "script/runtime/Script.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +18,6 @@
 
 int trackOptimizer::theStats[4];
 eArray<trackOptimizer::Entry*> trackOptimizer::theEntries;
-trackOptimizer::Hooks trackOptimizer::_Hooks;
 
 namespace
 {
@@ -23,7 +25,28 @@ typedef eArray<bool> Flags;
 
 bool playedBy(Actor* a, int t)
 {
-    return t == 0 || (trackOptimizer::_Hooks.isTrackPlayed && trackOptimizer::_Hooks.isTrackPlayed(a, t));
+    return trackOptimizer::isTrackPlayed(a, t);
+}
+
+// Whether any state of a script's tree satisfies a test.
+template <class F>
+struct AnyState : StateAction
+{
+    explicit AnyState(F f) : test(f) {}
+    void action(State* s) override { found = found || test(s); }
+    F test;
+    bool found = false;
+};
+
+template <class F>
+bool anyState(Actor* a, F f)
+{
+    Script* script = a->getScript();
+    if (!script)
+        return false;
+    AnyState<F> walk(f);
+    script->traverse(walk);
+    return walk.found;
 }
 
 Flags ownFlags(Actor* a)
@@ -85,10 +108,7 @@ struct KillSomeNodes : ActorAction
             return SKIP;
         if (!node->instanceOf(&eTriMesh::_TypeInfo))
             return CONTINUE;
-        const trackOptimizer::Hooks& h = trackOptimizer::_Hooks;
-        const bool active = !h.isTriMeshActive || h.isTriMeshActive(actor, node);
-        const bool referred = h.isNodeValue && h.isNodeValue(actor, node);
-        if (active || referred)
+        if (trackOptimizer::isTriMeshActive(actor, node) || trackOptimizer::isNodeValue(actor, node))
             return CONTINUE;
         ++*counter;
         return DETACH;
@@ -227,6 +247,31 @@ float distance(const ePoint3& a, const ePoint3& b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 } // namespace
+
+bool trackOptimizer::isTrackPlayed(Actor* actor, int track)
+{
+    // The animation gadget links each state to its track when it begins.
+    return track == 0 || anyState(actor, [track](State* s) { return s->animTrack == track; });
+}
+
+bool trackOptimizer::isTriMeshActive(Actor* actor, eNode* mesh)
+{
+    Gadget* first = actor->gadgets.length() > 0 ? actor->gadgets[0].get() : nullptr;
+    // Without an animation gadget nothing says a mesh is unused.
+    if (!first || !first->instanceOf(&Anim::_TypeInfo))
+        return true;
+    return static_cast<Anim*>(first)->isTriMeshActive(mesh);
+}
+
+bool trackOptimizer::isNodeValue(Actor* actor, eNode* node)
+{
+    return anyState(actor, [actor, node](State* s) {
+        for (int i = 0; i < s->properties.length(); ++i)
+            if (s->properties[i]->getKind() == PTYPE_NODE && s->properties[i]->getNodeValue(actor) == node)
+                return true;
+        return false;
+    });
+}
 
 bool trackOptimizer::equals(const eSRP& a, const eSRP& b)
 {

@@ -4,7 +4,8 @@
 // meshes nothing shows and replaces multi-track controllers that do not vary
 // over the played tracks by a constant or by their one controller.
 //
-// Nothing registers groups yet, so the level loader's pass reports zeros.
+// Nothing in the game registers groups, so the level loader's pass reports
+// zeros; a registered group goes through the whole thinning.
 #pragma once
 
 #include "core/Array.h"
@@ -38,14 +39,11 @@ public:
     static int theStats[4];
     static eArray<Entry*> theEntries;
 
-    // What the pass needs of the script's animation gadget; unset hooks
-    // count only track 0 as played and every mesh as shown.
-    struct Hooks
-    {
-        bool (*isTrackPlayed)(Actor* actor, int track) = nullptr;
-        bool (*isTriMeshActive)(Actor* actor, eNode* mesh) = nullptr;
-        // A node the actor's script properties refer to.
-        bool (*isNodeValue)(Actor* actor, eNode* node) = nullptr;
-    };
-    static Hooks _Hooks;
+    // What a group's actors are thinned by: the tracks some state of the
+    // actor's script plays (track 0 always counts), the meshes its animation
+    // gadget (the actor's first) shows, and the nodes its script's node
+    // properties refer to.
+    static bool isTrackPlayed(Actor* actor, int track);
+    static bool isTriMeshActive(Actor* actor, eNode* mesh);
+    static bool isNodeValue(Actor* actor, eNode* node);
 };

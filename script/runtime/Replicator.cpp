@@ -1,5 +1,6 @@
 #include "script/runtime/Replicator.h"
 
+#include "app/Application.h" // the statistics plot
 #include "core/FloatPair.h"
 #include "core/Gadget.h"
 #include "core/KeyToggles.h"
@@ -16,7 +17,6 @@
 
 eReplicator theReplicator;
 unsigned char _FromReplicator = 0;
-void (*eReplicator::_PlotFrameSize)(float, const char*) = nullptr;
 
 namespace
 {
@@ -108,8 +108,12 @@ void eReplicator::endFrame()
     if (!buffer)
         return;
     buffer->endSave();
-    if (egetKeyToggleCount(92) % 13 == 7 && _PlotFrameSize)
-        _PlotFrameSize(float(buffer->frameSize / 4), "dataSize / 4");
+    // The statistics plot's page 7 shows the size of each closed frame.
+    if (egetKeyToggleCount(92) % 13 == 7)
+    {
+        userYData = float(buffer->frameSize / 4);
+        userYName = "dataSize / 4";
+    }
     buffer = nullptr;
 }
 

@@ -59,10 +59,6 @@ struct eReplicator
     void endFrame();
     bool isRecording() const { return buffer != nullptr; }
     void record(Actor* actor, eRefCounter* receiver, int callIndex, eRefCounter* param, eRplType type);
-
-    // The statistics plot's sample of each closed frame (its size / 4),
-    // installed by the application's statistics page.
-    static void (*_PlotFrameSize)(float value, const char* name);
 };
 
 extern eReplicator theReplicator;

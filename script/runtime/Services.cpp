@@ -1,5 +1,10 @@
 #include "script/runtime/Services.h"
 
+#include "core/Gadget.h"
+#include "scene/Traverse.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/Script.h"
+
 // Each installer lives beside what it installs, in the file named.
 void installCompilerTypes(); // CompilerHooks.cpp: the compiler's native member table and type model
 void installScriptFeatures(); // script/compiler/ScriptFeatures.cpp: the compiler extracts a script's features
@@ -10,6 +15,25 @@ void installProxyActors(); // ProxyHooks.cpp: proxies load and launch script act
 void installActorCollision(); // Actor_collision.cpp: collision queries reach actors and their scripts
 void installStaticPool(); // StaticPool.cpp: player slots, package gadgets and their restart
 void installReplicationRecorder(); // Replicator.cpp: script messages are recorded for replay
+
+namespace
+{
+// Scene walks that reach what actors keep outside the scene tree: the
+// states of an actor's script and the gadgets each state declares.
+void installStateWalks()
+{
+    eTraverseAction2::Hooks& h = eTraverseAction2::_Hooks;
+    h.rootState = [](Actor* a) -> State* { return a->getScript(); };
+    h.traverseStates = [](State* root, StateAction& action) { root->traverse(action); };
+    h.inherited = [](State* s) { return s->getInherited(); };
+    h.stateGadgetCount = [](State* s) { return s->gadgets.length(); };
+    h.stateGadget = [](Actor* a, State* s, int i) -> eObject* {
+        const int slot = s->gadgets[i].index;
+        return slot >= 0 && slot < a->gadgets.length() ? a->gadgets[slot].get() : nullptr;
+    };
+    h.scriptName = [](Actor* a) { return a->getSimplifiedScriptName(true); };
+}
+} // namespace
 
 void registerScriptRuntimeServices()
 {
@@ -22,4 +46,5 @@ void registerScriptRuntimeServices()
     installActorCollision();
     installStaticPool();
     installReplicationRecorder();
+    installStateWalks();
 }

@@ -9,12 +9,16 @@
 #include "render/Texture.h"
 #include "render/TextureStorage.h"
 #include "scene/Scene.h"
+#include "scene/ScenePasses.h"
 #include "scene/XRef.h"
 #include "support/TestSupport.h"
 #include "scene/Group.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "support/ArchiveSupport.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/Script.h"
+#include "script/models/SkinManager.h"
 
 namespace
 {
@@ -125,4 +129,46 @@ TEST_F(ImageDiscTest, TextureStorageLoadsItsNamedFileOnce)
     EXPECT_TRUE(a->getMaterial()->flags & eMaterial::TWO_SIDED);
     a->end(nullptr, nullptr);
     EXPECT_NE(a->getBitmap(), nullptr); // kept until the gadget goes
+}
+
+// A script actor's skin manager keeps the materials of its other skins off
+// the tree: the reload pass reaches them through the actor's states and
+// gadgets, and scene compilation uploads them like the tree's own.
+TEST_F(ImageDiscTest, ReloadAndCompilationReachTheSkinsOfScriptActors)
+{
+    theGlobalSettings.archivedBitmaps = false;
+    put("characters/rider/skin1/body.tga", tgaTrueColour(testPicture(8, 8), 32, 8, 2));
+    put("characters/rider/skin2/body.tga", tgaTrueColour(testPicture(16, 8), 32, 8, 2));
+
+    eRef<Script> script = new Script();
+    script->name = "Rider";
+    script->gadgets.add(GadgetDesc(eString("skins"), &eSkinManager::_TypeInfo, 0));
+    script->gadgetCount = 1;
+    eRef<eGroup> level = new eGroup(eString("level"), nullptr);
+    Actor* rider = new Actor();
+    level->attachChild(rider, -1);
+    rider->setScript(script);
+    ASSERT_TRUE(rider->gadgets[0] && rider->gadgets[0]->instanceOf(&eSkinManager::_TypeInfo));
+    eSkinManager* skins = static_cast<eSkinManager*>(rider->gadgets[0].get());
+    skins->numSkins = 2;
+
+    eBitmap* named = new eBitmap();
+    named->setName(eString("characters\\rider\\skin1\\body.tga"));
+    eRef<eMaterial> own = new eMaterial(named);
+    eTriMesh* body = new eTriMesh(eString("body"), rider, own, eBox3(ePoint3(0.0f), ePoint3(1.0f)));
+    skins->begin(rider, script);
+    ASSERT_EQ(skins->meshInfos.count, 1);
+    eMaterial* second = skins->meshInfos[0].materials[1];
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->getMapBitmap(0)->width, 0); // the name only
+
+    reloadTextures_process(level.get());
+    EXPECT_EQ(own->getMapBitmap(0)->width, 8);
+    eBitmap* other = second->getMapBitmap(0);
+    EXPECT_EQ(other->width, 16);
+    EXPECT_EQ(body->getMaterial(), own.get()); // the mesh keeps its skin
+
+    compileScene(level.get());
+    EXPECT_TRUE(own->getMapBitmap(0)->isUploaded());
+    EXPECT_TRUE(other->isUploaded());
 }

@@ -9,6 +9,8 @@
 #include "scene/Pivot.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
+#include "scene/TouchSensor.h"
+#include "scene/Zone.h"
 #include "sound/SndEmiter.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
@@ -18,17 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A trigger node with one action table (zones and touch sensors hand theirs
-// to the upload through the same hook).
-class eTestTrigger : public eNode
-{
-    E_TYPE(eTestTrigger)
-public:
-    eTestTrigger() = default;
-    eRef<eActionTable> table = new eActionTable();
-};
-E_TYPE_IMPL(eTestTrigger, eNode, 0x7E57A001, TYPE_CLASS, nullptr, nullptr, 0)
 
 // A leaf that counts its draws and remembers the pass and opacity.
 class eDrawCounter : public eNode
@@ -62,10 +53,6 @@ struct Proxies : ::testing::Test
         eProxy::_Hooks.loadActor = [](const char*) {
             ++g_actorLoads;
             return eRef<eRefCounter>(new ePivot());
-        };
-        eProxy::_Hooks.actionTables = [](eNode* n, eArray<eActionTable*>& out) {
-            if (n->instanceOf(&eTestTrigger::_TypeInfo))
-                out.add(static_cast<eTestTrigger*>(n)->table);
         };
         root = makeTempDir("proxydisc");
         makeFolders(root + "/media");
@@ -114,16 +101,25 @@ TEST_F(Proxies, AnActorTakesItsProxysPlaceAndItsActions)
     p->setVisMask(0x5);
     for (const char* n : {"a", "b", "c"})
         new eGroup(eString(n), p);
-    eTestTrigger* trigger = new eTestTrigger();
-    level->attachChild(trigger, 0);
-    eAction action(p, eString("open"), nullptr, 0.0f, false);
-    trigger->table->add(action);
+    // A zone's and a touch sensor's actions aimed at the proxy follow it to
+    // the actor; one aimed elsewhere stays.
+    eBoxZone* zone = new eBoxZone();
+    level->attachChild(zone, 0);
+    eRef<eGroup> other = new eGroup(eString("other"), nullptr);
+    eAction open(p, eString("open"), nullptr, 0.0f, false), close(p, eString("close"), nullptr, 0.0f, false),
+        elsewhere(other.get(), eString("close"), nullptr, 0.0f, false), touch(p, eString("touch"), nullptr, 0.0f, false);
+    zone->enterActions.add(open);
+    zone->leaveActions.add(close);
+    zone->leaveActions.add(elsewhere);
+    eTouchSensor* sensor = new eTouchSensor();
+    level->attachChild(sensor, 1);
+    sensor->actions[eTouchSensor::NUM_EVENTS - 1].add(touch);
 
     eProxy::uploadProxies(level, 0, false);
-    EXPECT_EQ(level->getIthChild(2), p);
+    EXPECT_EQ(level->getIthChild(3), p);
     eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
 
-    eNode* actor = level->getIthChild(2);
+    eNode* actor = level->getIthChild(3);
     ASSERT_TRUE(actor->instanceOf(&ePivot::_TypeInfo));
     EXPECT_EQ(actor->getName(), "door");
     EXPECT_EQ(actor->visMask, 0x5u);
@@ -133,10 +129,13 @@ TEST_F(Proxies, AnActorTakesItsProxysPlaceAndItsActions)
     ASSERT_EQ(pivot->numChildren(), 3);
     EXPECT_EQ(pivot->getIthChild(0)->getName(), "a");
     EXPECT_EQ(pivot->getIthChild(2)->getName(), "c");
-    EXPECT_EQ(level->getIthChild(3)->getName(), "last");
+    EXPECT_EQ(level->getIthChild(4)->getName(), "last");
     EXPECT_EQ(p->getParent(), nullptr);
     EXPECT_TRUE(p->isLoaded());
-    EXPECT_EQ(trigger->table->actions[0].target.get(), actor);
+    EXPECT_EQ(zone->enterActions.actions[0].target.get(), actor);
+    EXPECT_EQ(zone->leaveActions.actions[0].target.get(), actor);
+    EXPECT_EQ(zone->leaveActions.actions[1].target.get(), other);
+    EXPECT_EQ(sensor->actions[eTouchSensor::NUM_EVENTS - 1].actions[0].target.get(), actor);
 }
 
 namespace {

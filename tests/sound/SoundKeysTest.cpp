@@ -6,6 +6,9 @@
 #include "support/TestSupport.h"
 
 #include "anim/AnimClip.h"
+#include "anim/LeafCtrl.h"
+#include "anim/MultiCtrl.h"
+#include "anim/SortTracks.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/ActorAssembly.h"
 #include "sound/SndEmiter.h"
@@ -114,4 +117,48 @@ TEST(SoundKeys, AssembledActorsEmittersTakeTheClipsKeys)
     EXPECT_EQ(emitter->assetName, "horse");
     ASSERT_EQ(actor->sndEmiters.count, 1);
     EXPECT_EQ(actor->sndEmiters[0].get(), emitter.get());
+}
+
+// A model of a set sorted to the base's tracks takes its sound emitter
+// along: the keys, the visibility controller (first made as long as the
+// model's tracks) and the SRP controller follow the base's order.
+TEST(SoundKeys, TheEmitterOfASortedModelFollowsTheBasesTracks)
+{
+    eArray<eRef<eTrack>> baseTracks, modelTracks;
+    for (const char* n : {"walk", "run", "idle"})
+        baseTracks.add(eRef<eTrack>(new eTrack(eString(n), 0.0f, 10.0f, ANIM_REPEAT)));
+    for (const char* n : {"idle", "walk"})
+        modelTracks.add(eRef<eTrack>(new eTrack(eString(n), 0.0f, 10.0f, ANIM_REPEAT)));
+    eSortableModel base, model;
+    base.name = "horse";
+    base.tracks = &baseTracks;
+    model.tracks = &modelTracks;
+
+    eRef<eKeyEmiter> emitter = new eKeyEmiter();
+    eRef<eSoundCtrl> idleKeys = hoofBeats(), walkKeys = new eSoundCtrl();
+    emitter->soundKeys.tracks.add(idleKeys);
+    emitter->soundKeys.tracks.add(walkKeys);
+    eRef<eMultiFloatCtrl> vis = new eMultiFloatCtrl();
+    eRef<eFloatLeafCtrl> shown = new eFloatLeafCtrl();
+    vis->addTrack(shown); // idle only: walk gets it too
+    eRef<eMultiSRPCtrl> srp = new eMultiSRPCtrl();
+    eRef<eMultiSRPCtrl> idlePath = new eMultiSRPCtrl(), walkPath = new eMultiSRPCtrl();
+    srp->addTrack(idlePath);
+    srp->addTrack(walkPath);
+    model.sndEmiter = emitter.get();
+    model.emitterVisCtrl = vis.get();
+    model.emitterSRPCtrl = srp.get();
+
+    sortTracksInModel(model, base);
+    ASSERT_EQ(emitter->soundKeys.tracks.count, 3);
+    EXPECT_EQ(emitter->soundKeys.tracks[0].get(), walkKeys.get());
+    EXPECT_EQ(emitter->soundKeys.tracks[1].get(), idleKeys.get()); // run: the model lacks it
+    EXPECT_EQ(emitter->soundKeys.tracks[2].get(), idleKeys.get());
+    ASSERT_EQ(vis->children.count, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(vis->children[i].get(), shown.get()) << i;
+    ASSERT_EQ(srp->children.count, 3);
+    EXPECT_EQ(srp->children[0].get(), walkPath.get());
+    EXPECT_EQ(srp->children[1].get(), idlePath.get());
+    EXPECT_EQ(srp->children[2].get(), idlePath.get());
 }

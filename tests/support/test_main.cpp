@@ -1,6 +1,8 @@
 #include "engine/Services.h"
 #include "support/TestSupport.h"
 
+#include "engine/Services.h"
+
 #include <cerrno>
 
 namespace {

@@ -26,6 +26,7 @@
 #include "game/camera/SlowMotionCtrl.h"
 #include "game/physics/HeroParent.h"
 #include "game/shell/LevelList.h"
+#include "collision/CollisionGadgets.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 
@@ -565,6 +566,70 @@ TEST_F(GameFixture, LevelLoadForgetsCommittedFloats)
     testing::internal::CaptureStdout();
     app->configureInitialCheckPoint();
     testing::internal::GetCapturedStdout();
+    c->restart();
+    EXPECT_EQ(c->value, 0.0f);
+    c->end(nullptr, nullptr);
+}
+
+// A collision gadget that keeps no hero of its own hits the running game's.
+TEST_F(GameFixture, CollisionGadgetsHitTheGamesHero)
+{
+    Actor* hero = place("Hero", "hero", 0);
+    app->setHero(hero);
+    eRef<Script> script = new Script();
+    script->name = "Trap";
+    script->gadgets.add(GadgetDesc(eString("shape"), &eCollisionSphere::_TypeInfo, 0));
+    script->gadgetCount = 1;
+    eRef<Actor> trap = new Actor();
+    trap->setName("trap");
+    trap->setScript(script);
+    static_cast<eScene*>(app->getScene())->attachChild(trap.get(), -1);
+    trap->begin();
+    trap->launch();
+    g_messages.clear();
+    trap->sendf(trap->gadgets[0].get(), "hitHero", 25.0f);
+    EXPECT_EQ(g_messages, (std::vector<std::string>{"hero:death_type", "hero:decrease_energy_position",
+                                                    "hero:decrease_energy"}));
+    // Without a hero nothing is hit.
+    app->setHero(nullptr);
+    g_messages.clear();
+    trap->sendf(trap->gadgets[0].get(), "hitHero", 25.0f);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// Scripts whose model is "$(PlayerModel)" take the rider the player chose,
+// kept in the level list's persistent cell 8.
+TEST(PlayerModel, ScriptsTakeThePlayersChoice)
+{
+    eRef<Script> s = new Script();
+    Property* p = new Property(short(Script::addString("model")));
+    p->setStringValue(Script::addString("$(PlayerModel)"));
+    s->properties.add(eRef<Property>(p));
+    const float kept = theGame.getPersistentFloat(8);
+    theGame.setPersistentFloat(8, 1.0f);
+    EXPECT_EQ(s->getActorModel(), "Girl");
+    theGame.setPersistentFloat(8, 0.0f);
+    EXPECT_EQ(s->getActorModel(), "Boy");
+    theGame.setPersistentFloat(8, kept);
+}
+
+// A commitable float's checkpoint value lives in the level list: the game's
+// commit stores it there, a restart reads it back, a cleared pool reads 0.
+TEST_F(GameFixture, CommitableFloatsKeepTheirValuesInTheLevelList)
+{
+    eRef<CommitableFloat> c = new CommitableFloat();
+    c->begin(nullptr, nullptr);
+    ASSERT_GE(c->slot, 0);
+    c->value = 3.0f;
+    testing::internal::CaptureStdout();
+    app->requestSaveState();
+    app->tick(1.0f / 60.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(theGame.getCommitableFloat(c->slot), 3.0f);
+    c->value = 5.0f;
+    c->restart();
+    EXPECT_EQ(c->value, 3.0f);
+    theGame.clearCommitablePool();
     c->restart();
     EXPECT_EQ(c->value, 0.0f);
     c->end(nullptr, nullptr);

@@ -1,6 +1,8 @@
 // Replication frames: the recorder's bytes, their replay on fixture actors
 // and objects, and frames that do not fit what the player holds.
 
+#include "app/Application.h"
+#include "core/KeyToggles.h"
 #include "ScriptAsm.h"
 #include "support/TestSupport.h"
 
@@ -121,8 +123,15 @@ TEST(Replication, RecordsCompactDeltaCodedFrames)
     // Actor 0 in its root (state 0) to object 0: flags and call only.
     theReplicator.record(w.actors[0]->actor, w.receivers[0], 7, nullptr, RPL_MESSAGE);
     theReplicator.record(w.actors[0]->actor, w.receivers[0], 7, nullptr, RPL_DISPATCH);
+    // On the statistics plot's page 7 each closed frame shows its size / 4.
+    esetKeyToggleCount(92, 13 + 7);
+    userYData = 0.0f;
+    userYName = nullptr;
     theReplicator.endFrame();
+    esetKeyToggleCount(92, 0);
     EXPECT_EQ(frameBytes(buf), (std::vector<unsigned char>{0x00, 0x08, 0x00, 0x00, 0x07, 0x01, 0x00, 0x07}));
+    EXPECT_EQ(userYData, 2.0f);
+    EXPECT_STREQ(userYName, "dataSize / 4");
 
     // Actor 3 in state 4 to object 5 with a point: all three indices.
     w.setState(3, 3);

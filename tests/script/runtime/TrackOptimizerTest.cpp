@@ -5,7 +5,11 @@
 #include "anim/MultiCtrl.h"
 #include "core/Quat.h"
 #include "scene/Transform.h"
+#include "scene/TriMesh.h"
 #include "script/runtime/Actor.h"
+#include "script/models/Anim.h"
+#include "script/runtime/Property.h"
+#include "script/runtime/Script.h"
 #include "script/models/TrackOptimizer.h"
 
 #include <cmath>
@@ -47,11 +51,20 @@ TEST(TrackOptimizer, ReportAndSRPEquality)
 
 TEST(TrackOptimizer, GroupRenamesUnplayedTracksAndUnplugsConstants)
 {
-    // Two actors of one script, three tracks; the script plays 0 and 2.
+    // Two actors of one script, three tracks; the script's state "Run" plays
+    // 2 (as its animation gadget linked it), so 0 and 2 are played.
+    eRef<Script> script = new Script();
+    script->name = "Horse";
+    State* run = new State();
+    run->name = "Run";
+    script->addChild(run);
+    script->registerState(run);
+    run->animTrack = 2;
     eRef<Actor> actors[2] = {new Actor(), new Actor()};
     eRef<eTransform> node;
     for (eRef<Actor>& a : actors)
     {
+        a->setScript(script);
         for (const char* n : {"idle", "swim", "run"})
             a->getAnimate()->tracks.add(new eTrack(n, 0, 10, eAnimLoopType(0)));
     }
@@ -67,8 +80,6 @@ TEST(TrackOptimizer, GroupRenamesUnplayedTracksAndUnplugsConstants)
     for (int i = 0; i < 3; ++i)
         srp->addTrack(nullptr);
 
-    const trackOptimizer::Hooks saved = trackOptimizer::_Hooks;
-    trackOptimizer::_Hooks.isTrackPlayed = [](Actor*, int t) { return t == 2; };
     trackOptimizer::Entry* e = new trackOptimizer::Entry();
     e->name = "horses";
     e->actors.add(actors[0].get());
@@ -92,5 +103,43 @@ TEST(TrackOptimizer, GroupRenamesUnplayedTracksAndUnplugsConstants)
     EXPECT_FATAL(trackOptimizer::processAllActors(), "horses: [/idle vs /walk] track 0 name does match.");
     delete trackOptimizer::theEntries[0];
     trackOptimizer::theEntries.empty();
-    trackOptimizer::_Hooks = saved;
+}
+
+// Meshes the actor's animation gadget does not show go, unless a node
+// property of its script refers to them; child actors are left alone.
+TEST(TrackOptimizer, UnshownMeshesGoUnlessAPropertyNamesThem)
+{
+    eRef<Script> script = new Script();
+    script->name = "Rider";
+    script->gadgets.add(GadgetDesc(eString("anim"), &Anim::_TypeInfo, 0));
+    script->gadgetCount = 1;
+    script->nodePaths.add(eString("lo_saddle"));
+    Property* saddleRef = new Property(short(Script::addString("saddle")));
+    saddleRef->setNodeValue(0);
+    script->properties.add(eRef<Property>(saddleRef));
+    eRef<Actor> rider = new Actor();
+    rider->setScript(script);
+    rider->getAnimate()->tracks.add(new eTrack("idle", 0, 10, eAnimLoopType(0)));
+    static_cast<Anim*>(rider->gadgets[0].get())->prefix = "hi_";
+    auto mesh = [](const char* name, eGroup* parent) {
+        return new eTriMesh(eString(name), parent, nullptr, eBox3(ePoint3(0.0f), ePoint3(1.0f)));
+    };
+    mesh("hi_body", rider);
+    mesh("com_tail", rider);
+    mesh("lo_body", rider);
+    rider->nodes[0] = mesh("lo_saddle", rider);
+    eRef<Actor> child = new Actor();
+    rider->attachChild(child.get(), -1);
+    mesh("lo_child", child);
+
+    trackOptimizer::Entry* e = new trackOptimizer::Entry();
+    e->name = "riders";
+    e->actors.add(rider.get());
+    trackOptimizer::addEntry(e);
+    EXPECT_EQ(report(), "trackOptimizer: 0 tracks, 0 ctrls, 1 nodes, 0 ctrls unplugged.\n");
+    EXPECT_TRUE(rider->findNode(eString("hi_body")));
+    EXPECT_TRUE(rider->findNode(eString("com_tail")));
+    EXPECT_FALSE(rider->findNode(eString("lo_body")));
+    EXPECT_TRUE(rider->findNode(eString("lo_saddle")));
+    EXPECT_TRUE(rider->findNode(eString("lo_child")));
 }
