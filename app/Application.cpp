@@ -454,7 +454,8 @@ void eApplication::parseOptions(int argc, char** argv)
             tracker = true;
             continue;
         }
-        if (!offerOption(s))
+        // "-memorytracker" is the loop's own even when no class takes it.
+        if (!offerOption(s) && s != "-memorytracker")
             warningf("WARNING: option \"%s\" not recognized by any class. See --help.\n", s.c_str());
     }
     if (!tracker)

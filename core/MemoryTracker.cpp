@@ -310,9 +310,5 @@ int eMemoryTrackerOptions::handler(eObject* self, eMsg* msg)
         eMemoryTracker::setStatisticsFolder(option.c_str() + 10);
         return 1;
     }
-    // The application keeps the tracker on for this option and still offers
-    // it: it is ours, not an unknown one.
-    if (msg->equals("parseOption") && eGetMessageText(msg, option) && (option == "-memorytracker" || option == "-memorytrackerwii"))
-        return 1;
     return eObject::handler(self, msg);
 }

@@ -2,6 +2,7 @@
 
 #include "anim/MorpherMod.h"
 #include "anim/SimpleCtrl.h"
+#include "anim/SortTracks.h"
 #include "app/Application.h"
 #include "app/FSMeshFX.h"
 #include "app/GlobalSettings.h"
@@ -98,6 +99,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     // anim
     {SLOT("anim/MorpherMod.h", eMorpherMod::_FrameNumber), REG("render/DrawContext.cpp")},
     {SLOT("anim/SimpleCtrl.h", eSimpleRotationCtrl::_IsAnimLowQuality), REG("app/GlobalSettings.cpp")},
+    {SLOT("anim/SortTracks.h", eSortTracksInModel::_ProcessSoundCtrl), REG("sound/Services.cpp")},
     // render
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.applyObserver), REG("scene/Observer.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.transformWorldScale), WAITS("mirrored transforms (scene)")},
@@ -153,19 +155,18 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/Proxy.h", eProxy::_Hooks.launch), REG("script/runtime/ProxyHooks.cpp")},
     {SLOT("scene/Proxy.h", eProxy::_Hooks.postRestart), REG("script/runtime/ProxyHooks.cpp")},
     {SLOT("scene/Proxy.h", eProxy::_Hooks.uploadSamples), REG("sound/SndEmiterProxy.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.actionTables), WAITS("the proxy action re-targeting (script actors)")},
     {SLOT("scene/Proxy.h", eProxy::_Hooks.outputARName), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/Scene.h", eScene::_Hooks.unrefPhysiqueBones), WAITS("the scene's teardown of physique bones (scene)")},
     {SLOT("scene/Scene.h", eScene::_Hooks.dumpLine), REG("tools/DumpAction.cpp")},
     {SLOT("scene/ScenePasses.h", _IsPS2OrSim), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), WAITS("the state walks of actions (script actors)")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), WAITS("the state walks of actions (script actors)")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.inherited), WAITS("the state walks of actions (script actors)")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), WAITS("the state walks of actions (script actors)")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), WAITS("the state walks of actions (script actors)")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), REG("script/runtime/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), REG("script/runtime/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.inherited), REG("script/runtime/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadgetCount), REG("script/runtime/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), REG("script/runtime/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), REG("script/runtime/Services.cpp")},
     {SLOT("scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("script/runtime/ZoneLookup.cpp")},
     // collision
-    {SLOT("collision/CollisionGadgets.h", eCollision::_GetHero), WAITS("the hero of the game (game/shell)")},
+    {SLOT("collision/CollisionGadgets.h", eCollision::_GetHero), REG("game/shell/Services.cpp")},
     {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/runtime/Actor_collision.cpp")},
     {SLOT("collision/OdeWorld.h", eOdeWorld::_ContactJointHook), WAITS("contact joints of the physics (game/physics)")},
     {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/runtime/Actor_collision.cpp")},
@@ -219,7 +220,14 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},
-    {SLOT("app/Registration.h", thePackageHooks.registerGameGadgets), WAITS("the game's gadget package (game/gadgets)")},
+    {SLOT("app/Registration.h", thePackageHooks.slowMotionCtrl), REG("game/camera/Services.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.objectThrowerPool), REG("game/combat/Services.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.meshInstanceMgr), REG("tools/Services.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.nodeActions), REG("tools/Services.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.memoryCard), WAITS("the save device (game/shell saves)")},
+    {SLOT("app/Registration.h", thePackageHooks.autosaver), WAITS("the autosaver (game/shell saves)")},
+    {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
     {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
     // script/runtime
     {SLOT("script/runtime/Actor.h", Actor::_FactoryScript), REG("script/compiler/ScriptLoad.cpp")},
@@ -232,15 +240,11 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/runtime/Replicator.cpp")},
     {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.record), REG("script/runtime/Replicator.cpp")},
     {SLOT("script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
-    {SLOT("script/runtime/Replicator.h", eReplicator::_PlotFrameSize), WAITS("the debug plots (app)")},
-    {DEFAULTED("script/runtime/Script.h", Script::_PlayerModelChoice), WAITS("the player's model choice (game/custom)")},
+    {DEFAULTED("script/runtime/Script.h", Script::_PlayerModelChoice), REG("game/shell/Services.cpp")},
     {SLOT("script/runtime/State.h", State::_NotifyEnterState), REG("script/gadgets/StateDumper.cpp")},
     {SLOT("script/runtime/State.h", State::_NotifyLeaveState), REG("script/gadgets/StateDumper.cpp")},
-    {SLOT("script/models/TrackOptimizer.h", trackOptimizer::_Hooks.isTrackPlayed), WAITS("the played-track queries (game/riding)")},
-    {SLOT("script/models/TrackOptimizer.h", trackOptimizer::_Hooks.isTriMeshActive), WAITS("the played-track queries (game/riding)")},
-    {SLOT("script/models/TrackOptimizer.h", trackOptimizer::_Hooks.isNodeValue), WAITS("the played-track queries (game/riding)")},
-    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), WAITS("the committed values of the save game (game/shell)")},
-    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), WAITS("the committed values of the save game (game/shell)")},
+    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), REG("game/shell/Services.cpp")},
+    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), REG("game/shell/Services.cpp")},
     // game/shell
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory (game/gadgets)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.isStartProxy), WAITS("the start proxies of levels (game/career)")},

@@ -83,11 +83,10 @@ public:
     unsigned int evalPtVisMask(const ePoint3& p);
     unsigned int evalSphVisMask(const eSphere& s);
 
-    // The scene's boundary: what it needs of its own teardown pass and of
-    // the tools above it; each may be unset, and its step then does nothing.
+    // The scene's boundary: what it needs of the tools above it; each may be
+    // unset, and its step then does nothing.
     struct Hooks
     {
-        void (*unrefPhysiqueBones)(eNode* root) = nullptr;
         // The debug dump stream of the tools ('^' writes the passes' headers).
         void (*dumpLine)(const char* text) = nullptr;
     };

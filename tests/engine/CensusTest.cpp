@@ -5,7 +5,7 @@
 #include "engine/Census.h"
 #include "engine/Services.h"
 
-#include "collision/CollisionGadgets.h"
+#include "collision/OdeWorld.h"
 #include "scene/Scene.h"
 #include "support/TestSupport.h"
 
@@ -232,16 +232,16 @@ TEST(Census, AfterRegistrationEverySlotIsInstalledOrWaiting)
 TEST(Census, NamesASlotLeftUninstalledOrAWaitingSlotInstalled)
 {
     const auto dump = eScene::_Hooks.dumpLine;
-    const auto hero = eCollision::_GetHero;
+    const auto contact = eOdeWorld::_ContactJointHook;
     eScene::_Hooks.dumpLine = nullptr;
-    eCollision::_GetHero = []() -> Actor* { return nullptr; };
+    eOdeWorld::_ContactJointHook = [](const dContact&, dxBody*, dxBody*) {};
     const std::vector<std::string> problems = checkBoundaryCensus();
     eScene::_Hooks.dumpLine = dump;
-    eCollision::_GetHero = hero;
+    eOdeWorld::_ContactJointHook = contact;
     EXPECT_EQ(problems.size(), 2u);
     EXPECT_TRUE(joined(problems, "eScene::_Hooks.dumpLine (scene/Scene.h): not installed after registration; "
                                  "tools/DumpAction.cpp should install it"));
-    EXPECT_TRUE(joined(problems, "eCollision::_GetHero (collision/CollisionGadgets.h): listed as waiting for"));
+    EXPECT_TRUE(joined(problems, "eOdeWorld::_ContactJointHook (collision/OdeWorld.h): listed as waiting for"));
     EXPECT_TRUE(checkBoundaryCensus().empty());
 }
 

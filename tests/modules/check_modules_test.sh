@@ -100,7 +100,7 @@ H
     # member, a hook and a destructor-free class: fine.
     printf '#include "low/a.h"\nint eShape::area() const\n{\n    return 0;\n}\nint eShape::count = 0;\nbool (*eShape::_Hook)() = nullptr;\nvoid eShapeList::add(eShape*) {}\n' >"$work/t/low/a.cpp"
     # A higher module that calls members and installs a hook is no definition.
-    printf '#include "low/a.h"\nnamespace {\nbool ok() { return eShape::count == 0; }\n[[maybe_unused]] const bool installed = (eShape::_Hook = &ok, true);\n}\nint total(const eShape& s)\n{\n    return s.area() + eShape::count;\n}\n' >"$work/t/top/use.cpp"
+    printf '#include "low/a.h"\nnamespace {\nbool ok() { return eShape::count == 0; }\n}\nvoid registerTop() { eShape::_Hook = &ok; }\nint total(const eShape& s)\n{\n    return s.area() + eShape::count;\n}\n' >"$work/t/top/use.cpp"
 }
 
 make_split_tree

@@ -45,19 +45,19 @@ Loaded loadAndFreeDemoLevel()
 {
     Loaded r;
     const int before = eSystem::getUsedMemory();
-    eRef<eRefCounter> scene;
+    eRef<eScene> scene;
     {
         eArchive ar;
         eObject* root = ar.load("levels/demo.ar", eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, false);
         if (!root || !root->instanceOf(&eScene::_TypeInfo))
             return r;
-        scene = static_cast<eRefCounter*>(root);
+        scene = static_cast<eScene*>(root);
     }
     eApplication::SceneHooks& h = eApplication::_SceneHooks;
     h.postLoadActions(scene.get());
     h.uploadProxies(scene.get(), 0xFFFFFFFFu, false);
     ActorCount count;
-    static_cast<eScene*>(scene.get())->traverse(count);
+    scene->traverse(count);
     r.actors = count.actors;
     r.bytes = eSystem::getUsedMemory() - before;
     scene = nullptr;

@@ -36,8 +36,9 @@ bool skipInWalk(const optInfo& o)
     // The demo game's own options live in the game program, not the engine;
     // entries without a sample need a file (an input script) or never reach
     // the engine (replaced at start-up).
+    // The memory tracker's switches are taken by the option loop itself.
     return !o.sample[0] || std::strcmp(o.owner, "game") == 0 || (o.flags & OPT_EATEN) ||
-           std::strcmp(o.name, "--help") == 0;
+           std::strcmp(o.name, "--help") == 0 || std::strncmp(o.name, "-memorytracker", 14) == 0;
 }
 } // namespace
 
