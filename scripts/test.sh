@@ -12,10 +12,8 @@ export CCACHE_BASEDIR="$PWD"
 # Debug information names the build folder; without hashing it, a clone in
 # another folder (CI's, a second work tree) reuses what this one compiled.
 export CCACHE_NOHASHDIR=true
-# The leak checker stays off until the script runtime's test program is clean
-# (models loaded with a skin whose bone is an ancestor of its mesh still keep
-# a ring alive). Run one program with ASAN_OPTIONS=detect_leaks=1 to see.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+# The leak checker is on: a leak in any test program fails it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=ON

@@ -155,7 +155,8 @@ TEST(NPCMap, DefaultsShapeAndRegistration)
     EXPECT_EQ(eTypeInfo::getTypeInfoByName("eNPCMap")->UID, int(0xa10000ff));
     EXPECT_EQ(eTypeInfo::getTypeInfoByName("eNPCMapGroupManager")->UID, 0xfa9383);
     EXPECT_TRUE(eALBox::IsOwnerInteractive(map));
-    EXPECT_FALSE(eALBox::IsOwnerInteractive(naviPoint("p")));
+    eRef<eNaviPoint> point = naviPoint("p");
+    EXPECT_FALSE(eALBox::IsOwnerInteractive(point.get()));
     ASSERT_NE(thePackageHooks.navimapRegistration, nullptr);
     usingEngine();
     EXPECT_EQ(navimapRegistration(), 0u);
