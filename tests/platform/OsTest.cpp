@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 
 TEST(OsHeaps, BudgetsAndAccounting)
 {
@@ -77,4 +79,54 @@ TEST(OsButtons, CallbacksRunWhenPolled)
     EXPECT_EQ(g_powers, 1);
     osSetResetCallback(nullptr);
     osSetPowerCallback(nullptr);
+}
+
+namespace {
+int g_childResets = 0;
+int g_childPowers = 0;
+
+// Runs in the child: the handlers, one or two signals, then what the polled
+// callbacks saw as the exit status.
+[[noreturn]] void signalChild(bool interruptIsReset, int first, int second)
+{
+    osSetInterruptIsReset(interruptIsReset);
+    osInstallSignalHandlers();
+    osSetResetCallback([] { ++g_childResets; });
+    osSetPowerCallback([] { ++g_childPowers; });
+    raise(first);
+    if (!osSignalPending())
+        std::_Exit(1);
+    if (second)
+        raise(second);
+    osPollSignals();
+    if (osSignalPending())
+        std::_Exit(2);
+    if (g_childResets)
+        std::_Exit(10);
+    std::_Exit(g_childPowers ? (osShutdownStatus() == 130 ? 21 : 20) : 3);
+}
+} // namespace
+
+// The signals in a child process each: SIGTERM is the power button, Ctrl-C
+// ends with 130 (or is the reset button when asked), and a second signal
+// does not wait for the first to be served.
+TEST(OsSignals, PowerInterruptResetAndASecondSignal)
+{
+    struct Case
+    {
+        const char* name;
+        bool interruptIsReset;
+        int first, second; // second 0: none
+        int status;        // 10: reset; 20, 21: power, ending with 0 or 130; else 128 + the second signal
+    };
+    const Case cases[] = {
+        {"SIGTERM is the power button", false, SIGTERM, 0, 20},
+        {"Ctrl-C ends with 130", false, SIGINT, 0, 21},
+        {"Ctrl-C as the reset button", true, SIGINT, 0, 10},
+        {"a second SIGTERM ends at once", false, SIGTERM, SIGTERM, 128 + SIGTERM},
+        {"a second Ctrl-C ends at once", false, SIGTERM, SIGINT, 128 + SIGINT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(signalChild(c.interruptIsReset, c.first, c.second), testing::ExitedWithCode(c.status), "")
+            << c.name;
 }
