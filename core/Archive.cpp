@@ -619,9 +619,11 @@ eObject* eArchive::getRef(int index) const
 
 eObject* eArchive::backReferenceObject(int tag, const eTypeInfo* expected)
 {
-    int i = tag - 2;
-    if (tag < 2 || !refs.items || i >= refs.count || refs.items[i].kind != OBJECT_KIND)
+    // The tag is checked before the index is made from it: a stored tag can
+    // be any number, the smallest included.
+    if (tag < 2 || !refs.items || tag - 2 >= refs.count || refs.items[tag - 2].kind != OBJECT_KIND)
         failed();
+    const int i = tag - 2;
     eObject* o = static_cast<eObject*>(refs.items[i].pointer);
     if (o && expected && !o->instanceOf(expected))
         failed();
@@ -630,9 +632,9 @@ eObject* eArchive::backReferenceObject(int tag, const eTypeInfo* expected)
 
 void* eArchive::backReferenceRecord(int tag, const void* kind)
 {
-    int i = tag - 2;
-    if (tag < 2 || !refs.items || i >= refs.count || refs.items[i].kind != kind)
+    if (tag < 2 || !refs.items || tag - 2 >= refs.count || refs.items[tag - 2].kind != kind)
         failed();
+    const int i = tag - 2;
     return refs.items[i].pointer;
 }
 

@@ -355,6 +355,11 @@ TEST(Archive, MalformedDataIsAFatalReadFailure)
         cases.push_back({"negative tag", im.b});
     }
     {
+        Image im; // the smallest tag: its table index cannot be made from it
+        im.header(160, 5).u32(0x80000000);
+        cases.push_back({"smallest tag", im.b});
+    }
+    {
         Image im; // back-reference to an entry not loaded yet
         link(im.header(160, 5)).u32(7);
         cases.push_back({"tag beyond the table", im.b});
