@@ -90,17 +90,22 @@ void drawRect(float x, float y, float w, float h)
     glEnd();
 }
 
+// What follows a pass that draws nothing is drawn as before it: not added,
+// and with depth writes (the draw context's material cache believes so).
+static void endPassState()
+{
+    gfxSetColorUpdate(true);
+    gfxSetAlphaUpdate(false);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    glDepthMask(1);
+    glDepthFunc(GFX_LEQUAL);
+}
+
 void applyShadowPass(eDrawContext* dc, const ePoint4&)
 {
     if (!eSimpleShadow::_ShadowCount)
     {
-        gfxSetColorUpdate(true);
-        gfxSetAlphaUpdate(false);
-        // What follows the pass is drawn as before it: not added, and with
-        // depth writes (the draw context's material cache believes so).
-        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
-        glDepthMask(1);
-        glDepthFunc(GFX_LEQUAL);
+        endPassState();
         return;
     }
     eSimpleShadow::_ShadowCount = 0;
@@ -116,11 +121,7 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     bottom = std::min(bottom, int(scTop + scHeight));
     if (!any || left >= right || top >= bottom)
     {
-        gfxSetColorUpdate(true);
-        gfxSetAlphaUpdate(false);
-        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
-        glDepthMask(1);
-        glDepthFunc(GFX_LEQUAL);
+        endPassState();
         return;
     }
     gfxSetScissor(uint32_t(left), uint32_t(top), uint32_t(right - left), uint32_t(bottom - top));
