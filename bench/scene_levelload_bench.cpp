@@ -27,6 +27,20 @@ unsigned int next()
 }
 
 // A level of n actor proxies under 20 groups (each actor a pivot).
+// count fluff proxies in a row at height y, half birds, half fish.
+void addFluffProxies(eGroup* group, int count, float y)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        eProxy* p = new eProxy();
+        p->setName("fluff");
+        p->setTargetName(i & 1 ? "scripts/bird.def" : "scripts/fish.def");
+        p->setCategory(eProxy::CAT_FLUFF);
+        p->setPos(ePoint3(float(i), y, 0.0f));
+        group->attachChild(p, -1);
+    }
+}
+
 void BM_UploadProxies(benchmark::State& state)
 {
     const eProxy::Hooks saved = eProxy::_Hooks;
@@ -38,16 +52,7 @@ void BM_UploadProxies(benchmark::State& state)
         eRef<eGroup> level = new eGroup(eString("level"), nullptr);
         for (int g = 0; g < 20; ++g)
         {
-            eGroup* group = new eGroup(eString("area"), level);
-            for (int i = 0; i < n / 20; ++i)
-            {
-                eProxy* p = new eProxy();
-                p->setName("fluff");
-                p->setTargetName(i & 1 ? "scripts/bird.def" : "scripts/fish.def");
-                p->setCategory(eProxy::CAT_FLUFF);
-                p->setPos(ePoint3(float(i), float(g), 0.0f));
-                group->attachChild(p, -1);
-            }
+            addFluffProxies(new eGroup(eString("area"), level), n / 20, float(g));
         }
         state.ResumeTiming();
         eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
@@ -73,15 +78,7 @@ void BM_UploadProxiesOneGroup(benchmark::State& state)
         state.PauseTiming();
         eRef<eGroup> level = new eGroup(eString("level"), nullptr);
         eGroup* group = new eGroup(eString("area"), level);
-        for (int i = 0; i < n; ++i)
-        {
-            eProxy* p = new eProxy();
-            p->setName("fluff");
-            p->setTargetName(i & 1 ? "scripts/bird.def" : "scripts/fish.def");
-            p->setCategory(eProxy::CAT_FLUFF);
-            p->setPos(ePoint3(float(i), 0.0f, 0.0f));
-            group->attachChild(p, -1);
-        }
+        addFluffProxies(group, n, 0.0f);
         state.ResumeTiming();
         eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
         benchmark::DoNotOptimize(group->getIthChild(0));
