@@ -54,14 +54,20 @@ void eNPCMapGroupManager::serializeList(eArchive& ar, eObject* holder)
             ar.serializeObject(o);
             groups.add(o);
             if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
+            {
                 rc->addRef();
+                ar.noteCountedItem(groups, i);
+            }
             else
                 ar.noteUncounted(holder, groups.items[i]);
         }
         return;
     }
     for (int i = 0; i < n; ++i)
+    {
+        ar.noteCountedItem(groups, i);
         ar.serializeObject(groups.items[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------

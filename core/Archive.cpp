@@ -3,9 +3,13 @@
 #include "core/Box.h"
 #include "core/FS.h"
 #include "core/Log.h"
+#include "core/Memory.h"
+
+#include "core/RingRelease.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 #include <new>
@@ -188,6 +192,14 @@ void eArchive::addStr(eString::StringBuffer* b)
     strTable.add(b);
 }
 
+struct eArchiveRingPass
+{
+    // Frees the rings among the objects the load made that nothing outside
+    // them holds; gone marks (and gets) the table's items freed. A finished
+    // load keeps its roots and what they reach.
+    static void run(eArchive& ar, bool finished, std::vector<bool>& gone);
+};
+
 void eArchive::emptyStrTable()
 {
     for (eString::StringBuffer* b : strTable)
@@ -204,6 +216,17 @@ void eArchive::releaseLoaded(bool discard)
 {
     if (!refs.items)
         return;
+    if (discard)
+    {
+        std::vector<bool> gone(size_t(refs.count), false);
+        eArchiveRingPass::run(*this, false, gone);
+        for (int i = 0; i < refs.count; ++i)
+            if (gone[size_t(i)])
+            {
+                refs.items[i].pointer = nullptr;
+                refs.items[i].created = false;
+            }
+    }
     for (int i = refs.count - 1; i >= 0; --i)
     {
         RefTable::Item& it = refs.items[i];
@@ -224,6 +247,11 @@ void eArchive::releaseLoaded(bool discard)
     }
 }
 
+eRefCounter* eArchive::asRefCounter(eObject* o)
+{
+    return dynamic_cast<eRefCounter*>(o);
+}
+
 void eArchive::noteUncountedSlot(eObject* holder, void* field, eObject* (*get)(void*), void (*clear)(void*))
 {
     m_uncounted.add(UncountedSlot{holder, field, get, clear});
@@ -235,7 +263,7 @@ void eArchive::noteUncountedSlot(eObject* holder, void* field, eObject* (*get)(v
 // first. The table's own reference keeps every object alive while the pass
 // runs, so freeing one never frees another behind its back: an object whose
 // last holder was freed is found by a further pass. Rings of counted
-// references that nothing else holds are left as they are.
+// references that nothing else holds go last (eArchiveRingPass).
 void eArchive::freeUnowned()
 {
     if (!refs.items)
@@ -288,6 +316,7 @@ void eArchive::freeUnowned()
                 delete o;
         }
     }
+    eArchiveRingPass::run(*this, true, gone);
     // The table no longer refers to what was freed.
     for (int i = 0; i < n; ++i)
         if (gone[size_t(i)])
@@ -295,6 +324,128 @@ void eArchive::freeUnowned()
             refs.items[i].pointer = nullptr;
             refs.items[i].created = false;
         }
+}
+
+// A ring of counted references among the objects a load made (a hostile file
+// can make an object hold itself) keeps every count above the table's own, so
+// neither the pass above nor an abandoned load's release ever frees it. The
+// counted links noted while reading make the graph: each is trusted only while
+// its place lies inside its holder's own heap block (the holder came from its
+// class's factory) and still holds its target. A finished load whose roots
+// reach everything it made (every sound file) has no ring to free and stops
+// there.
+void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone)
+{
+    auto& refs = ar.refs;
+    const void* const OBJECT_KIND = eArchive::OBJECT_KIND;
+    std::unordered_map<eObject*, int> indexOf;
+    for (int i = 0; i < refs.count; ++i)
+        if (refs.items[i].created && refs.items[i].kind == OBJECT_KIND && !gone[size_t(i)])
+            indexOf.emplace(static_cast<eObject*>(refs.items[i].pointer), i);
+    auto find = [&](eObject* o) {
+        auto it = indexOf.find(o);
+        return it == indexOf.end() ? -1 : it->second;
+    };
+
+    std::vector<eRingLink> links;
+    {
+        std::unordered_map<const void*, std::unordered_map<int, size_t>> seen; // a place noted twice counts once
+        for (int k = 0; k < ar.m_loadLinks.count; ++k)
+        {
+            const eArchive::LoadLink& l = ar.m_loadLinks[k];
+            // The holder first: what it held when read may be gone since.
+            if (find(l.holder) < 0)
+                continue;
+            const char* block = static_cast<const char*>(dynamic_cast<const void*>(l.holder));
+            const char* place = static_cast<const char*>(l.place);
+            if (place < block || place + sizeof(void*) > block + heapBlockSize(block))
+                continue;
+            if (!l.cut(l.place, l.index, l.target, false))
+                continue;
+            eRefCounter* target = eArchive::asRefCounter(l.target);
+            if (!target)
+                continue;
+            auto [it, fresh] = seen[l.place].emplace(l.index, links.size());
+            eRingLink link{l.holder, target, l.place, l.index, l.cut};
+            if (fresh)
+                links.push_back(link);
+            else
+                links[it->second] = link;
+        }
+    }
+    if (finished)
+    {
+        // Rings the roots reach live with them.
+        std::unordered_multimap<eObject*, eObject*> holds;
+        for (const eRingLink& l : links)
+            holds.emplace(l.holder, l.target);
+        std::vector<bool> reached(size_t(refs.count), false);
+        std::vector<eObject*> stack;
+        for (auto& [o, i] : indexOf)
+            if (refs.items[i].topLevel)
+            {
+                reached[size_t(i)] = true;
+                stack.push_back(o);
+            }
+        while (!stack.empty())
+        {
+            eObject* o = stack.back();
+            stack.pop_back();
+            auto range = holds.equal_range(o);
+            for (auto h = range.first; h != range.second; ++h)
+            {
+                const int i = find(h->second);
+                if (i >= 0 && !reached[size_t(i)])
+                {
+                    reached[size_t(i)] = true;
+                    stack.push_back(h->second);
+                }
+            }
+        }
+        bool unreached = false;
+        for (auto& [o, i] : indexOf)
+            unreached = unreached || (!reached[size_t(i)] && eArchive::asRefCounter(o));
+        if (!unreached)
+            return;
+    }
+
+    struct TableHolder final : eRingHolder
+    {
+        eArchive& ar;
+        bool finished;
+        std::vector<bool>& gone;
+        const std::function<int(eObject*)>& find;
+        std::vector<int> freed;
+        TableHolder(eArchive& a, bool f, std::vector<bool>& g, const std::function<int(eObject*)>& fi)
+            : ar(a), finished(f), gone(g), find(fi)
+        {
+        }
+        bool holds(eRefCounter* o) const override { return find(o) >= 0; }
+        bool keeps(eRefCounter* o) const override
+        {
+            const int i = find(o);
+            return finished && i >= 0 && ar.refs.items[i].topLevel;
+        }
+        void freeing(eRefCounter* o) override
+        {
+            // Every object to be freed is still alive here, so a noted link
+            // held by any object not freed before is safe to clear.
+            for (int k = 0; k < ar.m_uncounted.count; ++k)
+            {
+                eArchive::UncountedSlot& slot = ar.m_uncounted[k];
+                const int h = find(slot.holder);
+                if (h >= 0 && slot.get(slot.field) == o)
+                    slot.clear(slot.field);
+            }
+            freed.push_back(find(o));
+        }
+    };
+    const std::function<int(eObject*)> findFn = find;
+    TableHolder table(ar, finished, gone, findFn);
+    eReleaseRings(links.data(), int(links.size()), table);
+    for (int i : table.freed)
+        if (i >= 0)
+            gone[size_t(i)] = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -355,6 +506,8 @@ void eArchive::loadBegin(int minimum, int current, bool quick)
     quickSave = quick;
     position = 0;
     m_nesting = 0;
+    m_holder = nullptr;
+    m_loadLinks.empty();
 
     unsigned int magic = 0;
     int ver = 0;
@@ -388,6 +541,7 @@ void eArchive::loadClose()
         releaseLoaded(false);
     }
     m_uncounted.empty();
+    m_loadLinks.empty();
     refs.empty();
     emptyStrTable();
     mode = MODE_IDLE;
@@ -664,7 +818,10 @@ eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
     refs.items[index].topLevel = m_nesting == 0;
     if (++m_nesting > MAX_NESTING)
         failed();
+    eObject* outer = m_holder;
+    m_holder = o;
     o->serialize(*this);
+    m_holder = outer;
     --m_nesting;
     return o;
 }

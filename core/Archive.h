@@ -231,17 +231,102 @@ public:
             m_linkSink->counted(m_holder, &r, r.get(), [](void* f) { *static_cast<eRef<T>*>(f) = nullptr; });
     }
 
+    // While loading: the object whose record is being read took a counted
+    // link to target, held at place (an eRef or a pointer it releases
+    // itself) or at item index of the array at place. Noted so that an
+    // abandoned load can cut the links of records it left half read, and as
+    // a hint of what holds what at the end of a load (the holder may change
+    // the field afterwards). cut answers whether the place still holds
+    // target, and when told to, clears it (giving up the reference).
+    using LinkCutFn = bool (*)(void* place, int index, eObject* target, bool clear);
+    void noteLoadedLink(eObject* target, void* place, int index, LinkCutFn cut)
+    {
+        if (mode == MODE_LOADING && target && m_holder)
+            m_loadLinks.add(LoadLink{m_holder, target, place, index, cut});
+    }
+    template <class T>
+    void noteLoadedRef(eRef<T>& r)
+    {
+        noteLoadedLink(r.get(), &r, -1, [](void* place, int, eObject* target, bool clear) {
+            eRef<T>& q = *static_cast<eRef<T>*>(place);
+            eObject* held = q.get();
+            if (held != target)
+                return false;
+            if (clear)
+                q = nullptr;
+            return true;
+        });
+    }
+    template <class T>
+    void noteLoadedItem(eArray<eRef<T>>& a, int index)
+    {
+        noteLoadedLink(a[index].get(), &a, index, [](void* place, int i, eObject* target, bool clear) {
+            eArray<eRef<T>>& q = *static_cast<eArray<eRef<T>>*>(place);
+            if (i < 0 || i >= q.count)
+                return false;
+            eObject* held = q[i].get();
+            if (held != target)
+                return false;
+            if (clear)
+                q[i] = nullptr;
+            return true;
+        });
+    }
+
     // The same for a counted link held as a plain pointer whose holder adds
     // and releases the reference itself.
     template <class T>
     void noteCountedPointer(T*& p)
     {
+        if (mode == MODE_LOADING)
+            noteLoadedLink(p, &p, -1, [](void* place, int, eObject* target, bool clear) {
+                T*& q = *static_cast<T**>(place);
+                T* held = q;
+                if (static_cast<eObject*>(held) != target)
+                    return false;
+                if (clear)
+                {
+                    q = nullptr;
+                    held->release();
+                }
+                return true;
+            });
         if (m_linkSink && mode == MODE_SAVING && p)
             m_linkSink->counted(m_holder, &p, p, [](void* f) {
                 T*& q = *static_cast<T**>(f);
                 T* old = q;
                 q = nullptr;
                 old->release();
+            });
+    }
+
+    // Item index of an array of plain object pointers whose holder adds and
+    // releases a reference itself to every counted object it keeps.
+    void noteCountedItem(eArray<eObject*>& a, int index)
+    {
+        eRefCounter* rc = asRefCounter(a[index]);
+        if (!rc)
+            return;
+        if (m_linkSink && mode == MODE_SAVING)
+            m_linkSink->counted(m_holder, &a[index], rc, [](void* f) {
+                eObject*& q = *static_cast<eObject**>(f);
+                eRefCounter* held = asRefCounter(q);
+                q = nullptr;
+                held->release();
+            });
+        if (mode == MODE_LOADING)
+            noteLoadedLink(a[index], &a, index, [](void* place, int i, eObject* target, bool clear) {
+                eArray<eObject*>& q = *static_cast<eArray<eObject*>*>(place);
+                if (i < 0 || i >= q.count || q[i] != target)
+                    return false;
+                if (clear)
+                {
+                    eRefCounter* held = asRefCounter(q[i]);
+                    q[i] = nullptr;
+                    if (held)
+                        held->release();
+                }
+                return true;
             });
     }
 
@@ -309,8 +394,20 @@ private:
         void (*clear)(void* field);
     };
     eArray<UncountedSlot> m_uncounted; // noted while loading
+    struct LoadLink
+    {
+        eObject* holder;
+        eObject* target;
+        void* place;
+        int index;
+        LinkCutFn cut;
+    };
+    eArray<LoadLink> m_loadLinks; // noted while loading
     LinkSink* m_linkSink = nullptr;
-    eObject* m_holder = nullptr; // whose record is being written
+    eObject* m_holder = nullptr; // whose record is being written or read
+
+    static eRefCounter* asRefCounter(eObject* o);
+    friend struct eArchiveRingPass; // the end of a load: rings no root reaches
 
     bool m_ownsBuffer; // the buffer is ours to free (file reading or saving)
     bool m_streamMode; // reading in place from the open group stream
@@ -387,7 +484,10 @@ eArchive& operator<<(eArchive& ar, eRef<T>& r)
     T* p = r.get();
     ar.serializeObject(p);
     if (ar.isLoading())
+    {
         r = p;
+        ar.noteLoadedRef(r);
+    }
     return ar;
 }
 
@@ -419,6 +519,8 @@ eArchive& eSerializeObjectArray(eArchive& ar, eArray<E>& a)
             T* p = nullptr;
             ar.serializeObject(p);
             a.add(E(p));
+            if constexpr (std::is_same_v<E, eRef<T>>)
+                ar.noteLoadedItem(a, a.count - 1);
         }
     }
     else

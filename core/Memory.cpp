@@ -125,6 +125,11 @@ inline void countedFree(void* p)
 }
 } // namespace
 
+size_t heapBlockSize(const void* p)
+{
+    return p ? malloc_usable_size(const_cast<void*>(p)) : 0;
+}
+
 void* operator new(size_t size)
 {
     void* p = countedMalloc(size);

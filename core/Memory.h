@@ -10,6 +10,9 @@
 void InitDefaultHeap();
 
 // Hook allocation: MEM2 first, then MEM1; fatal when both fail. 0 gives null.
+// The usable size of a block from the global operator new (or malloc).
+size_t heapBlockSize(const void* p);
+
 void* __sys_alloc(size_t size);
 void __sys_free(void* p);
 

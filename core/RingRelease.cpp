@@ -14,7 +14,17 @@ struct Link
     int holder; // index of the holding object, -1 for one outside the count
     int target;
     void* slot;
-    void (*clear)(void*);
+    void (*clear)(void*);                            // a link seen by a save walk
+    bool (*cut)(void*, int, eObject*, bool);          // or one noted by a load
+    int item;
+
+    void cutIt(eObject* target) const
+    {
+        if (cut)
+            cut(slot, item, target, true);
+        else
+            clear(slot);
+    }
 };
 
 // Collects the counted links of a graph while it is written to a scratch
@@ -38,38 +48,48 @@ struct GraphWalk final : eArchive::LinkSink
         int h = -1;
         if (eRefCounter* rc = dynamic_cast<eRefCounter*>(holder))
             h = indexOf(rc);
-        links.push_back(Link{h, indexOf(target), slot, clear});
+        links.push_back(Link{h, indexOf(target), slot, clear, nullptr, -1});
+    }
+
+    void walk(eRefCounter* const* starts, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            indexOf(starts[i]);
+        eArchive ar;
+        ar.setLinkSink(this);
+        ar.saveBegin(INT_MAX, false);
+        for (int i = 0; i < count; ++i)
+        {
+            eObject* o = starts[i];
+            ar.serializeObject(o);
+        }
+        ar.setLinkSink(nullptr);
     }
 };
 
-} // namespace
-
-int eReleaseGraph(eRefCounter* root)
+// Frees the walked objects that nothing outside the graph holds. held[i]
+// counts references the caller has to object i that it gives up with it.
+int freeUnheld(GraphWalk& walk, eRingHolder& caller)
 {
-    if (!root)
-        return 0;
-    GraphWalk walk;
-    walk.indexOf(root);
-    {
-        eArchive ar;
-        ar.setLinkSink(&walk);
-        ar.saveBegin(INT_MAX, false);
-        eObject* o = root;
-        ar.serializeObject(o);
-        ar.setLinkSink(nullptr);
-    }
-
     const int n = int(walk.objects.size());
-    // Counts from inside the graph; what is left of an object's count is
-    // held from outside it. The caller's reference to the root is the one
-    // being given up.
-    std::vector<long> outside(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        outside[size_t(i)] = long(walk.objects[size_t(i)]->getRefCount());
-    --outside[0];
-    std::vector<std::vector<int>> from(static_cast<size_t>(n));
-    std::vector<bool> live(static_cast<size_t>(n), false);
+    // Counts from inside the graph and the caller's; what is left of an
+    // object's count is held from outside.
+    std::vector<long> outside(size_t(n), 0);
+    std::vector<bool> live(size_t(n), false);
+    std::vector<bool> held(size_t(n), false);
     std::vector<int> stack;
+    for (int i = 0; i < n; ++i)
+    {
+        eRefCounter* o = walk.objects[size_t(i)];
+        held[size_t(i)] = caller.holds(o);
+        outside[size_t(i)] = long(o->getRefCount()) - (held[size_t(i)] ? 1 : 0);
+        if (caller.keeps(o))
+        {
+            live[size_t(i)] = true;
+            stack.push_back(i);
+        }
+    }
+    std::vector<std::vector<int>> from(static_cast<size_t>(n));
     for (int k = 0; k < int(walk.links.size()); ++k)
     {
         const Link& l = walk.links[size_t(k)];
@@ -104,61 +124,107 @@ int eReleaseGraph(eRefCounter* root)
             }
         }
     }
-    if (live[0])
-    {
-        root->release();
-        return 0;
-    }
-
-    // Everything left is garbage, all of it reachable from the root. Each is
-    // held while the links that close rings (those to an object on the
-    // current search path) are cut; what remains is a forest of counts that
-    // releases in the usual order, each destructor seeing its children as
-    // always.
     int garbage = 0;
     for (int i = 0; i < n; ++i)
         if (!live[size_t(i)])
-        {
-            walk.objects[size_t(i)]->addRef();
             ++garbage;
-        }
+    if (!garbage)
+        return 0;
+
+    // Everything left is garbage. Each is held while the links that close
+    // rings (those to an object on the current search path) are cut; what
+    // remains is a forest of counts that releases in the usual order, each
+    // destructor seeing its children as always.
+    for (int i = 0; i < n; ++i)
+        if (!live[size_t(i)])
+            caller.freeing(walk.objects[size_t(i)]);
+    for (int i = 0; i < n; ++i)
+        if (!live[size_t(i)])
+            walk.objects[size_t(i)]->addRef();
     std::vector<int> order;
-    std::vector<char> state(static_cast<size_t>(n), 0); // 0 unseen, 1 on the path, 2 done
+    std::vector<char> state(size_t(n), 0); // 0 unseen, 1 on the path, 2 done
     struct Frame
     {
         int object;
         size_t next;
     };
     std::vector<Frame> path;
-    path.push_back(Frame{0, 0});
-    state[0] = 1;
-    order.push_back(0);
-    while (!path.empty())
+    for (int s = 0; s < n; ++s)
     {
-        Frame& f = path.back();
-        const std::vector<int>& out = from[size_t(f.object)];
-        if (f.next == out.size())
-        {
-            state[size_t(f.object)] = 2;
-            path.pop_back();
+        if (live[size_t(s)] || state[size_t(s)])
             continue;
-        }
-        const Link& l = walk.links[size_t(out[f.next++])];
-        const int t = l.target;
-        if (live[size_t(t)])
-            continue;
-        if (state[size_t(t)] == 1)
-            l.clear(l.slot); // closes a ring: cut
-        else if (state[size_t(t)] == 0)
+        path.push_back(Frame{s, 0});
+        state[size_t(s)] = 1;
+        order.push_back(s);
+        while (!path.empty())
         {
-            state[size_t(t)] = 1;
-            order.push_back(t);
-            path.push_back(Frame{t, 0});
+            Frame& f = path.back();
+            const std::vector<int>& out = from[size_t(f.object)];
+            if (f.next == out.size())
+            {
+                state[size_t(f.object)] = 2;
+                path.pop_back();
+                continue;
+            }
+            const Link& l = walk.links[size_t(out[f.next++])];
+            const int t = l.target;
+            if (live[size_t(t)])
+                continue;
+            if (state[size_t(t)] == 1)
+                l.cutIt(walk.objects[size_t(t)]); // closes a ring: cut
+            else if (state[size_t(t)] == 0)
+            {
+                state[size_t(t)] = 1;
+                order.push_back(t);
+                path.push_back(Frame{t, 0});
+            }
         }
     }
-    // The caller's reference, then ours, holders before what they hold.
-    root->release();
+    // The caller's references, then ours, holders before what they hold.
+    for (int i : order)
+        if (held[size_t(i)])
+            walk.objects[size_t(i)]->release();
     for (int i : order)
         walk.objects[size_t(i)]->release();
     return garbage;
+}
+
+// The caller of eReleaseGraph holds the root and nothing else.
+struct RootHolder final : eRingHolder
+{
+    eRefCounter* root;
+    bool freed = false;
+    explicit RootHolder(eRefCounter* r) : root(r) {}
+    bool holds(eRefCounter* o) const override { return o == root; }
+    bool keeps(eRefCounter*) const override { return false; }
+    void freeing(eRefCounter* o) override { freed = freed || o == root; }
+};
+
+} // namespace
+
+int eReleaseGraph(eRefCounter* root)
+{
+    if (!root)
+        return 0;
+    GraphWalk walk;
+    walk.walk(&root, 1);
+    RootHolder caller(root);
+    const int garbage = freeUnheld(walk, caller);
+    if (!caller.freed)
+        root->release();
+    return garbage;
+}
+
+int eReleaseRings(const eRingLink* links, int count, eRingHolder& caller)
+{
+    GraphWalk graph;
+    for (int k = 0; k < count; ++k)
+    {
+        const eRingLink& l = links[k];
+        int h = -1;
+        if (eRefCounter* rc = dynamic_cast<eRefCounter*>(l.holder))
+            h = graph.indexOf(rc);
+        graph.links.push_back(Link{h, graph.indexOf(l.target), l.place, nullptr, l.cut, l.index});
+    }
+    return freeUnheld(graph, caller);
 }

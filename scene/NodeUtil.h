@@ -9,7 +9,7 @@
 class eNode;
 class eGroup;
 class eTransform;
-class eTypeInfo;
+struct eTypeInfo;
 class eEnvironment;
 class eLight;
 class eDirectionalLight;

@@ -35,7 +35,7 @@ class eNode;
 class eTrack;
 class eTransform;
 class eTriMesh;
-class eTypeInfo;
+struct eTypeInfo;
 
 class eSkinModelMod : public ePhyTriMesh
 {

@@ -582,6 +582,57 @@ TEST(Archive, RingsThatOnlyHoldThemselvesGoWithTheirRoot)
     EXPECT_EQ(eObject::_InstanceCount, messages);
 }
 
+// Rings a hostile file makes are freed by the load itself: rings no root
+// reaches when it ends, and rings in a load cut short, closed through a
+// record read to the end or through one left half read (the truncated
+// files end inside the root's record, after its ring has closed).
+TEST(Archive, RingsALoadLeavesBehindAreFreed)
+{
+    const int links = eTestLink::live;
+    auto ring = [](std::vector<eRef<eTestLink>>& made, int n) {
+        for (int i = 0; i < n; ++i)
+            made.push_back(new eTestLink);
+        for (int i = 0; i < n; ++i)
+            made[size_t(i)]->next = made[size_t((i + 1) % n)].get();
+    };
+    struct Case
+    {
+        int ring;     // links in the saved ring
+        bool reached; // the root holds the ring, or names it only by a plain link
+        bool cut;     // the file loses its last word
+    };
+    for (const Case& c : {Case{1, false, false}, Case{3, false, false}, Case{1, true, true}, Case{3, true, true},
+                          Case{2, false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "ring " << c.ring << (c.reached ? " held" : " aside") << (c.cut ? " cut" : ""));
+        std::vector<eRef<eTestLink>> made;
+        ring(made, c.ring);
+        eRef<eTestLink> root = new eTestLink;
+        if (c.reached)
+            root = made[0];
+        else
+            root->plain = made[0].get();
+        Bytes b = saveRoot(root.get(), 160);
+        if (c.cut)
+            b = Bytes(b.begin(), b.end() - 4);
+        const int saved = eTestLink::live;
+        if (c.cut)
+            EXPECT_NE(FATAL_TEXT(loadImage(b)), "");
+        else
+        {
+            eRef<eTestLink> back = static_cast<eTestLink*>(loadImage(b));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(eTestLink::live, saved + 1); // the root alone: a plain link owns nothing
+            back->plain = nullptr;
+        }
+        EXPECT_EQ(eTestLink::live, saved);
+        root->plain = nullptr;
+        for (auto& l : made)
+            l->next = nullptr;
+    }
+    EXPECT_EQ(eTestLink::live, links);
+}
+
 // The boxed string keeps its text through a copy (sharing the characters)
 // and through an archive; a fresh one is empty.
 TEST(Archive, BoxedStringsCloneAndRoundTrip)
