@@ -3,6 +3,7 @@
 #include "PadWorld.h"
 
 #include "core/MathUtil.h"
+#include "render/Ortho.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/When.h"
 
@@ -324,4 +325,35 @@ TEST(PadGadget, StickHeadings)
     for (int i = 0; i < 6; ++i)
         yaw = steady.computeStickYaw(ePoint3(0.0f, -1.0f, 0.0f), true);
     EXPECT_NEAR(yaw, -90.0f, 0.02f);
+}
+
+// The pointer in screen fractions and in 2-D units; activity on the pad:
+// a button, a stick past the dead zone, or the pointer moved more than
+// 0.002 since the previous input frame.
+TEST(PadGadget, PointerAndActivity)
+{
+    PadWorld w(kPlainActor);
+    ePadGadget* p = w.pad();
+    ePadData& pad = eInputManager::pad[0].cur;
+    ePadData& before = eInputManager::pad[0].prev;
+    pad.cursor = ePoint2(0.25f, 0.5f);
+    before.cursor = pad.cursor;
+    w.step();
+    EXPECT_FLOAT_EQ(p->getCursorPosX(), 0.25f);
+    EXPECT_FLOAT_EQ(p->getCursorPosInPixelsX(), 0.25f * ORTHO_W);
+    EXPECT_FLOAT_EQ(p->getCursorPosInPixelsY(), 0.5f * ORTHO_H);
+    EXPECT_FALSE(p->hasAnyActivity());
+    pad.cursor = ePoint2(0.2515f, 0.5f);
+    EXPECT_FALSE(p->hasAnyActivity());
+    pad.cursor = ePoint2(0.253f, 0.5f);
+    EXPECT_TRUE(p->hasAnyActivity());
+    pad.cursor = before.cursor;
+    PadWorld::rightStick(0.0f, -0.2f);
+    EXPECT_TRUE(p->hasAnyActivity());
+    PadWorld::rightStick(0.0f, 0.0f);
+    PadWorld::hold(PAD_TWO_BUTTON, true);
+    EXPECT_TRUE(p->hasAnyActivity());
+    // Input 24 sets bit 6 of the word, which has no status or event.
+    w.step();
+    EXPECT_EQ(p->padState & (1u << 6), 1u << 6);
 }
