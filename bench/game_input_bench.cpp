@@ -61,8 +61,16 @@ static void BM_PadAndGesturesUpdate(benchmark::State& state)
 {
     const int n = 8;
     Players p(n);
+    // Every player listens to A, which is pressed and let go every 8
+    // sub-steps; the Remote's swing passes the shake threshold.
+    for (eRef<Actor>& a : p.actors)
+        static_cast<ePadGadget*>(a->gadgets[0].get())->listenedMask = 1u << 9;
     ePadData& pad = eInputManager::pad[0].cur;
-    pad.buttons[PAD_ACCEPT] = 1;
+    // Past the warm-up the Remote's trajectory recorder holds its 32 points
+    // and grows no more.
+    for (int i = 0; i < 40; ++i)
+        for (eRef<Actor>& a : p.actors)
+            a->gadgets[1]->update(a->getAnimate());
     int frame = 0;
     size_t allocs = 0;
     long long updates = 0;
@@ -72,6 +80,7 @@ static void BM_PadAndGesturesUpdate(benchmark::State& state)
         const float s = float(frame % 16) / 16.0f;
         pad.leftStick = ePoint2(s, 1.0f - s);
         pad.acc = ePoint3(s * 3.0f, 0.0f, 1.0f);
+        pad.buttons[PAD_ACCEPT] = (frame / 8) % 2;
         ++frame;
         const size_t before = osGeneralAllocCount();
         for (eRef<Actor>& a : p.actors)

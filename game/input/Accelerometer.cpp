@@ -23,6 +23,24 @@ constexpr float SIDE_MOVE_RATE = 100.0f;  // degrees a frame
 constexpr float SIDE_MOVE_LIMIT = 2.25f;
 constexpr float DEGREES = 57.2958f;
 
+enum Event
+{
+    WIIMOTE_SHAKE,
+    NUNCHUCK_SHAKE,
+    DOUBLE_SHAKE,
+    KNIFE_HIT,
+    SIDE_HAND_MOVE
+};
+
+// The event names as strings shared by every message that carries them, so
+// that raising an event copies no text.
+const eString& eventName(Event e)
+{
+    static const eString names[5] = {eString("wiimoteShake"), eString("nunchuckShake"), eString("doubleShake"),
+                                     eString("knifeHit"), eString("sideHandMove")};
+    return names[e];
+}
+
 float capped(float t)
 {
     return t > TIMER_CAP ? TIMER_CAP : t;
@@ -119,6 +137,12 @@ int eAccelerometer::handler(eObject* self, eMsg* msg)
     return Gadget::handler(self, msg);
 }
 
+void eAccelerometer::raise(const eString& event)
+{
+    eMsg msg(event);
+    send(actor, &msg);
+}
+
 void eAccelerometer::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
@@ -177,7 +201,7 @@ void eAccelerometer::update(eAnimate*)
         computeWiiLocVelocities(wiimote);
         computeNunchuckLocVelocities(nunchuck);
         if (wiimote.length() > thresholdWiimoteShake && nunchuck.length() > thresholdNunchuckShake)
-            sendv(actor, "doubleShake");
+            raise(eventName(DOUBLE_SHAKE));
     }
 }
 
@@ -195,7 +219,7 @@ ePoint3 eAccelerometer::computeMotion(int which, const ePoint3& raw, const ePoin
     }
     if (m.shakeArmTimer > SHAKE_ARM_FRAMES && m.shakeArmed && m.shakeReloadTimer > reload)
     {
-        sendv(actor, wii ? "wiimoteShake" : "nunchuckShake");
+        raise(eventName(wii ? WIIMOTE_SHAKE : NUNCHUCK_SHAKE));
         m.shakeReloadTimer = 0.0f;
         m.shakeArmed = false;
     }
@@ -240,7 +264,7 @@ ePoint3 eAccelerometer::computeNunchuckLocVelocities(ePoint3 acc)
         knifeRate * DEGREES < SIDE_MOVE_RATE)
     {
         knifeTimer = 0.0f;
-        sendv(actor, "sideHandMove");
+        raise(eventName(SIDE_HAND_MOVE));
     }
     m.prevAcc = p;
     return m.velocity;
@@ -264,7 +288,7 @@ void eAccelerometer::getPowerKnifeWii(ePoint3 p)
     knifeRate = std::fabs(rate);
     if (rate * DEGREES > KNIFE_RATE && knifeTimer > timeoutReloadKnife && std::fabs(knifeSideMove) < SIDE_MOVE_LIMIT)
     {
-        sendv(actor, "knifeHit");
+        raise(eventName(KNIFE_HIT));
         knifeTimer = 0.0f;
     }
     knifeTimer = capped(knifeTimer + dt);

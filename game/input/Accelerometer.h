@@ -123,6 +123,7 @@ public:
 
 private:
     float step() const;
+    void raise(const eString& event);
     // The shared part of one controller's computation; returns the smoothed
     // acceleration.
     ePoint3 computeMotion(int which, const ePoint3& raw, const ePoint3& acc, float dt);

@@ -58,6 +58,24 @@ const FinderName kFinderNames[] = {
     {"dleft", 22},  {"dright", 23},   {"ddown", 24},     {"debug1", 25}, {"debug2", 26},   {"debug3", 27},
     {"debug4", 28}, {"debug5", 29},   {"L1", 30},        {"R1", 31},     {"R2", -1},       {"L2", -1}};
 
+// The event names as strings shared by every message that carries them, so
+// that raising an event copies no text.
+const eString& eventName(int bit, bool release)
+{
+    static eString names[2][32];
+    static bool made = false;
+    if (!made)
+    {
+        for (int b = 8; b < 32; ++b)
+        {
+            names[0][b] = kPressNames[b];
+            names[1][b] = kReleaseNames[b];
+        }
+        made = true;
+    }
+    return names[release ? 1 : 0][bit];
+}
+
 // The animation frames of this sub-step (30 to a second): the current
 // scene's clock, else the actor's.
 float frameDelta(eAnimate* clock)
@@ -474,9 +492,15 @@ void ePadGadget::update(eAnimate* clock)
         {
             const unsigned int bit = 1u << b;
             if (pressed & bit)
-                sendv(actor, kPressNames[b]);
+            {
+                eMsg press(eventName(b, false));
+                send(actor, &press);
+            }
             if (released & bit)
-                sendv(actor, kReleaseNames[b]);
+            {
+                eMsg release(eventName(b, true));
+                send(actor, &release);
+            }
         }
     }
 
