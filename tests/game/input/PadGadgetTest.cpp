@@ -3,6 +3,9 @@
 #include "PadWorld.h"
 
 #include "core/MathUtil.h"
+#include "game/shell/LevelList.h"
+#include "net/NetMgr.h"
+#include "scene/MPGame.h"
 #include "render/Ortho.h"
 #include "script/runtime/Property.h"
 #include "script/runtime/When.h"
@@ -356,4 +359,49 @@ TEST(PadGadget, PointerAndActivity)
     // Input 24 sets bit 6 of the word, which has no status or event.
     w.step();
     EXPECT_EQ(p->padState & (1u << 6), 1u << 6);
+}
+
+// On a network client: an actor without a player keeps the state it was
+// last sent; a player's actor reads its pad but raises events only when it
+// is this machine's own player.
+TEST(PadGadget, NetworkClient)
+{
+    PadWorld w(kButtonsActor);
+    ePadGadget* p = w.pad();
+    const int keptPlayers = theMPGame.numPlayers, keptViewport = theMPGame.activeViewport;
+    const bool keptServer = theMPGame.isServer;
+    theGame.setMPMode(true);
+    theMPGame.activeViewport = 0;
+    theMPGame.isServer = false;
+    theMPGame.numPlayers = 0;
+
+    const unsigned char sent[5] = {0x00, 0x00, 0x02, 0x01, 0x00};
+    p->unpackBytes(sent, 5);
+    PadWorld::hold(PAD_ACCEPT, true);
+    w.step(2);
+    EXPECT_EQ(p->padIndex, -1);
+    EXPECT_EQ(p->padState, 0x0201u);
+    EXPECT_EQ(w.events(), "");
+
+    // The actor's viewport (none: -1, as the avatar byte 0xFF) is the avatar
+    // of slot 0.
+    theMPGame.numPlayers = 1;
+    theNetMgr.setPlayerAvatar(0, eNetMgr::NO_AVATAR);
+    w.step();
+    EXPECT_EQ(p->padIndex, 0);
+    EXPECT_TRUE(status(p, "accept"));
+    EXPECT_EQ(w.events(), "");
+    PadWorld::hold(PAD_ACCEPT, false);
+    w.step();
+    theNetMgr.localPlayerActor = w.actor;
+    PadWorld::hold(PAD_ACCEPT, true);
+    w.step();
+    EXPECT_EQ(w.events(), "accept");
+
+    theNetMgr.localPlayerActor = nullptr;
+    theNetMgr.setPlayerAvatar(0, 0);
+    theGame.setMPMode(false);
+    theMPGame.numPlayers = keptPlayers;
+    theMPGame.activeViewport = keptViewport;
+    theMPGame.isServer = keptServer;
 }
