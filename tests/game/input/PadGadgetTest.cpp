@@ -405,3 +405,39 @@ TEST(PadGadget, NetworkClient)
     theMPGame.activeViewport = keptViewport;
     theMPGame.isServer = keptServer;
 }
+
+// A script that listens to nothing but cross (and its release) hears it only
+// while one of the states holding those handlers is active.
+TEST(PadGadget, CrossOnlyScriptsHearCrossInTheirCrossStates)
+{
+    PadWorld w("actor Tester {\n"
+               "  gadget ePadGadget pad\n"
+               "  int _crosses\n"
+               "  default state Idle {\n"
+               "    when me.ready() { shift Ready }\n"
+               "  }\n"
+               "  state Ready {\n"
+               "    when pad.cross() { _crosses = _crosses + 1 }\n"
+               "    when pad.crossUp() {}\n"
+               "  }\n"
+               "}\n");
+    ePadGadget* p = w.pad();
+    EXPECT_TRUE(p->crossOnly);
+    EXPECT_EQ(p->listenedMask, 1u << 15);
+    ASSERT_EQ(p->crossStates.length(), 2);
+    EXPECT_EQ(p->crossStates[0], p->crossStates[1]); // both handlers are Ready's
+    w.step();
+    PadWorld::hold(PAD_CROSS, true);
+    w.step();
+    PadWorld::hold(PAD_CROSS, false);
+    w.step();
+    EXPECT_EQ(w.events(), "");
+    w.actor->sendv(w.actor, "ready");
+    EXPECT_TRUE(p->inCrossState);
+    PadWorld::hold(PAD_CROSS, true);
+    w.step();
+    PadWorld::hold(PAD_CROSS, false);
+    w.step();
+    EXPECT_EQ(w.events(), "cross crossUp");
+    EXPECT_EQ(w.field("_crosses"), 1);
+}
