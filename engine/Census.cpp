@@ -20,6 +20,7 @@
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
 #include "core/lang.h"
+#include "game/input/PadGadget.h"
 #include "game/shell/GameApplication.h"
 #include "render/DrawContext.h"
 #include "render/DrawModel.h"
@@ -246,6 +247,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), REG("game/shell/Services.cpp")},
     {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), REG("game/shell/Services.cpp")},
     // game/shell
+    {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.getLocalPlayerActor), REG("net/NetMgr.cpp")},
+    {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory (game/gadgets)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.isStartProxy), WAITS("the start proxies of levels (game/career)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), WAITS("the group manager (ai)")},

@@ -1,14 +1,17 @@
 // Replication frames as a client receives them: arbitrary bytes played over
-// two actors with a few states and three registered receivers.
+// two actors with a few states and three registered receivers; and the same
+// bytes as a pad gadget's record, read and printed whatever their length.
 #include "FuzzSupport.h"
 
 #include "core/Ref.h"
+#include "game/input/PadGadget.h"
 #include "script/runtime/Actor.h"
 #include "script/runtime/Replicator.h"
 #include "script/runtime/Script.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 
 namespace
 {
@@ -60,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         eRplBufferPlayer player;
         player.play(data, int(size), 0, 4);
         player.play(data, int(size), 1, 2);
+        ePadGadget pad;
+        pad.unpackBytes(data, int(size));
+        std::ostringstream out;
+        pad.dumpBytes(out, data, int(size));
     });
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "core/PackageWriter.h"
 #include "core/lang.h"
 #include "engine/Services.h"
+#include "game/input/PadGadget.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Texture.h"
@@ -115,6 +116,12 @@ void writeReplicationSeeds()
     buf.reset();
     frames.insert(frames.end(), buf.data, buf.data + buf.frameSize);
     put("rpl", "two_frames.bin", frames);
+    // A pad gadget's record as its writer packs it.
+    ePadGadget pad;
+    pad.padState = 0x00801202;
+    pad.reverseXStick = true;
+    unsigned char record[ePadGadget::RECORD_SIZE];
+    put("rpl", "pad_record.bin", std::vector<unsigned char>(record, record + pad.packBytes(record)));
     for (auto& r : receivers)
         unregisterObjectInTheObjects(r);
     Actor::theActors.empty();

@@ -1,9 +1,24 @@
 #include "net/NetMgr.h"
 
 #include "app/Application.h"
+#include "game/input/PadGadget.h"
 #include "scene/MPGame.h"
 
 eNetMgr theNetMgr;
+
+int eNetMgr::getMaxClients() const
+{
+    return theMPGame.numPlayers;
+}
+
+int eNetMgr::convertAvatarToPlayer(unsigned char avatar) const
+{
+    const int n = getMaxClients();
+    for (int slot = 0; slot < n && slot < MAX_PLAYERS; ++slot)
+        if (avatars[slot] == avatar)
+            return slot;
+    return -1;
+}
 
 void installNetPlayers()
 {
@@ -14,5 +29,11 @@ void installNetPlayers()
     // A client shows the connecting message until its frames pass the mark.
     eApplication::_NetHooks.isHoldingConnectingMessage = [] {
         return theNetMgr.isRunning && !theNetMgr.isServer && theNetMgr.clientFrame <= theNetMgr.connectingMark;
+    };
+    // The pad gadgets find their player's pad and camera through the slot
+    // of the actor's avatar, and leave a client's own player to it.
+    ePadGadget::_NetHooks.getLocalPlayerActor = [] { return theNetMgr.getLocalPlayerActor(); };
+    ePadGadget::_NetHooks.convertAvatarToPlayer = [](unsigned char avatar) {
+        return theNetMgr.convertAvatarToPlayer(avatar);
     };
 }

@@ -1,8 +1,14 @@
 // theNetMgr: the network manager of multi-player matches. Here only what
-// the application and the player viewports read of it: the players' chosen
-// avatars, which the viewports show through static switches, and this
-// console's place in a match (its player slot, whether it serves).
+// the application, the player viewports and the pad gadgets read of it: the
+// players' chosen avatars, which the viewports show through static switches,
+// which player slot an avatar belongs to, and this console's place in a
+// match (its player slot, its own player's actor, whether it serves). The
+// queries hold from the first frame on, also when no network game ever runs:
+// then every slot's avatar reads 0, the client index is 0 and there is no
+// local player actor.
 #pragma once
+
+class Actor;
 
 class eNetMgr
 {
@@ -24,8 +30,19 @@ public:
             avatars[slot] = avatar;
     }
 
+    // The actor of this machine's own player on a network client; null
+    // otherwise.
+    Actor* getLocalPlayerActor() const { return localPlayerActor; }
+    int getClientIndex() const { return localClientIndex; }
+    // The number of players of theMPGame.
+    int getMaxClients() const;
+    // The first slot below getMaxClients() whose player has the avatar; -1
+    // when none.
+    int convertAvatarToPlayer(unsigned char avatar) const;
+
     unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int localClientIndex = -1; // negative until the server assigns a slot
+    int localClientIndex = 0;          // this machine's player slot
+    Actor* localPlayerActor = nullptr; // not counted; a client's own player
     bool isRunning = false;    // a network game runs
     bool isServer = false;
     unsigned int clientFrame = 0;    // the client's frame counter

@@ -1,7 +1,7 @@
 #include "net/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
-void installNetPlayers(); // NetMgr.cpp: player avatars and this console's slot in a match
+void installNetPlayers(); // NetMgr.cpp: player avatars, this console's slot in a match, the pad gadgets' players
 
 void registerNetServices()
 {

@@ -47,6 +47,7 @@ struct Heap
 Heap g_heaps[OS_HEAP_COUNT];
 std::atomic<bool> g_heapsReady{false};
 std::atomic<ptrdiff_t> g_general{0};
+std::atomic<size_t> g_generalCount{0};
 std::mutex g_heapMutex;
 
 } // namespace
@@ -139,6 +140,13 @@ size_t osCheckHeap(int heap)
 void osNoteGeneralAlloc(ptrdiff_t bytes)
 {
     g_general.fetch_add(bytes, std::memory_order_relaxed);
+    if (bytes > 0)
+        g_generalCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+size_t osGeneralAllocCount()
+{
+    return g_generalCount.load(std::memory_order_relaxed);
 }
 
 size_t osGeneralAllocated()

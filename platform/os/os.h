@@ -40,6 +40,9 @@ size_t osHeapUsed(int heap);
 // counted as part of MEM2, where the console's runtime library took them.
 void osNoteGeneralAlloc(ptrdiff_t bytes);
 size_t osGeneralAllocated();
+// How many blocks the global allocation operators have taken so far (the
+// benchmarks count the allocations of a hot path with it).
+size_t osGeneralAllocCount();
 
 // Time base: unsigned 64-bit ticks at osTicksPerSecond(). The default source is
 // the host's steady clock; tests install their own.

@@ -3,6 +3,7 @@
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -137,6 +138,77 @@ TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
     EXPECT_TRUE(orange(early, 310, 318) && orange(early, 265, 313));
     EXPECT_FALSE(orange(late, 310, 318) || orange(late, 265, 313));
     EXPECT_TRUE(orange(late, 290, 330) && orange(late, 280, 305));
+}
+
+// The scripted actors answer the player's remote (tests/scene/data/
+// demo_input.pads): the stick pushed far from frame 5 speeds the slow
+// spinner up, A at frame 15 rings the bell before the spinner does, and a
+// shake at frame 40 makes the looker look round long before its while is
+// over. Against a run without input, each actor changes from its moment on
+// and nothing else does; two runs give the same frames, and frame 50, where
+// all three have answered, is the reference.
+TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string pads = sourceDir() + "/tests/scene/data/demo_input.pads";
+    const int shots[3] = {14, 28, 50};
+    std::vector<unsigned char> frames[3][3]; // run (input, input again, none) x shot
+    int w = 0, h = 0;
+    for (int run = 0; run < 3; ++run)
+    {
+        const std::string dir = makeTempDir(run == 0 ? "demoinput" : (run == 1 ? "demoinput2" : "demonoinput"));
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
+                                "' -frames=51 -shotframes=14,28,50" + (run < 2 ? " -pads='" + pads + "'" : "") +
+                                " > '" + dir + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+        for (int k = 0; k < 3; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+    EXPECT_EQ(compareRgb(frames[0][2], w, h, sourceDir() + "/tests/scene/data/demo_input_frame.png",
+                         binaryDir() + "/demo_input_actual.png"),
+              "");
+
+    // Where each actor stands on the screen.
+    struct Box
+    {
+        int x0, x1, y0, y1;
+    };
+    const Box spinner{110, 205, 255, 325}, bell{235, 340, 285, 360}, looker{40, 110, 235, 340};
+    const Box* boxes[3] = {&spinner, &bell, &looker};
+    // Changed pixels by actor, and outside all of them.
+    auto changes = [&](int k, int counts[4]) {
+        counts[0] = counts[1] = counts[2] = counts[3] = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+                bool changed = false;
+                for (int c = 0; c < 3; ++c)
+                    changed |= frames[0][k][i + size_t(c)] != frames[2][k][i + size_t(c)];
+                if (!changed)
+                    continue;
+                int where = 3;
+                for (int b = 0; b < 3; ++b)
+                    if (x >= boxes[b]->x0 && x < boxes[b]->x1 && y >= boxes[b]->y0 && y < boxes[b]->y1)
+                        where = b;
+                ++counts[where];
+            }
+    };
+    const bool expected[3][3] = {{true, false, false}, {true, true, false}, {true, true, true}};
+    for (int k = 0; k < 3; ++k)
+    {
+        int counts[4];
+        changes(k, counts);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(counts[b] > 100, expected[k][b]) << "frame " << shots[k] << ", actor " << b << ": " << counts[b];
+        EXPECT_EQ(counts[3], 0) << "frame " << shots[k];
+    }
 }
 
 // The ball's shadow: "-nosv" draws no shadow volumes, and the frames with and
