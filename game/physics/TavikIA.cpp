@@ -88,18 +88,57 @@ int eEdge::compare(const void* e1, const void* e2)
 
 void eTavikIA_sortEdges(eEdge* edges, int count)
 {
-    // Insertion sort: stable and in place; the list holds at most 112 edges.
+    if (count <= 1)
+        return;
+    if (count > eTavikIA::SORTED_EDGES)
+    {
+        // Longer lists than the query makes: the same order, compared in place.
+        for (int i = 1; i < count; ++i)
+        {
+            const eEdge e = edges[i];
+            int j = i;
+            while (j > 0 && eEdge::compare(edges[j - 1], e) > 0)
+            {
+                edges[j] = edges[j - 1];
+                --j;
+            }
+            edges[j] = e;
+        }
+        return;
+    }
+    // Each edge's key is measured once; an insertion sort of the keys is
+    // stable (equal edges keep their order) and allocates nothing.
+    struct Key
+    {
+        float distance;
+        int inUse;
+        int index;
+    };
+    Key keys[eTavikIA::SORTED_EDGES];
+    for (int i = 0; i < count; ++i)
+        keys[i] = Key{edges[i].inUse() ? std::fabs(edges[i].distance(eEdge::centerCompare)) : 0.0f,
+                      edges[i].inUse() ? 1 : 0, i};
+    auto after = [](const Key& a, const Key& b) {
+        if (a.inUse != b.inUse)
+            return b.inUse != 0; // edges not in use go last
+        return a.inUse && a.distance < b.distance;
+    };
     for (int i = 1; i < count; ++i)
     {
-        const eEdge e = edges[i];
+        const Key k = keys[i];
         int j = i;
-        while (j > 0 && eEdge::compare(edges[j - 1], e) > 0)
+        while (j > 0 && after(keys[j - 1], k))
         {
-            edges[j] = edges[j - 1];
+            keys[j] = keys[j - 1];
             --j;
         }
-        edges[j] = e;
+        keys[j] = k;
     }
+    eEdge sorted[eTavikIA::SORTED_EDGES];
+    for (int i = 0; i < count; ++i)
+        sorted[i] = edges[keys[i].index];
+    for (int i = 0; i < count; ++i)
+        edges[i] = sorted[i];
 }
 
 // ---------------------------------------------------------------------------
