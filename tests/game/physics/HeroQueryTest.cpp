@@ -437,3 +437,37 @@ TEST(HeroQuery, CorruptMeshesAndSurfaceWords)
     EXPECT_TRUE(s.query.materials().ifTouchMaterial(int(MS::NORMAL)));
     EXPECT_GT(s.query.getEdgeCount(), 0);
 }
+
+TEST(HeroQuery, ActorMeshesOnly)
+{
+    // A wall of the static world and one carried by another actor.
+    HeroWorld w;
+    w.wall(ePoint3(20.0f, -100.0f, 0.0f), ePoint3(20.0f, 100.0f, 0.0f));
+    Actor* other = new Actor();
+    other->attachTo(w.scene, -1);
+    other->worldSRP.position = ePoint3(0.0f); // the wall's points are world points
+    other->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    new eALBox(other, eBox3(w.feet - ePoint3(100.0f), w.feet + ePoint3(100.0f)));
+    eTriMesh* carried = w.wall(ePoint3(-100.0f, 20.0f, 0.0f), ePoint3(100.0f, 20.0f, 0.0f));
+    carried->getALBox()->removeFromAxisList();
+    carried->setALBox(nullptr);
+    eRef<eTriMesh> hold = carried;
+    w.scene->detachChild(carried);
+    other->attachChild(carried, -1);
+
+    w.run();
+    EXPECT_GT(w.query.getEdgeCount(), 0);
+    bool towardsY = false, towardsX = false;
+    for (int i = 0; i < w.query.getEdgeCount(); ++i)
+    {
+        towardsX |= std::fabs(w.query.getEdge(i).a.x - w.feet.x - 20.0f) < 1e-3f;
+        towardsY |= std::fabs(w.query.getEdge(i).a.y - w.feet.y - 20.0f) < 1e-3f;
+    }
+    EXPECT_TRUE(towardsX && towardsY);
+
+    w.query._actorMeshesOnly = 1;
+    w.run();
+    EXPECT_GT(w.query.getEdgeCount(), 0);
+    for (int i = 0; i < w.query.getEdgeCount(); ++i)
+        EXPECT_NEAR(w.query.getEdge(i).a.y - w.feet.y, 20.0f, 1e-3f);
+}
