@@ -21,6 +21,7 @@
 #include "core/MemoryTracker.h"
 #include "core/lang.h"
 #include "game/input/PadGadget.h"
+#include "game/physics/TavikIA.h"
 #include "game/shell/GameApplication.h"
 #include "render/DrawContext.h"
 #include "render/DrawModel.h"
@@ -260,6 +261,12 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("the debug views (tools)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
+    // game/physics
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), WAITS("the enemy killer (game/combat)")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), WAITS("the enemy killer (game/combat)")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isAttacking), WAITS("the enemy killer (game/combat)")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.addEnemy), WAITS("the enemy killer (game/combat)")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.releaseEnemies), WAITS("the enemy killer (game/combat)")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

@@ -220,6 +220,7 @@ void meshes()
         writeTriMeshRecord(ar, m);
         ar.saveClose();
         put("mesh", "mesh_" + std::to_string(version) + ".ar", ar.data(), ar.length());
+        put("hero_query", "mesh_" + std::to_string(version) + ".ar", ar.data(), ar.length());
     }
 }
 
