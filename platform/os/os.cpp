@@ -382,7 +382,9 @@ extern "C" void onSignal(int sig)
 {
     // The first signal asks for an orderly end at the next safe point; a
     // second one does not wait for it.
-    if (g_signals++ > 0)
+    const std::sig_atomic_t seen = g_signals;
+    g_signals = seen + 1;
+    if (seen > 0)
         _exit(128 + sig);
     if (sig == SIGINT && g_interruptIsReset.load())
         g_resetRaised = 1;
