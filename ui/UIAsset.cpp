@@ -2,6 +2,7 @@
 
 #include "app/GlobalSettings.h"
 #include "core/Cloner.h"
+#include "core/FS.h"
 #include "core/Log.h"
 #include "core/Property.h"
 #include "core/XmlDeserializer.h"
@@ -116,6 +117,13 @@ eRef<eRefCounter> eUIAsset::load(eString path, const eTypeInfo* type)
     if (int(theLoadState.files.size()) >= MAX_NESTING)
     {
         cerrorf("eUIAsset::load: '%s': layouts nested deeper than %i files.", path.c_str(), int(MAX_NESTING));
+        return nullptr;
+    }
+    // A missing layout is the caller's decision (a screen stops, an embedded
+    // panel stays empty), not the file system's fatal error.
+    if (!eFS::fileExists(path.c_str()))
+    {
+        cerrorf("eUIAsset::load: '%s' could not be loaded.", path.c_str());
         return nullptr;
     }
     const eTypeInfo* expected = type && type->isSpecializationOf(&_TypeInfo) ? type : &_TypeInfo;
