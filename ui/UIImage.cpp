@@ -130,6 +130,11 @@ void eUIImage::drawContent(eDrawContext* dc, const ePoint4& clip, float blend)
     // A box without extent shows nothing (and would divide by zero below).
     if (!(w > 0.0f) || !(h > 0.0f))
         return;
+    // The host's colour channel takes a surface's opacity from the draw
+    // context's opacity register, not from the vertex colour: a faded
+    // picture goes through both.
+    const bool faded = dc && a < 1.0f;
+    const float outer = faded ? dc->pushOpacity(a) : 1.0f;
     if (dc)
         dc->setMaterial(_image, 0);
     glColor4f(_color.x, _color.y, _color.z, a);
@@ -194,4 +199,6 @@ void eUIImage::drawContent(eDrawContext* dc, const ePoint4& clip, float blend)
         drawDoubleLayerSprite2D(*p[0], *p[1], *p[2], *p[3], window, ePoint4(0.0f, 0.0f, 0.0f, 0.0f));
     else
         drawSprite2D(*p[0], *p[1], *p[2], *p[3], window);
+    if (faded)
+        dc->popOpacity(outer);
 }

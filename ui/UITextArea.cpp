@@ -233,6 +233,10 @@ void eUITextArea::drawContent(eDrawContext* dc, const ePoint4& area, float alpha
         const float lineAlpha = a * (fade > 0.0f ? fade : 0.0f);
         const float size = m * _currentFontSize * s;
         const float r = _fontColor.x, g = _fontColor.y, b = _fontColor.z;
+        // As for pictures: the host takes the opacity from the draw
+        // context's register as well as the vertex colour.
+        const bool faded = dc && lineAlpha < 1.0f;
+        const float outer = faded ? dc->pushOpacity(lineAlpha) : 1.0f;
         if (_align == LEFT)
             _font->drawString(line.text, P.x, P.y + top, size, 1, r, g, b, 0.0f, lineAlpha, _outline, true, true, cut);
         else if (_align == JUSTIFIED && !partial)
@@ -252,5 +256,7 @@ void eUITextArea::drawContent(eDrawContext* dc, const ePoint4& area, float alpha
                 _font->drawStringLocallyCentered(line.text, P.x, right, P.y + top, size, r, g, b, 0.0f, lineAlpha,
                                                  _outline, true, true, cut);
         }
+        if (faded)
+            dc->popOpacity(outer);
     }
 }
