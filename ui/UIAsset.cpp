@@ -104,7 +104,7 @@ bool eUIAsset::postEdit()
     return changed;
 }
 
-eRef<eRefCounter> eUIAsset::load(eString path, const eTypeInfo* type)
+eRef<eUIAsset> eUIAsset::load(eString path, const eTypeInfo* type)
 {
     const std::string name = normalised(path);
     for (const std::string& open : theLoadState.files)
@@ -140,8 +140,9 @@ eRef<eRefCounter> eUIAsset::load(eString path, const eTypeInfo* type)
     }
     if (reportedErrorCount() != errorsBefore)
         cerrorf("eUIAsset::load: '%s' was loaded with the errors above.", path.c_str());
-    static_cast<eUIAsset*>(loaded.get())->_fileName = path;
-    return loaded;
+    eUIAsset* asset = static_cast<eUIAsset*>(loaded.get());
+    asset->_fileName = path;
+    return eRef<eUIAsset>(asset);
 }
 
 void eUIAsset::addNode(eUINode* node)

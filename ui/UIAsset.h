@@ -61,7 +61,7 @@ public:
 
     // Reads the layout at path, expecting type (the eUIAsset record) or a
     // subclass; null after an error naming the file.
-    static eRef<eRefCounter> load(eString path, const eTypeInfo* type);
+    static eRef<eUIAsset> load(eString path, const eTypeInfo* type);
     const eString& getFileName() const { return _fileName; }
     // For an asset built in code that a writer stores under this name.
     void setFileName(const eString& name) { _fileName = name; }

@@ -52,7 +52,7 @@ namespace
 {
 eRef<eRefCounter> loadLayout(eString fileName, const eTypeInfo* cls)
 {
-    return eUIAsset::load(fileName, cls);
+    return eRef<eRefCounter>(eUIAsset::load(fileName, cls).get());
 }
 } // namespace
 

@@ -67,8 +67,7 @@ struct UIDemoTest : ::testing::Test
     }
     eRef<eUIAsset> load(const char* path)
     {
-        eRef<eRefCounter> r = eUIAsset::load(path, &eUIAsset::_TypeInfo);
-        return eRef<eUIAsset>(static_cast<eUIAsset*>(r.get()));
+        return eUIAsset::load(path, &eUIAsset::_TypeInfo);
     }
 };
 
