@@ -10,7 +10,9 @@
 #include "render/Sprite2D.h"
 #include "render/Texture.h"
 #include "support/TestSupport.h"
+#include "core/EditorOptions.h"
 #include "ui/UIArrayArea.h"
+#include "ui/UIEffects.h"
 #include "ui/UIImage.h"
 
 #include <cmath>
@@ -374,4 +376,42 @@ TEST_F(UINodeTest, CropModifiersAddAndRestartClearsThem)
     image->setFlip(7);
     drawTop(image);
     EXPECT_TRUE(g_sprites.empty());
+}
+
+namespace
+{
+int g_lineStrips = 0;
+void countLineStrips(int prim, int n, const float (*)[3], const float (*)[2], const gfxColor*)
+{
+    if (prim == GFX_LINESTRIP && n == 5)
+        ++g_lineStrips;
+}
+} // namespace
+
+TEST_F(UINodeTest, RestartDrivesTheSelectEffectAndTheEditorShowsSelectAreas)
+{
+    eRef<eUIImage> node = imageOf(20.0f, 10.0f);
+    eRef<eUIBlendEffect> glow = new eUIBlendEffect(nullptr, node, 1.0f, 0.0f, 0.5f);
+    node->_onSelect = glow;
+    node->restart();
+    EXPECT_EQ(glow->getTime(), 0.0f);
+    // A looping select effect is advanced past its end once at restart.
+    node->_processingType = eUINode::LOOP_WHILE_ACTIVE;
+    node->restart();
+    EXPECT_EQ(glow->getTime(), 30.0f);
+    EXPECT_FLOAT_EQ(node->getBlendMod(), 0.5f);
+
+    // Pressable nodes show their select area while the editor asks for it.
+    eImmediateTrace previous = setImmediateTrace(&countLineStrips);
+    node->_pressedAction = "go";
+    drawTop(node);
+    EXPECT_EQ(g_lineStrips, 0);
+    const bool showing = theEditorOptions._showingSelectArea;
+    eUINode::_EditorSwitch = true;
+    theEditorOptions._showingSelectArea = true;
+    drawTop(node);
+    eUINode::_EditorSwitch = false;
+    theEditorOptions._showingSelectArea = showing;
+    setImmediateTrace(previous);
+    EXPECT_EQ(g_lineStrips, 1);
 }
