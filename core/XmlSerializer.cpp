@@ -229,8 +229,40 @@ void Writer::writeProperty(eRefCounter* obj, const ePropDesc& d, int depth)
     out += "</property>\n";
 }
 
+// True when the field holds what a fresh object of the class holds, so that
+// the file need not say it: plain values compared byte for byte, strings by
+// text; references and arrays are written whenever they hold anything.
+bool isDefault(const ePropDesc& d, eRefCounter* obj, eRefCounter* fresh)
+{
+    const int base = propBaseType(d.type);
+    const unsigned char* at = d.addressIn(obj);
+    if (propIsArray(d.type))
+        return reinterpret_cast<const eArray<unsigned char>*>(at)->count == 0;
+    if (base == PT_OBJECTREF || base == PT_WEAKPTR)
+        return readAt<void*>(at) == nullptr;
+    if (!fresh)
+        return false;
+    const unsigned char* was = d.addressIn(fresh);
+    if (base == PT_STRING)
+        return *reinterpret_cast<const eString*>(at) == *reinterpret_cast<const eString*>(was);
+    if (base == PT_BOOL)
+        return (*at != 0) == (*was != 0);
+    return std::memcmp(at, was, size_t(g_propTypesDescs[base].size)) == 0;
+}
+
 void Writer::writeObject(eRefCounter* obj, int depth)
 {
+    // What a fresh object of the class holds need not be written.
+    // (A class that extends its type record per object keeps the class's
+    // name and id in it.)
+    const eTypeInfo* t = obj->getType();
+    eObject* made = t->factory ? t->factory() : nullptr;
+    eRef<eRefCounter> fresh;
+    if (made && made->getType()->UID == t->UID && std::strcmp(made->getType()->name, t->name) == 0 &&
+        made->instanceOf(&eRefCounter::_TypeInfo))
+        fresh = static_cast<eRefCounter*>(made);
+    else
+        delete made;
     // Base classes first, as a reader of the file expects them; a field
     // hidden by a subclass's of the same name is written once, as that one.
     std::vector<const eTypeInfo*> chain;
@@ -243,6 +275,8 @@ void Writer::writeObject(eRefCounter* obj, int depth)
             if (d.kind != PROP_FIELD || d.location || !propCarriesValue(propBaseType(d.type)))
                 continue;
             if (ePropDesc::getFieldByName(obj, d.name.c_str()) != &d)
+                continue;
+            if (isDefault(d, obj, fresh))
                 continue;
             writeProperty(obj, d, depth);
         }
