@@ -40,6 +40,8 @@ std::atomic<eFatalHandler> g_fatalHandler{nullptr};
 
 char g_defaultLogPath[128] = "";
 
+std::atomic<unsigned int> g_errorCount{0};
+
 } // namespace
 
 const char* errorf_File = nullptr;
@@ -70,7 +72,16 @@ void dprintf(const char* format, ...)
 
 void informationf(const char* format, ...) { E_REPORT_LINE(format); }
 void warningf(const char* format, ...) { E_REPORT_LINE(format); }
-void cerrorf(const char* format, ...) { E_REPORT_LINE(format); }
+void cerrorf(const char* format, ...)
+{
+    ++g_errorCount;
+    E_REPORT_LINE(format);
+}
+
+unsigned int reportedErrorCount()
+{
+    return g_errorCount.load();
+}
 
 #undef E_REPORT_LINE
 

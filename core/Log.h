@@ -10,6 +10,9 @@ void dprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void informationf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void warningf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void cerrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// How many survivable errors (cerrorf) were reported so far, so that a
+// caller can name the file a reader's errors came from.
+unsigned int reportedErrorCount();
 
 // The fatal report. Each call site records its file and line (not printed).
 extern const char* errorf_File;

@@ -77,6 +77,32 @@ void scanFloats(const eString& v, float* out, int n)
     std::sscanf(v.c_str(), formats[n - 1], &out[0], &out[1], &out[2], &out[3]);
 }
 
+// An enumeration value as written: a number stays a number, a name resolves
+// through the property's own descriptor (two enumerations may share a name
+// and number their values apart). False for anything else.
+bool enumValue(const eString& text, const eINgEnumDesc* desc, int& out)
+{
+    const char* s = text.c_str();
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    const char* digits = (*s == '-' || *s == '+') ? s + 1 : s;
+    if ((*digits >= '0' && *digits <= '9') || *s == '\0')
+    {
+        out = eXmlDeserializer::toInt(text);
+        return true;
+    }
+    if (!desc)
+        return false;
+    const int n = desc->getNumValues();
+    for (int i = 0; i < n; ++i)
+        if (desc->getIthName((unsigned long)i) == text)
+        {
+            out = desc->getIthValue((unsigned long)i);
+            return true;
+        }
+    return false;
+}
+
 // Counts one level of nesting for as long as it lives, so that a fatal error
 // thrown through a load (tests and fuzzing catch them) leaves the count right.
 struct Nesting
@@ -237,9 +263,18 @@ bool Loader::loadField(eXmlNode* elem, ePropType type, const ePropDesc* d, eRefC
         *at = eXmlDeserializer::toBool(value) ? 1 : 0;
         break;
     case PT_INT:
-    case PT_ENUM:
         storeAt(at, eXmlDeserializer::toInt(value));
         break;
+    case PT_ENUM:
+    {
+        int e = 0;
+        if (enumValue(value, d->getEnumDesc(), e))
+            storeAt(at, e);
+        else
+            cerrorf("Enum value '%s' of property '%s' is not a number or a name of its enumeration.", value.c_str(),
+                    d->name.c_str());
+        break;
+    }
     case PT_FLOAT:
         storeAt(at, eXmlDeserializer::toFloat(value));
         break;

@@ -218,7 +218,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/runtime/StaticPool.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/gadgets/ScriptPackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.soundRegistration), WAITS("the sound package (sound)")},
-    {SLOT("app/Registration.h", thePackageHooks.menuRegistration), WAITS("the menu package (game/screens)")},
+    {SLOT("app/Registration.h", thePackageHooks.menuRegistration), REG("ui/UIPackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},

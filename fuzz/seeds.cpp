@@ -7,7 +7,10 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
+#include "Layouts.h"
 #include "ai/NPCMap.h"
+#include "app/FileHandlers.h"
+#include "core/XmlSerializer.h"
 #include "ai/NaviPoint.h"
 #include "core/Archive.h"
 #include "core/FSZstr.h"
@@ -37,6 +40,8 @@
 #include "support/ArchiveSupport.h"
 #include "support/HostileInputs.h"
 #include "support/ImageFiles.h"
+#include "ui/UIAsset.h"
+#include "ui/UIPackage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -395,6 +400,20 @@ void texts(const std::string& source)
                     "4 1 connect\n4 1 nosample\n5 0 nunchuk off\n6 0 disconnect\n"));
 }
 
+// The demo disc's layouts, as its builder writes them.
+void layouts()
+{
+    registerEngineFileHandlers();
+    menuRegistration();
+    for (eUIAsset* made : {makeLoadingScreenLayout(), makePanelLayout(), makeMenuLayout()})
+    {
+        eRef<eUIAsset> layout = made;
+        std::string name = layout->getFileName().c_str();
+        name = name.substr(name.find('/') + 1);
+        put("ui_layout", name, eXmlSerializer::toText(layout));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -413,5 +432,6 @@ int main(int argc, char** argv)
     images();
     streams();
     texts(argv[2]);
+    layouts();
     return 0;
 }

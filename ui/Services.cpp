@@ -2,8 +2,10 @@
 
 // Each installer lives beside what it installs, in the file named.
 void installOrthoOverlay(); // Ortho2D.cpp: the 2-D overlay node of drawing and mesh effects
+void installMenuPackage();  // UIPackage.cpp: the UI package's registration on the application's package hook
 
 void registerUiServices()
 {
     installOrthoOverlay();
+    installMenuPackage();
 }

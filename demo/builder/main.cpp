@@ -12,6 +12,7 @@
 #include "Lights.h"
 #include "Looker.h"
 #include "Hero.h"
+#include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Scripts.h"
@@ -242,5 +243,6 @@ int main(int argc, char** argv)
     buildDemoScene();
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
+    buildDemoLayouts(&writeDisc);
     return 0;
 }

@@ -645,7 +645,15 @@ TEST(EnumDescs, RegistryKeepsTheFirstOfANameWithoutDuplicates)
     int alignB = _EnumDescArray.find(&s_alignB);
     ASSERT_GE(alignA, 0);
     ASSERT_GE(alignB, 0);
-    EXPECT_EQ(getEnumDescByName("AlignType"), alignA < alignB ? &s_alignA : &s_alignB);
+    // Other classes of the program may have an "AlignType" of their own:
+    // the first in registry order answers.
+    int first = -1;
+    for (int i = 0; i < _EnumDescArray.count && first < 0; ++i)
+        if (_EnumDescArray[i]->getLongName() == "AlignType")
+            first = i;
+    ASSERT_GE(first, 0);
+    EXPECT_LE(first, alignA < alignB ? alignA : alignB);
+    EXPECT_EQ(getEnumDescByName("AlignType"), _EnumDescArray[first]);
     EXPECT_EQ(getEnumDescByName("aligntype"), nullptr);
     EXPECT_EQ(getEnumDescByName("PlatformID"), &eEditorOptions::platformIDs());
     EXPECT_STREQ(s_alignB.getIthName(2).c_str(), "Middle");

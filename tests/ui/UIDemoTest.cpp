@@ -1,0 +1,156 @@
+// The demo disc's layouts: each read back and written again gives the bytes
+// the builder wrote; the loading screen holds what the game's loading screen
+// relies on, and drawn in an overlay at frames 0, 15 and 30 of its "show"
+// effect it matches the reference pictures kept beside this test.
+#include "app/FileHandlers.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/XmlSerializer.h"
+#include "core/lang.h"
+#include "platform/disc/disc.h"
+#include "render/DrawContext.h"
+#include "render/Font.h"
+#include "render/Ortho.h"
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+#include "ui/Ortho2D.h"
+#include "ui/UIArrayArea.h"
+#include "ui/UIAsset.h"
+#include "ui/UIEffects.h"
+#include "ui/UIImage.h"
+#include "ui/UIPackage.h"
+#include "ui/UIXrefNode.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Draws an asset over the whole interface screen.
+class AssetNode : public eNode
+{
+public:
+    eUIAsset* asset;
+    explicit AssetNode(eUIAsset* a) : asset(a) { flags |= D1 | D2 | HAS_DRAW_PASS | NO_VFC; }
+    void innerDraw(eDrawContext* dc) override { asset->draw(dc, ePoint4(0.0f, 0.0f, ORTHO_W, ORTHO_H), 1.0f); }
+};
+
+struct UIDemoTest : ::testing::Test
+{
+    std::string savedRoot = discGetRoot();
+    std::string media = binaryDir() + "/disc/media/";
+
+    void SetUp() override
+    {
+        registerEngineFileHandlers();
+        menuRegistration();
+        createTheFont(FONT_BUILT_IN);
+        discSetRoot((binaryDir() + "/disc").c_str());
+        eFS::shutdown();
+        theLang.load();
+    }
+    void TearDown() override
+    {
+        theFactory.purge();
+        eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
+        deleteTheFont();
+    }
+    eRef<eUIAsset> load(const char* path)
+    {
+        return eUIAsset::load(path, &eUIAsset::_TypeInfo);
+    }
+};
+
+} // namespace
+
+TEST_F(UIDemoTest, LayoutsRoundTripThroughTheWriterAndTheReader)
+{
+    for (const char* name : {"ui/loadingScreen.exui", "ui/panel.exui", "ui/menu.exui"})
+    {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        eRef<eUIAsset> a = load(name);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_NE(a.get(), nullptr);
+        std::string onDisc = name;
+        for (char& c : onDisc)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(eXmlSerializer::toText(a), readFile(media + onDisc));
+    }
+    // The menu embeds the panel twice, each with a copy of its own.
+    eRef<eUIAsset> menu = load("ui/menu.exui");
+    eUIArrayArea* area = static_cast<eUIArrayArea*>(menu->getNode(0));
+    ASSERT_EQ(area->getNumCells(), 2);
+    eUIAsset* first = static_cast<eUIXrefNode*>(area->getCell(0))->getAsset();
+    eUIAsset* second = static_cast<eUIXrefNode*>(area->getCell(1))->getAsset();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(UIDemoTest, TheLoadingScreenHoldsWhatTheGameUses)
+{
+    eRef<eUIAsset> a = load("ui/loadingScreen.exui");
+    ASSERT_NE(a.get(), nullptr);
+    ASSERT_GE(a->getNumNodes(), 1);
+    ASSERT_TRUE(a->getNode(0)->instanceOf(&eUIArrayArea::_TypeInfo));
+    eUIArrayArea* root = static_cast<eUIArrayArea*>(a->getNode(0));
+    ASSERT_GE(root->getNumCells(), 4);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(root->getCell(i)->instanceOf(&eUIImage::_TypeInfo)) << i;
+    for (const char* effect : {"loadingEffect", "show_bg", "show_logo", "show", "show_anim", "hide"})
+        EXPECT_NE(a->getEffect(effect, false), nullptr) << effect;
+    EXPECT_NE(a->getEffect("show", false)->searchEffectByType(&eUIBlendEffect::_TypeInfo), nullptr);
+}
+
+TEST_F(UIDemoTest, TheLoadingScreenShowsFrameByFrame)
+{
+    const int W = 160, H = 120;
+    eRef<eUIAsset> a = load("ui/loadingScreen.exui");
+    ASSERT_NE(a.get(), nullptr);
+    compileAsset(a);
+    // As the game's loading screen first shows itself.
+    a->playEffectByName("loadingEffect", true, false);
+    a->playEffectByName("show_bg", true, false);
+    a->playEffectByName("show_logo", true, false);
+    a->update(100.0f);
+    a->playEffectByName("show", true, true);
+    a->playEffectByName("show_anim", true, true);
+
+    eDrawContext* previous = eDrawContext::_Current;
+    gfxInit();
+    drawInit();
+    eRef<eDrawContext> dc = new eDrawContext();
+    eRef<eOrtho2D> overlay = new eOrtho2D();
+    overlay->attachChild(new AssetNode(a), -1);
+    dc->passMask = eNode::D1;
+    int frame = 0;
+    for (int at : {0, 15, 30})
+    {
+        a->update(float(at - frame));
+        frame = at;
+        setOrthoFrame(W, H);
+        clearFrame(W, H, gfxColor{255, 255, 255, 255});
+        dc->beginFrame(nullptr);
+        overlay->innerDraw(dc);
+        dc->endFrame();
+        const std::string name = "loading_show_" + std::to_string(at);
+        EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/ui/data/" + name + ".png",
+                             binaryDir() + "/ui_actual/" + name + ".png"),
+                  "")
+            << name;
+    }
+    overlay = nullptr;
+    dc = nullptr;
+    eDrawContext::_Current = previous;
+}
