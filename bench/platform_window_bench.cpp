@@ -44,6 +44,13 @@ void BM_WindowPresent2x(benchmark::State& state)
     vidSetNextFrameBuffer(fb.data());
     vidFlush();
     vidWaitForRetrace(); // shows the frame (and paces: not timed)
+    // The first presents set the window up (textures, the X server's first
+    // maps): not timed.
+    for (int i = 0; i < 10; ++i)
+    {
+        vidWindowPresentShown();
+        vidWindowSync();
+    }
     double presentMicros = 0.0;
     for (auto _ : state)
     {
@@ -92,8 +99,10 @@ void BM_InputPollPerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_InputPollPerFrame)->Unit(benchmark::kMicrosecond);
 
-// Blocks of 512 frames (16 ms) pushed as a mixer pushes them, paced by the
-// device: the time from a push to the callback that begins playing it.
+// Blocks of 512 frames (16 ms) pushed as a mixer running in step with the
+// game pushes them, one block ahead of the device: the time from a push to
+// the callback that begins playing it. (A mixer pushing flat out fills the
+// ring and is a tenth of a second behind.)
 void BM_AudioLatency(benchmark::State& state)
 {
     if (!std::getenv("SDL_AUDIODRIVER"))
@@ -111,6 +120,13 @@ void BM_AudioLatency(benchmark::State& state)
     int64_t measured = 0;
     for (auto _ : state)
     {
+        for (int wait = 0; wait < 1000; ++wait)
+        {
+            const audioDeviceStats st = audioDeviceGetStats();
+            if (st.framesPushed - st.framesPlayed <= 512)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
         sink->push(block.data(), 512);
         const double ms = audioDeviceGetStats().lastLatencyMs;
         if (ms > 0.0)

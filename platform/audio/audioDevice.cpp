@@ -15,7 +15,7 @@
 
 namespace
 {
-const int kRingFrames = AUDIO_RATE / 4;
+const int kRingFrames = AUDIO_RATE / 10;
 const int kRecentFrames = kAudioTestToneFrames;
 const int kDeviceFrames = 512; // one callback: 16 ms
 const auto kStallWait = std::chrono::milliseconds(500);
@@ -125,7 +125,7 @@ void eSdlAudioSink::push(const int16_t* frames, int frameCount)
 
 void eSdlAudioSink::close()
 {
-    // Drains what was pushed (at most the ring's quarter second).
+    // Drains what was pushed (at most the ring's tenth of a second).
     std::unique_lock<std::mutex> hold(lock_);
     room_.wait_for(hold, kStallWait, [&] { return written_ == read_; });
 }

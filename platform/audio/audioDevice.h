@@ -1,9 +1,10 @@
 // The sound device sink: the mixer's blocks played through SDL2's audio
 // device at 32 kHz, stereo, signed 16-bit, and the test tone.
 //
-// push() copies a block into a ring of a quarter second; the device's
+// push() copies a block into a ring of a tenth of a second; the device's
 // callback (SDL's audio thread) takes from it. A full ring makes push wait
-// for room, which paces the one pushing to the device's rate; a device that
+// for room, which paces the one pushing to the device's rate (and keeps the
+// sound at most that tenth of a second behind the game); a device that
 // takes nothing for half a second loses the block rather than hang the game.
 // When the ring runs dry the device plays silence and the underrun is
 // counted. SDL's audio starts only when the device is opened.
