@@ -174,7 +174,8 @@ void eSdlAudioSink::shut()
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+    // The last of SDL here unless a window is open.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         SDL_Quit();
 }
 

@@ -179,8 +179,9 @@ void finish(Sdl& sdl)
     SDL_DestroyWindow(sdl.window);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    // Video was the last of SDL here unless the sound device still plays.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+    // Video was the last of SDL here unless the sound device still plays;
+    // SDL_Quit also lets go of what no subsystem owns (hints).
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0)
         SDL_Quit();
 }
 
@@ -198,7 +199,12 @@ void run()
     }
     s.changed.notify_all();
     if (!ok)
+    {
+        // SDL keeps per-thread data (its error text) for threads it did not
+        // start until they say they are done.
+        SDL_TLSCleanup();
         return;
+    }
     draw(sdl, s.shown);
     SDL_RenderPresent(sdl.renderer);
     bool focused = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -284,6 +290,7 @@ void run()
         s.changed.notify_all();
     }
     finish(sdl);
+    SDL_TLSCleanup();
 }
 
 bool parseSize(const char* text, int* w, int* h)

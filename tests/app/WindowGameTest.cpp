@@ -7,6 +7,7 @@
 #include "app/Reset.h"
 #include "app/Startup.h"
 #include "core/DiscHooks.h"
+#include "platform/audio/audioDevice.h"
 #include "platform/disc/disc.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/padLive.h"
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -52,7 +55,7 @@ struct Engine
     void (*savedExit)(int) = egcn_reset::_Exit;
     std::string shots;
     eApplication* app = nullptr;
-    explicit Engine(const char* tag, bool window)
+    explicit Engine(const char* tag, bool window, bool sound = false)
     {
         const std::string dir = makeTempDir(tag);
         fs::copy(binaryDir() + "/disc", dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -65,7 +68,10 @@ struct Engine
         if (window)
         {
             EXPECT_TRUE(engineHostOption("-window"));
-            EXPECT_TRUE(engineHostOption("-noaudio"));
+            if (!sound)
+            {
+                EXPECT_TRUE(engineHostOption("-noaudio"));
+            }
         }
         startHostDevices();
         char prog[] = "game";
@@ -86,6 +92,8 @@ struct Engine
             engineExit(app);
         vidCloseWindow();
         vidWindowRequest(false, 0, 0, false);
+        audioCloseDevice();
+        audioSetOptions(false, false);
         padLiveEnable(false);
         padLiveReset();
         vidSetShotFolder("");
@@ -172,4 +180,65 @@ TEST(WindowGame, HeadlessStartsNothingOfSdl)
         EXPECT_FALSE(vidWindowIsOpen());
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+// -testtone in a window hands the device 2 s of the tone at start-up.
+TEST(WindowGame, TheTestTonePlaysOnTheDevice)
+{
+    if (!windowTests())
+        GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
+    EXPECT_TRUE(engineHostOption("-testtone"));
+    Engine e("wintone", true, true);
+    ASSERT_TRUE(e.app);
+    ASSERT_NE(audioSink(), nullptr);
+    EXPECT_EQ(audioDeviceGetStats().rate, 32000);
+    EXPECT_EQ(audioDeviceGetStats().framesPushed, uint64_t(kAudioTestToneFrames));
+    EXPECT_EQ(audioDeviceGetStats().framesDropped, 0u);
+}
+
+// A sound driver that is not there: a warning, and the game plays on silent.
+TEST(WindowGame, NoSoundDeviceIsWarnedAboutAndTheGamePlaysOn)
+{
+    if (!windowTests())
+        GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        Engine e("winnosound", true, true);
+        EXPECT_TRUE(e.app);
+        EXPECT_TRUE(vidWindowIsOpen());
+        EXPECT_EQ(audioSink(), nullptr);
+        for (int f = 0; f < 3 && e.app; ++f)
+            EXPECT_TRUE(engineFrame(e.app));
+    }
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("no sound: the audio device will not open"), std::string::npos) << out;
+    if (saved)
+        setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+// The game's help lists the window, sound and key-map options and prints the
+// key map in effect, after the lines of the -keymap= file it reported.
+TEST(WindowGame, HelpListsTheOptionsAndTheKeyMap)
+{
+    const std::string dir = makeTempDir("helpkeys");
+    ASSERT_TRUE(writeTestFile(dir + "/keys.ini", std::string("a = Return\nnosuch = Q\nb Left Alt\n")));
+    const std::string log = dir + "/help.txt";
+    const std::string cmd =
+        "'" + binaryDir() + "/main/game' --help '-keymap=" + dir + "/keys.ini' > '" + log + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string out = text.str();
+    for (const char* want : {"-window ", "-window=WxH", "-fullscreen", "-noaudio", "-testtone", "-keymap=FILE",
+                             "keys.ini(2): unknown control \"nosuch\"", "keys.ini(3): \"b Left Alt\": no \"=\"",
+                             "  a              = Return\n", "  b              = Left Ctrl, Mouse Right\n",
+                             "  shake          = R\n"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
 }
