@@ -1,7 +1,7 @@
-// Host video output: the state of the shown frame, the options, the
-// retraces and their pacing. The frame shown at a retrace goes to the sinks:
-// the PNG sink (videoPng.cpp) when the shot options select it, the window
-// (videoWindow.cpp) when one is open.
+// Host video output: the state of the shown frame, the options and the
+// retraces (their pacing is videoPacing.cpp). The frame shown at a retrace
+// goes to the sinks: the PNG sink (videoPng.cpp) when the shot options
+// select it, the window (videoWindow.cpp) when one is open.
 #include "platform/video/videoInternal.h"
 #include "platform/video/videoWindow.h"
 
@@ -9,7 +9,6 @@
 
 #include "platform/gfx/gfxStats.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,20 +21,6 @@ vidState vidG;
 
 namespace {
 vidState& v = vidG;
-
-uint64_t hostMicroseconds()
-{
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
-
-uint64_t retraceTicks()
-{
-    uint32_t rate = vidGetRefreshRate();
-    return uint64_t(v.retraces) * osTicksPerSecond() / rate;
-}
-
 
 // One line of the pixel work of the frame the last display copy ended.
 void writeStats(uint32_t frame)
@@ -78,10 +63,9 @@ void vidInit()
     v.bufferSet = v.latchedNew = false;
     v.retraces = 0;
     v.frames = 0;
-    v.startTicks = osGetTime();
     v.pacingStarted = false;
     if (v.retraceTime)
-        osSetTimeSource(&retraceTicks);
+        vidUseRetraceTimeBase(true);
 }
 
 bool vidParseOption(const char* arg)
@@ -241,27 +225,7 @@ void vidWaitForRetrace()
     if (vidWindowIsOpen())
         vidWindowPresentShown();
     if (v.realTime || vidWindowIsOpen())
-    {
-        // The host's clock, whichever time base the game reads.
-        const uint64_t now = hostMicroseconds();
-        if (!v.pacingStarted)
-        {
-            v.pacingStarted = true;
-            v.paceStart = now;
-            v.paceRetraces = v.retraces;
-        }
-        uint64_t due = v.paceStart + uint64_t(v.retraces - v.paceRetraces) * 1000000ull / vidGetRefreshRate();
-        // Far behind (a level loading): pace on from now rather than race
-        // through the frames missed.
-        if (now > due + 250000)
-        {
-            v.paceStart = now;
-            v.paceRetraces = v.retraces;
-            due = now;
-        }
-        if (due > now)
-            osSleepMicroseconds(due - now);
-    }
+        vidPaceRetrace();
 }
 
 uint32_t vidGetRetraceCount()
@@ -315,23 +279,4 @@ void vidSetShotFrames(const uint32_t* frames, size_t count)
     v.shotFrames.assign(frames, frames + count);
 }
 
-void vidSetRealTimePacing(bool on)
-{
-    v.realTime = on;
-}
-
-void vidUseRetraceTimeBase(bool on)
-{
-    v.retraceTime = on;
-    if (on)
-    {
-        osSetTimeSource(&retraceTicks);
-        return;
-    }
-    // Give the clock back only when it is ours: another time source (a
-    // test's) stays in place.
-    osTimeSource previous = osSetTimeSource(nullptr);
-    if (previous != &retraceTicks)
-        osSetTimeSource(previous);
-}
 

@@ -2,7 +2,8 @@
 // sinks' entry points. Only platform/video includes it.
 //
 // video.cpp keeps the state and the retraces; videoModes.cpp the render
-// modes; videoPng.cpp the PNG sink (shots); videoWindow.cpp the window sink.
+// modes; videoPacing.cpp the real-time pacing and the retrace time base;
+// videoPng.cpp the PNG sink (shots); videoWindow.cpp the window sink.
 #pragma once
 
 #include "platform/video/video.h"
@@ -35,7 +36,6 @@ struct vidState
     bool latchedNew = false; // a new frame waits for the next retrace
     uint32_t retraces = 0;
     uint32_t frames = 0;
-    uint64_t startTicks = 0;
     // Real-time pacing on the host's clock: the retrace counted from when.
     bool pacingStarted = false;
     uint64_t paceStart = 0; // microseconds
@@ -59,6 +59,9 @@ void vidStretchWide(const uint8_t* src, int w, int h, uint8_t* out);
 // The picture of a shown frame buffer as shots show it: 4:3 as it is, 16:9
 // stretched. Null src is a black frame.
 void vidShownPicture(const uint8_t* src, int w, int h, bool wide, std::vector<uint8_t>* out, int* outW);
+
+// Sleeps until the retrace counted last is due on the host's clock.
+void vidPaceRetrace();
 
 // Window sink: hands the shown frame to the window (any thread).
 void vidWindowPresentShown();
