@@ -16,13 +16,17 @@
 #include "core/FSRaw.h"
 #include "core/Platform.h"
 #include "core/lang.h"
+#include "platform/audio/audioDevice.h"
 #include "platform/disc/disc.h"
 #include "platform/options/options.h"
 #include "platform/save/save.h"
 #include "platform/os/os.h"
+#include "platform/pad/keymap.h"
 #include "platform/pad/pad.h"
+#include "platform/pad/padLive.h"
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
+#include "platform/video/videoWindow.h"
 #include "render/DrawContext.h"
 #include "app/PanicScreen.h"
 #include "core/String2.h"
@@ -53,6 +57,11 @@ eRef<eDrawContext> g_drawContext;
 char g_dot[] = ".";
 char* g_dotArgv[] = {g_dot, nullptr};
 char g_fluffy[] = "-fluffy";
+// The host options that start devices after the others are read: the key
+// map named by -keymap= ("" for the default keys.ini) and whether an input
+// script drives the remotes.
+std::string g_keymapPath;
+bool g_padScript = false;
 
 // The host options answer the options broadcast, so that the game does not
 // warn about them when they reach it with the rest of the command line.
@@ -102,8 +111,13 @@ bool engineHostOption(const char* arg)
 {
     if (!isHostOptionName(arg))
         return false;
-    if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg))
+    if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg) || audioParseOption(arg))
         return true;
+    if (const char* keys = osOptionValue(arg, "-keymap="))
+    {
+        g_keymapPath = keys;
+        return true;
+    }
     if (scParseOption(arg))
     {
         if (scLastError()[0])
@@ -124,6 +138,7 @@ bool engineHostOption(const char* arg)
     {
         if (!padLoadScript(script))
             errorf("input script %s", padLastError());
+        g_padScript = true;
         return true;
     }
     if (const char* frames = osOptionValue(arg, "-frames="))
@@ -136,6 +151,41 @@ bool engineHostOption(const char* arg)
         return true;
     }
     badValue(arg);
+}
+
+void loadKeymap()
+{
+    padKeymapReset();
+    if (!g_keymapPath.empty())
+        padKeymapLoad(g_keymapPath.c_str(), true);
+    else
+        padKeymapLoad(padKeymapDefaultPath().c_str(), false);
+}
+
+void startHostDevices()
+{
+    loadKeymap();
+    if (vidWindowRequested())
+    {
+        // The window's first size follows the screen shape the frames take.
+        vidSetWidescreen(scGetAspectRatio() == SC_ASPECT_RATIO_16x9);
+        std::string why;
+        if (!vidOpenWindow(&why))
+            errorf("-window: no window can be opened (%s).", why.c_str());
+        // An input script plays alone: the devices are ignored.
+        padLiveReset();
+        padLiveEnable(!g_padScript);
+        if (!audioDeviceRefused())
+        {
+            if (eAudioSink* sink = audioOpenDevice(&why))
+                audioSetSink(sink);
+            else
+                warningf("no sound: the audio device will not open (%s); the game plays on without it.",
+                         why.c_str());
+        }
+    }
+    if (audioTestToneWanted() && !audioPlayTestTone(audioSink()))
+        warningf("-testtone: no sound output to play it on (a window has one: -window).");
 }
 
 void engineSetFrameLimit(uint32_t frames)
@@ -340,6 +390,9 @@ bool engineFrame(eApplication* app)
 {
     if (!_DoLoop)
         return false;
+    // Closing the window quits as the Home menu's quit does.
+    if (vidWindowCloseRequested())
+        egcn_reset::setRestartDemand(egcn_reset::RESTART_MENU);
     padSetFrame(_FrameIndex);
 
     const uint64_t now = osGetTime();
@@ -385,6 +438,11 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     for (int i = 1; i < argc; ++i)
         if (optIsHelp(argv[i]))
         {
+            // The help shows the key map in effect.
+            for (int k = 1; k < argc; ++k)
+                if (const char* keys = osOptionValue(argv[k], "-keymap="))
+                    g_keymapPath = keys;
+            loadKeymap();
             optPrintHelp(stdout, argc > 0 ? argv[0] : nullptr);
             return 0;
         }
@@ -421,6 +479,7 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
         if (removed > 0)
             std::printf("INFO: removed %i shot file(s) of an earlier run from %s.\n", removed, vidGetShotFolder());
     }
+    startHostDevices();
     eApplication* app = engineStartup(argc, argv, create);
     while (engineFrame(app))
     {

@@ -35,6 +35,14 @@ void engineExit(eApplication* app);
 // before anything starts; true when arg was one of them. A malformed one is
 // a fatal error.
 bool engineHostOption(const char* arg);
+// The key map from -keymap= or the default keys.ini (a missing default is
+// no fault).
+void loadKeymap();
+// After the host options: the key map, and with -window the window, the live
+// remotes (unless an input script plays) and the sound device (unless
+// -noaudio); then the test tone when asked for. A window that cannot open is
+// a fatal error; a sound device that will not open is warned about.
+void startHostDevices();
 // Stop after this many frames (0: run until the game closes itself).
 void engineSetFrameLimit(uint32_t frames);
 

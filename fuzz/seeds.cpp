@@ -21,6 +21,7 @@
 #include "core/lang.h"
 #include "engine/Services.h"
 #include "game/input/PadGadget.h"
+#include "platform/pad/keymap.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Texture.h"
@@ -398,6 +399,24 @@ void texts(const std::string& source)
                     "1 0 release A B\n1 0 press UP DOWN LEFT RIGHT Z C\n2 0 stick 0.5 -1\n"
                     "2 0 pointer 0.25 -0.75\n3 0 pointer off\n3 0 acc 0 1 0\n3 0 nacc 0.1 0.2 -0.3\n"
                     "4 1 connect\n4 1 nosample\n5 0 nunchuk off\n6 0 disconnect\n"));
+
+    // The key map as --help prints it, and one with the lines it reports.
+    {
+        char* text = nullptr;
+        size_t length = 0;
+        if (FILE* f = open_memstream(&text, &length))
+        {
+            padKeymapReset();
+            padKeymapPrint(f);
+            std::fclose(f);
+            put("keymap", "default.ini", std::string(text, length));
+            std::free(text);
+        }
+    }
+    put("keymap", "reported.ini",
+        std::string("[keys]\na = Return, Keypad 0 ; comment\njump = Space\nb Left Alt\nc = Q, NoSuchKey\n"
+                    "minus =\nup = W, A, S, D, Up\n") +
+            std::string(300, 'x') + "\nhome = Esc\001ape\n");
 }
 
 // The demo disc's layouts, as its builder writes them.

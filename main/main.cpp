@@ -2,7 +2,8 @@
 //
 // Host options (before everything else): -disc=DIR, -shots=DIR,
 // -shotevery=N, -shotframes=A,B,..., -frames=N, -pads=FILE, -realtime,
-// -tvformat=..., -scanmode=..., -sclang=..., -scaspect=4:3|16:9, ...
+// -tvformat=..., -scanmode=..., -sclang=..., -scaspect=4:3|16:9, -window[=WxH],
+// -fullscreen, -noaudio, -keymap=FILE, -testtone, ...
 #include "app/Startup.h"
 #include "engine/Services.h"
 #include "main/Game.h"

@@ -1,5 +1,7 @@
 #include "platform/options/options.h"
 
+#include "platform/pad/keymap.h"
+
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -41,6 +43,17 @@ const optInfo kOptions[] = {
      "-tvformat=pal"},
     {"-scanmode=", "MODE", "progressive|interlace", "progressive", "the video scan mode", "video", OPT_HOST,
      "-scanmode=interlace"},
+    {"-window", "", nullptr, "off",
+     "play in a window: frames scaled with their shape kept, keyboard, mouse and gamepads as the remotes, sound on "
+     "the audio device",
+     "video", OPT_HOST, "-window"},
+    {"-window=", "WxH", nullptr, "the picture's size", "play in a window of W x H pixels (resizable)", "video",
+     OPT_HOST, "-window=1280x720"},
+    {"-fullscreen", "", nullptr, "off", "play in a window that fills the screen", "video", OPT_HOST,
+     "-fullscreen"},
+    {"-noaudio", "", nullptr, "off", "with -window: no sound device", "audio", OPT_HOST, "-noaudio"},
+    {"-testtone", "", nullptr, "off", "play 2 s of 1 kHz at -12 dBFS to the sound output at start", "audio",
+     OPT_HOST, "-testtone"},
     {"-sclang=", "LANG", "ja|en|de|fr|es|it|nl", "en", "the console's language", "sysconf", OPT_HOST, "-sclang=de"},
     {"-scaspect=", "RATIO", "4:3|16:9", "4:3", "the console's screen shape", "sysconf", OPT_HOST, "-scaspect=16:9"},
     {"-scprogressive=", "ON", "on|off", "off", "the console's progressive-scan setting", "sysconf", OPT_HOST,
@@ -51,6 +64,9 @@ const optInfo kOptions[] = {
     {"-pads=", "FILE", nullptr, "none",
      "remotes and Nunchuks from an input script (frame-stamped events, see platform/pad/pad.h)", "pad", OPT_HOST,
      ""},
+    {"-keymap=", "FILE", nullptr, "$XDG_CONFIG_HOME/morlakin2/keys.ini",
+     "the keys of the remote in a window (lines \"control = key, key\"; the map is printed below)", "pad",
+     OPT_HOST, "-keymap=keys.ini"},
 
     // Desktop window options: on this console start-up replaces them before
     // the engine sees them.
@@ -255,4 +271,13 @@ void optPrintHelp(FILE* out, const char* program)
             std::fprintf(out, " (default: %s)", o.def);
         std::fputc('\n', out);
     }
+    std::fprintf(out,
+                 "\nKeys in a window (channel 0; keys.ini or -keymap= replaces a control's keys, "
+                 "one line \"control = key, key\" each):\n");
+    padKeymapPrint(out);
+    std::fprintf(out,
+                 "The mouse over the picture is the pointer. Gamepads (the first on channel 0, the next on 1 to 3):\n"
+                 "  A, B, X, Y = A, B, 1, 2; Start, Back, Guide = +, -, Home; D-pad = the cross; left stick = the\n"
+                 "  Nunchuk's stick; shoulders = Z, C; right stick = the pointer; triggers = shakes; a motion sensor\n"
+                 "  = the remote's acceleration. With -pads= the input script plays and the devices are ignored.\n");
 }

@@ -1,5 +1,7 @@
 #include "platform/pad/pad.h"
 
+#include "platform/pad/padLive.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -137,6 +139,27 @@ void catchUp()
             break;
         }
     }
+}
+
+// While the live source is on, the devices' state replaces the script's.
+void takeLive(int channel)
+{
+    if (!padLiveEnabled())
+        return;
+    PadState& s = state();
+    padLiveChannel l;
+    padLiveSample(channel, s.frame, &l);
+    ChannelState& c = s.ch[channel];
+    c.connected = l.connected;
+    c.nunchuk = l.connected;
+    c.hold = l.hold;
+    c.stickX = l.stickX;
+    c.stickY = l.stickY;
+    c.pointerSeen = l.pointerSeen;
+    c.posX = l.posX;
+    c.posY = l.posY;
+    std::memcpy(c.acc, l.acc, sizeof(c.acc));
+    std::memcpy(c.nacc, l.nacc, sizeof(c.nacc));
 }
 
 bool validChannel(int channel)
@@ -421,6 +444,13 @@ int padProbe(int channel, uint32_t* type)
     if (!validChannel(channel))
         return PAD_ERR_NO_CONTROLLER;
     catchUp();
+    if (padLiveEnabled())
+    {
+        padLiveChannel l;
+        padLiveSample(channel, state().frame, &l);
+        state().ch[channel].connected = l.connected;
+        state().ch[channel].nunchuk = l.connected;
+    }
     const ChannelState& c = state().ch[channel];
     const bool on = c.connected && !c.disconnectedByHost;
     if (type)
@@ -435,6 +465,8 @@ int padRead(int channel, padSample* samples, int max)
     catchUp();
     PadState& s = state();
     ChannelState& c = s.ch[channel];
+    if (c.lastReadFrame != s.frame)
+        takeLive(channel);
     if (!c.connected || c.disconnectedByHost)
         return 0;
     if (c.lastReadFrame == s.frame)
@@ -481,6 +513,7 @@ void padControlMotor(int channel, bool on)
         return;
     PadState& s = state();
     s.ch[channel].motor = on;
+    padLiveSetMotor(channel, on);
     s.rumble.push_back(padRumbleEvent{s.frame, channel, on});
 }
 

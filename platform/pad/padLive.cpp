@@ -1,0 +1,264 @@
+#include "platform/pad/padLive.h"
+
+#include "platform/pad/keymap.h"
+#include "platform/pad/pad.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+const int kKeyCodes = PAD_KEY_MOUSE + 8;
+// The right stick at full tilt crosses the picture in about a second.
+const float kPointerSpeed = 2.0f / 60.0f;
+
+const uint32_t kButtonOf[PADC_COUNT] = {
+    PAD_BUTTON_A,    PAD_BUTTON_B,    PAD_BUTTON_1,    PAD_BUTTON_2,     PAD_BUTTON_PLUS, PAD_BUTTON_MINUS,
+    PAD_BUTTON_HOME, PAD_BUTTON_UP,   PAD_BUTTON_DOWN, PAD_BUTTON_LEFT,  PAD_BUTTON_RIGHT, PAD_BUTTON_Z,
+    PAD_BUTTON_C,    0,               0,               0,                0,                0,
+    0,               0,               0,               0,                0,
+};
+
+struct Gamepad
+{
+    bool present = false;
+    padGamepadState s{};
+};
+
+struct ChannelMotion
+{
+    uint32_t lastFrame = 0;
+    bool started = false;
+    float pitch = 0.0f, roll = 0.0f; // degrees
+    bool pointerSeen = false;
+    float pointerX = 0.0f, pointerY = 0.0f; // moved by a gamepad's right stick
+    bool gamepadMovedLast = false; // the pointer is the one moved last: mouse or stick
+};
+
+// Written by the window's thread, read by the game's: one lock around all.
+struct LiveState
+{
+    std::mutex lock;
+    bool enabled = false;
+    bool down[kKeyCodes] = {};
+    int controlCount[PADC_COUNT] = {};
+    bool mouseSeen = false;
+    float mouseX = 0.0f, mouseY = 0.0f;
+    Gamepad pads[PAD_CHANNELS];
+    ChannelMotion motion[PAD_CHANNELS];
+    std::atomic<bool> motor[PAD_CHANNELS] = {};
+};
+
+LiveState& live()
+{
+    static LiveState s;
+    return s;
+}
+
+bool held(const LiveState& s, int control)
+{
+    return s.controlCount[control] > 0;
+}
+
+float clampUnit(float v)
+{
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+float toward(float v, float target, float step)
+{
+    if (v < target)
+        return v + step > target ? target : v + step;
+    return v - step < target ? target : v - step;
+}
+} // namespace
+
+void padLiveEnable(bool on)
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.enabled = on;
+}
+
+bool padLiveEnabled()
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.enabled;
+}
+
+void padLiveReset()
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    std::memset(s.down, 0, sizeof(s.down));
+    std::memset(s.controlCount, 0, sizeof(s.controlCount));
+    s.mouseSeen = false;
+    for (Gamepad& g : s.pads)
+    {
+        const bool present = g.present;
+        g = Gamepad();
+        g.present = present;
+    }
+    for (ChannelMotion& m : s.motion)
+        m = ChannelMotion();
+}
+
+void padLiveKey(int key, bool down)
+{
+    if (key < 0 || key >= kKeyCodes)
+        return;
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.down[key] == down)
+        return; // a key's repeats
+    s.down[key] = down;
+    const uint32_t controls = padKeymapControlsOf(key);
+    for (int c = 0; c < PADC_COUNT; ++c)
+        if (controls & (1u << c))
+            s.controlCount[c] += down ? 1 : -1;
+}
+
+void padLivePointer(bool seen, float x, float y)
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.mouseSeen = seen;
+    s.mouseX = x;
+    s.mouseY = y;
+    if (seen)
+    {
+        // A gamepad's stick carries on from where the mouse left the pointer.
+        s.motion[0].pointerX = x;
+        s.motion[0].pointerY = y;
+        s.motion[0].gamepadMovedLast = false;
+    }
+}
+
+void padLiveGamepad(int slot, const padGamepadState& state)
+{
+    if (slot < 0 || slot >= PAD_CHANNELS)
+        return;
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.pads[slot].present = true;
+    s.pads[slot].s = state;
+}
+
+void padLiveGamepadGone(int slot)
+{
+    if (slot < 0 || slot >= PAD_CHANNELS)
+        return;
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.pads[slot] = Gamepad();
+    s.motion[slot].pointerSeen = false;
+}
+
+void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)
+{
+    std::memset(out, 0, sizeof(*out));
+    if (channel < 0 || channel >= PAD_CHANNELS)
+        return;
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const Gamepad& g = s.pads[channel];
+    const bool keys = channel == 0;
+    out->connected = keys || g.present;
+    if (!out->connected)
+        return;
+
+    // Held keys and a gamepad's buttons.
+    if (keys)
+        for (int c = 0; c < PADC_COUNT; ++c)
+            if (held(s, c))
+                out->hold |= kButtonOf[c];
+    if (g.present)
+        out->hold |= g.s.hold;
+
+    float sx = 0.0f, sy = 0.0f;
+    if (keys)
+    {
+        sx = float(held(s, PADC_STICK_RIGHT)) - float(held(s, PADC_STICK_LEFT));
+        sy = float(held(s, PADC_STICK_UP)) - float(held(s, PADC_STICK_DOWN));
+    }
+    if (g.present)
+    {
+        sx += g.s.stickX;
+        sy += g.s.stickY;
+    }
+    out->stickX = clampUnit(sx);
+    out->stickY = clampUnit(sy);
+
+    // Motion that follows the frames: tilts and the gamepad's pointer.
+    ChannelMotion& m = s.motion[channel];
+    uint32_t steps = 1;
+    if (m.started)
+        steps = frame > m.lastFrame ? frame - m.lastFrame : 0;
+    if (steps > 60)
+        steps = 60;
+    m.started = true;
+    m.lastFrame = frame;
+    float pitchTarget = 0.0f, rollTarget = 0.0f;
+    if (keys)
+    {
+        pitchTarget = kPadTiltMax * (float(held(s, PADC_TILT_UP)) - float(held(s, PADC_TILT_DOWN)));
+        rollTarget = kPadTiltMax * (float(held(s, PADC_TILT_RIGHT)) - float(held(s, PADC_TILT_LEFT)));
+    }
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        m.pitch = toward(m.pitch, pitchTarget, kPadTiltStep);
+        m.roll = toward(m.roll, rollTarget, kPadTiltStep);
+        if (g.present && (g.s.pointerDX != 0.0f || g.s.pointerDY != 0.0f))
+        {
+            m.pointerSeen = true;
+            m.gamepadMovedLast = true;
+            m.pointerX = clampUnit(m.pointerX + g.s.pointerDX * kPointerSpeed);
+            m.pointerY = clampUnit(m.pointerY + g.s.pointerDY * kPointerSpeed);
+        }
+    }
+    if (keys && s.mouseSeen && !m.gamepadMovedLast)
+    {
+        out->pointerSeen = true;
+        out->posX = s.mouseX;
+        out->posY = s.mouseY;
+    }
+    else if (m.pointerSeen)
+    {
+        out->pointerSeen = true;
+        out->posX = m.pointerX;
+        out->posY = m.pointerY;
+    }
+
+    // Gravity through the tilt (at rest the remote reads (0, -1, 0)), or the
+    // gamepad's own sensor; shakes swing over it.
+    const float kRad = 3.14159265f / 180.0f;
+    if (g.present && g.s.hasMotion)
+        std::memcpy(out->acc, g.s.acc, sizeof(out->acc));
+    else
+    {
+        const float p = m.pitch * kRad, r = m.roll * kRad;
+        out->acc[0] = std::sin(r);
+        out->acc[1] = -std::cos(p) * std::cos(r);
+        out->acc[2] = std::sin(p) * std::cos(r);
+    }
+    out->nacc[1] = -1.0f;
+    const float swing = ((frame / kPadShakeFrames) & 1) ? -1.0f : 1.0f;
+    if ((keys && held(s, PADC_SHAKE)) || (g.present && g.s.shake))
+        out->acc[0] += swing * kPadShakeRemote;
+    if ((keys && held(s, PADC_NUNCHUK_SHAKE)) || (g.present && g.s.nunchukShake))
+        out->nacc[0] += swing * kPadShakeNunchuk;
+}
+
+void padLiveSetMotor(int channel, bool on)
+{
+    if (channel >= 0 && channel < PAD_CHANNELS)
+        live().motor[channel] = on;
+}
+
+bool padLiveMotor(int channel)
+{
+    return channel >= 0 && channel < PAD_CHANNELS && live().motor[channel];
+}

@@ -1,0 +1,61 @@
+// The live source of the remotes: keyboard, mouse and gamepads, beside the
+// input script. The window's event handling (its own thread) reports what
+// the devices do; padRead takes a channel's state from here, once per frame,
+// while the live source is on (the game in a window without "-pads=").
+//
+// Channel 0 is the keyboard and mouse through the key map, together with the
+// first gamepad; the second to fourth gamepads are channels 1 to 3. What is
+// made of held keys (shakes, tilts) follows the pad frame, so that a frame
+// always sees the same motion for the same keys.
+#pragma once
+
+#include <cstdint>
+
+// Shakes: the acceleration along the remote's x axis swings by these many g
+// over gravity, changing sign every kPadShakeFrames frames.
+constexpr float kPadShakeRemote = 3.0f;
+constexpr float kPadShakeNunchuk = 2.5f;
+constexpr int kPadShakeFrames = 3;
+// Tilts turn the remote at kPadTiltStep degrees a frame up to kPadTiltMax.
+constexpr float kPadTiltMax = 45.0f;
+constexpr float kPadTiltStep = 5.0f;
+
+// A gamepad's state in the remote's terms.
+struct padGamepadState
+{
+    uint32_t hold;              // PAD_BUTTON_... bits
+    float stickX, stickY;       // left stick, -1..1, y up
+    float pointerDX, pointerDY; // right stick, -1..1: the pointer's speed
+    bool shake, nunchukShake;   // triggers pressed
+    bool hasMotion;             // a motion sensor gives the acceleration
+    float acc[3];               // in g, the remote's axes
+};
+
+void padLiveEnable(bool on);
+bool padLiveEnabled();
+// Forgets every key, button and gamepad (start, or the window lost focus).
+void padLiveReset();
+
+// A key or mouse button of the key map's codes went down or up.
+void padLiveKey(int key, bool down);
+// The mouse over the picture: x, y in -1..1, or not seen.
+void padLivePointer(bool seen, float x, float y);
+// Gamepad number slot (0 = the first) came, changed or went.
+void padLiveGamepad(int slot, const padGamepadState& state);
+void padLiveGamepadGone(int slot);
+
+// A channel's state for the frame (used by padRead and padProbe).
+struct padLiveChannel
+{
+    bool connected;
+    uint32_t hold;
+    float stickX, stickY;
+    bool pointerSeen;
+    float posX, posY;
+    float acc[3], nacc[3];
+};
+void padLiveSample(int channel, uint32_t frame, padLiveChannel* out);
+
+// Rumble wanted on the channel (padControlMotor), for the gamepad's motor.
+void padLiveSetMotor(int channel, bool on);
+bool padLiveMotor(int channel);

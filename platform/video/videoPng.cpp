@@ -1,0 +1,318 @@
+// The PNG sink: shots of shown frames, written on a thread of their own, and
+// the shot folder made ready before the first frame.
+#include "platform/video/videoInternal.h"
+
+#include "platform/os/os.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+vidState& v = vidG;
+
+// The shots' compression (zlib level) and row filters.
+const int kPngLevel = 1;
+const int kPngFilters = PNG_FILTER_NONE;
+
+// Shots are encoded on a writer thread, in the order they were shown: the
+// frame's pixels are copied when it is shown, so the game draws on while the
+// file is written. A full queue makes the game wait rather than drop a shot;
+// every queued shot is written before the program ends (the writer is a
+// static object, joined when statics are destroyed) or the shot options
+// change.
+struct ShotWriter
+{
+    struct Job
+    {
+        std::string path;
+        std::vector<uint8_t> pixels;
+        int width, height; // of the frame buffer
+        bool wide;
+    };
+    static const size_t kMaxQueued = 4;
+
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::deque<Job> queue;
+    std::vector<std::string> failed;
+    bool busy = false, stop = false;
+    std::thread thread;
+
+    ~ShotWriter()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void push(Job job)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        done.wait(hold, [&] { return queue.size() < kMaxQueued; });
+        queue.push_back(std::move(job));
+        wake.notify_one();
+    }
+
+    // Waits until every queued shot is written; reports those that failed.
+    void finish()
+    {
+        std::vector<std::string> lost;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            done.wait(hold, [&] { return queue.empty() && !busy; });
+            lost.swap(failed);
+        }
+        for (const std::string& path : lost)
+        {
+            std::string msg = "WARNING: cannot write " + path + "\n";
+            osReport(msg.c_str());
+        }
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;)
+        {
+            wake.wait(hold, [&] { return stop || !queue.empty(); });
+            if (queue.empty())
+                return;
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            done.notify_all();
+            hold.unlock();
+            const bool ok = writeJob(job);
+            hold.lock();
+            if (!ok)
+                failed.push_back(job.path);
+            busy = false;
+            done.notify_all();
+        }
+    }
+
+    static bool writeJob(const Job& job);
+};
+
+ShotWriter shotWriter;
+
+} // namespace
+
+void vidQueueShot(uint32_t frame)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "/frame_%06u.png", frame);
+    const vidRenderMode* m = vidModeOrDefault();
+    ShotWriter::Job job;
+    job.path = v.shotDir + name;
+    job.width = m->fbWidth;
+    job.height = m->xfbHeight;
+    job.wide = v.wide;
+    if (v.shownBlack || !v.shownBuffer)
+        job.pixels.assign(vidFrameBufferSize(m), 0);
+    else
+    {
+        const uint8_t* src = static_cast<const uint8_t*>(v.shownBuffer);
+        job.pixels.assign(src, src + vidFrameBufferSize(m));
+    }
+    shotWriter.push(std::move(job));
+}
+
+bool vidShotWanted(uint32_t frame)
+{
+    if (v.shotDir.empty())
+        return false;
+    if (!v.shotFrames.empty())
+    {
+        for (uint32_t f : v.shotFrames)
+            if (f == frame)
+                return true;
+        return false;
+    }
+    return v.shotEvery > 0 && frame % v.shotEvery == 0;
+}
+
+void vidSetShotFolder(const char* dir)
+{
+    shotWriter.finish();
+    v.shotDir = dir ? dir : "";
+}
+
+int vidPrepareShotFolder(std::string* why)
+{
+    if (v.shotDir.empty())
+        return 0;
+    const std::string& dir = v.shotDir;
+    // Make the folder and those above it.
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == '/')
+        {
+            const std::string part = dir.substr(0, i);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            {
+                *why = "cannot make the folder " + part + ": " + std::strerror(errno);
+                return -1;
+            }
+        }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    {
+        *why = dir + " is not a folder";
+        return -1;
+    }
+    const std::string probe = dir + "/.shots-probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0)
+    {
+        *why = "cannot write in " + dir + ": " + std::strerror(errno);
+        return -1;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    int removed = 0;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+        while (const dirent* e = readdir(d))
+        {
+            const char* n = e->d_name;
+            unsigned frame = 0;
+            int used = 0;
+            const bool shot = std::strlen(n) == 16 && std::sscanf(n, "frame_%6u.png%n", &frame, &used) == 1 && used == 16;
+            if ((shot || std::strcmp(n, "panic.png") == 0) && ::unlink((dir + "/" + n).c_str()) == 0)
+                ++removed;
+        }
+        closedir(d);
+    }
+    return removed;
+}
+
+void vidFinishShots()
+{
+    shotWriter.finish();
+}
+
+bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info)
+    {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        fclose(f);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    // Shots may be written every frame: zlib's fastest level, rows
+    // unfiltered (on demo frames that is both the cheapest and the smallest
+    // of the fast choices, a fifth of the default's instructions); the same
+    // pixels give the same bytes.
+    png_set_compression_level(png, kPngLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilters);
+    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return fclose(f) == 0;
+}
+
+int vidWideWidth(int h)
+{
+    return (h * 16 + 4) / 9;
+}
+
+void vidStretchWide(const uint8_t* src, int w, int h, uint8_t* out)
+{
+    // Linear filtering in fixed point.
+    const int outW = vidWideWidth(h);
+    for (int y = 0; y < h; ++y)
+    {
+        const uint8_t* row = src + size_t(y) * w * 3;
+        uint8_t* dst = out + size_t(y) * outW * 3;
+        for (int x = 0; x < outW; ++x)
+        {
+            // Source position of the output pixel centre, in 1/256 pixels.
+            int pos = ((2 * x + 1) * w * 256) / (2 * outW) - 128;
+            if (pos < 0)
+                pos = 0;
+            int x0 = pos >> 8, f = pos & 255;
+            int x1 = x0 + 1 < w ? x0 + 1 : x0;
+            for (int k = 0; k < 3; ++k)
+                dst[3 * x + k] = uint8_t((row[3 * x0 + k] * (256 - f) + row[3 * x1 + k] * f + 128) >> 8);
+        }
+    }
+}
+
+void vidShownPicture(const uint8_t* src, int w, int h, bool wide, std::vector<uint8_t>* out, int* outW)
+{
+    *outW = wide ? vidWideWidth(h) : w;
+    if (!src)
+    {
+        out->assign(size_t(*outW) * h * 3, 0);
+        return;
+    }
+    if (!wide)
+    {
+        out->assign(src, src + size_t(w) * h * 3);
+        return;
+    }
+    out->resize(size_t(*outW) * h * 3);
+    vidStretchWide(src, w, h, out->data());
+}
+
+namespace
+{
+
+bool writeFrame(const char* path, const uint8_t* src, int w, int h, bool wide)
+{
+    if (!wide)
+        return vidWritePng(path, src, w, h, size_t(w) * 3);
+    const int outW = vidWideWidth(h);
+    std::vector<uint8_t> out(size_t(outW) * h * 3);
+    vidStretchWide(src, w, h, out.data());
+    return vidWritePng(path, out.data(), outW, h, size_t(outW) * 3);
+}
+
+bool ShotWriter::writeJob(const Job& job)
+{
+    return writeFrame(job.path.c_str(), job.pixels.data(), job.width, job.height, job.wide);
+}
+
+} // namespace
+
+bool vidWriteFrameBufferPng(const char* path, const void* xfb)
+{
+    const vidRenderMode* m = vidModeOrDefault();
+    return writeFrame(path, static_cast<const uint8_t*>(xfb), m->fbWidth, m->xfbHeight, v.wide);
+}
