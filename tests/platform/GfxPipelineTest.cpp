@@ -820,6 +820,92 @@ TEST(GfxPipeline, SharedEdgesCoverEachPixelOnce)
         }
 }
 
+// Flat rectangles fill whole rows four pixels at a time; pixels one by one
+// go through the pixel writer. A wide rectangle and the same rectangle drawn
+// as one-pixel columns leave the same frame buffer, under every blend kind,
+// frame-buffer format, dither, update switch and depth test, over a
+// background whose colour, alpha and depth vary from pixel to pixel.
+TEST(GfxPipeline, FlatRectanglesMatchThePixelWriter)
+{
+    struct Blend
+    {
+        int mode, src, dst, op;
+    };
+    const Blend blends[] = {
+        {GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_DSTCLR, GFX_BL_SRCCLR, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_INVDSTCLR, GFX_BL_DSTALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY},
+        {GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_XOR},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_INVOR},
+    };
+    const int formats[] = {GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16, GFX_PF_RGB8_Z24};
+    struct Switches
+    {
+        bool dither, color, alpha, dstAlpha;
+        int zFunc;
+        bool zUpdate;
+    };
+    const Switches switches[] = {
+        {false, true, true, false, GFX_ALWAYS, false}, {true, true, true, false, GFX_LEQUAL, true},
+        {true, false, true, false, GFX_GREATER, false}, {false, true, false, true, GFX_LESS, true},
+        {true, true, true, true, GFX_EQUAL, true},
+    };
+    const int w = 64, h = 24;
+    auto draw = [&](int pf, const Blend& b, const Switches& sw, bool columns) {
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
+        gfxSetDither(sw.dither);
+        gfxSetCullMode(GFX_CULL_NONE);
+        gfxSetZMode(true, GFX_ALWAYS, true);
+        // Background: colour and alpha ramps, depth sloping across.
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, -0.9f), gfxColor4u8(250, 0, 120, 0);
+        gfxPosition3f32(float(w), 0, -0.1f), gfxColor4u8(0, 250, 30, 255);
+        gfxPosition3f32(float(w), float(h), -0.2f), gfxColor4u8(90, 40, 250, 128);
+        gfxPosition3f32(0, float(h), -0.8f), gfxColor4u8(30, 200, 0, 60);
+        gfxEnd();
+        gfxSetBlendMode(b.mode, b.src, b.dst, b.op);
+        gfxSetColorUpdate(sw.color);
+        gfxSetAlphaUpdate(sw.alpha);
+        gfxSetDstAlpha(sw.dstAlpha, 77);
+        gfxSetZMode(true, sw.zFunc, sw.zUpdate);
+        const Rgba c = {200, 90, 30, 150};
+        const float x0 = 3.0f, x1 = 61.0f, y0 = 2.0f, y1 = 22.0f, z = -0.5f;
+        if (!columns)
+            quad(x0, y0, x1, y1, c, z);
+        else
+            for (float x = x0; x < x1; x += 1.0f)
+                quad(x, y0, x + 1.0f, y1, c, z);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor p = gfxPeekColor(x, y);
+                out.push_back(uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24);
+                out.push_back(gfxPeekZ(x, y));
+            }
+        return out;
+    };
+    for (int pf : formats)
+        for (const Blend& b : blends)
+            for (const Switches& sw : switches)
+            {
+                const std::vector<uint32_t> rows = draw(pf, b, sw, false), cols = draw(pf, b, sw, true);
+                ASSERT_EQ(rows.size(), cols.size());
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ASSERT_EQ(rows[i], cols[i]) << "format " << pf << " blend " << b.mode << "/" << b.src << "/"
+                                                << b.dst << "/" << b.op << " dither " << sw.dither << " z func "
+                                                << sw.zFunc << ", pixel " << (i / 2) % w << "," << (i / 2) / w
+                                                << (i % 2 ? " depth" : " colour");
+            }
+}
+
 TEST(GfxPipeline, StreamErrorsAreFatal)
 {
     beginScene();
