@@ -1252,6 +1252,40 @@ inline uint32_t pixelDepth(float zf)
     return uint32_t(clampi(roundToInt(zf), 0, 0xFFFFFF));
 }
 
+#ifdef __SSE2__
+// pixelDepth of four lanes, in the same steps: clamping to -1..2^24 first
+// (NaN to -1, as max returns its second operand then) leaves the clamped
+// result unchanged and keeps the conversion in range.
+inline __m128i pixelDepth4(__m128 zf)
+{
+    const __m128 c = _mm_min_ps(_mm_max_ps(zf, _mm_set1_ps(-1.0f)), _mm_set1_ps(16777216.0f));
+    const __m128 f = _mm_add_ps(c, _mm_set1_ps(0.5f));
+    __m128i i = _mm_cvttps_epi32(f);
+    i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    i = _mm_andnot_si128(_mm_srai_epi32(i, 31), i);
+    const __m128i top = _mm_set1_epi32(0xFFFFFF);
+    const __m128i over = _mm_cmpgt_epi32(i, top);
+    return _mm_or_si128(_mm_andnot_si128(over, i), _mm_and_si128(over, top));
+}
+
+// Lanes of the four depths z that pass the comparison (compareMask) with the
+// stored depths at zbuf, all bits set where they pass.
+inline __m128i depthPasses4(int mask, __m128i z, const uint32_t* zbuf)
+{
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+    const __m128i a = _mm_xor_si128(z, bias);
+    const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zbuf)), bias);
+    __m128i pass = _mm_setzero_si128();
+    if (mask & 1)
+        pass = _mm_or_si128(pass, _mm_cmplt_epi32(a, b));
+    if (mask & 2)
+        pass = _mm_or_si128(pass, _mm_cmpeq_epi32(a, b));
+    if (mask & 4)
+        pass = _mm_or_si128(pass, _mm_cmpgt_epi32(a, b));
+    return pass;
+}
+#endif
+
 // A pixel at any position (lines and points): scissored here, then the whole
 // pipeline.
 void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
@@ -1772,21 +1806,13 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             }
             continue;
         }
-        for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
-        {
-            float fi = float(px - px0);
-            float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
-            uint32_t z = pixelDepth(zf);
-            uint32_t& zbuf = zrow[px];
-            // Early depth rejection: a pixel that fails the test is dropped
-            // whatever its shading gives, so it is not shaded.
-            if (zTest && !compareByMask(zMask, z, zbuf))
-                continue;
+        // A covered pixel that passed the depth test (or has none), at
+        // column px with depth z: shaded in pairs; they are distinct pixels
+        // of one triangle, so the order of their writes changes nothing.
+        auto take = [&](int64_t px, uint32_t z) {
             ++shaded;
-            // Pixels are shaded in pairs; they are distinct pixels of one
-            // triangle, so the order of their writes changes nothing.
-            attrStep(next->v.a, rowBase, dAdx, fi, attrEnd);
-            next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zbuf;
+            attrStep(next->v.a, rowBase, dAdx, float(px - px0), attrEnd);
+            next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zrow[px];
             if (next == &pend[1])
             {
                 shadePixels<2>(pair, dAdx, dAdy, regs.r, write);
@@ -1794,6 +1820,40 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             }
             else
                 next = &pend[1];
+        };
+        int64_t px = px0 + lo;
+#ifdef __SSE2__
+        // Early depth rejection four pixels at a time: a pixel that fails
+        // the test is dropped whatever its shading gives, so it is not
+        // shaded, and most pixels of a deep scene fail it.
+        for (; px + 3 <= px0 + hi; px += 4)
+        {
+            const int i = int(px - px0);
+            const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+            const __m128i z = pixelDepth4(
+                _mm_add_ps(_mm_set1_ps(rowBase[kAttrZ]), _mm_mul_ps(_mm_set1_ps(dAdx[kAttrZ]), fi)));
+            int bits = 15;
+            if (zTest)
+                bits = _mm_movemask_ps(_mm_castsi128_ps(depthPasses4(zMask, z, zrow + px)));
+            if (!bits)
+                continue;
+            alignas(16) uint32_t zl[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(zl), z);
+            for (; bits; bits &= bits - 1)
+            {
+                const int lane = __builtin_ctz(unsigned(bits));
+                take(px + lane, zl[lane]);
+            }
+        }
+#endif
+        for (; px <= px0 + hi; ++px)
+        {
+            float fi = float(px - px0);
+            float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
+            uint32_t z = pixelDepth(zf);
+            if (zTest && !compareByMask(zMask, z, zrow[px]))
+                continue;
+            take(px, z);
         }
     }
     if (next == &pend[1])
