@@ -391,6 +391,10 @@ struct FlatRun
     bool colorWrite; // ... and their colour (the alpha test passed)
 };
 
+// Bits set in each 4-bit mask (without a population-count instruction in the
+// base instruction set).
+inline constexpr uint8_t kBitCount4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
 #ifdef __SSE2__
 // Four stored pixels as their components' lanes.
 template <int PF>
@@ -641,7 +645,7 @@ template <int PF, Blend B>
                                                  _mm_and_si128(_mm_cmpeq_epi32(zb, old), mEqual)),
                                     _mm_and_si128(_mm_cmpgt_epi32(zb, old), mGreater));
                 const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
-                passed += uint64_t(__builtin_popcount(unsigned(bits)));
+                passed += uint64_t(kBitCount4[bits]);
                 if (!bits)
                     continue;
             }
@@ -2022,7 +2026,7 @@ bool drawAsRect(const ClipVertex* const v[6])
         corners[i / 3] |= 1 << (int(X[i] == box[2]) | int(Y[i] == box[3]) << 1);
     }
     const int miss0 = 15 & ~corners[0], miss1 = 15 & ~corners[1];
-    if (__builtin_popcount(unsigned(corners[0])) != 3 || __builtin_popcount(unsigned(corners[1])) != 3 ||
+    if (kBitCount4[corners[0]] != 3 || kBitCount4[corners[1]] != 3 ||
         ((miss0 | miss1) != 9 && (miss0 | miss1) != 6))
         return false;
     const bool cull = culled(sv, 3);
