@@ -296,8 +296,21 @@ template <int PF, Blend B>
         if constexpr (B == Blend::Alpha)
         {
             int sf = factor(src[3]), df = 256 - sf;
+#ifdef __SSE2__
+            // Source and destination side by side in 16 bits: one
+            // multiply-add gives src * sf + dst * df per component.
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+            const __m128i values = _mm_unpacklo_epi16(_mm_packs_epi32(s, s), _mm_packs_epi32(d, d));
+            const __m128i weights = _mm_set1_epi32(int(uint32_t(sf) | uint32_t(df) << 16));
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(values, weights), _mm_set1_epi32(128)), 8);
+            v = _mm_packs_epi32(v, v);
+            v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+#else
             for (int k = 0; k < 4; ++k)
                 out[k] = clampByte((src[k] * sf + dst[k] * df + 128) >> 8, 255);
+#endif
         }
         else if constexpr (B == Blend::General)
         {
