@@ -1,6 +1,7 @@
 // The host graphics processor beside Mesa's llvmpipe (through OSMesa, one
 // thread): the same generated triangles, textured with bilinear filtering,
-// modulated by their vertex colour and depth-tested, at 640 x 480. Each run
+// modulated by their vertex colour and depth-tested, at 640 x 480, opaque or
+// blended by their alpha (source alpha and its inverse). Each run
 // reports both times and their ratio (engine / llvmpipe: 1 or less means the
 // engine is at least as fast). Without OSMesa at build time the benchmarks
 // are skipped with a message.
@@ -31,8 +32,9 @@ struct Vertex
 };
 
 // Triangles of about `area` pixels spread over the screen at random depths,
-// from a fixed linear congruential sequence.
-std::vector<Vertex> makeTriangles(float area)
+// from a fixed linear congruential sequence; translucent ones have an alpha
+// below one.
+std::vector<Vertex> makeTriangles(float area, bool translucent)
 {
     uint32_t seed = 12345;
     auto next = [&seed]() {
@@ -47,9 +49,10 @@ std::vector<Vertex> makeTriangles(float area)
         float x = next() * (kW - side), y = next() * (kH - side), z = -next() * 0.9f;
         float s = next() * 4.0f, t = next() * 4.0f, ts = side / kTex;
         uint8_t c = uint8_t(128 + int(next() * 127.0f));
-        v.push_back({x, y, z, {255, c, c, 255}, s, t});
-        v.push_back({x + side, y, z, {c, 255, c, 255}, s + ts, t});
-        v.push_back({x, y + side, z, {c, c, 255, 255}, s, t + ts});
+        const uint8_t a = translucent ? c : 255;
+        v.push_back({x, y, z, {255, c, c, a}, s, t});
+        v.push_back({x + side, y, z, {c, 255, c, a}, s + ts, t});
+        v.push_back({x, y + side, z, {c, c, 255, a}, s, t + ts});
     }
     return v;
 }
@@ -89,7 +92,7 @@ struct EngineScene
     gfxTexObj obj;
     std::vector<uint8_t> xfb;
 
-    explicit EngineScene(const std::vector<uint8_t>& pattern)
+    EngineScene(const std::vector<uint8_t>& pattern, bool blended)
         : tex(tilePattern(pattern)), xfb(size_t(kW) * kH * 3)
     {
         setUpBenchScreen();
@@ -106,6 +109,8 @@ struct EngineScene
         gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
         gfxSetTevOp(0, GFX_MODULATE);
         gfxSetZMode(true, GFX_LEQUAL, true);
+        if (blended)
+            gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
         gfxSetCopyClear({0, 0, 0, 255}, 0xFFFFFF);
         gfxClearVtxDesc();
         gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
@@ -138,7 +143,7 @@ struct PeerScene
     std::vector<uint8_t> buffer;
     GLuint tex = 0;
 
-    explicit PeerScene(const std::vector<uint8_t>& pattern) : buffer(size_t(kW) * kH * 4)
+    PeerScene(const std::vector<uint8_t>& pattern, bool blended) : buffer(size_t(kW) * kH * 4)
     {
         setenv("LP_NUM_THREADS", "0", 1);
         ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
@@ -162,6 +167,11 @@ struct PeerScene
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
+        if (blended)
+        {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
     }
@@ -195,7 +205,8 @@ double seconds(std::chrono::steady_clock::duration d)
 }
 
 // One frame of each per iteration; the counters hold the mean frame times in
-// milliseconds and the ratio of the engine's to llvmpipe's.
+// milliseconds and the ratio of the engine's to llvmpipe's. Arguments: the
+// triangles' area in pixels, and 1 for blended ones.
 void BM_EngineVsLlvmpipe(benchmark::State& state)
 {
 #ifndef ENGINE_HAVE_OSMESA
@@ -203,9 +214,11 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
     return;
 #else
     const std::vector<uint8_t> pattern = makePattern();
-    const std::vector<Vertex> tris = makeTriangles(float(state.range(0)));
-    EngineScene engine(pattern);
-    PeerScene peer(pattern);
+    const bool blended = state.range(1) != 0;
+    state.SetLabel(blended ? "blended" : "opaque");
+    const std::vector<Vertex> tris = makeTriangles(float(state.range(0)), blended);
+    EngineScene engine(pattern, blended);
+    PeerScene peer(pattern, blended);
     if (!peer.ok())
     {
         state.SkipWithError("OSMesa could not create a context");
@@ -230,6 +243,8 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
     state.counters["ratio"] = tPeer > 0 ? tEngine / tPeer : 0;
 #endif
 }
-BENCHMARK(BM_EngineVsLlvmpipe)->Arg(50)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineVsLlvmpipe)
+    ->ArgsProduct({{500, 50, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

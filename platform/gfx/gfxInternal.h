@@ -189,6 +189,10 @@ struct ClipVertex
 // rasterised (state cannot change within one).
 void preparePixels();
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+// Two triangles drawn one after the other, as rasterTriangle draws them;
+// where they make a flat rectangle facing the screen, as one rectangle.
+void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,
+                        const ClipVertex& b1, const ClipVertex& c1);
 void rasterLine(const ClipVertex& a, const ClipVertex& b);
 void rasterPoint(const ClipVertex& a);
 

@@ -296,8 +296,21 @@ template <int PF, Blend B>
         if constexpr (B == Blend::Alpha)
         {
             int sf = factor(src[3]), df = 256 - sf;
+#ifdef __SSE2__
+            // Source and destination side by side in 16 bits: one
+            // multiply-add gives src * sf + dst * df per component.
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+            const __m128i values = _mm_unpacklo_epi16(_mm_packs_epi32(s, s), _mm_packs_epi32(d, d));
+            const __m128i weights = _mm_set1_epi32(int(uint32_t(sf) | uint32_t(df) << 16));
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(values, weights), _mm_set1_epi32(128)), 8);
+            v = _mm_packs_epi32(v, v);
+            v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+#else
             for (int k = 0; k < 4; ++k)
                 out[k] = clampByte((src[k] * sf + dst[k] * df + 128) >> 8, 255);
+#endif
         }
         else if constexpr (B == Blend::General)
         {
@@ -373,23 +386,339 @@ template <int PF, Blend B>
     raw = encodePixelMasked<PF>(out, x, y, raw, ws.mask, ws.dither);
 }
 
+// ---------------------------------------------------------------------------
+// Runs of one colour and one depth (flat rectangles and flat primitives of a
+// constant depth): the source is the same for every pixel, so what the writer
+// works out from it is worked out once, and four pixels go through the depth
+// test, the blend and the frame-buffer format at once, one component per
+// vector. The results are the writer's, pixel for pixel.
+
+// What a flat run writes and tests, resolved once per primitive.
+struct FlatRun
+{
+    alignas(16) int col[4]; // the shaded colour
+    uint32_t z; // the depth of every pixel
+    bool zTest; // the depth is compared (and the comparison is not ALWAYS)
+    int zMask;
+    bool zWrite; // pixels that pass the depth test write their depth
+    bool colorWrite; // ... and their colour (the alpha test passed)
+};
+
+// Bits set in each 4-bit mask (without a population-count instruction in the
+// base instruction set).
+inline constexpr uint8_t kBitCount4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+#ifdef __SSE2__
+// Four stored pixels as their components' lanes.
+template <int PF>
+[[gnu::always_inline]] inline void readPixels4(__m128i raw, __m128i c[4])
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        const __m128i m = _mm_set1_epi32(63);
+        const __m128i v[4] = {_mm_and_si128(_mm_srli_epi32(raw, 18), m), _mm_and_si128(_mm_srli_epi32(raw, 12), m),
+                              _mm_and_si128(_mm_srli_epi32(raw, 6), m), _mm_and_si128(raw, m)};
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm_or_si128(_mm_slli_epi32(v[k], 2), _mm_srli_epi32(v[k], 4));
+    }
+    else if constexpr (PF == GFX_PF_RGB565_Z16)
+    {
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(raw, 11), _mm_set1_epi32(31));
+        const __m128i gg = _mm_and_si128(_mm_srli_epi32(raw, 5), _mm_set1_epi32(63));
+        const __m128i b = _mm_and_si128(raw, _mm_set1_epi32(31));
+        c[0] = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+        c[1] = _mm_or_si128(_mm_slli_epi32(gg, 2), _mm_srli_epi32(gg, 4));
+        c[2] = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+        c[3] = _mm_set1_epi32(255);
+    }
+    else
+    {
+        const __m128i m = _mm_set1_epi32(255);
+        c[0] = _mm_and_si128(_mm_srli_epi32(raw, 16), m);
+        c[1] = _mm_and_si128(_mm_srli_epi32(raw, 8), m);
+        c[2] = _mm_and_si128(raw, m);
+        c[3] = m;
+    }
+}
+
+// Lanes of 32 bits holding 0..32767 multiplied exactly (their high halves are
+// zero, so the multiply-add adds nothing to the low product).
+inline __m128i mulSmall(__m128i a, __m128i b)
+{
+    return _mm_madd_epi16(a, b);
+}
+
+// Lanes of two vectors (each within 16 bits signed) clamped to lo..hi.
+inline void clampPair(__m128i& a, __m128i& b, int lo, int hi)
+{
+    __m128i v = _mm_packs_epi32(a, b);
+    v = _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(int16_t(lo))), _mm_set1_epi16(int16_t(hi)));
+    a = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+    b = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+}
+
+// What a flat run's blend needs of the constant source, per component.
+struct FlatBlend
+{
+    __m128i s[4]; // the source
+    __m128i mul[4], add[4]; // Alpha, Screen: destination factor and constant term
+    __m128i logicD[4], logicND[4]; // Logic: the result's bits where the destination bit is 1, 0
+    // General: each factor's constant part, its destination masks, negation
+    // and offset
+    __m128i fConst[2][4], fDst[2], fDstA[2], fNeg[2], fAdd[2];
+};
+
+template <Blend B>
+void setFlatBlend(const int* src, FlatBlend& fb)
+{
+    const WriteState& ws = gWrite;
+    for (int k = 0; k < 4; ++k)
+        fb.s[k] = _mm_set1_epi32(src[k]);
+    if constexpr (B == Blend::Alpha)
+    {
+        const int sf = factor(src[3]), df = 256 - sf;
+        for (int k = 0; k < 4; ++k)
+        {
+            fb.mul[k] = _mm_set1_epi32(df);
+            fb.add[k] = _mm_set1_epi32(src[k] * sf + 128);
+        }
+    }
+    else if constexpr (B == Blend::Screen)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            fb.mul[k] = _mm_set1_epi32(256 - factor(src[k]));
+            fb.add[k] = _mm_set1_epi32(128);
+        }
+    }
+    else if constexpr (B == Blend::Logic)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const int s = src[k];
+            fb.logicD[k] = _mm_set1_epi32((s & ws.logic[0][k]) | (~s & ws.logic[2][k]));
+            fb.logicND[k] = _mm_set1_epi32((s & ws.logic[1][k]) | (~s & ws.logic[3][k]));
+        }
+    }
+    else if constexpr (B == Blend::General)
+    {
+        for (int f = 0; f < 2; ++f)
+        {
+            const WriteState::FactorLanes& l = ws.factors[f];
+            for (int k = 0; k < 4; ++k)
+                fb.fConst[f][k] = _mm_set1_epi32((src[k] & l.src[k]) | (src[3] & l.srcA[k]));
+            fb.fDst[f] = _mm_set1_epi32(l.dst[0]);
+            fb.fDstA[f] = _mm_set1_epi32(l.dstA[0]);
+            fb.fNeg[f] = _mm_set1_epi32(l.neg[0]);
+            fb.fAdd[f] = _mm_set1_epi32(l.add[0]);
+        }
+    }
+}
+
+// The blended components of four pixels over their destination d.
+template <int PF, Blend B>
+[[gnu::always_inline]] inline void blendFlat4(const FlatBlend& fb, const __m128i d[4], __m128i out[4])
+{
+    if constexpr (B == Blend::Replace)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = fb.s[k];
+    }
+    else if constexpr (B == Blend::Alpha || B == Blend::Screen)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            __m128i v = _mm_srai_epi32(_mm_add_epi32(mulSmall(d[k], fb.mul[k]), fb.add[k]), 8);
+            out[k] = B == Blend::Screen ? _mm_add_epi32(v, fb.s[k]) : v;
+        }
+        clampPair(out[0], out[1], 0, 255);
+        clampPair(out[2], out[3], 0, 255);
+    }
+    else if constexpr (B == Blend::General)
+    {
+        __m128i f[2][4];
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 4; ++k)
+            {
+                __m128i x = _mm_or_si128(fb.fConst[i][k], _mm_or_si128(_mm_and_si128(d[k], fb.fDst[i]),
+                                                                        _mm_and_si128(d[3], fb.fDstA[i])));
+                x = _mm_add_epi32(x, _mm_srli_epi32(x, 7));
+                f[i][k] = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(x, fb.fNeg[i]), fb.fNeg[i]), fb.fAdd[i]);
+            }
+        for (int k = 0; k < 4; ++k)
+        {
+            // src * sf + dst * df in one multiply-add of the 16-bit pairs.
+            const __m128i values = _mm_or_si128(fb.s[k], _mm_slli_epi32(d[k], 16));
+            const __m128i weights = _mm_or_si128(_mm_and_si128(f[0][k], _mm_set1_epi32(0xFFFF)),
+                                                 _mm_slli_epi32(f[1][k], 16));
+            out[k] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(values, weights), _mm_set1_epi32(128)), 8);
+        }
+        clampPair(out[0], out[1], 0, 255);
+        clampPair(out[2], out[3], 0, 255);
+    }
+    else if constexpr (B == Blend::Subtract)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = _mm_sub_epi32(d[k], fb.s[k]);
+        clampPair(out[0], out[1], 0, 255);
+        clampPair(out[2], out[3], 0, 255);
+    }
+    else
+    {
+        const __m128i byte = _mm_set1_epi32(255);
+        for (int k = 0; k < 4; ++k)
+            out[k] = _mm_and_si128(
+                _mm_or_si128(_mm_and_si128(d[k], fb.logicD[k]), _mm_andnot_si128(d[k], fb.logicND[k])), byte);
+    }
+}
+
+// Four pixels' components in their stored form over old, under the write
+// mask and the dither offsets of their columns (ditherA for 6-bit
+// components, ditherB for 5-bit ones).
+template <int PF>
+[[gnu::always_inline]] inline __m128i encodePixels4(const __m128i c[4], __m128i old, __m128i ditherA, __m128i ditherB,
+                                                    uint32_t writeMask)
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm_srai_epi32(_mm_add_epi32(c[k], ditherA), 2);
+        clampPair(v[0], v[1], 0, 63);
+        clampPair(v[2], v[3], 0, 63);
+        const __m128i word = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v[0], 18), _mm_slli_epi32(v[1], 12)),
+                                          _mm_or_si128(_mm_slli_epi32(v[2], 6), v[3]));
+        const __m128i m = _mm_set1_epi32(int(writeMask));
+        return _mm_or_si128(_mm_and_si128(word, m), _mm_andnot_si128(m, _mm_and_si128(old, _mm_set1_epi32(0xFFFFFF))));
+    }
+    else if constexpr (PF == GFX_PF_RGB565_Z16)
+    {
+        __m128i r = _mm_srai_epi32(_mm_add_epi32(c[0], ditherB), 3);
+        __m128i b = _mm_srai_epi32(_mm_add_epi32(c[2], ditherB), 3);
+        __m128i gg = _mm_srai_epi32(_mm_add_epi32(c[1], ditherA), 2);
+        __m128i unused = _mm_setzero_si128();
+        clampPair(r, b, 0, 31);
+        clampPair(gg, unused, 0, 63);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 11), _mm_slli_epi32(gg, 5)), b);
+    }
+    else
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(c[0], 16), _mm_slli_epi32(c[1], 8)), c[2]);
+    }
+}
+
+// Dither offsets of four columns from an even or odd one, on row y.
+inline __m128i ditherLanes(const int (*table)[2], int x, int y)
+{
+    const int a = table[y & 1][x & 1], b = table[y & 1][(x + 1) & 1];
+    return _mm_setr_epi32(a, b, a, b);
+}
+#endif
+
+// The pixels x0..x1 of row y of a flat run; returns how many passed the
+// depth test.
+template <int PF, Blend B>
+[[gnu::always_inline]] inline uint64_t flatSpan(const FlatRun& fr, int x0, int x1, int y)
+{
+    uint32_t* crow = g.color.data() + size_t(y) * kEfbWidth;
+    uint32_t* zrow = g.depth.data() + size_t(y) * kEfbWidth;
+    uint64_t passed = 0;
+    int x = x0;
+#ifdef __SSE2__
+    const WriteState& ws = gWrite;
+    // RGB formats with the write switches off leave colour as it is.
+    const bool touchColour = fr.colorWrite && (PF == GFX_PF_RGBA6_Z24 || ws.mask != 0);
+    if (x1 - x0 >= 3)
+    {
+        FlatBlend fb;
+        if (touchColour)
+        {
+            alignas(16) int src[4];
+            memcpy(src, fr.col, sizeof(src));
+            if (B == Blend::Replace && ws.dstAlphaOn)
+                src[3] = ws.dstAlpha;
+            setFlatBlend<B>(src, fb);
+        }
+        const __m128i ditherA = ws.dither ? ditherLanes(kDither4, x0, y) : _mm_setzero_si128();
+        const __m128i ditherB = ws.dither ? ditherLanes(kDither8, x0, y) : _mm_setzero_si128();
+        const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+        const __m128i z = _mm_set1_epi32(int(fr.z));
+        const __m128i zb = _mm_xor_si128(z, bias);
+        const __m128i mLess = _mm_set1_epi32(fr.zMask & 1 ? -1 : 0);
+        const __m128i mEqual = _mm_set1_epi32(fr.zMask & 2 ? -1 : 0);
+        const __m128i mGreater = _mm_set1_epi32(fr.zMask & 4 ? -1 : 0);
+        for (; x + 3 <= x1; x += 4)
+        {
+            __m128i pass = _mm_set1_epi32(-1);
+            __m128i* zp = reinterpret_cast<__m128i*>(zrow + x);
+            if (fr.zTest)
+            {
+                const __m128i old = _mm_xor_si128(_mm_loadu_si128(zp), bias);
+                pass = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(zb, old), mLess),
+                                                 _mm_and_si128(_mm_cmpeq_epi32(zb, old), mEqual)),
+                                    _mm_and_si128(_mm_cmpgt_epi32(zb, old), mGreater));
+                const int bits = _mm_movemask_ps(_mm_castsi128_ps(pass));
+                passed += uint64_t(kBitCount4[bits]);
+                if (!bits)
+                    continue;
+            }
+            else
+                passed += 4;
+            if (fr.zWrite)
+                _mm_storeu_si128(zp, _mm_or_si128(_mm_and_si128(pass, z), _mm_andnot_si128(pass, _mm_loadu_si128(zp))));
+            if (!touchColour)
+                continue;
+            __m128i* cp = reinterpret_cast<__m128i*>(crow + x);
+            const __m128i old = _mm_loadu_si128(cp);
+            __m128i d[4], out[4];
+            if constexpr (B != Blend::Replace)
+                readPixels4<PF>(old, d);
+            blendFlat4<PF, B>(fb, d, out);
+            if (B != Blend::Replace && ws.dstAlphaOn)
+                out[3] = _mm_set1_epi32(ws.dstAlpha);
+            __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
+            _mm_storeu_si128(cp, _mm_or_si128(_mm_and_si128(pass, v), _mm_andnot_si128(pass, old)));
+        }
+    }
+#endif
+    // The rest one by one.
+    for (; x <= x1; ++x)
+    {
+        uint32_t& zbuf = zrow[x];
+        if (fr.zTest && !compareByMask(fr.zMask, fr.z, zbuf))
+            continue;
+        ++passed;
+        if (fr.zWrite)
+            zbuf = fr.z;
+        if (fr.colorWrite)
+            writePixel<PF, B>(crow[x], fr.col, x, y);
+    }
+    return passed;
+}
+
 // Triangles fill through a copy of the span loop built for their writer, so
 // that the write is inlined in it; lines and points call the writer.
+// Flat rectangles facing the screen fill through their own copy: whole rows,
+// no edges, the shading worked out once.
 struct ScreenVertex;
 using TriangleFill = void (*)(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+using RectFill = void (*)(const ScreenVertex& v, const int64_t box[4]);
 template <int PF, Blend B>
 void fillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+template <int PF, Blend B>
+void fillRect(const ScreenVertex& v, const int64_t box[4]);
 
 struct PixelPath
 {
     PixelWrite write;
     TriangleFill fill;
+    RectFill rect;
 };
 
 template <int PF, Blend B>
 PixelPath pathFor()
 {
-    return {writePixel<PF, B>, fillTriangle<PF, B>};
+    return {writePixel<PF, B>, fillTriangle<PF, B>, fillRect<PF, B>};
 }
 
 template <int PF>
@@ -940,6 +1269,40 @@ inline uint32_t pixelDepth(float zf)
     return uint32_t(clampi(roundToInt(zf), 0, 0xFFFFFF));
 }
 
+#ifdef __SSE2__
+// pixelDepth of four lanes, in the same steps: clamping to -1..2^24 first
+// (NaN to -1, as max returns its second operand then) leaves the clamped
+// result unchanged and keeps the conversion in range.
+inline __m128i pixelDepth4(__m128 zf)
+{
+    const __m128 c = _mm_min_ps(_mm_max_ps(zf, _mm_set1_ps(-1.0f)), _mm_set1_ps(16777216.0f));
+    const __m128 f = _mm_add_ps(c, _mm_set1_ps(0.5f));
+    __m128i i = _mm_cvttps_epi32(f);
+    i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), f)));
+    i = _mm_andnot_si128(_mm_srai_epi32(i, 31), i);
+    const __m128i top = _mm_set1_epi32(0xFFFFFF);
+    const __m128i over = _mm_cmpgt_epi32(i, top);
+    return _mm_or_si128(_mm_andnot_si128(over, i), _mm_and_si128(over, top));
+}
+
+// Lanes of the four depths z that pass the comparison (compareMask) with the
+// stored depths at zbuf, all bits set where they pass.
+inline __m128i depthPasses4(int mask, __m128i z, const uint32_t* zbuf)
+{
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+    const __m128i a = _mm_xor_si128(z, bias);
+    const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zbuf)), bias);
+    __m128i pass = _mm_setzero_si128();
+    if (mask & 1)
+        pass = _mm_or_si128(pass, _mm_cmplt_epi32(a, b));
+    if (mask & 2)
+        pass = _mm_or_si128(pass, _mm_cmpeq_epi32(a, b));
+    if (mask & 4)
+        pass = _mm_or_si128(pass, _mm_cmpgt_epi32(a, b));
+    return pass;
+}
+#endif
+
 // A pixel at any position (lines and points): scissored here, then the whole
 // pipeline.
 void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
@@ -1271,6 +1634,18 @@ inline int64_t floorDiv16(int64_t v)
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
 
+// Widens gAlphaBounds by the pixels left..right, top..bottom (inclusive).
+void widenAlphaBounds(int left, int top, int right, int bottom)
+{
+    Bounds& b = gAlphaBounds;
+    const Bounds t = {left, top, right + 1, bottom + 1};
+    if (b.left >= b.right)
+        b = t;
+    else
+        b = {std::min(b.left, t.left), std::min(b.top, t.top), std::max(b.right, t.right),
+             std::max(b.bottom, t.bottom)};
+}
+
 template <int PF, Blend Kind>
 void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
@@ -1364,7 +1739,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             for (int k = 0; k < 4 && gPlan.useChan[c]; ++k)
                 flat = flat && still(kAttrCol + 4 * c + k);
     }
-    alignas(16) int flatCol[2][4];
+    alignas(16) int flatCol[2][4] = {};
     bool flatPass = false, flatZWrite = false;
     // A depth that does not vary either (a rectangle facing the screen) is
     // worked out once.
@@ -1380,6 +1755,13 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         flatPass = gPlan.alphaPass[flatCol[0][3]];
         flatZWrite = gPlan.zCompare && gPlan.zUpdate && (gPlan.zBeforeTex || flatPass);
     }
+    FlatRun run;
+    memcpy(run.col, flatCol[0], sizeof(run.col));
+    run.z = zConst;
+    run.zTest = zTestFlat;
+    run.zMask = zMask;
+    run.zWrite = flatZWrite;
+    run.colorWrite = flatPass;
 
     uint64_t rasterised = 0, shaded = 0;
     int64_t boundL = px1 + 1, boundR = px0 - 1, boundT = -1, boundB = -1;
@@ -1419,6 +1801,11 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         if (boundT < 0)
             boundT = py;
         boundB = py;
+        if (flatZ)
+        {
+            shaded += flatSpan<PF, Kind>(run, int(px0 + lo), int(px0 + hi), int(py));
+            continue;
+        }
         if (flat)
         {
             uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
@@ -1436,21 +1823,13 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             }
             continue;
         }
-        for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
-        {
-            float fi = float(px - px0);
-            float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
-            uint32_t z = pixelDepth(zf);
-            uint32_t& zbuf = zrow[px];
-            // Early depth rejection: a pixel that fails the test is dropped
-            // whatever its shading gives, so it is not shaded.
-            if (zTest && !compareByMask(zMask, z, zbuf))
-                continue;
+        // A covered pixel that passed the depth test (or has none), at
+        // column px with depth z: shaded in pairs; they are distinct pixels
+        // of one triangle, so the order of their writes changes nothing.
+        auto take = [&](int64_t px, uint32_t z) {
             ++shaded;
-            // Pixels are shaded in pairs; they are distinct pixels of one
-            // triangle, so the order of their writes changes nothing.
-            attrStep(next->v.a, rowBase, dAdx, fi, attrEnd);
-            next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zbuf;
+            attrStep(next->v.a, rowBase, dAdx, float(px - px0), attrEnd);
+            next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zrow[px];
             if (next == &pend[1])
             {
                 shadePixels<2>(pair, dAdx, dAdy, regs.r, write);
@@ -1458,6 +1837,40 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             }
             else
                 next = &pend[1];
+        };
+        int64_t px = px0 + lo;
+#ifdef __SSE2__
+        // Early depth rejection four pixels at a time: a pixel that fails
+        // the test is dropped whatever its shading gives, so it is not
+        // shaded, and most pixels of a deep scene fail it.
+        for (; px + 3 <= px0 + hi; px += 4)
+        {
+            const int i = int(px - px0);
+            const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+            const __m128i z = pixelDepth4(
+                _mm_add_ps(_mm_set1_ps(rowBase[kAttrZ]), _mm_mul_ps(_mm_set1_ps(dAdx[kAttrZ]), fi)));
+            int bits = 15;
+            if (zTest)
+                bits = _mm_movemask_ps(_mm_castsi128_ps(depthPasses4(zMask, z, zrow + px)));
+            if (!bits)
+                continue;
+            alignas(16) uint32_t zl[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(zl), z);
+            for (; bits; bits &= bits - 1)
+            {
+                const int lane = __builtin_ctz(unsigned(bits));
+                take(px + lane, zl[lane]);
+            }
+        }
+#endif
+        for (; px <= px0 + hi; ++px)
+        {
+            float fi = float(px - px0);
+            float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
+            uint32_t z = pixelDepth(zf);
+            if (zTest && !compareByMask(zMask, z, zrow[px]))
+                continue;
+            take(px, z);
         }
     }
     if (next == &pend[1])
@@ -1467,15 +1880,56 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     if (flat && flatPass)
         gStats.written += shaded;
     if (gTrackAlpha && boundT >= 0)
+        widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
+}
+
+// A rectangle facing the screen whose shading and depth are the same at
+// every pixel (v's attributes), its edges box (left, top, right, bottom) in
+// 28.4 fixed point: the pixels whose centres lie within, the left and top
+// edges included, as the two triangles that make it cover them.
+template <int PF, Blend Kind>
+void fillRect(const ScreenVertex& v, const int64_t box[4])
+{
+    int64_t px0 = floorDiv16(box[0] - 8 + 15), px1 = floorDiv16(box[2] - 8 - 1);
+    int64_t py0 = floorDiv16(box[1] - 8 + 15), py1 = floorDiv16(box[3] - 8 - 1);
+    px0 = std::max<int64_t>(px0, std::max<int64_t>(0, g.scLeft - g.scOffX));
+    py0 = std::max<int64_t>(py0, std::max<int64_t>(0, g.scTop - g.scOffY));
+    px1 = std::min<int64_t>(px1, std::min<int64_t>(kEfbWidth, g.scRight - g.scOffX) - 1);
+    py1 = std::min<int64_t>(py1, std::min<int64_t>(kEfbHeight, g.scBottom - g.scOffY) - 1);
+    if (px0 > px1 || py0 > py1)
+        return;
+
+    Registers regs;
+    Pending px;
+    px.x = int(px0), px.y = int(py0), px.z = 0, px.zbuf = nullptr;
+    memset(px.v.a, 0, sizeof(px.v.a));
+    memcpy(px.v.a, v.v.a, sizeof(float) * size_t(gNumAttr));
+    const Pending* const one[1] = {&px};
+    float w[2];
+    alignas(16) int col[2][4] = {};
+    combinePixels<1>(one, nullptr, nullptr, regs.r, w, col);
+    const Plan& p = gPlan;
+    FlatRun run;
+    memcpy(run.col, col[0], sizeof(run.col));
+    run.z = pixelDepth(v.v.a[kAttrZ]);
+    run.zTest = p.zCompare && p.zMask != GFX_ALWAYS;
+    run.zMask = p.zMask;
+    run.colorWrite = p.alphaPass[col[0][3]];
+    run.zWrite = p.zCompare && p.zUpdate && (p.zBeforeTex || run.colorWrite);
+
+    uint64_t shaded = 0;
+    for (int64_t py = py0; py <= py1; ++py)
     {
-        Bounds& b = gAlphaBounds;
-        const Bounds t = {int(boundL), int(boundT), int(boundR + 1), int(boundB + 1)};
-        if (b.left >= b.right)
-            b = t;
-        else
-            b = {std::min(b.left, t.left), std::min(b.top, t.top), std::max(b.right, t.right),
-                 std::max(b.bottom, t.bottom)};
+        if (py < py1)
+            prefetchRow(py + 1, px0, px1);
+        shaded += flatSpan<PF, Kind>(run, int(px0), int(px1), int(py));
     }
+    gStats.rasterised += uint64_t(px1 - px0 + 1) * uint64_t(py1 - py0 + 1);
+    gStats.shaded += shaded;
+    if (run.colorWrite)
+        gStats.written += shaded;
+    if (gTrackAlpha)
+        widenAlphaBounds(int(px0), int(py0), int(px1), int(py1));
 }
 
 // Vertices with an infinite or undefined clip position draw nothing.
@@ -1542,6 +1996,83 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
         return;
     for (int i = 1; i + 1 < n; ++i)
         gPlan.path.fill(sv[0], sv[i], sv[i + 1]);
+}
+
+namespace {
+
+// Two triangles that make a flat rectangle facing the screen, drawn as one:
+// both inside every clipping plane, their snapped corners those of an
+// axis-aligned rectangle, each missing the corner opposite the other's, both
+// facing the same way, and every attribute the shading reads (depth, 1/w,
+// the colours used) the same at all six vertices. False when they are not.
+bool drawAsRect(const ClipVertex* const v[6])
+{
+    const Plan& p = gPlan;
+    if (!p.flatCandidate)
+        return false;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (!finite(*v[i]))
+            return false;
+        for (int plane = 0; plane < 7; ++plane)
+            if (planeDist(*v[i], plane) < 0.0f)
+                return false;
+    }
+    ScreenVertex sv[6];
+    int64_t X[6], Y[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        toScreen(*v[i], sv[i]);
+        X[i] = toFixed(sv[i].x);
+        Y[i] = toFixed(sv[i].y);
+    }
+    const int64_t box[4] = {*std::min_element(X, X + 6), *std::min_element(Y, Y + 6), *std::max_element(X, X + 6),
+                            *std::max_element(Y, Y + 6)};
+    if (box[0] == box[2] || box[1] == box[3])
+        return false;
+    // Corners numbered by their side: bit 0 right, bit 1 bottom.
+    int corners[2] = {0, 0};
+    for (int i = 0; i < 6; ++i)
+    {
+        if ((X[i] != box[0] && X[i] != box[2]) || (Y[i] != box[1] && Y[i] != box[3]))
+            return false;
+        corners[i / 3] |= 1 << (int(X[i] == box[2]) | int(Y[i] == box[3]) << 1);
+    }
+    const int miss0 = 15 & ~corners[0], miss1 = 15 & ~corners[1];
+    if (kBitCount4[corners[0]] != 3 || kBitCount4[corners[1]] != 3 ||
+        ((miss0 | miss1) != 9 && (miss0 | miss1) != 6))
+        return false;
+    const bool cull = culled(sv, 3);
+    if (culled(sv + 3, 3) != cull)
+        return false;
+    auto same = [&](int k) {
+        for (int i = 1; i < 6; ++i)
+            if (!(sv[i].v.a[k] == sv[0].v.a[k]))
+                return false;
+        return true;
+    };
+    if (!same(kAttrZ) || (p.needW && !same(kAttrInvW)))
+        return false;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4 && p.useChan[c]; ++k)
+            if (!same(kAttrCol + 4 * c + k))
+                return false;
+    if (!cull)
+        p.path.rect(sv[0], box);
+    return true;
+}
+
+} // namespace
+
+void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,
+                        const ClipVertex& b1, const ClipVertex& c1)
+{
+    gNumAttr = gPlan.numAttr;
+    const ClipVertex* const v[6] = {&a0, &b0, &c0, &a1, &b1, &c1};
+    if (drawAsRect(v))
+        return;
+    rasterTriangle(a0, b0, c0);
+    rasterTriangle(a1, b1, c1);
 }
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)

@@ -466,6 +466,12 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
             rasterTriangle(v[i], v[i + 1], v[i + 2]);
         break;
     case GFX_TRIANGLESTRIP:
+        // A strip of four vertices is a quad (a rectangle, often).
+        if (count == 4)
+        {
+            rasterTrianglePair(v[0], v[1], v[2], v[2], v[1], v[3]);
+            break;
+        }
         for (uint32_t i = 0; i + 2 < count; ++i)
         {
             if (i & 1)
@@ -475,15 +481,17 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         }
         break;
     case GFX_TRIANGLEFAN:
+        if (count == 4)
+        {
+            rasterTrianglePair(v[0], v[1], v[2], v[0], v[2], v[3]);
+            break;
+        }
         for (uint32_t i = 1; i + 1 < count; ++i)
             rasterTriangle(v[0], v[i], v[i + 1]);
         break;
     case GFX_QUADS:
         for (uint32_t i = 0; i + 3 < count; i += 4)
-        {
-            rasterTriangle(v[i], v[i + 1], v[i + 2]);
-            rasterTriangle(v[i], v[i + 2], v[i + 3]);
-        }
+            rasterTrianglePair(v[i], v[i + 1], v[i + 2], v[i], v[i + 2], v[i + 3]);
         break;
     case GFX_LINES:
         for (uint32_t i = 0; i + 1 < count; i += 2)

@@ -2,6 +2,8 @@
 // pixel with reference pictures.
 #include "GfxScene.h"
 
+#include "platform/gfx/gfxStats.h"
+
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -817,6 +819,179 @@ TEST(GfxPipeline, SharedEdgesCoverEachPixelOnce)
         {
             const bool inside = x >= 4 && x < 60 && y >= 4 && y < 60;
             ASSERT_EQ(gfxPeekColor(x, y).r, inside ? one : 0) << "pixel " << x << "," << y;
+        }
+}
+
+// Flat rectangles fill whole rows four pixels at a time; pixels one by one
+// go through the pixel writer. A wide rectangle and the same rectangle drawn
+// as one-pixel columns leave the same frame buffer, under every blend kind,
+// frame-buffer format, dither, update switch and depth test, over a
+// background whose colour, alpha and depth vary from pixel to pixel.
+TEST(GfxPipeline, FlatRectanglesMatchThePixelWriter)
+{
+    struct Blend
+    {
+        int mode, src, dst, op;
+    };
+    const Blend blends[] = {
+        {GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_DSTCLR, GFX_BL_SRCCLR, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_INVDSTCLR, GFX_BL_DSTALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY},
+        {GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_XOR},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_INVOR},
+    };
+    const int formats[] = {GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16, GFX_PF_RGB8_Z24};
+    struct Switches
+    {
+        bool dither, color, alpha, dstAlpha;
+        int zFunc;
+        bool zUpdate;
+    };
+    const Switches switches[] = {
+        {false, true, true, false, GFX_ALWAYS, false}, {true, true, true, false, GFX_LEQUAL, true},
+        {true, false, true, false, GFX_GREATER, false}, {false, true, false, true, GFX_LESS, true},
+        {true, true, true, true, GFX_EQUAL, true},
+    };
+    const int w = 64, h = 24;
+    auto draw = [&](int pf, const Blend& b, const Switches& sw, bool columns) {
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
+        gfxSetDither(sw.dither);
+        gfxSetCullMode(GFX_CULL_NONE);
+        gfxSetZMode(true, GFX_ALWAYS, true);
+        // Background: colour and alpha ramps, depth sloping across.
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, -0.9f), gfxColor4u8(250, 0, 120, 0);
+        gfxPosition3f32(float(w), 0, -0.1f), gfxColor4u8(0, 250, 30, 255);
+        gfxPosition3f32(float(w), float(h), -0.2f), gfxColor4u8(90, 40, 250, 128);
+        gfxPosition3f32(0, float(h), -0.8f), gfxColor4u8(30, 200, 0, 60);
+        gfxEnd();
+        gfxSetBlendMode(b.mode, b.src, b.dst, b.op);
+        gfxSetColorUpdate(sw.color);
+        gfxSetAlphaUpdate(sw.alpha);
+        gfxSetDstAlpha(sw.dstAlpha, 77);
+        gfxSetZMode(true, sw.zFunc, sw.zUpdate);
+        const Rgba c = {200, 90, 30, 150};
+        const float x0 = 3.0f, x1 = 61.0f, y0 = 2.0f, y1 = 22.0f, z = -0.5f;
+        if (!columns)
+            quad(x0, y0, x1, y1, c, z);
+        else
+            for (float x = x0; x < x1; x += 1.0f)
+                quad(x, y0, x + 1.0f, y1, c, z);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor p = gfxPeekColor(x, y);
+                out.push_back(uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24);
+                out.push_back(gfxPeekZ(x, y));
+            }
+        return out;
+    };
+    for (int pf : formats)
+        for (const Blend& b : blends)
+            for (const Switches& sw : switches)
+            {
+                const std::vector<uint32_t> rows = draw(pf, b, sw, false), cols = draw(pf, b, sw, true);
+                ASSERT_EQ(rows.size(), cols.size());
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ASSERT_EQ(rows[i], cols[i]) << "format " << pf << " blend " << b.mode << "/" << b.src << "/"
+                                                << b.dst << "/" << b.op << " dither " << sw.dither << " z func "
+                                                << sw.zFunc << ", pixel " << (i / 2) % w << "," << (i / 2) / w
+                                                << (i % 2 ? " depth" : " colour");
+            }
+}
+
+// A flat rectangle sent as a quad, a four-vertex strip or fan is drawn as one
+// rectangle; sent as a list of two triangles it is drawn triangle by
+// triangle. Both cover the same pixels (corners on, between and off pixel
+// centres, either winding, partly outside the scissor), with the same
+// counts and alpha bounds; a quad that is not an axis-aligned rectangle, or
+// whose colour varies, is drawn as its triangles.
+TEST(GfxPipeline, RectanglesCoverWhatTheirTrianglesCover)
+{
+    struct Rect
+    {
+        float x0, y0, x1, y1;
+    };
+    const Rect rects[] = {
+        {3, 2, 61, 22}, {3.5f, 2.5f, 60.5f, 21.5f}, {3.3f, 1.7f, 60.8f, 22.2f}, {60.9f, 21.9f, 3.1f, 2.05f},
+        {-5, -3, 20, 30}, {10.25f, 4, 10.75f, 9}, {0, 0, 64, 24},
+    };
+    const int w = 64, h = 24;
+    struct Result
+    {
+        std::vector<uint32_t> pixels;
+        gfxStats stats;
+        int bounds[4];
+        bool any;
+    };
+    // kind 0: a list of two triangles; 1 quad; 2 strip; 3 fan.
+    auto draw = [&](const Rect& r, int kind, bool skew, bool shade) {
+        beginScene(w, h, {10, 20, 30, 0});
+        gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+        gfxSetCullMode(GFX_CULL_NONE);
+        gfxSetScissor(1, 1, 62, 22);
+        gfxSetAlphaUpdate(true);
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+        gfxResetAlphaBounds();
+        gfxStats before, after;
+        gfxGetStats(&before);
+        const float dx = skew ? 0.75f : 0.0f;
+        const float corner[4][2] = {{r.x0, r.y0}, {r.x1 + dx, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+        const uint8_t red[4] = {200, 200, shade ? uint8_t(90) : uint8_t(200), 200};
+        auto vertex = [&](int i) {
+            gfxPosition3f32(corner[i][0], corner[i][1], 0), gfxColor4u8(red[i], 90, 30, 150);
+        };
+        static const int kOrder[4][6] = {{0, 1, 2, 0, 2, 3}, {0, 1, 2, 3}, {0, 1, 3, 2}, {0, 1, 2, 3}};
+        static const gfxPrimitive kPrim[4] = {GFX_TRIANGLES, GFX_QUADS, GFX_TRIANGLESTRIP, GFX_TRIANGLEFAN};
+        const int n = kind == 0 ? 6 : 4;
+        gfxBegin(kPrim[kind], GFX_VTXFMT0, uint32_t(n));
+        for (int i = 0; i < n; ++i)
+            vertex(kOrder[kind][i]);
+        gfxEnd();
+        gfxGetStats(&after);
+        Result res;
+        res.stats = {after.primitives - before.primitives, after.vertices - before.vertices,
+                     after.rasterised - before.rasterised, after.shaded - before.shaded, after.written - before.written};
+        res.any = gfxGetAlphaBounds(&res.bounds[0], &res.bounds[1], &res.bounds[2], &res.bounds[3]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor p = gfxPeekColor(x, y);
+                res.pixels.push_back(uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24);
+            }
+        return res;
+    };
+    for (const Rect& r : rects)
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            const bool skew = variant == 1, shade = variant == 2;
+            const Result tris = draw(r, 0, skew, shade);
+            EXPECT_GT(tris.stats.rasterised, 0u);
+            for (int kind = 1; kind < 4; ++kind)
+            {
+                // The strip splits along the other diagonal: the same pixels,
+                // but shading that varies is interpolated otherwise.
+                if (kind == 2 && shade)
+                    continue;
+                const Result one = draw(r, kind, skew, shade);
+                SCOPED_TRACE(testing::Message() << "rectangle " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1
+                                                << " kind " << kind << " variant " << variant);
+                EXPECT_EQ(one.pixels, tris.pixels);
+                EXPECT_EQ(one.stats.rasterised, tris.stats.rasterised);
+                EXPECT_EQ(one.stats.shaded, tris.stats.shaded);
+                EXPECT_EQ(one.stats.written, tris.stats.written);
+                ASSERT_EQ(one.any, tris.any);
+                for (int k = 0; k < 4 && one.any; ++k)
+                    EXPECT_EQ(one.bounds[k], tris.bounds[k]);
+            }
         }
 }
 
