@@ -16,6 +16,7 @@
 #include "core/FSRaw.h"
 #include "core/Platform.h"
 #include "core/lang.h"
+#include "platform/audio/audio.h"
 #include "platform/disc/disc.h"
 #include "platform/options/options.h"
 #include "platform/save/save.h"
@@ -104,6 +105,12 @@ bool engineHostOption(const char* arg)
         return false;
     if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg))
         return true;
+    if (audioParseOption(arg))
+    {
+        if (audioLastError()[0])
+            errorf("%s", audioLastError());
+        return true;
+    }
     if (scParseOption(arg))
     {
         if (scLastError()[0])
@@ -360,6 +367,8 @@ bool engineFrame(eApplication* app)
     }
     app->postTick();
     app->postFrame();
+    // The mixer renders the frame's share of samples in step with the video.
+    audioRenderUpTo(vidGetRetraceCount(), vidGetRefreshRate());
 
     ++_FrameIndex;
     if (g_frameLimit && _FrameIndex >= g_frameLimit)
@@ -370,6 +379,7 @@ bool engineFrame(eApplication* app)
 void engineExit(eApplication* app)
 {
     delete app;
+    audioCloseOptionSink();
     g_drawContext = nullptr;
     std::printf("theEnd\n");
     std::fflush(stdout);

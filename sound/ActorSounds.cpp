@@ -28,6 +28,7 @@ void registerTree(Actor* actor, eNode* node, const eString& base)
     if (node->instanceOf(&eSndEmiter::_TypeInfo))
     {
         static_cast<eSndEmiter*>(node)->assetName = base;
+        static_cast<eSndEmiter*>(node)->_sampleFolder = base;
         actor->registerSndEmiter(static_cast<eSndEmiter*>(node));
     }
     if (node->instanceOf(&eGroup::_TypeInfo))
