@@ -55,6 +55,7 @@ struct AudioState
     uint64_t rendered = 0;
     bool haveBase = false;
     uint64_t baseRetrace = 0;
+    uint64_t baseFrames = 0;
     int frameLeft = 0; // samples left of the current audio frame
     std::unique_ptr<eAudioSink> optionSink;
     std::string error;
@@ -477,9 +478,9 @@ void audioRenderUpTo(uint64_t retraces, uint32_t rate)
     {
         s.haveBase = true;
         s.baseRetrace = retraces;
-        s.rendered = 0;
+        s.baseFrames = s.rendered;
     }
-    const uint64_t due = (retraces - s.baseRetrace) * uint64_t(AUDIO_RATE) / rate;
+    const uint64_t due = s.baseFrames + (retraces - s.baseRetrace) * uint64_t(AUDIO_RATE) / rate;
     if (due > s.rendered)
         audioRender(int(std::min<uint64_t>(due - s.rendered, 1u << 20)));
 }
