@@ -23,6 +23,8 @@ eSound::eSound(eSample* s, const eSoundKey* k, eSndEmiter* e)
     : voice(nullptr), emitter(e), sample(s), globalVolume(1.0f), globalPitch(1.0f), globalPan(0.0f), started(0),
       ended(0), callback(nullptr), key(nullptr), reserved(0.0f), playPending(0), actor(nullptr)
 {
+    if (sample)
+        sample->addRef();
     setKey(k);
     voice = new eVirtualSound(this);
 }
@@ -31,6 +33,8 @@ eSound::eSound(eSample* s, eSndEmiter* e, eSoundCallback* cb)
     : voice(nullptr), emitter(e), sample(s), globalVolume(1.0f), globalPitch(1.0f), globalPan(0.0f), started(0),
       ended(0), callback(cb), key(nullptr), reserved(0.0f), playPending(0), actor(nullptr)
 {
+    if (sample)
+        sample->addRef();
     if (callback)
         callback->addRef();
     voice = new eVirtualSound(this);
@@ -43,6 +47,8 @@ eSound::~eSound()
     delete voice;
     if (callback)
         callback->release();
+    if (sample)
+        sample->release();
 }
 
 void eSound::setKey(const eSoundKey* k)
@@ -176,7 +182,14 @@ void eSound::serialize(eArchive& ar)
     eString name = sample ? sample->getName() : eString();
     ar << name;
     if (ar.isLoading())
-        sample = createSmpl(name, false, false);
+    {
+        eSample* loaded = createSmpl(name, false, false);
+        if (loaded)
+            loaded->addRef();
+        if (sample)
+            sample->release();
+        sample = loaded;
+    }
     ar << params.pan << params.volume << params.factor << globalVolume << globalPitch << globalPan;
     eSoundCallback* cb = callback;
     ar.serializeObject(cb);

@@ -5,8 +5,10 @@
 // stops its voice (eVirtualSound) as it becomes audible or not, and lets an
 // optional eSoundCallback take part in each update.
 //
-// Sounds are counted: the emitter holds one reference and releases it when
-// it drops the sound, so a gadget that keeps a counted reference may still
+// A sound counts its sample, so a level freed with its emitters after the
+// sample cache was emptied frees each sample with its last sound. Sounds are
+// counted too: the emitter holds one reference and releases it when it
+// drops the sound, so a gadget that keeps a counted reference may still
 // read the sound (it is then ended) instead of writing through a freed one.
 #pragma once
 
@@ -75,7 +77,7 @@ public:
 
     eVirtualSound* voice;
     eSndEmiter* emitter; // not counted
-    eSample* sample;     // owned by the cache
+    eSample* sample;     // counted: the cache may be emptied first
     eSoundParams params;
     float globalVolume;
     float globalPitch;
