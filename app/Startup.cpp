@@ -103,6 +103,9 @@ bool engineHostOption(const char* arg)
 {
     if (!isHostOptionName(arg))
         return false;
+    // Real-time pacing also runs the sound mixer by the clock.
+    if (strcasecmp(arg, "-realtime") == 0)
+        audioSetRealtime(true);
     if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg))
         return true;
     if (audioParseOption(arg))

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct audioVoice
 {
@@ -59,12 +62,17 @@ struct AudioState
     int frameLeft = 0; // samples left of the current audio frame
     std::unique_ptr<eAudioSink> optionSink;
     std::string error;
+    // The real-time mixer thread (with -realtime) and its stop request.
+    std::thread mixer;
+    std::atomic<bool> realtime{false};
 };
 
+// Never destroyed: the mixer thread may still run while the program exits
+// by a path that does not stop it (a fatal error, a reset).
 AudioState& S()
 {
-    static AudioState s;
-    return s;
+    static AudioState* s = new AudioState;
+    return *s;
 }
 
 float levelGain(int level)
@@ -293,7 +301,11 @@ void audioRegisterFrameCallback(void (*callback)())
 }
 
 void audioClearAuxCallbacks() {}
-void audioSetCompressor(bool on) { S().compressor = on; }
+void audioSetCompressor(bool on)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    S().compressor = on;
+}
 bool audioCompressor() { return S().compressor; }
 void audioSetMode(int mode) { S().mode = mode; }
 
@@ -399,9 +411,17 @@ void audioSetVoiceState(audioVoice* v, int state)
     v->state = state;
 }
 
-int audioVoiceState(const audioVoice* v) { return v->state; }
+int audioVoiceState(const audioVoice* v)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    return v->state;
+}
 
-uint32_t audioVoiceCurrentOffset(const audioVoice* v) { return v->readOffset; }
+uint32_t audioVoiceCurrentOffset(const audioVoice* v)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    return v->readOffset;
+}
 
 // ---------------------------------------------------------------------------
 // Mixer channels
@@ -429,13 +449,47 @@ void audioMixReleaseChannel(audioVoice* v)
     v->mix = audioMixChannel();
 }
 
-void audioMixSetInput(audioVoice* v, int level) { v->mix.input = level; }
-void audioMixSetFader(audioVoice* v, int level) { v->mix.fader = level; }
-void audioMixSetPan(audioVoice* v, int pan) { v->mix.pan = pan < 0 ? 0 : (pan > 127 ? 127 : pan); }
-void audioMixMute(audioVoice* v) { v->mix.muted = true; }
-void audioMixUnMute(audioVoice* v) { v->mix.muted = false; }
-audioMixChannel audioMixGetChannel(const audioVoice* v) { return v->mix; }
-void audioMixSetSoundMode(int mode) { S().soundMode = mode ? 1 : 0; }
+void audioMixSetInput(audioVoice* v, int level)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    v->mix.input = level;
+}
+
+void audioMixSetFader(audioVoice* v, int level)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    v->mix.fader = level;
+}
+
+void audioMixSetPan(audioVoice* v, int pan)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    v->mix.pan = pan < 0 ? 0 : (pan > 127 ? 127 : pan);
+}
+
+void audioMixMute(audioVoice* v)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    v->mix.muted = true;
+}
+
+void audioMixUnMute(audioVoice* v)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    v->mix.muted = false;
+}
+
+audioMixChannel audioMixGetChannel(const audioVoice* v)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    return v->mix;
+}
+
+void audioMixSetSoundMode(int mode)
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    S().soundMode = mode ? 1 : 0;
+}
 int audioMixSoundMode() { return S().soundMode; }
 void audioMixUpdateSettings() {}
 
@@ -472,7 +526,7 @@ void audioRenderUpTo(uint64_t retraces, uint32_t rate)
 {
     AudioState& s = S();
     std::lock_guard<std::recursive_mutex> g(s.lock);
-    if (!s.up || rate == 0)
+    if (!s.up || rate == 0 || s.realtime)
         return;
     if (!s.haveBase)
     {
@@ -485,7 +539,59 @@ void audioRenderUpTo(uint64_t retraces, uint32_t rate)
         audioRender(int(std::min<uint64_t>(due - s.rendered, 1u << 20)));
 }
 
-uint64_t audioFramesRendered() { return S().rendered; }
+uint64_t audioFramesRendered()
+{
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    return S().rendered;
+}
+
+namespace
+{
+// Renders what the host clock says is due, an audio frame at a time, until
+// asked to stop. The due count restarts whenever the library comes up.
+void mixerThread()
+{
+    AudioState& s = S();
+    using clock = std::chrono::steady_clock;
+    bool based = false;
+    clock::time_point start;
+    uint64_t startFrames = 0;
+    while (s.realtime.load())
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        std::lock_guard<std::recursive_mutex> g(s.lock);
+        if (!s.up)
+        {
+            based = false;
+            continue;
+        }
+        if (!based)
+        {
+            based = true;
+            start = clock::now();
+            startFrames = s.rendered;
+        }
+        const double seconds = std::chrono::duration<double>(clock::now() - start).count();
+        const uint64_t due = startFrames + uint64_t(seconds * AUDIO_RATE);
+        if (due > s.rendered)
+            audioRender(int(std::min<uint64_t>(due - s.rendered, 4u * AUDIO_FRAME_SAMPLES)));
+    }
+}
+} // namespace
+
+void audioSetRealtime(bool on)
+{
+    AudioState& s = S();
+    if (on == s.realtime.load())
+        return;
+    s.realtime.store(on);
+    if (on)
+        s.mixer = std::thread(&mixerThread);
+    else if (s.mixer.joinable() && s.mixer.get_id() != std::this_thread::get_id())
+        s.mixer.join();
+}
+
+bool audioRealtime() { return S().realtime.load(); }
 
 // ---------------------------------------------------------------------------
 // Host options
@@ -524,6 +630,7 @@ const char* audioLastError() { return S().error.c_str(); }
 void audioCloseOptionSink()
 {
     AudioState& s = S();
+    audioSetRealtime(false);
     std::lock_guard<std::recursive_mutex> g(s.lock);
     if (!s.optionSink)
         return;

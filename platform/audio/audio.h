@@ -16,10 +16,11 @@
 // would clip, recovering by 1/32 of the difference per frame.
 //
 // Time: audio frames of 96 samples (3 ms). Before each frame the registered
-// frame callback runs, then every running voice is mixed. Rendering runs in
-// step with the video frames (audioRenderUpTo), so that a run of the game
-// writes the same samples every time; the null sink advances voices exactly
-// as the WAV sink does.
+// frame callback runs, then every running voice is mixed. By default
+// rendering runs in step with the video frames (audioRenderUpTo), so that a
+// run of the game writes the same samples every time; the null sink advances
+// voices exactly as the WAV sink does. With real-time pacing a mixer thread
+// renders by the host clock instead.
 //
 // audioLock/audioUnlock stand for the console's disabled interrupts: the
 // main thread holds the lock while it builds a voice, and the renderer holds
@@ -165,6 +166,10 @@ void audioRenderUpTo(uint64_t retraces, uint32_t rate);
 uint64_t audioFramesRendered();
 // Renders count frames into out (interleaved stereo) without pushing them.
 void audioRenderInto(int16_t* out, int count);
+// Starts or stops the mixer thread that renders by the host clock (the
+// "-realtime" pacing); while it runs, audioRenderUpTo does nothing.
+void audioSetRealtime(bool on);
+bool audioRealtime();
 
 // --- Host options -------------------------------------------------------
 //   -wav=FILE   write what plays to FILE (16-bit stereo, 32 kHz)

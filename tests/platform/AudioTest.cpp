@@ -8,10 +8,12 @@
 #include "platform/audio/audioSink.h"
 #include "platform/audio/wavSink.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace
@@ -166,12 +168,39 @@ TEST_F(Audio, AOneShotStopsAtItsEndAndALoopStartsAgainFromItsFirstSample)
         EXPECT_EQ(out[size_t(2 * i)], ref[i % 30]) << i;
 }
 
-TEST_F(Audio, PitchTwoDoublesTheFrequency)
+TEST_F(Audio, PitchTwoDoublesTheFrequencyInTheWav)
 {
+    const std::string path = makeTempDir("pitch") + "/pitch.wav";
+    eWavSink sink;
+    ASSERT_TRUE(sink.open(path.c_str()));
+    audioSetSink(&sink);
     const Encoded e = encode(tone(500.0f, 32000));
     startVoice(e, true, 0x20000);
-    const std::vector<int16_t> out = render(16000);
+    audioRender(16000);
+    audioSetSink(nullptr);
+    sink.close();
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 16000u * 4u);
+    std::vector<int16_t> out(32000);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int16_t(bytes[44 + 2 * i] | bytes[45 + 2 * i] << 8);
     EXPECT_NEAR(frequencyOf(out, 0, 0, 16000), 1000.0, 10.0);
+}
+
+TEST_F(Audio, TheRealTimeMixerRendersByTheClock)
+{
+    audioSetRealtime(true);
+    audioRenderUpTo(0, 60);
+    audioRenderUpTo(6, 60); // ignored while the thread runs
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    audioSetRealtime(false);
+    const uint64_t made = audioFramesRendered();
+    // A fifth of a second is 6400 frames; a loaded machine may lag.
+    EXPECT_GT(made, 640u);
+    EXPECT_LT(made, 32000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(audioFramesRendered(), made);
 }
 
 TEST_F(Audio, LevelsAndPanFollowTheHostsLaws)

@@ -7,6 +7,9 @@
 #include "support/TestSupport.h"
 
 #include "anim/Animate.h"
+#include "app/Application.h"
+#include "scene/MPGame.h"
+#include "scene/Observer.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/FS.h"
@@ -621,6 +624,37 @@ TEST_F(Sound, OmniAndBoxRulesFollowTheListener)
     eSndEmiterAmb* amb = emitter(new eSndEmiterAmb());
     EXPECT_TRUE(amb->calcParamsFor(&p, nullptr, nullptr));
     EXPECT_EQ(p.volume, 1.0f);
+}
+
+TEST_F(Sound, ANetworkAvatarPastTheSlotsMeansNoPlayer)
+{
+    const auto savedNet = eApplication::_NetHooks;
+    const auto savedMP = eMPGame::_Hooks;
+    const int players = theMPGame.numPlayers, viewport = theMPGame.activeViewport, viewports = theMPGame.numViewports;
+    theMPGame.numPlayers = 2;
+    theMPGame.activeViewport = 0;
+    theMPGame.numViewports = 2;
+    eApplication::_NetHooks.localClientIndex = [] { return 0; };
+    static int avatar;
+    eMPGame::_Hooks.playerAvatar = [](int) { return avatar; };
+    for (int a : {2, 64, 0xFE, 0xFF, -3})
+    {
+        avatar = a;
+        eObserver* observer = nullptr;
+        eTransform* player = nullptr;
+        getPlayerAndObserver(observer, player);
+        EXPECT_EQ(player, static_cast<eTransform*>(observer)) << a; // listens at the observer
+    }
+    eApplication::_NetHooks.localClientIndex = [] { return -1; };
+    eObserver* observer = nullptr;
+    eTransform* player = nullptr;
+    getPlayerAndObserver(observer, player);
+    EXPECT_EQ(player, static_cast<eTransform*>(observer));
+    eApplication::_NetHooks = savedNet;
+    eMPGame::_Hooks = savedMP;
+    theMPGame.numPlayers = players;
+    theMPGame.activeViewport = viewport;
+    theMPGame.numViewports = viewports;
 }
 
 TEST_F(Sound, EmitterRecordsRoundTripAndRefuseTheReservedWord)
