@@ -205,14 +205,21 @@ void eVirtualSound::setDirtyFlagForSounds()
 
 void eVirtualSound::updateSoundsFromPausedEmiters(float delta, float time)
 {
-    // Collected first: an update may stop voices and reorder the list.
+    // Collected first and held: an update may stop voices, reorder the list
+    // and drop sounds.
     eArray<eSound*> dirtySounds;
     for (eVirtualSound* v : playedSounds)
         if (v->dirty && v->sound)
+        {
+            v->sound->addRef();
             dirtySounds.add(v->sound);
+        }
     for (eSound* s : dirtySounds)
+    {
         if (s->emitter)
             s->emitter->forceUpdateSound(s, delta, time);
+        s->release();
+    }
 }
 
 void eVirtualSound::forgetAllVoices()

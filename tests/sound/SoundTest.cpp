@@ -699,3 +699,27 @@ TEST_F(Sound, EmitterRecordsRoundTripAndRefuseTheReservedWord)
     EXPECT_EQ(copy->_outerHalfSize.x, 4.0f);
     EXPECT_FALSE(copy->_isPositional);
 }
+
+TEST_F(Sound, SoundsOfEmittersThatDidNotRunAreRefreshedAfterTheFrame)
+{
+    putDsp("loop.dsp", 1400, true);
+    eSample* loop = createSmpl("loop.wav", false, false);
+    eSndEmiterAmb* ran = emitter(new eSndEmiterAmb());
+    eSndEmiterAmb* paused = emitter(new eSndEmiterAmb());
+    eSndEmiterAmb* fixed = emitter(new eSndEmiterAmb());
+    fixed->_isPositional = false;
+    eSound* a = ran->play(loop, static_cast<eSoundCallback*>(nullptr));
+    eSound* b = paused->play(loop, static_cast<eSoundCallback*>(nullptr));
+    eSound* c = fixed->play(loop, static_cast<eSoundCallback*>(nullptr));
+    for (eSndEmiter* e : {static_cast<eSndEmiter*>(ran), static_cast<eSndEmiter*>(paused), static_cast<eSndEmiter*>(fixed)})
+        e->update(nullptr, 1.0f, 1.0f, nullptr, false);
+    ASSERT_TRUE(a->voice->acquired && b->voice->acquired && c->voice->acquired);
+    eVirtualSound::setDirtyFlagForSounds();
+    ran->update(nullptr, 1.0f, 2.0f, nullptr, false);
+    EXPECT_FALSE(a->voice->dirty);
+    EXPECT_TRUE(b->voice->dirty);
+    eVirtualSound::updateSoundsFromPausedEmiters(1.0f, 2.0f);
+    EXPECT_FALSE(b->voice->dirty); // refreshed by its emitter
+    EXPECT_TRUE(c->voice->dirty);  // computed once, when it started
+    EXPECT_EQ(paused->numSounds(), 1);
+}
