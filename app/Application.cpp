@@ -334,7 +334,11 @@ int eApplication::parseOption(const eString& option)
             dprintf(" cannot parse mem leak chk ptr \"%s\".\n", o);
     }
     else if (option == "-nosound")
+    {
         eApplication_IsNoSound = true;
+        if (_SoundHooks.setNoSound)
+            _SoundHooks.setNoSound();
+    }
     else if (option == "-edv" || option == "-ddv")
         eNode_IsDumpVisCtrlEnabled = option == "-edv";
     else if (option == "-edc")

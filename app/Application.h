@@ -280,6 +280,9 @@ public:
         void (*setDirtyFlagForSounds)() = nullptr;
         void (*updateSoundsFromPausedEmiters)(eScene* scene) = nullptr;
         void (*removeSmplsAndTerminate)() = nullptr;
+        // The sound device's start-up stage, and "-nosound" after it.
+        void (*initialize)() = nullptr;
+        void (*setNoSound)() = nullptr;
     };
     static SoundHooks _SoundHooks;
 

@@ -16,6 +16,7 @@
 #include "core/FSRaw.h"
 #include "core/Platform.h"
 #include "core/lang.h"
+#include "platform/audio/audio.h"
 #include "platform/audio/audioDevice.h"
 #include "platform/disc/disc.h"
 #include "platform/options/options.h"
@@ -111,8 +112,17 @@ bool engineHostOption(const char* arg)
 {
     if (!isHostOptionName(arg))
         return false;
-    if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg) || audioParseOption(arg))
+    // Real-time pacing also runs the sound mixer by the clock.
+    if (strcasecmp(arg, "-realtime") == 0)
+        audioSetRealtime(true);
+    if (discParseOption(arg) || vidParseOption(arg) || saveParseOption(arg) || audioDeviceParseOption(arg))
         return true;
+    if (audioParseOption(arg))
+    {
+        if (audioLastError()[0])
+            errorf("%s", audioLastError());
+        return true;
+    }
     if (const char* keys = osOptionValue(arg, "-keymap="))
     {
         g_keymapPath = keys;
@@ -413,6 +423,8 @@ bool engineFrame(eApplication* app)
     }
     app->postTick();
     app->postFrame();
+    // The mixer renders the frame's share of samples in step with the video.
+    audioRenderUpTo(vidGetRetraceCount(), vidGetRefreshRate());
 
     ++_FrameIndex;
     if (g_frameLimit && _FrameIndex >= g_frameLimit)
@@ -423,6 +435,7 @@ bool engineFrame(eApplication* app)
 void engineExit(eApplication* app)
 {
     delete app;
+    audioCloseOptionSink();
     g_drawContext = nullptr;
     std::printf("theEnd\n");
     std::fflush(stdout);

@@ -1,10 +1,17 @@
 #include "app/StartupStages.h"
 
+#include "app/Application.h"
 #include "render/ShaderFactory.h"
+
+// The sound device comes up through the sound layer's hook.
+void initSoundDevice()
+{
+    if (eApplication::_SoundHooks.initialize)
+        eApplication::_SoundHooks.initialize();
+}
 
 // The stages whose subsystems come later do nothing yet; the package
 // registrations are in app/Registration.cpp.
-void initSoundDevice() {}
 void createMemoryCard() {}
 void vfdRegistration() {}
 

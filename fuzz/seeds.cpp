@@ -37,7 +37,11 @@
 #include "script/runtime/Actor.h"
 #include "script/runtime/Replicator.h"
 #include "script/runtime/Script.h"
+#include "sound/SndEmiter.h"
 #include "sound/SoundCtrl.h"
+#include "sound/gcadpcm.h"
+
+#include <cmath>
 #include "support/ArchiveSupport.h"
 #include "support/HostileInputs.h"
 #include "support/ImageFiles.h"
@@ -204,6 +208,28 @@ void archives()
     }
     for (int version : {90, 95, 177})
         put("archive", "sound_keys_" + std::to_string(version) + ".ar", saveRoot(keys, version));
+
+    // Sound emitters of every kind, each with the keys of one track.
+    eRef<eSndEmiterBox> box = new eSndEmiterBox();
+    box->getMultiSoundCtrl()->tracks.add(keys);
+    put("archive", "emitter_box_177.ar", saveRoot(box, 177));
+    eRef<eSndEmiterOmni> omni = new eSndEmiterOmni(500.0f, 2000.0f);
+    omni->getMultiSoundCtrl()->tracks.add(keys);
+    put("archive", "emitter_omni_177.ar", saveRoot(omni, 177));
+    eRef<eSndEmiterDir> dir = new eSndEmiterDir();
+    put("archive", "emitter_dir_177.ar", saveRoot(dir, 177));
+    eRef<eSndEmiterAmb> amb = new eSndEmiterAmb();
+    put("archive", "emitter_amb_177.ar", saveRoot(amb, 177));
+}
+
+void samples()
+{
+    std::vector<int16_t> pcm(700);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(8000.0 * std::sin(0.1 * double(i)));
+    const unsigned short speech[3] = {1, 200, 3000};
+    put("dsp", "one_shot.dsp", writeDspFile(pcm.data(), int(pcm.size()), 32000, false));
+    put("dsp", "looped_speech.dsp", writeDspFile(pcm.data(), 100, 22050, true, speech, 3));
 }
 
 void meshes()
@@ -446,6 +472,7 @@ int main(int argc, char** argv)
     g_out = argv[1];
     mkdir(g_out.c_str(), 0755);
     archives();
+    samples();
     meshes();
     bitmapRecords();
     images();

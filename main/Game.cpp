@@ -9,6 +9,7 @@
 #include "main/DemoPuppets.h"
 #include "main/DemoScripts.h"
 #include "main/DemoShadows.h"
+#include "main/DemoSounds.h"
 #include "main/DemoHero.h"
 #include "main/DemoWalker.h"
 #include "render/ReloadTextures.h"
@@ -43,6 +44,7 @@ int eDemoGame::init()
     if (!sceneName.isEmpty())
     {
         loadScene(sceneName, true);
+        prepareDemoSounds(getScene());
         // Props and actors come from their own files, placed by the proxies.
         if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
             eProxy::loadDegradationDb();

@@ -28,6 +28,12 @@ void registerTree(Actor* actor, eNode* node, const eString& base)
     if (node->instanceOf(&eSndEmiter::_TypeInfo))
     {
         static_cast<eSndEmiter*>(node)->assetName = base;
+        // A folder written from the disc's root ("/hero") is the disc path
+        // "hero": the host's disc takes relative paths only.
+        int skip = 0;
+        while (skip < base.length() && (base[skip] == '/' || base[skip] == '\\'))
+            ++skip;
+        static_cast<eSndEmiter*>(node)->_sampleFolder = base.mid(skip, base.length() - skip);
         actor->registerSndEmiter(static_cast<eSndEmiter*>(node));
     }
     if (node->instanceOf(&eGroup::_TypeInfo))

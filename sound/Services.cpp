@@ -1,7 +1,11 @@
 #include "sound/Services.h"
 
 #include "anim/SortTracks.h"
+#include "app/Application.h"
+#include "scene/Scene.h"
 #include "sound/SndEmiter.h"
+#include "sound/SoundDeviceWii.h"
+#include "sound/VirtualSoundWii.h"
 
 namespace
 {
@@ -22,6 +26,21 @@ void sortSoundKeys(eObject* emitter, const short* map, int n)
         keys->tracks.add(from < old.count ? old[from] : eRef<eSoundCtrl>());
     }
 }
+
+// After the frame: the sounds of emitters that did not run, on the scene's
+// clock (animation frames).
+void updatePausedEmitters(eScene* scene)
+{
+    if (!scene)
+        return;
+    eVirtualSound::updateSoundsFromPausedEmiters(scene->anim.getDelta(), scene->anim.getOuterTime());
+}
+
+void removeSmplsAndTerminate()
+{
+    eSoundDevice::removeSmpls();
+    eSoundDevice::terminate();
+}
 } // namespace
 
 // Each installer lives beside what it installs, in the file named.
@@ -33,4 +52,9 @@ void registerSoundServices()
     installActorSounds();
     installProxySamples();
     eSortTracksInModel::_ProcessSoundCtrl = &sortSoundKeys;
+    eApplication::_SoundHooks.setDirtyFlagForSounds = &eVirtualSound::setDirtyFlagForSounds;
+    eApplication::_SoundHooks.updateSoundsFromPausedEmiters = &updatePausedEmitters;
+    eApplication::_SoundHooks.removeSmplsAndTerminate = &removeSmplsAndTerminate;
+    eApplication::_SoundHooks.initialize = [] { eSoundDevice::initialize(nullptr); };
+    eApplication::_SoundHooks.setNoSound = [] { eSoundDevice::isNoSound = true; };
 }

@@ -1,6 +1,5 @@
-// Proxy uploads stop at sound emitters: an emitter's own samples are what it
-// loads (the sample loading itself belongs to the sound library, not here
-// yet), and proxies below it stay as they are.
+// Proxy uploads stop at sound emitters: an emitter loads the samples of its
+// sound keys from its folder, and proxies below it stay as they are.
 #include "core/MemoryTracker.h"
 #include "scene/Proxy.h"
 #include "sound/SndEmiter.h"
@@ -13,6 +12,8 @@ bool uploadSamples(eNode* node)
         return false;
     static eMemoryTracker::Entry* cache = nullptr;
     eMemoryTrackerScope scope("eSndEmiter::uploadSamples", cache);
+    eSndEmiter* emitter = static_cast<eSndEmiter*>(node);
+    emitter->getMultiSoundCtrl()->uploadSamples(emitter->_sampleFolder);
     return true;
 }
 

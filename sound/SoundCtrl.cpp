@@ -2,6 +2,12 @@
 
 #include "core/Archive.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
+#include "anim/Animate.h"
+#include "sound/SampleGCN.h"
+#include "sound/SndEmiter.h"
+
+#include <cmath>
 
 #include <ostream>
 #include <string>
@@ -108,4 +114,218 @@ void fixMultiSoundCtrl(eMultiSoundCtrl* ctrl, int count)
                 empty = new eSoundCtrl();
             ctrl->setTrack(i, empty.get());
         }
+}
+
+// ---------------------------------------------------------------------------
+// Emission
+
+void eSoundCtrl::uploadSamples(const eString& folder)
+{
+    int looped = 0;
+    for (eSoundKey& k : keys)
+    {
+        eSample* s = createSmpl(k.getExpandedSampleName(folder), false, false);
+        k.looped = s && s->isLooped() ? 1 : 0;
+        looped += k.looped;
+    }
+    if (keys.count == 1 && looped == 1 && (oortBefore == OORT_NONE || oortAfter == OORT_NONE))
+    {
+        oortBefore = oortAfter = OORT_LOOP;
+        start = keys[0].time;
+        end = keys[0].time + 30.0f;
+    }
+}
+
+int eSoundCtrl::find(int& cycle, float t, int mode)
+{
+    const int n = keys.count;
+    if (t <= keys[0].time)
+        return 0;
+    if (t > keys[n - 1].time)
+    {
+        cycle += 1;
+        return (mode == OORT_PINGPONG && (cycle & 1)) ? n - 1 : 0;
+    }
+    if (mode == OORT_PINGPONG && (cycle & 1))
+        t = (end - start) - t;
+    for (int i = 1; i <= n - 2; ++i)
+        if (keys[i - 1].time < t && t <= keys[i].time)
+            return i;
+    return n - 1;
+}
+
+void eSoundCtrl::emit(float from, float to, eSndEmiter* emitter)
+{
+    const int n = keys.count;
+    if (n == 0)
+        return;
+    if (oortBefore == OORT_NONE && to <= start)
+        return;
+    if (oortAfter == OORT_NONE && from > end)
+        return;
+    const float len = end - start;
+    // Folding a time into an empty interval divides by zero: a looping
+    // controller without an interval emits nothing.
+    const bool loopsBefore = oortBefore != OORT_NONE, loopsAfter = oortAfter != OORT_NONE;
+    if (!(len > 0.0f) && (loopsBefore || loopsAfter))
+        return;
+    int cycle = 0, index = 0;
+    if (from < start)
+    {
+        if (!loopsBefore)
+            index = 0;
+        else
+        {
+            const float d = from - start;
+            cycle = eFloatToInt(std::floor(d / len));
+            index = find(cycle, start + len + std::fmod(d, len), oortBefore);
+        }
+    }
+    else if (from > end)
+    {
+        const float d = from - start;
+        cycle = eFloatToInt(std::floor(d / len));
+        index = find(cycle, start + std::fmod(d, len), oortAfter);
+    }
+    else
+        index = find(cycle, from, oortAfter);
+
+    // A window spans few repetitions; the bound only stops a hostile one.
+    for (int guard = 0; guard < 1 << 20; ++guard)
+    {
+        const int mode = cycle < 0 ? oortBefore : oortAfter;
+        const bool backwards = mode == OORT_PINGPONG && (cycle & 1);
+        const float kt = keys[index].time;
+        const float at = backwards ? start + (end - kt) + float(cycle) * len : kt + float(cycle) * len;
+        if (at >= to)
+            return;
+        if (start <= kt && kt <= end && emitter)
+            emitter->play(nullptr, &keys[index]);
+        if (backwards)
+        {
+            if (index == 0)
+                cycle += 1;
+            else
+                --index;
+        }
+        else if (++index >= n)
+        {
+            if (mode == OORT_NONE)
+                return;
+            cycle += 1;
+            index = (mode == OORT_PINGPONG) ? n - 1 : 0;
+        }
+    }
+}
+
+void eMultiSoundCtrl::uploadSamples(const eString& folder)
+{
+    for (eRef<eSoundCtrl>& c : tracks)
+        if (c)
+            c->uploadSamples(folder);
+}
+
+void eMultiSoundCtrl::emit(float, float, eAnimate* clock, eSndEmiter* emitter)
+{
+    if (!clock)
+        return;
+    const eAnimState& slot = clock->newest();
+    const int track = slot.trackIndex;
+    // A clock on a track this emitter has no controller for emits nothing.
+    if (track < 0 || track >= tracks.count || !tracks[track])
+        return;
+    eSoundCtrl* ctrl = tracks[track].get();
+    float P = slot.prevInnerTime, C = slot.innerTime;
+    if (!history)
+    {
+        ctrl->emit(P, C, emitter);
+        return;
+    }
+    const float s = slot.interval.min, e = slot.interval.max, len = e - s;
+    eMultiSoundCtrlHistory::Entry* entry = history->findEntry(track);
+    if (entry->track != track)
+        entry->track = track;
+    else
+    {
+        if (P > C)
+            C += len;
+        float F = entry->from, T = entry->to;
+        if (T < F)
+            F -= len;
+        if (T + len / 2 < P)
+        {
+            F += len;
+            T += len;
+        }
+        else if (C + len / 2 < F)
+        {
+            P += len;
+            C += len;
+        }
+        if (F < P)
+        {
+            if (T < P)
+                P = T;
+            else if (C < T)
+                return;
+            else
+                P = T;
+        }
+        else
+            return;
+        if (P > e)
+            P -= len;
+        else if (P < s)
+            P += len;
+        if (C > e)
+            C -= len;
+        else if (C < s)
+            C += len;
+    }
+    entry->from = P;
+    entry->to = C;
+    ctrl->emit(P, C, emitter);
+}
+
+eMultiSoundCtrlHistory::Entry* eMultiSoundCtrlHistory::findEntry(int track)
+{
+    Entry* match = nullptr;
+    for (Entry& en : entries)
+    {
+        if (en.track == track && track != -1)
+            match = &en;
+        else if (en.track != -1)
+        {
+            en.age += 1;
+            if (en.age > 5)
+                en.track = -1;
+        }
+    }
+    if (match)
+    {
+        match->age = 0;
+        return match;
+    }
+    for (Entry& en : entries)
+        if (en.track == -1)
+        {
+            en.age = 0;
+            return &en;
+        }
+    Entry* oldest = &entries[0];
+    for (Entry& en : entries)
+        if (en.age > oldest->age)
+            oldest = &en;
+    oldest->track = -1;
+    oldest->age = 0;
+    return oldest;
+}
+
+void eMultiSoundCtrlHistory::reset()
+{
+    for (Entry& en : entries)
+    {
+        en.track = -1;
+        en.age = 5;
+    }
 }

@@ -4,8 +4,10 @@
 // the animation clips carry the controllers and actor assembly plugs them
 // into the emitters.
 //
-// Here the keys with their archive record and the per-track array; playing
-// them belongs to the sound library, which is not part of this build yet.
+// A controller emits the keys a window of track time crosses, repeating
+// them as its out-of-range types say (loop, ping-pong); the per-actor
+// history keeps two emitters or two updates from playing the same stretch
+// of a track twice.
 #pragma once
 
 #include "anim/Ctrl.h"
@@ -35,6 +37,9 @@ enum eOORT
     OORT_PINGPONG = 3
 };
 
+class eAnimate;
+class eSndEmiter;
+
 class eSoundCtrl : public eCtrlBase
 {
     E_TYPE(eSoundCtrl)
@@ -47,13 +52,38 @@ public:
     void dump(std::ostream& os, int indent) override;
     static const char* oortToString(int oort);
 
+    // Loads every key's sample (folder + "/_sound/" + name) and marks the
+    // looped ones; a controller with one looped key keeps it alive as long
+    // as the track plays (a loop over [time, time + 30]).
+    void uploadSamples(const eString& folder);
+    // Plays on the emitter every key whose time lies in [from, to) after
+    // applying the out-of-range types.
+    void emit(float from, float to, eSndEmiter* emitter);
+    // The first key at or after t (counting cycles past the end).
+    int find(int& cycle, float t, int mode);
+
     int oortBefore; // eOORT
     int oortAfter;  // eOORT; also inside the interval
     float start, end;
     eArray<eSoundKey> keys; // sorted by time
 };
 
-struct eMultiSoundCtrlHistory;
+// What an actor's emitters last emitted, per track: three entries that age
+// while other tracks are looked up.
+struct eMultiSoundCtrlHistory
+{
+    struct Entry
+    {
+        int track = -1; // -1: free
+        float from = 0.0f, to = 0.0f;
+        int age = 5;
+    };
+    Entry entries[3];
+
+    // The entry of track, else a free one, else the oldest (freed).
+    Entry* findEntry(int track);
+    void reset();
+};
 
 // One controller per animation track; no class of its own.
 struct eMultiSoundCtrl
@@ -62,6 +92,10 @@ struct eMultiSoundCtrl
     void setTrack(int track, eSoundCtrl* ctrl);
     // Appends empty entries up to count.
     void grow(int count);
+    void uploadSamples(const eString& folder);
+    // Emits the keys that the clock's current track crossed since its last
+    // update (the two floats are not used).
+    void emit(float, float, eAnimate* clock, eSndEmiter* emitter);
 
     eArray<eRef<eSoundCtrl>> tracks;
     eMultiSoundCtrlHistory* history = nullptr; // set by the owner

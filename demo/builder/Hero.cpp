@@ -7,6 +7,7 @@
 #include "Puppet.h"
 
 #include "anim/AnimClip.h"
+#include "Sounds.h"
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "core/Archive.h"
@@ -67,6 +68,15 @@ void addElement(eAnimClip* clip, const char* node, eCtrl<eSRP>* srp)
     clip->elements.add(e);
 }
 
+// The clip's sound keys go to the base's emitter.
+void addSoundKeys(eAnimClip* clip, eRefCounter* keys)
+{
+    eAnimClip::Element e;
+    e.nodeName = "sounds";
+    e.soundCtrl = keys;
+    clip->elements.add(e);
+}
+
 std::vector<unsigned char> archive(eObject* root)
 {
     eArchive ar;
@@ -98,6 +108,7 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
     eRef<Actor> base = new Actor();
     base->setName(eString("hero"));
     buildPuppetFigure(base.get(), false, eColor4ub{200, 40, 40, 255});
+    base->attachChild(makeHeroEmitter(), -1);
     // Turned about, so the arm swings on the side away from the puppet in
     // front of the hero.
     if (eNode* pelvis = findNode(base.get(), eString("pelvis")))
@@ -114,6 +125,7 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
     idle->interval = eInterval(0.0f, kClipFrames);
     addElement(idle.get(), "torso", pose(torso, nullptr, nullptr, swing(0.0f, -0.3f), nullptr));
     addElement(idle.get(), "arm", pose(arm, nullptr, nullptr, swing(1.3f, -0.7f), nullptr));
+    addSoundKeys(idle.get(), idleKeys());
     bytes = archive(idle.get());
     writeDisc("hero/_build/idle.eclip", bytes.data(), bytes.size());
 
@@ -121,6 +133,7 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
     look->interval = eInterval(0.0f, kClipFrames);
     addElement(look.get(), "torso", pose(torso, nullptr, nullptr, nullptr, swing(0.0f, 1.2f)));
     addElement(look.get(), "arm", pose(arm, nullptr, nullptr, constant(1.3f), nullptr));
+    addSoundKeys(look.get(), lookKeys());
     bytes = archive(look.get());
     writeDisc("hero/_build/look.eclip", bytes.data(), bytes.size());
 

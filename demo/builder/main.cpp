@@ -17,6 +17,7 @@
 #include "Puppet.h"
 #include "Scripts.h"
 #include "Shadows.h"
+#include "Sounds.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -175,6 +176,7 @@ void buildDemoScene()
     buildDemoScripts(world, g_source, &writeDisc);
     buildDemoLooker(world, &writeDisc);
     buildDemoShadows(world);
+    buildDemoSoundEmitters(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
@@ -240,6 +242,7 @@ int main(int argc, char** argv)
     buildOptions();
     buildLocalization();
     buildTextures();
+    buildDemoSamples(&writeDisc);
     buildDemoScene();
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);

@@ -216,7 +216,7 @@ DeviceState& dev()
 }
 } // namespace
 
-bool audioParseOption(const char* arg)
+bool audioDeviceParseOption(const char* arg)
 {
     if (strcasecmp(arg, "-noaudio") == 0)
     {

@@ -16,7 +16,7 @@
 #include <string>
 
 // Takes "-noaudio" and "-testtone"; true when arg was one.
-bool audioParseOption(const char* arg);
+bool audioDeviceParseOption(const char* arg);
 // -noaudio: no sound device even with a window.
 bool audioDeviceRefused();
 bool audioTestToneWanted();

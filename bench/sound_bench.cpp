@@ -1,0 +1,138 @@
+// The sound engine's hot paths: the host mixer with 64 ADPCM voices and both
+// music voices (CPU time per second of audio, and the worst 3 ms audio
+// frame), the emitters' per-sub-step update (200 emitters x 3 sounds), and a
+// sample cache lookup among 500 cached samples.
+#include "platform/audio/audio.h"
+#include "platform/audio/audioSink.h"
+#include "scene/MPGame.h"
+#include "scene/Transform.h"
+#include "sound/SampleGCN.h"
+#include "sound/SndEmiter.h"
+#include "sound/SoundDeviceWii.h"
+#include "sound/VirtualSoundWii.h"
+#include "sound/gcadpcm.h"
+#include "sound/snd.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A sample made from a synthesised tone, cached under name.
+eSample* cachedSample(const std::string& name, bool looped, float hz)
+{
+    std::vector<int16_t> pcm(8000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(6000.0 * std::sin(6.2831853 * hz * double(i) / 32000.0));
+    const std::vector<unsigned char> file = writeDspFile(pcm.data(), int(pcm.size()), 32000, looped);
+    eGCAdpcm loader;
+    const char* why = nullptr;
+    loader.loadFromMemory(name.c_str(), file.data(), unsigned(file.size()), &why);
+    eSample* s = new eSample(loader, false, false);
+    s->setName(name.c_str());
+    s->addRef();
+    eSoundDevice::samples.add(s);
+    return s;
+}
+
+void tearDown()
+{
+    eSoundDevice::removeSmpls();
+    eSoundDevice::terminate();
+    eSoundDevice::isNoSound = true;
+}
+
+void BM_MixSixtyFourVoices(benchmark::State& state)
+{
+    eSoundDevice::initialize(nullptr);
+    {
+        // Eight samples, eight voices each, at rates from 0.7 to 1.4.
+        eRef<eSndEmiterAmb> amb = new eSndEmiterAmb();
+        std::vector<eRef<eSound>> sounds;
+        for (int k = 0; k < 8; ++k)
+        {
+            eSample* s = cachedSample("mix" + std::to_string(k), true, 200.0f + 100.0f * float(k));
+            for (int i = 0; i < 8; ++i)
+            {
+                eRef<eSound> snd = new eSound(s, amb.get(), nullptr);
+                snd->voice->play();
+                snd->voice->setAll(0.2f, -1.0f + 0.25f * float(i), 0.7f + 0.1f * float(i));
+                sounds.push_back(snd);
+            }
+        }
+        std::vector<int16_t> frame(2 * AUDIO_FRAME_SAMPLES);
+        double worst = 0.0;
+        for (auto _ : state)
+        {
+            // One second of audio, an audio frame at a time.
+            for (int f = 0; f < AUDIO_RATE / AUDIO_FRAME_SAMPLES; ++f)
+            {
+                const auto t0 = std::chrono::steady_clock::now();
+                audioRenderInto(frame.data(), AUDIO_FRAME_SAMPLES);
+                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+                worst = std::max(worst, us);
+            }
+            benchmark::DoNotOptimize(frame.data());
+        }
+        state.counters["worst_frame_us"] = worst;
+        state.counters["voices"] = double(audioVoicesInUse());
+        state.SetLabel("per second of audio");
+    }
+    tearDown();
+}
+BENCHMARK(BM_MixSixtyFourVoices)->Unit(benchmark::kMillisecond);
+
+void BM_EmitterSubStep(benchmark::State& state)
+{
+    eSoundDevice::initialize(nullptr);
+    {
+        eRef<eTransform> listener = new eTransform();
+        eNode* oldLeader = theMPGame.leader;
+        const int oldViewport = theMPGame.activeViewport, oldPlayers = theMPGame.numPlayers;
+        theMPGame.leader = listener.get();
+        theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
+        theMPGame.numPlayers = 1;
+        eSample* looped = cachedSample("emitLoop", true, 300.0f);
+        std::vector<eRef<eSndEmiterOmni>> emitters;
+        for (int i = 0; i < 200; ++i)
+        {
+            eRef<eSndEmiterOmni> e = new eSndEmiterOmni(500.0f, 2000.0f);
+            e->worldSRP = eSRP(eQuat(0, 0, 0, 1), ePoint3(float(i % 20) * 60.0f, float(i / 20) * 60.0f, 0.0f), 1.0f);
+            for (int k = 0; k < 3; ++k)
+                e->play(looped, 0.5f, 1.0f, 0.0f, nullptr, nullptr);
+            emitters.push_back(e);
+        }
+        float time = 0.0f;
+        for (auto _ : state)
+        {
+            time += 1.0f;
+            for (eRef<eSndEmiterOmni>& e : emitters)
+                e->update(nullptr, 1.0f, time, nullptr, false);
+        }
+        state.SetLabel("200 emitters x 3 sounds per sub-step");
+        emitters.clear();
+        theMPGame.leader = oldLeader;
+        theMPGame.activeViewport = oldViewport;
+        theMPGame.numPlayers = oldPlayers;
+    }
+    tearDown();
+}
+BENCHMARK(BM_EmitterSubStep)->Unit(benchmark::kMicrosecond);
+
+void BM_CreateSmplAmong500(benchmark::State& state)
+{
+    eSoundDevice::initialize(nullptr);
+    for (int i = 0; i < 500; ++i)
+        cachedSample("characters\\zun\\_sound\\zun\\sample" + std::to_string(i) + ".wav", false, 440.0f);
+    // The last one cached: the whole linear scan.
+    const eString name("characters/ZUN/_sound/zun/SAMPLE499.wav");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(createSmpl(name, false, false));
+    tearDown();
+}
+BENCHMARK(BM_CreateSmplAmong500)->Unit(benchmark::kNanosecond);
+} // namespace

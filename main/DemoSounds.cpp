@@ -1,0 +1,29 @@
+#include "main/DemoSounds.h"
+
+#include "scene/Scene.h"
+#include "scene/Traverse.h"
+#include "script/runtime/Actor.h"
+#include "sound/SndEmiter.h"
+
+namespace
+{
+void nameFolders(eNode* node)
+{
+    if (node->instanceOf(&Actor::_TypeInfo))
+        return;
+    if (node->instanceOf(&eSndEmiter::_TypeInfo))
+        static_cast<eSndEmiter*>(node)->_sampleFolder = "sounds";
+    if (node->instanceOf(&eGroup::_TypeInfo))
+    {
+        eGroup* g = static_cast<eGroup*>(node);
+        for (int i = 0; i < g->numChildren(); ++i)
+            nameFolders(g->getIthChild(i));
+    }
+}
+} // namespace
+
+void prepareDemoSounds(eScene* scene)
+{
+    if (scene)
+        nameFolders(scene);
+}

@@ -1,0 +1,105 @@
+#include "platform/audio/wavSink.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+void put16(unsigned char* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put32(unsigned char* p, uint32_t v)
+{
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+// The data chunk may not pass what the 32-bit sizes can say.
+const uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+} // namespace
+
+eWavSink::~eWavSink() { close(); }
+
+bool eWavSink::open(const char* path)
+{
+    close();
+    frames = 0;
+    file = std::fopen(path, "wb");
+    if (!file)
+    {
+        error = std::strerror(errno);
+        return false;
+    }
+    unsigned char h[44] = {};
+    std::memcpy(h, "RIFF", 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1); // PCM
+    put16(h + 22, AUDIO_CHANNELS);
+    put32(h + 24, AUDIO_RATE);
+    put32(h + 28, AUDIO_RATE * AUDIO_CHANNELS * 2);
+    put16(h + 32, AUDIO_CHANNELS * 2);
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 4, 36);
+    if (std::fwrite(h, 1, sizeof h, file) != sizeof h)
+    {
+        error = std::strerror(errno);
+        std::fclose(file);
+        file = nullptr;
+        return false;
+    }
+    std::fflush(file);
+    return true;
+}
+
+void eWavSink::push(const int16_t* data, int frameCount)
+{
+    if (!file || frameCount <= 0)
+        return;
+    const uint64_t bytes = uint64_t(frameCount) * AUDIO_CHANNELS * 2;
+    if ((frames * AUDIO_CHANNELS * 2) + bytes > kMaxDataBytes)
+        return;
+    // Little-endian samples, whatever the host.
+    unsigned char buf[4096];
+    size_t used = 0;
+    for (int i = 0; i < frameCount * AUDIO_CHANNELS; ++i)
+    {
+        put16(buf + used, uint16_t(data[i]));
+        used += 2;
+        if (used == sizeof buf)
+        {
+            std::fwrite(buf, 1, used, file);
+            used = 0;
+        }
+    }
+    if (used)
+        std::fwrite(buf, 1, used, file);
+    frames += uint64_t(frameCount);
+    writeSizes();
+}
+
+void eWavSink::writeSizes()
+{
+    const uint32_t dataBytes = uint32_t(frames * AUDIO_CHANNELS * 2);
+    unsigned char b[4];
+    const long end = std::ftell(file);
+    put32(b, 36 + dataBytes);
+    std::fseek(file, 4, SEEK_SET);
+    std::fwrite(b, 1, 4, file);
+    put32(b, dataBytes);
+    std::fseek(file, 40, SEEK_SET);
+    std::fwrite(b, 1, 4, file);
+    std::fseek(file, end, SEEK_SET);
+    std::fflush(file);
+}
+
+void eWavSink::close()
+{
+    if (!file)
+        return;
+    writeSizes();
+    std::fclose(file);
+    file = nullptr;
+}
