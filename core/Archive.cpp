@@ -218,6 +218,12 @@ void eArchive::releaseLoaded(bool discard)
         return;
     if (discard)
     {
+        // Every object the load made goes (unless held from outside), in no
+        // order a holder's destructor could count on: the links noted as
+        // uncounted are cleared first, while each holder is still alive, so
+        // that none is left pointing at an object freed before it.
+        for (int k = 0; k < m_uncounted.count; ++k)
+            m_uncounted[k].clear(m_uncounted[k].field);
         std::vector<bool> gone(size_t(refs.count), false);
         eArchiveRingPass::run(*this, false, gone);
         for (int i = 0; i < refs.count; ++i)
