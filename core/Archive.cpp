@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <new>
 
@@ -218,38 +219,55 @@ void eArchive::releaseLoaded(bool discard)
         return;
     if (discard)
     {
-        // Every object the load made goes (unless held from outside), in no
-        // order a holder's destructor could count on: the links noted as
-        // uncounted are cleared first, while each holder is still alive, so
-        // that none is left pointing at an object freed before it.
-        for (int k = 0; k < m_uncounted.count; ++k)
-            m_uncounted[k].clear(m_uncounted[k].field);
-        std::vector<bool> gone(size_t(refs.count), false);
-        eArchiveRingPass::run(*this, false, gone);
-        for (int i = 0; i < refs.count; ++i)
-            if (gone[size_t(i)])
-            {
-                refs.items[i].pointer = nullptr;
-                refs.items[i].created = false;
-            }
+        discardLoaded();
+        return;
     }
     for (int i = refs.count - 1; i >= 0; --i)
     {
         RefTable::Item& it = refs.items[i];
         if (!it.created || it.kind != OBJECT_KIND)
             continue;
-        eObject* o = static_cast<eObject*>(it.pointer);
-        eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
-        if (!rc)
-        {
-            if (discard)
-                delete o;
-            continue;
-        }
-        if (discard)
-            rc->release();
-        else
+        if (eRefCounter* rc = dynamic_cast<eRefCounter*>(static_cast<eObject*>(it.pointer)))
             rc->_refHeader -= eRefCounter::COUNT_ONE;
+    }
+}
+
+// An abandoned load: rings among what it made go first, then the table's
+// references to counted objects, and objects without a count last, so that a
+// counted holder's destructor still finds the uncounted objects it names (a
+// list that asks each item for its class, a box leaving its manager). Links
+// held by the uncounted objects themselves are cleared before they go, as
+// what they name may be gone by then.
+void eArchive::discardLoaded()
+{
+    std::vector<bool> gone(size_t(refs.count), false);
+    eArchiveRingPass::run(*this, false, gone);
+    std::unordered_set<eObject*> plain;
+    for (int i = 0; i < refs.count; ++i)
+    {
+        RefTable::Item& it = refs.items[i];
+        if (gone[size_t(i)])
+        {
+            it.pointer = nullptr;
+            it.created = false;
+        }
+        else if (it.created && it.kind == OBJECT_KIND && !dynamic_cast<eRefCounter*>(static_cast<eObject*>(it.pointer)))
+            plain.insert(static_cast<eObject*>(it.pointer));
+    }
+    for (int i = refs.count - 1; i >= 0; --i)
+    {
+        RefTable::Item& it = refs.items[i];
+        if (it.created && it.kind == OBJECT_KIND && !plain.count(static_cast<eObject*>(it.pointer)))
+            static_cast<eRefCounter*>(static_cast<eObject*>(it.pointer))->release();
+    }
+    for (int k = 0; k < m_uncounted.count; ++k)
+        if (plain.count(m_uncounted[k].holder))
+            m_uncounted[k].clear(m_uncounted[k].field);
+    for (int i = refs.count - 1; i >= 0; --i)
+    {
+        RefTable::Item& it = refs.items[i];
+        if (it.created && it.kind == OBJECT_KIND && plain.count(static_cast<eObject*>(it.pointer)))
+            delete static_cast<eObject*>(it.pointer);
     }
 }
 

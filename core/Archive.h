@@ -429,6 +429,7 @@ private:
     void setName(const char* n);
     void releaseLoaded(bool discard);
     void freeUnowned();
+    void discardLoaded();
     void noteUncountedSlot(eObject* holder, void* field, eObject* (*get)(void*), void (*clear)(void*));
     eObject* loadObjectRecord(const eTypeInfo* expected);
     int readTag();
