@@ -14,6 +14,7 @@
 #include "render/Ortho.h"
 #include "render/Sprite2D.h"
 #include "render/Texture.h"
+#include "ui/UIRoot.h"
 
 #include <cstdio>
 
@@ -61,7 +62,7 @@ const eINgEnumDesc& eUIButton::alignTypeDesc()
 }
 
 eUIButton::eUIButton()
-    : _textOffset(0.0f, 0.0f), font(theTextFont.get()), _fontSize(1.0f * uiScreenScale()), fontSizeModifier(1.0f),
+    : _textOffset(0.0f, 0.0f), font(theTextFont.get()), _fontSize(1.0f * eUIRoot::getScreenScale()), fontSizeModifier(1.0f),
       layoutSizeFactor(1.0f), _fontColor(1.0f, 1.0f, 1.0f, 1.0f), _textAlign(CENTER), _size(-1.0f, -1.0f),
       _fitToMaxSpace(false), _shadowBlend(0.3f), _shadowOffset(1.0f, 1.0f), tint(1.0f, 1.0f, 1.0f, 1.0f),
       selected(false), resizeTime(0.0f), _resizeOnSelect(true), _resizeAmount(1.1f), _resizeDuration(5.0f),

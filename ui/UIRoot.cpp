@@ -9,6 +9,7 @@
 #include "render/Ortho.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
+#include "script/runtime/Actor.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
 #include "ui/UIDrawer.h"
@@ -43,7 +44,7 @@ const float kInitStep = 9999999.0f;
 eUIRoot::eUIRoot()
     : _lastDirection(FORWARD), priority(1.0f), forceCommonGroup(false), _traversionType(VERTICAL_LIST),
       _directionHeld(false), _currentTraversed(0), _cancelHeld(false), _acceptHeld(false),
-      _blockInputDuringEffects(true), _enabled(true), _traceActions(false), _status(STATUS_RESTARTED),
+      _blockInputDuringEffects(true), _enabled(true), _traceActions(false), _status(STATUS_UPDATED),
       _steeringEnabled(true), _locked(false), _globalBlend(1.0f), _visible(true), _usingCursor(false),
       _hasActiveObserved(false)
 {
@@ -195,7 +196,7 @@ void eUIRoot::update(eAnimate* clock)
         else if (entry.direction == BACKWARD && !info.endBackwardAction.isEmpty())
             _processAction(info.endBackwardAction);
         if (actor)
-            sendv(reinterpret_cast<eObject*>(actor), "endPlayEffect");
+            sendv(actor, "endPlayEffect");
     }
     _hasActiveObserved = false;
     checkObserved(clock);
@@ -487,7 +488,7 @@ void eUIRoot::processAction(const eString& name)
         dcolorNormal();
     }
     if (actor)
-        sendv(reinterpret_cast<eObject*>(actor), "action");
+        sendv(actor, "action");
 }
 
 // --- Editable fields ------------------------------------------------------------------------

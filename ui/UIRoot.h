@@ -181,6 +181,7 @@ public:
     bool isVisible() const { return _visible; }
     bool isZombie() const { return _status >= STATUS_ZOMBIE; }
     int getStatusValue() const { return _status; }
+    // UI nodes scale their default sizes by it; always 1.
     static float getScreenScale() { return 1.0f; }
 
     // --- Navigation ------------------------------------------------------------------
