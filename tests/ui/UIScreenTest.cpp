@@ -259,3 +259,29 @@ TEST(UINavigation, KeyLinksNeedButtonControl)
     w.step();
     EXPECT_EQ(w.events(), "");
 }
+
+// The script side: the events reach "when" handlers, whose calls reach the
+// screen.
+TEST(UIScreen, ScriptsHearTheScreenAndCallIt)
+{
+    ScreenWorld w("actor Menu {\n"
+                  "  gadget eUIRoot screen\n"
+                  "  prop screen.rootAssetFilename = \"ui/screen.exui\"\n"
+                  "  prop screen.priority = 3.0\n"
+                  "  int _ends\n"
+                  "  int _dir\n"
+                  "  int _actions\n"
+                  "  when screen.endPlayEffect() { _ends = _ends + 1 _dir = screen.getLastDirection() + 10 }\n"
+                  "  when screen.action() { _actions = _actions + 1 screen.setEnabled(false) }\n"
+                  "}\n");
+    eUIRoot* s = w.screen();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->priority, 3.0f);
+    w.step();
+    EXPECT_EQ(w.compiled->intField("_ends"), 1);
+    EXPECT_EQ(w.compiled->intField("_dir"), 10);
+    ScreenWorld::hold(PAD_ACCEPT, true);
+    w.step();
+    EXPECT_EQ(w.compiled->intField("_actions"), 1);
+    EXPECT_FALSE(s->isEnabled());
+}
