@@ -361,7 +361,6 @@ void eUIDrawer::draw(eDrawContext* dc)
     theUIManager.updateVisibility();
     if (dc)
         dc->setGlobalAmbient(ePoint4(0.0f, 0.0f, 0.0f, 0.0f));
-    // A screen's draw may not change the registry, but a copy costs little.
     for (int i = 0; i < _roots.count; ++i)
         _roots[i].root->draw(dc);
     const ePoint4 clip(0.0f, 0.0f, ORTHO_W, ORTHO_H);

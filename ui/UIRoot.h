@@ -210,10 +210,9 @@ public:
     // The select rectangle hit test of pointer control, in UI units.
     static bool hitsSelectArea(eUINode* node, const ePoint2& cursor);
 
-    // Menu sound requests: the sample, the emitter (a scene node) and the
-    // frame of the pad layer when it was asked. The sound engine takes them
-    // from here (play is installed by it); the last MAX_SOUND_REQUESTS stay
-    // for inspection.
+    // Menu sound requests: the sample and the emitter (the scene's ambient
+    // emitter node) it was asked on. The sound engine installs _PlaySound to
+    // play them; the last MAX_SOUND_REQUESTS stay for inspection.
     struct SoundRequest
     {
         eString sample;
