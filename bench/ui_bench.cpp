@@ -1,7 +1,9 @@
 // The UI: node draws per second in a tree eight deep (the layout queries walk
 // the parent chain uncached), the time to read a layout of 500 nodes and 100
 // effects, effect updates per second with 200 leaves playing, and text
-// layout per 1,000 characters.
+// layout per 1,000 characters; the screens: one input check with 200
+// observed nodes under the pointer, one drawer frame with 30 screens, and
+// one screen update with 20 registered effects playing.
 #include "ScreenSetup.h"
 
 #include "core/Ref.h"
@@ -16,6 +18,11 @@
 #include "ui/UIEffects.h"
 #include "ui/UIImage.h"
 #include "ui/UITextArea.h"
+#include "ui/UIButton.h"
+#include "ui/UIDrawer.h"
+#include "ui/UIRoot.h"
+#include "scene/Scene.h"
+#include "app/InputManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,3 +142,88 @@ void BM_TextLayout(benchmark::State& state)
 BENCHMARK(BM_TextLayout)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace
+{
+// A screen with n buttons in a grid, each observed.
+eRef<eUIRoot> makeScreen(int n)
+{
+    eRef<eUIRoot> r = new eUIRoot();
+    for (int i = 0; i < n; ++i)
+    {
+        eUIButton* b = new eUIButton();
+        b->_pressedAction = "press";
+        b->_selectAction = "select";
+        b->_deselectAction = "deselect";
+        r->addNode(b, ePoint2(float(i % 20) * 30.0f, float(i / 20) * 40.0f), ePoint2(28.0f, 38.0f));
+    }
+    r->collectAssetsAndNamedNodes();
+    return r;
+}
+} // namespace
+
+void BM_ScreenInputCheck(benchmark::State& state)
+{
+    eRef<eUIRoot> r = makeScreen(200);
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        // The pointer sweeps the grid, so selections change.
+        x = x > 0.98f ? 0.0f : x + 0.01f;
+        eInputManager::pad[0].cur.cursor = ePoint2(x, 0.3f);
+        r->checkObserved(nullptr);
+    }
+    eInputManager::pad[0].cur.clear();
+}
+BENCHMARK(BM_ScreenInputCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawerFrame(benchmark::State& state)
+{
+    setUpBenchScreen();
+    drawInit();
+    eRef<eDrawContext> dc = new eDrawContext();
+    dc->beginFrame(nullptr);
+    dc->beginOrtho2D(0.0f, ORTHO_W, ORTHO_H, 0.0f);
+    eRef<eScene> scene = new eScene();
+    scene->setAsCurrent();
+    scene->update(1.0f, 1.0f);
+    eArray<eRef<eUIRoot>> screens;
+    for (int i = 0; i < 30; ++i)
+    {
+        eRef<eUIRoot> r = makeScreen(5);
+        r->priority = float(i % 7);
+        theUIDrawer.registerRoot(r.get(), r->priority);
+        screens.add(r);
+    }
+    theUIDrawer.hideAllBelow(2.0f);
+    for (auto _ : state)
+        theUIDrawer.draw(dc);
+    theUIDrawer.revealAllBelow(2.0f);
+    screens.empty();
+    dc->endOrtho2D();
+    dc->endFrame();
+    eScene::currentScene = nullptr;
+}
+BENCHMARK(BM_DrawerFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ScreenUpdateEffects(benchmark::State& state)
+{
+    eRef<eScene> scene = new eScene();
+    scene->setAsCurrent();
+    scene->update(1.0f, 1.0f);
+    eRef<eUIRoot> r = makeScreen(20);
+    for (int i = 0; i < 20; ++i)
+    {
+        eUIParallelEffect* p = new eUIParallelEffect();
+        eUINode* target = r->getObservedNodes()[i];
+        new eUIBlendEffect(p, target, 1.0e9f, 0.0f, 1.0f);
+        new eUIMoveEffect(p, target, 1.0e9f, ePoint2(0.0f, 0.0f), ePoint2(10.0f, 0.0f));
+        r->addEffect("fx", p, "", "", false);
+    }
+    for (int i = 0; i < r->getNumEffectInfos(); ++i)
+        r->playEffect(r->getEffectInfo(i).name, eUIRoot::FORWARD, true);
+    for (auto _ : state)
+        r->update(scene->getAnimate());
+    eScene::currentScene = nullptr;
+}
+BENCHMARK(BM_ScreenUpdateEffects)->Unit(benchmark::kMicrosecond);

@@ -51,6 +51,8 @@
 #include "script/runtime/Replicator.h"
 #include "script/runtime/Script.h"
 #include "script/runtime/State.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
 #include "script/models/TrackOptimizer.h"
 #include "script/gadgets/ValueGadgets.h"
 
@@ -221,6 +223,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/gadgets/ScriptPackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.soundRegistration), WAITS("the sound package (sound)")},
     {SLOT("app/Registration.h", thePackageHooks.menuRegistration), REG("ui/UIPackage.cpp")},
+    {SLOT("ui/UIManager.h", eUIManager::_Hooks.isMPMode), REG("game/shell/Services.cpp")},
+    {SLOT("ui/UIRoot.h", eUIRoot::_PlaySound), WAITS("the menu sounds (sound)")},
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},

@@ -9,6 +9,7 @@
 #include "render/Material.h"
 #include "render/Sprite2D.h"
 #include "render/Texture.h"
+#include "ui/UIRoot.h"
 
 #include <cmath>
 
@@ -74,7 +75,7 @@ void eUIImage::setBitmap(eRef<eBitmap> bitmap)
 
 void eUIImage::setSize(const ePoint2& size, bool unscaled)
 {
-    _size = unscaled ? size : size * ePoint2(uiScreenScale(), uiScreenScale());
+    _size = unscaled ? size : size * ePoint2(eUIRoot::getScreenScale(), eUIRoot::getScreenScale());
     _fitToMaxSpace = false;
 }
 

@@ -175,10 +175,4 @@ private:
 // Live UI nodes.
 extern int instanceCounterUINode;
 
-// The interface's screen scale (screens may enlarge their layouts); 1.
-inline float uiScreenScale()
-{
-    return 1.0f;
-}
-
 extern unsigned int eUINode_ClassID;

@@ -4,7 +4,10 @@
 #include "core/NgCustomFileMgr.h"
 #include "core/Property.h"
 #include "render/Bitmap.h"
+#include "script/runtime/StaticPool.h"
 #include "ui/UIAsset.h"
+#include "ui/UIDrawer.h"
+#include "ui/UIManager.h"
 
 const char* const kMenuClassNames[36] = {
     "eUIScroll",         "eUISpellEffect",    "eUIButton",       "eUIEffectWithDuration", "eDisplayNickname",
@@ -71,6 +74,9 @@ int menuRegistration()
     theNgCustomFileMgr.addHandler(&eUIAsset::_TypeInfo, "Interface Desiger File", "*.exui", loadLayout,
                                   eNgFileNameGetterOf(&eUIAsset::getFileName),
                                   eNgEditablerGetterOf(&eUIAsset::getTypeEditabler));
+    // The manager begins first: the drawer hangs itself under its overlay.
+    theStaticPool.registerGadget("theUIManager", &theUIManager);
+    theStaticPool.registerGadget("theUIDrawer", &theUIDrawer);
     return int(sum);
 }
 

@@ -8,6 +8,7 @@
 #include "render/DrawContext.h"
 #include "render/Font.h"
 #include "render/Ortho.h"
+#include "ui/UIRoot.h"
 
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,7 @@ const eINgEnumDesc& eUITextArea::alignTypeDesc()
 }
 
 eUITextArea::eUITextArea()
-    : _font(theTextFont.get()), _spaceNeeded(0.0f, 0.0f), _lineHeight(0.0f), _fontSize(1.0f * uiScreenScale()),
+    : _font(theTextFont.get()), _spaceNeeded(0.0f, 0.0f), _lineHeight(0.0f), _fontSize(1.0f * eUIRoot::getScreenScale()),
       _fontSizeMod(1.0f), _maxFontSizeMod(1.0f), _currentFontSize(1.0f), _fontColor(1.0f, 1.0f, 1.0f, 1.0f),
       _forceFitInOneLine(false), _outline(false), _lineSpace(0.0f), _align(JUSTIFIED)
 {
@@ -59,6 +60,11 @@ void eUITextArea::storeText(const eStringW& text)
     }
     else
         _text = text;
+}
+
+void eUITextArea::setFontSize(float size)
+{
+    _fontSize = size * eUIRoot::getScreenScale();
 }
 
 void eUITextArea::setTag(eString tag)

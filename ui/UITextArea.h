@@ -60,7 +60,8 @@ public:
     eString getTag() const { return _tag; }
     void processText();
 
-    void setFontSize(float size) { _fontSize = size * uiScreenScale(); }
+    // The size at the screen scale.
+    void setFontSize(float size);
     float getFontSize() const { return _fontSize; }
     float getCurrentFontSize() const { return _currentFontSize; }
     void setFontColor(const ePoint4& rgba) { _fontColor = rgba; }

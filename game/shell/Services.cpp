@@ -6,6 +6,7 @@
 #include "game/shell/LevelList.h"
 #include "script/gadgets/ValueGadgets.h"
 #include "script/runtime/Script.h"
+#include "ui/UIManager.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installLeaderId(); // LevelList.cpp: the players' leader persists across levels
@@ -34,4 +35,6 @@ void registerGameShellServices()
     CommitableFloat::_GetCommitted = [](int slot) { return theGame.getCommitableFloat(slot); };
     CommitableFloat::_SetCommitted = [](int slot, float v) { theGame.setCommitableFloat(slot, v); };
     thePackageHooks.game = &theGame;
+    // The overlay has a group per player of a match.
+    eUIManager::_Hooks.isMPMode = [] { return theGame.isMPMode(); };
 }

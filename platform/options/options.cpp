@@ -188,6 +188,9 @@ const optInfo kOptions[] = {
     {"-snrl", "", nullptr, "", "node references link by search", "NodeRefLinker", 0, "-snrl"},
     {"-bonrl", "", nullptr, "", "node references link both ways", "NodeRefLinker", 0, "-bonrl"},
     {"-novbr", "", nullptr, "", "no controller vibration", "eVibrate", 0, "-novbr"},
+    {"-uireload", "", nullptr, "", "reload every UI screen when the program regains focus", "eUIDrawer", 0,
+     "-uireload"},
+    {"-ied", "", nullptr, "", "UI editor aids: container extents and select areas", "eUIDrawer", 0, "-ied"},
     {"-nomx", "", nullptr, "", "no multi-transforms", "eMultiTransform", 0, "-nomx"},
     {"-nosv", "", nullptr, "", "no shadow volumes", "eShadowManager", 0, "-nosv"},
 };
