@@ -51,6 +51,7 @@ struct Video
     bool retraceTime = false;
     bool wide = false;
     std::string statsPath; // -gfxstats: one line of pixel work per shown frame
+    bool loadShots = false; // -loadshots: side frames are written as load_NNNNNN.png
 
     // state
     const vidRenderMode* mode = nullptr;
@@ -64,6 +65,8 @@ struct Video
     uint32_t retraces = 0;
     uint32_t frames = 0;
     uint64_t startTicks = 0;
+    bool sideFrames = false;
+    uint32_t sideFrameCount = 0;
 };
 
 Video v;
@@ -176,10 +179,10 @@ struct ShotWriter
 
 ShotWriter shotWriter;
 
-void writeShot(uint32_t frame)
+void writeShot(uint32_t frame, const char* prefix = "frame")
 {
     char name[32];
-    snprintf(name, sizeof(name), "/frame_%06u.png", frame);
+    snprintf(name, sizeof(name), "/%s_%06u.png", prefix, frame);
     const vidRenderMode* m = v.mode ? v.mode : &vidNtsc480Prog;
     ShotWriter::Job job;
     job.path = v.shotDir + name;
@@ -332,6 +335,11 @@ bool vidParseOption(const char* arg)
         vidSetShotFrames(list.data(), list.size());
         return true;
     }
+    if (value("-loadshots"))
+    {
+        v.loadShots = true;
+        return true;
+    }
     if (value("-realtime"))
     {
         vidSetRealTimePacing(true);
@@ -407,6 +415,24 @@ void vidFlush()
 
 void vidWaitForRetrace()
 {
+    if (v.sideFrames)
+    {
+        // Neither counted nor paced by the main clock: how many of them a
+        // load shows depends on the host. With real-time pacing they are
+        // real retraces, which the main thread need not wait for again.
+        if (v.realTime)
+            ++v.retraces;
+        v.shownBuffer = v.latchedBuffer;
+        v.shownBlack = v.latchedBlack;
+        if (v.latchedNew)
+        {
+            v.latchedNew = false;
+            if (v.loadShots && !v.shotDir.empty())
+                writeShot(v.sideFrameCount, "load");
+            ++v.sideFrameCount;
+        }
+        return;
+    }
     ++v.retraces;
     v.shownBuffer = v.latchedBuffer;
     v.shownBlack = v.latchedBlack;
@@ -427,6 +453,21 @@ void vidWaitForRetrace()
         if (due > now)
             osSleepMicroseconds((due - now) * 1000000ull / osTicksPerSecond());
     }
+}
+
+void vidSetSideFrames(bool on)
+{
+    v.sideFrames = on;
+}
+
+bool vidIsRealTimePacing()
+{
+    return v.realTime;
+}
+
+uint32_t vidGetSideFrameCount()
+{
+    return v.sideFrameCount;
 }
 
 uint32_t vidGetRetraceCount()
@@ -502,7 +543,9 @@ int vidPrepareShotFolder(std::string* why)
             const char* n = e->d_name;
             unsigned frame = 0;
             int used = 0;
-            const bool shot = std::strlen(n) == 16 && std::sscanf(n, "frame_%6u.png%n", &frame, &used) == 1 && used == 16;
+            const bool shot =
+                (std::strlen(n) == 16 && std::sscanf(n, "frame_%6u.png%n", &frame, &used) == 1 && used == 16) ||
+                (std::strlen(n) == 15 && std::sscanf(n, "load_%6u.png%n", &frame, &used) == 1 && used == 15);
             if ((shot || std::strcmp(n, "panic.png") == 0) && ::unlink((dir + "/" + n).c_str()) == 0)
                 ++removed;
         }
