@@ -126,6 +126,8 @@ public:
     // Every line of one file: a kind beginning with 'l' is the level list,
     // any other the item counts.
     void parseFile(const char* file, const char* kind);
+    // The same over text already in memory (name is for messages).
+    void parseText(const char* name, const char* text, unsigned int size, const char* kind);
     void parseLevelInfo(eString line);
     void parseItemsInfo(eString line);
     // "-donotlocalizelevelsnames"; 1 when the option was taken.
@@ -178,9 +180,6 @@ public:
     // The name pools' loader, run at the end of initialize (installed by
     // the persistent-float service when it stands).
     static void (*_LoadNamePools)();
-    // Script function 2 of the first player's actor, with the chapter;
-    // null: the script runtime's integer call.
-    static void (*_EnterChapterScript)(int chapter);
     static int _DefaultNumItems[E_MAX_ITEMS_TO_COLLECT];
     static int _DoNotLocalizeLevelsNames;
     // Set while save-game reports are kept quiet (the default).

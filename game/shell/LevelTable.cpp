@@ -16,7 +16,6 @@
 #include <strings.h>
 
 void (*eLevelList::_LoadNamePools)() = nullptr;
-void (*eLevelList::_EnterChapterScript)(int chapter) = nullptr;
 int eLevelList::_DefaultNumItems[E_MAX_ITEMS_TO_COLLECT] = {};
 int eLevelList::_DoNotLocalizeLevelsNames = 0;
 bool eLevelList::_SaveGameQuiet = true;
@@ -184,17 +183,31 @@ void eLevelList::initialize()
         _LoadNamePools();
 }
 
-void eLevelList::parseFile(const char* file, const char* kind)
+namespace
 {
-    eTextFileReader reader(file, false);
+void parseLines(eLevelList& list, eTextFileReader& reader, const char* kind)
+{
     char line[1024];
     while (reader.getLine(line, sizeof line))
     {
         if (kind[0] == 'l')
-            parseLevelInfo(line);
+            list.parseLevelInfo(line);
         else
-            parseItemsInfo(line);
+            list.parseItemsInfo(line);
     }
+}
+} // namespace
+
+void eLevelList::parseText(const char* name, const char* text, unsigned int size, const char* kind)
+{
+    eTextFileReader reader(name, text, size, false);
+    parseLines(*this, reader, kind);
+}
+
+void eLevelList::parseFile(const char* file, const char* kind)
+{
+    eTextFileReader reader(file, false);
+    parseLines(*this, reader, kind);
 }
 
 void eLevelList::parseLevelInfo(eString line)
@@ -490,9 +503,7 @@ int eLevelList::enterChapter(int chapter)
         if (c < chapter)
             unlockForChapter(getLevel(chapters[c]._headerLevel + 1));
     }
-    if (_EnterChapterScript)
-        _EnterChapterScript(chapter);
-    else if (Actor* player = theMPGame.getPlayer(0))
+    if (Actor* player = theMPGame.getPlayer(0))
         calli(player, 2, chapter);
     dump();
     return chapters[chapter]._headerLevel + 1;

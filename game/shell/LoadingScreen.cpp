@@ -162,6 +162,7 @@ void eLoadingScreen::beginLoadingScreen(const eString& levelName, int)
     _readInput = vidIsRealTimePacing();
     _threadFrames = 0;
     _threadDrawMicros = 0;
+    _intervalCount = 0;
     _killThread = false;
     // The loading thread's frames are side frames: they keep the display
     // alive but are not numbered with the game's frames.
@@ -186,11 +187,16 @@ void eLoadingScreen::threadLoop()
 {
     // Quantisation registers are a matter of the console's processor; the
     // graphics state is handed over by the semaphore below.
+    std::chrono::steady_clock::time_point previous;
     while (!_killThread.load())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
         waitLoadingSema();
         const auto began = std::chrono::steady_clock::now();
+        if (_threadFrames.load() > 0)
+            _intervals[_intervalCount++ % MAX_INTERVALS] =
+                std::chrono::duration_cast<std::chrono::microseconds>(began - previous).count();
+        previous = began;
         gleClear3f(1.0f, 1.0f, 1.0f);
         if (eDrawContext* dc = eDrawContext::_Current)
         {
@@ -220,6 +226,16 @@ void eLoadingScreen::endLoadingThread()
         enableHomeMenu();
     }
     _isLoading = false;
+}
+
+int eLoadingScreen::getIntervals(long long* out, int max) const
+{
+    const int kept = _intervalCount < MAX_INTERVALS ? _intervalCount : int(MAX_INTERVALS);
+    const int n = kept < max ? kept : max;
+    const int first = _intervalCount - n;
+    for (int i = 0; i < n; ++i)
+        out[i] = _intervals[(first + i) % MAX_INTERVALS];
+    return n;
 }
 
 float eLoadingScreen::startLoadingScreen()

@@ -56,6 +56,14 @@ public:
     // Microseconds the loading thread spent drawing them (semaphore held).
     long long getThreadDrawMicros() const { return _threadDrawMicros.load(); }
     eUIAsset* getAsset() const { return _asset.get(); }
+    // The intervals between the starts of the loading thread's last frames
+    // (microseconds, oldest first; at most MAX_INTERVALS). Read after
+    // endLoadingThread.
+    enum
+    {
+        MAX_INTERVALS = 1024
+    };
+    int getIntervals(long long* out, int max) const;
 
     // The loading thread's start; raises std::system_error when the host
     // cannot start one. Tests replace it to see the failure.
@@ -88,6 +96,8 @@ private:
     std::atomic<bool> _killThread{false};
     std::atomic<int> _threadFrames{0};
     std::atomic<long long> _threadDrawMicros{0};
+    long long _intervals[MAX_INTERVALS] = {};
+    int _intervalCount = 0; // written by the loading thread only
     // The loading thread reads the controllers only when they are live:
     // a headless run's input script stays the main thread's.
     bool _readInput = false;

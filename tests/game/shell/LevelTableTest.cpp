@@ -173,7 +173,6 @@ TEST_F(LevelTable, ChaptersOpenTheirLevels)
 {
     files("intro\na\nb\nc\nd\nchapter1 0 (1)\nchapter2 2 (3)\n", "");
     EXPECT_EQ(initialize(), "<no fatal error>");
-    list->_EnterChapterScript = [](int) {};
     EXPECT_EQ(list->enterChapter(1), 3);
     EXPECT_EQ(list->spLevels[0]->_accessible, 1); // the first level
     EXPECT_EQ(list->spLevels[1]->_accessible, 1); // chapter 1's header
@@ -183,7 +182,6 @@ TEST_F(LevelTable, ChaptersOpenTheirLevels)
     EXPECT_EQ(list->spLevels[4]->_store.cellCount, eSaveDataStore::ANY_LAYOUT);
     EXPECT_EQ(list->spLevels[4]->_store.cells[255], 1u);
     EXPECT_EQ(list->enterChapter(9), -1);
-    list->_EnterChapterScript = nullptr;
 }
 
 } // namespace
