@@ -800,7 +800,10 @@ void eDod2Gamelet::loadLevel(int level)
     stage6.close();
 
     {
+        // Restarting resets state that drawing reads (the visibility mask):
+        // the loading thread does not draw meanwhile.
         LoadScope s("1st-restart");
+        eLoadingGfxLock gfx(loadingScreen.get());
         restartScene();
     }
     if (loadingScreen)

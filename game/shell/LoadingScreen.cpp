@@ -159,6 +159,13 @@ void eLoadingScreen::beginLoadingScreen(const eString& levelName, int)
         compileAsset(a);
     }
 
+    // The drawing state's lazily made parts (the shader table) are made
+    // here, on the main thread, before a second thread can draw.
+    if (eDrawContext* dc = eDrawContext::_Current)
+    {
+        dc->beginFrame(_observer.get());
+        dc->endFrame();
+    }
     _readInput = vidIsRealTimePacing();
     _threadFrames = 0;
     _threadDrawMicros = 0;

@@ -142,8 +142,12 @@ TEST_F(LoadingScreenTest, FadeInTimeAndTheHideThatResets)
     EXPECT_TRUE(a->isPlayingEffect("hide"));
     EXPECT_TRUE(screen->_hidePending);
     // Drawn once a frame until the hide has run its course.
-    for (int i = 0; i < 200 && screen->_hidePending; ++i)
+    // (It advances by the time between draws: half a second of hide.)
+    for (int i = 0; i < 300 && screen->_hidePending; ++i)
+    {
         screen->drawLoadingScreen(dc.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_FALSE(screen->_hidePending);
     EXPECT_EQ(screen->_levelBitmap.get(), nullptr);
     EXPECT_EQ(a->getNumPlaying(), 0);
