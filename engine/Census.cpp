@@ -23,6 +23,9 @@
 #include "game/input/PadGadget.h"
 #include "game/physics/TavikIA.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/Gamelet.h"
+#include "game/shell/LevelList.h"
+#include "game/shell/LoadingScreen.h"
 #include "render/DrawContext.h"
 #include "render/DrawModel.h"
 #include "render/Font.h"
@@ -267,6 +270,18 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("the debug views (tools)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadStaticMedia), WAITS("the static media (game/screens)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.createMenu), WAITS("the menus (game/screens)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeMenu), WAITS("the menus (game/screens)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.processMenu), WAITS("the menu commands (game/screens)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), WAITS("the navigation world (ai)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.validateEverything), WAITS("post-load scene validation (game/shell)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadLevelProps), WAITS("level property stores (game/shell)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.showStartupScreens), WAITS("the start-up screens (game/screens)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), WAITS("the music manager (sound)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), WAITS("the music manager (sound)")},
+    {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), WAITS("the persistent-float name pools (game/shell)")},
+    {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/physics
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), WAITS("the enemy killer (game/combat)")},
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), WAITS("the enemy killer (game/combat)")},

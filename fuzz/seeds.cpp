@@ -417,6 +417,11 @@ void texts(const std::string& source)
     put("options", "options.ini", std::string("// comment\n-ltl /* block */ -lang=de\n@other.ini\n"
                                               "#include \"more.ini\"\n-memorytracker levels/demo.ar\n"));
 
+    // The level table: a levels.ini, a NUL byte, an items.ini.
+    put("level_table", "table.txt",
+        std::string("; the table\nforest woods [rain] [fog=0.5] [music=\"calm\"]\nmp_race\nmp:hills\n"
+                    "river [title=\"a]b\"][laps=2.9] [start=\"4,5\"]\nlast\nchapter1 1 (0 1 2)\n$\n") +
+            std::string(1, '\0') + "forest: 3,,7\nriver: 1,2,3,4,5,6\ntotal: 9\n");
     writeReplicationSeeds();
 
     put("pad_script", "all_commands.txt",

@@ -20,6 +20,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "render/DrawProxy.h"
+#include "ui/LoadingScreenSeam.h"
 
 class eDrawContext;
 class eUIAsset;
@@ -31,15 +32,6 @@ class eUIRoot;
 // time the loading screen wants (0 without a hook). The loading screen
 // installs itself with setIDrawLoadingScreen(this) and removes itself with
 // setIDrawLoadingScreen(nullptr) before it goes.
-class eIDrawLoadingScreen
-{
-public:
-    virtual ~eIDrawLoadingScreen() = default;
-    virtual void drawLoadingScreen(eDrawContext* dc) = 0;
-    virtual float startLoadingScreen() = 0;
-    virtual void endLoadingScreen() = 0;
-};
-
 class eUIDrawer : public Gadget, public eDrawProxyTarget
 {
     E_TYPE(eUIDrawer)

@@ -195,7 +195,7 @@ eGameApplication::~eGameApplication()
 
 int eGameApplication::parseOption(const eString& option)
 {
-    if (eApplication::parseOption(option))
+    if (eApplication::parseOption(option) || theGame.parseOption(option))
         return 1;
     const char* o = option.c_str();
     if (option.startsWith("-start="))

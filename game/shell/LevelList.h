@@ -9,9 +9,14 @@
 
 #include "core/Array.h"
 #include "core/Gadget.h"
+#include "core/Object.h"
+#include "core/Point.h"
+#include "core/Ref.h"
 #include "core/String.h"
 
 class Actor;
+
+class eTextFileReader;
 
 // One store of save-game cells with the layout checksum of the actors
 // whose fields fill them.
@@ -38,6 +43,62 @@ struct eSaveDataStore
 // The layout checksum of a set of actors' persistent fields.
 unsigned int computeActorsSaveGameCrc(eArray<Actor*>& actors);
 
+// One level of the table: its disk name (the folder under "levels"), the
+// other names it is found by, the properties its line in "levels.ini" gives
+// and the progress kept for it.
+enum
+{
+    E_MAX_ITEMS_TO_COLLECT = 5
+};
+
+struct eLevelFloatProp
+{
+    eString key;
+    float value = 0.0f;
+};
+
+struct eLevelStrProp
+{
+    eString key;
+    eString value;
+};
+
+class eLevelDesc : public eRefCounter
+{
+public:
+    eLevelDesc();
+    ~eLevelDesc() override;
+
+    void newGame();
+    void emptyMaxItems();
+    void emptyNumItems();
+    void makeAccessible() { _accessible = 1; }
+    // The item counts of one "items.ini" line (the text after ':'); errors
+    // are fatal and name the field.
+    void parseMaxItemsString(eString text);
+    void dump() const;
+
+    eStringW _localizedName;
+    eStringW _localizedCaption;
+    eString _name;
+    eArray<eString> _aliases;
+    eArray<eLevelFloatProp> _floatProps;
+    eArray<eLevelStrProp> _strProps;
+    unsigned char _accessible = 0;
+    unsigned char _finished = 0;
+    int _maxItems[E_MAX_ITEMS_TO_COLLECT] = {};
+    int _numItems[E_MAX_ITEMS_TO_COLLECT] = {};
+    eSaveDataStore _store;
+};
+
+// A chapter: the level that heads it and the levels it opens. Level ids
+// count from the second single-player level (id k is level k + 1).
+struct eChapterDesc
+{
+    unsigned char _headerLevel = 0;
+    eArray<unsigned char> _levels;
+};
+
 class eLevelList : public Gadget
 {
     E_TYPE(eLevelList)
@@ -53,6 +114,86 @@ public:
         PF_LEADER_ID = 10
     };
 
+    // ----------------------------------------------------------- level table
+    enum
+    {
+        NUM_CHAPTERS = 9
+    };
+    // Reads "levels.ini" then "items.ini" (through the disc); an empty
+    // current list is fatal. Then the name pools are loaded (when that
+    // service is installed).
+    void initialize();
+    // Every line of one file: a kind beginning with 'l' is the level list,
+    // any other the item counts.
+    void parseFile(const char* file, const char* kind);
+    // The same over text already in memory (name is for messages).
+    void parseText(const char* name, const char* text, unsigned int size, const char* kind);
+    void parseLevelInfo(eString line);
+    void parseItemsInfo(eString line);
+    // "-donotlocalizelevelsnames"; 1 when the option was taken.
+    int parseOption(const eString& option);
+    void localize();
+    void localizeSubWorld(eArray<eRef<eLevelDesc>>& list, const char* prefix);
+    void enableTheSameLevelNamesForMP() { sameLevelNamesForMP = 1; }
+
+    // The list that indices address: the multi-player one in that mode.
+    eArray<eRef<eLevelDesc>>& currentList() { return mpMode ? mpLevels : spLevels; }
+    const eArray<eRef<eLevelDesc>>& currentList() const { return mpMode ? mpLevels : spLevels; }
+    // The level at an index of the current list; null outside it.
+    eLevelDesc* getLevel(int index) const;
+    int find(const eString& name) const;
+    static bool isMPLevel(const char* name);
+    int getCount() const { return currentList().count; }
+    void setActiveLevel(int index) { currentLevel = index; }
+    int getLastVisitedLevel() const { return lastVisitedLevel; }
+    void setupLastVisitedLevel() { lastVisitedLevel = currentLevel; }
+    // The empty string outside the list.
+    const eString& getLevelDiskName(int index) const;
+    const eString& getCurrentLevelDiskName() const { return getLevelDiskName(currentLevel); }
+    const eString& getLastVisitedLevelLevelDiskName() const { return getLevelDiskName(lastVisitedLevel); }
+    float getLevelFloatProp(int index, const char* key, float def) const;
+    // Truncated toward zero, saturating at the int range.
+    int getLevelIntProp(int index, const char* key, int def) const;
+    float getCurrentLevelFloatProp(const eString& key, float def) const;
+    int getCurrentLevelIntProp(const eString& key, int def) const;
+    bool getCurrentLevelBoolProp(const eString& key, bool def) const;
+    // By value: the default may be a temporary of the caller.
+    eString getCurrentLevelStringProp(const eString& key, const eString& def) const;
+    ePoint3 getCurrentLevelPoint3Prop(const eString& key, const ePoint3& def) const;
+    // 0 for a kind outside 0..4.
+    int getNumItems(int kind) const;
+    int getMaxItems(int kind) const;
+    void unlockAll();
+    void markCurrentLevelAsFinished();
+    void unlockUntil(int) {}
+    void writeItemsFile() {}
+    // A new game positioned at a chapter slot (0..8): the levels before and
+    // in it are opened; answers the single-player index of its header level
+    // (-1 for a slot outside the table).
+    int enterChapter(int chapter);
+    // The table's side of a new game: every level's progress cleared and the
+    // item counters set to their defaults.
+    void newGame();
+    void dump() const;
+    void dumpItems(const char* tag) const;
+
+    // The name pools' loader, run at the end of initialize (installed by
+    // the persistent-float service when it stands).
+    static void (*_LoadNamePools)();
+    static int _DefaultNumItems[E_MAX_ITEMS_TO_COLLECT];
+    static int _DoNotLocalizeLevelsNames;
+    // Set while save-game reports are kept quiet (the default).
+    static bool _SaveGameQuiet;
+
+    eArray<eRef<eLevelDesc>> spLevels;
+    eArray<eRef<eLevelDesc>> mpLevels;
+    int lastVisitedLevel = -1;
+    int numItems[E_MAX_ITEMS_TO_COLLECT] = {};
+    eChapterDesc chapters[NUM_CHAPTERS];
+    unsigned char sameLevelNamesForMP = 0;
+    bool dirty = false;
+
+    // ------------------------------------------------------------- pools
     // No range test: callers stay within 0..255.
     float getPersistentFloat(int i) const { return persistentFloats[i]; }
     void setPersistentFloat(int i, float v) { persistentFloats[i] = v; }

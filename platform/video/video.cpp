@@ -136,6 +136,11 @@ bool vidParseOption(const char* arg)
         vidSetShotFrames(list.data(), list.size());
         return true;
     }
+    if (value("-loadshots"))
+    {
+        v.loadShots = true;
+        return true;
+    }
     if (value("-realtime"))
     {
         vidSetRealTimePacing(true);
@@ -207,6 +212,28 @@ void vidFlush()
 
 void vidWaitForRetrace()
 {
+    if (v.sideFrames)
+    {
+        // Neither counted nor paced by the main clock: how many of them a
+        // load shows depends on the host. With real-time pacing they are
+        // real retraces, which the main thread need not wait for again.
+        if (v.realTime)
+            ++v.retraces;
+        v.shownBuffer = v.latchedBuffer;
+        v.shownBlack = v.latchedBlack;
+        if (v.latchedNew)
+        {
+            v.latchedNew = false;
+            if (v.loadShots && !v.shotDir.empty())
+                vidQueueShot(v.sideFrameCount, "load");
+            ++v.sideFrameCount;
+        }
+        if (vidWindowIsOpen())
+            vidWindowPresentShown();
+        if (v.realTime)
+            vidPaceRetrace();
+        return;
+    }
     ++v.retraces;
     v.shownBuffer = v.latchedBuffer;
     v.shownBlack = v.latchedBlack;
@@ -226,6 +253,21 @@ void vidWaitForRetrace()
         vidWindowPresentShown();
     if (v.realTime || vidWindowIsOpen())
         vidPaceRetrace();
+}
+
+void vidSetSideFrames(bool on)
+{
+    v.sideFrames = on;
+}
+
+bool vidIsRealTimePacing()
+{
+    return v.realTime;
+}
+
+uint32_t vidGetSideFrameCount()
+{
+    return v.sideFrameCount;
 }
 
 uint32_t vidGetRetraceCount()

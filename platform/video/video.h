@@ -80,6 +80,7 @@ void vidInit();
 //   -shotevery=N                      with -shots: every N-th frame (default 1)
 //   -shotframes=A,B,C                 with -shots: exactly these frames
 //   -realtime                         pace retraces with the host clock
+//   -loadshots                        with -shots: write side frames too
 //   -fixedtime                        the OS time base counts retraces
 //   -gfxstats=FILE                    one line per shown frame into FILE: the
 //                                     graphics layer's pixel work of the frame
@@ -106,6 +107,17 @@ void vidFlush();
 // real-time pacing, sleeps until the retrace is due on the host clock.
 void vidWaitForRetrace();
 uint32_t vidGetRetraceCount();
+// Side frames: frames shown by a thread that keeps the display alive while
+// the main thread is busy (a level load). They neither count as shown frames
+// nor advance the retrace clock (unless paced in real time), so a headless
+// run gives the same numbered frames however many of them were drawn; with
+// -loadshots they are written apart, as load_NNNNNN.png. Set only while no
+// other thread shows frames.
+void vidSetSideFrames(bool on);
+// Side frames shown so far in this run.
+uint32_t vidGetSideFrameCount();
+// True while frames are paced with the host clock (-realtime).
+bool vidIsRealTimePacing();
 // 0 or 1: the field the next retrace shows (interlaced modes).
 uint32_t vidGetNextField();
 // Frames shown so far (the number the next shown frame gets).

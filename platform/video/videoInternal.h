@@ -24,6 +24,7 @@ struct vidState
     bool retraceTime = false;
     bool wide = false;
     std::string statsPath; // -gfxstats: one line of pixel work per shown frame
+    bool loadShots = false; // -loadshots: side frames are written as load_NNNNNN.png
 
     // state
     const vidRenderMode* mode = nullptr;
@@ -40,6 +41,10 @@ struct vidState
     bool pacingStarted = false;
     uint64_t paceStart = 0; // microseconds
     uint32_t paceRetraces = 0;
+    // Side frames: shown by the loading screen's thread while the main
+    // thread loads (see vidSetSideFrames).
+    bool sideFrames = false;
+    uint32_t sideFrameCount = 0;
 };
 
 extern vidState vidG;
@@ -50,7 +55,7 @@ const vidRenderMode* vidModeOrDefault();
 // PNG sink: whether the frame is one the shot options select, and its shot
 // queued for the writer thread (the shown buffer is copied now).
 bool vidShotWanted(uint32_t frame);
-void vidQueueShot(uint32_t frame);
+void vidQueueShot(uint32_t frame, const char* prefix = "frame");
 
 // The width a 16:9 picture of h lines takes, and the stretch of a w x h
 // frame buffer to it (linear in fixed point): what shots and the window show.

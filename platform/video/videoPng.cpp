@@ -118,10 +118,10 @@ ShotWriter shotWriter;
 
 } // namespace
 
-void vidQueueShot(uint32_t frame)
+void vidQueueShot(uint32_t frame, const char* prefix)
 {
     char name[32];
-    snprintf(name, sizeof(name), "/frame_%06u.png", frame);
+    snprintf(name, sizeof(name), "/%s_%06u.png", prefix, frame);
     const vidRenderMode* m = vidModeOrDefault();
     ShotWriter::Job job;
     job.path = v.shotDir + name;
@@ -197,7 +197,9 @@ int vidPrepareShotFolder(std::string* why)
             const char* n = e->d_name;
             unsigned frame = 0;
             int used = 0;
-            const bool shot = std::strlen(n) == 16 && std::sscanf(n, "frame_%6u.png%n", &frame, &used) == 1 && used == 16;
+            const bool shot =
+                (std::strlen(n) == 16 && std::sscanf(n, "frame_%6u.png%n", &frame, &used) == 1 && used == 16) ||
+                (std::strlen(n) == 15 && std::sscanf(n, "load_%6u.png%n", &frame, &used) == 1 && used == 15);
             if ((shot || std::strcmp(n, "panic.png") == 0) && ::unlink((dir + "/" + n).c_str()) == 0)
                 ++removed;
         }

@@ -1,0 +1,1046 @@
+#include "game/shell/Gamelet.h"
+
+#include "app/FrameGlue.h"
+#include "app/GlobalSettings.h"
+#include "app/HomeMenu.h"
+#include "app/InputManager.h"
+#include "app/MiscINI.h"
+#include "core/Archive.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "core/MemoryTracker.h"
+#include "core/Msg.h"
+#include "core/lang.h"
+#include "game/shell/LevelList.h"
+#include "game/shell/LoadingScreen.h"
+#include "render/ReloadTextures.h"
+#include "render/ShaderAdapter.h"
+#include "scene/Environment.h"
+#include "scene/MPGame.h"
+#include "scene/NodeUtil.h"
+#include "scene/Observer.h"
+#include "scene/Proxy.h"
+#include "scene/Scene.h"
+#include "scene/ScenePasses.h"
+#include "scene/Traverse.h"
+#include "scene/WSGroup.h"
+#include "script/runtime/Actor.h"
+#include "script/runtime/StaticPool.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+const char* DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
+const char* DEFAULT_POPUP_SCRIPT_NO_EXT = "ui/menu/_scripts/Popup";
+const char* DEFAULT_HERO_SCRIPT_NO_EXT = "characters/zun/scripts/Hero";
+eDod2Gamelet::Hooks eDod2Gamelet::_Hooks;
+
+namespace
+{
+// Persistent floats of theGame that level loading writes.
+constexpr int PF_LEADER = 10;
+constexpr int PF_RELOAD = 17;
+constexpr int PF_RESTART = 32;
+constexpr int PF_LEVEL_PARAM = 33;
+
+// One stage of a level load: a memory-tracker scope looked up afresh, so
+// that the stages' entries come in the order they first ran.
+class LoadScope
+{
+public:
+    explicit LoadScope(const char* tag)
+    {
+        eMemoryTracker::Entry* cache = nullptr;
+        eMemoryTracker::push(tag, cache);
+        pushed = eMemoryTracker::isActive();
+    }
+    ~LoadScope() { close(); }
+    void close()
+    {
+        if (pushed)
+            eMemoryTracker::pop();
+        pushed = false;
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    bool pushed = false;
+};
+
+eString formatted(const char* format, const char* value)
+{
+    eString s;
+    s.printf(format, value);
+    return s;
+}
+
+bool startsWithLevels(const eString& name)
+{
+    return name.istartsWith("levels");
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+} // namespace
+
+eDod2Gamelet::eDod2Gamelet()
+{
+    setErrorfThrowExceptionMode(false);
+}
+
+eDod2Gamelet::~eDod2Gamelet()
+{
+    freeLevel();
+    loadingScreen = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+int eDod2Gamelet::parseOption(const eString& option)
+{
+    if (eGameApplication::parseOption(option))
+        return 1;
+    const char* o = option.c_str();
+    struct Flag
+    {
+        const char* name;
+        bool eDod2Gamelet::*field;
+    };
+    static const Flag flags[] = {
+        {"-debugfont", &eDod2Gamelet::debugFont},
+        {"-ss", &eDod2Gamelet::userFreezeKey},
+        {"-ms", &eDod2Gamelet::makeStatistics},
+        {"-fc", &eDod2Gamelet::freeCamera},
+        {"-build", &eDod2Gamelet::buildMode},
+        {"-nohero", &eDod2Gamelet::noHero},
+        {"-ql", &eDod2Gamelet::quickLoadOnRestart},
+        {"-wx", &eDod2Gamelet::panicOnWarnings},
+        {"-dic", &eDod2Gamelet::dumpInstanceCounts},
+        {"-usesplitscreenonly", &eDod2Gamelet::splitScreenOnly},
+        {"-nospvsmp", &eDod2Gamelet::loadTestSkipMP},
+        {"-stream", &eDod2Gamelet::streamMode},
+        {"-nonetmultiplayermenu", &eDod2Gamelet::noNetMultiplayerMenu},
+        {"-skipnewgame", &eDod2Gamelet::skipNewGame},
+        {"-rebuildlevel", &eDod2Gamelet::alwaysRebuild},
+        {"-loadoneoffourcharacters", &eDod2Gamelet::oneOfFourCharacters},
+    };
+    for (const Flag& f : flags)
+        if (option == f.name)
+        {
+            this->*f.field = true;
+            return 1;
+        }
+    for (const char* accepted : {"-lqt", "-lqt64", "-nomagic", "-notrackers", "-novs", "-nols", "-rt", "-nofrst"})
+        if (option == accepted)
+        {
+            if (option == "-lqt")
+                theGlobalSettings.setTextureLowQuality(true);
+            return 1;
+        }
+    if (option == "-loadtest")
+    {
+        loadTest = true;
+        gleSetContinuousRedisplay(true);
+        return 1;
+    }
+    if (option == "-quit")
+    {
+        quitCounter = 1;
+        return 1;
+    }
+    if (option.startsWith("-quit="))
+    {
+        // A count that is no number, or too large for an int, stops at the
+        // nearest one.
+        quitCounter = eFloatToInt(std::strtod(o + 6, nullptr));
+        dprintf("_quitCounter: %i\n", quitCounter);
+        return 1;
+    }
+    if (option.startsWith("-ldd="))
+    {
+        heroScriptOverride = o + 5;
+        return 1;
+    }
+    if (option == "-usethesamelevelnamesformp")
+    {
+        theGame.enableTheSameLevelNamesForMP();
+        return 1;
+    }
+    if (o[0] == '-')
+        return 0;
+    // A file argument: an actor script, a class to make an actor of, or the
+    // level's path.
+    if (option.length() > 4 && option.findSubString(".def") >= 0)
+    {
+        extraScripts.add(option);
+        return 1;
+    }
+    if (eTypeInfo::getTypeInfoByName(o))
+    {
+        eString inline_;
+        inline_.printf("?actor %s\n{\n    gadget %s g\n}", o, o);
+        extraScripts.add(inline_);
+        return 1;
+    }
+    eString name = option;
+    eString root, rest;
+    if (eFS::splitFilePath(root, rest, name))
+    {
+        eFS::setCommonPath(root);
+        name = rest;
+    }
+    const int build = name.findSubString("_build\\");
+    if (build >= 0)
+        name = name.left(build);
+    if (name.length() >= 3 && std::strcmp(name.c_str() + name.length() - 3, ".ar") == 0)
+        name = name.left(name.length() - 3);
+    userLevelName = name;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the frame
+
+eRef<eLoadingScreen> eDod2Gamelet::createLoadingScreen()
+{
+    return eRef<eLoadingScreen>(new eLoadingScreen());
+}
+
+int eDod2Gamelet::init()
+{
+    if (streamMode)
+        eFS::enableStreamMode();
+    eFS::enableCheckFileNames();
+    {
+        E_MEMORY_SCOPE("eGameApplication::init");
+        eGameApplication::init();
+    }
+    {
+        E_MEMORY_SCOPE("theGame.initialize");
+        theGame.initialize();
+        setupDefaultLevel();
+    }
+    {
+        E_MEMORY_SCOPE("createLoadingScreen");
+        if (!bareLevel)
+            loadingScreen = createLoadingScreen();
+    }
+    showStartupScreens = startLevel == NO_LEVEL;
+    theGame.localize();
+    theGame.newGame();
+    multiplayerMode = theGame.isMPMode();
+    if (startLevel == NO_LEVEL)
+    {
+        theGame.newGame();
+        startLevel = 1;
+        startDummyMetaGame(false);
+    }
+    else
+    {
+        if (startLevel != USER_LEVEL)
+            theGame.unlockUntil(startLevel - 1);
+        startDummyMetaGame(multiplayerMode);
+    }
+    if (skipNewGame && theGame.getLastVisitedLevel() == 0)
+    {
+        theGame.setActiveLevel(1);
+        theGame.setupLastVisitedLevel();
+        theGame.setActiveLevel(0);
+        skipNewGame = false;
+    }
+    dprintf(" -----------------------------------------------------\n");
+    return 1;
+}
+
+void eDod2Gamelet::tick(float dt)
+{
+    if (!firstTickDone)
+    {
+        firstTickDone = true;
+        if (showStartupScreens && _Hooks.showStartupScreens)
+            _Hooks.showStartupScreens(this);
+        canDrawHomeIcon(true, 0.0f);
+        gleShowWindow();
+        loadLevel(startLevel);
+    }
+    if (userFreezeKey)
+        setUserFreeze(eInputManager::isDown(21));
+    eGameApplication::tick(dt);
+    if (eInputManager::isQuitComboPressed())
+        menuCallback(CMD_QUIT);
+}
+
+void eDod2Gamelet::postTick()
+{
+    eGameApplication::postTick();
+    endOfFrame();
+}
+
+void eDod2Gamelet::endOfFrame()
+{
+    if (loadTest)
+        makeLoadTest();
+    if (quitCounter > 0 && !loadTest)
+    {
+        if (++quitFrames > 100)
+        {
+            quitFrames = 0;
+            dprintf("////////////////////////////////////////\n _quitCounter: %i\n"
+                    "////////////////////////////////////////\n",
+                    quitCounter);
+            --quitCounter;
+            pendingCommand = quitCounter == 0 ? int(CMD_QUIT) : loadedLevel;
+        }
+    }
+    if (pendingCommand != 0)
+    {
+        const int command = pendingCommand;
+        pendingCommand = 0;
+        processMenu(command);
+    }
+}
+
+void eDod2Gamelet::update(float dt, float time)
+{
+    theMPGame.syncLeader();
+    eGameApplication::update(dt, time);
+}
+
+void eDod2Gamelet::menuActivated(unsigned int bit)
+{
+    const unsigned int others = getFrozenMask() & ~(1u | 4u);
+    enableFreezeBit(bit);
+    eInputManager::resetVibration();
+    if (others == 0)
+    {
+        if (_Hooks.muteMusic)
+            savedMusicState = _Hooks.muteMusic();
+        mpegPlaybackPause(1);
+    }
+}
+
+void eDod2Gamelet::menuPassivated(unsigned int bit)
+{
+    disableFreezeBit(bit);
+    if ((getFrozenMask() & ~(1u | 4u)) == 0)
+    {
+        if (_Hooks.turnOnMusic)
+            _Hooks.turnOnMusic(savedMusicState);
+        mpegPlaybackResume(1);
+    }
+}
+
+void eDod2Gamelet::processMenu(int command)
+{
+    if (command == CMD_QUIT)
+    {
+        freeLevel();
+        gleClose();
+        return;
+    }
+    if (command == USER_LEVEL || (command >= 1 && command <= theGame.getCount()))
+    {
+        loadLevel(command);
+        return;
+    }
+    if (_Hooks.processMenu)
+        _Hooks.processMenu(this, command);
+}
+
+void eDod2Gamelet::activateNextLevel()
+{
+    dprintf("_loadedLevel: %i\n", loadedLevel);
+    if (loadedLevel >= 27 || theGame.getCount() < 27)
+        return;
+    dprintf("zeroBasedLevelIndex: %i\n", loadedLevel - 1);
+    if (eLevelDesc* next = theGame.getLevel(loadedLevel))
+        next->makeAccessible();
+}
+
+void eDod2Gamelet::makeLoadTest()
+{
+    if (pendingCommand != 0)
+        return;
+    if (++loadTestFrames <= 50)
+        return;
+    int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
+    if (oneOfFourCharacters && !theGame.isMPMode())
+    {
+        int mask = theGame.getLevelIntProp(loadTestLevel, "loadtestMask", -1);
+        if (mask < 0)
+        {
+            ++loadTestLevel;
+            leader = 0;
+        }
+        else
+            ++leader;
+        while (loadTestLevel < theGame.getCount())
+        {
+            if (leader >= 4)
+            {
+                ++loadTestLevel;
+                leader = 0;
+            }
+            mask = theGame.getLevelIntProp(loadTestLevel, "loadtestMask", -1);
+            if (mask < 0)
+            {
+                leader = loadTestLevel % 4;
+                break;
+            }
+            if (mask & (1 << leader))
+                break;
+            ++leader;
+        }
+    }
+    else
+    {
+        ++loadTestLevel;
+        leader = 0;
+    }
+    theGame.setPersistentFloat(PF_LEADER, float(leader));
+    resetFPS();
+    if (loadTestLevel >= theGame.getCount())
+    {
+        if (!theGame.isMPMode() && theGame.mpLevels.count > 0 && !loadTestSkipMP)
+        {
+            loadTestLevel = 0;
+            pendingMPMode = 1;
+            multiplayerMode = true;
+            theGame.setPersistentFloat(PF_LEADER, 0.0f);
+        }
+        else
+        {
+            if (!loadTestEnded)
+            {
+                loadTestEnded = true;
+                const auto began = std::chrono::steady_clock::now();
+                theGame.setMPMode(false);
+                theGame.writeItemsFile();
+                theGame.dumpItems("after loadtest");
+                dprintf("////////////////////////////////////////\n dod2main is going down. some artifacts may "
+                        "occur... \n////////////////////////////////////////\n");
+                dprintf("TIMEINFO: %30s: %4i s\n", "<end loadtest>", int(std::ceil(secondsSince(began))));
+            }
+            if (quitCounter <= 0)
+            {
+                postExitToOS();
+                return;
+            }
+            --quitCounter;
+            loadTestLevel = 0;
+            pendingMPMode = 0;
+            multiplayerMode = false;
+        }
+    }
+    pendingCommand = loadTestLevel + 1;
+    dprintf("////////////////////////////////////////////////////////////\n");
+    loadTestFrames = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Script messages
+
+int eDod2Gamelet::handler(eObject* self, eMsg* msg)
+{
+    eDod2Gamelet* app = static_cast<eDod2Gamelet*>(self);
+    const auto intValue = [msg](int& out) {
+        if (!msg->instanceOf(&eIntMsg::_TypeInfo))
+            return false;
+        out = static_cast<eIntMsg*>(msg)->value;
+        return true;
+    };
+    if (msg->equals("enableSteering") || msg->equals("disableSteering"))
+        return 1;
+    if (msg->equals("getCurrentLevel"))
+    {
+        if (!msg->instanceOf(&eIntMsg::_TypeInfo))
+            return eObject::handler(self, msg);
+        static_cast<eIntMsg*>(msg)->value = app->loadedLevel;
+        return 1;
+    }
+    if (msg->equals("loadLevel"))
+    {
+        int level = -1;
+        if (!intValue(level) && msg->instanceOf(&eFloatMsg::_TypeInfo))
+            level = eFloatToInt(static_cast<eFloatMsg*>(msg)->value);
+        app->menuCallback(level);
+        return 1;
+    }
+    if (msg->equals("setUserLevelName"))
+    {
+        if (msg->instanceOf(&eStringMsg::_TypeInfo))
+            app->userLevelName = static_cast<eStringMsg*>(msg)->value;
+        app->setupDefaultLevel();
+        dprintf("setUserLevelName: %s\n", app->userLevelName.c_str());
+        return 1;
+    }
+    if (msg->equals("activateNextLevel"))
+    {
+        app->activateNextLevel();
+        return 1;
+    }
+    if (msg->equals("activateLevelByIdx"))
+    {
+        int idx = 0;
+        if (!intValue(idx))
+            errorf("activateLevelByIdx requires int msg !");
+        dprintf("activateLevelByIdx(): idx = %i [1_based]\n", idx);
+        if (eLevelDesc* level = theGame.getLevel(idx - 1))
+        {
+            dprintf(level->_accessible ? "level '%s' already accessible\n" : "level '%s' is now accessible\n",
+                    level->_name.c_str());
+            level->makeAccessible();
+        }
+        return 1;
+    }
+    if (msg->equals("quitToOS"))
+    {
+        app->postExitToOS();
+        return 1;
+    }
+    if (msg->equals("activateCurrentLevelRebuild"))
+        return app->activateCurrentLevelRebuild() ? 1 : 0;
+    return eObject::handler(self, msg);
+}
+
+// ---------------------------------------------------------------------------
+// Level names
+
+void eDod2Gamelet::setupDefaultLevel()
+{
+    if (userLevelName.isEmpty())
+        return;
+    theGame.setMPMode(eLevelList::isMPLevel(userLevelName.c_str()));
+    fixupAndSetUserLevelName(userLevelName);
+    startLevel = USER_LEVEL;
+    if (startsWithLevels(userLevelName) && userCharacterName.isEmpty())
+    {
+        const int i = theGame.find(userLevelName.mid(7, userLevelName.length() - 7));
+        if (i >= 0)
+        {
+            startLevel = i + 1;
+            loadTestLevel = i;
+        }
+        bareLevel = false;
+    }
+    else
+        bareLevel = true;
+    if (loadedLevel != NO_LEVEL)
+        pendingCommand = startLevel;
+}
+
+void eDod2Gamelet::fixupAndSetUserLevelName(eString name)
+{
+    if (name.istartsWith("characters"))
+    {
+        bareLevel = true;
+        userCharacterName = name;
+        name = "empty";
+    }
+    else
+        userCharacterName = eString();
+    if (name.findChar('\\') < 0 && name.findChar('/') < 0)
+        name = "levels\\" + name;
+    userLevelName = name;
+}
+
+eString eDod2Gamelet::translateLevelName(const eString& path, const eString& key)
+{
+    const eString value = theGame.getCurrentLevelStringProp(key, eString());
+    return value.isEmpty() ? path : "levels\\" + value;
+}
+
+eString eDod2Gamelet::getLevelNameByIndex(int level)
+{
+    if (level == NO_LEVEL)
+        return eString();
+    if (level == USER_LEVEL)
+        return userLevelName;
+    return "levels/" + theGame.getLevelDiskName(level - 1);
+}
+
+void eDod2Gamelet::configureActiveLoadedLevel()
+{
+    if (loadedLevel == USER_LEVEL || (multiplayerMode && !noNetMultiplayerMenu))
+        theGame.setActiveLevel(-1);
+    else
+        theGame.setActiveLevel(loadedLevel - 1);
+}
+
+bool eDod2Gamelet::activateCurrentLevelRebuild()
+{
+    if (alwaysRebuild || lastRebuiltLevel == loadedLevel)
+        return false;
+    lastRebuiltLevel = loadedLevel;
+    return true;
+}
+
+bool eDod2Gamelet::isNoHero()
+{
+    return noHero || theMiscINI.getBoolProp("noHero", false);
+}
+
+eString eDod2Gamelet::getLoadHeroName()
+{
+    eString s = theMiscINI.getProp("heroScript", getDefaultHeroName().c_str());
+    if (!heroScriptOverride.isEmpty())
+        s = heroScriptOverride;
+    s = replaceSubstr(s, "$(LevelName)", getLevelName());
+    if (s.startsWith("\\") || s.startsWith("/"))
+        return s;
+    return getDefaultHeroDirectory() + s;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void eDod2Gamelet::loadLevel(int level)
+{
+    theWXExtLogger_start();
+    const eString name = getLevelNameByIndex(level);
+    if (loadingScreen)
+        loadingScreen->beginLoadingScreen(name, level == USER_LEVEL ? -1 : level - 1);
+    if (!staticMediaLoaded)
+    {
+        const auto began = std::chrono::steady_clock::now();
+        if (!bareLevel && _Hooks.loadStaticMedia)
+            _Hooks.loadStaticMedia(this);
+        eShaderAdapter::initClass();
+        staticMediaLoaded = true;
+        dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
+    }
+    freeLevel();
+
+    LoadScope levelScope("level");
+    LoadScope stage0("level.0-A theSP.b");
+    if (pendingMPMode >= 0)
+    {
+        const bool mp = pendingMPMode == 1;
+        theGame.setMPMode(mp);
+        pendingMPMode = -1;
+        dprintf(mp ? "starting up mp-host...\n" : "shuting down mp-host...\n");
+        startDummyMetaGame(mp);
+    }
+    multiplayerMode = theGame.isMPMode();
+    const auto loadBegan = std::chrono::steady_clock::now();
+
+    // The user level may name a level of the list: it loads as that level.
+    if (level == USER_LEVEL && startsWithLevels(userLevelName))
+    {
+        const int i = theGame.find(userLevelName.mid(7, userLevelName.length() - 7));
+        if (i >= 0)
+            level = i + 1;
+    }
+    theGame.setPersistentFloat(PF_LEVEL_PARAM,
+                               level == USER_LEVEL ? 0.0f : theGame.getLevelFloatProp(level - 1, "levelParam", 0.0f));
+    setFrozenMask(0);
+
+    loadedLevel = level;
+    configureActiveLoadedLevel();
+    const eString baseName = translateLevelName(name, "base");
+    theGlobalSettings.setLoadedAssetName(name);
+    theGlobalSettings.setLoadedBaseName(baseName);
+    if (!oneOfFourCharacters)
+        theGame.setPersistentFloat(PF_LEADER, 0.0f);
+
+    // The level's package group: consecutive entries of one disk name share
+    // a number.
+    int first = 100;
+    if (level != USER_LEVEL)
+    {
+        first = level - 1;
+        const eString& disk = theGame.getLevelDiskName(level - 1);
+        while (first > 0 && strcasecmp(theGame.getLevelDiskName(first - 1).c_str(), disk.c_str()) == 0)
+            --first;
+    }
+    groupNumber = first + (multiplayerMode ? theGame.mpLevels.count : 0) + 2;
+    const eString groupName = name + (multiplayerMode ? "_mp" : "");
+    eFS::beginGroup(groupName.c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
+
+    if (lastRebuiltLevel != loadedLevel)
+        lastRebuiltLevel = NO_LEVEL;
+    stage0.close();
+
+    const bool listLevel = level != USER_LEVEL || startsWithLevels(name);
+    if (listLevel && strcasecmp(name.c_str(), "levels\\empty") != 0)
+        theMiscINI.load(name);
+    theMiscINI.getProp("loadingScreen", "");
+    theMiscINI.getProp("gamma", "1.1");
+    {
+        LoadScope s("theStaticPool.loadExtTypes()");
+        theStaticPool.loadExtTypes();
+    }
+    {
+        LoadScope s("theStaticPool.begin");
+    }
+
+    LoadScope stage1("level.1");
+    if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
+        eProxy::loadDegradationDb();
+    dprintf("\n=============================================================\n"
+            "       Loading level '%s'...\n           - base       '%s'...\n",
+            name.c_str(), baseName.c_str());
+    {
+        LoadScope s(formatted("level geometry|base '%s'", baseName.c_str()).c_str());
+        eGameApplication::loadLevel(baseName);
+    }
+    {
+        LoadScope s(formatted("level textures|base '%s'", baseName.c_str()).c_str());
+        eLoadingGfxLock gfx(loadingScreen.get());
+        if (eScene* scene = getScene())
+            reloadTextures_process(scene);
+    }
+    {
+        LoadScope s("hero: script/geoms/anims");
+        loadCharacter();
+    }
+    {
+        LoadScope s("hero: textures");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        if (eScene* scene = getScene())
+            reloadTextures_process(scene);
+    }
+    postLoadLevel();
+    {
+        LoadScope s("NaviWorld");
+        const eString navi = translateLevelName(name, "navimesh");
+        dprintf("           - naviMesh   '%s'...\n=============================================================\n\n",
+                navi.c_str());
+        if (_Hooks.genNaviData)
+            _Hooks.genNaviData(level != USER_LEVEL, navi);
+    }
+    {
+        LoadScope s("proxies: geometry");
+        uploadProxies(0xFFFFFFFFu, true);
+    }
+    {
+        LoadScope s("proxies: textures");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        if (eScene* scene = getScene())
+            reloadTextures_process(scene);
+    }
+    // The controllers belong to the loading thread while it runs.
+    if (!loadingScreen || !loadingScreen->isLoading())
+        eInputManager::update();
+    if (_Hooks.createMenu)
+        _Hooks.createMenu(this);
+    initExtraScripts();
+    stage1.close();
+
+    LoadScope stage2("level.2");
+    theMPGame.syncLeader();
+    reattachHeroesAndCameras();
+    if (!getHero() || freeCamera)
+    {
+        createObserver();
+        theMPGame.attachPlayer(nullptr, getObserver());
+    }
+    dprintf("  -------------------------------.compile.-----------------------------\n");
+    {
+        LoadScope s("validateEverything");
+        if (_Hooks.validateEverything)
+            _Hooks.validateEverything(getScene());
+    }
+    {
+        LoadScope s("processAllCompileActions");
+        if (eScene* scene = getScene())
+        {
+            combineTextures(scene, false);
+            setupNoCollisionFlags(scene);
+            eLoadingGfxLock gfx(loadingScreen.get());
+            reloadTextures_process(scene);
+        }
+    }
+    theMPGame.syncLeader();
+    stage2.close();
+
+    LoadScope stage3("level-3");
+    dprintf("  -------------------------------.begin.-------------------------------\n");
+    if (eScene* scene = getScene())
+    {
+        setupNoCollisionFlags(scene);
+        {
+            LoadScope s("beginScene");
+            beginScene(scene);
+        }
+        if (listLevel && _Hooks.loadLevelProps)
+            _Hooks.loadLevelProps(name);
+        reattachHeroesAndCameras();
+        eWSGroup::postBegin();
+    }
+    stage3.close();
+
+    LoadScope stage5("level-5");
+    dprintf("  -------------------------------.verify.------------------------------\n");
+    theMiscINI.check();
+    if (eScene* scene = getScene())
+    {
+        LoadScope s("compileScene");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        compileScene(scene);
+    }
+    stage5.close();
+
+    LoadScope stage6("level-6");
+    eFS::endGroup();
+    eProxy::freeDegradationDb();
+    configureInitialCheckPoint();
+    if (loadedLevel != USER_LEVEL && !multiplayerMode)
+        theGame.beginSession();
+    stage6.close();
+
+    {
+        // Restarting resets state that drawing reads (the visibility mask):
+        // the loading thread does not draw meanwhile.
+        LoadScope s("1st-restart");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        restartScene();
+    }
+    if (loadingScreen)
+    {
+        loadingScreen->endLoadingThread();
+        if (bareLevel)
+            loadingScreen->endLoadingScreen();
+    }
+    eInputManager::update();
+    dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
+    if (_Hooks.turnOnMusic)
+        _Hooks.turnOnMusic(0);
+    levelScope.close();
+    eMemoryTracker::info(name.c_str());
+    eMemoryTracker::disable();
+    gleRestartTime();
+    theWXExtLogger_end();
+}
+
+void eDod2Gamelet::freeLevel()
+{
+    if (_Hooks.muteMusic)
+        _Hooks.muteMusic();
+    theFactory.purge();
+    if (loadedLevel != NO_LEVEL)
+    {
+        if (loadedLevel != USER_LEVEL && !multiplayerMode)
+            theGame.endSession();
+    }
+    if (eScene* scene = getScene())
+    {
+        endScene(scene);
+        unloadMaterials(scene);
+    }
+    theMiscINI.free();
+    deleteHero();
+    observer = nullptr;
+    theMPGame.detachAllPlayers();
+    extraActors.empty();
+    if (loadedLevel != NO_LEVEL)
+        eGameApplication::freeLevel();
+    if (_Hooks.freeMenu)
+        _Hooks.freeMenu(this);
+    scene = nullptr;
+    theGlobalSettings.setLoadedAssetName(eString());
+    theGlobalSettings.setLoadedBaseName(eString());
+    packTheObjects();
+    loadedLevel = NO_LEVEL;
+}
+
+void eDod2Gamelet::postLoadLevel()
+{
+    eScene* scene = getScene();
+    if (!scene)
+        return;
+    int position = 0;
+    for (int j = 1; j <= NUM_LAYERS; ++j)
+    {
+        eString key;
+        key.printf("layer%i", j);
+        const eString value = theGame.getCurrentLevelStringProp(key, eString());
+        if (value.isEmpty())
+            continue;
+        const eString path = "levels\\" + value;
+        dprintf("           - layer#%i    '%s'...\n", j, path.c_str());
+        {
+            LoadScope s(formatted("level geometry|layer '%s'", value.c_str()).c_str());
+            uploadLayer(path, key, position);
+        }
+        {
+            LoadScope s(formatted("level textures|layer '%s'", value.c_str()).c_str());
+            eLoadingGfxLock gfx(loadingScreen.get());
+            reloadTextures_process(scene);
+        }
+        ++position;
+    }
+}
+
+void eDod2Gamelet::uploadLayer(const eString& path, const eString& key, int position)
+{
+    const bool collide = theGame.getCurrentLevelBoolProp(key + "IsCollide", true);
+    eNode* target = findGlobalEnvIfPresentOrGetScene();
+    eScene* current = eScene::currentScene;
+    eArchive ar;
+    eRef<eRefCounter> layer(static_cast<eRefCounter*>(ar.load(theGlobalSettings.getOutputARName(path).c_str(),
+                                                               eScene::AR_VERSION_MINIMAL,
+                                                               eScene::AR_VERSION_CURRENT, false)));
+    eNode* root = layer && layer->instanceOf(&eNode::_TypeInfo) ? static_cast<eNode*>(layer.get()) : nullptr;
+    if (root)
+        postLoadActions(root);
+    eNode* found = root ? findNodeByNameAndType(root, "global_env", &eEnvironment::_TypeInfo) : nullptr;
+    if (!found)
+        errorf("'global_env' not found in %s '%s'.", key.c_str(), path.c_str());
+    eRef<eEnvironment> env(static_cast<eEnvironment*>(found));
+    env->detach();
+    layer = nullptr;
+    if (current)
+        current->setAsCurrent();
+    if (!collide)
+        turnCollisionOff(env.get(), false, true);
+    env->setName(eString("#") + key + "-" + path);
+    if (target && target->instanceOf(&eGroup::_TypeInfo))
+        env->attachTo(static_cast<eGroup*>(target), position);
+}
+
+void eDod2Gamelet::loadCharacter()
+{
+    eScene* scene = getScene();
+    if (!scene)
+        return;
+    eNode* env = findNodeByNameAndType(scene, "global_env", &eEnvironment::_TypeInfo);
+    if (!env)
+        bareLevel = true;
+    theMiscINI.getBoolProp("noTrackers", false);
+    if (!isNoHero() && !bareLevel)
+    {
+        const eString heroPath = getLoadHeroName();
+        dprintf("           - character  '%s'...\n",
+                eFS::standardizeFilePath(heroPath, eFS::LCO_KEEP).c_str());
+        loadHero(heroPath);
+    }
+    if (!env)
+    {
+        // A scene without one gets a global environment around what it has.
+        eEnvironment* made = new eEnvironment();
+        made->setName("global_env");
+        eArray<eNode*> children;
+        for (int i = 0; i < scene->children.count; ++i)
+            if (scene->children[i].get() != static_cast<eNode*>(getObserver()))
+                children.add(scene->children[i].get());
+        for (int i = 0; i < children.count; ++i)
+        {
+            eRef<eNode> keep(children[i]);
+            children[i]->detach();
+            children[i]->attachTo(made, -1);
+        }
+        made->attachTo(scene, -1);
+    }
+}
+
+void eDod2Gamelet::parsePlacement(eString& entry, ePoint3& position, eQuat& rotation)
+{
+    position = ePoint3(0.0f, 0.0f, 0.0f);
+    rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    const int at = entry.findChar('@');
+    if (at < 0)
+        return;
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::sscanf(entry.c_str() + at + 1, "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]);
+    entry = entry.left(at);
+    // The heading becomes a 16-bit angle first (truncated toward zero,
+    // saturating): -90 and 270 give the same turn, as 360 and 0 do.
+    const int a = eFloatToInt(double(v[3]) * 65536.0 / 360.0);
+    const unsigned int turn = unsigned(a) & 0xFFFFu;
+    const float half = float(turn >> 1) * 6.2831855f / 65536.0f;
+    rotation = eQuat(0.0f, 0.0f, std::sin(half), std::cos(half));
+    position = ePoint3(v[0], v[1], v[2]);
+}
+
+void eDod2Gamelet::initExtraScripts()
+{
+    if (bareLevel || extraScripts.count == 0)
+        return;
+    eNode* target = findGlobalEnvIfPresentOrGetScene();
+    if (!target || !target->instanceOf(&eGroup::_TypeInfo))
+        return;
+    for (int k = 0; k < extraScripts.count; ++k)
+    {
+        eString entry = extraScripts[k];
+        ePoint3 position;
+        eQuat rotation;
+        parsePlacement(entry, position, rotation);
+        eRef<eNode> node = Actor::load(entry.c_str());
+        if (!node || !node->instanceOf(&Actor::_TypeInfo))
+            continue;
+        Actor* actor = static_cast<Actor*>(node.get());
+        actor->attachTo(static_cast<eGroup*>(target), -1);
+        const eSRP placement(rotation, position, 1.0f);
+        actor->localSRP = placement;
+        actor->setInitialSRP(placement);
+        eString name;
+        name.printf("%i", k);
+        actor->setName(name);
+        extraActors.add(actor);
+    }
+    if (!noProxy)
+        eProxy::uploadProxies(static_cast<eGroup*>(target), 0xFFFFFFFFu, false);
+}
+
+void eDod2Gamelet::reattachHeroesAndCameras()
+{
+    Actor* hero = getHero();
+    eScene* scene = getScene();
+    if (!hero || !scene)
+        return;
+    eNode* env = findGlobalEnvIfPresentOrGetScene();
+    if (!env || !env->instanceOf(&eGroup::_TypeInfo))
+        return;
+    for (int i = 0; i < theMPGame.numViewports; ++i)
+    {
+        if (Actor* a = theMPGame.getPlayer(i))
+        {
+            eRef<Actor> keep(a);
+            a->detach();
+            a->attachTo(static_cast<eGroup*>(env), -1);
+        }
+        if (i == 0 && heroChild)
+        {
+            eRef<Actor> keep(heroChild);
+            heroChild->detach();
+            heroChild->attachTo(static_cast<eGroup*>(env), -1);
+        }
+        if (eObserver* o = theMPGame.getObserver(i))
+        {
+            eRef<eObserver> keep(o);
+            o->detach();
+            o->attachTo(scene, -1);
+        }
+    }
+}
+
+void eDod2Gamelet::restartScene()
+{
+    dprintf("###############################################################################\n");
+    theGame.setPersistentFloat(PF_RESTART, 999.0f);
+    if (!oneOfFourCharacters)
+        theGame.setPersistentFloat(PF_LEADER, 0.0f);
+    theMPGame.syncLeader();
+    eGameApplication::restartScene();
+    if (quickLoadOnRestart)
+        quickLoad();
+}
+
+void eDod2Gamelet::deferReloadLevel()
+{
+    dprintf("RELOADING...: sending command %i to gamelet...\n", pendingCommand);
+    pendingCommand = loadedLevel;
+    if (theGame.getPersistentFloat(PF_RELOAD) < -1.0f)
+        theGame.setPersistentFloat(PF_RELOAD, -1.0f);
+}

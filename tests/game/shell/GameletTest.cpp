@@ -1,0 +1,319 @@
+// The game application on a small disc written with the project's archive
+// writer: levels loaded by number from the level table in their stages,
+// layers, a scene without a global environment, shared package groups, the
+// misc.ini check; the quit counter, the script messages and the placement
+// of extra actors.
+#include "app/FileHandlers.h"
+#include "app/Video.h"
+#include "render/DrawContext.h"
+#include "app/GlobalSettings.h"
+#include "app/SceneHooks.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/MemoryTracker.h"
+#include "core/Msg.h"
+#include "core/Platform.h"
+#include "game/shell/Gamelet.h"
+#include "game/shell/LevelList.h"
+#include "game/shell/LoadingScreen.h"
+#include "platform/disc/disc.h"
+#include "scene/Environment.h"
+#include "scene/MPGame.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "scene/Traverse.h"
+#include "script/compiler/ScriptLoad.h"
+#include "support/ArchiveSupport.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A scene archive: "global_env" (when asked) holding one transform.
+std::vector<unsigned char> sceneBytes(bool withEnv, const char* child)
+{
+    eRef<eScene> scene(new eScene());
+    eGroup* parent = scene.get();
+    if (withEnv)
+    {
+        eEnvironment* env = new eEnvironment();
+        env->setName("global_env");
+        env->attachTo(scene.get(), -1);
+        parent = env;
+    }
+    eTransform* t = new eTransform(eString(child), parent);
+    (void)t;
+    return saveRoot(scene.get(), eScene::AR_VERSION_CURRENT);
+}
+
+struct GameletTest : ::testing::Test
+{
+    std::string savedRoot = discGetRoot();
+    std::string media;
+
+    void SetUp() override
+    {
+        const std::string disc = makeTempDir("gamelet");
+        media = disc + "/media";
+        makeFolders(media);
+        discSetRoot(disc.c_str());
+        initLoadingSema();
+        installScriptLoading();
+        eScene_registerWithApplication();
+        eFS::shutdown();
+        theGame.spLevels.empty();
+        theGame.mpLevels.empty();
+        theGame.setMPMode(false);
+        theGame.setActiveLevel(-1);
+    }
+    void TearDown() override
+    {
+        // A level load ends the tracker's recording; the next test starts
+        // it afresh.
+        eMemoryTracker::resetForTests();
+        theFactory.purge();
+        eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
+        theGame.spLevels.empty();
+        theGame.mpLevels.empty();
+        theGame.setActiveLevel(-1);
+    }
+    void put(const std::string& path, const std::vector<unsigned char>& bytes)
+    {
+        ASSERT_TRUE(writeTestFile(media + "/" + path, bytes.data(), bytes.size()));
+    }
+    void put(const std::string& path, const std::string& text) { ASSERT_TRUE(writeTestFile(media + "/" + path, text)); }
+    // A level folder's base scene, under the name the game reads.
+    void level(const std::string& name, bool withEnv, const std::string& misc)
+    {
+        const std::string ar = theGlobalSettings.getOutputARName(eString(("levels\\" + name).c_str())).c_str();
+        std::string path = ar;
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        put(path, sceneBytes(withEnv, (name + "_box").c_str()));
+        put("levels/" + name + "/misc.ini", misc);
+    }
+    void table(const std::string& levels)
+    {
+        put("levels.ini", levels);
+        put("items.ini", "");
+        theGame.initialize();
+    }
+};
+
+std::vector<std::string> entryNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < eMemoryTracker::getNumEntries(); ++i)
+        names.push_back(eMemoryTracker::getEntry(i)->name);
+    return names;
+}
+} // namespace
+
+TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
+{
+    level("base", true, "noHero = 1\nfoo = bar\n");
+    level("lay", true, "");
+    level("bare", false, "");
+    table("base [layer2=\"lay\"] [layer2IsCollide=0]\nbase\nbare\n");
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    eMemoryTracker::resetForTests();
+    testing::internal::CaptureStdout();
+    game->loadLevel(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("WARNING: unreferenced key <foo> = <bar> in"), std::string::npos) << out;
+    EXPECT_EQ(game->loadedLevel, 1);
+    EXPECT_EQ(theGame.getCurrentLevel(), 0);
+    const int firstGroup = game->groupNumber;
+    EXPECT_EQ(firstGroup, 2);
+
+    // The one layer sits first under the level's global environment, without
+    // collision.
+    eScene* scene = game->getScene();
+    ASSERT_NE(scene, nullptr);
+    eNode* env = findNodeByNameAndType(scene, "global_env", &eEnvironment::_TypeInfo);
+    ASSERT_NE(env, nullptr);
+    eGroup* g = static_cast<eGroup*>(env);
+    ASSERT_GE(g->children.count, 2);
+    EXPECT_STREQ(g->children[0]->getName().c_str(), "#layer2-levels\\lay");
+    EXPECT_FALSE(g->children[0]->isCollide());
+
+    // The stages' scopes, in the order they ran.
+    const std::vector<std::string> names = entryNames();
+    const std::vector<std::string> order = {"level",
+                                            "level.0-A theSP.b",
+                                            "theStaticPool.loadExtTypes()",
+                                            "level.1",
+                                            "level geometry|base 'levels/base'",
+                                            "hero: script/geoms/anims",
+                                            "level geometry|layer 'lay'",
+                                            "NaviWorld",
+                                            "proxies: geometry",
+                                            "level.2",
+                                            "validateEverything",
+                                            "level-3",
+                                            "beginScene",
+                                            "level-5",
+                                            "compileScene",
+                                            "level-6",
+                                            "1st-restart"};
+    size_t at = 0;
+    for (const std::string& n : names)
+        if (at < order.size() && n == order[at])
+            ++at;
+    EXPECT_EQ(at, order.size()) << "missing or out of order: " << (at < order.size() ? order[at] : "");
+
+    // The same disk name again: the same package group.
+    game->loadLevel(2);
+    EXPECT_EQ(game->groupNumber, firstGroup);
+    EXPECT_EQ(game->loadedLevel, 2);
+
+    // A scene without a global environment gets one around its children and
+    // runs bare.
+    game->loadLevel(3);
+    EXPECT_TRUE(game->bareLevel);
+    scene = game->getScene();
+    ASSERT_NE(scene, nullptr);
+    env = findNodeByNameAndType(scene, "global_env", &eEnvironment::_TypeInfo);
+    ASSERT_NE(env, nullptr);
+    EXPECT_NE(findNode(env, "bare_box"), nullptr);
+    EXPECT_EQ(game->groupNumber, 4);
+
+    game->freeLevel();
+    EXPECT_EQ(game->loadedLevel, -1);
+}
+
+TEST_F(GameletTest, ALayerWithoutGlobalEnvironmentIsFatal)
+{
+    level("base", true, "noHero = 1\n");
+    level("lay", false, "");
+    table("base [layer1=\"lay\"]\n");
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    EXPECT_FATAL(game->loadLevel(1), "'global_env' not found in layer1 'levels\\lay'.");
+}
+
+TEST_F(GameletTest, QuitCounterReloadsThenQuits)
+{
+    struct Recorder : eDod2Gamelet
+    {
+        std::vector<int> commands;
+        void processMenu(int command) override { commands.push_back(command); }
+    };
+    std::unique_ptr<Recorder> game(new Recorder());
+    ASSERT_EQ(game->parseOption("-quit=3"), 1);
+    EXPECT_EQ(game->quitCounter, 3);
+    game->loadedLevel = 1;
+    for (int frame = 0; frame < 101 * 3; ++frame)
+        game->endOfFrame();
+    EXPECT_EQ(game->commands, (std::vector<int>{1, 1, eDod2Gamelet::CMD_QUIT}));
+    for (int frame = 0; frame < 500; ++frame)
+        game->endOfFrame();
+    EXPECT_EQ(game->commands.size(), 3u);
+
+    std::unique_ptr<Recorder> once(new Recorder());
+    ASSERT_EQ(once->parseOption("-quit"), 1);
+    ASSERT_EQ(once->parseOption("-quit=99999999999999"), 1);
+    EXPECT_EQ(once->quitCounter, 2147483647);
+    EXPECT_EQ(once->parseOption("-foo"), 0);
+}
+
+TEST_F(GameletTest, ScriptMessages)
+{
+    put("levels.ini", "a\nb\n");
+    put("items.ini", "");
+    theGame.initialize();
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    eRef<eIntMsg> current(new eIntMsg("getCurrentLevel", 7));
+    game->vhandler(current.get());
+    EXPECT_EQ(current->value, -1);
+
+    eRef<eFloatMsg> load(new eFloatMsg("loadLevel", 2.9f));
+    EXPECT_EQ(game->vhandler(load.get()), 1);
+    EXPECT_EQ(game->pendingCommand, 2);
+    eRef<eIntMsg> newer(new eIntMsg("loadLevel", 1));
+    game->vhandler(newer.get());
+    EXPECT_EQ(game->pendingCommand, 1); // the newer request replaces it
+
+    eRef<eFloatMsg> byFloat(new eFloatMsg("activateLevelByIdx", 1.0f));
+    EXPECT_FATAL(game->vhandler(byFloat.get()), "activateLevelByIdx requires int msg !");
+    for (int idx : {0, 3})
+    {
+        eRef<eIntMsg> m(new eIntMsg("activateLevelByIdx", idx));
+        game->vhandler(m.get());
+    }
+    EXPECT_EQ(theGame.spLevels[0]->_accessible, 0);
+    EXPECT_EQ(theGame.spLevels[1]->_accessible, 0);
+    eRef<eIntMsg> second(new eIntMsg("activateLevelByIdx", 2));
+    game->vhandler(second.get());
+    EXPECT_EQ(theGame.spLevels[1]->_accessible, 1);
+
+    eRef<eMsg> quit(new eMsg("quitToOS"));
+    game->vhandler(quit.get());
+    EXPECT_EQ(game->pendingCommand, eDod2Gamelet::CMD_QUIT);
+}
+
+TEST_F(GameletTest, ExtraActorsArePlacedAndHeadingsWrap)
+{
+    eString entry = "a.def@1,2,3";
+    ePoint3 p;
+    eQuat q;
+    eDod2Gamelet::parsePlacement(entry, p, q);
+    EXPECT_STREQ(entry.c_str(), "a.def");
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, 2.0f);
+    EXPECT_EQ(p.z, 3.0f);
+    EXPECT_EQ(q.z, 0.0f);
+    EXPECT_EQ(q.w, 1.0f);
+    const auto rotation = [](const char* text) {
+        eString e = text;
+        ePoint3 p;
+        eQuat q;
+        eDod2Gamelet::parsePlacement(e, p, q);
+        return q;
+    };
+    const eQuat minus90 = rotation("a.def@0,0,0,-90");
+    const eQuat plus270 = rotation("a.def@0,0,0,270");
+    EXPECT_EQ(minus90.z, plus270.z);
+    EXPECT_EQ(minus90.w, plus270.w);
+    EXPECT_EQ(rotation("a.def@0,0,0,360").w, rotation("a.def@0,0,0,0").w);
+    EXPECT_NEAR(plus270.z, std::sin(3.0f * 3.14159265f / 4.0f), 1e-4f);
+    // A heading beyond the int range saturates instead of overflowing.
+    EXPECT_TRUE(std::isfinite(rotation("a.def@0,0,0,1e30").w));
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    EXPECT_EQ(game->parseOption("a.def@1,2,3,90"), 1);
+    EXPECT_EQ(game->parseOption("eLevelList"), 1);
+    ASSERT_EQ(game->extraScripts.count, 2);
+    EXPECT_STREQ(game->extraScripts[0].c_str(), "a.def@1,2,3,90");
+    EXPECT_STREQ(game->extraScripts[1].c_str(), "?actor eLevelList\n{\n    gadget eLevelList g\n}");
+}
+
+TEST_F(GameletTest, ALevelLoadsBehindTheLoadingScreen)
+{
+    // The demo disc's loading-screen layout on this disc.
+    std::filesystem::copy(binaryDir() + "/disc/media/ui", media + "/ui", std::filesystem::copy_options::recursive);
+    registerEngineFileHandlers();
+    level("base", true, "noHero = 1\nloadingScreen = \"ui/loading/loadingLevel.tga\"\n");
+    table("base\n");
+    DEMOInitCW(nullptr);
+    drawInit();
+    eDrawContext* previous = eDrawContext::_Current;
+    eRef<eDrawContext> dc(new eDrawContext());
+    {
+        std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+        game->loadingScreen = game->createLoadingScreen();
+        game->loadLevel(1);
+        EXPECT_FALSE(game->loadingScreen->isLoading());
+        EXPECT_EQ(game->loadedLevel, 1);
+        game->freeLevel();
+    }
+    dc = nullptr;
+    eDrawContext::_Current = previous;
+}

@@ -1,0 +1,167 @@
+// The loading screen on the demo disc's layout: its thread keeps drawing
+// while the main thread is busy and hands the graphics state back, the first
+// screen is whole at once, "bootup" plays the caption backwards, the fade-in
+// time scripts wait for, the hide that resets the layout, the Home menu's
+// nesting and a thread that cannot start.
+#include "app/FileHandlers.h"
+#include "app/HomeMenu.h"
+#include "app/Video.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/Platform.h"
+#include "core/lang.h"
+#include "game/shell/LoadingScreen.h"
+#include "platform/disc/disc.h"
+#include "platform/gfx/gfx.h"
+#include "platform/video/video.h"
+#include "render/DrawContext.h"
+#include "render/Font.h"
+#include "support/TestSupport.h"
+#include "ui/UIAsset.h"
+#include "ui/UIEffect.h"
+#include "ui/UIPackage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+struct LoadingScreenTest : ::testing::Test
+{
+    std::string savedRoot = discGetRoot();
+    eDrawContext* previous = eDrawContext::_Current;
+    eRef<eDrawContext> dc;
+
+    void SetUp() override
+    {
+        registerEngineFileHandlers();
+        menuRegistration();
+        createTheFont(FONT_BUILT_IN);
+        discSetRoot((binaryDir() + "/disc").c_str());
+        eFS::shutdown();
+        theLang.load();
+        initLoadingSema();
+        DEMOInitCW(nullptr);
+        drawInit();
+        dc = eRef<eDrawContext>(new eDrawContext());
+    }
+    void TearDown() override
+    {
+        eLoadingScreen::_StartThread = saved;
+        dc = nullptr;
+        eDrawContext::_Current = previous;
+        theFactory.purge();
+        eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
+        deleteTheFont();
+    }
+    // A loading thread that ends at once: the screen's state can be read
+    // without a second thread drawing it.
+    void quietThread()
+    {
+        eLoadingScreen::_StartThread = [](eLoadingScreen*) { return std::thread([] {}); };
+    }
+    static int direction(eUIAsset* a, const char* name)
+    {
+        for (int i = 0; i < a->_playing.count; ++i)
+            if (a->_playing[i].effect->getName() == name)
+                return a->_playing[i].backward ? -1 : 1;
+        return 0;
+    }
+    std::thread (*saved)(eLoadingScreen*) = eLoadingScreen::_StartThread;
+};
+} // namespace
+
+TEST_F(LoadingScreenTest, ThreadDrawsWhileTheMainThreadIsBusy)
+{
+    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    ASSERT_NE(screen->getAsset(), nullptr);
+    const int homeCount = getHomeMenuDisableCount();
+    const uint32_t shown = vidGetFrameCount();
+    screen->beginLoadingScreen("demo/gallery", 0);
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_EQ(getHomeMenuDisableCount(), homeCount + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen->endLoadingThread();
+    // One frame every 7 ms plus its drawing: at least 50 when drawing is
+    // cheap (an optimised build); a sanitizer build draws slower, and the
+    // cadence is held against what its frames cost.
+    const int frames = screen->getThreadFrames();
+    ASSERT_GT(frames, 0);
+    const double drawMs = double(screen->getThreadDrawMicros()) / 1000.0 / frames;
+    EXPECT_GE(frames, std::min(50, int(0.7 * 500.0 / (7.0 + drawMs)))) << drawMs << " ms a frame";
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(getHomeMenuDisableCount(), homeCount);
+    // The thread's frames are not numbered with the game's.
+    EXPECT_EQ(vidGetFrameCount(), shown);
+    // Stopping again is harmless.
+    screen->endLoadingThread();
+    EXPECT_EQ(getHomeMenuDisableCount(), homeCount);
+}
+
+TEST_F(LoadingScreenTest, FirstScreenIsWholeAndBootupPlaysBackwards)
+{
+    quietThread();
+    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    eUIAsset* a = screen->getAsset();
+    ASSERT_NE(a, nullptr);
+    screen->beginLoadingScreen("demo/gallery", 0);
+    screen->endLoadingThread();
+    // The background's fade and the logo's move ended at once.
+    EXPECT_FALSE(a->isPlayingEffect("show_bg"));
+    EXPECT_FALSE(a->isPlayingEffect("show_logo"));
+    EXPECT_TRUE(a->isPlayingEffect("loadingEffect"));
+    EXPECT_EQ(direction(a, "show_anim"), 1);
+
+    screen->endLoadingScreen();
+    screen->beginLoadingScreen("demo\\bootup", 0);
+    screen->endLoadingThread();
+    EXPECT_EQ(direction(a, "show_anim"), -1);
+    // Later screens fade in.
+    EXPECT_TRUE(a->isPlayingEffect("show_bg"));
+    screen->beginLoadingScreen("demo\\Bootup", 0);
+    screen->endLoadingThread();
+    EXPECT_EQ(direction(a, "show_anim"), 1);
+}
+
+TEST_F(LoadingScreenTest, FadeInTimeAndTheHideThatResets)
+{
+    quietThread();
+    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    eUIAsset* a = screen->getAsset();
+    ASSERT_NE(a, nullptr);
+    // The demo layout's "show" blends over one second: 30 frames.
+    EXPECT_EQ(screen->startLoadingScreen(), 32.0f);
+    EXPECT_TRUE(a->isPlayingEffect("loadingEffect"));
+    screen->beginLoadingScreen("demo/gallery", 0);
+    screen->endLoadingThread();
+    screen->endLoadingScreen();
+    EXPECT_TRUE(a->isPlayingEffect("hide"));
+    EXPECT_TRUE(screen->_hidePending);
+    // Drawn once a frame until the hide has run its course.
+    // (It advances by the time between draws: half a second of hide.)
+    for (int i = 0; i < 300 && screen->_hidePending; ++i)
+    {
+        screen->drawLoadingScreen(dc.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(screen->_hidePending);
+    EXPECT_EQ(screen->_levelBitmap.get(), nullptr);
+    EXPECT_EQ(a->getNumPlaying(), 0);
+    // A fade-in before the hide ends cancels the reset.
+    screen->endLoadingScreen();
+    screen->startLoadingScreen();
+    EXPECT_FALSE(screen->_hidePending);
+}
+
+TEST_F(LoadingScreenTest, AThreadThatCannotStartIsFatal)
+{
+    eLoadingScreen::_StartThread = [](eLoadingScreen*) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    EXPECT_FATAL(screen->beginLoadingScreen("demo/gallery", 0), "Can't create loading thread.");
+}
