@@ -12,7 +12,7 @@
 #include "platform/save/save.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/MPGame.h"
@@ -20,9 +20,9 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ActorKind.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorKind.h"
+#include "script/classes/Script.h"
 
 #include <cmath>
 #include <cstdio>

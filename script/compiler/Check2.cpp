@@ -10,13 +10,13 @@
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
-#include "script/runtime/When.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/NativeMember.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
+#include "script/classes/When.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,16 +1,16 @@
 #include "script/gadgets/ScriptPackage.h"
 
 #include "app/Registration.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/BackSender.h"
+#include "script/actor/Actor.h"
+#include "script/actor/BackSender.h"
 #include "script/gadgets/MathHelpers.h"
-#include "script/runtime/ScriptArray.h"
-#include "script/runtime/State.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/State.h"
 #include "script/gadgets/StateDumper.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "script/gadgets/ValueGadgets.h"
-#include "script/runtime/ValuePrint.h"
-#include "script/runtime/When.h"
+#include "script/vm/ValuePrint.h"
+#include "script/classes/When.h"
 
 // Defined with their classes, whose headers do not all name them.
 extern unsigned int Anim_ClassID;

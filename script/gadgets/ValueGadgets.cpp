@@ -8,7 +8,7 @@
 #include "core/Msg.h"
 #include "core/Random.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,9 +12,9 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/ModelCache.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 
 #include <cstring>
 #include <iostream>

@@ -12,7 +12,7 @@
 #include "scene/GeoSetDraw.h"
 #include "scene/Group.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
 

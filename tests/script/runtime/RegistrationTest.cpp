@@ -3,13 +3,13 @@
 #include "app/Crc.h"
 #include "app/Registration.h"
 #include "core/Object.h"
-#include "script/runtime/ScriptArray.h"
-#include "script/runtime/StaticPool.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/StaticPool.h"
 #include "scene/Group.h"
 #include "tools/NodeActions.h"
 #include "game/combat/ObjectThrowerPool.h"
 #include "core/Msg.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 #include "core/FloatPair.h"
 #include "core/Msg.h"
 #include "core/String2.h"
-#include "script/runtime/Replicator.h"
-#include "script/runtime/ShiftLink.h"
+#include "script/actor/Replicator.h"
+#include "script/classes/ShiftLink.h"
 
 #include <vector>
 

@@ -2,18 +2,18 @@
 // (default) and Run. Each state declares a gadget that logs what it is told,
 // and enter and leave blocks append a digit to the field "trace".
 #include "ScriptAsm.h"
-#include "script/runtime/CreateGadgetsAction.h"
+#include "script/classes/CreateGadgetsAction.h"
 #include "core/Gadget.h"
 #include "support/TestSupport.h"
 
 #include "app/Crc.h"
 #include "core/Cloner.h"
 #include "core/Msg.h"
-#include "script/runtime/Property.h"
+#include "script/classes/Property.h"
 #include "script/compiler/PropertyPasses.h"
-#include "script/runtime/ShiftLink.h"
+#include "script/classes/ShiftLink.h"
 #include "script/gadgets/StateDumper.h"
-#include "script/runtime/When.h"
+#include "script/classes/When.h"
 
 #include <algorithm>
 #include <cmath>
