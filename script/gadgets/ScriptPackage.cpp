@@ -32,7 +32,8 @@ void registerOnce(const char* name, Gadget* g)
 // maths helpers take their slot among the engine's own, before these).
 void registerAll() { sulRegistration(); }
 
-bool firstCall = true;
+// Still true before the first sulRegistration of the program.
+bool g_firstCall = true;
 } // namespace
 
 void installScriptPackage()
@@ -46,9 +47,9 @@ int sulRegistration()
     // back; a pool that holds them is left alone.
     registerOnce("key", &theKey);
     registerOnce("rnd", &theRnd);
-    if (!firstCall)
+    if (!g_firstCall)
         return 0;
-    firstCall = false;
+    g_firstCall = false;
     unsigned int sum = Actor_ClassID + State_ClassID + When_ClassID + Gadget_ClassID + Key_ClassID + Rnd_ClassID +
                        Anim_ClassID + Timer_ClassID + Float_ClassID + SessionFloat_ClassID + CommitableFloat_ClassID +
                        AnimDumper_ClassID + StateDumper_ClassID + MsgDumper_ClassID + PropDumper_ClassID +
