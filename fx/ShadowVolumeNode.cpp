@@ -372,7 +372,7 @@ void eShadowVolume::postDrawShadowVolume(eDrawContext* dc)
     if (modifier && geoSet)
     {
         modifier->postDraw(geoSet);
-        _skinningOutVerts_activeBuffer = nullptr;
+        g_triSet.skinnedVertsActiveBuffer = nullptr;
     }
     dc->dirtyTransform();
 }

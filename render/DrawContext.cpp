@@ -590,13 +590,13 @@ void eDrawContext::setMaterialState(eMaterialState* ms)
         return;
     if (lit)
     {
-        for (int i = 0; i < _numActiveA3DLights; ++i)
+        for (int i = 0; i < g_lightSlots.numActiveA3DLights; ++i)
             GXEnableLight((unsigned char)(1u << i));
         ets_setGlobalAmbAndOpacity(ets_getGlobalAmbientAsCXColor());
     }
     else
     {
-        for (int i = 0; i < _numActiveA3DLights; ++i)
+        for (int i = 0; i < g_lightSlots.numActiveA3DLights; ++i)
             GXDisableLight((unsigned char)(1u << i));
         ets_setGlobalAmbAndOpacity(gfxColor{0, 0, 0, 0});
     }

@@ -185,7 +185,7 @@ void eDirectionalLight::apply(eDrawContext* dc, int slot)
     else
         eye = rotateToEye(dc->modelview.getView().matrix, getWorldDirection());
     const float m = getAlpha();
-    _AmbLightTable[slot] = scaled(ambient, m);
+    g_tevRegisters.ambLightTable[slot] = scaled(ambient, m);
     const float far = 1000000000.0f;
     loadLightObject(slot, scaled(diffuse, m), ePoint3(eye.x * far, eye.y * far, eye.z * far), 1.0f, 0.0f, 0.0f);
 }
@@ -294,7 +294,7 @@ void eAmbientLight::dump(std::ostream& os, int indent)
 
 void eAmbientLight::apply(eDrawContext*, int slot)
 {
-    _AmbLightTable[slot] = ambient;
+    g_tevRegisters.ambLightTable[slot] = ambient;
     loadLightObject(slot, ePoint4(0, 0, 0, 0), ePoint3(0, 0, 0), 1.0f, 0.0f, 0.0f);
 }
 
