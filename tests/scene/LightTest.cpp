@@ -339,9 +339,9 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
 {
     eRef<eFogEnv> fog = new eFogEnv();
     dc.setFogEnv(fog);
-    _GlobalGrassColorAdd3f[1] = 0.5f;
-    _GlobalGrassColorAdd3i[2] = 7;
-    _GlobalFogColorInterp = 0.25f;
+    g_globalLightColors.grassColorAdd3f[1] = 0.5f;
+    g_globalLightColors.grassColorAdd3i[2] = 7;
+    g_globalLightColors.fogColorInterp = 0.25f;
     eRef<eGlobalLightCtrl> ctrl = new eGlobalLightCtrl(eString("indoors"), nullptr);
     struct EffectProbe : eNode
     {
@@ -350,9 +350,9 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
         eFogEnv* fog = nullptr;
         void innerDraw(eDrawContext* c) override
         {
-            grass = _GlobalGrassColorAdd3f[1];
-            grassI = _GlobalGrassColorAdd3i[2];
-            interp = _GlobalFogColorInterp;
+            grass = g_globalLightColors.grassColorAdd3f[1];
+            grassI = g_globalLightColors.grassColorAdd3i[2];
+            interp = g_globalLightColors.fogColorInterp;
             fog = c->currentFogEnv;
         }
     };
@@ -364,12 +364,12 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
     EXPECT_EQ(probe->grassI, 0);
     EXPECT_EQ(probe->interp, 0.0f);
     EXPECT_EQ(probe->fog, fog.get()); // the fog stays current
-    EXPECT_EQ(_GlobalGrassColorAdd3f[1], 0.5f);
-    EXPECT_EQ(_GlobalGrassColorAdd3i[2], 7);
-    EXPECT_EQ(_GlobalFogColorInterp, 0.25f);
-    _GlobalGrassColorAdd3f[1] = 0;
-    _GlobalGrassColorAdd3i[2] = 0;
-    _GlobalFogColorInterp = 0;
+    EXPECT_EQ(g_globalLightColors.grassColorAdd3f[1], 0.5f);
+    EXPECT_EQ(g_globalLightColors.grassColorAdd3i[2], 7);
+    EXPECT_EQ(g_globalLightColors.fogColorInterp, 0.25f);
+    g_globalLightColors.grassColorAdd3f[1] = 0;
+    g_globalLightColors.grassColorAdd3i[2] = 0;
+    g_globalLightColors.fogColorInterp = 0;
     dc.setFogEnv(nullptr);
 }
 
