@@ -29,9 +29,8 @@
 #include <cstdlib>
 #include <utility>
 
-float SLOPE_NORMAL_Z = std::cos(0.6981317f);
-int _mpc = -1;
-bool _useSingleMpScript = false;
+extern const float SLOPE_NORMAL_Z = std::cos(0.6981317f);
+constinit GameShellOptions g_gameShell;
 eGameApplication::Hooks eGameApplication::_Hooks;
 
 namespace
@@ -219,10 +218,10 @@ int eGameApplication::parseOption(const eString& option)
         const unsigned int v = unsigned(std::atoi(o + 5));
         if (v >= 2)
             errorf("'%s' out of range (max %i).", o, 2);
-        _mpc = int(v);
+        g_gameShell.mpc = int(v);
     }
     else if (option.startsWith("-usesinglempscript"))
-        _useSingleMpScript = true;
+        g_gameShell.useSingleMpScript = true;
     else
         return 0;
     return 1;

@@ -118,7 +118,7 @@ TEST_F(GameFixture, OptionsClampThePlayerCount)
     EXPECT_EQ(app->parseOption("-start=gate"), 1);
     EXPECT_EQ(app->startName, "gate");
     EXPECT_EQ(app->parseOption("-mpc=1"), 1);
-    EXPECT_EQ(_mpc, 1);
+    EXPECT_EQ(g_gameShell.mpc, 1);
     EXPECT_FATAL(app->parseOption("-mpc=2"), "'-mpc=2' out of range (max 2).");
     EXPECT_FATAL(app->parseOption("-mpc=-1"), "'-mpc=-1' out of range (max 2).");
     EXPECT_EQ(app->parseOption("-f"), 1); // the base options come first
