@@ -111,8 +111,8 @@ void eReplicator::endFrame()
     // The statistics plot's page 7 shows the size of each closed frame.
     if (egetKeyToggleCount(92) % 13 == 7)
     {
-        userYData = float(buffer->frameSize / 4);
-        userYName = "dataSize / 4";
+        g_application.userYData = float(buffer->frameSize / 4);
+        g_application.userYName = "dataSize / 4";
     }
     buffer = nullptr;
 }

@@ -25,7 +25,7 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
         EXPECT_NE(eTypeInfo::getTypeInfoByName(n), nullptr) << n;
 
     EXPECT_EQ(engineRegistration(), expected);
-    EXPECT_EQ(crctab[1], 0xB71DC104u); // the checksum table is built
+    EXPECT_EQ(g_crc.table[1], 0xB71DC104u); // the checksum table is built
     // The engine's own, those the modules above install (the save device
     // and the autosaver are not built and take no slot), then the script
     // package's.
