@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "collision/DebugState.h"
 #include "core/ScriptCounters.h"
 #include "render/Font.h"
 
@@ -12,8 +13,6 @@
 #include "app/Video.h"
 #include "collision/AxisList.h"
 #include "collision/IsectAction.h"
-#include "collision/SphereIsect.h"
-#include "collision/OdeWorld.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
@@ -500,10 +499,10 @@ void eApplication::updateFPS(float dt)
         if (mode == 0)
         {
             put(a.userYDatas, a.userYName, "fps", (1.0f / dt) * (1.0f + 60.0f * a.lastVSyncTime));
-            put(a.userWDatas, a.userWName, "ode", 5000.0f * lastOdeTime);
+            put(a.userWDatas, a.userWName, "ode", 5000.0f * g_collisionDebug.lastOdeTime);
             put(a.userRDatas, a.userRName, "tavik", 5000.0f * a.lastTavikTime);
             put(a.userBDatas, a.userBName, "draw", 5000.0f * a.lastDrawTime);
-            put(a.userGDatas, a.userGName, "update", 5000.0f * (a.lastUpdateTime - a.lastActorsTime - lastOdeTime));
+            put(a.userGDatas, a.userGName, "update", 5000.0f * (a.lastUpdateTime - a.lastActorsTime - g_collisionDebug.lastOdeTime));
             put(a.userPDatas, a.userPName, "actors", 5000.0f * (a.lastActorsTime - a.lastTavikTime));
             put(a.userTDatas, a.userTName, "vu1", 5000.0f * a.lastVU1Time);
             a.lastActorsTime = a.lastUpdateTime = a.lastTavikTime = 0.0f;
@@ -526,15 +525,15 @@ void eApplication::updateFPS(float dt)
         {
             // The collision counters: the broad phase's visits, then the
             // character query's, each lifted to a band of its own.
-            put(a.userYDatas, a.userYName, "iterateColliders ", float(eIsectAction_iterateColliders));
-            put(a.userBDatas, a.userBName, "1 + d iterateColliders*10 ", 1.0f + float(eTavikIA_iterateColliders) * 10.0f);
-            put(a.userGDatas, a.userGName, "10+d isectMesh", 10.0f + float(eTavikIA_isectMesh));
-            put(a.userRDatas, a.userRName, "20+d isectCylNode*5", 20.0f + float(eTavikIA_isectCylNode) * 5.0f);
-            put(a.userPDatas, a.userPName, "30+d isectSphNode/5", 30.0f + float(eTavikIA_isectSphNode) / 5.0f);
-            put(a.userWDatas, a.userWName, "eAABBCoord_swap_callCount", float(eAABBCoord_swap_callCount));
-            eIsectAction_iterateColliders = eTavikIA_iterateColliders = eTavikIA_isectMesh = 0;
-            eTavikIA_isectCylNode = eTavikIA_isectSphNode = 0;
-            eAABBCoord_swap_callCount = 0;
+            put(a.userYDatas, a.userYName, "iterateColliders ", float(g_collisionDebug.iterateColliders));
+            put(a.userBDatas, a.userBName, "1 + d iterateColliders*10 ", 1.0f + float(g_collisionDebug.shapeIterateColliders) * 10.0f);
+            put(a.userGDatas, a.userGName, "10+d isectMesh", 10.0f + float(g_collisionDebug.shapeMeshTests));
+            put(a.userRDatas, a.userRName, "20+d isectCylNode*5", 20.0f + float(g_collisionDebug.shapeCylinderTests) * 5.0f);
+            put(a.userPDatas, a.userPName, "30+d isectSphNode/5", 30.0f + float(g_collisionDebug.sphereTests) / 5.0f);
+            put(a.userWDatas, a.userWName, "g_collisionDebug.swapCalls", float(g_collisionDebug.swapCalls));
+            g_collisionDebug.iterateColliders = g_collisionDebug.shapeIterateColliders = g_collisionDebug.shapeMeshTests = 0;
+            g_collisionDebug.shapeCylinderTests = g_collisionDebug.sphereTests = 0;
+            g_collisionDebug.swapCalls = 0;
         }
         else
         {

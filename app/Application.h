@@ -342,7 +342,7 @@ struct ApplicationState
     float tickDelta = 0.0f;
     float fdt = 0.0f; // forced frame time in 1/30 s; 0 off
     // Seconds the last frame spent in each stage (the physics stage's is
-    // the ODE world's lastOdeTime).
+    // g_collisionDebug.lastOdeTime).
     float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastActorsTime = 0,
           lastTavikTime = 0;
     unsigned long long startFrameUS = 0;

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "collision/AxisList.h"
+#include "collision/DebugState.h"
 #include "collision/IsectAction.h"
 #include "collision/SphereIsect.h"
 #include "core/KeyToggles.h"
@@ -173,11 +174,11 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
           "25 + _strneq_Count / 100.0", "35 + eObject_SendCount / 2.0", "50 + actors"},
          {30.0f, 9.0f, 17.0f, 28.0f, 40.0f, 50.0f}},
         {10,
-         {&eIsectAction_iterateColliders, &eTavikIA_iterateColliders, &eTavikIA_isectMesh, &eTavikIA_isectCylNode,
-          &eTavikIA_isectSphNode, &eAABBCoord_swap_callCount},
+         {&g_collisionDebug.iterateColliders, &g_collisionDebug.shapeIterateColliders, &g_collisionDebug.shapeMeshTests, &g_collisionDebug.shapeCylinderTests,
+          &g_collisionDebug.sphereTests, &g_collisionDebug.swapCalls},
          {12, 2, 7, 3, 25, 5},
          {"iterateColliders ", "1 + d iterateColliders*10 ", "10+d isectMesh", "20+d isectCylNode*5",
-          "30+d isectSphNode/5", "eAABBCoord_swap_callCount"},
+          "30+d isectSphNode/5", "g_collisionDebug.swapCalls"},
          {12.0f, 21.0f, 17.0f, 35.0f, 35.0f, 5.0f}},
     };
     for (const Mode& m : modes)

@@ -3,7 +3,7 @@
 // animation-speed note; pictures compared with references.
 #include "app/Application.h"
 #include "app/Video.h"
-#include "collision/OdeWorld.h"
+#include "collision/DebugState.h"
 #include "core/FS.h"
 #include "core/KeyToggles.h"
 #include "core/lang.h"
@@ -72,7 +72,7 @@ TEST(DebugOverlays, PlotsOfTheFrameTimingsAndSticks)
     {
         const float t = float(i) / 10.0f;
         g_application.lastDrawTime = 0.006f + 0.004f * std::sin(t);
-        lastOdeTime = 0.003f + 0.002f * std::cos(0.5f * t);
+        g_collisionDebug.lastOdeTime = 0.003f + 0.002f * std::cos(0.5f * t);
         g_application.lastUpdateTime = 0.012f;
         g_application.lastActorsTime = 0.006f;
         g_application.lastTavikTime = 0.002f;
