@@ -146,8 +146,8 @@ void gleClearDepthBuffer()
 
 unsigned int gleGetSetDepthFunc(unsigned int func)
 {
-    const unsigned int previous = unsigned(_CurrentDepthFn);
-    _CurrentDepthFn = int(func);
+    const unsigned int previous = unsigned(g_drawState.currentDepthFn);
+    g_drawState.currentDepthFn = int(func);
     const bool write = eDrawContext::_Current ? eDrawContext::_Current->depthWrite : true;
     gfxSetZMode(true, int(func), write);
     return previous;

@@ -259,7 +259,7 @@ void applyPostProcessFX()
     gfxSetCullMode(dc->cullMode);
     gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
     gfxSetZCompLoc(true);
-    gfxSetZMode(true, _CurrentDepthFn, false);
+    gfxSetZMode(true, g_drawState.currentDepthFn, false);
     // The combiner was programmed behind the draw context's material cache:
     // the next material bind reaches the graphics processor in full.
     dc->currentPass = -1;

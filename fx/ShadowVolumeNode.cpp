@@ -316,7 +316,7 @@ void eShadowVolume::preDrawShadowVolume(eDrawContext* dc)
         // skinned shadow mesh comes out in view space, a rigid one moves
         // with its xform's matrix.
         modelCache->rebuildUsingTopAndSRP(dc);
-        eSkinModelMod_ActiveModelCache = modelCache;
+        eModelCache::_Active = modelCache;
         eModel* model = modelCache->model;
         const ModelShadowData* d =
             model ? static_cast<const ModelShadowData*>(model->shadowVolumeData) : nullptr;

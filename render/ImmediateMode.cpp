@@ -186,12 +186,12 @@ int immediateVertexCount()
 
 void glDepthMask(int on)
 {
-    _CurrentDepthWrite = (unsigned char)(on != 0);
-    gfxSetZMode(true, _CurrentDepthFn, on != 0);
+    g_drawState.currentDepthWrite = (unsigned char)(on != 0);
+    gfxSetZMode(true, g_drawState.currentDepthFn, on != 0);
 }
 
 void glDepthFunc(int fn)
 {
-    _CurrentDepthFn = fn;
-    gfxSetZMode(true, fn, _CurrentDepthWrite != 0);
+    g_drawState.currentDepthFn = fn;
+    gfxSetZMode(true, fn, g_drawState.currentDepthWrite != 0);
 }

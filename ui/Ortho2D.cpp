@@ -83,7 +83,7 @@ void eOrtho2D::innerDraw(eDrawContext* dc)
         _top = 0.0f;
     }
     g_ortho2D.isInOrthoNode = true;
-    _CurrentDepthFn = GFX_ALWAYS;
+    g_drawState.currentDepthFn = GFX_ALWAYS;
     gfxSetZMode(true, GFX_ALWAYS, dc->depthWrite);
 
     dc->syncTransform();
@@ -103,7 +103,7 @@ void eOrtho2D::innerDraw(eDrawContext* dc)
     loadProjection(_ProjectionMatrix, GFX_PERSPECTIVE);
     dc->dirtyTransform();
     dc->modelview.pop();
-    _CurrentDepthFn = GFX_LEQUAL;
+    g_drawState.currentDepthFn = GFX_LEQUAL;
     gfxSetZMode(true, GFX_LEQUAL, dc->depthWrite);
     dc->stats = sceneStats;
     g_ortho2D.isInOrthoNode = false;

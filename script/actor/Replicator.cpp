@@ -16,7 +16,7 @@
 #include <cstring>
 
 eReplicator theReplicator;
-unsigned char _FromReplicator = 0;
+unsigned char eReplicator::_FromReplicator = 0;
 
 namespace
 {
@@ -243,7 +243,7 @@ void eRplBufferPlayer::get(void* out, unsigned int n)
 
 void eRplBufferPlayer::play(const unsigned char* data, int size, int skipCount, int playCount)
 {
-    _FromReplicator = 1;
+    eReplicator::_FromReplicator = 1;
     const unsigned char* limit = data + (size > 0 ? size : 0);
     cursor = data;
     for (int f = 0; f < skipCount + playCount; ++f)
@@ -266,7 +266,7 @@ void eRplBufferPlayer::play(const unsigned char* data, int size, int skipCount, 
             warningf("eRplBufferPlayer::play: the rest of a frame was dropped.");
         cursor = end;
     }
-    _FromReplicator = 0;
+    eReplicator::_FromReplicator = 0;
 }
 
 bool eRplBufferPlayer::playSingleFrame()

@@ -50,6 +50,10 @@ struct eRplBuffer
 
 struct eReplicator
 {
+    // 1 while a replication frame is being played back, so receivers can
+    // tell a replayed message from a live one.
+    static unsigned char _FromReplicator;
+
     eRplBuffer* buffer;
     unsigned short lastStateIndex;
     unsigned short lastActorIndex;
@@ -62,7 +66,6 @@ struct eReplicator
 };
 
 extern eReplicator theReplicator;
-extern unsigned char _FromReplicator;
 
 struct eRplBufferPlayer
 {

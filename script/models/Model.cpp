@@ -39,7 +39,7 @@ void eSkinModelMod::evalState(eGeoSet* g)
 {
     if (preModifier)
         preModifier->evalState(g);
-    eModelCache* cache = eSkinModelMod_ActiveModelCache;
+    eModelCache* cache = eModelCache::_Active;
     // Outside a cache's drawing there are no matrices to skin with.
     if (!cache || !cache->xformMatrices)
         return;

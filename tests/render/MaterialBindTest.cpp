@@ -126,7 +126,7 @@ TEST_F(BindFixture, TransparencyRules)
         dc->setMaterial(material(c.flags, c.maps), c.pass);
         EXPECT_EQ(dc->currentFlags, c.applied);
         EXPECT_EQ(dc->depthWrite, c.depthWrite);
-        EXPECT_EQ(_CurrentDepthWrite, c.depthWrite ? 1 : 0);
+        EXPECT_EQ(g_drawState.currentDepthWrite, c.depthWrite ? 1 : 0);
     }
 }
 

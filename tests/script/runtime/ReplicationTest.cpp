@@ -24,7 +24,7 @@ public:
     {
         last = msg->name.c_str();
         sender = msg->sender;
-        fromReplicator = _FromReplicator;
+        fromReplicator = eReplicator::_FromReplicator;
         if (msg->instanceOf(&eRefMsg::_TypeInfo) && static_cast<eRefMsg*>(msg)->getParam())
         {
             eRefCounter* p = static_cast<eRefMsg*>(msg)->getParam();
@@ -212,7 +212,7 @@ TEST(Replication, ReplaysRecordsOnTheSameActorsAndObjects)
     EXPECT_EQ(w.receivers[0]->count, 1);
     EXPECT_EQ(w.receivers[0]->last, "hello");
     EXPECT_EQ(w.receivers[0]->fromReplicator, 1);
-    EXPECT_EQ(_FromReplicator, 0);
+    EXPECT_EQ(eReplicator::_FromReplicator, 0);
     EXPECT_EQ(w.receivers[0]->sender, w.actors[1]->actor.get());
     EXPECT_EQ(getActorStateIndex(w.actors[1]->actor), 5u);
 
