@@ -103,7 +103,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     // render
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.applyObserver), REG("scene/Observer.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.transformWorldScale), WAITS("mirrored transforms (scene)")},
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.texTransformAt), REG("render/Texture.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.fogEnvColor), REG("scene/Environment.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.drawInstances), WAITS("instanced drawing (tools mesh instances)")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.isInOrthoNode), REG("ui/Ortho2D.cpp")},
@@ -234,8 +233,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.record), REG("script/actor/Replicator.cpp")},
     // script/classes
     {DEFAULTED("script/classes/Script.h", Script::_PlayerModelChoice), REG("game/shell/Services.cpp")},
-    {SLOT("script/classes/State.h", State::_NotifyEnterState), REG("script/gadgets/StateDumper.cpp")},
-    {SLOT("script/classes/State.h", State::_NotifyLeaveState), REG("script/gadgets/StateDumper.cpp")},
+    {SLOT("script/classes/State.h", State::_Hooks.enterState), REG("script/gadgets/StateDumper.cpp")},
+    {SLOT("script/classes/State.h", State::_Hooks.leaveState), REG("script/gadgets/StateDumper.cpp")},
     // script/actor
     {SLOT("script/actor/Actor.h", Actor::_FactoryScript), REG("script/compiler/ScriptLoad.cpp")},
     {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},

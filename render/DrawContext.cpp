@@ -11,6 +11,7 @@
 #include "render/MaterialState.h"
 #include "render/ShaderFactory.h"
 #include "render/TevRegisters.h"
+#include "render/Texture.h"
 #include "core/KeyToggles.h"
 
 #include <cmath>
@@ -416,8 +417,7 @@ void eDrawContext::setTexTransform(eTexTransform* tt, int slot)
     if (tt)
     {
         float uo = 0, vo = 0, su = 1, sv = 1;
-        if (_Hooks.texTransformAt)
-            _Hooks.texTransformAt(tt, texAnimTime, uo, vo, su, sv);
+        texTransformAt(tt, texAnimTime, uo, vo, su, sv);
         const float fu = uo - std::floor(uo);
         const float fv = vo - std::floor(vo);
         // Applied to (s, t) in turn: + 0.5, the scale, - 0.5, then (-fu, fv):

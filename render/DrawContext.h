@@ -183,9 +183,6 @@ public:
         void (*applyObserver)(eObserver* o, eDrawContext* dc) = nullptr;
         // The uniform scale of a transform's world placement (mirroring).
         float (*transformWorldScale)(const eTransform* t) = nullptr;
-        // Offsets and scales of a texture transform at a texture time.
-        void (*texTransformAt)(const eTexTransform* tt, float t, float& uOffset, float& vOffset, float& uScale,
-                               float& vScale) = nullptr;
         // The colour of a fog environment (three floats 0..1).
         void (*fogEnvColor)(const eFogEnv* fe, float rgb[3]) = nullptr;
         // Draws k instances of a geoset's compiled triangles with the given

@@ -208,8 +208,8 @@ void eDumpMgr::visit(Actor* a)
                 animDumpers.cutByIndex(animDumpers.length() - 1);
                 break;
             }
-    if ((a->actorFlags & Actor::DUMP_STATES) && a->script && a->activeStateCount > 0 && State::_NotifyEnterState)
-        State::_NotifyEnterState(a, a->getCurrentState());
+    if ((a->actorFlags & Actor::DUMP_STATES) && a->script && a->activeStateCount > 0 && State::_Hooks.enterState)
+        State::_Hooks.enterState(a, a->getCurrentState());
 }
 
 void eDumpMgr::retraverseScene()

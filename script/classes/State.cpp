@@ -192,13 +192,12 @@ int State::executeCode(Fnct* fn, Actor* actor, bool resume)
     return r;
 }
 
-void (*State::_NotifyEnterState)(Actor*, State*) = nullptr;
-void (*State::_NotifyLeaveState)(Actor*, State*) = nullptr;
+State::Hooks State::_Hooks;
 
 int State::enterState(Actor* actor)
 {
-    if ((actor->actorFlags & Actor::DUMP_STATES) && _NotifyEnterState)
-        _NotifyEnterState(actor, this);
+    if ((actor->actorFlags & Actor::DUMP_STATES) && _Hooks.enterState)
+        _Hooks.enterState(actor, this);
     if (depth >= Actor::MAX_ACTIVE_STATES)
         errorf("%s: state %s too deep (max %i levels).", actor->getName().c_str(), name.c_str(),
                int(Actor::MAX_ACTIVE_STATES));
@@ -222,8 +221,8 @@ int State::enterState(Actor* actor)
 
 int State::leaveState(Actor* actor)
 {
-    if ((actor->actorFlags & Actor::DUMP_STATES) && _NotifyLeaveState)
-        _NotifyLeaveState(actor, this);
+    if ((actor->actorFlags & Actor::DUMP_STATES) && _Hooks.leaveState)
+        _Hooks.leaveState(actor, this);
     Script* script = actor->script;
     if (depth < actor->activeStateCount)
     {

@@ -143,11 +143,18 @@ public:
     float getFloatProp(Gadget* gadget, const char* key, float def);
     eString getStringProp(Gadget* gadget, const char* key, const eString& def);
 
-    // The state dumper's notifications, made for actors whose state changes
-    // are being reported (Actor::DUMP_STATES); the dumper installs them.
     static int _InstanceCount;
-    static void (*_NotifyEnterState)(Actor* actor, State* state);
-    static void (*_NotifyLeaveState)(Actor* actor, State* state);
+
+    // What the state machine serves the state dumper (a script gadget, a
+    // module above): a report of each state entered and left by an actor
+    // whose state changes are being reported (Actor::DUMP_STATES). Installed
+    // by the script gadgets' registration; unset, nothing is reported.
+    struct Hooks
+    {
+        void (*enterState)(Actor* actor, State* state) = nullptr;
+        void (*leaveState)(Actor* actor, State* state) = nullptr;
+    };
+    static Hooks _Hooks;
 
     // Routes a message through the active path, deepest state first; 1 when
     // a handler consumed it, -1 when none did.

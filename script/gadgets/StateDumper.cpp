@@ -15,6 +15,6 @@ void StateDumper_notifyLeaveState(Actor*, State*) {}
 // The state machine reaches the dumper through its hooks.
 void installStateDumper()
 {
-    State::_NotifyEnterState = StateDumper_notifyEnterState;
-    State::_NotifyLeaveState = StateDumper_notifyLeaveState;
+    State::_Hooks.enterState = StateDumper_notifyEnterState;
+    State::_Hooks.leaveState = StateDumper_notifyLeaveState;
 }
