@@ -160,6 +160,8 @@ def main():
     ap.add_argument("--list", action="store_true", help="print every variable with its column")
     ap.add_argument("--root", help="the source tree to count (default: this script's); the build's own "
                     "sources are swapped for it, so another commit can be counted with the same build")
+    ap.add_argument("--only", help="a file naming the sources to count, one path (relative to the root) "
+                    "a line; the others are left out")
     args = ap.parse_args()
 
     here = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
@@ -187,6 +189,10 @@ def main():
             continue
         module = m.group(1)
         entries.append((module, e["file"], words, e["directory"]))
+
+    if args.only:
+        wanted = {os.path.join(root, l.strip()) for l in open(args.only) if l.strip()}
+        entries = [e for e in entries if os.path.normpath(e[1]) in wanted]
 
     tmp = tempfile.mkdtemp(prefix="count-globals-")
 
