@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "collision/DebugState.h"
 #include "core/ScriptCounters.h"
 #include "render/Font.h"
 
@@ -12,7 +13,6 @@
 #include "app/Video.h"
 #include "collision/AxisList.h"
 #include "collision/IsectAction.h"
-#include "collision/SphereIsect.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
@@ -57,24 +57,9 @@ eApplication::SceneHooks eApplication::_SceneHooks;
 eApplication::NetHooks eApplication::_NetHooks;
 eApplication::SoundHooks eApplication::_SoundHooks;
 
-float g_maxDebugAnimSpeed = 16.0f;
-float eApplication_tick_delta = 0.0f;
-float eApplication_fdt = 0.0f;
-float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastActorsTime = 0,
-      lastTavikTime = 0;
-unsigned long long _StartFrameUS = 0;
-bool _writeDemoAsBitmaps = false;
-bool _recordMovie = false;
-bool eApplication_IsNoSound = false;
-float userYDatas[PLOT_SAMPLES], userBDatas[PLOT_SAMPLES], userGDatas[PLOT_SAMPLES], userRDatas[PLOT_SAMPLES],
-    userPDatas[PLOT_SAMPLES], userWDatas[PLOT_SAMPLES], userTDatas[PLOT_SAMPLES];
-const char *userYName, *userBName, *userGName, *userRName, *userPName, *userWName, *userTName;
-float userYData, userBData, userGData, userRData, userPData, userWData, userTData;
-ePoint2 user2dRDatas[PLOT_2D_SAMPLES], user2dGDatas[PLOT_2D_SAMPLES], user2dWDatas[PLOT_2D_SAMPLES],
-    user2dYDatas[PLOT_2D_SAMPLES];
-ePoint2 rwPadLeftStick, gwPadLeftStick, wwPadLeftStick, ywPadLeftStick;
-bool Actor_IsDumpSubtreeEnabled = false;
-bool Actor_IsDumpScriptEnabled = false;
+// Static storage: the command line and the frame loop write it before any
+// application object exists and after the last one is gone.
+constinit ApplicationState g_application;
 eNetOptions theNetOptions;
 eDumpMasks theDumpMasks;
 
@@ -106,7 +91,7 @@ void runAll(eArray<T*>& list, F call)
 
 void setMaxDebugAnimSpeed(float cap)
 {
-    g_maxDebugAnimSpeed = cap;
+    g_application.maxDebugAnimSpeed = cap;
     if (eApplication::_Current && eApplication::_Current->animSpeed > cap)
         eApplication::_Current->animSpeed = cap;
 }
@@ -231,7 +216,7 @@ void eApplication::defaultObserver()
 
 void eApplication::loadScene(const eString& name, bool postLoad)
 {
-    showMessageTimer = 0.0f;
+    g_application.showMessageTimer = 0.0f;
     displayLoadingScreen();
     const eString empty = theGlobalSettings.getOutputARName("levels\\empty");
     if (strcasecmp(name.c_str(), empty.c_str()) == 0)
@@ -335,7 +320,7 @@ int eApplication::parseOption(const eString& option)
     }
     else if (option == "-nosound")
     {
-        eApplication_IsNoSound = true;
+        g_application.isNoSound = true;
         if (_SoundHooks.setNoSound)
             _SoundHooks.setNoSound();
     }
@@ -344,11 +329,11 @@ int eApplication::parseOption(const eString& option)
     else if (option == "-edc")
         eTransform::_IsDumpCtrlEnabled = true;
     else if (option == "-eds" || option == "-dds")
-        Actor_IsDumpSubtreeEnabled = option == "-eds";
+        g_application.isDumpSubtreeEnabled = option == "-eds";
     else if (option == "-edx" || option == "-ddx")
         eTransform::_IsDumpSRPEnabled = option == "-edx";
     else if (option == "-edn" || option == "-ddn")
-        Actor_IsDumpScriptEnabled = option == "-edn";
+        g_application.isDumpScriptEnabled = option == "-edn";
     else if (option == "-evrf")
         eFS::enableVerboseRemoteFiles();
     else if (option == "-evlf")
@@ -361,7 +346,7 @@ int eApplication::parseOption(const eString& option)
             eFS::setVerboseMinLimit(number * 1024);
     }
     else if (option.startsWith("-fdt="))
-        eApplication_fdt = float(std::atof(o + 5));
+        g_application.fdt = float(std::atof(o + 5));
     else if (option.startsWith("-animspeed="))
     {
         float v = 0;
@@ -390,7 +375,7 @@ int eApplication::parseOption(const eString& option)
     else if (option == "-play")
         theNetOptions.playDemo = true;
     else if (option == "-write")
-        _writeDemoAsBitmaps = true;
+        g_application.writeDemoAsBitmaps = true;
     else if (option.startsWith("-z") || option.startsWith("-Z"))
     {
         if (o[1] == 'Z')
@@ -506,6 +491,7 @@ void eApplication::resetFPS()
 
 void eApplication::updateFPS(float dt)
 {
+    ApplicationState& a = g_application;
     const int mode = egetKeyToggleCount('\\') % 13;
     if (frozenMask == 0 || mode == 0)
     {
@@ -516,47 +502,47 @@ void eApplication::updateFPS(float dt)
         };
         if (mode == 0)
         {
-            put(userYDatas, userYName, "fps", (1.0f / dt) * (1.0f + 60.0f * lastVSyncTime));
-            put(userWDatas, userWName, "ode", 5000.0f * lastOdeTime);
-            put(userRDatas, userRName, "tavik", 5000.0f * lastTavikTime);
-            put(userBDatas, userBName, "draw", 5000.0f * lastDrawTime);
-            put(userGDatas, userGName, "update", 5000.0f * (lastUpdateTime - lastActorsTime - lastOdeTime));
-            put(userPDatas, userPName, "actors", 5000.0f * (lastActorsTime - lastTavikTime));
-            put(userTDatas, userTName, "vu1", 5000.0f * lastVU1Time);
-            lastActorsTime = lastUpdateTime = lastTavikTime = 0.0f;
+            put(a.userYDatas, a.userYName, "fps", (1.0f / dt) * (1.0f + 60.0f * a.lastVSyncTime));
+            put(a.userWDatas, a.userWName, "ode", 5000.0f * g_collisionDebug.lastOdeTime);
+            put(a.userRDatas, a.userRName, "tavik", 5000.0f * a.lastTavikTime);
+            put(a.userBDatas, a.userBName, "draw", 5000.0f * a.lastDrawTime);
+            put(a.userGDatas, a.userGName, "update", 5000.0f * (a.lastUpdateTime - a.lastActorsTime - g_collisionDebug.lastOdeTime));
+            put(a.userPDatas, a.userPName, "actors", 5000.0f * (a.lastActorsTime - a.lastTavikTime));
+            put(a.userTDatas, a.userTName, "vu1", 5000.0f * a.lastVU1Time);
+            a.lastActorsTime = a.lastUpdateTime = a.lastTavikTime = 0.0f;
         }
         else if (mode == 9)
         {
             // The script counters, each lifted to a band of its own.
-            put(userYDatas, userYName, " 0 + State_enter_Count * 10.0", float(State_enter_Count) * 10.0f);
-            put(userBDatas, userBName, " 5 + State_findProp_Count / 10.0", 5.0f + float(State_findProp_Count) / 10.0f);
-            put(userGDatas, userGName, "15 + _streq_Count / 100.0", 15.0f + float(_streq_Count) / 100.0f);
-            put(userRDatas, userRName, "25 + _strneq_Count / 100.0", 25.0f + float(_strneq_Count) / 100.0f);
-            put(userPDatas, userPName, "35 + eObject_SendCount / 2.0", 35.0f + float(eObject_SendCount) / 2.0f);
-            put(userWDatas, userWName, "50 + actors", 50.0f + 5000.0f * lastActorsTime);
-            lastUpdateTime -= lastActorsTime;
+            put(a.userYDatas, a.userYName, " 0 + State_enter_Count * 10.0", float(State_enter_Count) * 10.0f);
+            put(a.userBDatas, a.userBName, " 5 + State_findProp_Count / 10.0", 5.0f + float(State_findProp_Count) / 10.0f);
+            put(a.userGDatas, a.userGName, "15 + _streq_Count / 100.0", 15.0f + float(_streq_Count) / 100.0f);
+            put(a.userRDatas, a.userRName, "25 + _strneq_Count / 100.0", 25.0f + float(_strneq_Count) / 100.0f);
+            put(a.userPDatas, a.userPName, "35 + eObject_SendCount / 2.0", 35.0f + float(eObject_SendCount) / 2.0f);
+            put(a.userWDatas, a.userWName, "50 + actors", 50.0f + 5000.0f * a.lastActorsTime);
+            a.lastUpdateTime -= a.lastActorsTime;
             State_enter_Count = State_findProp_Count = _streq_Count = _strneq_Count = 0;
             eObject_SendCount = 0;
-            lastActorsTime = 0.0f;
+            a.lastActorsTime = 0.0f;
         }
         else if (mode == 10)
         {
             // The collision counters: the broad phase's visits, then the
             // character query's, each lifted to a band of its own.
-            put(userYDatas, userYName, "iterateColliders ", float(eIsectAction_iterateColliders));
-            put(userBDatas, userBName, "1 + d iterateColliders*10 ", 1.0f + float(eTavikIA_iterateColliders) * 10.0f);
-            put(userGDatas, userGName, "10+d isectMesh", 10.0f + float(eTavikIA_isectMesh));
-            put(userRDatas, userRName, "20+d isectCylNode*5", 20.0f + float(eTavikIA_isectCylNode) * 5.0f);
-            put(userPDatas, userPName, "30+d isectSphNode/5", 30.0f + float(eTavikIA_isectSphNode) / 5.0f);
-            put(userWDatas, userWName, "eAABBCoord_swap_callCount", float(eAABBCoord_swap_callCount));
-            eIsectAction_iterateColliders = eTavikIA_iterateColliders = eTavikIA_isectMesh = 0;
-            eTavikIA_isectCylNode = eTavikIA_isectSphNode = 0;
-            eAABBCoord_swap_callCount = 0;
+            put(a.userYDatas, a.userYName, "iterateColliders ", float(g_collisionDebug.iterateColliders));
+            put(a.userBDatas, a.userBName, "1 + d iterateColliders*10 ", 1.0f + float(g_collisionDebug.shapeIterateColliders) * 10.0f);
+            put(a.userGDatas, a.userGName, "10+d isectMesh", 10.0f + float(g_collisionDebug.shapeMeshTests));
+            put(a.userRDatas, a.userRName, "20+d isectCylNode*5", 20.0f + float(g_collisionDebug.shapeCylinderTests) * 5.0f);
+            put(a.userPDatas, a.userPName, "30+d isectSphNode/5", 30.0f + float(g_collisionDebug.sphereTests) / 5.0f);
+            put(a.userWDatas, a.userWName, "g_collisionDebug.swapCalls", float(g_collisionDebug.swapCalls));
+            g_collisionDebug.iterateColliders = g_collisionDebug.shapeIterateColliders = g_collisionDebug.shapeMeshTests = 0;
+            g_collisionDebug.shapeCylinderTests = g_collisionDebug.sphereTests = 0;
+            g_collisionDebug.swapCalls = 0;
         }
         else
         {
-            float* rings[7] = {userYDatas, userBDatas, userGDatas, userRDatas, userPDatas, userWDatas, userTDatas};
-            float* values[7] = {&userYData, &userBData, &userGData, &userRData, &userPData, &userWData, &userTData};
+            float* rings[7] = {a.userYDatas, a.userBDatas, a.userGDatas, a.userRDatas, a.userPDatas, a.userWDatas, a.userTDatas};
+            float* values[7] = {&a.userYData, &a.userBData, &a.userGData, &a.userRData, &a.userPData, &a.userWData, &a.userTData};
             for (int k = 0; k < 7; ++k)
             {
                 rings[k][i] = *values[k];
@@ -565,10 +551,10 @@ void eApplication::updateFPS(float dt)
             }
         }
         const int j = plotSample % PLOT_2D_SAMPLES;
-        user2dRDatas[j] = rwPadLeftStick;
-        user2dGDatas[j] = gwPadLeftStick;
-        user2dWDatas[j] = wwPadLeftStick;
-        user2dYDatas[j] = ywPadLeftStick;
+        a.user2dRDatas[j] = a.rwPadLeftStick;
+        a.user2dGDatas[j] = a.gwPadLeftStick;
+        a.user2dWDatas[j] = a.wwPadLeftStick;
+        a.user2dYDatas[j] = a.ywPadLeftStick;
         ++plotSample;
     }
 
@@ -692,7 +678,7 @@ void eApplication::tick(float dt)
     const bool active = !paused && deadFrames == 0;
     if (active)
         dt *= slowRate;
-    eApplication_tick_delta = dt;
+    g_application.tickDelta = dt;
 
     if (!paused && time == 0.0f)
     {
@@ -708,8 +694,8 @@ void eApplication::tick(float dt)
     issueCopyFramebuffer();
     eInputManager::update();
 
-    if (eApplication_fdt != 0.0f)
-        dt = eApplication_fdt / 30.0f;
+    if (g_application.fdt != 0.0f)
+        dt = g_application.fdt / 30.0f;
 
     // A rate or speed of 0 (or below) runs no sub-step: the step length stays
     // 0 instead of 0 / 0.
@@ -737,7 +723,7 @@ void eApplication::tick(float dt)
             time += sub;
             update(stepDt, time);
         }
-        lastUpdateTime = timerStop(t0);
+        g_application.lastUpdateTime = timerStop(t0);
         endUpdateEvent();
         if (_NetHooks.postUpdate)
             _NetHooks.postUpdate(total);
@@ -798,7 +784,7 @@ void eApplication::draw()
         drawTimeline();
         dc->modelview.end();
     }
-    lastDrawTime = timerStop(t0);
+    g_application.lastDrawTime = timerStop(t0);
     endDrawEvent();
 }
 
@@ -815,12 +801,12 @@ void eApplication::postTick()
 void eApplication::frame(float dt)
 {
     (void)std::rand();
-    _StartFrameUS = (unsigned long long)(double(osGetTime()) * 1e6 / double(osTicksPerSecond()));
+    g_application.startFrameUS = (unsigned long long)(double(osGetTime()) * 1e6 / double(osTicksPerSecond()));
     if (dt < 0.0005f)
         dt = 0.0005f;
     else if (dt > maxFrameDt)
         dt = maxFrameDt;
-    if (_writeDemoAsBitmaps || _recordMovie)
+    if (g_application.writeDemoAsBitmaps || g_application.recordMovie)
         dt = 1.0f / 30.0f;
     preTick();
     tick(dt);

@@ -309,25 +309,7 @@ private:
 // The debug animation-speed cap.
 void setMaxDebugAnimSpeed(float cap);
 void setDefaultMaxDebugAnimSpeed();
-extern float g_maxDebugAnimSpeed;
 
-
-// Frame timing and capture switches.
-extern float eApplication_tick_delta;
-extern float eApplication_fdt; // forced frame time in 1/30 s; 0 off
-// The connecting message: seconds shown, seconds since the dots last
-// changed, and the dots (0..3).
-extern float showMessageTimer, connectionDotsTimer;
-extern int connectionDots;
-extern float lastUpdateTime, lastDrawTime, lastVSyncTime, lastVU1Time, lastOdeTime, lastActorsTime, lastTavikTime;
-extern unsigned long long _StartFrameUS;
-extern bool _writeDemoAsBitmaps, _recordMovie;
-
-// Switches the options set for the subsystems above the application, which
-// read them when they start.
-extern bool eApplication_IsNoSound;     // "-nosound": the sound device stays silent
-extern bool Actor_IsDumpSubtreeEnabled; // "-eds" / "-dds"
-extern bool Actor_IsDumpScriptEnabled;  // "-edn" / "-ddn"
 struct eNetOptions
 {
     eString hostName;         // "-net" (empty) or "-net=NAME"
@@ -345,17 +327,52 @@ struct eDumpMasks
 };
 extern eDumpMasks theDumpMasks;
 
-// The debug plots: seven rings of values with their names, the free values
-// any code may set to have them plotted, and four rings of stick positions.
 enum
 {
     PLOT_SAMPLES = 200,
     PLOT_2D_SAMPLES = 50
 };
-extern float userYDatas[PLOT_SAMPLES], userBDatas[PLOT_SAMPLES], userGDatas[PLOT_SAMPLES], userRDatas[PLOT_SAMPLES],
-    userPDatas[PLOT_SAMPLES], userWDatas[PLOT_SAMPLES], userTDatas[PLOT_SAMPLES];
-extern const char *userYName, *userBName, *userGName, *userRName, *userPName, *userWName, *userTName;
-extern float userYData, userBData, userGData, userRData, userPData, userWData, userTData;
-extern ePoint2 user2dRDatas[PLOT_2D_SAMPLES], user2dGDatas[PLOT_2D_SAMPLES], user2dWDatas[PLOT_2D_SAMPLES],
-    user2dYDatas[PLOT_2D_SAMPLES];
-extern ePoint2 rwPadLeftStick, gwPadLeftStick, wwPadLeftStick, ywPadLeftStick;
+
+// The application's figures that outlive any one application object. They
+// live as long as the program: the command line sets the switches once at
+// start-up, and every frame rewrites the timings, the connecting message's
+// timers and the debug plots.
+struct ApplicationState
+{
+    float maxDebugAnimSpeed = 16.0f; // the debug animation-speed cap
+
+    // Frame timing and capture switches.
+    float tickDelta = 0.0f;
+    float fdt = 0.0f; // forced frame time in 1/30 s; 0 off
+    // Seconds the last frame spent in each stage (the physics stage's is
+    // g_collisionDebug.lastOdeTime).
+    float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastActorsTime = 0,
+          lastTavikTime = 0;
+    unsigned long long startFrameUS = 0;
+    bool writeDemoAsBitmaps = false, recordMovie = false;
+
+    // The connecting message: seconds shown, seconds since the dots last
+    // changed, and the dots (0..3).
+    float showMessageTimer = 0.0f, connectionDotsTimer = 0.0f;
+    int connectionDots = 0;
+
+    // Switches the options set for the subsystems above the application,
+    // which read them when they start.
+    bool isNoSound = false;            // "-nosound": the sound device stays silent
+    bool isDumpSubtreeEnabled = false; // "-eds" / "-dds"
+    bool isDumpScriptEnabled = false;  // "-edn" / "-ddn"
+
+    // The debug plots: seven rings of values with their names, the free
+    // values any code may set to have them plotted, and four rings of stick
+    // positions.
+    float userYDatas[PLOT_SAMPLES] = {}, userBDatas[PLOT_SAMPLES] = {}, userGDatas[PLOT_SAMPLES] = {},
+          userRDatas[PLOT_SAMPLES] = {}, userPDatas[PLOT_SAMPLES] = {}, userWDatas[PLOT_SAMPLES] = {},
+          userTDatas[PLOT_SAMPLES] = {};
+    const char *userYName = nullptr, *userBName = nullptr, *userGName = nullptr, *userRName = nullptr,
+               *userPName = nullptr, *userWName = nullptr, *userTName = nullptr;
+    float userYData = 0, userBData = 0, userGData = 0, userRData = 0, userPData = 0, userWData = 0, userTData = 0;
+    ePoint2 user2dRDatas[PLOT_2D_SAMPLES] = {}, user2dGDatas[PLOT_2D_SAMPLES] = {},
+            user2dWDatas[PLOT_2D_SAMPLES] = {}, user2dYDatas[PLOT_2D_SAMPLES] = {};
+    ePoint2 rwPadLeftStick = {}, gwPadLeftStick = {}, wwPadLeftStick = {}, ywPadLeftStick = {};
+};
+extern ApplicationState g_application;

@@ -2,12 +2,7 @@
 
 #include "core/String.h"
 
-unsigned int crctab[256];
-
-namespace
-{
-bool tableReady = false;
-}
+constinit CrcState g_crc;
 
 void crcInit()
 {
@@ -18,25 +13,25 @@ void crcInit()
         unsigned int c = i << 24;
         for (int k = 0; k < 8; ++k)
             c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : (c << 1);
-        crctab[i] = (c >> 24) | ((c >> 8) & 0xFF00u) | ((c << 8) & 0xFF0000u) | (c << 24);
+        g_crc.table[i] = (c >> 24) | ((c >> 8) & 0xFF00u) | ((c << 8) & 0xFF0000u) | (c << 24);
     }
-    tableReady = true;
+    g_crc.ready = true;
 }
 
 void crcStart(unsigned int* crc)
 {
-    if (!tableReady)
+    if (!g_crc.ready)
         crcInit();
     *crc = 0;
 }
 
 void crcNext(unsigned int* crc, unsigned int word)
 {
-    if (!tableReady)
+    if (!g_crc.ready)
         crcInit();
     unsigned int c = *crc;
     for (int k = 0; k < 4; ++k)
-        c = (c >> 8) ^ crctab[c & 0xFF];
+        c = (c >> 8) ^ g_crc.table[c & 0xFF];
     *crc = c ^ word;
 }
 

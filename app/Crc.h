@@ -5,9 +5,15 @@
 
 class eString;
 
-extern unsigned int crctab[256];
+// The checksum table, filled once and kept for the whole program.
+struct CrcState
+{
+    unsigned int table[256] = {};
+    bool ready = false;
+};
+extern CrcState g_crc;
 
-// Fills crctab; done once at start-up (and by the first crcStart).
+// Fills the table; done once at start-up (and by the first crcStart).
 void crcInit();
 void crcStart(unsigned int* crc);
 void crcNext(unsigned int* crc, unsigned int word);

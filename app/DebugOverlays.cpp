@@ -136,9 +136,6 @@ void drawRadialCurve(eDrawContext* dc, const ePoint2* ring, int samples, float c
 }
 } // namespace
 
-float showMessageTimer = 0.0f;
-float connectionDotsTimer = 0.0f;
-int connectionDots = 0;
 
 bool eApplication::showConnectingInfo()
 {
@@ -146,14 +143,14 @@ bool eApplication::showConnectingInfo()
     // waits for the server.
     const bool waiting = _NetHooks.isHoldingConnectingMessage ? _NetHooks.isHoldingConnectingMessage()
                                                               : _NetHooks.isClientWaiting && _NetHooks.isClientWaiting();
-    if (!waiting && !(showMessageTimer > 2.0f && showMessageTimer < 7.0f))
+    if (!waiting && !(g_application.showMessageTimer > 2.0f && g_application.showMessageTimer < 7.0f))
     {
-        showMessageTimer = 0.0f;
+        g_application.showMessageTimer = 0.0f;
         return false;
     }
     gleClear3f(0.0f, 0.0f, 0.0f);
-    showMessageTimer += eApplication_tick_delta;
-    if (showMessageTimer <= 2.0f)
+    g_application.showMessageTimer += g_application.tickDelta;
+    if (g_application.showMessageTimer <= 2.0f)
         return true;
     eDrawContext* dc = eDrawContext::_Current;
     if (dc && theFont)
@@ -165,7 +162,7 @@ bool eApplication::showConnectingInfo()
         gfxSetCullMode(GFX_CULL_NONE);
         dc->setMaterial(theFont.get(), 0);
         eStringW text = theLang.convert(eString("mp_waiting_for_server"));
-        for (int i = 0; i < connectionDots; ++i)
+        for (int i = 0; i < g_application.connectionDots; ++i)
             text += eStringW(".");
         const float x = 0.5f * (ORTHO_W - theFont->getTextScreenWidth(text.c_str(), 0.6f));
         const float y = 0.5f * ORTHO_H - 10.0f;
@@ -175,11 +172,11 @@ bool eApplication::showConnectingInfo()
         dc->endOrtho2D();
         dc->endFrame();
     }
-    connectionDotsTimer += eApplication_tick_delta;
-    if (connectionDotsTimer > 0.5f)
+    g_application.connectionDotsTimer += g_application.tickDelta;
+    if (g_application.connectionDotsTimer > 0.5f)
     {
-        connectionDotsTimer = 0.0f;
-        connectionDots = (connectionDots + 1) % 4;
+        g_application.connectionDotsTimer = 0.0f;
+        g_application.connectionDots = (g_application.connectionDots + 1) % 4;
     }
     return true;
 }
@@ -224,10 +221,10 @@ void eApplication::drawPlots()
     drawText(dc, "50 fps", w.x(200.0f) - 44.0f, w.y(50.0f) - 4.0f, 0.6f, 0.6f, 0.6f);
 
     const Series series[7] = {
-        {userYDatas, &userYName, 1.0f, 1.0f, 0.0f}, {userBDatas, &userBName, 0.3f, 0.5f, 1.0f},
-        {userGDatas, &userGName, 0.0f, 1.0f, 0.0f}, {userRDatas, &userRName, 1.0f, 0.0f, 0.0f},
-        {userPDatas, &userPName, 1.0f, 0.0f, 1.0f}, {userWDatas, &userWName, 1.0f, 1.0f, 1.0f},
-        {userTDatas, &userTName, 0.0f, 1.0f, 1.0f},
+        {g_application.userYDatas, &g_application.userYName, 1.0f, 1.0f, 0.0f}, {g_application.userBDatas, &g_application.userBName, 0.3f, 0.5f, 1.0f},
+        {g_application.userGDatas, &g_application.userGName, 0.0f, 1.0f, 0.0f}, {g_application.userRDatas, &g_application.userRName, 1.0f, 0.0f, 0.0f},
+        {g_application.userPDatas, &g_application.userPName, 1.0f, 0.0f, 1.0f}, {g_application.userWDatas, &g_application.userWName, 1.0f, 1.0f, 1.0f},
+        {g_application.userTDatas, &g_application.userTName, 0.0f, 1.0f, 1.0f},
     };
     for (int i = 0; i < 7; ++i)
         drawPerformanceCurve(dc, w, series[i], plotSample, i);
@@ -235,7 +232,7 @@ void eApplication::drawPlots()
     // The four sticks' traces in a row above the window's right end.
     const float radius = 20.0f;
     const float cy = w.y(100.0f) - 8.0f - radius;
-    const ePoint2* rings[4] = {user2dRDatas, user2dGDatas, user2dWDatas, user2dYDatas};
+    const ePoint2* rings[4] = {g_application.user2dRDatas, g_application.user2dGDatas, g_application.user2dWDatas, g_application.user2dYDatas};
     const float colours[4][3] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {1, 1, 0}};
     for (int i = 0; i < 4; ++i)
     {

@@ -13,15 +13,22 @@
 
 #include <cstring>
 
-unsigned char _PrevBGColor[4] = {0, 0, 0, 0};
-unsigned char _PrintStats = 0;
-float _projection[4][4];
+constinit FrameGlueState g_frameGlue;
 
 namespace
 {
-int outputWindowWidth = 0;
-int outputWindowHeight = 0;
-bool hasSeparateOutputWindowSize = false;
+// The output window's size where it differs from the frame buffer's, and
+// the full-screen effects of the current level. The window's size lives as
+// long as the program; the effects are set by each level's loading.
+struct FrameGlueLocalState
+{
+    int outputWindowWidth = 0;
+    int outputWindowHeight = 0;
+    bool hasSeparateOutputWindowSize = false;
+    eFloatValue* glowFilterCtrl = nullptr;
+    eFSMeshFX* currentFSMeshFX = nullptr;
+};
+FrameGlueLocalState g_frameGlueLocal;
 
 // The alpha that marks shadowed pixels; a clear leaves one below it.
 const unsigned char E_SHADOW_ALPHA_0x20 = 0x20;
@@ -44,11 +51,11 @@ void gleClear3f(float r, float g, float b)
     toGXColor(ePoint3(r, g, b), c);
     c[3] = E_SHADOW_ALPHA_0x20 - 1;
     gfxSetAlphaUpdate(true);
-    if (std::memcmp(c, _PrevBGColor, 4) != 0)
+    if (std::memcmp(c, g_frameGlue.prevBGColor, 4) != 0)
     {
         gfxSetCopyClear(gfxColor{c[0], c[1], c[2], c[3]}, 0xFFFFFF);
         gfxCopyDisp(DEMOGetCurrentBuffer(), true);
-        std::memcpy(_PrevBGColor, c, 4);
+        std::memcpy(g_frameGlue.prevBGColor, c, 4);
     }
     DEMOBeforeRender();
     gfxSetAlphaUpdate(false);
@@ -57,23 +64,23 @@ void gleClear3f(float r, float g, float b)
 
 void gleFlip()
 {
-    DEMODoneRender(_PrintStats != 0);
+    DEMODoneRender(g_frameGlue.printStats != 0);
     egcn_reset::checkRestartDemand();
 }
 
 void gleFlipNoResetCheck()
 {
-    DEMODoneRender(_PrintStats != 0);
+    DEMODoneRender(g_frameGlue.printStats != 0);
 }
 
 void gleRestartTime()
 {
-    _prevTicks = osGetTime();
+    g_startup.prevTicks = osGetTime();
 }
 
 void gleClose()
 {
-    _DoLoop = 0;
+    g_startup.doLoop = 0;
 }
 
 int gleWindowWidth()
@@ -90,16 +97,16 @@ int gleWindowHeight()
 
 void gleSetWindowSize(int w, int h)
 {
-    outputWindowWidth = w;
-    outputWindowHeight = h;
-    hasSeparateOutputWindowSize = w > 0 && h > 0;
+    g_frameGlueLocal.outputWindowWidth = w;
+    g_frameGlueLocal.outputWindowHeight = h;
+    g_frameGlueLocal.hasSeparateOutputWindowSize = w > 0 && h > 0;
 }
 
 float gleWindowAspect()
 {
-    if (hasSeparateOutputWindowSize)
-        return float(outputWindowWidth) / float(outputWindowHeight);
-    return ASPECT_RATIO;
+    if (g_frameGlueLocal.hasSeparateOutputWindowSize)
+        return float(g_frameGlueLocal.outputWindowWidth) / float(g_frameGlueLocal.outputWindowHeight);
+    return g_startup.aspectRatio;
 }
 
 namespace {
@@ -107,25 +114,25 @@ namespace {
 // engine does, column-major: the transpose of the row-major form.
 eMatrix4 loadProjection(gfxProjectionType type)
 {
-    gfxSetProjection(_projection, type);
+    gfxSetProjection(g_frameGlue.projection, type);
     for (int r = 0; r < 4; ++r)
         for (int c = r + 1; c < 4; ++c)
-            std::swap(_projection[r][c], _projection[c][r]);
+            std::swap(g_frameGlue.projection[r][c], g_frameGlue.projection[c][r]);
     eMatrix4 out;
-    std::memcpy(out.m, _projection, sizeof(out.m));
+    std::memcpy(out.m, g_frameGlue.projection, sizeof(out.m));
     return out;
 }
 } // namespace
 
 eMatrix4 gleSetupPerspProjection(float fovY, float aspect, float n, float f)
 {
-    gfxMtxPerspective(_projection, fovY, aspect, n, f);
+    gfxMtxPerspective(g_frameGlue.projection, fovY, aspect, n, f);
     return loadProjection(GFX_PERSPECTIVE);
 }
 
 eMatrix4 gleSetupOrthoProjection(float top, float bottom, float left, float right, float n, float f)
 {
-    gfxMtxOrtho(_projection, top, bottom, left, right, n, f);
+    gfxMtxOrtho(g_frameGlue.projection, top, bottom, left, right, n, f);
     return loadProjection(GFX_ORTHOGRAPHIC);
 }
 
@@ -139,37 +146,32 @@ void gleClearDepthBuffer()
 
 unsigned int gleGetSetDepthFunc(unsigned int func)
 {
-    const unsigned int previous = unsigned(_CurrentDepthFn);
-    _CurrentDepthFn = int(func);
+    const unsigned int previous = unsigned(g_drawState.currentDepthFn);
+    g_drawState.currentDepthFn = int(func);
     const bool write = eDrawContext::_Current ? eDrawContext::_Current->depthWrite : true;
     gfxSetZMode(true, int(func), write);
     return previous;
 }
 
-namespace
-{
-eFloatValue* _GlowFilterCtrl = nullptr;
-eFSMeshFX* _CurrentFSMeshFX = nullptr;
-} // namespace
 
 void gleSetFSGlowFilterCtrl(eFloatValue* strength)
 {
-    _GlowFilterCtrl = strength;
+    g_frameGlueLocal.glowFilterCtrl = strength;
 }
 
 eFloatValue* gleGetFSGlowFilterCtrl()
 {
-    return _GlowFilterCtrl;
+    return g_frameGlueLocal.glowFilterCtrl;
 }
 
 void gleSetCurrentFSMeshFX(eFSMeshFX* fx)
 {
-    _CurrentFSMeshFX = fx;
+    g_frameGlueLocal.currentFSMeshFX = fx;
 }
 
 eFSMeshFX* gleGetCurrentFSMeshFX()
 {
-    return _CurrentFSMeshFX;
+    return g_frameGlueLocal.currentFSMeshFX;
 }
 
 void gleShowWindow() {}

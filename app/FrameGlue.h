@@ -61,8 +61,14 @@ void gleArrow(const ePoint3&, const ePoint3&);
 void gleLine(const ePoint3&, const ePoint3&);
 void gleMaybeResetLostDevice();
 
-// The colour of the last clear (r, g, b, a).
-extern unsigned char _PrevBGColor[4];
-extern unsigned char _PrintStats;
-// The last projection given to the graphics processor (row-major 4x4).
-extern float _projection[4][4];
+// What the frame glue remembers between frames. It lives as long as the
+// program; each clear and each projection overwrites it.
+struct FrameGlueState
+{
+    // The colour of the last clear (r, g, b, a).
+    unsigned char prevBGColor[4] = {0, 0, 0, 0};
+    unsigned char printStats = 0;
+    // The last projection given to the graphics processor (row-major 4x4).
+    float projection[4][4] = {};
+};
+extern FrameGlueState g_frameGlue;

@@ -22,32 +22,40 @@
 
 namespace
 {
-bool homeActive = false;
-bool homeRequested = false;
-int homeDisabled = 0;
-bool homeVisible = false;
-uint64_t timerStartTime = 0;
-bool canDrawIcon = true;
-float canDrawDelay = 0.0f;
-uint64_t canDrawTimer = 0;
-bool wasPointerActive = false;
-bool disableRumble = false;
-int muteMask = 0;
+// The Home Button menu's state. It lives as long as the program: the menu
+// opens and closes many times in one run, and its icon is loaded once.
+struct HomeMenuState
+{
+    bool homeActive = false;
+    bool homeRequested = false;
+    int homeDisabled = 0;
+    bool homeVisible = false;
+    uint64_t timerStartTime = 0;
+    bool canDrawIcon = true;
+    float canDrawDelay = 0.0f;
+    uint64_t canDrawTimer = 0;
+    bool wasPointerActive = false;
+    bool disableRumble = false;
+    int muteMask = 0;
 
-// The buttons newly pressed on every channel since the menu last looked.
-uint32_t pendingTrig = 0;
-int cursor = 0;
-// The pointer of each channel (-1..1, y down), kept while it is not seen;
-// pointerMoved: a channel saw it this frame.
-ePoint2 pointer[PAD_CHANNELS];
-bool pointerSeen[PAD_CHANNELS];
-bool pointerMoved = false;
+    // The buttons newly pressed on every channel since the menu last looked.
+    uint32_t pendingTrig = 0;
+    int cursor = 0;
+    // The pointer of each channel (-1..1, y down), kept while it is not seen;
+    // pointerMoved: a channel saw it this frame.
+    ePoint2 pointer[PAD_CHANNELS] = {};
+    bool pointerSeen[PAD_CHANNELS] = {};
+    bool pointerMoved = false;
+
+    // Kept past the end of static destruction: the heaps they live in go
+    // first.
+    eRef<eBitmap>& iconBitmap = *new eRef<eBitmap>();
+    eRef<eMaterial>& iconMaterial = *new eRef<eMaterial>();
+};
+HomeMenuState g_homeMenu;
 
 const float kFirstEntryY = 200.0f, kEntryStep = 40.0f, kEntryHeight = 30.0f;
 
-// Kept past the end of static destruction: the heaps they live in go first.
-eRef<eBitmap>& iconBitmap = *new eRef<eBitmap>();
-eRef<eMaterial>& iconMaterial = *new eRef<eMaterial>();
 
 struct Entry
 {
@@ -91,12 +99,12 @@ eBitmap* makeIcon()
 // Closes the menu; the graphics state is restored by the caller that needs it.
 void closeMenu()
 {
-    if (!wasPointerActive)
+    if (!g_homeMenu.wasPointerActive)
         eInputManager::disableWiiPointer();
-    disableRumble = false;
-    homeVisible = false;
-    homeActive = false;
-    musicTurnOn(muteMask);
+    g_homeMenu.disableRumble = false;
+    g_homeMenu.homeVisible = false;
+    g_homeMenu.homeActive = false;
+    musicTurnOn(g_homeMenu.muteMask);
     mpegPlaybackResume(2);
     disableAllWiiControlerSpeaker();
 }
@@ -113,7 +121,7 @@ void drawMenu()
                         false, 0.0f);
     for (int i = 0; i < HOME_MENU_ENTRIES; ++i)
     {
-        const bool chosen = i == cursor;
+        const bool chosen = i == g_homeMenu.cursor;
         theFont->drawString(eStringW(kEntries[i].text), 0.0f, kFirstEntryY + kEntryStep * float(i), 0.7f, 0, 1.0f, 1.0f,
                             chosen ? 0.0f : 1.0f, 0.0f, chosen ? 1.0f : 0.6f, false, true, false, 0.0f);
     }
@@ -124,133 +132,134 @@ void drawMenu()
 // The host menu's answer for this frame: -1 while it stays open.
 int selectedButton()
 {
-    const uint32_t trig = pendingTrig;
-    pendingTrig = 0;
-    if (pointerMoved)
+    const uint32_t trig = g_homeMenu.pendingTrig;
+    g_homeMenu.pendingTrig = 0;
+    if (g_homeMenu.pointerMoved)
     {
         // Pointing at an entry chooses it.
-        pointerMoved = false;
+        g_homeMenu.pointerMoved = false;
         for (int c = 0; c < PAD_CHANNELS; ++c)
         {
-            if (!pointerSeen[c])
+            if (!g_homeMenu.pointerSeen[c])
                 continue;
-            const ePoint2& p = pointer[c];
+            const ePoint2& p = g_homeMenu.pointer[c];
             const float y = (p.y + 1.0f) * 0.5f * ORTHO_H - kFirstEntryY;
             const int i = int(std::floor(y / kEntryStep));
             if (y >= 0.0f && i < HOME_MENU_ENTRIES && y - float(i) * kEntryStep < kEntryHeight)
-                cursor = i;
+                g_homeMenu.cursor = i;
         }
     }
     if (trig & PAD_BUTTON_UP)
-        cursor = (cursor + HOME_MENU_ENTRIES - 1) % HOME_MENU_ENTRIES;
+        g_homeMenu.cursor = (g_homeMenu.cursor + HOME_MENU_ENTRIES - 1) % HOME_MENU_ENTRIES;
     if (trig & PAD_BUTTON_DOWN)
-        cursor = (cursor + 1) % HOME_MENU_ENTRIES;
+        g_homeMenu.cursor = (g_homeMenu.cursor + 1) % HOME_MENU_ENTRIES;
     if (trig & (PAD_BUTTON_B | PAD_BUTTON_HOME))
         return 0;
     if (trig & PAD_BUTTON_A)
-        return kEntries[cursor].choice;
+        return kEntries[g_homeMenu.cursor].choice;
     return -1;
 }
 } // namespace
 
 void initHomeButtonIcon()
 {
-    iconBitmap = makeIcon();
-    iconMaterial = nullptr;
+    g_homeMenu.iconBitmap = makeIcon();
+    g_homeMenu.iconMaterial = nullptr;
 }
 
 // The console's menu reads its layout, sounds and messages here; the host's
 // menu draws with the global fonts and needs none of them.
 void initHomeButton()
 {
-    homeRequested = false;
-    homeVisible = false;
-    pendingTrig = 0;
-    cursor = 0;
+    g_homeMenu.homeRequested = false;
+    g_homeMenu.homeVisible = false;
+    g_homeMenu.pendingTrig = 0;
+    g_homeMenu.cursor = 0;
 }
 
 void shutdownHomeMenu()
 {
-    iconMaterial = nullptr;
-    iconBitmap = nullptr;
+    g_homeMenu.iconMaterial = nullptr;
+    g_homeMenu.iconBitmap = nullptr;
 }
 
 bool isHomeMenuActive()
 {
-    return homeActive;
+    return g_homeMenu.homeActive;
 }
 
 void disableHomeMenu()
 {
-    ++homeDisabled;
+    ++g_homeMenu.homeDisabled;
 }
 
 void enableHomeMenu()
 {
-    --homeDisabled;
+    --g_homeMenu.homeDisabled;
 }
 
 int getHomeMenuDisableCount()
 {
-    return homeDisabled;
+    return g_homeMenu.homeDisabled;
 }
 
 int getHomeMenuCursor()
 {
-    return cursor;
+    return g_homeMenu.cursor;
 }
 
 void setHomeMenuControlerData(int channel, const padSample* samples)
 {
     if (!samples)
         return;
-    if (!homeActive && (samples[0].trig & PAD_BUTTON_HOME))
-        homeRequested = true;
-    if (homeActive)
-        pendingTrig |= samples[0].trig;
+    if (!g_homeMenu.homeActive && (samples[0].trig & PAD_BUTTON_HOME))
+        g_homeMenu.homeRequested = true;
+    if (g_homeMenu.homeActive)
+        g_homeMenu.pendingTrig |= samples[0].trig;
     if (samples[0].dpdValid > 0 && channel >= 0 && channel < PAD_CHANNELS)
     {
         const ePoint2 p(samples[0].posX, samples[0].posY);
-        pointerMoved = pointerMoved || p.x != pointer[channel].x || p.y != pointer[channel].y;
-        pointer[channel] = p;
-        pointerSeen[channel] = true;
+        HomeMenuState& m = g_homeMenu;
+        m.pointerMoved = m.pointerMoved || p.x != m.pointer[channel].x || p.y != m.pointer[channel].y;
+        g_homeMenu.pointer[channel] = p;
+        g_homeMenu.pointerSeen[channel] = true;
     }
 }
 
 bool isHomeMenuRequested()
 {
-    return homeRequested;
+    return g_homeMenu.homeRequested;
 }
 
 void maybeBeginHomeMenu()
 {
-    if (!homeRequested)
+    if (!g_homeMenu.homeRequested)
         return;
-    homeRequested = false;
+    g_homeMenu.homeRequested = false;
     beginHomeMenu();
 }
 
 void beginHomeMenu()
 {
-    if (homeDisabled > 0)
+    if (g_homeMenu.homeDisabled > 0)
     {
-        if (!homeVisible)
+        if (!g_homeMenu.homeVisible)
         {
-            homeVisible = true;
-            timerStartTime = osGetTime();
+            g_homeMenu.homeVisible = true;
+            g_homeMenu.timerStartTime = osGetTime();
         }
         return;
     }
-    homeActive = true;
-    pendingTrig = 0;
-    cursor = 0;
+    g_homeMenu.homeActive = true;
+    g_homeMenu.pendingTrig = 0;
+    g_homeMenu.cursor = 0;
     // A pointer already at an entry chooses it from the start.
-    pointerMoved = true;
-    muteMask = musicMute();
+    g_homeMenu.pointerMoved = true;
+    g_homeMenu.muteMask = musicMute();
     mpegPlaybackPause(2);
-    disableRumble = true;
+    g_homeMenu.disableRumble = true;
     disableAllWiiControlerSpeaker();
-    wasPointerActive = eInputManager::isWiiPointerActive();
+    g_homeMenu.wasPointerActive = eInputManager::isWiiPointerActive();
     eInputManager::enableWiiPointer();
     // The menu draws with the global font, whose page may not be uploaded
     // while no level is.
@@ -260,12 +269,12 @@ void beginHomeMenu()
 
 void updateHomeMenu()
 {
-    if (!homeActive)
+    if (!g_homeMenu.homeActive)
         return;
-    if (disableRumble)
+    if (g_homeMenu.disableRumble)
     {
         eInputManager::resetVibration();
-        disableRumble = false;
+        g_homeMenu.disableRumble = false;
     }
     gleClear3f(0.0f, 0.0f, 0.0f);
     const int choice = selectedButton();
@@ -296,14 +305,14 @@ void updateHomeMenu()
 
 void canDrawHomeIcon(bool can, float delay)
 {
-    canDrawIcon = can;
+    g_homeMenu.canDrawIcon = can;
     if (can)
     {
-        canDrawTimer = osGetTime();
-        canDrawDelay = delay;
+        g_homeMenu.canDrawTimer = osGetTime();
+        g_homeMenu.canDrawDelay = delay;
     }
     else
-        canDrawDelay = 0.0f;
+        g_homeMenu.canDrawDelay = 0.0f;
 }
 
 float calcFadeVal(float t)
@@ -322,43 +331,43 @@ float calcFadeVal(float t)
 
 bool isHomeIconVisible()
 {
-    return homeVisible;
+    return g_homeMenu.homeVisible;
 }
 
 void showHomeBtnIcon(float x, float y)
 {
-    if (homeDisabled > 0 && homeActive)
+    if (g_homeMenu.homeDisabled > 0 && g_homeMenu.homeActive)
         closeMenu();
-    if (!homeVisible)
+    if (!g_homeMenu.homeVisible)
         return;
-    if (secondsSince(canDrawTimer) < canDrawDelay)
+    if (secondsSince(g_homeMenu.canDrawTimer) < g_homeMenu.canDrawDelay)
     {
-        homeVisible = false;
+        g_homeMenu.homeVisible = false;
         return;
     }
-    const float t = secondsSince(timerStartTime);
+    const float t = secondsSince(g_homeMenu.timerStartTime);
     if (t > 1.5f)
     {
-        homeVisible = false;
+        g_homeMenu.homeVisible = false;
         return;
     }
     eDrawContext* dc = eDrawContext::_Current;
-    if (!canDrawIcon || !dc)
+    if (!g_homeMenu.canDrawIcon || !dc)
         return;
-    if (!iconBitmap)
-        iconBitmap = makeIcon();
-    if (!iconMaterial)
+    if (!g_homeMenu.iconBitmap)
+        g_homeMenu.iconBitmap = makeIcon();
+    if (!g_homeMenu.iconMaterial)
     {
         // Like the fonts: the texture times the vertex colour, whose alpha
         // fades the icon.
-        iconMaterial = new eMaterial(iconBitmap.get());
-        iconMaterial->setTranspMode(eMaterial::TM_BLEND);
-        iconMaterial->flags |= eMaterial::TWO_SIDED;
-        iconMaterial->getMap(0)->setWrapU(eTexture::CLAMP);
-        iconMaterial->getMap(0)->setWrapV(eTexture::CLAMP);
-        iconMaterial->upload();
+        g_homeMenu.iconMaterial = new eMaterial(g_homeMenu.iconBitmap.get());
+        g_homeMenu.iconMaterial->setTranspMode(eMaterial::TM_BLEND);
+        g_homeMenu.iconMaterial->flags |= eMaterial::TWO_SIDED;
+        g_homeMenu.iconMaterial->getMap(0)->setWrapU(eTexture::CLAMP);
+        g_homeMenu.iconMaterial->getMap(0)->setWrapV(eTexture::CLAMP);
+        g_homeMenu.iconMaterial->upload();
     }
-    dc->setMaterial(iconMaterial.get(), 0);
+    dc->setMaterial(g_homeMenu.iconMaterial.get(), 0);
     // The unlit colour channel takes its alpha from the material register,
     // not the vertices: the fade goes there for the icon's one quad.
     const uint8_t alpha = uint8_t(255.0f * calcFadeVal(t));

@@ -18,10 +18,16 @@ eInputManager::Hooks eInputManager::_Hooks;
 
 namespace
 {
-padSample g_samples[5][eInputManager::SAMPLES_PER_CHANNEL];
-int g_sampleCount[5];
-bool g_released[PAD_NUM_BUTTONS];
-ePadDevice g_neutralPad;
+// The pad samples of the last read and the buttons released since. They
+// live as long as the program; every frame's read replaces them.
+struct InputManagerState
+{
+    padSample samples[5][eInputManager::SAMPLES_PER_CHANNEL] = {};
+    int sampleCount[5] = {};
+    bool released[PAD_NUM_BUTTONS] = {};
+    ePadDevice neutralPad = {};
+};
+InputManagerState g_input;
 
 bool connectedResult(int r)
 {
@@ -50,9 +56,9 @@ ePadDevice::ePadDevice() : rumbleCommand(RUMBLE_NONE), rumbleWanted(0), rumbleSe
 void ePadDevice::update(int channel, int)
 {
     prev = cur;
-    padSample* samples = g_samples[channel];
+    padSample* samples = g_input.samples[channel];
     const int n = padRead(channel, samples, eInputManager::SAMPLES_PER_CHANNEL);
-    g_sampleCount[channel] = n;
+    g_input.sampleCount[channel] = n;
 
     if (n <= 0)
     {
@@ -156,8 +162,8 @@ void ePadDevice::vibrate(int channel, int)
 
 void eInputManager::create()
 {
-    std::memset(g_samples, 0, sizeof(g_samples));
-    std::memset(g_sampleCount, 0, sizeof(g_sampleCount));
+    std::memset(g_input.samples, 0, sizeof(g_input.samples));
+    std::memset(g_input.sampleCount, 0, sizeof(g_input.sampleCount));
     for (ePoint2& p : lastValidPointer)
         p = ePoint2(0.5f, 0.5f);
 }
@@ -172,11 +178,11 @@ void eInputManager::update()
         const bool connected = connectedResult(padProbe(c, &type));
         if (connected && c < n)
         {
-            std::memset(g_samples[c], 0, sizeof(g_samples[c]));
+            std::memset(g_input.samples[c], 0, sizeof(g_input.samples[c]));
             p.update(c, 0);
             if (p.cur.connectFrames < CONNECT_FRAMES)
                 ++p.cur.connectFrames;
-            setHomeMenuControlerData(c, g_sampleCount[c] > 0 ? g_samples[c] : g_samples[c]);
+            setHomeMenuControlerData(c, g_input.sampleCount[c] > 0 ? g_input.samples[c] : g_input.samples[c]);
         }
         else if (connected)
             padDisconnect(c);
@@ -205,8 +211,8 @@ ePadDevice* eInputManager::getPad(int index)
 {
     if (index < 0 || index >= NUM_PADS)
     {
-        g_neutralPad = ePadDevice();
-        return &g_neutralPad;
+        g_input.neutralPad = ePadDevice();
+        return &g_input.neutralPad;
     }
     return &pad[index];
 }
@@ -298,12 +304,12 @@ void eInputManager::disableWiiPointer()
 
 padSample* eInputManager::getSamples(int channel)
 {
-    return g_samples[channel];
+    return g_input.samples[channel];
 }
 
 int eInputManager::getSampleCount(int channel)
 {
-    return g_sampleCount[channel];
+    return g_input.sampleCount[channel];
 }
 
 void eim_enableArrowsControl(bool) {}
@@ -319,16 +325,16 @@ void updateKeyReleased(ePadData& record, int)
     {
         if (record.buttons[i])
         {
-            if (!g_released[i])
+            if (!g_input.released[i])
                 record.buttons[i] = 0;
         }
         else
-            g_released[i] = true;
+            g_input.released[i] = true;
     }
 }
 
 void clearAndWaitForReleaseOfAllButtons()
 {
-    std::memset(g_released, 0, sizeof(g_released));
+    std::memset(g_input.released, 0, sizeof(g_input.released));
     updateKeyReleased(eInputManager::pad[0].cur, 0);
 }

@@ -15,8 +15,14 @@
 
 namespace
 {
-uint8_t* _FontImage = nullptr;
-gfxTexObj _FontTexObj;
+// The panic screen's font, made at its first use and kept for the rest of
+// the program.
+struct PanicScreenState
+{
+    uint8_t* fontImage = nullptr;
+    gfxTexObj fontTexObj = {};
+};
+PanicScreenState g_panicScreen;
 
 const int FONT_W = 1024;
 const int FONT_H = 16;
@@ -41,7 +47,7 @@ void buildFontTexture()
     // panic screen, so the wait is bounded.
     for (int i = 0; i < 100 && !tryWaitLoadingSema(); ++i)
         osSleepMicroseconds(10000);
-    _FontImage = static_cast<uint8_t*>(OSMem1Alloc(FONT_W * FONT_H * 4));
+    g_panicScreen.fontImage = static_cast<uint8_t*>(OSMem1Alloc(FONT_W * FONT_H * 4));
     for (int g = 0; g < 128; ++g)
         for (int row = 0; row < 16; ++row)
         {
@@ -49,10 +55,10 @@ void buildFontTexture()
             for (int col = 0; col < 8; ++col)
             {
                 const uint8_t v = (bits & (0x80 >> col)) ? 0xFF : 0x00;
-                storeTexel(_FontImage, FONT_W, 8 * g + col, row, v, v, v, v);
+                storeTexel(g_panicScreen.fontImage, FONT_W, 8 * g + col, row, v, v, v, v);
             }
         }
-    gfxInitTexObj(&_FontTexObj, _FontImage, FONT_W, FONT_H, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObj(&g_panicScreen.fontTexObj, g_panicScreen.fontImage, FONT_W, FONT_H, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
 }
 
 void putCell(void*, const ePanicCell& cell)
@@ -79,7 +85,7 @@ void drawPanicScreen(const char* message)
 {
     if (!getRenderMode())
         DEMOInitCW(nullptr);
-    if (!_FontImage)
+    if (!g_panicScreen.fontImage)
     {
         if (!eDrawContext::_Current)
             (new eDrawContext())->addRef(); // kept until the process ends
@@ -104,7 +110,7 @@ void drawPanicScreen(const char* message)
     gfxSetCurrentMtx(GFX_PNMTX0);
     gfxLoadTexMtx(id, GFX_TEXMTX0, GFX_MTX2x4);
 
-    gfxLoadTexObj(&_FontTexObj, GFX_TEXMAP0);
+    gfxLoadTexObj(&g_panicScreen.fontTexObj, GFX_TEXMAP0);
     gfxSetNumChans(0);
     gfxSetNumTexGens(1);
     gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);

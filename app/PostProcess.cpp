@@ -15,13 +15,17 @@ const float BLOOM_RADIUS = 0.55f;
 namespace
 {
 
-// The two texture buffers. They are kept for the whole run and only ever
-// grow: a window larger than the console's would otherwise be copied past
-// their end.
-std::vector<uint8_t> bloomScaledStore, bloomBackStore;
-uint8_t* bloomScaledFrame = nullptr;
-uint8_t* bloomBackBuffer = nullptr;
-eBloomInfo lastInfo = {0, 0, 0, 0, 0};
+// The bloom's buffers and the last settings it drew with. The two texture
+// buffers are kept for the whole run and only ever grow: a window larger
+// than the console's would otherwise be copied past their end.
+struct BloomState
+{
+    std::vector<uint8_t> scaledStore, backStore;
+    uint8_t* scaledFrame = nullptr;
+    uint8_t* backBuffer = nullptr;
+    eBloomInfo lastInfo = {0, 0, 0, 0, 0};
+};
+BloomState g_bloom;
 
 size_t rgba8Bytes(int w, int h)
 {
@@ -31,12 +35,12 @@ size_t rgba8Bytes(int w, int h)
 void reserveBuffers(int w, int h)
 {
     const size_t bytes = rgba8Bytes(w, h);
-    if (bloomScaledStore.size() >= bytes && bloomScaledFrame)
+    if (g_bloom.scaledStore.size() >= bytes && g_bloom.scaledFrame)
         return;
-    bloomScaledStore.assign(bytes, 0);
-    bloomBackStore.assign(bytes, 0);
-    bloomScaledFrame = bloomScaledStore.data();
-    bloomBackBuffer = bloomBackStore.data();
+    g_bloom.scaledStore.assign(bytes, 0);
+    g_bloom.backStore.assign(bytes, 0);
+    g_bloom.scaledFrame = g_bloom.scaledStore.data();
+    g_bloom.backBuffer = g_bloom.backStore.data();
 }
 
 void initTexture(gfxTexObj* obj, const uint8_t* image, int w, int h)
@@ -96,7 +100,7 @@ void initBloomEffect()
 
 eBloomInfo getBloomInfo()
 {
-    return lastInfo;
+    return g_bloom.lastInfo;
 }
 
 void drawTn(float x, float y, float w, float h, float s, float t, const float (*offsets)[2], int n, int map)
@@ -148,7 +152,7 @@ void applyPostProcessFX()
     const int hw = W / 2, hh = H / 2;
     const int qw = hw / 2, qh = hh / 2;
     reserveBuffers(hw, hh);
-    lastInfo = eBloomInfo{W, H, qw, qh, bloomScaledStore.size()};
+    g_bloom.lastInfo = eBloomInfo{W, H, qw, qh, g_bloom.scaledStore.size()};
     if (qw == 0 || qh == 0)
     {
         endBloomEvent();
@@ -169,8 +173,8 @@ void applyPostProcessFX()
 
     // 2.-4. Textures, the constant colour and the stages.
     gfxTexObj scaled, back;
-    initTexture(&scaled, bloomScaledFrame, hw, hh);
-    initTexture(&back, bloomBackBuffer, hw, hh);
+    initTexture(&scaled, g_bloom.scaledFrame, hw, hh);
+    initTexture(&back, g_bloom.backBuffer, hw, hh);
     gfxSetTevKColor(GFX_KCOLOR0, gfxColor{BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER,
                                           BLOOM_ALPHA_FILTER});
     for (int i = 0; i < BLOOM_NUM_PASSES; ++i)
@@ -184,8 +188,8 @@ void applyPostProcessFX()
     }
 
     // 5.-6. The whole frame at half size; the scratch region saved as it is.
-    copyFrame(bloomScaledFrame, W, H, hw, hh, true);
-    copyFrame(bloomBackBuffer, hw, hh, hw, hh, false);
+    copyFrame(g_bloom.scaledFrame, W, H, hw, hh, true);
+    copyFrame(g_bloom.backBuffer, hw, hh, hw, hh, false);
     gfxInvalidateTexAll();
 
     // 7.-8. Bright pass into the top-left corner at a quarter size: the
@@ -201,9 +205,9 @@ void applyPostProcessFX()
     quad(0.0f, 0.0f, ORTHO_W / 4.0f, ORTHO_H / 4.0f);
 
     // 9. The bright image becomes the texture.
-    copyFrame(bloomScaledFrame, qw, qh, qw, qh, false);
+    copyFrame(g_bloom.scaledFrame, qw, qh, qw, qh, false);
     gfxInvalidateTexAll();
-    initTexture(&scaled, bloomScaledFrame, qw, qh);
+    initTexture(&scaled, g_bloom.scaledFrame, qw, qh);
     gfxLoadTexObj(&scaled, GFX_TEXMAP0);
 
     // 10. Blur: eight taps of one texture in one pass.
@@ -215,10 +219,10 @@ void applyPostProcessFX()
     drawTn(0.0f, 0.0f, ORTHO_W / 4.0f, ORTHO_H / 4.0f, 1.0f, 1.0f, taps, BLOOM_NUM_PASSES, GFX_TEXMAP0);
 
     // 11. The blurred bloom.
-    copyFrame(bloomScaledFrame, qw, qh, qw, qh, false);
+    copyFrame(g_bloom.scaledFrame, qw, qh, qw, qh, false);
     gfxInvalidateTexAll();
     gfxTexObj bloom;
-    initTexture(&bloom, bloomScaledFrame, qw, qh);
+    initTexture(&bloom, g_bloom.scaledFrame, qw, qh);
 
     // 12. Back in the frame's own format, the saved scratch region is put back.
     gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
@@ -255,7 +259,7 @@ void applyPostProcessFX()
     gfxSetCullMode(dc->cullMode);
     gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
     gfxSetZCompLoc(true);
-    gfxSetZMode(true, _CurrentDepthFn, false);
+    gfxSetZMode(true, g_drawState.currentDepthFn, false);
     // The combiner was programmed behind the draw context's material cache:
     // the next material bind reaches the graphics processor in full.
     dc->currentPass = -1;

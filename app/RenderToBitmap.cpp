@@ -111,7 +111,7 @@ void eWIIRenderToBitmapHelper::clear(float r, float g, float b, float)
     unsigned char c[4];
     toGXColor(ePoint3(r, g, b), c);
     c[3] = kClearAlpha;
-    std::memcpy(_PrevBGColor, c, 4);
+    std::memcpy(g_frameGlue.prevBGColor, c, 4);
     clearFrameBuffer(c);
     gleSetWindowSize(width, height);
 }

@@ -23,7 +23,7 @@ void exitProcess(int demand)
     if (demand == egcn_reset::EXIT_RESET)
     {
         char resume[64];
-        std::snprintf(resume, sizeof resume, "%u,%u", unsigned(_FrameIndex + 1), unsigned(vidGetFrameCount()));
+        std::snprintf(resume, sizeof resume, "%u,%u", unsigned(g_startup.frameIndex + 1), unsigned(vidGetFrameCount()));
         // Shots still being written belong to the frames before the reset.
         vidFinishShots();
         osRestart(resume);

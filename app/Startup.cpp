@@ -39,22 +39,22 @@
 #include <string>
 #include <strings.h>
 
-unsigned char _DoLoop = 1;
-uint64_t _prevTicks = 0;
-uint32_t _FrameIndex = 0;
-
-int ASPECT_RATIO_X = 4;
-int ASPECT_RATIO_Y = 3;
-float ASPECT_RATIO = 4.0f / 3.0f;
+constinit StartupState g_startup;
 
 namespace
 {
-uint32_t g_frameLimit = 0;
-// Where a program started again by the reset button carries on: the frame
-// index and the count of shown frames (0, 0 on a first start).
-uint32_t g_resumeFrame = 0;
-uint32_t g_resumeShown = 0;
-eRef<eDrawContext> g_drawContext;
+// The frame limit, the draw context of the running loop, and where a
+// program started again by the reset button carries on (the frame index and
+// the count of shown frames; 0, 0 on a first start). They live from
+// start-up to the end of the loop.
+struct StartupLocalState
+{
+    uint32_t frameLimit = 0;
+    uint32_t resumeFrame = 0;
+    uint32_t resumeShown = 0;
+    eRef<eDrawContext> drawContext;
+};
+StartupLocalState g_startupLocal;
 char g_dot[] = ".";
 char* g_dotArgv[] = {g_dot, nullptr};
 char g_fluffy[] = "-fluffy";
@@ -157,7 +157,7 @@ bool engineHostOption(const char* arg)
         const unsigned long n = std::strtoul(frames, &end, 10);
         if (end == frames || *end || n > 0x7FFFFFFFul)
             errorf("%s: a number of frames expected (0 runs until the game is quit).", arg);
-        g_frameLimit = uint32_t(n);
+        g_startupLocal.frameLimit = uint32_t(n);
         return true;
     }
     badValue(arg);
@@ -200,15 +200,15 @@ void startHostDevices()
 
 void engineSetFrameLimit(uint32_t frames)
 {
-    g_frameLimit = frames;
+    g_startupLocal.frameLimit = frames;
 }
 
 void setAspectRatio(int w, int h)
 {
-    ASPECT_RATIO_X = w;
-    ASPECT_RATIO_Y = h;
-    ASPECT_RATIO = float(w) / float(h);
-    ORTHO_W = 448.0f * ASPECT_RATIO;
+    g_startup.aspectRatioX = w;
+    g_startup.aspectRatioY = h;
+    g_startup.aspectRatio = float(w) / float(h);
+    ORTHO_W = 448.0f * g_startup.aspectRatio;
 }
 
 void eatSomeWindowsSpecificOptions(int argc, char** argv)
@@ -310,8 +310,8 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
         DEMOInitCW(nullptr);
     }
     // A restarted game numbers its shots on from where it was reset.
-    if (g_resumeShown)
-        vidSetFrameCount(g_resumeShown);
+    if (g_startupLocal.resumeShown)
+        vidSetFrameCount(g_startupLocal.resumeShown);
     setPanicScreenHook(&drawPanicScreen);
     trackElfMemory();
     initLoadingSema();
@@ -354,9 +354,9 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
     {
         STARTUP_SCOPE("eDrawContext");
         if (eDrawContext::_Current)
-            g_drawContext = eDrawContext::_Current;
+            g_startupLocal.drawContext = eDrawContext::_Current;
         else
-            g_drawContext = new eDrawContext();
+            g_startupLocal.drawContext = new eDrawContext();
     }
     {
         STARTUP_SCOPE("createTheFont");
@@ -385,33 +385,33 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
         STARTUP_SCOPE("eInputManager::create()");
         eInputManager::create();
     }
-    _prevTicks = osGetTime();
+    g_startup.prevTicks = osGetTime();
     {
         STARTUP_SCOPE("initHomeButton()");
         initHomeButton();
         installSystemScreens();
     }
     eMemoryTracker::pop();
-    _FrameIndex = g_resumeFrame;
+    g_startup.frameIndex = g_startupLocal.resumeFrame;
     return app;
 }
 
 bool engineFrame(eApplication* app)
 {
-    if (!_DoLoop)
+    if (!g_startup.doLoop)
         return false;
     // Closing the window quits as the Home menu's quit does.
     if (vidWindowCloseRequested())
         egcn_reset::setRestartDemand(egcn_reset::RESTART_MENU);
-    padSetFrame(_FrameIndex);
+    padSetFrame(g_startup.frameIndex);
 
     const uint64_t now = osGetTime();
-    const uint64_t d = now - _prevTicks;
-    _prevTicks = now;
+    const uint64_t d = now - g_startup.prevTicks;
+    g_startup.prevTicks = now;
     float dt = float(d) / float(osTicksPerSecond());
     maybeBeginHomeMenu();
     dt = clampFrameTime(dt);
-    _PrintStats = 0;
+    g_frameGlue.printStats = 0;
     app->preTick();
     if (!isHomeMenuActive())
         app->tick(dt);
@@ -426,17 +426,17 @@ bool engineFrame(eApplication* app)
     // The mixer renders the frame's share of samples in step with the video.
     audioRenderUpTo(vidGetRetraceCount(), vidGetRefreshRate());
 
-    ++_FrameIndex;
-    if (g_frameLimit && _FrameIndex >= g_frameLimit)
+    ++g_startup.frameIndex;
+    if (g_startupLocal.frameLimit && g_startup.frameIndex >= g_startupLocal.frameLimit)
         gleClose();
-    return _DoLoop != 0;
+    return g_startup.doLoop != 0;
 }
 
 void engineExit(eApplication* app)
 {
     delete app;
     audioCloseOptionSink();
-    g_drawContext = nullptr;
+    g_startupLocal.drawContext = nullptr;
     std::printf("theEnd\n");
     std::fflush(stdout);
     shutdownHomeMenu();
@@ -465,8 +465,8 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
         unsigned frame = 0, shown = 0;
         if (std::sscanf(resume, "%u,%u", &frame, &shown) == 2)
         {
-            g_resumeFrame = frame;
-            g_resumeShown = shown;
+            g_startupLocal.resumeFrame = frame;
+            g_startupLocal.resumeShown = shown;
         }
     }
     // A fatal error from here on ends on the panic screen.
@@ -478,7 +478,7 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
         engineHostOption(argv[i]);
     // The shot folder is ready before the first frame, and holds no shots of
     // an earlier run; a reset game keeps the frames it wrote before.
-    if (!g_resumeFrame)
+    if (!g_startupLocal.resumeFrame)
     {
         std::string why;
         const int removed = vidPrepareShotFolder(&why);

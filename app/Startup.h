@@ -46,15 +46,21 @@ void startHostDevices();
 // Stop after this many frames (0: run until the game closes itself).
 void engineSetFrameLimit(uint32_t frames);
 
-// Run flag, previous time stamp and the frame count of the loop.
-extern unsigned char _DoLoop;
-extern uint64_t _prevTicks;
-extern uint32_t _FrameIndex;
+// The frame loop and the display shape. It lives as long as the program:
+// start-up sets the shape, and every frame of the loop advances the rest.
+struct StartupState
+{
+    // Run flag, previous time stamp and the frame count of the loop.
+    unsigned char doLoop = 1;
+    uint64_t prevTicks = 0;
+    uint32_t frameIndex = 0;
 
-// The display shape and the virtual 2-D screen.
-extern int ASPECT_RATIO_X;
-extern int ASPECT_RATIO_Y;
-extern float ASPECT_RATIO;
+    // The display shape and the virtual 2-D screen.
+    int aspectRatioX = 4;
+    int aspectRatioY = 3;
+    float aspectRatio = 4.0f / 3.0f;
+};
+extern StartupState g_startup;
 void setAspectRatio(int w, int h);
 
 // Replaces the desktop window options by "-fluffy"; the list keeps its length.

@@ -16,17 +16,23 @@
 
 namespace
 {
-vidRenderMode Rmodeobj;
-const vidRenderMode* Rmode = nullptr;
-void* DemoFrameBuffer1 = nullptr;
-void* DemoFrameBuffer2 = nullptr;
-void* DemoCurrentBuffer = nullptr;
-void* DemoFifoBuffer = nullptr;
-bool isNTSC = true;
-int FramerateDivider = 1;
-uint32_t PrevRetraceCount = 0;
-bool DemoFirstFrame = true;
-bool g_copyClear_wasIssued = false;
+// The video set-up and the frame buffers. It lives as long as the program:
+// the video starts once and the buffers swap every frame.
+struct VideoState
+{
+    vidRenderMode renderModeObj = {};
+    const vidRenderMode* renderMode = nullptr;
+    void* frameBuffer1 = nullptr;
+    void* frameBuffer2 = nullptr;
+    void* currentBuffer = nullptr;
+    void* fifoBuffer = nullptr;
+    bool isNTSC = true;
+    int framerateDivider = 1;
+    uint32_t prevRetraceCount = 0;
+    bool firstFrame = true;
+    bool copyClearWasIssued = false;
+};
+VideoState g_video;
 
 const size_t FRAME_BUFFER_BYTES = 0xA5000;
 const size_t FIFO_BYTES = 0x40000;
@@ -35,21 +41,21 @@ void DEMOConfigureMem()
 {
     // The console's buffers held 640 x 528 pixels at 2 bytes; the host's hold
     // 3 bytes a pixel, so they are sized for the larger of the two.
-    size_t bytes = vidFrameBufferSize(Rmode);
+    size_t bytes = vidFrameBufferSize(g_video.renderMode);
     if (bytes < FRAME_BUFFER_BYTES)
         bytes = FRAME_BUFFER_BYTES;
-    if (!DemoFrameBuffer1)
-        DemoFrameBuffer1 = OSMem1Alloc(bytes);
-    if (!DemoFrameBuffer2)
-        DemoFrameBuffer2 = OSMem1Alloc(bytes);
-    std::memset(DemoFrameBuffer1, 0, bytes);
-    std::memset(DemoFrameBuffer2, 0, bytes);
-    DemoCurrentBuffer = DemoFrameBuffer2;
+    if (!g_video.frameBuffer1)
+        g_video.frameBuffer1 = OSMem1Alloc(bytes);
+    if (!g_video.frameBuffer2)
+        g_video.frameBuffer2 = OSMem1Alloc(bytes);
+    std::memset(g_video.frameBuffer1, 0, bytes);
+    std::memset(g_video.frameBuffer2, 0, bytes);
+    g_video.currentBuffer = g_video.frameBuffer2;
 }
 
 void DEMOInitGX()
 {
-    const vidRenderMode* m = Rmode;
+    const vidRenderMode* m = g_video.renderMode;
     gfxSetViewport(0.0f, 0.0f, float(m->fbWidth), float(m->efbHeight), 0.0f, 1.0f);
     gfxSetScissor(0, 0, m->fbWidth, m->efbHeight);
     std::printf("INFO: Rmode: viWidth=%i, viHeight=%i, fbWidth=%i, efbHeight=%i, xfbHeight=%i\n", m->viWidth,
@@ -63,18 +69,18 @@ void DEMOInitGX()
         gfxSetPixelFormat(GFX_PF_RGB565_Z16, GFX_ZC_LINEAR);
     else
         gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
-    gfxCopyDisp(DemoFrameBuffer2, true);
+    gfxCopyDisp(g_video.frameBuffer2, true);
     perfMonitorInit();
 }
 
 void DEMOStartVI()
 {
-    vidConfigure(Rmode);
-    vidSetNextFrameBuffer(DemoFrameBuffer1);
-    DemoCurrentBuffer = DemoFrameBuffer2;
+    vidConfigure(g_video.renderMode);
+    vidSetNextFrameBuffer(g_video.frameBuffer1);
+    g_video.currentBuffer = g_video.frameBuffer2;
     vidFlush();
     vidWaitForRetrace();
-    if (Rmode->scanMode == VID_INTERLACE)
+    if (g_video.renderMode->scanMode == VID_INTERLACE)
         vidWaitForRetrace();
     std::printf("INFO: VIGetTvFormat()=%i, VIGetScanMode()=%i\n", vidGetTvFormat(), vidGetScanMode());
 }
@@ -84,9 +90,9 @@ void copyFramebuffer()
     gfxSetAlphaUpdate(true);
     gfxSetZMode(true, GFX_LEQUAL, true);
     gfxSetColorUpdate(true);
-    gfxCopyDisp(DemoCurrentBuffer, true);
+    gfxCopyDisp(g_video.currentBuffer, true);
     gfxSetAlphaUpdate(false);
-    g_copyClear_wasIssued = true;
+    g_video.copyClearWasIssued = true;
 }
 } // namespace
 
@@ -94,9 +100,9 @@ void DEMOSetRenderMode(const vidRenderMode* mode)
 {
     if (mode)
     {
-        Rmodeobj = *mode;
-        Rmode = &Rmodeobj;
-        isNTSC = mode->tvFormat != VID_TV_PAL;
+        g_video.renderModeObj = *mode;
+        g_video.renderMode = &g_video.renderModeObj;
+        g_video.isNTSC = mode->tvFormat != VID_TV_PAL;
         return;
     }
     const bool progressive = vidGetScanMode() == VID_PROGRESSIVE;
@@ -135,13 +141,13 @@ void DEMOSetRenderMode(const vidRenderMode* mode)
     default:
         errorf("DEMOInit: invalid TV format\n");
     }
-    isNTSC = format != VID_TV_PAL;
-    vidAdjustForOverscan(chosen, &Rmodeobj, 0, 0);
-    Rmode = &Rmodeobj;
+    g_video.isNTSC = format != VID_TV_PAL;
+    vidAdjustForOverscan(chosen, &g_video.renderModeObj, 0, 0);
+    g_video.renderMode = &g_video.renderModeObj;
     if (scGetAspectRatio() == SC_ASPECT_RATIO_16x9)
     {
-        Rmodeobj.viWidth = format == VID_TV_PAL ? 686 : 682;
-        Rmodeobj.viXOrigin = uint16_t((720 - Rmodeobj.viWidth) / 2);
+        g_video.renderModeObj.viWidth = format == VID_TV_PAL ? 686 : 682;
+        g_video.renderModeObj.viXOrigin = uint16_t((720 - g_video.renderModeObj.viWidth) / 2);
     }
 }
 
@@ -152,46 +158,46 @@ void DEMOInitCW(const vidRenderMode* mode)
     DEMOSetRenderMode(mode);
     vidSetWidescreen(scGetAspectRatio() == SC_ASPECT_RATIO_16x9);
     DEMOConfigureMem();
-    if (!DemoFifoBuffer)
-        DemoFifoBuffer = OSMemFastAlloc(FIFO_BYTES);
+    if (!g_video.fifoBuffer)
+        g_video.fifoBuffer = OSMemFastAlloc(FIFO_BYTES);
     gfxInit();
     DEMOInitGX();
     DEMOStartVI();
-    DemoFirstFrame = true;
-    PrevRetraceCount = vidGetRetraceCount();
-    g_copyClear_wasIssued = false;
+    g_video.firstFrame = true;
+    g_video.prevRetraceCount = vidGetRetraceCount();
+    g_video.copyClearWasIssued = false;
 }
 
-bool DemoStatEnable = true;
+bool g_demoStatEnable = true;
 
 const vidRenderMode* getRenderMode()
 {
-    return Rmode;
+    return g_video.renderMode;
 }
 
 bool DEMOIsNTSC()
 {
-    return isNTSC;
+    return g_video.isNTSC;
 }
 
 void gleSetTVFramerateDivider(int divider)
 {
-    FramerateDivider = divider;
+    g_video.framerateDivider = divider;
 }
 
 int gleGetTVFramerateDivider()
 {
-    return FramerateDivider;
+    return g_video.framerateDivider;
 }
 
 float gleGetDesiredFramerate()
 {
-    return float(isNTSC ? 60 : 50) / float(FramerateDivider);
+    return float(g_video.isNTSC ? 60 : 50) / float(g_video.framerateDivider);
 }
 
 void DEMOBeforeRender()
 {
-    const vidRenderMode* m = Rmode;
+    const vidRenderMode* m = g_video.renderMode;
     if (m->fieldRendering)
         gfxSetViewportJitter(0.0f, 0.0f, float(m->fbWidth), float(m->efbHeight), 0.0f, 1.0f, vidGetNextField());
     else
@@ -208,22 +214,22 @@ void issueCopyFramebuffer()
 
 bool DEMOWasCopyIssued()
 {
-    return g_copyClear_wasIssued;
+    return g_video.copyClearWasIssued;
 }
 
 void DEMODoneRender(bool printStats)
 {
-    if (!g_copyClear_wasIssued)
+    if (!g_video.copyClearWasIssued)
         copyFramebuffer();
-    g_copyClear_wasIssued = false;
+    g_video.copyClearWasIssued = false;
 
     uint64_t t = timerStart();
     gfxDrawDone();
-    lastVU1Time = timerStop(t);
+    g_application.lastVU1Time = timerStop(t);
 
-    if (DemoStatEnable)
+    if (g_demoStatEnable)
         perfMonitorEnd();
-    if (DemoStatEnable && printStats)
+    if (g_demoStatEnable && printStats)
     {
         perfMonitorDump();
         uint32_t c[6];
@@ -249,9 +255,9 @@ void DEMODoneRender(bool printStats)
 
     t = timerStart();
     DEMOSwapBuffers();
-    lastVSyncTime = timerStop(t);
+    g_application.lastVSyncTime = timerStop(t);
 
-    if (DemoStatEnable)
+    if (g_demoStatEnable)
     {
         gfxClearPixMetric();
         gfxClearMemMetric();
@@ -261,21 +267,21 @@ void DEMODoneRender(bool printStats)
 
 void DEMOSwapBuffers()
 {
-    vidSetNextFrameBuffer(DemoCurrentBuffer);
-    if (DemoFirstFrame)
+    vidSetNextFrameBuffer(g_video.currentBuffer);
+    if (g_video.firstFrame)
     {
         vidSetBlack(false);
-        DemoFirstFrame = false;
+        g_video.firstFrame = false;
     }
     vidFlush();
     vidWaitForRetrace();
-    if (FramerateDivider == 2 && vidGetRetraceCount() == PrevRetraceCount + 1)
+    if (g_video.framerateDivider == 2 && vidGetRetraceCount() == g_video.prevRetraceCount + 1)
         vidWaitForRetrace();
-    PrevRetraceCount = vidGetRetraceCount();
-    DemoCurrentBuffer = DemoCurrentBuffer == DemoFrameBuffer1 ? DemoFrameBuffer2 : DemoFrameBuffer1;
+    g_video.prevRetraceCount = vidGetRetraceCount();
+    g_video.currentBuffer = g_video.currentBuffer == g_video.frameBuffer1 ? g_video.frameBuffer2 : g_video.frameBuffer1;
 }
 
 void* DEMOGetCurrentBuffer()
 {
-    return DemoCurrentBuffer;
+    return g_video.currentBuffer;
 }

@@ -32,4 +32,4 @@ bool DEMOWasCopyIssued();
 
 // Per-frame statistics: the performance monitor measures one pair of
 // metrics each frame while this is on.
-extern bool DemoStatEnable;
+extern bool g_demoStatEnable;

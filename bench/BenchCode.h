@@ -2,7 +2,7 @@
 // compiler writes them.
 #pragma once
 
-#include "script/runtime/Opcodes.h"
+#include "script/vm/Opcodes.h"
 
 #include <vector>
 

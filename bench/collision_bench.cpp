@@ -3,6 +3,7 @@
 // physics world step over a large level mesh.
 #include "collision/ALBox.h"
 #include "collision/CylinderIsect.h"
+#include "collision/DebugState.h"
 #include "collision/Probes.h"
 #include "collision/SphereIsect.h"
 #include "collision/OdeWorld.h"
@@ -96,7 +97,7 @@ static void BM_BroadPhaseSetPos(benchmark::State& state)
         at.push_back(c);
         velocity.push_back(ePoint3(rnd(-2, 2), rnd(-2, 2), rnd(-0.2f, 0.2f)));
     }
-    const int swaps = eAABBCoord_swap_callCount;
+    const int swaps = g_collisionDebug.swapCalls;
     long moves = 0;
     size_t i = 0;
     for (auto _ : state)
@@ -110,7 +111,7 @@ static void BM_BroadPhaseSetPos(benchmark::State& state)
         ++moves;
         i = (i + 1) % size_t(n);
     }
-    state.counters["swaps/move"] = double(eAABBCoord_swap_callCount - swaps) / double(moves ? moves : 1);
+    state.counters["swaps/move"] = double(g_collisionDebug.swapCalls - swaps) / double(moves ? moves : 1);
     for (eRef<eNode>& node : nodes)
         node->getALBox()->removeFromAxisList();
 }

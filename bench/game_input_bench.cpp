@@ -9,10 +9,10 @@
 #include "game/input/PadGadget.h"
 #include "platform/os/os.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
-#include "script/runtime/When.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
+#include "script/classes/When.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "scene/WSGroup.h"
 #include "scene/Zone.h"
 #include "scene/egeo.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,11 +11,11 @@
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/compiler/CodeGen.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Script runtime: interpreter throughput, call overhead, the per-sub-step
 // update of many actors, and status and send dispatch.
 #include "core/Ref.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
+#include "script/actor/Actor.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
 #include "core/Gadget.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
 
 #include "BenchCode.h"
 
@@ -161,7 +161,7 @@ BENCHMARK(BM_StatusAndSend);
 // --- State machine -----------------------------------------------------------------
 
 #include "core/Msg.h"
-#include "script/runtime/When.h"
+#include "script/classes/When.h"
 
 namespace
 {
@@ -268,8 +268,8 @@ BENCHMARK(BM_ShiftBetweenSiblings);
 
 #include "scene/Group.h"
 #include "script/gadgets/MathHelpers.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/NodeRefLinker.h"
+#include "script/vm/NativeMember.h"
+#include "script/classes/NodeRefLinker.h"
 
 // Session begin (and end) of an actor whose root declares 30 gadgets and 10
 // node references resolved by path below it.
@@ -363,7 +363,7 @@ BENCHMARK(BM_NativeCallClamp);
 #include "core/Factory.h"
 #include "platform/disc/disc.h"
 #include "scene/Transform.h"
-#include "script/runtime/ActorAssembly.h"
+#include "script/actor/ActorAssembly.h"
 
 #include <filesystem>
 #include <fstream>

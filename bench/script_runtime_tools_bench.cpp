@@ -1,13 +1,13 @@
 // Script runtime tooling over compiled code: the deadlock check every
 // compiled script passes, the code listing and the script dump.
 #include "core/Ref.h"
-#include "script/runtime/DeadlockDetector.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/ScriptDumper.h"
-#include "script/runtime/When.h"
+#include "script/classes/DeadlockDetector.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/classes/ScriptDumper.h"
+#include "script/classes/When.h"
 
 #include "BenchCode.h"
 

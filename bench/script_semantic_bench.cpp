@@ -13,8 +13,8 @@
 #include "script/compiler/scan.h"
 #include "script/compiler/Check1.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Script.h"
+#include "script/vm/Fnct.h"
+#include "script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

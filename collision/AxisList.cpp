@@ -2,14 +2,13 @@
 
 #include "collision/ALBox.h"
 #include "collision/CollisionMgr.h"
+#include "collision/DebugState.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "scene/Node.h"
 
 #include <cstdio>
 
-int eAABBCoord_sort_callCount = 0;
-int eAABBCoord_swap_callCount = 0;
 
 namespace {
 const float kGuard = 1e15f;
@@ -57,7 +56,7 @@ void eAABBCoord::linkAbove(eAABBCoord* q)
 
 void eAABBCoord::swap(eAABBCoord* other)
 {
-    ++eAABBCoord_swap_callCount;
+    ++g_collisionDebug.swapCalls;
     if (boxId == other->boxId)
         return;
     eCollisionMgr* mgr = eCollisionMgr::current();
@@ -79,7 +78,7 @@ void eAABBCoord::sort(float x)
 {
     if (value == x)
         return;
-    ++eAABBCoord_sort_callCount;
+    ++g_collisionDebug.sortCalls;
     if (prev && prev->value > x)
     {
         eAABBCoord* q = prev;

@@ -109,9 +109,6 @@ public:
     eAABBCoord high; // +1e15, looks like the low end of a box above everything
 };
 
-extern int eAABBCoord_sort_callCount;
-extern int eAABBCoord_swap_callCount;
-
 // Value, box id, kind, axis, then the neighbours as numbers (see
 // postLoadFixup). Archives of version 128 and older name the owning box by
 // reference in place of the id: `owner` is the box whose edges these are.

@@ -12,9 +12,9 @@
 #include "scene/GeoSet.h"
 #include "scene/ScenePasses.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/State.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Property.h"
+#include "script/classes/State.h"
 
 #include <cmath>
 #include <cstddef>

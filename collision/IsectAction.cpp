@@ -1,3 +1,4 @@
+#include "collision/DebugState.h"
 #include "collision/IsectAction.h"
 
 #include "collision/ALBox.h"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 
-int eIsectAction_iterateColliders = 0;
 
 namespace {
 const unsigned int kLeaf = 0x80000000u;
@@ -260,7 +260,7 @@ int eIsectAction::isectMeshChecker(eCollisionMesh* gadget)
 
 int eIsectAction::iterateColliders(eALBox* box)
 {
-    ++eIsectAction_iterateColliders;
+    ++g_collisionDebug.iterateColliders;
     anyContact = 0;
     currentActor = nullptr;
     // Touch notices run message handlers that may move boxes and so change

@@ -150,9 +150,6 @@ private:
     int walkTree(eTriMesh* mesh, eGeoSet* g, unsigned int start);
 };
 
-// Calls of iterateColliders.
-extern int eIsectAction_iterateColliders;
-
 // The vertex numbers of a triangle reference (bit 30 decoded); false when
 // the reference or a number lies outside the geo set, as a tree read from a
 // damaged file may hold.

@@ -1,3 +1,4 @@
+#include "collision/DebugState.h"
 #include "collision/OdeWorld.h"
 
 #include "core/DebugShapes.h"
@@ -28,14 +29,9 @@
 static_assert(sizeof(ePoint3) == 12, "ODE reads the vertices as packed triples of floats");
 
 eOdeWorld theOdeWorld;
-float lastOdeTime = 0.0f;
-bool eOdeWorld_verboseMeshes = false;
 void (*eOdeWorld::_ContactJointHook)(const dContact&, dxBody*, dxBody*) = nullptr;
 
-char* _OdeMemStart = nullptr;
-char* _OdeMemEnd = nullptr;
-char* _OdeMemCursor = nullptr;
-long _OdeMemMax = 0;
+constinit OdeStepMemory g_odeStepMemory;
 
 namespace {
 
@@ -89,14 +85,14 @@ void resetSurface(dContact& c)
 // one (a world stepped directly) it comes from the heap.
 void* stepAlloc(dsizeint size)
 {
-    if (!_OdeMemStart)
+    if (!g_odeStepMemory.start)
         return std::malloc(size);
     return odeMemAlloca(int(size > 0x7ffffff0 ? 0x7ffffff0 : size));
 }
 
 bool inScratch(void* p)
 {
-    return _OdeMemStart && p >= static_cast<void*>(_OdeMemStart) && p < static_cast<void*>(_OdeMemEnd);
+    return g_odeStepMemory.start && p >= static_cast<void*>(g_odeStepMemory.start) && p < static_cast<void*>(g_odeStepMemory.end);
 }
 
 void stepFree(void* p, dsizeint)
@@ -110,8 +106,8 @@ void stepFree(void* p, dsizeint)
 void* stepShrink(void* p, dsizeint current, dsizeint smaller)
 {
     // The block keeps its place; the top block gives back its tail.
-    if (inScratch(p) && static_cast<char*>(p) + ((current + 15) & ~dsizeint(15)) == _OdeMemCursor)
-        _OdeMemCursor = static_cast<char*>(p) + ((smaller + 15) & ~dsizeint(15));
+    if (inScratch(p) && static_cast<char*>(p) + ((current + 15) & ~dsizeint(15)) == g_odeStepMemory.cursor)
+        g_odeStepMemory.cursor = static_cast<char*>(p) + ((smaller + 15) & ~dsizeint(15));
     return p;
 }
 
@@ -136,7 +132,7 @@ public:
         const bool inPlace = holder == static_cast<eTransform*>(scene);
         if (!inPlace && strncasecmp(node->getName().c_str(), "kolizja_ode", 11) != 0)
             return 0;
-        if (eOdeWorld_verboseMeshes)
+        if (g_collisionDebug.verboseMeshes)
             dprintf("        building ode-trimesh '%s'\n", node->getFullName().c_str());
         eSRP xform = holder ? eOdeWorld::computeWorldSRP(holder) : eSRP(eCtorIDENTITY);
         world->buildOdeTriMesh(mesh, xform, inPlace);
@@ -517,7 +513,7 @@ void eOdeWorld::step(float dt)
             quant(dt, n);
             ++lastQuantCount;
         }
-    lastOdeTime = float(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    g_collisionDebug.lastOdeTime = float(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void allocOdeWorldStepMemory()
@@ -525,16 +521,16 @@ void allocOdeWorldStepMemory()
     if (!tempArea_start())
         tempArea_init();
     tempArea_lock("ode");
-    _OdeMemStart = static_cast<char*>(tempArea_alloc(ODE_MEM_BUFFER_SIZE));
-    _OdeMemEnd = _OdeMemStart + ODE_MEM_BUFFER_SIZE;
-    _OdeMemCursor = _OdeMemStart;
-    if (_OdeMemMax == 0)
-        _OdeMemMax = 512 * 1024;
+    g_odeStepMemory.start = static_cast<char*>(tempArea_alloc(ODE_MEM_BUFFER_SIZE));
+    g_odeStepMemory.end = g_odeStepMemory.start + ODE_MEM_BUFFER_SIZE;
+    g_odeStepMemory.cursor = g_odeStepMemory.start;
+    if (g_odeStepMemory.max == 0)
+        g_odeStepMemory.max = 512 * 1024;
 }
 
 void freeOdeWorldStepMemory()
 {
-    _OdeMemStart = _OdeMemEnd = _OdeMemCursor = nullptr;
+    g_odeStepMemory.start = g_odeStepMemory.end = g_odeStepMemory.cursor = nullptr;
     tempArea_unlock("ode");
 }
 
@@ -543,17 +539,17 @@ void invokeOdeWorldStep(float dt)
     if (!theOdeWorld.world)
         return;
     allocOdeWorldStepMemory();
-    const long before = _OdeMemMax;
+    const long before = g_odeStepMemory.max;
     theOdeWorld.step(dt);
     // ODE keeps its working memory between steps; it lives in the scratch
     // area only for this step, so it is given back here.
     if (theOdeWorld.world)
         dWorldCleanupWorkingMemory(theOdeWorld.world);
-    if (_OdeMemMax > before)
+    if (g_odeStepMemory.max > before)
     {
         dcolorRed();
-        dprintf("WARNING: OdeMem: %6.1f kB (%.1f%%)\n", double(_OdeMemMax) / 1024.0,
-                100.0 * double(_OdeMemMax) / double(ODE_MEM_BUFFER_SIZE));
+        dprintf("WARNING: OdeMem: %6.1f kB (%.1f%%)\n", double(g_odeStepMemory.max) / 1024.0,
+                100.0 * double(g_odeStepMemory.max) / double(ODE_MEM_BUFFER_SIZE));
         dcolorNormal();
     }
     freeOdeWorldStepMemory();
@@ -562,19 +558,19 @@ void invokeOdeWorldStep(float dt)
 void* odeMemAlloca(int size)
 {
     const long raised = (long(size) + 15) & ~15L;
-    char* block = _OdeMemCursor;
-    if (!block || raised > _OdeMemEnd - block)
+    char* block = g_odeStepMemory.cursor;
+    if (!block || raised > g_odeStepMemory.end - block)
         errorf("OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=%i, sz=%i.", int(ODE_MEM_BUFFER_SIZE), int(raised));
-    _OdeMemCursor = block + raised;
-    if (_OdeMemCursor - _OdeMemStart > _OdeMemMax)
-        _OdeMemMax = _OdeMemCursor - _OdeMemStart;
+    g_odeStepMemory.cursor = block + raised;
+    if (g_odeStepMemory.cursor - g_odeStepMemory.start > g_odeStepMemory.max)
+        g_odeStepMemory.max = g_odeStepMemory.cursor - g_odeStepMemory.start;
     return block;
 }
 
 void odeMemUnalloca(void* p)
 {
-    if (_OdeMemCursor && p >= static_cast<void*>(_OdeMemStart) && p < static_cast<void*>(_OdeMemCursor))
-        _OdeMemCursor = static_cast<char*>(p);
+    if (g_odeStepMemory.cursor && p >= static_cast<void*>(g_odeStepMemory.start) && p < static_cast<void*>(g_odeStepMemory.cursor))
+        g_odeStepMemory.cursor = static_cast<char*>(p);
 }
 
 // ---------------------------------------------------------------------------

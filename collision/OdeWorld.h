@@ -167,10 +167,6 @@ public:
 };
 
 extern eOdeWorld theOdeWorld;
-// Seconds the last step of theOdeWorld took.
-extern float lastOdeTime;
-// Prints each converted mesh's name.
-extern bool eOdeWorld_verboseMeshes;
 
 // Steps theOdeWorld by dt seconds inside the 1 MiB scratch area (nothing
 // when it has no ODE world).
@@ -188,8 +184,14 @@ enum
 {
     ODE_MEM_BUFFER_SIZE = 0x100000
 };
-extern char* _OdeMemStart;
-extern char* _OdeMemEnd;
-extern char* _OdeMemCursor;
-// The most of the buffer ever used, in bytes.
-extern long _OdeMemMax;
+// The buffer lives from allocOdeWorldStepMemory to freeOdeWorldStepMemory;
+// the cursor goes up and down with each step.
+struct OdeStepMemory
+{
+    char* start = nullptr;
+    char* end = nullptr;
+    char* cursor = nullptr;
+    // The most of the buffer ever used, in bytes.
+    long max = 0;
+};
+extern OdeStepMemory g_odeStepMemory;

@@ -1,3 +1,4 @@
+#include "collision/DebugState.h"
 #include "collision/SphereIsect.h"
 
 #include "collision/CollisionGadgets.h"
@@ -10,10 +11,6 @@
 
 #include <cmath>
 
-int eTavikIA_isectSphNode = 0;
-int eTavikIA_iterateColliders = 0;
-int eTavikIA_isectMesh = 0;
-int eTavikIA_isectCylNode = 0;
 
 namespace {
 const int kOddInStrip = 0x40000000;
@@ -85,7 +82,7 @@ int eSphereIsectAction::isectSphNode(eSphNode* node)
 {
     if (int r = processSphNode(node))
         return r;
-    ++eTavikIA_isectSphNode;
+    ++g_collisionDebug.sphereTests;
     const float nodeRadius = node->radius * std::fabs(objectTransform.scale);
     const int r = sphere_sphere(*this, radius, centre, nodeRadius, objectTransform.position);
     notify(node);
@@ -103,7 +100,7 @@ int eSphereIsectAction::isectCylNode(eCylNode* node)
 
 int eSphereIsectAction::isectSphereChecker(eCollisionSphere* g)
 {
-    ++eTavikIA_isectSphNode;
+    ++g_collisionDebug.sphereTests;
     const int r = sphere_sphere(*this, radius, centre, g->getRadius(), g->getWorldPos());
     return r && !visitAll ? FINISHED : GO_ON;
 }

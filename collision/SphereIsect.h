@@ -29,14 +29,6 @@ public:
     ePoint3 centre;
 };
 
-// Sphere-against-sphere tests made by sphere queries.
-extern int eTavikIA_isectSphNode;
-// The character shape query's other counters: collider visits, meshes and
-// cylinder nodes tested.
-extern int eTavikIA_iterateColliders;
-extern int eTavikIA_isectMesh;
-extern int eTavikIA_isectCylNode;
-
 // The world corners of triangle reference p of the mesh (bit 30 flips the
 // winding), carried by T; false when the reference lies outside the mesh.
 bool eIsect_triCorners(eTriMesh* mesh, const eSRP& T, int p, ePoint3 out[3]);

@@ -27,9 +27,15 @@ int eMemoryTracker::_stackPtr = 0;
 
 namespace {
 
-eMemoryTracker::MemoryProbe g_usedMemory = nullptr;
-eMemoryTracker::MemoryProbe g_initialFreeMemory = nullptr;
-char g_statisticsFolder[1024] = "statistics";
+// The host's memory figures (installed by setMemoryProbes) and the folder
+// the statistics are written to; they live as long as the program.
+struct MemoryTrackerState
+{
+    eMemoryTracker::MemoryProbe usedMemory = nullptr;
+    eMemoryTracker::MemoryProbe initialFreeMemory = nullptr;
+    char statisticsFolder[1024] = "statistics";
+};
+MemoryTrackerState g_memoryTracker;
 
 eString eMemoryTracker_standardizeLevelPath(const char* path)
 {
@@ -38,12 +44,12 @@ eString eMemoryTracker_standardizeLevelPath(const char* path)
 
 int usedMemory()
 {
-    return g_usedMemory ? g_usedMemory() : eSystem::getUsedMemory();
+    return g_memoryTracker.usedMemory ? g_memoryTracker.usedMemory() : eSystem::getUsedMemory();
 }
 
 int initialFreeMemory()
 {
-    return g_initialFreeMemory ? g_initialFreeMemory() : eSystem::getInitialFreeMemory();
+    return g_memoryTracker.initialFreeMemory ? g_memoryTracker.initialFreeMemory() : eSystem::getInitialFreeMemory();
 }
 
 void say(const char* text)
@@ -235,8 +241,8 @@ void eMemoryTracker::info(const char* levelPath)
         return;
     eString level = path.mid(7, path.length() - 7);
     eString hostPath;
-    hostPath.printf("%s/%s/memory_stats.txt", g_statisticsFolder, level.c_str());
-    FILE* f = isPlainName(level.c_str()) ? openStatisticsFile(g_statisticsFolder, level.c_str()) : nullptr;
+    hostPath.printf("%s/%s/memory_stats.txt", g_memoryTracker.statisticsFolder, level.c_str());
+    FILE* f = isPlainName(level.c_str()) ? openStatisticsFile(g_memoryTracker.statisticsFolder, level.c_str()) : nullptr;
     eString line;
     if (!f)
     {
@@ -261,18 +267,18 @@ void eMemoryTracker::disable()
 
 void eMemoryTracker::setStatisticsFolder(const char* folder)
 {
-    std::snprintf(g_statisticsFolder, sizeof g_statisticsFolder, "%s", folder ? folder : "");
+    std::snprintf(g_memoryTracker.statisticsFolder, sizeof g_memoryTracker.statisticsFolder, "%s", folder ? folder : "");
 }
 
 const char* eMemoryTracker::getStatisticsFolder()
 {
-    return g_statisticsFolder;
+    return g_memoryTracker.statisticsFolder;
 }
 
 void eMemoryTracker::setMemoryProbes(MemoryProbe used, MemoryProbe initialFree)
 {
-    g_usedMemory = used;
-    g_initialFreeMemory = initialFree;
+    g_memoryTracker.usedMemory = used;
+    g_memoryTracker.initialFreeMemory = initialFree;
 }
 
 const eMemoryTracker::Entry* eMemoryTracker::findEntry(const char* tag)

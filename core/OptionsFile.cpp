@@ -9,20 +9,28 @@
 
 namespace {
 
-char g_opts[OPTS_SIZE];
-char* g_fill = g_opts;
-char* g_first[MAX_PTRS];
-char* g_result[MAX_PTRS];
-char g_drivePath[9] = "p:/game/";
-char g_placeholder[] = "-fluffy";
 const char* const kDefaultFileName = "morlakin2.ini";
 
-// Response files open inside one another: bounded, so that a file that names
-// itself stops with a message instead of exhausting the stack.
-int g_depth = 0;
-// Set while the options file (and what it includes) is read: paths that come
-// from game data must stay inside the disc.
-bool g_readingData = false;
+// The options read from the command line and the options file. They live as
+// long as the program: the options are read once at start-up and the
+// pointers handed out stay valid to the end.
+struct OptionsFileState
+{
+    char opts[OPTS_SIZE] = {};
+    char* fill = opts;
+    char* first[MAX_PTRS] = {};
+    char* result[MAX_PTRS] = {};
+    char drivePath[9] = "p:/game/";
+    char placeholder[8] = "-fluffy";
+
+    // Response files open inside one another: bounded, so that a file that
+    // names itself stops with a message instead of exhausting the stack.
+    int depth = 0;
+    // Set while the options file (and what it includes) is read: paths that
+    // come from game data must stay inside the disc.
+    bool readingData = false;
+};
+constinit OptionsFileState g_optionsFile;
 
 void say(const char* a, const char* b, const char* c)
 {
@@ -39,7 +47,7 @@ bool isSpace(char c)
 // and no ".." segment.
 bool commonPathAllowed(const char* option, const char* path)
 {
-    if (!g_readingData)
+    if (!g_optionsFile.readingData)
         return true;
     bool escapes = path[0] == '/' || path[0] == '\\';
     const char* seg = path;
@@ -73,9 +81,9 @@ bool takeSecondPassOption(char* option)
     }
     if (strstarts(option, "-cp") && n == 4)
     {
-        g_drivePath[0] = option[3];
-        eFS::setLocalCommonPath(g_drivePath);
-        say(" local common path is: '", g_drivePath, "'");
+        g_optionsFile.drivePath[0] = option[3];
+        eFS::setLocalCommonPath(g_optionsFile.drivePath);
+        say(" local common path is: '", g_optionsFile.drivePath, "'");
         return true;
     }
     if (strstarts(option, "-rcp="))
@@ -89,9 +97,9 @@ bool takeSecondPassOption(char* option)
     }
     if (strstarts(option, "-rcp") && n == 5)
     {
-        g_drivePath[0] = option[4];
-        eFS::setRemoteCommonPath(g_drivePath);
-        say(" remote common path is: '", g_drivePath, "'");
+        g_optionsFile.drivePath[0] = option[4];
+        eFS::setRemoteCommonPath(g_optionsFile.drivePath);
+        say(" remote common path is: '", g_optionsFile.drivePath, "'");
         return true;
     }
     if (strstarts(option, "-l="))
@@ -170,40 +178,40 @@ void parseResponseText(int& count, const char* fileName, char* text, unsigned in
 
 void parseConfig(int* argc, char*** argv, const char* fileName, const char* text, unsigned int size)
 {
-    g_fill = g_opts;
-    g_depth = 0;
-    g_readingData = false;
+    g_optionsFile.fill = g_optionsFile.opts;
+    g_optionsFile.depth = 0;
+    g_optionsFile.readingData = false;
     int n = *argc;
     char** args = *argv;
 
     int count = 0;
     if (n >= 1)
     {
-        g_result[count++] = args[0];
+        g_optionsFile.result[count++] = args[0];
         for (int i = 1; i < n; ++i)
             processSingleOption(count, args[i], true, false);
     }
     int firstCount = count;
-    std::memcpy(g_first, g_result, sizeof(char*) * size_t(count));
+    std::memcpy(g_optionsFile.first, g_optionsFile.result, sizeof(char*) * size_t(count));
 
     bool skipOptionsFile = false;
     for (int i = 1; i < firstCount; ++i)
     {
-        if (std::strcmp(g_first[i], "-loadtest") == 0)
+        if (std::strcmp(g_optionsFile.first[i], "-loadtest") == 0)
             eFS::beginLoadTest();
-        else if (std::strcmp(g_first[i], "-nopcf") == 0)
+        else if (std::strcmp(g_optionsFile.first[i], "-nopcf") == 0)
         {
             skipOptionsFile = true;
-            g_first[i] = g_placeholder;
+            g_optionsFile.first[i] = g_optionsFile.placeholder;
         }
     }
 
     count = 0;
     if (firstCount >= 1)
-        g_result[count++] = g_first[0];
+        g_optionsFile.result[count++] = g_optionsFile.first[0];
     if (!skipOptionsFile)
     {
-        g_readingData = true;
+        g_optionsFile.readingData = true;
         if (text)
         {
             char* copy = new char[size + 1];
@@ -216,20 +224,20 @@ void parseConfig(int* argc, char*** argv, const char* fileName, const char* text
             catch (...)
             {
                 delete[] copy;
-                g_readingData = false;
+                g_optionsFile.readingData = false;
                 throw;
             }
             delete[] copy;
         }
         else
             parseResponseFile(count, fileName ? fileName : kDefaultFileName, true);
-        g_readingData = false;
+        g_optionsFile.readingData = false;
     }
     for (int i = 1; i < firstCount; ++i)
-        processSingleOption(count, g_first[i], false, true);
+        processSingleOption(count, g_optionsFile.first[i], false, true);
 
     *argc = count;
-    *argv = g_result;
+    *argv = g_optionsFile.result;
 }
 
 } // namespace
@@ -262,15 +270,15 @@ void processSingleOption(int& count, char* option, bool copy, bool secondPass)
     if (copy)
     {
         size_t n = std::strlen(option) + 1;
-        if (n >= size_t(g_opts + OPTS_SIZE - g_fill))
+        if (n >= size_t(g_optionsFile.opts + OPTS_SIZE - g_optionsFile.fill))
             errorf("%s: buffer overrun (\"opts\"). incease OPTS_SIZE(%i)", "parseConfigFile", int(OPTS_SIZE));
-        std::memcpy(g_fill, option, n);
-        entry = g_fill;
-        g_fill += n;
+        std::memcpy(g_optionsFile.fill, option, n);
+        entry = g_optionsFile.fill;
+        g_optionsFile.fill += n;
     }
     if (count == MAX_PTRS)
         errorf("%s: buffer overrun (\"ptrsOut\"). incease MAX_PTRS(%i)", "parseConfigFile", int(MAX_PTRS));
-    g_result[count++] = entry;
+    g_optionsFile.result[count++] = entry;
 }
 
 void parseResponseFile(int& count, const char* fileName, bool secondPass)
@@ -279,23 +287,23 @@ void parseResponseFile(int& count, const char* fileName, bool secondPass)
     eString common = eFS::standardizeFilePath(eFS::getCommonPath(), eFS::LCO_KEEP);
     if (!common.isEmpty() && name.istartsWith(common))
         name = name.mid(common.length(), name.length() - common.length());
-    if (g_depth == MAX_RESPONSE_FILE_DEPTH)
+    if (g_optionsFile.depth == MAX_RESPONSE_FILE_DEPTH)
         errorf("parseConfigFile: '%s': response files nested too deeply (max %i).", name.c_str(),
                int(MAX_RESPONSE_FILE_DEPTH));
 
     unsigned int size = 0;
     char* text = static_cast<char*>(eFS::loadFile(name.c_str(), size, 1));
-    ++g_depth;
+    ++g_optionsFile.depth;
     try
     {
         parseResponseText(count, name.c_str(), text, size, secondPass);
     }
     catch (...)
     {
-        --g_depth;
+        --g_optionsFile.depth;
         eFS::freeBuffer(text);
         throw;
     }
-    --g_depth;
+    --g_optionsFile.depth;
     eFS::freeBuffer(text);
 }

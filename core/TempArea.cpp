@@ -11,10 +11,16 @@ char tempArea_owner[64] = "";
 char tempArea_topOwner[64] = "";
 
 namespace {
-char* g_start = nullptr;
-char* g_end = nullptr;
-char* g_bottom = nullptr;
-char* g_top = nullptr;
+// The temporary area's bounds and its two stack tops. They live from the
+// area's allocation to its release.
+struct TempAreaState
+{
+    char* start = nullptr;
+    char* end = nullptr;
+    char* bottom = nullptr;
+    char* top = nullptr;
+};
+constinit TempAreaState g_tempArea;
 
 void setOwner(char* dst, const char* owner)
 {
@@ -48,7 +54,7 @@ void unlockEnd(char* endOwner, const char* owner)
 unsigned long fittingSize(unsigned long size, const char* function, const char* owner)
 {
     unsigned long raised = raise32(size);
-    unsigned long gap = static_cast<unsigned long>(g_top - g_bottom);
+    unsigned long gap = static_cast<unsigned long>(g_tempArea.top - g_tempArea.bottom);
     if (raised > gap || raised < size)
         errorf("%s: Can't allocate %i bytes for '%s'.\n(tempArea: %i bytes free, %i kBytes of capacity).", function,
                int(raised), owner, int(gap), TEMP_AREA_SIZE / 1024);
@@ -59,13 +65,13 @@ unsigned long fittingSize(unsigned long size, const char* function, const char* 
 void tempArea_init()
 {
     E_MEMORY_SCOPE("tempArea_init");
-    if (!g_start)
+    if (!g_tempArea.start)
     {
-        g_start = static_cast<char*>(OSMemFastAlloc(TEMP_AREA_SIZE));
-        g_end = g_start + TEMP_AREA_SIZE;
+        g_tempArea.start = static_cast<char*>(OSMemFastAlloc(TEMP_AREA_SIZE));
+        g_tempArea.end = g_tempArea.start + TEMP_AREA_SIZE;
     }
-    g_bottom = g_start;
-    g_top = g_end;
+    g_tempArea.bottom = g_tempArea.start;
+    g_tempArea.top = g_tempArea.end;
 }
 
 void tempArea_free()
@@ -74,8 +80,8 @@ void tempArea_free()
         errorf("tempArea_free: Could not free tempArea, because is still locked by '%s'.", tempArea_owner);
     if (tempArea_topOwner[0])
         errorf("tempArea_free: Could not free tempArea, because is still topLocked by '%s'.", tempArea_topOwner);
-    OSMemFastFree(g_start);
-    g_start = g_end = g_bottom = g_top = nullptr;
+    OSMemFastFree(g_tempArea.start);
+    g_tempArea.start = g_tempArea.end = g_tempArea.bottom = g_tempArea.top = nullptr;
 }
 
 void tempArea_lock(const char* owner)
@@ -93,8 +99,8 @@ void* tempArea_alloc(unsigned long size)
     if (!tempArea_owner[0])
         errorf("tempArea_alloc: Could not alloc, because tempArea is not locked.");
     unsigned long raised = fittingSize(size, "tempArea_alloc", tempArea_owner);
-    char* p = g_bottom;
-    g_bottom += raised;
+    char* p = g_tempArea.bottom;
+    g_tempArea.bottom += raised;
     return p;
 }
 
@@ -102,33 +108,33 @@ void* tempArea_topAlloc(unsigned long size)
 {
     if (!tempArea_topOwner[0])
         errorf("tempArea_topAlloc: Could not alloc, because tempArea is not topLocked.");
-    g_top -= fittingSize(size, "tempArea_topAlloc", tempArea_topOwner);
-    return g_top;
+    g_tempArea.top -= fittingSize(size, "tempArea_topAlloc", tempArea_topOwner);
+    return g_tempArea.top;
 }
 
 void tempArea_unlock(const char* owner)
 {
     unlockEnd(tempArea_owner, owner);
-    g_bottom = g_start;
+    g_tempArea.bottom = g_tempArea.start;
 }
 
 void tempArea_topUnlock(const char* owner)
 {
     unlockEnd(tempArea_topOwner, owner);
-    g_top = g_end;
+    g_tempArea.top = g_tempArea.end;
 }
 
 bool tempArea_isPtrInside(void* p)
 {
     char* c = static_cast<char*>(p);
-    return g_start && c >= g_start && c < g_end;
+    return g_tempArea.start && c >= g_tempArea.start && c < g_tempArea.end;
 }
 
 size_t tempArea_freeBytes()
 {
-    return size_t(g_top - g_bottom);
+    return size_t(g_tempArea.top - g_tempArea.bottom);
 }
 
-void* tempArea_bottomCursor() { return g_bottom; }
-void* tempArea_topCursor() { return g_top; }
-void* tempArea_start() { return g_start; }
+void* tempArea_bottomCursor() { return g_tempArea.bottom; }
+void* tempArea_topCursor() { return g_tempArea.top; }
+void* tempArea_start() { return g_tempArea.start; }

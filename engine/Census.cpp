@@ -47,13 +47,13 @@
 #include "scene/Zone.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/ExtractEnumMsg.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ActorAssembly.h"
-#include "script/runtime/FnctSupport.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorAssembly.h"
+#include "script/vm/FnctSupport.h"
 #include "script/gadgets/MathHelpers.h"
-#include "script/runtime/Replicator.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/actor/Replicator.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "script/models/TrackOptimizer.h"
@@ -88,21 +88,21 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("core/EventSys.h", eAction::_Hooks.playerObserver), WAITS("the players of a match (game/shell)")},
     {SLOT("core/EventSys.h", eAction::_Hooks.isInactiveActor), WAITS("the actors' activity (script actors)")},
     {SLOT("core/EventSys.h", eAction::_Hooks.currentEventSys), REG("scene/Scene.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.describeActor), REG("script/runtime/GadgetLookup.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.findGadget), REG("script/runtime/GadgetLookup.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.actorNode), REG("script/runtime/GadgetLookup.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.scriptName), REG("script/runtime/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.describeActor), REG("script/actor/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.findGadget), REG("script/actor/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.actorNode), REG("script/actor/GadgetLookup.cpp")},
+    {SLOT("core/Gadget.h", Gadget::_Hooks.scriptName), REG("script/actor/GadgetLookup.cpp")},
     {SLOT("core/lang.h", eLang::_Hooks.checkButton), REG("app/InputMapper.cpp")},
     {SLOT("core/lang.h", eLang::_Hooks.loadButtons), REG("app/InputMapper.cpp")},
     // script/compiler
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("script/runtime/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("script/runtime/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("script/classes/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("script/classes/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("script/classes/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/compiler/ScriptFeatures.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/compiler/ScriptLoad.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("script/runtime/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("script/runtime/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("script/runtime/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("script/classes/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("script/classes/CompilerHooks.cpp")},
+    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("script/classes/CompilerHooks.cpp")},
     // anim
     {SLOT("anim/MorpherMod.h", eMorpherMod::_FrameNumber), REG("render/DrawContext.cpp")},
     {SLOT("anim/SimpleCtrl.h", eSimpleRotationCtrl::_IsAnimLowQuality), REG("app/GlobalSettings.cpp")},
@@ -110,7 +110,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     // render
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.applyObserver), REG("scene/Observer.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.transformWorldScale), WAITS("mirrored transforms (scene)")},
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.texTransformAt), REG("render/Texture.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.fogEnvColor), REG("scene/Environment.cpp")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.drawInstances), WAITS("instanced drawing (tools mesh instances)")},
     {SLOT("render/DrawContext.h", eDrawContext::_Hooks.isInOrthoNode), REG("ui/Ortho2D.cpp")},
@@ -137,7 +136,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.preFrame), REG("tools/MeshInstanceMgr.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.postFrame), REG("tools/MeshInstanceMgr.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.playerAvatar), REG("net/NetMgr.cpp")},
-    {SLOT("scene/MPGame.h", eMPGame::_Hooks.registerNode), REG("script/runtime/StaticPool.cpp")},
+    {SLOT("scene/MPGame.h", eMPGame::_Hooks.registerNode), REG("script/classes/StaticPool.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.leaderId), REG("game/shell/LevelList.cpp")},
     {SLOT("scene/MultiTransform.h", eMultiTransform::_DrawBatch), WAITS("batched instance drawing (render)")},
     {SLOT("scene/MultiTransform.h", _IsWiiOrSim), REG("app/SceneSettings.cpp")},
@@ -154,29 +153,29 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getRY), REG("app/PadCameraInput.cpp")},
     {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.isDown), REG("app/PadCameraInput.cpp")},
     {SLOT("scene/Pivot.h", ePivot::_CurrentObserver), REG("app/SceneHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.loadActor), REG("script/runtime/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.scriptPath), REG("script/runtime/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.hasScript), REG("script/runtime/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.clearScriptPath), REG("script/runtime/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.reloadScript), REG("script/runtime/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.launch), REG("script/runtime/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.postRestart), REG("script/runtime/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.loadActor), REG("script/actor/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.scriptPath), REG("script/actor/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.hasScript), REG("script/actor/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.clearScriptPath), REG("script/actor/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.reloadScript), REG("script/actor/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.launch), REG("script/actor/ProxyHooks.cpp")},
+    {SLOT("scene/Proxy.h", eProxy::_Hooks.postRestart), REG("script/actor/ProxyHooks.cpp")},
     {SLOT("scene/Proxy.h", eProxy::_Hooks.uploadSamples), REG("sound/SndEmiterProxy.cpp")},
     {SLOT("scene/Proxy.h", eProxy::_Hooks.outputARName), REG("app/SceneSettings.cpp")},
     {SLOT("scene/Scene.h", eScene::_Hooks.dumpLine), REG("tools/DumpAction.cpp")},
     {SLOT("scene/ScenePasses.h", _IsPS2OrSim), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), REG("script/runtime/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), REG("script/runtime/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.inherited), REG("script/runtime/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadgetCount), REG("script/runtime/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), REG("script/runtime/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), REG("script/runtime/Services.cpp")},
-    {SLOT("scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("script/runtime/ZoneLookup.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), REG("script/actor/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), REG("script/actor/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.inherited), REG("script/actor/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadgetCount), REG("script/actor/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), REG("script/actor/Services.cpp")},
+    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), REG("script/actor/Services.cpp")},
+    {SLOT("scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("script/actor/ZoneLookup.cpp")},
     // collision
     {SLOT("collision/CollisionGadgets.h", eCollision::_GetHero), REG("game/shell/Services.cpp")},
-    {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/runtime/Actor_collision.cpp")},
+    {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/actor/Actor_collision.cpp")},
     {SLOT("collision/OdeWorld.h", eOdeWorld::_ContactJointHook), WAITS("contact joints of the physics (game/physics)")},
-    {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/runtime/Actor_collision.cpp")},
+    {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/actor/Actor_collision.cpp")},
     // app
     {SLOT("app/Application.h", eApplication::_SceneHooks.newScene), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.newEmptyLevelScene), WAITS("empty levels (scene)")},
@@ -196,7 +195,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SceneHooks.physicsStep), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.trashStart), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.trashEmpty), START("app/SceneHooks.cpp")},
-    {SLOT("app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("script/runtime/StaticPool.cpp")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("script/classes/StaticPool.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.resetVisMask), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_NetHooks.start), WAITS("network play (net)")},
     {SLOT("app/Application.h", eApplication::_NetHooks.stop), WAITS("network play (net)")},
@@ -222,7 +221,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
     {SLOT("app/InputManager.h", eInputManager::_Hooks.playerSlotsInUse), WAITS("the players of a match (game/shell)")},
     {SLOT("app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("script/gadgets/Vibrate.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/runtime/StaticPool.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/classes/StaticPool.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/gadgets/ScriptPackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.soundRegistration), WAITS("the sound package (sound)")},
     {SLOT("app/Registration.h", thePackageHooks.menuRegistration), REG("ui/UIPackage.cpp")},
@@ -240,20 +239,23 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
     {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
-    // script/runtime
-    {SLOT("script/runtime/Actor.h", Actor::_FactoryScript), REG("script/compiler/ScriptLoad.cpp")},
-    {DEFAULTED("script/runtime/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
-    {SLOT("script/runtime/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
-    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},
-    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("sound/ActorSounds.cpp")},
-    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("sound/ActorSounds.cpp")},
-    {SLOT("script/runtime/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("sound/ActorSounds.cpp")},
-    {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/runtime/Replicator.cpp")},
-    {SLOT("script/runtime/FnctSupport.h", theScriptReplicationHooks.record), REG("script/runtime/Replicator.cpp")},
+    // script/vm
+    {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/actor/Replicator.cpp")},
+    {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.record), REG("script/actor/Replicator.cpp")},
+    // script/classes
+    {DEFAULTED("script/classes/Script.h", Script::_PlayerModelChoice), REG("game/shell/Services.cpp")},
+    {SLOT("script/classes/State.h", State::_Hooks.enterState), REG("script/gadgets/StateDumper.cpp")},
+    {SLOT("script/classes/State.h", State::_Hooks.leaveState), REG("script/gadgets/StateDumper.cpp")},
+    // script/actor
+    {SLOT("script/actor/Actor.h", Actor::_FactoryScript), REG("script/compiler/ScriptLoad.cpp")},
+    {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
+    {SLOT("script/actor/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
+    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},
+    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("sound/ActorSounds.cpp")},
+    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("sound/ActorSounds.cpp")},
+    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("sound/ActorSounds.cpp")},
+    // script/gadgets
     {SLOT("script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
-    {DEFAULTED("script/runtime/Script.h", Script::_PlayerModelChoice), REG("game/shell/Services.cpp")},
-    {SLOT("script/runtime/State.h", State::_NotifyEnterState), REG("script/gadgets/StateDumper.cpp")},
-    {SLOT("script/runtime/State.h", State::_NotifyLeaveState), REG("script/gadgets/StateDumper.cpp")},
     {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), REG("game/shell/Services.cpp")},
     {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), REG("game/shell/Services.cpp")},
     // game/shell

@@ -10,9 +10,10 @@
 #include "net/Services.h"
 #include "render/Services.h"
 #include "scene/Services.h"
+#include "script/actor/Services.h"
+#include "script/classes/Services.h"
 #include "script/gadgets/Services.h"
 #include "script/models/Services.h"
-#include "script/runtime/Services.h"
 #include "sound/Services.h"
 #include "tools/Services.h"
 #include "ui/Services.h"
@@ -28,7 +29,8 @@ void registerEngineServices()
     registerRenderServices();
     registerSceneServices();
     registerAppServices();
-    registerScriptRuntimeServices();
+    registerScriptClassesServices();
+    registerScriptActorServices();
     registerScriptModelsServices();
     registerScriptGadgetsServices();
     registerUiServices();

@@ -3,12 +3,12 @@
 // the code with the names of a script, and the deadlock check over it.
 #include "FuzzSupport.h"
 
-#include "script/runtime/CodeAction2.h"
-#include "script/runtime/DeadlockDetector.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/vm/CodeAction2.h"
+#include "script/classes/DeadlockDetector.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 
 #include <cstdint>
 #include <ostream>

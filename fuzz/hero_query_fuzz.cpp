@@ -12,7 +12,7 @@
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdint>

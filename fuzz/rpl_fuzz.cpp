@@ -5,9 +5,9 @@
 
 #include "core/Ref.h"
 #include "game/input/PadGadget.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Replicator.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/actor/Replicator.h"
+#include "script/classes/Script.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -20,11 +20,11 @@
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/NodeRefLinker.h"
+#include "script/classes/Script.h"
+#include "script/classes/NodeRefLinker.h"
 
 #include <cmath>
 #include <cstring>

@@ -13,8 +13,8 @@
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -26,9 +26,7 @@ E_TYPE_IMPL(eShadowVolume, eSimpleShadow, 0x38ad0302, TYPE_CLASS, &eNode::handle
 E_TYPE_IMPL(eShadowCtrl, eNode, 0x38ad0303, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
 const unsigned char E_SHADOW_ALPHA_0x20 = 0x20;
-void* shadow_dl = nullptr;
-int shadow_dl_size = 0;
-int _EdgeCount = 0;
+constinit ShadowPassState g_shadowPass;
 unsigned char eSimpleShadow::_ShadowCount = 0;
 bool eSimpleShadow::_PerfReported = false;
 unsigned char eShadowCtrl::_WasBegin = 0;
@@ -197,12 +195,12 @@ void eSimpleShadow::drawVolumeTwice(eDrawContext* dc)
     dc->setCullFace(GFX_CULL_FRONT);
     stencilColor(0, 0, 0, GFX_BM_BLEND);
     drawShadowVolume(dc);
-    if (shadow_dl && shadow_dl_size > 0)
-        gfxCallDisplayList(shadow_dl, uint32_t(shadow_dl_size));
+    if (g_shadowPass.displayList && g_shadowPass.displayListSize > 0)
+        gfxCallDisplayList(g_shadowPass.displayList, uint32_t(g_shadowPass.displayListSize));
     dc->setCullFace(GFX_CULL_BACK);
     stencilColor(0, 0, 0, GFX_BM_SUBTRACT);
-    if (shadow_dl && shadow_dl_size > 0)
-        gfxCallDisplayList(shadow_dl, uint32_t(shadow_dl_size));
+    if (g_shadowPass.displayList && g_shadowPass.displayListSize > 0)
+        gfxCallDisplayList(g_shadowPass.displayList, uint32_t(g_shadowPass.displayListSize));
     glDepthFunc(GFX_LEQUAL);
     postDrawShadowVolume(dc);
 }
@@ -318,7 +316,7 @@ void eShadowVolume::preDrawShadowVolume(eDrawContext* dc)
         // skinned shadow mesh comes out in view space, a rigid one moves
         // with its xform's matrix.
         modelCache->rebuildUsingTopAndSRP(dc);
-        eSkinModelMod_ActiveModelCache = modelCache;
+        eModelCache::_Active = modelCache;
         eModel* model = modelCache->model;
         const ModelShadowData* d =
             model ? static_cast<const ModelShadowData*>(model->shadowVolumeData) : nullptr;
@@ -354,17 +352,17 @@ void eShadowVolume::preDrawShadowVolume(eDrawContext* dc)
 
 void eShadowVolume::drawShadowVolume(eDrawContext*)
 {
-    _EdgeCount = 0;
+    g_shadowPass.edgeCount = 0;
     if (!geoSet || !consoleVolume)
     {
         // A model shown without a prepared shadow mesh casts nothing.
-        shadow_dl = nullptr;
-        shadow_dl_size = 0;
+        g_shadowPass.displayList = nullptr;
+        g_shadowPass.displayListSize = 0;
         return;
     }
     const eShadowVolumeList l = processWiiShadowVolume(geoSet, consoleVolume, modelview);
-    shadow_dl = l.list;
-    shadow_dl_size = l.size;
+    g_shadowPass.displayList = l.list;
+    g_shadowPass.displayListSize = l.size;
 }
 
 void eShadowVolume::postDrawShadowVolume(eDrawContext* dc)
@@ -372,7 +370,7 @@ void eShadowVolume::postDrawShadowVolume(eDrawContext* dc)
     if (modifier && geoSet)
     {
         modifier->postDraw(geoSet);
-        _skinningOutVerts_activeBuffer = nullptr;
+        g_triSet.skinnedVertsActiveBuffer = nullptr;
     }
     dc->dirtyTransform();
 }

@@ -98,10 +98,15 @@ public:
 };
 
 extern const unsigned char E_SHADOW_ALPHA_0x20;
-// The display list of the volume being drawn.
-extern void* shadow_dl;
-extern int shadow_dl_size;
-extern int _EdgeCount;
+// The shadow volume being drawn: its display list, and the edges it was
+// built from. It lives for one volume's drawing; the next volume replaces it.
+struct ShadowPassState
+{
+    void* displayList = nullptr;
+    int displayListSize = 0;
+    int edgeCount = 0;
+};
+extern ShadowPassState g_shadowPass;
 
 void beginShadowPass(eDrawContext* dc, eMaterial* material);
 void applyShadowPass(eDrawContext* dc, const ePoint4& unused);

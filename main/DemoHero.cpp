@@ -5,8 +5,8 @@
 #include "core/Factory.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ActorAssembly.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorAssembly.h"
 
 Actor* loadDemoHero(eScene* scene)
 {

@@ -3,7 +3,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/ModelSet.h"
 
 void startDemoPuppets(eScene* scene)

@@ -2,8 +2,8 @@
 
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "sound/SndEmiter.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include "collision/ALBox.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 
 void startDemoWalker(eScene* scene)
 {

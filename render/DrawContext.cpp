@@ -11,6 +11,7 @@
 #include "render/MaterialState.h"
 #include "render/ShaderFactory.h"
 #include "render/TevRegisters.h"
+#include "render/Texture.h"
 #include "core/KeyToggles.h"
 
 #include <cmath>
@@ -30,18 +31,19 @@ void installMorphFrameClock()
     eMorpherMod::_FrameNumber = &currentFrameNumber;
 }
 
-gfxMtx34 __LastTexTransform[eDrawContext::NUM_TEX_SLOTS];
+DrawState g_drawState = {GFX_LEQUAL, 1, {}};
 
 namespace
 {
-// Module state shared with the immediate mode: the fog colour last chosen,
-// the depth function and switch last given to the graphics processor, the
-// last texture matrix of every slot.
-unsigned char _fogColor[4] = {0, 0, 0, 0};
-
-// The 128 x 128 intensity-alpha ramp of texture map 7.
-uint8_t* _IdentitySRTG_IA8_Texture = nullptr;
-gfxTexObj _IdentitySRTG_TexObj;
+// The fog colour last chosen and the 128 x 128 intensity-alpha ramp of
+// texture map 7 (made once, kept for the program's life).
+struct DrawContextLocalState
+{
+    unsigned char fogColor[4] = {0, 0, 0, 0};
+    uint8_t* identityRampTexture = nullptr;
+    gfxTexObj identityRampTexObj;
+};
+DrawContextLocalState g_drawLocal;
 
 enum : unsigned int
 {
@@ -103,7 +105,7 @@ float planeDist(const ePoint4& p, float x, float y, float z)
 
 const float (*getLastTexTransform(int slot))[4]
 {
-    return __LastTexTransform[slot];
+    return g_drawState.lastTexTransform[slot];
 }
 
 void toGXColor(const ePoint3& c, unsigned char out[4])
@@ -156,9 +158,9 @@ void drawInit()
 
     // The ramp: alpha grows with y, intensity with x; 4x4-texel tiles of 32
     // bytes, alpha byte first.
-    if (!_IdentitySRTG_IA8_Texture)
-        _IdentitySRTG_IA8_Texture = static_cast<uint8_t*>(OSMem1Alloc(128 * 128 * 2));
-    uint8_t* dst = _IdentitySRTG_IA8_Texture;
+    if (!g_drawLocal.identityRampTexture)
+        g_drawLocal.identityRampTexture = static_cast<uint8_t*>(OSMem1Alloc(128 * 128 * 2));
+    uint8_t* dst = g_drawLocal.identityRampTexture;
     for (int ty = 0; ty < 128; ty += 4)
         for (int tx = 0; tx < 128; tx += 4)
             for (int y = ty; y < ty + 4; ++y)
@@ -167,9 +169,9 @@ void drawInit()
                     *dst++ = uint8_t(255 * y / 127);
                     *dst++ = uint8_t(255 * x / 127);
                 }
-    gfxInitTexObj(&_IdentitySRTG_TexObj, _IdentitySRTG_IA8_Texture, 128, 128, GFX_TF_IA8, GFX_CLAMP, GFX_CLAMP,
+    gfxInitTexObj(&g_drawLocal.identityRampTexObj, g_drawLocal.identityRampTexture, 128, 128, GFX_TF_IA8, GFX_CLAMP, GFX_CLAMP,
                   false);
-    gfxLoadTexObj(&_IdentitySRTG_TexObj, GFX_TEXMAP0 + 7);
+    gfxLoadTexObj(&g_drawLocal.identityRampTexObj, GFX_TEXMAP0 + 7);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,8 +417,7 @@ void eDrawContext::setTexTransform(eTexTransform* tt, int slot)
     if (tt)
     {
         float uo = 0, vo = 0, su = 1, sv = 1;
-        if (_Hooks.texTransformAt)
-            _Hooks.texTransformAt(tt, texAnimTime, uo, vo, su, sv);
+        texTransformAt(tt, texAnimTime, uo, vo, su, sv);
         const float fu = uo - std::floor(uo);
         const float fv = vo - std::floor(vo);
         // Applied to (s, t) in turn: + 0.5, the scale, - 0.5, then (-fu, fv):
@@ -426,7 +427,7 @@ void eDrawContext::setTexTransform(eTexTransform* tt, int slot)
         m[1][1] = sv;
         m[1][3] = 0.5f * sv - 0.5f + fv;
         m[2][3] = -0.5f;
-        std::memcpy(__LastTexTransform[slot], m, sizeof(gfxMtx34));
+        std::memcpy(g_drawState.lastTexTransform[slot], m, sizeof(gfxMtx34));
     }
     loadTexMtx(m, slot);
 }
@@ -504,14 +505,14 @@ void eDrawContext::setMaterial(eMaterial* m, int pass)
         {
             if (((currentFlags >> 1) & 3) == 0)
             {
-                gfxSetZMode(true, _CurrentDepthFn, false);
-                _CurrentDepthWrite = 0;
+                gfxSetZMode(true, g_drawState.currentDepthFn, false);
+                g_drawState.currentDepthWrite = 0;
                 depthWrite = false;
             }
             else if (t == 0)
             {
-                gfxSetZMode(true, _CurrentDepthFn, true);
-                _CurrentDepthWrite = 1;
+                gfxSetZMode(true, g_drawState.currentDepthFn, true);
+                g_drawState.currentDepthWrite = 1;
                 depthWrite = true;
             }
             if (t == 1)
@@ -523,7 +524,7 @@ void eDrawContext::setMaterial(eMaterial* m, int pass)
             if (currentFogEnv)
             {
                 const unsigned char black[4] = {0, 0, 0, 0};
-                setGXFog(currentFogEnv, t == 2 ? black : _fogColor);
+                setGXFog(currentFogEnv, t == 2 ? black : g_drawLocal.fogColor);
             }
         }
         currentFlags = f;
@@ -590,13 +591,13 @@ void eDrawContext::setMaterialState(eMaterialState* ms)
         return;
     if (lit)
     {
-        for (int i = 0; i < _numActiveA3DLights; ++i)
+        for (int i = 0; i < g_lightSlots.numActiveA3DLights; ++i)
             GXEnableLight((unsigned char)(1u << i));
         ets_setGlobalAmbAndOpacity(ets_getGlobalAmbientAsCXColor());
     }
     else
     {
-        for (int i = 0; i < _numActiveA3DLights; ++i)
+        for (int i = 0; i < g_lightSlots.numActiveA3DLights; ++i)
             GXDisableLight((unsigned char)(1u << i));
         ets_setGlobalAmbAndOpacity(gfxColor{0, 0, 0, 0});
     }
@@ -687,17 +688,17 @@ void eDrawContext::setFogEnv(eFogEnv* fe)
     if (fe)
     {
         if (fogColorOverrideEnabled)
-            std::memcpy(_fogColor, fogColorOverride, 4);
+            std::memcpy(g_drawLocal.fogColor, fogColorOverride, 4);
         else
         {
             float rgb[3] = {0, 0, 0};
             if (_Hooks.fogEnvColor)
                 _Hooks.fogEnvColor(fe, rgb);
             for (int i = 0; i < 3; ++i)
-                _fogColor[i] = (unsigned char)eFloatToInt(255.0f * rgb[i]);
-            _fogColor[3] = 255;
+                g_drawLocal.fogColor[i] = (unsigned char)eFloatToInt(255.0f * rgb[i]);
+            g_drawLocal.fogColor[3] = 255;
         }
-        setGXFog(fe, ((currentFlags >> 1) & 3) == 2 ? black : _fogColor);
+        setGXFog(fe, ((currentFlags >> 1) & 3) == 2 ? black : g_drawLocal.fogColor);
     }
     else
         setGXFog(fe, black);
@@ -823,5 +824,3 @@ void eDrawContext::flushMultiMatrix(eEnvironment* env)
     stats = remembered;
 }
 
-int _CurrentDepthFn = GFX_LEQUAL;
-unsigned char _CurrentDepthWrite = 1;

@@ -183,9 +183,6 @@ public:
         void (*applyObserver)(eObserver* o, eDrawContext* dc) = nullptr;
         // The uniform scale of a transform's world placement (mirroring).
         float (*transformWorldScale)(const eTransform* t) = nullptr;
-        // Offsets and scales of a texture transform at a texture time.
-        void (*texTransformAt)(const eTexTransform* tt, float t, float& uOffset, float& vOffset, float& uScale,
-                               float& vScale) = nullptr;
         // The colour of a fog environment (three floats 0..1).
         void (*fogEnvColor)(const eFogEnv* fe, float rgb[3]) = nullptr;
         // Draws k instances of a geoset's compiled triangles with the given
@@ -201,11 +198,20 @@ private:
     void debugTextureSwitch();
 };
 
-// The depth compare function and depth-write switch last given to the
-// graphics processor (kept current by the material binding and the immediate
-// mode's depth calls).
-extern int _CurrentDepthFn;
-extern unsigned char _CurrentDepthWrite;
+// What the draw context last gave the graphics processor, read back by the
+// immediate mode, the overlays and geometry drawing. It lives as long as the
+// program; the material binding, the immediate mode's depth calls and the
+// texture transforms keep it current.
+struct DrawState
+{
+    // The depth compare function and depth-write switch last given.
+    int currentDepthFn;
+    unsigned char currentDepthWrite;
+    // The last texture matrix loaded for each texture-coordinate slot (3 x 4,
+    // rows of four); geometry that generates coordinates reads slot 0.
+    float lastTexTransform[eDrawContext::NUM_TEX_SLOTS][3][4];
+};
+extern DrawState g_drawState;
 
 // The texture matrix last loaded for a texture-coordinate slot by a texture
 // transform (3 rows of 4), which geometry drawing code reads.
@@ -213,10 +219,6 @@ const float (*getLastTexTransform(int slot))[4];
 
 // Programs the fog colour register; fog itself stays off.
 void setGXFog(eFogEnv* fe, const unsigned char colour[4]);
-
-// The last texture matrix loaded for each texture-coordinate slot (3 x 4,
-// rows of four); geometry that generates coordinates reads slot 0.
-extern float __LastTexTransform[eDrawContext::NUM_TEX_SLOTS][3][4];
 
 // One-time default state of the graphics processor; runs before the draw
 // context is constructed.

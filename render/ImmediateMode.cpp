@@ -7,19 +7,27 @@
 
 namespace
 {
-int _PrimType = 0;
-int _NumVerts = 0;
-gfxColor _CC = {255, 255, 255, 255};
 const ePoint3 _CN(0.0f, 0.0f, 0.0f);
-ePoint2 _CT(0.0f, 0.0f);
 
-ePoint3 _Points[IMMEDIATE_MAX_VERTICES];
-ePoint3 _Normals[IMMEDIATE_MAX_VERTICES];
-gfxColor _Colors[IMMEDIATE_MAX_VERTICES];
-ePoint2 _TexCoords[IMMEDIATE_MAX_VERTICES];
+// The primitive being gathered and the current colour and texture
+// coordinate. The vertices live from one begin to its end; the current
+// colour, the warning flag and the trace live as long as the program.
+struct ImmediateModeState
+{
+    int primType = 0;
+    int numVerts = 0;
+    gfxColor currentColor = {255, 255, 255, 255};
+    ePoint2 currentTexCoord = ePoint2(0.0f, 0.0f);
 
-bool s_overflowWarned = false;
-eImmediateTrace s_trace = nullptr;
+    ePoint3 points[IMMEDIATE_MAX_VERTICES] = {};
+    ePoint3 normals[IMMEDIATE_MAX_VERTICES] = {};
+    gfxColor colors[IMMEDIATE_MAX_VERTICES] = {};
+    ePoint2 texCoords[IMMEDIATE_MAX_VERTICES] = {};
+
+    bool overflowWarned = false;
+    eImmediateTrace trace = nullptr;
+};
+constinit ImmediateModeState g_immediate;
 
 uint8_t unitByte(float v)
 {
@@ -58,13 +66,13 @@ gfxColor toGXColor(const ePoint4& c)
 
 void glBegin(int prim)
 {
-    _NumVerts = 0;
-    _PrimType = prim;
+    g_immediate.numVerts = 0;
+    g_immediate.primType = prim;
 }
 
 void glColor4f(float r, float g, float b, float a)
 {
-    _CC = toGXColor01(ePoint4(r, g, b, a));
+    g_immediate.currentColor = toGXColor01(ePoint4(r, g, b, a));
 }
 
 void glColor4fv(const float* rgba)
@@ -79,36 +87,37 @@ void glColor3f(float r, float g, float b)
 
 void glColor4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    _CC = gfxColor{r, g, b, a};
+    g_immediate.currentColor = gfxColor{r, g, b, a};
 }
 
 uint32_t getCurrentColor()
 {
-    return (uint32_t(_CC.r) << 24) | (uint32_t(_CC.g) << 16) | (uint32_t(_CC.b) << 8) | uint32_t(_CC.a);
+    const gfxColor& c = g_immediate.currentColor;
+    return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | uint32_t(c.a);
 }
 
 void glTexCoord2f(float s, float t)
 {
-    _CT = ePoint2(s, t);
+    g_immediate.currentTexCoord = ePoint2(s, t);
 }
 
 void glVertex3f(float x, float y, float z)
 {
-    if (_NumVerts >= IMMEDIATE_MAX_VERTICES)
+    if (g_immediate.numVerts >= IMMEDIATE_MAX_VERTICES)
     {
-        if (!s_overflowWarned)
+        if (!g_immediate.overflowWarned)
         {
-            s_overflowWarned = true;
+            g_immediate.overflowWarned = true;
             warningf("glVertex: more than %i vertices in one primitive; the rest are dropped.\n",
                      int(IMMEDIATE_MAX_VERTICES));
         }
         return;
     }
-    _Points[_NumVerts] = ePoint3(x, y, z);
-    _Normals[_NumVerts] = _CN;
-    _Colors[_NumVerts] = _CC;
-    _TexCoords[_NumVerts] = _CT;
-    ++_NumVerts;
+    g_immediate.points[g_immediate.numVerts] = ePoint3(x, y, z);
+    g_immediate.normals[g_immediate.numVerts] = _CN;
+    g_immediate.colors[g_immediate.numVerts] = g_immediate.currentColor;
+    g_immediate.texCoords[g_immediate.numVerts] = g_immediate.currentTexCoord;
+    ++g_immediate.numVerts;
 }
 
 void glVertex3fv(const float* xyz)
@@ -134,54 +143,55 @@ void glEnd()
     gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_TEX0, GFX_TEX_ST, GFX_F32, 0);
     // A primitive without vertices, or an end without a begin, sends
     // nothing.
-    if (_NumVerts > 0 && isPrimitive(_PrimType))
+    if (g_immediate.numVerts > 0 && isPrimitive(g_immediate.primType))
     {
-        if (s_trace)
+        if (g_immediate.trace)
         {
             float xyz[IMMEDIATE_MAX_VERTICES][3], st[IMMEDIATE_MAX_VERTICES][2];
-            for (int i = 0; i < _NumVerts; ++i)
+            for (int i = 0; i < g_immediate.numVerts; ++i)
             {
-                xyz[i][0] = _Points[i].x;
-                xyz[i][1] = _Points[i].y;
-                xyz[i][2] = _Points[i].z;
-                st[i][0] = _TexCoords[i].x;
-                st[i][1] = _TexCoords[i].y;
+                xyz[i][0] = g_immediate.points[i].x;
+                xyz[i][1] = g_immediate.points[i].y;
+                xyz[i][2] = g_immediate.points[i].z;
+                st[i][0] = g_immediate.texCoords[i].x;
+                st[i][1] = g_immediate.texCoords[i].y;
             }
-            s_trace(_PrimType, _NumVerts, xyz, st, _Colors);
+            g_immediate.trace(g_immediate.primType, g_immediate.numVerts, xyz, st, g_immediate.colors);
         }
-        gfxBegin(gfxPrimitive(_PrimType), GFX_VTXFMT0, uint32_t(_NumVerts));
-        for (int i = 0; i < _NumVerts; ++i)
+        gfxBegin(gfxPrimitive(g_immediate.primType), GFX_VTXFMT0, uint32_t(g_immediate.numVerts));
+        for (int i = 0; i < g_immediate.numVerts; ++i)
         {
-            gfxPosition3f32(_Points[i].x, _Points[i].y, _Points[i].z);
-            gfxNormal3f32(_Normals[i].x, _Normals[i].y, _Normals[i].z);
-            gfxColor4u8(_Colors[i].r, _Colors[i].g, _Colors[i].b, _Colors[i].a);
-            gfxTexCoord2f32(_TexCoords[i].x, _TexCoords[i].y);
+            gfxPosition3f32(g_immediate.points[i].x, g_immediate.points[i].y, g_immediate.points[i].z);
+            gfxNormal3f32(g_immediate.normals[i].x, g_immediate.normals[i].y, g_immediate.normals[i].z);
+            const gfxColor& c = g_immediate.colors[i];
+            gfxColor4u8(c.r, c.g, c.b, c.a);
+            gfxTexCoord2f32(g_immediate.texCoords[i].x, g_immediate.texCoords[i].y);
         }
         gfxEnd();
     }
-    _PrimType = 0;
+    g_immediate.primType = 0;
 }
 
 eImmediateTrace setImmediateTrace(eImmediateTrace trace)
 {
-    eImmediateTrace previous = s_trace;
-    s_trace = trace;
+    eImmediateTrace previous = g_immediate.trace;
+    g_immediate.trace = trace;
     return previous;
 }
 
 int immediateVertexCount()
 {
-    return _NumVerts;
+    return g_immediate.numVerts;
 }
 
 void glDepthMask(int on)
 {
-    _CurrentDepthWrite = (unsigned char)(on != 0);
-    gfxSetZMode(true, _CurrentDepthFn, on != 0);
+    g_drawState.currentDepthWrite = (unsigned char)(on != 0);
+    gfxSetZMode(true, g_drawState.currentDepthFn, on != 0);
 }
 
 void glDepthFunc(int fn)
 {
-    _CurrentDepthFn = fn;
-    gfxSetZMode(true, fn, _CurrentDepthWrite != 0);
+    g_drawState.currentDepthFn = fn;
+    gfxSetZMode(true, fn, g_drawState.currentDepthWrite != 0);
 }

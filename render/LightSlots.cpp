@@ -2,22 +2,20 @@
 
 #include "render/DrawContext.h"
 
-int _numActiveA3DLights = 0;
-int _OmniLightIndex = 3;
-unsigned char _LightMask = 0;
+constinit LightSlotsState g_lightSlots;
 
 void GXEnableLight(unsigned char bit)
 {
-    if (_LightMask & bit)
+    if (g_lightSlots.lightMask & bit)
         return;
-    _LightMask = (unsigned char)(_LightMask | bit);
-    setColor0ChannelCtrl(_LightMask);
+    g_lightSlots.lightMask = (unsigned char)(g_lightSlots.lightMask | bit);
+    setColor0ChannelCtrl(g_lightSlots.lightMask);
 }
 
 void GXDisableLight(unsigned char bit)
 {
-    if (!(_LightMask & bit))
+    if (!(g_lightSlots.lightMask & bit))
         return;
-    _LightMask = (unsigned char)(_LightMask & ~bit);
-    setColor0ChannelCtrl(_LightMask);
+    g_lightSlots.lightMask = (unsigned char)(g_lightSlots.lightMask & ~bit);
+    setColor0ChannelCtrl(g_lightSlots.lightMask);
 }

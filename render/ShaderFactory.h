@@ -76,9 +76,14 @@ void installShaderFactory();
 eWiiShaderDesc* selectShader(eMaterial* m);
 
 // The set-up counters shared by all procedures: the next free stage and the
-// next free texture map (and palette slot).
-extern int _tevStage;
-extern int _hwTexMapId;
+// next free texture map (and palette slot). They live for one material's
+// set-up, which starts them at 0.
+struct ShaderSetupState
+{
+    int tevStage = 0;
+    int hwTexMapId = 0;
+};
+extern ShaderSetupState g_shaderSetup;
 
 void shaderProcBase1(eMaterial* m);
 void shaderProcComposite2(eMaterial* m);

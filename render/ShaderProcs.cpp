@@ -14,8 +14,7 @@
 #include "render/GCTexture.h"
 #include "render/Texture.h"
 
-int _tevStage = 0;
-int _hwTexMapId = 0;
+constinit ShaderSetupState g_shaderSetup;
 
 namespace
 {
@@ -172,7 +171,7 @@ eTexture* mapOf(eMaterial* m, int i)
 void fetch(int r, eTexture* tex, uint32_t coord, int swap, bool ignoreAlphaMap)
 {
     Image img = prepareImage(tex, int(coord));
-    const uint32_t m = uint32_t(_hwTexMapId), s = uint32_t(_tevStage);
+    const uint32_t m = uint32_t(g_shaderSetup.hwTexMapId), s = uint32_t(g_shaderSetup.tevStage);
     if (img.kind == Image::ALPHA && !ignoreAlphaMap)
     {
         gfxLoadTexObj(&img.obj[0], m);
@@ -182,8 +181,8 @@ void fetch(int r, eTexture* tex, uint32_t coord, int swap, bool ignoreAlphaMap)
         gfxSetTevSwapMode(s + 1, 0, 3);
         stage(s + 1, {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV},
               {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA}, r, coord, m + 1, NO_CHAN);
-        _hwTexMapId += 2;
-        _tevStage += 2;
+        g_shaderSetup.hwTexMapId += 2;
+        g_shaderSetup.tevStage += 2;
     }
     else if (img.kind == Image::PALETTE)
     {
@@ -202,8 +201,8 @@ void fetch(int r, eTexture* tex, uint32_t coord, int swap, bool ignoreAlphaMap)
         gfxSetTevKColorSel(s + 1, GFX_TEV_KCSEL_K0 + 1);
         stage(s + 1, {GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, colourOf(r)},
               {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA}, r, coord, m + 1, NO_CHAN);
-        _hwTexMapId += 2;
-        _tevStage += 2;
+        g_shaderSetup.hwTexMapId += 2;
+        g_shaderSetup.tevStage += 2;
     }
     else
     {
@@ -211,8 +210,8 @@ void fetch(int r, eTexture* tex, uint32_t coord, int swap, bool ignoreAlphaMap)
         gfxSetTevSwapMode(s, 0, swap);
         stage(s, {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC},
               {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA}, r, coord, map, NO_CHAN);
-        _hwTexMapId += 1;
-        _tevStage += 1;
+        g_shaderSetup.hwTexMapId += 1;
+        g_shaderSetup.tevStage += 1;
     }
 }
 
@@ -221,12 +220,12 @@ void fetch(int r, eTexture* tex, uint32_t coord, int swap, bool ignoreAlphaMap)
 uint32_t fetch1_tevStage(int r, eTexture* tex, uint32_t coord, int chan, int swap, Inputs colour, Inputs alpha)
 {
     Image img = prepareImage(tex, int(coord));
-    const uint32_t map = loadFirst(img, uint32_t(_hwTexMapId));
-    const uint32_t s = uint32_t(_tevStage);
+    const uint32_t map = loadFirst(img, uint32_t(g_shaderSetup.hwTexMapId));
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage);
     gfxSetTevSwapMode(s, swap, swap);
     stage(s, colour, alpha, r, coord, map, chan);
-    _hwTexMapId += 1;
-    _tevStage += 1;
+    g_shaderSetup.hwTexMapId += 1;
+    g_shaderSetup.tevStage += 1;
     return s;
 }
 
@@ -234,7 +233,7 @@ uint32_t fetch1_tevStage(int r, eTexture* tex, uint32_t coord, int chan, int swa
 void fetch_mult_REG0_TEX(int r, eTexture* tex, uint32_t coord)
 {
     Image img = prepareImage(tex, int(coord));
-    const uint32_t m = uint32_t(_hwTexMapId), s = uint32_t(_tevStage);
+    const uint32_t m = uint32_t(g_shaderSetup.hwTexMapId), s = uint32_t(g_shaderSetup.tevStage);
     const uint32_t colourMap = loadFirst(img, m);
     uint32_t alphaMap = NO_MAP;
     if (img.kind == Image::ALPHA)
@@ -247,41 +246,41 @@ void fetch_mult_REG0_TEX(int r, eTexture* tex, uint32_t coord)
     gfxSetTevSwapMode(s + 1, 0, 3);
     stage(s + 1, {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV},
           {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_TEXA}, r, coord, alphaMap, NO_CHAN);
-    _hwTexMapId += 2;
-    _tevStage += 2;
+    g_shaderSetup.hwTexMapId += 2;
+    g_shaderSetup.tevStage += 2;
 }
 
 // Ambient + (1 - ambient) x lit vertex colour; opacity x vertex alpha. Sets
 // no swap selection: the stage keeps the tables it was last given.
 void lightingStage(int reg = REG0)
 {
-    stage(uint32_t(_tevStage), {GFX_CC_C2, GFX_CC_ONE, GFX_CC_RASC, GFX_CC_ZERO},
+    stage(uint32_t(g_shaderSetup.tevStage), {GFX_CC_C2, GFX_CC_ONE, GFX_CC_RASC, GFX_CC_ZERO},
           {GFX_CA_ZERO, GFX_CA_RASA, GFX_CA_A2, GFX_CA_ZERO}, reg, NO_COORD, NO_MAP, GFX_COLOR0A0);
-    _tevStage += 1;
+    g_shaderSetup.tevStage += 1;
 }
 
 // PREV x REG0; the constant-alpha form keeps PREV's alpha.
 void modulateStage(bool constantAlpha = false, int chan = NO_CHAN)
 {
-    const uint32_t s = uint32_t(_tevStage);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage);
     gfxSetTevKColor(GFX_KCOLOR0, kWhite);
     gfxSetTevKColorSel(s, GFX_TEV_KCSEL_K0);
     gfxSetTevSwapMode(s, 0, 0);
     const Inputs alpha = constantAlpha ? Inputs{GFX_CA_ZERO, GFX_CA_APREV, GFX_CA_KONST, GFX_CA_ZERO}
                                        : Inputs{GFX_CA_ZERO, GFX_CA_A0, GFX_CA_APREV, GFX_CA_ZERO};
     stage(s, {GFX_CC_ZERO, GFX_CC_C0, GFX_CC_CPREV, GFX_CC_ZERO}, alpha, PREV, NO_COORD, NO_MAP, chan);
-    _tevStage += 1;
+    g_shaderSetup.tevStage += 1;
 }
 
 void begin()
 {
-    _tevStage = 0;
-    _hwTexMapId = 0;
+    g_shaderSetup.tevStage = 0;
+    g_shaderSetup.hwTexMapId = 0;
 }
 
 void end()
 {
-    gfxSetNumTevStages(uint32_t(_tevStage < 1 ? 1 : _tevStage));
+    gfxSetNumTevStages(uint32_t(g_shaderSetup.tevStage < 1 ? 1 : g_shaderSetup.tevStage));
 }
 
 // Shader data parameter words, read by position.
@@ -319,7 +318,7 @@ void shaderProcBase1(eMaterial* m)
         gfxSetTevKColorSel(0, GFX_TEV_KCSEL_K0);
         stage(0, {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_RASC},
               {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_RASA}, PREV, NO_COORD, NO_MAP, GFX_COLOR0A0);
-        _tevStage = 1;
+        g_shaderSetup.tevStage = 1;
     }
     else
         fetch(PREV, mapOf(m, 0), GFX_TEXCOORD0, 0, false);
@@ -336,7 +335,7 @@ void shaderProcComposite2(eMaterial* m)
     swapTable3(GFX_CH_RED, GFX_CH_RED, GFX_CH_RED, GFX_CH_RED);
     fetch(REG0, mapOf(m, 0), GFX_TEXCOORD0, 0, false);
     fetch(PREV, mapOf(m, 1), GFX_TEXCOORD0 + 1, 0, false);
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevSwapMode(s, 0, 0);
     stage(s, {GFX_CC_C0, GFX_CC_CPREV, GFX_CC_APREV, GFX_CC_ZERO},
           {GFX_CA_A0, GFX_CA_APREV, GFX_CA_APREV, GFX_CA_ZERO}, PREV, NO_COORD, NO_MAP, NO_CHAN);
@@ -359,7 +358,7 @@ void shaderProcComposite3(eMaterial* m)
     // operation sets them.
     for (int over : {GFX_CC_C0, GFX_CC_C1})
     {
-        const uint32_t s = uint32_t(_tevStage++);
+        const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
         gfxSetTevOp(s, GFX_REPLACE);
         gfxSetTevSwapMode(s, 0, 0);
         gfxSetTevColorIn(s, GFX_CC_CPREV, over, over + 1, GFX_CC_ZERO);
@@ -378,7 +377,7 @@ void shaderProcSeparateOpacity1(eMaterial* m)
     swapTable3(GFX_CH_RED, GFX_CH_RED, GFX_CH_RED, GFX_CH_RED);
     fetch(PREV, mapOf(m, 0), GFX_TEXCOORD0, 0, false);
     fetch(REG0, mapOf(m, 1), GFX_TEXCOORD0 + 1, 3, true);
-    stage(uint32_t(_tevStage++), {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV},
+    stage(uint32_t(g_shaderSetup.tevStage++), {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV},
           {GFX_CA_ZERO, GFX_CA_A0, GFX_CA_APREV, GFX_CA_ZERO}, PREV, NO_COORD, NO_MAP, NO_CHAN);
     lightingStage();
     modulateStage(false, GFX_COLOR0A0);
@@ -392,13 +391,13 @@ void shaderAdditiveComposite2(eMaterial* m)
     begin();
     fetch(REG0, mapOf(m, 0), GFX_TEXCOORD0, 0, false);
     fetch(REG1, mapOf(m, 1), GFX_TEXCOORD0 + 1, 0, false);
-    uint32_t s = uint32_t(_tevStage++);
+    uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevKColor(GFX_KCOLOR0, kWhite);
     gfxSetTevKColorSel(s, GFX_TEV_KCSEL_K0);
     gfxSetTevSwapMode(s, 0, 0);
     stage(s, {GFX_CC_ZERO, GFX_CC_C1, GFX_CC_A1, GFX_CC_ZERO}, {GFX_CA_ZERO, GFX_CA_APREV, GFX_CA_KONST, GFX_CA_ZERO},
           PREV, NO_COORD, NO_MAP, NO_CHAN);
-    s = uint32_t(_tevStage++);
+    s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevKColor(GFX_KCOLOR0, kWhite);
     gfxSetTevKColorSel(s, GFX_TEV_KCSEL_K0);
     gfxSetTevSwapMode(s, 0, 0);
@@ -429,7 +428,7 @@ void shaderProcLightmap2(eMaterial* m)
                                         {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST});
     gfxSetTevKColorSel(ls, GFX_TEV_KCSEL_K0);
     // Base x light map x 2.
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevSwapMode(s, 0, 0);
     stage(s, {GFX_CC_ZERO, GFX_CC_C0, GFX_CC_CPREV, GFX_CC_ZERO}, {GFX_CA_ZERO, GFX_CA_A0, GFX_CA_APREV, GFX_CA_ZERO},
           PREV, NO_COORD, NO_MAP, NO_CHAN, GFX_CS_SCALE_2);
@@ -445,7 +444,7 @@ void shaderTerrain2(eMaterial* m)
     fetch(REG1, mapOf(m, 2), GFX_TEXCOORD0 + 1, 3, false);
     fetch(REG0, mapOf(m, 1), GFX_TEXCOORD0, 0, false);
     fetch(PREV, mapOf(m, 0), GFX_TEXCOORD0, 0, false);
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevOp(s, GFX_REPLACE);
     gfxSetTevSwapMode(s, 0, 0);
     gfxSetTevColorIn(s, GFX_CC_CPREV, GFX_CC_C0, GFX_CC_C1, GFX_CC_ZERO);
@@ -476,7 +475,7 @@ void shaderTerrain3RGB(eMaterial* m)
     fetch1_tevStage(PREV, mapOf(m, 2), GFX_TEXCOORD0, NO_CHAN, 0, {GFX_CC_CPREV, GFX_CC_TEXC, GFX_CC_A1, GFX_CC_ZERO},
                     kZeroAlpha);
     // Towards the shadow colour by the control map's blue.
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevSwapMode(s, 2, 2);
     gfxSetTevKColorSel(s, GFX_TEV_KCSEL_K0 + 3);
     stage(s, {GFX_CC_CPREV, GFX_CC_KONST, GFX_CC_TEXC, GFX_CC_ZERO},
@@ -496,7 +495,7 @@ void shaderLacznikRGB(eMaterial* m)
                     gfxColor{wrapByte(shadow.x), wrapByte(shadow.y), wrapByte(shadow.z), wrapByte(shadow.w)});
     fetch(REG0, mapOf(m, 1), GFX_TEXCOORD0 + 1, 2, true);
     fetch(PREV, mapOf(m, 0), GFX_TEXCOORD0, 0, false);
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevSwapMode(s, 0, 0);
     gfxSetTevKColorSel(s, GFX_TEV_KCSEL_K0);
     stage(s, {GFX_CC_CPREV, GFX_CC_KONST, GFX_CC_C0, GFX_CC_ZERO},
@@ -526,7 +525,7 @@ void shaderEnvRimLighting(eMaterial* m)
                         {GFX_CC_ZERO, GFX_CC_KONST, GFX_CC_TEXC, GFX_CC_ZERO}, kZeroAlpha);
     gfxSetTevKColorSel(rs, GFX_TEV_KCSEL_K0 + 3);
     lightingStage();
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevSwapMode(s, 0, 0);
     stage(s, {GFX_CC_ZERO, GFX_CC_C0, GFX_CC_CPREV, GFX_CC_C1}, {GFX_CA_ZERO, GFX_CA_A0, GFX_CA_APREV, GFX_CA_ZERO},
           PREV, NO_COORD, NO_MAP, NO_CHAN);
@@ -586,10 +585,10 @@ void shaderGrayColor1(eMaterial* m)
     gfxSetTevSwapMode(2, 0, 2);
     stage(2, {GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_C0, GFX_CC_CPREV},
           {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_APREV}, PREV, GFX_TEXCOORD0, map, NO_CHAN);
-    _hwTexMapId = 1;
-    _tevStage = 3;
+    g_shaderSetup.hwTexMapId = 1;
+    g_shaderSetup.tevStage = 3;
     lightingStage(REG1);
-    const uint32_t s = uint32_t(_tevStage++);
+    const uint32_t s = uint32_t(g_shaderSetup.tevStage++);
     gfxSetTevSwapMode(s, 0, 0);
     stage(s, {GFX_CC_ZERO, GFX_CC_C1, GFX_CC_CPREV, GFX_CC_ZERO}, {GFX_CA_ZERO, GFX_CA_A1, GFX_CA_APREV, GFX_CA_ZERO},
           PREV, NO_COORD, NO_MAP, GFX_COLOR0A0);

@@ -155,8 +155,8 @@ eShadowVolumeList processWiiShadowVolume(eGeoSet* g, void* packedTable, const eM
     // for the mesh's own draw.
     eVertAccept accept[SHADOW_MAX_VERTS];
     const int count = n < SHADOW_MAX_VERTS ? n : SHADOW_MAX_VERTS;
-    if (_skinningOutVerts_activeBuffer)
-        clipAllEdges(accept, nearFar, _skinningOutVerts_activeBuffer, 12, count, m, true);
+    if (g_triSet.skinnedVertsActiveBuffer)
+        clipAllEdges(accept, nearFar, g_triSet.skinnedVertsActiveBuffer, 12, count, m, true);
     else if (g->pointArray && g->pointArray->count >= count)
         clipAllEdges(accept, nearFar, g->pointArray->items, 12, count, m, false);
     else

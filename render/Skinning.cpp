@@ -9,9 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-unsigned char* _skinningOutVerts_buffer = nullptr;
-unsigned char* _skinningOutVerts_cursor = nullptr;
-int _SkinningChunksProcessed = 0;
+constinit SkinningState g_skinning;
 
 namespace
 {
@@ -97,36 +95,36 @@ void processBuffer(unsigned char* out, const unsigned char* in, int oneBoneCount
             remaining -= run;
         }
     }
-    ++_SkinningChunksProcessed;
+    ++g_skinning.chunksProcessed;
 }
 } // namespace
 
 void skinning_init()
 {
-    if (_skinningOutVerts_buffer)
+    if (g_skinning.outVertsBuffer)
         return;
-    _skinningOutVerts_buffer = static_cast<unsigned char*>(OSMemFastAlloc(SKINNING_BUFFER_BYTES));
-    if (!_skinningOutVerts_buffer)
+    g_skinning.outVertsBuffer = static_cast<unsigned char*>(OSMemFastAlloc(SKINNING_BUFFER_BYTES));
+    if (!g_skinning.outVertsBuffer)
         errorfAt("skinning_wii", 150, "No memory for _skinningOutVerts_buffer.");
-    _skinningOutVerts_cursor = _skinningOutVerts_buffer;
+    g_skinning.outVertsCursor = g_skinning.outVertsBuffer;
 }
 
 void skinning_startFrame()
 {
-    _skinningOutVerts_cursor = _skinningOutVerts_buffer;
+    g_skinning.outVertsCursor = g_skinning.outVertsBuffer;
 }
 
 void* skinning_allocBytes(int n)
 {
-    if (!_skinningOutVerts_buffer)
+    if (!g_skinning.outVertsBuffer)
         skinning_init();
-    const long long used = _skinningOutVerts_cursor - _skinningOutVerts_buffer;
+    const long long used = g_skinning.outVertsCursor - g_skinning.outVertsBuffer;
     const long long end = (used + (n < 0 ? 0 : n) + 31) & ~31LL;
     if (end > SKINNING_BUFFER_BYTES)
         errorfAt("skinning_wii", 190, "Buffer overrun: too many skinned verts per frame.\ngot %i, max %i.", int(end / 12),
                int(SKINNING_MAX_VERTS));
-    void* p = _skinningOutVerts_cursor;
-    _skinningOutVerts_cursor = _skinningOutVerts_buffer + end;
+    void* p = g_skinning.outVertsCursor;
+    g_skinning.outVertsCursor = g_skinning.outVertsBuffer + end;
     return p;
 }
 
@@ -157,5 +155,5 @@ void skinGeoSet(eGeoSet* g, const unsigned char* in, const eMatrix4* matrices, i
         return;
     void* out = skinning_allocBytes(n * SKINNING_OUTPUT_BYTES);
     lockedCacheSkinning(out, in, n, g->bonesCount[0], g->bonesCount[1], matrices, m);
-    _skinningOutVerts_activeBuffer = out;
+    g_triSet.skinnedVertsActiveBuffer = out;
 }

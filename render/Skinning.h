@@ -34,8 +34,17 @@ enum
     SKINNING_OUTPUT_BYTES = 12
 };
 
-extern unsigned char* _skinningOutVerts_buffer;
-extern unsigned char* _skinningOutVerts_cursor;
+// The per-frame output buffer and its fill cursor, and the streamed chunks
+// counted for tests. The buffer lives as long as the program once allocated;
+// the cursor goes back to its start every frame.
+struct SkinningState
+{
+    unsigned char* outVertsBuffer = nullptr;
+    unsigned char* outVertsCursor = nullptr;
+    // Times lockedCacheSkinning processed a chunk (for tests of the streaming).
+    int chunksProcessed = 0;
+};
+extern SkinningState g_skinning;
 
 // Allocates the per-frame buffer once ("No memory for ..." when it cannot).
 void skinning_init();
@@ -62,5 +71,3 @@ eSkinChunkSplit skinning_splitChunk(int oneBoneCount, int twoBoneCount, int firs
 // buffer and leaves the result for the geo set's next tri-set draw.
 void skinGeoSet(eGeoSet* g, const unsigned char* in, const eMatrix4* matrices, int m);
 
-// Times lockedCacheSkinning processed a chunk (for tests of the streaming).
-extern int _SkinningChunksProcessed;

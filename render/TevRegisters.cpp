@@ -5,12 +5,7 @@
 #include "render/DrawContext.h"
 #include "render/LightSlots.h"
 
-ePoint4 _GlobalAmb(0, 0, 0, 0);
-ePoint4 _AmbLightTable[4] = {ePoint4(0, 0, 0, 0), ePoint4(0, 0, 0, 0), ePoint4(0, 0, 0, 0), ePoint4(0, 0, 0, 0)};
-gfxColor _GlobalAmbAsCXColor = {0, 0, 0, 0};
-unsigned char _opacityAsByte = 255;
-gfxColor _occColor = {255, 255, 255, 255};
-bool _tme = false, _occ = false, _fast = false, _spo = false, _lm = false;
+constinit TevRegistersState g_tevRegisters;
 
 namespace
 {
@@ -23,9 +18,9 @@ bool lightingOn(eDrawContext* dc)
 void loadReg2(gfxColor c)
 {
     const bool fast = c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255;
-    if (fast != _fast)
+    if (fast != g_tevRegisters.fast)
     {
-        _fast = fast;
+        g_tevRegisters.fast = fast;
         ets_reconfigure();
     }
     gfxSetTevColor(GFX_TEVREG2, c);
@@ -53,21 +48,21 @@ void setSwitch(bool& sw, bool on)
 
 void ets_setGlobalAmbient(const ePoint4& c)
 {
-    _GlobalAmb = c;
+    g_tevRegisters.globalAmb = c;
 }
 
 gfxColor ets_getGlobalAmbientAsCXColor()
 {
-    return _GlobalAmbAsCXColor;
+    return g_tevRegisters.globalAmbAsCXColor;
 }
 
 void ets_recomputeAmbient(eDrawContext* dc)
 {
     ePoint4 sum(0, 0, 0, 0);
-    const int n = _numActiveA3DLights < 4 ? _numActiveA3DLights : 4;
+    const int n = g_lightSlots.numActiveA3DLights < 4 ? g_lightSlots.numActiveA3DLights : 4;
     for (int i = 0; i <= n; ++i)
     {
-        const ePoint4& a = i < n ? _AmbLightTable[i] : _GlobalAmb;
+        const ePoint4& a = i < n ? g_tevRegisters.ambLightTable[i] : g_tevRegisters.globalAmb;
         sum.x += a.x;
         sum.y += a.y;
         sum.z += a.z;
@@ -76,63 +71,63 @@ void ets_recomputeAmbient(eDrawContext* dc)
     sum.x = clamp01(sum.x);
     sum.y = clamp01(sum.y);
     sum.z = clamp01(sum.z);
-    _GlobalAmbAsCXColor = gfxColor{toByte(sum.x), toByte(sum.y), toByte(sum.z), toByte(sum.w)};
+    g_tevRegisters.globalAmbAsCXColor = gfxColor{toByte(sum.x), toByte(sum.y), toByte(sum.z), toByte(sum.w)};
     if (lightingOn(dc))
     {
-        gfxColor c = _GlobalAmbAsCXColor;
-        c.a = _opacityAsByte;
+        gfxColor c = g_tevRegisters.globalAmbAsCXColor;
+        c.a = g_tevRegisters.opacityAsByte;
         loadReg2(c);
     }
 }
 
 void ets_setGlobalAmbAndOpacity(gfxColor c)
 {
-    c.a = _opacityAsByte;
+    c.a = g_tevRegisters.opacityAsByte;
     loadReg2(c);
 }
 
 void ets_setOpacity(float opacity, eDrawContext* dc)
 {
     opacity = clamp01(opacity);
-    _opacityAsByte = (unsigned char)eFloatToInt(255.0f * opacity);
-    gfxColor c = lightingOn(dc) ? _GlobalAmbAsCXColor : gfxColor{0, 0, 0, 0};
-    c.a = _opacityAsByte;
+    g_tevRegisters.opacityAsByte = (unsigned char)eFloatToInt(255.0f * opacity);
+    gfxColor c = lightingOn(dc) ? g_tevRegisters.globalAmbAsCXColor : gfxColor{0, 0, 0, 0};
+    c.a = g_tevRegisters.opacityAsByte;
     loadReg2(c);
-    if (_occ)
+    if (g_tevRegisters.occ)
     {
-        _occColor.a = _opacityAsByte;
-        gfxSetTevColor(GFX_TEVREG0, _occColor);
+        g_tevRegisters.occColor.a = g_tevRegisters.opacityAsByte;
+        gfxSetTevColor(GFX_TEVREG0, g_tevRegisters.occColor);
     }
 }
 
 void ets_setOccColor(gfxColor c)
 {
-    _occColor = gfxColor{c.r, c.g, c.b, _opacityAsByte};
-    gfxSetTevColor(GFX_TEVREG0, _occColor);
+    g_tevRegisters.occColor = gfxColor{c.r, c.g, c.b, g_tevRegisters.opacityAsByte};
+    gfxSetTevColor(GFX_TEVREG0, g_tevRegisters.occColor);
 }
 
 void ets_setOccMode(bool on)
 {
-    if (on == _occ)
+    if (on == g_tevRegisters.occ)
         return;
-    gfxSetTevColor(GFX_TEVREG0, _occColor);
-    _occ = on;
+    gfxSetTevColor(GFX_TEVREG0, g_tevRegisters.occColor);
+    g_tevRegisters.occ = on;
     ets_reconfigure();
 }
 
 void ets_setTexEnable(bool on)
 {
-    setSwitch(_tme, on);
+    setSwitch(g_tevRegisters.tme, on);
 }
 
 void ets_setSeparateOpacityEnable(bool on)
 {
-    setSwitch(_spo, on);
+    setSwitch(g_tevRegisters.spo, on);
 }
 
 void ets_setLuminanceMapEnable(bool on)
 {
-    setSwitch(_lm, on);
+    setSwitch(g_tevRegisters.lm, on);
 }
 
 void ets_reconfigure() {}

@@ -5,9 +5,9 @@
 // them current through these functions.
 #pragma once
 
+#include "core/Point.h"
 #include "platform/gfx/gfx.h"
 
-class ePoint4;
 class eDrawContext;
 
 // The global ambient colour (0..1 floats); loads nothing.
@@ -31,10 +31,16 @@ void ets_reconfigure();
 void ets_setVtxAlphaMode(bool on);
 void ets_setColorClipBugFix(bool on);
 
-// Module state, readable by tests and statistics.
-extern ePoint4 _GlobalAmb;
-extern ePoint4 _AmbLightTable[4];
-extern gfxColor _GlobalAmbAsCXColor;
-extern unsigned char _opacityAsByte;
-extern gfxColor _occColor;
-extern bool _tme, _occ, _fast, _spo, _lm;
+// The combiner's registers as the shaders last set them, readable by tests
+// and statistics. They live as long as the program; each material's set-up
+// overwrites them.
+struct TevRegistersState
+{
+    ePoint4 globalAmb = ePoint4(0, 0, 0, 0);
+    ePoint4 ambLightTable[4] = {ePoint4(0, 0, 0, 0), ePoint4(0, 0, 0, 0), ePoint4(0, 0, 0, 0), ePoint4(0, 0, 0, 0)};
+    gfxColor globalAmbAsCXColor = {0, 0, 0, 0};
+    unsigned char opacityAsByte = 255;
+    gfxColor occColor = {255, 255, 255, 255};
+    bool tme = false, occ = false, fast = false, spo = false, lm = false;
+};
+extern TevRegistersState g_tevRegisters;

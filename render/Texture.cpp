@@ -65,12 +65,6 @@ void texTransformAt(const eTexTransform* tt, float t, float& uOff, float& vOff, 
     vScl = tt->getVScale(t);
 }
 
-// The draw context reads bound texture transforms through this.
-void installTexTransform()
-{
-    eDrawContext::_Hooks.texTransformAt = &texTransformAt;
-}
-
 // --- eTexture -------------------------------------------------------------------------
 
 eTexture::eTexture(eBitmap* b) : flags(FILTER), bitmap(b), extra(0.0f)

@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-int _DLTotalCount = 0;
-int _DLTotalSize1 = 0;
-const void* _skinningOutVerts_activeBuffer = nullptr;
+constinit TriSetState g_triSet;
 
 namespace {
 
@@ -170,21 +168,21 @@ eTriSetHandle exdc_compileTriSet(eGeoSet* g, eModifier*, eMaterial*, bool instan
     ts->displayList = static_cast<unsigned char*>(OSMem1Alloc(size_t(used)));
     std::memcpy(ts->displayList, area, size_t(used));
     OSMemFastFree(area);
-    ++_DLTotalCount;
-    _DLTotalSize1 += used;
+    ++g_triSet.dlTotalCount;
+    g_triSet.dlTotalSize1 += used;
     return reinterpret_cast<eTriSetHandle>(ts);
 }
 
 static void drawBodies(eNNativeTriSet* ts, int n)
 {
-    if (_skinningOutVerts_activeBuffer)
+    if (g_triSet.skinnedVertsActiveBuffer)
     {
-        const unsigned char* out = static_cast<const unsigned char*>(_skinningOutVerts_activeBuffer);
+        const unsigned char* out = static_cast<const unsigned char*>(g_triSet.skinnedVertsActiveBuffer);
         gfxCallDisplayList(ts->displayList, uint32_t(ts->headerSize));
         gfxSetArray(GFX_VA_POS, out, 12, GFX_HOST_ORDER);
         gfxSetArray(GFX_VA_NRM, out + 6, 12, GFX_HOST_ORDER);
         gfxCallDisplayList(ts->displayList + ts->headerSize, uint32_t(ts->instanceSize));
-        _skinningOutVerts_activeBuffer = nullptr;
+        g_triSet.skinnedVertsActiveBuffer = nullptr;
         return;
     }
     gfxCallDisplayList(ts->displayList, uint32_t(ts->headerSize + n * ts->instanceSize));

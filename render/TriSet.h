@@ -55,11 +55,18 @@ const unsigned char* exdc_getSkinningInputBufferPNA(eTriSetHandle handle);
 void drawGeosetToDL(eGeoSet* g, int mtxIndex, bool instanced);
 void kickIndexedVertex(eGeoSet* g, int index, int texSets, int mtxIndex, bool instanced);
 
-// Tri-sets compiled so far and their total list bytes.
-extern int _DLTotalCount;
-extern int _DLTotalSize1;
-
-// Skinned output vertices waiting for the next tri-set draw: positions and
-// normals interleaved, 12 bytes a vertex (three s16 with 4 fraction bits, then
-// three s16 with 8, the scale of the input normals), host byte order. The draw consumes and clears it.
-extern const void* _skinningOutVerts_activeBuffer;
+// The tri-sets' counters and the skinned vertices handed to the next draw.
+// The counters live as long as the program; the vertices from a skinning to
+// the draw that consumes them.
+struct TriSetState
+{
+    // Tri-sets compiled so far and their total list bytes.
+    int dlTotalCount = 0;
+    int dlTotalSize1 = 0;
+    // Skinned output vertices waiting for the next tri-set draw: positions
+    // and normals interleaved, 12 bytes a vertex (three s16 with 4 fraction
+    // bits, then three s16 with 8, the scale of the input normals), host
+    // byte order. The draw consumes and clears it.
+    const void* skinnedVertsActiveBuffer = nullptr;
+};
+extern TriSetState g_triSet;

@@ -167,15 +167,15 @@ void eEnvironment::innerDraw(eDrawContext* dc)
             eLight* l = lights[i];
             if (l->isInfinity())
             {
-                const int k = _numActiveA3DLights;
+                const int k = g_lightSlots.numActiveA3DLights;
                 // Slot k must lie below the omni lights' slots.
-                if (k > 3 || k > _OmniLightIndex)
+                if (k > 3 || k > g_lightSlots.omniLightIndex)
                 {
                     warnOnce(_WarnedInfinite, "WARNING: more than 4 directional lights in hierarchy. env: ", this);
                     ++_SkippedInfiniteLights;
                     continue;
                 }
-                _numActiveA3DLights = k + 1;
+                g_lightSlots.numActiveA3DLights = k + 1;
                 anyInfinite = true;
                 l->apply(dc, k);
                 if (dc->isA3DEnabled())
@@ -183,12 +183,12 @@ void eEnvironment::innerDraw(eDrawContext* dc)
             }
             else
             {
-                const int j = _OmniLightIndex;
-                if (j >= _numActiveA3DLights)
+                const int j = g_lightSlots.omniLightIndex;
+                if (j >= g_lightSlots.numActiveA3DLights)
                 {
                     GXEnableLight((unsigned char)(1u << j));
                     l->apply(dc, j);
-                    _OmniLightIndex = j - 1;
+                    g_lightSlots.omniLightIndex = j - 1;
                 }
                 else
                 {
@@ -224,7 +224,7 @@ void eEnvironment::innerDraw(eDrawContext* dc)
                 --_SkippedInfiniteLights;
                 continue;
             }
-            const int k = --_numActiveA3DLights;
+            const int k = --g_lightSlots.numActiveA3DLights;
             if (dc->isA3DEnabled())
                 GXDisableLight((unsigned char)(1u << k));
         }
@@ -235,9 +235,9 @@ void eEnvironment::innerDraw(eDrawContext* dc)
                 --_SkippedOmniLights;
                 continue;
             }
-            if (_OmniLightIndex < 3)
+            if (g_lightSlots.omniLightIndex < 3)
             {
-                const int j = ++_OmniLightIndex;
+                const int j = ++g_lightSlots.omniLightIndex;
                 GXDisableLight((unsigned char)(1u << j));
             }
         }

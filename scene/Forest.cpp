@@ -6,8 +6,7 @@
 E_TYPE_IMPL(eForest, eGroup, 0xF02E3700, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 E_TYPE_IMPL(eForestHelper, Gadget, 0x315D315D, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
-float _GlobalTreesColorAdd[3] = {0.0f, 0.0f, 0.0f};
-float _GlobalTreesColorMul[3] = {0.0f, 0.0f, 0.0f};
+constinit TreesColorState g_treesColor;
 
 eForest::eForest() : height(0.0f) {}
 

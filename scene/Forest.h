@@ -61,8 +61,13 @@ public:
 
 // The colour terms of the trees, written every frame by the light control of
 // the visual effects; the forest does not read them.
-extern float _GlobalTreesColorAdd[3];
-extern float _GlobalTreesColorMul[3];
+// They live as long as the program.
+struct TreesColorState
+{
+    float add[3] = {0.0f, 0.0f, 0.0f};
+    float mul[3] = {0.0f, 0.0f, 0.0f};
+};
+extern TreesColorState g_treesColor;
 
 extern unsigned int eForest_ClassID;
 extern unsigned int eForestHelper_ClassID;

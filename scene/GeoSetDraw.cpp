@@ -192,7 +192,7 @@ void gcn_enableScreenEnv(eDrawContext* dc)
     if (texTransformOn(dc))
     {
         gfxMtx34 out;
-        gfxMtxConcat(__LastTexTransform[0], t, out);
+        gfxMtxConcat(g_drawState.lastTexTransform[0], t, out);
         std::memcpy(t, out, sizeof(t));
     }
     gfxLoadTexMtx(t, GFX_TEXMTX0, GFX_MTX3x4);
@@ -229,7 +229,7 @@ void drawGeoSet(eDrawContext* dc, eGeoSet* g, int texSet)
         gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_TEXMTX0, false, GFX_PTIDENTITY);
         gfxMtx34 m;
         if (texTransformOn(dc))
-            std::memcpy(m, __LastTexTransform[0], sizeof(m));
+            std::memcpy(m, g_drawState.lastTexTransform[0], sizeof(m));
         else
             identity34(m);
         gfxLoadTexMtx(m, GFX_TEXMTX0, GFX_MTX2x4);

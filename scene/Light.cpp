@@ -19,9 +19,7 @@ E_TYPE_IMPL(eOmniLight, eLight, 0x03454502, TYPE_CLASS, &eOmniLight::handler, nu
 E_TYPE_IMPL(eAmbientLight, eLight, 0x03454503, TYPE_CLASS, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eGlobalLightCtrl, eGroup, 0x05102509, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 
-float _GlobalGrassColorAdd3f[3] = {0, 0, 0};
-int _GlobalGrassColorAdd3i[3] = {0, 0, 0};
-float _GlobalFogColorInterp = 0.0f;
+constinit GlobalLightColors g_globalLightColors;
 
 int eLight::_InstanceCount = 0;
 
@@ -185,7 +183,7 @@ void eDirectionalLight::apply(eDrawContext* dc, int slot)
     else
         eye = rotateToEye(dc->modelview.getView().matrix, getWorldDirection());
     const float m = getAlpha();
-    _AmbLightTable[slot] = scaled(ambient, m);
+    g_tevRegisters.ambLightTable[slot] = scaled(ambient, m);
     const float far = 1000000000.0f;
     loadLightObject(slot, scaled(diffuse, m), ePoint3(eye.x * far, eye.y * far, eye.z * far), 1.0f, 0.0f, 0.0f);
 }
@@ -294,7 +292,7 @@ void eAmbientLight::dump(std::ostream& os, int indent)
 
 void eAmbientLight::apply(eDrawContext*, int slot)
 {
-    _AmbLightTable[slot] = ambient;
+    g_tevRegisters.ambLightTable[slot] = ambient;
     loadLightObject(slot, ePoint4(0, 0, 0, 0), ePoint3(0, 0, 0), 1.0f, 0.0f, 0.0f);
 }
 
@@ -323,22 +321,22 @@ void eGlobalLightCtrl::innerDraw(eDrawContext* dc)
     int add3i[3];
     for (int i = 0; i < 3; ++i)
     {
-        add3f[i] = _GlobalGrassColorAdd3f[i];
-        add3i[i] = _GlobalGrassColorAdd3i[i];
-        _GlobalGrassColorAdd3f[i] = 0.0f;
-        _GlobalGrassColorAdd3i[i] = 0;
+        add3f[i] = g_globalLightColors.grassColorAdd3f[i];
+        add3i[i] = g_globalLightColors.grassColorAdd3i[i];
+        g_globalLightColors.grassColorAdd3f[i] = 0.0f;
+        g_globalLightColors.grassColorAdd3i[i] = 0;
     }
-    const float interp = _GlobalFogColorInterp;
-    _GlobalFogColorInterp = 0.0f;
+    const float interp = g_globalLightColors.fogColorInterp;
+    g_globalLightColors.fogColorInterp = 0.0f;
     refreshFog(dc);
 
     eGroup::innerDraw(dc);
 
     for (int i = 0; i < 3; ++i)
     {
-        _GlobalGrassColorAdd3f[i] = add3f[i];
-        _GlobalGrassColorAdd3i[i] = add3i[i];
+        g_globalLightColors.grassColorAdd3f[i] = add3f[i];
+        g_globalLightColors.grassColorAdd3i[i] = add3i[i];
     }
-    _GlobalFogColorInterp = interp;
+    g_globalLightColors.fogColorInterp = interp;
     refreshFog(dc);
 }

@@ -133,9 +133,14 @@ public:
 // The day-time lighting's effects, set by the vegetation and the day-time
 // lighting code: colour offsets of the instanced grass, and how far the fog
 // colour is blended towards the time of day's.
-extern float _GlobalGrassColorAdd3f[3];
-extern int _GlobalGrassColorAdd3i[3];
-extern float _GlobalFogColorInterp;
+// They live as long as the program.
+struct GlobalLightColors
+{
+    float grassColorAdd3f[3] = {0, 0, 0};
+    int grassColorAdd3i[3] = {0, 0, 0};
+    float fogColorInterp = 0.0f;
+};
+extern GlobalLightColors g_globalLightColors;
 
 // The light's multiplier: its visibility controller at time 0 when it has
 // one, else the node's alpha.

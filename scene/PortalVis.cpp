@@ -9,15 +9,21 @@
 
 namespace
 {
-// The draw context of the evaluation running (the current one otherwise).
-eDrawContext* s_visContext = nullptr;
-// The sets of the path walked so far. The visited mask cannot hold sets
-// from 32 on; the path does, so that a loop through them ends too.
-eArray<int> s_visPath;
+// The portal evaluation's state; it lives for one evaluation.
+struct PortalVisState
+{
+    // The draw context of the evaluation running (the current one
+    // otherwise).
+    eDrawContext* context = nullptr;
+    // The sets of the path walked so far. The visited mask cannot hold sets
+    // from 32 on; the path does, so that a loop through them ends too.
+    eArray<int> path;
+};
+PortalVisState g_portalVis;
 
 bool onPath(int set)
 {
-    for (int s : s_visPath)
+    for (int s : g_portalVis.path)
         if (s == set)
             return true;
     return false;
@@ -66,13 +72,13 @@ unsigned int eScene::evalVis(eDrawContext* dc)
         return 0xFFFFFFFFu;
     const ePoint3 eye = o->localSRP.position;
     const eBox2 window(ePoint2(-1.0f, -1.0f), ePoint2(1.0f, 1.0f));
-    eDrawContext* saved = s_visContext;
-    s_visContext = dc;
+    eDrawContext* saved = g_portalVis.context;
+    g_portalVis.context = dc;
     unsigned int mask = 0;
     for (int i = 0; i < visSets.count; ++i)
         if (visSets[i].localizer.isPtInside(eye))
             mask = recursiveEvalVis(mask, 0, window, i, 0);
-    s_visContext = saved;
+    g_portalVis.context = saved;
     return mask != 0 ? mask : 0xFFFFFFFFu;
 }
 
@@ -84,7 +90,7 @@ unsigned int eScene::recursiveEvalVis(unsigned int mask, unsigned int visited, c
     visited |= bit;
     if (set < 0 || set >= visSets.count)
         return mask;
-    s_visPath.add(set);
+    g_portalVis.path.add(set);
     const eArray<unsigned char>& indices = visSets[set].portalIndices;
     for (int k = 0; k < indices.count; ++k)
     {
@@ -106,13 +112,13 @@ unsigned int eScene::recursiveEvalVis(unsigned int mask, unsigned int visited, c
             continue;
         mask = recursiveEvalVis(mask, visited, out, other, excluded | portal.excludedPortals);
     }
-    s_visPath.pop();
+    g_portalVis.path.pop();
     return mask;
 }
 
 bool eScene::canSeeThrough(eBox2& out, ePortal& portal, const eBox2& window)
 {
-    eDrawContext* dc = s_visContext ? s_visContext : eDrawContext::_Current;
+    eDrawContext* dc = g_portalVis.context ? g_portalVis.context : eDrawContext::_Current;
     if (!dc || !dc->observer)
         return false;
     const eObserver* o = dc->observer;

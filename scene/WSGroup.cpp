@@ -22,10 +22,7 @@ E_TYPE_IMPL(eWSGroupCtrl, eNode, 0x7546, TYPE_CLASS, &eNode::handler, nullptr, 0
 
 int eWSGroup::_InstanceCount = 0;
 
-eWSGroup* _wsGroups[WS_MAX_GROUPS];
-int _numWSGroups = 0;
-eWSMeshInfo _wsMeshes[2][WS_MAX_MESHES];
-int _numWSMeshes[2] = {0, 0};
+constinit WSGroupsState g_wsGroups;
 
 namespace {
 
@@ -88,10 +85,10 @@ eWSGroup::~eWSGroup()
     // A group freed while scheduled (a level dropped between its drawing
     // and the next gathering) leaves the list.
     int kept = 0;
-    for (int i = 0; i < _numWSGroups; ++i)
-        if (_wsGroups[i] != this)
-            _wsGroups[kept++] = _wsGroups[i];
-    _numWSGroups = kept;
+    for (int i = 0; i < g_wsGroups.numGroups; ++i)
+        if (g_wsGroups.groups[i] != this)
+            g_wsGroups.groups[kept++] = g_wsGroups.groups[i];
+    g_wsGroups.numGroups = kept;
 }
 
 void eWSGroup::serialize(eArchive& ar)
@@ -174,9 +171,9 @@ void eWSGroupCtrl::innerDraw(eDrawContext* dc)
 
 void eDrawContext_scheduleWS(eWSGroup* group)
 {
-    if (_numWSGroups >= WS_MAX_GROUPS)
+    if (g_wsGroups.numGroups >= WS_MAX_GROUPS)
         errorf("WSGroup buffer overrun.");
-    _wsGroups[_numWSGroups++] = group;
+    g_wsGroups.groups[g_wsGroups.numGroups++] = group;
 }
 
 int eWSMeshInfo_key(eTriMesh* mesh, int clip)
@@ -207,13 +204,13 @@ void insertMesh(eTriMesh* mesh, int clip)
     if (mesh->isCollisionOnly() || !mesh->getMaterial())
         return;
     const int buffer = (mesh->flags & eNode::D1) ? 0 : 1;
-    if (_numWSMeshes[buffer] >= WS_MAX_MESHES)
+    if (g_wsGroups.numMeshes[buffer] >= WS_MAX_MESHES)
         errorf(buffer == 0 ? "WS mesh buffer DP1 overrun." : "WS mesh buffer DP2 overrun.");
-    eWSMeshInfo& e = _wsMeshes[buffer][_numWSMeshes[buffer]];
+    eWSMeshInfo& e = g_wsGroups.meshes[buffer][g_wsGroups.numMeshes[buffer]];
     e.mesh = mesh;
     e.key = eWSMeshInfo_key(mesh, clip);
-    e.order = _numWSMeshes[buffer];
-    ++_numWSMeshes[buffer];
+    e.order = g_wsGroups.numMeshes[buffer];
+    ++g_wsGroups.numMeshes[buffer];
 }
 
 int eWSMeshInfo_compare(const void* pa, const void* pb)
@@ -227,9 +224,9 @@ int eWSMeshInfo_compare(const void* pa, const void* pb)
 
 void eDrawContext_sortWS(eDrawContext* dc)
 {
-    for (int g = 0; g < _numWSGroups; ++g)
+    for (int g = 0; g < g_wsGroups.numGroups; ++g)
     {
-        eWSGroup* group = _wsGroups[g];
+        eWSGroup* group = g_wsGroups.groups[g];
         const int n = group->numChildren();
         if ((group->savedCullState & 0xC0) == CULL_INSIDE)
         {
@@ -277,10 +274,9 @@ void eDrawContext_sortWS(eDrawContext* dc)
     // Keys with the gathering order as tie-break make a total order: the
     // result is the stable sort's, without a scratch buffer.
     for (int b = 0; b < 2; ++b)
-        std::sort(_wsMeshes[b], _wsMeshes[b] + _numWSMeshes[b], [](const eWSMeshInfo& x, const eWSMeshInfo& y) {
-            return eWSMeshInfo_compare(&x, &y) < 0;
-        });
-    _numWSGroups = 0;
+        std::sort(g_wsGroups.meshes[b], g_wsGroups.meshes[b] + g_wsGroups.numMeshes[b],
+                  [](const eWSMeshInfo& x, const eWSMeshInfo& y) { return eWSMeshInfo_compare(&x, &y) < 0; });
+    g_wsGroups.numGroups = 0;
 }
 
 void eDrawContext_flushWS(eDrawContext* dc, int buffer)
@@ -288,9 +284,9 @@ void eDrawContext_flushWS(eDrawContext* dc, int buffer)
     ets_setColorClipBugFix(true);
     dc->currentTransform = eScene::current();
     dc->syncTransform();
-    for (int i = 0; i < _numWSMeshes[buffer]; ++i)
+    for (int i = 0; i < g_wsGroups.numMeshes[buffer]; ++i)
     {
-        eTriMesh* mesh = _wsMeshes[buffer][i].mesh;
+        eTriMesh* mesh = g_wsGroups.meshes[buffer][i].mesh;
         eGeoSet* gs = mesh->getGeoSet();
         dc->setMaterial(mesh->getMaterial(), 0);
         if (!gs)
@@ -304,6 +300,6 @@ void eDrawContext_flushWS(eDrawContext* dc, int buffer)
         if (gs->getNumVerts() != 0)
             drawGeoSet(dc, gs, 0);
     }
-    _numWSMeshes[buffer] = 0;
+    g_wsGroups.numMeshes[buffer] = 0;
     ets_setColorClipBugFix(false);
 }

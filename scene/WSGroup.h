@@ -81,10 +81,17 @@ enum
     WS_MAX_MESHES = 8192
 };
 
-extern eWSGroup* _wsGroups[WS_MAX_GROUPS];
-extern int _numWSGroups;
-extern eWSMeshInfo _wsMeshes[2][WS_MAX_MESHES];
-extern int _numWSMeshes[2];
+// The registered groups and the meshes gathered for the two buffers. The
+// groups live from their registration to their release; the meshes from
+// one buffer's gathering to its flush.
+struct WSGroupsState
+{
+    eWSGroup* groups[WS_MAX_GROUPS] = {};
+    int numGroups = 0;
+    eWSMeshInfo meshes[2][WS_MAX_MESHES] = {};
+    int numMeshes[2] = {0, 0};
+};
+extern WSGroupsState g_wsGroups;
 
 void eDrawContext_scheduleWS(eWSGroup* group);
 void eDrawContext_sortWS(eDrawContext* dc);

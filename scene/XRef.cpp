@@ -30,7 +30,7 @@ E_TYPE_IMPL(eXRefManager, eNode, 0x87EF0003, TYPE_CLASS, &eNode::handler, nullpt
 const char* const eXRefManager::XREF_MANAGER_NAME = "$XRefManager";
 const char* const eXRefManager::XREF_ENV_NAME = "$XRefEnv";
 eXRefManager* theXRefManger = nullptr;
-const eMatrix4* _currentWorldMatrix = nullptr;
+const eMatrix4* eXRefManager::_CurrentWorldMatrix = nullptr;
 
 namespace {
 
@@ -149,9 +149,9 @@ void eXRefTarget::innerDraw(eDrawContext* dc, bool allowUpdate)
     {
         const eMatrix4& mv = matrices[i];
         dc->modelview.load(mv, std::sqrt(mv.m[0] * mv.m[0] + mv.m[1] * mv.m[1] + mv.m[2] * mv.m[2]));
-        _currentWorldMatrix = &matrices[i + 1];
+        eXRefManager::_CurrentWorldMatrix = &matrices[i + 1];
         root->outerDraw(dc);
-        _currentWorldMatrix = nullptr;
+        eXRefManager::_CurrentWorldMatrix = nullptr;
         dc->dirtyTransform();
     }
     dc->modelview.pop();

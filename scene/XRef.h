@@ -77,6 +77,8 @@ class eXRefManager : public eNode
 {
     E_TYPE(eXRefManager)
 public:
+    // While one copy of a shared sub-scene draws: that copy's world matrix.
+    static const eMatrix4* _CurrentWorldMatrix;
     static const char* const XREF_MANAGER_NAME; // "$XRefManager"
     static const char* const XREF_ENV_NAME;     // "$XRefEnv"
     enum
@@ -116,8 +118,6 @@ extern unsigned int eXRefManager_ClassID;
 
 // The current manager (spelled as the rest of the game spells it).
 extern eXRefManager* theXRefManger;
-// While one copy of a shared sub-scene draws: that copy's world matrix.
-extern const eMatrix4* _currentWorldMatrix;
 
 // Loads, prepares and returns a shared sub-scene's root.
 eRef<eScene> loadXrefScene(const eString& name);

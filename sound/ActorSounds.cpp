@@ -2,8 +2,8 @@
 // sound keys go to the emitter of the clip's node at the clip's track, every
 // track without keys gets one shared empty controller, and the emitters are
 // named after the base and registered with their actor.
-#include "script/runtime/Actor.h"
-#include "script/runtime/ActorAssembly.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorAssembly.h"
 #include "sound/SndEmiter.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "core/Random.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "sound/SampleGCN.h"
 #include "sound/SoundDeviceWii.h"
 #include "sound/snd.h"

@@ -3,7 +3,7 @@
 #include "core/EnumMsg.h"
 #include "core/Ref.h"
 #include "scene/Node.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/vm/ScriptArray.h"
 
 E_TYPE_IMPL(eNodeActions, Gadget, 0x5f336dc, TYPE_CLASS, eNodeActions::handler, nullptr, 0)
 

@@ -10,12 +10,10 @@
 E_TYPE_IMPL(eOrtho2D, eGroup, 0xaacc, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 E_TYPE_IMPL(eInputHelper, eRefCounter, 0x9031112, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
-eMatrix4 _CurrentOrthoTM;
+Ortho2DState g_ortho2D;
 
 namespace
 {
-
-bool _IsInOrthoNode = false;
 
 // The draw context restores the overlay's projection after its own 2-D
 // drawing while an overlay draws; mesh effects hang their content under an
@@ -43,7 +41,7 @@ void loadProjection(const float* m, gfxProjectionType type)
 
 bool isInOrthoNode()
 {
-    return _IsInOrthoNode;
+    return g_ortho2D.isInOrthoNode;
 }
 
 void installOrthoOverlay()
@@ -84,8 +82,8 @@ void eOrtho2D::innerDraw(eDrawContext* dc)
         _bottom = ORTHO_H;
         _top = 0.0f;
     }
-    _IsInOrthoNode = true;
-    _CurrentDepthFn = GFX_ALWAYS;
+    g_ortho2D.isInOrthoNode = true;
+    g_drawState.currentDepthFn = GFX_ALWAYS;
     gfxSetZMode(true, GFX_ALWAYS, dc->depthWrite);
 
     dc->syncTransform();
@@ -98,15 +96,15 @@ void eOrtho2D::innerDraw(eDrawContext* dc)
     gfxMtxOrtho(unit, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
     gfxSetProjection(unit, GFX_ORTHOGRAPHIC);
     dc->applyModelviewTop();
-    _CurrentOrthoTM = dc->modelview.getTop();
+    g_ortho2D.currentOrthoTM = dc->modelview.getTop();
 
     eGroup::innerDraw(dc);
 
     loadProjection(_ProjectionMatrix, GFX_PERSPECTIVE);
     dc->dirtyTransform();
     dc->modelview.pop();
-    _CurrentDepthFn = GFX_LEQUAL;
+    g_drawState.currentDepthFn = GFX_LEQUAL;
     gfxSetZMode(true, GFX_LEQUAL, dc->depthWrite);
     dc->stats = sceneStats;
-    _IsInOrthoNode = false;
+    g_ortho2D.isInOrthoNode = false;
 }

@@ -64,8 +64,16 @@ public:
 
 // True while an overlay draws its children.
 bool isInOrthoNode();
-// The modelview of the overlay drawing last (engine column-major form).
-extern eMatrix4 _CurrentOrthoTM;
+// The overlays' drawing state. It lives as long as the program; each
+// overlay's drawing sets it and the next overlay's replaces it.
+struct Ortho2DState
+{
+    // The modelview of the overlay drawing last (engine column-major form).
+    eMatrix4 currentOrthoTM;
+    // True while an overlay draws its children.
+    bool isInOrthoNode = false;
+};
+extern Ortho2DState g_ortho2D;
 
 class eInputHelper : public eRefCounter
 {

@@ -10,7 +10,7 @@
 #include "scene/Group.h"
 #include "scene/MPGame.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "ui/Ortho2D.h"
 
 #include <cstdio>
@@ -159,7 +159,7 @@ float eUIManager::getOrthoH()
 
 float eUIManager::getAspect()
 {
-    return ASPECT_RATIO;
+    return g_startup.aspectRatio;
 }
 
 void eUIManager::setAspect(int x, int y)

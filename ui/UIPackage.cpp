@@ -4,7 +4,7 @@
 #include "core/NgCustomFileMgr.h"
 #include "core/Property.h"
 #include "render/Bitmap.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "ui/UIAsset.h"
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"

@@ -9,7 +9,7 @@
 #include "render/Ortho.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
 #include "ui/UIDrawer.h"

@@ -13,7 +13,7 @@
 #include "scene/Spline.h"
 #include "scene/Zone.h"
 #include "scene/egeo.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <string>
 #include <vector>

@@ -87,7 +87,7 @@ void eCamera::serialize(eArchive& ar)
 
 float eCamera::getCurrentFovY() const
 {
-    return computeFovYFromFovX(fovX, constrainFovX ? ASPECT_RATIO : 1.3333334f);
+    return computeFovYFromFovX(fovX, constrainFovX ? g_startup.aspectRatio : 1.3333334f);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "core/Quat.h"
 #include "game/shell/GameApplication.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

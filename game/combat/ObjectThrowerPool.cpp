@@ -2,7 +2,7 @@
 
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 E_TYPE_IMPL(eObjectThrowerPool, Gadget, 0x6083113, TYPE_CLASS, eObjectThrowerPool::handler, nullptr, 0)
 

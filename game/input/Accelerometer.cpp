@@ -5,7 +5,7 @@
 #include "core/Msg.h"
 #include "game/input/PadGadget.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

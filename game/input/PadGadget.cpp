@@ -14,11 +14,11 @@
 #include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "script/gadgets/ValueGadgets.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
-#include "script/runtime/When.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
+#include "script/classes/When.h"
 
 #include <cmath>
 #include <cstddef>
@@ -458,7 +458,7 @@ void ePadGadget::update(eAnimate* clock)
         leftStick = rightStick = ePoint3(0.0f);
     }
 
-    ywPadLeftStick = ePoint2(leftStick.x, -leftStick.y);
+    g_application.ywPadLeftStick = ePoint2(leftStick.x, -leftStick.y);
 
     if (leftLength <= 0.0f)
         word |= BIT_IDLE;

@@ -23,7 +23,7 @@
 #include "core/Gadget.h"
 #include "core/Point.h"
 #include "core/Quat.h"
-#include "script/runtime/ReplicationClient.h"
+#include "script/actor/ReplicationClient.h"
 
 class eNode;
 class eMsg;

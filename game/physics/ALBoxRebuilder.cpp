@@ -5,7 +5,7 @@
 #include "core/Msg.h"
 #include "scene/Geometry.h"
 #include "scene/Transform.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

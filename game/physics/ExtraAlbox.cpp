@@ -10,7 +10,7 @@
 #include "scene/Geometry.h"
 #include "scene/Group.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

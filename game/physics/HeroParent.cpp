@@ -1,7 +1,7 @@
 #include "game/physics/HeroParent.h"
 
 #include "game/shell/GameApplication.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 E_TYPE_IMPL(eHeroParent, Gadget, 0x2cde, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

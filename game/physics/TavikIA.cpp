@@ -4,6 +4,7 @@
 #include "game/physics/TavikIA.h"
 
 #include "collision/CollisionGadgets.h"
+#include "collision/DebugState.h"
 #include "collision/SphereIsect.h"
 #include "core/Matrix.h"
 #include "game/physics/HShape.h"
@@ -11,7 +12,7 @@
 #include "scene/Group.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 
@@ -312,7 +313,7 @@ void eTavikIA::beginIsect()
 
 int eTavikIA::iterateColliders(eALBox* box)
 {
-    ++eTavikIA_iterateColliders;
+    ++g_collisionDebug.shapeIterateColliders;
     _box = box;
     const int r = eIsectAction::iterateColliders(box);
     _box = nullptr;
@@ -363,7 +364,7 @@ int eTavikIA::isectMesh(eTriMesh* mesh)
     _materials.setCurrentMaterial(mesh->getMaterial());
     if (_materials.isCurrentExcludedFromBoth())
         return GO_ON;
-    ++eTavikIA_isectMesh;
+    ++g_collisionDebug.shapeMeshTests;
     if ((_materials.currentWord() & eMaterialService::DESTROYABLE) && jumpAttacking())
         _solid = 0;
     const int r = eIsectAction::isectMesh(mesh);

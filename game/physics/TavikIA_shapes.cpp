@@ -8,6 +8,7 @@
 #include "collision/ClosestTracer.h"
 #include "collision/CollisionGadgets.h"
 #include "collision/CylinderIsect.h"
+#include "collision/DebugState.h"
 #include "collision/SphereIsect.h"
 #include "core/Log.h"
 #include "core/Plane.h"
@@ -121,7 +122,7 @@ int eTavikIA::isectCylNode(eCylNode* node)
         return GO_ON;
     if (_materials.isCurrentExcludedFromBoth())
         return GO_ON;
-    ++eTavikIA_isectCylNode;
+    ++g_collisionDebug.shapeCylinderTests;
     const bool destroyable = (_materials.currentWord() & eMaterialService::DESTROYABLE) != 0;
     _destroy = 0;
     if (destroyable && jumpAttacking())
@@ -356,7 +357,7 @@ int eTavikIA::isectSphNode(eSphNode* node)
         return GO_ON;
     if (_materials.isCurrentExcludedFromBoth())
         return GO_ON;
-    ++eTavikIA_isectSphNode;
+    ++g_collisionDebug.sphereTests;
     const unsigned int word = _materials.currentWord();
     const bool destroyable = (word & eMaterialService::DESTROYABLE) != 0;
     const bool noResponse = word == eMaterialService::HURT_NO_RESPONSE;

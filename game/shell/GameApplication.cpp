@@ -12,7 +12,7 @@
 #include "platform/save/save.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/MPGame.h"
@@ -20,18 +20,17 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ActorKind.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorKind.h"
+#include "script/classes/Script.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-float SLOPE_NORMAL_Z = std::cos(0.6981317f);
-int _mpc = -1;
-bool _useSingleMpScript = false;
+extern const float SLOPE_NORMAL_Z = std::cos(0.6981317f);
+constinit GameShellOptions g_gameShell;
 eGameApplication::Hooks eGameApplication::_Hooks;
 
 namespace
@@ -219,10 +218,10 @@ int eGameApplication::parseOption(const eString& option)
         const unsigned int v = unsigned(std::atoi(o + 5));
         if (v >= 2)
             errorf("'%s' out of range (max %i).", o, 2);
-        _mpc = int(v);
+        g_gameShell.mpc = int(v);
     }
     else if (option.startsWith("-usesinglempscript"))
-        _useSingleMpScript = true;
+        g_gameShell.useSingleMpScript = true;
     else
         return 0;
     return 1;

@@ -105,6 +105,12 @@ public:
 };
 
 // cos(40 degrees): the steepest slope a character walks.
-extern float SLOPE_NORMAL_Z;
-extern int _mpc;
-extern bool _useSingleMpScript;
+extern const float SLOPE_NORMAL_Z;
+// The game shell's options from the command line; they live as long as the
+// program.
+struct GameShellOptions
+{
+    int mpc = -1;                   // "-mpc="
+    bool useSingleMpScript = false; // "-usesinglempscript"
+};
+extern GameShellOptions g_gameShell;

@@ -26,8 +26,8 @@
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
 #include "scene/WSGroup.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/StaticPool.h"
+#include "script/actor/Actor.h"
+#include "script/classes/StaticPool.h"
 
 #include <chrono>
 #include <cmath>

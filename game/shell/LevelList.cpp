@@ -5,8 +5,8 @@
 #include "core/Log.h"
 #include "scene/MPGame.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 
 #include <algorithm>
 #include <cstring>

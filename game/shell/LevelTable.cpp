@@ -7,7 +7,7 @@
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
 #include "scene/MPGame.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <climits>
 #include <cstdio>

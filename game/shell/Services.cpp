@@ -5,7 +5,7 @@
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
 #include "script/gadgets/ValueGadgets.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 #include "ui/UIManager.h"
 
 // Each installer lives beside what it installs, in the file named.

@@ -6,21 +6,27 @@
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/vm/Fnct.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 #include "script/compiler/StatePath.h"
-#include "script/runtime/When.h"
+#include "script/classes/When.h"
 
 #include <cstring>
 #include <vector>
 
 namespace
 {
-Context* _ctx = nullptr;
-int _indent = 0;
-// Fields that the initial block gave a value, by field position.
-std::vector<bool> _initialised;
+// The first check's state. It lives for one check of one script: the
+// check sets it up at its start.
+struct Check1State
+{
+    Context* ctx = nullptr;
+    int indent = 0;
+    // Fields that the initial block gave a value, by field position.
+    std::vector<bool> initialised;
+};
+Check1State g_check1;
 
 constexpr unsigned short EMPTY_SLOT = 0x7fff;
 
@@ -52,7 +58,7 @@ bool sameSignature(const Fnct* f, const char* name, StxNode* params)
 
 void declareFunction(StxNode* decl)
 {
-    Context& c = *_ctx;
+    Context& c = *g_check1.ctx;
     c.resolveType(decl, decl->A);
     for (StxNode* p = decl->C; p; p = p->next)
         c.resolveType(p, p->A);
@@ -97,7 +103,7 @@ void declareFunction(StxNode* decl)
 void declareSpecialBlock(StxNode* decl)
 {
     int k = decl->kind - K_ENTER_FN;
-    eRef<Fnct>& slot = _ctx->currentState->standardFunctions[k];
+    eRef<Fnct>& slot = g_check1.ctx->currentState->standardFunctions[k];
     if (!slot || !(slot->flags & MF_META_NEW))
         slot = addFnct(decl, k);
     else
@@ -106,7 +112,7 @@ void declareSpecialBlock(StxNode* decl)
 
 void declareField(StxNode* decl)
 {
-    Context& c = *_ctx;
+    Context& c = *g_check1.ctx;
     c.resolveType(decl, decl->A);
     const char* name = nameOf(decl->B);
     if (c.findFieldUpwords(name) >= 0)
@@ -147,7 +153,7 @@ struct PendingProps
 
 void declareGadget(StxNode* decl, std::vector<PendingProps>& pending)
 {
-    Context& c = *_ctx;
+    Context& c = *g_check1.ctx;
     const char* className = nameOf(decl->A);
     StxNode* nameNode = decl->B ? decl->B : decl->A;
     const char* name = nameOf(nameNode);
@@ -181,12 +187,12 @@ void declarationScan(StxNode* body)
     }
     for (const PendingProps& p : pending)
         for (StxNode* e = p.list; e; e = e->next)
-            _ctx->createProp(e, p.inst);
+            g_check1.ctx->createProp(e, p.inst);
 }
 
 void declareWhen(StxNode* node)
 {
-    Context& c = *_ctx;
+    Context& c = *g_check1.ctx;
     const char* target = nameOf(node->A);
     const char* message = nameOf(node->B);
     int m = Script::addString(eString(message));
@@ -230,9 +236,9 @@ void declareWhen(StxNode* node)
 
 void declareInitialBlock(StxNode* node)
 {
-    if (_ctx->initialSeen)
+    if (g_check1.ctx->initialSeen)
         node->notify("<initial> block already declared elsewhere.");
-    _ctx->initialSeen = true;
+    g_check1.ctx->initialSeen = true;
     for (StxNode* e = node->A; e; e = e->next)
         setupInitial(e);
 }
@@ -240,10 +246,10 @@ void declareInitialBlock(StxNode* node)
 
 void check1(StxNode* tree, Context* ctx)
 {
-    _ctx = ctx;
-    _initialised.clear();
+    g_check1.ctx = ctx;
+    g_check1.initialised.clear();
     check1R(tree);
-    _ctx = nullptr;
+    g_check1.ctx = nullptr;
 }
 
 void separateStateCode(StxNode* decl)
@@ -270,7 +276,7 @@ Fnct* addFnct(StxNode* decl, int index)
     f->index = (unsigned short)index;
     for (StxNode* p = decl->C; p; p = p->next)
         f->addArg(p->getExtType());
-    _ctx->fncts.add(Context::FnctDecl{_ctx->currentState, decl->D, f});
+    g_check1.ctx->fncts.add(Context::FnctDecl{g_check1.ctx->currentState, decl->D, f});
     decl->resolved = f;
     return f;
 }
@@ -294,7 +300,7 @@ void recursiveSetFnIdx(State* s, int slot, unsigned short oldPos, unsigned short
 
 void setupInitial(StxNode* entry)
 {
-    Context& c = *_ctx;
+    Context& c = *g_check1.ctx;
     Script* script = c.script;
     int stateIndex = 0;
     if (entry->A)
@@ -312,11 +318,11 @@ void setupInitial(StxNode* entry)
         entry->notify("Field '%s' not found.", name);
         return;
     }
-    if ((int)_initialised.size() <= k)
-        _initialised.resize(k + 1, false);
-    if (_initialised[k])
+    if ((int)g_check1.initialised.size() <= k)
+        g_check1.initialised.resize(k + 1, false);
+    if (g_check1.initialised[k])
         entry->notify("Field '%s' already initialized.", name);
-    _initialised[k] = true;
+    g_check1.initialised[k] = true;
 
     const FieldDesc& f = script->fields[k];
     StxNode* v = entry->C;
@@ -376,8 +382,8 @@ void setupInitial(StxNode* entry)
 
 void check1R(StxNode* list)
 {
-    ++_indent;
-    Context& c = *_ctx;
+    ++g_check1.indent;
+    Context& c = *g_check1.ctx;
     for (StxNode* node = list; node; node = node->next)
     {
         separateStateCode(node);
@@ -454,5 +460,5 @@ void check1R(StxNode* list)
         else if (node->kind == K_ACTOR || node->kind == K_CLASS || node->kind == K_BLOCK)
             c.endScope();
     }
-    --_indent;
+    --g_check1.indent;
 }

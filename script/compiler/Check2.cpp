@@ -10,21 +10,27 @@
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
-#include "script/runtime/When.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/NativeMember.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
+#include "script/classes/When.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-Context* _ctx = nullptr;
-int _indent = 0;
+// The second check's state. It lives for one check of one script: the
+// check sets it up at its start.
+struct Check2State
+{
+    Context* ctx = nullptr;
+    int indent = 0;
+};
+Check2State g_check2;
 
 // Only its address matters: it never joins a tree.
 const yyltype markerAt{0, 0, 0, 0, "", nullptr};
@@ -80,8 +86,8 @@ bool isScalar(int t)
 
 void popTo(int length)
 {
-    while (_ctx->localStack.length() > length)
-        _ctx->localStack.pop();
+    while (g_check2.ctx->localStack.length() > length)
+        g_check2.ctx->localStack.pop();
 }
 
 void setError(StxNode* n)
@@ -92,7 +98,7 @@ void setError(StxNode* n)
 // The function record of the declaration being checked, or null.
 Fnct* currentFnct()
 {
-    StxNode* d = _ctx->currentFnDecl;
+    StxNode* d = g_check2.ctx->currentFnDecl;
     return d ? static_cast<Fnct*>(d->resolved) : nullptr;
 }
 
@@ -111,7 +117,7 @@ void checkLatentCall(StxNode* call, const Fnct* callee)
 
 void layoutParams(StxNode* decl)
 {
-    eArray<StxNode*>& stack = _ctx->localStack;
+    eArray<StxNode*>& stack = g_check2.ctx->localStack;
     int total = 0;
     for (StxNode* p = decl->C; p; p = p->next)
     {
@@ -144,7 +150,7 @@ void layoutLocal(StxNode* list, StxNode* local)
         local->code = codeWord(CW_LOCAL, MAX_PARAM_CELLS + f->numLocals);
         f->addLocal(local->getExtType());
     }
-    _ctx->localStack.add(local);
+    g_check2.ctx->localStack.add(local);
 }
 
 void makeWhenRecord(StxNode* node)
@@ -156,7 +162,7 @@ void makeWhenRecord(StxNode* node)
         return;
     eRef<Fnct> f(new Fnct(eString(message), Context::_StdExtTypesRemap[T_VOID]));
     f->index = WHEN_INDEX;
-    _ctx->fncts.add(Context::FnctDecl{_ctx->currentState, node->C, f.get()});
+    g_check2.ctx->fncts.add(Context::FnctDecl{g_check2.ctx->currentState, node->C, f.get()});
     w->body = f;
     node->resolved = f.get();
 }
@@ -166,13 +172,13 @@ void makeHandleRecord(StxNode* node)
     const char* message = nameOf(node->B);
     eRef<Fnct> f(new Fnct(eString(message), Context::_StdExtTypesRemap[T_VOID]));
     f->index = HANDLE_INDEX;
-    _ctx->fncts.add(Context::FnctDecl{_ctx->currentState, node->C, f.get()});
+    g_check2.ctx->fncts.add(Context::FnctDecl{g_check2.ctx->currentState, node->C, f.get()});
     SignalHandlerDesc h;
     h.masks = eString(node->A && node->A->value.s ? node->A->value.s : "");
     h.name = eString(message);
-    h.stateIndex = _ctx->currentState ? _ctx->currentState->index : 0;
+    h.stateIndex = g_check2.ctx->currentState ? g_check2.ctx->currentState->index : 0;
     h.fn = f;
-    _ctx->script->signalHandlers.add(h);
+    g_check2.ctx->script->signalHandlers.add(h);
     node->resolved = f.get();
 }
 
@@ -238,19 +244,19 @@ void typeNode(StxNode* node)
         node->setStdType(T_VOID);
         break;
     case K_SIGNAL:
-        node->code = _ctx->script->addSignalSource(eString(nameOf(node->A)));
+        node->code = g_check2.ctx->script->addSignalSource(eString(nameOf(node->A)));
         node->setStdType(T_VOID);
         break;
     case K_NEW:
         if (node->A)
         {
-            _ctx->resolveType(node, node->A);
+            g_check2.ctx->resolveType(node, node->A);
             if (ExtType* t = node->getExtType(); t && t->_type == T_REF)
-                _ctx->notifyInstatiateErrorIfAbstract(node, t->_typeInfo);
+                g_check2.ctx->notifyInstatiateErrorIfAbstract(node, t->_typeInfo);
         }
         break;
     case K_NEW_ARRAY:
-        _ctx->resolveType(node, node->A);
+        g_check2.ctx->resolveType(node, node->A);
         break;
     case K_ENTER_FN:
     case K_UPDATE_FN:
@@ -315,7 +321,7 @@ void checkAcceptedSender(Feature* f, ExtType* target, StxNode* name, const eStri
     eArray<eString>* classes = f->kind == FK_MSG ? f->actorClasses() : nullptr;
     if (!classes)
         return;
-    Script* me = _ctx->script;
+    Script* me = g_check2.ctx->script;
     for (const eString& e : *classes)
     {
         if (e == ".")
@@ -373,17 +379,17 @@ StxNode* const SPECIAL_AFTER_STACK_NODE = &afterMarker;
 
 void check2(StxNode* tree, Context* ctx)
 {
-    Context* previous = _ctx;
-    _ctx = ctx;
+    Context* previous = g_check2.ctx;
+    g_check2.ctx = ctx;
     check2R(tree);
     ctx->localStack.empty();
-    _ctx = previous;
+    g_check2.ctx = previous;
 }
 
 void check2R(StxNode* list)
 {
-    ++_indent;
-    Context& c = *_ctx;
+    ++g_check2.indent;
+    Context& c = *g_check2.ctx;
     const int listBase = c.localStack.length();
     for (StxNode* node = list; node; node = node->next)
     {
@@ -450,7 +456,7 @@ void check2R(StxNode* list)
             popTo(nodeBase);
     }
     popTo(listBase);
-    --_indent;
+    --g_check2.indent;
 }
 
 void setupBinOp(StxNode* node)
@@ -607,7 +613,7 @@ void setupUnOp(StxNode* node)
 StxNode* findVarOnStack(StxNode* identifier)
 {
     const char* name = nameOf(identifier);
-    eArray<StxNode*>& stack = _ctx->localStack;
+    eArray<StxNode*>& stack = g_check2.ctx->localStack;
     bool passedAfter = false;
     for (int i = stack.length() - 1; i >= 0; --i)
     {
@@ -624,7 +630,7 @@ void processVar(StxNode* node)
 {
     const char* name = nameOf(node);
     StxNode* d = findVarOnStack(node);
-    InstanceInfo* g = _ctx->findGadgetUpwords(node);
+    InstanceInfo* g = g_check2.ctx->findGadgetUpwords(node);
     if (d && g)
     {
         node->notify("Variable '%s' is ambiguous.", name);
@@ -670,7 +676,7 @@ void processVar(StxNode* node)
         node->setStdType(T_FLOAT);
         node->code = codeWord(CW_DT, 0);
     }
-    else if (int m = _ctx->script->findModelNodeRef(eString(name)); m >= 0)
+    else if (int m = g_check2.ctx->script->findModelNodeRef(eString(name)); m >= 0)
     {
         node->setStdType(T_VOID);
         node->code = codeWord(CW_MODEL_NODE, m);
@@ -712,7 +718,7 @@ bool processAccess(StxNode* node)
 
 void processSuper(StxNode* node)
 {
-    State* st = _ctx->currentState;
+    State* st = g_check2.ctx->currentState;
     if (!st || !st->getInherited())
         node->notify("super context not found for <super>.");
     Fnct* f = currentFnct();
@@ -756,7 +762,7 @@ void processFnInvoke(StxNode* node)
         resolveMethodInvocation(t, node, a, node->B, args);
         return;
     }
-    Context& c = *_ctx;
+    Context& c = *g_check2.ctx;
     const char* n = nameOf(a);
     FindFunctionResult res;
     int slot = Context::findFunction(res, c.script, c.currentState, n, args, a, false, nullptr);

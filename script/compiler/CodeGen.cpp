@@ -12,14 +12,14 @@
 #include "script/compiler/errmgr.h"
 #include "script/compiler/Check1.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/ShiftLink.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/classes/ShiftLink.h"
 #include "script/compiler/StatePath.h"
-#include "script/runtime/State.h"
-#include "script/runtime/When.h"
+#include "script/classes/State.h"
+#include "script/classes/When.h"
 
 #include <cstring>
 #include <memory>

@@ -13,11 +13,11 @@
 #include "script/compiler/FeatureList.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/NativeMember.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
 
 #include <cstring>
 

@@ -7,11 +7,11 @@
 #include "core/MathUtil.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 
 #include <cstring>
 

@@ -7,9 +7,9 @@
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Opcodes.h"
+#include "script/vm/Opcodes.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Opcodes.h"
+#include "script/vm/Opcodes.h"
 
 ExtType* ConvertToCode::processAssign(StxNode* n)
 {

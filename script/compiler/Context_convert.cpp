@@ -5,11 +5,11 @@
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/actor/Actor.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/vm/ScriptArray.h"
 
 #include <cstring>
 #include <iostream>

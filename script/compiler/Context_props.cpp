@@ -5,9 +5,9 @@
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 
 #include <cstring>
 #include <memory>

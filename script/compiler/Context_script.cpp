@@ -1,7 +1,7 @@
 // Compiler context operations on the script being compiled.
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 
 void Context::addScriptAndSuperBasesToImportList(Script* s)
 {

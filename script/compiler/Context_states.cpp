@@ -8,13 +8,13 @@
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/vm/Fnct.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 #include "script/compiler/StatePath.h"
-#include "script/runtime/StaticPool.h"
-#include "script/runtime/When.h"
+#include "script/classes/StaticPool.h"
+#include "script/classes/When.h"
 
 #include <cstring>
 

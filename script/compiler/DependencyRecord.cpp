@@ -6,10 +6,10 @@
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
 #include "script/compiler/CodeGen.h"
-#include "script/runtime/DeadlockDetector.h"
-#include "script/runtime/Fnct.h"
+#include "script/classes/DeadlockDetector.h"
+#include "script/vm/Fnct.h"
 #include "script/compiler/PropertyPasses.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 #include "script/compiler/ScriptLoad.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "script/compiler/PropertyPasses.h"
 
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
 
 #include <cstring>
 

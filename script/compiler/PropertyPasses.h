@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/EnumMsg.h"
-#include "script/runtime/State.h"
+#include "script/classes/State.h"
 
 class Script;
 

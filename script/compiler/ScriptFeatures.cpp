@@ -1,9 +1,9 @@
 #include "script/compiler/ScriptFeatures.h"
 
 #include "script/compiler/ExtType.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/When.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
+#include "script/classes/When.h"
 
 #include <cstdlib>
 #include <cstring>

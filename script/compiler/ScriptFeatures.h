@@ -7,7 +7,7 @@
 
 #include "core/EnumMsg.h"
 #include "script/compiler/FeatureList.h"
-#include "script/runtime/State.h"
+#include "script/classes/State.h"
 
 class Script;
 class When;

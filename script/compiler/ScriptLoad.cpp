@@ -6,9 +6,9 @@
 #include "core/MemoryTracker.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/errmgr.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/compiler/DependencyRecord.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 
 namespace
 {

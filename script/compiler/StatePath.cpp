@@ -1,8 +1,8 @@
 #include "script/compiler/StatePath.h"
 
 #include "script/compiler/StxNode.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 
 namespace
 {

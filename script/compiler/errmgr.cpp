@@ -7,18 +7,25 @@
 #include <cstdio>
 #include <cstring>
 
-int errmgrNumWarnings = 0;
+int g_errmgrNumWarnings = 0;
 
 namespace {
-eString g_message;
-int g_numErrors = 0;
-const char* g_masterFileName = "";
+// The error manager's state. It lives as long as the program: each
+// compilation names its master file, and each phase's end reports the
+// gathered messages and clears them.
+struct ErrmgrState
+{
+    eString message;
+    int numErrors = 0;
+    const char* masterFileName = "";
 
-// The held parser message.
-char g_lastErrorMsg[256];
-const char* g_lastFileName = nullptr;
-int g_lastLineNo = 0;
-int g_lastColumnNo = 0;
+    // The held parser message.
+    char lastErrorMsg[256] = {};
+    const char* lastFileName = nullptr;
+    int lastLineNo = 0;
+    int lastColumnNo = 0;
+};
+ErrmgrState g_errmgr;
 
 void report(const eString& message)
 {
@@ -34,42 +41,42 @@ void errmgrBegin() {}
 
 void errmgrSetMasterFileName(const char* name)
 {
-    g_masterFileName = name ? name : "";
+    g_errmgr.masterFileName = name ? name : "";
 }
 
 const char* errmgrGetMasterFileName()
 {
-    return g_masterFileName;
+    return g_errmgr.masterFileName;
 }
 
 int errmgrNumErrors()
 {
-    return g_numErrors;
+    return g_errmgr.numErrors;
 }
 
 void errmgrNotify(const char* text)
 {
-    ++g_numErrors;
-    if (g_numErrors < 20)
+    ++g_errmgr.numErrors;
+    if (g_errmgr.numErrors < 20)
     {
-        if (!g_message.isEmpty())
-            g_message += "\n";
-        g_message += text;
+        if (!g_errmgr.message.isEmpty())
+            g_errmgr.message += "\n";
+        g_errmgr.message += text;
     }
-    else if (g_numErrors == 20)
-        g_message += "\n  --- more --- ";
+    else if (g_errmgr.numErrors == 20)
+        g_errmgr.message += "\n  --- more --- ";
 }
 
 void errmgrEnd(const char* phase)
 {
-    if (g_numErrors == 0)
+    if (g_errmgr.numErrors == 0)
         return;
-    eString report = g_message;
-    int n = g_numErrors;
-    g_message = eString();
-    g_numErrors = 0;
+    eString report = g_errmgr.message;
+    int n = g_errmgr.numErrors;
+    g_errmgr.message = eString();
+    g_errmgr.numErrors = 0;
     errorfAt("errmgr", 0, "%s\n\n%s - %i error(s)\n\nwhile compiling '%s'", report.c_str(), phase, n,
-             g_masterFileName);
+             g_errmgr.masterFileName);
 }
 
 eString errmgrFormat(const char* source, int line, int column, const char* text)
@@ -82,35 +89,35 @@ eString errmgrFormat(const char* source, int line, int column, const char* text)
 
 void yyerrorFlush()
 {
-    if (!g_lastFileName)
+    if (!g_errmgr.lastFileName)
         return;
-    eString message = errmgrFormat(g_lastFileName, g_lastLineNo, g_lastColumnNo, g_lastErrorMsg);
-    g_lastFileName = nullptr;
+    eString message = errmgrFormat(g_errmgr.lastFileName, g_errmgr.lastLineNo, g_errmgr.lastColumnNo, g_errmgr.lastErrorMsg);
+    g_errmgr.lastFileName = nullptr;
     report(message);
 }
 
 void yyerrorReset()
 {
-    g_lastFileName = nullptr;
+    g_errmgr.lastFileName = nullptr;
 }
 
 void yyerror(const char* text)
 {
     yyerrorFlush();
-    std::snprintf(g_lastErrorMsg, sizeof g_lastErrorMsg, "%s", text);
-    g_lastFileName = yylloc.source ? yylloc.source : "";
-    g_lastLineNo = yylloc.first_line;
-    g_lastColumnNo = yylloc.first_column;
+    std::snprintf(g_errmgr.lastErrorMsg, sizeof g_errmgr.lastErrorMsg, "%s", text);
+    g_errmgr.lastFileName = yylloc.source ? yylloc.source : "";
+    g_errmgr.lastLineNo = yylloc.first_line;
+    g_errmgr.lastColumnNo = yylloc.first_column;
 }
 
 void yyerror2(const yyltype& where, const char* format, ...)
 {
-    if (g_lastFileName)
+    if (g_errmgr.lastFileName)
     {
-        if (g_lastLineNo != where.first_line)
+        if (g_errmgr.lastLineNo != where.first_line)
             yyerrorFlush();
         else
-            g_lastFileName = nullptr; // the specific message replaces the generic one
+            g_errmgr.lastFileName = nullptr; // the specific message replaces the generic one
     }
     char text[4096];
     va_list args;
@@ -122,6 +129,6 @@ void yyerror2(const yyltype& where, const char* format, ...)
 
 void panicOnWarnings()
 {
-    if (errmgrNumWarnings > 0)
-        errorf("Too many warnings, %i.", errmgrNumWarnings);
+    if (g_errmgrNumWarnings > 0)
+        errorf("Too many warnings, %i.", g_errmgrNumWarnings);
 }

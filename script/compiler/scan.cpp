@@ -8,62 +8,68 @@ extern YYSTYPE yylval;
 extern yyltype yylloc;
 
 namespace {
-Context* g_context = nullptr;
-Preprocessor* g_preprocessor = nullptr;
+// The scanner's context, set for each compilation, and the preprocessor of
+// the file open, which lives from its opening to scannerCloseFile.
+struct ScanState
+{
+    Context* context = nullptr;
+    Preprocessor* preprocessor = nullptr;
+};
+ScanState g_scan;
 } // namespace
 
 void scannerSetContext(Context* context)
 {
-    g_context = context;
+    g_scan.context = context;
 }
 
 Context* scannerGetContext()
 {
-    return g_context;
+    return g_scan.context;
 }
 
 void scannerOpenFile(const char* path)
 {
     scannerCloseFile();
-    g_preprocessor = new Preprocessor(g_context, path);
+    g_scan.preprocessor = new Preprocessor(g_scan.context, path);
 }
 
 void scannerOpenText(const char* name, const char* text, long long size)
 {
     scannerCloseFile();
-    g_preprocessor = new Preprocessor(g_context, name, text, size);
+    g_scan.preprocessor = new Preprocessor(g_scan.context, name, text, size);
 }
 
 void scannerCloseFile()
 {
-    delete g_preprocessor;
-    g_preprocessor = nullptr;
+    delete g_scan.preprocessor;
+    g_scan.preprocessor = nullptr;
 }
 
 Preprocessor* scannerGetPreprocessor()
 {
-    return g_preprocessor;
+    return g_scan.preprocessor;
 }
 
 int yylex()
 {
-    if (!g_preprocessor)
+    if (!g_scan.preprocessor)
         return 0;
-    return g_preprocessor->getToken(yylval, yylloc);
+    return g_scan.preprocessor->getToken(yylval, yylloc);
 }
 
 void scannerSetReturnToken(int token)
 {
-    if (g_context && g_context->returnSymbol)
-        g_context->returnSymbol->token = token;
+    if (g_scan.context && g_scan.context->returnSymbol)
+        g_scan.context->returnSymbol->token = token;
 }
 
 Symbol* putSymbol(const char* name, int token)
 {
-    return g_context->putSymbol(name, token);
+    return g_scan.context->putSymbol(name, token);
 }
 
 const char* putString(const char* text)
 {
-    return g_context->putString(text);
+    return g_scan.context->putString(text);
 }

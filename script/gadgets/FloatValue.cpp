@@ -7,7 +7,7 @@
 #include "core/MathFuncs.h"
 #include "core/Msg.h"
 #include "core/String.h"
-#include "script/runtime/Property.h"
+#include "script/classes/Property.h"
 
 #include <cstddef>
 #include <cstring>

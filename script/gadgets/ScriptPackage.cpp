@@ -1,16 +1,16 @@
 #include "script/gadgets/ScriptPackage.h"
 
 #include "app/Registration.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/BackSender.h"
+#include "script/actor/Actor.h"
+#include "script/actor/BackSender.h"
 #include "script/gadgets/MathHelpers.h"
-#include "script/runtime/ScriptArray.h"
-#include "script/runtime/State.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/State.h"
 #include "script/gadgets/StateDumper.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "script/gadgets/ValueGadgets.h"
-#include "script/runtime/ValuePrint.h"
-#include "script/runtime/When.h"
+#include "script/vm/ValuePrint.h"
+#include "script/classes/When.h"
 
 // Defined with their classes, whose headers do not all name them.
 extern unsigned int Anim_ClassID;
@@ -32,7 +32,8 @@ void registerOnce(const char* name, Gadget* g)
 // maths helpers take their slot among the engine's own, before these).
 void registerAll() { sulRegistration(); }
 
-bool firstCall = true;
+// Still true before the first sulRegistration of the program.
+bool g_firstCall = true;
 } // namespace
 
 void installScriptPackage()
@@ -46,9 +47,9 @@ int sulRegistration()
     // back; a pool that holds them is left alone.
     registerOnce("key", &theKey);
     registerOnce("rnd", &theRnd);
-    if (!firstCall)
+    if (!g_firstCall)
         return 0;
-    firstCall = false;
+    g_firstCall = false;
     unsigned int sum = Actor_ClassID + State_ClassID + When_ClassID + Gadget_ClassID + Key_ClassID + Rnd_ClassID +
                        Anim_ClassID + Timer_ClassID + Float_ClassID + SessionFloat_ClassID + CommitableFloat_ClassID +
                        AnimDumper_ClassID + StateDumper_ClassID + MsgDumper_ClassID + PropDumper_ClassID +

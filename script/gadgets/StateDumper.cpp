@@ -1,6 +1,6 @@
 #include "script/gadgets/StateDumper.h"
 
-#include "script/runtime/State.h"
+#include "script/classes/State.h"
 
 E_TYPE_IMPL(StateDumper, Gadget, 0x7EA1234, TYPE_CLASS, eObject::handler, nullptr, 0)
 
@@ -15,6 +15,6 @@ void StateDumper_notifyLeaveState(Actor*, State*) {}
 // The state machine reaches the dumper through its hooks.
 void installStateDumper()
 {
-    State::_NotifyEnterState = StateDumper_notifyEnterState;
-    State::_NotifyLeaveState = StateDumper_notifyLeaveState;
+    State::_Hooks.enterState = StateDumper_notifyEnterState;
+    State::_Hooks.leaveState = StateDumper_notifyLeaveState;
 }

@@ -8,7 +8,7 @@
 #include "core/Msg.h"
 #include "core/Random.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -166,9 +166,11 @@ CommitableFloat* CommitableFloat::_Pool[POOL_SIZE];
 
 namespace
 {
-float committedFloats[CommitableFloat::POOL_SIZE];
-float getCommittedDefault(int slot) { return committedFloats[slot]; }
-void setCommittedDefault(int slot, float v) { committedFloats[slot] = v; }
+// The committed values of the pool's floats where no replication keeps
+// them; they live as long as the program.
+float g_committedFloats[CommitableFloat::POOL_SIZE];
+float getCommittedDefault(int slot) { return g_committedFloats[slot]; }
+void setCommittedDefault(int slot, float v) { g_committedFloats[slot] = v; }
 } // namespace
 
 float (*CommitableFloat::_GetCommitted)(int) = getCommittedDefault;

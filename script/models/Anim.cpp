@@ -10,13 +10,13 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Fnct.h"
+#include "script/actor/Actor.h"
+#include "script/vm/Fnct.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/vm/NativeMember.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 
 #include <cmath>
 #include <cstddef>

@@ -12,9 +12,9 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/ModelCache.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 
 #include <cstring>
 #include <iostream>
@@ -39,7 +39,7 @@ void eSkinModelMod::evalState(eGeoSet* g)
 {
     if (preModifier)
         preModifier->evalState(g);
-    eModelCache* cache = eSkinModelMod_ActiveModelCache;
+    eModelCache* cache = eModelCache::_Active;
     // Outside a cache's drawing there are no matrices to skin with.
     if (!cache || !cache->xformMatrices)
         return;

@@ -12,7 +12,7 @@
 #include "scene/GeoSetDraw.h"
 #include "scene/Group.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
 
@@ -20,7 +20,7 @@
 
 E_TYPE_IMPL(eModelCache, eRefCounter, 0xFFFFFFFF, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
-eModelCache* eSkinModelMod_ActiveModelCache = nullptr;
+eModelCache* eModelCache::_Active = nullptr;
 int eModelCache::_RebuildCount = 0;
 
 eModelCache::eModelCache()
@@ -45,8 +45,8 @@ eModelCache::eModelCache(eModelCache& s, eCloner& cloner)
 
 eModelCache::~eModelCache()
 {
-    if (eSkinModelMod_ActiveModelCache == this)
-        eSkinModelMod_ActiveModelCache = nullptr;
+    if (eModelCache::_Active == this)
+        eModelCache::_Active = nullptr;
     delete[] xformMatrices;
     delete[] xformAlphas;
 }
@@ -155,7 +155,7 @@ void eModelCache::innerDraw(eDrawContext* dc)
         lastFrameKey = key;
         rebuild(dc);
     }
-    eSkinModelMod_ActiveModelCache = this;
+    eModelCache::_Active = this;
     if (!model)
         return;
     int first = 0, end = model->opaqueMeshCount;

@@ -92,6 +92,9 @@ public:
 
     // Rebuilds since start-up (for tests and statistics).
     static int _RebuildCount;
+    // The cache whose meshes are being drawn; the model skins read its
+    // matrices.
+    static eModelCache* _Active;
 
 private:
     // The models an operation or a virtual xform must agree across: the
@@ -99,7 +102,5 @@ private:
     void setModels(Actor* actor, eArray<eModel*>& out);
 };
 
-// The cache whose meshes are being drawn; the model skins read its matrices.
-extern eModelCache* eSkinModelMod_ActiveModelCache;
 
 extern unsigned int eModelCache_ClassID;

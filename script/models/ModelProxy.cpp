@@ -8,7 +8,7 @@
 #include "core/String2.h"
 #include "render/DrawContext.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelSet.h"

@@ -6,10 +6,10 @@
 #include "render/ReloadTextures.h"
 #include "scene/GeoSet.h"
 #include "scene/Transform.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelProxy.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 
 #include <iostream>
 #include <string>

@@ -10,7 +10,7 @@
 #include "render/Texture.h"
 #include "scene/MPGame.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <cctype>
 #include <cstddef>

@@ -7,10 +7,10 @@
 #include "scene/TriMesh.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Anim.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
 
 #include <cmath>
 #include <cstdint>

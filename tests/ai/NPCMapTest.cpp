@@ -11,7 +11,7 @@
 #include "render/ImmediateMode.h"
 #include "scene/CylNode.h"
 #include "scene/Transform.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

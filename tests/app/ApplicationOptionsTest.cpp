@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "collision/AxisList.h"
+#include "collision/DebugState.h"
 #include "collision/IsectAction.h"
 #include "collision/SphereIsect.h"
 #include "core/KeyToggles.h"
@@ -75,7 +76,7 @@ TEST(ApplicationOptions, BroadcastTable)
 
     std::string out = runOptions(app, {"-NoSound", "-kQ", "-Kx", "-kq=3", "-p2", "-play", "-px", "-z1a", "-eslog",
                                        "-foo", "-kqq", "-net", "-broadcast", "-mine"});
-    EXPECT_TRUE(eApplication_IsNoSound);
+    EXPECT_TRUE(g_application.isNoSound);
     EXPECT_EQ(egetKeyToggleCount('Q'), 1);
     EXPECT_EQ(egetKeyToggleCount('x'), 1); // an upper-case K is lowered first
     EXPECT_EQ(egetKeyToggleCount('q'), 3);
@@ -118,7 +119,7 @@ TEST(ApplicationOptions, BroadcastTable)
     for (const Fatal& f : fatal)
         EXPECT_FATAL(app.parseOption(f.option), f.text);
     resetToggles();
-    eApplication_IsNoSound = false;
+    g_application.isNoSound = false;
     theNetOptions = eNetOptions();
 }
 
@@ -131,7 +132,7 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
     EXPECT_NEAR(app.fpsAverage, 60.0f, 0.01f);
     EXPECT_EQ(app.fpsFrames, 0);
     EXPECT_EQ(app.plotSample, 18);
-    EXPECT_STREQ(userYName, "fps");
+    EXPECT_STREQ(g_application.userYName, "fps");
     app.updateFPS(1.0f / 30.0f);
     EXPECT_NEAR(app.fpsMin, 30.0f, 0.01f);
     app.resetFPS();
@@ -140,13 +141,13 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
     // While frozen only plot mode 0 keeps sampling.
     esetKeyToggleCount('\\', 2);
     app.setFrozenMask(eApplication::FREEZE_USER);
-    userRData = 7.0f;
+    g_application.userRData = 7.0f;
     app.updateFPS(1.0f / 60.0f);
     EXPECT_EQ(app.plotSample, 0);
     app.setFrozenMask(0);
     app.updateFPS(1.0f / 60.0f);
-    EXPECT_EQ(userRDatas[0], 7.0f);
-    EXPECT_EQ(userRData, 0.0f);
+    EXPECT_EQ(g_application.userRDatas[0], 7.0f);
+    EXPECT_EQ(g_application.userRData, 0.0f);
 
     // Modes 9 and 10 plot six counters each, lifted to their bands, and
     // start them again.
@@ -155,8 +156,8 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
         float* ring;
         const char** name;
     };
-    const Series series[6] = {{userYDatas, &userYName}, {userBDatas, &userBName}, {userGDatas, &userGName},
-                              {userRDatas, &userRName}, {userPDatas, &userPName}, {userWDatas, &userWName}};
+    const Series series[6] = {{g_application.userYDatas, &g_application.userYName}, {g_application.userBDatas, &g_application.userBName}, {g_application.userGDatas, &g_application.userGName},
+                              {g_application.userRDatas, &g_application.userRName}, {g_application.userPDatas, &g_application.userPName}, {g_application.userWDatas, &g_application.userWName}};
     struct Mode
     {
         int mode;
@@ -173,11 +174,11 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
           "25 + _strneq_Count / 100.0", "35 + eObject_SendCount / 2.0", "50 + actors"},
          {30.0f, 9.0f, 17.0f, 28.0f, 40.0f, 50.0f}},
         {10,
-         {&eIsectAction_iterateColliders, &eTavikIA_iterateColliders, &eTavikIA_isectMesh, &eTavikIA_isectCylNode,
-          &eTavikIA_isectSphNode, &eAABBCoord_swap_callCount},
+         {&g_collisionDebug.iterateColliders, &g_collisionDebug.shapeIterateColliders, &g_collisionDebug.shapeMeshTests, &g_collisionDebug.shapeCylinderTests,
+          &g_collisionDebug.sphereTests, &g_collisionDebug.swapCalls},
          {12, 2, 7, 3, 25, 5},
          {"iterateColliders ", "1 + d iterateColliders*10 ", "10+d isectMesh", "20+d isectCylNode*5",
-          "30+d isectSphNode/5", "eAABBCoord_swap_callCount"},
+          "30+d isectSphNode/5", "g_collisionDebug.swapCalls"},
          {12.0f, 21.0f, 17.0f, 35.0f, 35.0f, 5.0f}},
     };
     for (const Mode& m : modes)
@@ -185,7 +186,7 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
         esetKeyToggleCount('\\', m.mode);
         for (size_t k = 0; k < m.counters.size(); ++k)
             *m.counters[k] = m.values[k];
-        lastActorsTime = 0.0f;
+        g_application.lastActorsTime = 0.0f;
         const int at = app.plotSample % 200;
         app.updateFPS(1.0f / 60.0f);
         for (int k = 0; k < 6; ++k)

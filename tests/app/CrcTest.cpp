@@ -6,11 +6,11 @@
 TEST(Crc, TableAndWorkedValues)
 {
     crcInit();
-    EXPECT_EQ(crctab[0], 0x00000000u);
-    EXPECT_EQ(crctab[1], 0xB71DC104u);
-    EXPECT_EQ(crctab[2], 0x6E3B8209u);
-    EXPECT_EQ(crctab[128], 0xEEE00C69u);
-    EXPECT_EQ(crctab[255], 0xB440F7B1u);
+    EXPECT_EQ(g_crc.table[0], 0x00000000u);
+    EXPECT_EQ(g_crc.table[1], 0xB71DC104u);
+    EXPECT_EQ(g_crc.table[2], 0x6E3B8209u);
+    EXPECT_EQ(g_crc.table[128], 0xEEE00C69u);
+    EXPECT_EQ(g_crc.table[255], 0xB440F7B1u);
 
     unsigned int c;
     crcStart(&c);

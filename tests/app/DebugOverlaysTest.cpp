@@ -3,6 +3,7 @@
 // animation-speed note; pictures compared with references.
 #include "app/Application.h"
 #include "app/Video.h"
+#include "collision/DebugState.h"
 #include "core/FS.h"
 #include "core/KeyToggles.h"
 #include "core/lang.h"
@@ -70,18 +71,18 @@ TEST(DebugOverlays, PlotsOfTheFrameTimingsAndSticks)
     for (int i = 0; i < 150; ++i)
     {
         const float t = float(i) / 10.0f;
-        lastDrawTime = 0.006f + 0.004f * std::sin(t);
-        lastOdeTime = 0.003f + 0.002f * std::cos(0.5f * t);
-        lastUpdateTime = 0.012f;
-        lastActorsTime = 0.006f;
-        lastTavikTime = 0.002f;
-        lastVSyncTime = i % 40 < 20 ? 0.0f : 0.01f;
+        g_application.lastDrawTime = 0.006f + 0.004f * std::sin(t);
+        g_collisionDebug.lastOdeTime = 0.003f + 0.002f * std::cos(0.5f * t);
+        g_application.lastUpdateTime = 0.012f;
+        g_application.lastActorsTime = 0.006f;
+        g_application.lastTavikTime = 0.002f;
+        g_application.lastVSyncTime = i % 40 < 20 ? 0.0f : 0.01f;
         // The last curve climbs past 100 and is held on the window's top.
-        lastVU1Time = 0.001f * float(i % 30);
-        rwPadLeftStick = ePoint2(std::cos(t), std::sin(t));
-        gwPadLeftStick = ePoint2(0.5f * std::cos(2.0f * t), 0.5f * std::sin(2.0f * t));
-        wwPadLeftStick = ePoint2(std::sin(t), 0.0f);
-        ywPadLeftStick = ePoint2(0.0f, 0.0f);
+        g_application.lastVU1Time = 0.001f * float(i % 30);
+        g_application.rwPadLeftStick = ePoint2(std::cos(t), std::sin(t));
+        g_application.gwPadLeftStick = ePoint2(0.5f * std::cos(2.0f * t), 0.5f * std::sin(2.0f * t));
+        g_application.wwPadLeftStick = ePoint2(std::sin(t), 0.0f);
+        g_application.ywPadLeftStick = ePoint2(0.0f, 0.0f);
         f.app->updateFPS(1.0f / 60.0f);
     }
     EXPECT_EQ(f.app->plotSample, 150);
@@ -144,10 +145,10 @@ TEST(DebugOverlays, ConnectingMessageTiming)
     theLang.load();
     auto keptHold = eApplication::_NetHooks.isHoldingConnectingMessage;
     eApplication::_NetHooks.isHoldingConnectingMessage = [] { return g_holding; };
-    const float keptDelta = eApplication_tick_delta;
-    eApplication_tick_delta = 0.5f;
-    showMessageTimer = connectionDotsTimer = 0.0f;
-    connectionDots = 0;
+    const float keptDelta = g_application.tickDelta;
+    g_application.tickDelta = 0.5f;
+    g_application.showMessageTimer = g_application.connectionDotsTimer = 0.0f;
+    g_application.connectionDots = 0;
 
     EXPECT_FALSE(f.app->showConnectingInfo());
     // Waiting: black for the first 2 s, then the text with dots that step
@@ -155,10 +156,10 @@ TEST(DebugOverlays, ConnectingMessageTiming)
     g_holding = true;
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(f.app->showConnectingInfo());
-    EXPECT_EQ(connectionDotsTimer, 0.0f);
+    EXPECT_EQ(g_application.connectionDotsTimer, 0.0f);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(f.app->showConnectingInfo());
-    EXPECT_EQ(connectionDots, 2);
+    EXPECT_EQ(g_application.connectionDots, 2);
     EXPECT_EQ(f.compare("connecting"), "");
 
     // The wait is over at 4 s: the message stays until 7 s since it began.
@@ -166,9 +167,9 @@ TEST(DebugOverlays, ConnectingMessageTiming)
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(f.app->showConnectingInfo()) << i;
     EXPECT_FALSE(f.app->showConnectingInfo());
-    EXPECT_EQ(showMessageTimer, 0.0f);
+    EXPECT_EQ(g_application.showMessageTimer, 0.0f);
 
-    eApplication_tick_delta = keptDelta;
+    g_application.tickDelta = keptDelta;
     theLang.setLangID(keptLang);
     eApplication::_NetHooks.isHoldingConnectingMessage = keptHold;
 }

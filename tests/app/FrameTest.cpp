@@ -120,8 +120,8 @@ TEST_F(FrameFixture, MainLoopMeasuresTheInjectedTimeBase)
         uint64_t ticks;
         float dt;
     } cases[] = {{0, 0.0001f}, {rate / 60, 1.0f / 60.0f}, {rate / 2, 1.0f / 15.0f}};
-    _DoLoop = 1;
-    _prevTicks = g_now;
+    g_startup.doLoop = 1;
+    g_startup.prevTicks = g_now;
     for (const Case& c : cases)
     {
         g_now += c.ticks;
@@ -136,8 +136,8 @@ TEST_F(FrameFixture, HeadlessTimeBaseAdvancesOneVideoFrame)
     // Without pacing nothing waits for the clock: every frame lasts exactly
     // one retrace of the video mode, whatever the host's speed.
     vidUseRetraceTimeBase(true);
-    _DoLoop = 1;
-    _prevTicks = osGetTime();
+    g_startup.doLoop = 1;
+    g_startup.prevTicks = osGetTime();
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(engineFrame(app));
     // The first frame follows no retrace: its time is the clamp's minimum.

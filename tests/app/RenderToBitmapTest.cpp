@@ -132,7 +132,7 @@ TEST_F(RenderToBitmap, ClearTakesTheWindowAndPresentGivesItBack)
     theVisMask = 0x5;
     h->clear(1.0f, 0.0f, 0.0f, 0.5f);
     // The alpha is always 31: the a argument changes nothing.
-    EXPECT_EQ(std::memcmp(_PrevBGColor, "\xff\x00\x00\x1f", 4), 0);
+    EXPECT_EQ(std::memcmp(g_frameGlue.prevBGColor, "\xff\x00\x00\x1f", 4), 0);
     EXPECT_EQ(gleWindowAspect(), 2.0f);
     const gfxColor c = gfxPeekColor(100, 40);
     EXPECT_EQ(rgbOf(c), 0xFF0000u);

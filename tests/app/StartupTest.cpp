@@ -92,7 +92,7 @@ TEST(Startup, OrderOptionsAndScreenShape)
     EXPECT_EQ(g_options[4], "-memorytracker");
     EXPECT_EQ(argc, 5);
     EXPECT_NEAR(ORTHO_W, 796.444f, 1e-3f);
-    EXPECT_EQ(ASPECT_RATIO_X, 16);
+    EXPECT_EQ(g_startup.aspectRatioX, 16);
 
     engineExit(app);
 }

@@ -110,7 +110,7 @@ TEST_F(VideoFixture, CopiesAndClears)
     EXPECT_EQ(gfxPeekColor(10, 10).g, 255);
     gleClear3f(0.0f, 0.0f, 1.0f);
     EXPECT_EQ(gfxPeekColor(10, 10).b, 255);
-    EXPECT_EQ(_PrevBGColor[3], 0x1F);
+    EXPECT_EQ(g_frameGlue.prevBGColor[3], 0x1F);
     gleFlip();
 }
 
@@ -135,11 +135,11 @@ TEST_F(VideoFixture, FrameEndDrivesThePerformanceMonitor)
     EXPECT_NE(out.find("GP0:         0: number of vertices clipped by the GP\n"), std::string::npos);
     EXPECT_LT(out.find("Clipping pct:"), out.find("top_pixels_in  ="));
 
-    DemoStatEnable = false;
+    g_demoStatEnable = false;
     testing::internal::CaptureStdout();
     DEMODoneRender(true);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("GP0:"), std::string::npos);
-    DemoStatEnable = true;
+    g_demoStatEnable = true;
     EXPECT_EQ(currentPerfStat, 3);
 }
 

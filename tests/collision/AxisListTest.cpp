@@ -1,6 +1,7 @@
 // Axis lists and axis-list boxes: sorting with crossings, overlap pairs and
 // colliders, detaching, and the archive links.
 #include "collision/ALBox.h"
+#include "collision/DebugState.h"
 #include "core/Archive.h"
 #include "scene/Scene.h"
 #include "support/TestSupport.h"
@@ -31,13 +32,13 @@ TEST(AxisList, SortCountsCrossingsOfTheOtherKind)
     list.add(&b);
     list.add(&c);
     // Order: a.min a.max b.min b.max c.min c.max.
-    int swaps = eAABBCoord_swap_callCount;
+    int swaps = g_collisionDebug.swapCalls;
     c.min.sort(0.5f); // passes b.max, b.min, a.max, a.min: two maxima
-    EXPECT_EQ(eAABBCoord_swap_callCount - swaps, 2);
+    EXPECT_EQ(g_collisionDebug.swapCalls - swaps, 2);
     EXPECT_EQ(list.first(), &c.min);
-    int sorts = eAABBCoord_sort_callCount;
+    int sorts = g_collisionDebug.sortCalls;
     c.min.sort(0.5f);
-    EXPECT_EQ(eAABBCoord_sort_callCount, sorts); // no change, nothing counted
+    EXPECT_EQ(g_collisionDebug.sortCalls, sorts); // no change, nothing counted
 
     // Equal values: moving down passes them, moving up stops below them.
     b.max.sort(2.0f);

@@ -3,6 +3,7 @@
 // exact "touch" / "untouch" messages; queries over an actor's colliders;
 // and the boxes of a scene through the archive writer and back.
 #include "collision/ALBox.h"
+#include "collision/DebugState.h"
 #include "collision/IsectAction.h"
 #include "core/Msg.h"
 #include "scene/Scene.h"
@@ -163,9 +164,9 @@ TEST(BroadPhase, QueriesVisitAnActorsCollidersAndTellItsBox)
     Toucher all;
     all.visitAll = 1;
     all.setNotifier(hero);
-    const int calls = eIsectAction_iterateColliders;
+    const int calls = g_collisionDebug.iterateColliders;
     EXPECT_TRUE(all.iterateColliders(H));
-    EXPECT_EQ(eIsectAction_iterateColliders, calls + 1);
+    EXPECT_EQ(g_collisionDebug.iterateColliders, calls + 1);
     EXPECT_EQ(all.visited.size(), 2u);
     EXPECT_EQ(g_log.size(), 4u); // one touch pair each; the first was already touching
     EXPECT_TRUE(H->isTouching(x->getALBox()) && H->isTouching(y->getALBox()));

@@ -29,7 +29,7 @@ struct Probe : ePhysicableObject
     {
         copies.push_back(frames);
         // What ODE holds of the scratch area right after integrating.
-        scratchInUse = _OdeMemStart ? long(_OdeMemCursor - _OdeMemStart) : -1;
+        scratchInUse = g_odeStepMemory.start ? long(g_odeStepMemory.cursor - g_odeStepMemory.start) : -1;
     }
     bool isWorldMeshesNeeded() override { return meshes; }
     bool meshes;
@@ -285,7 +285,7 @@ TEST(PhysicsWorld, AFallingBodyIsSteppedInTheScratchAreaAndCopiedBack)
     EXPECT_NEAR(v.z, 0.0f, 0.05f);
     EXPECT_EQ(node->worldSRP.position.z, node->localSRP.position.z);
     EXPECT_GT(w.probe.scratchInUse, 0); // ODE's step memory came from the scratch area
-    EXPECT_EQ(_OdeMemStart, nullptr);
+    EXPECT_EQ(g_odeStepMemory.start, nullptr);
 
     // The quaternion goes to ODE as (-w, x, y, z) and comes back.
     const eQuat q(0.0f, 0.0f, 0.6f, 0.8f);
@@ -301,12 +301,12 @@ TEST(PhysicsWorld, ScratchOverrunIsFatal)
 {
     allocOdeWorldStepMemory();
     EXPECT_NE(odeMemAlloca(100), nullptr);
-    EXPECT_EQ(_OdeMemCursor - _OdeMemStart, 112); // raised to 16 bytes
+    EXPECT_EQ(g_odeStepMemory.cursor - g_odeStepMemory.start, 112); // raised to 16 bytes
     EXPECT_FATAL(odeMemAlloca(ODE_MEM_BUFFER_SIZE), "OdeMem: buffer overrun... ODE_MEM_BUFFER_SIZE=1048576, sz=1048576.");
-    odeMemUnalloca(_OdeMemStart);
-    EXPECT_EQ(_OdeMemCursor, _OdeMemStart);
+    odeMemUnalloca(g_odeStepMemory.start);
+    EXPECT_EQ(g_odeStepMemory.cursor, g_odeStepMemory.start);
     freeOdeWorldStepMemory();
-    EXPECT_EQ(_OdeMemStart, nullptr);
+    EXPECT_EQ(g_odeStepMemory.start, nullptr);
 }
 
 TEST(ContactFilter, SurfacesBySensorTypeAndMaterial)

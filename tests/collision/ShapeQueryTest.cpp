@@ -1,6 +1,7 @@
 // Sphere and cylinder queries: the triangle, sphere and cylinder routines
 // with their boundary cases, and the queries run over meshes.
 #include "collision/CylinderIsect.h"
+#include "collision/DebugState.h"
 #include "collision/SphereIsect.h"
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
@@ -407,9 +408,9 @@ TEST(ShapeQueries, NodePruningAndTouchNotice)
     EXPECT_FALSE(cyl->flags & eNode::BOX_DIRTY);
     // The sphere-node tests are counted with the gadget ones.
     nodeUnder<eSphNode>(s, eSRP(eCtorIDENTITY), 1.0f);
-    const int before = eTavikIA_isectSphNode;
+    const int before = g_collisionDebug.sphereTests;
     SphereRec count(1.0f, ePoint3(0, 0, 1));
     count.visitAll = 1;
     count.action(s);
-    EXPECT_EQ(eTavikIA_isectSphNode, before + 1);
+    EXPECT_EQ(g_collisionDebug.sphereTests, before + 1);
 }

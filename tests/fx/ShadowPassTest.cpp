@@ -46,8 +46,8 @@ struct EndOnVolume : eSimpleShadow
         for (uint16_t i = 0; i < 8; ++i)
             gfxPosition1x16(i);
         gfxEnd();
-        shadow_dl = list;
-        shadow_dl_size = int(gfxEndDisplayList());
+        g_shadowPass.displayList = list;
+        g_shadowPass.displayListSize = int(gfxEndDisplayList());
     }
 };
 

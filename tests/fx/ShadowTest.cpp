@@ -23,12 +23,12 @@
 #include "scene/PhyTriMesh.h"
 #include "scene/Pivot.h"
 #include "scene/RecordedMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelSet.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -607,11 +607,11 @@ TEST_F(ShadowTest, ModelShadowMeshesCastForEveryActorOfTheModel)
     for (eShadowCaster* c : shadows)
     {
         c->restart();
-        shadow_dl = nullptr;
-        shadow_dl_size = 0;
+        g_shadowPass.displayList = nullptr;
+        g_shadowPass.displayListSize = 0;
         c->draw(&dc);
-        EXPECT_NE(shadow_dl, nullptr);
-        EXPECT_GT(shadow_dl_size, 0);
+        EXPECT_NE(g_shadowPass.displayList, nullptr);
+        EXPECT_GT(g_shadowPass.displayListSize, 0);
     }
     eShadowCtrl::_WasBegin = 0;
     for (eShadowCaster* c : shadows)

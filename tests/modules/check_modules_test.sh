@@ -183,10 +183,10 @@ expect fail "the engine's tree with core including the application" 'core may no
 sed -i '$d' "$work/t/core/Log.cpp"
 # The collision gadgets' source back in the script runtime: the include
 # check passes (the two modules are a pair), the class check does not.
-mv "$work/t/collision/CollisionGadgets.cpp" "$work/t/script/runtime/CollisionGadgets.cpp"
-expect fail "the engine's tree with the collision gadgets defined in the script runtime" \
+mv "$work/t/collision/CollisionGadgets.cpp" "$work/t/script/actor/CollisionGadgets.cpp"
+expect fail "the engine's tree with the collision gadgets defined in the actors' module" \
     'but eCollision is declared in collision/CollisionGadgets.h (collision); a class lives in one module'
-mv "$work/t/script/runtime/CollisionGadgets.cpp" "$work/t/collision/CollisionGadgets.cpp"
+mv "$work/t/script/actor/CollisionGadgets.cpp" "$work/t/collision/CollisionGadgets.cpp"
 printf 'namespace {\nconst bool hostFatal = (osSetFatalHandler(nullptr), true);\n}\n' >>"$work/t/core/Log.cpp"
 expect fail "the engine's tree with a hook installed by a static initialiser" 'core/Log.cpp:'
 

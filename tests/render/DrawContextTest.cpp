@@ -1,5 +1,7 @@
+#include "anim/Ctrl.h"
 #include "core/Box.h"
 #include "render/DrawContext.h"
+#include "render/Texture.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -155,40 +157,40 @@ TEST(DrawContext, BatchesOfAnEnvironment)
     eDrawContext::_Hooks.drawInstances = nullptr;
 }
 
+// A texture transform channel that holds one value.
+class eConstChannel : public eCtrl<float>
+{
+    E_TYPE(eConstChannel)
+public:
+    eConstChannel() = default;
+    explicit eConstChannel(float v) : value(v) {}
+    float getValue(float) override { return value; }
+    float value = 0.0f;
+};
+E_TYPE_IMPL(eConstChannel, eCtrl<float>, 0x7E57A0C1, TYPE_CLASS, nullptr, nullptr, 0)
+
 TEST(DrawContext, TextureTransformOffsets)
 {
     eDrawContext dc;
-    const auto saved = eDrawContext::_Hooks.texTransformAt;
-    eDrawContext::_Hooks.texTransformAt = [](const eTexTransform*, float, float& uo, float& vo, float& su, float& sv) {
-        uo = 2.25f;
-        vo = -0.75f;
-        su = 1.0f;
-        sv = 1.0f;
-    };
-    auto* tt = reinterpret_cast<eTexTransform*>(0x10);
-    dc.setTexTransform(tt, 1);
+    eRef<eTexTransform> tt = new eTexTransform();
+    tt->uOffset = new eConstChannel(2.25f);
+    tt->vOffset = new eConstChannel(-0.75f);
+    dc.setTexTransform(tt.get(), 1);
     const float(*m)[4] = getLastTexTransform(1);
     // (s, t) -> (s - 0.25, t + 0.25): only the fractions of the offsets count.
     EXPECT_FLOAT_EQ(m[0][0], 1.0f);
     EXPECT_FLOAT_EQ(m[0][3], -0.25f);
     EXPECT_FLOAT_EQ(m[1][3], 0.25f);
-    EXPECT_EQ(dc.texTransforms[1], tt);
+    EXPECT_EQ(dc.texTransforms[1], tt.get());
     // A scale works about the texture's centre.
-    static float scale;
-    scale = 2.0f;
-    eDrawContext::_Hooks.texTransformAt = [](const eTexTransform*, float, float& uo, float& vo, float& su, float& sv) {
-        uo = 0.0f;
-        vo = 0.0f;
-        su = scale;
-        sv = scale;
-    };
-    auto* tt2 = reinterpret_cast<eTexTransform*>(0x20);
-    dc.setTexTransform(tt2, 1);
+    eRef<eTexTransform> tt2 = new eTexTransform();
+    tt2->uScale = new eConstChannel(2.0f);
+    tt2->vScale = new eConstChannel(2.0f);
+    dc.setTexTransform(tt2.get(), 1);
     EXPECT_FLOAT_EQ(m[0][0], 2.0f);
     EXPECT_FLOAT_EQ(m[0][3], 0.5f); // 2 (s + 0.5) - 0.5
     EXPECT_FLOAT_EQ(m[1][3], 0.5f);
     // None loads the identity.
     dc.setTexTransform(nullptr, 1);
     EXPECT_EQ(dc.texTransforms[1], nullptr);
-    eDrawContext::_Hooks.texTransformAt = saved;
 }

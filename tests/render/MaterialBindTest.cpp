@@ -25,8 +25,8 @@ struct BindFixture : ::testing::Test
     void TearDown() override
     {
         endSceneDrawContext(dc, previous);
-        _numActiveA3DLights = 0;
-        _LightMask = 0;
+        g_lightSlots.numActiveA3DLights = 0;
+        g_lightSlots.lightMask = 0;
     }
 
     eMaterial* material(unsigned int flags, int maps = 1, eMaterialState* ms = nullptr)
@@ -126,7 +126,7 @@ TEST_F(BindFixture, TransparencyRules)
         dc->setMaterial(material(c.flags, c.maps), c.pass);
         EXPECT_EQ(dc->currentFlags, c.applied);
         EXPECT_EQ(dc->depthWrite, c.depthWrite);
-        EXPECT_EQ(_CurrentDepthWrite, c.depthWrite ? 1 : 0);
+        EXPECT_EQ(g_drawState.currentDepthWrite, c.depthWrite ? 1 : 0);
     }
 }
 
@@ -168,11 +168,11 @@ TEST_F(BindFixture, OpacityRebindsOnlyOpaqueMaterials)
         const float prev = dc->pushOpacity(0.5f);
         EXPECT_EQ(prev, 1.0f);
         EXPECT_EQ(dc->opacity, 0.5f);
-        EXPECT_EQ(_opacityAsByte, 127);
+        EXPECT_EQ(g_tevRegisters.opacityAsByte, 127);
         EXPECT_EQ(dc->stats[7], binds + (m == opaque ? 1 : 0));
         dc->popOpacity(prev);
         EXPECT_EQ(dc->opacity, 1.0f);
-        EXPECT_EQ(_opacityAsByte, 255);
+        EXPECT_EQ(g_tevRegisters.opacityAsByte, 255);
     }
     // Before the first frame the opacity is 0, and so is every push.
     eDrawContext fresh;
@@ -183,31 +183,31 @@ TEST_F(BindFixture, OpacityRebindsOnlyOpaqueMaterials)
 
 TEST_F(BindFixture, LightingSwitchesLightsAndAmbient)
 {
-    _numActiveA3DLights = 2;
+    g_lightSlots.numActiveA3DLights = 2;
     eRef<eMaterialState> lit = new eMaterialState, unlit = new eMaterialState;
     unlit->setA3DEnabled(false);
-    _AmbLightTable[0] = ePoint4(0.6f, 0.6f, 0.6f, 1);
-    _AmbLightTable[1] = ePoint4(0.6f, 0.6f, 0.6f, 1);
+    g_tevRegisters.ambLightTable[0] = ePoint4(0.6f, 0.6f, 0.6f, 1);
+    g_tevRegisters.ambLightTable[1] = ePoint4(0.6f, 0.6f, 0.6f, 1);
     dc->setGlobalAmbient(ePoint4(0.2f, 0.2f, 0.2f, 0));
-    EXPECT_EQ(_GlobalAmbAsCXColor.r, 255);
+    EXPECT_EQ(g_tevRegisters.globalAmbAsCXColor.r, 255);
 
     dc->setMaterial(material(0, 1, lit), 0);
     EXPECT_TRUE(dc->isA3DEnabled());
-    EXPECT_EQ(_LightMask, 3);
+    EXPECT_EQ(g_lightSlots.lightMask, 3);
     gfxColor reg2 = readRegister(3);
     EXPECT_EQ(reg2.r, 255);
     EXPECT_EQ(reg2.a, 255);
 
     // Unlit: lights off and black ambient; opacity still in the alpha.
     dc->setMaterial(material(0, 1, unlit), 0);
-    EXPECT_EQ(_LightMask, 0);
+    EXPECT_EQ(g_lightSlots.lightMask, 0);
     ets_setOpacity(0.5f, dc);
     reg2 = readRegister(3);
     EXPECT_EQ(reg2.r, 0);
     EXPECT_EQ(reg2.a, 127);
     ets_setOpacity(1.0f, dc);
 
-    _AmbLightTable[0] = _AmbLightTable[1] = ePoint4(0, 0, 0, 0);
+    g_tevRegisters.ambLightTable[0] = g_tevRegisters.ambLightTable[1] = ePoint4(0, 0, 0, 0);
     dc->setGlobalAmbient(ePoint4(0, 0, 0, 0));
 }
 
@@ -221,10 +221,10 @@ TEST_F(BindFixture, RegisterEdgeCases)
     for (const Case& c : cases)
     {
         ets_setOpacity(c.opacity, dc);
-        EXPECT_EQ(_opacityAsByte, c.byte);
+        EXPECT_EQ(g_tevRegisters.opacityAsByte, c.byte);
     }
     ets_setOpacity(1.0f, dc);
-    EXPECT_TRUE(_fast == (readRegister(3).r == 0));
+    EXPECT_TRUE(g_tevRegisters.fast == (readRegister(3).r == 0));
 
     // Occlusion mode loads REG0 once per change.
     ets_setOccColor(gfxColor{10, 20, 30, 0});

@@ -182,11 +182,11 @@ TEST(MeshDraw, SharedGeoSetCompilesOnce)
     eRef<eTriMesh> a = new eTriMesh(), b = new eTriMesh();
     a->setGeoSet(g);
     b->setGeoSet(g);
-    int before = _DLTotalCount;
+    int before = g_triSet.dlTotalCount;
     a->compileDList();
     eTriSetHandle id = g->listID;
     b->compileDList();
-    EXPECT_EQ(_DLTotalCount, before + 1);
+    EXPECT_EQ(g_triSet.dlTotalCount, before + 1);
     EXPECT_EQ(g->listID, id);
     a = nullptr; // a mesh frees nothing of a shared geo set
     EXPECT_EQ(g->listID, id);

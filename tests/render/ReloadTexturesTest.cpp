@@ -16,8 +16,8 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "support/ArchiveSupport.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 #include "script/models/SkinManager.h"
 
 namespace

@@ -58,8 +58,8 @@ std::string compareScene(const char* name, int w, int h)
 
 eRef<eDrawContext> beginSceneDrawContext(eDrawContext*& previous)
 {
-    _CurrentDepthFn = GFX_LEQUAL;
-    _CurrentDepthWrite = 1;
+    g_drawState.currentDepthFn = GFX_LEQUAL;
+    g_drawState.currentDepthWrite = 1;
     ets_setOpacity(1.0f, nullptr);
     previous = eDrawContext::_Current;
     eRef<eDrawContext> dc = new eDrawContext();

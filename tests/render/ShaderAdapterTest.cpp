@@ -10,9 +10,9 @@
 #include "render/Texture.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -165,7 +165,7 @@ struct ShaderFixture : ::testing::Test
 int stagesOf(eMaterial* m)
 {
     selectShader(m)->proc(m);
-    return _tevStage;
+    return g_shaderSetup.tevStage;
 }
 } // namespace
 

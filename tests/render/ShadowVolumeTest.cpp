@@ -73,7 +73,7 @@ struct ShadowFixture : ::testing::Test
     {
         skinning_init();
         skinning_startFrame();
-        _skinningOutVerts_activeBuffer = nullptr;
+        g_triSet.skinnedVertsActiveBuffer = nullptr;
         eDrawContext::_Current = dc;
         // A frustum with nothing outside it, unless a test narrows it.
         for (ePoint4& p : dc->frustumPlanes)
@@ -105,7 +105,7 @@ TEST_F(ShadowFixture, OneLitTriangleWithOpenEdges)
     EXPECT_EQ(p.caps, (std::vector<int>{4, 2, 0, 1, 3, 5}));
 
     // The far points lie four light distances behind the vertices.
-    const auto* nf = static_cast<const eNearFarData*>(static_cast<const void*>(_skinningOutVerts_buffer));
+    const auto* nf = static_cast<const eNearFarData*>(static_cast<const void*>(g_skinning.outVertsBuffer));
     EXPECT_EQ(nf[1].farPoint.x, 5.0f);
     EXPECT_EQ(nf[1].farPoint.z, -50.0f);
     freeWiiShadowVolume(packed);
@@ -169,7 +169,7 @@ TEST_F(ShadowFixture, NoPointsAndNoSkinnedOutput)
     EXPECT_TRUE(p.quads.empty());
     EXPECT_TRUE(p.caps.empty());
     const unsigned char zeros[3 * 24] = {};
-    EXPECT_EQ(std::memcmp(_skinningOutVerts_buffer, zeros, sizeof zeros), 0); // every point at the origin
+    EXPECT_EQ(std::memcmp(g_skinning.outVertsBuffer, zeros, sizeof zeros), 0); // every point at the origin
     freeWiiShadowVolume(packed);
 }
 

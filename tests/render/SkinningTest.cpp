@@ -127,9 +127,9 @@ TEST_F(SkinFixture, ChunksAndTheSplitByInfluence)
     for (int n : {96, 97})
     {
         std::vector<unsigned char> out(size_t(n) * 12);
-        _SkinningChunksProcessed = 0;
+        g_skinning.chunksProcessed = 0;
         lockedCacheSkinning(out.data(), in.data(), n, n, 0, &bone, 1);
-        EXPECT_EQ(_SkinningChunksProcessed, n == 96 ? 1 : 2);
+        EXPECT_EQ(g_skinning.chunksProcessed, n == 96 ? 1 : 2);
         EXPECT_EQ(outAt(out, n - 1).pos[0], 16 * n);
     }
 }
@@ -150,18 +150,18 @@ TEST_F(SkinFixture, BadBoneIndicesAndZeroRunsStayInside)
 
 TEST_F(SkinFixture, FrameBufferReservations)
 {
-    unsigned char* start = _skinningOutVerts_cursor;
+    unsigned char* start = g_skinning.outVertsCursor;
     unsigned char* a = static_cast<unsigned char*>(skinning_allocBytes(1));
     EXPECT_EQ(a, start);
-    EXPECT_EQ(_skinningOutVerts_cursor - start, 32);
+    EXPECT_EQ(g_skinning.outVertsCursor - start, 32);
     skinning_allocBytes(12);
     skinning_allocBytes(12);
-    EXPECT_EQ(_skinningOutVerts_cursor - start, 96);
+    EXPECT_EQ(g_skinning.outVertsCursor - start, 96);
 
     skinning_startFrame();
     skinning_allocBytes(SKINNING_BUFFER_BYTES - 64);
     skinning_allocBytes(64); // exactly what is left
-    EXPECT_EQ(_skinningOutVerts_cursor - _skinningOutVerts_buffer, SKINNING_BUFFER_BYTES);
+    EXPECT_EQ(g_skinning.outVertsCursor - g_skinning.outVertsBuffer, SKINNING_BUFFER_BYTES);
     skinning_startFrame();
     skinning_allocBytes(SKINNING_BUFFER_BYTES - 64);
     EXPECT_FATAL(skinning_allocBytes(65),

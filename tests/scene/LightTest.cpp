@@ -34,7 +34,8 @@ struct SlotProbe : eNode
     }
     void innerDraw(eDrawContext*) override
     {
-        seen.push_back({_numActiveA3DLights, _OmniLightIndex, _LightMask, _GlobalAmbAsCXColor});
+        const LightSlotsState& slots = g_lightSlots;
+        seen.push_back({slots.numActiveA3DLights, slots.omniLightIndex, slots.lightMask, g_tevRegisters.globalAmbAsCXColor});
     }
 };
 
@@ -58,7 +59,7 @@ struct LightFixture : ::testing::Test
         dc.currentMaterialState = lit; // lighting on
         dc.modelview.setView(eMatrix4::identityMatrix);
         dc.modelview.loadView();
-        for (ePoint4& a : _AmbLightTable)
+        for (ePoint4& a : g_tevRegisters.ambLightTable)
             a = ePoint4(0, 0, 0, 0);
     }
     void TearDown() override
@@ -68,9 +69,9 @@ struct LightFixture : ::testing::Test
     }
     void expectSlotsFree()
     {
-        EXPECT_EQ(_numActiveA3DLights, 0);
-        EXPECT_EQ(_OmniLightIndex, 3);
-        EXPECT_EQ(_LightMask, 0);
+        EXPECT_EQ(g_lightSlots.numActiveA3DLights, 0);
+        EXPECT_EQ(g_lightSlots.omniLightIndex, 3);
+        EXPECT_EQ(g_lightSlots.lightMask, 0);
         EXPECT_EQ(_SkippedInfiniteLights, 0);
         EXPECT_EQ(_SkippedOmniLights, 0);
     }
@@ -149,12 +150,12 @@ TEST_F(LightFixture, DisabledOnlyChildDrawsNothingAndEmptyEnvironmentStillApplie
     probe->setEnable(false);
     env->innerDraw(&dc);
     EXPECT_TRUE(probe->seen.empty());
-    EXPECT_EQ(_AmbLightTable[0].x, 0.0f); // never applied
+    EXPECT_EQ(g_tevRegisters.ambLightTable[0].x, 0.0f); // never applied
     EXPECT_EQ(dc.frameCounters[2], 0);
 
     probe->detach();
     env->innerDraw(&dc);
-    EXPECT_EQ(_AmbLightTable[0].x, 0.5f);
+    EXPECT_EQ(g_tevRegisters.ambLightTable[0].x, 0.5f);
     expectSlotsFree();
 }
 
@@ -175,7 +176,7 @@ TEST_F(LightFixture, TwoAmbientLightsAndTheGlobalAmbientSumIntoTheRegister)
     // Ambient lights add nothing to the diffuse lighting.
     EXPECT_EQ(gfxGetLightObj(0).color.r, 0);
     EXPECT_EQ(gfxGetLightObj(1).color.a, 0);
-    EXPECT_EQ(_GlobalAmbAsCXColor.r, (unsigned char)(0.2f * 255.0f));
+    EXPECT_EQ(g_tevRegisters.globalAmbAsCXColor.r, (unsigned char)(0.2f * 255.0f));
     expectSlotsFree();
 }
 
@@ -196,12 +197,12 @@ TEST_F(LightFixture, ApplyPlacesAndColoursTheLightObject)
     EXPECT_NEAR(lo.pos[0], 1e9f * turned.x, 1e3f);
     EXPECT_NEAR(lo.pos[1], 1e9f * turned.y, 1e3f);
     EXPECT_EQ(lo.color.r, 127);
-    EXPECT_FLOAT_EQ(_AmbLightTable[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(g_tevRegisters.ambLightTable[0].x, 0.25f);
 
     d->setAlpha(0);
     d->apply(&dc, 0);
     EXPECT_EQ(gfxGetLightObj(0).color.r, 0);
-    EXPECT_EQ(_AmbLightTable[0].x, 0.0f);
+    EXPECT_EQ(g_tevRegisters.ambLightTable[0].x, 0.0f);
 
     // A target at the parent's own place gives no direction at all.
     d->setAlpha(1);
@@ -338,9 +339,9 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
 {
     eRef<eFogEnv> fog = new eFogEnv();
     dc.setFogEnv(fog);
-    _GlobalGrassColorAdd3f[1] = 0.5f;
-    _GlobalGrassColorAdd3i[2] = 7;
-    _GlobalFogColorInterp = 0.25f;
+    g_globalLightColors.grassColorAdd3f[1] = 0.5f;
+    g_globalLightColors.grassColorAdd3i[2] = 7;
+    g_globalLightColors.fogColorInterp = 0.25f;
     eRef<eGlobalLightCtrl> ctrl = new eGlobalLightCtrl(eString("indoors"), nullptr);
     struct EffectProbe : eNode
     {
@@ -349,9 +350,9 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
         eFogEnv* fog = nullptr;
         void innerDraw(eDrawContext* c) override
         {
-            grass = _GlobalGrassColorAdd3f[1];
-            grassI = _GlobalGrassColorAdd3i[2];
-            interp = _GlobalFogColorInterp;
+            grass = g_globalLightColors.grassColorAdd3f[1];
+            grassI = g_globalLightColors.grassColorAdd3i[2];
+            interp = g_globalLightColors.fogColorInterp;
             fog = c->currentFogEnv;
         }
     };
@@ -363,12 +364,12 @@ TEST_F(LightFixture, GlobalLightCtrlDrawsWithoutTheDayTimeEffects)
     EXPECT_EQ(probe->grassI, 0);
     EXPECT_EQ(probe->interp, 0.0f);
     EXPECT_EQ(probe->fog, fog.get()); // the fog stays current
-    EXPECT_EQ(_GlobalGrassColorAdd3f[1], 0.5f);
-    EXPECT_EQ(_GlobalGrassColorAdd3i[2], 7);
-    EXPECT_EQ(_GlobalFogColorInterp, 0.25f);
-    _GlobalGrassColorAdd3f[1] = 0;
-    _GlobalGrassColorAdd3i[2] = 0;
-    _GlobalFogColorInterp = 0;
+    EXPECT_EQ(g_globalLightColors.grassColorAdd3f[1], 0.5f);
+    EXPECT_EQ(g_globalLightColors.grassColorAdd3i[2], 7);
+    EXPECT_EQ(g_globalLightColors.fogColorInterp, 0.25f);
+    g_globalLightColors.grassColorAdd3f[1] = 0;
+    g_globalLightColors.grassColorAdd3i[2] = 0;
+    g_globalLightColors.fogColorInterp = 0;
     dc.setFogEnv(nullptr);
 }
 

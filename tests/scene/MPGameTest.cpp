@@ -6,7 +6,7 @@
 #include "scene/Observer.h"
 #include "scene/Pivot.h"
 #include "scene/Scene.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "support/TestSupport.h"
 #include "tools/MeshInstanceMgr.h"
 

@@ -90,7 +90,7 @@ TEST(WSBatching, FixedBuffersOverrun)
     for (int i = 0; i < WS_MAX_GROUPS; ++i)
         eDrawContext_scheduleWS(g);
     EXPECT_FATAL(eDrawContext_scheduleWS(g), "WSGroup buffer overrun.");
-    _numWSGroups = 0;
+    g_wsGroups.numGroups = 0;
 
     eRef<eMaterial> m = material(0);
     egeo::Box mesh(eString("m"), nullptr, m, eBox3(ePoint3(0.0f), ePoint3(1.0f)));
@@ -104,10 +104,10 @@ TEST(WSBatching, FixedBuffersOverrun)
         insertMesh(&mesh, 0);
     EXPECT_FATAL(insertMesh(&mesh, 0), "WS mesh buffer DP2 overrun.");
     // Collision-only meshes are never gathered.
-    _numWSMeshes[0] = _numWSMeshes[1] = 0;
+    g_wsGroups.numMeshes[0] = g_wsGroups.numMeshes[1] = 0;
     mesh.setCollisionOnly(true);
     insertMesh(&mesh, 0);
-    EXPECT_EQ(_numWSMeshes[1], 0);
+    EXPECT_EQ(g_wsGroups.numMeshes[1], 0);
 }
 
 struct BatchFixture : ::testing::Test
@@ -163,15 +163,15 @@ TEST_F(BatchFixture, SortedInTheFirstPassSecondPassMeshesAfter)
 
     using V = std::vector<std::string>;
     EXPECT_EQ(frame(), (V{"water/1", "opaque/1", "other/1", "tested/1", "glass/2"}));
-    EXPECT_EQ(_numWSGroups, 0);
-    EXPECT_EQ(_numWSMeshes[0] + _numWSMeshes[1], 0);
+    EXPECT_EQ(g_wsGroups.numGroups, 0);
+    EXPECT_EQ(g_wsGroups.numMeshes[0] + g_wsGroups.numMeshes[1], 0);
 
     // The debug key draws the meshes where they stand, in tree order. The
     // group keeps its first-pass bit only, so its second-pass mesh is not
     // reached then.
     etoggleKey('R');
     EXPECT_EQ(frame(), (V{"opaque/1", "water/1", "tested/1", "other/1"}));
-    EXPECT_EQ(_numWSGroups, 0);
+    EXPECT_EQ(g_wsGroups.numGroups, 0);
 }
 
 TEST(WSBatching, NoGroupsNoControlNodes)

@@ -7,8 +7,8 @@
 #include "scene/TouchSensor.h"
 #include "scene/Transform.h"
 #include "scene/Zone.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 #include "anim/LeafCtrl.h"
 #include "anim/MultiCtrl.h"
 #include "anim/SortTracks.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ActorAssembly.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorAssembly.h"
 #include "sound/SndEmiter.h"
 
 #include <sstream>

@@ -32,7 +32,7 @@ public:
     {
         sawOrtho = isInOrthoNode();
         sawStatBlock = dc->getStatBlockIndex();
-        sawDepthFn = _CurrentDepthFn;
+        sawDepthFn = g_drawState.currentDepthFn;
         passVertexColour();
         glColor4ub(255, 0, 0, 255);
         glBegin(GFX_QUADS);
@@ -62,7 +62,7 @@ struct Ortho2DTest : ::testing::Test
         gfxInit();
         drawInit();
         beginUnlitFrame(64, 64);
-        _CurrentDepthFn = GFX_LEQUAL;
+        g_drawState.currentDepthFn = GFX_LEQUAL;
         previous = eDrawContext::_Current;
         dc = new eDrawContext();
         overlay = new eOrtho2D();
@@ -120,7 +120,7 @@ TEST_F(Ortho2DTest, StateForTheChildrenAndAfter)
     EXPECT_EQ(marker->sawDepthFn, int(GFX_ALWAYS));
     EXPECT_FALSE(isInOrthoNode());
     EXPECT_EQ(dc->getStatBlockIndex(), int(eDrawContext::DEFAULT_STAT_BLOCK));
-    EXPECT_EQ(_CurrentDepthFn, int(GFX_LEQUAL));
+    EXPECT_EQ(g_drawState.currentDepthFn, int(GFX_LEQUAL));
     EXPECT_EQ(dc->modelview.getDepth(), depthBefore);
 }
 

@@ -13,7 +13,7 @@
 #include "scene/Group.h"
 #include "scene/MPGame.h"
 #include "script/gadgets/Vibrate.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "ui/Ortho2D.h"
 #include "ui/UIManager.h"
 
@@ -369,7 +369,7 @@ TEST(UIManager, FadeAspectAndSender)
         theUIManager.updateVisibility();
     EXPECT_EQ(theUIManager.getEnvironment()->getAlpha(), 1.0f);
 
-    const int x = ASPECT_RATIO_X, y = ASPECT_RATIO_Y;
+    const int x = g_startup.aspectRatioX, y = g_startup.aspectRatioY;
     theUIManager.setAspect(16, 9);
     EXPECT_NEAR(theUIManager.getOrthoW(), 796.444f, 1e-3f);
     EXPECT_EQ(theUIManager.getOrthoH(), 448.0f);

@@ -17,7 +17,7 @@
 #include "render/Ortho.h"
 #include "scene/Group.h"
 #include "scene/Scene.h"
-#include "script/runtime/State.h"
+#include "script/classes/State.h"
 #include "support/TestSupport.h"
 #include "ui/UIAsset.h"
 #include "ui/UIButton.h"

@@ -7,8 +7,8 @@
 #include "net/NetMgr.h"
 #include "scene/MPGame.h"
 #include "render/Ortho.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/When.h"
+#include "script/classes/Property.h"
+#include "script/classes/When.h"
 
 #include <cmath>
 #include <sstream>

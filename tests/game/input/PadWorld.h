@@ -11,7 +11,7 @@
 #include "game/input/Accelerometer.h"
 #include "game/input/PadGadget.h"
 #include "scene/Scene.h"
-#include "script/runtime/State.h"
+#include "script/classes/State.h"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 // tables, the surface types it marks, and corrupt meshes and surface words.
 #include "HeroWorld.h"
 
+#include "collision/DebugState.h"
 #include "collision/SphereIsect.h"
 #include "core/Cloner.h"
 #include "core/Gadget.h"
@@ -303,9 +304,9 @@ TEST(HeroQuery, ExcludedSurfaces)
     both.floor(-5.0f, MS::ICE);
     both.query.materials().setIfCheckMaterial(int(MS::ICE), false);
     both.query.materials().setIfTraceMaterial(int(MS::ICE), false);
-    const int meshes = eTavikIA_isectMesh;
+    const int meshes = g_collisionDebug.shapeMeshTests;
     both.run();
-    EXPECT_EQ(eTavikIA_isectMesh, meshes);
+    EXPECT_EQ(g_collisionDebug.shapeMeshTests, meshes);
     EXPECT_EQ(both.query.getEdgeCount(), 0);
     EXPECT_EQ(both.query.getGroundType(), -1);
 

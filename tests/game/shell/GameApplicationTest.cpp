@@ -15,13 +15,13 @@
 #include "scene/Observer.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
-#include "script/runtime/StaticPool.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
+#include "script/classes/StaticPool.h"
 #include "script/gadgets/ValueGadgets.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/ExtType.h"
+#include "script/classes/Property.h"
+#include "script/vm/ExtType.h"
 #include "game/camera/GameCamera.h"
 #include "game/camera/SlowMotionCtrl.h"
 #include "game/physics/HeroParent.h"
@@ -118,7 +118,7 @@ TEST_F(GameFixture, OptionsClampThePlayerCount)
     EXPECT_EQ(app->parseOption("-start=gate"), 1);
     EXPECT_EQ(app->startName, "gate");
     EXPECT_EQ(app->parseOption("-mpc=1"), 1);
-    EXPECT_EQ(_mpc, 1);
+    EXPECT_EQ(g_gameShell.mpc, 1);
     EXPECT_FATAL(app->parseOption("-mpc=2"), "'-mpc=2' out of range (max 2).");
     EXPECT_FATAL(app->parseOption("-mpc=-1"), "'-mpc=-1' out of range (max 2).");
     EXPECT_EQ(app->parseOption("-f"), 1); // the base options come first

@@ -15,7 +15,7 @@
 #include "core/System.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/compiler/ScriptLoad.h"
 
 #include <cstdio>

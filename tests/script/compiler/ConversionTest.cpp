@@ -4,10 +4,10 @@
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
+#include "script/vm/ScriptArray.h"
 #include "support/TestSupport.h"
 
 #include <memory>

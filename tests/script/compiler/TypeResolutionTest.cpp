@@ -5,7 +5,7 @@
 #include "script/compiler/Scope.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Script.h"
 #include "support/TestSupport.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "render/DrawContext.h"
 #include "render/ShaderFactory.h"
 #include "scene/Observer.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -8,11 +8,11 @@
 #include "core/Archive.h"
 #include "core/FS.h"
 #include "core/Msg.h"
-#include "script/runtime/CreateGadgetsAction.h"
-#include "script/runtime/DumpMgr.h"
+#include "script/classes/CreateGadgetsAction.h"
+#include "script/actor/DumpMgr.h"
 #include "core/FloatPair.h"
 #include "core/Gadget.h"
-#include "script/runtime/NativeMember.h"
+#include "script/vm/NativeMember.h"
 #include "script/compiler/ScriptLoad.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include "script/models/Anim.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelSet.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/ShiftLink.h"
+#include "script/classes/Property.h"
+#include "script/classes/ShiftLink.h"
 #include "support/TestSupport.h"
 
 #include <string>

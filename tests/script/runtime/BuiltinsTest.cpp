@@ -11,7 +11,7 @@
 #include "core/Random.h"
 #include "script/gadgets/MathHelpers.h"
 #include "script/gadgets/ScriptPackage.h"
-#include "script/runtime/StaticPool.h"
+#include "script/classes/StaticPool.h"
 #include "script/gadgets/ValueGadgets.h"
 
 #include <cmath>

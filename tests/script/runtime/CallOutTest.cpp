@@ -8,10 +8,10 @@
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
-#include "script/runtime/ExecDiag.h"
+#include "script/vm/ExecDiag.h"
 #include "core/Gadget.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/BackSender.h"
+#include "script/vm/NativeMember.h"
+#include "script/actor/BackSender.h"
 #include "core/String2.h"
 
 #include <string>

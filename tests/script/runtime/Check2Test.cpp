@@ -6,10 +6,10 @@
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/When.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/NativeMember.h"
+#include "script/classes/Script.h"
+#include "script/classes/When.h"
 
 #include "CheckSupport.h"
 

@@ -10,9 +10,9 @@
 #include "script/compiler/scan.h"
 #include "script/compiler/Check1.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/vm/Fnct.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

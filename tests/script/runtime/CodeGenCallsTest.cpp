@@ -8,9 +8,9 @@
 #include "core/Gadget.h"
 #include "core/Msg.h"
 #include "core/String2.h"
-#include "script/runtime/NativeMember.h"
-#include "script/runtime/ScriptArray.h"
-#include "script/runtime/StaticPool.h"
+#include "script/vm/NativeMember.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/StaticPool.h"
 
 #include <algorithm>
 #include <functional>

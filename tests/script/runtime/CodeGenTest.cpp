@@ -6,7 +6,7 @@
 
 #include "script/compiler/ExtType.h"
 #include "script/compiler/Check2.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/vm/ScriptArray.h"
 
 #include <functional>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "core/Msg.h"
 #include "scene/Scene.h"
 #include "scene/Zone.h"
-#include "script/runtime/Property.h"
+#include "script/classes/Property.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

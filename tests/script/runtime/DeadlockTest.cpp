@@ -4,8 +4,8 @@
 #include "ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "script/runtime/DeadlockDetector.h"
-#include "script/runtime/When.h"
+#include "script/classes/DeadlockDetector.h"
+#include "script/classes/When.h"
 
 #include <string>
 #include <vector>

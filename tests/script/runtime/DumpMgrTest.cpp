@@ -3,7 +3,7 @@
 #include "ScriptAsm.h"
 #include "core/String2.h"
 #include "scene/Scene.h"
-#include "script/runtime/DumpMgr.h"
+#include "script/actor/DumpMgr.h"
 #include "support/TestSupport.h"
 
 #include <sstream>

@@ -10,7 +10,7 @@
 #include "core/FloatPair.h"
 #include "core/Msg.h"
 #include "script/gadgets/FloatValue.h"
-#include "script/runtime/Property.h"
+#include "script/classes/Property.h"
 
 #include <cstring>
 #include <string>

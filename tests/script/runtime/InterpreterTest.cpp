@@ -6,9 +6,9 @@
 #include "core/Msg.h"
 #include "core/Quat.h"
 #include "scene/Scene.h"
-#include "script/runtime/FnctSupport.h"
+#include "script/vm/FnctSupport.h"
 #include "core/Gadget.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/vm/ScriptArray.h"
 
 #include <climits>
 #include <cmath>

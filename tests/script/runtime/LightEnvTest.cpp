@@ -6,7 +6,7 @@
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
-#include "script/runtime/Property.h"
+#include "script/classes/Property.h"
 #include "support/TestSupport.h"
 
 TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)

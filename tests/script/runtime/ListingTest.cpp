@@ -5,7 +5,7 @@
 #include "ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "script/runtime/NativeMember.h"
+#include "script/vm/NativeMember.h"
 
 #include <cstdlib>
 #include <fstream>

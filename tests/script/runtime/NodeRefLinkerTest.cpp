@@ -7,8 +7,8 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "scene/Group.h"
-#include "script/runtime/NodeRefLinker.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/classes/NodeRefLinker.h"
+#include "script/vm/ScriptArray.h"
 
 #include <cstdio>
 

@@ -3,13 +3,13 @@
 #include "app/Crc.h"
 #include "app/Registration.h"
 #include "core/Object.h"
-#include "script/runtime/ScriptArray.h"
-#include "script/runtime/StaticPool.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/StaticPool.h"
 #include "scene/Group.h"
 #include "tools/NodeActions.h"
 #include "game/combat/ObjectThrowerPool.h"
 #include "core/Msg.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 
 #include <string>
 
@@ -25,7 +25,7 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
         EXPECT_NE(eTypeInfo::getTypeInfoByName(n), nullptr) << n;
 
     EXPECT_EQ(engineRegistration(), expected);
-    EXPECT_EQ(crctab[1], 0xB71DC104u); // the checksum table is built
+    EXPECT_EQ(g_crc.table[1], 0xB71DC104u); // the checksum table is built
     // The engine's own, those the modules above install (the save device
     // and the autosaver are not built and take no slot), then the script
     // package's.

@@ -10,7 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/Group.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
 #include "support/ImageFiles.h"

@@ -9,8 +9,8 @@
 #include "core/FloatPair.h"
 #include "core/Msg.h"
 #include "core/String2.h"
-#include "script/runtime/Replicator.h"
-#include "script/runtime/ShiftLink.h"
+#include "script/actor/Replicator.h"
+#include "script/classes/ShiftLink.h"
 
 #include <vector>
 
@@ -24,7 +24,7 @@ public:
     {
         last = msg->name.c_str();
         sender = msg->sender;
-        fromReplicator = _FromReplicator;
+        fromReplicator = eReplicator::_FromReplicator;
         if (msg->instanceOf(&eRefMsg::_TypeInfo) && static_cast<eRefMsg*>(msg)->getParam())
         {
             eRefCounter* p = static_cast<eRefMsg*>(msg)->getParam();
@@ -125,13 +125,13 @@ TEST(Replication, RecordsCompactDeltaCodedFrames)
     theReplicator.record(w.actors[0]->actor, w.receivers[0], 7, nullptr, RPL_DISPATCH);
     // On the statistics plot's page 7 each closed frame shows its size / 4.
     esetKeyToggleCount(92, 13 + 7);
-    userYData = 0.0f;
-    userYName = nullptr;
+    g_application.userYData = 0.0f;
+    g_application.userYName = nullptr;
     theReplicator.endFrame();
     esetKeyToggleCount(92, 0);
     EXPECT_EQ(frameBytes(buf), (std::vector<unsigned char>{0x00, 0x08, 0x00, 0x00, 0x07, 0x01, 0x00, 0x07}));
-    EXPECT_EQ(userYData, 2.0f);
-    EXPECT_STREQ(userYName, "dataSize / 4");
+    EXPECT_EQ(g_application.userYData, 2.0f);
+    EXPECT_STREQ(g_application.userYName, "dataSize / 4");
 
     // Actor 3 in state 4 to object 5 with a point: all three indices.
     w.setState(3, 3);
@@ -212,7 +212,7 @@ TEST(Replication, ReplaysRecordsOnTheSameActorsAndObjects)
     EXPECT_EQ(w.receivers[0]->count, 1);
     EXPECT_EQ(w.receivers[0]->last, "hello");
     EXPECT_EQ(w.receivers[0]->fromReplicator, 1);
-    EXPECT_EQ(_FromReplicator, 0);
+    EXPECT_EQ(eReplicator::_FromReplicator, 0);
     EXPECT_EQ(w.receivers[0]->sender, w.actors[1]->actor.get());
     EXPECT_EQ(getActorStateIndex(w.actors[1]->actor), 5u);
 

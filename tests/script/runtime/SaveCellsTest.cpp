@@ -3,7 +3,7 @@
 // name.
 #include "ScriptAsm.h"
 #include "app/Crc.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/vm/ScriptArray.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Opcodes.h"
-#include "script/runtime/Script.h"
+#include "script/actor/Actor.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/vm/Opcodes.h"
+#include "script/classes/Script.h"
 
 #include <cstdint>
 #include <cstring>

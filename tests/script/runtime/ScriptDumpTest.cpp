@@ -8,9 +8,9 @@
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "core/Gadget.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/ScriptDumper.h"
-#include "script/runtime/When.h"
+#include "script/classes/Property.h"
+#include "script/classes/ScriptDumper.h"
+#include "script/classes/When.h"
 
 #include <cstdlib>
 #include <fstream>

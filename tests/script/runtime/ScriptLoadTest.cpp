@@ -8,10 +8,10 @@
 #include "script/compiler/ExtType.h"
 #include "script/compiler/DependencyRecord.h"
 #include "support/HostileInputs.h"
-#include "script/runtime/ExtType.h"
-#include "script/runtime/Fnct.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/ScriptDumper.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
+#include "script/classes/Script.h"
+#include "script/classes/ScriptDumper.h"
 #include "script/compiler/ScriptLoad.h"
 #include "support/TestSupport.h"
 
@@ -315,8 +315,8 @@ TEST(ScriptLoad, NamesOfBasesAndDependencies)
 
 #include "scene/Node.h"
 #include "script/compiler/ExtType.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/StaticPool.h"
+#include "script/actor/Actor.h"
+#include "script/classes/StaticPool.h"
 
 TEST(ScriptLoad, StaticPoolCompilesTheGlobalActorScripts)
 {

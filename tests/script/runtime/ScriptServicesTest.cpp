@@ -13,13 +13,13 @@
 #include "core/String2.h"
 #include "platform/pad/pad.h"
 #include "script/compiler/ExtractEnumMsg.h"
-#include "script/runtime/BackSender.h"
+#include "script/actor/BackSender.h"
 #include "script/gadgets/InstanceContainer.h"
-#include "script/runtime/ScriptArray.h"
+#include "script/vm/ScriptArray.h"
 #include "script/compiler/ScriptFeatures.h"
-#include "script/runtime/ValuePrint.h"
+#include "script/vm/ValuePrint.h"
 #include "script/gadgets/Vibrate.h"
-#include "script/runtime/When.h"
+#include "script/classes/When.h"
 
 #include <cmath>
 #include <cstddef>

@@ -10,10 +10,10 @@
 #include "core/Msg.h"
 #include "scene/Group.h"
 #include "scene/Scene.h"
-#include "script/runtime/NotifyComponentsAction.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/ScriptArray.h"
-#include "script/runtime/ScriptConfig.h"
+#include "script/classes/NotifyComponentsAction.h"
+#include "script/classes/Property.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/ScriptConfig.h"
 
 #include <cstddef>
 #include <string>

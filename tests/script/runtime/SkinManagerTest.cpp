@@ -5,7 +5,7 @@
 #include "render/Material.h"
 #include "render/Texture.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/SkinManager.h"
 
 namespace

@@ -2,18 +2,18 @@
 // (default) and Run. Each state declares a gadget that logs what it is told,
 // and enter and leave blocks append a digit to the field "trace".
 #include "ScriptAsm.h"
-#include "script/runtime/CreateGadgetsAction.h"
+#include "script/classes/CreateGadgetsAction.h"
 #include "core/Gadget.h"
 #include "support/TestSupport.h"
 
 #include "app/Crc.h"
 #include "core/Cloner.h"
 #include "core/Msg.h"
-#include "script/runtime/Property.h"
+#include "script/classes/Property.h"
 #include "script/compiler/PropertyPasses.h"
-#include "script/runtime/ShiftLink.h"
+#include "script/classes/ShiftLink.h"
 #include "script/gadgets/StateDumper.h"
-#include "script/runtime/When.h"
+#include "script/classes/When.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1008,10 +1008,10 @@ TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
 TEST(StateMachine, StateDumperHearsOnlyReportedActors)
 {
     States f;
-    auto* installedEnter = State::_NotifyEnterState;
-    auto* installedLeave = State::_NotifyLeaveState;
-    State::_NotifyEnterState = [](Actor*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
-    State::_NotifyLeaveState = [](Actor*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
+    auto* installedEnter = State::_Hooks.enterState;
+    auto* installedLeave = State::_Hooks.leaveState;
+    State::_Hooks.enterState = [](Actor*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
+    State::_Hooks.leaveState = [](Actor*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
     f.actor->begin();
     f.actor->launch();
     EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Root"), 0);
@@ -1020,16 +1020,16 @@ TEST(StateMachine, StateDumperHearsOnlyReportedActors)
     f.actor->updatePivot(1.0f);
     EXPECT_EQ(theLog.front(), "-Idle");
     EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Run"), 1);
-    State::_NotifyEnterState = installedEnter;
-    State::_NotifyLeaveState = installedLeave;
+    State::_Hooks.enterState = installedEnter;
+    State::_Hooks.leaveState = installedLeave;
 }
 
 // The installed dumper is silent: an actor whose state changes are reported
 // walks the same states, runs the same blocks and ends in the same place.
 TEST(StateMachine, ReportedActorsBehaveAsOthers)
 {
-    EXPECT_EQ(State::_NotifyEnterState, &StateDumper_notifyEnterState);
-    EXPECT_EQ(State::_NotifyLeaveState, &StateDumper_notifyLeaveState);
+    EXPECT_EQ(State::_Hooks.enterState, &StateDumper_notifyEnterState);
+    EXPECT_EQ(State::_Hooks.leaveState, &StateDumper_notifyLeaveState);
     const eTypeInfo* t = eTypeInfo::getTypeInfoByName("StateDumper");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->UID, 0x7EA1234u);

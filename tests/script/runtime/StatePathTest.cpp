@@ -1,7 +1,7 @@
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
-#include "script/runtime/Script.h"
-#include "script/runtime/State.h"
+#include "script/classes/Script.h"
+#include "script/classes/State.h"
 #include "script/compiler/StatePath.h"
 #include "support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 // session, on pools of the test's own.
 #include "core/Gadget.h"
 #include "core/Object.h"
-#include "script/runtime/Actor.h"
-#include "script/runtime/StaticPool.h"
+#include "script/actor/Actor.h"
+#include "script/classes/StaticPool.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -6,10 +6,10 @@
 #include "core/Quat.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/Actor.h"
+#include "script/actor/Actor.h"
 #include "script/models/Anim.h"
-#include "script/runtime/Property.h"
-#include "script/runtime/Script.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
 #include "script/models/TrackOptimizer.h"
 
 #include <cmath>

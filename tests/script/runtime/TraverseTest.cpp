@@ -3,7 +3,7 @@
 #include "ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "script/runtime/CodeAction2.h"
+#include "script/vm/CodeAction2.h"
 
 #include <string>
 

@@ -1,0 +1,3 @@
+#include "collision/DebugState.h"
+
+constinit CollisionDebugState g_collisionDebug;

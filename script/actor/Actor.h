@@ -1,0 +1,260 @@
+// Actor: the script-driven game object. A pivot node bound to one compiled
+// Script, holding the per-instance data of that script: field cells, one
+// gadget per declared gadget slot, node slots, the active state path, the
+// interpreter's stacks, and the tables that messages, signals and collision
+// gadgets use.
+#pragma once
+
+#include "core/Array.h"
+#include "core/Ref.h"
+#include "core/String.h"
+#include "scene/Pivot.h"
+#include "script/vm/Cell.h"
+
+class Actor;
+class Fnct;
+class Gadget;
+class Script;
+class State;
+class eCollision;
+class eModelCache;
+class eIsectAction;
+
+// One saved activation of the interpreter.
+struct ExecFrame
+{
+    Fnct* fn;
+    State* state;
+    Cell* base;
+    const unsigned char* pc;
+    const unsigned char* end;
+    Actor* actor;
+    Script* script;
+    Cell* sp;
+};
+
+struct ListenerEntry
+{
+    const char* name; // null: every message
+    eObject* object;
+    int (*callback)(eObject*, eMsg*);
+    const eTypeInfo* type; // the object the message must carry; null: none
+
+    bool canConsume(eMsg* msg) const;
+};
+
+struct SignalCounter
+{
+    unsigned short count;
+    unsigned short threshold;
+};
+
+// The receivers of one signal source: each gets handleSignal(handler).
+struct SignalMcaster
+{
+    struct Receiver
+    {
+        Actor* actor;
+        int handler;
+    };
+    eArray<Receiver> receivers;
+    void raise();
+};
+
+template <>
+struct eIsRelocatable<SignalMcaster> : std::true_type
+{
+};
+
+class Actor : public ePivot
+{
+    E_TYPE(Actor)
+    E_HANDLER(Actor)
+public:
+    enum
+    {
+        DATA_STACK_CELLS = 63,
+        FRAME_STACK_FRAMES = 32,
+        MAX_ACTIVE_STATES = 12
+    };
+    enum : unsigned int
+    {
+        UPDATE_PENDING = 0x80000000u,
+        DUMP_MASK = 0x7FFF0000u,
+        DUMP_MESSAGES = 0x10000u,
+        DUMP_STATES = 0x20000u,
+        DUMP_ANIM = 0x40000u,
+        SELECTED = 0x8000u
+    };
+    // Node flag bits the actor uses.
+    enum : unsigned int
+    {
+        BEGUN = 0x200,
+        AWAKE = 0x400,
+        NEED_ATTACK_MSG = 0x1000000,
+        NO_ACTIVATE = 0x8000000
+    };
+
+    Actor();
+    Actor(Actor& source, eCloner& cloner);
+    ~Actor() override;
+
+    eObject* clone(eCloner& cloner) override;
+    void serialize(eArchive& ar) override;
+    bool isReplicable() override;
+    void begin() override;
+    void end() override;
+    void restart(eAnimate* clock) override;
+    void updatePivot(float dt) override;
+    void commitPivot() override;
+    int isect(eIsectAction& action) override;
+    // Drawn with the statistics block of lightEnvIndex, faded by distance
+    // when degradationDist > 0, two-sided while translucent when it is -1.
+    void outerDraw(eDrawContext* dc) override;
+    void innerDraw(eDrawContext* dc) override;
+    void innerDebugDraw(eDrawContext* dc) override;
+    void notifyChildDrawPassChanged() override;
+
+    // A node made from a ".def" script path or an inline script ("?...").
+    static eRef<eNode> load(const char* path);
+    // The compiler's entry: script paths become Script objects through it.
+    static Script* (*_FactoryScript)(const eString& path);
+    // The script's message handlers ("when" blocks), installed by the state
+    // machine; -1 when none took the message.
+    static int (*_RouteMsg)(Script* script, eMsg* msg, Actor* actor);
+    // The network manager's answer: this actor is the local player's.
+    static bool (*_IsLocalPlayerActor)(Actor* actor);
+
+    // The compiled archive path of a scene or object folder.
+    static eString getActorFilePath(const eString& name);
+    // A path relative to the folder of the actor's first script file: an
+    // inline script (its source begins with '?') looks to its base scripts;
+    // with no file in the chain the path stays relative to the disc's root.
+    eString expandRelativePath(const eString& rel, const eString& middle) const;
+    // The first model name equal to name ignoring case, or -1.
+    int findModel(const eString& name) const;
+
+    void setScript(Script* s);
+    // Holds one reference to the cache (null releases it).
+    void setModelCache(eModelCache* cache);
+    Script* getScript() const { return script; }
+    void reloadScript();
+    void launch();
+    void postRestart();
+    void setupFields(bool initial);
+    void disposeFields();
+    void resetActivePathAndStacks(bool destroyStack);
+
+    // Some state of the active path carries the terminal modifier.
+    bool isActivePathTerminal() const;
+    bool isKindOf(const char* name) const;
+    bool isKindOf(const Script* s) const;
+    bool isNotSimulated() const;
+    eString getSimplifiedScriptName(bool cutEditables) const;
+
+    // The innermost active state, or the script's root without one.
+    State* getCurrentState() const;
+
+    // Messages, listeners, signals, collisions and lookups.
+    void addListener(eObject* obj, int (*cb)(eObject*, eMsg*), const char* name, const eTypeInfo* type);
+    void raiseSignal(int source);
+    void handleSignal(int handler);
+    void addCollision(eCollision* c) { collisions.add(c); }
+    // The active collision gadgets against a query; 0, 1 or 2.
+    int isectCollisions(eIsectAction& a);
+    // The axis-list box from the script's misc sizes.
+    void setupCollision();
+    unsigned int getChildrenCollisionFlags() override;
+    Gadget* findGadget(const eTypeInfo* type) const;
+    bool isInState(const char* path) const;
+
+    // Save-game cells: the persistent fields as 32-bit cells from pos on;
+    // the position after them. A layout that does not fit is fatal.
+    unsigned int computeSaveGameCrc(unsigned int crc) const;
+    int copyFieldsToSaveGame(unsigned int* cells, int pos, int capacity);
+    int copySaveGameToFields(const unsigned int* cells, int pos, int capacity);
+    // Applies the editable values written after the script path.
+    void parseEditables(bool first);
+    float getFloatFieldValueByName(const char* name, float dflt);
+    bool getBoolFieldValueByName(const char* name, bool dflt);
+
+    // The private two-light environment from the shared light file, and
+    // its ambient share corrected for the current scene.
+    void loadActorLightEnv();
+    void initActorLightEnvAmbient();
+    static eRef<eRefCounter> loadLightEnvArchive(const char* name);
+
+    // A text dump of the actor: its node, clock and active path.
+    void dump(std::ostream& out, int indent) override;
+    static bool _IsDumpSubtreeEnabled;
+    static bool _IsDumpScriptEnabled;
+
+    void setSelected(bool on);
+    bool isSelected() const { return (actorFlags & SELECTED) != 0; }
+    Actor* getOwner() const { return owner; }
+    // Each redoes the draw-pass mask: a degrading actor is visited in both
+    // passes.
+    void setDegradationDist(float d);
+    void setNoDegradation();
+    void enableTwoSidedAlphaDrawing();
+    float getDegradationDist() const { return degradationDist; }
+    // The actor wants the attack messages of combat.
+    void setNeedAttackMsg(bool on)
+    {
+        flags = on ? (flags | unsigned(NEED_ATTACK_MSG)) : (flags & ~unsigned(NEED_ATTACK_MSG));
+    }
+    bool needsAttackMsg() const { return (flags & NEED_ATTACK_MSG) != 0; }
+    // Kept out of (or back in) the activation of nearby actors.
+    void enableActivateMode() { flags &= ~unsigned(NO_ACTIVATE); }
+    void disableActivateMode() { flags |= NO_ACTIVATE; }
+    bool isActivateModeEnabled() const { return (flags & NO_ACTIVATE) == 0; }
+    void setAttackMultiplier(float m) { attackMultiplier = m; }
+    float getAttackMultiplier() const { return attackMultiplier; }
+
+    // Interpreter stacks.
+    Cell* dataStackBegin() { return dataStack; }
+    Cell* dataStackEnd() { return dataStack + DATA_STACK_CELLS; }
+    int frameDepth() const { return int(frameTop - frames); }
+
+    float degradationDist;
+    eRef<Script> script;
+    eString scriptPath;
+    Cell* stackPointer;
+    Cell dataStack[DATA_STACK_CELLS];
+    ExecFrame frames[FRAME_STACK_FRAMES];
+    ExecFrame* frameTop;
+    int activeStateCount;
+    State* activeStates[MAX_ACTIVE_STATES];
+    unsigned int actorFlags;
+    short throwerIndex;
+    short lightEnvIndex;
+    eArray<eRef<Gadget>> gadgets;
+    eArray<ListenerEntry> listeners;
+    eArray<eNode*> nodes;
+    eModelCache* modelCache;
+    eArray<eCollision*> collisions;
+    Actor* owner;
+    eArray<SignalCounter> signalCounters;
+    eArray<SignalMcaster> signalCasters;
+    eArray<Cell> fields;
+    float attackMultiplier;
+    eArray<eString> editableStrings;
+    float velocity[4];
+    eArray<eString> modelNames;
+    int modelIndex;
+
+    static eArray<Actor*> theActors;
+    static int _InstanceCount;
+};
+
+extern unsigned int Actor_ClassID;
+// The shared light environment that actors copy.
+extern float _Actor_lightEnv_ambient[4];
+extern float _Actor_lightEnv_lightsDirection[2][3];
+extern float _Actor_lightEnv_lightsDiffuse[2][4];
+extern float _Actor_lightEnv_lightsSpecular[2][4];
+
+// Runs the root state's function of method-table slot `slot` with one int
+// argument pushed on the actor's data stack.
+int calli(Actor* actor, int slot, int value);
+extern bool Actor_NoXRefs;

@@ -1,0 +1,49 @@
+// Gadget instantiation: when a script is bound to an actor, every gadget
+// declaration of every state gets its instance in the actor's gadget table,
+// a new one per actor or, for classes that share one instance, the one the
+// declaration keeps. And the registry of thrower gadgets, which hold and
+// throw other actors and are known by their slot.
+#pragma once
+
+#include "core/Array.h"
+#include "core/Ref.h"
+#include "core/Gadget.h"
+#include "script/classes/State.h"
+
+class CreateGadgetsAction : public StateAction
+{
+public:
+    explicit CreateGadgetsAction(eArray<eRef<Gadget>>& table) : table(&table) {}
+    void action(State* s) override { createGadgetsFromState(s); }
+    // The states s overrides first, so the most derived declaration of a
+    // slot is written last.
+    void createGadgetsFromState(State* s);
+
+    eArray<eRef<Gadget>>* table;
+};
+
+class eActorThrower : public Gadget
+{
+    E_TYPE(eActorThrower)
+public:
+    eActorThrower() : registryIndex(-1) {}
+    int registryIndex;
+};
+
+class eActorThrowerMgr
+{
+public:
+    enum
+    {
+        MAX_THROWERS = 512
+    };
+    void registerThrower(eActorThrower* t);
+    void unregisterThrower(eActorThrower* t);
+    void purge();
+
+    eActorThrower* throwers[MAX_THROWERS] = {};
+    int count = 0;
+};
+
+extern eActorThrowerMgr theActorThrowerMgr;
+extern unsigned int eActorThrower_ClassID;

@@ -1,0 +1,27 @@
+// What the interpreter prints when something goes wrong or a script asks
+// for it: the one-line dump of a data stack with its cells decoded, the
+// panic text for code running in a state its actor has left, and the
+// display names every interpreter message uses.
+#pragma once
+
+#include "core/Array.h"
+#include "core/String.h"
+#include "script/vm/Cell.h"
+
+class Actor;
+class ExtType;
+class Fnct;
+class State;
+
+eString getFnctName(Fnct* fn);
+eString getStateName(Actor* actor, State* state);
+void extShiftPanic(State* state, Actor* actor, Fnct* fn, const char* tag);
+void dumpExecCtx(Actor* actor, State* state, Fnct* fn, const unsigned char* pc, const unsigned char* end,
+                 Actor* owner, const Cell* base, const Cell* sp, Actor* running, State* runningState,
+                 Fnct* runningFn, bool);
+eString formatDataStack(const Cell* start, const Cell* base, const Cell* sp, Actor* actor, Fnct* fn);
+eString formatSingleDataStackItem(const Cell* cell, Actor* actor);
+eString formatDataStackItemsUsingExtTypes(const Cell*& p, const Cell* base, const Cell* sp, Actor* actor,
+                                          const eArray<ExtType*>& types);
+eString findRefFieldByValue(Actor* actor, const Cell& value);
+eString shortenString(eString s, int n);

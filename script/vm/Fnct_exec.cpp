@@ -1,0 +1,1346 @@
+// The interpreter: one loop over the code of the running activation, on the
+// owning actor's data and frame stacks.
+
+#include "script/vm/Fnct.h"
+
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "core/Msg.h"
+#include "core/Quat.h"
+#include "scene/Scene.h"
+#include "script/actor/Actor.h"
+#include "script/vm/ExecDiag.h"
+#include "script/vm/FnctSupport.h"
+#include "core/Gadget.h"
+#include "script/vm/NativeMember.h"
+#include "script/vm/Opcodes.h"
+#include "script/vm/ValuePrint.h"
+#include "script/classes/Script.h"
+#include "script/vm/ScriptArray.h"
+#include "script/classes/StaticPool.h"
+#include "script/classes/State.h"
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+// The eight values of a running activation, as a frame saves them.
+typedef ExecFrame Activation;
+
+[[noreturn]] void stackOverflow(Actor* owner, const Activation& a, const unsigned char* at)
+{
+    dumpExecCtx(owner, a.state, a.fn, a.pc, a.end, owner, a.base, a.sp, a.actor, a.state, a.fn, false);
+    eString actorName = a.actor ? a.actor->getFullName() : eString();
+    eString stateName = getStateName(a.actor, a.state);
+    eString scriptName = a.script ? a.script->getName() : eString();
+    errorf("stack overflow in '%s'/%i at %i.\nin actor %s\nin state %s\nin script %s\n",
+           getFnctName(a.fn).c_str(), a.fn ? a.fn->index : 0, int(at - a.fn->code), actorName.c_str(),
+           stateName.c_str(), scriptName.c_str());
+}
+
+[[noreturn]] void badOperand(const Activation& a, const unsigned char* at, const char* what, int value)
+{
+    errorf("%s: %s %i out of range in '%s' at %i.", a.actor ? a.actor->getName().c_str() : "", what, value,
+           getFnctName(a.fn).c_str(), int(at - a.fn->code));
+}
+
+inline int32_t shiftLeft(int32_t a, int32_t b)
+{
+    uint32_t n = uint32_t(b) & 63;
+    return n >= 32 ? 0 : int32_t(uint32_t(a) << n);
+}
+inline int32_t shiftRight(int32_t a, int32_t b)
+{
+    uint32_t n = uint32_t(b) & 63;
+    return n >= 32 ? (a < 0 ? -1 : 0) : (a >> n);
+}
+inline int32_t divide(int32_t a, int32_t b)
+{
+    if (b == 0)
+        return 0;
+    if (a == INT32_MIN && b == -1)
+        return INT32_MIN;
+    return a / b;
+}
+inline int32_t remainder(int32_t a, int32_t b)
+{
+    if (b == 0 || (a == INT32_MIN && b == -1))
+        return 0;
+    return a % b;
+}
+
+// The state the code runs for is still active at its level (or is a base
+// state of the one that is).
+bool stateStillActive(const Activation& a)
+{
+    if (!a.state || !a.actor)
+        return true;
+    int level = a.state->depth;
+    if (level >= a.actor->activeStateCount)
+        return false;
+    return stateIsTheOrSuperStateOf(a.state, a.actor->activeStates[level], a.script);
+}
+
+void releaseLocals(const Activation& a)
+{
+    Cell* p = a.base;
+    for (ExtType* t : a.fn->locals)
+    {
+        int code = t ? t->_type : T_VOID;
+        releaseTyped(*p, code);
+        p += typeWidth(code);
+    }
+}
+} // namespace
+
+int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+{
+    Activation a;
+    int entryDepth;
+    const bool checks = resume || startOffset == 0;
+    Cell* const stackBegin = owner->dataStackBegin();
+    Cell* const stackEnd = owner->dataStackEnd();
+    ExecFrame* const framesEnd = owner->frames + Actor::FRAME_STACK_FRAMES;
+
+    if (resume)
+    {
+        if (owner->frameTop == owner->frames)
+            return EXEC_DONE;
+        a = *--owner->frameTop;
+        entryDepth = 0;
+    }
+    else
+    {
+        if (!fn)
+            return EXEC_DONE;
+        if (startOffset < 0 || startOffset > fn->length)
+            errorf("%s: code offset %i outside the code.", getFnctName(fn).c_str(), startOffset);
+        a.fn = fn;
+        a.state = state;
+        a.pc = fn->code + startOffset;
+        a.end = fn->code + fn->length;
+        a.actor = owner;
+        a.script = owner->script;
+        a.base = owner->stackPointer;
+        a.sp = a.base;
+        if (a.base - stackBegin < fn->computeNumArgsCells())
+            errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(),
+                   fn->computeNumArgsCells());
+        if (stackEnd - a.base < fn->numLocals)
+            stackOverflow(owner, a, a.pc);
+        a.sp = fn->clearLocals(a.base);
+        entryDepth = owner->frameDepth();
+    }
+
+// Room for n more cells, checked where an instruction pushes more than one.
+#define NEED(n)                                                                                                        \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (stackEnd - a.sp < (n))                                                                                     \
+            stackOverflow(owner, a, at);                                                                               \
+    } while (0)
+// n cells must lie on the stack above its first cell.
+#define HAVE(n)                                                                                                        \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (a.sp - stackBegin < (n))                                                                                   \
+            badOperand(a, at, "stack depth", int(n));                                                                  \
+    } while (0)
+#define PUSH_FRAME()                                                                                                   \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (owner->frameTop == framesEnd)                                                                              \
+            stackOverflow(owner, a, at);                                                                               \
+        *owner->frameTop++ = a;                                                                                        \
+    } while (0)
+
+    for (;;)
+    {
+        if (a.pc >= a.end)
+        {
+            // Ran off the end of the code: a called function returns the
+            // zero of its type; the outermost one is done.
+            if (owner->frameDepth() > entryDepth)
+            {
+                Activation callee = a;
+                a = *--owner->frameTop;
+                Cell* dst = unrefArgsRefs(callee.base + callee.fn->numLocals, callee.fn, true);
+                a.sp = pushZeroResult(dst, callee.fn->getRetType());
+                continue;
+            }
+            releaseLocals(a);
+            owner->stackPointer = a.base;
+            return EXEC_DONE;
+        }
+        const unsigned char* at = a.pc;
+        if (a.sp >= stackEnd)
+            stackOverflow(owner, a, at);
+        unsigned char op = *a.pc++;
+        switch (op)
+        {
+        case E_OP_NOP:
+            break;
+        case E_OP_END:
+        {
+            // Only `after` blocks end so, and they are never called; should a
+            // called function end, its callers' frames are not left behind.
+            Activation cur = a;
+            while (owner->frameDepth() > entryDepth)
+            {
+                unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
+                cur = *--owner->frameTop;
+            }
+            releaseLocals(cur);
+            owner->stackPointer = cur.base;
+            return EXEC_DONE;
+        }
+
+        case E_OP_SHIFT0:
+        case E_OP_SHIFT1:
+        case E_OP_SHIFT2:
+        case E_OP_SHIFT3:
+        {
+            int x = readIndex(a.pc);
+            ShiftInfo2 info;
+            info.count = (unsigned char)(op - E_OP_SHIFT0);
+            if (op >= E_OP_SHIFT1)
+                info.param = readShiftParam(a.pc);
+            if (op >= E_OP_SHIFT2)
+                info.byteParam1 = *a.pc++;
+            if (op >= E_OP_SHIFT3)
+                info.byteParam2 = *a.pc++;
+            State* decl = findStateForFnct(a.actor, a.state, a.fn);
+            if (!decl || x >= decl->shiftTargets.length())
+                badOperand(a, at, "shift target", x);
+            info.target = decl->shiftTargets[x].target;
+            info.using_ = decl->shiftTargets[x].using_;
+            shift = info;
+            Actor* shifter = a.actor;
+            Activation cur = a;
+            bool resumed = false;
+            while (owner->frameDepth() > entryDepth)
+            {
+                Activation caller = *--owner->frameTop;
+                Cell* dst = unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
+                if (caller.actor == shifter)
+                {
+                    cur = caller;
+                    continue;
+                }
+                // A function of the shifting actor called from another
+                // actor's code: that actor shifts now, the caller goes on
+                // with a zero result.
+                caller.sp = pushZeroResult(dst, cur.fn->getRetType());
+                State::shift(cur.state, shift, shifter);
+                a = caller;
+                resumed = true;
+                break;
+            }
+            if (resumed)
+                break;
+            releaseLocals(cur);
+            owner->stackPointer = cur.base;
+            return info.count;
+        }
+
+        case E_OP_I2F:
+            setFloat(a.sp[-1], float(a.sp[-1].i));
+            break;
+        case E_OP_I2S:
+            setInt(a.sp[-1], int16_t(a.sp[-1].i));
+            break;
+        case E_OP_I2B:
+            setInt(a.sp[-1], int8_t(a.sp[-1].i));
+            break;
+        case E_OP_F2I:
+            setInt(a.sp[-1], eFloatToInt(a.sp[-1].f));
+            break;
+        case E_OP_T2W:
+        {
+            auto* b = static_cast<eString::StringBuffer*>(a.sp[-1].p);
+            eStringW w(eString::adopt(b));
+            eStringW::StringBuffer* wb = w.buffer();
+            wb->refCount++;
+            setPtr(a.sp[-1], wb);
+            break;
+        }
+
+        case E_OP_INVOKE:
+        {
+            int x = readIndex(a.pc);
+            if (x >= 20 || !_NativeFncts[x].entry)
+                badOperand(a, at, "native function", x);
+            const NativeFnct& row = _NativeFncts[x];
+            int argT = row.argType, resT = row.resultType;
+            if (argT >= T_GADGET && argT <= T_OBJECT)
+                argT = T_REF;
+            if (resT >= T_GADGET && resT <= T_OBJECT)
+                resT = T_REF;
+            Cell arg{};
+            if (argT != T_VOID)
+            {
+                HAVE(1);
+                arg = *--a.sp;
+            }
+            owner->stackPointer = a.sp;
+            int depth = owner->frameDepth();
+            if (checks && !stateStillActive(a))
+                extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
+            // Results by kind; the argument goes by its own.
+            Cell res{};
+            switch (argT)
+            {
+            case T_FLOAT:
+                if (resT == T_FLOAT)
+                    setFloat(res, reinterpret_cast<float (*)(float)>(row.entry)(arg.f));
+                else
+                    reinterpret_cast<void (*)(float)>(row.entry)(arg.f);
+                break;
+            case T_STR:
+            case T_WSTR:
+            {
+                if (argT == T_WSTR)
+                {
+                    auto* wb = static_cast<eStringW::StringBuffer*>(arg.p);
+                    eStringW text;
+                    text.create(wb->chars(), wb->length);
+                    cellUnrefText(arg);
+                    reinterpret_cast<void (*)(const eStringW&)>(row.entry)(text);
+                }
+                else
+                {
+                    eString text = eString::adopt(static_cast<eString::StringBuffer*>(arg.p));
+                    if (resT == T_WSTR)
+                    {
+                        eStringW r = reinterpret_cast<eStringW (*)(const eString&)>(row.entry)(text);
+                        r.buffer()->refCount++;
+                        setPtr(res, r.buffer());
+                    }
+                    else
+                        reinterpret_cast<void (*)(const eString&)>(row.entry)(text);
+                }
+                break;
+            }
+            case T_REF:
+                reinterpret_cast<void (*)(eRefCounter*)>(row.entry)(cellObj(arg));
+                cellUnrefObj(arg);
+                break;
+            default:
+                reinterpret_cast<void (*)(int)>(row.entry)(arg.i);
+                break;
+            }
+            if (resT != T_VOID)
+                *a.sp++ = res;
+            if (checks && (!stateStillActive(a) || owner->frameDepth() != depth))
+                goto abort;
+            break;
+        }
+
+        case E_OP_FN_INVOKE:
+        {
+            int slot = readIndex(a.pc);
+            int n = readIndex(a.pc);
+            int type = *a.pc++;
+            HAVE(n + 1);
+            Actor* target = static_cast<Actor*>(a.sp[-n - 1].p);
+            Fnct* callee = nullptr;
+            State* calleeState = nullptr;
+            if (target)
+            {
+                calleeState = target->getCurrentState();
+                Script* ts = target->script;
+                if (calleeState && ts && slot < calleeState->functionSlots.length())
+                    callee = ts->getFunction(calleeState->functionSlots[slot]);
+                if (callee && target == a.actor)
+                {
+                    if (!checkIfFnctIsAccessible(a.actor, a.state, callee))
+                        callee = nullptr;
+                    calleeState = a.state;
+                }
+                if (callee && callee->computeNumArgsCells() != n)
+                    badOperand(a, at, "argument cells", n);
+            }
+            if (!callee)
+            {
+                // A null target (or nothing to call): the call is dropped
+                // and the caller gets a zero; the target's reference goes.
+                cellUnrefObj(a.sp[-n - 1]);
+                a.sp -= n + 1;
+                NEED(4);
+                a.sp = pushZeroResult(a.sp, type);
+                break;
+            }
+            if (a.actor->actorFlags & Actor::DUMP_MESSAGES)
+            {
+                if (target == a.actor)
+                    dprintf("calling fn \"%s\".%s(...) (from .%s(...)\n", target->getName().c_str(),
+                            getFnctName(callee).c_str(), getFnctName(a.fn).c_str());
+                else
+                    dprintf("calling fn \"%s\".%s(...) (from \"%s\".%s(...)\n", target->getName().c_str(),
+                            getFnctName(callee).c_str(), a.actor->getName().c_str(), getFnctName(a.fn).c_str());
+            }
+            PUSH_FRAME();
+            a.fn = callee;
+            a.state = calleeState;
+            a.base = a.sp;
+            a.actor = target;
+            a.script = target->script;
+            a.pc = callee->code;
+            a.end = callee->code + callee->length;
+            NEED(callee->numLocals);
+            a.sp = callee->clearLocals(a.base);
+            break;
+        }
+
+        case E_OP_INVOKE_STACK_MEMBER:
+        {
+            int x = readIndex(a.pc);
+            if (x >= _NativeMemberFncts.length())
+                badOperand(a, at, "native member", x);
+            const NativeMemberFnct& f = _NativeMemberFncts[x];
+            HAVE(1 + f.argCells());
+            Cell obj = *--a.sp;
+            owner->stackPointer = a.sp;
+            int depth = owner->frameDepth();
+            if (checks && !stateStillActive(a))
+                extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
+            if (obj.p)
+            {
+                NEED(4);
+                a.sp = f.call(static_cast<eObject*>(obj.p), a.sp);
+                cellUnrefObj(obj);
+            }
+            else
+            {
+                a.sp = unrefNativeMemberArgs(a.sp, f);
+                NEED(4);
+                a.sp = pushZeroResult(a.sp, f.typeCode(0));
+            }
+            if (checks && (!stateStillActive(a) || owner->frameDepth() != depth))
+                goto abort;
+            break;
+        }
+
+        case E_OP_PUSH_ME:
+        case E_OP_GET_OBJ:
+            setPtr(*a.sp, a.actor);
+            cellRefObj(*a.sp++);
+            break;
+        case E_OP_TOP_LOAD_R:
+        case E_OP_TOP_LOAD_T:
+        case E_OP_TOP_LOAD:
+        {
+            int n = readIndex(a.pc);
+            if (n < 1)
+                badOperand(a, at, "stack depth", n);
+            HAVE(n);
+            *a.sp = a.sp[-n];
+            if (op == E_OP_TOP_LOAD_R)
+                cellRefObj(*a.sp);
+            else if (op == E_OP_TOP_LOAD_T)
+                cellRefText(*a.sp);
+            ++a.sp;
+            break;
+        }
+        case E_OP_TOP_STORE_R:
+        case E_OP_TOP_STORE_T:
+        case E_OP_TOP_STORE:
+        {
+            int n = readIndex(a.pc);
+            if (n < 1)
+                badOperand(a, at, "stack depth", n);
+            HAVE(n + 1);
+            Cell v = *--a.sp;
+            Cell& dst = a.sp[-n];
+            if (op == E_OP_TOP_STORE_R)
+                cellUnrefObj(dst);
+            else if (op == E_OP_TOP_STORE_T)
+                cellUnrefText(dst);
+            dst = v;
+            break;
+        }
+        case E_OP_SWAP:
+        {
+            HAVE(2);
+            Cell t = a.sp[-1];
+            a.sp[-1] = a.sp[-2];
+            a.sp[-2] = t;
+            break;
+        }
+        case E_OP_DUP_R:
+            HAVE(1);
+            *a.sp = a.sp[-1];
+            cellRefObj(*a.sp++);
+            break;
+        case E_OP_DUP:
+            HAVE(1);
+            *a.sp = a.sp[-1];
+            ++a.sp;
+            break;
+        case E_OP_POP_R:
+            HAVE(1);
+            cellUnrefObj(*--a.sp);
+            break;
+        case E_OP_POP_T:
+            HAVE(1);
+            cellUnrefText(*--a.sp);
+            break;
+        case E_OP_POP:
+        case E_OP_POP2:
+        case E_OP_POP3:
+        case E_OP_POP4:
+            HAVE(op - E_OP_POP + 1);
+            a.sp -= op - E_OP_POP + 1;
+            break;
+        case E_OP_PUSH_F:
+        case E_OP_PUSH_I:
+            a.sp->bits = readImm32(a.pc);
+            ++a.sp;
+            break;
+        case E_OP_PUSH_0:
+            (a.sp++)->bits = 0;
+            break;
+        case E_OP_PUSH_I1:
+            setInt(*a.sp++, 1);
+            break;
+        case E_OP_PUSH_T:
+        {
+            int x = readIndex(a.pc);
+            if (x >= Script::_stringPool.length())
+                badOperand(a, at, "string", x);
+            setText(*a.sp++, Script::_stringPool[x]);
+            break;
+        }
+
+        case E_OP_RETURN:
+        {
+            int w = typeWidth(a.fn->getRetType());
+            if (owner->frameDepth() == entryDepth)
+            {
+                // The outermost function's value is dropped.
+                if (a.sp - a.base >= w && w > 0)
+                    releaseTyped(a.sp[-w], a.fn->getRetType());
+                releaseLocals(a);
+                owner->stackPointer = a.base;
+                return EXEC_DONE;
+            }
+            HAVE(w);
+            Activation callee = a;
+            Cell* res = a.sp - w;
+            a = *--owner->frameTop;
+            Cell* dst = unrefArgsRefs(callee.base + callee.fn->numLocals, callee.fn, true);
+            for (int i = 0; i < w; ++i)
+                dst[i] = res[i];
+            a.sp = dst + w;
+            break;
+        }
+
+        case E_OP_STORE_T0:
+        {
+            Cell& v = a.base[readIndex(a.pc) - 16];
+            cellUnrefText(v);
+            setEmptyText(v, false);
+            break;
+        }
+        case E_OP_LOAD_R:
+            *a.sp = a.base[readIndex(a.pc) - 16];
+            cellRefObj(*a.sp++);
+            break;
+        case E_OP_LOAD_T:
+            *a.sp = a.base[readIndex(a.pc) - 16];
+            cellRefText(*a.sp++);
+            break;
+        case E_OP_LOAD:
+        case E_OP_LOAD2:
+        case E_OP_LOAD3:
+        case E_OP_LOAD4:
+        {
+            const Cell* v = a.base + (readIndex(a.pc) - 16);
+            int w = op - E_OP_LOAD + 1;
+            NEED(w);
+            for (int i = 0; i < w; ++i)
+                *a.sp++ = v[i];
+            break;
+        }
+        case E_OP_STORE_R:
+        {
+            Cell& v = a.base[readIndex(a.pc) - 16];
+            HAVE(1);
+            Cell old = v;
+            v = *--a.sp;
+            cellUnrefObj(old);
+            break;
+        }
+        case E_OP_STORE_T:
+        {
+            Cell& v = a.base[readIndex(a.pc) - 16];
+            HAVE(1);
+            Cell old = v;
+            v = *--a.sp;
+            cellUnrefText(old);
+            break;
+        }
+        case E_OP_STORE:
+        case E_OP_STORE2:
+        case E_OP_STORE3:
+        case E_OP_STORE4:
+        {
+            Cell* v = a.base + (readIndex(a.pc) - 16);
+            int w = op - E_OP_STORE + 1;
+            HAVE(w);
+            a.sp -= w;
+            for (int i = 0; i < w; ++i)
+                v[i] = a.sp[i];
+            break;
+        }
+
+        case E_OP_GET_FIELD_R:
+        case E_OP_GET_FIELD_T:
+        case E_OP_GET_FIELD:
+        case E_OP_GET_FIELD2:
+        case E_OP_GET_FIELD3:
+        case E_OP_GET_FIELD4:
+        {
+            int k = readIndex(a.pc);
+            int w = op >= E_OP_GET_FIELD ? op - E_OP_GET_FIELD + 1 : 1;
+            HAVE(1);
+            Cell actorCell = *--a.sp;
+            Actor* obj = static_cast<Actor*>(actorCell.p);
+            NEED(w);
+            if (!obj)
+            {
+                // A null actor reads the empty value of the field's kind.
+                if (op == E_OP_GET_FIELD_T)
+                    setEmptyText(*a.sp++, false);
+                else
+                    for (int i = 0; i < w; ++i)
+                        (a.sp++)->bits = 0;
+                break;
+            }
+            if (k + w > obj->fields.length())
+                badOperand(a, at, "field", k);
+            const Cell* f = obj->fields.table() + k;
+            for (int i = 0; i < w; ++i)
+                *a.sp++ = f[i];
+            if (op == E_OP_GET_FIELD_R)
+                cellRefObj(a.sp[-1]);
+            else if (op == E_OP_GET_FIELD_T)
+                cellRefText(a.sp[-1]);
+            cellUnrefObj(actorCell);
+            break;
+        }
+        case E_OP_PUT_FIELD_R:
+        case E_OP_PUT_FIELD_T:
+        case E_OP_PUT_FIELD:
+        case E_OP_PUT_FIELD2:
+        case E_OP_PUT_FIELD3:
+        case E_OP_PUT_FIELD4:
+        {
+            int k = readIndex(a.pc);
+            int w = op >= E_OP_PUT_FIELD ? op - E_OP_PUT_FIELD + 1 : 1;
+            HAVE(w + 1);
+            Cell actorCell = *--a.sp;
+            a.sp -= w;
+            Actor* obj = static_cast<Actor*>(actorCell.p);
+            if (!obj)
+            {
+                // The store is dropped, and with it the value's reference.
+                if (op == E_OP_PUT_FIELD_R)
+                    cellUnrefObj(a.sp[0]);
+                else if (op == E_OP_PUT_FIELD_T)
+                    cellUnrefText(a.sp[0]);
+                break;
+            }
+            if (k + w > obj->fields.length())
+                badOperand(a, at, "field", k);
+            Cell* f = obj->fields.table() + k;
+            Cell old = f[0];
+            for (int i = 0; i < w; ++i)
+                f[i] = a.sp[i];
+            if (op == E_OP_PUT_FIELD_R)
+                cellUnrefObj(old);
+            else if (op == E_OP_PUT_FIELD_T)
+                cellUnrefText(old);
+            cellUnrefObj(actorCell);
+            break;
+        }
+
+        case E_OP_GET_ARRAY_FIELD:
+        {
+            int w = readIndex(a.pc);
+            int f = readIndex(a.pc);
+            HAVE(2);
+            Cell arr = *--a.sp;
+            int i = (--a.sp)->i;
+            TArray* t = static_cast<TArray*>(arr.p);
+            Cell v{};
+            if (t && t->inBounds(i) && f < w && w == t->width)
+                v = t->data[size_t(i) * size_t(w) + size_t(f)];
+            *a.sp++ = v;
+            cellUnrefObj(arr);
+            break;
+        }
+        case E_OP_GET_ARRAY_R:
+        case E_OP_GET_ARRAY_T:
+        case E_OP_GET_ARRAY:
+        case E_OP_GET_ARRAY2:
+        case E_OP_GET_ARRAY3:
+        case E_OP_GET_ARRAY4:
+        {
+            int w = op >= E_OP_GET_ARRAY ? op - E_OP_GET_ARRAY + 1 : 1;
+            HAVE(2);
+            Cell arr = *--a.sp;
+            int i = (--a.sp)->i;
+            TArray* t = static_cast<TArray*>(arr.p);
+            NEED(w);
+            bool ok = t && t->inBounds(i) && t->width == w;
+            if (op == E_OP_GET_ARRAY_T)
+            {
+                if (ok)
+                {
+                    *a.sp = t->data[i];
+                    cellRefText(*a.sp++);
+                }
+                else
+                    setEmptyText(*a.sp++, false);
+            }
+            else
+            {
+                for (int c = 0; c < w; ++c)
+                {
+                    if (ok)
+                        *a.sp = t->data[size_t(i) * size_t(w) + size_t(c)];
+                    else
+                        a.sp->bits = 0;
+                    ++a.sp;
+                }
+                if (ok && op == E_OP_GET_ARRAY_R)
+                    cellRefObj(a.sp[-1]);
+            }
+            cellUnrefObj(arr);
+            break;
+        }
+        case E_OP_PUT_ARRAY_FIELD:
+        {
+            int w = readIndex(a.pc);
+            int f = readIndex(a.pc);
+            HAVE(3);
+            Cell arr = *--a.sp;
+            int i = (--a.sp)->i;
+            Cell v = *--a.sp;
+            TArray* t = static_cast<TArray*>(arr.p);
+            if (t && t->inBounds(i) && f < w && w == t->width)
+                t->data[size_t(i) * size_t(w) + size_t(f)] = v;
+            cellUnrefObj(arr);
+            break;
+        }
+        case E_OP_PUT_ARRAY_R:
+        case E_OP_PUT_ARRAY_T:
+        case E_OP_PUT_ARRAY:
+        case E_OP_PUT_ARRAY2:
+        case E_OP_PUT_ARRAY3:
+        case E_OP_PUT_ARRAY4:
+        {
+            int w = op >= E_OP_PUT_ARRAY ? op - E_OP_PUT_ARRAY + 1 : 1;
+            HAVE(w + 2);
+            Cell arr = *--a.sp;
+            int i = (--a.sp)->i;
+            a.sp -= w;
+            TArray* t = static_cast<TArray*>(arr.p);
+            bool ok = t && t->inBounds(i) && t->width == w;
+            if (ok)
+            {
+                Cell* dst = t->data + size_t(i) * size_t(w);
+                Cell old = dst[0];
+                for (int c = 0; c < w; ++c)
+                    dst[c] = a.sp[c];
+                if (op == E_OP_PUT_ARRAY_R)
+                    cellUnrefObj(old);
+                else if (op == E_OP_PUT_ARRAY_T)
+                    cellUnrefText(old);
+            }
+            else if (op == E_OP_PUT_ARRAY_R)
+                cellUnrefObj(a.sp[0]);
+            else if (op == E_OP_PUT_ARRAY_T)
+                cellUnrefText(a.sp[0]);
+            cellUnrefObj(arr);
+            break;
+        }
+
+        case E_OP_YIELD:
+            PUSH_FRAME();
+            owner->stackPointer = a.sp;
+            return EXEC_SUSPENDED;
+
+        case E_OP_OWNER:
+        case E_OP_SUPER:
+        {
+            Fnct* target = nullptr;
+            State* targetState = a.state;
+            if (op == E_OP_OWNER)
+            {
+                for (State* s = a.state ? a.state->getOwner(a.script) : nullptr; s; s = s->getOwner(a.script))
+                    if (s->standardFunctions[FN_UPDATE])
+                    {
+                        target = s->standardFunctions[FN_UPDATE];
+                        targetState = s;
+                        break;
+                    }
+            }
+            else if (a.state)
+            {
+                int k = a.fn->index;
+                State* last = findLastCodeUser(a.script, a.state, a.fn, k);
+                State* o = last ? last->getInherited() : nullptr;
+                if (k == FN_ENTER || k == FN_LEAVE)
+                {
+                    for (State* s = o; s && !target; s = s->getInherited())
+                        target = getStdFnOrFnct(a.script, s, k);
+                }
+                else
+                {
+                    for (State* up = o; up && !target; up = up->getOwner(a.script))
+                        for (State* s = up; s && !target; s = s->getInherited())
+                            target = getStdFnOrFnct(a.script, s, k);
+                }
+            }
+            if (!target)
+                break;
+            NEED(1);
+            setPtr(*a.sp, a.actor);
+            cellRefObj(*a.sp++);
+            PUSH_FRAME();
+            a.fn = target;
+            a.state = targetState;
+            a.base = a.sp;
+            a.pc = target->code;
+            a.end = target->code + target->length;
+            NEED(target->numLocals);
+            a.sp = target->clearLocals(a.base);
+            break;
+        }
+
+        case E_OP_AFTER:
+        {
+            int len = readIndex(a.pc);
+            HAVE(1);
+            float delay = (--a.sp)->f;
+            int offset = int(a.pc - a.fn->code);
+            a.pc += len;
+            owner->stackPointer = a.sp;
+            if (checks && !stateStillActive(a))
+                extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
+            // The key is a number the event system hands back, never an
+            // object: it is not dereferenced or counted on the way.
+            uintptr_t key = (uintptr_t(offset) << 12) | uintptr_t(a.state ? a.state->index & 0xFFF : 0);
+            eScene* scene = eScene::current();
+            if (scene)
+                scene->eventSys.schedule(a.fn, a.actor, reinterpret_cast<eObject*>(key), delay);
+            else if (!(delay > 0.0f))
+                a.fn->immediateExec(a.actor, reinterpret_cast<eObject*>(key));
+            break;
+        }
+
+        case E_OP_GET_GADGET:
+        {
+            int x = readIndex(a.pc);
+            if (x >= a.actor->gadgets.length())
+                badOperand(a, at, "gadget", x);
+            setPtr(*a.sp++, a.actor->gadgets[x].get());
+            break;
+        }
+        case E_OP_GET_GLOBAL_GADGET:
+        {
+            int x = readIndex(a.pc);
+            if (x >= theStaticPool.numGadgets())
+                badOperand(a, at, "global gadget", x);
+            setPtr(*a.sp++, theStaticPool.getGadget(x));
+            break;
+        }
+        case E_OP_GET_NODE:
+        {
+            int x = readIndex(a.pc);
+            if (x >= a.actor->nodes.length())
+                badOperand(a, at, "node", x);
+            setPtr(*a.sp, a.actor->nodes[x]);
+            cellRefObj(*a.sp++);
+            break;
+        }
+        case E_OP_GET_GLOBAL_NODE:
+        {
+            int x = readIndex(a.pc);
+            if (x >= theStaticPool.numNodes())
+                badOperand(a, at, "global node", x);
+            setPtr(*a.sp++, theStaticPool.getNode(x));
+            break;
+        }
+        case E_OP_GET_SPECIAL:
+        {
+            readIndex(a.pc);
+            eScene* scene = eScene::current();
+            setFloat(*a.sp++, scene ? scene->getAnimate()->getDelta() : 1.0f);
+            break;
+        }
+
+        case E_OP_PRINT_I:
+            HAVE(1);
+            printI((--a.sp)->i);
+            break;
+        case E_OP_PRINT_T:
+        {
+            HAVE(1);
+            Cell t = *--a.sp;
+            const char* s = static_cast<eString::StringBuffer*>(t.p)->chars();
+            if (std::strcmp(s, "<debugBreak>") == 0)
+            {
+                dumpExecCtx(owner, a.state, a.fn, a.pc, a.end, owner, a.base, a.sp, a.actor, a.state, a.fn, true);
+                warningf("<debugBreak> in '%s'", getFnctName(a.fn).c_str());
+            }
+            printT(eString(s));
+            cellUnrefText(t);
+            break;
+        }
+        case E_OP_PRINT_W:
+        {
+            HAVE(1);
+            Cell t = *--a.sp;
+            auto* wb = static_cast<eStringW::StringBuffer*>(t.p);
+            eStringW w;
+            w.create(wb->chars(), wb->length);
+            printW(w);
+            cellUnrefText(t);
+            break;
+        }
+        case E_OP_PRINT_F:
+            HAVE(1);
+            printF((--a.sp)->f);
+            break;
+        case E_OP_PRINT_Z:
+            HAVE(1);
+            printZ((--a.sp)->i != 0);
+            break;
+        case E_OP_PRINT_V2:
+        case E_OP_PRINT_P2:
+        case E_OP_PRINT_V3:
+        case E_OP_PRINT_P3:
+        case E_OP_PRINT_LN:
+        case E_OP_PRINT_V4:
+        case E_OP_PRINT_PL:
+        case E_OP_PRINT_Q:
+        {
+            int n = (op == E_OP_PRINT_V2 || op == E_OP_PRINT_P2) ? 2
+                    : (op == E_OP_PRINT_V3 || op == E_OP_PRINT_P3 || op == E_OP_PRINT_LN) ? 3
+                                                                                                          : 4;
+            HAVE(n);
+            a.sp -= n;
+            float v[4];
+            for (int k = 0; k < n; ++k)
+                v[k] = a.sp[k].f;
+            if (n == 2)
+                printV2(v);
+            else if (op == E_OP_PRINT_LN)
+                printLn(v);
+            else if (n == 3)
+                printV3(v);
+            else if (op == E_OP_PRINT_PL)
+                printPl(v);
+            else if (op == E_OP_PRINT_Q)
+                printQ(v);
+            else
+                printV4(v);
+            break;
+        }
+        case E_OP_PRINT_R:
+        {
+            HAVE(1);
+            Cell o = *--a.sp;
+            // The printer takes over the stack's reference.
+            printR(cellObj(o));
+            break;
+        }
+        case E_OP_PRINT_NL:
+            printNL();
+            break;
+
+        case E_OP_SIGNAL:
+        {
+            int x = readIndex(a.pc);
+            owner->stackPointer = a.sp;
+            int depth = owner->frameDepth();
+            if (checks && !stateStillActive(a))
+                extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
+            a.actor->raiseSignal(x);
+            if (checks && (!stateStillActive(a) || owner->frameDepth() != depth))
+                goto abort;
+            break;
+        }
+        case E_OP_MDL_SHOW:
+        case E_OP_MDL_HIDE:
+            ++a.pc;
+            break;
+
+        case E_OP_BF:
+        {
+            int d = readIndex(a.pc);
+            HAVE(1);
+            if ((--a.sp)->bits == 0)
+                a.pc += d;
+            break;
+        }
+        case E_OP_BT:
+        {
+            int d = readIndex(a.pc);
+            HAVE(1);
+            if ((--a.sp)->bits != 0)
+                a.pc += d;
+            break;
+        }
+        case E_OP_B:
+        {
+            int d = readIndex(a.pc);
+            a.pc += d;
+            break;
+        }
+        case E_OP_BK:
+        {
+            int d = readIndex(a.pc);
+            a.pc -= d;
+            break;
+        }
+
+#define FBIN(expr)                                                                                                     \
+    {                                                                                                                  \
+        HAVE(2);                                                                                                       \
+        float x = a.sp[-2].f, y = a.sp[-1].f;                                                                          \
+        --a.sp;                                                                                                        \
+        setFloat(a.sp[-1], (expr));                                                                                    \
+        break;                                                                                                         \
+    }
+#define IBIN(expr)                                                                                                     \
+    {                                                                                                                  \
+        HAVE(2);                                                                                                       \
+        int32_t x = a.sp[-2].i, y = a.sp[-1].i;                                                                        \
+        --a.sp;                                                                                                        \
+        setInt(a.sp[-1], (expr));                                                                                      \
+        break;                                                                                                         \
+    }
+#define FCMP(expr)                                                                                                     \
+    {                                                                                                                  \
+        HAVE(2);                                                                                                       \
+        float x = a.sp[-2].f, y = a.sp[-1].f;                                                                          \
+        --a.sp;                                                                                                        \
+        setInt(a.sp[-1], (expr) ? 1 : 0);                                                                              \
+        break;                                                                                                         \
+    }
+        case E_OP_FDIV:
+            FBIN(x / y)
+        case E_OP_FMUL:
+            FBIN(x * y)
+        case E_OP_FREM:
+            FBIN(float(std::fmod(double(x), double(y))))
+        case E_OP_FADD:
+            FBIN(x + y)
+        case E_OP_FSUB:
+            FBIN(x - y)
+        case E_OP_FNEG:
+            HAVE(1);
+            setFloat(a.sp[-1], -a.sp[-1].f);
+            break;
+        case E_OP_IDIV:
+            IBIN(divide(x, y))
+        case E_OP_IMUL:
+            IBIN(int32_t(uint32_t(x) * uint32_t(y)))
+        case E_OP_IREM:
+            IBIN(remainder(x, y))
+        case E_OP_IADD:
+            IBIN(int32_t(uint32_t(x) + uint32_t(y)))
+        case E_OP_ISUB:
+            IBIN(int32_t(uint32_t(x) - uint32_t(y)))
+        case E_OP_IAND:
+            IBIN(x & y)
+        case E_OP_IOR:
+            IBIN(x | y)
+        case E_OP_IXOR:
+            IBIN(x ^ y)
+        case E_OP_ISHR:
+        case E_OP_ISAR:
+            IBIN(shiftRight(x, y))
+        case E_OP_ISAL:
+            IBIN(shiftLeft(x, y))
+        case E_OP_INEG:
+            HAVE(1);
+            setInt(a.sp[-1], int32_t(0u - uint32_t(a.sp[-1].i)));
+            break;
+        case E_OP_INOT:
+            HAVE(1);
+            setInt(a.sp[-1], ~a.sp[-1].i);
+            break;
+        case E_OP_ZNOT:
+            HAVE(1);
+            setInt(a.sp[-1], a.sp[-1].bits == 0 ? 1 : 0);
+            break;
+        case E_OP_FLT:
+            FCMP(x < y)
+        case E_OP_FLE:
+            FCMP(x <= y)
+        case E_OP_FGT:
+            FCMP(x > y)
+        case E_OP_FGE:
+            FCMP(x >= y)
+        case E_OP_FNE:
+            FCMP(x != y)
+        case E_OP_FEQ:
+            FCMP(x == y)
+        case E_OP_ILT:
+            IBIN(x < y ? 1 : 0)
+        case E_OP_ILE:
+            IBIN(x <= y ? 1 : 0)
+        case E_OP_IGT:
+            IBIN(x > y ? 1 : 0)
+        case E_OP_IGE:
+            IBIN(x >= y ? 1 : 0)
+        case E_OP_INE:
+            IBIN(x != y ? 1 : 0)
+        case E_OP_IEQ:
+            IBIN(x == y ? 1 : 0)
+        case E_OP_RNE:
+        case E_OP_REQ:
+        {
+            HAVE(2);
+            Cell y = *--a.sp;
+            Cell x = a.sp[-1];
+            bool same = x.p == y.p;
+            cellUnrefObj(x);
+            cellUnrefObj(y);
+            setInt(a.sp[-1], (op == E_OP_REQ) == same ? 1 : 0);
+            break;
+        }
+        case E_OP_MUL_Q3:
+        {
+            HAVE(7);
+            Cell* q = a.sp - 7;
+            eQuat quat(q[0].f, q[1].f, q[2].f, q[3].f);
+            ePoint3 r = quat * ePoint3(q[4].f, q[5].f, q[6].f);
+            setFloat(q[0], r.x);
+            setFloat(q[1], r.y);
+            setFloat(q[2], r.z);
+            a.sp = q + 3;
+            break;
+        }
+        case E_OP_ADD_33:
+        case E_OP_SUB_33:
+        {
+            HAVE(6);
+            Cell* p = a.sp - 6;
+            for (int i = 0; i < 3; ++i)
+                setFloat(p[i], op == E_OP_ADD_33 ? p[i].f + p[i + 3].f : p[i].f - p[i + 3].f);
+            a.sp = p + 3;
+            break;
+        }
+        case E_OP_MUL_3F:
+        {
+            HAVE(4);
+            Cell* p = a.sp - 4;
+            float f = p[3].f;
+            for (int i = 0; i < 3; ++i)
+                setFloat(p[i], p[i].f * f);
+            a.sp = p + 3;
+            break;
+        }
+        case E_OP_MUL_F3:
+        {
+            HAVE(4);
+            Cell* p = a.sp - 4;
+            float f = p[0].f;
+            for (int i = 0; i < 3; ++i)
+                setFloat(p[i], f * p[i + 1].f);
+            a.sp = p + 3;
+            break;
+        }
+        case E_OP_DOT_33:
+        {
+            HAVE(6);
+            Cell* p = a.sp - 6;
+            float d = p[0].f * p[3].f + p[1].f * p[4].f + p[2].f * p[5].f;
+            setFloat(p[0], d);
+            a.sp = p + 1;
+            break;
+        }
+
+        case E_OP_CAST:
+        {
+            int x = readIndex(a.pc);
+            if (x >= scriptTypeList().length())
+                badOperand(a, at, "type", x);
+            HAVE(1);
+            if (!isObjectInstanceOfExtType(static_cast<eObject*>(a.sp[-1].p), scriptTypeList()[x]))
+            {
+                cellUnrefObj(a.sp[-1]);
+                a.sp[-1].bits = 0;
+            }
+            break;
+        }
+        case E_OP_NEW:
+        {
+            int x = readIndex(a.pc);
+            if (x >= scriptTypeList().length())
+                badOperand(a, at, "type", x);
+            ExtType* t = scriptTypeList()[x];
+            eObject* o = (t && t->_typeInfo && t->_typeInfo->factory) ? t->_typeInfo->factory() : nullptr;
+            if (!o || !o->instanceOf(&eRefCounter::_TypeInfo))
+                errorf("%s: type %s cannot be made.", getFnctName(a.fn).c_str(), t ? t->_name.c_str() : "?");
+            eRefCounter* r = static_cast<eRefCounter*>(o);
+            r->setScriptManaged(true);
+            r->addRef();
+            if (t->_script && r->instanceOf(&Actor::_TypeInfo))
+            {
+                owner->stackPointer = a.sp;
+                Actor* na = static_cast<Actor*>(r);
+                na->scriptPath = extTypeScript(t)->sourceName;
+                na->setScript(extTypeScript(t));
+                na->begin();
+                na->restart(nullptr);
+                na->launch();
+            }
+            setPtr(*a.sp++, r);
+            break;
+        }
+        case E_OP_NEW_ARRAY:
+        {
+            int x = readIndex(a.pc);
+            if (x >= scriptTypeList().length())
+                badOperand(a, at, "type", x);
+            ExtType* t = scriptTypeList()[x];
+            HAVE(1);
+            int n = a.sp[-1].i;
+            int code = t ? t->_type : T_INT;
+            // The largest array the stack's cells could ever describe is far
+            // below this; a hostile length must not exhaust memory.
+            if (n > 0x100000)
+                badOperand(a, at, "array length", n);
+            TArray* arr;
+            if (isRefableType(code) || (code >= T_GADGET && code <= T_OBJECT))
+                arr = new TRefArray(n);
+            else if (isStrableType(code))
+                arr = new TStrArray(n, code == T_WSTR);
+            else
+                arr = new TArray(n, typeWidth(code) ? typeWidth(code) : 1);
+            arr->arrayType = t ? t->_arrayType : nullptr;
+            arr->setScriptManaged(true);
+            arr->addRef();
+            setPtr(a.sp[-1], arr);
+            break;
+        }
+        case E_OP_ARRAY_LENGTH:
+        {
+            HAVE(1);
+            Cell o = a.sp[-1];
+            eObject* obj = static_cast<eObject*>(o.p);
+            int n = !obj ? 0 : obj->instanceOf(&TArray::_TypeInfo) ? static_cast<TArray*>(obj)->count : 1;
+            cellUnrefObj(o);
+            setInt(a.sp[-1], n);
+            break;
+        }
+        case E_OP_VEC_ACCESS2:
+        case E_OP_VEC_ACCESS3:
+        case E_OP_VEC_ACCESS4:
+        {
+            int k = *a.pc++;
+            int w = op - E_OP_VEC_ACCESS2 + 2;
+            HAVE(w);
+            Cell* v = a.sp - w;
+            v[0] = v[k];
+            a.sp = v + 1;
+            break;
+        }
+
+        default:
+            if (op >= E_OP_STATUS && op <= E_OP_LAST && (op & 7) <= MSGV_F3)
+            {
+                int name = readIndex(a.pc);
+                if (name >= Script::_stringPool.length())
+                    badOperand(a, at, "message name", name);
+                static const int valueCells[6] = {0, 1, 1, 1, 2, 3};
+                HAVE(1 + valueCells[op & 7]);
+                owner->stackPointer = a.sp;
+                int depth = owner->frameDepth();
+                if (checks && !stateStillActive(a))
+                    extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
+                a.sp = execPstT(a.actor, a.script, a.sp, op, (unsigned short)name, a.state, a.fn);
+                if (checks && (!stateStillActive(a) || owner->frameDepth() != depth))
+                    goto abort;
+                break;
+            }
+            if (op >= E_OP_STATUS && op <= E_OP_LAST)
+                errorf("Unknown param type (%i).", op & 7);
+            errorf("unknown op 0x%02X", op);
+        }
+        continue;
+
+    abort:
+    {
+        // The code's state was left during a call-out: unwind the running
+        // actor's activations; a caller of another actor goes on with a
+        // zero result.
+        Actor* left = a.actor;
+        Activation cur = a;
+        bool resumed = false;
+        while (owner->frameDepth() > entryDepth)
+        {
+            Activation caller = *--owner->frameTop;
+            Cell* dst = unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
+            if (caller.actor == left)
+            {
+                cur = caller;
+                continue;
+            }
+            caller.sp = pushZeroResult(dst, cur.fn->getRetType());
+            owner->stackPointer = caller.sp;
+            a = caller;
+            resumed = true;
+            break;
+        }
+        if (resumed)
+            continue;
+        releaseLocals(cur);
+        if (owner->stackPointer > cur.base)
+            owner->stackPointer = cur.base;
+        return EXEC_ABORTED;
+    }
+    }
+#undef NEED
+#undef HAVE
+#undef PUSH_FRAME
+#undef FBIN
+#undef IBIN
+#undef FCMP
+}
+
+void Fnct::immediateExec(eObject* actorObj, eObject* key)
+{
+    Actor* actor = static_cast<Actor*>(actorObj);
+    uintptr_t k = reinterpret_cast<uintptr_t>(key);
+    int offset = int(k >> 12);
+    int stateIndex = int(k & 0xFFF);
+    State* state = actor->script ? actor->script->getState(stateIndex) : nullptr;
+    ShiftInfo2 shift;
+    int r = exec(shift, this, actor, state, false, offset);
+    if (r >= 0)
+        errorf("%s: 'shift' with 'after' is not supported.", actor->getName().c_str());
+    if (r == EXEC_SUSPENDED)
+        errorf("%s: 'yield' with 'after' is not supported.", actor->getName().c_str());
+}
+
+void Fnct::destroyExecStack(Actor* actor)
+{
+    // Each frame saved the activation that was running when the next one
+    // started; the innermost one is the top frame itself.
+    while (actor->frameTop > actor->frames)
+    {
+        ExecFrame& f = *--actor->frameTop;
+        bool lowest = actor->frameTop == actor->frames;
+        unrefArgsRefs(f.base + f.fn->numLocals, f.fn, !lowest);
+    }
+    actor->stackPointer = actor->dataStackBegin();
+}

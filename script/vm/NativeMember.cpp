@@ -1,0 +1,238 @@
+#include "script/vm/NativeMember.h"
+
+#include "core/Log.h"
+#include "core/Point.h"
+#include "core/Quat.h"
+#include "core/String.h"
+#include "script/compiler/Context.h"
+#include "script/actor/Actor.h"
+#include "script/vm/ExtType.h"
+#include "script/classes/Script.h"
+
+#include <cstring>
+#include <new>
+
+eArray<NativeMemberFnct> _NativeMemberFncts;
+
+int NativeMemberFnct::typeCode(int i) const
+{
+    if (!eIsScriptTypeCode(types[i]))
+        return T_REF;
+    int code = int(reinterpret_cast<uintptr_t>(types[i]));
+    return code == 0 ? T_VOID : code;
+}
+
+int NativeMemberFnct::argCells() const
+{
+    int n = 0;
+    for (int i = 1; i <= argCount; ++i)
+        n += typeWidth(typeCode(i));
+    return n;
+}
+
+void NativeMemberFnct::extractRetAndArgExtTypes()
+{
+    for (int i = 0; i <= argCount; ++i)
+        if (!extTypes[i])
+            extTypes[i] = Context::convertTypeDeclToExtType(types[i] ? types[i] : eScriptTypeCode(SCRIPT_TYPE_VOID));
+}
+
+namespace
+{
+// One argument or result in the form the thunks read and write.
+struct Value
+{
+    union
+    {
+        bool b;
+        int i;
+        float f;
+        eObject* r;
+        ePoint3 p;
+        eQuat q;
+    };
+    eString s;
+    eStringW w;
+    Value() : q() {}
+};
+
+void readValue(Value& v, int code, const Cell* c)
+{
+    switch (code)
+    {
+    case T_BOOL:
+        v.b = c->i != 0;
+        break;
+    case T_FLOAT:
+        v.f = c->f;
+        break;
+    case T_STR:
+        cellRefText(*c);
+        v.s = eString::adopt(static_cast<eString::StringBuffer*>(c->p));
+        break;
+    case T_WSTR:
+    {
+        auto* b = static_cast<eStringW::StringBuffer*>(c->p);
+        v.w.create(b->chars(), b->length);
+        break;
+    }
+    case T_VEC3F:
+    case T_PT3F:
+        v.p = ePoint3(c[0].f, c[1].f, c[2].f);
+        break;
+    case T_VEC4F:
+    case T_QUATF:
+        v.q = eQuat(c[0].f, c[1].f, c[2].f, c[3].f);
+        break;
+    case T_REF:
+        v.r = static_cast<eObject*>(c->p);
+        break;
+    default:
+        v.i = c->i;
+        break;
+    }
+}
+
+Cell* writeValue(const Value& v, int code, Cell* c)
+{
+    switch (code)
+    {
+    case T_VOID:
+        return c;
+    case T_BOOL:
+        setInt(*c, v.b ? 1 : 0);
+        return c + 1;
+    case T_FLOAT:
+        setFloat(*c, v.f);
+        return c + 1;
+    case T_STR:
+        setText(*c, v.s);
+        return c + 1;
+    case T_WSTR:
+        v.w.buffer()->refCount++;
+        setPtr(*c, v.w.buffer());
+        return c + 1;
+    case T_VEC3F:
+    case T_PT3F:
+        setFloat(c[0], v.p.x);
+        setFloat(c[1], v.p.y);
+        setFloat(c[2], v.p.z);
+        return c + 3;
+    case T_VEC4F:
+    case T_QUATF:
+        setFloat(c[0], v.q.x);
+        setFloat(c[1], v.q.y);
+        setFloat(c[2], v.q.z);
+        setFloat(c[3], v.q.w);
+        return c + 4;
+    case T_REF:
+        setPtr(*c, v.r);
+        if (v.r && v.r->instanceOf(&eRefCounter::_TypeInfo))
+            mkRefObject(static_cast<eRefCounter*>(v.r));
+        return c + 1;
+    default:
+        setInt(*c, v.i);
+        return c + 1;
+    }
+}
+} // namespace
+
+Cell* NativeMemberFnct::call(eObject* obj, Cell* sp) const
+{
+    Value args[MAX_ARGS];
+    void* ptrs[MAX_ARGS];
+    Cell* first = sp - argCells();
+    const Cell* c = first;
+    for (int i = 0; i < argCount; ++i)
+    {
+        int code = typeCode(i + 1);
+        readValue(args[i], code, c);
+        ptrs[i] = code == T_STR ? static_cast<void*>(&args[i].s) : code == T_WSTR ? static_cast<void*>(&args[i].w)
+                                                                                   : static_cast<void*>(&args[i]);
+        c += typeWidth(code);
+    }
+    Value result;
+    int rcode = typeCode(0);
+    void* rptr = rcode == T_STR ? static_cast<void*>(&result.s) : rcode == T_WSTR ? static_cast<void*>(&result.w)
+                                                                                   : static_cast<void*>(&result);
+    wrapper(obj, method, ptrs, rptr);
+    // The stack owned the argument references; they go now.
+    c = first;
+    for (int i = 0; i < argCount; ++i)
+    {
+        int code = typeCode(i + 1);
+        if (code == T_REF)
+            cellUnrefObj(*c);
+        else if (isStrableType(code))
+            cellUnrefText(*c);
+        c += typeWidth(code);
+    }
+    return writeValue(result, rcode, first);
+}
+
+int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk wrapper, int argCount,
+                            const eScriptTypeDesc* types)
+{
+    if (argCount < 0 || argCount > NativeMemberFnct::MAX_ARGS)
+        errorf("%s: %i arguments (max %i).", name, argCount, int(NativeMemberFnct::MAX_ARGS));
+    for (int i = 0; i < _NativeMemberFncts.length(); ++i)
+    {
+        const NativeMemberFnct& f = _NativeMemberFncts[i];
+        if (f.method != method || f.wrapper != wrapper || f.argCount != argCount || std::strcmp(f.name, name) != 0)
+            continue;
+        bool same = true;
+        for (int k = 0; k <= argCount; ++k)
+            same = same && f.types[k] == types[k];
+        if (same)
+            return i;
+    }
+    NativeMemberFnct f{};
+    f.method = method;
+    f.name = name;
+    f.argCount = argCount;
+    f.wrapper = wrapper;
+    for (int k = 0; k <= argCount; ++k)
+        f.types[k] = types[k];
+    return _NativeMemberFncts.add(f);
+}
+
+namespace
+{
+struct MethodCollector : eEnumMsg
+{
+    const char* wanted;
+    int found = -1;
+    void enumStackExProc(const char* name, eNativeMethod method, const eTypeInfo*, eNativeThunk thunk, int n,
+                         const eScriptTypeDesc* types) override
+    {
+        int i = indexOfNativeMemberFnct(name, method, thunk, n, types);
+        if (found < 0 && std::strcmp(name, wanted) == 0)
+            found = i;
+    }
+};
+} // namespace
+
+int indexOfDeclaredMethod(const eTypeInfo* cls, const char* name)
+{
+    MethodCollector m;
+    m.wanted = name;
+    // Each class answers its own declarations and passes the message on to
+    // its base class's handler.
+    if (cls && cls->handler)
+        cls->handler(nullptr, &m);
+    return m.found;
+}
+
+void freeNativeMemberTable()
+{
+    if (!Actor::theActors.isEmpty())
+    {
+        dprintf("\x1b[31m///////////////////////////////////////////////////////////\n");
+        dprintf("ERROR: Circular dependency found: %i actor(s):\n", Actor::theActors.length());
+        for (Actor* a : Actor::theActors)
+            dprintf("     script: \x1b[32m%s\x1b[31m\n", a->script ? a->script->sourceName.c_str() : "");
+        dprintf("///////////////////////////////////////////////////////////\x1b[0m\n");
+    }
+    _NativeMemberFncts = eArray<NativeMemberFnct>();
+    Script::_stringPool = eArray<eString>();
+}
