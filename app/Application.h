@@ -280,6 +280,9 @@ public:
         void (*setDirtyFlagForSounds)() = nullptr;
         void (*updateSoundsFromPausedEmiters)(eScene* scene) = nullptr;
         void (*removeSmplsAndTerminate)() = nullptr;
+        // A level was freed: its cached samples go and the audio libraries
+        // start again with no voice.
+        void (*levelFreed)() = nullptr;
         // The sound device's start-up stage, and "-nosound" after it.
         void (*initialize)() = nullptr;
         void (*setNoSound)() = nullptr;

@@ -213,6 +213,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SoundHooks.setDirtyFlagForSounds), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.updateSoundsFromPausedEmiters), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.removeSmplsAndTerminate), REG("sound/Services.cpp")},
+    {SLOT("app/Application.h", eApplication::_SoundHooks.levelFreed), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.initialize), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},
     {SLOT("app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("ui/Ortho2D.cpp")},

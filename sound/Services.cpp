@@ -55,6 +55,10 @@ void registerSoundServices()
     eApplication::_SoundHooks.setDirtyFlagForSounds = &eVirtualSound::setDirtyFlagForSounds;
     eApplication::_SoundHooks.updateSoundsFromPausedEmiters = &updatePausedEmitters;
     eApplication::_SoundHooks.removeSmplsAndTerminate = &removeSmplsAndTerminate;
+    eApplication::_SoundHooks.levelFreed = [] {
+        eSoundDevice::removeSmpls();
+        eSoundDevice::purgeCache();
+    };
     eApplication::_SoundHooks.initialize = [] { eSoundDevice::initialize(nullptr); };
     eApplication::_SoundHooks.setNoSound = [] { eSoundDevice::isNoSound = true; };
 }

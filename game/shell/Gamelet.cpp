@@ -840,6 +840,9 @@ void eDod2Gamelet::freeLevel()
     }
     theMiscINI.free();
     deleteHero();
+    // The level's sounds went with its scene: its samples go too.
+    if (eApplication::_SoundHooks.levelFreed)
+        eApplication::_SoundHooks.levelFreed();
     observer = nullptr;
     theMPGame.detachAllPlayers();
     extraActors.empty();

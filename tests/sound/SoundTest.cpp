@@ -229,6 +229,23 @@ TEST_F(Sound, PurgingTheCacheRestartsTheMusicVoicesOnSilence)
     EXPECT_EQ(audioMixGetChannel(theStreamOutput.voice2).input, -904);
 }
 
+// Freeing a level (the game shell calls the hook the sound module installs)
+// empties the sample cache and starts the libraries again with no voice.
+TEST_F(Sound, FreeingALevelDropsItsSamplesAndVoices)
+{
+    putDsp("v.dsp");
+    eSndEmiterAmb* amb = emitter(new eSndEmiterAmb());
+    {
+        eRef<eSound> s = new eSound(createSmpl("v.wav", false, false), amb, nullptr);
+        s->voice->play();
+        EXPECT_EQ(eSoundDevice::samples.count, 1);
+    }
+    ASSERT_NE(eApplication::_SoundHooks.levelFreed, nullptr);
+    eApplication::_SoundHooks.levelFreed();
+    EXPECT_EQ(eSoundDevice::samples.count, 0);
+    EXPECT_EQ(audioVoiceCurrentOffset(theStreamOutput.voice1), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // Samples
 
