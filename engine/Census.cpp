@@ -56,6 +56,7 @@
 #include "script/classes/State.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
+#include "script/models/Model.h"
 #include "script/models/TrackOptimizer.h"
 #include "script/gadgets/ValueGadgets.h"
 
@@ -214,6 +215,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SoundHooks.updateSoundsFromPausedEmiters), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.removeSmplsAndTerminate), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.levelFreed), REG("sound/Services.cpp")},
+    {SLOT("script/models/Model.h", eModel::_PrepareSndEmiter), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.initialize), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},
     {SLOT("app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("ui/Ortho2D.cpp")},

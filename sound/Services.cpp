@@ -3,6 +3,7 @@
 #include "anim/SortTracks.h"
 #include "app/Application.h"
 #include "scene/Scene.h"
+#include "script/models/Model.h"
 #include "sound/SndEmiter.h"
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
@@ -55,6 +56,18 @@ void registerSoundServices()
     eApplication::_SoundHooks.setDirtyFlagForSounds = &eVirtualSound::setDirtyFlagForSounds;
     eApplication::_SoundHooks.updateSoundsFromPausedEmiters = &updatePausedEmitters;
     eApplication::_SoundHooks.removeSmplsAndTerminate = &removeSmplsAndTerminate;
+    // A model's emitter plays where the model is and is not recomputed per
+    // frame; a model without one gets an omni emitter.
+    eModel::_PrepareSndEmiter = [](eRef<eNode>& emitter) {
+        if (eSndEmiter* e = dynamic_cast<eSndEmiter*>(emitter.get()))
+            e->_isPositional = false;
+        else if (!emitter)
+        {
+            eSndEmiterOmni* omni = new eSndEmiterOmni();
+            omni->setRadiuses(500.0f, 2000.0f);
+            emitter = omni;
+        }
+    };
     eApplication::_SoundHooks.levelFreed = [] {
         eSoundDevice::removeSmpls();
         eSoundDevice::purgeCache();

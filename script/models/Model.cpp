@@ -23,6 +23,8 @@
 #include <vector>
 
 E_TYPE_IMPL(eModel, eRefCounter, 0xFFFFFFFF, TYPE_CLASS, &eObject::handler, nullptr, 0)
+
+void (*eModel::_PrepareSndEmiter)(eRef<eNode>& emitter) = nullptr;
 E_TYPE_IMPL(eSkinModelMod, ePhyTriMesh, 0x8080, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
 // ---------------------------------------------------------------------------
@@ -202,6 +204,8 @@ void eModel::build(const eString& modelName, Script* script, eNode* rootNode)
         sndEmiter = emitters[0];
         emitters[0]->detach();
     }
+    if (_PrepareSndEmiter)
+        _PrepareSndEmiter(sndEmiter);
 
     // Meshes drawn with one overall colour get it per vertex, as the model
     // cache draws them.

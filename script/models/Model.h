@@ -125,6 +125,10 @@ public:
     // Every node of the subtree (root included, in traversal order) that is
     // an instance of type.
     static void collect(eNode* root, eArray<eNode*>& out, const eTypeInfo* type);
+    // Installed by the sound module: makes the emitter found in a loaded
+    // model (detached from its tree) the model's own, not positional, or
+    // gives a model without one an emitter of its own.
+    static void (*_PrepareSndEmiter)(eRef<eNode>& emitter);
 
     void linkRefs(Script* script, eNode* root, eArray<eTransform*>& keptTransforms,
                   eArray<eTriMesh*>& orderedMeshes);

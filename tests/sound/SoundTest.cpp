@@ -8,6 +8,7 @@
 
 #include "anim/Animate.h"
 #include "app/Application.h"
+#include "script/models/Model.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "core/Archive.h"
@@ -244,6 +245,24 @@ TEST_F(Sound, FreeingALevelDropsItsSamplesAndVoices)
     eApplication::_SoundHooks.levelFreed();
     EXPECT_EQ(eSoundDevice::samples.count, 0);
     EXPECT_EQ(audioVoiceCurrentOffset(theStreamOutput.voice1), 0u);
+}
+
+// A loaded model's emitter stops being positional; a model without one gets
+// an omni emitter of 500 and 2000 (what the model loader asks of the sound
+// module it finds installed).
+TEST_F(Sound, ModelsGetTheirEmitterFromTheSoundModule)
+{
+    ASSERT_NE(eModel::_PrepareSndEmiter, nullptr);
+    eRef<eNode> none;
+    eModel::_PrepareSndEmiter(none);
+    eSndEmiterOmni* omni = dynamic_cast<eSndEmiterOmni*>(none.get());
+    ASSERT_NE(omni, nullptr);
+    EXPECT_EQ(omni->_innerRadius, 500.0f);
+    EXPECT_EQ(omni->_outerRadius, 2000.0f);
+    eRef<eNode> found = new eSndEmiterBox();
+    ASSERT_TRUE(static_cast<eSndEmiter*>(found.get())->_isPositional);
+    eModel::_PrepareSndEmiter(found);
+    EXPECT_FALSE(static_cast<eSndEmiter*>(found.get())->_isPositional);
 }
 
 // ---------------------------------------------------------------------------
