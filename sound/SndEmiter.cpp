@@ -5,6 +5,7 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/EnumMsg.h"
+#include "core/KeyToggles.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "scene/MPGame.h"
@@ -406,6 +407,14 @@ bool eSndEmiterOmni::calcParamsFor(eSoundParams* params, const eSRP* listener, A
         pan = pan * D / r1;
     params->volume = clampf(params->volume, 0.0f, 1.0f);
     params->pan = clampf(pan, -1.0f, 1.0f);
+    // The pan on the debug graph (its page 7, toggled with the backslash key).
+    if (egetKeyToggleCount('\\') % 13 == 7)
+    {
+        g_application.userBName = "p->pan * 50.0f + 50.0f";
+        g_application.userBData = params->pan * 50.0f + 50.0f;
+        g_application.userYName = "50.0f";
+        g_application.userYData = 50.0f;
+    }
     return true;
 }
 

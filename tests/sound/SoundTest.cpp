@@ -8,6 +8,7 @@
 
 #include "anim/Animate.h"
 #include "app/Application.h"
+#include "core/KeyToggles.h"
 #include "script/models/Model.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -620,6 +621,13 @@ TEST_F(Sound, OmniAndBoxRulesFollowTheListener)
     EXPECT_EQ(p.volume, 1.0f);
     EXPECT_EQ(p.factor, 1.0f);
     EXPECT_GT(p.pan, 0.99f); // x cubed of the source-to-listener direction
+    // On the debug graph's page 7 the rule shows its pan.
+    esetKeyToggleCount('\\', 20);
+    EXPECT_TRUE(omni->calcParamsFor(&p, &l, nullptr));
+    esetKeyToggleCount('\\', 0);
+    EXPECT_STREQ(g_application.userBName, "p->pan * 50.0f + 50.0f");
+    EXPECT_FLOAT_EQ(g_application.userBData, p.pan * 50.0f + 50.0f);
+    EXPECT_EQ(g_application.userYData, 50.0f);
     l = at(600.0f);
     EXPECT_TRUE(omni->calcParamsFor(&p, &l, nullptr));
     EXPECT_NEAR(p.volume, 1.0f - 700.0f / 1500.0f, 1e-6);
