@@ -91,21 +91,26 @@ eUIEffectWithDuration::eUIEffectWithDuration(eUIMultiEffect* parent, float secon
 {
 }
 
-float eUIEffectWithDuration::update(float step)
+float eUIAdvanceTime(float& time, float step, float duration)
 {
-    _time += step;
+    time += step;
     float leftover = 0.0f;
-    if (_time > _duration)
+    if (time > duration)
     {
-        leftover = _time - _duration;
-        _time = _duration;
+        leftover = time - duration;
+        time = duration;
     }
-    if (_time < 0.0f)
+    if (time < 0.0f)
     {
-        leftover = _time;
-        _time = 0.0f;
+        leftover = time;
+        time = 0.0f;
     }
     return leftover;
+}
+
+float eUIEffectWithDuration::update(float step)
+{
+    return eUIAdvanceTime(_time, step, _duration);
 }
 
 void eUIEffectWithDuration::restart()

@@ -44,6 +44,10 @@ public:
     eString _name;
 };
 
+// Moves time by step within [0, duration]; answers what step had left over
+// past either end (negative before the start).
+float eUIAdvanceTime(float& time, float step, float duration);
+
 class eUIEffectWithDuration : public eUIEffect
 {
     E_TYPE(eUIEffectWithDuration)

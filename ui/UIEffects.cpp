@@ -243,18 +243,7 @@ bool eUISpellEffect::postEdit()
 
 float eUISpellEffect::update(float step)
 {
-    _time += step;
-    float leftover = 0.0f;
-    if (_time > _duration)
-    {
-        leftover = _time - _duration;
-        _time = _duration;
-    }
-    if (_time < 0.0f)
-    {
-        leftover = _time;
-        _time = 0.0f;
-    }
+    const float leftover = eUIAdvanceTime(_time, step, _duration);
     setAt(_duration > 0.0f ? _time / _duration : 0.0f);
     return leftover;
 }

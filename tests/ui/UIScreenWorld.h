@@ -100,49 +100,24 @@ struct ScreenDisc
     }
 };
 
-struct ScreenWorld : ScreenDisc
+struct ScreenWorld : ScreenDisc, ScriptActorWorld
 {
-    eScene* previous = eScene::current();
-    eRef<eScene> scene = new eScene();
-    CompiledScript* compiled = nullptr;
-    Actor* actor = nullptr;
-    float t = 0.0f;
-    bool begun = false;
-
     explicit ScreenWorld(const std::string& source, bool start = true)
     {
-        scene->setAsCurrent();
         // The scene's ambient emitter, which plays the menu sounds.
         eRef<eGroup> emitter = new eGroup();
         emitter->setName("&SceneAmbSndEmtr");
         scene->attachChild(emitter.get(), -1);
         clearPad();
-        compiled = new CompiledScript(source);
-        EXPECT_TRUE(compiled->ok()) << compiled->fatal;
-        actor = compiled->actor.get();
-        if (!actor)
+        if (!compileActor(source))
             return;
-        scene->attachChild(actor, -1);
         theScreenEvents.clear();
         actor->addListener(nullptr, logScreenEvent, nullptr, nullptr);
         if (start)
             begin();
     }
-    void begin()
-    {
-        actor->begin();
-        begun = true;
-        scene->restart(nullptr);
-        actor->launch();
-    }
     ~ScreenWorld()
     {
-        if (actor && begun)
-            actor->end();
-        if (actor)
-            scene->detachChild(actor);
-        delete compiled;
-        eScene::currentScene = previous;
         clearPad();
         theGlobalSettings.controlType = 0;
     }
@@ -152,21 +127,8 @@ struct ScreenWorld : ScreenDisc
         eInputManager::pad[0].prev.clear();
     }
     // One update of the screen (the game's two half-frame sub-steps).
-    void step(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            t += 1.0f;
-            scene->update(1.0f, t);
-        }
-    }
-    eUIRoot* screen() const
-    {
-        for (int i = 0; i < actor->gadgets.length(); ++i)
-            if (Gadget* g = actor->gadgets[i].get(); g && g->instanceOf(&eUIRoot::_TypeInfo))
-                return static_cast<eUIRoot*>(g);
-        return nullptr;
-    }
+    void step(int n = 1) { ScriptActorWorld::step(n, 1.0f); }
+    eUIRoot* screen() const { return gadget<eUIRoot>(); }
     static void hold(int button, bool down) { eInputManager::pad[0].cur.buttons[button] = down ? 1 : 0; }
     static void stick(float x, float y) { eInputManager::pad[0].cur.leftStick = ePoint2(x, y); }
     // In UI units.

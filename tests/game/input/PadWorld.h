@@ -28,73 +28,26 @@ int logEvent(eObject*, eMsg* msg)
     return -1;
 }
 
-struct PadWorld
+struct PadWorld : ScriptActorWorld
 {
-    eScene* previous = eScene::current();
-    eRef<eScene> scene = new eScene();
-    CompiledScript* compiled = nullptr;
-    Actor* actor = nullptr;
-    float t = 0.0f;
-    bool begun = false;
-
     // The source compiles; begin runs unless told not to (for its errors).
     explicit PadWorld(const std::string& source, bool start = true)
     {
-        scene->setAsCurrent();
         eInputManager::pad[0].cur.clear();
         eInputManager::pad[0].prev.clear();
         eInputManager::pad[0].cur.acc = ePoint3(0.0f, 0.0f, 1.0f);
         eInputManager::pad[0].cur.nunchukAcc = ePoint3(0.0f, 0.0f, 1.0f);
-        compiled = new CompiledScript(source);
-        EXPECT_TRUE(compiled->ok()) << compiled->fatal;
-        actor = compiled->actor.get();
-        if (!actor)
+        if (!compileActor(source))
             return;
-        scene->attachChild(actor, -1);
         theEvents.clear();
         actor->addListener(nullptr, logEvent, nullptr, nullptr);
         if (start)
             begin();
     }
-    void begin()
-    {
-        actor->begin();
-        begun = true;
-        scene->restart(nullptr);
-        actor->launch();
-    }
-    ~PadWorld()
-    {
-        if (actor && begun)
-            actor->end();
-        if (actor)
-            scene->detachChild(actor);
-        delete compiled;
-        eScene::currentScene = previous;
-        eInputManager::pad[0].cur.clear();
-    }
-    void step(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            t += 0.5f;
-            scene->update(0.5f, t);
-        }
-    }
-    ePadGadget* pad() const
-    {
-        for (int i = 0; i < actor->gadgets.length(); ++i)
-            if (Gadget* g = actor->gadgets[i].get(); g && g->instanceOf(&ePadGadget::_TypeInfo))
-                return static_cast<ePadGadget*>(g);
-        return nullptr;
-    }
-    eAccelerometer* gestures() const
-    {
-        for (int i = 0; i < actor->gadgets.length(); ++i)
-            if (Gadget* g = actor->gadgets[i].get(); g && g->instanceOf(&eAccelerometer::_TypeInfo))
-                return static_cast<eAccelerometer*>(g);
-        return nullptr;
-    }
+    ~PadWorld() { eInputManager::pad[0].cur.clear(); }
+    void step(int n = 1) { ScriptActorWorld::step(n, 0.5f); }
+    ePadGadget* pad() const { return gadget<ePadGadget>(); }
+    eAccelerometer* gestures() const { return gadget<eAccelerometer>(); }
     static void hold(int button, bool down) { eInputManager::pad[0].cur.buttons[button] = down ? 1 : 0; }
     static void stick(float x, float y) { eInputManager::pad[0].cur.leftStick = ePoint2(x, y); }
     static void rightStick(float x, float y) { eInputManager::pad[0].cur.rightStick = ePoint2(x, y); }

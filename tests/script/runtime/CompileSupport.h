@@ -2,7 +2,9 @@
 // passes, code generation) and runs its functions in an actor.
 #pragma once
 
+#include "core/Gadget.h"
 #include "core/Ref.h"
+#include "scene/Scene.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
@@ -103,4 +105,64 @@ struct CompiledScript
     int32_t intField(const char* name, int k = 0) const { return actor->fields[field(name) + k].i; }
     float floatField(const char* name, int k = 0) const { return actor->fields[field(name) + k].f; }
 };
+// A fresh current scene holding one compiled actor, run the way the game
+// runs it (begin, restart, launch); ending the world ends the actor and
+// brings the previous scene back.
+struct ScriptActorWorld
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene();
+    CompiledScript* compiled = nullptr;
+    Actor* actor = nullptr;
+    float t = 0.0f;
+    bool begun = false;
+
+    ScriptActorWorld() { scene->setAsCurrent(); }
+    ScriptActorWorld(const ScriptActorWorld&) = delete;
+    ScriptActorWorld& operator=(const ScriptActorWorld&) = delete;
+    ~ScriptActorWorld()
+    {
+        if (actor && begun)
+            actor->end();
+        if (actor)
+            scene->detachChild(actor);
+        delete compiled;
+        eScene::currentScene = previous;
+    }
+    // Compiles source into the scene's actor; false when it did not compile.
+    bool compileActor(const std::string& source)
+    {
+        compiled = new CompiledScript(source);
+        EXPECT_TRUE(compiled->ok()) << compiled->fatal;
+        actor = compiled->actor.get();
+        if (actor)
+            scene->attachChild(actor, -1);
+        return actor != nullptr;
+    }
+    void begin()
+    {
+        actor->begin();
+        begun = true;
+        scene->restart(nullptr);
+        actor->launch();
+    }
+    void step(int n, float dt)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            t += dt;
+            scene->update(dt, t);
+        }
+    }
+    // The actor's first gadget of class G.
+    template <class G>
+    G* gadget() const
+    {
+        for (int i = 0; i < actor->gadgets.length(); ++i)
+            if (Gadget* g = actor->gadgets[i].get(); g && g->instanceOf(&G::_TypeInfo))
+                return static_cast<G*>(g);
+        return nullptr;
+    }
+};
+
 } // namespace
