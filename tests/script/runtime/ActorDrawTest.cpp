@@ -90,7 +90,9 @@ TEST_F(ActorDraw, FadesOutOverTheBandBeyondItsDegradationDistance)
         EXPECT_EQ(probe->inverted, c.inverted);
         EXPECT_FLOAT_EQ(actor->getAlpha(), c.alpha);
         if (!c.inverted.empty())
+        {
             EXPECT_FLOAT_EQ(probe->opacity, c.alpha);
+        }
     }
     // Without degradation the actor follows its children's passes again.
     actor->setNoDegradation();

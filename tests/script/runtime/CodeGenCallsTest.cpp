@@ -278,11 +278,11 @@ TEST_F(CodeGenCalls, StatusesAndMessagesCarryTheirValueCells)
     // The target first, then the values converted to float, then the
     // instruction of the value class with the name's pool index.
     s.op(E_OP_GET_GADGET).x(g).op(E_OP_PUSH_I1).op(E_OP_I2F).pushF(2.5f);
-    s.op(E_OP_STATUS + MSGV_F2).x(name("above")).op(E_OP_PUSH_ME).op(E_OP_PUT_FIELD).x(n);
+    s.op(int(E_OP_STATUS) + int(MSGV_F2)).x(name("above")).op(E_OP_PUSH_ME).op(E_OP_PUT_FIELD).x(n);
     s.op(E_OP_GET_GADGET).x(g).op(E_OP_PUSH_ME).op(E_OP_GET_FIELD).x(n).op(E_OP_I2F);
-    s.op(E_OP_SEND + MSGV_F).x(name("add"));
-    s.op(E_OP_GET_GADGET).x(g).op(E_OP_PUSH_T).x(name("x")).op(E_OP_SEND + MSGV_STR).x(name("label"));
-    s.op(E_OP_GET_GADGET).x(g).op(E_OP_STATUS + MSGV_NONE).x(name("count"));
+    s.op(int(E_OP_SEND) + int(MSGV_F)).x(name("add"));
+    s.op(E_OP_GET_GADGET).x(g).op(E_OP_PUSH_T).x(name("x")).op(int(E_OP_SEND) + int(MSGV_STR)).x(name("label"));
+    s.op(E_OP_GET_GADGET).x(g).op(int(E_OP_STATUS) + int(MSGV_NONE)).x(name("count"));
     s.op(E_OP_PUSH_ME).op(E_OP_PUT_FIELD).x(n);
     EXPECT_EQ(c.bytes("go"), s.b);
 }
@@ -357,7 +357,7 @@ TEST_F(CodeGenCalls, MultiInvocationLayoutsOfMembersAndMessages)
     size_t exit = s.forward(E_OP_BT);
     s.op(E_OP_DUP).op(E_OP_TOP_LOAD_R).x(6).op(E_OP_GET_ARRAY_R);
     s.op(E_OP_TOP_LOAD).x(5).op(E_OP_TOP_LOAD).x(5).op(E_OP_TOP_LOAD).x(5);
-    s.op(E_OP_SEND + MSGV_F3).x(Script::findString(eString("setLocalPos")));
+    s.op(int(E_OP_SEND) + int(MSGV_F3)).x(Script::findString(eString("setLocalPos")));
     s.op(E_OP_PUSH_I1).op(E_OP_IADD).back(loop);
     s.land(exit);
     s.op(E_OP_POP);

@@ -232,9 +232,13 @@ TEST(DemoScripts, TheLookerPlaysItsStatesTracksAndBlendsBackWhenLookFinishes)
         EXPECT_EQ(intField(looker, "_looks"), r.looks) << r.step;
         const eQuat q = torso->getLocalRot();
         if (!std::isnan(r.torsoY))
+        {
             EXPECT_NEAR(q.y, r.torsoY, 2e-3f) << r.step;
+        }
         if (!std::isnan(r.torsoZ))
+        {
             EXPECT_NEAR(q.z, r.torsoZ, 2e-3f) << r.step;
+        }
         if (r.step == 199)
             lookZ = q.z;
         if (r.step == 60)

@@ -184,7 +184,9 @@ TEST(ScriptLoad, DerivedAndBaseCompileInEitherOrder)
         for (Script* s : {a, b})
             for (const eRef<Fnct>& f : s->functions)
                 if (f)
+                {
                     EXPECT_EQ(f->flags & 0x20, 0) << s->name.c_str();
+                }
     }
 }
 
