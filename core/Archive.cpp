@@ -198,7 +198,9 @@ struct eArchiveRingPass
     // Frees the rings among the objects the load made that nothing outside
     // them holds; gone marks (and gets) the table's items freed. A finished
     // load keeps its roots and what they reach.
-    static void run(eArchive& ar, bool finished, std::vector<bool>& gone);
+    // indexOf: the table's index of every object the load made.
+    static void run(eArchive& ar, bool finished, std::vector<bool>& gone,
+                    const std::unordered_map<eObject*, int>& indexOf);
 };
 
 void eArchive::emptyStrTable()
@@ -241,7 +243,11 @@ void eArchive::releaseLoaded(bool discard)
 void eArchive::discardLoaded()
 {
     std::vector<bool> gone(size_t(refs.count), false);
-    eArchiveRingPass::run(*this, false, gone);
+    std::unordered_map<eObject*, int> indexOf;
+    for (int i = 0; i < refs.count; ++i)
+        if (refs.items[i].created && refs.items[i].kind == OBJECT_KIND)
+            indexOf.emplace(static_cast<eObject*>(refs.items[i].pointer), i);
+    eArchiveRingPass::run(*this, false, gone, indexOf);
     std::unordered_set<eObject*> plain;
     for (int i = 0; i < refs.count; ++i)
     {
@@ -340,7 +346,7 @@ void eArchive::freeUnowned()
                 delete o;
         }
     }
-    eArchiveRingPass::run(*this, true, gone);
+    eArchiveRingPass::run(*this, true, gone, indexOf);
     // The table no longer refers to what was freed.
     for (int i = 0; i < n; ++i)
         if (gone[size_t(i)])
@@ -358,17 +364,14 @@ void eArchive::freeUnowned()
 // class's factory) and still holds its target. A finished load whose roots
 // reach everything it made (every sound file) has no ring to free and stops
 // there.
-void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone)
+void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
+                           const std::unordered_map<eObject*, int>& indexOf)
 {
     auto& refs = ar.refs;
-    const void* const OBJECT_KIND = eArchive::OBJECT_KIND;
-    std::unordered_map<eObject*, int> indexOf;
-    for (int i = 0; i < refs.count; ++i)
-        if (refs.items[i].created && refs.items[i].kind == OBJECT_KIND && !gone[size_t(i)])
-            indexOf.emplace(static_cast<eObject*>(refs.items[i].pointer), i);
+    // Objects freed already count as none of the load's.
     auto find = [&](eObject* o) {
         auto it = indexOf.find(o);
-        return it == indexOf.end() ? -1 : it->second;
+        return it == indexOf.end() || gone[size_t(it->second)] ? -1 : it->second;
     };
 
     std::vector<eRingLink> links;
@@ -406,7 +409,7 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone)
         std::vector<bool> reached(size_t(refs.count), false);
         std::vector<eObject*> stack;
         for (auto& [o, i] : indexOf)
-            if (refs.items[i].topLevel)
+            if (!gone[size_t(i)] && refs.items[i].topLevel)
             {
                 reached[size_t(i)] = true;
                 stack.push_back(o);
@@ -428,7 +431,7 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone)
         }
         bool unreached = false;
         for (auto& [o, i] : indexOf)
-            unreached = unreached || (!reached[size_t(i)] && eArchive::asRefCounter(o));
+            unreached = unreached || (!gone[size_t(i)] && !reached[size_t(i)] && eArchive::asRefCounter(o));
         if (!unreached)
             return;
     }

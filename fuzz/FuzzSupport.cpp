@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "core/Archive.h"
 #include "core/Log.h"
 #include "engine/Services.h"
 #include "core/Object.h"
@@ -56,6 +57,18 @@ void fuzzWriteFile(const std::string& path, const void* data, size_t size)
     if (size)
         std::fwrite(data, 1, size, f);
     std::fclose(f);
+}
+
+eRefCounter* fuzzLoadCountedRoot(const uint8_t* data, size_t size)
+{
+    eArchive ar;
+    eObject* o = ar.loadFromMemory(data, size, 0, 177, "fuzz.ar");
+    eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
+    if (o && !rc)
+        delete o;
+    if (rc)
+        rc->addRef();
+    return rc;
 }
 
 void fuzzReleaseGraph(eRefCounter* root)

@@ -2,6 +2,8 @@
 // input, so the fatal handler throws and fuzzRun catches it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct eFuzzFatal
@@ -32,6 +34,17 @@ class eRefCounter;
 // references below it that nothing else holds (archives bring cycles back).
 // A graph whose walk stops with a fatal report is released plainly.
 void fuzzReleaseGraph(eRefCounter* root);
+// Holds a loaded root and releases it with its rings however the work on it
+// ends.
+struct FuzzGraphHold
+{
+    eRefCounter* root;
+    ~FuzzGraphHold() { fuzzReleaseGraph(root); }
+};
+// Loads an archive image (versions 0 to 177) whose root is counted, with one
+// reference for the caller; null when the image holds none (a root without a
+// count is deleted).
+eRefCounter* fuzzLoadCountedRoot(const uint8_t* data, size_t size);
 
 // A fresh folder for the target's files, made once per process.
 const std::string& fuzzScratchDir();

@@ -20,19 +20,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzRun([&] {
-        eArchive ar;
-        eObject* o = ar.loadFromMemory(data, size, 0, 177, "fuzz.ar");
-        eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
-        if (o && !rc)
-            delete o;
+        eRefCounter* rc = fuzzLoadCountedRoot(data, size);
         if (!rc)
             return;
-        rc->addRef();
-        struct Hold
-        {
-            eRefCounter* root;
-            ~Hold() { fuzzReleaseGraph(root); }
-        } hold{rc};
+        FuzzGraphHold hold{rc};
         eTriMesh* m = dynamic_cast<eTriMesh*>(rc);
         if (!m || !m->getGeoSet() || !m->getGeoSet()->pointArray)
             return;

@@ -25,20 +25,10 @@ struct Sum : eTriAction
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzRun([&] {
-        eArchive ar;
-        eObject* o = ar.loadFromMemory(data, size, 0, 177, "fuzz.ar");
-        eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
-        if (o && !rc)
-            delete o;
+        eRefCounter* rc = fuzzLoadCountedRoot(data, size);
         if (!rc)
             return;
-        rc->addRef();
-        // Released with its rings however the work below ends.
-        struct Hold
-        {
-            eRefCounter* root;
-            ~Hold() { fuzzReleaseGraph(root); }
-        } hold{rc};
+        FuzzGraphHold hold{rc};
         eTriMesh* m = dynamic_cast<eTriMesh*>(rc);
         if (!m || !m->getGeoSet())
             return;
