@@ -633,7 +633,9 @@ void eGameApplication::putHeroAt(eTransform* at)
 {
     if (!hero || !at)
         return;
-    eSRP pose = at->getSRP();
+    // Composed from the start point's parents: when a level has just loaded
+    // no update has yet brought the nodes' world placements up to date.
+    eSRP pose = computeWorldSRP(at);
     pose.scale = hero->localSRP.scale;
     hero->localSRP = pose;
     hero->dirtySphBound();
