@@ -103,6 +103,7 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
     start->setName("zun01");
     start->setCategory(eProxy::CAT_HERO);
     start->setPos(ePoint3(2.2f, -3.4f, 0.0f));
+    start->worldSRP = start->localSRP; // the world stands at the origin
     world->attachChild(start, -1);
 
     // The base is an asset of its own: its meshes' collision boxes must not

@@ -86,6 +86,7 @@ eRef<eScene> makeYard()
     start->setName("zun01");
     start->setCategory(eProxy::CAT_HERO);
     start->setPos(ePoint3(0.0f, 0.0f, 0.0f));
+    start->worldSRP = start->localSRP; // the world stands at the origin
     world->attachChild(start, -1);
 
     eCamera* camera = new eCamera();

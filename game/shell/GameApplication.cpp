@@ -633,9 +633,7 @@ void eGameApplication::putHeroAt(eTransform* at)
 {
     if (!hero || !at)
         return;
-    // Composed from the start point's parents: when a level has just loaded
-    // no update has yet brought the nodes' world placements up to date.
-    eSRP pose = computeWorldSRP(at);
+    eSRP pose = at->getSRP();
     pose.scale = hero->localSRP.scale;
     hero->localSRP = pose;
     hero->dirtySphBound();
