@@ -2,6 +2,7 @@
 // lists, vertex decoding, transform, lighting, texture-coordinate generation
 // and primitive assembly.
 #include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxStats.h"
 
 #include "platform/os/os.h"
 
@@ -517,6 +518,18 @@ using namespace gfxi;
 // ---------------------------------------------------------------------------
 // Primitive stream
 
+namespace
+{
+gfxStreamTrace gStreamTrace = nullptr; // set by tests only
+}
+
+gfxStreamTrace gfxSetStreamTrace(gfxStreamTrace trace)
+{
+    gfxStreamTrace old = gStreamTrace;
+    gStreamTrace = trace;
+    return old;
+}
+
 void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
 {
     ++gCommandCount;
@@ -560,6 +573,8 @@ void gfxEnd()
             recordBytes(gStream.bytes.data(), need);
         return;
     }
+    if (gStreamTrace)
+        gStreamTrace(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
     drawPrimitive(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
 }
 
