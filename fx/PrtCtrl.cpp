@@ -12,8 +12,6 @@ E_TYPE_IMPL(eRotCtrl, eRefCounter, 0xF0F125B, TYPE_CLASS, &eObject::handler, nul
 E_TYPE_IMPL(eColorCtrl, eRefCounter, 0xF0F123C, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eOscilationCtrl, eRefCounter, 0xF0F12ED, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
-eParticleScratch g_particleScratch;
-
 namespace
 {
 

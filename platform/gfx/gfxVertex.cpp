@@ -520,13 +520,19 @@ using namespace gfxi;
 
 namespace
 {
-gfxStreamTrace gStreamTrace = nullptr; // set by tests only
-}
+// Who sees the primitives drawn: set and cleared by tests, it lives as long
+// as the program.
+struct StreamTraceState
+{
+    gfxStreamTrace trace = nullptr;
+};
+StreamTraceState gStreamTrace;
+} // namespace
 
 gfxStreamTrace gfxSetStreamTrace(gfxStreamTrace trace)
 {
-    gfxStreamTrace old = gStreamTrace;
-    gStreamTrace = trace;
+    gfxStreamTrace old = gStreamTrace.trace;
+    gStreamTrace.trace = trace;
     return old;
 }
 
@@ -573,8 +579,8 @@ void gfxEnd()
             recordBytes(gStream.bytes.data(), need);
         return;
     }
-    if (gStreamTrace)
-        gStreamTrace(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
+    if (gStreamTrace.trace)
+        gStreamTrace.trace(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
     drawPrimitive(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
 }
 
