@@ -1,6 +1,6 @@
-// Keyed curves: eLinearCtrl, a piecewise-linear scalar curve, and e3fCtrl, a
-// piecewise-linear colour curve. Particle effects are authored as such curves
-// over a particle's normalised life or an emitter's cycle.
+// eLinearCtrl and e3fCtrl: keyed curves, piecewise linear, of a scalar and of
+// a colour. Particle effects are authored as such curves over a particle's
+// normalised life or an emitter's cycle.
 //
 // Both keep their keys sorted, derive one linear segment per pair of
 // neighbouring keys, and compile into a lookup table of a chosen length with

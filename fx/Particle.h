@@ -1,8 +1,8 @@
-// The data that the particle emitter, its particle sets and the particle
-// controllers share: eParticle, the record of one particle; eGlobalParams,
-// the values an emitter hands its sets at every step; and the scratch table
-// of normalised ages that a set fills while it prepares and its controllers
-// read.
+// eParticle, eGlobalParams and eParticleScratch: the data that the particle
+// emitter, its particle sets and the particle controllers share. eParticle is
+// the record of one particle; eGlobalParams the values an emitter hands its
+// sets at every step; the scratch holds the normalised ages that a set fills
+// while it prepares and its controllers read.
 #pragma once
 
 #include "core/Point.h"

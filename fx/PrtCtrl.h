@@ -1,7 +1,8 @@
-// The particle controllers: each gives a particle set the shape of a
-// particle's life as keyed curves over its normalised age. ePosCtrl places
-// the particle and sizes its quad, eRotCtrl spins it, eColorCtrl colours it
-// and sets its opacity, eOscilationCtrl adds a sideways wobble.
+// ePosCtrl, eRotCtrl, eColorCtrl, eOscilationCtrl: the particle controllers.
+// Each gives a particle set the shape of a particle's life as keyed curves
+// over its normalised age: ePosCtrl places the particle and sizes its quad,
+// eRotCtrl spins it, eColorCtrl colours it and sets its opacity,
+// eOscilationCtrl adds a sideways wobble.
 //
 // A set compiles its controllers with its particle lifetime (one table entry
 // per frame) after loading and, once per drawn frame, has them write one
