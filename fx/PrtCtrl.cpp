@@ -76,9 +76,10 @@ void ePosCtrl::serialize(eArchive& ar)
     eRefCounter::serialize(ar);
     speedCurve.serialize(ar);
     riseCurve.serialize(ar);
-    if (ar.isLoading() && ar.getVersion() < 59)
+    if (ar.getVersion() < 59)
     {
-        // Older archives kept a fourth curve that nothing uses.
+        // Older archives kept a fourth curve that nothing uses: read and
+        // dropped, and written empty so that such an archive reads back.
         eLinearCtrl unused;
         unused.serialize(ar);
     }

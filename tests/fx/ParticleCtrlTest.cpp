@@ -231,9 +231,9 @@ TEST(ParticleCtrlRecords, Version58PositionRecordKeepsThreeOfFourCurves)
     keys(pos->speedCurve, {{0.0f, 1.0f}, {1.0f, 2.0f}});
     keys(pos->riseCurve, {{0.0f, 3.0f}, {1.0f, 4.0f}});
     keys(pos->sizeCurve, {{0.0f, 5.0f}, {1.0f, 6.0f}});
-    const Bytes three = saveRoot(pos, 58);
-    // Each curve's record has the same length here; the third one
-    // (the size) is preceded by an extra curve.
+    // Three curve records of the same length after the header, the root's
+    // tag and its class id (20 bytes); an extra one goes before the third.
+    const Bytes three = saveRoot(pos, 59);
     const size_t body = (three.size() - 20) / 3;
     eLinearCtrl extra;
     keys(extra, {{0.0f, 70.0f}, {0.5f, 80.0f}, {1.0f, 90.0f}});
@@ -244,12 +244,17 @@ TEST(ParticleCtrlRecords, Version58PositionRecordKeepsThreeOfFourCurves)
     Bytes four(three.begin(), three.begin() + long(20 + 2 * body));
     four.insert(four.end(), ar.data() + 12, ar.data() + ar.length());
     four.insert(four.end(), three.begin() + long(20 + 2 * body), three.end());
+    four[4] = 58; // the version
 
     eRef<ePosCtrl> back = loadRootAs<ePosCtrl>(four, 0, 177);
     ASSERT_TRUE(back);
     EXPECT_FLOAT_EQ(back->riseCurve.getValue(0.5f), 3.5f);
     EXPECT_FLOAT_EQ(back->sizeCurve.getValue(0.5f), 5.5f);
     EXPECT_EQ(back->sizeCurve.getNumKeys(), 2);
+    // Written at version 58 again (with an empty fourth curve), it reads back.
+    eRef<ePosCtrl> again = loadRootAs<ePosCtrl>(saveRoot(back, 58), 0, 177);
+    ASSERT_TRUE(again);
+    EXPECT_FLOAT_EQ(again->sizeCurve.getValue(0.5f), 5.5f);
     // At version 59 the same bytes are one curve too long for the record:
     // the size curve would be the extra one.
     Bytes at59 = four;
