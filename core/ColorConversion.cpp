@@ -1,5 +1,8 @@
 #include "core/ColorConversion.h"
 
+#include "core/MathUtil.h"
+#include "core/Point.h"
+
 #include <cmath>
 
 void eColorConversion::RGBtoHSV(float r, float g, float b, float* h, float* s, float* v)
@@ -8,16 +11,23 @@ void eColorConversion::RGBtoHSV(float r, float g, float b, float* h, float* s, f
     float min = r < g ? (r < b ? r : b) : (g < b ? g : b);
     float delta = max - min;
     *v = max;
-    *s = max > 0.0f ? delta / max : 0.0f;
-    if (delta <= 0.0f)
+    if (max == 0.0f)
+    {
+        *s = 0.0f;
+        *h = 0.0f;
+        return;
+    }
+    *s = delta / max;
+    if (delta == 0.0f)
     {
         *h = 0.0f;
         return;
     }
+    // Ties go to red, then green.
     float hue;
-    if (r >= max)
+    if (r == max)
         hue = (g - b) / delta;
-    else if (g >= max)
+    else if (g == max)
         hue = 2.0f + (b - r) / delta;
     else
         hue = 4.0f + (r - g) / delta;
@@ -29,23 +39,20 @@ void eColorConversion::RGBtoHSV(float r, float g, float b, float* h, float* s, f
 
 void eColorConversion::HSVtoRGB(float* r, float* g, float* b, float h, float s, float v)
 {
-    if (s <= 0.0f)
+    if (s == 0.0f)
     {
         *r = *g = *b = v;
         return;
     }
-    // Any hue is brought into [0, 360).
-    h = std::fmod(h, 360.0f);
-    if (h < 0.0f)
-        h += 360.0f;
-    h /= 60.0f;
-    int i = int(h);
-    if (i > 5)
-        i = 5;
-    float f = h - float(i);
-    float p = v * (1.0f - s);
-    float q = v * (1.0f - s * f);
-    float t = v * (1.0f - s * (1.0f - f));
+    const float x = h / 60.0f;
+    const float fl = std::floor(x);
+    // The sector through the saturating conversion: a huge or NaN hue lands
+    // in the default sector like any other out-of-range one.
+    const int i = eFloatToInt(fl);
+    const float f = x - fl;
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - s * f);
+    const float t = v * (1.0f - s * (1.0f - f));
     switch (i)
     {
     case 0: *r = v; *g = t; *b = p; break;
@@ -55,4 +62,14 @@ void eColorConversion::HSVtoRGB(float* r, float* g, float* b, float h, float s, 
     case 4: *r = t; *g = p; *b = v; break;
     default: *r = v; *g = p; *b = q; break;
     }
+}
+
+ePoint3 eColorConversion::interpolateRGB(const ePoint3& a, const ePoint3& b, float t)
+{
+    float h0, s0, v0, h1, s1, v1;
+    RGBtoHSV(a.x, a.y, a.z, &h0, &s0, &v0);
+    RGBtoHSV(b.x, b.y, b.z, &h1, &s1, &v1);
+    ePoint3 out;
+    HSVtoRGB(&out.x, &out.y, &out.z, h0 + t * (h1 - h0), s0 + t * (s1 - s0), v0 + t * (v1 - v0));
+    return out;
 }

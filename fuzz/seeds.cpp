@@ -20,6 +20,8 @@
 #include "core/PackageWriter.h"
 #include "core/lang.h"
 #include "engine/Services.h"
+#include "fx/LinearCtrl.h"
+#include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
 #include "platform/pad/keymap.h"
 #include "render/Bitmap.h"
@@ -220,6 +222,45 @@ void archives()
     put("archive", "emitter_dir_177.ar", saveRoot(dir, 177));
     eRef<eSndEmiterAmb> amb = new eSndEmiterAmb();
     put("archive", "emitter_amb_177.ar", saveRoot(amb, 177));
+}
+
+// Keyed curves and the particle controllers that hold them, with compiled
+// tables (whose raw big-endian words travel in the record) and without.
+void particleRecords()
+{
+    eRef<ePosCtrl> pos = new ePosCtrl();
+    pos->speedCurve.addKey(eLinearKey{0.0f, 4.0f});
+    pos->speedCurve.addKey(eLinearKey{0.5f, 1.0f});
+    pos->speedCurve.addKey(eLinearKey{1.0f, 0.0f});
+    pos->riseCurve.addKey(eLinearKey{0.0f, 0.5f});
+    pos->sizeCurve.addKey(eLinearKey{0.0f, 2.0f});
+    pos->sizeCurve.addKey(eLinearKey{1.0f, 8.0f});
+    pos->compile(6.0f);
+    for (int version : {58, 59, 177})
+        put("archive", "pos_ctrl_" + std::to_string(version) + ".ar", saveRoot(pos, version));
+    eRef<eRotCtrl> rot = new eRotCtrl();
+    rot->spinCurve.addKey(eLinearKey{0.0f, 90.0f});
+    rot->spinCurve.addKey(eLinearKey{1.0f, -90.0f});
+    put("archive", "rot_ctrl_177.ar", saveRoot(rot, 177));
+    eRef<eColorCtrl> color = new eColorCtrl();
+    color->repeat = 2;
+    color->alphaCurve.addKey(eLinearKey{0.0f, 1.0f});
+    color->alphaCurve.addKey(eLinearKey{1.0f, 0.0f});
+    const float ramp[5][4] = {{0.0f, 1, 1, 1}, {0.25f, 1, 1, 0}, {0.5f, 1, 0.5f, 0}, {0.75f, 1, 0, 0}, {1.0f, 0.2f, 0.2f, 0.2f}};
+    for (const auto& k : ramp)
+        color->colorCurve.addKey(e3fKey{k[0], ePoint3(k[1], k[2], k[3])});
+    color->compile(4.0f);
+    put("archive", "color_ctrl_177.ar", saveRoot(color, 177));
+    eRef<eOscilationCtrl> wobble = new eOscilationCtrl();
+    wobble->amplitudeXCurve.addKey(eLinearKey{0.0f, 3.0f});
+    wobble->phaseXCurve.addKey(eLinearKey{0.0f, 30.0f});
+    put("archive", "oscilation_ctrl_177.ar", saveRoot(wobble, 177));
+    eLinearCtrl curve(pos->speedCurve);
+    curve.compile(3.0f, true, false);
+    put("archive", "linear_ctrl_177.ar", saveRoot(&curve, 177));
+    e3fCtrl colors(color->colorCurve);
+    colors.compile(3.0f, false);
+    put("archive", "3f_ctrl_177.ar", saveRoot(&colors, 177));
 }
 
 void samples()
@@ -477,6 +518,7 @@ int main(int argc, char** argv)
     g_out = argv[1];
     mkdir(g_out.c_str(), 0755);
     archives();
+    particleRecords();
     samples();
     meshes();
     bitmapRecords();

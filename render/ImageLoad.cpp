@@ -544,10 +544,10 @@ void eBitmap::applySaturation(eBitmap* b, float brightness, float saturation, fl
         unsigned char* c = colours + i * stride;
         float h, s, v;
         eColorConversion::RGBtoHSV(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, &h, &s, &v);
-        // The shift is applied whatever its sign; the result is kept in [0, 360).
+        // The shift is applied whatever its sign and the hue is not wrapped
+        // back: a negative one gives the sixth sector's colour, as the
+        // conversion does for every sector outside 0..5.
         h = std::fmod(h + hue, 360.0f);
-        if (h < 0.0f)
-            h += 360.0f;
         s *= saturation;
         if (s > 1.0f)
             s = 1.0f;

@@ -29,5 +29,12 @@ void gfxGetFrameStats(gfxStats* out);
 void gfxResetAlphaBounds();
 bool gfxGetAlphaBounds(int* left, int* top, int* right, int* bottom);
 
+// Sees the vertex data of every primitive drawn between gfxBegin and gfxEnd
+// (not those recorded into or run from display lists), in the stream's form:
+// each vertex's attributes in attribute order, big-endian. For tests of code
+// that writes vertices itself; null: none. Returns the one it replaces.
+typedef void (*gfxStreamTrace)(uint32_t prim, uint32_t vtxFmt, uint32_t count, const uint8_t* bytes, uint32_t size);
+gfxStreamTrace gfxSetStreamTrace(gfxStreamTrace trace);
+
 // The scissor rectangle as gfxSetScissor set it.
 void gfxGetScissor(uint32_t* left, uint32_t* top, uint32_t* width, uint32_t* height);

@@ -2,6 +2,7 @@
 // lists, vertex decoding, transform, lighting, texture-coordinate generation
 // and primitive assembly.
 #include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxStats.h"
 
 #include "platform/os/os.h"
 
@@ -517,6 +518,24 @@ using namespace gfxi;
 // ---------------------------------------------------------------------------
 // Primitive stream
 
+namespace
+{
+// Who sees the primitives drawn: set and cleared by tests, it lives as long
+// as the program.
+struct StreamTraceState
+{
+    gfxStreamTrace trace = nullptr;
+};
+StreamTraceState gStreamTrace;
+} // namespace
+
+gfxStreamTrace gfxSetStreamTrace(gfxStreamTrace trace)
+{
+    gfxStreamTrace old = gStreamTrace.trace;
+    gStreamTrace.trace = trace;
+    return old;
+}
+
 void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
 {
     ++gCommandCount;
@@ -560,6 +579,8 @@ void gfxEnd()
             recordBytes(gStream.bytes.data(), need);
         return;
     }
+    if (gStreamTrace.trace)
+        gStreamTrace.trace(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
     drawPrimitive(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
 }
 

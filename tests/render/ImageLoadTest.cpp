@@ -331,6 +331,26 @@ TEST_F(ImageDiscTest, SuffixesColourCorrectionAndQuality)
     EXPECT_EQ(eBitmap::load("pal.tga")->width, 512);
 }
 
+// The hue shift is added whatever its sign and not wrapped back into
+// 0..360: a hue that ends below 0 takes the conversion's sixth sector. (A
+// negative shift alone counts as neutral: the brightness, capped at 1 for
+// these full colours, makes the correction run.)
+TEST(ImageFiles, ColourCorrectionWithANegativeHueShift)
+{
+    eRef<eBitmap> b = new eBitmap(3, 1, eBitmap::RGBA8);
+    b->setPixel(0, 0, eColor4ub{255, 0, 0, 255});
+    b->setPixel(1, 0, eColor4ub{0, 255, 0, 200});
+    b->setPixel(2, 0, eColor4ub{0, 0, 255, 255});
+    eBitmap::applySaturation(b, 2.0f, 1.0f, -90.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(b->getPixel(0, 0, false, false), (eColor4ub{255, 0, 127, 255})); // hue -90
+    EXPECT_EQ(b->getPixel(1, 0, false, false), (eColor4ub{255, 127, 0, 200})); // hue 30, alpha kept
+    EXPECT_EQ(b->getPixel(2, 0, false, false), (eColor4ub{0, 255, 127, 255})); // hue 150
+    b->setPixel(0, 0, eColor4ub{0, 255, 0, 255});
+    eBitmap::applySaturation(b, 2.0f, 1.0f, -400.0f, 0.0f, 0.0f, 0.0f);
+    // Hue -280: f = 1/3 of sector -5, blue 255 x (1 - f), a hair under 170.
+    EXPECT_EQ(b->getPixel(0, 0, false, false), (eColor4ub{255, 0, 169, 255}));
+}
+
 TEST(ImageFiles, DemoDiscTexture)
 {
     std::string disc = binaryDir() + "/disc";

@@ -1,0 +1,3 @@
+#include "fx/Particle.h"
+
+eParticleScratch g_particleScratch;
