@@ -65,7 +65,9 @@ Actor* enclosingActor(eNode* n)
 void eHistory::checkVerticalBounding(int& cType, ePoint3& cPoint, ePoint3& cNormal, int& gType, ePoint3& gPoint,
                                      ePoint3& gNormal, const ePoint3& from, Actor* notifier, eCVBTriInfo* groundTri)
 {
-    eHeroVerticalTrace trace;
+    // Floors that give no response are reported too: the controller lets the
+    // character fall through them and raises the hurt bit.
+    eVerticalTrace trace;
     const float below = wideTrace ? -60000.0f : -2500.0f;
     const float above = wideTrace ? 60000.0f : 600.0f;
     trace.setPtFromToRef(from, below, above, ceilingHeight);
