@@ -29,12 +29,12 @@ int surfaceOf(int traced)
     return traced;
 }
 
-// The yaw of a rotation in 16-bit angle units: the heading of (1, 1, 1)
-// turned by q, truncated towards zero.
+// The turn of a rotation about z in 16-bit angle units, truncated towards
+// zero: the twist part of q, so that a tilt of the parent (about any
+// horizontal axis) leaves the character's heading alone.
 int yaw16(const eQuat& q)
 {
-    const ePoint3 v = q * ePoint3(1.0f, 1.0f, 1.0f);
-    return eFloatToInt(std::atan2(v.y, v.x) * E_RAD_TO_ANGLE);
+    return eFloatToInt(2.0f * std::atan2(q.z, q.w) * E_RAD_TO_ANGLE);
 }
 
 eQuat rotZ16(int a)
