@@ -71,7 +71,8 @@ struct ControllerWorld : ScriptActorWorld
     eWalkingPhysics* walking() const { return gadget<eWalkingPhysics>(); }
     ePoint3 position() const { return actor->localSRP.position; }
     static void stick(float x, float y) { eInputManager::pad[0].cur.leftStick = ePoint2(x, y); }
-    void frames(int n, float dt = 1.0f / 30.0f) { step(n, dt); }
+    // Frames of 1/30 s: the animation delta is counted in such frames.
+    void frames(int n, float dt = 1.0f) { step(n, dt); }
 
     std::string events()
     {
