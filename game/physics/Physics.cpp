@@ -5,6 +5,7 @@
 #include "collision/ALBox.h"
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
+#include "core/Platform.h"
 #include "core/Property.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/HShape.h"
@@ -61,7 +62,7 @@ ePoint3 ePhysics::padResponse()
     if (pad->isOutSideDeadZone())
     {
         eQuat t = pad->getOrientation(pad->getLeftStick());
-        const float n = std::sqrt(t.norm());
+        const float n = eSqrt(t.norm());
         if (n > 0.0f)
             t = t / n;
         eQuat s;
@@ -80,7 +81,7 @@ ePoint3 ePhysics::padResponse()
 
 int ePhysics::subStepCount(const ePoint3& d) const
 {
-    const float xy = std::sqrt(d.x * d.x + d.y * d.y);
+    const float xy = eSqrt(d.x * d.x + d.y * d.y);
     int n = std::max(clampi(int(std::ceil(xy / 10.0f)), 1, 5), clampi(int(std::ceil(std::fabs(d.z) / 30.0f)), 1, 5));
     if (splineExtension)
         n = 1;
@@ -291,7 +292,7 @@ void ePhysics::collisionResponse()
     ePoint3 v = velocity();
     if (!isParachute || S.norm() > 0.0f)
         v = h > 0.0f ? (newSRP.position - startSRP.position) / h : ePoint3(0.0f);
-    const float vxy = std::sqrt(v.x * v.x + v.y * v.y);
+    const float vxy = eSqrt(v.x * v.x + v.y * v.y);
     if (vxy > maxVelocityXY && vxy > 0.0f)
     {
         const bool clamp = isHorse ? S.norm() > 0.0f : !isDogCart;
