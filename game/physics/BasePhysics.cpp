@@ -281,6 +281,14 @@ void eBasePhysics::begin(Actor* a, State* s)
     precipiceFallTime = 0.0f;
 }
 
+void eBasePhysics::end(Actor* a, State* s)
+{
+    contactNotifier = nullptr;
+    splineExtension = nullptr;
+    fx = nullptr;
+    Gadget::end(a, s);
+}
+
 void eBasePhysics::restart()
 {
     rtcRunning = false;

@@ -44,6 +44,8 @@ public:
     ~eBasePhysics() override;
 
     void begin(Actor* actor, State* state) override;
+    // Lets go of the companions of other actors.
+    void end(Actor* actor, State* state) override;
     int getStatus(const eString& name, eObject* argument) override;
     void enter(State*) override {}
     void leave(State*) override {}

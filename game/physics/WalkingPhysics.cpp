@@ -160,6 +160,12 @@ void eWalkingPhysics::begin(Actor* a, State* s)
     ePhysics::begin(a, s);
 }
 
+void eWalkingPhysics::end(Actor* a, State* s)
+{
+    target = nullptr;
+    ePhysics::end(a, s);
+}
+
 void eWalkingPhysics::restart()
 {
     ePhysics::restart();

@@ -32,6 +32,7 @@ public:
     ~eWalkingPhysics() override;
 
     void begin(Actor* actor, State* state) override;
+    void end(Actor* actor, State* state) override;
     int getStatus(const eString& name, eObject* argument) override;
     void restart() override;
     ePoint3 padResponse() override;
