@@ -2,9 +2,24 @@
 // ground, ceiling and wall responses over 100, 1,000 and 10,000 triangles in
 // the actor's box (time per query, and heap allocations per query, which
 // must stay 0), and the sort of a full list of 112 contact edges.
+// The character controller: one controller step (the history's update, the
+// pad and collision responses, the commit) with 1 and 5 sub-steps on a
+// 1,000-triangle course, as characters per 2 ms; the sphere push-out with 16
+// response items; one contact-history commit.
 #include "collision/ALBox.h"
 #include "core/Random.h"
+#include "game/input/PadGadget.h"
+#include "game/physics/BasePhysics.h"
 #include "game/physics/HShape.h"
+#include "game/physics/History.h"
+#include "game/physics/SphereResponse.h"
+#include "script/classes/Script.h"
+#include "script/compiler/CodeGen.h"
+#include "script/compiler/Context.h"
+#include "script/compiler/StxNode.h"
+#include "script/compiler/errmgr.h"
+#include "script/compiler/parse.h"
+#include "script/compiler/scan.h"
 #include "game/physics/TavikIA.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
@@ -15,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -156,5 +172,175 @@ void BM_EdgeSort112(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EdgeSort112)->Unit(benchmark::kMicrosecond);
+
+// A compiled character on a course of 1,000 triangles: a floor grid of 968
+// and four walls round it.
+struct Course
+{
+    Course()
+    {
+        scene = new eScene;
+        scene->setAsCurrent();
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS;
+        const int cells = 22, tris = cells * cells * 2 + 32;
+        g->setVertexCount(3 * tris);
+        int v = 0;
+        auto tri = [&](ePoint3 a, ePoint3 b, ePoint3 c) {
+            g->pointArray->items[v++] = a;
+            g->pointArray->items[v++] = b;
+            g->pointArray->items[v++] = c;
+        };
+        const float s = 40.0f, o = -cells * s * 0.5f;
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j)
+            {
+                const float x = o + s * float(i), y = o + s * float(j), z = rnd(-1.0f, 1.0f);
+                tri(ePoint3(x, y, z), ePoint3(x + s, y, z), ePoint3(x + s, y + s, z));
+                tri(ePoint3(x, y, z), ePoint3(x + s, y + s, z), ePoint3(x, y + s, z));
+            }
+        for (int k = 0; k < 16; ++k)
+        {
+            const float x = o + float(k) * 55.0f;
+            tri(ePoint3(x, -o, 0.0f), ePoint3(x + 55.0f, -o, 0.0f), ePoint3(x + 55.0f, -o, 200.0f));
+            tri(ePoint3(x, o, 0.0f), ePoint3(x + 55.0f, o, 200.0f), ePoint3(x + 55.0f, o, 0.0f));
+        }
+        g->buildAB();
+        const eBox3 b(ePoint3(o - 1.0f, o - 1.0f, -5.0f), ePoint3(-o + 1.0f, -o + 1.0f, 205.0f));
+        eTriMesh* m = new eTriMesh(eString("course"), scene, new eMaterial(), b);
+        m->setGeoSet(g);
+        m->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        m->getALBox()->set(b);
+
+        const char* source = "actor Runner {\n"
+                             "  gadget eHistory hist\n"
+                             "  gadget ePadGadget pad\n"
+                             "  gadget ePhysics phys\n"
+                             "}\n";
+        errmgrSetMasterFileName("master.def");
+        scannerSetContext(&ctx);
+        tree = parserParseText(&ctx, "runner.def", source, (long long)std::strlen(source));
+        ctx.setSourceName("runner.def");
+        script = check1Semantic(&ctx, tree, tree, nullptr);
+        check2Semantic(&ctx, tree);
+        compile(&ctx, tree);
+        scannerSetContext(nullptr);
+        actor = new Actor();
+        actor->setName("runner");
+        actor->setScript(script);
+        actor->setupFields(true);
+        actor->activeStates[0] = script;
+        actor->activeStateCount = 1;
+        scene->attachChild(actor, -1);
+        new eALBox(actor, eBox3(ePoint3(-300.0f, -300.0f, -300.0f), ePoint3(300.0f, 300.0f, 300.0f)));
+        actor->begin();
+        for (int i = 0; i < actor->gadgets.length(); ++i)
+        {
+            if (Gadget* gd = actor->gadgets[i].get(); gd && gd->instanceOf(&eHistory::_TypeInfo))
+                history = static_cast<eHistory*>(gd);
+            else if (gd && gd->instanceOf(&ePhysics::_TypeInfo))
+                physics = static_cast<ePhysics*>(gd);
+        }
+        scene->anim.setDelta(1.0f);
+        actor->anim.setDelta(1.0f);
+    }
+    ~Course()
+    {
+        actor->end();
+        scene->detachChild(actor);
+        actor->disposeFields();
+        delete tree;
+        scene->discard();
+    }
+
+    void step()
+    {
+        history->update(&actor->anim);
+        physics->update(&actor->anim);
+    }
+
+    Context ctx;
+    StxNode* tree = nullptr;
+    eRef<Script> script;
+    eRef<eScene> scene;
+    eRef<Actor> actor;
+    eHistory* history = nullptr;
+    ePhysics* physics = nullptr;
+};
+
+void BM_ControllerStep(benchmark::State& state)
+{
+    Course course;
+    // 5 units a frame take one sub-step, 45 take five.
+    course.physics->constVel = state.range(0) == 1 ? 5.0f : 45.0f;
+    const eSRP start(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, 100.0f, 0.0f), 1.0f);
+    long steps = 0;
+    for (auto _ : state)
+    {
+        if ((steps & 3) == 0)
+            course.actor->localSRP = start;
+        course.step();
+        ++steps;
+    }
+    state.counters["substeps"] = course.physics->lastSubSteps;
+    state.counters["characters_per_2ms"] =
+        benchmark::Counter(2e-3 * double(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ControllerStep)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// A sphere sunk into a stack of eight floors: 16 response items.
+void BM_SphereResponse16(benchmark::State& state)
+{
+    Crowd crowd(0);
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS;
+    g->setVertexCount(48);
+    for (int f = 0; f < 8; ++f)
+    {
+        const float z = -2.0f - float(f);
+        const ePoint3 q[6] = {ePoint3(-50, -50, z), ePoint3(50, -50, z), ePoint3(50, 50, z),
+                              ePoint3(-50, -50, z), ePoint3(50, 50, z), ePoint3(-50, 50, z)};
+        for (int k = 0; k < 6; ++k)
+            g->pointArray->items[6 * f + k] = q[k];
+    }
+    g->buildAB();
+    const eBox3 b(ePoint3(-60.0f, -60.0f, -20.0f), ePoint3(60.0f, 60.0f, 10.0f));
+    eTriMesh* m = new eTriMesh(eString("stack"), crowd.scene, new eMaterial(), b);
+    m->setGeoSet(g);
+    m->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    m->getALBox()->set(b);
+    eSphereResponseIA q;
+    int items = 0;
+    const long before = g_allocations.load();
+    long queries = 0;
+    for (auto _ : state)
+    {
+        q.initialize(30.0f, ePoint3(0.0f, 0.0f, 20.0f));
+        q.iterateColliders(crowd.box);
+        q.computeResponse();
+        benchmark::DoNotOptimize(q.getResponse());
+        items = q.itemCount();
+        ++queries;
+    }
+    state.counters["items"] = items;
+    state.counters["allocs_per_query"] = double(g_allocations.load() - before) / double(queries ? queries : 1);
+}
+BENCHMARK(BM_SphereResponse16)->Unit(benchmark::kMicrosecond);
+
+// One end-of-step commit without a change: the comparisons, no events.
+void BM_HistoryCommit(benchmark::State& state)
+{
+    Course course;
+    eHistory* h = course.history;
+    for (auto _ : state)
+    {
+        h->setGroundType(0);
+        h->setCeilType(-1);
+        h->toggleEnvFlagOn(0);
+        h->sendEnviromentEvents();
+        benchmark::DoNotOptimize(h->lastGroundType);
+    }
+}
+BENCHMARK(BM_HistoryCommit)->Unit(benchmark::kNanosecond);
 
 } // namespace

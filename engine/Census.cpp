@@ -21,7 +21,10 @@
 #include "core/MemoryTracker.h"
 #include "core/lang.h"
 #include "game/input/PadGadget.h"
+#include "game/physics/BasePhysics.h"
+#include "game/physics/History.h"
 #include "game/physics/TavikIA.h"
+#include "game/physics/WalkingPhysics.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
@@ -293,6 +296,25 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isAttacking), WAITS("the enemy killer (game/combat)")},
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.addEnemy), WAITS("the enemy killer (game/combat)")},
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.releaseEnemies), WAITS("the enemy killer (game/combat)")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.modelEmitter), REG("sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.findEmitter), REG("sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.loadSample), REG("sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.play), REG("sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.setMaterialType), REG("sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), WAITS("the camera target (game/camera)")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), WAITS("the network manager's player records (net)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), WAITS("the neck controller (game/gadgets)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeWorldNavy), WAITS("edge hanging (game/physics)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeCutCollision), WAITS("edge hanging (game/physics)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.beginContact), WAITS("the contact notifier (game/physics)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.endContact), WAITS("the contact notifier (game/physics)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), WAITS("the spline extension (game/gadgets)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), WAITS("the spline extension (game/gadgets)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), WAITS("the effect player (fx)")},
+    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), WAITS("the enemy killer (game/combat)")},
+    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.lastAttacker), WAITS("the power-up manager (game/combat)")},
+    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.animState), WAITS("the animation state machine (not built yet)")},
+    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.restartAnimState), WAITS("the animation state machine (not built yet)")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

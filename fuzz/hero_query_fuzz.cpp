@@ -1,13 +1,15 @@
 // The walking characters' collision query over a hostile mesh: the input is
 // read as a triangle-mesh archive image; a mesh that loads is put on the
 // broad phase of a scene beside a character, and the character's query with
-// its ground, ceiling and wall responses runs at a few places round it.
+// its ground, ceiling and wall responses runs at a few places round it, and
+// so does the sphere push-out.
 // Its starting corpus is the mesh target's (written by fuzz_seeds).
 #include "FuzzSupport.h"
 
 #include "collision/ALBox.h"
 #include "core/Archive.h"
 #include "game/physics/HShape.h"
+#include "game/physics/SphereResponse.h"
 #include "game/physics/TavikIA.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
@@ -71,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             q.computeGroundResponse(p, -3.0f, -1, 20.0f);
             q.computeCeilResponse(p);
             q.computeWallResponse(p, q.getGroundResponse());
+            eSphereResponseIA s;
+            s.initialize(30.0f, p);
+            s.setNotifier(hero);
+            s.iterateColliders(box);
+            s.computeResponse();
         }
     });
     return 0;

@@ -23,6 +23,7 @@
 #include "fx/LinearCtrl.h"
 #include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
+#include "game/physics/History.h"
 #include "platform/pad/keymap.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
@@ -134,6 +135,22 @@ void writeReplicationSeeds()
     pad.reverseXStick = true;
     unsigned char record[ePadGadget::RECORD_SIZE];
     put("rpl", "pad_record.bin", std::vector<unsigned char>(record, record + pad.packBytes(record)));
+    // A contact history's record: the base without an edge, and with an
+    // edge and the pad's record after it.
+    {
+        eRef<eHistory> h = new eHistory();
+        h->groundType = 1;
+        h->envState = 0x204;
+        unsigned char rec[128];
+        put("history_record", "base.bin", std::vector<unsigned char>(rec, rec + h->packBytes(rec)));
+        h->attachRplClient(&pad);
+        const int n = h->packBytes(rec);
+        std::vector<unsigned char> withEdge(rec, rec + 36);
+        const unsigned char edge[2 + 48] = {0, 1};
+        withEdge.insert(withEdge.end(), edge, edge + sizeof edge);
+        withEdge.insert(withEdge.end(), rec + 38, rec + n);
+        put("history_record", "edge_and_pad.bin", withEdge);
+    }
     for (auto& r : receivers)
         unregisterObjectInTheObjects(r);
     Actor::theActors.empty();

@@ -1,9 +1,13 @@
 #include "sound/Services.h"
 
 #include "anim/SortTracks.h"
+#include "game/physics/History.h"
 #include "app/Application.h"
 #include "scene/Scene.h"
 #include "script/models/Model.h"
+#include "script/models/ModelCache.h"
+#include "script/actor/Actor.h"
+#include "sound/SampleGCN.h"
 #include "sound/SndEmiter.h"
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
@@ -35,6 +39,26 @@ void updatePausedEmitters(eScene* scene)
     if (!scene)
         return;
     eVirtualSound::updateSoundsFromPausedEmiters(scene->anim.getDelta(), scene->anim.getOuterTime());
+}
+
+// The contact history's landing and splash sounds.
+eTransform* modelEmitter(Actor* actor)
+{
+    eModel* m = actor->modelCache ? actor->modelCache->model : nullptr;
+    eNode* e = m ? m->sndEmiter.get() : nullptr;
+    return e && e->instanceOf(&eSndEmiter::_TypeInfo) ? static_cast<eSndEmiter*>(e) : nullptr;
+}
+
+eTransform* findEmitter(Actor* actor)
+{
+    eNode* e = actor->findNode(&eSndEmiter::_TypeInfo);
+    return e ? static_cast<eSndEmiter*>(e) : nullptr;
+}
+
+void playAt(eTransform* emitter, const eString& sample, float volume, float pitch)
+{
+    if (eSample* s = createSmpl(sample, false, false))
+        static_cast<eSndEmiter*>(emitter)->play(s, volume, pitch, 0.0f, nullptr, nullptr);
 }
 
 void removeSmplsAndTerminate()
@@ -74,4 +98,9 @@ void registerSoundServices()
     };
     eApplication::_SoundHooks.initialize = [] { eSoundDevice::initialize(nullptr); };
     eApplication::_SoundHooks.setNoSound = [] { eSoundDevice::isNoSound = true; };
+    eHistory::_Hooks.modelEmitter = &modelEmitter;
+    eHistory::_Hooks.findEmitter = &findEmitter;
+    eHistory::_Hooks.loadSample = [](const eString& name) { createSmpl(name, false, false); };
+    eHistory::_Hooks.play = &playAt;
+    eHistory::_Hooks.setMaterialType = [](eTransform* e, int code) { static_cast<eSndEmiter*>(e)->setMaterialType(code); };
 }

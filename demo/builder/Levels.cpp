@@ -1,5 +1,6 @@
 #include "Levels.h"
 
+#include "Course.h"
 #include "Layouts.h"
 #include "LevelLoad.h"
 
@@ -136,11 +137,13 @@ void buildDemoLevels(eWriteDiscFn writeDisc, eScene* gallery)
               "; disk name (the folder under levels/), other names, properties.\n"
               "gallery demo [levelParam=1] [type=\"show\"]\n"
               "yard [levelParam=2] [type=\"show\"]\n"
+              "course [levelParam=3] [type=\"show\"]\n"
               "chapter1 0 (0)\n");
     writeText(writeDisc, "items.ini",
               "; Collectable items placed in each level, by kind.\n"
               "gallery: 0,0,0,0,0\n"
               "yard: 0,0,0,0,0\n"
+              "course: 0,0,0,0,0\n"
               "total: 0,0,0,0,0\n");
 
     writeScene(writeDisc, gallery, kDemoLevels[0]);
@@ -161,6 +164,8 @@ void buildDemoLevels(eWriteDiscFn writeDisc, eScene* gallery)
               "    default state Idle(\"loop idle\") {\n"
               "    }\n"
               "}\n");
+
+    buildCourseLevel(writeDisc);
 
     const eColor4ub grounds[2] = {{60, 130, 50, 255}, {170, 140, 90, 255}};
     const float hills[2] = {10.0f, 3.0f};

@@ -1,0 +1,101 @@
+// eWalkingPhysics: the ground locomotion of characters on foot. It replaces
+// only the pad response of ePhysics: the stick becomes a speed range (0
+// stand, 1 slow side-step, 2 fast, 3 backing up), a velocity and a facing;
+// characters swim in deep water; a small melee mode attacks the best enemy
+// in front and blocks facing the attacker.
+//
+// Two input models: the default one (testPadResponse, while "testResponse"
+// is true) drives the velocity against quadratic drag toward the range's
+// target speed; the older one moves along the stick's direction by an
+// eased speed and the animation's root motion when attacking.
+//
+// The enemy list, the attacker and the current animation state belong to
+// higher modules and are read through Hooks; a missing one counts as none.
+#pragma once
+
+#include "game/physics/BasePhysics.h"
+
+class eWalkingPhysics : public ePhysics
+{
+    E_TYPE(eWalkingPhysics)
+    E_HANDLER(eWalkingPhysics)
+public:
+    enum
+    {
+        RANGE_STAND = 0,
+        RANGE_SLOW = 1,
+        RANGE_FAST = 2,
+        RANGE_BACK = 3
+    };
+
+    eWalkingPhysics();
+    ~eWalkingPhysics() override;
+
+    void begin(Actor* actor, State* state) override;
+    void end(Actor* actor, State* state) override;
+    int getStatus(const eString& name, eObject* argument) override;
+    void restart() override;
+    ePoint3 padResponse() override;
+
+    ePoint3 testPadResponse();
+    void enterWalk();
+    float getVelocityPercent();
+    void enterAttacking();
+    void isUnderAttackInBlock();
+    Actor* findBestEnemy();
+    void swimming(ePoint3& position);
+    eQuat integrateRotBiPed(const eQuat& current, const eQuat& target);
+    // The turn toward (or away from) the attacker, or the start rotation
+    // without one.
+    eQuat rotationTowardAttacker() const;
+
+    bool useAnalog;
+    bool doNotMove;
+    bool walkToStand;
+    int velocityRange;
+    float slowModeStickRange;
+    float minFastRate, maxFastRate;
+    int currVelocityRange;
+    float speed;
+    float easeTime;
+    float easeMaxTime, easeFrom;
+    bool usePrevSRPToQuant;
+    bool isAttack, isBlock;
+    bool attackStarted;
+    eQuat attackRotation;
+    bool isAlignInBlock;
+    eRef<Actor> target; // counted: an enemy may end during the level
+    float maxDistToEnemyCatch;
+    bool isBiPed, isBraking;
+    bool testResponse;
+
+    // cos 75 degrees: the widest angle at which an enemy can be chosen.
+    static const float findBestEnemy_minCosAngle;
+
+    // What walking reads of the systems above it. Unset: no enemies, no
+    // attacker, no animation state.
+    struct Hooks
+    {
+        // The actor's enemy list (its enemy killer); false without one.
+        bool (*enemies)(Actor* actor, eArray<Actor*>& out) = nullptr;
+        // The actor that last hurt this one (the power-up manager's last
+        // "decrease_energy_position" sender), or null.
+        Actor* (*lastAttacker)(Actor* actor) = nullptr;
+        // The current animation state's time and length in frames; false
+        // without one.
+        bool (*animState)(Actor* actor, float& time, float& length) = nullptr;
+        void (*restartAnimState)(Actor* actor) = nullptr;
+    };
+    static Hooks _Hooks;
+
+    // The last frame sent "swimOutOfWater".
+    bool swimOutSent;
+};
+
+// The default model's speed range after one frame: from `range`, with the
+// stick's length, its angle in degrees (0 forward, +-180 back) and whether
+// it is idle; stop is set when the character enters the back range and
+// loses its horizontal speed once.
+int eWalkingPhysics_stepRange(int range, float length, float angle, bool idle, bool& stop);
+
+extern unsigned int eWalkingPhysics_ClassID;

@@ -1,0 +1,89 @@
+// The demo disc's walking course ("levels/course"), played from the remote
+// script tests/scene/data/course_input.pads: the hero walks up the ramp,
+// drops off the ledge, crosses the step, slides along the wall, rides the
+// moving platform and walks into the pool. Its contacts reach its script in
+// order, and two runs give the same frames.
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string readLog(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines the hero's script writes, in order.
+std::vector<std::string> courseLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("course: ", 0) == 0)
+            lines.push_back(line.substr(8));
+    return lines;
+}
+} // namespace
+
+// The references, from the course's side camera (the course runs from the
+// right, where the hero starts, to the left):
+//   course_ramp_frame.png (frame 120): the hero, a red block with a yellow
+//     front, on the ledge at the top of the ramp;
+//   course_wall_frame.png (frame 230): the hero beside the brick wall;
+//   course_platform_frame.png (frame 330): the hero standing on the yellow
+//     platform, which has carried it across the way;
+//   course_pool_frame.png (frame 479): the hero gone under the pool's water.
+TEST(DemoCourse, TheHeroWalksTheCourseFromTheRemote)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string pads = sourceDir() + "/tests/scene/data/course_input.pads";
+    const int shots[4] = {120, 230, 330, 479};
+    const char* const references[4] = {"course_ramp_frame", "course_wall_frame", "course_platform_frame",
+                                       "course_pool_frame"};
+    std::vector<unsigned char> frames[2][4];
+    std::vector<std::string> events[2];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir = makeTempDir(run == 0 ? "democourse" : "democourse2");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
+                                "' -frames=480 -shotframes=120,230,330,479 -pads='" + pads + "' 'levels\\course' > '" +
+                                dir + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+        const std::string log = readLog(dir + "/log.txt");
+        EXPECT_NE(log.find("- character  'characters\\horseRiding\\CourseHero'..."), std::string::npos) << log;
+        events[run] = courseLines(log);
+        for (int k = 0; k < 4; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
+        }
+    }
+    // Off the ledge and down, up the step and down, onto the platform and
+    // off it, down into the basin through the water's surface, onto the
+    // pool's floor.
+    const std::vector<std::string> expected = {
+        "ground_noGround", "ground_normal", "ground_noGround", "ground_normal", "ground_noGround",
+        "ground_normal",   "ground_noGround", "intoWaterFall", "outofWaterFall", "ground_normal"};
+    EXPECT_EQ(events[0], expected);
+    EXPECT_EQ(events[1], events[0]);
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
+                             binaryDir() + "/" + references[k] + "_actual.png"),
+                  "")
+            << shots[k];
+    }
+}
