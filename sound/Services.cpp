@@ -2,11 +2,15 @@
 
 #include "anim/SortTracks.h"
 #include "app/Application.h"
+#include "app/Registration.h"
+#include "core/DiscHooks.h"
+#include "game/shell/Gamelet.h"
 #include "scene/Scene.h"
 #include "script/models/Model.h"
 #include "sound/SndEmiter.h"
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
+#include "sound/musicManager.h"
 
 namespace
 {
@@ -48,6 +52,14 @@ void removeSmplsAndTerminate()
 void installActorSounds(); // ActorSounds.cpp: actor assembly merges and registers sounds
 void installProxySamples(); // SndEmiterProxy.cpp: proxy uploads stop at sound emitters
 
+namespace
+{
+// The HOME menu, message boxes, disc errors and the game's menus mute the
+// music through the music manager, in nested pairs.
+int muteMusic() { return theMusicManager.mute(); }
+void turnOnMusic(int mask) { theMusicManager.turnOn(mask); }
+} // namespace
+
 void registerSoundServices()
 {
     installActorSounds();
@@ -74,4 +86,11 @@ void registerSoundServices()
     };
     eApplication::_SoundHooks.initialize = [] { eSoundDevice::initialize(nullptr); };
     eApplication::_SoundHooks.setNoSound = [] { eSoundDevice::isNoSound = true; };
+    eMusicMuteHooks music;
+    music.mute = &muteMusic;
+    music.turnOn = &turnOnMusic;
+    setMusicMuteHooks(&music);
+    eDod2Gamelet::_Hooks.muteMusic = &muteMusic;
+    eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
+    thePackageHooks.soundRegistration = [] { soundRegistration(); };
 }
