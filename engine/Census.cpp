@@ -215,6 +215,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SoundHooks.updateSoundsFromPausedEmiters), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.removeSmplsAndTerminate), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.levelFreed), REG("sound/Services.cpp")},
+    {SLOT("app/Application.h", eApplication::_SoundHooks.uploadSpeeches), REG("sound/Services.cpp")},
     {SLOT("script/models/Model.h", eModel::_PrepareSndEmiter), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.initialize), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},

@@ -10,6 +10,7 @@
 #include "sound/SndEmiter.h"
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
+#include "sound/ScriptSnd.h"
 #include "sound/musicManager.h"
 
 namespace
@@ -93,4 +94,5 @@ void registerSoundServices()
     eDod2Gamelet::_Hooks.muteMusic = &muteMusic;
     eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
     thePackageHooks.soundRegistration = [] { soundRegistration(); };
+    eApplication::_SoundHooks.uploadSpeeches = &eSpeechUploader::uploadAllSpeeches;
 }

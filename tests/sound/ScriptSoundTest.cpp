@@ -4,6 +4,7 @@
 // project's writer puts on a test disc.
 #include "script/runtime/CompileSupport.h"
 
+#include "app/Application.h"
 #include "core/FS.h"
 #include "core/Msg.h"
 #include "core/Platform.h"
@@ -310,7 +311,9 @@ TEST_F(ScriptSound, LocalisedWavesWaitForTheUpload)
     putDsp(disc.substr(0, disc.size() - 3) + "dsp", false);
     theLang.textLang = "de";
     theLang.voiceLang = "en"; // script waves follow the text language
-    eSpeechUploader::uploadAllSpeeches();
+    // What the level and hero loaders call once they are done.
+    ASSERT_NE(eApplication::_SoundHooks.uploadSpeeches, nullptr);
+    eApplication::_SoundHooks.uploadSpeeches();
     EXPECT_EQ(eSpeechUploader::_LocalisedWaves.count, 0);
     EXPECT_STREQ(g->expandedPath.c_str(), (folder + "voices\\de\\" + file).c_str());
     ASSERT_TRUE(g->sample);
