@@ -470,8 +470,6 @@ void eGameApplication::loadHero(const eString& name)
     const int slot = theMPGame.activeViewport < 0 ? 0 : theMPGame.activeViewport;
     if (slot < theMPGame.numViewports)
         observer = theMPGame.getObserver(slot);
-    if (_SoundHooks.uploadSpeeches)
-        _SoundHooks.uploadSpeeches();
 }
 
 void eGameApplication::loadNextHero(const eString& name, bool camera)
@@ -546,8 +544,6 @@ void eGameApplication::loadLevel(const eString& name)
     theStaticPool.loadExtTypes();
     load(theGlobalSettings.getOutputARName(name), true);
     theStaticPool.begin();
-    if (_SoundHooks.uploadSpeeches)
-        _SoundHooks.uploadSpeeches();
 }
 
 void eGameApplication::freeLevel()
