@@ -9,8 +9,6 @@
 #include <cstring>
 #include <vector>
 
-const double kDemoSongNotes[4] = {330.0, 392.0, 440.0, 587.0};
-
 namespace
 {
 typedef void (*WriteDisc)(const std::filesystem::path&, const void*, size_t);

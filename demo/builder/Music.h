@@ -18,7 +18,7 @@ std::string demoMusicKeys(const char* level);
 
 // The notes of the first song: each lasts kDemoSongNoteSeconds, in turn,
 // and the song loops after the last; the tests listen for them.
-extern const double kDemoSongNotes[4];
+inline constexpr double kDemoSongNotes[4] = {330.0, 392.0, 440.0, 587.0};
 constexpr double kDemoSongNoteSeconds = 0.5;
 // The greeting's tone in each language, and the bell's strike.
 constexpr double kDemoGreetingHzEn = 1200.0;
