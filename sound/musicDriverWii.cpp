@@ -42,8 +42,11 @@ eMusicDriver::eMusicDriver()
 
 eMusicDriver::~eMusicDriver()
 {
+    // An audio frame after this finds no stream and touches no slot.
+    file = -1;
     for (Slot& s : streamBuffers)
     {
+        s.remaining = 0;
         delete[] s.data;
         s.data = nullptr;
     }
