@@ -224,6 +224,19 @@ void eMusicDriver::switchFrontIfDry()
         fronBufIdx = other;
 }
 
+bool eMusicDriver::readFinished()
+{
+    // Mixed in step with the video frames, a run must write the same samples
+    // every time: the read asked for at the last update (a small read of a
+    // host file, done long before its block is due) is waited for, so each
+    // block is handed over at the same step whatever the disc thread's pace.
+    // A mixer running by the host clock only polls.
+    if (audioRealtime())
+        return eFSRaw::ipollFile(file) == 0;
+    eFSRaw::isyncFile(file);
+    return true;
+}
+
 void eMusicDriver::update()
 {
     if (file < 0 || paused)
@@ -237,7 +250,7 @@ void eMusicDriver::update()
     }
     // The front can move only onto a slot holding data, so the slot being
     // read stays the back one until its block is handed over here.
-    if (readPending && eFSRaw::ipollFile(file) == 0)
+    if (readPending && readFinished())
     {
         if (blocksRead == 0)
         {

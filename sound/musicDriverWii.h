@@ -12,7 +12,9 @@
 // The bytes of a slot are never changed after the read: the voices play
 // big-endian PCM, and the sub-packet beside the audio stays as the file has
 // it. The slots' counts and the front index are shared with the audio frame
-// callback under the audio lock. Stream files are outside data: a short last
+// callback under the audio lock. While the mixer runs in step with the video
+// frames (the default) an update waits for the read the previous one asked
+// for, so that every run hands each block over at the same step. Stream files are outside data: a short last
 // block plays with silence after it, and a sub-packet larger than a slot can
 // hold is refused before anything is read.
 #pragma once
@@ -121,6 +123,7 @@ public:
     int fronBufIdx; // the slot being played; the other is filled
 
 private:
+    bool readFinished();
     void switchFrontIfDry();
     void emptyRing();
     void muteVoices(bool mute);
