@@ -286,6 +286,9 @@ public:
         // The sound device's start-up stage, and "-nosound" after it.
         void (*initialize)() = nullptr;
         void (*setNoSound)() = nullptr;
+        // A level or a character has loaded: the localised voices its
+        // actors registered are loaded now, in the current language.
+        void (*uploadSpeeches)() = nullptr;
     };
     static SoundHooks _SoundHooks;
 

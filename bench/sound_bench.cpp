@@ -1,9 +1,12 @@
 // The sound engine's hot paths: the host mixer with 64 ADPCM voices and both
 // music voices (CPU time per second of audio, and the worst 3 ms audio
-// frame), the emitters' per-sub-step update (200 emitters x 3 sounds), and a
-// sample cache lookup among 500 cached samples.
+// frame), the emitters' per-sub-step update (200 emitters x 3 sounds), a
+// sample cache lookup among 500 cached samples, and the music stream: the
+// main thread's update with the audio frame's copy per block, and how many
+// audio frames a block waits between its read and its first pass.
 #include "platform/audio/audio.h"
 #include "platform/audio/audioSink.h"
+#include "platform/disc/disc.h"
 #include "scene/MPGame.h"
 #include "scene/Transform.h"
 #include "sound/SampleGCN.h"
@@ -11,13 +14,18 @@
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
 #include "sound/gcadpcm.h"
+#include "sound/musicDriverWii.h"
 #include "sound/snd.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -135,4 +143,91 @@ void BM_CreateSmplAmong500(benchmark::State& state)
     tearDown();
 }
 BENCHMARK(BM_CreateSmplAmong500)->Unit(benchmark::kNanosecond);
+
+// A disc folder holding one song of 64 blocks (8.2 s of audio).
+void musicDisc()
+{
+    static std::string root;
+    if (root.empty())
+    {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        root = std::string(base) + "/engine-music-bench-XXXXXX";
+        if (!mkdtemp(root.data()))
+            std::abort();
+        std::filesystem::create_directories(root + "/media/music/wii");
+        std::vector<unsigned char> song(64 * 16384);
+        for (size_t i = 0; i < song.size(); ++i)
+            song[i] = (unsigned char)(i * 131u + (i >> 9));
+        FILE* f = std::fopen((root + "/media/music/wii/bench.raw").c_str(), "wb");
+        if (!f || std::fwrite(song.data(), 1, song.size(), f) != song.size())
+            std::abort();
+        std::fclose(f);
+    }
+    discSetRoot(root.c_str());
+}
+
+// One block through the driver: the reads and the hand-over of the main
+// thread's updates, then the audio frame's copy of both channels.
+void BM_MusicUpdateAndCopyPerBlock(benchmark::State& state)
+{
+    musicDisc();
+    theMusicDriver.release();
+    theMusicDriver.load("bench");
+    theMusicDriver.play(0);
+    std::vector<unsigned char> first(8192), second(8192);
+    for (auto _ : state)
+    {
+        theMusicDriver.update();
+        theMusicDriver.update();
+        benchmark::DoNotOptimize(theMusicDriver.streamCallback2(second.data(), first.data(), 8192));
+    }
+    theMusicDriver.release();
+}
+BENCHMARK(BM_MusicUpdateAndCopyPerBlock)->Unit(benchmark::kMicrosecond);
+
+// The game's rhythm on the host: an audio frame every 96 samples, the
+// driver's update once per 60 Hz frame (533 samples). A block is handed
+// over by an update and reaches the voices when they next need a half; the
+// counter is the mean wait in audio frames.
+void BM_MusicBlockHandOverLatency(benchmark::State& state)
+{
+    musicDisc();
+    eSoundDevice::initialize(nullptr);
+    theMusicDriver.release();
+    theMusicDriver.load("bench");
+    double frames = 0, blocks = 0;
+    std::vector<int16_t> out(2 * AUDIO_FRAME_SAMPLES);
+    for (auto _ : state)
+    {
+        theMusicDriver.play(0);
+        theStreamOutput.fillCount = 0;
+        std::vector<long> handedAt;
+        long frame = 0;
+        double video = 0.0;
+        while (theStreamOutput.fillCount < 32)
+        {
+            const uint32_t before = theMusicDriver.blocksRead;
+            if (frame >= video)
+            {
+                theMusicDriver.update();
+                video += 32000.0 / 60.0 / AUDIO_FRAME_SAMPLES;
+            }
+            for (uint32_t b = before; b < theMusicDriver.blocksRead; ++b)
+                handedAt.push_back(frame);
+            const uint32_t filled = theStreamOutput.fillCount;
+            audioRenderInto(out.data(), AUDIO_FRAME_SAMPLES);
+            if (theStreamOutput.fillCount > filled && filled < handedAt.size())
+            {
+                frames += double(frame - handedAt[filled]);
+                blocks += 1;
+            }
+            ++frame;
+        }
+        theMusicDriver.stop();
+    }
+    state.counters["audio_frames_per_block"] = blocks > 0 ? frames / blocks : 0.0;
+    theMusicDriver.release();
+    tearDown();
+}
+BENCHMARK(BM_MusicBlockHandOverLatency)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -290,6 +290,23 @@ void samples()
     put("dsp", "looped_speech.dsp", writeDspFile(pcm.data(), 100, 22050, true, speech, 3));
 }
 
+// Music streams: a song of one block and a short one (size 0), and a
+// cut-scene stream of two blocks with 48-byte sub-packets.
+void musicStreams()
+{
+    std::vector<unsigned char> song(2 + 16384 + 700);
+    for (size_t i = 2; i < song.size(); ++i)
+        song[i] = (unsigned char)(i * 37);
+    song[0] = song[1] = 0;
+    put("music_stream", "song.raw", song);
+    std::vector<unsigned char> rtc(2 + 2 * (16384 + 48));
+    for (size_t i = 2; i < rtc.size(); ++i)
+        rtc[i] = (unsigned char)(i * 11);
+    rtc[0] = 48;
+    rtc[1] = 0;
+    put("music_stream", "cutscene.raw", rtc);
+}
+
 void meshes()
 {
     eRef<eTriMesh> m = new eTriMesh();
@@ -537,6 +554,7 @@ int main(int argc, char** argv)
     archives();
     particleRecords();
     samples();
+    musicStreams();
     meshes();
     bitmapRecords();
     images();

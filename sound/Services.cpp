@@ -3,6 +3,9 @@
 #include "anim/SortTracks.h"
 #include "game/physics/History.h"
 #include "app/Application.h"
+#include "app/Registration.h"
+#include "core/DiscHooks.h"
+#include "game/shell/Gamelet.h"
 #include "scene/Scene.h"
 #include "script/models/Model.h"
 #include "script/models/ModelCache.h"
@@ -11,6 +14,8 @@
 #include "sound/SndEmiter.h"
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
+#include "sound/ScriptSnd.h"
+#include "sound/musicManager.h"
 
 namespace
 {
@@ -72,6 +77,14 @@ void removeSmplsAndTerminate()
 void installActorSounds(); // ActorSounds.cpp: actor assembly merges and registers sounds
 void installProxySamples(); // SndEmiterProxy.cpp: proxy uploads stop at sound emitters
 
+namespace
+{
+// The HOME menu, message boxes, disc errors and the game's menus mute the
+// music through the music manager, in nested pairs.
+int muteMusic() { return theMusicManager.mute(); }
+void turnOnMusic(int mask) { theMusicManager.turnOn(mask); }
+} // namespace
+
 void registerSoundServices()
 {
     installActorSounds();
@@ -103,4 +116,12 @@ void registerSoundServices()
     eHistory::_Hooks.loadSample = [](const eString& name) { createSmpl(name, false, false); };
     eHistory::_Hooks.play = &playAt;
     eHistory::_Hooks.setMaterialType = [](eTransform* e, int code) { static_cast<eSndEmiter*>(e)->setMaterialType(code); };
+    eMusicMuteHooks music;
+    music.mute = &muteMusic;
+    music.turnOn = &turnOnMusic;
+    setMusicMuteHooks(&music);
+    eDod2Gamelet::_Hooks.muteMusic = &muteMusic;
+    eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
+    thePackageHooks.soundRegistration = [] { soundRegistration(); };
+    eApplication::_SoundHooks.uploadSpeeches = &eSpeechUploader::uploadAllSpeeches;
 }

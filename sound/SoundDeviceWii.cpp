@@ -4,6 +4,7 @@
 #include "platform/sysconf/sysconf.h"
 #include "sound/SampleGCN.h"
 #include "sound/VirtualSoundWii.h"
+#include "sound/musicDriverWii.h"
 
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,7 @@ void initGamecubeSoundLibs()
     audioLock();
     eStreamOutput& out = theStreamOutput;
     out.lastHalf = nullptr;
+    out.source = &theMusicDriver;
     startMusicVoice(out.voice1, out.boundary1, out.buffer1);
     startMusicVoice(out.voice2, out.boundary2, out.buffer2);
     out.silence = 0;

@@ -6,8 +6,9 @@
 // (SampleGCN.h).
 //
 // The music voices play the stream output block's two buffers; the stream
-// source (the music driver, when there is one) fills the half of each buffer
-// that is not playing. Without a source the halves are filled with silence.
+// source, the music driver (musicDriverWii.h), fills the half of each buffer
+// that is not playing. While the music is silenced the halves are filled
+// with silence.
 #pragma once
 
 #include "core/Array.h"

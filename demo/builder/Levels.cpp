@@ -1,4 +1,5 @@
 #include "Levels.h"
+#include "Music.h"
 
 #include "Course.h"
 #include "Layouts.h"
@@ -125,7 +126,7 @@ void writeMisc(eWriteDiscFn writeDisc, const char* level)
                        "heroScript = \"DemoHero\"\n"
                        "// The picture of the loading screen.\n"
                        "loadingScreen = \"ui\\loading\\levels\\" +
-                       level + ".tga\"\n";
+                       level + ".tga\"\n" + demoMusicKeys(level);
     writeText(writeDisc, std::string("levels/") + level + "/misc.ini", text);
 }
 } // namespace

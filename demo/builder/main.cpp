@@ -19,6 +19,7 @@
 #include "Scripts.h"
 #include "Shadows.h"
 #include "Sounds.h"
+#include "Music.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -253,6 +254,7 @@ int main(int argc, char** argv)
     buildLocalization();
     buildTextures();
     buildDemoSamples(&writeDisc);
+    buildDemoMusic(&writeDisc);
     buildDemoScene();
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);

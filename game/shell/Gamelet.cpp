@@ -777,6 +777,10 @@ void eDod2Gamelet::loadLevel(int level)
             _Hooks.loadLevelProps(name);
         reattachHeroesAndCameras();
         eWSGroup::postBegin();
+        // The level's and the heroes' actors have begun: the localised
+        // voices they asked for load now.
+        if (eApplication::_SoundHooks.uploadSpeeches)
+            eApplication::_SoundHooks.uploadSpeeches();
     }
     stage3.close();
 

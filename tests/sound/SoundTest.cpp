@@ -224,9 +224,10 @@ TEST_F(Sound, PurgingTheCacheRestartsTheMusicVoicesOnSilence)
     eSoundDevice::purgeCache();
     EXPECT_EQ(audioVoiceCurrentOffset(theStreamOutput.voice1), 0u);
     EXPECT_EQ(theStreamOutput.buffer1[100], 0);
-    // Without a stream source the free halves are filled with silence.
+    // With no song open the music driver fills the free halves with silence.
+    theStreamOutput.buffer1[8192 + 100] = 7;
     pump(5000);
-    EXPECT_EQ(theStreamOutput.fillCount, 0u);
+    EXPECT_EQ(theStreamOutput.buffer1[8192 + 100], 0);
     EXPECT_EQ(audioMixGetChannel(theStreamOutput.voice1).pan, 64);
     EXPECT_EQ(audioMixGetChannel(theStreamOutput.voice2).input, -904);
 }

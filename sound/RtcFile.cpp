@@ -1,0 +1,3 @@
+#include "sound/RtcFile.h"
+
+eString eRtcFile::_AlreadyPlayedRtcName;
