@@ -19,6 +19,7 @@
 #include "Scripts.h"
 #include "Shadows.h"
 #include "Sounds.h"
+#include "Star.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -181,6 +182,7 @@ void buildDemoScene()
     buildDemoLevelLoad(world, &writeDisc);
     buildGameplayNodes(world);
     buildDemoScripts(world, g_source, &writeDisc);
+    buildDemoStar(world);
     buildDemoLooker(world, &writeDisc);
     buildDemoShadows(world);
     buildDemoSoundEmitters(world);

@@ -10,7 +10,6 @@
 #include "scene/MPGame.h"
 #include "script/actor/Actor.h"
 #include "script/actor/Replicator.h"
-#include "script/classes/Property.h"
 #include "script/gadgets/ValueGadgets.h"
 
 #include <cstddef>

@@ -235,8 +235,10 @@ int ePowerUpManager::handler(eObject* self, eMsg* msg)
         m->setImmortal(carriedFloat(msg));
     else if (msg->equals("disableThrowForTime"))
         m->throwDisabledTime = carriedFloat(msg);
-    else if (msg->equals("transferMedals"))
-        ;
+    else if (msg->equals("transferMedals") || msg->equals("decreaseGloveNum"))
+    {
+        // Nothing to hand over or count without medals and gloves.
+    }
     else if (msg->equals("enableUnlimitedBommerangs"))
         m->unlimitedBoomerangs = true;
     else if (msg->equals("disableEnergyDecrease"))
@@ -247,8 +249,6 @@ int ePowerUpManager::handler(eObject* self, eMsg* msg)
         m->invisibleForEnemy = true;
     else if (msg->equals("endInvisibleForEnemyMode"))
         m->invisibleForEnemy = false;
-    else if (msg->equals("decreaseGloveNum"))
-        ;
     else if (msg->equals("collectBlinkNodes"))
         m->findBlinkNodes();
     else if (msg->equals("kill"))
