@@ -25,6 +25,7 @@
 #include "game/physics/History.h"
 #include "game/physics/TavikIA.h"
 #include "game/physics/WalkingPhysics.h"
+#include "game/powerup/PowerUpManager.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
@@ -291,6 +292,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), WAITS("the persistent-float name pools (game/shell)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
+    // game/powerup
+    {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), WAITS("the push physics (game/physics)")},
     // game/physics
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), WAITS("the enemy killer (game/combat)")},
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), WAITS("the enemy killer (game/combat)")},

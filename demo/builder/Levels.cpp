@@ -157,8 +157,10 @@ void buildDemoLevels(eWriteDiscFn writeDisc, eScene* gallery)
 
     writeText(writeDisc, "characters/horseriding/demohero.def",
               "// The demo's hero: the skinned character in the red jacket, assembled\n"
-              "// from its base and its clips; it idles where the level starts it.\n"
+              "// from its base and its clips; it idles where the level starts it. Its\n"
+              "// power-up manager takes the items it eats.\n"
               "actor DemoHero {\n"
+              "    gadget ePowerUpManager mgr\n"
               "    prop misc.mesh = \"/hero\"\n"
               "    prop misc.pva = \"hero/hero\"\n"
               "\n"

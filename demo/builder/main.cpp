@@ -20,6 +20,7 @@
 #include "Shadows.h"
 #include "Sounds.h"
 #include "Music.h"
+#include "Star.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -182,6 +183,7 @@ void buildDemoScene()
     buildDemoLevelLoad(world, &writeDisc);
     buildGameplayNodes(world);
     buildDemoScripts(world, g_source, &writeDisc);
+    buildDemoStar(world);
     buildDemoLooker(world, &writeDisc);
     buildDemoShadows(world);
     buildDemoSoundEmitters(world);

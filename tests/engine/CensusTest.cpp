@@ -160,7 +160,7 @@ std::string boundaryOf(const std::string& slot)
 
 std::string moduleOf(const std::string& file)
 {
-    static const char* const nested[] = {"script/compiler", "script/vm", "script/classes", "script/actor", "script/models", "script/gadgets", "game/shell", "game/input", "game/physics",
+    static const char* const nested[] = {"script/compiler", "script/vm", "script/classes", "script/actor", "script/models", "script/gadgets", "game/shell", "game/input", "game/powerup", "game/physics",
                                          "game/camera", "platform/os"};
     for (const char* n : nested)
         if (file.rfind(std::string(n) + "/", 0) == 0)

@@ -1,6 +1,8 @@
 // The demo disc's level drawn through the draw context: a light-mapped
 // ground and three boxes of their own materials, seen from a fixed eye. The
 // checker box's texture is an image file of the disc that the level names.
+// The meshes the level's proxies hold (the scripted bars, the yellow star at
+// the front) are drawn where the proxies stand.
 #include "ImageFixtures.h"
 #include "RenderSupport.h"
 

@@ -27,7 +27,8 @@ std::string readText(const std::string& path)
 // of the three boxes on the grass, with the hero of the level's hero script
 // (the red-jacketed figure between the brick box and the striped box) at the
 // start point "zun01", the ball above the ground, the puppets, the scripted
-// bars, the looker, the walker's flag and the lantern.
+// bars, the looker, the walker's flag, the lantern and the yellow star
+// beside the orange bell.
 TEST(DemoFrame, TheGameDrawsTheLevelThroughItsCamera)
 {
     const std::string game = binaryDir() + "/main/game";
@@ -91,7 +92,9 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
 
 // The walker follows its path round the front of the gallery; while it is in
 // the zone at the path's east end the zone's enter actions show the flag
-// there, and its leave actions hide it again.
+// there, and its leave actions hide it again. Frame 60 (demo_walker_frame.png)
+// is the last with the star beside the bell, which the bell's first ring
+// takes away.
 TEST(DemoFrame, TheWalkerFollowsItsPathAndTheZoneRaisesTheFlag)
 {
     const std::string game = binaryDir() + "/main/game";

@@ -51,8 +51,9 @@ const char* activeLeaf(Actor* a) { return a->activeStates[a->activeStateCount - 
 } // namespace
 
 // The level's pair as the game sets it up: both under "world" in the level's
-// global environment, begun (the spinner's reference to the bell is linked),
-// launched, then stepped.
+// global environment with the star the bell refers to, begun (the spinner's
+// reference to the bell and the bell's to the star are linked), launched,
+// then stepped.
 TEST(DemoScripts, TheSpinnerTurnsShiftsOnItsTimerAndRingsTheBell)
 {
     DemoDisc disc;
@@ -65,20 +66,23 @@ TEST(DemoScripts, TheSpinnerTurnsShiftsOnItsTimerAndRingsTheBell)
     // Copies of the factory's prototypes, as the level's proxies get them.
     eRef<Actor> s = factoryActor("scripts/demo/spinner.def");
     eRef<Actor> b = factoryActor("scripts/demo/bell.def");
-    ASSERT_TRUE(s && b);
+    eRef<Actor> star = factoryActor("scripts/demo/star.def");
+    ASSERT_TRUE(s && b && star);
     Actor* spinner = s.get();
     Actor* bell = b.get();
     spinner->setName(eString("spinner"));
     bell->setName(eString("bell"));
     world->attachChild(spinner, -1);
     world->attachChild(bell, -1);
+    star->setName(eString("star")); // the bell's ring forces it eaten
+    world->attachChild(star, -1);
     EXPECT_EQ(spinner->getScript()->getFullInheritancePath(), eString("Spinner extends Turner extends Actor"));
     EXPECT_EQ(bell->getScript()->superScript.get(), spinner->getScript()->superScript.get()); // one Turner
 
-    for (Actor* a : {spinner, bell})
+    for (Actor* a : {spinner, bell, star.get()})
         a->begin();
     scene->restart(nullptr);
-    for (Actor* a : {spinner, bell})
+    for (Actor* a : {spinner, bell, star.get()})
         a->launch();
     EXPECT_STREQ(activeLeaf(spinner), "Slow");
     EXPECT_STREQ(activeLeaf(bell), "Still");
@@ -136,7 +140,7 @@ TEST(DemoScripts, TheSpinnerTurnsShiftsOnItsTimerAndRingsTheBell)
     }
     EXPECT_EQ(intField(spinner, "_steps"), 191); // the root update ran every step
 
-    for (Actor* a : {spinner, bell})
+    for (Actor* a : {spinner, bell, star.get()})
         a->end();
     eScene::currentScene = previous;
 }
