@@ -74,6 +74,14 @@ struct Named : ScriptFixture
 // One function through every operand form, with the names of a script.
 TEST(CodeListing, GoldenListingOfEveryForm)
 {
+    // Operand widths follow the string indices: the listing starts from an
+    // empty pool, so whatever ran before in this program moves nothing.
+    struct PoolScope
+    {
+        eArray<eString> saved = Script::_stringPool;
+        PoolScope() { Script::_stringPool = eArray<eString>(); }
+        ~PoolScope() { Script::_stringPool = saved; }
+    } pool;
     Named fx;
     ScriptAsm s;
     int text = Script::addString("two\nlines");
