@@ -1,4 +1,5 @@
 #include "engine/Services.h"
+#include "platform/save/save.h"
 #include "support/TestSupport.h"
 
 #include "engine/Services.h"
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
     registerEngineServices();
     installThrowingFatalHandler();
     registerEngineServices();
+    // No test writes into the user's save folder.
+    saveSetRoot(makeTempDir("saves").c_str());
     return RUN_ALL_TESTS();
 }
