@@ -107,8 +107,8 @@ public:
         return fileSize == eSaveGame::TOTAL_SAVE_SIZE && headerSize >= eSaveGame::HEADER_SIZE &&
                headerSize <= eSaveGame::DATA_END;
     }
-    // The file index a key names (its digit followed by '.' or the end),
-    // -1 when it names none.
+    // The file index a key names: a slot's digit followed by '.' or the end,
+    // or the high-score key; -1 when it names none.
     virtual int findSlotIndex(const char* key) = 0;
     virtual emc::DeviceStatusEnum commitSave() = 0;
     virtual unsigned char getSearchStatus() = 0;

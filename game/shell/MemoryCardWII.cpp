@@ -221,7 +221,11 @@ emc::DeviceStatusEnum eMemoryCardWII::commitSave()
 
 int eMemoryCardWII::findSlotIndex(const char* key)
 {
-    if (!key || key[0] < '0' || key[0] > '6' || (key[1] != '.' && key[1] != 0))
+    // The whole key counts: "13" or "6.x" must not reach slot 1 or the
+    // high-score file.
+    if (key && std::strcmp(key, kHighScoreKey) == 0)
+        return HIGHSCORE_INDEX;
+    if (!key || key[0] < '0' || key[0] >= '0' + NUM_SLOTS || (key[1] != '.' && key[1] != 0))
         return -1;
     return key[0] - '0';
 }
