@@ -16,6 +16,7 @@
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
+#include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
 #include "Sounds.h"
@@ -181,6 +182,7 @@ void buildDemoScene()
     buildDemoLevelLoad(world, &writeDisc);
     buildGameplayNodes(world);
     buildDemoScripts(world, g_source, &writeDisc);
+    buildDemoSaves(world);
     buildDemoLooker(world, &writeDisc);
     buildDemoShadows(world);
     buildDemoSoundEmitters(world);

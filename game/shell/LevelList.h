@@ -239,6 +239,7 @@ public:
     // by the image's direction: 1 on success, 0 when the stored data are
     // refused (nothing is then changed) or the list is too large to save.
     int serialize(eSaveGame& image);
+    using Gadget::serialize; // the archive's, which is not the save's
     // The checks a loaded data area must pass before anything is read: the
     // counts within their bounds and the bytes they imply all present.
     static bool checkSaveData(const eSaveGame& image, int listCount, eString& why);

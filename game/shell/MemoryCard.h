@@ -72,6 +72,7 @@ public:
     virtual int getFreeSpace() = 0;
     virtual bool isFormated() = 0;
     virtual bool isConnected() = 0;
+    using Gadget::format; // the error text's; this one formats the device
     virtual bool format() = 0;
     virtual void setNewCard() {}
     virtual void dumpDirContents() = 0;

@@ -5,6 +5,7 @@
 #include "engine/Services.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 // Each test starts as a fresh program would, with no cause left in errno by a
@@ -22,7 +23,8 @@ int main(int argc, char** argv)
     registerEngineServices();
     installThrowingFatalHandler();
     registerEngineServices();
-    // No test writes into the user's save folder.
+    // No test, nor a game it runs, reads or writes the user's save folder.
+    ::setenv("XDG_DATA_HOME", makeTempDir("userdata").c_str(), 1);
     saveSetRoot(makeTempDir("saves").c_str());
     return RUN_ALL_TESTS();
 }

@@ -238,7 +238,9 @@ TEST_F(SaveDevice, ACutWriteLeavesTheOldSaveOrTheNewOneWhole)
             const std::vector<unsigned char> found = fileBytes(path("2"));
             EXPECT_TRUE(found == oldSave || found == newSave);
             if (found != newSave && action == SAVE_FAULT_FAIL)
+            {
                 EXPECT_TRUE(reported);
+            }
             EXPECT_TRUE(tempFiles().empty());
             bool loaded = false;
             printedBy([&] { loaded = device->loadSlotInfoTheBuffer(1) && theSaveGame.beginLoad(819200); });
