@@ -15,7 +15,10 @@ void buildDemoSaves(eGroup* world)
     proxy->setName("keeper");
     proxy->setTargetName("scripts/demo/keeper.def");
     proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(4.0f, -7.0f, 0.0f));
+    proxy->setPos(ePoint3(7.5f, -8.0f, 0.0f));
+    // Hidden until the keeper has coins to show: the level drawn without
+    // its scripts, and the game before any save, look as they did.
+    proxy->setVisible(false);
     world->attachChild(proxy, -1);
     eRecordedMesh* post = new eRecordedMesh("post", proxy, plain(0.35f, 0.35f, 0.4f));
     post->setGeoSet(colourBox(0.15f, 0.15f, 0.0f, 1.6f, eRGBAColor{80, 80, 90, 255}));

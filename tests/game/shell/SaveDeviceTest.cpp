@@ -247,3 +247,41 @@ TEST_F(SaveDevice, ACutWriteLeavesTheOldSaveOrTheNewOneWhole)
             EXPECT_TRUE(loaded);
         }
 }
+
+TEST_F(SaveDevice, DamagedStorageAsksTheQuestionBox)
+{
+    struct Box : eAskCallback
+    {
+        std::string title;
+        int answer = 0;
+        void ask(const eString& t, const eString& o1, const eString& o2, const eString& o3, int kind) override
+        {
+            title = std::string(t.c_str()) + "/" + o1.c_str() + "/" + o2.c_str() + "/" + o3.c_str() + "/" +
+                    std::to_string(kind);
+        }
+        int getAnswer() override { return answer; }
+    } box;
+    device->beginAutosave(emc::STATUS_FILE_DAMAGED, &box);
+    EXPECT_EQ(box.title, "gcn_load_failed/retry/skip_saving//1");
+    device->beginAutosave(emc::STATUS_MEMORY_DAMAGED, &box);
+    EXPECT_EQ(box.title, "wii_sysmem_corrupted/retry/skip_saving//1");
+    box.title.clear();
+    device->beginAutosave(emc::STATUS_NORMAL, &box);
+    EXPECT_EQ(box.title, "");
+
+    bool retry = true;
+    box.answer = 2;
+    EXPECT_FALSE(device->isAutosave(emc::STATUS_NORMAL, &box, retry)); // nothing to wait for
+    EXPECT_FALSE(retry);
+    box.answer = 0;
+    EXPECT_TRUE(device->isAutosave(emc::STATUS_FILE_DAMAGED, &box, retry));
+    box.answer = 1;
+    printedBy([&] { EXPECT_TRUE(device->isAutosave(emc::STATUS_FILE_DAMAGED, &box, retry)); });
+    EXPECT_TRUE(retry);
+    box.answer = 2;
+    printedBy([&] { EXPECT_FALSE(device->isAutosave(emc::STATUS_MEMORY_DAMAGED, &box, retry)); });
+    EXPECT_FALSE(retry);
+    box.answer = 7;
+    EXPECT_FATAL(device->isAutosave(emc::STATUS_FILE_DAMAGED, &box, retry),
+                 "askCallback->getAnswer returned unsupported answer. eAnswer = 7");
+}
