@@ -78,6 +78,9 @@ void gleRestartTime()
     g_startup.prevTicks = osGetTime();
 }
 
+int ___xofs = 0;
+int ___yofs = 0;
+
 void gleClose()
 {
     g_startup.doLoop = 0;

@@ -21,6 +21,11 @@ void gleRestartTime();
 // The main loop ends after the current frame.
 void gleClose();
 
+// The player's horizontal and vertical screen offsets (the options screen
+// sets them; they travel with the save game).
+extern int ___xofs;
+extern int ___yofs;
+
 int gleWindowWidth();
 int gleWindowHeight();
 void gleSetWindowSize(int w, int h);

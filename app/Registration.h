@@ -41,6 +41,9 @@ struct ePackageHooks
     // and one not installed takes none.
     Gadget* meshInstanceMgr = nullptr;
     Gadget* nodeActions = nullptr;
+    // Makes the save device at its start-up stage (createMemoryCard), which
+    // keeps it in memoryCard.
+    Gadget* (*newMemoryCard)() = nullptr;
     Gadget* memoryCard = nullptr;
     Gadget* autosaver = nullptr;
     Gadget* game = nullptr;

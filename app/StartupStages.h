@@ -5,7 +5,7 @@
 //   initBloomEffect       the bloom buffers         (post-processing)
 //   skinning_init         the skinning buffers      (skinning)
 //   buildEnumDescArray    enumeration descriptors   (core runtime, core/NgEnumDesc.h)
-//   createMemoryCard      theMC                     (game shell: saves)
+//   createMemoryCard      theMC, the save device    (game shell: saves)
 //   createShaderFactory   theShaderFactory          (material shaders)
 //   engineRegistration    the engine's packages     (package registration)
 //   vfdRegistration       flow-diagram nodes        (game shell: flow diagrams)

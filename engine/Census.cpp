@@ -26,6 +26,7 @@
 #include "game/physics/TavikIA.h"
 #include "game/physics/WalkingPhysics.h"
 #include "game/powerup/PowerUpManager.h"
+#include "game/shell/Autosaver.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
@@ -225,8 +226,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},
     {SLOT("app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("ui/Ortho2D.cpp")},
     {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setGameProgressField), WAITS("the career's progress (game/career)")},
-    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.getPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
-    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), WAITS("the save game's persistent floats (game/shell)")},
+    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.getPersistentFloat), REG("game/shell/Services.cpp")},
+    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), REG("game/shell/Services.cpp")},
     {SLOT("app/InputManager.h", eInputManager::_Hooks.playerSlotsInUse), WAITS("the players of a match (game/shell)")},
     {SLOT("app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("script/gadgets/Vibrate.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/classes/StaticPool.cpp")},
@@ -242,8 +243,9 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.objectThrowerPool), REG("game/combat/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.meshInstanceMgr), REG("tools/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.nodeActions), REG("tools/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.memoryCard), WAITS("the save device (game/shell saves)")},
-    {SLOT("app/Registration.h", thePackageHooks.autosaver), WAITS("the autosaver (game/shell saves)")},
+    {SLOT("app/Registration.h", thePackageHooks.newMemoryCard), REG("game/shell/MemoryCardWII.cpp")},
+    {SETTER("app/Registration.h", thePackageHooks.memoryCard), START("app/StartupStages.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.autosaver), REG("game/shell/Autosaver.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
     {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
@@ -290,7 +292,13 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.showStartupScreens), WAITS("the start-up screens (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("sound/Services.cpp")},
-    {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), WAITS("the persistent-float name pools (game/shell)")},
+    {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), REG("game/shell/PfaPool.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getStereoMode), REG("sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setSteroMode), REG("sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterSFXVolume), REG("sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterSFXVolume), REG("sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterMusicVolume), REG("sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterMusicVolume), REG("sound/Services.cpp")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/powerup
     {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), WAITS("the push physics (game/physics)")},

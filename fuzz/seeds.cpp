@@ -24,6 +24,8 @@
 #include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
+#include "game/shell/LevelList.h"
+#include "game/shell/SaveGame.h"
 #include "platform/pad/keymap.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
@@ -541,6 +543,31 @@ void layouts()
 
 } // namespace
 
+namespace {
+// Slot files as the save code writes them: a list of three levels with
+// progress of every kind, whole and cut to its header and data area.
+void saves()
+{
+    eRef<eLevelList> list(new eLevelList());
+    const char levels[] = "first\nsecond\nthird\n";
+    list->parseText("levels.ini", levels, sizeof levels - 1, "level");
+    list->newGame();
+    list->setPersistentFloat(3, 2.5f);
+    list->setPersistentBool(40, true);
+    list->setPersistentBuffer("missions", "mission!", 8);
+    list->getLevel(1)->_store.cellCount = 2;
+    list->globalStore.cellCount = 0xFFFF;
+    theSaveGame.beginSave();
+    list->serialize(theSaveGame);
+    theSaveGame.endSave();
+    put("save_slot", "slot.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
+    put("save_slot", "slot_data.bin", theSaveGame.bytes(), eSaveGame::DATA_END);
+    put("pfa_names", "persistent_floats.def",
+        std::string("// names\n#define PFA_hasSaddle 12\n#define PFA_coins 3\n#define AID_speed 4\n"
+                    "#define PFA_half 1.5\n#define PFA_ 7\n"));
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     registerEngineServices();
@@ -561,5 +588,6 @@ int main(int argc, char** argv)
     streams();
     texts(argv[2]);
     layouts();
+    saves();
     return 0;
 }

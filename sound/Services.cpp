@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/Registration.h"
 #include "core/DiscHooks.h"
+#include "game/shell/Autosaver.h"
 #include "game/shell/Gamelet.h"
 #include "scene/Scene.h"
 #include "script/models/Model.h"
@@ -124,4 +125,11 @@ void registerSoundServices()
     eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
     thePackageHooks.soundRegistration = [] { soundRegistration(); };
     eApplication::_SoundHooks.uploadSpeeches = &eSpeechUploader::uploadAllSpeeches;
+    // The player's sound options travel in the save through the autosaver.
+    eAutosaver::_MusicHooks.getStereoMode = [] { return theMusicManager.getStereoMode(); };
+    eAutosaver::_MusicHooks.setSteroMode = [](bool stereo) { theMusicManager.setSteroMode(stereo); };
+    eAutosaver::_MusicHooks.getMasterSFXVolume = [] { return theMusicManager.getMasterSFXVolume(); };
+    eAutosaver::_MusicHooks.setMasterSFXVolume = [](float v) { theMusicManager.setMasterSFXVolume(v); };
+    eAutosaver::_MusicHooks.getMasterMusicVolume = [] { return theMusicManager.getMasterMusicVolume(); };
+    eAutosaver::_MusicHooks.setMasterMusicVolume = [](float v) { theMusicManager.setMasterMusicVolume(v); };
 }

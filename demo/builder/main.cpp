@@ -16,6 +16,7 @@
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
+#include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
 #include "Sounds.h"
@@ -184,6 +185,7 @@ void buildDemoScene()
     buildGameplayNodes(world);
     buildDemoScripts(world, g_source, &writeDisc);
     buildDemoStar(world);
+    buildDemoSaves(world);
     buildDemoLooker(world, &writeDisc);
     buildDemoShadows(world);
     buildDemoSoundEmitters(world);

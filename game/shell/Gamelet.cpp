@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
+#include "game/shell/MemoryCard.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
@@ -231,6 +232,11 @@ int eDod2Gamelet::init()
         setupDefaultLevel();
     }
     {
+        E_MEMORY_SCOPE("theMC->init()");
+        if (theMC)
+            theMC->init();
+    }
+    {
         E_MEMORY_SCOPE("createLoadingScreen");
         if (!bareLevel)
             loadingScreen = createLoadingScreen();
@@ -276,6 +282,8 @@ void eDod2Gamelet::tick(float dt)
     if (userFreezeKey)
         setUserFreeze(eInputManager::isDown(21));
     eGameApplication::tick(dt);
+    if (getFrozenMask() == 0)
+        theGame.gameTick(dt * slowRate);
     if (eInputManager::isQuitComboPressed())
         menuCallback(CMD_QUIT);
 }

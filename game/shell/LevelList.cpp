@@ -172,23 +172,31 @@ void eLevelList::discardSession()
     clearCommitablePool();
 }
 
+eSaveDataStore& eLevelList::currentLevelStore()
+{
+    eLevelDesc* level = getLevel(currentLevel);
+    return level ? level->_store : levelStore;
+}
+
 void eLevelList::copyFieldsToSaveGame()
 {
     dropEndedActors(levelStoreActors);
     dropEndedActors(globalStoreActors);
-    levelStore.copyActorsToStore(levelStoreActors);
+    eSaveDataStore& store = currentLevelStore();
+    store.copyActorsToStore(levelStoreActors);
     globalStore.copyActorsToStore(globalStoreActors);
-    dprintf("copyFieldsToSaveGame: %i cells and %i cells\n", levelStore.cellCount, globalStore.cellCount);
+    dprintf("copyFieldsToSaveGame: %i cells and %i cells\n", store.cellCount, globalStore.cellCount);
 }
 
 void eLevelList::copySaveGameToFields()
 {
     if (saveGameDisabled || currentLevel < 0)
         return;
-    dprintf("copySaveGameToFields: _currentLevel=%i: %i cells and %i cells\n", currentLevel, levelStore.cellCount,
+    eSaveDataStore& store = currentLevelStore();
+    dprintf("copySaveGameToFields: _currentLevel=%i: %i cells and %i cells\n", currentLevel, store.cellCount,
             globalStore.cellCount);
     dropEndedActors(levelStoreActors);
     dropEndedActors(globalStoreActors);
-    levelStore.copyStoreToActors(levelStoreActors);
+    store.copyStoreToActors(levelStoreActors);
     globalStore.copyStoreToActors(globalStoreActors);
 }

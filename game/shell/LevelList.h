@@ -13,6 +13,8 @@
 #include "core/Point.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "game/shell/PersistentBuffers.h"
+#include "game/shell/SaveGame.h"
 
 class Actor;
 
@@ -194,17 +196,60 @@ public:
     bool dirty = false;
 
     // ------------------------------------------------------------- pools
-    // No range test: callers stay within 0..255.
-    float getPersistentFloat(int i) const { return persistentFloats[i]; }
-    void setPersistentFloat(int i, float v) { persistentFloats[i] = v; }
-    // No range test: callers stay within 0..31.
-    float getCommitableFloat(int i) const { return commitableFloats[i]; }
-    void setCommitableFloat(int i, float v) { commitableFloats[i] = v; }
+    // Scripts and data files reach these by index: one outside the pool
+    // reads 0 and writes nothing, with a warning.
+    float getPersistentFloat(int i) const;
+    void setPersistentFloat(int i, float v);
+    void setDefaultFloat(int i, float v);
+    float getCommitableFloat(int i) const;
+    void setCommitableFloat(int i, float v);
     void clearCommitablePool();
-    // No range test: callers stay within 0..15. Field 0 holds the
-    // difficulty level.
-    float getGameProgressField(int i) const { return gameProgress[i]; }
-    void setGameProgressField(int i, float v) { gameProgress[i] = v; }
+    // Field 0 holds the difficulty level.
+    float getGameProgressField(int i) const;
+    void setGameProgressField(int i, float v);
+    eSaveGame::GameProgress getGameProgress() const;
+    // Bool i is bit i % 32 of word i / 32. Enabling or disabling one
+    // outside 0..255 is fatal.
+    bool getPersistentBool(int i) const;
+    void enablePersistentBool(int i);
+    void disablePersistentBool(int i);
+    void setPersistentBool(int i, bool v);
+    void setDefaultBool(int i);
+    // The default pools into the live ones.
+    void clearPersistentPool();
+    // Named buffers; the dirty flag is set by a store, not by a read (which
+    // answers true when it created the buffer zero-filled).
+    bool setPersistentBuffer(const char* name, const void* src, unsigned size);
+    bool getPersistentBuffer(const char* name, void* dst, unsigned size);
+    bool isDirty() const { return dirty; }
+    void setDirtyFlag() { dirty = true; }
+    void clearDirtyFlag() { dirty = false; }
+    void gameTick(float dt) { gameTotalTime += dt; }
+    // Whole minutes of play, at least 1.
+    int getGameTotalTime() const;
+    // The player's profile name, at most 20 UTF-16 units.
+    void setProfileName(const eStringW& name);
+    eStringW getProfileName() const;
+
+    // The progress side of a new game: pools, buffers, the global store, the
+    // checkpoint and the photos cleared, the first level open.
+    void resetProgress();
+    void abandonGame();
+    // Writes the progress into the save image's data area, or reads it back,
+    // by the image's direction: 1 on success, 0 when the stored data are
+    // refused (nothing is then changed) or the list is too large to save.
+    int serialize(eSaveGame& image);
+    using Gadget::serialize; // the archive's, which is not the save's
+    // The checks a loaded data area must pass before anything is read: the
+    // counts within their bounds and the bytes they imply all present.
+    static bool checkSaveData(const eSaveGame& image, int listCount, eString& why);
+    // The data area's bytes for a list of levels with five item kinds.
+    static int saveDataSize(int levels);
+    // The most levels a list may have and still fit the save image.
+    static int maxSavedLevels();
+    // Fatal when a list is too large for the save image (at start-up, so
+    // that no save can fail on it later).
+    void checkSaveImageFits() const;
 
     void setMPMode(bool on) { mpMode = on; }
     bool isMPMode() const { return mpMode; }
@@ -229,16 +274,25 @@ public:
     void discardSession();
     void copyFieldsToSaveGame();
     void copySaveGameToFields();
+    // The running level's store: its record's, or levelStore for a level
+    // outside the table.
+    eSaveDataStore& currentLevelStore();
 
     float persistentFloats[NUM_PERSISTENT_FLOATS] = {};
+    float defaultFloats[NUM_PERSISTENT_FLOATS] = {};
+    unsigned int persistentBools[NUM_PERSISTENT_FLOATS / 32] = {};
+    unsigned int defaultBools[NUM_PERSISTENT_FLOATS / 32] = {};
     float commitableFloats[NUM_PERSISTENT_FLOATS] = {};
+    ePersistentBuffers buffers;
+    float gameTotalTime = 0.0f;
+    char16_t profileName[eSaveGame::PROFILE_NAME_LENGTH] = {}; // not terminated at full length
     float gameProgress[NUM_PROGRESS_FIELDS] = {};
     char checkPointName[CHECKPOINT_NAME_SIZE] = {}; // not terminated at full length
     unsigned char checkPointVisibility[64] = {};
     bool saveGameDisabled = false;
     bool mpMode = false;
     int currentLevel = -1;
-    eSaveDataStore levelStore; // the running level's
+    eSaveDataStore levelStore; // a running level outside the table
     eSaveDataStore globalStore;
     eArray<Actor*> levelStoreActors;
     eArray<Actor*> globalStoreActors;

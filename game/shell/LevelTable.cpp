@@ -179,6 +179,7 @@ void eLevelList::initialize()
     parseFile("items.ini", "items");
     if (getCount() == 0)
         errorf("%s: No levels.", "levels.ini");
+    checkSaveImageFits();
     if (_LoadNamePools)
         _LoadNamePools();
 }
@@ -484,6 +485,7 @@ void eLevelList::newGame()
         mpLevels[i]->newGame();
     for (int k = 0; k < E_MAX_ITEMS_TO_COLLECT; ++k)
         numItems[k] = _DefaultNumItems[k];
+    resetProgress();
 }
 
 int eLevelList::enterChapter(int chapter)

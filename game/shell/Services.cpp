@@ -1,5 +1,6 @@
 #include "game/shell/Services.h"
 
+#include "app/GlobalSettings.h"
 #include "app/Registration.h"
 #include "collision/CollisionGadgets.h"
 #include "game/shell/GameApplication.h"
@@ -10,6 +11,9 @@
 
 // Each installer lives beside what it installs, in the file named.
 void installLeaderId(); // LevelList.cpp: the players' leader persists across levels
+void installNamePools(); // PfaPool.cpp: the level list loads the persistent-float names
+void installMemoryCard(); // MemoryCardWII.cpp: the start-up stage makes the save device
+void installAutosaver(); // Autosaver.cpp: the package registration names theAutosaver
 
 namespace
 {
@@ -27,6 +31,12 @@ Actor* runningGameHero()
 void registerGameShellServices()
 {
     installLeaderId();
+    installNamePools();
+    installMemoryCard();
+    installAutosaver();
+    // The global settings keep their switches in persistent floats.
+    eGlobalSettings::_Hooks.getPersistentFloat = [](int i) { return theGame.getPersistentFloat(i); };
+    eGlobalSettings::_Hooks.setPersistentFloat = [](int i, float v) { theGame.setPersistentFloat(i, v); };
     // Collision gadgets without a hero of their own hit the running game's.
     eCollision::_GetHero = &runningGameHero;
     Script::_PlayerModelChoice = [] { return theGame.getPersistentFloat(PF_PLAYER_MODEL); };

@@ -1,17 +1,36 @@
 #include "platform/save/save.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
 {
-std::string g_root;
+// The folder and the injected faults; they live as long as the program.
+struct SaveState
+{
+    std::string root;
+    bool faultSet = false;
+    eSaveStep faultStep = SAVE_STEP_COUNT;
+    int faultChunk = 0;
+    eSaveFaultAction faultAction = SAVE_FAULT_FAIL;
+    int faultErr = EIO;
+    long long freeBlocks = -1;
+    long long freeFiles = -1;
+    unsigned tempCounter = 0;
+};
+SaveState g_save;
+
+constexpr size_t kChunk = 128 * 1024;
+constexpr const char* kTempMark = ".tmp-";
 
 std::string defaultRoot()
 {
@@ -36,7 +55,7 @@ bool hostPath(const char* name, std::string& out)
     {
         const size_t slash = rel.find('/', from);
         const std::string part = rel.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        if (part == "..")
+        if (part == ".." || part.empty())
             return false;
         if (slash == std::string::npos)
             break;
@@ -52,18 +71,112 @@ void makeFoldersFor(const std::string& file)
         if (file[i] == '/')
             ::mkdir(file.substr(0, i).c_str(), 0777);
 }
+
+// Whether the injected fault hits this step (and chunk); a stop ends the
+// process here, a failure sets errno and answers true.
+bool faultAt(eSaveStep step, int chunk = 0)
+{
+    if (!g_save.faultSet || g_save.faultStep != step || g_save.faultChunk != chunk)
+        return false;
+    if (g_save.faultAction == SAVE_FAULT_STOP)
+        ::_exit(SAVE_STOP_EXIT);
+    errno = g_save.faultErr;
+    return true;
+}
+
+int failWith(int err)
+{
+    return saveResultOfErrno(err);
+}
+
+bool writeAll(int fd, const unsigned char* p, size_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+        {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+bool readAllAt(int fd, unsigned char* p, size_t n, size_t& got)
+{
+    got = 0;
+    while (got < n)
+    {
+        const ssize_t r = ::pread(fd, p + got, n - got, off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = !faultAt(SAVE_STEP_DIRSYNC) && ::fsync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+// Opens a fresh temporary file beside path; -1 with errno when it cannot.
+int createTemp(const std::string& path, std::string& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, "%s%ld-%u", kTempMark, long(::getpid()), ++g_save.tempCounter);
+        temp = folderOf(path) + "/." + baseOf(path) + suffix;
+        if (faultAt(SAVE_STEP_CREATE))
+            return -1;
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
 } // namespace
 
 void saveSetRoot(const char* dir)
 {
-    g_root = dir ? dir : "";
+    g_save.root = dir ? dir : "";
 }
 
 const char* saveGetRoot()
 {
-    if (g_root.empty())
-        g_root = defaultRoot();
-    return g_root.c_str();
+    if (g_save.root.empty())
+        g_save.root = defaultRoot();
+    return g_save.root.c_str();
 }
 
 bool saveParseOption(const char* arg)
@@ -74,46 +187,232 @@ bool saveParseOption(const char* arg)
     return true;
 }
 
-bool saveWriteFile(const char* name, const void* data, size_t n)
+int saveResultOfErrno(int err)
+{
+    switch (err)
+    {
+    case 0:
+        return SAVE_RESULT_OK;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SAVE_RESULT_ACCESS;
+    case ENOMEM:
+        return SAVE_RESULT_ALLOC_FAILED;
+    case EBUSY:
+    case EAGAIN:
+    case EINTR:
+        return SAVE_RESULT_BUSY;
+    case EIO:
+        return SAVE_RESULT_ECC_CRIT;
+    case EBADMSG:
+    case EUCLEAN:
+        return SAVE_RESULT_CORRUPT;
+    case EEXIST:
+        return SAVE_RESULT_EXISTS;
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ENOTDIR:
+    case ELOOP:
+        return SAVE_RESULT_INVALID;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return SAVE_RESULT_MAXBLOCKS;
+    case EMFILE:
+    case ENFILE:
+        return SAVE_RESULT_MAXFD;
+    case ENOENT:
+        return SAVE_RESULT_NOEXISTS;
+    case ENOTEMPTY:
+        return SAVE_RESULT_NOTEMPTY;
+    default:
+        return SAVE_RESULT_UNKNOWN;
+    }
+}
+
+int saveFileLength(const char* name, long long& length)
+{
+    length = -1;
+    std::string path;
+    if (!hostPath(name, path))
+        return SAVE_RESULT_INVALID;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return failWith(errno);
+    if (!S_ISREG(st.st_mode))
+        return SAVE_RESULT_INVALID;
+    length = (long long)st.st_size;
+    return SAVE_RESULT_OK;
+}
+
+int saveFileRead(const char* name, void* buffer, size_t n, size_t& got)
+{
+    got = 0;
+    std::string path;
+    if (!hostPath(name, path))
+        return SAVE_RESULT_INVALID;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(errno);
+    bool ok = !faultAt(SAVE_STEP_READ) && readAllAt(fd, static_cast<unsigned char*>(buffer), n, got);
+    const int e = errno;
+    ::close(fd);
+    return ok ? SAVE_RESULT_OK : failWith(e);
+}
+
+int saveChunkCount(size_t n)
+{
+    return int((n + kChunk - 1) / kChunk);
+}
+
+int saveFileReplace(const char* name, const void* data, size_t n, eSaveVerify verify, void* user)
 {
     std::string path;
     if (!hostPath(name, path))
-    {
-        errno = EINVAL;
-        return false;
-    }
+        return SAVE_RESULT_INVALID;
     makeFoldersFor(path);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    std::string temp;
+    const int fd = createTemp(path, temp);
     if (fd < 0)
-        return false;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < n)
+        return failWith(errno);
+
+    int err = 0;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (int k = 0; k * kChunk < n && !err; ++k)
     {
-        const ssize_t w = ::write(fd, p + done, n - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
+        const size_t at = size_t(k) * kChunk;
+        const size_t len = std::min(kChunk, n - at);
+        if (faultAt(SAVE_STEP_WRITE, k))
+            err = errno;
+        else if (g_save.faultSet && g_save.faultStep == SAVE_STEP_SHORT_WRITE && g_save.faultChunk == k)
         {
-            const int e = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            errno = e;
-            return false;
+            // The file system took half of the chunk, then refused the rest.
+            if (!writeAll(fd, bytes + at, len / 2))
+                err = errno;
+            else if (faultAt(SAVE_STEP_SHORT_WRITE, k))
+                err = errno;
         }
-        done += size_t(w);
+        else if (!writeAll(fd, bytes + at, len))
+            err = errno;
     }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0)
+    if (!err && (faultAt(SAVE_STEP_SYNC) || ::fsync(fd) != 0))
+        err = errno;
+    if (!err)
     {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        errno = e;
-        return false;
+        // What the disk holds now must be what was meant, before it may
+        // replace the old file.
+        std::vector<unsigned char> back;
+        size_t got = 0;
+        if (faultAt(SAVE_STEP_READBACK))
+            err = errno;
+        else
+        {
+            back.resize(n);
+            if (!readAllAt(fd, back.data(), n, got))
+                err = errno;
+            else if (got != n || (n && std::memcmp(back.data(), bytes, n) != 0) || (verify && !verify(back.data(), n, user)))
+                err = EIO;
+        }
     }
-    return true;
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && (faultAt(SAVE_STEP_RENAME) || ::rename(temp.c_str(), path.c_str()) != 0))
+        err = errno;
+    if (err)
+    {
+        ::unlink(temp.c_str());
+        return failWith(err);
+    }
+    if (!syncFolder(folderOf(path)))
+        return failWith(errno);
+    return SAVE_RESULT_OK;
+}
+
+int saveFileDelete(const char* name)
+{
+    std::string path;
+    if (!hostPath(name, path))
+        return SAVE_RESULT_INVALID;
+    if (::unlink(path.c_str()) != 0)
+        return failWith(errno);
+    syncFolder(folderOf(path));
+    return SAVE_RESULT_OK;
+}
+
+int saveCheckSpace(unsigned blocks, unsigned files, unsigned& answer)
+{
+    long long freeBlocks = g_save.freeBlocks;
+    long long freeFiles = g_save.freeFiles;
+    if (freeBlocks < 0 || freeFiles < 0)
+    {
+        ::mkdir(saveGetRoot(), 0777);
+        struct statvfs vfs;
+        if (::statvfs(saveGetRoot(), &vfs) != 0)
+            return failWith(errno);
+        if (freeBlocks < 0)
+            freeBlocks = (long long)((unsigned long long)vfs.f_bavail * vfs.f_frsize / (16 * 1024));
+        // Some file systems count no files at all: they have no such limit.
+        if (freeFiles < 0)
+            freeFiles = vfs.f_files == 0 ? (long long)files : (long long)vfs.f_favail;
+    }
+    answer = 0;
+    if (freeBlocks < (long long)blocks)
+        answer |= 1u;
+    if (freeFiles < (long long)files)
+        answer |= 2u;
+    return SAVE_RESULT_OK;
+}
+
+bool saveIsTempName(const char* name)
+{
+    return name && name[0] == '.' && std::strstr(name, kTempMark) != nullptr;
+}
+
+int saveRemoveStaleTemps()
+{
+    DIR* dir = ::opendir(saveGetRoot());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (struct dirent* e = ::readdir(dir))
+        if (saveIsTempName(e->d_name) && ::unlink((std::string(saveGetRoot()) + "/" + e->d_name).c_str()) == 0)
+            ++removed;
+    ::closedir(dir);
+    if (removed)
+        syncFolder(saveGetRoot());
+    return removed;
+}
+
+void saveInjectFault(eSaveStep step, int chunk, eSaveFaultAction action, int err)
+{
+    g_save.faultSet = true;
+    g_save.faultStep = step;
+    g_save.faultChunk = chunk;
+    g_save.faultAction = action;
+    g_save.faultErr = err;
+}
+
+void saveInjectFreeSpace(long long blocks, long long files)
+{
+    g_save.freeBlocks = blocks;
+    g_save.freeFiles = files;
+}
+
+void saveClearFaults()
+{
+    g_save.faultSet = false;
+    g_save.freeBlocks = -1;
+    g_save.freeFiles = -1;
+}
+
+bool saveWriteFile(const char* name, const void* data, size_t n)
+{
+    const int r = saveFileReplace(name, data, n);
+    if (r == SAVE_RESULT_INVALID && errno == 0)
+        errno = EINVAL;
+    return r == SAVE_RESULT_OK;
 }
 
 bool saveReadFile(const char* name, std::vector<unsigned char>& out)

@@ -1,11 +1,20 @@
-// Host save folder: where the game writes what it keeps between runs (quick
-// saves of the camera and of the hero). It is a writable folder of the host,
-// never the disc folder.
+// Host save folder: where the game writes what it keeps between runs (the
+// save slots, the high-score file, the save banner, quick saves of the
+// camera and of the hero). It is a writable folder of the host, never the
+// disc folder.
 //
-// A file is written whole to a temporary file beside its place and then
-// moved into place, so a run cut short leaves either the old file or the
-// new one, never half of one. Names are relative to the folder; a name that
-// would leave it (absolute, "..") is refused.
+// A file is never overwritten in place. saveFileReplace writes a temporary
+// file beside its place (created exclusively), syncs it, reads it back and
+// compares it, then renames it over the old file and syncs the folder, so a
+// write cut short at any point leaves either the old file or the new one,
+// never half of one. A temporary file that a cut write left behind is
+// removed by saveRemoveStaleTemps. Names are relative to the folder; a name
+// that would leave it (absolute, "..") is refused.
+//
+// Results are codes of the save store (SAVE_RESULT_*): 0 for success, a
+// negative code for each kind of failure, errno mapped by saveResultOfErrno.
+// Tests inject faults at each step of a write, either as a failing call or
+// as the process stopping there.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +31,78 @@ bool saveParseOption(const char* arg);
 bool saveWriteFile(const char* name, const void* data, size_t n);
 // The whole file; false when it is absent or cannot be read.
 bool saveReadFile(const char* name, std::vector<unsigned char>& out);
+
+enum eSaveResult : int
+{
+    SAVE_RESULT_OK = 0,
+    SAVE_RESULT_ACCESS = -1,
+    SAVE_RESULT_ALLOC_FAILED = -2,
+    SAVE_RESULT_BUSY = -3,
+    SAVE_RESULT_CORRUPT = -4,  // the store itself is damaged
+    SAVE_RESULT_ECC_CRIT = -5, // a file's data are damaged (an I/O error)
+    SAVE_RESULT_EXISTS = -6,
+    SAVE_RESULT_INVALID = -8,
+    SAVE_RESULT_MAXBLOCKS = -9,
+    SAVE_RESULT_MAXFD = -10,
+    SAVE_RESULT_MAXFILES = -11,
+    SAVE_RESULT_NOEXISTS = -12,
+    SAVE_RESULT_NOTEMPTY = -13,
+    SAVE_RESULT_OPENFD = -14,
+    SAVE_RESULT_AUTHENTICATION = -15,
+    SAVE_RESULT_UNKNOWN = -64,
+    SAVE_RESULT_FATAL_ERROR = -128
+};
+int saveResultOfErrno(int err);
+
+// The file's length in bytes; SAVE_RESULT_NOEXISTS when there is none.
+int saveFileLength(const char* name, long long& length);
+// Reads at most n bytes from the start of the file into buffer; got is what
+// was read (fewer when the file is shorter).
+int saveFileRead(const char* name, void* buffer, size_t n, size_t& got);
+// Checks the bytes read back from the temporary file before they replace
+// the old file; false refuses them (SAVE_RESULT_ECC_CRIT).
+typedef bool (*eSaveVerify)(const unsigned char* bytes, size_t n, void* user);
+// Puts n bytes in place of the file as described above.
+int saveFileReplace(const char* name, const void* data, size_t n, eSaveVerify verify = nullptr,
+                    void* user = nullptr);
+int saveFileDelete(const char* name);
+// Whether the folder's file system has room for blocks more 16 KB blocks
+// and files more files: answer is 0 when it has, else bit 0 is set for too
+// few blocks and bit 1 for too few files.
+int saveCheckSpace(unsigned blocks, unsigned files, unsigned& answer);
+// Removes the temporary files a cut write left in the folder; the count.
+int saveRemoveStaleTemps();
+// Whether a file name is one of those temporary files.
+bool saveIsTempName(const char* name);
+// How many write calls saveFileReplace makes for n bytes.
+int saveChunkCount(size_t n);
+
+// --- Fault injection for tests -------------------------------------------
+enum eSaveStep : int
+{
+    SAVE_STEP_CREATE,      // creating the temporary file
+    SAVE_STEP_WRITE,       // one chunk's write (the fault's chunk index)
+    SAVE_STEP_SHORT_WRITE, // a chunk written half, then the rest refused
+    SAVE_STEP_SYNC,
+    SAVE_STEP_READBACK,
+    SAVE_STEP_RENAME,
+    SAVE_STEP_DIRSYNC,
+    SAVE_STEP_READ, // saveFileRead
+    SAVE_STEP_COUNT
+};
+enum eSaveFaultAction : int
+{
+    SAVE_FAULT_FAIL, // the call fails with the fault's errno
+    SAVE_FAULT_STOP  // the process ends there at once (_exit(SAVE_STOP_EXIT))
+};
+enum
+{
+    SAVE_STOP_EXIT = 86
+};
+// One fault, taken by the next call that reaches the step (and chunk); it
+// stays until cleared.
+void saveInjectFault(eSaveStep step, int chunk, eSaveFaultAction action, int err);
+// The free space the folder reports instead of the file system's; negative
+// values measure the file system again.
+void saveInjectFreeSpace(long long blocks, long long files);
+void saveClearFaults();

@@ -1,9 +1,11 @@
 #include "engine/Services.h"
+#include "platform/save/save.h"
 #include "support/TestSupport.h"
 
 #include "engine/Services.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 // Each test starts as a fresh program would, with no cause left in errno by a
@@ -21,5 +23,8 @@ int main(int argc, char** argv)
     registerEngineServices();
     installThrowingFatalHandler();
     registerEngineServices();
+    // No test, nor a game it runs, reads or writes the user's save folder.
+    ::setenv("XDG_DATA_HOME", makeTempDir("userdata").c_str(), 1);
+    saveSetRoot(makeTempDir("saves").c_str());
     return RUN_ALL_TESTS();
 }

@@ -5,7 +5,9 @@
 #include "support/TestSupport.h"
 
 #include "app/Application.h"
+#include "app/Registration.h"
 #include "app/SceneHooks.h"
+#include "app/StartupStages.h"
 #include "core/Archive.h"
 #include "core/FS.h"
 #include "core/Factory.h"
@@ -16,6 +18,7 @@
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
+#include "script/classes/StaticPool.h"
 #include "script/compiler/ScriptLoad.h"
 
 #include <cstdio>
@@ -75,6 +78,12 @@ TEST(LevelReload, TenLoadsOfTheDemoLevelKeepTheHeapFlat)
     eScene_registerWithApplication();
     eFS::shutdown();
     ASSERT_TRUE(eMemoryTracker::isActive());
+    // The level's keeper names the save device and the autosaver, which the
+    // game makes and registers at start-up.
+    createMemoryCard();
+    for (const char* name : {"theMC", "theAutosaver"})
+        if (theStaticPool.findGadget(eString(name)) < 0)
+            theStaticPool.registerGadget(name, name[3] == 'M' ? thePackageHooks.memoryCard : thePackageHooks.autosaver);
 
     // The first load makes what lives for the program (the type model's
     // native classes, registries grown to their size).

@@ -27,11 +27,11 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
     EXPECT_EQ(engineRegistration(), expected);
     EXPECT_EQ(g_crc.table[1], 0xB71DC104u); // the checksum table is built
     // The engine's own, those the modules above install (the save device
-    // and the autosaver are not built and take no slot), then the script
-    // package's and the sound package's.
+    // is made at start-up, which no test runs here, and takes no slot), then
+    // the script package's and the sound package's.
     const char* const order[] = {"theMPGame", "theMeshInstanceMgr", "theGlobalSettings", "theNodeActions",
-                                 "theLang",   "theGame",            "math",              "key",
-                                 "rnd",       "musicManager"};
+                                 "theLang",   "theAutosaver",       "theGame",           "math",
+                                 "key",       "rnd",                "musicManager"};
     const int n = int(sizeof order / sizeof order[0]);
     ASSERT_EQ(theStaticPool.numGadgets(), n);
     for (int i = 0; i < n; ++i)

@@ -1,0 +1,394 @@
+// The save device over the host save folder: slot and high-score files,
+// the banner, free space, and the mapping of the store's results to the
+// device status.
+#include "app/FrameGlue.h"
+#include "app/Registration.h"
+#include "core/FS.h"
+#include "core/Log.h"
+#include "core/lang.h"
+#include "game/shell/MemoryCard.h"
+#include "platform/save/save.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* const eMemoryCardWII::kBannerFileName = "banner.bin";
+
+namespace
+{
+const char* resultText(int result)
+{
+    switch (result)
+    {
+    case SAVE_RESULT_ACCESS:
+        return " NAND_RESULT_ACCESS";
+    case SAVE_RESULT_ALLOC_FAILED:
+        return " NAND_RESULT_ALLOC_FAILED";
+    case SAVE_RESULT_BUSY:
+        return " NAND_RESULT_BUSY";
+    case SAVE_RESULT_EXISTS:
+        return " NAND_RESULT_EXISTS";
+    case SAVE_RESULT_INVALID:
+        return " NAND_RESULT_INVALID";
+    case SAVE_RESULT_MAXBLOCKS:
+        return " NAND_RESULT_MAXBLOCKS";
+    case SAVE_RESULT_MAXFD:
+        return " NAND_RESULT_MAXFD";
+    case SAVE_RESULT_MAXFILES:
+        return " NAND_RESULT_MAXFILES";
+    case SAVE_RESULT_NOEXISTS:
+        return " NAND_RESULT_NOEXISTS";
+    case SAVE_RESULT_NOTEMPTY:
+        return " NAND_RESULT_NOTEMPTY";
+    case SAVE_RESULT_OPENFD:
+        return " NAND_RESULT_OPENFD";
+    case SAVE_RESULT_UNKNOWN:
+        return " NAND_RESULT_UNKNOWN - Report this to Nintendo";
+    case SAVE_RESULT_FATAL_ERROR:
+        return " NAND_RESULT_FATAL_ERROR - SDK Failed!";
+    default:
+        return nullptr;
+    }
+}
+
+// The file that holds file index i.
+eString fileName(int index)
+{
+    eString name;
+    name.printf("%i", index + 1);
+    return name;
+}
+
+// A written save image must read back whole before it may replace the old
+// file: magic, length, sizes and checksum.
+bool imageReadsBack(const unsigned char* bytes, size_t n, void*)
+{
+    return eSaveGame::checkImage(bytes, (long long)n, nullptr);
+}
+
+void putUtf16(unsigned char* p, int units, const char* text)
+{
+    for (int i = 0; i < units - 1 && text[i]; ++i)
+    {
+        p[2 * i] = 0;
+        p[2 * i + 1] = (unsigned char)text[i];
+    }
+}
+} // namespace
+
+// The start-up stage "eMemoryCardWII" makes the device through this.
+void installMemoryCard()
+{
+    thePackageHooks.newMemoryCard = []() -> Gadget* {
+        if (!theMC)
+            theMC = new eMemoryCardWII();
+        return theMC.get();
+    };
+}
+
+eMemoryCardWII::eMemoryCardWII()
+{
+    for (long long& n : fileLength)
+        n = -1;
+}
+
+eMemoryCardWII::~eMemoryCardWII() = default;
+
+// ---------------------------------------------------------------------------
+// Start-up and the banner
+
+void eMemoryCardWII::uploadSaveImage(const char* path, unsigned char* destination, int width, int height)
+{
+    std::memset(destination, 0, size_t(width) * size_t(height) * 2);
+    if (!eFS::fileExists(path))
+    {
+        informationf("INFO: %s not found; the save banner stays blank.\n", path);
+        return;
+    }
+    eRef<eBitmap> picture(bmpLoad(path));
+    if (!picture || picture->getWidth() != width || picture->getHeight() != height)
+    {
+        warningf("WARNING: %s: a %ix%i picture expected.\n", path, width, height);
+        return;
+    }
+    unsigned char* out = destination;
+    for (int ty = 0; ty < height; ty += 4)
+        for (int tx = 0; tx < width; tx += 4)
+            for (int y = ty; y < ty + 4; ++y)
+                for (int x = tx; x < tx + 4; ++x)
+                {
+                    const eColor4ub c = picture->getPixel(x, y, false, false);
+                    const unsigned texel = 0x8000u | (31u * c.r / 255u) << 10 | (31u * c.g / 255u) << 5 |
+                                           (31u * c.b / 255u);
+                    *out++ = (unsigned char)(texel >> 8);
+                    *out++ = (unsigned char)texel;
+                }
+}
+
+void eMemoryCardWII::createBannerStruct()
+{
+    // Our own header: a signature, the flags word, the icon speed (16 bits,
+    // icon 0 still), then the title and the comment as UTF-16 lines.
+    std::memset(banner, 0, BANNER_TEXTURE_AT);
+    std::memcpy(banner, "MK2B", 4);
+    putUtf16(banner + 32, 32, "Palomira:");
+    putUtf16(banner + 96, 32, "Palomira");
+    banner[9] &= ~3u;
+}
+
+void eMemoryCardWII::init()
+{
+    const eString& lang = theLang.getLangID();
+    const char* folder = lang == "es" ? "ES" : lang == "fr" ? "FR" : "EN";
+    eString path;
+    path.printf("misc/savebanner/%s/Wii_Save_Banner.bmp", folder);
+    uploadSaveImage(path.c_str(), banner + BANNER_TEXTURE_AT, BANNER_WIDTH, BANNER_HEIGHT);
+    path.printf("misc/savebanner/%s/Wii_Save_Icon.bmp", folder);
+    uploadSaveImage(path.c_str(), banner + ICON_TEXTURE_AT, ICON_SIZE, ICON_SIZE);
+
+    freeSpace = FREE_SPACE;
+    dprintf(" ---------------------------------------------------------- \n");
+    dprintf("NAND_BANNER_SIZE(BANNER_ICONS): %i\n", int(BANNER_SIZE));
+    dprintf(" ---------------------------------------------------------- \n");
+    if (const int stale = saveRemoveStaleTemps())
+        dprintf("eMemoryCardWII::init(): %i unfinished save(s) removed from %s\n", stale, saveGetRoot());
+    createBannerStruct();
+    for (int i = 0; i < NUM_SLOTS; ++i)
+        fileExists[i] = checkFileExist(fileLength[i], fileName(i).c_str());
+    bannerExists = checkFileExist(bannerLength, kBannerFileName);
+    // A banner from an earlier run is rewritten so that it follows the
+    // current language.
+    if (bannerExists)
+        overwriteBanner();
+}
+
+bool eMemoryCardWII::checkFileExist(long long& length, const char* name)
+{
+    length = -1;
+    return saveFileLength(name, length) == SAVE_RESULT_OK;
+}
+
+bool eMemoryCardWII::writeBannerData(const char* name)
+{
+    if (checkForError(saveFileReplace(name, banner, BANNER_SIZE)))
+        return false;
+    bannerExists = true;
+    bannerLength = BANNER_SIZE;
+    return true;
+}
+
+bool eMemoryCardWII::overwriteBanner()
+{
+    // The banner, like every file, is written beside its place and renamed
+    // over the old one.
+    return writeBannerData(kBannerFileName);
+}
+
+bool eMemoryCardWII::maybeWriteBannerIfNotExist()
+{
+    return bannerExists || writeBannerData(kBannerFileName);
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+bool eMemoryCardWII::checkForError(int result)
+{
+    status = emc::STATUS_NORMAL;
+    if (result == SAVE_RESULT_OK)
+        return false;
+    if (result == SAVE_RESULT_CORRUPT)
+        status = emc::STATUS_MEMORY_DAMAGED;
+    else if (result == SAVE_RESULT_ECC_CRIT || result == SAVE_RESULT_AUTHENTICATION)
+        status = emc::STATUS_FILE_DAMAGED;
+    else if (const char* text = resultText(result))
+        dprintf("checkForError%s\n", text);
+    return true;
+}
+
+emc::DeviceStatusEnum eMemoryCardWII::commitSave()
+{
+    // An ordinary failure leaves the status normal; it is still no success.
+    if (status == emc::STATUS_NORMAL && lastOperationFailed)
+        return emc::STATUS_FAILED;
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+int eMemoryCardWII::findSlotIndex(const char* key)
+{
+    // The whole key counts: "13" or "6.x" must not reach slot 1 or the
+    // high-score file.
+    if (key && std::strcmp(key, kHighScoreKey) == 0)
+        return HIGHSCORE_INDEX;
+    if (!key || key[0] < '0' || key[0] >= '0' + NUM_SLOTS || (key[1] != '.' && key[1] != 0))
+        return -1;
+    return key[0] - '0';
+}
+
+void eMemoryCardWII::getSlotName(int i, char* out, int outSize)
+{
+    if (out && outSize > 0)
+        std::snprintf(out, size_t(outSize), "%i", i);
+}
+
+int eMemoryCardWII::getSlotLength(int i)
+{
+    return i >= 0 && i < NUM_FILES ? int(fileLength[i]) : -1;
+}
+
+eStringW eMemoryCardWII::getSlotProfileName(int)
+{
+    return eStringW("not implemented");
+}
+
+int eMemoryCardWII::getFileLength(const char* key)
+{
+    const int i = findSlotIndex(key);
+    return i < 0 ? -1 : int(fileLength[i]);
+}
+
+bool eMemoryCardWII::saveFile(const char* key, const char16_t*, eSaveGame& image)
+{
+    dprintf(">>> eMemoryCard::saveFile: '%s' size: %i\n", key ? key : "", int(eSaveGame::TOTAL_SAVE_SIZE));
+    lastOperationFailed = true;
+    const int i = findSlotIndex(key);
+    if (i < 0)
+        return false;
+    const int result = saveFileReplace(fileName(i).c_str(), image.bytes(), eSaveGame::TOTAL_SAVE_SIZE,
+                                       &imageReadsBack, nullptr);
+    if (checkForError(result))
+    {
+        warningf("WARNING: eMemoryCard::saveFile: '%s' not saved; the previous save is kept.\n", key);
+        return false;
+    }
+    fileExists[i] = true;
+    fileLength[i] = eSaveGame::TOTAL_SAVE_SIZE;
+    lastOperationFailed = !maybeWriteBannerIfNotExist();
+    return true;
+}
+
+bool eMemoryCardWII::loadFile(const char* key, long long maxLength, long long& length)
+{
+    length = 0;
+    lastOperationFailed = true;
+    const int i = findSlotIndex(key);
+    if (i < 0)
+        return false;
+    dprintf("eMemoryCard::loadFile -- prefix :  %s  slot: %i\n", key, i);
+    const eString name = fileName(i);
+    long long fileSize = -1;
+    if (checkForError(saveFileLength(name.c_str(), fileSize)))
+        return false;
+    if (fileSize > eSaveGame::TOTAL_SAVE_SIZE || fileSize > maxLength)
+        return false;
+    unsigned char* image = theSaveGame.bytes();
+    size_t got = 0;
+    const int result = saveFileRead(name.c_str(), image, size_t(fileSize), got);
+    // Nothing of an earlier image may pass for part of this one.
+    std::memset(image + got, 0, eSaveGame::TOTAL_SAVE_SIZE - got);
+    if (checkForError(result))
+        return false;
+    lastOperationFailed = false;
+    length = (long long)got;
+    return true;
+}
+
+bool eMemoryCardWII::removeFile(const char* key)
+{
+    dprintf(">>> eMemoryCard::removeFile: '%s'\n", key ? key : "");
+    const int i = findSlotIndex(key);
+    if (i < 0)
+        return false;
+    const bool failed = checkForError(saveFileDelete(fileName(i).c_str()));
+    lastOperationFailed = failed;
+    fileExists[i] = false;
+    fileLength[i] = -1;
+    return !failed;
+}
+
+void eMemoryCardWII::dumpDirContents()
+{
+    dprintf("DUMP CONTENT\n");
+}
+
+bool eMemoryCardWII::checkForSpace()
+{
+    noSpaceReason = 0;
+    const unsigned blocks = bannerExists ? 50 : 52;
+    const unsigned files = bannerExists ? 1 : 2;
+    const int userBlocks = int(blocks + 7) / 8;
+    dprintf("eMemoryCardWII::checkForSpace(): %i user blocks needed\n", userBlocks);
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", userBlocks);
+    theLang.setVariable("MAX_SAVE_SIZE", eStringW(text));
+    unsigned answer = ~0u;
+    const bool error = checkForError(saveCheckSpace(blocks, files, answer));
+    if (!error && answer == 0)
+        return true;
+    noSpaceReason = (answer & 5u) ? 1 : 2;
+    return false;
+}
+
+void eMemoryCardWII::setActiveProfile(int slot)
+{
+    // Slot 6 would write over the high-score file: only the six slots.
+    if (slot < -1 || slot >= NUM_SLOTS)
+    {
+        warningf("WARNING: theMC.setActiveProfile(%i): no such slot [-1..%i].\n", slot, NUM_SLOTS - 1);
+        return;
+    }
+    activeProfile = slot;
+}
+
+void eMemoryCardWII::spawnBrowser()
+{
+    // No save manager to go to on this host: the game ends, and says where
+    // its saves are.
+    dprintf("eMemoryCard::spawnBrowser(): the saves are in %s\n", saveGetRoot());
+    gleClose();
+}
+
+// ---------------------------------------------------------------------------
+// The damaged-storage question
+
+void eMemoryCardWII::beginAutosave(emc::DeviceStatusEnum st, eAskCallback* ask)
+{
+    if (!ask)
+        return;
+    if (st == emc::STATUS_FILE_DAMAGED)
+        ask->ask("gcn_load_failed", "retry", "skip_saving", "", 1);
+    else if (st == emc::STATUS_MEMORY_DAMAGED)
+        ask->ask("wii_sysmem_corrupted", "retry", "skip_saving", "", 1);
+}
+
+bool eMemoryCardWII::isAutosave(emc::DeviceStatusEnum st, eAskCallback* ask, bool& retry)
+{
+    retry = false;
+    if (st == emc::STATUS_NORMAL)
+        return false;
+    // Without a question box there is no one to ask: saving is skipped.
+    const int answer = ask ? ask->getAnswer() : 2;
+    switch (answer)
+    {
+    case 0:
+        return true;
+    case 1:
+        dcolorGreen();
+        dprintf("User answer is RETRY !!!\n");
+        dcolorNormal();
+        retry = true;
+        return true;
+    case 2:
+        dcolorGreen();
+        dprintf("User answer is SKIP !!!!\n");
+        dcolorNormal();
+        return false;
+    default:
+        errorf("askCallback->getAnswer returned unsupported answer. eAnswer = %d", answer);
+    }
+}

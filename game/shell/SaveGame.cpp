@@ -1,0 +1,328 @@
+#include "game/shell/SaveGame.h"
+
+#include "core/Log.h"
+#include "game/shell/MemoryCard.h"
+#include "render/Bitmap.h"
+
+#include <cstring>
+
+// In static storage: the image is too large for a stack and lives the
+// whole run.
+eSaveGame theSaveGame;
+
+const unsigned char eSaveGame::kMagic[8] = {'q', '7', 's', 'g', '.', '3', 0x0A, 0x0D};
+
+namespace
+{
+bool sizesValid(long long fileSize, unsigned int headerSize)
+{
+    if (theMC)
+        return theMC->isSaveSizeValid(fileSize, headerSize);
+    return eMemoryCard::isSaveSizeValidRule(fileSize, headerSize);
+}
+
+// At most the 8 magic bytes, up to the first zero, with every byte that is
+// not plain text escaped.
+eString printableMagic(const unsigned char* p)
+{
+    eString s;
+    for (int i = 0; i < 8 && p[i]; ++i)
+    {
+        if (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '\\')
+        {
+            const char c[2] = {char(p[i]), 0};
+            s += c;
+        }
+        else
+        {
+            eString e;
+            e.printf("\\x%02X", p[i]);
+            s += e;
+        }
+    }
+    return s;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Writing and reading
+
+void eSaveGame::beginSave()
+{
+    std::memset(image, 0, HEADER_SIZE);
+    pos = HEADER_SIZE;
+    size = DATA_END;
+    loading = false;
+}
+
+void eSaveGame::swap(void* p, int n)
+{
+    if (!loading)
+    {
+        if (n < 0 || (long long)pos + n > size)
+            errorf("eSaveGame::swap: buffer overrun. (_pos=%i + sz=%i > _size=%i).\n", pos, n, size);
+        std::memcpy(image + pos, p, size_t(n));
+        pos += n;
+        return;
+    }
+    if (ok)
+    {
+        ok = n >= 0 && (long long)pos + n <= size;
+        if (!ok)
+            warningf("eSaveGame::swap: FAILED: end of stream reached. (_pos=%i + sz=%i > _size=%i).\n", pos, n, size);
+    }
+    if (ok)
+        std::memcpy(p, image + pos, size_t(n));
+    // Later reads keep their places even after a failure; the cursor stays
+    // far from overflowing since sizes come from the serialisers' layout.
+    pos += n > 0 ? n : 0;
+}
+
+void eSaveGame::skip(long long n)
+{
+    if (!loading)
+        return;
+    if (ok)
+    {
+        ok = n >= 0 && pos + n <= size;
+        if (!ok)
+            warningf("eSaveGame::swap: FAILED: end of stream reached. (_pos=%i + sz=%lli > _size=%i).\n", pos, n, size);
+    }
+    if (ok)
+        pos += int(n);
+    else
+        pos = size + 1;
+}
+
+void eSaveGame::swapU8(unsigned char& v)
+{
+    swap(&v, 1);
+}
+
+void eSaveGame::swapU16(unsigned short& v)
+{
+    unsigned char b[2] = {(unsigned char)(v >> 8), (unsigned char)v};
+    swap(b, 2);
+    if (loading && ok)
+        v = readBE16(b);
+}
+
+void eSaveGame::swapU32(unsigned int& v)
+{
+    unsigned char b[4];
+    writeBE32(b, v);
+    swap(b, 4);
+    if (loading && ok)
+        v = readBE32(b);
+}
+
+void eSaveGame::swapI32(int& v)
+{
+    unsigned int u = (unsigned int)v;
+    swapU32(u);
+    v = int(u);
+}
+
+void eSaveGame::swapF32(float& v)
+{
+    unsigned int u;
+    std::memcpy(&u, &v, 4);
+    swapU32(u);
+    std::memcpy(&v, &u, 4);
+}
+
+void eSaveGame::swapChars16(char16_t* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        unsigned short u = (unsigned short)p[i];
+        swapU16(u);
+        p[i] = char16_t(u);
+    }
+}
+
+void eSaveGame::endSave()
+{
+    unsigned char zero = 0;
+    while (pos & 3)
+        swap(&zero, 1);
+    std::memcpy(image + MAGIC_AT, kMagic, sizeof kMagic);
+    writeBE32(image + SIZE_AT, (unsigned int)pos);
+    writeBE32(image + CHKSUM_AT, computeChksum((unsigned int)pos));
+}
+
+bool eSaveGame::checkImage(const unsigned char* img, long long fileSize, eString* why)
+{
+    eString text;
+    const unsigned int headSize = readBE32(img + SIZE_AT);
+    if (std::memcmp(img + MAGIC_AT, kMagic, sizeof kMagic) != 0)
+        text.printf("WARNING: invalid savegame: bad magic <%s>.\n", printableMagic(img + MAGIC_AT).c_str());
+    else if (fileSize & 3)
+        text = "WARNING: invalid savegame: size & 3.\n";
+    else if (!sizesValid(fileSize, headSize))
+        text.printf("WARNING: invalid savegame: wrong save size (fileSize=%lli, head.size=%i, "
+                    "eSaveGame::TOTAL_SAVE_SIZE=%i).\n",
+                    fileSize, int(headSize), int(TOTAL_SAVE_SIZE));
+    else
+    {
+        const unsigned int stored = readBE32(img + CHKSUM_AT);
+        const unsigned int actual = computeChksum(img, headSize);
+        if (stored != actual)
+            text.printf("WARNING: invalid savegame: wrong checksum (head.chksum=0x%08X, chksum of data=0x%08X).\n",
+                        stored, actual);
+    }
+    if (why)
+        *why = text;
+    return text.isEmpty();
+}
+
+bool eSaveGame::beginLoad(long long fileSize)
+{
+    ok = true;
+    eString why;
+    if (!checkImage(image, fileSize, &why))
+    {
+        warningf("%s", why.c_str());
+        ok = false;
+        return false;
+    }
+    pos = HEADER_SIZE;
+    size = int(readBE32(image + SIZE_AT));
+    loading = true;
+    return true;
+}
+
+bool eSaveGame::endLoad()
+{
+    unsigned char pad = 0;
+    while (pos & 3)
+        swap(&pad, 1);
+    if (!ok)
+        return false;
+    if (pos != size)
+    {
+        warningf("WARNING: eSaveGame::endLoad(): Extra data present (%i bytes), _pos=%i, _size=%i.\n", size - pos, pos,
+                 size);
+        return false;
+    }
+    return true;
+}
+
+unsigned int eSaveGame::computeChksum(const unsigned char* img, unsigned int sz)
+{
+    if (sz > DATA_END)
+        sz = DATA_END;
+    unsigned int sum = 0;
+    const long long n = ((long long)sz - HEADER_SIZE) / 4;
+    for (long long i = 0; i < n; ++i)
+        sum += readBE32(img + HEADER_SIZE + 4 * i);
+    return sum;
+}
+
+unsigned int eSaveGame::computeChksum(unsigned int sz) const
+{
+    return computeChksum(image, sz);
+}
+
+// ---------------------------------------------------------------------------
+// Header fields
+
+void eSaveGame::setProfileName(const char16_t* name)
+{
+    unsigned char* p = image + PROFILE_NAME_AT;
+    std::memset(p, 0, 2 * PROFILE_NAME_LENGTH);
+    for (int i = 0; name && i < PROFILE_NAME_LENGTH && name[i]; ++i)
+    {
+        p[2 * i] = (unsigned char)(name[i] >> 8);
+        p[2 * i + 1] = (unsigned char)name[i];
+    }
+}
+
+eStringW eSaveGame::getProfileName() const
+{
+    char16_t units[PROFILE_NAME_LENGTH];
+    int n = 0;
+    for (; n < PROFILE_NAME_LENGTH; ++n)
+    {
+        units[n] = char16_t(readBE16(image + PROFILE_NAME_AT + 2 * n));
+        if (!units[n])
+            break;
+    }
+    eStringW s;
+    s.create(units, n);
+    return s;
+}
+
+void eSaveGame::setProgress(const GameProgress& progress)
+{
+    for (int i = 0; i < NUM_PROGRESS_FIELDS; ++i)
+    {
+        unsigned int u;
+        std::memcpy(&u, &progress.values[i], 4);
+        writeBE32(image + PROGRESS_AT + 4 * i, u);
+    }
+}
+
+eSaveGame::GameProgress eSaveGame::getProgress() const
+{
+    GameProgress progress;
+    for (int i = 0; i < NUM_PROGRESS_FIELDS; ++i)
+    {
+        const unsigned int u = readBE32(image + PROGRESS_AT + 4 * i);
+        std::memcpy(&progress.values[i], &u, 4);
+    }
+    return progress;
+}
+
+// ---------------------------------------------------------------------------
+// Photos
+
+namespace
+{
+bool isPhotoIndex(int i)
+{
+    return i >= 0 && i < eSaveGame::NUM_PHOTOS;
+}
+} // namespace
+
+eBitmap* eSaveGame::loadPhoto(int i) const
+{
+    if (!isPhotoIndex(i))
+    {
+        warningf("WARNING: eSaveGame::loadPhoto: no photo %i.\n", i);
+        return nullptr;
+    }
+    eBitmap* b = new eBitmap(PHOTO_WIDTH, PHOTO_HEIGHT, eBitmap::DXT1);
+    b->addRef();
+    std::memcpy(b->getImage(), image + PHOTO_OFFSET + i * PHOTO_SIZE, PHOTO_SIZE);
+    return b;
+}
+
+bool eSaveGame::savePhoto(int i, eBitmap* b)
+{
+    if (!isPhotoIndex(i) || !b || b->getWidth() != PHOTO_WIDTH || b->getHeight() != PHOTO_HEIGHT ||
+        b->getFormat() != eBitmap::DXT1 || !b->getImage() || b->getImageSize() < PHOTO_SIZE)
+    {
+        warningf("WARNING: eSaveGame::savePhoto: photo %i refused (a photo is %ix%i in format %i).\n", i,
+                 int(PHOTO_WIDTH), int(PHOTO_HEIGHT), int(eBitmap::DXT1));
+        return false;
+    }
+    std::memcpy(image + PHOTO_OFFSET + i * PHOTO_SIZE, b->getImage(), PHOTO_SIZE);
+    return true;
+}
+
+bool eSaveGame::isPhotoExist(int i) const
+{
+    if (!isPhotoIndex(i))
+        return false;
+    const unsigned char* p = image + PHOTO_OFFSET + i * PHOTO_SIZE;
+    for (int k = 0; k < PHOTO_SIZE; ++k)
+        if (p[k])
+            return true;
+    return false;
+}
+
+void eSaveGame::clearPhotos()
+{
+    std::memset(image + PHOTO_OFFSET, 0, size_t(NUM_PHOTOS) * PHOTO_SIZE);
+}

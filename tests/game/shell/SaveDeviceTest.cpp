@@ -1,0 +1,287 @@
+// The save device over a save folder of the test's own: slots and their
+// files, the banner, free space, damaged reads and damaged files, and
+// writes cut at every step (a failing call, or the process stopping there),
+// after which a fresh start finds the old save or the new one whole.
+#include "SaveSupport.h"
+
+#include "core/lang.h"
+#include "game/shell/SaveGame.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// theSaveGame holding a small game whose data bytes all equal tag.
+void makeImage(unsigned char tag)
+{
+    theSaveGame.beginSave();
+    for (int i = 0; i < 64; ++i)
+        theSaveGame.swapU8(tag);
+    theSaveGame.endSave();
+}
+
+struct MaxSaveSizeVariable
+{
+    eLangVariablePool saved = theLang.variables;
+    MaxSaveSizeVariable() { std::strcpy(theLang.variables.slots[1].key, "MAX_SAVE_SIZE"); }
+    ~MaxSaveSizeVariable() { theLang.variables = saved; }
+};
+} // namespace
+
+using SaveDevice = SaveFolder;
+
+TEST_F(SaveDevice, SlotsLiveInNumberedFilesWithTheBannerBeside)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_FALSE(device->isSlotExist(i));
+        EXPECT_EQ(device->getSlotLength(i), -1);
+    }
+    EXPECT_FALSE(device->bannerExists);
+
+    makeImage(3);
+    EXPECT_TRUE(printedBy([&] { EXPECT_TRUE(device->saveFile("3.ZirorIrudu", u"", theSaveGame)); })
+                    .find(">>> eMemoryCard::saveFile: '3.ZirorIrudu' size: 819200") != std::string::npos);
+    EXPECT_EQ(fileBytes(path("4")).size(), 819200u);
+    EXPECT_EQ(fileBytes(path("banner.bin")).size(), 29344u);
+    EXPECT_EQ(device->getSlotLength(3), 819200);
+    EXPECT_TRUE(device->isSlotExist(3));
+    EXPECT_EQ(device->commitSave(), emc::STATUS_NORMAL);
+    EXPECT_TRUE(tempFiles().empty());
+
+    // The high-score record goes to "7" and leaves the slots' table alone.
+    printedBy([&] { EXPECT_TRUE(device->saveFile(eMemoryCard::kHighScoreKey, u"", theSaveGame)); });
+    EXPECT_EQ(fileBytes(path("7")).size(), 819200u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(device->isSlotExist(i), i == 3);
+
+    // A fresh start finds what is there.
+    freshDevice();
+    EXPECT_TRUE(device->isSlotExist(3));
+    EXPECT_TRUE(device->bannerExists);
+
+    // Deleting through the slot's name removes the same file.
+    char name[8];
+    device->getSlotName(3, name, sizeof name);
+    printedBy([&] { EXPECT_TRUE(device->removeFile(name)); });
+    EXPECT_FALSE(device->isSlotExist(3));
+    EXPECT_FALSE(std::filesystem::exists(path("4")));
+}
+
+TEST_F(SaveDevice, KeysNameOnlyTheirOwnFiles)
+{
+    struct Case
+    {
+        const char* key;
+        int index;
+    };
+    const Case cases[] = {{"0.ZirorIrudu", 0}, {"5.ZirorIrudu", 5}, {"3", 3}, {"6highscore.DurirIvizIdedur", 6},
+                          {"6.x", -1},          {"13", -1},          {"7", -1}, {"x", -1}, {"", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(device->findSlotIndex(c.key), c.index) << c.key;
+
+    // Slot 6 would write over the high scores: only -1 and 0..5 are taken.
+    printedBy([&] {
+        device->setActiveProfile(6);
+        EXPECT_EQ(device->getActiveProfile(), 0);
+        device->setActiveProfile(-1);
+        EXPECT_EQ(device->getActiveProfile(), -1);
+        device->setActiveProfile(5);
+        EXPECT_EQ(device->getActiveProfile(), 5);
+    });
+    EXPECT_EQ(device->getSlotLength(7), -1);
+    EXPECT_EQ(device->getSlotLength(-1), -1);
+    EXPECT_EQ(device->getSlotProfileNameW(0).toString(), "not implemented");
+    EXPECT_EQ(device->getSlotProgressField(0, 3), 0.0f);
+    EXPECT_EQ(device->getSlotProgressField(0, 16), 0.0f);
+}
+
+TEST_F(SaveDevice, SpaceCheckAsksForTheSlotAndTheBanner)
+{
+    MaxSaveSizeVariable variable;
+    // One block short of a first save (52), enough for a later one (50).
+    saveInjectFreeSpace(51, 10);
+    printedBy([&] { EXPECT_FALSE(device->checkForSpace()); });
+    EXPECT_EQ(device->getNoSpaceReason(), 1);
+    EXPECT_EQ(theLang.getVariable("MAX_SAVE_SIZE").toString(), "7");
+    saveInjectFreeSpace(100, 1);
+    printedBy([&] { EXPECT_FALSE(device->checkForSpace()); });
+    EXPECT_EQ(device->getNoSpaceReason(), 2);
+
+    makeImage(1);
+    printedBy([&] { ASSERT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    saveInjectFreeSpace(50, 1);
+    printedBy([&] { EXPECT_TRUE(device->checkForSpace()); });
+    EXPECT_EQ(device->getNoSpaceReason(), 0);
+    saveInjectFreeSpace(49, 1);
+    printedBy([&] { EXPECT_FALSE(device->checkForSpace()); });
+
+    // The real file system answers too.
+    saveClearFaults();
+    printedBy([&] { device->checkForSpace(); });
+}
+
+TEST_F(SaveDevice, DamagedReadsAndDamagedFilesAreRefusedAndLeftAsTheyAre)
+{
+    makeImage(7);
+    printedBy([&] { ASSERT_TRUE(device->saveFile("2.ZirorIrudu", u"", theSaveGame)); });
+    const std::vector<unsigned char> good = fileBytes(path("3"));
+
+    // A read the store reports damaged: status 5 until the next call.
+    saveInjectFault(SAVE_STEP_READ, 0, SAVE_FAULT_FAIL, EIO);
+    long long length = 0;
+    printedBy([&] { EXPECT_FALSE(device->loadFile("2.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length)); });
+    EXPECT_EQ(device->commitSave(), emc::STATUS_FILE_DAMAGED);
+    EXPECT_EQ(device->testDeviceStatus(false), emc::STATUS_FILE_DAMAGED);
+    saveClearFaults();
+    printedBy([&] { EXPECT_TRUE(device->loadFile("2.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length)); });
+    EXPECT_EQ(device->commitSave(), emc::STATUS_NORMAL);
+    EXPECT_EQ(length, 819200);
+
+    struct Case
+    {
+        const char* what;
+        void (*damage)(std::vector<unsigned char>&);
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"a flipped data byte", [](std::vector<unsigned char>& b) { b[150] ^= 0x10; }, "wrong checksum"},
+        {"a truncated file", [](std::vector<unsigned char>& b) { b.resize(819196); }, "wrong save size (fileSize=819196"},
+        {"a cut in the header", [](std::vector<unsigned char>& b) { b.resize(32); }, "wrong save size (fileSize=32"},
+        {"bad magic", [](std::vector<unsigned char>& b) { std::memcpy(b.data(), "GARBAGE!", 8); },
+         "bad magic <GARBAGE!>"},
+        {"an empty file", [](std::vector<unsigned char>& b) { b.clear(); }, "bad magic <>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = good;
+        c.damage(bytes);
+        ASSERT_TRUE(writeTestFile(path("3"), bytes.data(), bytes.size()));
+        theGame.setPersistentFloat(200, 6.0f);
+        bool loaded = true;
+        const std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(2); });
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+        EXPECT_EQ(fileBytes(path("3")), bytes);
+        EXPECT_EQ(theGame.getPersistentFloat(200), 6.0f);
+        EXPECT_EQ(device->getActiveProfile(), 2);
+    }
+    theGame.setPersistentFloat(200, 0.0f);
+
+    // A file longer than a save image is not read at all.
+    std::vector<unsigned char> longer = good;
+    longer.resize(819204);
+    ASSERT_TRUE(writeTestFile(path("3"), longer.data(), longer.size()));
+    printedBy([&] { EXPECT_FALSE(device->loadFile("2.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length)); });
+}
+
+TEST_F(SaveDevice, ACutWriteLeavesTheOldSaveOrTheNewOneWhole)
+{
+    makeImage(0xA1);
+    printedBy([&] { ASSERT_TRUE(device->saveFile("1.ZirorIrudu", u"", theSaveGame)); });
+    const std::vector<unsigned char> oldSave = fileBytes(path("2"));
+    makeImage(0xB2);
+    const std::vector<unsigned char> newSave(theSaveGame.bytes(), theSaveGame.bytes() + eSaveGame::TOTAL_SAVE_SIZE);
+    ASSERT_NE(oldSave, newSave);
+
+    struct Step
+    {
+        eSaveStep step;
+        int chunk;
+    };
+    std::vector<Step> steps = {{SAVE_STEP_CREATE, 0}};
+    for (int k = 0; k < saveChunkCount(eSaveGame::TOTAL_SAVE_SIZE); ++k)
+        steps.push_back({SAVE_STEP_WRITE, k});
+    for (int k : {0, saveChunkCount(eSaveGame::TOTAL_SAVE_SIZE) - 1})
+        steps.push_back({SAVE_STEP_SHORT_WRITE, k});
+    for (eSaveStep s : {SAVE_STEP_SYNC, SAVE_STEP_READBACK, SAVE_STEP_RENAME, SAVE_STEP_DIRSYNC})
+        steps.push_back({s, 0});
+
+    for (const Step& s : steps)
+        for (eSaveFaultAction action : {SAVE_FAULT_FAIL, SAVE_FAULT_STOP})
+        {
+            SCOPED_TRACE("step " + std::to_string(s.step) + " chunk " + std::to_string(s.chunk) +
+                         (action == SAVE_FAULT_STOP ? ", stopped" : ", failing"));
+            ASSERT_TRUE(writeTestFile(path("2"), oldSave.data(), oldSave.size()));
+            std::memcpy(theSaveGame.bytes(), newSave.data(), newSave.size());
+            bool reported = false;
+            if (action == SAVE_FAULT_FAIL)
+            {
+                saveInjectFault(s.step, s.chunk, action, ENOSPC);
+                printedBy([&] { reported = !device->saveFile("1.ZirorIrudu", u"", theSaveGame); });
+                EXPECT_NE(device->commitSave(), emc::STATUS_NORMAL);
+                saveClearFaults();
+            }
+            else
+            {
+                std::fflush(stdout);
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0)
+                {
+                    std::freopen("/dev/null", "w", stdout);
+                    saveInjectFault(s.step, s.chunk, action, 0);
+                    device->saveFile("1.ZirorIrudu", u"", theSaveGame);
+                    ::_exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), SAVE_STOP_EXIT) << "the write stopped at its step";
+            }
+            // A new run: the old save byte for byte, or the new one whole.
+            freshDevice();
+            const std::vector<unsigned char> found = fileBytes(path("2"));
+            EXPECT_TRUE(found == oldSave || found == newSave);
+            if (found != newSave && action == SAVE_FAULT_FAIL)
+            {
+                EXPECT_TRUE(reported);
+            }
+            EXPECT_TRUE(tempFiles().empty());
+            bool loaded = false;
+            printedBy([&] { loaded = device->loadSlotInfoTheBuffer(1) && theSaveGame.beginLoad(819200); });
+            EXPECT_TRUE(loaded);
+        }
+}
+
+TEST_F(SaveDevice, DamagedStorageAsksTheQuestionBox)
+{
+    struct Box : eAskCallback
+    {
+        std::string title;
+        int answer = 0;
+        void ask(const eString& t, const eString& o1, const eString& o2, const eString& o3, int kind) override
+        {
+            title = std::string(t.c_str()) + "/" + o1.c_str() + "/" + o2.c_str() + "/" + o3.c_str() + "/" +
+                    std::to_string(kind);
+        }
+        int getAnswer() override { return answer; }
+    } box;
+    device->beginAutosave(emc::STATUS_FILE_DAMAGED, &box);
+    EXPECT_EQ(box.title, "gcn_load_failed/retry/skip_saving//1");
+    device->beginAutosave(emc::STATUS_MEMORY_DAMAGED, &box);
+    EXPECT_EQ(box.title, "wii_sysmem_corrupted/retry/skip_saving//1");
+    box.title.clear();
+    device->beginAutosave(emc::STATUS_NORMAL, &box);
+    EXPECT_EQ(box.title, "");
+
+    bool retry = true;
+    box.answer = 2;
+    EXPECT_FALSE(device->isAutosave(emc::STATUS_NORMAL, &box, retry)); // nothing to wait for
+    EXPECT_FALSE(retry);
+    box.answer = 0;
+    EXPECT_TRUE(device->isAutosave(emc::STATUS_FILE_DAMAGED, &box, retry));
+    box.answer = 1;
+    printedBy([&] { EXPECT_TRUE(device->isAutosave(emc::STATUS_FILE_DAMAGED, &box, retry)); });
+    EXPECT_TRUE(retry);
+    box.answer = 2;
+    printedBy([&] { EXPECT_FALSE(device->isAutosave(emc::STATUS_MEMORY_DAMAGED, &box, retry)); });
+    EXPECT_FALSE(retry);
+    box.answer = 7;
+    EXPECT_FATAL(device->isAutosave(emc::STATUS_FILE_DAMAGED, &box, retry),
+                 "askCallback->getAnswer returned unsupported answer. eAnswer = 7");
+}
