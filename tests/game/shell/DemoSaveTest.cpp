@@ -41,7 +41,7 @@ std::string run(const std::string& saves, const std::string& dir, const std::str
 } // namespace
 
 // Frame 2 of the second run (demo_save_frame.png): the gallery as in the
-// demo's first frame, with the keeper's green bar on its post at the right
+// demo's first frame (the star still by the bell), with the keeper's green bar on its post at the right
 // edge of the grass in front, turned a quarter of a turn by its three coins
 // (it points away from the camera). Without a save the
 // keeper's bar is hidden and the frame is the demo's own.
