@@ -47,11 +47,13 @@ void removeSmplsAndTerminate()
 // Each installer lives beside what it installs, in the file named.
 void installActorSounds(); // ActorSounds.cpp: actor assembly merges and registers sounds
 void installProxySamples(); // SndEmiterProxy.cpp: proxy uploads stop at sound emitters
+void installMenuSounds(); // MenuSounds.cpp: the UI screens' select and accept sounds
 
 void registerSoundServices()
 {
     installActorSounds();
     installProxySamples();
+    installMenuSounds();
     eSortTracksInModel::_ProcessSoundCtrl = &sortSoundKeys;
     eApplication::_SoundHooks.setDirtyFlagForSounds = &eVirtualSound::setDirtyFlagForSounds;
     eApplication::_SoundHooks.updateSoundsFromPausedEmiters = &updatePausedEmitters;
