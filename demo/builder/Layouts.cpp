@@ -224,6 +224,33 @@ eUIAsset* makeMenuLayout()
     return a;
 }
 
+eRef<eBitmap> generatedPicture(const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn)
+{
+    return generated(name, w, h, fn);
+}
+
+void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture)
+{
+    writePicture(writeDisc, picture);
+}
+
+eBitmap* namedPicture(const char* name, int w, int h)
+{
+    return named(name, w, h);
+}
+
+eUIImage* layoutImage(const char* name, eBitmap* bitmap, int alignment, const ePoint2& leftTop)
+{
+    return image(name, bitmap, alignment, leftTop);
+}
+
+void writeLayout(eWriteDiscFn writeDisc, eUIAsset* made)
+{
+    eRef<eUIAsset> layout = made;
+    const std::string text = eXmlSerializer::toText(layout);
+    writeDisc(onDisc(layout->getFileName().c_str()), text.data(), text.size());
+}
+
 void buildDemoLayouts(eWriteDiscFn writeDisc)
 {
     // Layouts name pictures and other layouts by their files.
@@ -264,9 +291,5 @@ void buildDemoLayouts(eWriteDiscFn writeDisc)
                  }));
 
     for (eUIAsset* made : {makeLoadingScreenLayout(), makePanelLayout(), makeMenuLayout()})
-    {
-        eRef<eUIAsset> layout = made;
-        const std::string text = eXmlSerializer::toText(layout);
-        writeDisc(onDisc(layout->getFileName().c_str()), text.data(), text.size());
-    }
+        writeLayout(writeDisc, made);
 }

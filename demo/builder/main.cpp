@@ -18,6 +18,7 @@
 #include "Scripts.h"
 #include "Shadows.h"
 #include "Sounds.h"
+#include "TitleMenu.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -247,5 +248,6 @@ int main(int argc, char** argv)
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);
+    buildTitleMenu(&writeDisc);
     return 0;
 }

@@ -1,0 +1,170 @@
+// The demo disc's title menu, as the game shows it: the disc's own title
+// script compiled into an actor whose screen loads ui/title.exui, with the
+// program's UI manager and drawer begun on the disc's cursor and tooltip
+// documents; the pointer and the pad under the test's hand.
+#include "UIScreenWorld.h"
+
+#include "core/lang.h"
+#include "script/gadgets/ScriptPackage.h"
+#include "ui/UIManager.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string readDisc(const std::string& path)
+{
+    std::ifstream in(binaryDir() + "/disc/media/" + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct TitleWorld : ScriptActorWorld
+{
+    std::string savedRoot = discGetRoot();
+
+    explicit TitleWorld(int controlType = 0)
+    {
+        registerEngineFileHandlers();
+        menuRegistration();
+        registerMathGadget(); // the script compares action names through "math"
+        createTheFont(FONT_BUILT_IN);
+        discSetRoot((binaryDir() + "/disc").c_str());
+        eFS::shutdown();
+        theLang.load();
+        theGlobalSettings.controlType = controlType;
+        eRef<eGroup> emitter = new eGroup();
+        emitter->setName("&SceneAmbSndEmtr");
+        scene->attachChild(emitter.get(), -1);
+        ScreenWorld::clearPad();
+        eUIRoot::_SoundRequests.empty();
+        theUIManager.begin(nullptr, nullptr);
+        theUIDrawer.begin(nullptr, nullptr);
+        theUIManager.restart();
+        theUIDrawer.restart();
+        if (compileActor(readDisc("scripts/demo/title.def")))
+            begin();
+    }
+    ~TitleWorld()
+    {
+        if (actor && begun)
+            actor->end();
+        begun = false;
+        theUIDrawer.end(nullptr, nullptr);
+        theUIManager.end(nullptr, nullptr);
+        ScreenWorld::clearPad();
+        theGlobalSettings.controlType = 0;
+        theFactory.purge();
+        eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
+        deleteTheFont();
+    }
+    // A displayed frame: the level's step, then the drawer's upkeep.
+    void frame(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ScriptActorWorld::step(1, 1.0f);
+            theUIDrawer.postUpdate();
+        }
+    }
+    eUIRoot* screen() const { return gadget<eUIRoot>(); }
+    // The pointer on the middle of a node.
+    void pointAt(const char* name)
+    {
+        eUINode* n = screen()->findNode(name);
+        const ePoint2 lt = n->getLeftTopBasePlusMod();
+        const ePoint2 space = n->getMaxSpace();
+        ScreenWorld::point(lt.x + 0.5f * space.x, lt.y + 0.5f * space.y);
+    }
+    float blendOf(const char* name) { return screen()->findNode(name)->getBlendMod(); }
+};
+} // namespace
+
+TEST(UITitleMenu, TheDiscsDocumentsHaveTheShapesTheDrawerNeeds)
+{
+    TitleWorld w;
+    ASSERT_TRUE(w.screen());
+    EXPECT_TRUE(theUIDrawer.getCursorAsset());
+    EXPECT_TRUE(theUIDrawer.tooltipsEnabled());
+    for (const char* effect : {"pressed", "got_wand_stars", "resize_wand"})
+        EXPECT_NE(theUIDrawer.getCursorAsset()->getEffect(effect, false), nullptr) << effect;
+    EXPECT_NE(theUIDrawer.getTooltipAsset()->getEffect("show", false), nullptr);
+    // The three buttons are the observed nodes, in layout order.
+    const eArray<eUINode*>& observed = w.screen()->getObservedNodes();
+    ASSERT_EQ(observed.count, 3);
+    EXPECT_EQ(observed[0]->_name, "start");
+    EXPECT_EQ(observed[1]->_name, "options");
+    EXPECT_EQ(observed[2]->_name, "quit");
+}
+
+TEST(UITitleMenu, ThePointerSelectsWithGlowTooltipAndSoundAndStartFadesTheMenuOut)
+{
+    TitleWorld w;
+    eUIRoot* s = w.screen();
+    ASSERT_TRUE(s);
+    // The menu fades in, and the cursor with it.
+    EXPECT_EQ(w.blendOf("title"), 0.0f);
+    w.frame(20);
+    EXPECT_EQ(w.blendOf("title"), 1.0f);
+    EXPECT_EQ(theUIDrawer._cursorBlend, 1.0f);
+    EXPECT_EQ(w.blendOf("options_glow"), 0.0f);
+
+    // Over "options": its glow fades in, the button grows, and after more
+    // than 5 frames its tooltip opens; one select sound.
+    w.pointAt("options");
+    w.frame(5);
+    EXPECT_GT(w.blendOf("options_glow"), 0.5f);
+    EXPECT_FALSE(theUIDrawer.isTooltipShown());
+    w.frame();
+    EXPECT_EQ(w.blendOf("options_glow"), 1.0f);
+    EXPECT_TRUE(theUIDrawer.isTooltipShown());
+    EXPECT_GT(s->findNode("options")->getScale().x, 1.05f);
+    ASSERT_EQ(eUIRoot::_SoundRequests.count, 1);
+    EXPECT_EQ(eUIRoot::_SoundRequests[0].sample, eUIRoot::SELECT_SAMPLE);
+    // The box holds the button's tooltip text and stays on screen.
+    const ePoint2 at = theUIDrawer.getTooltipPosition(), size = theUIDrawer.getTooltipSize();
+    EXPECT_GE(at.x, 0.0f);
+    EXPECT_LE(at.x + size.x, ORTHO_W);
+    EXPECT_GE(at.y, 0.0f);
+    EXPECT_LE(at.y + size.y, ORTHO_H);
+
+    // Over "start" and A: the options glow goes, the accept sound plays and
+    // the menu fades out over 10 frames, taking no input from the first.
+    w.pointAt("start");
+    w.frame(6);
+    EXPECT_EQ(w.blendOf("options_glow"), 0.0f);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_accepts"), 1);
+    EXPECT_EQ(eUIRoot::_SoundRequests[eUIRoot::_SoundRequests.count - 1].sample, eUIRoot::ACCEPT_SAMPLE);
+    EXPECT_FALSE(s->isVisible());
+    w.frame(8);
+    EXPECT_GT(s->getGlobalBlend(), 0.0f);
+    w.frame();
+    EXPECT_EQ(s->getGlobalBlend(), 0.0f);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
+    w.frame();
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_accepts"), 1);
+    w.frame(17);
+    EXPECT_EQ(theUIDrawer._cursorBlend, 0.0f);
+}
+
+TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
+{
+    TitleWorld w(1);
+    ASSERT_TRUE(w.screen());
+    w.frame(20);
+    ScreenWorld::hold(eUIRoot::BUTTON_CANCEL, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_cancels"), 1);
+    EXPECT_TRUE(w.screen()->isVisible());
+    ScreenWorld::hold(eUIRoot::BUTTON_CANCEL, false);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_accepts"), 1);
+    // The pad selects the first button of the layout: A pressed "start".
+    EXPECT_FALSE(w.screen()->isVisible());
+}
