@@ -293,3 +293,8 @@ void buildDemoLayouts(eWriteDiscFn writeDisc)
     for (eUIAsset* made : {makeLoadingScreenLayout(), makePanelLayout(), makeMenuLayout()})
         writeLayout(writeDisc, made);
 }
+
+void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture)
+{
+    writePicture(writeDisc, picture);
+}
