@@ -33,11 +33,10 @@ eUIAsset* makePanelLayout();
 eUIAsset* makeMenuLayout();
 
 // What the demo's layout builders share: a picture of w x h pixels coloured
-// by fn(x, y); a picture written as TGA with its archived form beside it; a
-// picture a layout names (only its name and size are written); an image
-// node; a layout written as the engine's XML object file under its name.
+// by fn(x, y); a picture a layout names (only its name and size are
+// written); an image node; a layout written as the engine's XML object file
+// under its name.
 eRef<eBitmap> generatedPicture(const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn);
-void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture);
 eBitmap* namedPicture(const char* name, int w, int h);
 eUIImage* layoutImage(const char* name, eBitmap* bitmap, int alignment, const ePoint2& leftTop);
 void writeLayout(eWriteDiscFn writeDisc, eUIAsset* layout);

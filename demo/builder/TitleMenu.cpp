@@ -78,8 +78,8 @@ eUIAsset* makeTitleLayout()
     caption->_tag = "TITLE_TEXT";
     caption->setAlignment(eUINode::TOP);
     caption->setLocalPosition(ePoint2(0.0f, 160.0f));
-    caption->setMaxSpace(ePoint2(400.0f, 40.0f));
-    caption->setTextAlignment(eUITextArea::CENTER);
+    // The node is centred by its alignment; its one line starts at its left.
+    caption->setTextAlignment(eUITextArea::LEFT);
     caption->_fontColor = ePoint4(1.0f, 0.95f, 0.7f, 1.0f);
     caption->setFontSize(1.0f);
     title->addCell(caption);

@@ -1,15 +1,21 @@
 // The demo disc's title menu, as the game shows it: the disc's own title
 // script compiled into an actor whose screen loads ui/title.exui, with the
 // program's UI manager and drawer begun on the disc's cursor and tooltip
-// documents; the pointer and the pad under the test's hand.
+// documents, the pointer and the pad under the test's hand; and the game
+// itself showing the menu over the demo level, driven by input scripts.
 #include "UIScreenWorld.h"
 
 #include "core/lang.h"
+#include "support/FrameSupport.h"
 #include "script/gadgets/ScriptPackage.h"
 #include "ui/UIManager.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace
 {
@@ -17,6 +23,27 @@ std::string readDisc(const std::string& path)
 {
     std::ifstream in(binaryDir() + "/disc/media/" + path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the game on the demo disc with the title script and the options
+// given, writing the frames asked for into a folder of its own; answers that
+// folder.
+std::string runGame(const char* tag, const std::string& options)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string shots = makeTempDir(tag);
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots + "' " + options +
+                            " scripts/demo/title.def > '" + shots + "/log.txt' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+    return shots;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 struct TitleWorld : ScriptActorWorld
@@ -167,4 +194,58 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
     EXPECT_EQ(w.compiled->intField("_accepts"), 1);
     // The pad selects the first button of the layout: A pressed "start".
     EXPECT_FALSE(w.screen()->isVisible());
+}
+
+// The game with the title menu over the gallery, on tests/ui/data/
+// title_menu.pads. Frame 50 (title_options_frame.png): the menu with its
+// picture, title and three buttons, the pointer on "options", which has grown
+// and glows, its tooltip open beside it. Frame 60 (title_start_frame.png):
+// the pointer on "start", which has grown, the options tooltip fading.
+// Frame 100 (title_level_frame.png): A pressed "start" at frame 62; the menu
+// and the cursor have faded out and the level shows alone, with its bloom.
+// Two runs give the same frames.
+TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuFadesFromTheLevel)
+{
+    ASSERT_TRUE(std::filesystem::exists(binaryDir() + "/main/game"));
+    const std::string pads = sourceDir() + "/tests/ui/data/title_menu.pads";
+    const int shots[3] = {50, 60, 100};
+    const char* const refs[3] = {"title_options_frame", "title_start_frame", "title_level_frame"};
+    std::vector<unsigned char> frames[2][3];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir =
+            runGame(run == 0 ? "titlemenu" : "titlemenu2", "-frames=101 -shotframes=50,60,100 -pads='" + pads + "'");
+        for (int k = 0; k < 3; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << dir << name;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/ui/data/" + refs[k] + ".png",
+                             binaryDir() + "/" + refs[k] + "_actual.png"),
+                  "");
+    }
+}
+
+// Under button control the pad's B and A on the menu are "cancel" and
+// "accept" (the console's trace of actions, "-z9", shows what the screen
+// sent its script); A also presses the first button, "start".
+TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
+{
+    const std::string pads = sourceDir() + "/tests/ui/data/title_menu_buttons.pads";
+    const std::string dir = runGame("titlebuttons", "-frames=40 -usebuttons -z9 -pads='" + pads + "'");
+    const std::string log = readText(dir + "/log.txt");
+    const size_t cancel = log.find("sending action \"cancel\"");
+    const size_t accept = log.find("sending action \"accept\"");
+    const size_t start = log.find("sending action \"start\"");
+    ASSERT_NE(cancel, std::string::npos) << log;
+    ASSERT_NE(accept, std::string::npos) << log;
+    ASSERT_NE(start, std::string::npos) << log;
+    EXPECT_LT(cancel, accept);
+    EXPECT_LT(accept, start);
 }
