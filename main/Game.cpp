@@ -43,6 +43,9 @@ void eDemoGame::postLoadLevel()
     // and compilation come next.
     if (eScene* s = getScene())
     {
+        // The puppets' models compile their geometry (display lists) while
+        // the loading thread may be drawing: the graphics state is taken.
+        eLoadingGfxLock gfx(loadingScreen.get());
         prepareDemoSounds(s);
         startDemoWalker(s);
         startDemoPuppets(s);
