@@ -11,6 +11,9 @@
 #include "main/DemoWalker.h"
 #include "scene/MPGame.h"
 #include "scene/Scene.h"
+#include "game/shell/LoadingScreen.h"
+#include "ui/UIAsset.h"
+#include "ui/UIDrawer.h"
 
 eDemoGame::~eDemoGame()
 {
@@ -40,6 +43,9 @@ void eDemoGame::postLoadLevel()
     // and compilation come next.
     if (eScene* s = getScene())
     {
+        // The puppets' models compile their geometry (display lists) while
+        // the loading thread may be drawing: the graphics state is taken.
+        eLoadingGfxLock gfx(loadingScreen.get());
         prepareDemoSounds(s);
         startDemoWalker(s);
         startDemoPuppets(s);
@@ -60,6 +66,12 @@ void eDemoGame::restartScene()
         // The ball's body joins the physics world once per level.
         startDemoBall(s);
         levelBegun = true;
+        // The demo has no menu script to fade the loading screen out, which
+        // the UI drawer would keep drawing over the level: it goes at once,
+        // so that the demo's frames begin on the level.
+        theUIDrawer.endLoadingScreen();
+        if (eUIAsset* screen = loadingScreen ? loadingScreen->getAsset() : nullptr)
+            screen->update(100.0f);
     }
 }
 

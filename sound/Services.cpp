@@ -77,6 +77,7 @@ void removeSmplsAndTerminate()
 // Each installer lives beside what it installs, in the file named.
 void installActorSounds(); // ActorSounds.cpp: actor assembly merges and registers sounds
 void installProxySamples(); // SndEmiterProxy.cpp: proxy uploads stop at sound emitters
+void installMenuSounds(); // MenuSounds.cpp: the UI screens' select and accept sounds
 
 namespace
 {
@@ -90,6 +91,7 @@ void registerSoundServices()
 {
     installActorSounds();
     installProxySamples();
+    installMenuSounds();
     eSortTracksInModel::_ProcessSoundCtrl = &sortSoundKeys;
     eApplication::_SoundHooks.setDirtyFlagForSounds = &eVirtualSound::setDirtyFlagForSounds;
     eApplication::_SoundHooks.updateSoundsFromPausedEmiters = &updatePausedEmitters;

@@ -209,6 +209,12 @@ void eUIDrawer::end(Actor* a, State* state)
     _roots.empty();
     _hideThresholds.empty();
     _disableThresholds.empty();
+    // The registry forgets every screen: so does the tooltip, whose counted
+    // references would keep a screen (and its node) alive past its actor
+    // and bring a stale box up in the next level.
+    _tooltipNode = nullptr;
+    _tooltipRoot = nullptr;
+    _tooltipShown = false;
     if (_drawProxy)
     {
         if (eGroup* parent = _drawProxy->getParent())

@@ -27,7 +27,8 @@ E_TYPE_IMPL(eUIRoot, Gadget, 0x05F39D18, TYPE_CLASS, eUIRoot::handler, nullptr, 
 const char* const eUIRoot::SELECT_SAMPLE = "ui\\_sound\\menu\\select2.wav";
 const char* const eUIRoot::ACCEPT_SAMPLE = "ui\\_sound\\menu\\accept2.wav";
 eArray<eUIRoot::SoundRequest> eUIRoot::_SoundRequests;
-void (*eUIRoot::_PlaySound)(const void* emitter, const eString& sample) = nullptr;
+void (*eUIRoot::_LoadSound)(const eString& sample) = nullptr;
+void (*eUIRoot::_PlaySound)(eNode* emitter, const eString& sample) = nullptr;
 
 namespace
 {
@@ -100,6 +101,11 @@ void eUIRoot::begin(Actor* a, State* state)
     Gadget::begin(a, state);
     _selectSample = SELECT_SAMPLE;
     _acceptSample = ACCEPT_SAMPLE;
+    if (_LoadSound)
+    {
+        _LoadSound(_selectSample);
+        _LoadSound(_acceptSample);
+    }
     _restartEffect = new eUIParallelEffect();
     addEffect("restart", _restartEffect.get(), "", "", true);
     _blockInputDuringEffects = true;

@@ -19,8 +19,8 @@
 //
 // The controller is read through the application's input manager; menu
 // sounds are requests on the scene's ambient emitter (looked up when they
-// play), recorded for the sound engine; the selection rumble goes through
-// the drawer.
+// play), recorded and played by the sound engine; the selection rumble goes
+// through the drawer.
 #pragma once
 
 #include "core/Array.h"
@@ -30,6 +30,7 @@
 #include "core/String.h"
 
 class eDrawContext;
+class eNode;
 class eUIAsset;
 class eUIEffect;
 class eUINode;
@@ -211,19 +212,22 @@ public:
     static bool hitsSelectArea(eUINode* node, const ePoint2& cursor);
 
     // Menu sound requests: the sample and the emitter (the scene's ambient
-    // emitter node) it was asked on. The sound engine installs _PlaySound to
+    // emitter node) it was asked on. The sound engine installs _LoadSound,
+    // which a screen's begin calls for each of its two samples (screens
+    // begin while a level loads, when files may be read), and _PlaySound to
     // play them; the last MAX_SOUND_REQUESTS stay for inspection.
     struct SoundRequest
     {
         eString sample;
-        const void* emitter;
+        const eNode* emitter;
     };
     enum
     {
         MAX_SOUND_REQUESTS = 64
     };
     static eArray<SoundRequest> _SoundRequests;
-    static void (*_PlaySound)(const void* emitter, const eString& sample);
+    static void (*_LoadSound)(const eString& sample);
+    static void (*_PlaySound)(eNode* emitter, const eString& sample);
 
     // Sample names of the menu sounds.
     static const char* const SELECT_SAMPLE;

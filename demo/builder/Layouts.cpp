@@ -107,6 +107,9 @@ eUIAsset* makeLoadingScreenLayout()
     eUIAsset* a = new eUIAsset();
     eUIArrayArea* root = new eUIArrayArea();
     root->setName("loadingScreen");
+    // Hidden until "show_bg" fades it in, and again once "hide" has ended
+    // and the screen restarts.
+    root->setStartInvisible(true);
     eUIImage* background = image("background", named("ui/loading/background.tga", 8, 8), eUINode::LEFT_TOP,
                                  ePoint2(0.0f, 0.0f));
     background->setFitToMaxSpace(true);
@@ -138,7 +141,9 @@ eUIAsset* makeLoadingScreenLayout()
     loading->addEffect(turn);
     a->addEffect(loading);
 
-    eUIBlendEffect* showBg = named(new eUIBlendEffect(nullptr, background, 0.5f, 0.0f, 1.0f), "show_bg");
+    eUIParallelEffect* showBg = named(new eUIParallelEffect(), "show_bg");
+    named(new eUIBlendEffect(showBg, root, 0.5f, 0.0f, 1.0f), "show_screen");
+    named(new eUIBlendEffect(showBg, background, 0.5f, 0.0f, 1.0f), "show_backdrop");
     a->addEffect(showBg);
     eUIMoveEffect* showLogo =
         named(new eUIMoveEffect(nullptr, logo, 20.0f / 30.0f, ePoint2(0.0f, -60.0f), ePoint2(0.0f, 0.0f)),
@@ -224,6 +229,28 @@ eUIAsset* makeMenuLayout()
     return a;
 }
 
+eRef<eBitmap> generatedPicture(const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn)
+{
+    return generated(name, w, h, fn);
+}
+
+eBitmap* namedPicture(const char* name, int w, int h)
+{
+    return named(name, w, h);
+}
+
+eUIImage* layoutImage(const char* name, eBitmap* bitmap, int alignment, const ePoint2& leftTop)
+{
+    return image(name, bitmap, alignment, leftTop);
+}
+
+void writeLayout(eWriteDiscFn writeDisc, eUIAsset* made)
+{
+    eRef<eUIAsset> layout = made;
+    const std::string text = eXmlSerializer::toText(layout);
+    writeDisc(onDisc(layout->getFileName().c_str()), text.data(), text.size());
+}
+
 void buildDemoLayouts(eWriteDiscFn writeDisc)
 {
     // Layouts name pictures and other layouts by their files.
@@ -264,11 +291,7 @@ void buildDemoLayouts(eWriteDiscFn writeDisc)
                  }));
 
     for (eUIAsset* made : {makeLoadingScreenLayout(), makePanelLayout(), makeMenuLayout()})
-    {
-        eRef<eUIAsset> layout = made;
-        const std::string text = eXmlSerializer::toText(layout);
-        writeDisc(onDisc(layout->getFileName().c_str()), text.data(), text.size());
-    }
+        writeLayout(writeDisc, made);
 }
 
 void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture)

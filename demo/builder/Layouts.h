@@ -6,10 +6,16 @@
 // their archived forms beside them.
 #pragma once
 
+#include "core/Point.h"
+#include "core/Ref.h"
+#include "render/Bitmap.h"
+
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 
 class eUIAsset;
+class eUIImage;
 
 typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
 
@@ -25,3 +31,12 @@ void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture);
 eUIAsset* makeLoadingScreenLayout();
 eUIAsset* makePanelLayout();
 eUIAsset* makeMenuLayout();
+
+// What the demo's layout builders share: a picture of w x h pixels coloured
+// by fn(x, y); a picture a layout names (only its name and size are
+// written); an image node; a layout written as the engine's XML object file
+// under its name.
+eRef<eBitmap> generatedPicture(const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn);
+eBitmap* namedPicture(const char* name, int w, int h);
+eUIImage* layoutImage(const char* name, eBitmap* bitmap, int alignment, const ePoint2& leftTop);
+void writeLayout(eWriteDiscFn writeDisc, eUIAsset* layout);

@@ -22,6 +22,7 @@
 #include "Sounds.h"
 #include "Music.h"
 #include "Star.h"
+#include "TitleMenu.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -263,5 +264,6 @@ int main(int argc, char** argv)
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);
+    buildTitleMenu(&writeDisc);
     return 0;
 }

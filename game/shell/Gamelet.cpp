@@ -29,6 +29,9 @@
 #include "scene/WSGroup.h"
 #include "script/actor/Actor.h"
 #include "script/classes/StaticPool.h"
+#include "ui/Ortho2D.h"
+#include "ui/UIDrawer.h"
+#include "ui/UIManager.h"
 
 #include <chrono>
 #include <cmath>
@@ -727,6 +730,7 @@ void eDod2Gamelet::loadLevel(int level)
         if (_Hooks.genNaviData)
             _Hooks.genNaviData(level != USER_LEVEL, navi);
     }
+    attachUIOverlay();
     {
         LoadScope s("proxies: geometry");
         uploadProxies(0xFFFFFFFFu, true);
@@ -789,6 +793,9 @@ void eDod2Gamelet::loadLevel(int level)
         // voices they asked for load now.
         if (eApplication::_SoundHooks.uploadSpeeches)
             eApplication::_SoundHooks.uploadSpeeches();
+        // Whatever the begin attached, the overlay stays the last child.
+        detachUIOverlay();
+        attachUIOverlay();
     }
     stage3.close();
 
@@ -800,6 +807,11 @@ void eDod2Gamelet::loadLevel(int level)
         LoadScope s("compileScene");
         eLoadingGfxLock gfx(loadingScreen.get());
         compileScene(scene);
+    }
+    {
+        LoadScope s("compileAllRoots");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        theUIDrawer.compileAllRoots();
     }
     stage5.close();
 
@@ -835,6 +847,30 @@ void eDod2Gamelet::loadLevel(int level)
     theWXExtLogger_end();
 }
 
+// The overlay is taken from the UI manager (begun with the global gadgets)
+// and hung under the scene after everything else.
+void eDod2Gamelet::attachUIOverlay()
+{
+    if (!uiOverlay)
+        uiOverlay = theUIManager.getOrtho();
+    if (eScene* scene = getScene(); scene && uiOverlay)
+        scene->attachChild(uiOverlay.get(), -1);
+}
+
+void eDod2Gamelet::detachUIOverlay()
+{
+    if (uiOverlay && uiOverlay->getParent())
+        uiOverlay->getParent()->detachChild(uiOverlay.get());
+}
+
+void eDod2Gamelet::loadScene(const eString& name, bool postLoad)
+{
+    detachUIOverlay();
+    eGameApplication::loadScene(name, postLoad);
+    if (uiOverlay)
+        attachUIOverlay();
+}
+
 void eDod2Gamelet::freeLevel()
 {
     if (_Hooks.muteMusic)
@@ -857,6 +893,7 @@ void eDod2Gamelet::freeLevel()
         eApplication::_SoundHooks.levelFreed();
     observer = nullptr;
     theMPGame.detachAllPlayers();
+    uiOverlay = nullptr;
     extraActors.empty();
     if (loadedLevel != NO_LEVEL)
         eGameApplication::freeLevel();

@@ -53,6 +53,8 @@ public:
     void menuPassivated(unsigned int bit) override;
     void restartScene() override;
     void freeLevel() override;
+    // A plain scene load keeps the UI overlay over the new scene.
+    void loadScene(const eString& name, bool postLoad) override;
 
     virtual eRef<eLoadingScreen> createLoadingScreen();
     virtual void startDummyMetaGame(bool) {}
@@ -68,6 +70,8 @@ public:
     using eGameApplication::loadLevel;
     void loadLevel(int level);
     void uploadLayer(const eString& path, const eString& key, int position);
+    void attachUIOverlay();
+    void detachUIOverlay();
     void loadCharacter();
     eString getLoadHeroName();
     void initExtraScripts();
@@ -132,6 +136,10 @@ public:
     bool loadTestEnded = false;
     int savedMusicState = 0;
     int groupNumber = 0; // the package group of the level loaded last
+    // The UI manager's overlay (its orthographic root), the scene's last
+    // child from the level's load to its free: the screens draw over the
+    // level, and the overlay's post-process runs on the level's picture.
+    eRef<eNode> uiOverlay;
 
     // What level loading asks of the subsystems above the game shell; each
     // does nothing while unset.

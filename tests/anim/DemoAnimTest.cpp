@@ -8,6 +8,7 @@
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -67,7 +68,12 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
         for (int x = 0; x < w; ++x)
         {
             const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
-            if (early[i] == late[i] && early[i + 1] == late[i + 1] && early[i + 2] == late[i + 2])
+            // The bloom over the level's picture spreads a faint halo (a few
+            // levels) around each moving thing: a pixel counts beyond that.
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int(early[i + size_t(c)]) - int(late[i + size_t(c)])));
+            if (most <= 10)
                 continue;
             ++changed;
             const bool box = x >= 370 && x < 470 && y >= 180 && y < 300;

@@ -4,6 +4,7 @@
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,13 @@
 
 namespace
 {
+// The bloom the UI overlay runs over the level's picture spreads each
+// change of the picture into a faint halo around it, at most this many
+// levels of a channel.
+const int kBloomHalo = 10;
+// What the bloom adds back over a shadowed pixel, at most.
+const int kShadowBloom = 32;
+
 std::string readText(const std::string& path)
 {
     std::ifstream in(path);
@@ -28,7 +36,8 @@ std::string readText(const std::string& path)
 // (the red-jacketed figure between the brick box and the striped box) at the
 // start point "zun01", the ball above the ground, the puppets, the scripted
 // bars, the looker, the walker's flag, the lantern and the yellow star
-// beside the orange bell.
+// beside the orange bell, all under the bloom that the UI overlay runs over
+// the level's picture.
 TEST(DemoFrame, TheGameDrawsTheLevelThroughItsCamera)
 {
     const std::string game = binaryDir() + "/main/game";
@@ -151,7 +160,8 @@ TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
     };
     auto orange = [w](const std::vector<unsigned char>& rgb, int x, int y) {
         const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
-        return rgb[i] > 200 && rgb[i + 1] > 110 && rgb[i + 1] < 170 && rgb[i + 2] < 40;
+        // The bloom lifts the bar's green a little.
+        return rgb[i] > 200 && rgb[i + 1] > 110 && rgb[i + 1] < 190 && rgb[i + 2] < 40;
     };
     // Where each bar lies at the start and where it has turned to.
     EXPECT_TRUE(cyan(early, 190, 286) && cyan(early, 140, 280));
@@ -203,7 +213,9 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
     };
     const Box spinner{110, 205, 255, 325}, bell{235, 340, 285, 360}, looker{40, 110, 235, 340};
     const Box* boxes[3] = {&spinner, &bell, &looker};
-    // Changed pixels by actor, and outside all of them.
+    // Changed pixels by actor, and outside all of them. The bloom spreads a
+    // faint halo of each change around it (a few levels of a channel): a
+    // pixel counts as changed beyond that.
     auto changes = [&](int k, int counts[4]) {
         counts[0] = counts[1] = counts[2] = counts[3] = 0;
         for (int y = 0; y < h; ++y)
@@ -212,7 +224,7 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
                 const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
                 bool changed = false;
                 for (int c = 0; c < 3; ++c)
-                    changed |= frames[0][k][i + size_t(c)] != frames[2][k][i + size_t(c)];
+                    changed |= std::abs(frames[0][k][i + size_t(c)] - frames[2][k][i + size_t(c)]) > kBloomHalo;
                 if (!changed)
                     continue;
                 int where = 3;
@@ -235,7 +247,9 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
 
 // The ball's shadow: "-nosv" draws no shadow volumes, and the frames with and
 // without them differ only on the ground just below the falling ball, where
-// every changed pixel keeps seven eighths of its colour.
+// every changed pixel is darker, about seven eighths of its colour (the
+// bloom over the picture adds back up to kShadowBloom levels; elsewhere it
+// carries only its faint halo of the change).
 TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
 {
     const std::string game = binaryDir() + "/main/game";
@@ -254,19 +268,22 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
         for (int x = 0; x < w; ++x)
         {
             const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
-            bool changed = false;
+            int most = 0;
             for (int c = 0; c < 3; ++c)
-                changed |= frames[0][i + size_t(c)] != frames[1][i + size_t(c)];
-            if (!changed)
+                most = std::max(most, std::abs(frames[0][i + size_t(c)] - frames[1][i + size_t(c)]));
+            if (most == 0)
                 continue;
             // The ball is at about (250, 250) and 20 pixels across.
             if (x < 220 || x >= 280 || y < 260 || y >= 300)
-                ++elsewhere;
+            {
+                elsewhere += most > kBloomHalo;
+                continue;
+            }
             ++shaded;
             for (int c = 0; c < 3; ++c)
             {
                 const int lit = frames[0][i + size_t(c)], dark = frames[1][i + size_t(c)];
-                if (dark > lit || std::abs(dark - lit * 7 / 8) > 4)
+                if (dark > lit || std::abs(dark - lit * 7 / 8) > kShadowBloom)
                     ++notDarkened;
             }
         }

@@ -24,14 +24,17 @@ struct FrameWork
 const unsigned long long kFrameArea = 640ull * 480ull;
 
 // Budgets of a steady demo frame (frames 20 and later), about a fifth above
-// what it takes (501 primitives, 3112 vertices, 186700 pixels rasterised,
-// 175500 shaded and written at most), well below what one more full-screen
-// pass would add.
+// what it takes (505 primitives, 3128 vertices, about 609000 pixels
+// rasterised, 598000 shaded and written at most), well below what one more
+// full-screen pass would add. The level's own drawing takes about 186700 of
+// those pixels; the rest is the bloom that the UI overlay runs over the
+// level's picture (its saved frame put back, the bright pass and blur at a
+// quarter of the size, and the blend over the whole frame).
 const unsigned long long kMaxPrimitives = 600;
 const unsigned long long kMaxVertices = 3800;
-const unsigned long long kMaxRasterised = kFrameArea * 3 / 4;
-const unsigned long long kMaxShaded = kFrameArea * 7 / 10;
-const unsigned long long kMaxWritten = kFrameArea * 7 / 10;
+const unsigned long long kMaxRasterised = kFrameArea * 12 / 5;
+const unsigned long long kMaxShaded = kFrameArea * 12 / 5;
+const unsigned long long kMaxWritten = kFrameArea * 12 / 5;
 
 } // namespace
 

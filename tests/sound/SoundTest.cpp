@@ -15,6 +15,7 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/FS.h"
+#include "core/Log.h"
 #include "core/Platform.h"
 #include "platform/audio/audio.h"
 #include "platform/disc/disc.h"
@@ -24,6 +25,7 @@
 #include "sound/VirtualSoundWii.h"
 #include "sound/gcadpcm.h"
 #include "sound/snd.h"
+#include "ui/UIRoot.h"
 
 #include <cmath>
 #include <cstring>
@@ -767,4 +769,38 @@ TEST_F(Sound, SoundsOfEmittersThatDidNotRunAreRefreshedAfterTheFrame)
     EXPECT_FALSE(b->voice->dirty); // refreshed by its emitter
     EXPECT_TRUE(c->voice->dirty);  // computed once, when it started
     EXPECT_EQ(paused->numSounds(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Menu sounds of the UI screens
+
+TEST_F(Sound, MenuSamplesLoadAtBeginAndPlayOnTheAmbientEmitter)
+{
+    makeFolders(root + "/media/ui/_sound/menu");
+    putDsp("ui/_sound/menu/select2.dsp");
+    eSndEmiterAmb* amb = emitter(new eSndEmiterAmb());
+    ASSERT_TRUE(eUIRoot::_LoadSound && eUIRoot::_PlaySound);
+
+    // A screen begins while the level loads; the disc lacks the accept sample.
+    testing::internal::CaptureStdout();
+    eFS::startLoad();
+    eUIRoot::_LoadSound(eUIRoot::SELECT_SAMPLE);
+    eUIRoot::_LoadSound(eUIRoot::ACCEPT_SAMPLE);
+    eFS::endLoad();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("menu sound 'ui\\_sound\\menu\\accept2.dsp' not found"), std::string::npos) << said;
+    EXPECT_EQ(eSoundDevice::samples.count, 1);
+
+    // While the game runs nothing is read: the loaded sample plays, the
+    // missing one stays silent, and an emitter that is no sound emitter
+    // makes no sound.
+    const unsigned int errors = reportedErrorCount();
+    eUIRoot::_PlaySound(amb, eUIRoot::SELECT_SAMPLE);
+    eUIRoot::_PlaySound(amb, eUIRoot::ACCEPT_SAMPLE);
+    eRef<eNode> plain = new eNode();
+    eUIRoot::_PlaySound(plain.get(), eUIRoot::SELECT_SAMPLE);
+    eUIRoot::_PlaySound(nullptr, eUIRoot::SELECT_SAMPLE);
+    EXPECT_EQ(reportedErrorCount(), errors);
+    ASSERT_EQ(amb->numSounds(), 1);
+    EXPECT_EQ(amb->getSound(0)->sample->getName(), "ui\\_sound\\menu\\select2.wav");
 }

@@ -75,7 +75,8 @@ struct UIDemoTest : ::testing::Test
 
 TEST_F(UIDemoTest, LayoutsRoundTripThroughTheWriterAndTheReader)
 {
-    for (const char* name : {"ui/loadingScreen.exui", "ui/panel.exui", "ui/menu.exui"})
+    for (const char* name : {"ui/loadingScreen.exui", "ui/panel.exui", "ui/menu.exui", "ui/title.exui", "ui/cursor.exui",
+                             "ui/tooltip.exui"})
     {
         SCOPED_TRACE(name);
         testing::internal::CaptureStdout();

@@ -218,6 +218,26 @@ TEST(UIDrawer, TooltipOpensTowardsTheCentreAndStaysOnScreen)
     EXPECT_FALSE(theUIDrawer.isTooltipShown());
 }
 
+// A tooltip pending when the drawer ends (the level is freed) neither keeps
+// its screen alive nor comes up in the next level.
+TEST(UIDrawer, TheEndForgetsAPendingTooltip)
+{
+    eRef<eUIRoot> root;
+    {
+        Overlay o;
+        Screen s(1.0f);
+        root = s.root;
+        eRef<eUIButton> node = new eUIButton();
+        node->setTooltip("tip");
+        theUIDrawer.showTooltip(s.root.get(), node.get(), true);
+        o.frame(2);
+    }
+    EXPECT_EQ(root->getRefCount(), 1); // this test's own
+    Overlay next;
+    next.frame(8);
+    EXPECT_FALSE(theUIDrawer.isTooltipShown());
+}
+
 TEST(UIDrawer, MisshapenOrMissingDocumentsSwitchTheirWorkOff)
 {
     testing::internal::CaptureStdout();

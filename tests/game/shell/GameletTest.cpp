@@ -25,6 +25,9 @@
 #include "script/compiler/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
+#include "ui/Ortho2D.h"
+#include "ui/UIManager.h"
+#include "ui/UIPackage.h"
 
 #include <cmath>
 #include <filesystem>
@@ -65,6 +68,7 @@ struct GameletTest : ::testing::Test
         initLoadingSema();
         installScriptLoading();
         eScene_registerWithApplication();
+        menuRegistration(); // the UI manager and drawer begin with each level
         eFS::shutdown();
         theGame.spLevels.empty();
         theGame.mpLevels.empty();
@@ -145,6 +149,11 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
     EXPECT_STREQ(g->children[0]->getName().c_str(), "#layer2-levels\\lay");
     EXPECT_FALSE(g->children[0]->isCollide());
 
+    // The UI manager's overlay hangs last under the scene, after the begin.
+    ASSERT_NE(theUIManager.getOrtho(), nullptr);
+    ASSERT_GT(scene->children.count, 0);
+    EXPECT_EQ(scene->children[scene->children.count - 1].get(), static_cast<eNode*>(theUIManager.getOrtho()));
+
     // The stages' scopes, in the order they ran.
     const std::vector<std::string> names = entryNames();
     const std::vector<std::string> order = {"level",
@@ -162,6 +171,7 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
                                             "beginScene",
                                             "level-5",
                                             "compileScene",
+                                            "compileAllRoots",
                                             "level-6",
                                             "1st-restart"};
     size_t at = 0;
@@ -185,9 +195,17 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
     ASSERT_NE(env, nullptr);
     EXPECT_NE(findNode(env, "bare_box"), nullptr);
     EXPECT_EQ(game->groupNumber, 4);
+    EXPECT_EQ(scene->children[scene->children.count - 1].get(), static_cast<eNode*>(theUIManager.getOrtho()));
+    // A plain scene load keeps the overlay over the new scene.
+    put("plain.ar", sceneBytes(true, "plain_box"));
+    game->loadScene("plain.ar", false);
+    ASSERT_NE(game->getScene(), nullptr);
+    EXPECT_NE(findNode(game->getScene(), "plain_box"), nullptr);
+    EXPECT_EQ(game->getScene()->children[game->getScene()->children.count - 1].get(), static_cast<eNode*>(theUIManager.getOrtho()));
 
     game->freeLevel();
     EXPECT_EQ(game->loadedLevel, -1);
+    EXPECT_FALSE(game->uiOverlay);
 }
 
 TEST_F(GameletTest, ALayerWithoutGlobalEnvironmentIsFatal)

@@ -1,0 +1,251 @@
+// The demo disc's title menu, as the game shows it: the disc's own title
+// script compiled into an actor whose screen loads ui/title.exui, with the
+// program's UI manager and drawer begun on the disc's cursor and tooltip
+// documents, the pointer and the pad under the test's hand; and the game
+// itself showing the menu over the demo level, driven by input scripts.
+#include "UIScreenWorld.h"
+
+#include "core/lang.h"
+#include "support/FrameSupport.h"
+#include "script/gadgets/ScriptPackage.h"
+#include "ui/UIManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace
+{
+std::string readDisc(const std::string& path)
+{
+    std::ifstream in(binaryDir() + "/disc/media/" + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the game on the demo disc with the title script and the options
+// given, writing the frames asked for into a folder of its own; answers that
+// folder.
+std::string runGame(const char* tag, const std::string& options)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string shots = makeTempDir(tag);
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots + "' " + options +
+                            " scripts/demo/title.def > '" + shots + "/log.txt' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+    return shots;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TitleWorld : ScriptActorWorld
+{
+    std::string savedRoot = discGetRoot();
+
+    explicit TitleWorld(int controlType = 0)
+    {
+        registerEngineFileHandlers();
+        menuRegistration();
+        registerMathGadget(); // the script compares action names through "math"
+        createTheFont(FONT_BUILT_IN);
+        discSetRoot((binaryDir() + "/disc").c_str());
+        eFS::shutdown();
+        theLang.load();
+        theGlobalSettings.controlType = controlType;
+        eRef<eGroup> emitter = new eGroup();
+        emitter->setName("&SceneAmbSndEmtr");
+        scene->attachChild(emitter.get(), -1);
+        ScreenWorld::clearPad();
+        eUIRoot::_SoundRequests.empty();
+        theUIManager.begin(nullptr, nullptr);
+        theUIDrawer.begin(nullptr, nullptr);
+        theUIManager.restart();
+        theUIDrawer.restart();
+        if (compileActor(readDisc("scripts/demo/title.def")))
+            begin();
+    }
+    ~TitleWorld()
+    {
+        if (actor && begun)
+            actor->end();
+        begun = false;
+        theUIDrawer.end(nullptr, nullptr);
+        theUIManager.end(nullptr, nullptr);
+        ScreenWorld::clearPad();
+        theGlobalSettings.controlType = 0;
+        theFactory.purge();
+        eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
+        deleteTheFont();
+    }
+    // A displayed frame: the level's step, then the drawer's upkeep.
+    void frame(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            ScriptActorWorld::step(1, 1.0f);
+            theUIDrawer.postUpdate();
+        }
+    }
+    eUIRoot* screen() const { return gadget<eUIRoot>(); }
+    // The pointer on the middle of a node.
+    void pointAt(const char* name)
+    {
+        eUINode* n = screen()->findNode(name);
+        const ePoint2 lt = n->getLeftTopBasePlusMod();
+        const ePoint2 space = n->getMaxSpace();
+        ScreenWorld::point(lt.x + 0.5f * space.x, lt.y + 0.5f * space.y);
+    }
+    float blendOf(const char* name) { return screen()->findNode(name)->getBlendMod(); }
+};
+} // namespace
+
+TEST(UITitleMenu, TheDiscsDocumentsHaveTheShapesTheDrawerNeeds)
+{
+    TitleWorld w;
+    ASSERT_TRUE(w.screen());
+    EXPECT_TRUE(theUIDrawer.getCursorAsset());
+    EXPECT_TRUE(theUIDrawer.tooltipsEnabled());
+    for (const char* effect : {"pressed", "got_wand_stars", "resize_wand"})
+        EXPECT_NE(theUIDrawer.getCursorAsset()->getEffect(effect, false), nullptr) << effect;
+    EXPECT_NE(theUIDrawer.getTooltipAsset()->getEffect("show", false), nullptr);
+    // The three buttons are the observed nodes, in layout order.
+    const eArray<eUINode*>& observed = w.screen()->getObservedNodes();
+    ASSERT_EQ(observed.count, 3);
+    EXPECT_EQ(observed[0]->_name, "start");
+    EXPECT_EQ(observed[1]->_name, "options");
+    EXPECT_EQ(observed[2]->_name, "quit");
+}
+
+TEST(UITitleMenu, ThePointerSelectsWithGlowTooltipAndSoundAndStartFadesTheMenuOut)
+{
+    TitleWorld w;
+    eUIRoot* s = w.screen();
+    ASSERT_TRUE(s);
+    // The menu fades in, and the cursor with it.
+    EXPECT_EQ(w.blendOf("title"), 0.0f);
+    w.frame(20);
+    EXPECT_EQ(w.blendOf("title"), 1.0f);
+    EXPECT_EQ(theUIDrawer._cursorBlend, 1.0f);
+    EXPECT_EQ(w.blendOf("options_glow"), 0.0f);
+
+    // Over "options": its glow fades in, the button grows, and after more
+    // than 5 frames its tooltip opens; one select sound.
+    w.pointAt("options");
+    w.frame(5);
+    EXPECT_GT(w.blendOf("options_glow"), 0.5f);
+    EXPECT_FALSE(theUIDrawer.isTooltipShown());
+    w.frame();
+    EXPECT_EQ(w.blendOf("options_glow"), 1.0f);
+    EXPECT_TRUE(theUIDrawer.isTooltipShown());
+    EXPECT_GT(s->findNode("options")->getScale().x, 1.05f);
+    ASSERT_EQ(eUIRoot::_SoundRequests.count, 1);
+    EXPECT_EQ(eUIRoot::_SoundRequests[0].sample, eUIRoot::SELECT_SAMPLE);
+    // The box holds the button's tooltip text and stays on screen.
+    const ePoint2 at = theUIDrawer.getTooltipPosition(), size = theUIDrawer.getTooltipSize();
+    EXPECT_GE(at.x, 0.0f);
+    EXPECT_LE(at.x + size.x, ORTHO_W);
+    EXPECT_GE(at.y, 0.0f);
+    EXPECT_LE(at.y + size.y, ORTHO_H);
+
+    // Over "start" and A: the options glow goes, the accept sound plays and
+    // the menu fades out over 10 frames, taking no input from the first.
+    w.pointAt("start");
+    w.frame(6);
+    EXPECT_EQ(w.blendOf("options_glow"), 0.0f);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_accepts"), 1);
+    EXPECT_EQ(eUIRoot::_SoundRequests[eUIRoot::_SoundRequests.count - 1].sample, eUIRoot::ACCEPT_SAMPLE);
+    EXPECT_FALSE(s->isVisible());
+    w.frame(8);
+    EXPECT_GT(s->getGlobalBlend(), 0.0f);
+    w.frame();
+    EXPECT_EQ(s->getGlobalBlend(), 0.0f);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
+    w.frame();
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_accepts"), 1);
+    w.frame(17);
+    EXPECT_EQ(theUIDrawer._cursorBlend, 0.0f);
+}
+
+TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
+{
+    TitleWorld w(1);
+    ASSERT_TRUE(w.screen());
+    w.frame(20);
+    ScreenWorld::hold(eUIRoot::BUTTON_CANCEL, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_cancels"), 1);
+    EXPECT_TRUE(w.screen()->isVisible());
+    ScreenWorld::hold(eUIRoot::BUTTON_CANCEL, false);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    w.frame();
+    EXPECT_EQ(w.compiled->intField("_accepts"), 1);
+    // The pad selects the first button of the layout: A pressed "start".
+    EXPECT_FALSE(w.screen()->isVisible());
+}
+
+// The game with the title menu over the gallery, on tests/ui/data/
+// title_menu.pads. Frame 50 (title_options_frame.png): the menu with its
+// picture, title and three buttons, the pointer on "options", which has grown
+// and glows, its tooltip open beside it. Frame 60 (title_start_frame.png):
+// the pointer on "start", which has grown, the options tooltip fading.
+// Frame 100 (title_level_frame.png): A pressed "start" at frame 62; the menu
+// and the cursor have faded out and the level shows alone, with its bloom.
+// Two runs give the same frames.
+TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuFadesFromTheLevel)
+{
+    ASSERT_TRUE(std::filesystem::exists(binaryDir() + "/main/game"));
+    const std::string pads = sourceDir() + "/tests/ui/data/title_menu.pads";
+    const int shots[3] = {50, 60, 100};
+    const char* const refs[3] = {"title_options_frame", "title_start_frame", "title_level_frame"};
+    std::vector<unsigned char> frames[2][3];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir =
+            runGame(run == 0 ? "titlemenu" : "titlemenu2", "-frames=101 -shotframes=50,60,100 -pads='" + pads + "'");
+        for (int k = 0; k < 3; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << dir << name;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/ui/data/" + refs[k] + ".png",
+                             binaryDir() + "/" + refs[k] + "_actual.png"),
+                  "");
+    }
+}
+
+// Under button control the pad's B and A on the menu are "cancel" and
+// "accept" (the console's trace of actions, "-z9", shows what the screen
+// sent its script); A also presses the first button, "start".
+TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
+{
+    const std::string pads = sourceDir() + "/tests/ui/data/title_menu_buttons.pads";
+    const std::string dir = runGame("titlebuttons", "-frames=40 -usebuttons -z9 -pads='" + pads + "'");
+    const std::string log = readText(dir + "/log.txt");
+    const size_t cancel = log.find("sending action \"cancel\"");
+    const size_t accept = log.find("sending action \"accept\"");
+    const size_t start = log.find("sending action \"start\"");
+    ASSERT_NE(cancel, std::string::npos) << log;
+    ASSERT_NE(accept, std::string::npos) << log;
+    ASSERT_NE(start, std::string::npos) << log;
+    EXPECT_LT(cancel, accept);
+    EXPECT_LT(accept, start);
+}
