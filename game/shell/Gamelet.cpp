@@ -50,15 +50,21 @@ constexpr int PF_RESTART = 32;
 constexpr int PF_LEVEL_PARAM = 33;
 
 // One stage of a level load: a memory-tracker scope looked up afresh, so
-// that the stages' entries come in the order they first ran.
+// that the stages' entries come in the order they first ran, and the stage's
+// time in the game's table of the last load.
 class LoadScope
 {
 public:
-    explicit LoadScope(const char* tag)
+    LoadScope(eDod2Gamelet* game, const char* tag) : times(game->loadStageTimes), began(std::chrono::steady_clock::now())
     {
         eMemoryTracker::Entry* cache = nullptr;
         eMemoryTracker::push(tag, cache);
         pushed = eMemoryTracker::isActive();
+        index = times.count;
+        int depth = 0;
+        for (int i = 0; i < times.count; ++i)
+            depth += times[i].ms < 0.0 ? 1 : 0; // the stages still open
+        times.add(eDod2Gamelet::LoadStageTime{eString(tag), depth, -1.0});
     }
     ~LoadScope() { close(); }
     void close()
@@ -66,11 +72,17 @@ public:
         if (pushed)
             eMemoryTracker::pop();
         pushed = false;
+        if (index >= 0)
+            times[index].ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        index = -1;
     }
     LoadScope(const LoadScope&) = delete;
     LoadScope& operator=(const LoadScope&) = delete;
 
 private:
+    eArray<eDod2Gamelet::LoadStageTime>& times;
+    std::chrono::steady_clock::time_point began;
+    int index = -1;
     bool pushed = false;
 };
 
@@ -621,8 +633,9 @@ void eDod2Gamelet::loadLevel(int level)
     }
     freeLevel();
 
-    LoadScope levelScope("level");
-    LoadScope stage0("level.0-A theSP.b");
+    loadStageTimes.empty();
+    LoadScope levelScope(this, "level");
+    LoadScope stage0(this, "level.0-A theSP.b");
     if (pendingMPMode >= 0)
     {
         const bool mp = pendingMPMode == 1;
@@ -677,42 +690,42 @@ void eDod2Gamelet::loadLevel(int level)
     theMiscINI.getProp("loadingScreen", "");
     theMiscINI.getProp("gamma", "1.1");
     {
-        LoadScope s("theStaticPool.loadExtTypes()");
+        LoadScope s(this, "theStaticPool.loadExtTypes()");
         theStaticPool.loadExtTypes();
     }
     {
-        LoadScope s("theStaticPool.begin");
+        LoadScope s(this, "theStaticPool.begin");
     }
 
-    LoadScope stage1("level.1");
+    LoadScope stage1(this, "level.1");
     if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
         eProxy::loadDegradationDb();
     dprintf("\n=============================================================\n"
             "       Loading level '%s'...\n           - base       '%s'...\n",
             name.c_str(), baseName.c_str());
     {
-        LoadScope s(formatted("level geometry|base '%s'", baseName.c_str()).c_str());
+        LoadScope s(this, formatted("level geometry|base '%s'", baseName.c_str()).c_str());
         eGameApplication::loadLevel(baseName);
     }
     {
-        LoadScope s(formatted("level textures|base '%s'", baseName.c_str()).c_str());
+        LoadScope s(this, formatted("level textures|base '%s'", baseName.c_str()).c_str());
         eLoadingGfxLock gfx(loadingScreen.get());
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
     }
     {
-        LoadScope s("hero: script/geoms/anims");
+        LoadScope s(this, "hero: script/geoms/anims");
         loadCharacter();
     }
     {
-        LoadScope s("hero: textures");
+        LoadScope s(this, "hero: textures");
         eLoadingGfxLock gfx(loadingScreen.get());
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
     }
     postLoadLevel();
     {
-        LoadScope s("NaviWorld");
+        LoadScope s(this, "NaviWorld");
         const eString navi = translateLevelName(name, "navimesh");
         dprintf("           - naviMesh   '%s'...\n=============================================================\n\n",
                 navi.c_str());
@@ -720,11 +733,11 @@ void eDod2Gamelet::loadLevel(int level)
             _Hooks.genNaviData(level != USER_LEVEL, navi);
     }
     {
-        LoadScope s("proxies: geometry");
+        LoadScope s(this, "proxies: geometry");
         uploadProxies(0xFFFFFFFFu, true);
     }
     {
-        LoadScope s("proxies: textures");
+        LoadScope s(this, "proxies: textures");
         eLoadingGfxLock gfx(loadingScreen.get());
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
@@ -737,7 +750,7 @@ void eDod2Gamelet::loadLevel(int level)
     initExtraScripts();
     stage1.close();
 
-    LoadScope stage2("level.2");
+    LoadScope stage2(this, "level.2");
     theMPGame.syncLeader();
     reattachHeroesAndCameras();
     if (!getHero() || freeCamera)
@@ -747,12 +760,12 @@ void eDod2Gamelet::loadLevel(int level)
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
     {
-        LoadScope s("validateEverything");
+        LoadScope s(this, "validateEverything");
         if (_Hooks.validateEverything)
             _Hooks.validateEverything(getScene());
     }
     {
-        LoadScope s("processAllCompileActions");
+        LoadScope s(this, "processAllCompileActions");
         if (eScene* scene = getScene())
         {
             combineTextures(scene, false);
@@ -764,13 +777,13 @@ void eDod2Gamelet::loadLevel(int level)
     theMPGame.syncLeader();
     stage2.close();
 
-    LoadScope stage3("level-3");
+    LoadScope stage3(this, "level-3");
     dprintf("  -------------------------------.begin.-------------------------------\n");
     if (eScene* scene = getScene())
     {
         setupNoCollisionFlags(scene);
         {
-            LoadScope s("beginScene");
+            LoadScope s(this, "beginScene");
             beginScene(scene);
         }
         if (listLevel && _Hooks.loadLevelProps)
@@ -780,18 +793,18 @@ void eDod2Gamelet::loadLevel(int level)
     }
     stage3.close();
 
-    LoadScope stage5("level-5");
+    LoadScope stage5(this, "level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
     theMiscINI.check();
     if (eScene* scene = getScene())
     {
-        LoadScope s("compileScene");
+        LoadScope s(this, "compileScene");
         eLoadingGfxLock gfx(loadingScreen.get());
         compileScene(scene);
     }
     stage5.close();
 
-    LoadScope stage6("level-6");
+    LoadScope stage6(this, "level-6");
     eFS::endGroup();
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
@@ -802,7 +815,7 @@ void eDod2Gamelet::loadLevel(int level)
     {
         // Restarting resets state that drawing reads (the visibility mask):
         // the loading thread does not draw meanwhile.
-        LoadScope s("1st-restart");
+        LoadScope s(this, "1st-restart");
         eLoadingGfxLock gfx(loadingScreen.get());
         restartScene();
     }
@@ -817,6 +830,12 @@ void eDod2Gamelet::loadLevel(int level)
     if (_Hooks.turnOnMusic)
         _Hooks.turnOnMusic(0);
     levelScope.close();
+    if (makeStatistics)
+        for (int i = 0; i < loadStageTimes.count; ++i)
+        {
+            const LoadStageTime& t = loadStageTimes[i];
+            dprintf("LOADTIME: %s | %*s%s | %.3f ms\n", name.c_str(), 2 * t.depth, "", t.tag.c_str(), t.ms);
+        }
     eMemoryTracker::info(name.c_str());
     eMemoryTracker::disable();
     gleRestartTime();
@@ -873,11 +892,11 @@ void eDod2Gamelet::postLoadLevel()
         const eString path = "levels\\" + value;
         dprintf("           - layer#%i    '%s'...\n", j, path.c_str());
         {
-            LoadScope s(formatted("level geometry|layer '%s'", value.c_str()).c_str());
+            LoadScope s(this, formatted("level geometry|layer '%s'", value.c_str()).c_str());
             uploadLayer(path, key, position);
         }
         {
-            LoadScope s(formatted("level textures|layer '%s'", value.c_str()).c_str());
+            LoadScope s(this, formatted("level textures|layer '%s'", value.c_str()).c_str());
             eLoadingGfxLock gfx(loadingScreen.get());
             reloadTextures_process(scene);
         }

@@ -132,6 +132,15 @@ public:
     bool loadTestEnded = false;
     int savedMusicState = 0;
     int groupNumber = 0; // the package group of the level loaded last
+    // The stages of the last level load in the order they began, each with
+    // the number of stages around it and its time ("-ms" prints them).
+    struct LoadStageTime
+    {
+        eString tag;
+        int depth;
+        double ms; // negative while the stage runs
+    };
+    eArray<LoadStageTime> loadStageTimes;
 
     // What level loading asks of the subsystems above the game shell; each
     // does nothing while unset.

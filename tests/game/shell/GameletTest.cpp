@@ -169,6 +169,28 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
         if (at < order.size() && n == order[at])
             ++at;
     EXPECT_EQ(at, order.size()) << "missing or out of order: " << (at < order.size() ? order[at] : "");
+    // The load's table of stage times has every stage in the same order,
+    // closed, nested under "level" and its numbered stages.
+    at = 0;
+    for (int i = 0; i < game->loadStageTimes.count; ++i)
+    {
+        const eDod2Gamelet::LoadStageTime& t = game->loadStageTimes[i];
+        EXPECT_GE(t.ms, 0.0) << t.tag.c_str();
+        if (at < order.size() && t.tag.c_str() == order[at])
+            ++at;
+    }
+    EXPECT_EQ(at, order.size());
+    const auto depthOf = [&](const char* tag) {
+        for (int i = 0; i < game->loadStageTimes.count; ++i)
+            if (game->loadStageTimes[i].tag == tag)
+                return game->loadStageTimes[i].depth;
+        return -1;
+    };
+    EXPECT_EQ(depthOf("level"), 0);
+    EXPECT_EQ(depthOf("level.1"), 1);
+    EXPECT_EQ(depthOf("level geometry|base 'levels/base'"), 2);
+    EXPECT_EQ(depthOf("theStaticPool.loadExtTypes()"), 1); // after stage 0 closed
+    EXPECT_GE(game->loadStageTimes[0].ms, game->loadStageTimes[1].ms); // the whole holds its parts
 
     // The same disk name again: the same package group.
     game->loadLevel(2);
