@@ -7,10 +7,12 @@
 #include "app/MiscINI.h"
 #include "core/Archive.h"
 #include "core/FS.h"
+#include "core/FSZstr.h"
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/MemoryTracker.h"
+#include "core/System.h"
 #include "core/Msg.h"
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
@@ -39,7 +41,12 @@
 const char* DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
 const char* DEFAULT_POPUP_SCRIPT_NO_EXT = "ui/menu/_scripts/Popup";
 const char* DEFAULT_HERO_SCRIPT_NO_EXT = "characters/zun/scripts/Hero";
+const char* const eDod2Gamelet::kCharacterScripts[4] = {"Rider", "Groom", "Trainer", "Vet"};
+const char eDod2Gamelet::kCharacterLetters[4] = {'r', 'g', 't', 'v'};
 eDod2Gamelet::Hooks eDod2Gamelet::_Hooks;
+// Known to the class registry by name; scripts reach the application through
+// its handler.
+E_TYPE_IMPL(eDod2Gamelet, eObject, 0xCA027A7E, TYPE_CLASS, &eDod2Gamelet::handler, nullptr, 0)
 
 namespace
 {
@@ -96,6 +103,20 @@ eString formatted(const char* format, const char* value)
 bool startsWithLevels(const eString& name)
 {
     return name.istartsWith("levels");
+}
+
+// A key of the level's misc.ini, looked at without counting as read.
+bool miscHasKey(const char* key)
+{
+    for (int i = 0; i < theMiscINI.props.count; ++i)
+        if (theMiscINI.props[i].key == key)
+            return true;
+    return false;
+}
+
+eString characterScriptPath(const char* name)
+{
+    return eString("characters/zun/scripts/") + name + ".def";
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t)
@@ -231,7 +252,15 @@ eRef<eLoadingScreen> eDod2Gamelet::createLoadingScreen()
 int eDod2Gamelet::init()
 {
     if (streamMode)
+    {
+        // The levels read their group streams; the settings may also ask
+        // for the random-access package and the compressed files.
         eFS::enableStreamMode();
+        if (theGlobalSettings.isRandomFileAccessPackage())
+            eFS::startRandomAccessPackage();
+        if (theGlobalSettings.isZStreamPackage())
+            eFSZstr::setActive(true);
+    }
     eFS::enableCheckFileNames();
     {
         E_MEMORY_SCOPE("eGameApplication::init");
@@ -732,6 +761,19 @@ void eDod2Gamelet::loadLevel(int level)
         if (_Hooks.genNaviData)
             _Hooks.genNaviData(level != USER_LEVEL, navi);
     }
+    // The four-character option: the four scripts compiled once, then the
+    // chosen one loaded as the hero in its own group; the level's second
+    // group follows.
+    const bool fourCharacters = oneOfFourCharacters && !miscHasKey("heroScript") && !bareLevel;
+    if (fourCharacters)
+    {
+        if (Actor::_FactoryScript)
+            for (const char* n : kCharacterScripts)
+                Actor::_FactoryScript(characterScriptPath(n));
+        eFS::endGroup();
+        loadChoosenCharacter();
+        eFS::beginGroup((groupName + "pB").c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
+    }
     {
         LoadScope s(this, "proxies: geometry");
         uploadProxies(0xFFFFFFFFu, true);
@@ -827,6 +869,14 @@ void eDod2Gamelet::loadLevel(int level)
     }
     eInputManager::update();
     dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
+    {
+        // With the four-character option the report names the character.
+        eString label = name;
+        const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
+        if (fourCharacters && leader >= 0 && leader < 4)
+            label.printf("%s/%c", name.c_str(), kCharacterLetters[leader]);
+        eSystem::printMemInfo(label.c_str());
+    }
     if (_Hooks.turnOnMusic)
         _Hooks.turnOnMusic(0);
     levelScope.close();
@@ -939,8 +989,12 @@ void eDod2Gamelet::loadCharacter()
     eNode* env = findNodeByNameAndType(scene, "global_env", &eEnvironment::_TypeInfo);
     if (!env)
         bareLevel = true;
-    theMiscINI.getBoolProp("noTrackers", false);
-    if (!isNoHero() && !bareLevel)
+    // With the four-character option a level without its own hero script
+    // gets one of the four later in the load.
+    const bool chosenLater = oneOfFourCharacters && !miscHasKey("heroScript");
+    if (!chosenLater)
+        theMiscINI.getBoolProp("noTrackers", false);
+    if (!chosenLater && !isNoHero() && !bareLevel)
     {
         const eString heroPath = getLoadHeroName();
         dprintf("           - character  '%s'...\n",
@@ -964,6 +1018,54 @@ void eDod2Gamelet::loadCharacter()
         }
         made->attachTo(scene, -1);
     }
+}
+
+void eDod2Gamelet::loadChoosenCharacter()
+{
+    if (isNoHero())
+        return;
+    const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
+    if (leader < 0 || leader > 3)
+        errorf("leaderId=%i out of range.", leader);
+    loadCharacterByScript(kCharacterScripts[leader]);
+}
+
+void eDod2Gamelet::loadCharacterByScript(const eString& name)
+{
+    theFactory.setBitMask(2);
+    eFS::beginGroup(name.c_str(), theLang.getLangID().c_str(), 0);
+    const eString path = characterScriptPath(name.c_str());
+    eRef<Actor> actor;
+    if (eGameApplication::_Hooks.factoryActor)
+        actor = eGameApplication::_Hooks.factoryActor(path);
+    else if (eRef<eNode> n = Actor::load(path.c_str()); n && n->instanceOf(&Actor::_TypeInfo))
+        actor = static_cast<Actor*>(n.get());
+    if (!actor)
+        errorf("%s: the hero could not be made.", path.c_str());
+    dprintf("           - character  '%s'...\n", path.c_str());
+    actor->setName("$hero");
+    setHero(actor.get());
+    eProxy::uploadProxies(actor.get(), 0xFFFFFFFFu, true);
+    combineTextures(actor.get(), false);
+    setupNoCollisionFlags(actor.get());
+    {
+        eLoadingGfxLock gfx(loadingScreen.get());
+        reloadTextures_process(actor.get());
+    }
+    createGameCamera();
+    theMPGame.attachPlayer(actor.get(), getObserver());
+    if (eScene* scene = getScene())
+    {
+        scene->attachChild(actor.get(), -1);
+        beginScene(actor.get());
+        if (eObserver* o = getObserver())
+            beginScene(o);
+        eLoadingGfxLock gfx(loadingScreen.get());
+        reloadTextures_process(scene);
+    }
+    eFS::startLang();
+    eFS::endGroup();
+    theFactory.setBitMask(1);
 }
 
 void eDod2Gamelet::parsePlacement(eString& entry, ePoint3& position, eQuat& rotation)

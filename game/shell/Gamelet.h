@@ -23,6 +23,7 @@ class eScene;
 
 class eDod2Gamelet : public eGameApplication
 {
+    E_TYPE(eDod2Gamelet)
 public:
     enum
     {
@@ -70,6 +71,15 @@ public:
     void uploadLayer(const eString& path, const eString& key, int position);
     void loadCharacter();
     eString getLoadHeroName();
+    // The four-character option: one of kCharacterScripts, the one that
+    // persistent float 10 names, plays the hero of a level whose misc.ini
+    // names no hero script. A choice outside 0 to 3 is fatal.
+    void loadChoosenCharacter();
+    // The hero from "characters/zun/scripts/<name>.def", loaded inside its
+    // own package group, given its camera and begun.
+    void loadCharacterByScript(const eString& name);
+    static const char* const kCharacterScripts[4];
+    static const char kCharacterLetters[4]; // in memory reports
     void initExtraScripts();
     void reattachHeroesAndCameras();
     void deferReloadLevel();
@@ -162,6 +172,7 @@ public:
     static Hooks _Hooks;
 };
 
+extern unsigned int eDod2Gamelet_ClassID;
 extern const char* DEFAULT_MENU_SCRIPT_NO_EXT;
 extern const char* DEFAULT_POPUP_SCRIPT_NO_EXT;
 extern const char* DEFAULT_HERO_SCRIPT_NO_EXT;

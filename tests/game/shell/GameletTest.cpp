@@ -22,6 +22,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
+#include "script/actor/Actor.h"
 #include "script/compiler/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
@@ -338,4 +339,62 @@ TEST_F(GameletTest, ALevelLoadsBehindTheLoadingScreen)
     }
     dc = nullptr;
     eDrawContext::_Current = previous;
+}
+
+// "-loadoneoffourcharacters": a level whose misc.ini names no hero script
+// plays the character that persistent float 10 chooses, from its own script
+// under characters/zun/scripts/; a choice outside the four is fatal; a level
+// with its own hero script keeps it.
+TEST_F(GameletTest, TheFourCharacterOptionPlaysTheChosenCharacter)
+{
+    level("free", true, "");
+    level("own", true, "heroScript = \"Own\"\n");
+    table("free\nown\n");
+    // Scripts extend the disc's base actor.
+    std::filesystem::copy(binaryDir() + "/disc/media/scripts", media + "/scripts",
+                          std::filesystem::copy_options::recursive);
+    for (const char* name : {"rider", "groom", "trainer", "vet"})
+        put(std::string("characters/zun/scripts/") + name + ".def", std::string("actor ") + name + " {\n}\n");
+    put("characters/horseriding/own.def", "actor Own {\n}\n");
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    ASSERT_EQ(game->parseOption("-loadoneoffourcharacters"), 1);
+    theGame.setPersistentFloat(10, 2.0f);
+    testing::internal::CaptureStdout();
+    game->loadLevel(1);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(game->getHero(), nullptr);
+    EXPECT_STREQ(game->getHero()->getName().c_str(), "$hero");
+    EXPECT_STREQ(game->getHero()->scriptPath.c_str(), "characters/zun/scripts/Trainer.def");
+    EXPECT_EQ(theMPGame.getPlayer(0), game->getHero());
+    EXPECT_NE(out.find("levels/free/t"), std::string::npos) << out; // the report names the character
+
+    testing::internal::CaptureStdout();
+    game->loadLevel(2);
+    out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(game->getHero(), nullptr);
+    EXPECT_STREQ(game->getHero()->scriptPath.c_str(), "characters/horseRiding/Own.def");
+
+    theGame.setPersistentFloat(10, 4.0f);
+    EXPECT_FATAL(game->loadLevel(1), "leaderId=4 out of range.");
+    theGame.setPersistentFloat(10, 0.0f);
+}
+
+// The application is a class of the registry: found by its name and id,
+// made by its factory, answering script messages through its handler.
+TEST_F(GameletTest, TheApplicationIsARegisteredClass)
+{
+    const eTypeInfo* type = eTypeInfo::getTypeInfoByName("eDod2Gamelet");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, &eDod2Gamelet::_TypeInfo);
+    EXPECT_EQ(type->getUID(), 0xCA027A7Eu);
+    EXPECT_EQ(eTypeInfo::getTypeInfoByUID(int(0xCA027A7Eu)), type);
+    EXPECT_EQ(type->parent, &eObject::_TypeInfo);
+    std::unique_ptr<eObject> made(type->factory());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->instanceOf(&eObject::_TypeInfo));
+    EXPECT_EQ(made->getType(), type);
+    eRef<eIntMsg> current(new eIntMsg("getCurrentLevel", 7));
+    made->vhandler(current.get());
+    EXPECT_EQ(current->value, -1);
 }
