@@ -285,6 +285,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.showStartupScreens), WAITS("the start-up screens (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), WAITS("the music manager (sound)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), WAITS("the music manager (sound)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.handleConnections), WAITS("network play (net)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.isMatchLost), WAITS("network play (net)")},
     {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), WAITS("the persistent-float name pools (game/shell)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/physics

@@ -343,6 +343,16 @@ void eDod2Gamelet::endOfFrame()
             pendingCommand = quitCounter == 0 ? int(CMD_QUIT) : loadedLevel;
         }
     }
+    if (_Hooks.handleConnections)
+        _Hooks.handleConnections();
+    // A networked match that has lost its connection goes back to the first
+    // level.
+    if (theMPGame.activeViewport >= 0 && loadedLevel != 1 && _Hooks.isMatchLost && _Hooks.isMatchLost())
+    {
+        if (eApplication::_NetHooks.stop)
+            eApplication::_NetHooks.stop();
+        loadLevel(1);
+    }
     if (pendingCommand != 0)
     {
         const int command = pendingCommand;
@@ -670,7 +680,22 @@ void eDod2Gamelet::loadLevel(int level)
         const bool mp = pendingMPMode == 1;
         theGame.setMPMode(mp);
         pendingMPMode = -1;
-        dprintf(mp ? "starting up mp-host...\n" : "shuting down mp-host...\n");
+        // Two players share a multi-player level; this side hosts the match
+        // unless the split screen alone is wanted.
+        if (mp)
+        {
+            dprintf("starting up mp-host...\n");
+            theMPGame.requestedPlayers = 2;
+            if (!splitScreenOnly && eApplication::_NetHooks.start)
+                eApplication::_NetHooks.start(true);
+        }
+        else
+        {
+            theMPGame.requestedPlayers = 1;
+            dprintf("shuting down mp-host...\n");
+            if (eApplication::_NetHooks.stop)
+                eApplication::_NetHooks.stop();
+        }
         startDummyMetaGame(mp);
     }
     multiplayerMode = theGame.isMPMode();

@@ -168,6 +168,13 @@ public:
         // The music: muted on a level's end and on a menu, on again after.
         int (*muteMusic)() = nullptr;
         void (*turnOnMusic)(int state) = nullptr;
+        // The network manager's connections, served at the end of every
+        // frame.
+        void (*handleConnections)() = nullptr;
+        // While a networked match shows a viewport: true when the match is
+        // lost (no network driver, the LAN cable out, or a client no longer
+        // connected to its host).
+        bool (*isMatchLost)() = nullptr;
     };
     static Hooks _Hooks;
 };

@@ -398,3 +398,76 @@ TEST_F(GameletTest, TheApplicationIsARegisteredClass)
     made->vhandler(current.get());
     EXPECT_EQ(current->value, -1);
 }
+
+// While a networked match shows a viewport, a lost match (as the network
+// manager answers) stops the network and loads level 1 at the end of the
+// frame; level 1 itself, a match that holds and a game without a viewport
+// stay where they are.
+TEST_F(GameletTest, ALostNetworkMatchGoesBackToTheFirstLevel)
+{
+    level("home", true, "noHero = 1\n");
+    level("arena", true, "noHero = 1\n");
+    table("home\narena\n");
+    static bool lost = false;
+    static int served = 0, stops = 0;
+    const eDod2Gamelet::Hooks keptHooks = eDod2Gamelet::_Hooks;
+    const auto keptStop = eApplication::_NetHooks.stop;
+    eDod2Gamelet::_Hooks.handleConnections = [] { ++served; };
+    eDod2Gamelet::_Hooks.isMatchLost = [] { return lost; };
+    eApplication::_NetHooks.stop = [] { ++stops; };
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    testing::internal::CaptureStdout();
+    game->loadLevel(2);
+    struct Case
+    {
+        int viewport;
+        bool lost;
+        int level; // after the frame's end
+    };
+    const Case cases[] = {{eMPGame::SPLIT_SCREEN, true, 2}, {0, false, 2}, {0, true, 1}, {0, true, 1}};
+    for (const Case& c : cases)
+    {
+        theMPGame.setActiveViewport(c.viewport);
+        lost = c.lost;
+        game->endOfFrame();
+        EXPECT_EQ(game->loadedLevel, c.level) << c.viewport << " " << c.lost;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(served, 4);
+    EXPECT_EQ(stops, 1);
+    theMPGame.setMPSplitScreenMode();
+    eDod2Gamelet::_Hooks = keptHooks;
+    eApplication::_NetHooks.stop = keptStop;
+}
+
+// A pending switch to multi-player gives the game two players and starts
+// this side as the match's host (not with "-usesplitscreenonly"); the switch
+// back gives one player and stops the network.
+TEST_F(GameletTest, SwitchingToMultiPlayerHostsTheMatch)
+{
+    level("mp_ring", true, "noHero = 1\n");
+    level("solo", true, "noHero = 1\n");
+    table("solo\nmp_ring\n");
+    static std::vector<int> calls; // 1: start as host, 0: stop
+    const auto kept = eApplication::_NetHooks;
+    eApplication::_NetHooks.start = [](bool host) { calls.push_back(host ? 1 : -1); };
+    eApplication::_NetHooks.stop = [] { calls.push_back(0); };
+    for (bool splitOnly : {false, true})
+    {
+        calls.clear();
+        std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+        game->splitScreenOnly = splitOnly;
+        testing::internal::CaptureStdout();
+        game->pendingMPMode = 1;
+        game->loadLevel(1);
+        EXPECT_EQ(theMPGame.requestedPlayers, 2);
+        EXPECT_TRUE(theGame.isMPMode());
+        game->pendingMPMode = 0;
+        game->loadLevel(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(theMPGame.requestedPlayers, 1);
+        EXPECT_EQ(calls, splitOnly ? std::vector<int>{0} : (std::vector<int>{1, 0}));
+    }
+    eApplication::_NetHooks = kept;
+}
