@@ -3,6 +3,7 @@
 #include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "core/Factory.h"
+#include "game/shell/LoadingScreen.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
 #include "main/DemoScripts.h"
@@ -37,9 +38,11 @@ void eDemoGame::postLoadLevel()
 {
     eDod2Gamelet::postLoadLevel();
     // The level's own scene and hero are in place; its proxies, beginning
-    // and compilation come next.
+    // and compilation come next. The puppets' models and the shadow are
+    // made while the loading thread is not drawing.
     if (eScene* s = getScene())
     {
+        eLoadingGfxLock gfx(getLoadingScreen());
         prepareDemoSounds(s);
         startDemoWalker(s);
         startDemoPuppets(s);

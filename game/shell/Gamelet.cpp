@@ -664,13 +664,19 @@ void eDod2Gamelet::loadLevel(int level)
     if (!staticMediaLoaded)
     {
         const auto began = std::chrono::steady_clock::now();
+        eLoadingGfxLock gfx(loadingScreen.get());
         if (!bareLevel && _Hooks.loadStaticMedia)
             _Hooks.loadStaticMedia(this);
         eShaderAdapter::initClass();
         staticMediaLoaded = true;
         dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
     }
-    freeLevel();
+    {
+        // Freeing unloads the old level's materials from the graphics
+        // processor.
+        eLoadingGfxLock gfx(loadingScreen.get());
+        freeLevel();
+    }
 
     loadStageTimes.empty();
     LoadScope levelScope(this, "level");
@@ -758,7 +764,10 @@ void eDod2Gamelet::loadLevel(int level)
             "       Loading level '%s'...\n           - base       '%s'...\n",
             name.c_str(), baseName.c_str());
     {
+        // The stages that make materials, shaders and models (archives,
+        // scripts, proxies) do so while the loading thread is not drawing.
         LoadScope s(this, formatted("level geometry|base '%s'", baseName.c_str()).c_str());
+        eLoadingGfxLock gfx(loadingScreen.get());
         eGameApplication::loadLevel(baseName);
     }
     {
@@ -769,6 +778,7 @@ void eDod2Gamelet::loadLevel(int level)
     }
     {
         LoadScope s(this, "hero: script/geoms/anims");
+        eLoadingGfxLock gfx(loadingScreen.get());
         loadCharacter();
     }
     {
@@ -801,6 +811,7 @@ void eDod2Gamelet::loadLevel(int level)
     }
     {
         LoadScope s(this, "proxies: geometry");
+        eLoadingGfxLock gfx(loadingScreen.get());
         uploadProxies(0xFFFFFFFFu, true);
     }
     {
@@ -812,9 +823,12 @@ void eDod2Gamelet::loadLevel(int level)
     // The controllers belong to the loading thread while it runs.
     if (!loadingScreen || !loadingScreen->isLoading())
         eInputManager::update();
-    if (_Hooks.createMenu)
-        _Hooks.createMenu(this);
-    initExtraScripts();
+    {
+        eLoadingGfxLock gfx(loadingScreen.get());
+        if (_Hooks.createMenu)
+            _Hooks.createMenu(this);
+        initExtraScripts();
+    }
     stage1.close();
 
     LoadScope stage2(this, "level.2");
@@ -835,9 +849,9 @@ void eDod2Gamelet::loadLevel(int level)
         LoadScope s(this, "processAllCompileActions");
         if (eScene* scene = getScene())
         {
+            eLoadingGfxLock gfx(loadingScreen.get());
             combineTextures(scene, false);
             setupNoCollisionFlags(scene);
-            eLoadingGfxLock gfx(loadingScreen.get());
             reloadTextures_process(scene);
         }
     }
@@ -848,6 +862,7 @@ void eDod2Gamelet::loadLevel(int level)
     dprintf("  -------------------------------.begin.-------------------------------\n");
     if (eScene* scene = getScene())
     {
+        eLoadingGfxLock gfx(loadingScreen.get());
         setupNoCollisionFlags(scene);
         {
             LoadScope s(this, "beginScene");
@@ -885,6 +900,10 @@ void eDod2Gamelet::loadLevel(int level)
         LoadScope s(this, "1st-restart");
         eLoadingGfxLock gfx(loadingScreen.get());
         restartScene();
+        // The loading thread draws no frame after the restart: the level's
+        // first frames do not depend on how long the load took.
+        if (loadingScreen)
+            loadingScreen->requestStop();
     }
     if (loadingScreen)
     {
@@ -968,6 +987,7 @@ void eDod2Gamelet::postLoadLevel()
         dprintf("           - layer#%i    '%s'...\n", j, path.c_str());
         {
             LoadScope s(this, formatted("level geometry|layer '%s'", value.c_str()).c_str());
+            eLoadingGfxLock gfx(loadingScreen.get());
             uploadLayer(path, key, position);
         }
         {
@@ -1057,6 +1077,8 @@ void eDod2Gamelet::loadChoosenCharacter()
 
 void eDod2Gamelet::loadCharacterByScript(const eString& name)
 {
+    // Made, uploaded and begun while the loading thread is not drawing.
+    eLoadingGfxLock gfx(loadingScreen.get());
     theFactory.setBitMask(2);
     eFS::beginGroup(name.c_str(), theLang.getLangID().c_str(), 0);
     const eString path = characterScriptPath(name.c_str());
@@ -1073,10 +1095,7 @@ void eDod2Gamelet::loadCharacterByScript(const eString& name)
     eProxy::uploadProxies(actor.get(), 0xFFFFFFFFu, true);
     combineTextures(actor.get(), false);
     setupNoCollisionFlags(actor.get());
-    {
-        eLoadingGfxLock gfx(loadingScreen.get());
-        reloadTextures_process(actor.get());
-    }
+    reloadTextures_process(actor.get());
     createGameCamera();
     theMPGame.attachPlayer(actor.get(), getObserver());
     if (eScene* scene = getScene())
@@ -1085,7 +1104,6 @@ void eDod2Gamelet::loadCharacterByScript(const eString& name)
         beginScene(actor.get());
         if (eObserver* o = getObserver())
             beginScene(o);
-        eLoadingGfxLock gfx(loadingScreen.get());
         reloadTextures_process(scene);
     }
     eFS::startLang();

@@ -200,6 +200,13 @@ void eLoadingScreen::threadLoop()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
         waitLoadingSema();
+        // A stop asked for while the main thread held the semaphore: no
+        // frame after it.
+        if (_killThread.load())
+        {
+            releaseLoadingSema();
+            break;
+        }
         const auto began = std::chrono::steady_clock::now();
         if (_threadFrames.load() > 0)
             _intervals[_intervalCount++ % MAX_INTERVALS] =
