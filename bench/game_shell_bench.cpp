@@ -1,7 +1,8 @@
 // The game shell: the loading screen's redraw interval while the main thread
 // is busy (median and 99th percentile; the thread sleeps 7 ms, then draws),
-// the time each stage of a level load takes, and the game layer's own cost
-// at the end of a frame.
+// the time each stage of loading each demo level takes (the game program's
+// load test), and the game's own cost per frame: at the end of a frame, and
+// over a whole frame against the game layer under it.
 #include "app/FileHandlers.h"
 #include "app/SceneHooks.h"
 #include "app/Video.h"
@@ -22,7 +23,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -110,4 +116,101 @@ void BM_LevelTableLookups(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LevelTableLookups)->Unit(benchmark::kNanosecond);
+
+// The game's own frame work on top of the game layer under it, on the same
+// empty application: the freeze key, the quit combo, the players' leader,
+// the frame's end (the quit counter, the pending command). The two ticks run
+// alternately; the difference of their times is the game's share.
+void BM_GameFramesOverTheGameLayer(benchmark::State& state)
+{
+    setUpDisc();
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->firstTickDone = true;
+    game->userFreezeKey = true;
+    game->loadedLevel = 1;
+    game->quitCounter = 1 << 30;
+    std::unique_ptr<eGameApplication> layer(new eGameApplication());
+    const int frames = 200;
+    double gameSeconds = 0.0, layerSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            game->quitFrames = 0;
+            auto t0 = std::chrono::steady_clock::now();
+            game->tick(1.0f / 30.0f);
+            game->update(1.0f / 30.0f, 0.0f);
+            game->endOfFrame();
+            auto t1 = std::chrono::steady_clock::now();
+            layer->tick(1.0f / 30.0f);
+            layer->update(1.0f / 30.0f, 0.0f);
+            auto t2 = std::chrono::steady_clock::now();
+            gameSeconds += std::chrono::duration<double>(t1 - t0).count();
+            layerSeconds += std::chrono::duration<double>(t2 - t1).count();
+        }
+    }
+    const double n = double(state.iterations()) * frames;
+    state.counters["game_us_per_frame"] = gameSeconds / n * 1e6;
+    state.counters["layer_us_per_frame"] = layerSeconds / n * 1e6;
+    state.counters["game_share_us"] = (gameSeconds - layerSeconds) / n * 1e6;
+}
+BENCHMARK(BM_GameFramesOverTheGameLayer)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// How long each stage of loading each demo level takes, from the game's own
+// table ("-ms"): the game runs the load test (both levels) once per
+// iteration; the counters are each stage's median in milliseconds, named
+// "<level> <stage>".
+void BM_DemoLevelLoadStages(benchmark::State& state)
+{
+    if (!std::filesystem::exists(ENGINE_GAME_PATH))
+    {
+        state.SkipWithError("the game is not built");
+        return;
+    }
+    std::map<std::string, std::vector<double>> stages;
+    for (auto _ : state)
+    {
+        const std::string cmd = std::string("'") + ENGINE_GAME_PATH + "' -disc='" + ENGINE_DISC_PATH +
+                                "' -frames=0 -loadtest -ms 2>&1";
+        FILE* out = popen(cmd.c_str(), "r");
+        if (!out)
+        {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        char line[1024];
+        int found = 0;
+        while (std::fgets(line, sizeof line, out))
+        {
+            // "LOADTIME: <level> | <indent><stage> | <ms> ms"
+            if (std::strncmp(line, "LOADTIME: ", 10) != 0)
+                continue;
+            const char* level = line + 10;
+            const char* bar1 = std::strstr(level, " | ");
+            const char* bar2 = bar1 ? std::strstr(bar1 + 3, " | ") : nullptr;
+            if (!bar2)
+                continue;
+            const char* stage = bar1 + 3;
+            while (*stage == ' ')
+                ++stage;
+            std::string name = std::string(level, size_t(bar1 - level));
+            const size_t slash = name.find_last_of("/\\");
+            if (slash != std::string::npos)
+                name = name.substr(slash + 1);
+            stages[name + " " + std::string(stage, size_t(bar2 - stage))].push_back(std::atof(bar2 + 3));
+            ++found;
+        }
+        if (pclose(out) != 0 || found == 0)
+        {
+            state.SkipWithError("the game's load test failed or printed no stage times");
+            return;
+        }
+    }
+    for (auto& [name, ms] : stages)
+    {
+        std::sort(ms.begin(), ms.end());
+        state.counters[name] = ms[ms.size() / 2];
+    }
+}
+BENCHMARK(BM_DemoLevelLoadStages)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -300,6 +300,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterSFXVolume), REG("sound/Services.cpp")},
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterMusicVolume), REG("sound/Services.cpp")},
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterMusicVolume), REG("sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.handleConnections), WAITS("network play (net)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.isMatchLost), WAITS("network play (net)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/powerup
     {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), WAITS("the push physics (game/physics)")},

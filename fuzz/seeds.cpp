@@ -8,6 +8,7 @@
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
 #include "Layouts.h"
+#include "LevelTable.h"
 #include "ai/NPCMap.h"
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
@@ -499,6 +500,8 @@ void texts(const std::string& source)
         std::string("; the table\nforest woods [rain] [fog=0.5] [music=\"calm\"]\nmp_race\nmp:hills\n"
                     "river [title=\"a]b\"][laps=2.9] [start=\"4,5\"]\nlast\nchapter1 1 (0 1 2)\n$\n") +
             std::string(1, '\0') + "forest: 3,,7\nriver: 1,2,3,4,5,6\ntotal: 9\n");
+    // The demo disc's table, as its builder writes it.
+    put("level_table", "demo_disc.txt", std::string(demoLevelsIni()) + std::string(1, '\0') + demoItemsIni());
     writeReplicationSeeds();
 
     put("pad_script", "all_commands.txt",

@@ -37,12 +37,6 @@ std::vector<Actor*> scriptedActors(eScene* scene)
 }
 } // namespace
 
-void beginDemoScripts(eScene* scene)
-{
-    for (Actor* a : scriptedActors(scene))
-        a->begin();
-}
-
 void launchDemoScripts(eScene* scene)
 {
     for (Actor* a : scriptedActors(scene))

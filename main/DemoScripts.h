@@ -1,12 +1,11 @@
-// The level's scripted actors: the actors that proxies loaded from script
-// sources on the disc. The game begins them with the level (their node
-// references are linked then) and launches them into their default states
-// once the scene has restarted; from then on the scene's updates run them.
+// The level's scripted actors: the actors made from script sources on the
+// disc (the proxies' actors and the hero). The level load begins them with
+// the rest of the scene (their node references are linked then); the game
+// launches them into their default states once the scene has restarted, and
+// from then on the scene's updates run them.
 #pragma once
 
 class eScene;
 
-// Before the scene's restart.
-void beginDemoScripts(eScene* scene);
 // After the scene's restart.
 void launchDemoScripts(eScene* scene);

@@ -3,6 +3,7 @@
 #include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "core/Factory.h"
+#include "game/shell/LoadingScreen.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
 #include "main/DemoScripts.h"
@@ -40,12 +41,13 @@ void eDemoGame::postLoadLevel()
 {
     eDod2Gamelet::postLoadLevel();
     // The level's own scene and hero are in place; its proxies, beginning
-    // and compilation come next.
+    // and compilation come next. The puppets' models and the shadow are
+    // made while the loading thread is not drawing.
     if (eScene* s = getScene())
     {
         // The puppets' models compile their geometry (display lists) while
         // the loading thread may be drawing: the graphics state is taken.
-        eLoadingGfxLock gfx(loadingScreen.get());
+        eLoadingGfxLock gfx(getLoadingScreen());
         prepareDemoSounds(s);
         startDemoWalker(s);
         startDemoPuppets(s);

@@ -4,6 +4,7 @@
 #include "Course.h"
 #include "Layouts.h"
 #include "LevelLoad.h"
+#include "LevelTable.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
@@ -133,19 +134,8 @@ void writeMisc(eWriteDiscFn writeDisc, const char* level)
 
 void buildDemoLevels(eWriteDiscFn writeDisc, eScene* gallery)
 {
-    writeText(writeDisc, "levels.ini",
-              "; The demo disc's levels, in the order the game plays them: the\n"
-              "; disk name (the folder under levels/), other names, properties.\n"
-              "gallery demo [levelParam=1] [type=\"show\"]\n"
-              "yard [levelParam=2] [type=\"show\"]\n"
-              "course [levelParam=3] [type=\"show\"]\n"
-              "chapter1 0 (0)\n");
-    writeText(writeDisc, "items.ini",
-              "; Collectable items placed in each level, by kind.\n"
-              "gallery: 0,0,0,0,0\n"
-              "yard: 0,0,0,0,0\n"
-              "course: 0,0,0,0,0\n"
-              "total: 0,0,0,0,0\n");
+    writeText(writeDisc, "levels.ini", demoLevelsIni());
+    writeText(writeDisc, "items.ini", demoItemsIni());
 
     writeScene(writeDisc, gallery, kDemoLevels[0]);
     eScene* before = eScene::currentScene;

@@ -1,10 +1,9 @@
 // The demo disc's level table and level folders. The game reads the table
 // ("levels.ini", "items.ini") at start-up and loads its levels by number:
 // each level is a folder "levels/<name>" holding its settings ("misc.ini":
-// the hero script, the loading-screen picture), its base scene
-// ("_build/_output_wii.ar") and, for the game's stream mode, the group
-// stream of everything the level reads ("levels/<name>.PAK"). Both levels
-// play the same hero, a script that assembles the demo's skinned character
+// the hero script, the loading-screen picture) and its base scene
+// ("_build/_output_wii.ar"). The disc has no group streams, so the game's
+// stream mode ("-stream") does not run on it. Both levels play the same hero, a script that assembles the demo's skinned character
 // from its clips ("characters/horseRiding/DemoHero.def").
 #pragma once
 

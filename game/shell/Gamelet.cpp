@@ -7,10 +7,12 @@
 #include "app/MiscINI.h"
 #include "core/Archive.h"
 #include "core/FS.h"
+#include "core/FSZstr.h"
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/MemoryTracker.h"
+#include "core/System.h"
 #include "core/Msg.h"
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
@@ -43,7 +45,12 @@
 const char* DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
 const char* DEFAULT_POPUP_SCRIPT_NO_EXT = "ui/menu/_scripts/Popup";
 const char* DEFAULT_HERO_SCRIPT_NO_EXT = "characters/zun/scripts/Hero";
+const char* const eDod2Gamelet::kCharacterScripts[4] = {"Rider", "Groom", "Trainer", "Vet"};
+const char eDod2Gamelet::kCharacterLetters[4] = {'r', 'g', 't', 'v'};
 eDod2Gamelet::Hooks eDod2Gamelet::_Hooks;
+// Known to the class registry by name; scripts reach the application through
+// its handler.
+E_TYPE_IMPL(eDod2Gamelet, eObject, 0xCA027A7E, TYPE_CLASS, &eDod2Gamelet::handler, nullptr, 0)
 
 namespace
 {
@@ -54,15 +61,21 @@ constexpr int PF_RESTART = 32;
 constexpr int PF_LEVEL_PARAM = 33;
 
 // One stage of a level load: a memory-tracker scope looked up afresh, so
-// that the stages' entries come in the order they first ran.
+// that the stages' entries come in the order they first ran, and the stage's
+// time in the game's table of the last load.
 class LoadScope
 {
 public:
-    explicit LoadScope(const char* tag)
+    LoadScope(eDod2Gamelet* game, const char* tag) : times(game->loadStageTimes), began(std::chrono::steady_clock::now())
     {
         eMemoryTracker::Entry* cache = nullptr;
         eMemoryTracker::push(tag, cache);
         pushed = eMemoryTracker::isActive();
+        index = times.count;
+        int depth = 0;
+        for (int i = 0; i < times.count; ++i)
+            depth += times[i].ms < 0.0 ? 1 : 0; // the stages still open
+        times.add(eDod2Gamelet::LoadStageTime{eString(tag), depth, -1.0});
     }
     ~LoadScope() { close(); }
     void close()
@@ -70,11 +83,17 @@ public:
         if (pushed)
             eMemoryTracker::pop();
         pushed = false;
+        if (index >= 0)
+            times[index].ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        index = -1;
     }
     LoadScope(const LoadScope&) = delete;
     LoadScope& operator=(const LoadScope&) = delete;
 
 private:
+    eArray<eDod2Gamelet::LoadStageTime>& times;
+    std::chrono::steady_clock::time_point began;
+    int index = -1;
     bool pushed = false;
 };
 
@@ -88,6 +107,20 @@ eString formatted(const char* format, const char* value)
 bool startsWithLevels(const eString& name)
 {
     return name.istartsWith("levels");
+}
+
+// A key of the level's misc.ini, looked at without counting as read.
+bool miscHasKey(const char* key)
+{
+    for (int i = 0; i < theMiscINI.props.count; ++i)
+        if (theMiscINI.props[i].key == key)
+            return true;
+    return false;
+}
+
+eString characterScriptPath(const char* name)
+{
+    return eString("characters/zun/scripts/") + name + ".def";
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t)
@@ -223,7 +256,15 @@ eRef<eLoadingScreen> eDod2Gamelet::createLoadingScreen()
 int eDod2Gamelet::init()
 {
     if (streamMode)
+    {
+        // The levels read their group streams; the settings may also ask
+        // for the random-access package and the compressed files.
         eFS::enableStreamMode();
+        if (theGlobalSettings.isRandomFileAccessPackage())
+            eFS::startRandomAccessPackage();
+        if (theGlobalSettings.isZStreamPackage())
+            eFSZstr::setActive(true);
+    }
     eFS::enableCheckFileNames();
     {
         E_MEMORY_SCOPE("eGameApplication::init");
@@ -312,6 +353,16 @@ void eDod2Gamelet::endOfFrame()
             --quitCounter;
             pendingCommand = quitCounter == 0 ? int(CMD_QUIT) : loadedLevel;
         }
+    }
+    if (_Hooks.handleConnections)
+        _Hooks.handleConnections();
+    // A networked match that has lost its connection goes back to the first
+    // level.
+    if (theMPGame.activeViewport >= 0 && loadedLevel != 1 && _Hooks.isMatchLost && _Hooks.isMatchLost())
+    {
+        if (eApplication::_NetHooks.stop)
+            eApplication::_NetHooks.stop();
+        loadLevel(1);
     }
     if (pendingCommand != 0)
     {
@@ -624,22 +675,44 @@ void eDod2Gamelet::loadLevel(int level)
     if (!staticMediaLoaded)
     {
         const auto began = std::chrono::steady_clock::now();
+        eLoadingGfxLock gfx(loadingScreen.get());
         if (!bareLevel && _Hooks.loadStaticMedia)
             _Hooks.loadStaticMedia(this);
         eShaderAdapter::initClass();
         staticMediaLoaded = true;
         dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
     }
-    freeLevel();
+    {
+        // Freeing unloads the old level's materials from the graphics
+        // processor.
+        eLoadingGfxLock gfx(loadingScreen.get());
+        freeLevel();
+    }
 
-    LoadScope levelScope("level");
-    LoadScope stage0("level.0-A theSP.b");
+    loadStageTimes.empty();
+    LoadScope levelScope(this, "level");
+    LoadScope stage0(this, "level.0-A theSP.b");
     if (pendingMPMode >= 0)
     {
         const bool mp = pendingMPMode == 1;
         theGame.setMPMode(mp);
         pendingMPMode = -1;
-        dprintf(mp ? "starting up mp-host...\n" : "shuting down mp-host...\n");
+        // Two players share a multi-player level; this side hosts the match
+        // unless the split screen alone is wanted.
+        if (mp)
+        {
+            dprintf("starting up mp-host...\n");
+            theMPGame.requestedPlayers = 2;
+            if (!splitScreenOnly && eApplication::_NetHooks.start)
+                eApplication::_NetHooks.start(true);
+        }
+        else
+        {
+            theMPGame.requestedPlayers = 1;
+            dprintf("shuting down mp-host...\n");
+            if (eApplication::_NetHooks.stop)
+                eApplication::_NetHooks.stop();
+        }
         startDummyMetaGame(mp);
     }
     multiplayerMode = theGame.isMPMode();
@@ -688,42 +761,46 @@ void eDod2Gamelet::loadLevel(int level)
     theMiscINI.getProp("loadingScreen", "");
     theMiscINI.getProp("gamma", "1.1");
     {
-        LoadScope s("theStaticPool.loadExtTypes()");
+        LoadScope s(this, "theStaticPool.loadExtTypes()");
         theStaticPool.loadExtTypes();
     }
     {
-        LoadScope s("theStaticPool.begin");
+        LoadScope s(this, "theStaticPool.begin");
     }
 
-    LoadScope stage1("level.1");
+    LoadScope stage1(this, "level.1");
     if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
         eProxy::loadDegradationDb();
     dprintf("\n=============================================================\n"
             "       Loading level '%s'...\n           - base       '%s'...\n",
             name.c_str(), baseName.c_str());
     {
-        LoadScope s(formatted("level geometry|base '%s'", baseName.c_str()).c_str());
+        // The stages that make materials, shaders and models (archives,
+        // scripts, proxies) do so while the loading thread is not drawing.
+        LoadScope s(this, formatted("level geometry|base '%s'", baseName.c_str()).c_str());
+        eLoadingGfxLock gfx(loadingScreen.get());
         eGameApplication::loadLevel(baseName);
     }
     {
-        LoadScope s(formatted("level textures|base '%s'", baseName.c_str()).c_str());
+        LoadScope s(this, formatted("level textures|base '%s'", baseName.c_str()).c_str());
         eLoadingGfxLock gfx(loadingScreen.get());
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
     }
     {
-        LoadScope s("hero: script/geoms/anims");
+        LoadScope s(this, "hero: script/geoms/anims");
+        eLoadingGfxLock gfx(loadingScreen.get());
         loadCharacter();
     }
     {
-        LoadScope s("hero: textures");
+        LoadScope s(this, "hero: textures");
         eLoadingGfxLock gfx(loadingScreen.get());
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
     }
     postLoadLevel();
     {
-        LoadScope s("NaviWorld");
+        LoadScope s(this, "NaviWorld");
         const eString navi = translateLevelName(name, "navimesh");
         dprintf("           - naviMesh   '%s'...\n=============================================================\n\n",
                 navi.c_str());
@@ -731,12 +808,26 @@ void eDod2Gamelet::loadLevel(int level)
             _Hooks.genNaviData(level != USER_LEVEL, navi);
     }
     attachUIOverlay();
+    // The four-character option: the four scripts compiled once, then the
+    // chosen one loaded as the hero in its own group; the level's second
+    // group follows.
+    const bool fourCharacters = oneOfFourCharacters && !miscHasKey("heroScript") && !bareLevel;
+    if (fourCharacters)
     {
-        LoadScope s("proxies: geometry");
+        if (Actor::_FactoryScript)
+            for (const char* n : kCharacterScripts)
+                Actor::_FactoryScript(characterScriptPath(n));
+        eFS::endGroup();
+        loadChoosenCharacter();
+        eFS::beginGroup((groupName + "pB").c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
+    }
+    {
+        LoadScope s(this, "proxies: geometry");
+        eLoadingGfxLock gfx(loadingScreen.get());
         uploadProxies(0xFFFFFFFFu, true);
     }
     {
-        LoadScope s("proxies: textures");
+        LoadScope s(this, "proxies: textures");
         eLoadingGfxLock gfx(loadingScreen.get());
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
@@ -744,12 +835,15 @@ void eDod2Gamelet::loadLevel(int level)
     // The controllers belong to the loading thread while it runs.
     if (!loadingScreen || !loadingScreen->isLoading())
         eInputManager::update();
-    if (_Hooks.createMenu)
-        _Hooks.createMenu(this);
-    initExtraScripts();
+    {
+        eLoadingGfxLock gfx(loadingScreen.get());
+        if (_Hooks.createMenu)
+            _Hooks.createMenu(this);
+        initExtraScripts();
+    }
     stage1.close();
 
-    LoadScope stage2("level.2");
+    LoadScope stage2(this, "level.2");
     theMPGame.syncLeader();
     reattachHeroesAndCameras();
     if (!getHero() || freeCamera)
@@ -759,30 +853,31 @@ void eDod2Gamelet::loadLevel(int level)
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
     {
-        LoadScope s("validateEverything");
+        LoadScope s(this, "validateEverything");
         if (_Hooks.validateEverything)
             _Hooks.validateEverything(getScene());
     }
     {
-        LoadScope s("processAllCompileActions");
+        LoadScope s(this, "processAllCompileActions");
         if (eScene* scene = getScene())
         {
+            eLoadingGfxLock gfx(loadingScreen.get());
             combineTextures(scene, false);
             setupNoCollisionFlags(scene);
-            eLoadingGfxLock gfx(loadingScreen.get());
             reloadTextures_process(scene);
         }
     }
     theMPGame.syncLeader();
     stage2.close();
 
-    LoadScope stage3("level-3");
+    LoadScope stage3(this, "level-3");
     dprintf("  -------------------------------.begin.-------------------------------\n");
     if (eScene* scene = getScene())
     {
+        eLoadingGfxLock gfx(loadingScreen.get());
         setupNoCollisionFlags(scene);
         {
-            LoadScope s("beginScene");
+            LoadScope s(this, "beginScene");
             beginScene(scene);
         }
         if (listLevel && _Hooks.loadLevelProps)
@@ -799,23 +894,23 @@ void eDod2Gamelet::loadLevel(int level)
     }
     stage3.close();
 
-    LoadScope stage5("level-5");
+    LoadScope stage5(this, "level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
     theMiscINI.check();
     if (eScene* scene = getScene())
     {
-        LoadScope s("compileScene");
+        LoadScope s(this, "compileScene");
         eLoadingGfxLock gfx(loadingScreen.get());
         compileScene(scene);
     }
     {
-        LoadScope s("compileAllRoots");
+        LoadScope s(this, "compileAllRoots");
         eLoadingGfxLock gfx(loadingScreen.get());
         theUIDrawer.compileAllRoots();
     }
     stage5.close();
 
-    LoadScope stage6("level-6");
+    LoadScope stage6(this, "level-6");
     eFS::endGroup();
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
@@ -826,9 +921,13 @@ void eDod2Gamelet::loadLevel(int level)
     {
         // Restarting resets state that drawing reads (the visibility mask):
         // the loading thread does not draw meanwhile.
-        LoadScope s("1st-restart");
+        LoadScope s(this, "1st-restart");
         eLoadingGfxLock gfx(loadingScreen.get());
         restartScene();
+        // The loading thread draws no frame after the restart: the level's
+        // first frames do not depend on how long the load took.
+        if (loadingScreen)
+            loadingScreen->requestStop();
     }
     if (loadingScreen)
     {
@@ -838,9 +937,23 @@ void eDod2Gamelet::loadLevel(int level)
     }
     eInputManager::update();
     dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
+    {
+        // With the four-character option the report names the character.
+        eString label = name;
+        const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
+        if (fourCharacters && leader >= 0 && leader < 4)
+            label.printf("%s/%c", name.c_str(), kCharacterLetters[leader]);
+        eSystem::printMemInfo(label.c_str());
+    }
     if (_Hooks.turnOnMusic)
         _Hooks.turnOnMusic(0);
     levelScope.close();
+    if (makeStatistics)
+        for (int i = 0; i < loadStageTimes.count; ++i)
+        {
+            const LoadStageTime& t = loadStageTimes[i];
+            dprintf("LOADTIME: %s | %*s%s | %.3f ms\n", name.c_str(), 2 * t.depth, "", t.tag.c_str(), t.ms);
+        }
     eMemoryTracker::info(name.c_str());
     eMemoryTracker::disable();
     gleRestartTime();
@@ -922,11 +1035,12 @@ void eDod2Gamelet::postLoadLevel()
         const eString path = "levels\\" + value;
         dprintf("           - layer#%i    '%s'...\n", j, path.c_str());
         {
-            LoadScope s(formatted("level geometry|layer '%s'", value.c_str()).c_str());
+            LoadScope s(this, formatted("level geometry|layer '%s'", value.c_str()).c_str());
+            eLoadingGfxLock gfx(loadingScreen.get());
             uploadLayer(path, key, position);
         }
         {
-            LoadScope s(formatted("level textures|layer '%s'", value.c_str()).c_str());
+            LoadScope s(this, formatted("level textures|layer '%s'", value.c_str()).c_str());
             eLoadingGfxLock gfx(loadingScreen.get());
             reloadTextures_process(scene);
         }
@@ -969,8 +1083,12 @@ void eDod2Gamelet::loadCharacter()
     eNode* env = findNodeByNameAndType(scene, "global_env", &eEnvironment::_TypeInfo);
     if (!env)
         bareLevel = true;
-    theMiscINI.getBoolProp("noTrackers", false);
-    if (!isNoHero() && !bareLevel)
+    // With the four-character option a level without its own hero script
+    // gets one of the four later in the load.
+    const bool chosenLater = oneOfFourCharacters && !miscHasKey("heroScript");
+    if (!chosenLater)
+        theMiscINI.getBoolProp("noTrackers", false);
+    if (!chosenLater && !isNoHero() && !bareLevel)
     {
         const eString heroPath = getLoadHeroName();
         dprintf("           - character  '%s'...\n",
@@ -994,6 +1112,52 @@ void eDod2Gamelet::loadCharacter()
         }
         made->attachTo(scene, -1);
     }
+}
+
+void eDod2Gamelet::loadChoosenCharacter()
+{
+    if (isNoHero())
+        return;
+    const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
+    if (leader < 0 || leader > 3)
+        errorf("leaderId=%i out of range.", leader);
+    loadCharacterByScript(kCharacterScripts[leader]);
+}
+
+void eDod2Gamelet::loadCharacterByScript(const eString& name)
+{
+    // Made, uploaded and begun while the loading thread is not drawing.
+    eLoadingGfxLock gfx(loadingScreen.get());
+    theFactory.setBitMask(2);
+    eFS::beginGroup(name.c_str(), theLang.getLangID().c_str(), 0);
+    const eString path = characterScriptPath(name.c_str());
+    eRef<Actor> actor;
+    if (eGameApplication::_Hooks.factoryActor)
+        actor = eGameApplication::_Hooks.factoryActor(path);
+    else if (eRef<eNode> n = Actor::load(path.c_str()); n && n->instanceOf(&Actor::_TypeInfo))
+        actor = static_cast<Actor*>(n.get());
+    if (!actor)
+        errorf("%s: the hero could not be made.", path.c_str());
+    dprintf("           - character  '%s'...\n", path.c_str());
+    actor->setName("$hero");
+    setHero(actor.get());
+    eProxy::uploadProxies(actor.get(), 0xFFFFFFFFu, true);
+    combineTextures(actor.get(), false);
+    setupNoCollisionFlags(actor.get());
+    reloadTextures_process(actor.get());
+    createGameCamera();
+    theMPGame.attachPlayer(actor.get(), getObserver());
+    if (eScene* scene = getScene())
+    {
+        scene->attachChild(actor.get(), -1);
+        beginScene(actor.get());
+        if (eObserver* o = getObserver())
+            beginScene(o);
+        reloadTextures_process(scene);
+    }
+    eFS::startLang();
+    eFS::endGroup();
+    theFactory.setBitMask(1);
 }
 
 void eDod2Gamelet::parsePlacement(eString& entry, ePoint3& position, eQuat& rotation)

@@ -23,6 +23,7 @@ class eScene;
 
 class eDod2Gamelet : public eGameApplication
 {
+    E_TYPE(eDod2Gamelet)
 public:
     enum
     {
@@ -74,6 +75,15 @@ public:
     void detachUIOverlay();
     void loadCharacter();
     eString getLoadHeroName();
+    // The four-character option: one of kCharacterScripts, the one that
+    // persistent float 10 names, plays the hero of a level whose misc.ini
+    // names no hero script. A choice outside 0 to 3 is fatal.
+    void loadChoosenCharacter();
+    // The hero from "characters/zun/scripts/<name>.def", loaded inside its
+    // own package group, given its camera and begun.
+    void loadCharacterByScript(const eString& name);
+    static const char* const kCharacterScripts[4];
+    static const char kCharacterLetters[4]; // in memory reports
     void initExtraScripts();
     void reattachHeroesAndCameras();
     void deferReloadLevel();
@@ -140,6 +150,15 @@ public:
     // child from the level's load to its free: the screens draw over the
     // level, and the overlay's post-process runs on the level's picture.
     eRef<eNode> uiOverlay;
+    // The stages of the last level load in the order they began, each with
+    // the number of stages around it and its time ("-ms" prints them).
+    struct LoadStageTime
+    {
+        eString tag;
+        int depth;
+        double ms; // negative while the stage runs
+    };
+    eArray<LoadStageTime> loadStageTimes;
 
     // What level loading asks of the subsystems above the game shell; each
     // does nothing while unset.
@@ -157,10 +176,18 @@ public:
         // The music: muted on a level's end and on a menu, on again after.
         int (*muteMusic)() = nullptr;
         void (*turnOnMusic)(int state) = nullptr;
+        // The network manager's connections, served at the end of every
+        // frame.
+        void (*handleConnections)() = nullptr;
+        // While a networked match shows a viewport: true when the match is
+        // lost (no network driver, the LAN cable out, or a client no longer
+        // connected to its host).
+        bool (*isMatchLost)() = nullptr;
     };
     static Hooks _Hooks;
 };
 
+extern unsigned int eDod2Gamelet_ClassID;
 extern const char* DEFAULT_MENU_SCRIPT_NO_EXT;
 extern const char* DEFAULT_POPUP_SCRIPT_NO_EXT;
 extern const char* DEFAULT_HERO_SCRIPT_NO_EXT;

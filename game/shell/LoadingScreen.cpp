@@ -32,9 +32,15 @@ namespace
 // The overlay pass: the only one the loading thread draws.
 constexpr unsigned int OVERLAY_PASS = 0x20000000u;
 
+// Returns once the thread has drawn its first frame: the screen is up before
+// the load's first stage takes the graphics processor, so every load shows
+// at least that frame, however the two threads' timing falls.
 std::thread startLoadingThread(eLoadingScreen* screen)
 {
-    return std::thread(&eLoadingScreen::staticThreadProc, screen);
+    std::thread t(&eLoadingScreen::staticThreadProc, screen);
+    while (screen->getThreadFrames() == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return t;
 }
 
 eUIImage* imageChild(eUIAsset* asset, int i)
@@ -200,6 +206,13 @@ void eLoadingScreen::threadLoop()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
         waitLoadingSema();
+        // A stop asked for while the main thread held the semaphore: no
+        // frame after it.
+        if (_killThread.load())
+        {
+            releaseLoadingSema();
+            break;
+        }
         const auto began = std::chrono::steady_clock::now();
         if (_threadFrames.load() > 0)
             _intervals[_intervalCount++ % MAX_INTERVALS] =

@@ -43,6 +43,11 @@ public:
     // Returns once the loading thread has stopped; the calling thread then
     // owns the graphics processor again.
     void endLoadingThread();
+    // Asks the loading thread to stop without waiting for it. Asked while
+    // the caller holds the loading semaphore, the thread draws no further
+    // frame: what the caller did under the semaphore is the load's last
+    // word, however the two threads' timing falls.
+    void requestStop() { _killThread = true; }
 
     float startLoadingScreen() override;
     void endLoadingScreen() override;

@@ -22,6 +22,7 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
+#include "script/actor/Actor.h"
 #include "script/compiler/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
@@ -179,6 +180,28 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
         if (at < order.size() && n == order[at])
             ++at;
     EXPECT_EQ(at, order.size()) << "missing or out of order: " << (at < order.size() ? order[at] : "");
+    // The load's table of stage times has every stage in the same order,
+    // closed, nested under "level" and its numbered stages.
+    at = 0;
+    for (int i = 0; i < game->loadStageTimes.count; ++i)
+    {
+        const eDod2Gamelet::LoadStageTime& t = game->loadStageTimes[i];
+        EXPECT_GE(t.ms, 0.0) << t.tag.c_str();
+        if (at < order.size() && t.tag.c_str() == order[at])
+            ++at;
+    }
+    EXPECT_EQ(at, order.size());
+    const auto depthOf = [&](const char* tag) {
+        for (int i = 0; i < game->loadStageTimes.count; ++i)
+            if (game->loadStageTimes[i].tag == tag)
+                return game->loadStageTimes[i].depth;
+        return -1;
+    };
+    EXPECT_EQ(depthOf("level"), 0);
+    EXPECT_EQ(depthOf("level.1"), 1);
+    EXPECT_EQ(depthOf("level geometry|base 'levels/base'"), 2);
+    EXPECT_EQ(depthOf("theStaticPool.loadExtTypes()"), 1); // after stage 0 closed
+    EXPECT_GE(game->loadStageTimes[0].ms, game->loadStageTimes[1].ms); // the whole holds its parts
 
     // The same disk name again: the same package group.
     game->loadLevel(2);
@@ -334,4 +357,135 @@ TEST_F(GameletTest, ALevelLoadsBehindTheLoadingScreen)
     }
     dc = nullptr;
     eDrawContext::_Current = previous;
+}
+
+// "-loadoneoffourcharacters": a level whose misc.ini names no hero script
+// plays the character that persistent float 10 chooses, from its own script
+// under characters/zun/scripts/; a choice outside the four is fatal; a level
+// with its own hero script keeps it.
+TEST_F(GameletTest, TheFourCharacterOptionPlaysTheChosenCharacter)
+{
+    level("free", true, "");
+    level("own", true, "heroScript = \"Own\"\n");
+    table("free\nown\n");
+    // Scripts extend the disc's base actor.
+    std::filesystem::copy(binaryDir() + "/disc/media/scripts", media + "/scripts",
+                          std::filesystem::copy_options::recursive);
+    for (const char* name : {"rider", "groom", "trainer", "vet"})
+        put(std::string("characters/zun/scripts/") + name + ".def", std::string("actor ") + name + " {\n}\n");
+    put("characters/horseriding/own.def", "actor Own {\n}\n");
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    ASSERT_EQ(game->parseOption("-loadoneoffourcharacters"), 1);
+    theGame.setPersistentFloat(10, 2.0f);
+    testing::internal::CaptureStdout();
+    game->loadLevel(1);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(game->getHero(), nullptr);
+    EXPECT_STREQ(game->getHero()->getName().c_str(), "$hero");
+    EXPECT_STREQ(game->getHero()->scriptPath.c_str(), "characters/zun/scripts/Trainer.def");
+    EXPECT_EQ(theMPGame.getPlayer(0), game->getHero());
+    EXPECT_NE(out.find("levels/free/t"), std::string::npos) << out; // the report names the character
+
+    testing::internal::CaptureStdout();
+    game->loadLevel(2);
+    out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(game->getHero(), nullptr);
+    EXPECT_STREQ(game->getHero()->scriptPath.c_str(), "characters/horseRiding/Own.def");
+
+    theGame.setPersistentFloat(10, 4.0f);
+    EXPECT_FATAL(game->loadLevel(1), "leaderId=4 out of range.");
+    theGame.setPersistentFloat(10, 0.0f);
+}
+
+// The application is a class of the registry: found by its name and id,
+// made by its factory, answering script messages through its handler.
+TEST_F(GameletTest, TheApplicationIsARegisteredClass)
+{
+    const eTypeInfo* type = eTypeInfo::getTypeInfoByName("eDod2Gamelet");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, &eDod2Gamelet::_TypeInfo);
+    EXPECT_EQ(type->getUID(), 0xCA027A7Eu);
+    EXPECT_EQ(eTypeInfo::getTypeInfoByUID(int(0xCA027A7Eu)), type);
+    EXPECT_EQ(type->parent, &eObject::_TypeInfo);
+    std::unique_ptr<eObject> made(type->factory());
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->instanceOf(&eObject::_TypeInfo));
+    EXPECT_EQ(made->getType(), type);
+    eRef<eIntMsg> current(new eIntMsg("getCurrentLevel", 7));
+    made->vhandler(current.get());
+    EXPECT_EQ(current->value, -1);
+}
+
+// While a networked match shows a viewport, a lost match (as the network
+// manager answers) stops the network and loads level 1 at the end of the
+// frame; level 1 itself, a match that holds and a game without a viewport
+// stay where they are.
+TEST_F(GameletTest, ALostNetworkMatchGoesBackToTheFirstLevel)
+{
+    level("home", true, "noHero = 1\n");
+    level("arena", true, "noHero = 1\n");
+    table("home\narena\n");
+    static bool lost = false;
+    static int served = 0, stops = 0;
+    const eDod2Gamelet::Hooks keptHooks = eDod2Gamelet::_Hooks;
+    const auto keptStop = eApplication::_NetHooks.stop;
+    eDod2Gamelet::_Hooks.handleConnections = [] { ++served; };
+    eDod2Gamelet::_Hooks.isMatchLost = [] { return lost; };
+    eApplication::_NetHooks.stop = [] { ++stops; };
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    testing::internal::CaptureStdout();
+    game->loadLevel(2);
+    struct Case
+    {
+        int viewport;
+        bool lost;
+        int level; // after the frame's end
+    };
+    const Case cases[] = {{eMPGame::SPLIT_SCREEN, true, 2}, {0, false, 2}, {0, true, 1}, {0, true, 1}};
+    for (const Case& c : cases)
+    {
+        theMPGame.setActiveViewport(c.viewport);
+        lost = c.lost;
+        game->endOfFrame();
+        EXPECT_EQ(game->loadedLevel, c.level) << c.viewport << " " << c.lost;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(served, 4);
+    EXPECT_EQ(stops, 1);
+    theMPGame.setMPSplitScreenMode();
+    eDod2Gamelet::_Hooks = keptHooks;
+    eApplication::_NetHooks.stop = keptStop;
+}
+
+// A pending switch to multi-player gives the game two players and starts
+// this side as the match's host (not with "-usesplitscreenonly"); the switch
+// back gives one player and stops the network.
+TEST_F(GameletTest, SwitchingToMultiPlayerHostsTheMatch)
+{
+    level("mp_ring", true, "noHero = 1\n");
+    level("solo", true, "noHero = 1\n");
+    table("solo\nmp_ring\n");
+    static std::vector<int> calls; // 1: start as host, 0: stop
+    const auto kept = eApplication::_NetHooks;
+    eApplication::_NetHooks.start = [](bool host) { calls.push_back(host ? 1 : -1); };
+    eApplication::_NetHooks.stop = [] { calls.push_back(0); };
+    for (bool splitOnly : {false, true})
+    {
+        calls.clear();
+        std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+        game->splitScreenOnly = splitOnly;
+        testing::internal::CaptureStdout();
+        game->pendingMPMode = 1;
+        game->loadLevel(1);
+        EXPECT_EQ(theMPGame.requestedPlayers, 2);
+        EXPECT_TRUE(theGame.isMPMode());
+        game->pendingMPMode = 0;
+        game->loadLevel(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(theMPGame.requestedPlayers, 1);
+        EXPECT_EQ(calls, splitOnly ? std::vector<int>{0} : (std::vector<int>{1, 0}));
+    }
+    eApplication::_NetHooks = kept;
 }

@@ -1,0 +1,20 @@
+#include "LevelTable.h"
+
+const char* demoLevelsIni()
+{
+    return "; The demo disc's levels, in the order the game plays them: the\n"
+           "; disk name (the folder under levels/), other names, properties.\n"
+           "gallery demo [levelParam=1] [type=\"show\"]\n"
+           "yard [levelParam=2] [type=\"show\"]\n"
+           "course [levelParam=3] [type=\"show\"]\n"
+           "chapter1 0 (0)\n";
+}
+
+const char* demoItemsIni()
+{
+    return "; Collectable items placed in each level, by kind.\n"
+           "gallery: 0,0,0,0,0\n"
+           "yard: 0,0,0,0,0\n"
+           "course: 0,0,0,0,0\n"
+           "total: 0,0,0,0,0\n";
+}
