@@ -26,6 +26,7 @@
 #include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
+#include "game/shell/ScreenShower.h"
 #include "render/DrawContext.h"
 #include "render/DrawModel.h"
 #include "render/Font.h"
@@ -280,11 +281,11 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeMenu), WAITS("the menus (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.processMenu), WAITS("the menu commands (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), WAITS("the navigation world (ai)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.validateEverything), WAITS("post-load scene validation (game/shell)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadLevelProps), WAITS("level property stores (game/shell)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.showStartupScreens), WAITS("the start-up screens (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), WAITS("the music manager (sound)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), WAITS("the music manager (sound)")},
+    {SLOT("game/shell/ScreenShower.h", eScreenShower::_UpdateMusic), WAITS("the streamed music (sound)")},
     {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), WAITS("the persistent-float name pools (game/shell)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/physics

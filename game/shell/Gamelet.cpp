@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
+#include "game/shell/ValidateEverything.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
@@ -748,8 +749,7 @@ void eDod2Gamelet::loadLevel(int level)
     dprintf("  -------------------------------.compile.-----------------------------\n");
     {
         LoadScope s("validateEverything");
-        if (_Hooks.validateEverything)
-            _Hooks.validateEverything(getScene());
+        ::validateEverything(getScene());
     }
     {
         LoadScope s("processAllCompileActions");

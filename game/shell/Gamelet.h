@@ -143,7 +143,6 @@ public:
         // The menu codes other than levels and quit.
         void (*processMenu)(eDod2Gamelet* game, int command) = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
-        void (*validateEverything)(eScene* scene) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
         void (*showStartupScreens)(eDod2Gamelet* game) = nullptr;
         // The music: muted on a level's end and on a menu, on again after.
