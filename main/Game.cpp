@@ -87,9 +87,12 @@ int eDemoGame::init()
 
 eApplication* create()
 {
-    // The AI, game and horse packages join here as they come.
+    // Every package once, in this order; the AI package and the horse
+    // game's classes join through their hooks as they come.
     usingEngine();
+    aiRegistration();
     gameRegistration();
+    horseRegistration();
     eScene_registerWithApplication();
     eMPGame_registerWithApplication();
     return new eDemoGame();

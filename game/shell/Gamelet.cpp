@@ -15,6 +15,8 @@
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
+#include "scene/Group.h"
+#include "ui/Ortho2D.h"
 #include "game/shell/ValidateEverything.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderAdapter.h"
@@ -41,6 +43,8 @@ const char* DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
 const char* DEFAULT_POPUP_SCRIPT_NO_EXT = "ui/menu/_scripts/Popup";
 const char* DEFAULT_HERO_SCRIPT_NO_EXT = "characters/zun/scripts/Hero";
 eDod2Gamelet::Hooks eDod2Gamelet::_Hooks;
+
+E_TYPE_IMPL(eDod2Gamelet, eObject, 0xCA027A7E, TYPE_CLASS, &eDod2Gamelet::handler, nullptr, 0)
 
 namespace
 {
@@ -96,6 +100,7 @@ double secondsSince(std::chrono::steady_clock::time_point t)
 eDod2Gamelet::eDod2Gamelet()
 {
     setErrorfThrowExceptionMode(false);
+    registerMenuNodes();
 }
 
 eDod2Gamelet::~eDod2Gamelet()
@@ -177,6 +182,8 @@ int eDod2Gamelet::parseOption(const eString& option)
         theGame.enableTheSameLevelNamesForMP();
         return 1;
     }
+    if (ar.parseOption(option))
+        return 1;
     if (o[0] == '-')
         return 0;
     // A file argument: an actor script, a class to make an actor of, or the
@@ -236,7 +243,7 @@ int eDod2Gamelet::init()
         if (!bareLevel)
             loadingScreen = createLoadingScreen();
     }
-    showStartupScreens = startLevel == NO_LEVEL;
+    startupScreensWanted = startLevel == NO_LEVEL;
     theGame.localize();
     theGame.newGame();
     multiplayerMode = theGame.isMPMode();
@@ -259,6 +266,7 @@ int eDod2Gamelet::init()
         theGame.setActiveLevel(0);
         skipNewGame = false;
     }
+    ar.init(this);
     dprintf(" -----------------------------------------------------\n");
     return 1;
 }
@@ -268,8 +276,8 @@ void eDod2Gamelet::tick(float dt)
     if (!firstTickDone)
     {
         firstTickDone = true;
-        if (showStartupScreens && _Hooks.showStartupScreens)
-            _Hooks.showStartupScreens(this);
+        if (startupScreensWanted)
+            showStartupScreens();
         canDrawHomeIcon(true, 0.0f);
         gleShowWindow();
         loadLevel(startLevel);
@@ -277,6 +285,17 @@ void eDod2Gamelet::tick(float dt)
     if (userFreezeKey)
         setUserFreeze(eInputManager::isDown(21));
     eGameApplication::tick(dt);
+    // The menu scene is no part of the level's: it is updated here, on the
+    // level's clock and time.
+    if (menuGroup)
+    {
+        eScene* scene = getScene();
+        eAnimate* clock = scene ? scene->getAnimate() : nullptr;
+        const eSRP* world = scene ? &scene->worldSRP : nullptr;
+        menuGroup->update(clock, 30.0f * dt * slowRate, 30.0f * time, world, false);
+        if (getFrozenMask() != 0 && ambientEmitter)
+            ambientEmitter->update(clock, 30.0f * dt * slowRate, 30.0f * time, world, false);
+    }
     if (eInputManager::isQuitComboPressed())
         menuCallback(CMD_QUIT);
 }
@@ -341,22 +360,6 @@ void eDod2Gamelet::menuPassivated(unsigned int bit)
     }
 }
 
-void eDod2Gamelet::processMenu(int command)
-{
-    if (command == CMD_QUIT)
-    {
-        freeLevel();
-        gleClose();
-        return;
-    }
-    if (command == USER_LEVEL || (command >= 1 && command <= theGame.getCount()))
-    {
-        loadLevel(command);
-        return;
-    }
-    if (_Hooks.processMenu)
-        _Hooks.processMenu(this, command);
-}
 
 void eDod2Gamelet::activateNextLevel()
 {
@@ -614,8 +617,10 @@ void eDod2Gamelet::loadLevel(int level)
     if (!staticMediaLoaded)
     {
         const auto began = std::chrono::steady_clock::now();
-        if (!bareLevel && _Hooks.loadStaticMedia)
-            _Hooks.loadStaticMedia(this);
+        eFS::beginGroup("static", theLang.getLangID().c_str(), 0);
+        if (!bareLevel)
+            loadStaticMedia();
+        eFS::endGroup();
         eShaderAdapter::initClass();
         staticMediaLoaded = true;
         dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
@@ -688,6 +693,7 @@ void eDod2Gamelet::loadLevel(int level)
     LoadScope stage1("level.1");
     if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
         eProxy::loadDegradationDb();
+    ar.preLoadLevel(name.c_str());
     dprintf("\n=============================================================\n"
             "       Loading level '%s'...\n           - base       '%s'...\n",
             name.c_str(), baseName.c_str());
@@ -733,8 +739,7 @@ void eDod2Gamelet::loadLevel(int level)
     // The controllers belong to the loading thread while it runs.
     if (!loadingScreen || !loadingScreen->isLoading())
         eInputManager::update();
-    if (_Hooks.createMenu)
-        _Hooks.createMenu(this);
+    createMenu();
     initExtraScripts();
     stage1.close();
 
@@ -747,6 +752,7 @@ void eDod2Gamelet::loadLevel(int level)
         theMPGame.attachPlayer(nullptr, getObserver());
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
+    ar.postLoadLevel(name.c_str());
     {
         LoadScope s("validateEverything");
         ::validateEverything(getScene());
@@ -773,6 +779,13 @@ void eDod2Gamelet::loadLevel(int level)
             LoadScope s("beginScene");
             beginScene(scene);
         }
+        {
+            LoadScope s("menu");
+            if (popupActor)
+                beginScene(popupActor.get());
+            if (menuActor)
+                beginScene(menuActor.get());
+        }
         if (listLevel && _Hooks.loadLevelProps)
             _Hooks.loadLevelProps(name);
         reattachHeroesAndCameras();
@@ -783,16 +796,19 @@ void eDod2Gamelet::loadLevel(int level)
     LoadScope stage5("level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
     theMiscINI.check();
+    ar.preCompileScene();
     if (eScene* scene = getScene())
     {
         LoadScope s("compileScene");
         eLoadingGfxLock gfx(loadingScreen.get());
         compileScene(scene);
     }
+    ar.postCompileScene();
     stage5.close();
 
     LoadScope stage6("level-6");
     eFS::endGroup();
+    loadExtraPAK();
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
     if (loadedLevel != USER_LEVEL && !multiplayerMode)
@@ -848,8 +864,7 @@ void eDod2Gamelet::freeLevel()
     extraActors.empty();
     if (loadedLevel != NO_LEVEL)
         eGameApplication::freeLevel();
-    if (_Hooks.freeMenu)
-        _Hooks.freeMenu(this);
+    freeMenu();
     scene = nullptr;
     theGlobalSettings.setLoadedAssetName(eString());
     theGlobalSettings.setLoadedBaseName(eString());
@@ -1035,6 +1050,12 @@ void eDod2Gamelet::restartScene()
     if (!oneOfFourCharacters)
         theGame.setPersistentFloat(PF_LEADER, 0.0f);
     theMPGame.syncLeader();
+    for (Actor* a : {menuActor.get(), popupActor.get()})
+        if (a)
+        {
+            a->restart(a->getAnimate());
+            launchScene(a);
+        }
     eGameApplication::restartScene();
     if (quickLoadOnRestart)
         quickLoad();
