@@ -100,7 +100,6 @@ double secondsSince(std::chrono::steady_clock::time_point t)
 eDod2Gamelet::eDod2Gamelet()
 {
     setErrorfThrowExceptionMode(false);
-    registerMenuNodes();
 }
 
 eDod2Gamelet::~eDod2Gamelet()
@@ -684,6 +683,7 @@ void eDod2Gamelet::loadLevel(int level)
     theMiscINI.getProp("gamma", "1.1");
     {
         LoadScope s("theStaticPool.loadExtTypes()");
+        registerMenuNodes();
         theStaticPool.loadExtTypes();
     }
     {

@@ -18,6 +18,7 @@
 #include "game/shell/ScreenShower.h"
 
 class Actor;
+class eBitmap;
 class eGroup;
 class eLoadingScreen;
 class eOrtho2D;
@@ -93,6 +94,9 @@ public:
     // The legal and logo pictures, once at boot: the two logos, and before
     // them the wrist-strap pictures on the console's platform.
     virtual void showStartupScreens();
+    // The wrist-strap picture A with its right-hand text area painted white
+    // (in RGBX8): the overlay the strap pictures fade through.
+    static eRef<eBitmap> makeStrapCopy(eBitmap* strapA);
     // The menu and the popup actors beside every level (none for a bare
     // level): in a 2-D group of their own, updated and drawn by the
     // application, not part of the level's scene.
@@ -194,7 +198,7 @@ public:
     static const char* const kStrapFolder;
     // The static pool's nodes "a_menu" and "a_popup": the current level's
     // menu and popup actors (null between levels), for every run of the
-    // program.
+    // program; registered with the first level load, when the disc is known.
     static eNode* _MenuCell;
     static eNode* _PopupCell;
     static void registerMenuNodes();

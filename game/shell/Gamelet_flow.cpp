@@ -108,6 +108,22 @@ void eDod2Gamelet::freeStaticMedia()
 // ---------------------------------------------------------------------------
 // Start-up pictures
 
+eRef<eBitmap> eDod2Gamelet::makeStrapCopy(eBitmap* strapA)
+{
+    if (!strapA)
+        return eRef<eBitmap>();
+    eCloner cloner;
+    eRef<eBitmap> copy(static_cast<eBitmap*>(strapA->clone(cloner)));
+    copy->convertTo(eBitmap::RGBX8);
+    const eColor4ub white{255, 255, 255, 255};
+    const int w = copy->getWidth();
+    // Clipped to the picture: a smaller localised picture is not written
+    // past.
+    eScreenShower::fillRect(copy.get(), 248, 80, w - 1, 305, white);
+    eScreenShower::fillRect(copy.get(), 269, 306, w - 1, 343, white);
+    return copy;
+}
+
 void eDod2Gamelet::showStartupScreens()
 {
     eScreenShower& shower = screenShower;
@@ -133,19 +149,7 @@ void eDod2Gamelet::showStartupScreens()
         std::snprintf(pathB, sizeof pathB, "%s//strapB_%s.bmp", kStrapFolder, lang.c_str());
         eRef<eBitmap> strapA = eScreenShower::loadImage(pathA);
         eRef<eBitmap> strapB = eScreenShower::loadImage(pathB);
-        eRef<eBitmap> copy;
-        if (strapA)
-        {
-            eCloner cloner;
-            copy = eRef<eBitmap>(static_cast<eBitmap*>(strapA->clone(cloner)));
-            copy->convertTo(eBitmap::RGBX8);
-            const eColor4ub white{255, 255, 255, 255};
-            const int w = copy->getWidth();
-            // Clipped to the picture: a smaller localised picture is not
-            // written past.
-            eScreenShower::fillRect(copy.get(), 248, 80, w - 1, 305, white);
-            eScreenShower::fillRect(copy.get(), 269, 306, w - 1, 343, white);
-        }
+        eRef<eBitmap> copy = makeStrapCopy(strapA.get());
         disableHomeMenu();
         canDrawHomeIcon(true, 1.5f);
         if (strapA && strapB)
@@ -199,8 +203,13 @@ void eDod2Gamelet::registerMenuNodes()
     if (registered)
         return;
     registered = true;
-    theStaticPool.registerNode("a_menu", &Actor::_TypeInfo, DEFAULT_MENU_SCRIPT_NO_EXT, &_MenuCell);
-    theStaticPool.registerNode("a_popup", &Actor::_TypeInfo, DEFAULT_POPUP_SCRIPT_NO_EXT, &_PopupCell);
+    // Scripts see the actors as of their scripts' classes; a disc without
+    // menus has plain actor slots that stay empty.
+    const auto script = [](const char* name) -> const char* {
+        return eFS::fileExists((eString(name) + ".def").c_str()) ? name : nullptr;
+    };
+    theStaticPool.registerNode("a_menu", &Actor::_TypeInfo, script(DEFAULT_MENU_SCRIPT_NO_EXT), &_MenuCell);
+    theStaticPool.registerNode("a_popup", &Actor::_TypeInfo, script(DEFAULT_POPUP_SCRIPT_NO_EXT), &_PopupCell);
 }
 
 eRef<Actor> eDod2Gamelet::loadAndAttachActor(eGroup* parent, const eString& path)
