@@ -45,7 +45,8 @@ public:
     dBodyID body = nullptr;
 };
 
-// Lives as long as the game: the world keeps a pointer to it until exit.
+// Lives as long as its level: the world keeps a pointer to it until the
+// level ends.
 eDemoBall* g_ball = nullptr;
 
 } // namespace
@@ -60,4 +61,13 @@ void startDemoBall(eScene* scene)
     g_ball = new eDemoBall(static_cast<eTransform*>(n));
     g_ball->addRef();
     g_ball->begin(nullptr, nullptr);
+}
+
+void endDemoBall()
+{
+    if (!g_ball)
+        return;
+    g_ball->end(nullptr, nullptr);
+    g_ball->release();
+    g_ball = nullptr;
 }

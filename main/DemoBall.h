@@ -7,3 +7,6 @@ class eScene;
 
 // Starts the ball of the scene (nothing when the scene has none).
 void startDemoBall(eScene* scene);
+// When the level ends: the ball leaves the physics world (nothing when no
+// ball was started).
+void endDemoBall();

@@ -13,7 +13,7 @@
 
 namespace
 {
-// Lives as long as the game, as the manager keeps it.
+// Lives as long as its level, as the manager keeps it.
 eShadowCaster* g_caster = nullptr;
 } // namespace
 
@@ -59,4 +59,13 @@ void postBeginDemoShadows()
         return;
     g_caster->restart();
     eShadowManager::postBegin();
+}
+
+void endDemoShadows()
+{
+    if (!g_caster)
+        return;
+    g_caster->end(nullptr, nullptr);
+    g_caster->release();
+    g_caster = nullptr;
 }

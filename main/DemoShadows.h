@@ -11,3 +11,5 @@ class eScene;
 void startDemoShadows(eScene* scene);
 // After the restart: the caster is enabled and the manager placed.
 void postBeginDemoShadows();
+// When the level ends: the caster leaves the shadow manager.
+void endDemoShadows();

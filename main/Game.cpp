@@ -2,25 +2,19 @@
 
 #include "app/SceneHooks.h"
 #include "app/StartupStages.h"
-#include "core/FS.h"
 #include "core/Factory.h"
-#include "core/Log.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
 #include "main/DemoScripts.h"
 #include "main/DemoShadows.h"
 #include "main/DemoSounds.h"
-#include "main/DemoHero.h"
 #include "main/DemoWalker.h"
-#include "render/ReloadTextures.h"
 #include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "scene/Proxy.h"
 #include "scene/Scene.h"
-#include "scene/WSGroup.h"
 
 eDemoGame::~eDemoGame()
 {
+    freeLevel();
     theFactory.purge();
 }
 
@@ -29,60 +23,52 @@ int eDemoGame::parseOption(const eString& option)
     // The desktop options replaced at start-up.
     if (option == "-fluffy")
         return 1;
-    if (!option.isEmpty() && option[0] != '-')
-    {
-        sceneName = option;
-        return 1;
-    }
-    return eGameApplication::parseOption(option);
+    return eDod2Gamelet::parseOption(option);
 }
 
-int eDemoGame::init()
+void eDemoGame::createObserver()
 {
-    eGameApplication::init();
-    Actor* hero = nullptr;
-    if (!sceneName.isEmpty())
-    {
-        loadScene(sceneName, true);
-        prepareDemoSounds(getScene());
-        // Props and actors come from their own files, placed by the proxies.
-        if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
-            eProxy::loadDegradationDb();
-        uploadProxies(0xFFFFFFFFu, false);
-        if (eScene* s = getScene())
-            hero = loadDemoHero(s);
-        // The textures the level names by file are loaded with the level.
-        if (eScene* s = getScene())
-        {
-            reloadTextures_process(s);
-            startDemoWalker(s);
-        }
-    }
-    // The level has no players yet: it is seen through the free observer,
-    // made again inside the loaded scene.
-    createObserver();
-    theMPGame.detachAllPlayers();
-    if (eObserver* o = getObserver())
-        theMPGame.attachPlayer(nullptr, o);
+    // The free observer, which looks through the level's "defaultCamera"
+    // node; the hero still plays as player 0.
+    eApplication::createObserver();
+}
+
+void eDemoGame::postLoadLevel()
+{
+    eDod2Gamelet::postLoadLevel();
+    // The level's own scene and hero are in place; its proxies, beginning
+    // and compilation come next.
     if (eScene* s = getScene())
     {
+        prepareDemoSounds(s);
+        startDemoWalker(s);
         startDemoPuppets(s);
-        beginDemoScripts(s);
         startDemoShadows(s);
     }
-    restartScene();
-    if (eScene* s = getScene())
-        launchDemoScripts(s);
-    startDemoHero(hero);
-    // World-space groups draw through their control nodes, placed once the
-    // level has begun.
-    eWSGroup::postBegin();
+}
+
+void eDemoGame::restartScene()
+{
+    eDod2Gamelet::restartScene();
+    eScene* s = getScene();
+    if (!s)
+        return;
+    launchDemoScripts(s);
     postBeginDemoShadows();
-    if (eScene* s = getScene())
+    if (!levelBegun)
+    {
+        // The ball's body joins the physics world once per level.
         startDemoBall(s);
-    preMainLoop();
-    eProxy::freeDegradationDb();
-    return 1;
+        levelBegun = true;
+    }
+}
+
+void eDemoGame::freeLevel()
+{
+    endDemoBall();
+    endDemoShadows();
+    levelBegun = false;
+    eDod2Gamelet::freeLevel();
 }
 
 eApplication* create()

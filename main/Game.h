@@ -1,26 +1,29 @@
-// The game's application for now: it loads the scene that the options name
-// (an argument that is not an option: the scene archive's path on the disc)
-// and runs it. It stands on the game layer, whose options, requests and
-// start-point search it inherits; its demo hero is its own (assembled from
-// the disc's clips, not from a script) and is not handed to the game layer,
-// so the level is still seen through the free observer.
+// The game's application: the game layer's level-by-number game on the demo
+// disc. The level table, the level folders and the hero script decide which
+// level loads, which hero it plays and where the hero starts; this class adds
+// only what the demo's levels show beyond that (puppets, the ball and its
+// shadow, the scripted actors' launch, the walker, the sound folders), set up
+// from the level's load and restart, and its view: the levels are seen
+// through their own cameras.
 #pragma once
 
-#include "game/shell/GameApplication.h"
+#include "game/shell/Gamelet.h"
 
-class eDemoGame : public eGameApplication
+class eDemoGame : public eDod2Gamelet
 {
 public:
     // Lets go of the factory's cache while the program's tables still stand:
     // the scripted actors it keeps end with their level, not at exit.
     ~eDemoGame() override;
     int parseOption(const eString& option) override;
-    int init() override;
-
-    const eString& getSceneName() const { return sceneName; }
+    // The level's own camera, not a camera following the hero.
+    void createObserver() override;
+    void postLoadLevel() override;
+    void restartScene() override;
+    void freeLevel() override;
 
 private:
-    eString sceneName;
+    bool levelBegun = false; // the extras that need a begun level are made
 };
 
 // Registers the packages of classes and makes the application object.

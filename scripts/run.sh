@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its demo disc (a normal build,
 # without sanitizers), runs the game headless for a number of frames and
-# writes them as PNG files.
+# writes them as PNG files. The game boots into level 1 of the disc's level
+# table; "-loadtest" walks every level, "levels/yard" starts at that level.
 #
 #   scripts/run.sh [frames] [more game options...]
 #

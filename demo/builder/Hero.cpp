@@ -13,6 +13,7 @@
 #include "core/Archive.h"
 #include "render/Bitmap.h"
 #include "scene/PhyTriMesh.h"
+#include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
@@ -96,10 +97,14 @@ ePoint3 restOf(eNode* root, const char* bone)
 
 void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&, const void*, size_t))
 {
-    // The start point: in front of the boxes, beside the ball, facing the
-    // camera.
-    eTransform* start = new eTransform(eString("zun01"), world);
+    // The start point: a hero proxy in front of the boxes, beside the ball,
+    // facing the camera; the game puts the first player's hero there.
+    eProxy* start = new eProxy();
+    start->setName("zun01");
+    start->setCategory(eProxy::CAT_HERO);
     start->setPos(ePoint3(2.2f, -3.4f, 0.0f));
+    start->worldSRP = start->localSRP; // the world stands at the origin
+    world->attachChild(start, -1);
 
     // The base is an asset of its own: its meshes' collision boxes must not
     // join the level being built.
@@ -143,4 +148,6 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
                              "idle | idle\n"
                              "look | look 0 30\n";
     writeDisc("hero/hero.pva", list.data(), list.size());
+    // The hero script's list "hero/hero" is read from hero/#pva/hero.pva.
+    writeDisc("hero/#pva/hero.pva", list.data(), list.size());
 }

@@ -1,6 +1,6 @@
-// The demo level's hero: an animated character assembled by the game from a
-// base and clips that this builder writes to the disc, standing at the
-// level's start point.
+// The demo levels' hero: an animated character that the hero script
+// assembles from a base and clips this builder writes to the disc, standing
+// at the level's start point.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,8 @@
 
 class eGroup;
 
-// Adds the start point "zun01" to the level and writes the hero's base
-// ("hero/_build/zero_pos_wii.eskin"), its clips ("hero/_build/*.eclip") and
-// its animation list ("hero/hero.pva").
+// Adds the start point "zun01" (a hero proxy) to the level and writes the
+// hero's base ("hero/_build/zero_pos_wii.eskin"), its clips
+// ("hero/_build/*.eclip") and its animation list ("hero/hero.pva", and
+// "hero/#pva/hero.pva" where the hero script's "hero/hero" finds it).
 void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&, const void*, size_t));

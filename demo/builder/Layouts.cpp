@@ -270,3 +270,8 @@ void buildDemoLayouts(eWriteDiscFn writeDisc)
         writeDisc(onDisc(layout->getFileName().c_str()), text.data(), text.size());
     }
 }
+
+void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture)
+{
+    writePicture(writeDisc, picture);
+}

@@ -15,6 +15,11 @@ typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
 
 void buildDemoLayouts(eWriteDiscFn writeDisc);
 
+class eBitmap;
+// A generated picture written as the layouts' pictures are: the TGA under
+// its name in lower case and its archived form beside it.
+void writeLayoutPicture(eWriteDiscFn writeDisc, eBitmap* picture);
+
 // The layouts as the builder makes them (no file read); their pictures are
 // named, not loaded.
 eUIAsset* makeLoadingScreenLayout();

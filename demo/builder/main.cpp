@@ -8,6 +8,7 @@
 #include "Ball.h"
 #include "Fonts.h"
 #include "LevelLoad.h"
+#include "Levels.h"
 #include "GameplayNodes.h"
 #include "Lights.h"
 #include "Looker.h"
@@ -26,6 +27,7 @@
 #include "core/Log.h"
 #include "core/lang.h"
 #include "game/camera/Camera.h"
+#include "scene/Environment.h"
 #include "scene/Scene.h"
 #include "render/ImageLoad.h"
 #include "render/Texture.h"
@@ -142,9 +144,10 @@ void buildLocalization()
             buildLanguageTable(e.path());
 }
 
-// The demo level: a scene archive written by the engine's own writer, with
-// its background colour, a small tree of groups, transforms and pivots,
-// textured meshes and the camera the game looks through.
+// The gallery, the demo's first level: a scene archive written by the
+// engine's own writer, with its background colour, a small tree of groups,
+// transforms and pivots, textured meshes and the camera the game looks
+// through.
 void buildDemoScene()
 {
     eRef<eScene> scene = new eScene();
@@ -152,7 +155,11 @@ void buildDemoScene()
     scene->backgroundColor[0] = 0.25f;
     scene->backgroundColor[1] = 0.35f;
     scene->backgroundColor[2] = 0.55f;
-    eTransform* world = new eTransform(eString("world"), scene);
+    // Everything of the level stands in its global environment, where the
+    // game also puts the hero.
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
     world->setPos(ePoint3(0.0f, 0.0f, 0.0f));
     eGroup* props = new eGroup(eString("props"), world);
     for (int i = 0; i < 3; ++i)
@@ -192,7 +199,10 @@ void buildDemoScene()
     eObject* root = scene.get();
     ar.serializeObject(root);
     ar.saveClose();
+    // The gallery's scene also keeps its old file, which tools and tests
+    // read on their own.
     writeDisc("levels/demo.ar", ar.data(), ar.length());
+    buildDemoLevels(&writeDisc, scene.get());
 }
 
 // The textures: generated pictures written with the engine's TGA writer.

@@ -1,14 +1,33 @@
-// The game on the demo disc, headless: the level's camera node shows the
-// gallery, pixel for pixel as in the reference kept beside this test.
+// The game on the demo disc, headless: it boots into the first level of the
+// disc's level table, the gallery, whose camera node shows it pixel for pixel
+// as in the reference kept beside this test.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+namespace
+{
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+// Frame 2 (demo_frame.png): the gallery from its camera, above and in front
+// of the three boxes on the grass, with the hero of the level's hero script
+// (the red-jacketed figure between the brick box and the striped box) at the
+// start point "zun01", the ball above the ground, the puppets, the scripted
+// bars, the looker, the walker's flag and the lantern.
 TEST(DemoFrame, TheGameDrawsTheLevelThroughItsCamera)
 {
     const std::string game = binaryDir() + "/main/game";
@@ -251,4 +270,51 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
     EXPECT_GT(shaded, 300);
     EXPECT_EQ(elsewhere, 0);
     EXPECT_EQ(notDarkened, 0);
+}
+
+// "-loadtest" loads every level of the table in turn, 50 frames each, and
+// ends the program. Two runs write the same frames, the loading thread's side
+// frames ("-loadshots") included. The references: the first loading-screen
+// frame (demo_loading_frame.png: the dark blue backdrop, the logo at the top
+// and the spinner at the bottom right; the level's picture and the caption
+// are still fading in) and frame 90 in the second level (demo_yard_frame.png:
+// the sand yard with its four coloured posts, seen from its own camera, and
+// the hero at the yard's "zun01" in the middle).
+TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const char* const names[3] = {"/load_000000.png", "/frame_000002.png", "/frame_000090.png"};
+    std::vector<unsigned char> frames[2][3];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string shots = makeTempDir(run == 0 ? "demoloadtest" : "demoloadtest2");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
+                                "' -frames=0 -loadtest -loadshots -shotframes=2,90 > '" + shots + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
+        const std::string log = readText(shots + "/log.txt");
+        const size_t gallery = log.find("Loading level 'levels/gallery'...");
+        const size_t yard = log.find("Loading level 'levels/yard'...");
+        EXPECT_NE(gallery, std::string::npos);
+        EXPECT_NE(yard, std::string::npos);
+        EXPECT_LT(gallery, yard);
+        // Each level plays the hero its misc.ini names.
+        const std::string hero = "- character  'characters\\horseRiding\\DemoHero'...";
+        EXPECT_LT(log.find(hero, gallery), yard) << log;
+        EXPECT_NE(log.find(hero, yard), std::string::npos) << log;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(readPng(shots + names[k], frames[run][k], w, h)) << names[k];
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(frames[0][k], frames[1][k]) << names[k];
+    EXPECT_EQ(compareRgb(frames[0][0], w, h, sourceDir() + "/tests/scene/data/demo_loading_frame.png",
+                         binaryDir() + "/demo_loading_actual.png"),
+              "");
+    // The gallery's frame 2 is the one the first test checks.
+    EXPECT_EQ(compareRgb(frames[0][1], w, h, sourceDir() + "/tests/scene/data/demo_frame.png",
+                         binaryDir() + "/demo_loadtest_actual.png"),
+              "");
+    EXPECT_EQ(compareRgb(frames[0][2], w, h, sourceDir() + "/tests/scene/data/demo_yard_frame.png",
+                         binaryDir() + "/demo_yard_actual.png"),
+              "");
 }

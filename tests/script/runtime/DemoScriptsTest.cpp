@@ -4,6 +4,7 @@
 #include "core/Factory.h"
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
+#include "scene/Environment.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
@@ -49,15 +50,18 @@ int intField(Actor* a, const char* name)
 const char* activeLeaf(Actor* a) { return a->activeStates[a->activeStateCount - 1]->name.c_str(); }
 } // namespace
 
-// The level's pair as the game sets it up: both under "world", begun (the
-// spinner's reference to the bell is linked), launched, then stepped.
+// The level's pair as the game sets it up: both under "world" in the level's
+// global environment, begun (the spinner's reference to the bell is linked),
+// launched, then stepped.
 TEST(DemoScripts, TheSpinnerTurnsShiftsOnItsTimerAndRingsTheBell)
 {
     DemoDisc disc;
     eRef<eScene> scene = new eScene();
     eScene* previous = eScene::current();
     scene->setAsCurrent();
-    eTransform* world = new eTransform(eString("world"), scene.get());
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
     // Copies of the factory's prototypes, as the level's proxies get them.
     eRef<Actor> s = factoryActor("scripts/demo/spinner.def");
     eRef<Actor> b = factoryActor("scripts/demo/bell.def");

@@ -1,0 +1,23 @@
+// The demo disc's level table and level folders. The game reads the table
+// ("levels.ini", "items.ini") at start-up and loads its levels by number:
+// each level is a folder "levels/<name>" holding its settings ("misc.ini":
+// the hero script, the loading-screen picture), its base scene
+// ("_build/_output_wii.ar") and, for the game's stream mode, the group
+// stream of everything the level reads ("levels/<name>.PAK"). Both levels
+// play the same hero, a script that assembles the demo's skinned character
+// from its clips ("characters/horseRiding/DemoHero.def").
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+class eScene;
+
+typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
+
+// The gallery (the scene given, with "global_env" at its top) is level 1; a
+// small yard of the builder's own is level 2.
+void buildDemoLevels(eWriteDiscFn writeDisc, eScene* gallery);
+
+// The levels in the table's order: their disk names.
+extern const char* const kDemoLevels[2];
