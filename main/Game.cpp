@@ -23,7 +23,7 @@ int eDemoGame::parseOption(const eString& option)
     // The desktop options replaced at start-up.
     if (option == "-fluffy")
         return 1;
-    return eDod2Gamelet::parseOption(option);
+    return rOrezeRovidiv::parseOption(option);
 }
 
 void eDemoGame::createObserver()
@@ -35,7 +35,7 @@ void eDemoGame::createObserver()
 
 void eDemoGame::postLoadLevel()
 {
-    eDod2Gamelet::postLoadLevel();
+    rOrezeRovidiv::postLoadLevel();
     // The level's own scene and hero are in place; its proxies, beginning
     // and compilation come next.
     if (eScene* s = getScene())
@@ -49,7 +49,7 @@ void eDemoGame::postLoadLevel()
 
 void eDemoGame::restartScene()
 {
-    eDod2Gamelet::restartScene();
+    rOrezeRovidiv::restartScene();
     eScene* s = getScene();
     if (!s)
         return;
@@ -68,7 +68,7 @@ void eDemoGame::freeLevel()
     endDemoBall();
     endDemoShadows();
     levelBegun = false;
-    eDod2Gamelet::freeLevel();
+    rOrezeRovidiv::freeLevel();
 }
 
 eApplication* create()

@@ -13,6 +13,7 @@
 #include "Lights.h"
 #include "Looker.h"
 #include "Hero.h"
+#include "Boot.h"
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
@@ -257,5 +258,6 @@ int main(int argc, char** argv)
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);
+    buildBootPictures(&writeDisc);
     return 0;
 }
