@@ -79,6 +79,19 @@ void validateEverything(eScene* scene)
 bool eValidateEverything::process_eGroup(eNode* node, const eSRP& parent, bool inside)
 {
     eGroup* group = static_cast<eGroup*>(node);
+    // A scene from an archive may nest its groups in a ring, or too deep
+    // for the stack: such a subtree is reported and left updatable.
+    if (depth >= MAX_DEPTH)
+    {
+        report("WARNING: scene nested too deep at ", node);
+        return true;
+    }
+    struct Deeper
+    {
+        int& d;
+        explicit Deeper(int& d_) : d(d_) { ++d; }
+        ~Deeper() { --d; }
+    } deeper(depth);
     bool any = false;
     for (int i = 0; i < group->numChildren(); ++i)
     {

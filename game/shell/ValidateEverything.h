@@ -63,8 +63,11 @@ public:
     virtual bool process_eGroup(eNode* node, const eSRP& parent, bool inside);
 
     ePivot* _root;
+    // Groups nested deeper than this are not walked.
+    static constexpr int MAX_DEPTH = 2000;
 
 private:
+    int depth = 0;
     // The transform's own work: its controller, its world SRP, its children.
     bool transformWalk(eTransform* t, const eSRP& parent, bool inside);
     // Classes of the systems above the game shell, found by name once.

@@ -211,3 +211,15 @@ TEST(ValidateEverything, BoxedGeometryIsPlacedAndAnInvertedBoundIsReported)
     // A boxed geometry below static transforms stays static.
     EXPECT_FALSE(updatable(good));
 }
+
+TEST(ValidateEverything, TooDeepANestingIsReportedNotFollowed)
+{
+    eRef<eScene> scene(new eScene());
+    eGroup* g = scene.get();
+    for (int i = 0; i < eValidateEverything::MAX_DEPTH + 50; ++i)
+        g = new eTransform("deep", g);
+    testing::internal::CaptureStdout();
+    validateEverything(scene.get());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("WARNING: scene nested too deep at [eTransform]: deep"), std::string::npos);
+}
