@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "core/Timer.h"
+#include "platform/gfx/gfx.h"
 #include "platform/pad/pad.h"
 #include "render/Bitmap.h"
 #include "render/DrawContext.h"
@@ -17,6 +18,9 @@
 #include "render/Texture.h"
 
 void (*eScreenShower::_UpdateMusic)() = nullptr;
+
+eScreenShower::eScreenShower() = default;
+eScreenShower::~eScreenShower() = default;
 
 eRef<eBitmap> eScreenShower::loadImage(const eString& path)
 {
@@ -164,22 +168,35 @@ void eScreenShower::tickLoadingScreen(eMaterial* picture, eMaterial* overlay, fl
     gleClear3f(overlayAlpha, overlayAlpha, overlayAlpha);
     if (eDrawContext* dc = eDrawContext::_Current)
     {
+        // A frame of its own: no observer, both faces of the quads, no depth
+        // test.
+        dc->beginFrame(nullptr);
+        gfxSetCullMode(GFX_CULL_NONE);
+        gfxSetZMode(false, GFX_ALWAYS, false);
         glColor3f(1.0f, 1.0f, 1.0f);
         dc->beginOrtho2D(0.0f, ORTHO_W, ORTHO_H, 0.0f);
         glColor3f(1.0f, 1.0f, 1.0f);
         drawScreen(dc, picture, keepAspect);
+        // The host's colour channel takes a surface's opacity from the draw
+        // context's opacity register, not from the vertex colour: the
+        // covers go through both.
+        float outer = dc->pushOpacity(overlayAlpha);
         glColor4f(colour.x, colour.y, colour.z, overlayAlpha);
         drawScreen(dc, overlay, keepAspect);
+        dc->popOpacity(outer);
         if (skipAlpha > 0.0f)
         {
+            outer = dc->pushOpacity(skipAlpha);
             glColor4f(colour.x, colour.y, colour.z, skipAlpha);
             drawScreen(dc, nullptr, keepAspect);
+            dc->popOpacity(outer);
         }
         glColor3f(1.0f, 1.0f, 1.0f);
         eInputManager::update();
         maybeBeginHomeMenu();
         showHomeBtnIcon(ORTHO_W - 80.0f, 30.0f);
         dc->endOrtho2D();
+        dc->endFrame();
     }
     gleFlip();
     gleMaybeResetLostDevice();
@@ -196,7 +213,17 @@ void eScreenShower::drawScreen(eDrawContext* dc, eMaterial* material, bool keepA
     if (material)
         dc->setMaterial(material, 0);
     else
-        dc->setSimpleMaterial(eMaterial::TM_BLEND);
+    {
+        // A plain quad: a white texel blended in the current colour, whose
+        // alpha the untextured simple material does not take.
+        if (!plain)
+        {
+            eRef<eBitmap> white(new eBitmap(1, 1, eBitmap::RGBA8));
+            white->setPixel(0, 0, eColor4ub{255, 255, 255, 255});
+            plain = materialOf(white.get(), eMaterial::TM_BLEND);
+        }
+        dc->setMaterial(plain.get(), 0);
+    }
     float uFrom = 0.0f, uTo = 1.0f;
     if (material && keepAspect)
         if (eBitmap* b = material->getMapBitmap(0))

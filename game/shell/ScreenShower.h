@@ -41,7 +41,10 @@ public:
         bool fadeOutPhase;  // the fade-out overlay (not the fade-in one)
     };
 
-    eScreenShower() = default;
+    eScreenShower();
+    ~eScreenShower();
+    eScreenShower(const eScreenShower&) = delete;
+    eScreenShower& operator=(const eScreenShower&) = delete;
 
     static eRef<eBitmap> loadImage(const eString& path);
     // Sets every pixel of the rectangle, both bounds included, to the
@@ -82,4 +85,5 @@ public:
 
 private:
     Frame current{};
+    eRef<eMaterial> plain; // the plain quad's material, made when first drawn
 };
