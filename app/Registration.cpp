@@ -37,6 +37,18 @@ const char* const kGameClassNames[69] = {
     "eParentListener", "eHeroParent", "eAddNode", "eObjectLinker", "eMoveTo", "eCylinderIsectGadget", "eBugFinder",
     "eMtlConverter", "eSetRotation", "eALBoxRebuilder", "eAccelerometer", "eSubActor", "eRecomputeVisMask"};
 
+const char* const kHorseClassNames[58] = {
+    "eUIOptionsMenu", "eUITutorial", "eUITitleScreenLogo", "eUIFoalCare", "eUIQuestTracker", "eUICrossbreeding2",
+    "eHorseStroking", "eUIPosition", "eUIScoreboard", "eUIMissionSelect", "eUISexSelection", "eUISlotSelection",
+    "eUIHorseCatcher", "eHorseOpponent", "eUITimer", "eUIQuiz", "eUIQuizBrowser", "eUIQuizInfo", "eQuizManager",
+    "eUIBook", "eUIBackpack", "eSignaturesSheet", "eFlowingText", "eUIIconHandler", "eUICrossMenu", "eUIPhotoViewer",
+    "eUITopCustomizator", "eUICalmDown", "eUIGroomingActivities", "eUIFullscreenImage", "eUIInfo", "eUIPlayerName",
+    "eScreenMessage", "eUIOptions", "eUICustomizator", "eButterflies", "eBoidsBase", "eUILoadGame", "eUIStartMenu",
+    "eJumpingGroundIndicator", "eMirrorActor", "eHorseBoids", "eResultsManager", "eAskCallbackHandler",
+    "eFigureRecognition", "eStarsManager", "eLayerTextureModifier", "eTextCordTracer", "eHorseCameraCtrl",
+    "eGrassReplicator", "eMouseSelectionGadget", "eInstallActorTimeTexTransformCtrl", "eMetaGame",
+    "eWaterStreamEffect", "eUIDirectionArrow", "ePhotoCamera", "eAutonomusAgent", "eHorseAndRiderOnOrtho"};
+
 namespace
 {
 // Classes not built yet are left out of the sum.
@@ -108,4 +120,31 @@ void usingEngine()
     call(thePackageHooks.navimeshRegistration);
     ePrtLookUp::initialize(); // the particle emitters' sines
     call(thePackageHooks.particleRegistration);
+}
+
+void aiRegistration()
+{
+    static bool once = true;
+    if (!once)
+        return;
+    once = false;
+    call(thePackageHooks.aiRegistration);
+}
+
+unsigned int horseRegistration()
+{
+    static bool once = true;
+    if (!once)
+        return 0;
+    once = false;
+    const unsigned int sum = sumOfClassIds(kHorseClassNames);
+    const ePackageHooks& h = thePackageHooks;
+    registerGlobalGadget("theAAManager", h.aaManager);
+    registerGlobalGadget("theMetaGame", h.metaGame);
+    registerGlobalGadget("theResultsManager", h.resultsManager);
+    registerGlobalGadget("theQuizManager", h.quizManager);
+    registerGlobalGadget("theMissionManager", h.missionManager);
+    registerGlobalGadget("theQuestTracker", h.questTracker);
+    registerGlobalGadget("theUIIconManager", h.uiIconManager);
+    return sum;
 }

@@ -14,10 +14,15 @@ unsigned int engineRegistration();
 unsigned int gameRegistration();
 // The optional engine packages: menus, navigation map and mesh, particles.
 void usingEngine();
+// The AI package, once.
+void aiRegistration();
+// The horse game's package: the same for its classes and its global gadgets.
+unsigned int horseRegistration();
 
 // The named classes of each package, in registration order.
 extern const char* const kEngineClassNames[65];
 extern const char* const kGameClassNames[69];
+extern const char* const kHorseClassNames[58];
 
 // What the registrations need of the modules above the application layer;
 // each hook may be unset, and its step then does nothing.
@@ -31,6 +36,7 @@ struct ePackageHooks
     void (*navimapRegistration)() = nullptr;
     void (*navimeshRegistration)() = nullptr;
     void (*particleRegistration)() = nullptr;
+    void (*aiRegistration)() = nullptr;
     // The game's global gadgets, registered by gameRegistration in this
     // order when installed.
     Gadget* slowMotionCtrl = nullptr;
@@ -48,5 +54,15 @@ struct ePackageHooks
     Gadget* autosaver = nullptr;
     Gadget* game = nullptr;
     Gadget* math = nullptr;
+
+    // The horse game's global gadgets, registered by horseRegistration in
+    // this order when installed.
+    Gadget* aaManager = nullptr;
+    Gadget* metaGame = nullptr;
+    Gadget* resultsManager = nullptr;
+    Gadget* quizManager = nullptr;
+    Gadget* missionManager = nullptr;
+    Gadget* questTracker = nullptr;
+    Gadget* uiIconManager = nullptr;
 };
 extern ePackageHooks thePackageHooks;

@@ -1,8 +1,10 @@
 // The game shell: the loading screen's redraw interval while the main thread
 // is busy (median and 99th percentile; the thread sleeps 7 ms, then draws),
 // the time each stage of loading each demo level takes (the game program's
-// load test), and the game's own cost per frame: at the end of a frame, and
-// over a whole frame against the game layer under it.
+// load test), the game's own cost per frame (at the end of a frame, and over
+// a whole frame against the game layer under it), the post-load validation
+// walk and the child-actor scan in nodes per millisecond, and one frame of
+// the start-up picture shower.
 #include "app/FileHandlers.h"
 #include "app/SceneHooks.h"
 #include "app/Video.h"
@@ -12,6 +14,13 @@
 #include "core/Platform.h"
 #include "core/lang.h"
 #include "game/shell/Gamelet.h"
+#include "game/shell/OrezeRovidiv.h"
+#include "game/shell/ScreenShower.h"
+#include "game/shell/ValidateEverything.h"
+#include "render/Bitmap.h"
+#include "scene/Geometry.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
 #include "platform/disc/disc.h"
@@ -213,4 +222,100 @@ void BM_DemoLevelLoadStages(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DemoLevelLoadStages)->Iterations(3)->Unit(benchmark::kMillisecond);
+// A synthetic level of 100,000 nodes: transforms in rows of ten under a row
+// transform, each holding two pieces of geometry without collision boxes
+// (static geometry; boxes would measure the broad phase's sorting instead).
+eRef<eScene> syntheticScene(int nodes)
+{
+    eRef<eScene> scene(new eScene());
+    int made = 1;
+    eGroup* row = scene.get();
+    for (int i = 0; made < nodes; ++i)
+    {
+        if (i % 10 == 0)
+        {
+            row = new eTransform("row", scene.get());
+            ++made;
+        }
+        eTransform* t = new eTransform("t", row);
+        t->setPos(ePoint3(float(i), 0.0f, 0.0f));
+        new eGeometry("m", t, nullptr);
+        new eGeometry("g", t, nullptr);
+        made += 3;
+    }
+    return scene;
+}
+
+int countNodes(eNode* n)
+{
+    int c = 1;
+    if (n->instanceOf(&eGroup::_TypeInfo))
+        for (int i = 0; i < static_cast<eGroup*>(n)->numChildren(); ++i)
+            c += countNodes(static_cast<eGroup*>(n)->getIthChild(i));
+    return c;
+}
+
+void BM_ValidateEverything(benchmark::State& state)
+{
+    eRef<eScene> scene = syntheticScene(100000);
+    const int nodes = countNodes(scene.get());
+    double ms = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        validateEverything(scene.get());
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["nodes_per_ms"] = double(nodes) * double(state.iterations()) / ms;
+}
+BENCHMARK(BM_ValidateEverything)->Unit(benchmark::kMillisecond);
+
+// The scan for child actors after the proxies: a level without actors is
+// walked whole.
+void BM_ChildActorScan(benchmark::State& state)
+{
+    std::unique_ptr<rOrezeRovidiv> game(new rOrezeRovidiv());
+    eRef<eScene> scene = syntheticScene(100000);
+    game->scene = scene.get();
+    int visited = 0;
+    double ms = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        visited = game->uploadChildActors();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["nodes"] = visited;
+    state.counters["nodes_per_ms"] = double(visited) * double(state.iterations()) / ms;
+    game->scene = nullptr;
+}
+BENCHMARK(BM_ChildActorScan)->Unit(benchmark::kMillisecond);
+
+// One frame of the start-up picture shower: a 16:9 picture under a fading
+// overlay, drawn and presented headless.
+void BM_ScreenShowerFrame(benchmark::State& state)
+{
+    setUpDisc();
+    eRef<eBitmap> picture(new eBitmap(320, 180, eBitmap::RGBA8));
+    eRef<eBitmap> overlay(new eBitmap(320, 180, eBitmap::RGBA8));
+    eScreenShower shower;
+    shower._frameSeconds = [](void*, unsigned long long) { return 1.0f / 60.0f; };
+    shower._skipHeld = [](void*) { return false; };
+    long long frames = 0;
+    shower._user = &frames;
+    shower._frameShown = [](void* u, const eScreenShower::Frame&) { ++*static_cast<long long*>(u); };
+    double ms = 0.0;
+    for (auto _ : state)
+    {
+        float timer = eScreenShower::NO_SKIP;
+        const auto t0 = std::chrono::steady_clock::now();
+        // About four frames: a fade in, a hold and a fade out.
+        shower.showFullscreenBitmap(timer, picture.get(), 1.0f / 60.0f, 1.0f / 60.0f, 1.0f / 60.0f, 0.0f, true,
+                                    overlay.get(), overlay.get());
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ms_per_frame"] = frames ? ms / double(frames) : 0.0;
+}
+BENCHMARK(BM_ScreenShowerFrame)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -31,6 +31,8 @@
 #include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
+#include "game/shell/OrezeRovidiv.h"
+#include "game/shell/ScreenShower.h"
 #include "render/DrawContext.h"
 #include "render/DrawModel.h"
 #include "render/Font.h"
@@ -240,6 +242,14 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},
+    {SLOT("app/Registration.h", thePackageHooks.aiRegistration), WAITS("the AI package (ai)")},
+    {SLOT("app/Registration.h", thePackageHooks.aaManager), WAITS("the autonomous agents (ai)")},
+    {SLOT("app/Registration.h", thePackageHooks.metaGame), WAITS("the meta game (game/career)")},
+    {SLOT("app/Registration.h", thePackageHooks.resultsManager), WAITS("the results (game/career)")},
+    {SLOT("app/Registration.h", thePackageHooks.quizManager), WAITS("the quizzes (game/screens)")},
+    {SLOT("app/Registration.h", thePackageHooks.missionManager), WAITS("the missions (game/career)")},
+    {SLOT("app/Registration.h", thePackageHooks.questTracker), WAITS("the quest tracker (game/career)")},
+    {SLOT("app/Registration.h", thePackageHooks.uiIconManager), WAITS("the icon manager (game/screens)")},
     {SLOT("app/Registration.h", thePackageHooks.slowMotionCtrl), REG("game/camera/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.objectThrowerPool), REG("game/combat/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.meshInstanceMgr), REG("tools/Services.cpp")},
@@ -283,14 +293,17 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("the debug views (tools)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadStaticMedia), WAITS("the static media (game/screens)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.createMenu), WAITS("the menus (game/screens)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeMenu), WAITS("the menus (game/screens)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.processMenu), WAITS("the menu commands (game/screens)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomisationBanks), WAITS("the customisation banks (game/custom)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomizatorMedia), WAITS("the customiser's media (game/custom)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeCustomizatorMedia), WAITS("the customiser's media (game/custom)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.setActiveProfile), WAITS("the memory card (game/shell)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.hasHostName), REG("net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.setHostName), REG("net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.start), REG("net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.stop), REG("net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.requestStartMatch), REG("net/NetMgr.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), WAITS("the navigation world (ai)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.validateEverything), WAITS("post-load scene validation (game/shell)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadLevelProps), WAITS("level property stores (game/shell)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.showStartupScreens), WAITS("the start-up screens (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), REG("game/shell/PfaPool.cpp")},
@@ -302,6 +315,13 @@ const eBoundarySlot theBoundaryCensus[] = {
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterMusicVolume), REG("sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.handleConnections), WAITS("network play (net)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.isMatchLost), WAITS("network play (net)")},
+    {SLOT("game/shell/ScreenShower.h", eScreenShower::_UpdateMusic), WAITS("the streamed music (sound)")},
+    {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.startSingleplayer), WAITS("the meta game (game/career)")},
+    {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.startMultiplayer), WAITS("the meta game (game/career)")},
+    {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.addPlayer), WAITS("the meta game (game/career)")},
+    {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.numLevels), WAITS("the meta game (game/career)")},
+    {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.setFirstLevelEmpty), WAITS("the meta game (game/career)")},
+    {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.playMultiplayerSequence), WAITS("the meta game (game/career)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/powerup
     {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), WAITS("the push physics (game/physics)")},

@@ -3,10 +3,15 @@
 // classes is reached. What loads is written again at its own version and must
 // read back: the writer and the reader agree on everything the reader takes.
 //
+// A scene that loads is then put through the post-load walk that every
+// level's scene takes.
+//
 // Its starting corpus is written by fuzz_seeds at build time.
 #include "FuzzSupport.h"
 
 #include "core/Archive.h"
+#include "game/shell/ValidateEverything.h"
+#include "scene/Scene.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
+    if (root && root->instanceOf(&ePivot::_TypeInfo))
+        fuzzRun([&] {
+            ePivot* pivot = static_cast<ePivot*>(root.get());
+            eValidateEverything walk(pivot);
+            walk.process_ePivot(pivot, eSRP(eCtorIDENTITY), false);
+        });
     // Counted graphs come back with their cycles, and an archive can make a
     // root that holds itself or rings below it: those go with the root.
     fuzzReleaseGraph(root.detach());

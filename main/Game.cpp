@@ -27,7 +27,7 @@ int eDemoGame::parseOption(const eString& option)
     // The desktop options replaced at start-up.
     if (option == "-fluffy")
         return 1;
-    return eDod2Gamelet::parseOption(option);
+    return rOrezeRovidiv::parseOption(option);
 }
 
 void eDemoGame::createObserver()
@@ -39,7 +39,7 @@ void eDemoGame::createObserver()
 
 void eDemoGame::postLoadLevel()
 {
-    eDod2Gamelet::postLoadLevel();
+    rOrezeRovidiv::postLoadLevel();
     // The level's own scene and hero are in place; its proxies, beginning
     // and compilation come next. The puppets' models and the shadow are
     // made while the loading thread is not drawing.
@@ -57,7 +57,7 @@ void eDemoGame::postLoadLevel()
 
 void eDemoGame::restartScene()
 {
-    eDod2Gamelet::restartScene();
+    rOrezeRovidiv::restartScene();
     eScene* s = getScene();
     if (!s)
         return;
@@ -82,14 +82,17 @@ void eDemoGame::freeLevel()
     endDemoBall();
     endDemoShadows();
     levelBegun = false;
-    eDod2Gamelet::freeLevel();
+    rOrezeRovidiv::freeLevel();
 }
 
 eApplication* create()
 {
-    // The AI, game and horse packages join here as they come.
+    // Every package once, in this order; the AI package and the horse
+    // game's classes join through their hooks as they come.
     usingEngine();
+    aiRegistration();
     gameRegistration();
+    horseRegistration();
     eScene_registerWithApplication();
     eMPGame_registerWithApplication();
     return new eDemoGame();

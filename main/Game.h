@@ -7,9 +7,9 @@
 // through their own cameras.
 #pragma once
 
-#include "game/shell/Gamelet.h"
+#include "game/shell/OrezeRovidiv.h"
 
-class eDemoGame : public eDod2Gamelet
+class eDemoGame : public rOrezeRovidiv
 {
 public:
     // Lets go of the factory's cache while the program's tables still stand:

@@ -1,6 +1,8 @@
 #include "net/NetMgr.h"
 
 #include "app/Application.h"
+#include "core/Log.h"
+#include "game/shell/Gamelet.h"
 #include "game/input/PadGadget.h"
 #include "scene/MPGame.h"
 
@@ -18,6 +20,38 @@ int eNetMgr::convertAvatarToPlayer(unsigned char avatar) const
         if (avatars[slot] == avatar)
             return slot;
     return -1;
+}
+
+void eNetMgr::setHostName(const char*)
+{
+    hostNamed = true;
+}
+
+bool eNetMgr::start(bool)
+{
+    if (!hostNamed)
+        return true;
+    warningf("network play is not available in this build\n");
+    return false;
+}
+
+void eNetMgr::stop()
+{
+    hostNamed = false;
+    isRunning = false;
+    isServer = false;
+}
+
+void eNetMgr::requestStartMatch() {}
+
+void installNetGameFlow()
+{
+    // The menu commands start, stop and host matches.
+    eDod2Gamelet::_NetHooks.hasHostName = [] { return theNetMgr.hasHostName(); };
+    eDod2Gamelet::_NetHooks.setHostName = [](const char* name) { theNetMgr.setHostName(name); };
+    eDod2Gamelet::_NetHooks.start = [](bool asClient) { return theNetMgr.start(asClient); };
+    eDod2Gamelet::_NetHooks.stop = [] { theNetMgr.stop(); };
+    eDod2Gamelet::_NetHooks.requestStartMatch = [] { theNetMgr.requestStartMatch(); };
 }
 
 void installNetPlayers()

@@ -40,7 +40,19 @@ public:
     // when none.
     int convertAvatarToPlayer(unsigned char avatar) const;
 
+    // The match as the game's menus drive it. Naming a host (an empty name:
+    // this console hosts) sets the host-name flag and stopping clears it. A
+    // start with no host named only restarts the local game and succeeds;
+    // this build has no network transport, so a start with a host named
+    // fails and the game stays single-player.
+    void setHostName(const char* name);
+    bool hasHostName() const { return hostNamed; }
+    bool start(bool asClient);
+    void stop();
+    void requestStartMatch();
+
     unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
+    bool hostNamed = false;
     int localClientIndex = 0;          // this machine's player slot
     Actor* localPlayerActor = nullptr; // not counted; a client's own player
     bool isRunning = false;    // a network game runs

@@ -2,8 +2,10 @@
 
 // Each installer lives beside what it installs, in the file named.
 void installNetPlayers(); // NetMgr.cpp: player avatars, this console's slot in a match, the pad gadgets' players
+void installNetGameFlow(); // NetMgr.cpp: the menu commands' network starts and stops
 
 void registerNetServices()
 {
     installNetPlayers();
+    installNetGameFlow();
 }

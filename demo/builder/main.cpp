@@ -13,6 +13,7 @@
 #include "Lights.h"
 #include "Looker.h"
 #include "Hero.h"
+#include "Boot.h"
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
@@ -265,5 +266,6 @@ int main(int argc, char** argv)
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);
     buildTitleMenu(&writeDisc);
+    buildBootPictures(&writeDisc);
     return 0;
 }

@@ -18,6 +18,9 @@
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
 #include "game/shell/MemoryCard.h"
+#include "scene/Group.h"
+#include "ui/Ortho2D.h"
+#include "game/shell/ValidateEverything.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
@@ -213,6 +216,8 @@ int eDod2Gamelet::parseOption(const eString& option)
         theGame.enableTheSameLevelNamesForMP();
         return 1;
     }
+    if (ar.parseOption(option))
+        return 1;
     if (o[0] == '-')
         return 0;
     // A file argument: an actor script, a class to make an actor of, or the
@@ -285,7 +290,7 @@ int eDod2Gamelet::init()
         if (!bareLevel)
             loadingScreen = createLoadingScreen();
     }
-    showStartupScreens = startLevel == NO_LEVEL;
+    startupScreensWanted = startLevel == NO_LEVEL;
     theGame.localize();
     theGame.newGame();
     multiplayerMode = theGame.isMPMode();
@@ -308,6 +313,7 @@ int eDod2Gamelet::init()
         theGame.setActiveLevel(0);
         skipNewGame = false;
     }
+    ar.init(this);
     dprintf(" -----------------------------------------------------\n");
     return 1;
 }
@@ -317,8 +323,8 @@ void eDod2Gamelet::tick(float dt)
     if (!firstTickDone)
     {
         firstTickDone = true;
-        if (showStartupScreens && _Hooks.showStartupScreens)
-            _Hooks.showStartupScreens(this);
+        if (startupScreensWanted)
+            showStartupScreens();
         canDrawHomeIcon(true, 0.0f);
         gleShowWindow();
         loadLevel(startLevel);
@@ -328,6 +334,17 @@ void eDod2Gamelet::tick(float dt)
     eGameApplication::tick(dt);
     if (getFrozenMask() == 0)
         theGame.gameTick(dt * slowRate);
+    // The menu scene is no part of the level's: it is updated here, on the
+    // level's clock and time.
+    if (menuGroup)
+    {
+        eScene* scene = getScene();
+        eAnimate* clock = scene ? scene->getAnimate() : nullptr;
+        const eSRP* world = scene ? &scene->worldSRP : nullptr;
+        menuGroup->update(clock, 30.0f * dt * slowRate, 30.0f * time, world, false);
+        if (getFrozenMask() != 0 && ambientEmitter)
+            ambientEmitter->update(clock, 30.0f * dt * slowRate, 30.0f * time, world, false);
+    }
     if (eInputManager::isQuitComboPressed())
         menuCallback(CMD_QUIT);
 }
@@ -402,22 +419,6 @@ void eDod2Gamelet::menuPassivated(unsigned int bit)
     }
 }
 
-void eDod2Gamelet::processMenu(int command)
-{
-    if (command == CMD_QUIT)
-    {
-        freeLevel();
-        gleClose();
-        return;
-    }
-    if (command == USER_LEVEL || (command >= 1 && command <= theGame.getCount()))
-    {
-        loadLevel(command);
-        return;
-    }
-    if (_Hooks.processMenu)
-        _Hooks.processMenu(this, command);
-}
 
 void eDod2Gamelet::activateNextLevel()
 {
@@ -676,8 +677,10 @@ void eDod2Gamelet::loadLevel(int level)
     {
         const auto began = std::chrono::steady_clock::now();
         eLoadingGfxLock gfx(loadingScreen.get());
-        if (!bareLevel && _Hooks.loadStaticMedia)
-            _Hooks.loadStaticMedia(this);
+        eFS::beginGroup("static", theLang.getLangID().c_str(), 0);
+        if (!bareLevel)
+            loadStaticMedia();
+        eFS::endGroup();
         eShaderAdapter::initClass();
         staticMediaLoaded = true;
         dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
@@ -762,6 +765,7 @@ void eDod2Gamelet::loadLevel(int level)
     theMiscINI.getProp("gamma", "1.1");
     {
         LoadScope s(this, "theStaticPool.loadExtTypes()");
+        registerMenuNodes();
         theStaticPool.loadExtTypes();
     }
     {
@@ -771,6 +775,7 @@ void eDod2Gamelet::loadLevel(int level)
     LoadScope stage1(this, "level.1");
     if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
         eProxy::loadDegradationDb();
+    ar.preLoadLevel(name.c_str());
     dprintf("\n=============================================================\n"
             "       Loading level '%s'...\n           - base       '%s'...\n",
             name.c_str(), baseName.c_str());
@@ -837,8 +842,7 @@ void eDod2Gamelet::loadLevel(int level)
         eInputManager::update();
     {
         eLoadingGfxLock gfx(loadingScreen.get());
-        if (_Hooks.createMenu)
-            _Hooks.createMenu(this);
+        createMenu();
         initExtraScripts();
     }
     stage1.close();
@@ -852,10 +856,10 @@ void eDod2Gamelet::loadLevel(int level)
         theMPGame.attachPlayer(nullptr, getObserver());
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
+    ar.postLoadLevel(name.c_str());
     {
         LoadScope s(this, "validateEverything");
-        if (_Hooks.validateEverything)
-            _Hooks.validateEverything(getScene());
+        ::validateEverything(getScene());
     }
     {
         LoadScope s(this, "processAllCompileActions");
@@ -880,6 +884,13 @@ void eDod2Gamelet::loadLevel(int level)
             LoadScope s(this, "beginScene");
             beginScene(scene);
         }
+        {
+            LoadScope s(this, "menu");
+            if (popupActor)
+                beginScene(popupActor.get());
+            if (menuActor)
+                beginScene(menuActor.get());
+        }
         if (listLevel && _Hooks.loadLevelProps)
             _Hooks.loadLevelProps(name);
         reattachHeroesAndCameras();
@@ -897,6 +908,7 @@ void eDod2Gamelet::loadLevel(int level)
     LoadScope stage5(this, "level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
     theMiscINI.check();
+    ar.preCompileScene();
     if (eScene* scene = getScene())
     {
         LoadScope s(this, "compileScene");
@@ -908,10 +920,12 @@ void eDod2Gamelet::loadLevel(int level)
         eLoadingGfxLock gfx(loadingScreen.get());
         theUIDrawer.compileAllRoots();
     }
+    ar.postCompileScene();
     stage5.close();
 
     LoadScope stage6(this, "level-6");
     eFS::endGroup();
+    loadExtraPAK();
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
     if (loadedLevel != USER_LEVEL && !multiplayerMode)
@@ -1010,8 +1024,7 @@ void eDod2Gamelet::freeLevel()
     extraActors.empty();
     if (loadedLevel != NO_LEVEL)
         eGameApplication::freeLevel();
-    if (_Hooks.freeMenu)
-        _Hooks.freeMenu(this);
+    freeMenu();
     scene = nullptr;
     theGlobalSettings.setLoadedAssetName(eString());
     theGlobalSettings.setLoadedBaseName(eString());
@@ -1248,6 +1261,12 @@ void eDod2Gamelet::restartScene()
     if (!oneOfFourCharacters)
         theGame.setPersistentFloat(PF_LEADER, 0.0f);
     theMPGame.syncLeader();
+    for (Actor* a : {menuActor.get(), popupActor.get()})
+        if (a)
+        {
+            a->restart(a->getAnimate());
+            launchScene(a);
+        }
     eGameApplication::restartScene();
     if (quickLoadOnRestart)
         quickLoad();

@@ -13,10 +13,15 @@
 #include "core/Quat.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "game/shell/AR.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/ScreenShower.h"
 
 class Actor;
+class eBitmap;
+class eGroup;
 class eLoadingScreen;
+class eOrtho2D;
 class eMsg;
 class eNode;
 class eScene;
@@ -30,7 +35,29 @@ public:
         NO_LEVEL = -1,
         USER_LEVEL = 101,
         CMD_NEXT_LEVEL = 0x304,
+        CMD_RESTART_MINIGAME = 0x300,
+        CMD_QUICK_SAVE = 0x302,
+        CMD_RELOAD = 0x306,
+        CMD_NEW_GAME = 0x307,
+        CMD_PROFILE_NEW_GAME = 0x400, // to 0x405: the profile slot
+        CMD_GIVE_ALL_ITEMS = 0x5d0,
+        CMD_NET_RESTART = 0x1001,
+        CMD_MP = 0x1003,
+        CMD_NET_START_MATCH = 0x100e,
+        CMD_NET_BLOCK = 0x1011,
+        CMD_NET_UNBLOCK = 0x1012,
+        CMD_NET_HOST = 0x2000, // to 0x2063: host, then that level
+        CMD_SP = 0x3000,
+        CMD_MP2 = 0x3001,
+        CMD_LEVEL_FROM_START = 0x5000, // + level - 1
+        CMD_USER_LEVEL_FROM_START = 0x5065,
+        CMD_CHAPTER = 0x5400, // to 0x5408
+        CMD_LOAD_GAME = 0x5500, // + level - 1
+        CMD_QUIT_TO_MENU = 0x5800,
+        CMD_CONTINUE = 0x5801,
+        CMD_MENU_LEVEL = 0x5802,
         CMD_QUIT = 0x5804,
+        CMD_PROFILE_SAVED = int(0x80000312u),
         FREEZE_MENU = 2,
         FREEZE_POPUP = 8,
         NUM_LAYERS = 7
@@ -50,6 +77,8 @@ public:
     // pending command.
     void endOfFrame();
     void update(float dt, float time) override;
+    // The level, then the menu scene over it.
+    void draw() override;
     void menuActivated(unsigned int bit) override;
     void menuPassivated(unsigned int bit) override;
     void restartScene() override;
@@ -58,11 +87,33 @@ public:
     void loadScene(const eString& name, bool postLoad) override;
 
     virtual eRef<eLoadingScreen> createLoadingScreen();
+    // The media kept for the whole run: the customisation banks and the
+    // customiser's pictures (loaded once, with the first level).
+    virtual void loadStaticMedia();
+    virtual void freeStaticMedia();
+    virtual void loadExtraPAK() {}
     virtual void startDummyMetaGame(bool) {}
-    // The game-flow commands: a level number loads that level, CMD_QUIT
-    // frees the level and ends the main loop; the menus' other codes go to
-    // their handler when it is installed.
+    // The legal and logo pictures, once at boot: the two logos, and before
+    // them the wrist-strap pictures on the console's platform.
+    virtual void showStartupScreens();
+    // The wrist-strap picture A with its right-hand text area painted white
+    // (in RGBX8): the overlay the strap pictures fade through.
+    static eRef<eBitmap> makeStrapCopy(eBitmap* strapA);
+    // The menu and the popup actors beside every level (none for a bare
+    // level): in a 2-D group of their own, updated and drawn by the
+    // application, not part of the level's scene.
+    virtual void createMenu();
+    virtual void freeMenu();
+    eRef<Actor> loadAndAttachActor(eGroup* parent, const eString& path);
+    // Runs one game-flow command: the cascade of the menu codes (CMD_...),
+    // where the first rules may turn a code into another one.
     virtual void processMenu(int command);
+    // The game-flow hooks of the systems above; empty here.
+    virtual void onNewGame() {}
+    virtual void onLoadGame() {}
+    virtual void onQuitGame() {}
+    virtual void onAutosave() {}
+    virtual void giveMeAllItems() {}
     // The level's layers.
     virtual void postLoadLevel();
     virtual eString getDefaultHeroDirectory() { return "characters/horseRiding/"; }
@@ -109,7 +160,7 @@ public:
     int loadedLevel = NO_LEVEL;
     int startLevel = NO_LEVEL;
     int lastRebuiltLevel = NO_LEVEL;
-    bool showStartupScreens = true;
+    bool startupScreensWanted = true;
     bool loadTest = false;
     int loadTestLevel = 0;
     int pendingMPMode = -1;
@@ -159,20 +210,40 @@ public:
         double ms; // negative while the stage runs
     };
     eArray<LoadStageTime> loadStageTimes;
+    bool netStartBlocked = false;
+    eAR ar;
+    eScreenShower screenShower;
+    eRef<eGroup> menuGroup;
+    eRef<eOrtho2D> menuOrtho;
+    eRef<Actor> menuActor;
+    eRef<Actor> popupActor;
+    eRef<eNode> ambientEmitter;
+    // The start-up pictures' folder and names.
+    static const char* const kPublisherLogo;
+    static const char* const kMakerLogo;
+    static const char* const kStrapFolder;
+    // The static pool's nodes "a_menu" and "a_popup": the current level's
+    // menu and popup actors (null between levels), for every run of the
+    // program; registered with the first level load, when the disc is known.
+    static eNode* _MenuCell;
+    static eNode* _PopupCell;
+    static void registerMenuNodes();
 
     // What level loading asks of the subsystems above the game shell; each
     // does nothing while unset.
     struct Hooks
     {
-        void (*loadStaticMedia)(eDod2Gamelet* game) = nullptr;
-        void (*createMenu)(eDod2Gamelet* game) = nullptr;
-        void (*freeMenu)(eDod2Gamelet* game) = nullptr;
-        // The menu codes other than levels and quit.
-        void (*processMenu)(eDod2Gamelet* game, int command) = nullptr;
+        // The customisation banks ("characters\Girl_avatar",
+        // "characters\Boy_avatar", "characters\Rivuz", checked for
+        // duplicates) and the customiser's pictures; freeing lets the
+        // pictures go and keeps the banks.
+        void (*loadCustomisationBanks)() = nullptr;
+        void (*loadCustomizatorMedia)() = nullptr;
+        void (*freeCustomizatorMedia)() = nullptr;
+        // The memory card's active profile slot.
+        void (*setActiveProfile)(int slot) = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
-        void (*validateEverything)(eScene* scene) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
-        void (*showStartupScreens)(eDod2Gamelet* game) = nullptr;
         // The music: muted on a level's end and on a menu, on again after.
         int (*muteMusic)() = nullptr;
         void (*turnOnMusic)(int state) = nullptr;
@@ -185,6 +256,20 @@ public:
         bool (*isMatchLost)() = nullptr;
     };
     static Hooks _Hooks;
+
+    // The network manager as the menu commands drive it.
+    struct NetHooks
+    {
+        // The host-name flag: set by naming a host (an empty name: this
+        // side hosts), cleared by stopping.
+        bool (*hasHostName)() = nullptr;
+        void (*setHostName)(const char* name) = nullptr;
+        // False when the network game cannot start.
+        bool (*start)(bool asClient) = nullptr;
+        void (*stop)() = nullptr;
+        void (*requestStartMatch)() = nullptr;
+    };
+    static NetHooks _NetHooks;
 };
 
 extern unsigned int eDod2Gamelet_ClassID;

@@ -7,7 +7,7 @@
 
 #include "app/Startup.h"
 #include "core/String.h"
-#include "game/shell/Gamelet.h"
+#include "game/shell/OrezeRovidiv.h"
 #include "platform/options/options.h"
 
 #include <cctype>
@@ -50,7 +50,7 @@ TEST(OptionsTable, EveryListedOptionIsTakenByItsOwner)
         {
             int count = 0;
             const optInfo* table = optTable(&count);
-            eGameApplication* app = new eDod2Gamelet();
+            eGameApplication* app = new rOrezeRovidiv();
             std::string missed;
             for (int i = 0; i < count; ++i)
             {

@@ -1,0 +1,9 @@
+// The demo disc's start-up pictures: the publisher's and the maker's logos
+// and, for six languages, the two wrist-strap pictures, each a generated
+// picture with its text rendered in DejaVu Sans through FreeType, written in
+// the archived form the game loads.
+#pragma once
+
+#include "Layouts.h"
+
+void buildBootPictures(eWriteDiscFn writeDisc);

@@ -1,0 +1,69 @@
+// The game boots on the demo disc as a player sees it: the strap pictures
+// (a press after 1.5 s ends all four), the publisher's logo shown whole, the
+// maker's logo skipped by a press, then the first level of the table. The
+// disc's options file names that level for every other run; this run uses
+// a copy of the disc whose options file names none.
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+// Frame 146 (boot_logo_fade.png): the publisher's logo, "Morlakin" over
+// "publishing" on a blue gradient, half way through its fade in from white.
+TEST(DemoBoot, LogosFadeAPressSkipsTheSecondAndTheFirstLevelLoads)
+{
+    const std::string game = binaryDir() + "/main/game";
+    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    const std::string dir = makeTempDir("demoboot");
+    const std::filesystem::path disc = dir + "/disc";
+    std::filesystem::copy(binaryDir() + "/disc", disc, std::filesystem::copy_options::recursive);
+    // The options file without the level it names.
+    std::istringstream options(readText((disc / "media/morlakin2.ini").string()));
+    std::string kept, line;
+    while (std::getline(options, line))
+        if (line.rfind("levels/", 0) != 0)
+            kept += line + "\n";
+    ASSERT_TRUE(writeTestFile((disc / "media/morlakin2.ini").string(), kept));
+    // A press in the first strap picture, a press late in the second logo.
+    ASSERT_TRUE(writeTestFile(dir + "/pads.txt", std::string("0 0 connect\n100 0 press A\n110 0 release A\n"
+                                                               "460 0 press A\n470 0 release A\n")));
+    const std::string shots = dir + "/shots";
+    const std::string cmd = "'" + game + "' -disc='" + disc.string() + "' -pads='" + dir + "/pads.txt' -shots='" +
+                            shots + "' -shotframes=146,490 -frames=40 > '" + dir + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    const std::string log = readText(dir + "/log.txt");
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> got;
+    ASSERT_TRUE(readPng(shots + "/frame_000146.png", got, w, h));
+    EXPECT_EQ(compareRgb(got, w, h, sourceDir() + "/tests/game/shell/data/boot_logo_fade.png",
+                         binaryDir() + "/boot_logo_fade_actual.png"),
+              "");
+    // The second logo's press came after its 2.1 s.
+    EXPECT_NE(log.find("interruptTimeout=  2.10"), std::string::npos) << log;
+    // Then the level: the first of the table, drawn by frame 490.
+    EXPECT_NE(log.find("Loading level 'levels/gallery'"), std::string::npos) << log;
+    std::vector<unsigned char> level;
+    ASSERT_TRUE(readPng(shots + "/frame_000490.png", level, w, h));
+    const size_t centre = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 3;
+    EXPECT_FALSE(level[centre] == 255 && level[centre + 1] == 255 && level[centre + 2] == 255);
+    EXPECT_NE(level, got);
+}
