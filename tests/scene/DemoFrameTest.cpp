@@ -211,7 +211,9 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
     {
         int x0, x1, y0, y1;
     };
-    const Box spinner{110, 205, 255, 325}, bell{235, 340, 285, 360}, looker{40, 110, 235, 340};
+    // The bell's box holds the star below it, which the bell's ring takes,
+    // and the glow the bloom leaves around the star.
+    const Box spinner{110, 205, 255, 325}, bell{235, 350, 285, 372}, looker{40, 110, 235, 340};
     const Box* boxes[3] = {&spinner, &bell, &looker};
     // Changed pixels by actor, and outside all of them. The bloom spreads a
     // faint halo of each change around it (a few levels of a channel): a

@@ -27,10 +27,11 @@ TEST(DemoFrame, TheBellsRingMakesTheHeroEatTheStar)
     }
     EXPECT_EQ(frames[0][0], frames[1][0]);
     EXPECT_EQ(frames[0][1], frames[1][1]);
-    // The star's yellow (the bell's orange is less green) around (318, 345).
+    // The star's yellow around (318, 345), below the bell's bar: under the
+    // bloom the bar's orange is as green as the star's yellow.
     auto starPixels = [w](const std::vector<unsigned char>& rgb) {
         int n = 0;
-        for (int y = 320; y < 370; ++y)
+        for (int y = 333; y < 370; ++y)
             for (int x = 295; x < 345; ++x)
             {
                 const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
