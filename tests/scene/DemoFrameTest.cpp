@@ -87,7 +87,8 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
             const bool onTrack = (x >= 370 && x < 470 && y >= 180 && y < 300) || (x >= 325 && x < 395 && y >= 215 && y < 325);
             const bool puppet = (x >= 120 && x < 220 && y >= 185 && y < 320) || (x >= 370 && x < 470 && y >= 300 && y < 350);
             const bool onPath = x >= 260 && x < 352 && y >= 240 && y < 300; // frames 60 to 79
-            const bool scripted = (x >= 100 && x < 215 && y >= 250 && y < 325) || (x >= 230 && x < 345 && y >= 280 && y < 360);
+            // The bell's box holds the star its ring takes, and the star's glow.
+            const bool scripted = (x >= 100 && x < 215 && y >= 250 && y < 325) || (x >= 230 && x < 350 && y >= 280 && y < 372);
             const bool looker = x >= 40 && x < 120 && y >= 225 && y < 345;
             if (rest[i] != last[i] || rest[i + 1] != last[i + 1] || rest[i + 2] != last[i + 2])
             {
