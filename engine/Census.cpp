@@ -315,7 +315,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterMusicVolume), REG("sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.handleConnections), WAITS("network play (net)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.isMatchLost), WAITS("network play (net)")},
-    {SLOT("game/shell/ScreenShower.h", eScreenShower::_UpdateMusic), WAITS("the streamed music (sound)")},
+    {SLOT("game/shell/ScreenShower.h", eScreenShower::_UpdateMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.startSingleplayer), WAITS("the meta game (game/career)")},
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.startMultiplayer), WAITS("the meta game (game/career)")},
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.addPlayer), WAITS("the meta game (game/career)")},

@@ -7,6 +7,7 @@
 #include "core/DiscHooks.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/Gamelet.h"
+#include "game/shell/ScreenShower.h"
 #include "scene/Scene.h"
 #include "script/models/Model.h"
 #include "script/models/ModelCache.h"
@@ -16,6 +17,7 @@
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
 #include "sound/ScriptSnd.h"
+#include "sound/musicDriverWii.h"
 #include "sound/musicManager.h"
 
 namespace
@@ -127,6 +129,9 @@ void registerSoundServices()
     eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
     thePackageHooks.soundRegistration = [] { soundRegistration(); };
     eApplication::_SoundHooks.uploadSpeeches = &eSpeechUploader::uploadAllSpeeches;
+    // The start-up pictures hold the main loop: the streamed music is fed
+    // from their frames meanwhile.
+    eScreenShower::_UpdateMusic = [] { theMusicDriver.update(); };
     // The player's sound options travel in the save through the autosaver.
     eAutosaver::_MusicHooks.getStereoMode = [] { return theMusicManager.getStereoMode(); };
     eAutosaver::_MusicHooks.setSteroMode = [](bool stereo) { theMusicManager.setSteroMode(stereo); };
