@@ -9,7 +9,7 @@
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
 
-const char* const kMenuClassNames[36] = {
+const char* const kMenuClassNames[37] = {
     "eUIScroll",         "eUISpellEffect",    "eUIButton",       "eUIEffectWithDuration", "eDisplayNickname",
     "eUIDrawer",         "eCredits",          "eTextColor",      "eActorHP",              "eInputHelper",
     "ePlayerProfile",    "eUIRoot",           "eUIInfobox",      "eUIRadar",              "eUIAsset",
@@ -17,7 +17,7 @@ const char* const kMenuClassNames[36] = {
     "eUIParticleEmiter", "eUIEffect",         "eUIEmptyEffect",  "eUICropEffect",         "eUIRotateEffect",
     "eUIResizeEffect",   "eUIParallelEffect", "eUISerialEffect", "eUIFontSizeEffect",     "eUIBlendEffect",
     "eUIMoveEffect",     "eUILoopEffect",     "eUIColorEffect",  "eUIParticleAction",     "eUIParticleStartAction",
-    "eUIParticleFinishAction"};
+    "eUIParticleFinishAction", "eUICounter"};
 
 void compileAsset(eRefCounter* root)
 {
