@@ -8,6 +8,7 @@
 #include "ui/UIAsset.h"
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
+#include "ui/UIRadar.h"
 
 const char* const kMenuClassNames[37] = {
     "eUIScroll",         "eUISpellEffect",    "eUIButton",       "eUIEffectWithDuration", "eDisplayNickname",
@@ -77,6 +78,7 @@ int menuRegistration()
     // The manager begins first: the drawer hangs itself under its overlay.
     theStaticPool.registerGadget("theUIManager", &theUIManager);
     theStaticPool.registerGadget("theUIDrawer", &theUIDrawer);
+    theStaticPool.registerGadget("theMapManager", &theMapManager);
     return int(sum);
 }
 
