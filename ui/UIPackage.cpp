@@ -8,8 +8,9 @@
 #include "ui/UIAsset.h"
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
+#include "ui/UIRadar.h"
 
-const char* const kMenuClassNames[36] = {
+const char* const kMenuClassNames[37] = {
     "eUIScroll",         "eUISpellEffect",    "eUIButton",       "eUIEffectWithDuration", "eDisplayNickname",
     "eUIDrawer",         "eCredits",          "eTextColor",      "eActorHP",              "eInputHelper",
     "ePlayerProfile",    "eUIRoot",           "eUIInfobox",      "eUIRadar",              "eUIAsset",
@@ -17,7 +18,7 @@ const char* const kMenuClassNames[36] = {
     "eUIParticleEmiter", "eUIEffect",         "eUIEmptyEffect",  "eUICropEffect",         "eUIRotateEffect",
     "eUIResizeEffect",   "eUIParallelEffect", "eUISerialEffect", "eUIFontSizeEffect",     "eUIBlendEffect",
     "eUIMoveEffect",     "eUILoopEffect",     "eUIColorEffect",  "eUIParticleAction",     "eUIParticleStartAction",
-    "eUIParticleFinishAction"};
+    "eUIParticleFinishAction", "eUICounter"};
 
 void compileAsset(eRefCounter* root)
 {
@@ -77,6 +78,7 @@ int menuRegistration()
     // The manager begins first: the drawer hangs itself under its overlay.
     theStaticPool.registerGadget("theUIManager", &theUIManager);
     theStaticPool.registerGadget("theUIDrawer", &theUIDrawer);
+    theStaticPool.registerGadget("theMapManager", &theMapManager);
     return int(sum);
 }
 

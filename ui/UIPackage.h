@@ -16,4 +16,4 @@ void compileAssetR(eRefCounter* object);
 int menuRegistration();
 
 // The UI classes menuRegistration sums, in its order.
-extern const char* const kMenuClassNames[36];
+extern const char* const kMenuClassNames[37];

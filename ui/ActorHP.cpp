@@ -1,0 +1,155 @@
+#include "ui/ActorHP.h"
+
+#include "app/Application.h"
+#include "core/EnumMsg.h"
+#include "render/Material.h"
+#include "render/Sprite2D.h"
+#include "scene/Billboard.h"
+#include "scene/Observer.h"
+#include "scene/ScenePasses.h"
+#include "scene/Traverse.h"
+#include "scene/TriMesh.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Property.h"
+#include "script/classes/State.h"
+#include "ui/UIGauges.h"
+
+#include <algorithm>
+#include <cstddef>
+
+E_TYPE_IMPL(eActorHP, Gadget, 0x7BBC076C, TYPE_CLASS, eActorHP::handler, nullptr, 0)
+
+namespace
+{
+const char* const kBarDefault = "AuraEnergy\\pasek-aura.tga";
+const char* const kFrameDefault = "AuraEnergy\\powerbarramka.tga";
+const char* const kTextureFolder = "menu\\UserInterface\\";
+} // namespace
+
+eActorHP::eActorHP()
+    : offset(0.0f, 0.0f, 180.0f), sizeBar(128.0f, 16.0f), offsetFrame(0.0f, 0.0f, 0.0f), fovNear(1000.0f),
+      fovFar(3000.0f), target(nullptr)
+{
+}
+
+eActorHP::~eActorHP() = default;
+
+#define HP_OFFSET(member) int(offsetof(eActorHP, member))
+
+int eActorHP::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+    {
+        eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+        const eTypeInfo* c = &eActorHP::_TypeInfo;
+        e->enumAutoSProp3("bone", Property::OFFSET_QUERIED, "");
+        e->enumAutoSProp3("filenameBar", HP_OFFSET(filenameBar), kBarDefault);
+        e->enumAutoSProp3("filenameFrame", HP_OFFSET(filenameFrame), kFrameDefault);
+        e->enumAutoFProp3("offset.x", HP_OFFSET(offset.x), 0.0f);
+        e->enumAutoFProp3("offset.y", HP_OFFSET(offset.y), 0.0f);
+        e->enumAutoFProp3("offset.z", HP_OFFSET(offset.z), 180.0f);
+        e->enumAutoFProp3("offsetFrame.x", HP_OFFSET(offsetFrame.x), 0.0f);
+        e->enumAutoFProp3("offsetFrame.y", HP_OFFSET(offsetFrame.y), 0.0f);
+        e->enumAutoFProp3("offsetFrame.z", HP_OFFSET(offsetFrame.z), 0.0f);
+        e->enumAutoFProp3("sizeBar.x", HP_OFFSET(sizeBar.x), 128.0f);
+        e->enumAutoFProp3("sizeBar.y", HP_OFFSET(sizeBar.y), 16.0f);
+        e->enumAutoFProp3("fovNear", HP_OFFSET(fovNear), 1000.0f);
+        e->enumAutoFProp3("fovFar", HP_OFFSET(fovFar), 3000.0f);
+        enumMethod<&eActorHP::setValue>(e, "setValue", c);
+        enumMethod<&eActorHP::show>(e, "show", c);
+        enumMethod<&eActorHP::hide>(e, "hide", c);
+    }
+    return eObject::handler(self, msg);
+}
+
+void eActorHP::buildQuad(const eString& file, const char* meshName, bool frozen, eRef<eTexturedBarModifier>& modifier,
+                         eRef<eTriMesh>& mesh)
+{
+    if (file.isEmpty())
+        return;
+    eRef<eMaterial> material =
+        createMaterial((eString(kTextureFolder) + file).c_str(), eMaterial::TM_BLEND, eTexture::REPEAT, false);
+    modifier = new eTexturedBarModifier();
+    modifier->width = sizeBar.x;
+    modifier->height = sizeBar.y;
+    modifier->dirty = true;
+    modifier->frozen = frozen;
+    modifier->offset = offset;
+    modifier->value = 100.0f;
+    eRef<eGeoSet> g = modifier->createGeoSet();
+    mesh = createMesh(material.get(), meshName, g.get());
+    mesh->setModifier(modifier.get());
+    mesh->attachTo(billboard.get(), -1);
+}
+
+void eActorHP::begin(Actor* a, State* state)
+{
+    Gadget::begin(a, state);
+    const eString bone = state ? state->getStringProp(this, "bone", eString("")) : eString("");
+    if (bone.isEmpty())
+        target = a;
+    else
+    {
+        target = static_cast<eTransform*>(findNodeByNameAndType(a, bone, &eTransform::_TypeInfo));
+        if (!target)
+            error("Transform '%s' not found.", bone.c_str());
+    }
+    if (!filenameBar.isEmpty() || !filenameFrame.isEmpty())
+    {
+        billboard = new eBillboard();
+        billboard->setName(eString("eActorHP billboard - ") + a->getName());
+        billboard->fullFacing = 1;
+    }
+    buildQuad(filenameFrame, "frame mesh", true, frameModifier, frameMesh);
+    buildQuad(filenameBar, "bar mesh", false, barModifier, barMesh);
+    if (billboard)
+        compileScene(billboard.get());
+}
+
+void eActorHP::restart()
+{
+    if (barMesh && billboard && target)
+        billboard->attachTo(target, -1);
+}
+
+float eActorHP::fadeAlpha(float d, float fovNear, float fovFar)
+{
+    if (d < fovNear)
+        return 1.0f;
+    if (d < fovFar)
+        return fovFar > 0.0f ? 1.0f - d / fovFar : 1.0f;
+    return 0.0f;
+}
+
+void eActorHP::update(eAnimate*)
+{
+    if (!actor)
+        return;
+    float d = 0.0f;
+    if (eApplication::_Current)
+        if (eObserver* o = eApplication::_Current->getObserver())
+            d = (o->getPos() - actor->getPos()).length();
+    const float alpha = fadeAlpha(d, fovNear, fovFar);
+    if (barMesh)
+        barMesh->setAlpha(alpha);
+    if (frameMesh)
+        frameMesh->setAlpha(alpha);
+}
+
+void eActorHP::setValue(float v)
+{
+    if (barModifier)
+        barModifier->setValue(std::clamp(v, 0.0f, 100.0f));
+}
+
+void eActorHP::show()
+{
+    if (billboard)
+        billboard->setEnable(true);
+}
+
+void eActorHP::hide()
+{
+    if (billboard)
+        billboard->setEnable(false);
+}
