@@ -289,6 +289,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), WAITS("the navigation world (ai)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.validateEverything), WAITS("post-load scene validation (game/shell)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadLevelProps), WAITS("level property stores (game/shell)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.parentsPostBegin), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.showStartupScreens), WAITS("the start-up screens (game/screens)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("sound/Services.cpp")},

@@ -145,6 +145,9 @@ public:
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
         void (*validateEverything)(eScene* scene) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
+        // Once the level's actors have begun: the carriers build their
+        // animation translation tables.
+        void (*parentsPostBegin)() = nullptr;
         void (*showStartupScreens)(eDod2Gamelet* game) = nullptr;
         // The music: muted on a level's end and on a menu, on again after.
         int (*muteMusic)() = nullptr;
