@@ -2,6 +2,9 @@
 // ground, ceiling and wall responses over 100, 1,000 and 10,000 triangles in
 // the actor's box (time per query, and heap allocations per query, which
 // must stay 0), and the sort of a full list of 112 contact edges.
+// Riding: one update of a rider glued to its horse's bone (with the path
+// sweep), and the horse's animation translation table for 300 clips and 200
+// states.
 // The character controller: one controller step (the history's update, the
 // pad and collision responses, the commit) with 1 and 5 sub-steps on a
 // 1,000-triangle course, as characters per 2 ms; the sphere push-out with 16
@@ -9,7 +12,11 @@
 #include "collision/ALBox.h"
 #include "core/Random.h"
 #include "game/input/PadGadget.h"
+#include "anim/Animate.h"
 #include "game/physics/BasePhysics.h"
+#include "game/physics/HeroParent.h"
+#include "game/physics/ParentListener.h"
+#include "scene/Transform.h"
 #include "game/physics/HShape.h"
 #include "game/physics/History.h"
 #include "game/physics/SphereResponse.h"
@@ -33,6 +40,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 // Every heap allocation of this program is counted: the engine's objects
 // come through the global operator new too.
@@ -342,5 +350,110 @@ void BM_HistoryCommit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HistoryCommit)->Unit(benchmark::kNanosecond);
+
+// A rider glued to a horse's bone, and the horse's translation table.
+struct Stable
+{
+    explicit Stable(int tracks = 4, int states = 1)
+    {
+        scene = new eScene;
+        scene->setAsCurrent();
+        std::string horseSource = "actor Horse {\n  gadget eHeroParent parent\n";
+        for (int i = 0; i < states; ++i)
+            horseSource += "  state S" + std::to_string(i) + "(\"t" + std::to_string(i % tracks) + "\") { }\n";
+        horseSource += "}\n";
+        horse = make(horseCtx, horseTree, horseScript, horseSource, "horse");
+        horse->name = eString("$hero");
+        bone = new eTransform(eString("+zun"), horse.get());
+        bone->localSRP = bone->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, 0.0f, 100.0f), 1.0f);
+        rider = make(riderCtx, riderTree, riderScript,
+                     "actor Rider {\n  gadget eHistory hist\n  gadget eParentListener listener\n}\n", "rider");
+        for (int i = 0; i < tracks; ++i)
+        {
+            const eString n(("t" + std::to_string(i)).c_str());
+            horse->anim.tracks.add(eRef<eTrack>(new eTrack(n, 0.0f, 30.0f, ANIM_ONCE)));
+            rider->anim.tracks.add(eRef<eTrack>(new eTrack(n, 0.0f, 30.0f, ANIM_ONCE)));
+        }
+        parent = static_cast<eHeroParent*>(horse->findGadget(&eHeroParent::_TypeInfo));
+        listener = static_cast<eParentListener*>(rider->findGadget(&eParentListener::_TypeInfo));
+        parent->setChild(rider.get());
+        horse->begin();
+        rider->begin();
+        scene->anim.setDelta(1.0f);
+        rider->anim.setDelta(1.0f);
+    }
+    ~Stable()
+    {
+        rider->end();
+        horse->end();
+        scene->detachChild(rider.get());
+        scene->detachChild(horse.get());
+        rider->disposeFields();
+        horse->disposeFields();
+        delete horseTree;
+        delete riderTree;
+        scene->discard();
+    }
+    eRef<Actor> make(Context& ctx, StxNode*& tree, eRef<Script>& script, const std::string& source, const char* name)
+    {
+        errmgrSetMasterFileName("master.def");
+        scannerSetContext(&ctx);
+        tree = parserParseText(&ctx, "ride.def", source.c_str(), (long long)source.size());
+        ctx.setSourceName("ride.def");
+        script = check1Semantic(&ctx, tree, tree, nullptr);
+        check2Semantic(&ctx, tree);
+        compile(&ctx, tree);
+        scannerSetContext(nullptr);
+        eRef<Actor> a = new Actor();
+        a->setName(name);
+        a->setScript(script);
+        a->setupFields(true);
+        a->activeStates[0] = script;
+        a->activeStateCount = 1;
+        scene->attachChild(a.get(), -1);
+        new eALBox(a.get(), eBox3(ePoint3(-300.0f), ePoint3(300.0f)));
+        return a;
+    }
+
+    Context horseCtx, riderCtx;
+    StxNode* horseTree = nullptr;
+    StxNode* riderTree = nullptr;
+    eRef<Script> horseScript, riderScript;
+    eRef<eScene> scene;
+    eRef<Actor> horse, rider;
+    eTransform* bone = nullptr;
+    eHeroParent* parent = nullptr;
+    eParentListener* listener = nullptr;
+};
+
+// One update of a rider glued to its horse's bone, the path sweep over a
+// move of 30 (3 query positions) included.
+void BM_ParentListenerUpdate(benchmark::State& state)
+{
+    Stable stable;
+    stable.parent->sendLinkMsgs();
+    eParentListener* l = stable.listener;
+    const ePoint3 away(0.0f, 30.0f, 100.0f);
+    for (auto _ : state)
+    {
+        stable.rider->worldSRP.position = away;
+        l->update(&stable.rider->anim);
+        benchmark::DoNotOptimize(stable.rider->localSRP.position);
+    }
+    state.counters["sweep_positions"] = l->lastSweepSteps;
+}
+BENCHMARK(BM_ParentListenerUpdate)->Unit(benchmark::kMicrosecond);
+
+// The translation table of a horse with 300 clips and 200 states.
+void BM_TranslationTable(benchmark::State& state)
+{
+    Stable stable(300, 200);
+    for (auto _ : state)
+    {
+        stable.parent->buildTranslationTable();
+        benchmark::DoNotOptimize(stable.parent->translationTable.count);
+    }
+}
+BENCHMARK(BM_TranslationTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -145,9 +145,13 @@ public:
         // is cut (eEdgePhysics).
         ePoint3 (*edgeWorldNavy)(Gadget* edge) = nullptr;
         bool (*edgeCutCollision)(Gadget* edge, const ePoint3& position, const ePoint3& navy) = nullptr;
-        // The contact notifier around the collision response.
+        // The contact notifier around the collision response: the step's
+        // contacts are cleared, each wall push is reported with the facing
+        // of the step's start, and the changes are raised at the end (the
+        // notifier may turn the new rotation).
         void (*beginContact)(Gadget* notifier) = nullptr;
-        void (*endContact)(Gadget* notifier, const eQuat& rotation) = nullptr;
+        void (*endContact)(Gadget* notifier, eQuat& rotation) = nullptr;
+        void (*wallContact)(Gadget* notifier, const ePoint3& push, const eQuat& facing) = nullptr;
         // The spline constraint.
         void (*splineRollBack)(Gadget* spline, ePoint3& position) = nullptr;
         void (*splineTranslate)(Gadget* spline, ePoint3& position, const ePoint3& by) = nullptr;

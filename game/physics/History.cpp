@@ -230,7 +230,7 @@ eHistory::eHistory()
       jumpTarget(nullptr), jumpSender(nullptr), waterHeight(0.0f), wideTrace(false), traceFlag(true),
       rplClientsCount(0), permuteActivePlayersOnly(false), safeAreaRadius(1024.0f), yawRate(0.0f), pitchRate(0.0f),
       rollRate(0.0f), edgeNormal(0.0f), edgeNavyPoint(0.0f), edgeLocalBegin(0.0f), edgeLocalEnd(0.0f),
-      edgeOwner(nullptr)
+      edgeOwner(nullptr), climbWallPoint(0.0f), climbWallRotation(0.0f, 0.0f, 0.0f, 1.0f)
 {
     for (eReplicationClient*& c : rplClients)
         c = nullptr;

@@ -196,6 +196,10 @@ public:
     float yawRate, pitchRate, rollRate;
     ePoint3 edgeNormal, edgeNavyPoint, edgeLocalBegin, edgeLocalEnd;
     eGeoEdge* edgeOwner;
+    // The climbable wall the jump found last: its point and the facing
+    // toward it.
+    ePoint3 climbWallPoint;
+    eQuat climbWallRotation;
 
     // What the history needs of the systems above it. Unset: no sound (no
     // emitter is found, nothing plays), no camera to tell, no network

@@ -207,6 +207,8 @@ void ePhysics::collisionResponse()
             C = ePoint3(0.0f);
         query.computeWallResponse(p, G);
         const ePoint3 W = query.getResponse();
+        if (contactNotifier && _Hooks.wallContact && W.norm() > 0.0f)
+            _Hooks.wallContact(contactNotifier, W, startSRP.rotation);
 
         if (query.isAcuteEdgesSet())
         {

@@ -1,9 +1,11 @@
 #include "game/physics/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
-void installHeroParent(); // HeroParent.cpp: a hero's declared child goes to its carrier
+void installHeroParent();      // HeroParent.cpp: a hero's declared child goes to its carrier
+void installContactNotifier(); // ContactNotifier.cpp: the controllers' wall contacts become events
 
 void registerGamePhysicsServices()
 {
     installHeroParent();
+    installContactNotifier();
 }

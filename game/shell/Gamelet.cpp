@@ -895,6 +895,8 @@ void eDod2Gamelet::loadLevel(int level)
             _Hooks.loadLevelProps(name);
         reattachHeroesAndCameras();
         eWSGroup::postBegin();
+        if (_Hooks.parentsPostBegin)
+            _Hooks.parentsPostBegin();
         // The level's and the heroes' actors have begun: the localised
         // voices they asked for load now.
         if (eApplication::_SoundHooks.uploadSpeeches)

@@ -244,6 +244,9 @@ public:
         void (*setActiveProfile)(int slot) = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
+        // Once the level's actors have begun: the carriers build their
+        // animation translation tables.
+        void (*parentsPostBegin)() = nullptr;
         // The music: muted on a level's end and on a menu, on again after.
         int (*muteMusic)() = nullptr;
         void (*turnOnMusic)(int state) = nullptr;
