@@ -296,7 +296,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomisationBanks), WAITS("the customisation banks (game/custom)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomizatorMedia), WAITS("the customiser's media (game/custom)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeCustomizatorMedia), WAITS("the customiser's media (game/custom)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.setActiveProfile), WAITS("the memory card (game/shell)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.hasHostName), REG("net/NetMgr.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.setHostName), REG("net/NetMgr.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.start), REG("net/NetMgr.cpp")},

@@ -240,8 +240,6 @@ public:
         void (*loadCustomisationBanks)() = nullptr;
         void (*loadCustomizatorMedia)() = nullptr;
         void (*freeCustomizatorMedia)() = nullptr;
-        // The memory card's active profile slot.
-        void (*setActiveProfile)(int slot) = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
         // Once the level's actors have begun: the carriers build their

@@ -3,6 +3,7 @@
 // that live beside every level, and the game-flow commands through which
 // menus, scripts, the quit counter and the load test change the level, start
 // a new game, switch modes or end the program.
+#include "game/shell/MemoryCard.h"
 #include "game/shell/Gamelet.h"
 
 #include "app/FrameGlue.h"
@@ -371,8 +372,8 @@ void eDod2Gamelet::processMenu(int command)
             eMsg msg("newGame");
             hero->vhandler(&msg);
         }
-        if (_Hooks.setActiveProfile)
-            _Hooks.setActiveProfile(command - CMD_PROFILE_NEW_GAME);
+        if (theMC)
+            theMC->setActiveProfile(command - CMD_PROFILE_NEW_GAME);
     }
     else if (command == CMD_NEW_GAME)
     {
