@@ -10,6 +10,7 @@
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
 #include "script/vm/ExecDiag.h"
+#include "script/vm/ExecObserver.h"
 #include "script/vm/FnctSupport.h"
 #include "core/Gadget.h"
 #include "script/vm/NativeMember.h"
@@ -241,8 +242,9 @@ template <class A> void releaseLocals(const A& a)
     }
 }
 
-template <class C>
-int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+template <class C, bool Observed>
+int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset,
+             ExecObserver* observer)
 {
     typedef Activation<typename C::Unit> Act;
     Act a;
@@ -307,6 +309,8 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     for (;;)
     {
         const typename C::Unit* at = a.pc;
+        if constexpr (Observed)
+            observer->step(a.fn, C::offsetOf(a.fn, at), a.actor, stackBegin, a.sp);
         const int op = C::op(a.pc);
         if (a.sp >= stackEnd && (op != E_OP_BAD || at != a.end)) [[unlikely]]
             stackOverflow<C>(owner, a, at);
@@ -1600,12 +1604,20 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 
 int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
 {
-    return execCode<ThreadedCode>(shift, fn, owner, state, resume, startOffset);
+    return execCode<ThreadedCode, false>(shift, fn, owner, state, resume, startOffset, nullptr);
 }
 
 int Fnct::execPlain(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
 {
-    return execCode<PlainCode>(shift, fn, owner, state, resume, startOffset);
+    return execCode<PlainCode, false>(shift, fn, owner, state, resume, startOffset, nullptr);
+}
+
+int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state,
+                 bool resume, int startOffset)
+{
+    if (translated)
+        return execCode<ThreadedCode, true>(shift, fn, actor, state, resume, startOffset, &observer);
+    return execCode<PlainCode, true>(shift, fn, actor, state, resume, startOffset, &observer);
 }
 
 void Fnct::immediateExec(eObject* actorObj, eObject* key)

@@ -103,9 +103,10 @@ Group matchGroup(const std::vector<Ins>& ins, const std::vector<char>& landed, s
 
 const uint32_t kEmptyForm[1] = {E_OP_BAD};
 
+// at: the instruction (while decoding) or the word (once made).
 [[noreturn]] void badForm(const Fnct* fn, int word)
 {
-    errorf("%s: bad translated code at word %i.", fn->getDisplayName().c_str(), word);
+    errorf("%s: bad translated code at %i.", fn->name.c_str(), word);
 }
 } // namespace
 
@@ -126,7 +127,7 @@ void translateFnct(Fnct* fn)
 {
     const int n = fn->length;
     if (uint32_t(n) > XOP_MAX_OFFSET)
-        errorf("%s: code of %i bytes is too long to run.", fn->getDisplayName().c_str(), n);
+        errorf("%s: code of %i bytes is too long to run.", fn->name.c_str(), n);
     // Decode once (the code is checked: every instruction fits).
     std::vector<Ins> ins;
     std::vector<int> indexAt(size_t(n) + 1, -1);
@@ -137,6 +138,8 @@ void translateFnct(Fnct* fn)
         i.op = *p;
         i.len = instructionLength(p, end);
         i.target = -1;
+        if (i.len <= 0)
+            badForm(fn, int(ins.size()));
         const char* forms = opcodeOperands(i.op);
         const unsigned char* q = p + 1;
         for (; forms && *forms; ++forms, ++i.nops)
@@ -181,6 +184,9 @@ void translateFnct(Fnct* fn)
     // Instructions something jumps to, or an `after` block starts at, begin
     // a record of their own.
     std::vector<char> landed(ins.size() + 1, 0);
+    for (size_t k = 0; k < ins.size(); ++k)
+        if (isJump(ins[k].op) && (ins[k].target < 0 || ins[k].target > n || indexAt[size_t(ins[k].target)] < 0))
+            badForm(fn, int(k));
     for (size_t k = 0; k < ins.size(); ++k)
     {
         if (ins[k].target >= 0)
@@ -305,7 +311,7 @@ const uint32_t* translatedCode(const Fnct* fn)
     if (fn->xcode)
         return fn->xcode;
     if (fn->length > 0)
-        errorf("%s: code that was never checked cannot run.", fn->getDisplayName().c_str());
+        errorf("%s: code that was never checked cannot run.", fn->name.c_str());
     return kEmptyForm;
 }
 
@@ -323,7 +329,7 @@ const uint32_t* translatedAt(const Fnct* fn, int offset)
             return p;
     if (offset == fn->length)
         return end;
-    errorf("%s: code offset %i is not an instruction.", fn->getDisplayName().c_str(), offset);
+    errorf("%s: code offset %i is not an instruction.", fn->name.c_str(), offset);
 }
 
 size_t translatedBytes(const Fnct* fn)
