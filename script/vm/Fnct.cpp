@@ -15,7 +15,7 @@ const char* const _StdFnDescription[7] = {"<enter>",      "<update>",          "
 
 Fnct::Fnct(const eString& n, ExtType* ret)
     : numLocals(0), retType(ret), name(n), index(0), flags(FLAG_NOT_COMPILED), length(0), code(nullptr),
-      xcode(nullptr), xlength(0)
+      xcode(nullptr), xlength(0), xArgCells(0), xFrameCounted(true)
 {
 }
 

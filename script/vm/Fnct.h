@@ -125,6 +125,10 @@ public:
     // The form exec runs, made from the code by setData (see Translate.h).
     uint32_t* xcode;
     int xlength; // words
+    // Taken with the translation: the argument cells, and whether any
+    // argument or local is counted (a reference or a text).
+    short xArgCells;
+    bool xFrameCounted;
 };
 
 // Native global functions (`invoke` X).

@@ -231,6 +231,31 @@ template <class A> bool stateStillActive(const A& a)
     return stateIsTheOrSuperStateOf(a.state, a.actor->activeStates[level], a.script);
 }
 
+// A call of the running actor's own function found through its current
+// state, which every active state is (the access check would pass).
+inline bool reachedThroughCurrentState(const Actor* actor, const Fnct* callee, int slot, unsigned entry)
+{
+    const int n = actor->activeStateCount;
+    if (n <= 0 || n > Actor::MAX_ACTIVE_STATES || callee->index - FN_FIRST_ORDINARY != slot ||
+        entry == State::NO_FUNCTION)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!actor->activeStates[i])
+            return false;
+    return true;
+}
+
+// Releases a returning call's locals, arguments and target cell; the cell
+// its result goes to.
+inline Cell* releaseFrame(Cell* base, Fnct* fn)
+{
+    if (fn->xFrameCounted)
+        return unrefArgsRefs(base + fn->numLocals, fn, true);
+    Cell* target = base - fn->xArgCells - 1;
+    cellUnrefObj(*target);
+    return target;
+}
+
 template <class A> void releaseLocals(const A& a)
 {
     Cell* p = a.base;
@@ -503,15 +528,20 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             {
                 calleeState = target->getCurrentState();
                 Script* ts = target->script;
+                unsigned entry = State::NO_FUNCTION;
                 if (calleeState && ts && slot < calleeState->functionSlots.length())
-                    callee = ts->getFunction(calleeState->functionSlots[slot]);
+                {
+                    entry = calleeState->functionSlots[slot];
+                    callee = entry < unsigned(ts->functions.length()) ? ts->functions[int(entry)] : nullptr;
+                }
                 if (callee && target == a.actor)
                 {
-                    if (!checkIfFnctIsAccessible(a.actor, a.state, callee))
+                    if (!reachedThroughCurrentState(a.actor, callee, slot, entry) &&
+                        !checkIfFnctIsAccessible(a.actor, a.state, callee))
                         callee = nullptr;
                     calleeState = a.state;
                 }
-                if (callee && callee->computeNumArgsCells() != n)
+                if (callee && (callee->xcode ? callee->xArgCells : callee->computeNumArgsCells()) != n)
                     badOperand<C>(a, at, "argument cells", n);
             }
             if (!callee)
@@ -682,7 +712,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             Act callee = a;
             Cell* res = a.sp - w;
             a = popFrame<C>(owner);
-            Cell* dst = unrefArgsRefs(callee.base + callee.fn->numLocals, callee.fn, true);
+            Cell* dst = releaseFrame(callee.base, callee.fn);
             for (int i = 0; i < w; ++i)
                 dst[i] = res[i];
             a.sp = dst + w;
@@ -1530,6 +1560,33 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             for (int i = 0; i < w; ++i)
                 f[i] = a.sp[i];
             X_DONE(XF_COUNT);
+            break;
+        }
+        case X_LR_GETA:
+        {
+            // load_r; get_array: the array stays held by its variable, so
+            // it is read without counting it up and down.
+            if (stackEnd - a.sp <= 1 || a.sp == stackBegin)
+                X_FALLBACK(XF_COUNT + 1)
+            const TArray* t = static_cast<const TArray*>(X_SLOT(0).p);
+            const int i = a.sp[-1].i;
+            if (t && t->inBounds(i) && t->width == 1)
+                a.sp[-1] = t->data[i];
+            else
+                a.sp[-1].bits = 0;
+            X_DONE(XF_COUNT + 1);
+            break;
+        }
+        case X_LR_PUTA:
+        {
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2)
+                X_FALLBACK(XF_COUNT + 1)
+            TArray* t = static_cast<TArray*>(X_SLOT(0).p);
+            const int i = a.sp[-1].i;
+            a.sp -= 2;
+            if (t && t->inBounds(i) && t->width == 1)
+                t->data[i] = a.sp[0];
+            X_DONE(XF_COUNT + 1);
             break;
         }
 #undef X_BRANCH_CASES

@@ -4,6 +4,7 @@
 #include "script/vm/Translate.h"
 
 #include "core/Log.h"
+#include "script/vm/ExtType.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/Opcodes.h"
 
@@ -70,6 +71,10 @@ Group matchGroup(const std::vector<Ins>& ins, const std::vector<char>& landed, s
             return {X_ME_PUTF, 2, {i1->v[0], uint32_t(i1->op - E_OP_PUT_FIELD + 1), 0}, -1};
         return g;
     }
+    if (i0->op == E_OP_LOAD_R && i1 && i1->op == E_OP_GET_ARRAY)
+        return {X_LR_GETA, 2, {slotOf(*i0), 0, 0}, -1};
+    if (i0->op == E_OP_LOAD_R && i1 && i1->op == E_OP_PUT_ARRAY)
+        return {X_LR_PUTA, 2, {slotOf(*i0), 0, 0}, -1};
     if (isLoad1(*i0) && i1 && i2 && (isConst(*i1) || isLoad1(*i1)))
     {
         int b = binopNumber(i2->op);
@@ -256,6 +261,15 @@ void translateFnct(Fnct* fn)
     freeTranslation(fn);
     fn->xcode = out;
     fn->xlength = words;
+    fn->xArgCells = short(fn->computeNumArgsCells());
+    fn->xFrameCounted = false;
+    for (const eArray<ExtType*>* types : {&fn->args, &fn->locals})
+        for (ExtType* t : *types)
+        {
+            int code = t ? t->_type : T_VOID;
+            if (isRefableType(code) || (code >= T_GADGET && code <= T_OBJECT) || isStrableType(code))
+                fn->xFrameCounted = true;
+        }
 
     // The form must hold together: known records, whole, in offset order,
     // ending on the closing header, every jump landing on a record.
@@ -304,6 +318,8 @@ void freeTranslation(Fnct* fn)
     delete[] fn->xcode;
     fn->xcode = nullptr;
     fn->xlength = 0;
+    fn->xArgCells = 0;
+    fn->xFrameCounted = true;
 }
 
 const uint32_t* translatedCode(const Fnct* fn)

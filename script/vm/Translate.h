@@ -61,23 +61,28 @@ enum
 {
     X_ME_GETF = xopOf(XF_COUNT, 0), // field, width     push_me; get_field
     X_ME_PUTF,                      // field, width     push_me; put_field
+    X_LR_GETA,                      // slot             load_r; get_array
+    X_LR_PUTA,                      // slot             load_r; put_array
     X_END
 };
 static_assert(X_END <= int(XOP_MASK), "internal opcodes fit their bits");
 
 // Words of a fused family's own record (header included) and of the records
-// it stands for (XF_COUNT: the field records).
+// it stands for (XF_COUNT: the field records, XF_COUNT + 1: the array ones).
 constexpr int fusedWords(int family)
 {
-    constexpr int words[XF_COUNT + 1] = {3, 3, 2, 2, 4, 4, 4, 4, 2, 3};
+    constexpr int words[XF_COUNT + 2] = {3, 3, 2, 2, 4, 4, 4, 4, 2, 3, 2};
     return words[family];
 }
 constexpr int fusedSourceWords(int family)
 {
-    constexpr int words[XF_COUNT + 1] = {5, 5, 3, 3, 7, 7, 7, 7, 3, 3};
+    constexpr int words[XF_COUNT + 2] = {5, 5, 3, 3, 7, 7, 7, 7, 3, 3, 3};
     return words[family];
 }
-constexpr int familyOf(int xop) { return xop >= X_ME_GETF ? XF_COUNT : (xop - 256) / 32; }
+constexpr int familyOf(int xop)
+{
+    return xop >= X_LR_GETA ? XF_COUNT + 1 : xop >= X_ME_GETF ? XF_COUNT : (xop - 256) / 32;
+}
 
 // Words of the record whose header is at p (a fused record's own words only).
 int recordWords(uint32_t header);

@@ -6,6 +6,7 @@
 #include "ScriptAsm.h"
 
 #include "script/vm/ExecObserver.h"
+#include "script/vm/ScriptArray.h"
 #include "script/vm/Translate.h"
 
 #include <climits>
@@ -191,33 +192,49 @@ TEST(TranslatedForm, StackOverflowsNameTheSameInstruction)
     }
 }
 
-// A stack filled to one cell below its end: each fused record meets it at
-// every point of its sequence, and falls back to the instruction that fails.
+// A stack filled to a few cells below its end: each program's deepest point
+// is one kind of fused record, which meets the end at every point of its
+// sequence and falls back to the instruction that fails.
 TEST(TranslatedForm, FusedRecordsFallBackWhereTheirChecksWouldFail)
 {
-    for (int fill = Actor::DATA_STACK_CELLS - 6; fill < Actor::DATA_STACK_CELLS; ++fill)
-    {
-        std::string texts[2];
-        for (int translated = 0; translated < 2; ++translated)
+    const char* bodies[] = {
+        "    int i = 3\n    i = i + 1\n    _q = i",                      // load; push; op; store
+        "    int i = 3\n    int j = 4\n    i = i * j\n    _q = i",         // load; load; op; store
+        "    float f = 1.5\n    f = f * 2.0\n    _f = f",                  // the same on floats
+        "    int i = 3\n    if (i < 5) {\n      i = 0\n    }\n    _q = i", // load; push; compare; bf
+        "    int i = 3\n    int j = 4\n    if (i < j) {\n      i = 0\n    }\n    _q = i",
+        "    _r = _q",                                                    // push_me; get_field / put_field
+        "    int[] a = _a\n    int i = a[1]\n    _q = i",                  // load_r; get_array
+        "    int[] a = _a\n    int i = 7\n    a[1] = i",                   // load_r; put_array
+    };
+    for (const char* body : bodies)
+        for (int fill = Actor::DATA_STACK_CELLS - 6; fill < Actor::DATA_STACK_CELLS; ++fill)
         {
-            CompiledScript c(program("", "    int i = 3\n    int s = 0\n    if (i < 9) {\n      s = s + i * 2\n"
-                                         "    }\n    _r = s + _q"));
-            ASSERT_TRUE(c.ok()) << c.fatal;
-            c.actor->stackPointer = c.actor->dataStackBegin() + fill;
-            ShiftInfo2 shift;
-            testing::internal::CaptureStdout();
-            texts[translated] = FATAL_TEXT({
-                if (translated)
-                    Fnct::exec(shift, c.fn("go"), c.actor, c.script, false, 0);
-                else
-                    Fnct::execPlain(shift, c.fn("go"), c.actor, c.script, false, 0);
-            });
-            testing::internal::GetCapturedStdout();
-            c.actor->stackPointer = c.actor->dataStackBegin();
-            texts[translated] += " r=" + std::to_string(c.intField("_r"));
+            std::string texts[2];
+            for (int translated = 0; translated < 2; ++translated)
+            {
+                CompiledScript c(program("", body));
+                ASSERT_TRUE(c.ok()) << c.fatal;
+                // An array the scripts do not count, so that a run stopped
+                // with it on the stack leaves nothing behind.
+                eRef<TArray> arr(new TArray(3, 1));
+                setPtr(c.actor->fields[c.field("_a")], arr.get());
+                ShiftInfo2 shift;
+                c.actor->stackPointer = c.actor->dataStackBegin() + fill;
+                testing::internal::CaptureStdout();
+                texts[translated] = FATAL_TEXT({
+                    if (translated)
+                        Fnct::exec(shift, c.fn("go"), c.actor, c.script, false, 0);
+                    else
+                        Fnct::execPlain(shift, c.fn("go"), c.actor, c.script, false, 0);
+                });
+                testing::internal::GetCapturedStdout();
+                c.actor->stackPointer = c.actor->dataStackBegin();
+                texts[translated] += " q=" + std::to_string(c.intField("_q")) + " a=" + std::to_string(arr->data[1].i);
+                c.actor->fields[c.field("_a")].bits = 0;
+            }
+            EXPECT_EQ(texts[1], texts[0]) << body << " filled to " << fill;
         }
-        EXPECT_EQ(texts[1], texts[0]) << "filled to " << fill;
-    }
 }
 
 // Each function carries its translated form, one header per instruction
