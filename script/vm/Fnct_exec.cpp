@@ -26,6 +26,14 @@
 #include <cmath>
 #include <cstring>
 
+// Computed goto (a GNU extension) where the compiler has it; a switch
+// elsewhere.
+#if defined(__GNUC__)
+#define ENGINE_THREADED_DISPATCH 1
+#else
+#define ENGINE_THREADED_DISPATCH 0
+#endif
+
 namespace
 {
 // The eight values of a running activation, as a frame saves them; pc and
@@ -331,14 +339,81 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         pushFrame(owner, a);                                                                                           \
     } while (0)
 
+// The start of each instruction: the observer, the opcode, the check that
+// one more cell fits on the stack (the closing record pushes nothing).
+#define BEGIN_STEP()                                                                                                   \
+    at = a.pc;                                                                                                         \
+    if constexpr (Observed)                                                                                            \
+        observer->step(a.fn, C::offsetOf(a.fn, at), a.actor, stackBegin, a.sp);                                        \
+    op = C::op(a.pc);                                                                                                  \
+    if (a.sp >= stackEnd && (op != E_OP_BAD || at != a.end)) [[unlikely]]                                              \
+        stackOverflow<C>(owner, a, at);
+#if ENGINE_THREADED_DISPATCH
+    // Direct dispatch: the frequent instructions end by jumping straight to
+    // the next one's code; the rest go through the switch.
+    static void* labels[XOP_MASK + 1];
+    static bool labelsReady = false;
+    if (!labelsReady)
+    {
+        for (void*& l : labels)
+            l = &&viaSwitch;
+        for (int o = E_OP_LOAD; o <= E_OP_LOAD4; ++o)
+            labels[o] = &&xLoad;
+        for (int o = E_OP_STORE; o <= E_OP_STORE4; ++o)
+            labels[o] = &&xStore;
+        labels[E_OP_PUSH_I] = labels[E_OP_PUSH_F] = &&xPush;
+        labels[E_OP_PUSH_0] = &&xPush0;
+        labels[E_OP_PUSH_I1] = &&xPush1;
+        labels[E_OP_PUSH_ME] = labels[E_OP_GET_OBJ] = &&xPushMe;
+        labels[E_OP_BF] = &&xBf;
+        labels[E_OP_BT] = &&xBt;
+        labels[E_OP_B] = &&xB;
+        labels[E_OP_BK] = &&xBk;
+        labels[E_OP_FN_INVOKE] = &&xFnInvoke;
+        labels[E_OP_RETURN] = &&xReturn;
+#define X_LABELS(n, code)                                                                                              \
+    labels[code] = &&xBin##n;                                                                                          \
+    labels[xopOf(XF_LK, n)] = &&xLK##n;                                                                                \
+    labels[xopOf(XF_LL, n)] = &&xLL##n;                                                                                \
+    labels[xopOf(XF_K, n)] = &&xK##n;                                                                                  \
+    labels[xopOf(XF_OPS, n)] = &&xOPS##n;                                                                              \
+    labels[xopOf(XF_LKS, n)] = &&xLKS##n;                                                                              \
+    labels[xopOf(XF_LLS, n)] = &&xLLS##n;
+        X_BINOPS(X_LABELS)
+#undef X_LABELS
+#define X_LABELS(n)                                                                                                    \
+    labels[xopOf(XF_LK_BF, n)] = &&xLKBF##n;                                                                           \
+    labels[xopOf(XF_LL_BF, n)] = &&xLLBF##n;                                                                           \
+    labels[xopOf(XF_OP_BF, n)] = &&xOPBF##n;
+        X_LABELS(16) X_LABELS(17) X_LABELS(18) X_LABELS(19) X_LABELS(20) X_LABELS(21)
+        X_LABELS(22) X_LABELS(23) X_LABELS(24) X_LABELS(25) X_LABELS(26) X_LABELS(27)
+#undef X_LABELS
+        labels[X_ME_GETF] = &&xMeGet;
+        labels[X_ME_PUTF] = &&xMePut;
+        labels[X_LR_GETA] = &&xGetA;
+        labels[X_LR_PUTA] = &&xPutA;
+        labelsReady = true;
+    }
+#define NEXT()                                                                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        BEGIN_STEP()                                                                                                   \
+        goto* labels[op];                                                                                              \
+    } while (0)
+#define XLABEL(name) name:
+#else
+#define NEXT() break
+#define XLABEL(name)
+#endif
+
+    const typename C::Unit* at;
+    int op;
     for (;;)
     {
-        const typename C::Unit* at = a.pc;
-        if constexpr (Observed)
-            observer->step(a.fn, C::offsetOf(a.fn, at), a.actor, stackBegin, a.sp);
-        const int op = C::op(a.pc);
-        if (a.sp >= stackEnd && (op != E_OP_BAD || at != a.end)) [[unlikely]]
-            stackOverflow<C>(owner, a, at);
+        BEGIN_STEP()
+#if ENGINE_THREADED_DISPATCH
+    viaSwitch:
+#endif
         switch (op)
         {
         case E_OP_BAD:
@@ -516,6 +591,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         }
 
         case E_OP_FN_INVOKE:
+            XLABEL(xFnInvoke)
         {
             int slot = C::index(a.pc);
             int n = C::index(a.pc);
@@ -573,7 +649,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             a.end = C::end(callee);
             NEED(callee->numLocals);
             a.sp = callee->clearLocals(a.base);
-            break;
+            NEXT();
         }
 
         case E_OP_INVOKE_STACK_MEMBER:
@@ -607,9 +683,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 
         case E_OP_PUSH_ME:
         case E_OP_GET_OBJ:
+            XLABEL(xPushMe)
             setPtr(*a.sp, a.actor);
             cellRefObj(*a.sp++);
-            break;
+            NEXT();
         case E_OP_TOP_LOAD_R:
         case E_OP_TOP_LOAD_T:
         case E_OP_TOP_LOAD:
@@ -678,15 +755,18 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             break;
         case E_OP_PUSH_F:
         case E_OP_PUSH_I:
+            XLABEL(xPush)
             a.sp->bits = C::imm(a.pc);
             ++a.sp;
-            break;
+            NEXT();
         case E_OP_PUSH_0:
+            XLABEL(xPush0)
             (a.sp++)->bits = 0;
-            break;
+            NEXT();
         case E_OP_PUSH_I1:
+            XLABEL(xPush1)
             setInt(*a.sp++, 1);
-            break;
+            NEXT();
         case E_OP_PUSH_T:
         {
             int x = C::index(a.pc);
@@ -697,6 +777,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         }
 
         case E_OP_RETURN:
+            XLABEL(xReturn)
         {
             int w = typeWidth(a.fn->getRetType());
             if (owner->frameDepth() == entryDepth)
@@ -716,7 +797,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             for (int i = 0; i < w; ++i)
                 dst[i] = res[i];
             a.sp = dst + w;
-            break;
+            NEXT();
         }
 
         case E_OP_STORE_T0:
@@ -738,14 +819,15 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         case E_OP_LOAD2:
         case E_OP_LOAD3:
         case E_OP_LOAD4:
-        {
-            const Cell* v = a.base + (C::index(a.pc) - 16);
-            int w = op - E_OP_LOAD + 1;
-            NEED(w);
-            for (int i = 0; i < w; ++i)
-                *a.sp++ = v[i];
-            break;
-        }
+            XLABEL(xLoad)
+            {
+                const Cell* v = a.base + (C::index(a.pc) - 16);
+                int w = op - E_OP_LOAD + 1;
+                NEED(w);
+                for (int i = 0; i < w; ++i)
+                    *a.sp++ = v[i];
+            }
+            NEXT();
         case E_OP_STORE_R:
         {
             Cell& v = a.base[C::index(a.pc) - 16];
@@ -768,15 +850,16 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         case E_OP_STORE2:
         case E_OP_STORE3:
         case E_OP_STORE4:
-        {
-            Cell* v = a.base + (C::index(a.pc) - 16);
-            int w = op - E_OP_STORE + 1;
-            HAVE(w);
-            a.sp -= w;
-            for (int i = 0; i < w; ++i)
-                v[i] = a.sp[i];
-            break;
-        }
+            XLABEL(xStore)
+            {
+                Cell* v = a.base + (C::index(a.pc) - 16);
+                int w = op - E_OP_STORE + 1;
+                HAVE(w);
+                a.sp -= w;
+                for (int i = 0; i < w; ++i)
+                    v[i] = a.sp[i];
+            }
+            NEXT();
 
         case E_OP_GET_FIELD_R:
         case E_OP_GET_FIELD_T:
@@ -1164,33 +1247,37 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             break;
 
         case E_OP_BF:
-        {
-            int d = C::index(a.pc);
-            HAVE(1);
-            if ((--a.sp)->bits == 0)
-                a.pc += d;
-            break;
-        }
+            XLABEL(xBf)
+            {
+                int d = C::index(a.pc);
+                HAVE(1);
+                if ((--a.sp)->bits == 0)
+                    a.pc += d;
+            }
+            NEXT();
         case E_OP_BT:
-        {
-            int d = C::index(a.pc);
-            HAVE(1);
-            if ((--a.sp)->bits != 0)
-                a.pc += d;
-            break;
-        }
+            XLABEL(xBt)
+            {
+                int d = C::index(a.pc);
+                HAVE(1);
+                if ((--a.sp)->bits != 0)
+                    a.pc += d;
+            }
+            NEXT();
         case E_OP_B:
-        {
-            int d = C::index(a.pc);
-            a.pc += d;
-            break;
-        }
+            XLABEL(xB)
+            {
+                int d = C::index(a.pc);
+                a.pc += d;
+            }
+            NEXT();
         case E_OP_BK:
-        {
-            int d = C::index(a.pc);
-            a.pc -= d;
-            break;
-        }
+            XLABEL(xBk)
+            {
+                int d = C::index(a.pc);
+                a.pc -= d;
+            }
+            NEXT();
 
 #define FBIN(expr)                                                                                                     \
     {                                                                                                                  \
@@ -1198,7 +1285,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         float x = a.sp[-2].f, y = a.sp[-1].f;                                                                          \
         --a.sp;                                                                                                        \
         setFloat(a.sp[-1], (expr));                                                                                    \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
 #define IBIN(expr)                                                                                                     \
     {                                                                                                                  \
@@ -1206,7 +1293,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         int32_t x = a.sp[-2].i, y = a.sp[-1].i;                                                                        \
         --a.sp;                                                                                                        \
         setInt(a.sp[-1], (expr));                                                                                      \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
 #define FCMP(expr)                                                                                                     \
     {                                                                                                                  \
@@ -1214,43 +1301,43 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         float x = a.sp[-2].f, y = a.sp[-1].f;                                                                          \
         --a.sp;                                                                                                        \
         setInt(a.sp[-1], (expr) ? 1 : 0);                                                                              \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
         case E_OP_FDIV:
-            FBIN(x / y)
+            XLABEL(xBin14) FBIN(x / y)
         case E_OP_FMUL:
-            FBIN(x * y)
+            XLABEL(xBin13) FBIN(x * y)
         case E_OP_FREM:
-            FBIN(float(std::fmod(double(x), double(y))))
+            XLABEL(xBin15) FBIN(float(std::fmod(double(x), double(y))))
         case E_OP_FADD:
-            FBIN(x + y)
+            XLABEL(xBin11) FBIN(x + y)
         case E_OP_FSUB:
-            FBIN(x - y)
+            XLABEL(xBin12) FBIN(x - y)
         case E_OP_FNEG:
             HAVE(1);
             setFloat(a.sp[-1], -a.sp[-1].f);
             break;
         case E_OP_IDIV:
-            IBIN(divide(x, y))
+            XLABEL(xBin3) IBIN(divide(x, y))
         case E_OP_IMUL:
-            IBIN(int32_t(uint32_t(x) * uint32_t(y)))
+            XLABEL(xBin2) IBIN(int32_t(uint32_t(x) * uint32_t(y)))
         case E_OP_IREM:
-            IBIN(remainder(x, y))
+            XLABEL(xBin4) IBIN(remainder(x, y))
         case E_OP_IADD:
-            IBIN(int32_t(uint32_t(x) + uint32_t(y)))
+            XLABEL(xBin0) IBIN(int32_t(uint32_t(x) + uint32_t(y)))
         case E_OP_ISUB:
-            IBIN(int32_t(uint32_t(x) - uint32_t(y)))
+            XLABEL(xBin1) IBIN(int32_t(uint32_t(x) - uint32_t(y)))
         case E_OP_IAND:
-            IBIN(x & y)
+            XLABEL(xBin5) IBIN(x & y)
         case E_OP_IOR:
-            IBIN(x | y)
+            XLABEL(xBin6) IBIN(x | y)
         case E_OP_IXOR:
-            IBIN(x ^ y)
+            XLABEL(xBin7) IBIN(x ^ y)
         case E_OP_ISHR:
         case E_OP_ISAR:
-            IBIN(shiftRight(x, y))
+            XLABEL(xBin8) XLABEL(xBin9) IBIN(shiftRight(x, y))
         case E_OP_ISAL:
-            IBIN(shiftLeft(x, y))
+            XLABEL(xBin10) IBIN(shiftLeft(x, y))
         case E_OP_INEG:
             HAVE(1);
             setInt(a.sp[-1], int32_t(0u - uint32_t(a.sp[-1].i)));
@@ -1264,29 +1351,29 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             setInt(a.sp[-1], a.sp[-1].bits == 0 ? 1 : 0);
             break;
         case E_OP_FLT:
-            FCMP(x < y)
+            XLABEL(xBin22) FCMP(x < y)
         case E_OP_FLE:
-            FCMP(x <= y)
+            XLABEL(xBin23) FCMP(x <= y)
         case E_OP_FGT:
-            FCMP(x > y)
+            XLABEL(xBin24) FCMP(x > y)
         case E_OP_FGE:
-            FCMP(x >= y)
+            XLABEL(xBin25) FCMP(x >= y)
         case E_OP_FNE:
-            FCMP(x != y)
+            XLABEL(xBin26) FCMP(x != y)
         case E_OP_FEQ:
-            FCMP(x == y)
+            XLABEL(xBin27) FCMP(x == y)
         case E_OP_ILT:
-            IBIN(x < y ? 1 : 0)
+            XLABEL(xBin16) IBIN(x < y ? 1 : 0)
         case E_OP_ILE:
-            IBIN(x <= y ? 1 : 0)
+            XLABEL(xBin17) IBIN(x <= y ? 1 : 0)
         case E_OP_IGT:
-            IBIN(x > y ? 1 : 0)
+            XLABEL(xBin18) IBIN(x > y ? 1 : 0)
         case E_OP_IGE:
-            IBIN(x >= y ? 1 : 0)
+            XLABEL(xBin19) IBIN(x >= y ? 1 : 0)
         case E_OP_INE:
-            IBIN(x != y ? 1 : 0)
+            XLABEL(xBin20) IBIN(x != y ? 1 : 0)
         case E_OP_IEQ:
-            IBIN(x == y ? 1 : 0)
+            XLABEL(xBin21) IBIN(x == y ? 1 : 0)
         case E_OP_RNE:
         case E_OP_REQ:
         {
@@ -1450,45 +1537,45 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     }
 #define X_DONE(family) a.pc = at + (fusedWords(family) + fusedSourceWords(family))
 #define X_CASES(n, code)                                                                                               \
-    case xopOf(XF_LK, n):                                                                                              \
+    case xopOf(XF_LK, n): XLABEL(xLK##n)                                                                               \
         if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LK)                                                                                          \
         (a.sp++)->bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
         X_DONE(XF_LK);                                                                                                 \
-        break;                                                                                                         \
-    case xopOf(XF_LL, n):                                                                                              \
+        NEXT();                                                                                                         \
+    case xopOf(XF_LL, n): XLABEL(xLL##n)                                                                               \
         if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LL)                                                                                          \
         (a.sp++)->bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
         X_DONE(XF_LL);                                                                                                 \
-        break;                                                                                                         \
-    case xopOf(XF_K, n):                                                                                               \
+        NEXT();                                                                                                         \
+    case xopOf(XF_K, n): XLABEL(xK##n)                                                                                 \
         if (stackEnd - a.sp <= 1 || a.sp == stackBegin)                                                                \
             X_FALLBACK(XF_K)                                                                                           \
         a.sp[-1].bits = evalBin<code>(a.sp[-1], bitsCell(a.pc[0]));                                                    \
         X_DONE(XF_K);                                                                                                  \
-        break;                                                                                                         \
-    case xopOf(XF_OPS, n):                                                                                             \
+        NEXT();                                                                                                         \
+    case xopOf(XF_OPS, n): XLABEL(xOPS##n)                                                                             \
         if (a.sp - stackBegin < 2)                                                                                     \
             X_FALLBACK(XF_OPS)                                                                                         \
         X_SLOT(0).bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                            \
         a.sp -= 2;                                                                                                     \
         X_DONE(XF_OPS);                                                                                                \
-        break;                                                                                                         \
-    case xopOf(XF_LKS, n):                                                                                             \
+        NEXT();                                                                                                         \
+    case xopOf(XF_LKS, n): XLABEL(xLKS##n)                                                                             \
         if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LKS)                                                                                         \
         X_SLOT(2).bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
         X_DONE(XF_LKS);                                                                                                \
-        break;                                                                                                         \
-    case xopOf(XF_LLS, n):                                                                                             \
+        NEXT();                                                                                                         \
+    case xopOf(XF_LLS, n): XLABEL(xLLS##n)                                                                             \
         if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LLS)                                                                                         \
         X_SLOT(2).bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
         X_DONE(XF_LLS);                                                                                                \
-        break;
+        NEXT();
 #define X_BRANCH_CASES(n, code)                                                                                        \
-    case xopOf(XF_LK_BF, n):                                                                                           \
+    case xopOf(XF_LK_BF, n): XLABEL(xLKBF##n)                                                                          \
     {                                                                                                                  \
         if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LK_BF)                                                                                       \
@@ -1497,9 +1584,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         X_DONE(XF_LK_BF);                                                                                              \
         if (taken)                                                                                                     \
             a.pc += d;                                                                                                 \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }                                                                                                                  \
-    case xopOf(XF_LL_BF, n):                                                                                           \
+    case xopOf(XF_LL_BF, n): XLABEL(xLLBF##n)                                                                          \
     {                                                                                                                  \
         if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LL_BF)                                                                                       \
@@ -1508,9 +1595,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         X_DONE(XF_LL_BF);                                                                                              \
         if (taken)                                                                                                     \
             a.pc += d;                                                                                                 \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }                                                                                                                  \
-    case xopOf(XF_OP_BF, n):                                                                                           \
+    case xopOf(XF_OP_BF, n): XLABEL(xOPBF##n)                                                                          \
     {                                                                                                                  \
         if (a.sp - stackBegin < 2)                                                                                     \
             X_FALLBACK(XF_OP_BF)                                                                                       \
@@ -1520,7 +1607,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         X_DONE(XF_OP_BF);                                                                                              \
         if (taken)                                                                                                     \
             a.pc += d;                                                                                                 \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
         X_BINOPS(X_CASES)
         X_BRANCH_CASES(16, E_OP_ILT)
@@ -1536,6 +1623,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         X_BRANCH_CASES(26, E_OP_FNE)
         X_BRANCH_CASES(27, E_OP_FEQ)
         case X_ME_GETF:
+            XLABEL(xMeGet)
         {
             // push_me; get_field: the running actor's own cells, without
             // counting it up and down.
@@ -1547,9 +1635,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             for (int i = 0; i < w; ++i)
                 *a.sp++ = f[i];
             X_DONE(XF_COUNT);
-            break;
+            NEXT();
         }
         case X_ME_PUTF:
+            XLABEL(xMePut)
         {
             const int k = int(a.pc[0]), w = int(a.pc[1]);
             Actor* me = a.actor;
@@ -1560,9 +1649,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             for (int i = 0; i < w; ++i)
                 f[i] = a.sp[i];
             X_DONE(XF_COUNT);
-            break;
+            NEXT();
         }
         case X_LR_GETA:
+            XLABEL(xGetA)
         {
             // load_r; get_array: the array stays held by its variable, so
             // it is read without counting it up and down.
@@ -1575,9 +1665,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             else
                 a.sp[-1].bits = 0;
             X_DONE(XF_COUNT + 1);
-            break;
+            NEXT();
         }
         case X_LR_PUTA:
+            XLABEL(xPutA)
         {
             if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2)
                 X_FALLBACK(XF_COUNT + 1)
@@ -1587,7 +1678,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             if (t && t->inBounds(i) && t->width == 1)
                 t->data[i] = a.sp[0];
             X_DONE(XF_COUNT + 1);
-            break;
+            NEXT();
         }
 #undef X_BRANCH_CASES
 #undef X_CASES
@@ -1651,6 +1742,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     }
 #undef NEED
 #undef HAVE
+#undef NEXT
+#undef XLABEL
+#undef BEGIN_STEP
 #undef PUSH_FRAME
 #undef FBIN
 #undef IBIN
