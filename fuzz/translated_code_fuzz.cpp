@@ -13,6 +13,7 @@
 #include "script/vm/Fnct.h"
 #include "script/vm/Opcodes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +82,12 @@ class Stepper : public ExecObserver
 public:
     long long steps = 0;
     long long budget;
+    const Cell* lowest = nullptr; // the lowest the stack pointer was seen
     explicit Stepper(long long b) : budget(b) {}
-    void step(Fnct*, int, Actor*, const Cell*, const Cell*) override
+    void step(Fnct*, int, Actor*, const Cell*, const Cell* sp) override
     {
+        if (!lowest || sp < lowest)
+            lowest = sp;
         if (++steps > budget)
             throw Budget();
     }
@@ -94,6 +98,7 @@ struct Outcome
     std::string fatal;
     int result = 0;
     bool stopped = false;
+    int lowest = 0; // cells
     std::vector<uint64_t> cells; // the stack (of a finished run), then the fields
 };
 
@@ -102,9 +107,12 @@ Outcome runOnce(Fnct* f, Script* script, bool translated, long long budget, int 
     Outcome o;
     eRef<Actor> actor(new Actor());
     actor->setScript(script);
-    actor->fields.resize(8);
     for (int i = 0; i < 8; ++i)
-        actor->fields[i].bits = uint32_t(i * 3 + 1);
+    {
+        Cell c;
+        c.bits = uint32_t(i * 3 + 1);
+        actor->fields.add(c);
+    }
     // Argument cells below the frame.
     actor->stackPointer = actor->dataStackBegin() + below;
     for (int i = 0; i < below; ++i)
@@ -123,15 +131,17 @@ Outcome runOnce(Fnct* f, Script* script, bool translated, long long budget, int 
     {
         o.fatal = e.message;
     }
-    // What a finished run left below its stack pointer; the cells above it
-    // held intermediate values that fused records never write.
+    // What a finished run left on the stack below the lowest point the
+    // stack pointer reached (code may pop into its arguments); the cells
+    // above held intermediate values that fused records never write.
+    o.lowest = stepper.lowest ? int(stepper.lowest - actor->dataStackBegin()) : 0;
     if (o.fatal.empty() && !o.stopped)
         for (const Cell* c = actor->dataStackBegin(); c < actor->stackPointer; ++c)
             o.cells.push_back(c->bits);
     Fnct::destroyExecStack(actor);
     for (int i = 0; i < actor->fields.length(); ++i)
         o.cells.push_back(actor->fields[i].bits);
-    actor->fields.resize(0);
+    actor->fields.empty();
     return o;
 }
 } // namespace
@@ -168,7 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (plain.stopped)
         return 0; // the translated form would stop elsewhere: fewer steps
     Outcome fast = runOnce(f, script, true, budget, args);
-    if (fast.stopped || fast.fatal != plain.fatal || fast.result != plain.result || fast.cells != plain.cells)
+    // The stack cells both runs kept, then the fields.
+    const size_t fields = 8;
+    const size_t kept = size_t(std::min(plain.lowest, fast.lowest));
+    auto same = [&] {
+        if (plain.cells.size() != fast.cells.size())
+            return false;
+        const size_t stack = plain.cells.size() - (plain.cells.size() >= fields ? fields : 0);
+        for (size_t i = 0; i < plain.cells.size(); ++i)
+            if ((i < std::min(kept, stack) || i >= stack) && plain.cells[i] != fast.cells[i])
+                return false;
+        return true;
+    };
+    if (fast.stopped || fast.fatal != plain.fatal || fast.result != plain.result || !same())
         std::abort();
     return 0;
 }
