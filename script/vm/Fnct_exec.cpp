@@ -264,6 +264,17 @@ inline Cell* releaseFrame(Cell* base, Fnct* fn)
     return target;
 }
 
+// A called function's locals at their initial values: zeros unless a text
+// is among them.
+inline Cell* clearFrame(const Fnct* fn, Cell* base)
+{
+    if (fn->xFrameCounted)
+        return fn->clearLocals(base);
+    for (int i = 0; i < fn->numLocals; ++i)
+        base[i].bits = 0;
+    return base + fn->numLocals;
+}
+
 template <class A> void releaseLocals(const A& a)
 {
     Cell* p = a.base;
@@ -648,7 +659,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             a.pc = C::begin(callee);
             a.end = C::end(callee);
             NEED(callee->numLocals);
-            a.sp = callee->clearLocals(a.base);
+            a.sp = clearFrame(callee, a.base);
             NEXT();
         }
 
@@ -1083,7 +1094,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             a.pc = C::begin(target);
             a.end = C::end(target);
             NEED(target->numLocals);
-            a.sp = target->clearLocals(a.base);
+            a.sp = clearFrame(target, a.base);
             break;
         }
 
