@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/lang.h"
 #include "script/vm/Opcodes.h"
+#include "script/vm/Translate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,8 @@ const char* const _StdFnDescription[7] = {"<enter>",      "<update>",          "
                                           "<endSession>", "<restartSession>", "<statecode>"};
 
 Fnct::Fnct(const eString& n, ExtType* ret)
-    : numLocals(0), retType(ret), name(n), index(0), flags(FLAG_NOT_COMPILED), length(0), code(nullptr)
+    : numLocals(0), retType(ret), name(n), index(0), flags(FLAG_NOT_COMPILED), length(0), code(nullptr),
+      xcode(nullptr), xlength(0), xArgCells(0), xFrameCounted(true)
 {
 }
 
@@ -21,6 +23,7 @@ Fnct::~Fnct()
 {
     // `after` blocks of this code still waiting in an event system go too.
     eEventSys::cancelEverywhere(this);
+    freeTranslation(this);
     delete[] code;
 }
 
@@ -165,6 +168,7 @@ void Fnct::setData(const unsigned char* src, int n)
         std::memcpy(code, src, size_t(n));
     code[n] = 0;
     length = n;
+    translateFnct(this);
 }
 
 // --- Native global functions -------------------------------------------------

@@ -90,6 +90,10 @@ public:
     // The interpreter. Returns EXEC_DONE, EXEC_SUSPENDED, EXEC_ABORTED or
     // the parameter count of a requested shift (then `shift` is filled).
     static int exec(ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state, bool resume, int startOffset);
+    // The same interpreter decoding the bytecode as it stands, instruction
+    // by instruction: the reference the translated form is held to. An
+    // execution suspended by one of the two resumes only in the same one.
+    static int execPlain(ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state, bool resume, int startOffset);
     // Runs an `after` block that fell due; key packs (offset << 12) | state.
     void immediateExec(eObject* actor, eObject* key) override;
     // Throws away a suspended execution, releasing its cells.
@@ -118,6 +122,13 @@ public:
     eArray<ExtType*> locals;
     int length;
     unsigned char* code;
+    // The form exec runs, made from the code by setData (see Translate.h).
+    uint32_t* xcode;
+    int xlength; // words
+    // Taken with the translation: the argument cells, and whether any
+    // argument or local is counted (a reference or a text).
+    short xArgCells;
+    bool xFrameCounted;
 };
 
 // Native global functions (`invoke` X).

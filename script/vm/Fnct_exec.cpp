@@ -10,10 +10,12 @@
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
 #include "script/vm/ExecDiag.h"
+#include "script/vm/ExecObserver.h"
 #include "script/vm/FnctSupport.h"
 #include "core/Gadget.h"
 #include "script/vm/NativeMember.h"
 #include "script/vm/Opcodes.h"
+#include "script/vm/Translate.h"
 #include "script/vm/ValuePrint.h"
 #include "script/classes/Script.h"
 #include "script/vm/ScriptArray.h"
@@ -22,27 +24,110 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+// Computed goto (a GNU extension) where the compiler has it; a switch
+// elsewhere.
+#if defined(__GNUC__)
+#define ENGINE_THREADED_DISPATCH 1
+#else
+#define ENGINE_THREADED_DISPATCH 0
+#endif
 
 namespace
 {
-// The eight values of a running activation, as a frame saves them.
-typedef ExecFrame Activation;
-
-[[noreturn]] void stackOverflow(Actor* owner, const Activation& a, const unsigned char* at)
+// The eight values of a running activation, as a frame saves them; pc and
+// end point into the form of the code the interpreter runs (Code::Unit).
+template <class Unit> struct Activation
 {
-    dumpExecCtx(owner, a.state, a.fn, a.pc, a.end, owner, a.base, a.sp, a.actor, a.state, a.fn, false);
+    Fnct* fn;
+    State* state;
+    Cell* base;
+    const Unit* pc;
+    const Unit* end;
+    Actor* actor;
+    Script* script;
+    Cell* sp;
+};
+
+template <class C> inline Activation<typename C::Unit> popFrame(Actor* owner)
+{
+    const ExecFrame& f = *--owner->frameTop;
+    return {f.fn, f.state, f.base, reinterpret_cast<const typename C::Unit*>(f.pc),
+            reinterpret_cast<const typename C::Unit*>(f.end), f.actor, f.script, f.sp};
+}
+template <class Unit> inline void pushFrame(Actor* owner, const Activation<Unit>& a)
+{
+    *owner->frameTop++ = {a.fn, a.state, a.base, reinterpret_cast<const unsigned char*>(a.pc),
+                          reinterpret_cast<const unsigned char*>(a.end), a.actor, a.script, a.sp};
+}
+
+// The bytecode read as it stands: operands decoded where they are used.
+struct PlainCode
+{
+    typedef unsigned char Unit;
+    static const Unit* begin(const Fnct* f) { return f->code ? f->code : emptyCode(); }
+    static const Unit* end(const Fnct* f) { return begin(f) + f->length; }
+    static const Unit* at(const Fnct* f, int offset) { return begin(f) + offset; }
+    static int offsetOf(const Fnct* f, const Unit* p) { return int(p - begin(f)); }
+    static const unsigned char* bytes(const Fnct*, const Unit* p) { return p; }
+    static int op(const Unit*& p) { return *p++; }
+    static int index(const Unit*& p) { return readIndex(p); }
+    static uint32_t imm(const Unit*& p) { return readImm32(p); }
+    static int byte(const Unit*& p) { return *p++; }
+    static float param(const Unit*& p) { return readShiftParam(p); }
+    // The byte behind the code is E_OP_BAD, which ends it.
+    static const Unit* emptyCode()
+    {
+        static const Unit none[1] = {E_OP_BAD};
+        return none;
+    }
+};
+
+// The translated form: one word per opcode (its internal opcode and its
+// bytecode offset) and one per operand, decoded; jumps count words.
+struct ThreadedCode
+{
+    typedef uint32_t Unit;
+    static const Unit* begin(const Fnct* f) { return translatedCode(f); }
+    static const Unit* end(const Fnct* f) { return translatedEnd(f); }
+    static const Unit* at(const Fnct* f, int offset) { return translatedAt(f, offset); }
+    static int offsetOf(const Fnct*, const Unit* p) { return int(*p >> XOP_BITS); }
+    static const unsigned char* bytes(const Fnct* f, const Unit* p)
+    {
+        return PlainCode::begin(f) + offsetOf(f, p);
+    }
+    static int op(const Unit*& p) { return int(*p++ & XOP_MASK); }
+    static int index(const Unit*& p) { return int(*p++); }
+    static uint32_t imm(const Unit*& p) { return *p++; }
+    static int byte(const Unit*& p) { return int(*p++); }
+    static float param(const Unit*& p)
+    {
+        float v;
+        std::memcpy(&v, p++, 4);
+        return v;
+    }
+};
+
+template <class C, class A>
+[[noreturn]] __attribute__((noinline, cold)) void stackOverflow(Actor* owner, A a, const typename C::Unit* at)
+{
+    dumpExecCtx(owner, a.state, a.fn, C::bytes(a.fn, a.pc), C::bytes(a.fn, a.end), owner, a.base, a.sp, a.actor,
+                a.state, a.fn, false);
     eString actorName = a.actor ? a.actor->getFullName() : eString();
     eString stateName = getStateName(a.actor, a.state);
     eString scriptName = a.script ? a.script->getName() : eString();
     errorf("stack overflow in '%s'/%i at %i.\nin actor %s\nin state %s\nin script %s\n",
-           getFnctName(a.fn).c_str(), a.fn ? a.fn->index : 0, int(at - a.fn->code), actorName.c_str(),
+           getFnctName(a.fn).c_str(), a.fn ? a.fn->index : 0, C::offsetOf(a.fn, at), actorName.c_str(),
            stateName.c_str(), scriptName.c_str());
 }
 
-[[noreturn]] void badOperand(const Activation& a, const unsigned char* at, const char* what, int value)
+template <class C, class A>
+[[noreturn]] __attribute__((noinline, cold)) void badOperand(A a, const typename C::Unit* at, const char* what,
+                                                             int value)
 {
     errorf("%s: %s %i out of range in '%s' at %i.", a.actor ? a.actor->getName().c_str() : "", what, value,
-           getFnctName(a.fn).c_str(), int(at - a.fn->code));
+           getFnctName(a.fn).c_str(), C::offsetOf(a.fn, at));
 }
 
 inline int32_t shiftLeft(int32_t a, int32_t b)
@@ -70,9 +155,81 @@ inline int32_t remainder(int32_t a, int32_t b)
     return a % b;
 }
 
+// The cell a binary operator leaves (as its instruction computes it).
+template <int OP> inline uint64_t evalBin(Cell x, Cell y)
+{
+    Cell r;
+    const int32_t a = x.i, b = y.i;
+    const float f = x.f, g = y.f;
+    if constexpr (OP == E_OP_IADD)
+        setInt(r, int32_t(uint32_t(a) + uint32_t(b)));
+    else if constexpr (OP == E_OP_ISUB)
+        setInt(r, int32_t(uint32_t(a) - uint32_t(b)));
+    else if constexpr (OP == E_OP_IMUL)
+        setInt(r, int32_t(uint32_t(a) * uint32_t(b)));
+    else if constexpr (OP == E_OP_IDIV)
+        setInt(r, divide(a, b));
+    else if constexpr (OP == E_OP_IREM)
+        setInt(r, remainder(a, b));
+    else if constexpr (OP == E_OP_IAND)
+        setInt(r, a & b);
+    else if constexpr (OP == E_OP_IOR)
+        setInt(r, a | b);
+    else if constexpr (OP == E_OP_IXOR)
+        setInt(r, a ^ b);
+    else if constexpr (OP == E_OP_ISHR || OP == E_OP_ISAR)
+        setInt(r, shiftRight(a, b));
+    else if constexpr (OP == E_OP_ISAL)
+        setInt(r, shiftLeft(a, b));
+    else if constexpr (OP == E_OP_FADD)
+        setFloat(r, f + g);
+    else if constexpr (OP == E_OP_FSUB)
+        setFloat(r, f - g);
+    else if constexpr (OP == E_OP_FMUL)
+        setFloat(r, f * g);
+    else if constexpr (OP == E_OP_FDIV)
+        setFloat(r, f / g);
+    else if constexpr (OP == E_OP_FREM)
+        setFloat(r, float(std::fmod(double(f), double(g))));
+    else if constexpr (OP == E_OP_ILT)
+        setInt(r, a < b);
+    else if constexpr (OP == E_OP_ILE)
+        setInt(r, a <= b);
+    else if constexpr (OP == E_OP_IGT)
+        setInt(r, a > b);
+    else if constexpr (OP == E_OP_IGE)
+        setInt(r, a >= b);
+    else if constexpr (OP == E_OP_INE)
+        setInt(r, a != b);
+    else if constexpr (OP == E_OP_IEQ)
+        setInt(r, a == b);
+    else if constexpr (OP == E_OP_FLT)
+        setInt(r, f < g);
+    else if constexpr (OP == E_OP_FLE)
+        setInt(r, f <= g);
+    else if constexpr (OP == E_OP_FGT)
+        setInt(r, f > g);
+    else if constexpr (OP == E_OP_FGE)
+        setInt(r, f >= g);
+    else if constexpr (OP == E_OP_FNE)
+        setInt(r, f != g);
+    else
+    {
+        static_assert(OP == E_OP_FEQ, "a binary operator");
+        setInt(r, f == g);
+    }
+    return r.bits;
+}
+inline Cell bitsCell(uint32_t v)
+{
+    Cell c;
+    c.bits = v;
+    return c;
+}
+
 // The state the code runs for is still active at its level (or is a base
 // state of the one that is).
-bool stateStillActive(const Activation& a)
+template <class A> bool stateStillActive(const A& a)
 {
     if (!a.state || !a.actor)
         return true;
@@ -82,7 +239,43 @@ bool stateStillActive(const Activation& a)
     return stateIsTheOrSuperStateOf(a.state, a.actor->activeStates[level], a.script);
 }
 
-void releaseLocals(const Activation& a)
+// A call of the running actor's own function found through its current
+// state, which every active state is (the access check would pass).
+inline bool reachedThroughCurrentState(const Actor* actor, const Fnct* callee, int slot, unsigned entry)
+{
+    const int n = actor->activeStateCount;
+    if (n <= 0 || n > Actor::MAX_ACTIVE_STATES || callee->index - FN_FIRST_ORDINARY != slot ||
+        entry == State::NO_FUNCTION)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!actor->activeStates[i])
+            return false;
+    return true;
+}
+
+// Releases a returning call's locals, arguments and target cell; the cell
+// its result goes to.
+inline Cell* releaseFrame(Cell* base, Fnct* fn)
+{
+    if (fn->xFrameCounted)
+        return unrefArgsRefs(base + fn->numLocals, fn, true);
+    Cell* target = base - fn->xArgCells - 1;
+    cellUnrefObj(*target);
+    return target;
+}
+
+// A called function's locals at their initial values: zeros unless a text
+// is among them.
+inline Cell* clearFrame(const Fnct* fn, Cell* base)
+{
+    if (fn->xFrameCounted)
+        return fn->clearLocals(base);
+    for (int i = 0; i < fn->numLocals; ++i)
+        base[i].bits = 0;
+    return base + fn->numLocals;
+}
+
+template <class A> void releaseLocals(const A& a)
 {
     Cell* p = a.base;
     for (ExtType* t : a.fn->locals)
@@ -92,11 +285,13 @@ void releaseLocals(const Activation& a)
         p += typeWidth(code);
     }
 }
-} // namespace
 
-int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+template <class C, bool Observed>
+int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset,
+             ExecObserver* observer)
 {
-    Activation a;
+    typedef Activation<typename C::Unit> Act;
+    Act a;
     int entryDepth;
     const bool checks = resume || startOffset == 0;
     Cell* const stackBegin = owner->dataStackBegin();
@@ -107,7 +302,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
     {
         if (owner->frameTop == owner->frames)
             return EXEC_DONE;
-        a = *--owner->frameTop;
+        a = popFrame<C>(owner);
         entryDepth = 0;
     }
     else
@@ -118,8 +313,8 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             errorf("%s: code offset %i outside the code.", getFnctName(fn).c_str(), startOffset);
         a.fn = fn;
         a.state = state;
-        a.pc = fn->code + startOffset;
-        a.end = fn->code + fn->length;
+        a.pc = C::at(fn, startOffset);
+        a.end = C::end(fn);
         a.actor = owner;
         a.script = owner->script;
         a.base = owner->stackPointer;
@@ -128,7 +323,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(),
                    fn->computeNumArgsCells());
         if (stackEnd - a.base < fn->numLocals)
-            stackOverflow(owner, a, a.pc);
+            stackOverflow<C>(owner, a, a.pc);
         a.sp = fn->clearLocals(a.base);
         entryDepth = owner->frameDepth();
     }
@@ -138,33 +333,109 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
     do                                                                                                                 \
     {                                                                                                                  \
         if (stackEnd - a.sp < (n))                                                                                     \
-            stackOverflow(owner, a, at);                                                                               \
+            stackOverflow<C>(owner, a, at);                                                                               \
     } while (0)
 // n cells must lie on the stack above its first cell.
 #define HAVE(n)                                                                                                        \
     do                                                                                                                 \
     {                                                                                                                  \
         if (a.sp - stackBegin < (n))                                                                                   \
-            badOperand(a, at, "stack depth", int(n));                                                                  \
+            badOperand<C>(a, at, "stack depth", int(n));                                                                  \
     } while (0)
 #define PUSH_FRAME()                                                                                                   \
     do                                                                                                                 \
     {                                                                                                                  \
         if (owner->frameTop == framesEnd)                                                                              \
-            stackOverflow(owner, a, at);                                                                               \
-        *owner->frameTop++ = a;                                                                                        \
+            stackOverflow<C>(owner, a, at);                                                                               \
+        pushFrame(owner, a);                                                                                           \
     } while (0)
 
+// The start of each instruction: the observer, the opcode, the check that
+// one more cell fits on the stack (the closing record pushes nothing).
+#define BEGIN_STEP()                                                                                                   \
+    at = a.pc;                                                                                                         \
+    if constexpr (Observed)                                                                                            \
+        observer->step(a.fn, C::offsetOf(a.fn, at), a.actor, stackBegin, a.sp);                                        \
+    op = C::op(a.pc);                                                                                                  \
+    if (a.sp >= stackEnd && (op != E_OP_BAD || at != a.end)) [[unlikely]]                                              \
+        stackOverflow<C>(owner, a, at);
+#if ENGINE_THREADED_DISPATCH
+    // Direct dispatch: the frequent instructions end by jumping straight to
+    // the next one's code; the rest go through the switch.
+    static void* labels[XOP_MASK + 1];
+    static bool labelsReady = false;
+    if (!labelsReady)
+    {
+        for (void*& l : labels)
+            l = &&viaSwitch;
+        for (int o = E_OP_LOAD; o <= E_OP_LOAD4; ++o)
+            labels[o] = &&xLoad;
+        for (int o = E_OP_STORE; o <= E_OP_STORE4; ++o)
+            labels[o] = &&xStore;
+        labels[E_OP_PUSH_I] = labels[E_OP_PUSH_F] = &&xPush;
+        labels[E_OP_PUSH_0] = &&xPush0;
+        labels[E_OP_PUSH_I1] = &&xPush1;
+        labels[E_OP_PUSH_ME] = labels[E_OP_GET_OBJ] = &&xPushMe;
+        labels[E_OP_BF] = &&xBf;
+        labels[E_OP_BT] = &&xBt;
+        labels[E_OP_B] = &&xB;
+        labels[E_OP_BK] = &&xBk;
+        labels[E_OP_FN_INVOKE] = &&xFnInvoke;
+        labels[E_OP_RETURN] = &&xReturn;
+#define X_LABELS(n, code)                                                                                              \
+    labels[code] = &&xBin##n;                                                                                          \
+    labels[xopOf(XF_LK, n)] = &&xLK##n;                                                                                \
+    labels[xopOf(XF_LL, n)] = &&xLL##n;                                                                                \
+    labels[xopOf(XF_K, n)] = &&xK##n;                                                                                  \
+    labels[xopOf(XF_OPS, n)] = &&xOPS##n;                                                                              \
+    labels[xopOf(XF_LKS, n)] = &&xLKS##n;                                                                              \
+    labels[xopOf(XF_LLS, n)] = &&xLLS##n;
+        X_BINOPS(X_LABELS)
+#undef X_LABELS
+#define X_LABELS(n)                                                                                                    \
+    labels[xopOf(XF_LK_BF, n)] = &&xLKBF##n;                                                                           \
+    labels[xopOf(XF_LL_BF, n)] = &&xLLBF##n;                                                                           \
+    labels[xopOf(XF_OP_BF, n)] = &&xOPBF##n;
+        X_LABELS(16) X_LABELS(17) X_LABELS(18) X_LABELS(19) X_LABELS(20) X_LABELS(21)
+        X_LABELS(22) X_LABELS(23) X_LABELS(24) X_LABELS(25) X_LABELS(26) X_LABELS(27)
+#undef X_LABELS
+        labels[X_ME_GETF] = &&xMeGet;
+        labels[X_ME_PUTF] = &&xMePut;
+        labels[X_LR_GETA] = &&xGetA;
+        labels[X_LR_PUTA] = &&xPutA;
+        labelsReady = true;
+    }
+#define NEXT()                                                                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        BEGIN_STEP()                                                                                                   \
+        goto* labels[op];                                                                                              \
+    } while (0)
+#define XLABEL(name) name:
+#else
+#define NEXT() break
+#define XLABEL(name)
+#endif
+
+    const typename C::Unit* at;
+    int op;
     for (;;)
     {
-        if (a.pc >= a.end)
+        BEGIN_STEP()
+#if ENGINE_THREADED_DISPATCH
+    viaSwitch:
+#endif
+        switch (op)
         {
-            // Ran off the end of the code: a called function returns the
+        case E_OP_BAD:
+            if (at != a.end)
+                errorf("unknown op 0x%02X", op);
+            // Behind the last instruction: a called function returns the
             // zero of its type; the outermost one is done.
             if (owner->frameDepth() > entryDepth)
             {
-                Activation callee = a;
-                a = *--owner->frameTop;
+                Act callee = a;
+                a = popFrame<C>(owner);
                 Cell* dst = unrefArgsRefs(callee.base + callee.fn->numLocals, callee.fn, true);
                 a.sp = pushZeroResult(dst, callee.fn->getRetType());
                 continue;
@@ -172,24 +443,17 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             releaseLocals(a);
             owner->stackPointer = a.base;
             return EXEC_DONE;
-        }
-        const unsigned char* at = a.pc;
-        if (a.sp >= stackEnd)
-            stackOverflow(owner, a, at);
-        unsigned char op = *a.pc++;
-        switch (op)
-        {
         case E_OP_NOP:
             break;
         case E_OP_END:
         {
             // Only `after` blocks end so, and they are never called; should a
             // called function end, its callers' frames are not left behind.
-            Activation cur = a;
+            Act cur = a;
             while (owner->frameDepth() > entryDepth)
             {
                 unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
-                cur = *--owner->frameTop;
+                cur = popFrame<C>(owner);
             }
             releaseLocals(cur);
             owner->stackPointer = cur.base;
@@ -201,27 +465,27 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_SHIFT2:
         case E_OP_SHIFT3:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             ShiftInfo2 info;
             info.count = (unsigned char)(op - E_OP_SHIFT0);
             if (op >= E_OP_SHIFT1)
-                info.param = readShiftParam(a.pc);
+                info.param = C::param(a.pc);
             if (op >= E_OP_SHIFT2)
-                info.byteParam1 = *a.pc++;
+                info.byteParam1 = (unsigned char)C::byte(a.pc);
             if (op >= E_OP_SHIFT3)
-                info.byteParam2 = *a.pc++;
+                info.byteParam2 = (unsigned char)C::byte(a.pc);
             State* decl = findStateForFnct(a.actor, a.state, a.fn);
             if (!decl || x >= decl->shiftTargets.length())
-                badOperand(a, at, "shift target", x);
+                badOperand<C>(a, at, "shift target", x);
             info.target = decl->shiftTargets[x].target;
             info.using_ = decl->shiftTargets[x].using_;
             shift = info;
             Actor* shifter = a.actor;
-            Activation cur = a;
+            Act cur = a;
             bool resumed = false;
             while (owner->frameDepth() > entryDepth)
             {
-                Activation caller = *--owner->frameTop;
+                Act caller = popFrame<C>(owner);
                 Cell* dst = unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
                 if (caller.actor == shifter)
                 {
@@ -268,9 +532,9 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_INVOKE:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= 20 || !_NativeFncts[x].entry)
-                badOperand(a, at, "native function", x);
+                badOperand<C>(a, at, "native function", x);
             const NativeFnct& row = _NativeFncts[x];
             int argT = row.argType, resT = row.resultType;
             if (argT >= T_GADGET && argT <= T_OBJECT)
@@ -338,10 +602,11 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         }
 
         case E_OP_FN_INVOKE:
+            XLABEL(xFnInvoke)
         {
-            int slot = readIndex(a.pc);
-            int n = readIndex(a.pc);
-            int type = *a.pc++;
+            int slot = C::index(a.pc);
+            int n = C::index(a.pc);
+            int type = C::byte(a.pc);
             HAVE(n + 1);
             Actor* target = static_cast<Actor*>(a.sp[-n - 1].p);
             Fnct* callee = nullptr;
@@ -350,16 +615,21 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             {
                 calleeState = target->getCurrentState();
                 Script* ts = target->script;
+                unsigned entry = State::NO_FUNCTION;
                 if (calleeState && ts && slot < calleeState->functionSlots.length())
-                    callee = ts->getFunction(calleeState->functionSlots[slot]);
+                {
+                    entry = calleeState->functionSlots[slot];
+                    callee = entry < unsigned(ts->functions.length()) ? ts->functions[int(entry)] : nullptr;
+                }
                 if (callee && target == a.actor)
                 {
-                    if (!checkIfFnctIsAccessible(a.actor, a.state, callee))
+                    if (!reachedThroughCurrentState(a.actor, callee, slot, entry) &&
+                        !checkIfFnctIsAccessible(a.actor, a.state, callee))
                         callee = nullptr;
                     calleeState = a.state;
                 }
-                if (callee && callee->computeNumArgsCells() != n)
-                    badOperand(a, at, "argument cells", n);
+                if (callee && (callee->xcode ? callee->xArgCells : callee->computeNumArgsCells()) != n)
+                    badOperand<C>(a, at, "argument cells", n);
             }
             if (!callee)
             {
@@ -386,18 +656,18 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             a.base = a.sp;
             a.actor = target;
             a.script = target->script;
-            a.pc = callee->code;
-            a.end = callee->code + callee->length;
+            a.pc = C::begin(callee);
+            a.end = C::end(callee);
             NEED(callee->numLocals);
-            a.sp = callee->clearLocals(a.base);
-            break;
+            a.sp = clearFrame(callee, a.base);
+            NEXT();
         }
 
         case E_OP_INVOKE_STACK_MEMBER:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= _NativeMemberFncts.length())
-                badOperand(a, at, "native member", x);
+                badOperand<C>(a, at, "native member", x);
             const NativeMemberFnct& f = _NativeMemberFncts[x];
             HAVE(1 + f.argCells());
             Cell obj = *--a.sp;
@@ -424,16 +694,17 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_PUSH_ME:
         case E_OP_GET_OBJ:
+            XLABEL(xPushMe)
             setPtr(*a.sp, a.actor);
             cellRefObj(*a.sp++);
-            break;
+            NEXT();
         case E_OP_TOP_LOAD_R:
         case E_OP_TOP_LOAD_T:
         case E_OP_TOP_LOAD:
         {
-            int n = readIndex(a.pc);
+            int n = C::index(a.pc);
             if (n < 1)
-                badOperand(a, at, "stack depth", n);
+                badOperand<C>(a, at, "stack depth", n);
             HAVE(n);
             *a.sp = a.sp[-n];
             if (op == E_OP_TOP_LOAD_R)
@@ -447,9 +718,9 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_TOP_STORE_T:
         case E_OP_TOP_STORE:
         {
-            int n = readIndex(a.pc);
+            int n = C::index(a.pc);
             if (n < 1)
-                badOperand(a, at, "stack depth", n);
+                badOperand<C>(a, at, "stack depth", n);
             HAVE(n + 1);
             Cell v = *--a.sp;
             Cell& dst = a.sp[-n];
@@ -495,25 +766,29 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             break;
         case E_OP_PUSH_F:
         case E_OP_PUSH_I:
-            a.sp->bits = readImm32(a.pc);
+            XLABEL(xPush)
+            a.sp->bits = C::imm(a.pc);
             ++a.sp;
-            break;
+            NEXT();
         case E_OP_PUSH_0:
+            XLABEL(xPush0)
             (a.sp++)->bits = 0;
-            break;
+            NEXT();
         case E_OP_PUSH_I1:
+            XLABEL(xPush1)
             setInt(*a.sp++, 1);
-            break;
+            NEXT();
         case E_OP_PUSH_T:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= Script::_stringPool.length())
-                badOperand(a, at, "string", x);
+                badOperand<C>(a, at, "string", x);
             setText(*a.sp++, Script::_stringPool[x]);
             break;
         }
 
         case E_OP_RETURN:
+            XLABEL(xReturn)
         {
             int w = typeWidth(a.fn->getRetType());
             if (owner->frameDepth() == entryDepth)
@@ -526,46 +801,47 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
                 return EXEC_DONE;
             }
             HAVE(w);
-            Activation callee = a;
+            Act callee = a;
             Cell* res = a.sp - w;
-            a = *--owner->frameTop;
-            Cell* dst = unrefArgsRefs(callee.base + callee.fn->numLocals, callee.fn, true);
+            a = popFrame<C>(owner);
+            Cell* dst = releaseFrame(callee.base, callee.fn);
             for (int i = 0; i < w; ++i)
                 dst[i] = res[i];
             a.sp = dst + w;
-            break;
+            NEXT();
         }
 
         case E_OP_STORE_T0:
         {
-            Cell& v = a.base[readIndex(a.pc) - 16];
+            Cell& v = a.base[C::index(a.pc) - 16];
             cellUnrefText(v);
             setEmptyText(v, false);
             break;
         }
         case E_OP_LOAD_R:
-            *a.sp = a.base[readIndex(a.pc) - 16];
+            *a.sp = a.base[C::index(a.pc) - 16];
             cellRefObj(*a.sp++);
             break;
         case E_OP_LOAD_T:
-            *a.sp = a.base[readIndex(a.pc) - 16];
+            *a.sp = a.base[C::index(a.pc) - 16];
             cellRefText(*a.sp++);
             break;
         case E_OP_LOAD:
         case E_OP_LOAD2:
         case E_OP_LOAD3:
         case E_OP_LOAD4:
-        {
-            const Cell* v = a.base + (readIndex(a.pc) - 16);
-            int w = op - E_OP_LOAD + 1;
-            NEED(w);
-            for (int i = 0; i < w; ++i)
-                *a.sp++ = v[i];
-            break;
-        }
+            XLABEL(xLoad)
+            {
+                const Cell* v = a.base + (C::index(a.pc) - 16);
+                int w = op - E_OP_LOAD + 1;
+                NEED(w);
+                for (int i = 0; i < w; ++i)
+                    *a.sp++ = v[i];
+            }
+            NEXT();
         case E_OP_STORE_R:
         {
-            Cell& v = a.base[readIndex(a.pc) - 16];
+            Cell& v = a.base[C::index(a.pc) - 16];
             HAVE(1);
             Cell old = v;
             v = *--a.sp;
@@ -574,7 +850,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         }
         case E_OP_STORE_T:
         {
-            Cell& v = a.base[readIndex(a.pc) - 16];
+            Cell& v = a.base[C::index(a.pc) - 16];
             HAVE(1);
             Cell old = v;
             v = *--a.sp;
@@ -585,15 +861,16 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_STORE2:
         case E_OP_STORE3:
         case E_OP_STORE4:
-        {
-            Cell* v = a.base + (readIndex(a.pc) - 16);
-            int w = op - E_OP_STORE + 1;
-            HAVE(w);
-            a.sp -= w;
-            for (int i = 0; i < w; ++i)
-                v[i] = a.sp[i];
-            break;
-        }
+            XLABEL(xStore)
+            {
+                Cell* v = a.base + (C::index(a.pc) - 16);
+                int w = op - E_OP_STORE + 1;
+                HAVE(w);
+                a.sp -= w;
+                for (int i = 0; i < w; ++i)
+                    v[i] = a.sp[i];
+            }
+            NEXT();
 
         case E_OP_GET_FIELD_R:
         case E_OP_GET_FIELD_T:
@@ -602,7 +879,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_GET_FIELD3:
         case E_OP_GET_FIELD4:
         {
-            int k = readIndex(a.pc);
+            int k = C::index(a.pc);
             int w = op >= E_OP_GET_FIELD ? op - E_OP_GET_FIELD + 1 : 1;
             HAVE(1);
             Cell actorCell = *--a.sp;
@@ -619,7 +896,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
                 break;
             }
             if (k + w > obj->fields.length())
-                badOperand(a, at, "field", k);
+                badOperand<C>(a, at, "field", k);
             const Cell* f = obj->fields.table() + k;
             for (int i = 0; i < w; ++i)
                 *a.sp++ = f[i];
@@ -637,7 +914,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_PUT_FIELD3:
         case E_OP_PUT_FIELD4:
         {
-            int k = readIndex(a.pc);
+            int k = C::index(a.pc);
             int w = op >= E_OP_PUT_FIELD ? op - E_OP_PUT_FIELD + 1 : 1;
             HAVE(w + 1);
             Cell actorCell = *--a.sp;
@@ -653,7 +930,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
                 break;
             }
             if (k + w > obj->fields.length())
-                badOperand(a, at, "field", k);
+                badOperand<C>(a, at, "field", k);
             Cell* f = obj->fields.table() + k;
             Cell old = f[0];
             for (int i = 0; i < w; ++i)
@@ -668,8 +945,8 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_GET_ARRAY_FIELD:
         {
-            int w = readIndex(a.pc);
-            int f = readIndex(a.pc);
+            int w = C::index(a.pc);
+            int f = C::index(a.pc);
             HAVE(2);
             Cell arr = *--a.sp;
             int i = (--a.sp)->i;
@@ -723,8 +1000,8 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         }
         case E_OP_PUT_ARRAY_FIELD:
         {
-            int w = readIndex(a.pc);
-            int f = readIndex(a.pc);
+            int w = C::index(a.pc);
+            int f = C::index(a.pc);
             HAVE(3);
             Cell arr = *--a.sp;
             int i = (--a.sp)->i;
@@ -814,19 +1091,19 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             a.fn = target;
             a.state = targetState;
             a.base = a.sp;
-            a.pc = target->code;
-            a.end = target->code + target->length;
+            a.pc = C::begin(target);
+            a.end = C::end(target);
             NEED(target->numLocals);
-            a.sp = target->clearLocals(a.base);
+            a.sp = clearFrame(target, a.base);
             break;
         }
 
         case E_OP_AFTER:
         {
-            int len = readIndex(a.pc);
+            int len = C::index(a.pc);
             HAVE(1);
             float delay = (--a.sp)->f;
-            int offset = int(a.pc - a.fn->code);
+            int offset = C::offsetOf(a.fn, a.pc);
             a.pc += len;
             owner->stackPointer = a.sp;
             if (checks && !stateStillActive(a))
@@ -844,40 +1121,40 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_GET_GADGET:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= a.actor->gadgets.length())
-                badOperand(a, at, "gadget", x);
+                badOperand<C>(a, at, "gadget", x);
             setPtr(*a.sp++, a.actor->gadgets[x].get());
             break;
         }
         case E_OP_GET_GLOBAL_GADGET:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= theStaticPool.numGadgets())
-                badOperand(a, at, "global gadget", x);
+                badOperand<C>(a, at, "global gadget", x);
             setPtr(*a.sp++, theStaticPool.getGadget(x));
             break;
         }
         case E_OP_GET_NODE:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= a.actor->nodes.length())
-                badOperand(a, at, "node", x);
+                badOperand<C>(a, at, "node", x);
             setPtr(*a.sp, a.actor->nodes[x]);
             cellRefObj(*a.sp++);
             break;
         }
         case E_OP_GET_GLOBAL_NODE:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= theStaticPool.numNodes())
-                badOperand(a, at, "global node", x);
+                badOperand<C>(a, at, "global node", x);
             setPtr(*a.sp++, theStaticPool.getNode(x));
             break;
         }
         case E_OP_GET_SPECIAL:
         {
-            readIndex(a.pc);
+            C::index(a.pc);
             eScene* scene = eScene::current();
             setFloat(*a.sp++, scene ? scene->getAnimate()->getDelta() : 1.0f);
             break;
@@ -894,7 +1171,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             const char* s = static_cast<eString::StringBuffer*>(t.p)->chars();
             if (std::strcmp(s, "<debugBreak>") == 0)
             {
-                dumpExecCtx(owner, a.state, a.fn, a.pc, a.end, owner, a.base, a.sp, a.actor, a.state, a.fn, true);
+                dumpExecCtx(owner, a.state, a.fn, C::bytes(a.fn, a.pc), C::bytes(a.fn, a.end), owner, a.base, a.sp, a.actor, a.state, a.fn, true);
                 warningf("<debugBreak> in '%s'", getFnctName(a.fn).c_str());
             }
             printT(eString(s));
@@ -965,7 +1242,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_SIGNAL:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             owner->stackPointer = a.sp;
             int depth = owner->frameDepth();
             if (checks && !stateStillActive(a))
@@ -977,37 +1254,41 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         }
         case E_OP_MDL_SHOW:
         case E_OP_MDL_HIDE:
-            ++a.pc;
+            C::byte(a.pc);
             break;
 
         case E_OP_BF:
-        {
-            int d = readIndex(a.pc);
-            HAVE(1);
-            if ((--a.sp)->bits == 0)
-                a.pc += d;
-            break;
-        }
+            XLABEL(xBf)
+            {
+                int d = C::index(a.pc);
+                HAVE(1);
+                if ((--a.sp)->bits == 0)
+                    a.pc += d;
+            }
+            NEXT();
         case E_OP_BT:
-        {
-            int d = readIndex(a.pc);
-            HAVE(1);
-            if ((--a.sp)->bits != 0)
-                a.pc += d;
-            break;
-        }
+            XLABEL(xBt)
+            {
+                int d = C::index(a.pc);
+                HAVE(1);
+                if ((--a.sp)->bits != 0)
+                    a.pc += d;
+            }
+            NEXT();
         case E_OP_B:
-        {
-            int d = readIndex(a.pc);
-            a.pc += d;
-            break;
-        }
+            XLABEL(xB)
+            {
+                int d = C::index(a.pc);
+                a.pc += d;
+            }
+            NEXT();
         case E_OP_BK:
-        {
-            int d = readIndex(a.pc);
-            a.pc -= d;
-            break;
-        }
+            XLABEL(xBk)
+            {
+                int d = C::index(a.pc);
+                a.pc -= d;
+            }
+            NEXT();
 
 #define FBIN(expr)                                                                                                     \
     {                                                                                                                  \
@@ -1015,7 +1296,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         float x = a.sp[-2].f, y = a.sp[-1].f;                                                                          \
         --a.sp;                                                                                                        \
         setFloat(a.sp[-1], (expr));                                                                                    \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
 #define IBIN(expr)                                                                                                     \
     {                                                                                                                  \
@@ -1023,7 +1304,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         int32_t x = a.sp[-2].i, y = a.sp[-1].i;                                                                        \
         --a.sp;                                                                                                        \
         setInt(a.sp[-1], (expr));                                                                                      \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
 #define FCMP(expr)                                                                                                     \
     {                                                                                                                  \
@@ -1031,43 +1312,43 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         float x = a.sp[-2].f, y = a.sp[-1].f;                                                                          \
         --a.sp;                                                                                                        \
         setInt(a.sp[-1], (expr) ? 1 : 0);                                                                              \
-        break;                                                                                                         \
+        NEXT();                                                                                                         \
     }
         case E_OP_FDIV:
-            FBIN(x / y)
+            XLABEL(xBin14) FBIN(x / y)
         case E_OP_FMUL:
-            FBIN(x * y)
+            XLABEL(xBin13) FBIN(x * y)
         case E_OP_FREM:
-            FBIN(float(std::fmod(double(x), double(y))))
+            XLABEL(xBin15) FBIN(float(std::fmod(double(x), double(y))))
         case E_OP_FADD:
-            FBIN(x + y)
+            XLABEL(xBin11) FBIN(x + y)
         case E_OP_FSUB:
-            FBIN(x - y)
+            XLABEL(xBin12) FBIN(x - y)
         case E_OP_FNEG:
             HAVE(1);
             setFloat(a.sp[-1], -a.sp[-1].f);
             break;
         case E_OP_IDIV:
-            IBIN(divide(x, y))
+            XLABEL(xBin3) IBIN(divide(x, y))
         case E_OP_IMUL:
-            IBIN(int32_t(uint32_t(x) * uint32_t(y)))
+            XLABEL(xBin2) IBIN(int32_t(uint32_t(x) * uint32_t(y)))
         case E_OP_IREM:
-            IBIN(remainder(x, y))
+            XLABEL(xBin4) IBIN(remainder(x, y))
         case E_OP_IADD:
-            IBIN(int32_t(uint32_t(x) + uint32_t(y)))
+            XLABEL(xBin0) IBIN(int32_t(uint32_t(x) + uint32_t(y)))
         case E_OP_ISUB:
-            IBIN(int32_t(uint32_t(x) - uint32_t(y)))
+            XLABEL(xBin1) IBIN(int32_t(uint32_t(x) - uint32_t(y)))
         case E_OP_IAND:
-            IBIN(x & y)
+            XLABEL(xBin5) IBIN(x & y)
         case E_OP_IOR:
-            IBIN(x | y)
+            XLABEL(xBin6) IBIN(x | y)
         case E_OP_IXOR:
-            IBIN(x ^ y)
+            XLABEL(xBin7) IBIN(x ^ y)
         case E_OP_ISHR:
         case E_OP_ISAR:
-            IBIN(shiftRight(x, y))
+            XLABEL(xBin8) XLABEL(xBin9) IBIN(shiftRight(x, y))
         case E_OP_ISAL:
-            IBIN(shiftLeft(x, y))
+            XLABEL(xBin10) IBIN(shiftLeft(x, y))
         case E_OP_INEG:
             HAVE(1);
             setInt(a.sp[-1], int32_t(0u - uint32_t(a.sp[-1].i)));
@@ -1081,29 +1362,29 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             setInt(a.sp[-1], a.sp[-1].bits == 0 ? 1 : 0);
             break;
         case E_OP_FLT:
-            FCMP(x < y)
+            XLABEL(xBin22) FCMP(x < y)
         case E_OP_FLE:
-            FCMP(x <= y)
+            XLABEL(xBin23) FCMP(x <= y)
         case E_OP_FGT:
-            FCMP(x > y)
+            XLABEL(xBin24) FCMP(x > y)
         case E_OP_FGE:
-            FCMP(x >= y)
+            XLABEL(xBin25) FCMP(x >= y)
         case E_OP_FNE:
-            FCMP(x != y)
+            XLABEL(xBin26) FCMP(x != y)
         case E_OP_FEQ:
-            FCMP(x == y)
+            XLABEL(xBin27) FCMP(x == y)
         case E_OP_ILT:
-            IBIN(x < y ? 1 : 0)
+            XLABEL(xBin16) IBIN(x < y ? 1 : 0)
         case E_OP_ILE:
-            IBIN(x <= y ? 1 : 0)
+            XLABEL(xBin17) IBIN(x <= y ? 1 : 0)
         case E_OP_IGT:
-            IBIN(x > y ? 1 : 0)
+            XLABEL(xBin18) IBIN(x > y ? 1 : 0)
         case E_OP_IGE:
-            IBIN(x >= y ? 1 : 0)
+            XLABEL(xBin19) IBIN(x >= y ? 1 : 0)
         case E_OP_INE:
-            IBIN(x != y ? 1 : 0)
+            XLABEL(xBin20) IBIN(x != y ? 1 : 0)
         case E_OP_IEQ:
-            IBIN(x == y ? 1 : 0)
+            XLABEL(xBin21) IBIN(x == y ? 1 : 0)
         case E_OP_RNE:
         case E_OP_REQ:
         {
@@ -1170,9 +1451,9 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
 
         case E_OP_CAST:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= scriptTypeList().length())
-                badOperand(a, at, "type", x);
+                badOperand<C>(a, at, "type", x);
             HAVE(1);
             if (!isObjectInstanceOfExtType(static_cast<eObject*>(a.sp[-1].p), scriptTypeList()[x]))
             {
@@ -1183,9 +1464,9 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         }
         case E_OP_NEW:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= scriptTypeList().length())
-                badOperand(a, at, "type", x);
+                badOperand<C>(a, at, "type", x);
             ExtType* t = scriptTypeList()[x];
             eObject* o = (t && t->_typeInfo && t->_typeInfo->factory) ? t->_typeInfo->factory() : nullptr;
             if (!o || !o->instanceOf(&eRefCounter::_TypeInfo))
@@ -1208,9 +1489,9 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         }
         case E_OP_NEW_ARRAY:
         {
-            int x = readIndex(a.pc);
+            int x = C::index(a.pc);
             if (x >= scriptTypeList().length())
-                badOperand(a, at, "type", x);
+                badOperand<C>(a, at, "type", x);
             ExtType* t = scriptTypeList()[x];
             HAVE(1);
             int n = a.sp[-1].i;
@@ -1218,7 +1499,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             // The largest array the stack's cells could ever describe is far
             // below this; a hostile length must not exhaust memory.
             if (n > 0x100000)
-                badOperand(a, at, "array length", n);
+                badOperand<C>(a, at, "array length", n);
             TArray* arr;
             if (isRefableType(code) || (code >= T_GADGET && code <= T_OBJECT))
                 arr = new TRefArray(n);
@@ -1246,7 +1527,7 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         case E_OP_VEC_ACCESS3:
         case E_OP_VEC_ACCESS4:
         {
-            int k = *a.pc++;
+            int k = C::byte(a.pc);
             int w = op - E_OP_VEC_ACCESS2 + 2;
             HAVE(w);
             Cell* v = a.sp - w;
@@ -1255,12 +1536,173 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
             break;
         }
 
+
+        // Fused records (only the translated form has them). Each runs its
+        // sequence where the sequence's own checks would pass, else falls
+        // through to the sequence's records behind it.
+#define X_SLOT(n) a.base[int32_t(a.pc[n])]
+#define X_FALLBACK(family)                                                                                             \
+    {                                                                                                                  \
+        a.pc = at + fusedWords(family);                                                                                \
+        break;                                                                                                         \
+    }
+#define X_DONE(family) a.pc = at + (fusedWords(family) + fusedSourceWords(family))
+#define X_CASES(n, code)                                                                                               \
+    case xopOf(XF_LK, n): XLABEL(xLK##n)                                                                               \
+        if (stackEnd - a.sp <= 2)                                                                                      \
+            X_FALLBACK(XF_LK)                                                                                          \
+        (a.sp++)->bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
+        X_DONE(XF_LK);                                                                                                 \
+        NEXT();                                                                                                         \
+    case xopOf(XF_LL, n): XLABEL(xLL##n)                                                                               \
+        if (stackEnd - a.sp <= 2)                                                                                      \
+            X_FALLBACK(XF_LL)                                                                                          \
+        (a.sp++)->bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
+        X_DONE(XF_LL);                                                                                                 \
+        NEXT();                                                                                                         \
+    case xopOf(XF_K, n): XLABEL(xK##n)                                                                                 \
+        if (stackEnd - a.sp <= 1 || a.sp == stackBegin)                                                                \
+            X_FALLBACK(XF_K)                                                                                           \
+        a.sp[-1].bits = evalBin<code>(a.sp[-1], bitsCell(a.pc[0]));                                                    \
+        X_DONE(XF_K);                                                                                                  \
+        NEXT();                                                                                                         \
+    case xopOf(XF_OPS, n): XLABEL(xOPS##n)                                                                             \
+        if (a.sp - stackBegin < 2)                                                                                     \
+            X_FALLBACK(XF_OPS)                                                                                         \
+        X_SLOT(0).bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                            \
+        a.sp -= 2;                                                                                                     \
+        X_DONE(XF_OPS);                                                                                                \
+        NEXT();                                                                                                         \
+    case xopOf(XF_LKS, n): XLABEL(xLKS##n)                                                                             \
+        if (stackEnd - a.sp <= 2)                                                                                      \
+            X_FALLBACK(XF_LKS)                                                                                         \
+        X_SLOT(2).bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
+        X_DONE(XF_LKS);                                                                                                \
+        NEXT();                                                                                                         \
+    case xopOf(XF_LLS, n): XLABEL(xLLS##n)                                                                             \
+        if (stackEnd - a.sp <= 2)                                                                                      \
+            X_FALLBACK(XF_LLS)                                                                                         \
+        X_SLOT(2).bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
+        X_DONE(XF_LLS);                                                                                                \
+        NEXT();
+#define X_BRANCH_CASES(n, code)                                                                                        \
+    case xopOf(XF_LK_BF, n): XLABEL(xLKBF##n)                                                                          \
+    {                                                                                                                  \
+        if (stackEnd - a.sp <= 2)                                                                                      \
+            X_FALLBACK(XF_LK_BF)                                                                                       \
+        const bool taken = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1])) == 0;                                           \
+        const int32_t d = int32_t(a.pc[2]);                                                                            \
+        X_DONE(XF_LK_BF);                                                                                              \
+        if (taken)                                                                                                     \
+            a.pc += d;                                                                                                 \
+        NEXT();                                                                                                         \
+    }                                                                                                                  \
+    case xopOf(XF_LL_BF, n): XLABEL(xLLBF##n)                                                                          \
+    {                                                                                                                  \
+        if (stackEnd - a.sp <= 2)                                                                                      \
+            X_FALLBACK(XF_LL_BF)                                                                                       \
+        const bool taken = evalBin<code>(X_SLOT(0), X_SLOT(1)) == 0;                                                   \
+        const int32_t d = int32_t(a.pc[2]);                                                                            \
+        X_DONE(XF_LL_BF);                                                                                              \
+        if (taken)                                                                                                     \
+            a.pc += d;                                                                                                 \
+        NEXT();                                                                                                         \
+    }                                                                                                                  \
+    case xopOf(XF_OP_BF, n): XLABEL(xOPBF##n)                                                                          \
+    {                                                                                                                  \
+        if (a.sp - stackBegin < 2)                                                                                     \
+            X_FALLBACK(XF_OP_BF)                                                                                       \
+        const bool taken = evalBin<code>(a.sp[-2], a.sp[-1]) == 0;                                                     \
+        const int32_t d = int32_t(a.pc[0]);                                                                            \
+        a.sp -= 2;                                                                                                     \
+        X_DONE(XF_OP_BF);                                                                                              \
+        if (taken)                                                                                                     \
+            a.pc += d;                                                                                                 \
+        NEXT();                                                                                                         \
+    }
+        X_BINOPS(X_CASES)
+        X_BRANCH_CASES(16, E_OP_ILT)
+        X_BRANCH_CASES(17, E_OP_ILE)
+        X_BRANCH_CASES(18, E_OP_IGT)
+        X_BRANCH_CASES(19, E_OP_IGE)
+        X_BRANCH_CASES(20, E_OP_INE)
+        X_BRANCH_CASES(21, E_OP_IEQ)
+        X_BRANCH_CASES(22, E_OP_FLT)
+        X_BRANCH_CASES(23, E_OP_FLE)
+        X_BRANCH_CASES(24, E_OP_FGT)
+        X_BRANCH_CASES(25, E_OP_FGE)
+        X_BRANCH_CASES(26, E_OP_FNE)
+        X_BRANCH_CASES(27, E_OP_FEQ)
+        case X_ME_GETF:
+            XLABEL(xMeGet)
+        {
+            // push_me; get_field: the running actor's own cells, without
+            // counting it up and down.
+            const int k = int(a.pc[0]), w = int(a.pc[1]);
+            Actor* me = a.actor;
+            if (stackEnd - a.sp <= 1 || stackEnd - a.sp < w || !me || k + w > me->fields.length())
+                X_FALLBACK(XF_COUNT)
+            const Cell* f = me->fields.table() + k;
+            for (int i = 0; i < w; ++i)
+                *a.sp++ = f[i];
+            X_DONE(XF_COUNT);
+            NEXT();
+        }
+        case X_ME_PUTF:
+            XLABEL(xMePut)
+        {
+            const int k = int(a.pc[0]), w = int(a.pc[1]);
+            Actor* me = a.actor;
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length())
+                X_FALLBACK(XF_COUNT)
+            a.sp -= w;
+            Cell* f = me->fields.table() + k;
+            for (int i = 0; i < w; ++i)
+                f[i] = a.sp[i];
+            X_DONE(XF_COUNT);
+            NEXT();
+        }
+        case X_LR_GETA:
+            XLABEL(xGetA)
+        {
+            // load_r; get_array: the array stays held by its variable, so
+            // it is read without counting it up and down.
+            if (stackEnd - a.sp <= 1 || a.sp == stackBegin)
+                X_FALLBACK(XF_COUNT + 1)
+            const TArray* t = static_cast<const TArray*>(X_SLOT(0).p);
+            const int i = a.sp[-1].i;
+            if (t && t->inBounds(i) && t->width == 1)
+                a.sp[-1] = t->data[i];
+            else
+                a.sp[-1].bits = 0;
+            X_DONE(XF_COUNT + 1);
+            NEXT();
+        }
+        case X_LR_PUTA:
+            XLABEL(xPutA)
+        {
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2)
+                X_FALLBACK(XF_COUNT + 1)
+            TArray* t = static_cast<TArray*>(X_SLOT(0).p);
+            const int i = a.sp[-1].i;
+            a.sp -= 2;
+            if (t && t->inBounds(i) && t->width == 1)
+                t->data[i] = a.sp[0];
+            X_DONE(XF_COUNT + 1);
+            NEXT();
+        }
+#undef X_BRANCH_CASES
+#undef X_CASES
+#undef X_DONE
+#undef X_FALLBACK
+#undef X_SLOT
+
         default:
             if (op >= E_OP_STATUS && op <= E_OP_LAST && (op & 7) <= MSGV_F3)
             {
-                int name = readIndex(a.pc);
+                int name = C::index(a.pc);
                 if (name >= Script::_stringPool.length())
-                    badOperand(a, at, "message name", name);
+                    badOperand<C>(a, at, "message name", name);
                 static const int valueCells[6] = {0, 1, 1, 1, 2, 3};
                 HAVE(1 + valueCells[op & 7]);
                 owner->stackPointer = a.sp;
@@ -1284,11 +1726,11 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
         // actor's activations; a caller of another actor goes on with a
         // zero result.
         Actor* left = a.actor;
-        Activation cur = a;
+        Act cur = a;
         bool resumed = false;
         while (owner->frameDepth() > entryDepth)
         {
-            Activation caller = *--owner->frameTop;
+            Act caller = popFrame<C>(owner);
             Cell* dst = unrefArgsRefs(cur.base + cur.fn->numLocals, cur.fn, true);
             if (caller.actor == left)
             {
@@ -1311,10 +1753,33 @@ int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool res
     }
 #undef NEED
 #undef HAVE
+#undef NEXT
+#undef XLABEL
+#undef BEGIN_STEP
 #undef PUSH_FRAME
 #undef FBIN
 #undef IBIN
 #undef FCMP
+}
+
+} // namespace
+
+int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+{
+    return execCode<ThreadedCode, false>(shift, fn, owner, state, resume, startOffset, nullptr);
+}
+
+int Fnct::execPlain(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+{
+    return execCode<PlainCode, false>(shift, fn, owner, state, resume, startOffset, nullptr);
+}
+
+int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state,
+                 bool resume, int startOffset)
+{
+    if (translated)
+        return execCode<ThreadedCode, true>(shift, fn, actor, state, resume, startOffset, &observer);
+    return execCode<PlainCode, true>(shift, fn, actor, state, resume, startOffset, &observer);
 }
 
 void Fnct::immediateExec(eObject* actorObj, eObject* key)
