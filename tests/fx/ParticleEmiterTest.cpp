@@ -1,6 +1,7 @@
 // Particle sets, emitters and their four kinds: births, ageing, the run
 // states, the start places of each kind and the archive records.
 #include "core/Archive.h"
+#include "core/Cloner.h"
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/Random.h"
@@ -459,4 +460,28 @@ TEST(ParticleEmiterRecords, ShortOrHostileSetRecordsStopCleanly)
         const std::string text = FATAL_TEXT(loadRootAs<eParticleSet>(shorter, 0, eScene::AR_VERSION_CURRENT));
         EXPECT_NE(text.find("failed to read"), std::string::npos) << cut << ": " << text;
     }
+}
+
+TEST(ParticleEmiterRecords, ClonesShareTheirSetsControllers)
+{
+    Emitter a(2.0f, 30.0f, 40);
+    a.emiter->globalCtrl.setLifetime(300.0f);
+    a.emiter->setSpreadX(17.0f);
+    a.stepTo(5.0f);
+    eCloner cloner;
+    eRef<ePointEmiter> copy(static_cast<ePointEmiter*>(cloner.cloneObject(a.emiter)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getSpreadX(), 17.0f);
+    EXPECT_EQ(copy->globalCtrl.duration, 300.0f);
+    EXPECT_EQ(copy->globalCtrl.age, 0.0f); // a clone starts afresh
+    EXPECT_EQ(copy->prototype, a.emiter);
+    EXPECT_EQ(a.emiter->cloneCount, 2);
+    eParticleSet* s = static_cast<eParticleSet*>(copy->getIthChild(0));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getActiveCount(), 0);
+    EXPECT_EQ(s->particles.count, 40);
+    // Editing a shared controller changes the source's curves too.
+    EXPECT_EQ(s->posCtrl.get(), a.set->posCtrl.get());
+    s->posCtrl->sizeCurve.addKey({0.0f, 9.0f});
+    EXPECT_EQ(a.set->posCtrl->sizeCurve.getNumKeys(), 1);
 }
