@@ -26,6 +26,7 @@ struct FrameGlueLocalState
     int outputWindowHeight = 0;
     bool hasSeparateOutputWindowSize = false;
     eFloatValue* glowFilterCtrl = nullptr;
+    eFloatValue* motionBlurCtrl = nullptr;
     eFSMeshFX* currentFSMeshFX = nullptr;
 };
 FrameGlueLocalState g_frameGlueLocal;
@@ -165,6 +166,16 @@ void gleSetFSGlowFilterCtrl(eFloatValue* strength)
 eFloatValue* gleGetFSGlowFilterCtrl()
 {
     return g_frameGlueLocal.glowFilterCtrl;
+}
+
+void gleSetFSMBAlphaCtrl(eFloatValue* alpha)
+{
+    g_frameGlueLocal.motionBlurCtrl = alpha;
+}
+
+eFloatValue* gleGetFSMBAlphaCtrl()
+{
+    return g_frameGlueLocal.motionBlurCtrl;
 }
 
 void gleSetCurrentFSMeshFX(eFSMeshFX* fx)

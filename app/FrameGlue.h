@@ -46,6 +46,9 @@ unsigned int gleGetSetDepthFunc(unsigned int func);
 // that callers can be checked.
 void gleSetFSGlowFilterCtrl(eFloatValue* strength);
 eFloatValue* gleGetFSGlowFilterCtrl();
+// The motion blur's opacity, kept the same way (null: none).
+void gleSetFSMBAlphaCtrl(eFloatValue* alpha);
+eFloatValue* gleGetFSMBAlphaCtrl();
 void gleSetCurrentFSMeshFX(eFSMeshFX* fx);
 eFSMeshFX* gleGetCurrentFSMeshFX();
 

@@ -241,7 +241,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("ui/UIRoot.h", eUIRoot::_PlaySound), REG("sound/MenuSounds.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
-    {SLOT("app/Registration.h", thePackageHooks.particleRegistration), WAITS("the particle package (fx)")},
+    {SLOT("app/Registration.h", thePackageHooks.particleRegistration), REG("fx/ParticlePackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.aiRegistration), WAITS("the AI package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.aaManager), WAITS("the autonomous agents (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.metaGame), WAITS("the meta game (game/career)")},

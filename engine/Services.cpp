@@ -3,6 +3,7 @@
 #include "ai/Services.h"
 #include "app/Services.h"
 #include "core/Services.h"
+#include "fx/Services.h"
 #include "game/camera/Services.h"
 #include "game/combat/Services.h"
 #include "game/physics/Services.h"
@@ -38,6 +39,7 @@ void registerEngineServices()
     registerGamePhysicsServices();
     registerGameCameraServices();
     registerSoundServices();
+    registerFxServices();
     registerAiServices();
     registerGameCombatServices();
     registerToolsServices();

@@ -22,6 +22,8 @@
 #include "core/lang.h"
 #include "engine/Services.h"
 #include "fx/LinearCtrl.h"
+#include "fx/ParticleEmiter.h"
+#include "fx/ParticleSet.h"
 #include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
@@ -281,6 +283,31 @@ void particleRecords()
     e3fCtrl colors(color->colorCurve);
     colors.compile(3.0f, false);
     put("archive", "3f_ctrl_177.ar", saveRoot(&colors, 177));
+
+    // The four emitter kinds, each with a particle set (one naming an image
+    // list), at the versions where fields were added.
+    eRef<eParticleEmiter> kinds[4] = {new ePointEmiter(), new eLineEmiter(), new ePlaneEmiter(), new eSphereEmiter()};
+    const char* const kindNames[4] = {"point", "line", "plane", "sphere"};
+    for (int k = 0; k < 4; ++k)
+    {
+        eParticleSet* set = new eParticleSet();
+        set->rate = 0.5f;
+        set->lifetime = 8.0f;
+        set->maxCount = 4;
+        set->setTotalCount(4);
+        set->posCtrl = pos;
+        set->colorCtrl = color;
+        if (k == 0)
+        {
+            set->iflName = "fx\\spark.ifl";
+            set->iflOwnClock = true;
+        }
+        kinds[k]->attachChild(set, -1);
+        kinds[k]->soundName = "crackle.wav";
+        for (int version : {70, 105, 151, 164, 177})
+            put("archive", std::string("emitter_") + kindNames[k] + "_" + std::to_string(version) + ".ar",
+                saveRoot(kinds[k].get(), version));
+    }
 }
 
 void samples()

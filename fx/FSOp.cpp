@@ -1,11 +1,29 @@
 #include "fx/FSOp.h"
 
+#include "app/FrameGlue.h"
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/Property.h"
+#include "core/String2.h"
+#include "render/DrawContext.h"
+#include "render/Ortho.h"
+#include "render/Sprite2D.h"
+#include "scene/Scene.h"
+#include "script/actor/Actor.h"
+#include "ui/UIManager.h"
 
 // Only the kinds derived from it are made: the factory yields nothing.
-E_TYPE_IMPL(eFSOp, Gadget, 0xFF777789, TYPE_ABSTRACT, &eFSOp::handler, nullptr, 0)
+E_TYPE_IMPL(eFSOp, eUIRoot, 0xFF777789, TYPE_ABSTRACT, &eFSOp::handler, nullptr, 0)
+E_TYPE_IMPL(eFSSprite, eFSOp, 0xFF777790, TYPE_CLASS, &eFSSprite::handler, nullptr, 0)
+E_TYPE_IMPL(eFSMB, eFSOp, 0xFF777791, TYPE_CLASS, &eFSOp::handler, nullptr, 0)
+
+eFSSprite theFSSprite;
+eFSMB theFSMB;
+
+bool eFSSprite::_NoFSS = false;
+
+// ---------------------------------------------------------------------------
+// eFSOp
 
 eFSOp::eFSOp() : color(1.0f, 1.0f, 1.0f) {}
 
@@ -13,12 +31,23 @@ eFSOp::~eFSOp() = default;
 
 void eFSOp::begin(Actor* a, State* s)
 {
-    Gadget::begin(a, s);
+    eUIRoot::begin(a, s);
 }
 
 void eFSOp::end(Actor* a, State* s)
 {
-    Gadget::end(a, s);
+    eUIRoot::end(a, s);
+}
+
+void eFSOp::restart()
+{
+    eAnimate* clock = nullptr;
+    if (Actor* a = getActor())
+        clock = a->getAnimate();
+    else if (eScene* scene = eScene::current())
+        clock = scene->getAnimate();
+    alpha.restart(clock);
+    alpha.set(0.0f);
 }
 
 const char* eFSOp::isPostDrawCallbackRequired()
@@ -59,3 +88,135 @@ int eFSOp::handler(eObject* self, eMsg* msg)
         return r;
     return eObject::handler(self, msg);
 }
+
+// ---------------------------------------------------------------------------
+// eFSSprite
+
+eFSSprite::eFSSprite() : fxDisabled(false), blendMode(eMaterial::TM_BLEND)
+{
+    setName("fsSprite");
+    priority = float(PRIORITY);
+    material.flags |= eMaterial::TWO_SIDED;
+}
+
+eFSSprite::~eFSSprite() = default;
+
+void eFSSprite::setGlobalAlpha(float a)
+{
+    eUIManager::_FSSpriteAlpha = a;
+}
+
+float eFSSprite::getGlobalAlpha()
+{
+    return eUIManager::_FSSpriteAlpha;
+}
+
+void eFSSprite::begin(Actor* a, State* s)
+{
+    eFSOp::begin(a, s);
+    material.setTranspMode(eMaterial::TranspMode(blendMode & 3));
+    material.upload();
+}
+
+void eFSSprite::end(Actor* a, State* s)
+{
+    material.unload();
+    eFSOp::end(a, s);
+}
+
+void eFSSprite::restart()
+{
+    eFSOp::restart();
+    fxDisabled = false;
+    setGlobalAlpha(1.0f);
+}
+
+void eFSSprite::update(eAnimate*) {}
+
+void eFSSprite::draw(eDrawContext* dc)
+{
+    if (_NoFSS || fxDisabled)
+        return;
+    const float a = alpha.computeValue();
+    const float global = getGlobalAlpha();
+    // While the interface is faded out, no fade of the sprite survives.
+    if (global == 0.0f)
+        alpha.set(0.0f);
+    if (a > 0.0f)
+    {
+        dc->setMaterial(&material, 0);
+        drawTexturedAlphaRect(-1.0f, -1.0f, ORTHO_W + 1.0f, ORTHO_H + 1.0f, color, a * global);
+    }
+}
+
+int eFSSprite::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("parseOption") && msg->instanceOf(&eRefMsg::_TypeInfo))
+    {
+        eRefCounter* v = static_cast<eRefMsg*>(msg)->getParam();
+        if (v && v->instanceOf(&eString2::_TypeInfo) && static_cast<eString2*>(v)->value == "-nofss")
+        {
+            _NoFSS = true;
+            return 1;
+        }
+        return eFSOp::handler(self, msg);
+    }
+    if (msg->equals("enum"))
+    {
+        if (msg->instanceOf(&eEnumMsg::_TypeInfo))
+        {
+            eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+            e->enumMsg("disableFx", nullptr);
+            e->enumMsg("enableFx", nullptr);
+            e->enumIConst("TM_BLEND", eMaterial::TM_BLEND);
+            e->enumIConst("TM_ADDITIVE", eMaterial::TM_ADDITIVE);
+            e->enumAutoIProp3("blendMode", E_OFFSETOF(eFSSprite, blendMode), eMaterial::TM_BLEND);
+        }
+        return eFSOp::handler(self, msg);
+    }
+    if (self)
+    {
+        eFSSprite* s = static_cast<eFSSprite*>(self);
+        if (msg->equals("disableFx"))
+        {
+            s->fxDisabled = true;
+            return 1;
+        }
+        if (msg->equals("enableFx"))
+        {
+            s->fxDisabled = false;
+            return 1;
+        }
+    }
+    return eFSOp::handler(self, msg);
+}
+
+// ---------------------------------------------------------------------------
+// eFSMB
+
+eFSMB::eFSMB()
+{
+    setName("fsmb");
+}
+
+eFSMB::~eFSMB()
+{
+    // The blur must not keep the address of a value that is gone.
+    if (gleGetFSMBAlphaCtrl() == &alpha)
+        gleSetFSMBAlphaCtrl(nullptr);
+}
+
+void eFSMB::begin(Actor* a, State* s)
+{
+    eFSOp::begin(a, s);
+    gleSetFSMBAlphaCtrl(&alpha);
+    alpha.set(0.0f);
+}
+
+void eFSMB::end(Actor* a, State* s)
+{
+    gleSetFSMBAlphaCtrl(nullptr);
+    eFSOp::end(a, s);
+}
+
+void eFSMB::draw(eDrawContext*) {}

@@ -252,6 +252,7 @@ const optInfo kOptions[] = {
     {"-ied", "", nullptr, "", "UI editor aids: container extents and select areas", "eUIDrawer", 0, "-ied"},
     {"-nomx", "", nullptr, "", "no multi-transforms", "eMultiTransform", 0, "-nomx"},
     {"-nosv", "", nullptr, "", "no shadow volumes", "eShadowManager", 0, "-nosv"},
+    {"-nofss", "", nullptr, "", "no full-screen sprites (the screen fader never draws)", "eFSSprite", 0, "-nofss"},
 };
 
 const int kCount = int(sizeof kOptions / sizeof kOptions[0]);

@@ -8,6 +8,7 @@
 #include "core/Ref.h"
 #include "fx/FSGlowFX.h"
 #include "support/TestSupport.h"
+#include "ui/UIRoot.h"
 
 #include <cstddef>
 #include <string>
@@ -145,6 +146,6 @@ TEST_F(GlowTest, MadeByClassIdAndNamedGlow)
     // The base is only ever made as one of its kinds.
     eTypeInfo* base = eTypeInfo::getTypeInfoByUID(int(0xFF777789));
     EXPECT_EQ(base, &eFSOp::_TypeInfo);
-    EXPECT_EQ(base->parent, &Gadget::_TypeInfo);
+    EXPECT_EQ(base->parent, &eUIRoot::_TypeInfo);
     EXPECT_EQ(base->factory(), nullptr);
 }

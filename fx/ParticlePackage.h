@@ -1,0 +1,33 @@
+// The particle package: its registration at start-up (the class-id sum, the
+// fader in the static pool, the noise and sine tables, the particle asset
+// file type) and the gradient-noise tables.
+#pragma once
+
+#include <cstdint>
+
+// Runs once: the sum of the package's class ids (those built so far) on the
+// first call, 0 on every later one.
+unsigned int particleRegistration();
+
+// Installs the registration into the engine's package hooks.
+void installParticlePackage();
+
+namespace perlin
+{
+// A lattice of B = 4 points, its entries repeated so that lookups of i + 1
+// and i + B need no wrap.
+enum
+{
+    B = 4,
+    TABLE = B + B + 2
+};
+extern int32_t p[TABLE];
+extern float g1[TABLE];
+extern float g2[TABLE][2];
+extern float g3[TABLE][3];
+extern bool start; // the tables still have to be built
+extern uint32_t holdrand;
+
+// Builds the tables once, always from seed 0.
+void initNoise();
+} // namespace perlin

@@ -1,0 +1,8 @@
+#include "fx/Services.h"
+
+#include "fx/ParticlePackage.h"
+
+void registerFxServices()
+{
+    installParticlePackage();
+}
