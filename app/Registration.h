@@ -48,5 +48,7 @@ struct ePackageHooks
     Gadget* autosaver = nullptr;
     Gadget* game = nullptr;
     Gadget* math = nullptr;
+    // The high-score table, which the UI package registers first.
+    Gadget* hof = nullptr;
 };
 extern ePackageHooks thePackageHooks;

@@ -282,8 +282,10 @@ void eDod2Gamelet::tick(float dt)
     if (userFreezeKey)
         setUserFreeze(eInputManager::isDown(21));
     eGameApplication::tick(dt);
+    theGame.cheatCode.update();
     if (getFrozenMask() == 0)
         theGame.gameTick(dt * slowRate);
+    applyCheatCodes();
     if (eInputManager::isQuitComboPressed())
         menuCallback(CMD_QUIT);
 }
@@ -363,6 +365,28 @@ void eDod2Gamelet::processMenu(int command)
     }
     if (_Hooks.processMenu)
         _Hooks.processMenu(this, command);
+}
+
+void eDod2Gamelet::applyCheatCodes()
+{
+    eCheatCode& cheats = theGame.cheatCode;
+    if (cheats.isEnabled(eCheatCode::OPEN_NEXT_LEVEL))
+    {
+        cheats.clear(eCheatCode::OPEN_NEXT_LEVEL);
+        dprintf("OPEN_NEXT_LEVEL: _loadedLevel: %i\n", loadedLevel);
+        theGame.clearCheckPointData();
+        menuCallback(CMD_NEXT_LEVEL);
+    }
+    if (cheats.isEnabled(eCheatCode::LOADTEST))
+    {
+        cheats.clear(eCheatCode::LOADTEST);
+        loadTest = true;
+    }
+    if (cheats.isEnabled(eCheatCode::NEXT_ACHIEVEMENT))
+    {
+        cheats.clear(eCheatCode::NEXT_ACHIEVEMENT);
+        theGame.setPersistentFloat(PF_ACHIEVEMENT, theGame.getPersistentFloat(PF_ACHIEVEMENT) + 1.0f);
+    }
 }
 
 void eDod2Gamelet::activateNextLevel()
