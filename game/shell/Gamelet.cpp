@@ -462,7 +462,6 @@ void eDod2Gamelet::makeLoadTest()
                 dprintf("////////////////////////////////////////\n dod2main is going down. some artifacts may "
                         "occur... \n////////////////////////////////////////\n");
                 dprintf("TIMEINFO: %30s: %4i s\n", "<end loadtest>", int(std::ceil(secondsSince(began))));
-                debugMenu.printFpsInfo("<end loadtest>", fpsAverage);
             }
             if (quitCounter <= 0)
             {
@@ -849,9 +848,6 @@ void eDod2Gamelet::loadLevel(int level)
         if (bareLevel)
             loadingScreen->endLoadingScreen();
     }
-    debugMenu.restoreDebugCameraPosition(getObserver());
-    if (dumpInstanceCounts)
-        ::dumpInstanceCounts();
     eInputManager::update();
     dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
     if (_Hooks.turnOnMusic)
@@ -1083,7 +1079,6 @@ void eDod2Gamelet::restartScene()
 void eDod2Gamelet::deferReloadLevel()
 {
     dprintf("RELOADING...: sending command %i to gamelet...\n", pendingCommand);
-    debugMenu.saveDebugCameraPosition(getObserver());
     pendingCommand = loadedLevel;
     if (theGame.getPersistentFloat(PF_RELOAD) < -1.0f)
         theGame.setPersistentFloat(PF_RELOAD, -1.0f);

@@ -13,7 +13,6 @@
 #include "core/Quat.h"
 #include "core/Ref.h"
 #include "core/String.h"
-#include "game/shell/DebugMenu.h"
 #include "game/shell/GameApplication.h"
 
 class Actor;
@@ -137,7 +136,6 @@ public:
     bool loadTestEnded = false;
     int savedMusicState = 0;
     int groupNumber = 0; // the package group of the level loaded last
-    eDebugMenu debugMenu;
 
     // What level loading asks of the subsystems above the game shell; each
     // does nothing while unset.

@@ -186,15 +186,6 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
     EXPECT_NE(findNode(env, "bare_box"), nullptr);
     EXPECT_EQ(game->groupNumber, 4);
 
-    // "-dic": the instance counts follow each load.
-    ASSERT_EQ(game->parseOption("-dic"), 1);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    game->loadLevel(2);
-    std::string counted = testing::internal::GetCapturedStdout();
-    counted += testing::internal::GetCapturedStderr();
-    EXPECT_NE(counted.find(" Actor: instanceCount="), std::string::npos) << counted;
-
     game->freeLevel();
     EXPECT_EQ(game->loadedLevel, -1);
 }
