@@ -115,6 +115,7 @@ unsigned int gameRegistration()
 
 void usingEngine()
 {
+    registerGlobalGadget("theHOF", thePackageHooks.hof);
     call(thePackageHooks.menuRegistration);
     call(thePackageHooks.navimapRegistration);
     call(thePackageHooks.navimeshRegistration);

@@ -54,6 +54,8 @@ struct ePackageHooks
     Gadget* autosaver = nullptr;
     Gadget* game = nullptr;
     Gadget* math = nullptr;
+    // The high-score table, which the UI package registers first.
+    Gadget* hof = nullptr;
 
     // The horse game's global gadgets, registered by horseRegistration in
     // this order when installed.

@@ -258,6 +258,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SETTER("app/Registration.h", thePackageHooks.memoryCard), START("app/StartupStages.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.autosaver), REG("game/shell/Autosaver.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.hof), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
     {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("the host's exit on reset (main)")},
     // script/vm

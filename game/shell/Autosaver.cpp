@@ -6,6 +6,7 @@
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "game/shell/HOF.h"
 #include "game/shell/LevelList.h"
 #include "script/gadgets/Vibrate.h"
 
@@ -18,6 +19,16 @@ eAutosaver theAutosaver;
 
 namespace
 {
+// The high scores count as saved once their last write went through; one
+// that failed is tried again first.
+void settleHighScores()
+{
+    if (theHOF.isDirty() && theHOF.isSaveFailed())
+        theHOF.save();
+    if (!theHOF.isSaveFailed())
+        theHOF.clearDirtyFlag();
+}
+
 // The music manager's values while the sound layer has installed none.
 struct MusicDefaults
 {
@@ -93,6 +104,7 @@ void eAutosaver::endAutosave()
     dcolorYellow();
     dprintf("theAutosaver.endAutosave()\n");
     dcolorNormal();
+    settleHighScores();
 }
 
 emc::DeviceStatusEnum eAutosaver::saveGame(unsigned slot, bool canSave)
@@ -133,8 +145,12 @@ emc::DeviceStatusEnum eAutosaver::saveGame(unsigned slot, bool canSave)
     }
     const emc::DeviceStatusEnum status = theMC ? theMC->commitSave() : emc::STATUS_FAILED;
     // The progress counts as saved only once it is on the device.
-    if (status == emc::STATUS_NORMAL && canSave)
-        theGame.clearDirtyFlag();
+    if (status == emc::STATUS_NORMAL)
+    {
+        settleHighScores();
+        if (canSave)
+            theGame.clearDirtyFlag();
+    }
     return status;
 }
 

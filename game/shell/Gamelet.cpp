@@ -332,8 +332,10 @@ void eDod2Gamelet::tick(float dt)
     if (userFreezeKey)
         setUserFreeze(eInputManager::isDown(21));
     eGameApplication::tick(dt);
+    theGame.cheatCode.update();
     if (getFrozenMask() == 0)
         theGame.gameTick(dt * slowRate);
+    applyCheatCodes();
     // The menu scene is no part of the level's: it is updated here, on the
     // level's clock and time.
     if (menuGroup)
@@ -419,6 +421,27 @@ void eDod2Gamelet::menuPassivated(unsigned int bit)
     }
 }
 
+void eDod2Gamelet::applyCheatCodes()
+{
+    eCheatCode& cheats = theGame.cheatCode;
+    if (cheats.isEnabled(eCheatCode::OPEN_NEXT_LEVEL))
+    {
+        cheats.clear(eCheatCode::OPEN_NEXT_LEVEL);
+        dprintf("OPEN_NEXT_LEVEL: _loadedLevel: %i\n", loadedLevel);
+        theGame.clearCheckPointData();
+        menuCallback(CMD_NEXT_LEVEL);
+    }
+    if (cheats.isEnabled(eCheatCode::LOADTEST))
+    {
+        cheats.clear(eCheatCode::LOADTEST);
+        loadTest = true;
+    }
+    if (cheats.isEnabled(eCheatCode::NEXT_ACHIEVEMENT))
+    {
+        cheats.clear(eCheatCode::NEXT_ACHIEVEMENT);
+        theGame.setPersistentFloat(PF_ACHIEVEMENT, theGame.getPersistentFloat(PF_ACHIEVEMENT) + 1.0f);
+    }
+}
 
 void eDod2Gamelet::activateNextLevel()
 {

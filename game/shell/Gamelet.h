@@ -60,7 +60,8 @@ public:
         CMD_PROFILE_SAVED = int(0x80000312u),
         FREEZE_MENU = 2,
         FREEZE_POPUP = 8,
-        NUM_LAYERS = 7
+        NUM_LAYERS = 7,
+        PF_ACHIEVEMENT = 66 // the next achievement to grant
     };
 
     eDod2Gamelet();
@@ -148,6 +149,9 @@ public:
     bool isNoHero();
     void activateNextLevel();
     void makeLoadTest();
+    // The one-shot cheats: the next level, the load test, the next
+    // achievement; each flag is cleared once used.
+    void applyCheatCodes();
     // A newer request replaces an older one not yet carried out.
     void menuCallback(int command) { pendingCommand = command; }
     void postExitToOS() { pendingCommand = CMD_QUIT; }

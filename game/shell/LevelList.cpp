@@ -12,11 +12,15 @@
 #include <cstring>
 
 // The one level list; scripts reach it as a global gadget.
-E_TYPE_IMPL(eLevelList, Gadget, 0x6062412, TYPE_CLASS, &Gadget::handler, nullptr, 0)
+E_TYPE_IMPL(eLevelList, Gadget, 0x6062412, TYPE_CLASS, eLevelList::handler, nullptr, 0)
 
 eLevelList theGame;
 
-eLevelList::eLevelList() { setName("theGame"); }
+eLevelList::eLevelList()
+{
+    setName("theGame");
+    cheatCode.setSender(this);
+}
 
 // The players' leader is kept across levels in a persistent float.
 void installLeaderId()

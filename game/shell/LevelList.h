@@ -13,6 +13,7 @@
 #include "core/Point.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "game/shell/CheatCode.h"
 #include "game/shell/PersistentBuffers.h"
 #include "game/shell/SaveGame.h"
 
@@ -104,6 +105,7 @@ struct eChapterDesc
 class eLevelList : public Gadget
 {
     E_TYPE(eLevelList)
+    E_HANDLER(eLevelList)
 public:
     eLevelList();
 
@@ -132,7 +134,10 @@ public:
     void parseText(const char* name, const char* text, unsigned int size, const char* kind);
     void parseLevelInfo(eString line);
     void parseItemsInfo(eString line);
-    // "-donotlocalizelevelsnames"; 1 when the option was taken.
+    // The save switches ("-esg", "-dsg", "-ssg", "-vsg") and the item
+    // defaults ("-$=", "-c=", "-s=" and a number); 1 when the option was
+    // taken. (The class handler takes "-donotlocalizelevelsnames" and
+    // "-c<n>" from the options broadcast.)
     int parseOption(const eString& option);
     void localize();
     void localizeSubWorld(eArray<eRef<eLevelDesc>>& list, const char* prefix);
@@ -229,7 +234,25 @@ public:
     int getGameTotalTime() const;
     // The player's profile name, at most 20 UTF-16 units.
     void setProfileName(const eStringW& name);
+    void setProfileNameA(const eString& name) { setProfileName(eStringW(name)); }
     eStringW getProfileName() const;
+    void applyProfileName() { profileNameEntered = 1; }
+    void unApplyProfileName() { profileNameEntered = 0; }
+    bool isProfileNameEntered() const { return profileNameEntered != 0; }
+
+    // ------------------------------------------------ small script services
+    void enterCheatEntering(Actor* actor) { cheatCode.enter(actor); }
+    void leaveCheatEntering() { cheatCode.leave(); }
+    bool canEnterCheat() const { return cheatCode.canEnterCheat(); }
+    bool isCheatActive() const { return cheatCode.isActive(); }
+    // The current application's observer's position, and the point 200
+    // ahead of it along its view direction; zero without an observer.
+    ePoint3 getObserverEyePos() const;
+    ePoint3 getObserverTargetPos() const;
+    // Coins are not kept: always 0, and a store only reports.
+    int getNumCoins() const { return 0; }
+    void setNumCoins(int n);
+    void setLastVisitedLevel(int level) { lastVisitedLevel = level; }
 
     // The progress side of a new game: pools, buffers, the global store, the
     // checkpoint and the photos cleared, the first level open.
@@ -286,6 +309,8 @@ public:
     ePersistentBuffers buffers;
     float gameTotalTime = 0.0f;
     char16_t profileName[eSaveGame::PROFILE_NAME_LENGTH] = {}; // not terminated at full length
+    unsigned char profileNameEntered = 0;
+    eCheatCode cheatCode;
     float gameProgress[NUM_PROGRESS_FIELDS] = {};
     char checkPointName[CHECKPOINT_NAME_SIZE] = {}; // not terminated at full length
     unsigned char checkPointVisibility[64] = {};

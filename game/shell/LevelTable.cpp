@@ -312,15 +312,6 @@ void eLevelList::parseItemsInfo(eString line)
     warningf("WARNING: level <%s> not found.\n", key.c_str());
 }
 
-int eLevelList::parseOption(const eString& option)
-{
-    if (option == "-donotlocalizelevelsnames")
-    {
-        _DoNotLocalizeLevelsNames = 1;
-        return 1;
-    }
-    return 0;
-}
 
 void eLevelList::localize()
 {

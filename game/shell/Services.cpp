@@ -4,6 +4,7 @@
 #include "app/Registration.h"
 #include "collision/CollisionGadgets.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/HOF.h"
 #include "game/shell/LevelList.h"
 #include "script/gadgets/ValueGadgets.h"
 #include "script/classes/Script.h"
@@ -45,6 +46,7 @@ void registerGameShellServices()
     CommitableFloat::_GetCommitted = [](int slot) { return theGame.getCommitableFloat(slot); };
     CommitableFloat::_SetCommitted = [](int slot, float v) { theGame.setCommitableFloat(slot, v); };
     thePackageHooks.game = &theGame;
+    thePackageHooks.hof = &theHOF;
     // The overlay has a group per player of a match.
     eUIManager::_Hooks.isMPMode = [] { return theGame.isMPMode(); };
 }
