@@ -16,10 +16,14 @@ namespace
 
 // Table length from a float: through the console's conversion, and never
 // below one entry, so that the guard entries always repeat a real one.
+// Tables are read at a particle's normalised time, which has 65,536 steps:
+// a longer table (a set's lifetime in frames, read from its archive) would
+// only cost memory, up to gigabytes for a hostile file.
 int tableLengthOf(float n)
 {
+    const int kMaxTableLength = 65536;
     const int length = eFloatToInt(n);
-    return length < 1 ? 1 : length;
+    return length < 1 ? 1 : (length > kMaxTableLength ? kMaxTableLength : length);
 }
 
 // The raw tables travel as big-endian 32-bit words (the console wrote its

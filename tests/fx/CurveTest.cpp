@@ -86,6 +86,11 @@ TEST(LinearCtrl, ValuesAndCompiledTables)
         EXPECT_FLOAT_EQ(c.table[1], 0.0f);
         EXPECT_FLOAT_EQ(c.table[2], 0.0f);
     }
+    // A lifetime of billions of frames (a hostile archive) compiles no more
+    // entries than the normalised time has steps.
+    c.compile(2.0e9f, false, false);
+    EXPECT_EQ(c.tableLength, 65536);
+    EXPECT_FLOAT_EQ(c.table[65536], c.table[65535]);
 }
 
 // Three keys choose their segment by the middle key; four and more search.
