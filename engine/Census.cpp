@@ -277,7 +277,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("sound/ActorSounds.cpp")},
     {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("sound/ActorSounds.cpp")},
     // script/gadgets
-    {SLOT("script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), WAITS("projection to the screen (game/camera)")},
+    {SLOT("script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), REG("game/camera/Camera.cpp")},
     {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), REG("game/shell/Services.cpp")},
     {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), REG("game/shell/Services.cpp")},
     // game/shell

@@ -7,7 +7,13 @@
 #include "core/EnumMsg.h"
 #include "core/FloatPair.h"
 #include "core/Msg.h"
+#include "anim/Ctrl.h"
+#include "render/DrawContext.h"
+#include "render/Ortho.h"
 #include "scene/AnimServices.h"
+#include "script/gadgets/MathHelpers.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -35,10 +41,74 @@ bool cameraView(eRefCounter* o, float& fovY, ePoint3& position, ePoint3& directi
 }
 } // namespace
 
+namespace
+{
+// The scripts' "convert3DPointInto2DScreenSpace": the normalised place of a
+// point on the screen, when it is on it.
+bool projectToScreen(const ePoint3& p, float& sx, float& sy)
+{
+    ePoint3 q = p;
+    if (!convert3DPointInto2DScreenSpace(q, 1.0f))
+        return false;
+    sx = q.x / (ORTHO_W * 0.5f) - 1.0f;
+    sy = 1.0f - q.y / (ORTHO_H * 0.5f);
+    return true;
+}
+} // namespace
+
 void installCameraView()
 {
     eObserver::_Hooks.cameraView = &cameraView;
+    eMathHelpers::_ProjectToScreen = &projectToScreen;
 }
+
+namespace
+{
+// The point through the frame's view and the last projection built, both
+// applied as row-vector transforms: clip coordinates (x, y, z, w).
+void toClip(const ePoint3& p, float c[4])
+{
+    float v[4] = {p.x, p.y, p.z, 1.0f};
+    if (eDrawContext::_Current)
+    {
+        const float* m = eDrawContext::_Current->modelview.getView().matrix.m;
+        const float in[4] = {p.x, p.y, p.z, 1.0f};
+        for (int r = 0; r < 4; ++r)
+            v[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+    }
+    const float* pm = _ProjectionMatrix;
+    for (int r = 0; r < 4; ++r)
+        c[r] = pm[r] * v[0] + pm[4 + r] * v[1] + pm[8 + r] * v[2] + pm[12 + r] * v[3];
+}
+} // namespace
+
+bool convert3DPointInto2DScreenSpace(ePoint3& p, float margin)
+{
+    float c[4];
+    toClip(p, c);
+    if (!(c[3] >= 1.0f))
+        return false;
+    const float nx = c[0] / c[3], ny = c[1] / c[3];
+    if (!(std::fabs(nx) <= margin) || !(std::fabs(ny) <= margin))
+        return false;
+    p = ePoint3(ORTHO_W * 0.5f * (1.0f + nx), ORTHO_H * 0.5f * (1.0f - ny), 0.0f);
+    return true;
+}
+
+bool convert3DPointInto2DScreenSpaceFrontBack(ePoint3& p, float margin)
+{
+    float c[4];
+    toClip(p, c);
+    const float w1 = std::clamp(c[3], 1.0f, 100.0f);
+    const float t = (w1 - 1.0f) / 99.0f;
+    const float w2 = c[3] > 1.0f ? c[3] : 1.0f;
+    const float nx = c[0] / 100.0f + t * (c[0] / w2 - c[0] / 100.0f);
+    const float ny = -1.0f + t * (c[1] / w2 + 1.0f);
+    const bool onScreen = std::fabs(nx) <= margin && std::fabs(ny) <= margin;
+    p = ePoint3(ORTHO_W * 0.5f * (1.0f + nx), ORTHO_H * 0.5f * (1.0f - ny), c[2] / w2);
+    return onScreen;
+}
+
 
 eCamera::eCamera()
     : lookAtHero(true), fovX(kDefaultFovX), roll(0.0f), lookAtHeight(80.0f), optimalDistance(600.0f),
@@ -83,6 +153,29 @@ void eCamera::serialize(eArchive& ar)
         rollCtrl = nullptr;
         fovX = kDefaultFovX;
     }
+}
+
+void eCamera::update(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved)
+{
+    eObserver::update(clock, dt, time, parentWorld, parentMoved);
+    if (rollCtrl)
+        roll = rollCtrl->getValue(clock);
+    if (fovXCtrl)
+        fovX = fovXCtrl->getValue(clock);
+}
+
+void eCamera::restart(eAnimate* clock)
+{
+    eTransform::restart(clock);
+    roll = rollCtrl ? rollCtrl->getValue(clock) : 0.0f;
+    if (fovXCtrl)
+        fovX = fovXCtrl->getValue(clock);
+}
+
+void eCamera::setLookAtTarget(ePivot* p)
+{
+    if (ctrl)
+        ctrl->setTarget(p);
 }
 
 float eCamera::getCurrentFovY() const

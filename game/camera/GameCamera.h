@@ -1,23 +1,113 @@
 // eGameCamera: the one camera through which the game is seen; the game
 // application makes one per player and names it "$observer". Every other
-// camera is a source it cuts or blends to.
+// camera is a source it cuts or blends to: a follow controller (a gadget
+// implementing eCameraCtrl2, with its camera target) or a placed eCamera
+// driven by its own controller, the slave camera while it is shown.
 //
-// Here the part the application drives: the pad it reads and whether it
-// follows cuts in a network match, the switch between the debug and the
-// game camera (debug key '*'), and the step after a quick load.
+// Pending switches and running blends live in a ring of 32 queue entries,
+// evaluated oldest first and mixed into one eye, look-at point, field of
+// view and roll every frame. The newest fully blended entry wins: older
+// entries are dropped once it reaches weight 1. A full ring drops its
+// oldest entry to take a new one.
+//
+// Controllers are held uncounted: a follow controller that ends tells the
+// camera through setFollowCtrl or preRestart empties the queue.
 #pragma once
 
+#include "core/Array.h"
 #include "game/camera/Camera.h"
+#include "game/camera/CameraCtrl2.h"
+
+class eCameraTarget;
+class eSecondCameraTarget;
+class eCameraDeflector;
+class eMsg;
 
 class eGameCamera : public eCamera
 {
     E_TYPE(eGameCamera)
+    E_HANDLER(eGameCamera)
 public:
+    enum
+    {
+        QUEUE_SIZE = 32
+    };
+
+    struct BlendQueueEntry
+    {
+        ePoint3 lookAt{0.0f};
+        ePoint3 eye{0.0f};
+        float weight = -1.0f;
+        float startTime = 0.0f;
+        float duration = 0.0f; // frames; 0 or less is a cut
+        // The controller's identity: the eCameraCtrl2 of a controller entry,
+        // the camera's eCameraCtrl of a camera entry (only compared).
+        const void* ctrl = nullptr;
+        eCameraTarget* target = nullptr;
+        eCamera* camera = nullptr;
+        float roll = 0.0f; // radians
+        float fovY = 0.0f; // radians
+
+        void recomputeWeight(float clock);
+        // The eye, field of view and roll of this step; true ("done") when a
+        // path camera that looks at the hero may hand back the picture.
+        bool updateOriginCtrl(eGameCamera* observer, float s, float clock);
+    };
+
     static int _InstanceCount;
 
     eGameCamera();
     explicit eGameCamera(const eString& name);
     ~eGameCamera() override;
+
+    void serialize(eArchive& ar) override;
+    void restart(eAnimate* clock) override;
+    void attachCtrl(eCameraCtrl*) override {}
+    void detachCtrl() override {}
+    // A marker that is no controller: the game camera drives itself.
+    eCameraCtrl* getCtrl() override;
+    bool hasSlaveCamera() const override;
+    eTransform* getFollowTarget() const override;
+    bool stepObserver(float dt, float t) override;
+    void preRestart() override;
+
+    // --- Controllers ---
+    void setFollowCtrl(eCameraCtrl2* ctrl, bool enqueue, bool force);
+    void checkFollowCtrlChange();
+    eCameraCtrl2* getFollowCtrl() const { return followCtrl; }
+    eCameraTarget* getFollowCameraTarget() const { return followTarget; }
+
+    // --- The queue ---
+    void addBlend(eCameraCtrl2* ctrl, eCameraTarget* target, eCamera* camera, float start, float duration);
+    // Adds an entry whose identity is a placed camera's controller.
+    void addCameraBlend(eCameraTarget* target, eCamera* camera, float start, float duration);
+    void cutTo(eCamera* camera, ePathSearchType search);
+    void blendTo(eCamera* camera, ePathSearchType search);
+    int cutToCamera(eMsg* msg, ePathSearchType search);
+    int blendToCamera(eMsg* msg, ePathSearchType search);
+    eCamera* getSlaveCamera() const;
+    void resetSlaveCameraPathCtrl(eCamera* camera, ePathSearchType search);
+    void registerDeflector(eCameraDeflector* d);
+    void unregisterDeflector(eCameraDeflector* d);
+    void preUpdateBlendQueue();
+    void postUpdateBlendQueue();
+    void updateBlendQueue(float dt, float fraction);
+    int getBlendCount() const { return blendCount; }
+    int getBlendHead() const { return blendHead; }
+    float getBlendClock() const { return blendClock; }
+    // The i-th entry, oldest first.
+    BlendQueueEntry& entry(int i) { return blendQueue[(blendHead + i) % QUEUE_SIZE]; }
+    // Sub-steps of the last update.
+    int lastSubSteps() const { return subSteps; }
+
+    // --- Orientation ---
+    void setDirRoll(const ePoint3& dir, float roll);
+    void setDir(const ePoint3& d) { setDirRoll(d, 0.0f); }
+    void setDirUpRightOrient(const ePoint3& dir, const ePoint3& up, const ePoint3& right, const eQuat&);
+
+    // --- Shakes and steering, filled in with the camera's messages ---
+    void updateSteering(float dt);
+    void updateShakers(float dt);
 
     // Chooses the pad and, in a network match, whether cuts are followed:
     // only the camera of this console's own player follows them.
@@ -32,6 +122,20 @@ public:
 
     int activePad;   // 1-based; 1 on a network client
     bool ignoreCuts; // a network match's camera of another player
+
+    int blendCount;
+    BlendQueueEntry blendQueue[QUEUE_SIZE];
+    int blendHead;
+    float blendClock; // frames
+    eCameraCtrl2* followCtrl;
+    eCameraCtrl2* pendingFollowCtrl;
+    bool followCtrlChangePending; // pendingFollowCtrl (possibly none) awaits the next update
+    bool pendingBlend;
+    eCameraTarget* followTarget;
+    eArray<eSecondCameraTarget*> secondTargets;
+    eArray<eCameraDeflector*> deflectors;
+    bool cutOnZoneChange;
+    int subSteps;
 };
 
 extern unsigned int eGameCamera_ClassID;
