@@ -7,7 +7,7 @@
 E_TYPE_IMPL(ePathCamCtrl, eCameraCtrl, 0x12455671, TYPE_CLASS, nullptr, nullptr, 0)
 
 ePathCamCtrl::ePathCamCtrl()
-    : cameraTarget(nullptr), actPathPos(0.0f), eyeMode(0), distanceMode(0), use3D(false), detachAtEnd(false),
+    : master(nullptr), cameraTarget(nullptr), actPathPos(0.0f), eyeMode(0), distanceMode(0), use3D(false), detachAtEnd(false),
       startPos(0.0f), height(180.0f), pastStart(false), pastEnd(false)
 {
 }
@@ -22,14 +22,15 @@ ePathCamCtrl::ePathCamCtrl(eCamera* m) : ePathCamCtrl()
 ePathCamCtrl::~ePathCamCtrl()
 {
     path = nullptr;
-    master = nullptr;
 }
 
 void ePathCamCtrl::serialize(eArchive& ar)
 {
     eCameraCtrl::serialize(ar);
     eRef<eRefCounter> unused;
-    ar << master << unused << actPathPos << eyeMode << path << distanceMode << use3D << detachAtEnd;
+    ar.serializeObject(master);
+    ar.noteUncounted(this, master);
+    ar << unused << actPathPos << eyeMode << path << distanceMode << use3D << detachAtEnd;
     ar << startPos.x << startPos.y << startPos.z;
     if (ar.getVersion() >= 124)
         ar << height << pastStart << pastEnd;
@@ -43,7 +44,7 @@ void ePathCamCtrl::serialize(eArchive& ar)
 
 void ePathCamCtrl::eval(eObserver* obs, float, float)
 {
-    eCamera* m = master.get();
+    eCamera* m = master;
     if (!obs || !m)
         return;
     // The spline ride comes with the path cameras; until then a camera on a

@@ -30,9 +30,9 @@ public:
     void reset2(eObserver* obs, ePathSearchType type);
     // True once the camera may hand the picture back to the follow camera.
     bool canDetach();
-    eCamera* masterCma() const { return master.get(); }
+    eCamera* masterCma() const { return master; }
 
-    eRef<eCamera> master;
+    eCamera* master; // not counted: the controller lives on its master
     eRef<eBezierSplineNode> path;
     eILookAtTarget* cameraTarget; // not counted
     float actPathPos;
