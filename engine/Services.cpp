@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "fx/Services.h"
 #include "game/camera/Services.h"
+#include "game/riding/Services.h"
 #include "game/combat/Services.h"
 #include "game/physics/Services.h"
 #include "game/shell/Services.h"
@@ -38,6 +39,7 @@ void registerEngineServices()
     registerGameShellServices();
     registerGamePhysicsServices();
     registerGameCameraServices();
+    registerGameRidingServices();
     registerSoundServices();
     registerFxServices();
     registerAiServices();

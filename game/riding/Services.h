@@ -1,0 +1,4 @@
+// The riding module's registration: what it installs into the modules below.
+#pragma once
+
+void registerGameRidingServices();
