@@ -16,6 +16,8 @@
 #include "ui/UIAsset.h"
 #include "ui/UIDrawer.h"
 
+#include <cstring>
+
 eDemoGame::~eDemoGame()
 {
     freeLevel();
@@ -32,6 +34,13 @@ int eDemoGame::parseOption(const eString& option)
 
 void eDemoGame::createObserver()
 {
+    // The riding level shows the game camera cutting and blending between
+    // its placed cameras.
+    if (getHero() && std::strstr(levelName.c_str(), "riding"))
+    {
+        createGameCamera();
+        return;
+    }
     // The free observer, which looks through the level's "defaultCamera"
     // node; the hero still plays as player 0.
     eApplication::createObserver();

@@ -17,6 +17,7 @@
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
+#include "Riding.h"
 #include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
@@ -262,6 +263,7 @@ int main(int argc, char** argv)
     buildDemoSamples(&writeDisc);
     buildDemoMusic(&writeDisc);
     buildDemoScene();
+    buildRidingLevel(&writeDisc);
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);

@@ -47,6 +47,9 @@ namespace
 // point on the screen, when it is on it.
 bool projectToScreen(const ePoint3& p, float& sx, float& sy)
 {
+    // Before any frame is drawn there is no camera to see the point.
+    if (!eDrawContext::_Current)
+        return false;
     ePoint3 q = p;
     if (!convert3DPointInto2DScreenSpace(q, 1.0f))
         return false;

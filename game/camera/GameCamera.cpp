@@ -614,7 +614,14 @@ int eGameCamera::handler(eObject* self, eMsg* msg)
                     {"blend_to_camera_bkw_search", true, PATH_SEARCH_BKW}};
     for (const auto& k : kChanges)
         if (msg->equals(k.name))
+        {
+            // A camera without a controller of its own (a level's default
+            // camera) is not queued: the observer takes over its view once.
+            eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+            if (v && v->instanceOf(&eCamera::_TypeInfo) && !static_cast<eCamera*>(v)->ctrl)
+                return eCamera::handler(self, msg);
             return k.blend ? c->blendToCamera(msg, k.search) : c->cutToCamera(msg, k.search);
+        }
     if (msg->equals("cut_to_game_camera"))
     {
         c->cutTo(nullptr, PATH_SEARCH_NONE);

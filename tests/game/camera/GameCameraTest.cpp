@@ -173,6 +173,17 @@ TEST(GameCamera, CutsBlendBackAndRefusals)
     lone->cutTo(nullptr, PATH_SEARCH_NONE);
     EXPECT_EQ(lone->getBlendCount(), 0);
 
+    // A level's default camera, which has no controller, is not queued: the
+    // game camera takes over its view once.
+    eRef<eCamera> still = new eCamera;
+    still->localSRP.position = ePoint3(5.0f, 6.0f, 7.0f);
+    const int count = w.cam->getBlendCount();
+    eRefMsg view("cut_to_camera", still.get());
+    w.cam->vhandler(&view);
+    EXPECT_EQ(w.cam->getBlendCount(), count);
+    EXPECT_EQ(w.cam->localSRP.position.x, 5.0f);
+    EXPECT_EQ(w.cam->localSRP.position.z, 7.0f);
+
     // The script messages reach the same operations.
     eRefMsg cut("cut_to_camera", w.a.get());
     EXPECT_EQ(w.cam->vhandler(&cut), 1);

@@ -1,0 +1,507 @@
+#include "Riding.h"
+
+#include "LevelLoad.h"
+
+#include "anim/AnimClip.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "app/GlobalSettings.h"
+#include "core/Archive.h"
+#include "game/camera/Camera.h"
+#include "game/camera/PathCamCtrl.h"
+#include "render/Material.h"
+#include "scene/Environment.h"
+#include "scene/GeoSet.h"
+#include "scene/Light.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Spline.h"
+#include "scene/Transform.h"
+#include "script/actor/Actor.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+const char* const kRidingLevel = "riding";
+
+namespace
+{
+// The slope rises 12 in 100 towards -y.
+constexpr float kRise = 0.12f;
+constexpr float kClipFrames = 30.0f;
+
+std::string onDisc(const eString& gameName)
+{
+    std::string name = gameName.c_str();
+    for (char& c : name)
+        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
+    while (!name.empty() && name[0] == '/')
+        name.erase(0, 1);
+    return name;
+}
+
+std::vector<unsigned char> archive(eObject* root)
+{
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    ar.serializeObject(root);
+    ar.saveClose();
+    return std::vector<unsigned char>(ar.data(), ar.data() + ar.length());
+}
+
+float groundZ(float y)
+{
+    return -kRise * y;
+}
+
+// --- The horse -----------------------------------------------------------
+
+struct Bone
+{
+    const char* name;
+    const char* parent; // null: the actor
+    ePoint3 at;         // in the parent's frame
+};
+
+// Forward is -y, up z, the horse's left +x. Hoof ends stand on z = 0.
+const Bone kBones[] = {
+    {"pelvis", nullptr, {0.0f, 55.0f, 110.0f}},
+    {"Spine", "pelvis", {0.0f, -25.0f, 2.0f}},
+    {"Spine1", "Spine", {0.0f, -40.0f, 0.0f}},
+    {"Spine2", "Spine1", {0.0f, -40.0f, 0.0f}},
+    {"Neck", "Spine2", {0.0f, -15.0f, 20.0f}},
+    {"Neck1", "Neck", {0.0f, -15.0f, 25.0f}},
+    {"Neck2", "Neck1", {0.0f, -15.0f, 25.0f}},
+    {"Bone01", "Neck2", {0.0f, -8.0f, 12.0f}},
+    {"Bone02", "Bone01", {0.0f, -3.0f, -2.0f}},
+    {"Bone03", "Bone02", {0.0f, -3.0f, -2.0f}},
+    {"Bone04", "Bone03", {0.0f, -3.0f, -2.0f}},
+    {"Bone05", "Bone04", {0.0f, -3.0f, -2.0f}},
+    {"Bone06", "Bone05", {0.0f, -3.0f, -2.0f}},
+    {"Bone07", "Bone06", {0.0f, -3.0f, -2.0f}},
+    {"Bone08", "Bone07", {0.0f, -3.0f, -2.0f}},
+    {"Bone09", "Bone08", {0.0f, -3.0f, -2.0f}},
+    {"Bone10", "Bone09", {0.0f, -3.0f, -2.0f}},
+    {"Bone11", "Bone10", {0.0f, -3.0f, -2.0f}},
+    {"LeftShoulder", "Spine2", {22.0f, -5.0f, -12.0f}},
+    {"LeftFinger_end", "LeftShoulder", {0.0f, 0.0f, -100.0f}},
+    {"RightShoulder", "Spine2", {-22.0f, -5.0f, -12.0f}},
+    {"RightFinger_end", "RightShoulder", {0.0f, 0.0f, -100.0f}},
+    {"LeftHip", "pelvis", {22.0f, 5.0f, -10.0f}},
+    {"LeftToe_end", "LeftHip", {0.0f, 0.0f, -100.0f}},
+    {"RightHip", "pelvis", {-22.0f, 5.0f, -10.0f}},
+    {"RightToe_end", "RightHip", {0.0f, 0.0f, -100.0f}},
+    {"tail", "pelvis", {0.0f, 12.0f, 8.0f}},
+    {"tail01", "tail", {0.0f, 4.0f, -4.0f}},
+    {"tail02", "tail01", {0.0f, 4.0f, -18.0f}},
+    {"tail03", "tail02", {0.0f, 3.0f, -18.0f}},
+    {"+zun", "Spine1", {0.0f, 0.0f, 28.0f}},
+    {"E_B_pelvis", "+zun", {0.0f, 0.0f, 5.0f}},
+    {"E_B_head", "E_B_pelvis", {0.0f, -2.0f, 62.0f}},
+};
+constexpr int kBoneCount = int(sizeof kBones / sizeof kBones[0]);
+
+int boneIndex(const char* name)
+{
+    for (int i = 0; i < kBoneCount; ++i)
+        if (std::string(kBones[i].name) == name)
+            return i;
+    return -1;
+}
+
+ePoint3 restWorld(int i)
+{
+    ePoint3 p(0.0f);
+    while (i >= 0)
+    {
+        p += kBones[i].at;
+        i = kBones[i].parent ? boneIndex(kBones[i].parent) : -1;
+    }
+    return p;
+}
+
+// Boxes each skinned whole to one bone, in the actor's rest frame.
+struct Skin
+{
+    std::vector<ePoint3> points, normals;
+    std::vector<eRGBAColor> colours;
+    std::vector<unsigned char> bones;
+    std::vector<unsigned short> indices;
+
+    void box(const ePoint3& lo, const ePoint3& hi, unsigned char bone, eRGBAColor colour)
+    {
+        struct Face
+        {
+            ePoint3 n, u, v;
+        };
+        const Face faces[6] = {
+            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+            {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        };
+        const ePoint3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
+        const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const Face& f : faces)
+        {
+            const unsigned short base = (unsigned short)points.size();
+            for (const auto& k : corner)
+            {
+                const ePoint3 d = f.n + f.u * k[0] + f.v * k[1];
+                points.push_back(ePoint3(c.x + d.x * h.x, c.y + d.y * h.y, c.z + d.z * h.z));
+                normals.push_back(f.n);
+                colours.push_back(colour);
+                bones.push_back(bone);
+            }
+            for (unsigned short t : {0, 1, 2, 0, 2, 3})
+                indices.push_back((unsigned short)(base + t));
+        }
+    }
+
+    eGeoSet* geoSet() const
+    {
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+        g->numTexCoordArrays = 0;
+        const int n = int(points.size());
+        g->setVertexCount(n);
+        eGeoArray<ePhyVertex>* a = new eGeoArray<ePhyVertex>(n);
+        for (int i = 0; i < n; ++i)
+        {
+            g->pointArray->items[i] = points[size_t(i)];
+            g->normalArray->items[i] = normals[size_t(i)];
+            g->colorArray->items[i] = colours[size_t(i)];
+            a->items[i] = ePhyVertex{{bones[size_t(i)], bones[size_t(i)], 0}, 1, {1.0f, 0.0f, 0.0f}};
+        }
+        g->setAssignArray(a);
+        eIndexArray* idx = new eIndexArray(int(indices.size()));
+        for (size_t i = 0; i < indices.size(); ++i)
+            idx->items[i] = indices[i];
+        g->indexArray = idx;
+        return g;
+    }
+};
+
+eMatrix4 translation(const ePoint3& p)
+{
+    eMatrix4 m = eMatrix4::identityMatrix;
+    m.m[12] = p.x;
+    m.m[13] = p.y;
+    m.m[14] = p.z;
+    return m;
+}
+
+// A box round a bone's rest place: from lo to hi relative to it.
+void boneBox(Skin& s, const char* bone, const ePoint3& lo, const ePoint3& hi, eRGBAColor colour)
+{
+    const int i = boneIndex(bone);
+    const ePoint3 at = restWorld(i);
+    s.box(at + lo, at + hi, (unsigned char)i, colour);
+}
+
+// The horse and its rider as one actor: the bones in their rest places and
+// one skinned mesh over them.
+eRef<Actor> makeHorseBase()
+{
+    eRef<Actor> base = new Actor();
+    base->setName(eString("ridinghorse"));
+    std::vector<eTransform*> nodes;
+    for (int i = 0; i < kBoneCount; ++i)
+    {
+        eGroup* parent = kBones[i].parent ? static_cast<eGroup*>(nodes[size_t(boneIndex(kBones[i].parent))])
+                                          : static_cast<eGroup*>(base.get());
+        eTransform* t = new eTransform(eString(kBones[i].name), parent);
+        t->setPos(kBones[i].at);
+        nodes.push_back(t);
+    }
+
+    const eRGBAColor coat{120, 72, 40, 255}, mane{40, 28, 20, 255}, hoof{30, 30, 30, 255};
+    const eRGBAColor jacket{40, 70, 170, 255}, breeches{230, 225, 210, 255}, face{225, 180, 150, 255};
+    const eRGBAColor helmet{20, 20, 25, 255};
+    Skin s;
+    boneBox(s, "pelvis", ePoint3(-24.0f, -45.0f, -20.0f), ePoint3(24.0f, 15.0f, 28.0f), coat);
+    boneBox(s, "Spine1", ePoint3(-25.0f, -40.0f, -22.0f), ePoint3(25.0f, 30.0f, 26.0f), coat);
+    boneBox(s, "Spine2", ePoint3(-23.0f, -25.0f, -20.0f), ePoint3(23.0f, 0.0f, 26.0f), coat);
+    boneBox(s, "Neck", ePoint3(-11.0f, -18.0f, -10.0f), ePoint3(11.0f, 5.0f, 25.0f), coat);
+    boneBox(s, "Neck1", ePoint3(-10.0f, -16.0f, -5.0f), ePoint3(10.0f, 4.0f, 25.0f), coat);
+    boneBox(s, "Neck2", ePoint3(-11.0f, -52.0f, -10.0f), ePoint3(11.0f, 6.0f, 14.0f), coat);
+    boneBox(s, "Neck1", ePoint3(-3.0f, 2.0f, -5.0f), ePoint3(3.0f, 10.0f, 30.0f), mane);
+    boneBox(s, "Bone01", ePoint3(-4.0f, -12.0f, -8.0f), ePoint3(4.0f, 2.0f, 2.0f), mane);
+    for (const char* leg : {"LeftShoulder", "RightShoulder", "LeftHip", "RightHip"})
+        boneBox(s, leg, ePoint3(-7.0f, -7.0f, -90.0f), ePoint3(7.0f, 7.0f, 10.0f), coat);
+    for (const char* end : {"LeftFinger_end", "RightFinger_end", "LeftToe_end", "RightToe_end"})
+        boneBox(s, end, ePoint3(-8.0f, -9.0f, 0.0f), ePoint3(8.0f, 8.0f, 10.0f), hoof);
+    boneBox(s, "tail01", ePoint3(-5.0f, 0.0f, -45.0f), ePoint3(5.0f, 8.0f, 4.0f), mane);
+    // The rider: legs round the horse's sides, body, arms, head and helmet.
+    boneBox(s, "E_B_pelvis", ePoint3(-14.0f, -10.0f, -5.0f), ePoint3(14.0f, 10.0f, 12.0f), breeches);
+    boneBox(s, "E_B_pelvis", ePoint3(26.0f, -12.0f, -55.0f), ePoint3(34.0f, 4.0f, 5.0f), breeches);
+    boneBox(s, "E_B_pelvis", ePoint3(-34.0f, -12.0f, -55.0f), ePoint3(-26.0f, 4.0f, 5.0f), breeches);
+    boneBox(s, "E_B_pelvis", ePoint3(-15.0f, -9.0f, 12.0f), ePoint3(15.0f, 9.0f, 50.0f), jacket);
+    boneBox(s, "E_B_pelvis", ePoint3(15.0f, -30.0f, 28.0f), ePoint3(22.0f, -5.0f, 36.0f), jacket);
+    boneBox(s, "E_B_pelvis", ePoint3(-22.0f, -30.0f, 28.0f), ePoint3(-15.0f, -5.0f, 36.0f), jacket);
+    boneBox(s, "E_B_head", ePoint3(-9.0f, -10.0f, -10.0f), ePoint3(9.0f, 8.0f, 8.0f), face);
+    boneBox(s, "E_B_head", ePoint3(-10.0f, -11.0f, 6.0f), ePoint3(10.0f, 9.0f, 13.0f), helmet);
+
+    eRecordedMesh* body = new eRecordedMesh("body", base.get(), plain(1.0f, 1.0f, 1.0f));
+    body->setGeoSet(s.geoSet());
+    ePhyTriMesh* phy = new ePhyTriMesh(body);
+    body->setModifier(phy);
+    for (int i = 0; i < kBoneCount; ++i)
+        phy->addBone(nodes[size_t(i)], translation(restWorld(i) * -1.0f));
+    body->setALBox(nullptr);
+    return base;
+}
+
+// --- Clips ---------------------------------------------------------------
+
+eFloatLeafCtrl* constant(float v)
+{
+    eFloatLeafCtrl* c = new eFloatLeafCtrl();
+    c->defaultValue = v;
+    return c;
+}
+
+// A swing about x between -amount and +amount, starting at phase (0..1)
+// of the clip, repeating `beats` times a clip.
+eFloatLeafCtrl* swingX(float amount, float phase, int beats)
+{
+    eFloatLeafCtrl* c = new eFloatLeafCtrl();
+    const int keys = 4 * beats;
+    for (int k = 0; k <= keys; ++k)
+    {
+        const float t = kClipFrames * float(k) / float(keys);
+        const float a = amount * std::sin(2.0f * 3.14159265f * (float(beats) * t / kClipFrames + phase));
+        c->addKey(eFloatKey(t, a, 0.0f, 0.0f));
+    }
+    return c;
+}
+
+eSRPCombineCtrl* pose(const ePoint3& at, eFloatLeafCtrl* rx)
+{
+    eXYZPoint3Ctrl* p = new eXYZPoint3Ctrl();
+    p->xCtrl = constant(at.x);
+    p->yCtrl = constant(at.y);
+    p->zCtrl = constant(at.z);
+    eXYZEulerRotation* r = new eXYZEulerRotation();
+    r->xCtrl = rx;
+    r->yCtrl = constant(0.0f);
+    r->zCtrl = constant(0.0f);
+    eSRPCombineCtrl* c = new eSRPCombineCtrl();
+    c->scaleCtrl = constant(1.0f);
+    c->positionCtrl = p;
+    c->rotationCtrl = r;
+    return c;
+}
+
+// A gait: the legs swing by `amount`, diagonal pairs together (or all
+// together for the jump), `beats` strides a clip.
+eRef<eAnimClip> gait(float amount, int beats, bool together)
+{
+    eRef<eAnimClip> clip = new eAnimClip();
+    clip->interval = eInterval(0.0f, kClipFrames);
+    struct Leg
+    {
+        const char* bone;
+        float phase;
+    };
+    const Leg legs[] = {{"LeftShoulder", 0.0f}, {"RightHip", 0.0f}, {"RightShoulder", 0.5f}, {"LeftHip", 0.5f}};
+    for (const Leg& l : legs)
+    {
+        eAnimClip::Element e;
+        e.nodeName = l.bone;
+        const float phase = together ? 0.0f : l.phase;
+        e.srpCtrl = pose(kBones[boneIndex(l.bone)].at, amount > 0.0f ? swingX(amount, phase, beats) : constant(0.0f));
+        clip->elements.add(e);
+    }
+    return clip;
+}
+
+void writeHorse(eWriteDiscFn writeDisc)
+{
+    eScene* level = eScene::currentScene;
+    eScene::currentScene = nullptr;
+    {
+        eRef<Actor> base = makeHorseBase();
+        std::vector<unsigned char> bytes = archive(base.get());
+        writeDisc("ridinghorse/_build/zero_pos_wii.eskin", bytes.data(), bytes.size());
+        ePhyTriMesh::unrefPhysiqueBones(base.get());
+    }
+    eScene::currentScene = level;
+
+    struct Clip
+    {
+        const char* name;
+        float amount;
+        int beats;
+        bool together;
+    };
+    const Clip clips[] = {{"stand", 0.0f, 1, false}, {"walk", 0.25f, 1, false}, {"trot", 0.4f, 2, false},
+                          {"canter", 0.5f, 2, false}, {"gallop", 0.7f, 3, false}, {"jump", 0.6f, 1, true}};
+    std::string list = "; the riding horse's clips\n";
+    for (const Clip& c : clips)
+    {
+        eRef<eAnimClip> clip = gait(c.amount, c.beats, c.together);
+        std::vector<unsigned char> bytes = archive(clip.get());
+        writeDisc(std::string("ridinghorse/_build/") + c.name + ".eclip", bytes.data(), bytes.size());
+        list += std::string(c.name) + " | " + c.name + "\n";
+    }
+    writeDisc("ridinghorse/#pva/ridinghorse.pva", list.data(), list.size());
+}
+
+// --- The level -----------------------------------------------------------
+
+eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX)
+{
+    eCamera* c = new eCamera();
+    c->setName(eString(name));
+    c->fovX = fovX;
+    c->localSRP.position = at;
+    c->setDir((lookAt - at).normalize());
+    c->worldSRP = c->localSRP;
+    c->attachCtrl(new ePathCamCtrl(c));
+    c->attachTo(parent, -1);
+    return c;
+}
+
+eRef<eScene> makeLevel()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/riding.scene";
+    scene->backgroundColor[0] = 0.55f;
+    scene->backgroundColor[1] = 0.7f;
+    scene->backgroundColor[2] = 0.85f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+    eEnvironment* lit = new eEnvironment(eString("sunlight"));
+    world->attachChild(lit, -1);
+    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
+    sun->direction = ePoint3(0.4f, 0.3f, 0.85f).normalize();
+    sun->diffuse = ePoint4(0.65f, 0.62f, 0.55f, 1.0f);
+    sun->ambient = ePoint4(0, 0, 0, 0);
+    lit->addLight(sun);
+
+    // The slope: a grid of 10 x 20 cells of 200, rising towards -y.
+    {
+        const int nx = 10, ny = 20;
+        const float cell = 200.0f, x0 = -1000.0f, y0 = -2000.0f;
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+        g->numTexCoordArrays = 0;
+        g->setVertexCount(nx * ny * 6);
+        const ePoint3 n = ePoint3(0.0f, kRise, 1.0f).normalize();
+        int v = 0;
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+            {
+                const float x = x0 + cell * float(i), y = y0 + cell * float(j);
+                const eRGBAColor c = (i + j) & 1 ? eRGBAColor{96, 150, 70, 255} : eRGBAColor{84, 136, 62, 255};
+                const ePoint3 p[6] = {ePoint3(x, y, groundZ(y)),
+                                      ePoint3(x + cell, y, groundZ(y)),
+                                      ePoint3(x + cell, y + cell, groundZ(y + cell)),
+                                      ePoint3(x, y, groundZ(y)),
+                                      ePoint3(x + cell, y + cell, groundZ(y + cell)),
+                                      ePoint3(x, y + cell, groundZ(y + cell))};
+                for (const ePoint3& q : p)
+                {
+                    g->pointArray->items[v] = q;
+                    g->normalArray->items[v] = n;
+                    g->colorArray->items[v] = c;
+                    ++v;
+                }
+            }
+        g->buildAB();
+        eRecordedMesh* slope = new eRecordedMesh("slope", lit, plain(1.0f, 1.0f, 1.0f));
+        slope->setGeoSet(g);
+        slope->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        slope->getALBox()->set(eBox3(ePoint3(x0, y0, groundZ(y0 + cell * ny) - 1.0f),
+                                     ePoint3(x0 + cell * nx, y0 + cell * ny, groundZ(y0) + 1.0f)));
+    }
+    // Fence posts along both sides, to show the slope's rise.
+    for (int k = 0; k < 8; ++k)
+        for (int side = -1; side <= 1; side += 2)
+        {
+            const float y = 1500.0f - 400.0f * float(k), x = 420.0f * float(side);
+            eGeoSet* g = colourBox(8.0f, 8.0f, groundZ(y) - 5.0f, 130.0f, eRGBAColor{235, 235, 230, 255});
+            for (int i = 0; i < g->pointArray->count; ++i)
+                g->pointArray->items[i] += ePoint3(x, y, 0.0f);
+            eRecordedMesh* post = new eRecordedMesh("post", lit, plain(1.0f, 1.0f, 1.0f));
+            post->setGeoSet(g);
+            post->setALBox(nullptr);
+        }
+
+    // The course spline, straight up the middle of the slope.
+    eBezierSplineNode* spline = new eBezierSplineNode();
+    spline->setName("spline");
+    eSpline3D* path = new eSpline3D();
+    const ePoint3 a(0.0f, 1500.0f, groundZ(1500.0f)), b(0.0f, -1500.0f, groundZ(-1500.0f));
+    path->addKnot(a, a, a + (b - a) * (1.0f / 3.0f), eString("start"));
+    path->addKnot(b, b - (b - a) * (1.0f / 3.0f), b, eString("end"));
+    path->calculateSplineLength();
+    spline->addSpline(path);
+    world->attachChild(spline, -1);
+
+    eProxy* start = new eProxy();
+    start->setName("zun01");
+    start->setCategory(eProxy::CAT_HERO);
+    start->setPos(ePoint3(0.0f, 0.0f, groundZ(0.0f) + 150.0f));
+    start->worldSRP = start->localSRP;
+    world->attachChild(start, -1);
+
+    const ePoint3 horse(0.0f, 0.0f, 120.0f);
+    placedCamera(world, "ridingCameraSide", ePoint3(900.0f, -250.0f, 260.0f), horse, 0.87266463f);
+    placedCamera(world, "ridingCameraBehind", ePoint3(150.0f, 1100.0f, 380.0f), horse, 0.87266463f);
+    return scene;
+}
+
+void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
+{
+    std::vector<unsigned char> bytes = archive(scene);
+    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), bytes.data(), bytes.size());
+}
+} // namespace
+
+void buildRidingLevel(eWriteDiscFn writeDisc)
+{
+    writeHorse(writeDisc);
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> level = makeLevel();
+        writeSceneAs(writeDisc, level.get(), "levels\\riding");
+    }
+    eScene::currentScene = before;
+
+    const std::string hero =
+        "// The riding level's hero: a horse in the physics world, standing on\n"
+        "// the slope. The level is shown from its side camera, then blended\n"
+        "// over to the camera behind the start.\n"
+        "actor RidingHorse {\n"
+        "    prop misc.mesh = \"/ridinghorse\"\n"
+        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
+        "    prop misc.sphere.radius = 300\n"
+        "    gadget eHistory hist\n"
+        "    gadget eOde_horse horse\n"
+        "    node eCamera side(\"/*/ridingCameraSide\")\n"
+        "    node eCamera behind(\"/*/ridingCameraBehind\")\n"
+        "\n"
+        "    default state Stand(\"loop stand\") {\n"
+        "        gadget Timer wait\n"
+        "        side.cut_to_camera()\n"
+        "        println(\"riding: cut\")\n"
+        "        while (!wait.elapsed(30.0)) {\n"
+        "            yield\n"
+        "        }\n"
+        "        behind.blend_to_camera()\n"
+        "        println(\"riding: blend\")\n"
+        "    }\n"
+        "}\n";
+    writeDisc("characters/horseriding/ridinghorse.def", hero.data(), hero.size());
+    const std::string misc = "// The settings of the level \"riding\".\n"
+                             "// The hero script, under characters/horseRiding/.\n"
+                             "heroScript = \"RidingHorse\"\n"
+                             "// The picture of the loading screen.\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/riding/misc.ini", misc.data(), misc.size());
+}

@@ -1,0 +1,23 @@
+// The demo disc's riding level ("levels/riding"): a grass slope rising
+// along -y with a course spline "spline" up it and two placed cameras, one
+// beside the slope and one behind the start. Its hero is a horse of the
+// builder's own: a skinned quadruped with the bones the riding gadget looks
+// up (the hoof ends, "tail01" on a tail chain under "tail", the spine, neck,
+// hips and shoulders, a forelock "Bone01" to "Bone11") and the clips stand,
+// walk, trot, canter, gallop and jump, with its rider in the saddle (a head
+// node "E_B_head"). The horse's script attaches the ridden-horse gadget,
+// which stands it fitted to the slope, cuts to the side camera and, a second
+// later, blends to the one behind.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
+
+// Writes the level's scene, settings and hero script, and the horse's base,
+// clips and clip list.
+void buildRidingLevel(eWriteDiscFn writeDisc);
+
+// The level's disk name.
+extern const char* const kRidingLevel;
