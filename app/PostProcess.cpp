@@ -4,10 +4,14 @@
 #include "app/Startup.h"
 #include "app/StartupStages.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxStats.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
 #include "render/Ortho.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 const float BLOOM_RADIUS = 0.55f;
@@ -82,6 +86,45 @@ void oneTextureStage()
     gfxSetNumTevStages(1);
     gfxSetNumTexGens(1);
     gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+}
+
+// The window pixels (left, top, right, bottom; right and bottom exclusive)
+// that a bilinear, clamped w x h RGBA8 texture stretched over a W x H window
+// can give a non-zero colour: around its 4 x 4 tiles with some red, green or
+// blue. Elsewhere all four texels a pixel blends are black. False when no
+// texel has colour.
+bool colouredWindowBox(const uint8_t* texels, int w, int h, int W, int H, int box[4])
+{
+    const int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
+    int bx0 = tilesX, by0 = tilesY, bx1 = -1, by1 = -1;
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            // A tile: 16 alpha-red pairs, then 16 green-blue pairs.
+            const uint8_t* tile = texels + size_t(ty * tilesX + tx) * 64;
+            bool coloured = false;
+            for (int i = 0; i < 16 && !coloured; ++i)
+                coloured = tile[2 * i + 1] != 0 || tile[32 + 2 * i] != 0 || tile[32 + 2 * i + 1] != 0;
+            if (!coloured)
+                continue;
+            bx0 = tx < bx0 ? tx : bx0, bx1 = tx > bx1 ? tx : bx1;
+            by0 = ty < by0 ? ty : by0, by1 = ty > by1 ? ty : by1;
+        }
+    if (bx1 < 0)
+        return false;
+    // A pixel at texel coordinate u blends the texels floor(u - 0.5) and the
+    // one after: it reaches texels lo..hi from u in lo - 0.5 .. hi + 1.5.
+    // Two pixels more on each side keep clear of rounding.
+    auto span = [](int lo, int hi, int size, int window, int& a, int& b) {
+        const float scale = float(window) / float(size);
+        a = int(std::floor((float(lo) - 0.5f) * scale)) - 2;
+        b = int(std::ceil((float(hi) + 1.5f) * scale)) + 2;
+        a = a < 0 ? 0 : a;
+        b = b > window ? window : b;
+    };
+    span(4 * bx0, 4 * bx1 + 3, w, W, box[0], box[2]);
+    span(4 * by0, 4 * by1 + 3, h, H, box[1], box[3]);
+    return box[0] < box[2] && box[1] < box[3];
 }
 
 void identityTexMtx(uint32_t id)
@@ -244,7 +287,25 @@ void applyPostProcessFX()
     gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
     gfxLoadTexObj(&bloom, GFX_TEXMAP0);
     gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY);
-    quad(0.0f, 0.0f, ORTHO_W, ORTHO_H);
+    // Where the bloom is black the screen blend gives the frame's own
+    // pixels back, so the quad is drawn through a scissor around the bloom's
+    // coloured texels only (none: not at all); the frame is the same.
+    int box[4];
+    if (colouredWindowBox(g_bloom.scaledFrame, qw, qh, W, H, box))
+    {
+        // Within the scissor already set.
+        uint32_t sc[4];
+        gfxGetScissor(&sc[0], &sc[1], &sc[2], &sc[3]);
+        const int64_t left = std::max<int64_t>(box[0], sc[0]), top = std::max<int64_t>(box[1], sc[1]);
+        const int64_t right = std::min<int64_t>(box[2], int64_t(sc[0]) + sc[2]);
+        const int64_t bottom = std::min<int64_t>(box[3], int64_t(sc[1]) + sc[3]);
+        if (left < right && top < bottom)
+        {
+            gfxSetScissor(uint32_t(left), uint32_t(top), uint32_t(right - left), uint32_t(bottom - top));
+            quad(0.0f, 0.0f, ORTHO_W, ORTHO_H);
+            gfxSetScissor(sc[0], sc[1], sc[2], sc[3]);
+        }
+    }
 
     // 14. The state the 3-D drawing expects.
     dc->endOrtho2D();

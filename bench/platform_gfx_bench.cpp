@@ -1,10 +1,13 @@
 // Speed of the host graphics processor on one core: textured, two-stage
-// shaded fill rate, triangle rate, full-screen blends and the shadow pass.
+// shaded fill rate, triangle rate, full-screen blends (flat and textured)
+// and the shadow pass.
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxInternal.h"
 #include "platform/gfx/gfxStats.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -177,6 +180,63 @@ void BM_FullScreenBlend(benchmark::State& state)
     state.counters["ns/pixel"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FullScreenBlend)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// A full-screen textured pass as the bloom draws its composite: a texture a
+// quarter of the screen each way, clamped and bilinear, stretched over the
+// whole screen through one stage, under each blend kind (range 0, as in
+// BM_FullScreenBlend), its pixels shaded in spans of four (range 1 = 1) or a
+// pair at a time (0).
+void BM_FullScreenTextured(benchmark::State& state)
+{
+    setUp2D(640, 480);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    const bool spans = state.range(1) != 0;
+    const bool was = gfxi::setSpanShading(spans);
+    std::vector<uint8_t> tex = makeTexture();
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, tex.data(), 160, 120, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObjLOD(&obj, GFX_LINEAR, GFX_LINEAR, 0.0f, 0.0f, 0.0f, false, false, GFX_ANISO_1);
+    gfxLoadTexObj(&obj, GFX_TEXMAP0);
+    gfxSetNumTexGens(1);
+    gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+    gfxSetNumTevStages(1);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+    gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+    gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+    gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    gfxSetZMode(false, GFX_ALWAYS, false);
+    gfxSetAlphaUpdate(true);
+    switch (state.range(0))
+    {
+    case 0: gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY); break;
+    case 1: gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY); break;
+    case 2: gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY); break;
+    case 3: gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY); break;
+    case 4: gfxSetBlendMode(GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY); break;
+    default: gfxSetBlendMode(GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_AND); break;
+    }
+    static const char* const kNames[6] = {"replace", "alpha", "general", "screen", "subtract", "logic"};
+    state.SetLabel(std::string(kNames[state.range(0)]) + (spans ? ", spans of four" : ", pairs"));
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_TEX0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_TEX0, GFX_TEX_ST, GFX_F32, 0);
+    for (auto _ : state)
+    {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, 0), gfxTexCoord2f32(0, 0);
+        gfxPosition3f32(640, 0, 0), gfxTexCoord2f32(1, 0);
+        gfxPosition3f32(640, 480, 0), gfxTexCoord2f32(1, 1);
+        gfxPosition3f32(0, 480, 0), gfxTexCoord2f32(0, 1);
+        gfxEnd();
+    }
+    gfxi::setSpanShading(was);
+    const double pixels = double(state.iterations()) * 640 * 480;
+    state.counters["ns/pixel"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullScreenTextured)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 // The shadow pass's pixel work with 1 or 8 volumes (boxes of 60 x 60 pixels
 // in a row, drawn into alpha with the reversed depth test as the pass draws

@@ -3,15 +3,19 @@
 // modulated by their vertex colour and depth-tested, at 640 x 480, opaque or
 // blended by their alpha (source alpha and its inverse). Each run
 // reports both times and their ratio (engine / llvmpipe: 1 or less means the
-// engine is at least as fast). Without OSMesa at build time the benchmarks
+// engine is at least as fast). The third argument picks the engine's way of
+// shading covered pixels: 1 in spans of four (the default), 0 a pair at a
+// time (the reference path). Without OSMesa at build time the benchmarks
 // are skipped with a message.
 #include "bench/ScreenSetup.h"
+#include "platform/gfx/gfxInternal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #ifdef ENGINE_HAVE_OSMESA
@@ -215,7 +219,13 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
 #else
     const std::vector<uint8_t> pattern = makePattern();
     const bool blended = state.range(1) != 0;
-    state.SetLabel(blended ? "blended" : "opaque");
+    const bool spans = state.range(2) != 0;
+    state.SetLabel(std::string(blended ? "blended" : "opaque") + (spans ? ", spans of four" : ", pairs"));
+    struct Restore
+    {
+        bool was;
+        ~Restore() { gfxi::setSpanShading(was); }
+    } restore{gfxi::setSpanShading(spans)};
     const std::vector<Vertex> tris = makeTriangles(float(state.range(0)), blended);
     EngineScene engine(pattern, blended);
     PeerScene peer(pattern, blended);
@@ -244,7 +254,7 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
 #endif
 }
 BENCHMARK(BM_EngineVsLlvmpipe)
-    ->ArgsProduct({{500, 50, 8}, {0, 1}})
+    ->ArgsProduct({{500, 50, 8}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,9 +15,10 @@ using namespace gfxi;
 
 namespace {
 
-void pixelAt(int x, int y, int out[4])
+template <int PF>
+inline void pixelAt(int x, int y, int out[4])
 {
-    readPixel(g.color[size_t(y) * kEfbWidth + x], out);
+    readPixelAs<PF>(g.color[size_t(y) * kEfbWidth + x], out);
 }
 
 // n words at p set to v, four at a time where the compiler's own fill goes
@@ -214,6 +215,102 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     }
 }
 
+// The texels of a copy to a texture: the source rectangle (left, top, sw x
+// sh), box-filtered or not, to w x h texels in the copy's tiled format.
+template <int PF>
+void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
+{
+    int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
+    int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
+    memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
+    for (int y = 0; y < h; ++y)
+    {
+        int x = 0;
+#ifdef __SSE2__
+        // RGBA8 four texels at a time: a row of a tile, its alpha-red pairs
+        // and green-blue pairs stored as two runs of eight bytes.
+        if (g.texDstFmt == GFX_TF_RGBA8)
+        {
+            const int whole = g.texBox ? w : std::min(w, sw);
+            const int sy = top + (g.texBox ? 2 * y : (y < sh ? y : sh - 1));
+            const uint32_t* row = g.color.data() + size_t(sy) * kEfbWidth + left;
+            for (; x + 4 <= whole; x += 4)
+            {
+                __m128i c[4];
+                auto load = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+                if (g.texBox)
+                {
+                    // Pixels 2x .. 2x + 7 of two rows; even and odd columns
+                    // summed per texel.
+                    __m128i a[4], b[4], d[4], e[4];
+                    readPixels4<PF>(load(row + 2 * x), a);
+                    readPixels4<PF>(load(row + 2 * x + 4), b);
+                    readPixels4<PF>(load(row + kEfbWidth + 2 * x), d);
+                    readPixels4<PF>(load(row + kEfbWidth + 2 * x + 4), e);
+                    auto pairs = [](__m128i lo, __m128i hi) {
+                        const __m128 l = _mm_castsi128_ps(lo), h = _mm_castsi128_ps(hi);
+                        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0))),
+                                             _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1))));
+                    };
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = _mm_srli_epi32(
+                            _mm_add_epi32(_mm_add_epi32(pairs(a[k], b[k]), pairs(d[k], e[k])), _mm_set1_epi32(2)), 2);
+                }
+                else
+                    readPixels4<PF>(load(row + x), c);
+                const __m128i ag = _mm_packs_epi32(c[3], c[1]), rb = _mm_packs_epi32(c[0], c[2]);
+                const __m128i bytes = _mm_unpacklo_epi8(_mm_packus_epi16(ag, ag), _mm_packus_epi16(rb, rb));
+                uint8_t* tile = out + size_t((y / 4) * tilesX + (x / 4)) * 64 + 8 * (y % 4);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(tile), bytes);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(tile + 32), _mm_unpackhi_epi64(bytes, bytes));
+            }
+        }
+#endif
+        for (; x < w; ++x)
+        {
+            int c[4];
+            if (g.texBox)
+            {
+                int a[4], b[4], d[4], e[4];
+                int sx = left + 2 * x, sy = top + 2 * y;
+                pixelAt<PF>(sx, sy, a);
+                pixelAt<PF>(sx + 1, sy, b);
+                pixelAt<PF>(sx, sy + 1, d);
+                pixelAt<PF>(sx + 1, sy + 1, e);
+                for (int k = 0; k < 4; ++k)
+                    c[k] = (a[k] + b[k] + d[k] + e[k] + 2) >> 2;
+            }
+            else
+            {
+                int sx = left + (x < sw ? x : sw - 1), sy = top + (y < sh ? y : sh - 1);
+                pixelAt<PF>(sx, sy, c);
+            }
+            uint8_t* tile = out + size_t((y / 4) * tilesX + (x / 4)) * tileBytes;
+            int i = (y % 4) * 4 + (x % 4);
+            if (g.texDstFmt == GFX_TF_RGBA8)
+            {
+                tile[2 * i] = uint8_t(c[3]);
+                tile[2 * i + 1] = uint8_t(c[0]);
+                tile[32 + 2 * i] = uint8_t(c[1]);
+                tile[32 + 2 * i + 1] = uint8_t(c[2]);
+            }
+            else if (g.texDstFmt == GFX_TF_RGB565)
+            {
+                gfxStoreBE16(tile + 2 * i, uint16_t(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3)));
+            }
+            else
+            {
+                uint16_t v;
+                if (c[3] >= 224)
+                    v = uint16_t(0x8000 | ((c[0] >> 3) << 10) | ((c[1] >> 3) << 5) | (c[2] >> 3));
+                else
+                    v = uint16_t(((c[3] >> 5) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) | (c[2] >> 4));
+                gfxStoreBE16(tile + 2 * i, v);
+            }
+        }
+    }
+}
+
 void checkRect(const uint16_t r[4], const char* name)
 {
     if (r[0] + r[2] > kEfbWidth || r[1] + r[3] > kEfbHeight)
@@ -325,55 +422,8 @@ void gfxCopyTex(void* dest, bool clear)
     int w = g.texDstW, h = g.texDstH;
     if (g.texBox && (sw < 2 * w || sh < 2 * h))
         osFatal("gfxCopyTex: a box-filtered copy needs a source twice the texture size");
-    uint8_t* out = static_cast<uint8_t*>(dest);
-    int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
-    int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
-    memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            int c[4];
-            if (g.texBox)
-            {
-                int a[4], b[4], d[4], e[4];
-                int sx = left + 2 * x, sy = top + 2 * y;
-                pixelAt(sx, sy, a);
-                pixelAt(sx + 1, sy, b);
-                pixelAt(sx, sy + 1, d);
-                pixelAt(sx + 1, sy + 1, e);
-                for (int k = 0; k < 4; ++k)
-                    c[k] = (a[k] + b[k] + d[k] + e[k] + 2) >> 2;
-            }
-            else
-            {
-                int sx = left + (x < sw ? x : sw - 1), sy = top + (y < sh ? y : sh - 1);
-                pixelAt(sx, sy, c);
-            }
-            uint8_t* tile = out + size_t((y / 4) * tilesX + (x / 4)) * tileBytes;
-            int i = (y % 4) * 4 + (x % 4);
-            if (g.texDstFmt == GFX_TF_RGBA8)
-            {
-                tile[2 * i] = uint8_t(c[3]);
-                tile[2 * i + 1] = uint8_t(c[0]);
-                tile[32 + 2 * i] = uint8_t(c[1]);
-                tile[32 + 2 * i + 1] = uint8_t(c[2]);
-            }
-            else if (g.texDstFmt == GFX_TF_RGB565)
-            {
-                gfxStoreBE16(tile + 2 * i, uint16_t(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3)));
-            }
-            else
-            {
-                uint16_t v;
-                if (c[3] >= 224)
-                    v = uint16_t(0x8000 | ((c[0] >> 3) << 10) | ((c[1] >> 3) << 5) | (c[2] >> 3));
-                else
-                    v = uint16_t(((c[3] >> 5) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) | (c[2] >> 4));
-                gfxStoreBE16(tile + 2 * i, v);
-            }
-        }
-    }
+    withPixelFormat(g.pixelFormat,
+                    [&](auto pf) { copyTexels<pf()>(static_cast<uint8_t*>(dest), left, top, sw, sh, w, h); });
     // The copy wrote texel memory that a decoded texture may hold.
     invalidateTextures(false);
     if (clear)

@@ -188,6 +188,10 @@ struct ClipVertex
 // Resolves the state for the pixel loop; called before each primitive is
 // rasterised (state cannot change within one).
 void preparePixels();
+// Triangles' covered pixels shaded in spans of four (on, the default) or a
+// pair at a time (the reference the spans are checked against); returns the
+// setting it replaces. Takes effect at the next primitive.
+bool setSpanShading(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Two triangles drawn one after the other, as rasterTriangle draws them;
 // where they make a flat rectangle facing the screen, as one rectangle.

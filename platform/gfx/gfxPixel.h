@@ -112,6 +112,40 @@ inline uint32_t encodePixelAs(const int rgba[4], int x, int y, uint32_t old, boo
     return encodePixelMasked<PF>(rgba, x, y, old, writeMaskAs<PF>(colorMask, alphaMask), dither);
 }
 
+#ifdef __SSE2__
+// Four stored pixels as their components' lanes.
+template <int PF>
+[[gnu::always_inline]] inline void readPixels4(__m128i raw, __m128i c[4])
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        const __m128i m = _mm_set1_epi32(63);
+        const __m128i v[4] = {_mm_and_si128(_mm_srli_epi32(raw, 18), m), _mm_and_si128(_mm_srli_epi32(raw, 12), m),
+                              _mm_and_si128(_mm_srli_epi32(raw, 6), m), _mm_and_si128(raw, m)};
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm_or_si128(_mm_slli_epi32(v[k], 2), _mm_srli_epi32(v[k], 4));
+    }
+    else if constexpr (PF == GFX_PF_RGB565_Z16)
+    {
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(raw, 11), _mm_set1_epi32(31));
+        const __m128i gg = _mm_and_si128(_mm_srli_epi32(raw, 5), _mm_set1_epi32(63));
+        const __m128i b = _mm_and_si128(raw, _mm_set1_epi32(31));
+        c[0] = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+        c[1] = _mm_or_si128(_mm_slli_epi32(gg, 2), _mm_srli_epi32(gg, 4));
+        c[2] = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+        c[3] = _mm_set1_epi32(255);
+    }
+    else
+    {
+        const __m128i m = _mm_set1_epi32(255);
+        c[0] = _mm_and_si128(_mm_srli_epi32(raw, 16), m);
+        c[1] = _mm_and_si128(_mm_srli_epi32(raw, 8), m);
+        c[2] = _mm_and_si128(raw, m);
+        c[3] = m;
+    }
+}
+#endif
+
 // Calls f with the current pixel format as a compile-time constant.
 template <typename F>
 inline decltype(auto) withPixelFormat(int pf, F&& f)

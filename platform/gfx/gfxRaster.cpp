@@ -409,38 +409,6 @@ struct FlatRun
 inline constexpr uint8_t kBitCount4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
 #ifdef __SSE2__
-// Four stored pixels as their components' lanes.
-template <int PF>
-[[gnu::always_inline]] inline void readPixels4(__m128i raw, __m128i c[4])
-{
-    if constexpr (PF == GFX_PF_RGBA6_Z24)
-    {
-        const __m128i m = _mm_set1_epi32(63);
-        const __m128i v[4] = {_mm_and_si128(_mm_srli_epi32(raw, 18), m), _mm_and_si128(_mm_srli_epi32(raw, 12), m),
-                              _mm_and_si128(_mm_srli_epi32(raw, 6), m), _mm_and_si128(raw, m)};
-        for (int k = 0; k < 4; ++k)
-            c[k] = _mm_or_si128(_mm_slli_epi32(v[k], 2), _mm_srli_epi32(v[k], 4));
-    }
-    else if constexpr (PF == GFX_PF_RGB565_Z16)
-    {
-        const __m128i r = _mm_and_si128(_mm_srli_epi32(raw, 11), _mm_set1_epi32(31));
-        const __m128i gg = _mm_and_si128(_mm_srli_epi32(raw, 5), _mm_set1_epi32(63));
-        const __m128i b = _mm_and_si128(raw, _mm_set1_epi32(31));
-        c[0] = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
-        c[1] = _mm_or_si128(_mm_slli_epi32(gg, 2), _mm_srli_epi32(gg, 4));
-        c[2] = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
-        c[3] = _mm_set1_epi32(255);
-    }
-    else
-    {
-        const __m128i m = _mm_set1_epi32(255);
-        c[0] = _mm_and_si128(_mm_srli_epi32(raw, 16), m);
-        c[1] = _mm_and_si128(_mm_srli_epi32(raw, 8), m);
-        c[2] = _mm_and_si128(raw, m);
-        c[3] = m;
-    }
-}
-
 // Lanes of 32 bits holding 0..32767 multiplied exactly (their high halves are
 // zero, so the multiply-add adds nothing to the low product).
 inline __m128i mulSmall(__m128i a, __m128i b)
@@ -868,12 +836,23 @@ struct Plan
     bool zCompare, zUpdate, zBeforeTex;
     int zMask;
     bool alphaPass[256];
+    bool alphaAll; // every alpha passes
     uint64_t alphaKey; // the alpha test the table was built for
     bool fog;
     bool flatCandidate; // no stage samples a map, no fog
+    bool spanCandidate; // no fog, every sampled map direct: shaded in spans of four
     PixelPath path;
 };
 Plan gPlan;
+
+// How the pipeline runs, for the whole program: covered pixels of triangles
+// shaded in spans of four (the default), or a pair at a time; both give the
+// same bytes, and tests and benchmarks compare them.
+struct RasterOptions
+{
+    bool spanShading = true;
+};
+RasterOptions gRasterOptions;
 // Primitives drawn now widen gAlphaBounds.
 bool gTrackAlpha = false;
 
@@ -1493,6 +1472,7 @@ void preparePixels()
     {
         p.alphaKey = alphaKey;
         buildAlphaTable(p.alphaPass, m0, m1);
+        p.alphaAll = std::all_of(p.alphaPass, p.alphaPass + 256, [](bool b) { return b; });
     }
     p.fog = g.fogType != GFX_FOG_NONE;
     p.needW = p.useChan[0] || p.useChan[1] || p.fog;
@@ -1522,6 +1502,21 @@ void preparePixels()
     for (uint32_t st = 0; st < p.numStages; ++st)
         if (p.stage[st].texKind != StagePlan::TexNone && p.stage[st].texKind != StagePlan::TexZero)
             p.flatCandidate = false;
+    // Spans of four sample direct levels only (no level of detail to find).
+    p.spanCandidate = false;
+#ifdef __SSE2__
+    p.spanCandidate = !p.fog && gRasterOptions.spanShading;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+        if (p.stage[st].texKind == StagePlan::TexGeneral)
+            p.spanCandidate = false;
+#endif
+}
+
+bool setSpanShading(bool on)
+{
+    const bool was = gRasterOptions.spanShading;
+    gRasterOptions.spanShading = on;
+    return was;
 }
 
 namespace {
@@ -1646,6 +1641,329 @@ void widenAlphaBounds(int left, int top, int right, int bottom)
              std::max(b.bottom, t.bottom)};
 }
 
+#ifdef __SSE2__
+// ---------------------------------------------------------------------------
+// Spans of four: the covered pixels of a row go through the pipeline four at
+// a time, each lane in the same single-precision and integer steps as the
+// pixel-pair path above takes for its pixel, so the bytes are the same. The
+// attributes are stepped per span, the coordinates of every sampled map
+// divided at once, the register files of both pixel pairs kept side by side
+// through the stages, and the blend and the frame-buffer format applied one
+// component per vector. Lanes past the run or failing a test are computed
+// and not stored.
+
+// The texture colour of stage sp for two pixels at st (s, t of each).
+[[gnu::always_inline]] inline void sampleSpanPair(const StagePlan& sp, __m128 st, int raw[][4])
+{
+    const TexSampler::Level& l0 = sp.sampler.level[0];
+    switch (sp.texKind)
+    {
+    case StagePlan::TexDirectLinear: sampleDirectPair<2, true>(l0, st, raw); break;
+    case StagePlan::TexDirectNearest: sampleDirectPair<2, false>(l0, st, raw); break;
+    case StagePlan::TexMaskedLinear: sampleDirectPair<2, true, false>(l0, st, raw); break;
+    default: sampleDirectPair<2, false, false>(l0, st, raw); break;
+    }
+}
+
+// The blended components of four pixels: source s over destination d, each
+// lane as writePixel blends its pixel.
+template <Blend B>
+[[gnu::always_inline]] inline void blendSpan4(const __m128i s[4], const __m128i d[4], __m128i out[4])
+{
+    const WriteState& ws = gWrite;
+    const __m128i round = _mm_set1_epi32(128);
+    if constexpr (B == Blend::Replace)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = s[k];
+        return;
+    }
+    else if constexpr (B == Blend::Alpha)
+    {
+        const __m128i sf = _mm_add_epi32(s[3], _mm_srli_epi32(s[3], 7));
+        const __m128i df = _mm_sub_epi32(_mm_set1_epi32(256), sf);
+        for (int k = 0; k < 4; ++k)
+            out[k] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(mulSmall(s[k], sf), mulSmall(d[k], df)), round), 8);
+    }
+    else if constexpr (B == Blend::General)
+    {
+        auto pick = [&](const WriteState::FactorLanes& l, int k) {
+            __m128i x = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(s[k], _mm_set1_epi32(l.src[k])), _mm_and_si128(d[k], _mm_set1_epi32(l.dst[k]))),
+                _mm_or_si128(_mm_and_si128(s[3], _mm_set1_epi32(l.srcA[k])),
+                             _mm_and_si128(d[3], _mm_set1_epi32(l.dstA[k]))));
+            x = _mm_add_epi32(x, _mm_srli_epi32(x, 7));
+            const __m128i neg = _mm_set1_epi32(l.neg[k]);
+            return _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(x, neg), neg), _mm_set1_epi32(l.add[k]));
+        };
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i sf = pick(ws.factors[0], k), df = pick(ws.factors[1], k);
+            out[k] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(mulSmall(s[k], sf), mulSmall(d[k], df)), round), 8);
+        }
+    }
+    else if constexpr (B == Blend::Screen)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(s[k], _mm_srli_epi32(s[k], 7)));
+            out[k] = _mm_add_epi32(s[k], _mm_srai_epi32(_mm_add_epi32(mulSmall(d[k], inv), round), 8));
+        }
+    }
+    else if constexpr (B == Blend::Subtract)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = _mm_sub_epi32(d[k], s[k]);
+    }
+    else
+    {
+        const __m128i byte = _mm_set1_epi32(255);
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i ns = _mm_xor_si128(s[k], byte), nd = _mm_xor_si128(d[k], byte);
+            out[k] = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(_mm_and_si128(s[k], d[k]), _mm_set1_epi32(ws.logic[0][k])),
+                             _mm_and_si128(_mm_and_si128(s[k], nd), _mm_set1_epi32(ws.logic[1][k]))),
+                _mm_or_si128(_mm_and_si128(_mm_and_si128(ns, d[k]), _mm_set1_epi32(ws.logic[2][k])),
+                             _mm_and_si128(_mm_and_si128(ns, nd), _mm_set1_epi32(ws.logic[3][k]))));
+        }
+        return;
+    }
+    clampPair(out[0], out[1], 0, 255);
+    clampPair(out[2], out[3], 0, 255);
+}
+
+// The combiner's results for the four pixels at columns i..i + 3 of a row
+// whose attributes at column i are rowBase + dAdx * i, one component per
+// vector (0..255); rA and rB are the register files of the two pixel pairs.
+// The same for every blend and format: built once.
+[[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
+{
+    const Plan& p = gPlan;
+    const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+    auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
+    // Coordinates of the sampled maps, (s, t) of pixels 0 and 1, then of
+    // 2 and 3; the extra slot stands for stages without a coordinate.
+    alignas(16) float uv[GFX_MAX_TEXCOORD + 1][2][4];
+    memset(uv[GFX_MAX_TEXCOORD], 0, sizeof(uv[GFX_MAX_TEXCOORD]));
+    for (int c = 0; c < p.numCoords; ++c)
+    {
+        const int t = p.coords[c], base = kAttrTex + 3 * t;
+        const __m128 q = attr(base + 2);
+        const __m128 iq = _mm_and_ps(_mm_cmpneq_ps(q, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), q));
+        const __m128 s = _mm_mul_ps(attr(base), iq), tt = _mm_mul_ps(attr(base + 1), iq);
+        _mm_store_ps(uv[t][0], _mm_unpacklo_ps(s, tt));
+        _mm_store_ps(uv[t][1], _mm_unpackhi_ps(s, tt));
+    }
+    // Rasterised colours per pixel and channel.
+    alignas(16) int16_t ras[4][2][4];
+    if (p.useChan[0] || p.useChan[1])
+    {
+        const __m128 invW = attr(kAttrInvW);
+        const __m128 nonZero = _mm_cmpneq_ps(invW, _mm_setzero_ps());
+        const __m128 w = _mm_and_ps(nonZero, _mm_div_ps(_mm_set1_ps(1.0f), invW));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (!p.useChan[ch])
+                continue;
+            __m128i comp[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                __m128 v = _mm_mul_ps(attr(kAttrCol + 4 * ch + k), w);
+                v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1.0f)), _mm_set1_ps(256.0f));
+                const __m128 f = _mm_add_ps(v, _mm_set1_ps(0.5f));
+                __m128i iv = _mm_cvttps_epi32(f);
+                comp[k] = _mm_add_epi32(iv, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(iv), f)));
+            }
+            // Clamped to 0..255 and turned to pixels of four 16-bit lanes.
+            __m128i rg = _mm_packs_epi32(comp[0], comp[1]), ba = _mm_packs_epi32(comp[2], comp[3]);
+            rg = _mm_min_epi16(_mm_max_epi16(rg, _mm_setzero_si128()), _mm_set1_epi16(255));
+            ba = _mm_min_epi16(_mm_max_epi16(ba, _mm_setzero_si128()), _mm_set1_epi16(255));
+            const __m128i rb = _mm_unpacklo_epi16(rg, ba), ga = _mm_unpackhi_epi16(rg, ba);
+            const __m128i p01 = _mm_unpacklo_epi16(rb, ga), p23 = _mm_unpackhi_epi16(rb, ga);
+            alignas(16) int16_t px4[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(px4), p01);
+            _mm_store_si128(reinterpret_cast<__m128i*>(px4 + 8), p23);
+            for (int m = 0; m < 4; ++m)
+                memcpy(ras[m][ch], px4 + 4 * m, sizeof(ras[m][ch]));
+        }
+    }
+
+    memcpy(rA + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+    memcpy(rB + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        int16_t* texA = rA + 2 * kSlotTex;
+        int16_t* texB = rB + 2 * kSlotTex;
+        if (sp.texKind == StagePlan::TexZero)
+        {
+            memset(texA, 0, 8 * sizeof(int16_t));
+            memset(texB, 0, 8 * sizeof(int16_t));
+        }
+        else if (sp.texKind != StagePlan::TexNone)
+        {
+            alignas(16) int raw[4][4];
+            sampleSpanPair(sp, _mm_load_ps(uv[sp.coordSlot][0]), raw);
+            sampleSpanPair(sp, _mm_load_ps(uv[sp.coordSlot][1]), raw + 2);
+            if (sp.texSwapIdentity)
+            {
+                auto ld = [&](int m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(raw[m])); };
+                _mm_store_si128(reinterpret_cast<__m128i*>(texA), _mm_packs_epi32(ld(0), ld(1)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(texB), _mm_packs_epi32(ld(2), ld(3)));
+            }
+            else
+                for (int k = 0; k < 4; ++k)
+                {
+                    texA[k] = int16_t(raw[0][sp.texSwap[k]]);
+                    texA[4 + k] = int16_t(raw[1][sp.texSwap[k]]);
+                    texB[k] = int16_t(raw[2][sp.texSwap[k]]);
+                    texB[4 + k] = int16_t(raw[3][sp.texSwap[k]]);
+                }
+        }
+        if (sp.rasKind != StagePlan::RasNone)
+        {
+            int16_t* rcA = rA + 2 * kSlotRas;
+            int16_t* rcB = rB + 2 * kSlotRas;
+            if (sp.rasKind == StagePlan::RasCopy)
+            {
+                memcpy(rcA, ras[0][sp.chan], 4 * sizeof(int16_t));
+                memcpy(rcA + 4, ras[1][sp.chan], 4 * sizeof(int16_t));
+                memcpy(rcB, ras[2][sp.chan], 4 * sizeof(int16_t));
+                memcpy(rcB + 4, ras[3][sp.chan], 4 * sizeof(int16_t));
+            }
+            else if (sp.rasKind == StagePlan::RasZero)
+            {
+                memset(rcA, 0, 8 * sizeof(int16_t));
+                memset(rcB, 0, 8 * sizeof(int16_t));
+            }
+            else
+                for (int k = 0; k < 4; ++k)
+                {
+                    rcA[k] = ras[0][sp.chan][sp.rasSwap[k]];
+                    rcA[4 + k] = ras[1][sp.chan][sp.rasSwap[k]];
+                    rcB[k] = ras[2][sp.chan][sp.rasSwap[k]];
+                    rcB[4 + k] = ras[3][sp.chan][sp.rasSwap[k]];
+                }
+        }
+        if (sp.anyAlphaIn)
+        {
+            applyStage<true>(sp, rA);
+            applyStage<true>(sp, rB);
+        }
+        else
+        {
+            applyStage<false>(sp, rA);
+            applyStage<false>(sp, rB);
+        }
+    }
+
+    // The results clamped, one component per vector.
+    const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
+    const __m128i c01 = _mm_min_epi16(
+        _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)), zero), byte16);
+    const __m128i c23 = _mm_min_epi16(
+        _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), zero), byte16);
+    const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
+    src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+
+}
+
+// Lanes 0..3 of a 4-bit mask as all-ones lanes.
+inline __m128i laneMask(int bits)
+{
+    return _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(bits), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+}
+
+// The covered pixels xa..xb of row py of a triangle whose attributes at
+// column px0 + i are rowBase + dAdx * i; rA and rB are the register files of
+// the two pixel pairs. Returns the pixels that passed the depth test and
+// adds those written to written.
+template <int PF, Blend B>
+uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa, int64_t xb, int py, int16_t* rA,
+                   int16_t* rB, uint64_t& written)
+{
+    const Plan& p = gPlan;
+    const WriteState& ws = gWrite;
+    uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
+    uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
+    const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
+    const bool zWrite = p.zCompare && p.zUpdate;
+    uint64_t shaded = 0;
+    for (int64_t x = xa; x <= xb; x += 4)
+    {
+        const int n = xb - x + 1 >= 4 ? 4 : int(xb - x + 1);
+        const int i = int(x - px0);
+        const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+        auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
+        // Depth and colour of the span; a short one (the row's end) through
+        // a copy, so that nothing past the run is read or written.
+        alignas(16) uint32_t zBuf[4] = {}, cBuf[4] = {};
+        uint32_t* zp = zrow + x;
+        uint32_t* cp = crow + x;
+        if (n < 4)
+        {
+            memcpy(zBuf, zp, sizeof(uint32_t) * size_t(n));
+            memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
+            zp = zBuf, cp = cBuf;
+        }
+        const __m128i z = pixelDepth4(attr(kAttrZ));
+        int bits = (1 << n) - 1;
+        if (p.zCompare)
+            bits &= _mm_movemask_ps(_mm_castsi128_ps(depthPasses4(p.zMask, z, zp)));
+        if (!bits)
+            continue;
+        shaded += kBitCount4[bits];
+
+        __m128i src[4];
+        combineFour(rowBase, dAdx, i, rA, rB, src);
+
+        // Alpha compare; depth written where it passed (or before it, when
+        // the depth test comes first).
+        int colourBits = bits;
+        if (!p.alphaAll)
+        {
+            alignas(16) int alpha[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(alpha), src[3]);
+            for (int m = 0; m < 4; ++m)
+                if (!p.alphaPass[alpha[m]])
+                    colourBits &= ~(1 << m);
+        }
+        const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
+        if (zBits)
+        {
+            const __m128i m = laneMask(zBits);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_or_si128(_mm_and_si128(m, z), _mm_andnot_si128(m, old)));
+        }
+        written += kBitCount4[colourBits];
+        if (colourBits && touchColour)
+        {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+            __m128i d[4] = {}, out[4];
+            if constexpr (B != Blend::Replace)
+                readPixels4<PF>(old, d);
+            blendSpan4<B>(src, d, out);
+            if (ws.dstAlphaOn)
+                out[3] = _mm_set1_epi32(ws.dstAlpha);
+            const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(x), py) : _mm_setzero_si128();
+            const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(x), py) : _mm_setzero_si128();
+            const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
+            const __m128i m = laneMask(colourBits);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+        }
+        if (n < 4)
+        {
+            memcpy(zrow + x, zBuf, sizeof(uint32_t) * size_t(n));
+            memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
+        }
+    }
+    return shaded;
+}
+#endif
+
 template <int PF, Blend Kind>
 void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
@@ -1719,6 +2037,11 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         dAdx[k] = dAdy[k] = base[k] = 0.0f;
 
     Registers regs;
+    // Spans of four shade two pairs side by side: the second pair's file.
+    alignas(16) int16_t regsB[2 * kNumSlots];
+    uint64_t spanWritten = 0;
+    if (gPlan.spanCandidate)
+        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(gPlan.numStages)));
     Pending pend[2];
     const Pending* const pair[2] = {&pend[0], &pend[1]};
     Pending* next = &pend[0];
@@ -1823,6 +2146,13 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             }
             continue;
         }
+#ifdef __SSE2__
+        if (gPlan.spanCandidate)
+        {
+            shaded += shadeSpan<PF, Kind>(rowBase, dAdx, px0, px0 + lo, px0 + hi, int(py), regs.r, regsB, spanWritten);
+            continue;
+        }
+#endif
         // A covered pixel that passed the depth test (or has none), at
         // column px with depth z: shaded in pairs; they are distinct pixels
         // of one triangle, so the order of their writes changes nothing.
@@ -1879,6 +2209,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     gStats.shaded += shaded;
     if (flat && flatPass)
         gStats.written += shaded;
+    gStats.written += spanWritten;
     if (gTrackAlpha && boundT >= 0)
         widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
 }

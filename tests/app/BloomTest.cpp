@@ -7,6 +7,7 @@
 #include "app/Video.h"
 #include "core/Ref.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxStats.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
@@ -142,13 +143,19 @@ TEST_F(BloomFixture, UniformFrames)
     }
 }
 
+// A frame darker than the threshold is unchanged, and the blend over the
+// whole frame is not drawn at all: the passes cover only their scratch.
 TEST_F(BloomFixture, DarkFrameIsUnchanged)
 {
     window(640, 448);
     noise(640, 448, 80);
     const std::vector<uint8_t> before = grabRgb(640, 448);
+    gfxStats start, end;
+    gfxGetStats(&start);
     applyPostProcessFX();
+    gfxGetStats(&end);
     EXPECT_EQ(grabRgb(640, 448), before);
+    EXPECT_LE(end.rasterised - start.rasterised, uint64_t(320 * 224 + 2 * 160 * 112));
 }
 
 // The top-left half-size region is the passes' scratch: after the effect it
@@ -161,8 +168,13 @@ TEST_F(BloomFixture, ScratchRegionIsRestored)
     noise(640, 448, 80);
     fill(560, 384, 600, 416, gfxColor{255, 240, 200, 255});
     const std::vector<uint8_t> before = grabRgb(640, 448);
+    gfxStats start, end;
+    gfxGetStats(&start);
     applyPostProcessFX();
+    gfxGetStats(&end);
     const std::vector<uint8_t> after = grabRgb(640, 448);
+    // The blend is drawn around the bloom only, not over the whole frame.
+    EXPECT_LT(end.rasterised - start.rasterised, uint64_t(320 * 224 + 2 * 160 * 112 + 640 * 448 / 4));
     size_t changedInRegion = 0, brighter = 0, darker = 0;
     for (int y = 0; y < 448; ++y)
         for (int x = 0; x < 640; ++x)

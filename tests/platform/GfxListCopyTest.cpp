@@ -239,6 +239,69 @@ TEST(GfxCopy, DisplayCopyFiltersAndScales)
 // Every byte of a display copy is the frame buffer's colour as a pixel read
 // gives it, and the filtered copy follows the filter's sum per byte, in each
 // frame-buffer format and at widths that leave the wide steps a remainder.
+// RGBA8 copies go four texels at a time where whole rows of tiles allow,
+// one by one elsewhere: every texel is the frame's pixel (or the rounded
+// mean of its four, box-filtered) in every frame-buffer format, for widths
+// that end inside a tile and sources narrower than the texture (their last
+// column repeats).
+TEST(GfxCopy, RGBA8CopiesMatchPixelReads)
+{
+    for (int format : {GFX_PF_RGB8_Z24, GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16})
+    {
+        const int fw = 48, fh = 20;
+        beginScene(fw, fh);
+        useStdFormat(false);
+        gfxSetPixelFormat(format, GFX_ZC_LINEAR);
+        gfxSetDither(false);
+        gfxSetAlphaUpdate(true);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                quad(float(x), float(y), float(x + 1), float(y + 1),
+                     {uint8_t(x * 19 + y * 7), uint8_t(255 - x * 11), uint8_t(y * 43 ^ x * 5), uint8_t(x * 31 + y)});
+        struct Case
+        {
+            int left, top, sw, sh, w, h;
+            bool box;
+        } cases[] = {
+            {1, 2, 26, 18, 13, 9, true}, {0, 0, 48, 20, 24, 10, true}, {3, 1, 16, 8, 16, 8, false},
+            {5, 3, 13, 6, 13, 6, false}, {2, 0, 9, 5, 16, 8, false},
+        };
+        for (const Case& c : cases)
+        {
+            alignas(32) static uint8_t tex[64 * 64 * 4];
+            gfxSetTexCopySrc(uint16_t(c.left), uint16_t(c.top), uint16_t(c.sw), uint16_t(c.sh));
+            gfxSetTexCopyDst(uint16_t(c.w), uint16_t(c.h), GFX_TF_RGBA8, c.box);
+            gfxCopyTex(tex, false);
+            gfxTexObj obj;
+            gfxInitTexObj(&obj, tex, uint16_t(c.w), uint16_t(c.h), GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                {
+                    int want[4];
+                    if (c.box)
+                    {
+                        const int sx = c.left + 2 * x, sy = c.top + 2 * y;
+                        const gfxColor a = gfxPeekColor(sx, sy), b = gfxPeekColor(sx + 1, sy);
+                        const gfxColor d = gfxPeekColor(sx, sy + 1), e = gfxPeekColor(sx + 1, sy + 1);
+                        for (int k = 0; k < 4; ++k)
+                            want[k] = ((&a.r)[k] + (&b.r)[k] + (&d.r)[k] + (&e.r)[k] + 2) >> 2;
+                    }
+                    else
+                    {
+                        const gfxColor p = gfxPeekColor(c.left + std::min(x, c.sw - 1), c.top + std::min(y, c.sh - 1));
+                        for (int k = 0; k < 4; ++k)
+                            want[k] = (&p.r)[k];
+                    }
+                    const gfxColor t = gfxDecodeTexel(&obj, x, y);
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ((&t.r)[k], want[k]) << "format " << format << ", copy " << c.w << "x" << c.h
+                                                      << (c.box ? " box" : "") << ", texel " << x << "," << y
+                                                      << " component " << k;
+                }
+        }
+    }
+}
+
 TEST(GfxCopy, DisplayCopyMatchesPixelReads)
 {
     const uint8_t soft[7] = {8, 0, 0, 42, 0, 1, 13}; // sums of 8, 42 and 14: 64

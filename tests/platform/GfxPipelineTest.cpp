@@ -2,6 +2,7 @@
 // pixel with reference pictures.
 #include "GfxScene.h"
 
+#include "platform/gfx/gfxInternal.h"
 #include "platform/gfx/gfxStats.h"
 
 #include "support/TestSupport.h"
@@ -905,6 +906,173 @@ TEST(GfxPipeline, FlatRectanglesMatchThePixelWriter)
                                                 << b.dst << "/" << b.op << " dither " << sw.dither << " z func "
                                                 << sw.zFunc << ", pixel " << (i / 2) % w << "," << (i / 2) / w
                                                 << (i % 2 ? " depth" : " colour");
+            }
+}
+
+// Triangles shade their covered pixels in spans of four; the pair-at-a-time
+// path is the reference. Both leave the same colour, depth and counts for
+// textured and shaded triangles (bilinear and nearest maps, wrapping and
+// clamped, two stages with a swap table, a projected coordinate, a
+// perspective triangle, narrow triangles whose rows are one to three pixels
+// long, a triangle cut by the frame's right edge), under every blend kind,
+// frame-buffer format, dither, update switch, alpha compare and depth test.
+TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
+{
+    struct Blend
+    {
+        int mode, src, dst, op;
+    };
+    const Blend blends[] = {
+        {GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVDSTALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_DSTCLR, GFX_BL_SRCCLR, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_INVSRCCLR, GFX_BL_DSTALPHA, GFX_LO_COPY},
+        {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY},
+        {GFX_BM_SUBTRACT, GFX_BL_ONE, GFX_BL_ONE, GFX_LO_COPY},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_XOR},
+        {GFX_BM_LOGIC, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_INVOR},
+    };
+    const int formats[] = {GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16, GFX_PF_RGB8_Z24};
+    struct Switches
+    {
+        bool dither, color, alpha, dstAlpha;
+        int zFunc;
+        bool zUpdate, zBeforeTex;
+        int alphaComp;
+    };
+    const Switches switches[] = {
+        {false, true, true, false, GFX_ALWAYS, false, true, GFX_ALWAYS},
+        {true, true, true, false, GFX_LEQUAL, true, false, GFX_GREATER},
+        {true, false, true, false, GFX_GREATER, false, true, GFX_ALWAYS},
+        {false, true, false, true, GFX_LESS, true, true, GFX_LESS},
+        {true, true, true, true, GFX_EQUAL, true, false, GFX_ALWAYS},
+    };
+    const int w = 64, h = 40;
+    const std::vector<Rgba> img = gradientImage(16, 16);
+    Texture wrapLinear = makeRgba8(img, 16, 16, GFX_REPEAT, GFX_LINEAR);
+    Texture clampNear = makeRgba8(img, 16, 16, GFX_CLAMP, GFX_NEAR);
+    auto tri = [](const float (*v)[6]) {
+        // x, y, z, s, t, colour shade
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const uint8_t c = uint8_t(v[i][5]);
+            gfxPosition3f32(v[i][0], v[i][1], v[i][2]), gfxColor4u8(c, uint8_t(255 - c), 90, uint8_t(c / 2 + 60));
+            gfxTexCoord2f32(v[i][3], v[i][4]);
+        }
+        gfxEnd();
+    };
+    struct Result
+    {
+        std::vector<uint32_t> pixels;
+        gfxStats stats;
+    };
+    auto draw = [&](int pf, const Blend& b, const Switches& sw, bool spans) {
+        const bool was = gfxi::setSpanShading(spans);
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
+        gfxSetDither(sw.dither);
+        gfxSetZMode(true, GFX_ALWAYS, true);
+        // Background: colour and alpha ramps, depth sloping across.
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, -0.9f), gfxColor4u8(250, 0, 120, 0);
+        gfxPosition3f32(float(w), 0, -0.1f), gfxColor4u8(0, 250, 30, 255);
+        gfxPosition3f32(float(w), float(h), -0.2f), gfxColor4u8(90, 40, 250, 128);
+        gfxPosition3f32(0, float(h), -0.8f), gfxColor4u8(30, 200, 0, 60);
+        gfxEnd();
+
+        gfxStats before, after;
+        gfxGetStats(&before);
+        useStdFormat(true);
+        gfxLoadTexObj(&wrapLinear.obj, GFX_TEXMAP0);
+        gfxLoadTexObj(&clampNear.obj, GFX_TEXMAP0 + 1);
+        useTextureStage(GFX_MODULATE);
+        gfxSetBlendMode(b.mode, b.src, b.dst, b.op);
+        gfxSetColorUpdate(sw.color);
+        gfxSetAlphaUpdate(sw.alpha);
+        gfxSetDstAlpha(sw.dstAlpha, 77);
+        gfxSetZMode(true, sw.zFunc, sw.zUpdate);
+        gfxSetZCompLoc(sw.zBeforeTex);
+        gfxSetAlphaCompare(sw.alphaComp, 100, GFX_AOP_AND, GFX_ALWAYS, 0);
+
+        // One stage: a wrapping bilinear map times the shaded colour.
+        const float big[3][6] = {{1.3f, 0.6f, -0.5f, -0.4f, 0.2f, 250}, {62.7f, 5.2f, -0.3f, 2.6f, -0.3f, 10},
+                                 {20.1f, 38.9f, -0.6f, 0.7f, 1.9f, 128}};
+        tri(big);
+        const float thin[3][6] = {{40.2f, 1.1f, -0.4f, 0, 0, 30}, {43.1f, 39.3f, -0.4f, 1, 3, 220},
+                                  {41.0f, 39.0f, -0.45f, 0.5f, 2, 90}};
+        tri(thin);
+        const float edge[3][6] = {{50.5f, 10.5f, -0.2f, 0, 0, 200}, {80.0f, 20.0f, -0.2f, 3, 1, 20},
+                                  {55.0f, 35.0f, -0.2f, 1, 2, 100}};
+        tri(edge);
+
+        // Two stages: a clamped nearest map through a swap table, then the
+        // wrapping one added, through a projected coordinate.
+        gfxSetNumTevStages(2);
+        gfxSetNumTexGens(2);
+        gfxSetTevSwapModeTable(GFX_TEV_SWAP0 + 1, GFX_CH_GREEN, GFX_CH_BLUE, GFX_CH_RED, GFX_CH_ALPHA);
+        gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0 + 1);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0 + 1, GFX_COLOR0A0);
+        gfxSetTevOp(0, GFX_MODULATE);
+        gfxMtx34 proj = {{1.0f, 0, 0, 0}, {0, 1.0f, 0, 0}, {0.7f, 0.4f, 0, 0.6f}};
+        gfxLoadTexMtx(proj, GFX_TEXMTX0, GFX_MTX3x4);
+        gfxSetTexCoordGen(GFX_TEXCOORD0 + 1, GFX_TG_MTX3x4, GFX_TG_TEX0, GFX_TEXMTX0, false, GFX_PTIDENTITY);
+        gfxSetTevOrder(1, GFX_TEXCOORD0 + 1, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_HALF, GFX_CC_CPREV);
+        gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_TEXA, GFX_CA_RASA, GFX_CA_APREV);
+        gfxSetTevAlphaOp(1, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_2, true, GFX_TEVPREV);
+        const float two[3][6] = {{3.0f, 22.0f, -0.35f, -0.5f, -0.5f, 60}, {33.0f, 20.5f, -0.35f, 1.5f, 0.2f, 240},
+                                 {11.0f, 39.5f, -0.35f, 0.3f, 1.4f, 150}};
+        tri(two);
+        // Narrow: rows of one to three pixels.
+        const float sliver[3][6] = {{26.2f, 3.0f, -0.3f, 0, 0, 0}, {28.9f, 36.0f, -0.3f, 1, 2, 255},
+                                    {26.0f, 36.0f, -0.3f, 0, 2, 128}};
+        tri(sliver);
+
+        // Perspective: 1/w, the shaded colour and the coordinates vary.
+        gfxSetNumTevStages(1);
+        gfxSetNumTexGens(1);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxMtx44 p;
+        gfxMtxPerspective(p, 60.0f, float(w) / float(h), 0.5f, 20.0f);
+        gfxSetProjection(p, GFX_PERSPECTIVE);
+        const float far[3][6] = {{-1.5f, 1.0f, -2.0f, 0, 0, 20}, {2.5f, 0.5f, -6.0f, 2, 0, 240},
+                                 {0.0f, -1.2f, -3.0f, 1, 2, 130}};
+        tri(far);
+        gfxGetStats(&after);
+
+        Result res;
+        res.stats = {after.primitives - before.primitives, after.vertices - before.vertices,
+                     after.rasterised - before.rasterised, after.shaded - before.shaded, after.written - before.written};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                res.pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+                res.pixels.push_back(gfxPeekZ(x, y));
+            }
+        gfxi::setSpanShading(was);
+        return res;
+    };
+    for (int pf : formats)
+        for (const Blend& b : blends)
+            for (const Switches& sw : switches)
+            {
+                const Result spans = draw(pf, b, sw, true), pairs = draw(pf, b, sw, false);
+                SCOPED_TRACE(testing::Message() << "format " << pf << " blend " << b.mode << "/" << b.src << "/"
+                                                << b.dst << "/" << b.op << " dither " << sw.dither << " z func "
+                                                << sw.zFunc << " alpha " << sw.alphaComp);
+                EXPECT_GT(spans.stats.written, 0u);
+                EXPECT_EQ(spans.stats.rasterised, pairs.stats.rasterised);
+                EXPECT_EQ(spans.stats.shaded, pairs.stats.shaded);
+                EXPECT_EQ(spans.stats.written, pairs.stats.written);
+                ASSERT_EQ(spans.pixels.size(), pairs.pixels.size());
+                for (size_t i = 0; i < spans.pixels.size(); ++i)
+                    ASSERT_EQ(spans.pixels[i], pairs.pixels[i])
+                        << "pixel " << (i / 2) % w << "," << (i / 2) / w << (i % 2 ? " depth" : " colour");
             }
 }
 
