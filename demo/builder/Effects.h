@@ -4,7 +4,9 @@
 // archive writer: a looping fountain of soft drops (point kind) beside a
 // spinner, a sphere of slow motes, a line of sparks whose pictures come from
 // an image list, and a one-shot burst (rectangle kind) that the spinner
-// plays each time it enters its fast phase, with a crackle.
+// plays each time it enters its fast phase, with a crackle. On its second
+// fast phase the spinner's script fades the screen to black and back through
+// the screen fader.
 #pragma once
 
 #include <cstddef>
