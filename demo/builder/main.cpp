@@ -15,6 +15,7 @@
 #include "Hero.h"
 #include "Boot.h"
 #include "Effects.h"
+#include "Hud.h"
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
@@ -269,5 +270,6 @@ int main(int argc, char** argv)
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
     buildEffectsLevel(&writeDisc);
+    buildHudLevel(&writeDisc, g_disc);
     return 0;
 }
