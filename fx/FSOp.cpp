@@ -8,6 +8,7 @@
 #include "render/DrawContext.h"
 #include "render/Ortho.h"
 #include "render/Sprite2D.h"
+#include "render/TevRegisters.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
 #include "ui/UIManager.h"
@@ -145,7 +146,10 @@ void eFSSprite::draw(eDrawContext* dc)
     if (a > 0.0f)
     {
         dc->setMaterial(&material, 0);
+        // The opacity rides on the rectangle's vertices.
+        ets_setVtxAlphaMode(true);
         drawTexturedAlphaRect(-1.0f, -1.0f, ORTHO_W + 1.0f, ORTHO_H + 1.0f, color, a * global);
+        ets_setVtxAlphaMode(false);
     }
 }
 

@@ -131,5 +131,16 @@ void ets_setLuminanceMapEnable(bool on)
 }
 
 void ets_reconfigure() {}
-void ets_setVtxAlphaMode(bool) {}
+// The alpha channel's material colour comes from the vertices instead of the
+// channel's register while the mode is on, so that a primitive's own alpha
+// (a fading rectangle) reaches the combiner. Off is the standing state every
+// other drawing relies on: switching off when it was never on loads nothing.
+void ets_setVtxAlphaMode(bool on)
+{
+    if (!on && !g_tevRegisters.vtxAlpha)
+        return;
+    g_tevRegisters.vtxAlpha = on;
+    gfxSetChanCtrl(GFX_ALPHA0, false, GFX_SRC_VTX, on ? GFX_SRC_VTX : GFX_SRC_REG, GFX_LIGHT_NULL, GFX_DF_CLAMP,
+                   GFX_AF_SPOT);
+}
 void ets_setColorClipBugFix(bool) {}

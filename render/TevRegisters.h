@@ -28,6 +28,8 @@ void ets_setSeparateOpacityEnable(bool on);
 void ets_setLuminanceMapEnable(bool on);
 // Hooks of other combiner configurations; nothing to do with these shaders.
 void ets_reconfigure();
+// On: the unlit alpha channel takes the vertices' alpha rather than the
+// channel's material register. Callers switch it off again after drawing.
 void ets_setVtxAlphaMode(bool on);
 void ets_setColorClipBugFix(bool on);
 
@@ -42,5 +44,6 @@ struct TevRegistersState
     unsigned char opacityAsByte = 255;
     gfxColor occColor = {255, 255, 255, 255};
     bool tme = false, occ = false, fast = false, spo = false, lm = false;
+    bool vtxAlpha = false; // the alpha channel reads vertex alpha
 };
 extern TevRegistersState g_tevRegisters;

@@ -8,6 +8,8 @@ const char* demoLevelsIni()
            "yard [levelParam=2] [type=\"show\"]\n"
            "course [levelParam=3] [type=\"show\"]\n"
            "riding [levelParam=4] [type=\"show\"]\n"
+           "effects [levelParam=5] [type=\"show\"]\n"
+           "hud [levelParam=6] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -18,5 +20,7 @@ const char* demoItemsIni()
            "yard: 0,0,0,0,0\n"
            "course: 0,0,0,0,0\n"
            "riding: 0,0,0,0,0\n"
+           "effects: 0,0,0,0,0\n"
+           "hud: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

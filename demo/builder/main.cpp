@@ -14,6 +14,8 @@
 #include "Looker.h"
 #include "Hero.h"
 #include "Boot.h"
+#include "Effects.h"
+#include "Hud.h"
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
@@ -269,5 +271,7 @@ int main(int argc, char** argv)
     buildDemoLayouts(&writeDisc);
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
+    buildEffectsLevel(&writeDisc);
+    buildHudLevel(&writeDisc, g_disc);
     return 0;
 }
