@@ -13,6 +13,7 @@
 #include "core/String2.h"
 #include "core/lang.h"
 #include "scene/Scene.h"
+#include "scene/Traverse.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
 #include "script/gadgets/ValueGadgets.h"
@@ -69,23 +70,6 @@ eQuat boneRotation(float x, float y, float z, int32_t units)
     return eQuat(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
 }
 } // namespace
-
-eSndEmiter* getSceneGlobalAmbSoundEmiter(eScene* scene)
-{
-    if (!scene)
-        return nullptr;
-    const eString name("&SceneAmbSndEmtr");
-    eNode* n = scene->findNode(name);
-    if (n && !n->instanceOf(&eSndEmiter::_TypeInfo))
-        return nullptr;
-    if (!n)
-    {
-        n = new eSndEmiterAmb();
-        n->setName(name);
-        scene->attachChild(n, 0);
-    }
-    return static_cast<eSndEmiter*>(n);
-}
 
 void attachMultiRotController(eTransform** bone, eExtraRotMultiCtrl** out)
 {
@@ -193,7 +177,8 @@ void eSpeaking::begin(Actor* a, State* state)
     sample = nullptr;
     samplePos = 0.0f;
     restRot1 = restRot2 = eQuat::identityQuat;
-    sndEmiter = getSceneGlobalAmbSoundEmiter(eScene::current());
+    eNode* amb = getSceneGlobalAmbSoundEmiter(eScene::current());
+    sndEmiter = amb && amb->instanceOf(&eSndEmiter::_TypeInfo) ? static_cast<eSndEmiter*>(amb) : nullptr;
     eSpeechSoundCallback* cb = new eSpeechSoundCallback();
     cb->targetVolume = cb->currentVolume = 1.0f;
     speechCallback = cb;

@@ -18,7 +18,6 @@
 
 class eExtraRotMultiCtrl;
 class eSample;
-class eScene;
 class eSndEmiter;
 class eSpeechSoundCallback;
 class eTextWriterEx;
@@ -79,9 +78,5 @@ private:
 // or shares the one it already has; *out receives it. Nothing happens for a
 // null bone.
 void attachMultiRotController(eTransform** bone, eExtraRotMultiCtrl** out);
-
-// The scene's ambient emitter "&SceneAmbSndEmtr", made at the front of the
-// scene when missing; null without a scene.
-eSndEmiter* getSceneGlobalAmbSoundEmiter(eScene* scene);
 
 extern unsigned int eSpeaking_ClassID;

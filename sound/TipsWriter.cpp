@@ -12,6 +12,7 @@
 #include "render/Sprite2D.h"
 #include "render/TextField.h"
 #include "scene/Scene.h"
+#include "scene/ScenePasses.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
@@ -162,6 +163,8 @@ void eTipsWriter::begin(Actor* a, State* state)
         rightXform->attachChild(rightPiece.get(), -1);
         for (eTransform* t : {leftXform.get(), centreXform.get(), rightXform.get(), headXform.get()})
             rootXform->attachChild(t, -1);
+        // The pieces are built after the level's own compile pass.
+        compileScene(rootXform.get());
         rootXform->attachTo(ortho, -1);
     }
     for (int i = 0; i < 3; ++i)

@@ -23,6 +23,7 @@
 #include "Sounds.h"
 #include "Music.h"
 #include "Star.h"
+#include "Talk.h"
 #include "TitleMenu.h"
 
 #include "core/IniFile.h"
@@ -262,6 +263,7 @@ int main(int argc, char** argv)
     buildDemoSamples(&writeDisc);
     buildDemoMusic(&writeDisc);
     buildDemoScene();
+    buildTalkLevel(&writeDisc);
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);
