@@ -38,11 +38,10 @@ struct Line
     const char* de;
 };
 const Line kLines[] = {
-    {"301", "Good morning! Is the grey horse ready to ride?", "Guten Morgen! Ist das graue Pferd bereit?"},
-    {"302", "Nearly. She wants her saddle first.", "Fast. Sie will zuerst ihren Sattel."},
-    {"303", "Then fetch it, and the bridle too, and meet me at the gate.",
-     "Dann hol ihn, und das Zaumzeug auch, und komm zum Tor."},
-    {"304", "Press the button to skip a line.", "Drücke den Knopf, um eine Zeile zu überspringen."},
+    {"301", "Good morning! Is the grey ready?", "Guten Morgen! Ist der Schimmel bereit?"},
+    {"302", "Nearly. She wants her saddle.", "Fast. Er will seinen Sattel."},
+    {"303", "Then fetch it, and meet me at the gate.", "Dann hol ihn, und komm zum Tor."},
+    {"304", "Press C to skip a line.", "Drücke C, um eine Zeile zu überspringen."},
 };
 
 std::string onDisc(const eString& gameName)
@@ -117,7 +116,7 @@ std::vector<short> speak(const char* voice, const char* text, int& rate)
     if (fd < 0)
         errorf("demo_builder: cannot make a temporary file for the voices.");
     close(fd);
-    const std::string cmd = std::string("espeak-ng -v ") + voice + " -s 150 -w '" + temp + "' \"" + text + "\"";
+    const std::string cmd = std::string("espeak-ng -v ") + voice + " -s 175 -w '" + temp + "' \"" + text + "\"";
     if (std::system(cmd.c_str()) != 0)
     {
         std::remove(temp);
