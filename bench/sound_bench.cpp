@@ -16,6 +16,16 @@
 #include "sound/gcadpcm.h"
 #include "sound/musicDriverWii.h"
 #include "sound/snd.h"
+#include "sound/TagCheckerInterface.h"
+#include "sound/TextWriterEx.h"
+#include "BenchCode.h"
+#include "core/lang.h"
+#include "render/Font.h"
+#include "render/TextField.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
+#include "script/vm/ExtType.h"
+#include "script/vm/Fnct.h"
 
 #include <benchmark/benchmark.h>
 
@@ -230,4 +240,88 @@ void BM_MusicBlockHandOverLatency(benchmark::State& state)
     tearDown();
 }
 BENCHMARK(BM_MusicBlockHandOverLatency)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A gadget whose checks only count.
+struct CountingChecker : eTagCheckerInterface
+{
+    int tags = 0;
+    void checkTag(const eString&, const eString&, State*) override { ++tags; }
+};
+
+// The tag checker's walk over 10,002 instructions: a send of a literal tag
+// to the checked gadget, repeated (three instructions each).
+void BM_TagCheckerWalk10000(benchmark::State& state)
+{
+    const int text = Script::_stringPool.length();
+    Script::_stringPool.add(eString("TAG_ONE"));
+    const int message = Script::_stringPool.length();
+    Script::_stringPool.add(eString("setText"));
+    Code c;
+    for (int i = 0; i < 3334; ++i)
+        c.op(E_OP_GET_GADGET).x(0).op(E_OP_PUSH_T).x(text).op(int(E_OP_SEND) + int(MSGV_STR)).x(message);
+    c.op(E_OP_END);
+    eRef<Fnct> f(new Fnct("walk", stdExtType(T_VOID)));
+    f->setData(c.b.data(), int(c.b.size()));
+    eRef<Actor> actor(new Actor());
+    eRef<CountingChecker> g(new CountingChecker());
+    actor->gadgets.add(eRef<Gadget>(g.get()));
+    g->actor = actor.get();
+    for (auto _ : state)
+    {
+        eTextWriterTagChecker walk(g.get());
+        walk.processFnct(f.get(), nullptr);
+    }
+    state.counters["tags_per_walk"] = double(g->tags) / double(state.iterations());
+    actor->gadgets.empty();
+}
+BENCHMARK(BM_TagCheckerWalk10000)->Unit(benchmark::kMillisecond);
+
+// Breaking a new dialogue text into the writer's two lines (a text of about
+// three lines at the writer's default layout).
+void BM_DialogueLineBreaking(benchmark::State& state)
+{
+    eRef<eFont> font = new eFont();
+    int n = 0;
+    for (char16_t code = 0x20; code < 0x7F; ++code, ++n)
+    {
+        eFont::Glyph& g = font->glyphs[n];
+        g.code = code;
+        g.u = float(n % 16) / 16.0f;
+        g.v = float(n / 16) / 8.0f;
+        g.du = 1.0f / 16.0f;
+        g.dv = 1.0f / 8.0f;
+        g.pageWidth = 512;
+        g.pageHeight = 256;
+    }
+    font->glyphs[n] = eFont::Glyph{0xFEFE, 0.0f, 0.0f, 1.0f / 16.0f, 1.0f / 8.0f, 512, 256};
+    font->count = n + 1;
+    font->fontScale = 0.5f;
+    eRef<eFont> savedFont = theFont, savedText = theTextFont;
+    theFont = font;
+    theTextFont = font;
+    eTextWriterEx::textFields[0] = new eTextField(61);
+    eTextWriterEx::textFields[1] = new eTextField(61);
+    {
+        eRef<eTextWriterEx> w(new eTextWriterEx());
+        w->leftMargin = 50.0f;
+        w->rightMargin = 16.0f;
+        w->textSize = 0.5f;
+        w->topMargin = 300.0f;
+        w->lineSpacing = 30.0f;
+        const eStringW line(u"The rider leads the horse along the fence, past the bell and the "
+                            u"spinner, and stops at the gate where the keeper waits with the star.");
+        for (auto _ : state)
+        {
+            w->text = line;
+            w->isConverted = true;
+            w->updateTextField();
+            benchmark::DoNotOptimize(w->lineLetters[1]);
+        }
+    }
+    eTextWriterEx::textFields[0] = nullptr;
+    eTextWriterEx::textFields[1] = nullptr;
+    theFont = savedFont;
+    theTextFont = savedText;
+}
+BENCHMARK(BM_DialogueLineBreaking)->Unit(benchmark::kMicrosecond);
 } // namespace

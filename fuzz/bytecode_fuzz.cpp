@@ -1,6 +1,8 @@
 // Compiled script code as stored: the check every function's code passes
 // before it can run, the instruction walk of code visitors, the listing of
-// the code with the names of a script, and the deadlock check over it.
+// the code with the names of a script, the dialogue gadgets' tag check
+// (which reads the string pool at the code's indices) and the deadlock check
+// over it.
 #include "FuzzSupport.h"
 
 #include "script/vm/CodeAction2.h"
@@ -9,6 +11,7 @@
 #include "script/vm/Fnct.h"
 #include "script/classes/Script.h"
 #include "script/classes/State.h"
+#include "sound/TagCheckerInterface.h"
 
 #include <cstdint>
 #include <ostream>
@@ -16,6 +19,23 @@
 
 namespace
 {
+// The checked gadget counts its checks; gadget 0 of the code is the gadget.
+struct FuzzTagChecker : eTagCheckerInterface
+{
+    int checks = 0;
+    void checkTag(const eString&, const eString&, State*) override { ++checks; }
+    void checkAnim(const eString&, int, State*) override { ++checks; }
+};
+struct FuzzTagWalk : eTextWriterTagChecker
+{
+    using eTextWriterTagChecker::eTextWriterTagChecker;
+    int getGadget(unsigned short index) override
+    {
+        target = index == 0 ? gadget : nullptr;
+        return 0;
+    }
+};
+
 struct NullBuffer : std::streambuf
 {
     int overflow(int c) override { return c; }
@@ -56,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f->dumpHeader(discard, 0);
         f->dump(state, state, discard, 2, false);
         f->dump(nullptr, nullptr, discard, 0, true);
+        static eRef<FuzzTagChecker> checked(new FuzzTagChecker());
+        FuzzTagWalk walk(checked.get());
+        walk.state = state;
+        walk.processFnct(f, state);
         // The deadlock check walks the code as the script's enter block.
         state->standardFunctions[FN_ENTER] = f;
         struct Clear

@@ -1,6 +1,7 @@
 // The "dsp" sample reader over arbitrary bytes: the speech count, the
 // padding, the big-endian header and the frames; a file that loads is also
-// played through a host voice to its end or for a second.
+// played through a host voice to its end or for a second, and its speech
+// values are read the way the speaking gadget reads them.
 #include "FuzzSupport.h"
 
 #include "platform/audio/audio.h"
@@ -17,6 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* why = nullptr;
         if (!loader.loadFromMemory("fuzz.dsp", data, unsigned(size), &why))
             return;
+        {
+            unsigned short* speech = nullptr;
+            unsigned int count = 0;
+            loader.createSpeechBuffer(&speech, &count);
+            unsigned loud = 0;
+            for (unsigned i = 0; speech && i < count; ++i)
+                loud += speech[i] >= 512 ? 1u : 0u;
+            delete[] speech;
+            volatile unsigned sink = loud;
+            (void)sink;
+        }
         const audioAdpcm d = loader.getAdpcmDescriptor();
         audioInit();
         audioVoice* v = audioAcquireVoice(31, nullptr, nullptr);

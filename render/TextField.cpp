@@ -97,14 +97,32 @@ void eTextField::innerDraw(eDrawContext* dc)
     gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
     gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
     gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_TEX0, GFX_TEX_ST, GFX_F32, 0);
-    const int n = 4 * letterCount;
-    gfxBegin(GFX_QUADS, GFX_VTXFMT0, uint32_t(n));
-    for (int i = 0; i < n; ++i)
+    // A letter whose four corners are fully transparent is not drawn: the
+    // font's material keeps the glyph's own alpha, so a letter made
+    // transparent (one not yet written, one faded out) would still show.
+    auto hidden = [this](int letter) {
+        for (int k = 0; k < 4; ++k)
+            if (colourByte(colors[4 * letter + k].w) != 0)
+                return false;
+        return true;
+    };
+    int shown = 0;
+    for (int l = 0; l < letterCount; ++l)
+        shown += hidden(l) ? 0 : 1;
+    if (shown == 0)
+        return;
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, uint32_t(4 * shown));
+    for (int l = 0; l < letterCount; ++l)
     {
-        gfxPosition3f32(positions[i].x, positions[i].y, positions[i].z);
-        gfxColor4u8(colourByte(colors[i].x), colourByte(colors[i].y), colourByte(colors[i].z),
-                    colourByte(colors[i].w));
-        gfxTexCoord2f32(texCoords[i].x, texCoords[i].y);
+        if (hidden(l))
+            continue;
+        for (int i = 4 * l; i < 4 * l + 4; ++i)
+        {
+            gfxPosition3f32(positions[i].x, positions[i].y, positions[i].z);
+            gfxColor4u8(colourByte(colors[i].x), colourByte(colors[i].y), colourByte(colors[i].z),
+                        colourByte(colors[i].w));
+            gfxTexCoord2f32(texCoords[i].x, texCoords[i].y);
+        }
     }
     gfxEnd();
 }

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libode-dev zlib1g-dev libsquish-dev libexpat1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev bison
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core espeak-ng
   libsdl2-dev xvfb xauth
 )
 # Benchmark peers, not needed to build or test: with BENCH_PEERS=1 the

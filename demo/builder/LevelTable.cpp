@@ -10,6 +10,7 @@ const char* demoLevelsIni()
            "riding [levelParam=4] [type=\"show\"]\n"
            "effects [levelParam=5] [type=\"show\"]\n"
            "hud [levelParam=6] [type=\"show\"]\n"
+           "talk [levelParam=7] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -22,5 +23,6 @@ const char* demoItemsIni()
            "riding: 0,0,0,0,0\n"
            "effects: 0,0,0,0,0\n"
            "hud: 0,0,0,0,0\n"
+           "talk: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -26,6 +26,7 @@
 #include "Sounds.h"
 #include "Music.h"
 #include "Star.h"
+#include "Talk.h"
 #include "TitleMenu.h"
 
 #include "core/IniFile.h"
@@ -266,6 +267,7 @@ int main(int argc, char** argv)
     buildDemoMusic(&writeDisc);
     buildDemoScene();
     buildRidingLevel(&writeDisc);
+    buildTalkLevel(&writeDisc);
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);
     buildDemoLayouts(&writeDisc);
