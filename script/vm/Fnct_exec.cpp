@@ -1539,8 +1539,15 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 
         // Fused records (only the translated form has them). Each runs its
         // sequence where the sequence's own checks would pass, else falls
-        // through to the sequence's records behind it.
+        // through to the sequence's records behind it. The sequence's
+        // instructions leave their intermediate values in the cells above
+        // the stack pointer, which the fused record never writes: where code
+        // has popped into its variables (or below its frame), those cells are
+        // variables or a caller's, and the record falls back too, so that
+        // they end as the instructions leave them. (X_LOW: n cells below the
+        // stack pointer lie among the frame's variables or under them.)
 #define X_SLOT(n) a.base[int32_t(a.pc[n])]
+#define X_LOW(n) (a.sp - (n) < a.base + a.fn->numLocals)
 #define X_FALLBACK(family)                                                                                             \
     {                                                                                                                  \
         a.pc = at + fusedWords(family);                                                                                \
@@ -1549,38 +1556,38 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 #define X_DONE(family) a.pc = at + (fusedWords(family) + fusedSourceWords(family))
 #define X_CASES(n, code)                                                                                               \
     case xopOf(XF_LK, n): XLABEL(xLK##n)                                                                               \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LK)                                                                                          \
         (a.sp++)->bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
         X_DONE(XF_LK);                                                                                                 \
         NEXT();                                                                                                         \
     case xopOf(XF_LL, n): XLABEL(xLL##n)                                                                               \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LL)                                                                                          \
         (a.sp++)->bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
         X_DONE(XF_LL);                                                                                                 \
         NEXT();                                                                                                         \
     case xopOf(XF_K, n): XLABEL(xK##n)                                                                                 \
-        if (stackEnd - a.sp <= 1 || a.sp == stackBegin)                                                                \
+        if (stackEnd - a.sp <= 1 || a.sp == stackBegin || X_LOW(0))                                                    \
             X_FALLBACK(XF_K)                                                                                           \
         a.sp[-1].bits = evalBin<code>(a.sp[-1], bitsCell(a.pc[0]));                                                    \
         X_DONE(XF_K);                                                                                                  \
         NEXT();                                                                                                         \
     case xopOf(XF_OPS, n): XLABEL(xOPS##n)                                                                             \
-        if (a.sp - stackBegin < 2)                                                                                     \
+        if (a.sp - stackBegin < 2 || X_LOW(2))                                                                         \
             X_FALLBACK(XF_OPS)                                                                                         \
         X_SLOT(0).bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                            \
         a.sp -= 2;                                                                                                     \
         X_DONE(XF_OPS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_LKS, n): XLABEL(xLKS##n)                                                                             \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LKS)                                                                                         \
         X_SLOT(2).bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
         X_DONE(XF_LKS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_LLS, n): XLABEL(xLLS##n)                                                                             \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LLS)                                                                                         \
         X_SLOT(2).bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
         X_DONE(XF_LLS);                                                                                                \
@@ -1588,7 +1595,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 #define X_BRANCH_CASES(n, code)                                                                                        \
     case xopOf(XF_LK_BF, n): XLABEL(xLKBF##n)                                                                          \
     {                                                                                                                  \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LK_BF)                                                                                       \
         const bool taken = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1])) == 0;                                           \
         const int32_t d = int32_t(a.pc[2]);                                                                            \
@@ -1599,7 +1606,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     }                                                                                                                  \
     case xopOf(XF_LL_BF, n): XLABEL(xLLBF##n)                                                                          \
     {                                                                                                                  \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LL_BF)                                                                                       \
         const bool taken = evalBin<code>(X_SLOT(0), X_SLOT(1)) == 0;                                                   \
         const int32_t d = int32_t(a.pc[2]);                                                                            \
@@ -1610,7 +1617,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     }                                                                                                                  \
     case xopOf(XF_OP_BF, n): XLABEL(xOPBF##n)                                                                          \
     {                                                                                                                  \
-        if (a.sp - stackBegin < 2)                                                                                     \
+        if (a.sp - stackBegin < 2 || X_LOW(2))                                                                         \
             X_FALLBACK(XF_OP_BF)                                                                                       \
         const bool taken = evalBin<code>(a.sp[-2], a.sp[-1]) == 0;                                                     \
         const int32_t d = int32_t(a.pc[0]);                                                                            \
@@ -1653,7 +1660,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         {
             const int k = int(a.pc[0]), w = int(a.pc[1]);
             Actor* me = a.actor;
-            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length())
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length() || X_LOW(0))
                 X_FALLBACK(XF_COUNT)
             a.sp -= w;
             Cell* f = me->fields.table() + k;
@@ -1667,7 +1674,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         {
             // load_r; get_array: the array stays held by its variable, so
             // it is read without counting it up and down.
-            if (stackEnd - a.sp <= 1 || a.sp == stackBegin)
+            if (stackEnd - a.sp <= 1 || a.sp == stackBegin || X_LOW(0))
                 X_FALLBACK(XF_COUNT + 1)
             const TArray* t = static_cast<const TArray*>(X_SLOT(0).p);
             const int i = a.sp[-1].i;
@@ -1681,7 +1688,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         case X_LR_PUTA:
             XLABEL(xPutA)
         {
-            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2)
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2 || X_LOW(0))
                 X_FALLBACK(XF_COUNT + 1)
             TArray* t = static_cast<TArray*>(X_SLOT(0).p);
             const int i = a.sp[-1].i;
@@ -1695,6 +1702,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 #undef X_CASES
 #undef X_DONE
 #undef X_FALLBACK
+#undef X_LOW
 #undef X_SLOT
 
         default:

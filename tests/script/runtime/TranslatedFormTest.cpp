@@ -237,6 +237,86 @@ TEST(TranslatedForm, FusedRecordsFallBackWhereTheirChecksWouldFail)
         }
 }
 
+// Bytecode no compiler writes, in the shapes the fuzzer finds: each runs
+// on an actor through the plain decoder and the translated form, which end
+// alike (the same fatal text, naming the same instruction; the same result,
+// stack and fields).
+TEST(TranslatedForm, HandWrittenCodeEndsAsThePlainDecoderDoes)
+{
+    struct RawCase
+    {
+        const char* what;
+        int args;      // int arguments below the frame
+        int vecLocals; // vec3f locals
+        std::string code;
+    };
+    const RawCase cases[] = {
+        {"pushes and comparisons popping into the arguments until the stack runs out", 3, 7,
+         std::string(
+     "\x22\x22\x22\x22\x22\x28\x22\x22\x22\x2e\x22\x22\x7e\x8e\x78\x7a\x21\x21\x78\x7a\x8e\x8e\x8e\x8e"
+     "\x7a\x01\x7a\x71\x02\x85\x8e\x8e\x71\x00\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22"
+     "\x22\x22\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e"
+     "\x8e\x22\x22\x21\x22\x22\x22\x22\x8e\x22\x22\x2a\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e"
+     "\x71\x00\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22\x22\x22\x22\x22\x8e\x97\x8e\x8e"
+     "\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22"
+     "\x8e\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x22\x29\x22\x8e\x71\x00\x8e\x8e"
+     "\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x08\x22\x2a\x22\x22\x8e\x97\x8e\x8e\x22\x22"
+     "\x22\x29\x22\x8e\x71\x00\x8e\x8e\x22\x22\x22\x22\x22\x22\x22\x22\x22\x22\x28\x22\x22\x22\x2e\x22"
+     "\x22\x7e\x8e\x78\x7a\x21\x21\x78\x7a\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x8e\x71\x00\x8e"
+     "\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22\x22\x22\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22"
+     "\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22\x8e\x22\x22"
+     "\x2a\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x22\x22\x22\x22\x22\x22\x22"
+     "\x22\x22\x22\x28\x22\x22\x22\x2e\x22\x22\x7e\x8e\x78\x7a\x21\x21\x78\x7a\x8e\x8e\x8e\x8e\x7a\x01"
+     "\x7a\x71\x02\x85\x8e\x8e\x71\x00\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22\x22\x22"
+     "\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22"
+     "\x22\x21\x22\x22\x22\x22\x8e\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x22\x29"
+     "\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22\x8e",
+             429)},
+    };
+    for (const RawCase& rc : cases)
+    {
+        SCOPED_TRACE(rc.what);
+        std::string texts[2];
+        for (int translated = 0; translated < 2; ++translated)
+        {
+            ScriptFixture fx(0);
+            eRef<Fnct> f(new Fnct("raw", stdExtType(T_VOID)));
+            for (int i = 0; i < rc.args; ++i)
+                f->addArg(stdExtType(T_INT));
+            for (int i = 0; i < rc.vecLocals; ++i)
+                f->addLocal(stdExtType(T_VEC3F));
+            f->setData(reinterpret_cast<const unsigned char*>(rc.code.data()), int(rc.code.size()));
+            for (int i = 0; i < 8; ++i)
+            {
+                Cell c;
+                c.bits = uint32_t(i * 3 + 1);
+                fx.actor->fields.add(c);
+            }
+            Cell* begin = fx.actor->dataStackBegin();
+            for (int i = 0; i < rc.args; ++i)
+                begin[i].bits = uint32_t(i + 2);
+            fx.actor->stackPointer = begin + rc.args;
+            int result = 0;
+            testing::internal::CaptureStdout();
+            std::string fatal = FATAL_TEXT({
+                ShiftInfo2 shift;
+                result = translated ? Fnct::exec(shift, f, fx.actor, fx.script, false, 0)
+                                    : Fnct::execPlain(shift, f, fx.actor, fx.script, false, 0);
+            });
+            testing::internal::GetCapturedStdout();
+            texts[translated] = fatal + " result=" + std::to_string(result);
+            if (fatal == "<no fatal error>")
+                for (const Cell* c = begin; c < fx.actor->stackPointer; ++c)
+                    texts[translated] += " " + std::to_string(c->bits);
+            Fnct::destroyExecStack(fx.actor);
+            for (int i = 0; i < fx.actor->fields.length(); ++i)
+                texts[translated] += " f" + std::to_string(fx.actor->fields[i].bits);
+            fx.actor->fields.empty();
+        }
+        EXPECT_EQ(texts[1], texts[0]);
+    }
+}
+
 // Each function carries its translated form, one header per instruction
 // with the instruction's offset, and a closing header at the code's length.
 TEST(TranslatedForm, MapsBackToTheBytecode)
