@@ -206,14 +206,18 @@ TEST(TranslatedForm, FusedRecordsFallBackWhereTheirChecksWouldFail)
         "    _r = _q",                                                    // push_me; get_field / put_field
         "    int[] a = _a\n    int i = a[1]\n    _q = i",                  // load_r; get_array
         "    int[] a = _a\n    int i = 7\n    a[1] = i",                   // load_r; put_array
+        "    int i = 3\n    _q = sum(i - 1)",                             // push_me; load; push; op
+        "    int i = 3\n    _q = same(i)",                                // load; return
+        "    _q = sum(4)",                                                // op; return
     };
+    const char* members = "  int sum(int n) {\n    return n + n\n  }\n  int same(int n) {\n    return n\n  }\n";
     for (const char* body : bodies)
         for (int fill = Actor::DATA_STACK_CELLS - 6; fill < Actor::DATA_STACK_CELLS; ++fill)
         {
             std::string texts[2];
             for (int translated = 0; translated < 2; ++translated)
             {
-                CompiledScript c(program("", body));
+                CompiledScript c(program(members, body));
                 ASSERT_TRUE(c.ok()) << c.fatal;
                 // An array the scripts do not count, so that a run stopped
                 // with it on the stack leaves nothing behind.
