@@ -38,6 +38,8 @@ namespace
 {
 // The eight values of a running activation, as a frame saves them; pc and
 // end point into the form of the code the interpreter runs (Code::Unit).
+// vars, the end of the frame's variables (base + the function's locals), is
+// derived, not saved.
 template <class Unit> struct Activation
 {
     Fnct* fn;
@@ -48,13 +50,15 @@ template <class Unit> struct Activation
     Actor* actor;
     Script* script;
     Cell* sp;
+    Cell* vars;
 };
 
 template <class C> inline Activation<typename C::Unit> popFrame(Actor* owner)
 {
     const ExecFrame& f = *--owner->frameTop;
     return {f.fn, f.state, f.base, reinterpret_cast<const typename C::Unit*>(f.pc),
-            reinterpret_cast<const typename C::Unit*>(f.end), f.actor, f.script, f.sp};
+            reinterpret_cast<const typename C::Unit*>(f.end), f.actor, f.script, f.sp,
+            f.base + (f.fn ? f.fn->numLocals : 0)};
 }
 template <class Unit> inline void pushFrame(Actor* owner, const Activation<Unit>& a)
 {
@@ -344,6 +348,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         a.script = owner->script;
         a.base = owner->stackPointer;
         a.sp = a.base;
+        a.vars = a.base + fn->numLocals;
         if (a.base - stackBegin < fn->computeNumArgsCells())
             errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(),
                    fn->computeNumArgsCells());
@@ -682,6 +687,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             a.fn = callee;
             a.state = calleeState;
             a.base = a.sp;
+            a.vars = a.base + callee->numLocals;
             a.actor = target;
             a.script = target->script;
             a.pc = C::begin(callee);
@@ -1120,6 +1126,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             a.fn = target;
             a.state = targetState;
             a.base = a.sp;
+            a.vars = a.base + target->numLocals;
             a.pc = C::begin(target);
             a.end = C::end(target);
             NEED(target->numLocals);
@@ -1576,7 +1583,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         // they end as the instructions leave them. (X_LOW: n cells below the
         // stack pointer lie among the frame's variables or under them.)
 #define X_SLOT(n) a.base[int32_t(a.pc[n])]
-#define X_LOW(n) (a.sp - (n) < a.base + a.fn->numLocals)
+#define X_LOW(n) (a.sp - (n) < a.vars)
 #define X_FALLBACK(family)                                                                                             \
     {                                                                                                                  \
         a.pc = at + fusedWords(family);                                                                                \
