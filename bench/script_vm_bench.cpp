@@ -14,6 +14,7 @@
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
+#include "script/gadgets/ScriptPackage.h"
 #include "script/vm/ExecObserver.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/Translate.h"
@@ -42,6 +43,8 @@ double seconds(std::chrono::steady_clock::duration d)
 
 eRef<Script> compileText(const std::string& text)
 {
+    // Each program declares its own "Bench": the compiler forgets the last.
+    Context::freeStaticData();
     Context ctx;
     scannerSetContext(&ctx);
     StxNode* tree = parserParseText(&ctx, "bench.def", text.c_str(), (long long)text.size());
@@ -90,6 +93,21 @@ const Program kPrograms[] = {
      "local x, y, z = 1.0, 2.0, 3.0\nlocal wx, wy, wz = 1.0, 2.0, 3.0\nlocal i = 0\nwhile i < 100000 do\n"
      "  x, y, z = x * 0.5 + wx, y * 0.5 + wy, z * 0.5 + wz\n  i = i + 1\nend\nreturn x + y + z\n",
      100000},
+    // One actor calling a function of another (held in a field).
+    {"actor call", "  Bench _o\n  int add(int n, int k) {\n    return n + k\n  }\n",
+     "    int s = 0\n    int i = 0\n    while (i < 100000) {\n      s = _o.add(s, i & 7)\n      i++\n    }\n"
+     "    _r = s\n",
+     "local o = {}\nfunction o.add(self, n, k) return n + k end\nlocal s = 0\nlocal i = 0\n"
+     "while i < 100000 do\n  s = o:add(s, i & 7)\n  i = i + 1\nend\nreturn s\n",
+     100000},
+    // Texts built and measured through the global "math" gadget.
+    {"string", "",
+     "    int n = 0\n    int i = 0\n    while (i < 20000) {\n"
+     "      str t = math.addStr(\"item \", math.intToString(i))\n      n = n + math.strLen(t)\n      i++\n"
+     "    }\n    _r = n\n",
+     "local n = 0\nlocal i = 0\nwhile i < 20000 do\n  local t = \"item \" .. tostring(i)\n"
+     "  n = n + #t\n  i = i + 1\nend\nreturn n\n",
+     20000},
 };
 
 class StepCounter : public ExecObserver
@@ -107,6 +125,7 @@ struct Prepared
     explicit Prepared(const Program& p)
     {
         errmgrSetMasterFileName("bench.def");
+        registerMathGadget(); // the string program reaches the global "math"
         std::string text = std::string("actor Bench {\n  int _r\n  float _x\n  vec3f _v\n") + p.members +
                            "  void go() {\n" + p.body + "  }\n}\n";
         script = compileText(text);
@@ -118,8 +137,27 @@ struct Prepared
         actor->setupFields(true);
         actor->activeStates[0] = script.get();
         actor->activeStateCount = 1;
+        // A second actor of the same script, for the programs that call one.
+        const int o = script->findField("_o");
+        if (o >= 0)
+        {
+            other = new Actor();
+            other->setScript(script);
+            other->setupFields(true);
+            other->activeStates[0] = script.get();
+            other->activeStateCount = 1;
+            Cell& c = actor->fields[script->fields[o].firstCell];
+            setPtr(c, other.get());
+            other->addRef();
+        }
     }
-    ~Prepared() { actor->disposeFields(); }
+    ~Prepared()
+    {
+        actor->disposeFields();
+        if (other)
+            other->disposeFields();
+    }
+    eRef<Actor> other;
     long long count(bool translated)
     {
         StepCounter c;
@@ -199,7 +237,118 @@ void BM_Program(benchmark::State& state)
     lua_close(L);
 #endif
 }
-BENCHMARK(BM_Program)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// 200 actors of one script, each a two-state machine whose update counts and
+// shifts to the other state every fourth step, stepped as the game steps
+// them; the Lua twin keeps each actor's state as a table of functions.
+const char* const kMachine = R"(actor Bench {
+  int _n
+  int _r
+  default state A {
+    update {
+      _n = _n + 1
+      if (_n % 4 == 0) {
+        shift B
+      }
+    }
+  }
+  state B {
+    update {
+      _n = _n + 1
+      _r = _r + _n
+      if (_n % 4 == 0) {
+        shift A
+      }
+    }
+  }
+}
+)";
+const char* const kMachineLua = R"(
+local A, B = {}, {}
+function A.update(a)
+  a.n = a.n + 1
+  if a.n % 4 == 0 then a.st = B end
+end
+function B.update(a)
+  a.n = a.n + 1
+  a.r = a.r + a.n
+  if a.n % 4 == 0 then a.st = A end
+end
+local actors = {}
+for i = 1, 200 do actors[i] = {n = 0, r = 0, st = A} end
+return function()
+  for k = 1, 10 do
+    for i = 1, 200 do
+      local a = actors[i]
+      a.st.update(a)
+    end
+  end
+  return actors[1].r
+end
+)";
+
+// A pass is one actor's update (through the translated form, as the game
+// runs it); a run steps every actor ten times.
+void BM_StateMachine(benchmark::State& state)
+{
+    errmgrSetMasterFileName("bench.def");
+    eRef<Script> script = compileText(kMachine);
+    std::vector<eRef<Actor>> actors;
+    for (int i = 0; i < 200; ++i)
+    {
+        eRef<Actor> a(new Actor());
+        a->setScript(script);
+        a->begin();
+        a->launch();
+        actors.push_back(a);
+    }
+    const int passes = 200 * 10;
+    std::string label = "state machine";
+
+#ifdef ENGINE_HAVE_LUA
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_dostring(L, kMachineLua) != LUA_OK)
+    {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    const int step = luaL_ref(L, LUA_REGISTRYINDEX);
+#else
+    label += " (Lua 5.4 not found at build time: no comparison)";
+#endif
+    double engine = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < 10; ++k)
+            for (eRef<Actor>& a : actors)
+                a->updatePivot(1.0f / 60.0f);
+        auto t1 = std::chrono::steady_clock::now();
+        engine += seconds(t1 - t0);
+#ifdef ENGINE_HAVE_LUA
+        lua_rawgeti(L, LUA_REGISTRYINDEX, step);
+        lua_call(L, 0, 1);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        peer += seconds(std::chrono::steady_clock::now() - t1);
+#endif
+    }
+    for (eRef<Actor>& a : actors)
+        a->end();
+    const double runs = double(state.iterations());
+    state.SetLabel(label);
+    state.counters["ns_per_pass"] = engine / runs * 1e9 / passes;
+#ifdef ENGINE_HAVE_LUA
+    state.counters["lua_ns_per_pass"] = peer / runs * 1e9 / passes;
+    state.counters["engine_over_lua"] = engine / peer;
+    luaL_unref(L, LUA_REGISTRYINDEX, step);
+    lua_close(L);
+#endif
+}
+BENCHMARK(BM_StateMachine)->Unit(benchmark::kMillisecond);
 
 // About 1,000 lines of mixed code, compiled once; then the translation of
 // all its functions again and again.

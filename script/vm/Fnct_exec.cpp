@@ -38,6 +38,8 @@ namespace
 {
 // The eight values of a running activation, as a frame saves them; pc and
 // end point into the form of the code the interpreter runs (Code::Unit).
+// vars, the end of the frame's variables (base + the function's locals), is
+// derived, not saved.
 template <class Unit> struct Activation
 {
     Fnct* fn;
@@ -48,13 +50,15 @@ template <class Unit> struct Activation
     Actor* actor;
     Script* script;
     Cell* sp;
+    Cell* vars;
 };
 
 template <class C> inline Activation<typename C::Unit> popFrame(Actor* owner)
 {
     const ExecFrame& f = *--owner->frameTop;
     return {f.fn, f.state, f.base, reinterpret_cast<const typename C::Unit*>(f.pc),
-            reinterpret_cast<const typename C::Unit*>(f.end), f.actor, f.script, f.sp};
+            reinterpret_cast<const typename C::Unit*>(f.end), f.actor, f.script, f.sp,
+            f.base + (f.fn ? f.fn->numLocals : 0)};
 }
 template <class Unit> inline void pushFrame(Actor* owner, const Activation<Unit>& a)
 {
@@ -89,8 +93,8 @@ struct PlainCode
 struct ThreadedCode
 {
     typedef uint32_t Unit;
-    static const Unit* begin(const Fnct* f) { return translatedCode(f); }
-    static const Unit* end(const Fnct* f) { return translatedEnd(f); }
+    static const Unit* begin(const Fnct* f) { return f->xcode ? f->xcode : translatedCode(f); }
+    static const Unit* end(const Fnct* f) { return f->xcode ? f->xcode + f->xlength - 1 : translatedEnd(f); }
     static const Unit* at(const Fnct* f, int offset) { return translatedAt(f, offset); }
     static int offsetOf(const Fnct*, const Unit* p) { return int(*p >> XOP_BITS); }
     static const unsigned char* bytes(const Fnct* f, const Unit* p)
@@ -239,6 +243,31 @@ template <class A> bool stateStillActive(const A& a)
     return stateIsTheOrSuperStateOf(a.state, a.actor->activeStates[level], a.script);
 }
 
+// Object counting as cellRefObj and cellUnrefObj do it, inline: the hot
+// paths (push_me, a call's return) would otherwise make two calls through
+// the shared library's tables for each count.
+inline void refObj(const Cell& c)
+{
+    eRefCounter* o = cellObj(c);
+    if (o && o->isScriptManaged())
+        o->addRef();
+}
+inline void unrefObj(const Cell& c)
+{
+    eRefCounter* o = cellObj(c);
+    if (o && o->isScriptManaged())
+        o->release();
+}
+
+// The state an actor's function slots are looked up in (its innermost
+// active state, else its script), as Actor::getCurrentState has it.
+inline State* currentStateOf(const Actor* actor)
+{
+    if (actor->activeStateCount > 0)
+        return actor->activeStates[actor->activeStateCount - 1];
+    return actor->getCurrentState();
+}
+
 // A call of the running actor's own function found through its current
 // state, which every active state is (the access check would pass).
 inline bool reachedThroughCurrentState(const Actor* actor, const Fnct* callee, int slot, unsigned entry)
@@ -260,7 +289,7 @@ inline Cell* releaseFrame(Cell* base, Fnct* fn)
     if (fn->xFrameCounted)
         return unrefArgsRefs(base + fn->numLocals, fn, true);
     Cell* target = base - fn->xArgCells - 1;
-    cellUnrefObj(*target);
+    unrefObj(*target);
     return target;
 }
 
@@ -319,6 +348,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         a.script = owner->script;
         a.base = owner->stackPointer;
         a.sp = a.base;
+        a.vars = a.base + fn->numLocals;
         if (a.base - stackBegin < fn->computeNumArgsCells())
             errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(),
                    fn->computeNumArgsCells());
@@ -389,7 +419,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     labels[xopOf(XF_K, n)] = &&xK##n;                                                                                  \
     labels[xopOf(XF_OPS, n)] = &&xOPS##n;                                                                              \
     labels[xopOf(XF_LKS, n)] = &&xLKS##n;                                                                              \
-    labels[xopOf(XF_LLS, n)] = &&xLLS##n;
+    labels[xopOf(XF_LLS, n)] = &&xLLS##n;                                                                              \
+    labels[xopOf(XF_OP_RET, n)] = &&xOPR##n;                                                                           \
+    labels[xopOf(XF_ME_LK, n)] = &&xMLK##n;
         X_BINOPS(X_LABELS)
 #undef X_LABELS
 #define X_LABELS(n)                                                                                                    \
@@ -403,6 +435,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         labels[X_ME_PUTF] = &&xMePut;
         labels[X_LR_GETA] = &&xGetA;
         labels[X_LR_PUTA] = &&xPutA;
+        labels[X_LOAD_RET] = &&xLoadRet;
         labelsReady = true;
     }
 #define NEXT()                                                                                                         \
@@ -588,7 +621,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             }
             case T_REF:
                 reinterpret_cast<void (*)(eRefCounter*)>(row.entry)(cellObj(arg));
-                cellUnrefObj(arg);
+                unrefObj(arg);
                 break;
             default:
                 reinterpret_cast<void (*)(int)>(row.entry)(arg.i);
@@ -613,13 +646,13 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             State* calleeState = nullptr;
             if (target)
             {
-                calleeState = target->getCurrentState();
+                calleeState = currentStateOf(target);
                 Script* ts = target->script;
                 unsigned entry = State::NO_FUNCTION;
                 if (calleeState && ts && slot < calleeState->functionSlots.length())
                 {
                     entry = calleeState->functionSlots[slot];
-                    callee = entry < unsigned(ts->functions.length()) ? ts->functions[int(entry)] : nullptr;
+                    callee = entry < unsigned(ts->functions.length()) ? ts->functions[int(entry)].get() : nullptr;
                 }
                 if (callee && target == a.actor)
                 {
@@ -635,7 +668,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             {
                 // A null target (or nothing to call): the call is dropped
                 // and the caller gets a zero; the target's reference goes.
-                cellUnrefObj(a.sp[-n - 1]);
+                unrefObj(a.sp[-n - 1]);
                 a.sp -= n + 1;
                 NEED(4);
                 a.sp = pushZeroResult(a.sp, type);
@@ -654,6 +687,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             a.fn = callee;
             a.state = calleeState;
             a.base = a.sp;
+            a.vars = a.base + callee->numLocals;
             a.actor = target;
             a.script = target->script;
             a.pc = C::begin(callee);
@@ -679,7 +713,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             {
                 NEED(4);
                 a.sp = f.call(static_cast<eObject*>(obj.p), a.sp);
-                cellUnrefObj(obj);
+                unrefObj(obj);
             }
             else
             {
@@ -696,7 +730,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         case E_OP_GET_OBJ:
             XLABEL(xPushMe)
             setPtr(*a.sp, a.actor);
-            cellRefObj(*a.sp++);
+            refObj(*a.sp++);
             NEXT();
         case E_OP_TOP_LOAD_R:
         case E_OP_TOP_LOAD_T:
@@ -708,7 +742,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             HAVE(n);
             *a.sp = a.sp[-n];
             if (op == E_OP_TOP_LOAD_R)
-                cellRefObj(*a.sp);
+                refObj(*a.sp);
             else if (op == E_OP_TOP_LOAD_T)
                 cellRefText(*a.sp);
             ++a.sp;
@@ -725,7 +759,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             Cell v = *--a.sp;
             Cell& dst = a.sp[-n];
             if (op == E_OP_TOP_STORE_R)
-                cellUnrefObj(dst);
+                unrefObj(dst);
             else if (op == E_OP_TOP_STORE_T)
                 cellUnrefText(dst);
             dst = v;
@@ -742,7 +776,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         case E_OP_DUP_R:
             HAVE(1);
             *a.sp = a.sp[-1];
-            cellRefObj(*a.sp++);
+            refObj(*a.sp++);
             break;
         case E_OP_DUP:
             HAVE(1);
@@ -751,7 +785,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             break;
         case E_OP_POP_R:
             HAVE(1);
-            cellUnrefObj(*--a.sp);
+            unrefObj(*--a.sp);
             break;
         case E_OP_POP_T:
             HAVE(1);
@@ -788,6 +822,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         }
 
         case E_OP_RETURN:
+        returnStep:
             XLABEL(xReturn)
         {
             int w = typeWidth(a.fn->getRetType());
@@ -820,7 +855,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         }
         case E_OP_LOAD_R:
             *a.sp = a.base[C::index(a.pc) - 16];
-            cellRefObj(*a.sp++);
+            refObj(*a.sp++);
             break;
         case E_OP_LOAD_T:
             *a.sp = a.base[C::index(a.pc) - 16];
@@ -845,7 +880,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             HAVE(1);
             Cell old = v;
             v = *--a.sp;
-            cellUnrefObj(old);
+            unrefObj(old);
             break;
         }
         case E_OP_STORE_T:
@@ -901,10 +936,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             for (int i = 0; i < w; ++i)
                 *a.sp++ = f[i];
             if (op == E_OP_GET_FIELD_R)
-                cellRefObj(a.sp[-1]);
+                refObj(a.sp[-1]);
             else if (op == E_OP_GET_FIELD_T)
                 cellRefText(a.sp[-1]);
-            cellUnrefObj(actorCell);
+            unrefObj(actorCell);
             break;
         }
         case E_OP_PUT_FIELD_R:
@@ -924,7 +959,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             {
                 // The store is dropped, and with it the value's reference.
                 if (op == E_OP_PUT_FIELD_R)
-                    cellUnrefObj(a.sp[0]);
+                    unrefObj(a.sp[0]);
                 else if (op == E_OP_PUT_FIELD_T)
                     cellUnrefText(a.sp[0]);
                 break;
@@ -936,10 +971,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             for (int i = 0; i < w; ++i)
                 f[i] = a.sp[i];
             if (op == E_OP_PUT_FIELD_R)
-                cellUnrefObj(old);
+                unrefObj(old);
             else if (op == E_OP_PUT_FIELD_T)
                 cellUnrefText(old);
-            cellUnrefObj(actorCell);
+            unrefObj(actorCell);
             break;
         }
 
@@ -955,7 +990,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             if (t && t->inBounds(i) && f < w && w == t->width)
                 v = t->data[size_t(i) * size_t(w) + size_t(f)];
             *a.sp++ = v;
-            cellUnrefObj(arr);
+            unrefObj(arr);
             break;
         }
         case E_OP_GET_ARRAY_R:
@@ -993,9 +1028,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
                     ++a.sp;
                 }
                 if (ok && op == E_OP_GET_ARRAY_R)
-                    cellRefObj(a.sp[-1]);
+                    refObj(a.sp[-1]);
             }
-            cellUnrefObj(arr);
+            unrefObj(arr);
             break;
         }
         case E_OP_PUT_ARRAY_FIELD:
@@ -1009,7 +1044,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             TArray* t = static_cast<TArray*>(arr.p);
             if (t && t->inBounds(i) && f < w && w == t->width)
                 t->data[size_t(i) * size_t(w) + size_t(f)] = v;
-            cellUnrefObj(arr);
+            unrefObj(arr);
             break;
         }
         case E_OP_PUT_ARRAY_R:
@@ -1033,15 +1068,15 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
                 for (int c = 0; c < w; ++c)
                     dst[c] = a.sp[c];
                 if (op == E_OP_PUT_ARRAY_R)
-                    cellUnrefObj(old);
+                    unrefObj(old);
                 else if (op == E_OP_PUT_ARRAY_T)
                     cellUnrefText(old);
             }
             else if (op == E_OP_PUT_ARRAY_R)
-                cellUnrefObj(a.sp[0]);
+                unrefObj(a.sp[0]);
             else if (op == E_OP_PUT_ARRAY_T)
                 cellUnrefText(a.sp[0]);
-            cellUnrefObj(arr);
+            unrefObj(arr);
             break;
         }
 
@@ -1086,11 +1121,12 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
                 break;
             NEED(1);
             setPtr(*a.sp, a.actor);
-            cellRefObj(*a.sp++);
+            refObj(*a.sp++);
             PUSH_FRAME();
             a.fn = target;
             a.state = targetState;
             a.base = a.sp;
+            a.vars = a.base + target->numLocals;
             a.pc = C::begin(target);
             a.end = C::end(target);
             NEED(target->numLocals);
@@ -1141,7 +1177,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             if (x >= a.actor->nodes.length())
                 badOperand<C>(a, at, "node", x);
             setPtr(*a.sp, a.actor->nodes[x]);
-            cellRefObj(*a.sp++);
+            refObj(*a.sp++);
             break;
         }
         case E_OP_GET_GLOBAL_NODE:
@@ -1392,8 +1428,8 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             Cell y = *--a.sp;
             Cell x = a.sp[-1];
             bool same = x.p == y.p;
-            cellUnrefObj(x);
-            cellUnrefObj(y);
+            unrefObj(x);
+            unrefObj(y);
             setInt(a.sp[-1], (op == E_OP_REQ) == same ? 1 : 0);
             break;
         }
@@ -1457,7 +1493,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             HAVE(1);
             if (!isObjectInstanceOfExtType(static_cast<eObject*>(a.sp[-1].p), scriptTypeList()[x]))
             {
-                cellUnrefObj(a.sp[-1]);
+                unrefObj(a.sp[-1]);
                 a.sp[-1].bits = 0;
             }
             break;
@@ -1519,7 +1555,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             Cell o = a.sp[-1];
             eObject* obj = static_cast<eObject*>(o.p);
             int n = !obj ? 0 : obj->instanceOf(&TArray::_TypeInfo) ? static_cast<TArray*>(obj)->count : 1;
-            cellUnrefObj(o);
+            unrefObj(o);
             setInt(a.sp[-1], n);
             break;
         }
@@ -1539,56 +1575,87 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 
         // Fused records (only the translated form has them). Each runs its
         // sequence where the sequence's own checks would pass, else falls
-        // through to the sequence's records behind it.
+        // through to the sequence's records behind it. The sequence's
+        // instructions leave their intermediate values in the cells above
+        // the stack pointer, which the fused record never writes: where code
+        // has popped into its variables (or below its frame), those cells are
+        // variables or a caller's, and the record falls back too, so that
+        // they end as the instructions leave them. (X_LOW: n cells below the
+        // stack pointer lie among the frame's variables or under them.)
 #define X_SLOT(n) a.base[int32_t(a.pc[n])]
+#define X_LOW(n) (a.sp - (n) < a.vars)
 #define X_FALLBACK(family)                                                                                             \
     {                                                                                                                  \
         a.pc = at + fusedWords(family);                                                                                \
         break;                                                                                                         \
     }
 #define X_DONE(family) a.pc = at + (fusedWords(family) + fusedSourceWords(family))
+// A record ending in a return runs its first instructions, then the return
+// record behind them (first words ahead of it), which names itself.
+#define X_CHAIN(family, first)                                                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        at += fusedWords(family) + (first);                                                                            \
+        a.pc = at + 1;                                                                                                 \
+    } while (0)
 #define X_CASES(n, code)                                                                                               \
     case xopOf(XF_LK, n): XLABEL(xLK##n)                                                                               \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LK)                                                                                          \
         (a.sp++)->bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
         X_DONE(XF_LK);                                                                                                 \
         NEXT();                                                                                                         \
     case xopOf(XF_LL, n): XLABEL(xLL##n)                                                                               \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LL)                                                                                          \
         (a.sp++)->bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
         X_DONE(XF_LL);                                                                                                 \
         NEXT();                                                                                                         \
     case xopOf(XF_K, n): XLABEL(xK##n)                                                                                 \
-        if (stackEnd - a.sp <= 1 || a.sp == stackBegin)                                                                \
+        if (stackEnd - a.sp <= 1 || a.sp == stackBegin || X_LOW(0))                                                    \
             X_FALLBACK(XF_K)                                                                                           \
         a.sp[-1].bits = evalBin<code>(a.sp[-1], bitsCell(a.pc[0]));                                                    \
         X_DONE(XF_K);                                                                                                  \
         NEXT();                                                                                                         \
     case xopOf(XF_OPS, n): XLABEL(xOPS##n)                                                                             \
-        if (a.sp - stackBegin < 2)                                                                                     \
+        if (a.sp - stackBegin < 2 || X_LOW(2))                                                                         \
             X_FALLBACK(XF_OPS)                                                                                         \
         X_SLOT(0).bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                            \
         a.sp -= 2;                                                                                                     \
         X_DONE(XF_OPS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_LKS, n): XLABEL(xLKS##n)                                                                             \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LKS)                                                                                         \
         X_SLOT(2).bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
         X_DONE(XF_LKS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_LLS, n): XLABEL(xLLS##n)                                                                             \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LLS)                                                                                         \
         X_SLOT(2).bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
         X_DONE(XF_LLS);                                                                                                \
+        NEXT();                                                                                                         \
+    case xopOf(XF_OP_RET, n): XLABEL(xOPR##n)                                                                          \
+        if (a.sp - stackBegin < 2)                                                                                     \
+            X_FALLBACK(XF_OP_RET)                                                                                      \
+        a.sp[-2].bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                             \
+        --a.sp;                                                                                                        \
+        X_CHAIN(XF_OP_RET, 1);                                                                                         \
+        goto returnStep;                                                                                               \
+    case xopOf(XF_ME_LK, n): XLABEL(xMLK##n)                                                                           \
+        if (stackEnd - a.sp <= 3 || X_LOW(0))                                                                          \
+            X_FALLBACK(XF_ME_LK)                                                                                       \
+        setPtr(a.sp[0], a.actor);                                                                                      \
+        refObj(a.sp[0]);                                                                                               \
+        a.sp[1].bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                    \
+        a.sp += 2;                                                                                                     \
+        X_DONE(XF_ME_LK);                                                                                              \
         NEXT();
 #define X_BRANCH_CASES(n, code)                                                                                        \
     case xopOf(XF_LK_BF, n): XLABEL(xLKBF##n)                                                                          \
     {                                                                                                                  \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LK_BF)                                                                                       \
         const bool taken = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1])) == 0;                                           \
         const int32_t d = int32_t(a.pc[2]);                                                                            \
@@ -1599,7 +1666,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     }                                                                                                                  \
     case xopOf(XF_LL_BF, n): XLABEL(xLLBF##n)                                                                          \
     {                                                                                                                  \
-        if (stackEnd - a.sp <= 2)                                                                                      \
+        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
             X_FALLBACK(XF_LL_BF)                                                                                       \
         const bool taken = evalBin<code>(X_SLOT(0), X_SLOT(1)) == 0;                                                   \
         const int32_t d = int32_t(a.pc[2]);                                                                            \
@@ -1610,7 +1677,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     }                                                                                                                  \
     case xopOf(XF_OP_BF, n): XLABEL(xOPBF##n)                                                                          \
     {                                                                                                                  \
-        if (a.sp - stackBegin < 2)                                                                                     \
+        if (a.sp - stackBegin < 2 || X_LOW(2))                                                                         \
             X_FALLBACK(XF_OP_BF)                                                                                       \
         const bool taken = evalBin<code>(a.sp[-2], a.sp[-1]) == 0;                                                     \
         const int32_t d = int32_t(a.pc[0]);                                                                            \
@@ -1653,7 +1720,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         {
             const int k = int(a.pc[0]), w = int(a.pc[1]);
             Actor* me = a.actor;
-            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length())
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length() || X_LOW(0))
                 X_FALLBACK(XF_COUNT)
             a.sp -= w;
             Cell* f = me->fields.table() + k;
@@ -1667,7 +1734,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         {
             // load_r; get_array: the array stays held by its variable, so
             // it is read without counting it up and down.
-            if (stackEnd - a.sp <= 1 || a.sp == stackBegin)
+            if (stackEnd - a.sp <= 1 || a.sp == stackBegin || X_LOW(0))
                 X_FALLBACK(XF_COUNT + 1)
             const TArray* t = static_cast<const TArray*>(X_SLOT(0).p);
             const int i = a.sp[-1].i;
@@ -1681,7 +1748,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         case X_LR_PUTA:
             XLABEL(xPutA)
         {
-            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2)
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2 || X_LOW(0))
                 X_FALLBACK(XF_COUNT + 1)
             TArray* t = static_cast<TArray*>(X_SLOT(0).p);
             const int i = a.sp[-1].i;
@@ -1691,10 +1758,19 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             X_DONE(XF_COUNT + 1);
             NEXT();
         }
+        case X_LOAD_RET:
+            XLABEL(xLoadRet)
+            if (stackEnd - a.sp <= 1)
+                X_FALLBACK(XF_COUNT + 2)
+            *a.sp++ = X_SLOT(0);
+            X_CHAIN(XF_COUNT + 2, 2);
+            goto returnStep;
 #undef X_BRANCH_CASES
+#undef X_CHAIN
 #undef X_CASES
 #undef X_DONE
 #undef X_FALLBACK
+#undef X_LOW
 #undef X_SLOT
 
         default:

@@ -69,8 +69,13 @@ Group matchGroup(const std::vector<Ins>& ins, const std::vector<char>& landed, s
             return {X_ME_GETF, 2, {i1->v[0], uint32_t(i1->op - E_OP_GET_FIELD + 1), 0}, -1};
         if (i1->op >= E_OP_PUT_FIELD && i1->op <= E_OP_PUT_FIELD4)
             return {X_ME_PUTF, 2, {i1->v[0], uint32_t(i1->op - E_OP_PUT_FIELD + 1), 0}, -1};
+        // The target of a call and its first argument.
+        if (isLoad1(*i1) && i2 && isConst(*i2) && i3 && binopNumber(i3->op) >= 0)
+            return {xopOf(XF_ME_LK, binopNumber(i3->op)), 4, {slotOf(*i1), constBits(*i2), 0}, -1};
         return g;
     }
+    if (isLoad1(*i0) && i1 && i1->op == E_OP_RETURN)
+        return {X_LOAD_RET, 2, {slotOf(*i0), 0, 0}, -1};
     if (i0->op == E_OP_LOAD_R && i1 && i1->op == E_OP_GET_ARRAY)
         return {X_LR_GETA, 2, {slotOf(*i0), 0, 0}, -1};
     if (i0->op == E_OP_LOAD_R && i1 && i1->op == E_OP_PUT_ARRAY)
@@ -102,6 +107,8 @@ Group matchGroup(const std::vector<Ins>& ins, const std::vector<char>& landed, s
             return {xopOf(XF_OPS, b), 2, {slotOf(*i1), 0, 0}, -1};
         if (i1->op == E_OP_BF && b >= XB_FIRST_CMP)
             return {xopOf(XF_OP_BF, b), 2, {0, 0, 0}, int(k + 1)};
+        if (i1->op == E_OP_RETURN)
+            return {xopOf(XF_OP_RET, b), 2, {0, 0, 0}, -1};
     }
     return g;
 }
@@ -302,9 +309,10 @@ void translateFnct(Fnct* fn)
         {
             int family = (xop - 256) / 32;
             int b = (xop - 256) % 32;
-            if (b >= XB_COUNT || (family >= XF_LK_BF && b < XB_FIRST_CMP))
+            const bool branches = family >= XF_LK_BF && family <= XF_OP_BF;
+            if (b >= XB_COUNT || (branches && b < XB_FIRST_CMP))
                 badForm(fn, w);
-            if (family >= XF_LK_BF)
+            if (branches)
                 to = long(w) + len + fusedSourceWords(family) + long(int32_t(out[w + len - 1]));
         }
         if (to != -1 && (to < 0 || to >= words || !isHeader[size_t(to)]))

@@ -54,6 +54,8 @@ enum XFamily
     XF_LK_BF, // slot, k, d       load; push k; compare; bf
     XF_LL_BF, // slot, slot, d    load; load; compare; bf
     XF_OP_BF, // d                compare; bf
+    XF_OP_RET, //                 op; return
+    XF_ME_LK, // slot, k          push_me; load; push k; op
     XF_COUNT
 };
 constexpr int xopOf(int family, int binop) { return 256 + family * 32 + binop; }
@@ -63,25 +65,30 @@ enum
     X_ME_PUTF,                      // field, width     push_me; put_field
     X_LR_GETA,                      // slot             load_r; get_array
     X_LR_PUTA,                      // slot             load_r; put_array
+    X_LOAD_RET,                     // slot             load; return
     X_END
 };
 static_assert(X_END <= int(XOP_MASK), "internal opcodes fit their bits");
 
 // Words of a fused family's own record (header included) and of the records
-// it stands for (XF_COUNT: the field records, XF_COUNT + 1: the array ones).
+// it stands for (XF_COUNT: the field records, XF_COUNT + 1: the array ones,
+// XF_COUNT + 2: load; return).
 constexpr int fusedWords(int family)
 {
-    constexpr int words[XF_COUNT + 2] = {3, 3, 2, 2, 4, 4, 4, 4, 2, 3, 2};
+    constexpr int words[XF_COUNT + 3] = {3, 3, 2, 2, 4, 4, 4, 4, 2, 1, 3, 3, 2, 2};
     return words[family];
 }
 constexpr int fusedSourceWords(int family)
 {
-    constexpr int words[XF_COUNT + 2] = {5, 5, 3, 3, 7, 7, 7, 7, 3, 3, 3};
+    constexpr int words[XF_COUNT + 3] = {5, 5, 3, 3, 7, 7, 7, 7, 3, 2, 6, 3, 3, 3};
     return words[family];
 }
 constexpr int familyOf(int xop)
 {
-    return xop >= X_LR_GETA ? XF_COUNT + 1 : xop >= X_ME_GETF ? XF_COUNT : (xop - 256) / 32;
+    return xop >= X_LOAD_RET ? XF_COUNT + 2
+           : xop >= X_LR_GETA ? XF_COUNT + 1
+           : xop >= X_ME_GETF ? XF_COUNT
+                              : (xop - 256) / 32;
 }
 
 // Words of the record whose header is at p (a fused record's own words only).

@@ -206,14 +206,18 @@ TEST(TranslatedForm, FusedRecordsFallBackWhereTheirChecksWouldFail)
         "    _r = _q",                                                    // push_me; get_field / put_field
         "    int[] a = _a\n    int i = a[1]\n    _q = i",                  // load_r; get_array
         "    int[] a = _a\n    int i = 7\n    a[1] = i",                   // load_r; put_array
+        "    int i = 3\n    _q = sum(i - 1)",                             // push_me; load; push; op
+        "    int i = 3\n    _q = same(i)",                                // load; return
+        "    _q = sum(4)",                                                // op; return
     };
+    const char* members = "  int sum(int n) {\n    return n + n\n  }\n  int same(int n) {\n    return n\n  }\n";
     for (const char* body : bodies)
         for (int fill = Actor::DATA_STACK_CELLS - 6; fill < Actor::DATA_STACK_CELLS; ++fill)
         {
             std::string texts[2];
             for (int translated = 0; translated < 2; ++translated)
             {
-                CompiledScript c(program("", body));
+                CompiledScript c(program(members, body));
                 ASSERT_TRUE(c.ok()) << c.fatal;
                 // An array the scripts do not count, so that a run stopped
                 // with it on the stack leaves nothing behind.
@@ -235,6 +239,86 @@ TEST(TranslatedForm, FusedRecordsFallBackWhereTheirChecksWouldFail)
             }
             EXPECT_EQ(texts[1], texts[0]) << body << " filled to " << fill;
         }
+}
+
+// Bytecode no compiler writes, in the shapes the fuzzer finds: each runs
+// on an actor through the plain decoder and the translated form, which end
+// alike (the same fatal text, naming the same instruction; the same result,
+// stack and fields).
+TEST(TranslatedForm, HandWrittenCodeEndsAsThePlainDecoderDoes)
+{
+    struct RawCase
+    {
+        const char* what;
+        int args;      // int arguments below the frame
+        int vecLocals; // vec3f locals
+        std::string code;
+    };
+    const RawCase cases[] = {
+        {"pushes and comparisons popping into the arguments until the stack runs out", 3, 7,
+         std::string(
+     "\x22\x22\x22\x22\x22\x28\x22\x22\x22\x2e\x22\x22\x7e\x8e\x78\x7a\x21\x21\x78\x7a\x8e\x8e\x8e\x8e"
+     "\x7a\x01\x7a\x71\x02\x85\x8e\x8e\x71\x00\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22"
+     "\x22\x22\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e"
+     "\x8e\x22\x22\x21\x22\x22\x22\x22\x8e\x22\x22\x2a\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e"
+     "\x71\x00\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22\x22\x22\x22\x22\x8e\x97\x8e\x8e"
+     "\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22"
+     "\x8e\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x22\x29\x22\x8e\x71\x00\x8e\x8e"
+     "\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x08\x22\x2a\x22\x22\x8e\x97\x8e\x8e\x22\x22"
+     "\x22\x29\x22\x8e\x71\x00\x8e\x8e\x22\x22\x22\x22\x22\x22\x22\x22\x22\x22\x28\x22\x22\x22\x2e\x22"
+     "\x22\x7e\x8e\x78\x7a\x21\x21\x78\x7a\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x8e\x71\x00\x8e"
+     "\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22\x22\x22\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22"
+     "\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22\x8e\x22\x22"
+     "\x2a\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x22\x22\x22\x22\x22\x22\x22"
+     "\x22\x22\x22\x28\x22\x22\x22\x2e\x22\x22\x7e\x8e\x78\x7a\x21\x21\x78\x7a\x8e\x8e\x8e\x8e\x7a\x01"
+     "\x7a\x71\x02\x85\x8e\x8e\x71\x00\x8e\x8e\x8e\x8e\x7a\x01\x7a\x71\x02\x85\x8e\x22\x22\x22\x22\x22"
+     "\x22\x22\x8e\x97\x8e\x8e\x22\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22"
+     "\x22\x21\x22\x22\x22\x22\x8e\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x22\x29"
+     "\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22\x8e",
+             429)},
+    };
+    for (const RawCase& rc : cases)
+    {
+        SCOPED_TRACE(rc.what);
+        std::string texts[2];
+        for (int translated = 0; translated < 2; ++translated)
+        {
+            ScriptFixture fx(0);
+            eRef<Fnct> f(new Fnct("raw", stdExtType(T_VOID)));
+            for (int i = 0; i < rc.args; ++i)
+                f->addArg(stdExtType(T_INT));
+            for (int i = 0; i < rc.vecLocals; ++i)
+                f->addLocal(stdExtType(T_VEC3F));
+            f->setData(reinterpret_cast<const unsigned char*>(rc.code.data()), int(rc.code.size()));
+            for (int i = 0; i < 8; ++i)
+            {
+                Cell c;
+                c.bits = uint32_t(i * 3 + 1);
+                fx.actor->fields.add(c);
+            }
+            Cell* begin = fx.actor->dataStackBegin();
+            for (int i = 0; i < rc.args; ++i)
+                begin[i].bits = uint32_t(i + 2);
+            fx.actor->stackPointer = begin + rc.args;
+            int result = 0;
+            testing::internal::CaptureStdout();
+            std::string fatal = FATAL_TEXT({
+                ShiftInfo2 shift;
+                result = translated ? Fnct::exec(shift, f, fx.actor, fx.script, false, 0)
+                                    : Fnct::execPlain(shift, f, fx.actor, fx.script, false, 0);
+            });
+            testing::internal::GetCapturedStdout();
+            texts[translated] = fatal + " result=" + std::to_string(result);
+            if (fatal == "<no fatal error>")
+                for (const Cell* c = begin; c < fx.actor->stackPointer; ++c)
+                    texts[translated] += " " + std::to_string(c->bits);
+            Fnct::destroyExecStack(fx.actor);
+            for (int i = 0; i < fx.actor->fields.length(); ++i)
+                texts[translated] += " f" + std::to_string(fx.actor->fields[i].bits);
+            fx.actor->fields.empty();
+        }
+        EXPECT_EQ(texts[1], texts[0]);
+    }
 }
 
 // Each function carries its translated form, one header per instruction
