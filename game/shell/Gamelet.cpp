@@ -21,6 +21,7 @@
 #include "scene/Group.h"
 #include "ui/Ortho2D.h"
 #include "game/shell/ValidateEverything.h"
+#include "render/DrawContext.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
@@ -260,6 +261,7 @@ eRef<eLoadingScreen> eDod2Gamelet::createLoadingScreen()
 
 int eDod2Gamelet::init()
 {
+    debugMenu._drawFonts = debugFont;
     if (streamMode)
     {
         // The levels read their group streams; the settings may also ask
@@ -355,6 +357,13 @@ void eDod2Gamelet::postTick()
 {
     eGameApplication::postTick();
     endOfFrame();
+}
+
+void eDod2Gamelet::postFrame()
+{
+    eGameApplication::postFrame();
+    if (!userFreezeKey)
+        debugMenu.updateStats(eDrawContext::_Current, fpsAverage, !loadTest, getLevelName().c_str());
 }
 
 void eDod2Gamelet::endOfFrame()
@@ -494,6 +503,7 @@ void eDod2Gamelet::makeLoadTest()
         leader = 0;
     }
     theGame.setPersistentFloat(PF_LEADER, float(leader));
+    debugMenu.printFpsInfo(getLevelName().c_str(), fpsAverage);
     resetFPS();
     if (loadTestLevel >= theGame.getCount())
     {
@@ -953,6 +963,7 @@ void eDod2Gamelet::loadLevel(int level)
     loadExtraPAK();
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
+    debugMenu.restoreDebugCameraPosition(getObserver());
     if (loadedLevel != USER_LEVEL && !multiplayerMode)
         theGame.beginSession();
     stage6.close();
@@ -974,6 +985,8 @@ void eDod2Gamelet::loadLevel(int level)
         if (bareLevel)
             loadingScreen->endLoadingScreen();
     }
+    if (dumpInstanceCounts)
+        ::dumpInstanceCounts();
     eInputManager::update();
     dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
     {
@@ -995,6 +1008,7 @@ void eDod2Gamelet::loadLevel(int level)
         }
     eMemoryTracker::info(name.c_str());
     eMemoryTracker::disable();
+    debugMenu.postLoadLevel(eDrawContext::_Current);
     gleRestartTime();
     theWXExtLogger_end();
 }
@@ -1301,6 +1315,7 @@ void eDod2Gamelet::deferReloadLevel()
 {
     dprintf("RELOADING...: sending command %i to gamelet...\n", pendingCommand);
     pendingCommand = loadedLevel;
+    debugMenu.saveDebugCameraPosition(getObserver());
     if (theGame.getPersistentFloat(PF_RELOAD) < -1.0f)
         theGame.setPersistentFloat(PF_RELOAD, -1.0f);
 }

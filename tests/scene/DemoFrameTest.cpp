@@ -313,7 +313,7 @@ TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
     {
         const std::string shots = makeTempDir(run == 0 ? "demoloadtest" : "demoloadtest2");
         const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                                "' -frames=0 -loadtest -loadshots -shotframes=2,90 > '" + shots + "/log.txt' 2>&1";
+                                "' -frames=0 -loadtest -dic -loadshots -shotframes=2,90 > '" + shots + "/log.txt' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
         const std::string log = readText(shots + "/log.txt");
         const size_t gallery = log.find("Loading level 'levels/gallery'...");
@@ -325,6 +325,11 @@ TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
         const std::string hero = "- character  'characters\\horseRiding\\DemoHero'...";
         EXPECT_LT(log.find(hero, gallery), yard) << log;
         EXPECT_NE(log.find(hero, yard), std::string::npos) << log;
+        // "-dic": the live objects after each load; the test's frame-time
+        // summary as it leaves each level.
+        EXPECT_LT(log.find("               Actor: instanceCount=", gallery), yard) << log;
+        EXPECT_NE(log.find("               Actor: instanceCount=", yard), std::string::npos) << log;
+        EXPECT_LT(log.find("FPSINFO:                 levels/gallery: load:", gallery), yard) << log;
         for (int k = 0; k < 3; ++k)
             ASSERT_TRUE(readPng(shots + names[k], frames[run][k], w, h)) << names[k];
     }
