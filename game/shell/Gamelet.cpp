@@ -520,6 +520,8 @@ void eDod2Gamelet::makeLoadTest()
             {
                 loadTestEnded = true;
                 const auto began = std::chrono::steady_clock::now();
+                // "-build": the record of the load becomes the group streams.
+                eFS::endLoadTest(buildMode);
                 theGame.setMPMode(false);
                 theGame.writeItemsFile();
                 theGame.dumpItems("after loadtest");
