@@ -39,6 +39,7 @@
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -728,6 +729,7 @@ void eDod2Gamelet::loadLevel(int level)
     }
 
     loadStageTimes.empty();
+    eLoadingGfxLock::resetHoldTimes();
     LoadScope levelScope(this, "level");
     LoadScope stage0(this, "level.0-A theSP.b");
     if (pendingMPMode >= 0)
@@ -1003,11 +1005,14 @@ void eDod2Gamelet::loadLevel(int level)
         _Hooks.turnOnMusic(0);
     levelScope.close();
     if (makeStatistics)
+    {
         for (int i = 0; i < loadStageTimes.count; ++i)
         {
             const LoadStageTime& t = loadStageTimes[i];
             dprintf("LOADTIME: %s | %*s%s | %.3f ms\n", name.c_str(), 2 * t.depth, "", t.tag.c_str(), t.ms);
         }
+        printLoadingScreenStatistics(name);
+    }
     eMemoryTracker::info(name.c_str());
     eMemoryTracker::disable();
     debugMenu.postLoadLevel(eDrawContext::_Current);
@@ -1293,6 +1298,26 @@ void eDod2Gamelet::reattachHeroesAndCameras()
             o->attachTo(scene, -1);
         }
     }
+}
+
+// What kept the loading screen from its cadence during the load: its frames,
+// their drawing time and intervals against how long the load's stages held
+// the graphics lock.
+void eDod2Gamelet::printLoadingScreenStatistics(const eString& name)
+{
+    if (!loadingScreen)
+        return;
+    const int frames = loadingScreen->getThreadFrames();
+    static long long intervals[eLoadingScreen::MAX_INTERVALS];
+    const int n = loadingScreen->getIntervals(intervals, eLoadingScreen::MAX_INTERVALS);
+    std::sort(intervals, intervals + n);
+    const double median = n > 0 ? double(intervals[n / 2]) / 1000.0 : 0.0;
+    const double p99 = n > 0 ? double(intervals[std::min(n - 1, n * 99 / 100)]) / 1000.0 : 0.0;
+    const double draw = frames > 0 ? double(loadingScreen->getThreadDrawMicros()) / 1000.0 / frames : 0.0;
+    dprintf("LOADSCREEN: %s | frames %i | draw %.3f ms | interval median %.3f ms, p99 %.3f ms | lock longest %.3f ms, "
+            "held %.3f ms\n",
+            name.c_str(), frames, draw, median, p99, double(eLoadingGfxLock::_LongestHoldMicros) / 1000.0,
+            double(eLoadingGfxLock::_HeldMicros) / 1000.0);
 }
 
 void eDod2Gamelet::restartScene()

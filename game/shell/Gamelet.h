@@ -151,6 +151,7 @@ public:
     bool isNoHero();
     void activateNextLevel();
     void makeLoadTest();
+    void printLoadingScreenStatistics(const eString& name);
     // The one-shot cheats: the next level, the load test, the next
     // achievement; each flag is cleared once used.
     void applyCheatCodes();
