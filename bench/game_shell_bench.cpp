@@ -1,7 +1,8 @@
 // The game shell: the loading screen's redraw interval while the main thread
 // is busy (median and 99th percentile; the thread sleeps 7 ms, then draws),
 // the time each stage of loading each demo level takes (the game program's
-// load test), the game's own cost per frame (at the end of a frame, and over
+// load test) with the loading screen's frames during it against how long the
+// stages held the graphics lock, the game's own cost per frame (at the end of a frame, and over
 // a whole frame against the game layer under it), the post-load validation
 // walk and the child-actor scan in nodes per millisecond, and one frame of
 // the start-up picture shower.
@@ -74,11 +75,15 @@ void BM_LoadingScreenInterval(benchmark::State& state)
     setUpDisc();
     eRef<eLoadingScreen> screen(new eLoadingScreen());
     std::vector<long long> all;
+    long long drawMicros = 0;
+    int frames = 0;
     for (auto _ : state)
     {
         screen->beginLoadingScreen("demo/bench", 0);
         busyFor(std::chrono::milliseconds(300));
         screen->endLoadingThread();
+        drawMicros += screen->getThreadDrawMicros();
+        frames += screen->getThreadFrames();
         long long intervals[eLoadingScreen::MAX_INTERVALS];
         const int n = screen->getIntervals(intervals, eLoadingScreen::MAX_INTERVALS);
         all.insert(all.end(), intervals, intervals + n);
@@ -89,6 +94,9 @@ void BM_LoadingScreenInterval(benchmark::State& state)
         state.counters["median_ms"] = double(all[all.size() / 2]) / 1000.0;
         state.counters["p99_ms"] = double(all[std::min(all.size() - 1, all.size() * 99 / 100)]) / 1000.0;
     }
+    // The part of an interval the thread spends drawing its frame.
+    if (frames > 0)
+        state.counters["draw_ms"] = double(drawMicros) / 1000.0 / frames;
 }
 BENCHMARK(BM_LoadingScreenInterval)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -191,6 +199,32 @@ void BM_DemoLevelLoadStages(benchmark::State& state)
         int found = 0;
         while (std::fgets(line, sizeof line, out))
         {
+            // "LOADSCREEN: <level> | frames <n> | draw <ms> ms | interval median <ms> ms, p99 <ms> ms |
+            // lock longest <ms> ms, held <ms> ms": the loading screen during a real load.
+            if (std::strncmp(line, "LOADSCREEN: ", 12) == 0)
+            {
+                std::string level(line + 12);
+                const size_t bar = level.find(" | ");
+                const char* rest = std::strstr(line, " | frames ");
+                int frames = 0;
+                double draw = 0, median = 0, p99 = 0, longest = 0, held = 0;
+                if (bar == std::string::npos || !rest ||
+                    std::sscanf(rest,
+                                " | frames %d | draw %lf ms | interval median %lf ms, p99 %lf ms | lock longest %lf "
+                                "ms, held %lf ms",
+                                &frames, &draw, &median, &p99, &longest, &held) != 6)
+                    continue;
+                level = level.substr(0, bar);
+                const size_t slash = level.find_last_of("/\\");
+                if (slash != std::string::npos)
+                    level = level.substr(slash + 1);
+                stages[level + " screen: draw"].push_back(draw);
+                stages[level + " screen: interval median"].push_back(median);
+                stages[level + " screen: interval p99"].push_back(p99);
+                stages[level + " screen: lock longest"].push_back(longest);
+                stages[level + " screen: lock held"].push_back(held);
+                continue;
+            }
             // "LOADTIME: <level> | <indent><stage> | <ms> ms"
             if (std::strncmp(line, "LOADTIME: ", 10) != 0)
                 continue;

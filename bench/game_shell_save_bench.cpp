@@ -2,8 +2,13 @@
 // the 819,200-byte image through a synced, read-back temporary file and
 // rename it) and a slot load with its validation and deserialisation, in
 // milliseconds; the checksum of a full data area in MB/s. The saves go to a
-// temporary folder that is removed at the end.
+// temporary folder that is removed at the end. A high-score record, which
+// writes the whole 819,200-byte high-score file at once and so stalls the
+// frame it happens in (ms); the cheat recogniser's update per frame, closed
+// and open (ns).
 #include "game/shell/Autosaver.h"
+#include "game/shell/CheatCode.h"
+#include "game/shell/HOF.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/MemoryCard.h"
 #include "game/shell/SaveGame.h"
@@ -99,4 +104,38 @@ void BM_Checksum(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(eSaveGame::MAX_DATA_SIZE));
 }
 BENCHMARK(BM_Checksum);
+
+// Every result beats the last, so each one is recorded and written.
+void BM_HighScoreRecordWithItsWrite(benchmark::State& state)
+{
+    SaveSetup& s = setup();
+    theMC = s.device.get();
+    const int level = theGame.getCurrentLevel();
+    theGame.setCurrentLevel(0);
+    eRef<eHOF> hof(new eHOF());
+    eRef<ePlayerProfile> player(new ePlayerProfile());
+    int points = 0;
+    for (auto _ : state)
+        hof->saveRecordPoints(player.get(), ++points);
+    if (hof->isSaveFailed())
+        state.SkipWithError("the high-score file was not written");
+    theGame.setCurrentLevel(level);
+    theMC = nullptr;
+}
+BENCHMARK(BM_HighScoreRecordWithItsWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// range(0): 0 with the entry closed, 1 open with no hold key down (the text
+// is dropped each frame, as while a player only walks).
+void BM_CheatUpdate(benchmark::State& state)
+{
+    eCheatCode cheats;
+    if (state.range(0))
+        cheats.enter(nullptr);
+    for (auto _ : state)
+    {
+        cheats.update();
+        benchmark::DoNotOptimize(cheats.getEntered().length());
+    }
+}
+BENCHMARK(BM_CheatUpdate)->Arg(0)->Arg(1);
 } // namespace

@@ -81,7 +81,10 @@ int eFS::fileExists(const char* path)
         return eFSRpk::fileExists(path);
     if (streamOpen())
         return streamFileExists(path);
-    return eFSRaw::fileExists(path);
+    const int exists = eFSRaw::fileExists(path);
+    if (!_IsStreamMode)
+        recordExists(path, exists != 0);
+    return exists;
 }
 
 void* eFS::loadFile(const char* path, unsigned int& size, int extra)
@@ -145,7 +148,10 @@ void eFS::beginGroup(const char* name, const char* lang, int)
     if (eFSRpk::isStarted())
         eFSRpk::beginGroup();
     else if (!_IsStreamMode)
+    {
+        recordGroupBegin(name, lang);
         eFSRaw::beginGroup(name, lang);
+    }
     else
         streamBegin(name, lang);
 }
@@ -155,7 +161,10 @@ void eFS::startLang()
     if (eFSRpk::isActive())
         return;
     if (!_IsStreamMode)
+    {
+        recordStartLang();
         eFSRaw::startLang();
+    }
     else if (streamOpen())
         streamStartLang();
 }
@@ -165,7 +174,10 @@ void eFS::endGroup()
     if (eFSRpk::isStarted())
         eFSRpk::endGroup();
     else if (!_IsStreamMode)
+    {
+        recordGroupEnd();
         eFSRaw::endGroup();
+    }
     else if (!streamOpen())
         errorf("eFS::endGroup(): no stream to close.");
     else
@@ -244,16 +256,17 @@ bool eFS::isLoading()
 void eFS::notifyFileOpen(const char* path, bool opened)
 {
     if (!_IsStreamMode)
+    {
+        if (opened)
+            recordOpen(path);
         eFSRaw::notifyFileOpen(path, opened);
+    }
 }
-
-void eFS::beginLoadTest() {}
-
-void eFS::endLoadTest(bool) {}
 
 void eFS::shutdown()
 {
     streamReset();
+    recordReset();
     eFSRpk::shutdown();
     eFSZstr::shutdown();
     eFSZstr::setActive(false);

@@ -93,8 +93,14 @@ public:
     static void checkImproperLoadingInRuntime(const char* path, const char* verb);
 
     static void notifyFileOpen(const char* path, bool opened);
+    // The load test's record (FSLoadTest.cpp): while it runs, every group
+    // read from the disc notes, in order, the files its load opens and the
+    // existence tests it makes. Ending it with build set writes each group's
+    // stream ("<group>.PAK" beside the files) from that record and the disc,
+    // so that a later run in stream mode reads the same bytes in one pass.
     static void beginLoadTest();
     static void endLoadTest(bool build);
+    static bool isLoadTestRecording();
 
     // Closes every file, stream and package, returns every buffer and puts the
     // switches back as at start-up (common paths included). Used at exit and
@@ -126,6 +132,14 @@ public:
     static StreamEntry _Entry;
 
 private:
+    // The load test's record (FSLoadTest.cpp).
+    static void recordGroupBegin(const char* name, const char* lang);
+    static void recordStartLang();
+    static void recordGroupEnd();
+    static void recordOpen(const char* path);
+    static void recordExists(const char* path, bool exists);
+    static void recordReset();
+
     // Group stream internals (GroupStream.cpp).
     static void streamBegin(const char* name, const char* lang);
     static void streamStartLang();

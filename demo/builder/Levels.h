@@ -2,8 +2,9 @@
 // ("levels.ini", "items.ini") at start-up and loads its levels by number:
 // each level is a folder "levels/<name>" holding its settings ("misc.ini":
 // the hero script, the loading-screen picture) and its base scene
-// ("_build/_output_wii.ar"). The disc has no group streams, so the game's
-// stream mode ("-stream") does not run on it. Both levels play the same hero, a script that assembles the demo's skinned character
+// ("_build/_output_wii.ar"). The levels' group streams, which the game's
+// stream mode ("-stream") reads, are recorded by the build from a load test
+// of the finished disc ("-loadtest -build"). Both levels play the same hero, a script that assembles the demo's skinned character
 // from its clips ("characters/horseRiding/DemoHero.def").
 #pragma once
 

@@ -21,6 +21,7 @@
 #include "scene/Group.h"
 #include "ui/Ortho2D.h"
 #include "game/shell/ValidateEverything.h"
+#include "render/DrawContext.h"
 #include "render/ReloadTextures.h"
 #include "render/ShaderAdapter.h"
 #include "scene/Environment.h"
@@ -38,6 +39,7 @@
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -260,6 +262,7 @@ eRef<eLoadingScreen> eDod2Gamelet::createLoadingScreen()
 
 int eDod2Gamelet::init()
 {
+    debugMenu._drawFonts = debugFont;
     if (streamMode)
     {
         // The levels read their group streams; the settings may also ask
@@ -355,6 +358,13 @@ void eDod2Gamelet::postTick()
 {
     eGameApplication::postTick();
     endOfFrame();
+}
+
+void eDod2Gamelet::postFrame()
+{
+    eGameApplication::postFrame();
+    if (!userFreezeKey)
+        debugMenu.updateStats(eDrawContext::_Current, fpsAverage, !loadTest, getLevelName().c_str());
 }
 
 void eDod2Gamelet::endOfFrame()
@@ -494,6 +504,7 @@ void eDod2Gamelet::makeLoadTest()
         leader = 0;
     }
     theGame.setPersistentFloat(PF_LEADER, float(leader));
+    debugMenu.printFpsInfo(getLevelName().c_str(), fpsAverage);
     resetFPS();
     if (loadTestLevel >= theGame.getCount())
     {
@@ -510,6 +521,8 @@ void eDod2Gamelet::makeLoadTest()
             {
                 loadTestEnded = true;
                 const auto began = std::chrono::steady_clock::now();
+                // "-build": the record of the load becomes the group streams.
+                eFS::endLoadTest(buildMode);
                 theGame.setMPMode(false);
                 theGame.writeItemsFile();
                 theGame.dumpItems("after loadtest");
@@ -716,6 +729,7 @@ void eDod2Gamelet::loadLevel(int level)
     }
 
     loadStageTimes.empty();
+    eLoadingGfxLock::resetHoldTimes();
     LoadScope levelScope(this, "level");
     LoadScope stage0(this, "level.0-A theSP.b");
     if (pendingMPMode >= 0)
@@ -953,6 +967,7 @@ void eDod2Gamelet::loadLevel(int level)
     loadExtraPAK();
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
+    debugMenu.restoreDebugCameraPosition(getObserver());
     if (loadedLevel != USER_LEVEL && !multiplayerMode)
         theGame.beginSession();
     stage6.close();
@@ -974,6 +989,8 @@ void eDod2Gamelet::loadLevel(int level)
         if (bareLevel)
             loadingScreen->endLoadingScreen();
     }
+    if (dumpInstanceCounts)
+        ::dumpInstanceCounts();
     eInputManager::update();
     dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
     {
@@ -988,13 +1005,17 @@ void eDod2Gamelet::loadLevel(int level)
         _Hooks.turnOnMusic(0);
     levelScope.close();
     if (makeStatistics)
+    {
         for (int i = 0; i < loadStageTimes.count; ++i)
         {
             const LoadStageTime& t = loadStageTimes[i];
             dprintf("LOADTIME: %s | %*s%s | %.3f ms\n", name.c_str(), 2 * t.depth, "", t.tag.c_str(), t.ms);
         }
+        printLoadingScreenStatistics(name);
+    }
     eMemoryTracker::info(name.c_str());
     eMemoryTracker::disable();
+    debugMenu.postLoadLevel(eDrawContext::_Current);
     gleRestartTime();
     theWXExtLogger_end();
 }
@@ -1279,6 +1300,26 @@ void eDod2Gamelet::reattachHeroesAndCameras()
     }
 }
 
+// What kept the loading screen from its cadence during the load: its frames,
+// their drawing time and intervals against how long the load's stages held
+// the graphics lock.
+void eDod2Gamelet::printLoadingScreenStatistics(const eString& name)
+{
+    if (!loadingScreen)
+        return;
+    const int frames = loadingScreen->getThreadFrames();
+    static long long intervals[eLoadingScreen::MAX_INTERVALS];
+    const int n = loadingScreen->getIntervals(intervals, eLoadingScreen::MAX_INTERVALS);
+    std::sort(intervals, intervals + n);
+    const double median = n > 0 ? double(intervals[n / 2]) / 1000.0 : 0.0;
+    const double p99 = n > 0 ? double(intervals[std::min(n - 1, n * 99 / 100)]) / 1000.0 : 0.0;
+    const double draw = frames > 0 ? double(loadingScreen->getThreadDrawMicros()) / 1000.0 / frames : 0.0;
+    dprintf("LOADSCREEN: %s | frames %i | draw %.3f ms | interval median %.3f ms, p99 %.3f ms | lock longest %.3f ms, "
+            "held %.3f ms\n",
+            name.c_str(), frames, draw, median, p99, double(eLoadingGfxLock::_LongestHoldMicros) / 1000.0,
+            double(eLoadingGfxLock::_HeldMicros) / 1000.0);
+}
+
 void eDod2Gamelet::restartScene()
 {
     dprintf("###############################################################################\n");
@@ -1301,6 +1342,7 @@ void eDod2Gamelet::deferReloadLevel()
 {
     dprintf("RELOADING...: sending command %i to gamelet...\n", pendingCommand);
     pendingCommand = loadedLevel;
+    debugMenu.saveDebugCameraPosition(getObserver());
     if (theGame.getPersistentFloat(PF_RELOAD) < -1.0f)
         theGame.setPersistentFloat(PF_RELOAD, -1.0f);
 }

@@ -14,6 +14,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "game/shell/AR.h"
+#include "game/shell/DebugMenu.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/ScreenShower.h"
 
@@ -74,6 +75,7 @@ public:
     int init() override;
     void tick(float dt) override;
     void postTick() override;
+    void postFrame() override;
     // The end of every frame: the load test, the quit counter, then the
     // pending command.
     void endOfFrame();
@@ -149,6 +151,7 @@ public:
     bool isNoHero();
     void activateNextLevel();
     void makeLoadTest();
+    void printLoadingScreenStatistics(const eString& name);
     // The one-shot cheats: the next level, the load test, the next
     // achievement; each flag is cleared once used.
     void applyCheatCodes();
@@ -201,6 +204,7 @@ public:
     bool loadTestEnded = false;
     int savedMusicState = 0;
     int groupNumber = 0; // the package group of the level loaded last
+    eDebugMenu debugMenu;
     // The UI manager's overlay (its orthographic root), the scene's last
     // child from the level's load to its free: the screens draw over the
     // level, and the overlay's post-process runs on the level's picture.

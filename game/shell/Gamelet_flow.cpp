@@ -277,14 +277,21 @@ void eDod2Gamelet::draw()
 {
     eGameApplication::draw();
     eDrawContext* dc = eDrawContext::_Current;
-    if (!dc || !menuGroup)
+    if (!dc)
         return;
-    dc->modelview.begin();
-    dc->beginFrame(getObserver());
-    dc->passMask = 0x20000000u;
-    menuGroup->innerDraw(dc);
-    dc->endFrame();
-    dc->modelview.end();
+    if (menuGroup)
+    {
+        dc->modelview.begin();
+        dc->beginFrame(getObserver());
+        dc->passMask = 0x20000000u;
+        menuGroup->innerDraw(dc);
+        dc->endFrame();
+        dc->modelview.end();
+    }
+    // The development aids draw over the game and its menus; each draws
+    // nothing unless asked for ("-debugfont", the hero-position cheat).
+    debugMenu.showHeroPos(dc, getHero(), getLevelName().c_str());
+    debugMenu.drawAllFonts(dc);
 }
 
 // ---------------------------------------------------------------------------

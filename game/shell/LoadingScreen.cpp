@@ -309,14 +309,35 @@ void eLoadingScreen::draw(eDrawContext* dc)
 
 // ---------------------------------------------------------------------------
 
+long long eLoadingGfxLock::_LongestHoldMicros = 0;
+long long eLoadingGfxLock::_HeldMicros = 0;
+
+namespace
+{
+long long nowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
 eLoadingGfxLock::eLoadingGfxLock(const eLoadingScreen* screen) : held(screen && screen->isLoading())
 {
     if (held)
+    {
         waitLoadingSema();
+        since = nowMicros();
+    }
 }
 
 eLoadingGfxLock::~eLoadingGfxLock()
 {
-    if (held)
-        releaseLoadingSema();
+    if (!held)
+        return;
+    const long long hold = nowMicros() - since;
+    releaseLoadingSema();
+    _HeldMicros += hold;
+    if (hold > _LongestHoldMicros)
+        _LongestHoldMicros = hold;
 }

@@ -119,8 +119,16 @@ public:
     eLoadingGfxLock(const eLoadingGfxLock&) = delete;
     eLoadingGfxLock& operator=(const eLoadingGfxLock&) = delete;
 
+    // How long the main thread kept the loading thread from drawing since
+    // the last reset (microseconds): the longest single hold and all holds
+    // together. Main thread only; the load's statistics ("-ms") print them.
+    static long long _LongestHoldMicros;
+    static long long _HeldMicros;
+    static void resetHoldTimes() { _LongestHoldMicros = _HeldMicros = 0; }
+
 private:
     bool held;
+    long long since = 0; // steady-clock microseconds when the hold began
 };
 
 extern unsigned int eLoadingScreen_ClassID;

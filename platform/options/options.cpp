@@ -168,7 +168,7 @@ const optInfo kOptions[] = {
     {"-ms", "", nullptr, "", "statistics after each level load", "eDod2Gamelet", 0, "-ms"},
     {"-fc", "", nullptr, "", "free camera: the level is seen through the free observer", "eDod2Gamelet", 0, "-fc"},
     {"-loadtest", "", nullptr, "", "load every level in turn, then quit", "eDod2Gamelet", 0, "-loadtest"},
-    {"-build", "", nullptr, "", "with -loadtest: the file list is for a build", "eDod2Gamelet", 0, "-build"},
+    {"-build", "", nullptr, "", "with -loadtest: write the loaded groups' streams", "eDod2Gamelet", 0, "-build"},
     {"-quit", "", nullptr, "", "quit after 101 frames", "eDod2Gamelet", 0, "-quit"},
     {"-quit=", "N", nullptr, "", "reload the level every 101 frames, quit the N-th time", "eDod2Gamelet", 0, "-quit=3"},
     {"-nohero", "", nullptr, "", "levels load without a hero", "eDod2Gamelet", 0, "-nohero"},

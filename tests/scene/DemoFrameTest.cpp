@@ -303,17 +303,22 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
 // are still fading in) and frame 90 in the second level (demo_yard_frame.png:
 // the sand yard with its four coloured posts, seen from its own camera, and
 // the hero at the yard's "zun01" in the middle).
+//
+// The third run reads the levels' group streams ("-stream"), which the build
+// recorded from a load test of the disc: the same frames again.
 TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
 {
     const std::string game = binaryDir() + "/main/game";
     const char* const names[3] = {"/load_000000.png", "/frame_000002.png", "/frame_000090.png"};
-    std::vector<unsigned char> frames[2][3];
+    const char* const runs[3] = {"demoloadtest", "demoloadtest2", "demoloadtest_stream"};
+    std::vector<unsigned char> frames[3][3];
     int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
+    for (int run = 0; run < 3; ++run)
     {
-        const std::string shots = makeTempDir(run == 0 ? "demoloadtest" : "demoloadtest2");
+        const std::string shots = makeTempDir(runs[run]);
         const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                                "' -frames=0 -loadtest -loadshots -shotframes=2,90 > '" + shots + "/log.txt' 2>&1";
+                                "' -frames=0 -loadtest -dic -loadshots -shotframes=2,90" +
+                                (run == 2 ? " -stream" : "") + " > '" + shots + "/log.txt' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
         const std::string log = readText(shots + "/log.txt");
         const size_t gallery = log.find("Loading level 'levels/gallery'...");
@@ -325,11 +330,19 @@ TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
         const std::string hero = "- character  'characters\\horseRiding\\DemoHero'...";
         EXPECT_LT(log.find(hero, gallery), yard) << log;
         EXPECT_NE(log.find(hero, yard), std::string::npos) << log;
+        // "-dic": the live objects after each load; the test's frame-time
+        // summary as it leaves each level.
+        EXPECT_LT(log.find("               Actor: instanceCount=", gallery), yard) << log;
+        EXPECT_NE(log.find("               Actor: instanceCount=", yard), std::string::npos) << log;
+        EXPECT_LT(log.find("FPSINFO:                 levels/gallery: load:", gallery), yard) << log;
         for (int k = 0; k < 3; ++k)
             ASSERT_TRUE(readPng(shots + names[k], frames[run][k], w, h)) << names[k];
     }
     for (int k = 0; k < 3; ++k)
+    {
         EXPECT_EQ(frames[0][k], frames[1][k]) << names[k];
+        EXPECT_EQ(frames[0][k], frames[2][k]) << names[k] << " (-stream)";
+    }
     EXPECT_EQ(compareRgb(frames[0][0], w, h, sourceDir() + "/tests/scene/data/demo_loading_frame.png",
                          binaryDir() + "/demo_loading_actual.png"),
               "");

@@ -9,6 +9,7 @@
 #include "app/GlobalSettings.h"
 #include "app/SceneHooks.h"
 #include "core/FS.h"
+#include "core/KeyToggles.h"
 #include "core/Factory.h"
 #include "core/MemoryTracker.h"
 #include "core/Msg.h"
@@ -19,6 +20,7 @@
 #include "platform/disc/disc.h"
 #include "scene/Environment.h"
 #include "scene/MPGame.h"
+#include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
@@ -488,4 +490,44 @@ TEST_F(GameletTest, SwitchingToMultiPlayerHostsTheMatch)
         EXPECT_EQ(calls, splitOnly ? std::vector<int>{0} : (std::vector<int>{1, 0}));
     }
     eApplication::_NetHooks = kept;
+}
+
+// Debug key 42 switched on before a reload keeps the free camera where it was
+// (position, direction, field of view) for that one reload; a reload without
+// it starts from the level's own camera with the key off.
+TEST_F(GameletTest, KeyFortyTwoKeepsTheCameraAcrossOneReload)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\n");
+    // The game's own observers, as its start-up chooses them.
+    const auto near = [](const ePoint3& a, const ePoint3& b) {
+        return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+    };
+    const eApplication::SceneHooks savedHooks = eApplication::_SceneHooks;
+    eMPGame_registerWithApplication();
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->loadLevel(1);
+    eObserver* first = game->getObserver();
+    ASSERT_NE(first, nullptr);
+    const ePoint3 home = first->getLocalPos();
+    first->setPos(ePoint3(1, 2, 3));
+    first->setDir(ePoint3(0, 1, 0));
+    first->setPersp(0.7f);
+    esetKeyToggleCount(eDebugMenu::KEY_KEEP_CAMERA, 1);
+    game->deferReloadLevel();
+    game->loadLevel(game->pendingCommand);
+    eObserver* kept = game->getObserver();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(near(kept->getLocalPos(), ePoint3(1, 2, 3)));
+    EXPECT_TRUE(near(kept->dir, ePoint3(0, 1, 0)));
+    EXPECT_FLOAT_EQ(kept->fovY, 0.7f);
+
+    esetKeyToggleCount(eDebugMenu::KEY_KEEP_CAMERA, 2);
+    kept->setPos(ePoint3(4, 5, 6));
+    game->deferReloadLevel();
+    game->loadLevel(game->pendingCommand);
+    EXPECT_TRUE(near(game->getObserver()->getLocalPos(), home));
+    EXPECT_EQ(egetKeyToggleCount(eDebugMenu::KEY_KEEP_CAMERA), 0);
+    game->freeLevel();
+    eApplication::_SceneHooks = savedHooks;
 }
