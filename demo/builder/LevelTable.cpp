@@ -7,6 +7,7 @@ const char* demoLevelsIni()
            "gallery demo [levelParam=1] [type=\"show\"]\n"
            "yard [levelParam=2] [type=\"show\"]\n"
            "course [levelParam=3] [type=\"show\"]\n"
+           "flow [levelParam=4] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -16,5 +17,6 @@ const char* demoItemsIni()
            "gallery: 0,0,0,0,0\n"
            "yard: 0,0,0,0,0\n"
            "course: 0,0,0,0,0\n"
+           "flow: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -6,6 +6,7 @@
 // format differs from the source.
 #include "AnimatedNodes.h"
 #include "Ball.h"
+#include "Flow.h"
 #include "Fonts.h"
 #include "LevelLoad.h"
 #include "Levels.h"
@@ -267,5 +268,6 @@ int main(int argc, char** argv)
     buildDemoLayouts(&writeDisc);
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
+    buildFlowLevel(&writeDisc, g_source);
     return 0;
 }

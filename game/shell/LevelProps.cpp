@@ -158,6 +158,36 @@ void levelProps_collectStores(eArray<eRef<ePropertyStoreDesc>>& stores, eString 
     }
 }
 
+int levelProps_loadDocument(ePropertyStoreDesc* store, eXmlNode* root)
+{
+    if (!root)
+        return 1;
+    if (store->_isLevelStore)
+    {
+        if (!eXmlDeserializer::checkNode(root, "levelProps"))
+            return 0;
+        for (eXmlNode* child = root->getFirstChild(); child; child = child->getNextSibling())
+        {
+            if (!eXmlDeserializer::checkNode(child, "actorProps"))
+                return 0;
+            const eString name = eXmlDeserializer::getPropChecked(child, "name");
+            Actor* found = nullptr;
+            for (int a = 0; a < store->_actors.count && !found; ++a)
+                if (store->_actors[a]->getName() == name)
+                    found = store->_actors[a];
+            if (found && !loadIntoGadgets(found, child))
+                return 0;
+        }
+        return 1;
+    }
+    if (!eXmlDeserializer::checkNode(root, "actorProps"))
+        return 0;
+    for (int a = 0; a < store->_actors.count; ++a)
+        if (!loadIntoGadgets(store->_actors[a], root))
+            return 0;
+    return 1;
+}
+
 int levelProps_load0(eString levelPath)
 {
     eArray<eRef<ePropertyStoreDesc>> stores;
@@ -172,34 +202,8 @@ int levelProps_load0(eString levelPath)
         }
         dprintf("Loading exprops file %s\n", store->_fileName.c_str());
         eRef<eXmlDocument> doc = new eXmlDocument(store->_fileName, kEncoding);
-        eXmlNode* root = doc->getRoot();
-        if (!root)
-            continue;
-        if (store->_isLevelStore)
-        {
-            if (!eXmlDeserializer::checkNode(root, "levelProps"))
-                return 0;
-            for (eXmlNode* child = root->getFirstChild(); child; child = child->getNextSibling())
-            {
-                if (!eXmlDeserializer::checkNode(child, "actorProps"))
-                    return 0;
-                const eString name = eXmlDeserializer::getPropChecked(child, "name");
-                Actor* found = nullptr;
-                for (int a = 0; a < store->_actors.count && !found; ++a)
-                    if (store->_actors[a]->getName() == name)
-                        found = store->_actors[a];
-                if (found && !loadIntoGadgets(found, child))
-                    return 0;
-            }
-        }
-        else
-        {
-            if (!eXmlDeserializer::checkNode(root, "actorProps"))
-                return 0;
-            for (int a = 0; a < store->_actors.count; ++a)
-                if (!loadIntoGadgets(store->_actors[a], root))
-                    return 0;
-        }
+        if (!levelProps_loadDocument(store, doc->getRoot()))
+            return 0;
     }
     return 1;
 }

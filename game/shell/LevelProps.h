@@ -48,5 +48,8 @@ void levelProps_collectStores(eArray<eRef<ePropertyStoreDesc>>& stores, eString 
 eString getStoreNameFromScript(Script* script, const char* ext);
 Gadget* findGadgetInActorByName(Actor* actor, eString name);
 bool loadIntoGadgets(Actor* actor, eXmlNode* node);
+// One store's document (its root, or null for a document without an
+// element): 1 when it loaded cleanly, 0 after the first wrong element.
+int levelProps_loadDocument(ePropertyStoreDesc* store, eXmlNode* root);
 // Level loading's hook.
 void installLevelProps();
