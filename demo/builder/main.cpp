@@ -16,6 +16,7 @@
 #include "Hero.h"
 #include "Boot.h"
 #include "Layouts.h"
+#include "Menus.h"
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Saves.h"
@@ -269,5 +270,6 @@ int main(int argc, char** argv)
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
     buildFlowLevel(&writeDisc, g_source);
+    buildMenuScripts(&writeDisc, g_source);
     return 0;
 }
