@@ -8,11 +8,16 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/Gamelet.h"
+#include "game/shell/ScreenShower.h"
 #include "game/shell/LevelChanger.h"
+#include "app/Video.h"
 #include "render/Bitmap.h"
+#include "render/DrawContext.h"
 #include "scene/MPGame.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,4 +207,37 @@ TEST_F(LevelChangerTest, ScriptInterface)
     EXPECT_EQ(app->sent, (std::vector<std::string>{"loadLevel:3", "loadLevel:4"}));
     EXPECT_STREQ(theLevelChanger.getName().c_str(), "theLevelChanger");
     EXPECT_EQ(eLevelChanger::_TypeInfo.UID, 0x3D2646A2u);
+}
+
+// The game shows a script's logo with the start-up shower at once: half a
+// second's fade in, three seconds held, a second's fade out, kept to its
+// aspect and uploaded without mipmaps. A null bitmap sends nothing.
+TEST(LevelChangerLogo, TheGameShowsTheLogoWithTheShower)
+{
+    DEMOInitCW(nullptr);
+    drawInit();
+    eDrawContext* previous = eDrawContext::_Current;
+    eDrawContext::_Current = nullptr; // presented headless, not drawn
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    struct Seen
+    {
+        std::vector<eScreenShower::Frame> frames;
+    } seen;
+    eScreenShower& shower = game->screenShower;
+    shower._user = &seen;
+    shower._frameSeconds = [](void*, unsigned long long) { return 0.1f; };
+    shower._skipHeld = [](void*) { return false; };
+    shower._frameShown = [](void* u, const eScreenShower::Frame& f) { static_cast<Seen*>(u)->frames.push_back(f); };
+
+    theLevelChanger.showFullscreenBitmapLogo(nullptr);
+    EXPECT_TRUE(seen.frames.empty());
+    eRef<eBitmap> logo = new eBitmap(32, 18, eBitmap::RGBA8);
+    theLevelChanger.showFullscreenBitmapLogo(logo.get());
+    ASSERT_FALSE(seen.frames.empty());
+    EXPECT_NEAR(seen.frames.back().t, 4.5f, 0.15f);
+    EXPECT_TRUE(logo->mipmapsDisabled);
+    // 16:9 on 4:3: the picture's middle fills the screen.
+    EXPECT_NEAR(seen.frames.front().uFrom, 0.125f, 1e-4f);
+    EXPECT_NEAR(seen.frames.front().uTo, 0.875f, 1e-4f);
+    eDrawContext::_Current = previous;
 }
