@@ -110,6 +110,7 @@ unsigned int gameRegistration()
     const unsigned int sum = sumOfClassIds(kGameClassNames);
     registerGlobalGadget("theSlowMotionCtrl", thePackageHooks.slowMotionCtrl);
     registerGlobalGadget("theObjectThrowerPool", thePackageHooks.objectThrowerPool);
+    registerGlobalGadget("theLevelChanger", thePackageHooks.levelChanger);
     return sum;
 }
 

@@ -37,10 +37,15 @@ struct ePackageHooks
     void (*navimeshRegistration)() = nullptr;
     void (*particleRegistration)() = nullptr;
     void (*aiRegistration)() = nullptr;
+    // The flow diagrams' file type (the start-up stage vfdRegistration).
+    void (*vfdRegistration)() = nullptr;
     // The game's global gadgets, registered by gameRegistration in this
     // order when installed.
     Gadget* slowMotionCtrl = nullptr;
     Gadget* objectThrowerPool = nullptr;
+    // The level changer ("theLevelChanger"), until the AI package's
+    // registration names it.
+    Gadget* levelChanger = nullptr;
 
     // The engine's global gadgets that live in the modules above, installed
     // by them; engineRegistration gives each its slot in the fixed order,

@@ -19,9 +19,13 @@ void createMemoryCard()
         thePackageHooks.memoryCard = thePackageHooks.newMemoryCard();
 }
 
-// The stages whose subsystems come later do nothing yet; the package
+// The flow diagrams' file type, through the game shell's hook; the package
 // registrations are in app/Registration.cpp.
-void vfdRegistration() {}
+void vfdRegistration()
+{
+    if (thePackageHooks.vfdRegistration)
+        thePackageHooks.vfdRegistration();
+}
 
 // The platform's shader factory, before any archive names a shader.
 void createShaderFactory()

@@ -531,6 +531,23 @@ void texts(const std::string& source)
     put("level_table", "demo_disc.txt", std::string(demoLevelsIni()) + std::string(1, '\0') + demoItemsIni());
     writeReplicationSeeds();
 
+    // Flow diagrams and level property files: the demo disc's, and a diagram
+    // with every node kind and a bad event.
+    put("vfd", "lamp.vfd", readSource(source + "/demo/media/levels/flow/lamp.vfd"));
+    put("vfd", "beacon.vfd", readSource(source + "/demo/media/levels/flow/beacon.vfd"));
+    put("vfd", "every_node.vfd",
+        std::string("<interaction><objects><object type=\"eNgStarter\"/><object type=\"eNgTimer\"/>"
+                    "<object type=\"eNgCondition\"/><object type=\"eNgSetPFA\"/><object type=\"eNgBarrier\"/>"
+                    "<object type=\"eNgRandomizer\"/><object type=\"eNgLog\"/><object type=\"eNgExternalSend\"/>"
+                    "<object type=\"eNgExit\"/><object type=\"eNgQuestion\"/></objects><events>"
+                    "<event sourceObjectIdx=\"0\" sourceOutput=\"_onStart\" targetObjectIdx=\"1\" "
+                    "targetInput=\"start\"/><event sourceObjectIdx=\"1\" sourceOutput=\"_onTick\" "
+                    "targetObjectIdx=\"9\" targetInput=\"ask\"/><event sourceObjectIdx=\"9\" sourceOutput=\"_a\" "
+                    "targetObjectIdx=\"4\" targetInput=\"in1\"/><event sourceObjectIdx=\"-1\" "
+                    "sourceOutput=\"x\" targetObjectIdx=\"2\" targetInput=\"compare\"/></events></interaction>\n"));
+    put("level_props", "lamp.exaprops", readSource(source + "/demo/media/scripts/demo/Lamp.exaprops"));
+    put("level_props", "levelProps.exlprops", readSource(source + "/demo/media/levels/flow/levelProps.exlprops"));
+
     put("pad_script", "all_commands.txt",
         std::string("# every command\n"
                     "0 0 connect\n0 0 nunchuk on\n0 0 press A B 1 2 PLUS MINUS HOME\n"

@@ -11,6 +11,7 @@ const char* demoLevelsIni()
            "effects [levelParam=5] [type=\"show\"]\n"
            "hud [levelParam=6] [type=\"show\"]\n"
            "talk [levelParam=7] [type=\"show\"]\n"
+           "flow [levelParam=8] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -24,5 +25,6 @@ const char* demoItemsIni()
            "effects: 0,0,0,0,0\n"
            "hud: 0,0,0,0,0\n"
            "talk: 0,0,0,0,0\n"
+           "flow: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

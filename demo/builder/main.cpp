@@ -6,6 +6,7 @@
 // format differs from the source.
 #include "AnimatedNodes.h"
 #include "Ball.h"
+#include "Flow.h"
 #include "Fonts.h"
 #include "LevelLoad.h"
 #include "Levels.h"
@@ -17,6 +18,7 @@
 #include "Effects.h"
 #include "Hud.h"
 #include "Layouts.h"
+#include "Menus.h"
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Riding.h"
@@ -275,5 +277,7 @@ int main(int argc, char** argv)
     buildBootPictures(&writeDisc);
     buildEffectsLevel(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
+    buildFlowLevel(&writeDisc, g_source);
+    buildMenuScripts(&writeDisc, g_source);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/System.h"
 #include "core/Msg.h"
 #include "core/lang.h"
+#include "render/Bitmap.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
 #include "game/shell/MemoryCard.h"
@@ -609,6 +610,19 @@ int eDod2Gamelet::handler(eObject* self, eMsg* msg)
     }
     if (msg->equals("activateCurrentLevelRebuild"))
         return app->activateCurrentLevelRebuild() ? 1 : 0;
+    if (msg->equals("showFullscreenBitmapLogo"))
+    {
+        // A logo a script shows (through the level changer): at once, with
+        // a skip timer of its own.
+        eRefCounter* p = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
+        if (!p || !p->instanceOf(&eBitmap::_TypeInfo))
+            return eObject::handler(self, msg);
+        eBitmap* logo = static_cast<eBitmap*>(p);
+        logo->disableMipmaps(true);
+        float skipTimer = eScreenShower::NO_SKIP;
+        app->screenShower.showFullscreenBitmap(skipTimer, logo, 0.5f, 3.0f, 1.0f, 0.8f, true, nullptr, nullptr);
+        return 1;
+    }
     return eObject::handler(self, msg);
 }
 

@@ -5,7 +5,10 @@
 #include "collision/CollisionGadgets.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/HOF.h"
+#include "game/shell/LevelChanger.h"
 #include "game/shell/LevelList.h"
+#include "game/shell/LevelProps.h"
+#include "game/shell/NgObject.h"
 #include "script/gadgets/ValueGadgets.h"
 #include "script/classes/Script.h"
 #include "ui/UIManager.h"
@@ -35,6 +38,10 @@ void registerGameShellServices()
     installNamePools();
     installMemoryCard();
     installAutosaver();
+    installLevelProps();   // LevelProps.cpp: level loading applies the property stores
+    installFlowDiagrams(); // NgObject.cpp: the start-up stage registers the diagram file type
+    // Scripts reach the level changer by name through the game's package.
+    thePackageHooks.levelChanger = &theLevelChanger;
     // The global settings keep their switches in persistent floats.
     eGlobalSettings::_Hooks.getPersistentFloat = [](int i) { return theGame.getPersistentFloat(i); };
     eGlobalSettings::_Hooks.setPersistentFloat = [](int i, float v) { theGame.setPersistentFloat(i, v); };

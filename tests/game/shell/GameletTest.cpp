@@ -342,6 +342,8 @@ TEST_F(GameletTest, ALevelLoadsBehindTheLoadingScreen)
 {
     // The demo disc's loading-screen layout on this disc.
     std::filesystem::copy(binaryDir() + "/disc/media/ui", media + "/ui", std::filesystem::copy_options::recursive);
+    // Not its menu and popup scripts, which extend the disc's base actor.
+    std::filesystem::remove_all(media + "/ui/menu");
     registerEngineFileHandlers();
     level("base", true, "noHero = 1\nloadingScreen = \"ui/loading/loadingLevel.tga\"\n");
     table("base\n");

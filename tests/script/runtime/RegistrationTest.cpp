@@ -45,7 +45,8 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
     gameRegistration();
     EXPECT_EQ(theStaticPool.findGadget("theSlowMotionCtrl"), n);
     EXPECT_EQ(theStaticPool.findGadget("theObjectThrowerPool"), n + 1);
-    EXPECT_EQ(theStaticPool.numGadgets(), n + 2);
+    EXPECT_EQ(theStaticPool.findGadget("theLevelChanger"), n + 2);
+    EXPECT_EQ(theStaticPool.numGadgets(), n + 3);
     EXPECT_EQ(gameRegistration(), 0u);
     theStaticPool.clearGadgets();
 }

@@ -1,0 +1,130 @@
+#include "Flow.h"
+
+#include "LevelLoad.h"
+
+#include "app/GlobalSettings.h"
+#include "core/Archive.h"
+#include "core/Log.h"
+#include "game/camera/Camera.h"
+#include "render/Material.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string lowerCase(std::string name)
+{
+    for (char& c : name)
+        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
+    return name;
+}
+
+// A source file of the demo's media, written under its lower-case name.
+void copySource(eWriteDiscFn writeDisc, const fs::path& source, const char* relative)
+{
+    std::ifstream in(source / relative, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in)
+        errorf("demo_builder: cannot read '%s'.", (source / relative).c_str());
+    writeDisc(lowerCase(relative), text.data(), text.size());
+}
+
+// A proxy loading the actor of script at place, with a post and a bar the
+// actor turns.
+void placeActor(eGroup* parent, const char* name, const char* script, const ePoint3& place, eRGBAColor bar)
+{
+    eProxy* proxy = new eProxy();
+    proxy->setName(name);
+    proxy->setTargetName(script);
+    proxy->setCategory(eProxy::CAT_OBJECT);
+    proxy->setPos(place);
+    parent->attachChild(proxy, -1);
+    eRecordedMesh* post = new eRecordedMesh("post", proxy, plain(0.35f, 0.35f, 0.4f));
+    post->setGeoSet(colourBox(0.15f, 0.15f, 0.0f, 1.2f, eRGBAColor{80, 80, 90, 255}));
+    eRecordedMesh* arm = new eRecordedMesh("bar", proxy, plain(1.0f, 1.0f, 1.0f));
+    arm->setGeoSet(colourBox(1.2f, 0.18f, 1.2f, 0.3f, bar));
+    post->setALBox(nullptr);
+    arm->setALBox(nullptr);
+}
+
+eRef<eScene> makeFlowScene()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/flow.scene";
+    scene->backgroundColor[0] = 0.2f;
+    scene->backgroundColor[1] = 0.25f;
+    scene->backgroundColor[2] = 0.4f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+
+    eEnvironment* lit = new eEnvironment(eString("evening"));
+    world->attachChild(lit, -1);
+    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
+    sun->direction = ePoint3(0.5f, -0.4f, 0.77f);
+    sun->diffuse = ePoint4(0.7f, 0.6f, 0.5f, 1.0f);
+    sun->ambient = ePoint4(0, 0, 0, 0);
+    lit->addLight(sun);
+
+    eRecordedMesh* floor = new eRecordedMesh("floor", lit, plain(0.6f, 0.6f, 0.6f));
+    floor->setGeoSet(colourBox(6.0f, 4.0f, -0.2f, 0.2f, eRGBAColor{90, 110, 90, 255}));
+
+    placeActor(lit, "lamp", "scripts/demo/lamp.def", ePoint3(-3.0f, 0.0f, 0.0f), eRGBAColor{250, 220, 80, 255});
+    placeActor(lit, "beacon", "scripts/demo/beacon.def", ePoint3(0.0f, 0.0f, 0.0f), eRGBAColor{230, 70, 60, 255});
+    placeActor(lit, "porter", "scripts/demo/porter.def", ePoint3(3.0f, 0.0f, 0.0f), eRGBAColor{80, 140, 230, 255});
+
+    eProxy* start = new eProxy();
+    start->setName("zun01");
+    start->setCategory(eProxy::CAT_HERO);
+    start->setPos(ePoint3(0.0f, 3.0f, 0.0f));
+    start->worldSRP = start->localSRP; // the world stands at the origin
+    world->attachChild(start, -1);
+
+    eCamera* camera = new eCamera();
+    camera->setName(eString("defaultCamera01"));
+    camera->fovX = 0.6981317f; // 40 degrees
+    const ePoint3 target(0.0f, 0.0f, 1.0f);
+    camera->localSRP.position = target + ePoint3(-3.0f, -11.0f, 5.0f) * 1.6f;
+    camera->setDir((target - camera->localSRP.position).normalize());
+    camera->attachTo(world, -1);
+    return scene;
+}
+} // namespace
+
+void buildFlowLevel(eWriteDiscFn writeDisc, const fs::path& source)
+{
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> scene = makeFlowScene();
+        eArchive ar;
+        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+        eObject* root = scene.get();
+        ar.serializeObject(root);
+        ar.saveClose();
+        writeDisc(lowerCase(theGlobalSettings.getOutputARName(eString("levels\\flow")).c_str()), ar.data(),
+                  ar.length());
+    }
+    eScene::currentScene = before;
+    const std::string misc = "// The settings of the level \"flow\".\n"
+                             "// The hero script, under characters/horseRiding/: the hero idles at\n"
+                             "// the back.\n"
+                             "heroScript = \"DemoHero\"\n"
+                             "// The picture of the loading screen.\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/flow/misc.ini", misc.data(), misc.size());
+    copySource(writeDisc, source, "scripts/demo/Lamp.exaprops");
+    copySource(writeDisc, source, "levels/flow/levelProps.exlprops");
+    copySource(writeDisc, source, "levels/flow/lamp.vfd");
+    copySource(writeDisc, source, "levels/flow/beacon.vfd");
+}
