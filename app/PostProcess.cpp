@@ -218,6 +218,7 @@ void applyPostProcessFX()
     gfxTexObj scaled, back;
     initTexture(&scaled, g_bloom.scaledFrame, hw, hh);
     initTexture(&back, g_bloom.backBuffer, hw, hh);
+    gfxInitTexObjFilter(&back, GFX_NEAR, GFX_NEAR);
     gfxSetTevKColor(GFX_KCOLOR0, gfxColor{BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER,
                                           BLOOM_ALPHA_FILTER});
     for (int i = 0; i < BLOOM_NUM_PASSES; ++i)
