@@ -218,6 +218,7 @@ void applyPostProcessFX()
     gfxTexObj scaled, back;
     initTexture(&scaled, g_bloom.scaledFrame, hw, hh);
     initTexture(&back, g_bloom.backBuffer, hw, hh);
+    gfxInitTexObjFilter(&back, GFX_NEAR, GFX_NEAR);
     gfxSetTevKColor(GFX_KCOLOR0, gfxColor{BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER, BLOOM_COLOR_FILTER,
                                           BLOOM_ALPHA_FILTER});
     for (int i = 0; i < BLOOM_NUM_PASSES; ++i)
@@ -233,7 +234,6 @@ void applyPostProcessFX()
     // 5.-6. The whole frame at half size; the scratch region saved as it is.
     copyFrame(g_bloom.scaledFrame, W, H, hw, hh, true);
     copyFrame(g_bloom.backBuffer, hw, hh, hw, hh, false);
-    gfxInvalidateTexAll();
 
     // 7.-8. Bright pass into the top-left corner at a quarter size: the
     // texture less the threshold, clamped at 0.
@@ -249,7 +249,6 @@ void applyPostProcessFX()
 
     // 9. The bright image becomes the texture.
     copyFrame(g_bloom.scaledFrame, qw, qh, qw, qh, false);
-    gfxInvalidateTexAll();
     initTexture(&scaled, g_bloom.scaledFrame, qw, qh);
     gfxLoadTexObj(&scaled, GFX_TEXMAP0);
 
@@ -263,7 +262,6 @@ void applyPostProcessFX()
 
     // 11. The blurred bloom.
     copyFrame(g_bloom.scaledFrame, qw, qh, qw, qh, false);
-    gfxInvalidateTexAll();
     gfxTexObj bloom;
     initTexture(&bloom, g_bloom.scaledFrame, qw, qh);
 

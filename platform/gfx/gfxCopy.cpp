@@ -425,7 +425,7 @@ void gfxCopyTex(void* dest, bool clear)
     withPixelFormat(g.pixelFormat,
                     [&](auto pf) { copyTexels<pf()>(static_cast<uint8_t*>(dest), left, top, sw, sh, w, h); });
     // The copy wrote texel memory that a decoded texture may hold.
-    invalidateTextures(false);
+    invalidateTextureRange(dest, gfxGetTexBufferSize(uint16_t(w), uint16_t(h), g.texDstFmt, false, 0));
     if (clear)
         clearRect(left, top, sw, sh);
 }

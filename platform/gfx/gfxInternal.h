@@ -231,6 +231,9 @@ bool texHasMips(int map);
 // Empties the decoded-texture cache: loaded maps decode their texels again at
 // their next sample; forget also drops every entry (at initialisation).
 void invalidateTextures(bool forget);
+// Marks for checking the decoded textures whose texel memory overlaps the
+// bytes at start, which were just written.
+void invalidateTextureRange(const void* start, size_t bytes);
 void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
 
 // Frame buffer pixel access in the current format.

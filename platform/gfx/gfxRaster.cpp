@@ -1801,6 +1801,32 @@ template <Blend B>
             memset(texA, 0, 8 * sizeof(int16_t));
             memset(texB, 0, 8 * sizeof(int16_t));
         }
+        else if (sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear)
+        {
+            const TexSampler::Level& l0 = sp.sampler.level[0];
+            const bool clamp = sp.texKind == StagePlan::TexDirectLinear;
+            const __m128 stA = _mm_load_ps(uv[sp.coordSlot][0]), stB = _mm_load_ps(uv[sp.coordSlot][1]);
+            const __m128i a = clamp ? sampleLinearPair16<true>(l0, stA) : sampleLinearPair16<false>(l0, stA);
+            const __m128i b = clamp ? sampleLinearPair16<true>(l0, stB) : sampleLinearPair16<false>(l0, stB);
+            if (sp.texSwapIdentity)
+            {
+                _mm_store_si128(reinterpret_cast<__m128i*>(texA), a);
+                _mm_store_si128(reinterpret_cast<__m128i*>(texB), b);
+            }
+            else
+            {
+                alignas(16) int16_t t[2][8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(t[0]), a);
+                _mm_store_si128(reinterpret_cast<__m128i*>(t[1]), b);
+                for (int k = 0; k < 4; ++k)
+                {
+                    texA[k] = t[0][sp.texSwap[k]];
+                    texA[4 + k] = t[0][4 + sp.texSwap[k]];
+                    texB[k] = t[1][sp.texSwap[k]];
+                    texB[4 + k] = t[1][4 + sp.texSwap[k]];
+                }
+            }
+        }
         else if (sp.texKind != StagePlan::TexNone)
         {
             alignas(16) int raw[4][4];

@@ -201,6 +201,58 @@ template <int N, bool Linear, bool Clamp = true>
     }
 }
 
+// sampleDirectPair<2, true, Clamp> with the two pixels' colours as eight
+// 16-bit lanes (the first pixel's four components, then the second's). The
+// texels, weights and sums are those of bilinearPairs, the blends done in
+// 16-bit lanes for both pixels at once: each horizontal blend fits 16 bits,
+// and the vertical one is taken as 256 * H + L from the blends of their high
+// bytes (H) and low bytes (L), each within 16 bits, so that
+// (256 * H + L + 32768) >> 16 = (S + 128) >> 8 with S = H + (L >> 8).
+template <bool Clamp>
+[[gnu::always_inline]] inline __m128i sampleLinearPair16(const TexSampler::Level& lv, __m128 st)
+{
+    __m128 uv = _mm_sub_ps(_mm_mul_ps(st, _mm_load_ps(lv.size)), _mm_set1_ps(0.5f));
+    const __m128 c = _mm_min_ps(_mm_max_ps(uv, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    __m128i i = _mm_cvttps_epi32(c);
+    __m128 fi = _mm_cvtepi32_ps(i);
+    const __m128 up = _mm_cmpgt_ps(fi, c);
+    i = _mm_add_epi32(i, _mm_castps_si128(up));
+    fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
+    const __m128i andMask = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask));
+    const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.last));
+    alignas(16) int lo[4], hi[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lo), wrapDirect<Clamp>(i, andMask, last));
+    _mm_store_si128(reinterpret_cast<__m128i*>(hi), wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last));
+    __m128i f = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(c, fi), _mm_set1_ps(256.0f)));
+    const __m128i top = _mm_set1_epi32(255);
+    const __m128i over = _mm_cmpgt_epi32(f, top);
+    f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
+    // Weights per pixel over its four lanes: fu, fv and 256 less each.
+    const __m128i f16 = _mm_packs_epi32(f, f);
+    const __m128i fu = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f16, 0x00), 0xAA);
+    const __m128i fv = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f16, 0x55), 0xFF);
+    const __m128i w256 = _mm_set1_epi16(256);
+    const __m128i ifu = _mm_sub_epi16(w256, fu), ifv = _mm_sub_epi16(w256, fv);
+    const uint32_t* rowA0 = lv.texels + size_t(lo[1]) * lv.w;
+    const uint32_t* rowB0 = lv.texels + size_t(hi[1]) * lv.w;
+    const uint32_t* rowA1 = lv.texels + size_t(lo[3]) * lv.w;
+    const uint32_t* rowB1 = lv.texels + size_t(hi[3]) * lv.w;
+    const __m128i zero = _mm_setzero_si128();
+    auto both = [&](uint32_t a, uint32_t b) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
+    };
+    const __m128i up0 = _mm_add_epi16(_mm_mullo_epi16(both(rowA0[lo[0]], rowA1[lo[2]]), ifu),
+                                      _mm_mullo_epi16(both(rowA0[hi[0]], rowA1[hi[2]]), fu));
+    const __m128i dn0 = _mm_add_epi16(_mm_mullo_epi16(both(rowB0[lo[0]], rowB1[lo[2]]), ifu),
+                                      _mm_mullo_epi16(both(rowB0[hi[0]], rowB1[hi[2]]), fu));
+    const __m128i byte = _mm_set1_epi16(255);
+    const __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(up0, 8), ifv), _mm_mullo_epi16(_mm_srli_epi16(dn0, 8), fv));
+    const __m128i l = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(up0, byte), ifv),
+                                    _mm_mullo_epi16(_mm_and_si128(dn0, byte), fv));
+    const __m128i sum = _mm_add_epi16(h, _mm_srli_epi16(l, 8));
+    return _mm_add_epi16(_mm_srli_epi16(sum, 8), _mm_and_si128(_mm_srli_epi16(sum, 7), _mm_set1_epi16(1)));
+}
+
 // One pixel's sample at (s, t).
 template <bool Linear, bool Clamp = true>
 inline void sampleDirect(const TexSampler::Level& lv, float s, float t, int out[4])

@@ -63,6 +63,7 @@ struct Decoded
     bool check[11]; // texel memory may have changed since the level was decoded
     std::vector<uint32_t> texels;
     std::vector<uint8_t> source; // the texel memory the decoded levels came from
+    uint32_t bytes; // texel memory of all the levels, from image on
 };
 std::vector<std::unique_ptr<Decoded>> gCache;
 const size_t kCacheEntries = 256;
@@ -199,6 +200,52 @@ inline uint32_t packTexel(gfxColor c)
 }
 
 // The texels of a level of a loaded map, decoded on first use.
+// An RGBA8 level: tiles of 4 x 4 texels, 16 alpha-red pairs then 16
+// green-blue pairs, to texels with red in the low byte. Whole tiles go four
+// texels (one tile row) at a time; the tiles on a right or bottom edge that
+// the level only partly covers, texel by texel.
+void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out)
+{
+    const int tilesPerRow = (w + 3) >> 2;
+    for (int ty = 0; ty < (h + 3) >> 2; ++ty)
+        for (int tx = 0; tx < tilesPerRow; ++tx)
+        {
+            const uint8_t* t = base + size_t(ty * tilesPerRow + tx) * 64;
+            const int x0 = 4 * tx, y0 = 4 * ty;
+            if (x0 + 4 > w || y0 + 4 > h)
+            {
+                for (int i = 0; i < 16; ++i)
+                {
+                    const int x = x0 + (i & 3), y = y0 + (i >> 2);
+                    if (x < w && y < h)
+                        out[size_t(y) * w + x] = uint32_t(t[2 * i + 1]) | (uint32_t(t[32 + 2 * i]) << 8) |
+                                                 (uint32_t(t[32 + 2 * i + 1]) << 16) | (uint32_t(t[2 * i]) << 24);
+                }
+                continue;
+            }
+#ifdef __SSE2__
+            const __m128i low = _mm_set1_epi16(255);
+            for (int half = 0; half < 2; ++half)
+            {
+                // Eight texels: alpha-red and green-blue pairs as 16-bit lanes.
+                const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * half));
+                const __m128i gb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32 + 16 * half));
+                const __m128i rg = _mm_or_si128(_mm_srli_epi16(ar, 8), _mm_slli_epi16(_mm_and_si128(gb, low), 8));
+                const __m128i ba = _mm_or_si128(_mm_srli_epi16(gb, 8), _mm_slli_epi16(ar, 8));
+                uint32_t* row = out + size_t(y0 + 2 * half) * w + x0;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpacklo_epi16(rg, ba));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w), _mm_unpackhi_epi16(rg, ba));
+            }
+#else
+            for (int i = 0; i < 16; ++i)
+                out[size_t(y0 + (i >> 2)) * w + x0 + (i & 3)] = uint32_t(t[2 * i + 1]) |
+                                                                 (uint32_t(t[32 + 2 * i]) << 8) |
+                                                                 (uint32_t(t[32 + 2 * i + 1]) << 16) |
+                                                                 (uint32_t(t[2 * i]) << 24);
+#endif
+        }
+}
+
 const uint32_t* levelTexels(const MapInfo& mi, int level)
 {
     Decoded& d = *mi.dec;
@@ -217,17 +264,7 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
         memcpy(d.source.data() + mi.offset[level], base, bytes);
         uint32_t* out = d.texels.data() + d.offset[level];
         if (d.format == GFX_TF_RGBA8)
-        {
-            int tilesPerRow = (w + 3) >> 2;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                {
-                    const uint8_t* t = base + size_t((y >> 2) * tilesPerRow + (x >> 2)) * 64;
-                    int i = ((y & 3) << 2) + (x & 3);
-                    out[size_t(y) * w + x] = uint32_t(t[2 * i + 1]) | (uint32_t(t[32 + 2 * i]) << 8) |
-                                             (uint32_t(t[32 + 2 * i + 1]) << 16) | (uint32_t(t[2 * i]) << 24);
-                }
-        }
+            decodeRgba8(base, w, h, out);
         else
         {
             for (int y = 0; y < h; ++y)
@@ -426,6 +463,8 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
             d->check[l] = false;
             off += uint32_t(mi.w[l]) * uint32_t(mi.h[l]);
         }
+        const int last = mi.levels - 1;
+        d->bytes = mi.offset[last] + levelBytes(mi.fmt, mi.w[last], mi.h[last]);
         mi.dec = d.get();
         gCache.push_back(std::move(d));
     }
@@ -446,6 +485,20 @@ void invalidateTextures(bool forget)
     for (const auto& d : gCache)
         for (bool& check : d->check)
             check = true;
+}
+
+void invalidateTextureRange(const void* start, size_t bytes)
+{
+    // Addresses compared as integers: the written block and a texture's
+    // memory are in general unrelated objects.
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(start), hi = lo + bytes;
+    for (const auto& d : gCache)
+    {
+        const uintptr_t b = reinterpret_cast<uintptr_t>(d->image);
+        if (b < hi && lo < b + d->bytes)
+            for (bool& check : d->check)
+                check = true;
+    }
 }
 
 } // namespace gfxi

@@ -419,4 +419,28 @@ TEST(GfxTexture, DecodedTexelsLastUntilInvalidated)
     gfxSetTexCopyDst(8, 8, GFX_TF_RGBA8, false);
     gfxCopyTex(tex.data(), false);
     EXPECT_TRUE(same(drawn(obj), red));
+
+    // A copy marks the textures whose memory it overlaps, wherever they start
+    // within it, and leaves the others decoded: one just past the copied
+    // bytes keeps its texels until an invalidation.
+    std::vector<uint8_t> block(512);
+    const std::vector<uint8_t> green4 = encodeTexture(GFX_TF_RGBA8, std::vector<Rgba>(16, green), 4, 4);
+    const std::vector<uint8_t> blue4 = encodeTexture(GFX_TF_RGBA8, std::vector<Rgba>(16, blue), 4, 4);
+    ASSERT_EQ(green4.size(), 64u);
+    std::copy(green4.begin(), green4.end(), block.begin() + 192);
+    std::copy(green4.begin(), green4.end(), block.begin() + 256);
+    gfxTexObj inside, past;
+    gfxInitTexObj(&inside, block.data() + 192, 4, 4, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObj(&past, block.data() + 256, 4, 4, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObjFilter(&inside, GFX_NEAR, GFX_NEAR);
+    gfxInitTexObjFilter(&past, GFX_NEAR, GFX_NEAR);
+    EXPECT_TRUE(same(drawn(inside), green));
+    EXPECT_TRUE(same(drawn(past), green));
+    std::copy(blue4.begin(), blue4.end(), block.begin() + 256);
+    EXPECT_TRUE(same(drawn(obj), red));
+    gfxCopyTex(block.data(), false); // 256 bytes of red
+    EXPECT_TRUE(same(drawn(inside), red));
+    EXPECT_TRUE(same(drawn(past), green)) << "not written by the copy, not invalidated";
+    gfxInvalidateTexAll();
+    EXPECT_TRUE(same(drawn(past), blue));
 }
