@@ -325,7 +325,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.playMultiplayerSequence), WAITS("the meta game (game/career)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/powerup
-    {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), WAITS("the push physics (game/physics)")},
+    {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), REG("game/physics/PushPhysics.cpp")},
     // game/physics
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), WAITS("the enemy killer (game/combat)")},
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), WAITS("the enemy killer (game/combat)")},
