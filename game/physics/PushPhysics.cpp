@@ -50,6 +50,14 @@ eQuat yawQuatOf(const ePoint3& d)
     return buildYawQuatFromDir2D(&d.x);
 }
 
+// The objects' own sphere query (plain data between calls: every field it
+// reads is set before each use, the notifier cleared).
+eSphereResponseIA& objectQuery()
+{
+    static eSphereResponseIA query;
+    return query;
+}
+
 ePushableObject* asObject(eObject* self)
 {
     return static_cast<ePushableObject*>(static_cast<Gadget*>(self));
@@ -399,8 +407,9 @@ ePoint3 ePushableObject::computeResponse(ePoint3& pos, Actor* ignored, float dt,
     eALBox* box = actor->getALBox();
     wallResponse = false;
     {
-        eSphereResponseIA& q = eBasePhysics::sensorQuery();
+        eSphereResponseIA& q = objectQuery();
         q.initialize(cylinderR, pos + ePoint3(0.0f, 0.0f, cylinderR));
+        q.setNotifier(nullptr);
         q.setResponseItemProcessor(this);
         q.setNoCollideMask(0xA0);
         q._materials.setIfCheckMaterial(int(kGiraffeWater), false);
@@ -410,9 +419,10 @@ ePoint3 ePushableObject::computeResponse(ePoint3& pos, Actor* ignored, float dt,
         q.setResponseItemProcessor(nullptr);
         q.ignoreNode = nullptr;
     }
-    eSphereResponseIA& q = eBasePhysics::sensorQuery();
+    eSphereResponseIA& q = objectQuery();
     pos.z -= cylinderR;
     q.initialize(cylinderR, pos);
+    q.setNotifier(nullptr);
     q.setNoCollideMask(0xA0);
     q._materials.setIfCheckMaterial(int(kGiraffeWater), false);
     q.ignoreNode = ignored;
