@@ -239,3 +239,24 @@ TEST(Push, ACrateEndingWhileHeldLeavesNothingBehind)
     w.frames(3);
     EXPECT_FALSE(w.gadget<ePowerUpManager>()->canPush());
 }
+
+// A rotatable object: a stick across the hold turns the hero round it and
+// holds on; pulling straight away from it (below -0.9) lets go.
+TEST(Push, PullingARotatableObjectLetsGo)
+{
+    PushWorld w;
+    w.object()->canRotate = true;
+    ASSERT_TRUE(w.takeHold());
+    w.frames(1);
+    w.events();
+    const float orbit = w.push()->orbitAngle;
+    w.stick(0.9f, 0.0f);
+    w.frames(3);
+    EXPECT_TRUE(w.object()->linked);
+    EXPECT_NE(w.push()->orbitAngle, orbit);
+    EXPECT_LE(std::fabs(w.push()->getLocalAngularVel()), 2.0f + 1e-3f) << "2 degrees a unit of time at most";
+    w.stick(0.0f, -0.9f);
+    w.frames(1);
+    EXPECT_NE(w.events().find("pushableObjectDetached"), std::string::npos);
+    EXPECT_FALSE(w.object()->linked);
+}
