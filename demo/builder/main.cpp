@@ -14,6 +14,7 @@
 #include "Looker.h"
 #include "Hero.h"
 #include "Boot.h"
+#include "CourseYard.h"
 #include "Layouts.h"
 #include "Meshes.h"
 #include "Puppet.h"
@@ -267,5 +268,6 @@ int main(int argc, char** argv)
     buildDemoLayouts(&writeDisc);
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
+    writeCourseYardScripts(&writeDisc);
     return 0;
 }
