@@ -82,11 +82,21 @@ void buildCourseYard(eGroup* lit)
 
     // The crate, with a handle on either end along x; the trunk, a stump
     // that throws the hero 400 on along -x; the gem on the ground beyond.
-    object(lit, "crate", "scripts/demo/coursecrate.def", ePoint3(-600.0f, -150.0f, 0.0f), 45.0f, 45.0f, 90.0f, wood,
-           false);
-    object(lit, "trunk", "scripts/demo/coursetrunk.def", ePoint3(-900.0f, 100.0f, 0.0f), 40.0f, 40.0f, 25.0f,
+    eProxy* crate = object(lit, "crate", "scripts/demo/coursecrate.def", ePoint3(-500.0f, -170.0f, 0.0f), 45.0f, 45.0f,
+                           90.0f, wood, false);
+    // The handles are on the crate's own y axis; turned a quarter round,
+    // they face the hero coming along -x.
+    crate->setRot(eQuat(0.0f, 0.0f, 0.70710677f, 0.70710677f));
+    crate->worldSRP = crate->localSRP;
+    for (float side : {-1.0f, 1.0f})
+    {
+        eRecordedMesh* handle = new eRecordedMesh(side < 0.0f ? "handleA" : "handleB", crate, plain(1.0f, 1.0f, 1.0f));
+        handle->setGeoSet(boxAt(0.0f, 50.0f * side, 20.0f, 5.0f, 55.0f, 65.0f, eRGBAColor{60, 40, 20, 255}));
+        handle->setALBox(nullptr);
+    }
+    object(lit, "trunk", "scripts/demo/coursetrunk.def", ePoint3(-800.0f, 0.0f, 0.0f), 40.0f, 40.0f, 25.0f,
            eRGBAColor{90, 60, 30, 255}, true);
-    object(lit, "gem", "scripts/demo/coursegem.def", ePoint3(-1300.0f, 100.0f, 0.0f), 20.0f, 20.0f, 60.0f,
+    object(lit, "gem", "scripts/demo/coursegem.def", ePoint3(-1200.0f, 0.0f, 0.0f), 20.0f, 20.0f, 60.0f,
            eRGBAColor{60, 210, 220, 255}, true);
 }
 
