@@ -9,11 +9,16 @@
 // pad and collision responses, the commit) with 1 and 5 sub-steps on a
 // 1,000-triangle course, as characters per 2 ms; the sphere push-out with 16
 // response items; one contact-history commit.
+// Special locomotion: one push step, the ear walk's worst case (ten shape
+// queries) and the hanging controller's cut test (ten probes).
 #include "collision/ALBox.h"
 #include "core/Random.h"
 #include "game/input/PadGadget.h"
 #include "anim/Animate.h"
 #include "game/physics/BasePhysics.h"
+#include "game/physics/EdgePhysics.h"
+#include "game/physics/PushPhysics.h"
+#include "app/InputManager.h"
 #include "game/physics/HeroParent.h"
 #include "game/physics/ParentListener.h"
 #include "scene/Transform.h"
@@ -185,7 +190,11 @@ BENCHMARK(BM_EdgeSort112)->Unit(benchmark::kMicrosecond);
 // and four walls round it.
 struct Course
 {
-    Course()
+    explicit Course(const char* source = "actor Runner {\n"
+                                         "  gadget eHistory hist\n"
+                                         "  gadget ePadGadget pad\n"
+                                         "  gadget ePhysics phys\n"
+                                         "}\n")
     {
         scene = new eScene;
         scene->setAsCurrent();
@@ -220,11 +229,6 @@ struct Course
         m->setNoCollisionFlags(eNode::COLLIDE_ALL);
         m->getALBox()->set(b);
 
-        const char* source = "actor Runner {\n"
-                             "  gadget eHistory hist\n"
-                             "  gadget ePadGadget pad\n"
-                             "  gadget ePhysics phys\n"
-                             "}\n";
         errmgrSetMasterFileName("master.def");
         scannerSetContext(&ctx);
         tree = parserParseText(&ctx, "runner.def", source, (long long)std::strlen(source));
@@ -295,6 +299,83 @@ void BM_ControllerStep(benchmark::State& state)
         benchmark::Counter(2e-3 * double(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ControllerStep)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The ear walk's worst case: a move of 200 takes ten sub-steps, each a shape
+// query over the course, under no hangable ceiling (every sub-step falls
+// back to the last hang point).
+void BM_EarWalkWorstCase(benchmark::State& state)
+{
+    Course course("actor EarWalker {\n"
+                  "  gadget eHistory hist\n"
+                  "  gadget ePadGadget pad\n"
+                  "  gadget eEarWalkPhysics phys\n"
+                  "}\n");
+    eEarWalkPhysics* p = static_cast<eEarWalkPhysics*>(course.physics);
+    const eSRP start(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, 0.0f, 0.0f), 1.0f);
+    for (auto _ : state)
+    {
+        p->startSRP = p->newSRP = start;
+        p->desiredMove = ePoint3(200.0f, 0.0f, 0.0f);
+        p->collisionResponse();
+        benchmark::DoNotOptimize(p->newSRP.position);
+    }
+    state.counters["substeps"] = p->lastSubSteps;
+}
+BENCHMARK(BM_EarWalkWorstCase)->Unit(benchmark::kMicrosecond);
+
+// The hanging controller's cut test over 100 units: ten shape probes.
+void BM_CutCollision(benchmark::State& state)
+{
+    Course course("actor Hanger {\n"
+                  "  gadget eHistory hist\n"
+                  "  gadget ePadGadget pad\n"
+                  "  gadget eEdgePhysics phys\n"
+                  "}\n");
+    eEdgePhysics* p = static_cast<eEdgePhysics*>(course.physics);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p->checkCutCollision(ePoint3(0.0f, 0.0f, 5.0f), ePoint3(100.0f, 0.0f, 5.0f)));
+    state.counters["probes"] = p->lastCutProbes;
+}
+BENCHMARK(BM_CutCollision)->Unit(benchmark::kMicrosecond);
+
+// One push step of a hero holding a crate on the course: the ground under
+// the crate, the force, friction, the crate's world response and the world
+// test.
+void BM_PushStep(benchmark::State& state)
+{
+    Course course("actor Pusher {\n"
+                  "  gadget eHistory hist\n"
+                  "  gadget ePadGadget pad\n"
+                  "  gadget ePowerUpManager pum\n"
+                  "  gadget ePushPhysics phys\n"
+                  "}\n");
+    ePushPhysics* p = static_cast<ePushPhysics*>(course.physics);
+    eRef<Actor> crate = new Actor();
+    course.scene->attachChild(crate, -1);
+    new eALBox(crate, eBox3(ePoint3(-300.0f, -300.0f, -50.0f), ePoint3(300.0f, 300.0f, 300.0f)));
+    eRef<ePushableObject> object = new ePushableObject();
+    object->actor = crate.get();
+    object->linked = true;
+    p->pushable = object;
+    p->correctionTime = 0.0f;
+    p->correctionTimer = 1.0f;
+    p->_woffset = ePoint3(0.0f, -160.0f, 0.0f);
+    const eSRP hero(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, 80.0f, 0.0f), 1.0f);
+    const eSRP box(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, -80.0f, 0.0f), 1.0f);
+    eInputManager::pad[0].cur.leftStick = ePoint2(0.0f, 1.0f);
+    for (auto _ : state)
+    {
+        p->startSRP = p->newSRP = hero;
+        crate->localSRP = crate->worldSRP = box;
+        p->_wVelocity = ePoint3(0.0f, -3.0f, 0.0f);
+        benchmark::DoNotOptimize(p->padResponse());
+    }
+    eInputManager::pad[0].cur.leftStick = ePoint2(0.0f, 0.0f);
+    p->pushable = nullptr;
+    object->actor = nullptr;
+    course.scene->detachChild(crate);
+}
+BENCHMARK(BM_PushStep)->Unit(benchmark::kMicrosecond);
 
 // A sphere sunk into a stack of eight floors: 16 response items.
 void BM_SphereResponse16(benchmark::State& state)

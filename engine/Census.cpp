@@ -327,7 +327,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.playMultiplayerSequence), WAITS("the meta game (game/career)")},
     {DEFAULTED("game/shell/LoadingScreen.h", eLoadingScreen::_StartThread), REG("game/shell/LoadingScreen.cpp")},
     // game/powerup
-    {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), WAITS("the push physics (game/physics)")},
+    {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), REG("game/physics/PushPhysics.cpp")},
     // game/physics
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), WAITS("the enemy killer (game/combat)")},
     {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), WAITS("the enemy killer (game/combat)")},
@@ -342,8 +342,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), WAITS("the camera target (game/camera)")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), WAITS("the network manager's player records (net)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), WAITS("the neck controller (game/gadgets)")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeWorldNavy), WAITS("edge hanging (game/physics)")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeCutCollision), WAITS("edge hanging (game/physics)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeWorldNavy), REG("game/physics/EdgePhysics.cpp")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeCutCollision), REG("game/physics/EdgePhysics.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.beginContact), REG("game/physics/ContactNotifier.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.endContact), REG("game/physics/ContactNotifier.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.wallContact), REG("game/physics/ContactNotifier.cpp")},

@@ -1,6 +1,6 @@
 // The contact history's replicated record as another machine sends it: the
 // bytes are read by a history of a scene with two edge sets and the pad
-// gadget as its client, then printed; every field is checked against the
+// gadget and the spring flight as its clients, then printed; every field is checked against the
 // length and the edge index against the count before anything is applied.
 #include "FuzzSupport.h"
 
@@ -8,6 +8,7 @@
 #include "core/Ref.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
+#include "game/physics/SpringTrunk.h"
 #include "scene/Geometry.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
@@ -24,6 +25,7 @@ struct World
     eRef<Actor> actor = new Actor();
     eRef<eHistory> history = new eHistory();
     eRef<ePadGadget> pad = new ePadGadget();
+    eRef<eSpringPhysics2> spring = new eSpringPhysics2();
 
     World()
     {
@@ -34,6 +36,7 @@ struct World
         new eALBox(actor, eBox3(ePoint3(-100.0f), ePoint3(100.0f)));
         history->begin(actor, nullptr);
         history->attachRplClient(pad.get());
+        history->attachRplClient(spring.get());
     }
 };
 } // namespace

@@ -1,5 +1,6 @@
 #include "Course.h"
 
+#include "CourseYard.h"
 #include "LevelLoad.h"
 
 #include "anim/CombineCtrl.h"
@@ -167,6 +168,8 @@ eRef<eScene> makeCourse()
     block(lit, "water", 0.0f, -2400.0f, 390.0f, 230.0f, -22.0f, -20.0f, eRGBAColor{60, 110, 200, 255},
           surface(0.3f, 0.5f, 0.9f, kPoolWater));
 
+    buildCourseYard(lit);
+
     eProxy* start = new eProxy();
     start->setName("zun01");
     start->setCategory(eProxy::CAT_HERO);
@@ -217,22 +220,55 @@ void buildCourseLevel(eWriteDiscFn writeDisc)
     eScene::currentScene = before;
 
     const std::string hero =
-        "// The course's hero: the walking controller with its contact history,\n"
-        "// the pad and a box round it, drawn as a block; it writes the contacts\n"
-        "// it meets to the log.\n"
+        "// The course's hero: the walking controller (which also pushes) with\n"
+        "// its contact history, the pad and a box round it, drawn as a block; it\n"
+        "// writes the contacts it meets to the log. A spring trunk's launch\n"
+        "// takes it into the flight state until the flight ends.\n"
         "actor CourseHero {\n"
         "    prop misc.mesh = \"/coursehero\"\n"
         "    prop misc.sphere.radius = 200\n"
         "    gadget eHistory hist\n"
         "    gadget ePadGadget pad\n"
-        "    gadget eWalkingPhysics walk\n"
+        "    gadget ePowerUpManager mgr\n"
+        "    gadget eSpringTrunkHolder holder\n"
+        "\n"
+        "    int _holding\n"
         "\n"
         "    default state Walking {\n"
+        "        gadget ePushPhysics walk\n"
+        "        when walk.pushableObjectDetached() {\n"
+        "            _holding = 0\n"
+        "            println(\"course: detached\")\n"
+        "        }\n"
         "        when hist.ground_normal() { println(\"course: ground_normal\") }\n"
         "        when hist.ground_noGround() { println(\"course: ground_noGround\") }\n"
         "        when hist.intoWaterFall() { println(\"course: intoWaterFall\") }\n"
         "        when hist.outofWaterFall() { println(\"course: outofWaterFall\") }\n"
         "        when hist.wall_hurtObject() { println(\"course: wall_hurtObject\") }\n"
+        "        when holder.springTrunk2() { shift Flying }\n"
+        "        while (true) {\n"
+        "            if (_holding == 0) {\n"
+        "                if (mgr.canPush()) {\n"
+        "                    _holding = 1\n"
+        "                    println(\"course: link\")\n"
+        "                    walk.link()\n"
+        "                }\n"
+        "            }\n"
+        "            yield\n"
+        "        }\n"
+        "    }\n"
+        "\n"
+        "    state Flying {\n"
+        "        gadget eSpringPhysics2 fly\n"
+        "        enter {\n"
+        "            println(\"course: flyUp\")\n"
+        "            fly.startFlyUp()\n"
+        "        }\n"
+        "        when fly.reachedEnd() {\n"
+        "            println(\"course: reachedEnd\")\n"
+        "            fly.startFlyDown()\n"
+        "            shift Walking\n"
+        "        }\n"
         "    }\n"
         "}\n";
     writeDisc("characters/horseriding/coursehero.def", hero.data(), hero.size());

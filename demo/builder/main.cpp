@@ -17,6 +17,7 @@
 #include "Boot.h"
 #include "Effects.h"
 #include "Hud.h"
+#include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
 #include "Meshes.h"
@@ -279,5 +280,6 @@ int main(int argc, char** argv)
     buildHudLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildMenuScripts(&writeDisc, g_source);
+    writeCourseYardScripts(&writeDisc);
     return 0;
 }

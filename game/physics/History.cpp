@@ -658,6 +658,17 @@ bool eHistory::attachRplClient(eReplicationClient* client)
     return true;
 }
 
+void eHistory::detachRplClient(eReplicationClient* client)
+{
+    int j = 0;
+    for (int i = 0; i < rplClientsCount; ++i)
+        if (rplClients[i] != client)
+            rplClients[j++] = rplClients[i];
+    for (int i = j; i < rplClientsCount; ++i)
+        rplClients[i] = nullptr;
+    rplClientsCount = j;
+}
+
 int eHistory::packedSize()
 {
     unsigned char scratch[256];

@@ -96,6 +96,9 @@ public:
     int packedSize();
     // False (and a warning) for a ninth client.
     bool attachRplClient(eReplicationClient* client);
+    // Forgets a client that ends before the history (the rest keep their
+    // order).
+    void detachRplClient(eReplicationClient* client);
     int rplClientCount() const { return rplClientsCount; }
 
     // --- Contacts written by the controllers ---

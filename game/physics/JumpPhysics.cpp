@@ -13,6 +13,7 @@
 #include "core/Property.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
+#include "game/physics/StrafePhysics.h"
 #include "game/powerup/PowerUpManager.h"
 #include "script/actor/Actor.h"
 #include "script/gadgets/ValueGadgets.h"
@@ -60,7 +61,7 @@ bool messageFloat(eMsg* msg, float& out)
 
 eJumpPhysics::eJumpPhysics()
     : useAnalog(true), scaling(false), timing(false), scaleTime(13.0f), jumpTime(0.0f), deltaScale(1.0f),
-      rotationEnabled(true), softLockVelocities{}, softLockCount(0), powerUpManager(nullptr), isHit(false),
+      rotationEnabled(true), softLockVelocities{}, softLockCount(0), powerUpManager(nullptr), strafeTarget(nullptr), isHit(false),
       alignRotation(0.0f, 0.0f, 0.0f, 1.0f), byWall(false), zeskokDirection(0.0f, 0.0f, 1.0f)
 {
 }
@@ -118,6 +119,7 @@ void eJumpPhysics::begin(Actor* a, State* s)
 {
     ePhysics::begin(a, s);
     powerUpManager = static_cast<ePowerUpManager*>(findGadget(s, &ePowerUpManager::_TypeInfo));
+    strafeTarget = static_cast<eStrafeTarget*>(findGadget(s, &eStrafeTarget::_TypeInfo));
     rotationEnabled = true;
     clearSoftLockVelocities();
     jumpTime = 0.0f;
@@ -127,6 +129,7 @@ void eJumpPhysics::end(Actor* a, State* s)
 {
     hitSource = nullptr;
     powerUpManager = nullptr;
+    strafeTarget = nullptr;
     ePhysics::end(a, s);
 }
 
@@ -328,6 +331,11 @@ ePoint3 eJumpPhysics::padResponse()
         if (!((e % velocity()) > 0.0f))
             e = ePoint3(0.0f);
     }
+
+    // 8. An active strafe target gives the facing, whether or not the
+    // rotation is enabled.
+    if (strafeTarget && strafeTarget->isActive())
+        newSRP.rotation = strafeTarget->getStrafeRotation(frameStep);
     return newSRP.position - startSRP.position + e;
 }
 

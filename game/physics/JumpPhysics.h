@@ -5,12 +5,14 @@
 // gravity and drag pull the character down (or the animation's root motion
 // drives the height while gravity is 0), and the collision response of
 // ePhysics lands it. A ring of the last ten vertical speeds tells scripts
-// whether the character has come to rest.
+// whether the character has come to rest. While the actor's strafe target
+// is active, the facing is the target's heading.
 #pragma once
 
 #include "game/physics/BasePhysics.h"
 
 class ePowerUpManager;
+class eStrafeTarget;
 
 class eJumpPhysics : public ePhysics
 {
@@ -56,6 +58,8 @@ public:
     float softLockVelocities[SOFT_LOCK_FRAMES];
     int softLockCount;
     ePowerUpManager* powerUpManager; // a gadget of the same state
+    // A gadget of the same state; while it is active it gives the facing.
+    eStrafeTarget* strafeTarget;
     eRef<Actor> hitSource;           // counted: the attacker may end first
     bool isHit;
     eQuat alignRotation;

@@ -2,7 +2,9 @@
 // script tests/scene/data/course_input.pads: the hero walks up the ramp,
 // drops off the ledge, crosses the step, slides along the wall, rides the
 // moving platform and walks into the pool. Its contacts reach its script in
-// order, and two runs give the same frames.
+// order, and two runs give the same frames. From
+// tests/scene/data/course_yard_input.pads it turns into the side yard
+// instead and rides the spring trunk over the gem, which it collects.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -76,6 +78,59 @@ TEST(DemoCourse, TheHeroWalksTheCourseFromTheRemote)
     const std::vector<std::string> expected = {
         "ground_noGround", "ground_normal", "ground_noGround", "ground_normal", "ground_noGround",
         "ground_normal",   "ground_noGround", "intoWaterFall", "outofWaterFall", "ground_normal"};
+    EXPECT_EQ(events[0], expected);
+    EXPECT_EQ(events[1], events[0]);
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
+                             binaryDir() + "/" + references[k] + "_actual.png"),
+                  "")
+            << shots[k];
+    }
+}
+
+// The side yard's references, from the same camera (the yard lies at the
+// top right, beyond the course's start):
+//   course_yard_walk_frame.png (frame 150): the hero walking past the crate
+//     toward the spring trunk, the cyan gem still standing beyond;
+//   course_yard_flight_frame.png (frame 200): the hero in the trunk's
+//     throw, beyond the trunk;
+//   course_yard_landed_frame.png (frame 240): the hero landed past the gem's
+//     place, the gem gone;
+//   course_yard_ledge_frame.png (frame 299): the hero stopped at the foot
+//     of the ledge.
+TEST(DemoCourse, TheHeroRidesTheSpringTrunkOverTheGem)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string pads = sourceDir() + "/tests/scene/data/course_yard_input.pads";
+    const int shots[4] = {150, 200, 240, 299};
+    const char* const references[4] = {"course_yard_walk_frame", "course_yard_flight_frame",
+                                       "course_yard_landed_frame", "course_yard_ledge_frame"};
+    std::vector<unsigned char> frames[2][4];
+    std::vector<std::string> events[2];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir = makeTempDir(run == 0 ? "democourseyard" : "democourseyard2");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
+                                "' -frames=300 -shotframes=150,200,240,299 -pads='" + pads + "' 'levels\\course' > '" +
+                                dir + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+        events[run] = courseLines(readLog(dir + "/log.txt"));
+        for (int k = 0; k < 4; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
+        }
+    }
+    // The trunk takes the hero while it touches it (each touch offers the
+    // launch again, "tavikOnMe" each time) and its flight state starts the
+    // throw; the gem is eaten in the air, the flight ends and the hero lands
+    // on the yard.
+    const std::vector<std::string> expected = {"flyUp", "tavikOnMe", "tavikOnMe", "tavikOnMe",
+                                               "eaten", "reachedEnd", "ground_normal"};
     EXPECT_EQ(events[0], expected);
     EXPECT_EQ(events[1], events[0]);
     for (int k = 0; k < 4; ++k)
