@@ -1,5 +1,6 @@
 #include "Course.h"
 
+#include "Goal.h"
 #include "LevelLoad.h"
 
 #include "anim/CombineCtrl.h"
@@ -173,6 +174,7 @@ eRef<eScene> makeCourse()
     start->setPos(ePoint3(0.0f, 0.0f, 0.0f));
     start->worldSRP = start->localSRP;
     world->attachChild(start, -1);
+    buildCourseGoal(world);
 
     eCamera* camera = new eCamera();
     camera->setName(eString("defaultCamera01"));
