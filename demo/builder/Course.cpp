@@ -1,6 +1,7 @@
 #include "Course.h"
 
 #include "CourseYard.h"
+#include "Goal.h"
 #include "LevelLoad.h"
 
 #include "anim/CombineCtrl.h"
@@ -176,6 +177,7 @@ eRef<eScene> makeCourse()
     start->setPos(ePoint3(0.0f, 0.0f, 0.0f));
     start->worldSRP = start->localSRP;
     world->attachChild(start, -1);
+    buildCourseGoal(world);
 
     eCamera* camera = new eCamera();
     camera->setName(eString("defaultCamera01"));
