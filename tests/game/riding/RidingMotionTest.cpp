@@ -6,7 +6,9 @@
 #include "collision/OdeWorld.h"
 #include "core/MathFuncs.h"
 #include "game/riding/HorseAccessControl.h"
+#include "game/riding/SplineSearch.h"
 #include "game/riding/compEuler.h"
+#include "scene/Spline.h"
 
 #include <gtest/gtest.h>
 #include <ode/ode.h>
@@ -261,4 +263,211 @@ TEST(RidingMotion, Steering)
         EXPECT_FLOAT_EQ(r->getTurnSter(), row.expected) << row.stickX;
     }
     r->accessControl = nullptr;
+}
+
+namespace
+{
+const char* const kPlotHorse = "actor Horse {\n"
+                               "  gadget eHistory hist\n"
+                               "  gadget ePadGadget pad\n"
+                               "  gadget eOde_horse horse\n"
+                               "  int _plots\n"
+                               "  when horse.plot() { _plots = _plots + 1 }\n"
+                               "  default state Ride {\n"
+                               "  }\n"
+                               "}\n";
+
+// Writes the record of one of the horse's sensors, as a collision pass does.
+void touch(eOde_horse* h, int slot, unsigned int bits, const ePoint3& normal, const ePoint3& at)
+{
+    const unsigned int id = unsigned(h->playerIndex) * eOde_horse::SENSOR_SLOTS + unsigned(slot);
+    theOdeWorld.sensorMaterials[id] = bits;
+    eSensorContact& c = theOdeWorld.sensorContacts[id];
+    c = eSensorContact{};
+    c.normal = normal;
+    c.position = at;
+}
+} // namespace
+
+TEST(RidingMotion, WallsFencesAndFoals)
+{
+    HorseWorld w("$hero", 0.0f, 0.0f, nullptr, kPlotHorse);
+    w.begin();
+    eOde_horse* h = w.horse();
+    ASSERT_TRUE(h && h->body);
+    h->restart();
+    const ePoint3 p = h->getPos();
+    dBodySetLinearVel(h->body, 0.0, -150.0, 0.0);
+
+    // A wall met head-on, 200 ahead: seen, on the left, at that distance.
+    touch(h, 3, 0x40000, ePoint3(0.0f, 1.0f, 0.0f), p + ePoint3(0.0f, -200.0f, 0.0f));
+    EXPECT_TRUE(h->hasRayContact());
+    EXPECT_TRUE(h->obstacleLeft);
+    EXPECT_FALSE(h->obstacleRight);
+    EXPECT_TRUE(h->wallAhead);
+    EXPECT_NEAR(h->obstacleDistance, 200.0f, 1e-3f);
+    // Under the front ray a normal with |z| > 0.7 is ground.
+    touch(h, 3, 0x40000, ePoint3(0.0f, 0.6f, 0.8f), p + ePoint3(0.0f, -200.0f, -100.0f));
+    EXPECT_FALSE(h->hasRayContact());
+    EXPECT_FALSE(h->obstacleLeft || h->obstacleRight || h->wallAhead);
+    touch(h, 3, 0, ePoint3(0.0f), ePoint3(0.0f));
+
+    // Running into a fence: "plot" once for two hits within 200 frames.
+    touch(h, 1, 0x40000, ePoint3(0.0f, 1.0f, 0.0f), p + ePoint3(0.0f, -150.0f, 0.0f));
+    ASSERT_TRUE(h->hasHorseContact());
+    h->frameCounter = 300.0f;
+    h->checkContact(0.5f);
+    EXPECT_EQ(w.intVar("_plots"), 1);
+    EXPECT_EQ(h->frameCounter, 0.0f);
+    EXPECT_EQ(length2D(h->getVelocity()), 0.0f);
+    dBodySetLinearVel(h->body, 0.0, -150.0, 0.0);
+    h->frameCounter = 150.0f;
+    h->checkContact(0.5f);
+    EXPECT_EQ(w.intVar("_plots"), 1);
+    EXPECT_EQ(length2D(h->getVelocity()), 150.0f); // the second hit does not stop it either
+
+    // A foal stops the horse without "plot".
+    touch(h, 1, 0x40000 | 0x100000, ePoint3(0.0f, 1.0f, 0.0f), p + ePoint3(0.0f, -150.0f, 0.0f));
+    h->frameCounter = 300.0f;
+    h->checkContact(0.5f);
+    EXPECT_EQ(w.intVar("_plots"), 1);
+    EXPECT_EQ(length2D(h->getVelocity()), 0.0f);
+    touch(h, 1, 0, ePoint3(0.0f), ePoint3(0.0f));
+
+    // The alignment torques: none at all without the height hold.
+    eOdeWorld::setBodyRot(h->body, buildQuat(0.0f, 1.0f, 0.0f, 0.2f));
+    dBodySetAngularVel(h->body, 0.1, 0.2, 0.3);
+    h->heightHoldOn = false;
+    dBodySetTorque(h->body, 0.0, 0.0, 0.0);
+    h->alignHorse(10.0f);
+    const dReal* t = dBodyGetTorque(h->body);
+    EXPECT_EQ(t[0], 0.0);
+    EXPECT_EQ(t[1], 0.0);
+    EXPECT_EQ(t[2], 0.0);
+    h->heightHoldOn = true;
+    h->alignHorse(10.0f);
+    t = dBodyGetTorque(h->body);
+    EXPECT_NE(t[0] * t[0] + t[1] * t[1] + t[2] * t[2], 0.0);
+}
+
+namespace
+{
+// A straight spline of `length` along -y from the origin, knots every
+// quarter, its control points at the thirds so that t runs evenly.
+eBezierSplineNode* straightSpline(float length, const char* name = "ride")
+{
+    eBezierSplineNode* node = new eBezierSplineNode();
+    node->name = eString(name);
+    eSpline3D* c = new eSpline3D();
+    const float q = length / 4.0f;
+    for (int i = 0; i <= 4; ++i)
+    {
+        const ePoint3 at(0.0f, -q * float(i), 0.0f);
+        c->addKnot(at, at + ePoint3(0.0f, q / 3.0f, 0.0f), at - ePoint3(0.0f, q / 3.0f, 0.0f), eString("k"));
+    }
+    c->calculateSplineLength();
+    node->addSpline(c);
+    return node;
+}
+} // namespace
+
+TEST(RidingMotion, SplineSearches)
+{
+    eRef<eBezierSplineNode> node = straightSpline(10000.0f);
+    // Past the end of an open curve: the clamp stops at t = 1.
+    float t = 0.5f;
+    cyclicSplinePlaneIntegrate(t, node.get(), ePoint3(0.0f, -12000.0f, 0.0f), 1e-6f, false, 0);
+    EXPECT_EQ(t, 1.0f);
+    // A point beside the middle: the plane through it.
+    t = 0.1f;
+    cyclicSplinePlaneIntegrate(t, node.get(), ePoint3(300.0f, -4000.0f, 0.0f), 1e-6f, false, 0);
+    EXPECT_NEAR(t, 0.4f, 1e-4f);
+    // No sign change in 200 steps: t stays; 201 evaluations after the first.
+    t = 0.25f;
+    cyclicSplinePlaneIntegrateGeneric(
+        t, node.get(), nullptr, [](float, const void*, eSpline3D*) { return 1.0f; }, 1e-6f, true, 0);
+    EXPECT_EQ(t, 0.25f);
+    EXPECT_EQ(eSplineSearchEvaluations, 202);
+    // From an obstacle's parameter the sphere of 3000 is found behind it.
+    t = 0.6f;
+    cyclicSplineSphere3DIntegrate(t, node.get(), ePoint3(0.0f, -6000.0f, 0.0f), 3000.0f, 1e-6f, false, 0);
+    EXPECT_NEAR(t, 0.3f, 1e-4f);
+    // A distance further on moves forward.
+    t = 0.2f;
+    cyclicSplinePlaneDistIntegrate(t, node.get(), 1000.0f, 1e-6f, false, 0);
+    EXPECT_NEAR(t, 0.3f, 1e-4f);
+    // The start segment by the knots, then the plane search.
+    t = 0.0f;
+    cyclicSplinePlaneIntegrateAnyLocation(t, node.get(), ePoint3(50.0f, -8000.0f, 0.0f), 1e-6f, false, 0);
+    EXPECT_NEAR(t, 0.8f, 1e-4f);
+}
+
+TEST(RidingMotion, SplineRiding)
+{
+    HorseWorld w("$hero", 0.0f);
+    w.begin();
+    eOde_horse* h = w.horse();
+    ASSERT_TRUE(h && h->body);
+    h->restart();
+    eRef<eBezierSplineNode> node = straightSpline(4000.0f);
+    // Before the first loads the horse is placed on the curve, heading along it.
+    eOdeWorld::setBodyPos(h->body, ePoint3(80.0f, -1000.0f, 100.0f));
+    h->loadsStarted = false;
+    eRefMsg msg(eString("setHorseSpline"), node.get());
+    EXPECT_EQ(h->vhandler(&msg), 1);
+    EXPECT_TRUE(h->onMotionSpline);
+    EXPECT_NEAR(h->motionSplineTime, 0.25f, 1e-4f);
+    expectNear(h->getPos(), ePoint3(0.0f, -1000.0f, 100.0f), 1e-2f);
+    const ePoint3 forward = h->getRot() * ePoint3(0.0f, -1.0f, 0.0f);
+    expectNear(forward, ePoint3(0.0f, -1.0f, 0.0f), 1e-4f);
+
+    // Later it only follows.
+    h->loadsStarted = true;
+    eOdeWorld::setBodyPos(h->body, ePoint3(80.0f, -2000.0f, 100.0f));
+    EXPECT_EQ(h->vhandler(&msg), 1);
+    EXPECT_EQ(h->motionSplineTime, 0.0f);
+    expectNear(h->getPos(), ePoint3(80.0f, -2000.0f, 100.0f), 1e-2f);
+
+    // Past 0.998 the ride ends.
+    h->motionSplineTime = 0.999f;
+    h->maxVelocityXY = 0.5f;
+    h->computeLoads(0.5f);
+    EXPECT_TRUE(h->isAtEndSpline());
+    EXPECT_FALSE(h->onMotionSpline);
+    EXPECT_EQ(h->motionSpline, nullptr);
+}
+
+TEST(RidingMotion, Posing)
+{
+    HorseWorld w("$hero", 0.0f);
+    w.begin();
+    eOde_horse* h = w.horse();
+    ASSERT_TRUE(h && h->body && h->spine2Pivot);
+    h->restart();
+    h->maxVelocityXY = 5.0f;
+    h->turnSter = 0.3f;
+    h->spineBendOn = true;
+    const float tau = 0.3f / 15.0f;
+    for (int i = 0; i < 4000; ++i)
+        h->rotateHeadAndSpine(0.5f);
+    EXPECT_NEAR(h->headYaw, 5.0f * tau, 1e-4f);
+    EXPECT_NEAR(h->turnAngle, h->turnForce * tau / h->turnSpring, 1e-4f);
+    EXPECT_GT(std::fabs(h->spineAngle), 0.01f);
+
+    // A large steady force stops at the 38 degree limit.
+    h->turnForce = 5.0f;
+    for (int i = 0; i < 2000; ++i)
+        h->rotateHeadAndSpine(0.5f);
+    EXPECT_NEAR(h->turnAngle, 38.0f * kPi / 180.0f, 1e-5f);
+    h->turnForce = 0.25f;
+
+    // At a request of 0 all returns to rest.
+    h->maxVelocityXY = 0.0f;
+    for (int i = 0; i < 6000; ++i)
+        h->rotateHeadAndSpine(0.5f);
+    EXPECT_NEAR(h->headYaw, 0.0f, 1e-5f);
+    EXPECT_NEAR(h->turnAngle, 0.0f, 1e-5f);
+    const eQuat& q = h->spine2Pivot->localSRP.rotation;
+    const eQuat& r = h->spine2Rest;
+    EXPECT_NEAR(std::fabs(q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w), 1.0f, 1e-5f);
 }
