@@ -1,10 +1,17 @@
 // The ridden horse's ground fit: resetPositions (three vertical traces and
 // the body placed on them) on a rolling terrain of 10,000 triangles, in
-// microseconds per call.
+// microseconds per call. Its motion: the loads of one physics sub-step
+// without the world's step (microseconds), the ground alignment with its
+// two Euler-angle conversions (nanoseconds), and the root search along a
+// 50-knot spline (microseconds, with the distance evaluations per call
+// against their bound of 1 + 200 + 51).
 #include "collision/ALBox.h"
 #include "collision/OdeWorld.h"
 #include "core/Random.h"
+#include "game/riding/SplineSearch.h"
 #include "game/riding/ode_horse.h"
+#include "scene/Spline.h"
+#include <ode/ode.h>
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
@@ -123,5 +130,76 @@ void BM_HorseResetPositions10k(benchmark::State& state)
     state.counters["triangles"] = 10000;
 }
 BENCHMARK(BM_HorseResetPositions10k)->Unit(benchmark::kMicrosecond);
+
+// A horse asked to canter, its sensors filled by one collision pass.
+void prepareRide(Terrain& t)
+{
+    t.horse->restart();
+    t.horse->heightHoldOn = true;
+    t.horse->maxVelocityXY = 5.0f;
+    t.horse->speedTarget = 5.0f;
+    dBodySetLinearVel(t.horse->body, 0.0, -150.0, 0.0);
+    t.horse->setRaysGround();
+    theOdeWorld.checkCollisions();
+}
+
+void BM_HorseCalcLoads(benchmark::State& state)
+{
+    Terrain t;
+    prepareRide(t);
+    for (auto _ : state)
+    {
+        dBodySetForce(t.horse->body, 0.0, 0.0, 0.0);
+        dBodySetTorque(t.horse->body, 0.0, 0.0, 0.0);
+        t.horse->calcLoads(0.5f, &theOdeWorld);
+        benchmark::DoNotOptimize(dBodyGetForce(t.horse->body)[0]);
+    }
+    theOdeWorld.checkCollisions();
+}
+BENCHMARK(BM_HorseCalcLoads)->Unit(benchmark::kMicrosecond);
+
+void BM_HorseAlign(benchmark::State& state)
+{
+    Terrain t;
+    prepareRide(t);
+    for (auto _ : state)
+    {
+        dBodySetTorque(t.horse->body, 0.0, 0.0, 0.0);
+        t.horse->alignHorse(10.0f);
+        benchmark::DoNotOptimize(dBodyGetTorque(t.horse->body)[0]);
+    }
+}
+BENCHMARK(BM_HorseAlign)->Unit(benchmark::kNanosecond);
+
+void BM_SplineSearch50Knots(benchmark::State& state)
+{
+    eRef<eBezierSplineNode> node = new eBezierSplineNode();
+    eSpline3D* c = new eSpline3D();
+    // A winding course of 50 knots 300 apart.
+    for (int i = 0; i < 50; ++i)
+    {
+        const ePoint3 at(400.0f * std::sin(float(i) * 0.5f), -300.0f * float(i), 0.0f);
+        const ePoint3 d(0.0f, -100.0f, 0.0f);
+        c->addKnot(at, at - d, at + d, eString("k"));
+    }
+    c->calculateSplineLength();
+    node->addSpline(c);
+    long evaluations = 0, calls = 0, most = 0;
+    for (auto _ : state)
+    {
+        const float u = eRnd::ranf();
+        const ePoint3 p = c->getValue(u) + ePoint3(150.0f, 0.0f, 0.0f);
+        float t = u > 0.1f ? u - 0.1f : u + 0.1f;
+        cyclicSplinePlaneIntegrate(t, node.get(), p, 1e-6f, false, 0);
+        benchmark::DoNotOptimize(t);
+        evaluations += eSplineSearchEvaluations;
+        most = eSplineSearchEvaluations > most ? eSplineSearchEvaluations : most;
+        ++calls;
+    }
+    state.counters["evaluations"] = calls ? double(evaluations) / double(calls) : 0.0;
+    state.counters["most"] = double(most);
+    state.counters["bound"] = 252;
+}
+BENCHMARK(BM_SplineSearch50Knots)->Unit(benchmark::kMicrosecond);
 
 } // namespace

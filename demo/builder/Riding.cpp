@@ -473,30 +473,67 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
     }
     eScene::currentScene = before;
 
-    const std::string hero =
+    std::string hero =
         "// The riding level's hero: a horse in the physics world, standing on\n"
         "// the slope. The level is shown from its side camera, then blended\n"
-        "// over to the camera behind the start.\n"
+        "// over to the camera behind the start. Up and down on the pad's cross\n"
+        "// change the pace (stand, walk, trot, canter, gallop); the Nunchuk's\n"
+        "// stick turns the horse through its access control. Some frames into\n"
+        "// each pace the horse's speed is written to the log.\n"
         "actor RidingHorse {\n"
         "    prop misc.mesh = \"/ridinghorse\"\n"
         "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
         "    prop misc.sphere.radius = 300\n"
         "    gadget eHistory hist\n"
+        "    gadget ePadGadget pad\n"
+        "    gadget eAccelerometer moves\n"
+        "    gadget eHorseAccessControl ac\n"
         "    gadget eOde_horse horse\n"
         "    node eCamera side(\"/*/ridingCameraSide\")\n"
         "    node eCamera behind(\"/*/ridingCameraBehind\")\n"
+        "    int _shown\n"
         "\n"
         "    default state Stand(\"loop stand\") {\n"
+        "        prop horse.maxVelocityXY = 0.0\n"
+        "        prop horse.isGalop = false\n"
         "        gadget Timer wait\n"
-        "        side.cut_to_camera()\n"
-        "        println(\"riding: cut\")\n"
-        "        while (!wait.elapsed(30.0)) {\n"
-        "            yield\n"
+        "        when pad.dup() { shift Walk }\n"
+        "        if (_shown == 0) {\n"
+        "            _shown = 1\n"
+        "            side.cut_to_camera()\n"
+        "            println(\"riding: cut\")\n"
+        "            while (!wait.elapsed(30.0)) {\n"
+        "                yield\n"
+        "            }\n"
+        "            behind.blend_to_camera()\n"
+        "            println(\"riding: blend\")\n"
         "        }\n"
-        "        behind.blend_to_camera()\n"
-        "        println(\"riding: blend\")\n"
-        "    }\n"
-        "}\n";
+        "    }\n";
+    // One state a pace: its speed request in units per frame, the gallop
+    // flag, its clip, and the pace above and below.
+    struct Pace
+    {
+        const char* name;
+        const char* speed;
+        const char* galop;
+        const char* clip;
+        const char* up;
+        const char* down;
+    };
+    const Pace paces[] = {{"Walk", "2.0", "false", "walk", "Trot", "Stand"},
+                          {"Trot", "4.0", "false", "trot", "Canter", "Walk"},
+                          {"Canter", "6.0", "false", "canter", "Gallop", "Trot"},
+                          {"Gallop", "10.0", "true", "gallop", "Gallop", "Canter"}};
+    for (const Pace& p : paces)
+    {
+        hero += std::string("    state ") + p.name + "(\"loop " + p.clip + "\") {\n" +
+                "        prop horse.maxVelocityXY = " + p.speed + "\n" + "        prop horse.isGalop = " + p.galop +
+                "\n" + "        when pad.dup() { shift " + p.up + " }\n" +
+                "        when pad.ddown() { shift " + p.down + " }\n" + "        enter {\n" + "            println(\"riding: " +
+                p.clip + "\")\n" + "        }\n" + "        after (80.0) {\n" + "            prints(\"riding: speed \")\n" +
+                "            printf(horse.getSpeed())\n" + "            prints(\" ;\")\n" + "        }\n" + "    }\n";
+    }
+    hero += "}\n";
     writeDisc("characters/horseriding/ridinghorse.def", hero.data(), hero.size());
     const std::string misc = "// The settings of the level \"riding\".\n"
                              "// The hero script, under characters/horseRiding/.\n"

@@ -64,7 +64,7 @@ eOde_horse::eOde_horse()
       rightShoulderPivot(nullptr), leftShoulderRest(eQuat::identityQuat), rightShoulderRest(eQuat::identityQuat),
       neckBasePivot(nullptr), neckBaseRest(eQuat::identityQuat), neckNodRate(0.0f), neckNod(0.0f),
       canHitTail(false), touchGalop(false), cutsceneActive(false), bodyHeight(100.0f), touchedObstacle(-1),
-      ownsCourse(false)
+      ownsCourse(false), standRotTime(0.0f), plotTime(0.0f)
 {
 }
 
@@ -209,11 +209,20 @@ int eOde_horse::handler(eObject* self, eMsg* msg)
     }
     if (msg->equals("setHorseSpline"))
     {
-        // Riding along a spline of the scripts' choosing comes with the
-        // spline riding; the spline is kept for it.
         eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
-        h->motionSpline =
+        eBezierSplineNode* node =
             v && v->instanceOf(&eBezierSplineNode::_TypeInfo) ? static_cast<eBezierSplineNode*>(v) : nullptr;
+        h->motionSpline = node;
+        h->onMotionSpline = node != nullptr;
+        if (node)
+        {
+            h->motionSplineTime = 0.0f;
+            h->atEndSpline = false;
+            // Before the first loads the horse is placed on the curve;
+            // later it only starts following it.
+            if (!h->loadsStarted)
+                h->setRotationAtStartSpline();
+        }
         return 1;
     }
     return eObject::handler(self, msg);

@@ -34,6 +34,7 @@ class eBezierSplineNode;
 class eHorseAccessControl;
 class eTail;
 class eForeTop;
+struct eSensorContact;
 
 // One obstacle of the course, shared by every horse of the scene.
 struct eObstacleInfo
@@ -183,6 +184,31 @@ public:
     float cyclicSplineSphere3DIntegrate(float start, const ePoint3& centre, float radius, float eps);
     void restartTailAndForelock();
 
+    // --- Motion, each physics sub-step ---
+    void computeLoads(float dt);
+    // The impulse-to-force rule: the force that changes the body's velocity
+    // by dv over a sub-step of dt frames.
+    ePoint3 impulseToForce(const ePoint3& dv, float dt) const;
+    void steering(float dt);
+    ePoint3 getLeftStick();
+    // The over-speed correction or the turning drive; true when the
+    // over-speed branch was taken.
+    bool drive(float dt, const ePoint3& v, const ePoint3& vl, const ePoint3& lateral, bool mh);
+    void drag(const ePoint3& v);
+    void integrateTurnSpring(float dt);
+    eQuat getQuatGround();
+    void alignHorse(float gain);
+    bool hasHorseContact();
+    void checkContact(float dt);
+    bool hasRayContact();
+    void rotateHeadAndSpine(float dt);
+    // Places the horse on the motion spline at the point nearest its body,
+    // heading along it.
+    void setRotationAtStartSpline();
+    // Sensor records of this horse's slots in the main world.
+    unsigned int sensorBits(int slot) const;
+    const eSensorContact& sensorContact(int slot) const;
+
     // The ground fit of a pose (position p, rotation r), shared by the
     // restarts: the point under p, then the points in front and behind.
     void groundFit(ePoint3& p, eQuat& r);
@@ -324,6 +350,9 @@ public:
     float bodyHeight;
     int touchedObstacle;
     bool ownsCourse; // this horse built the course and empties it at its end
+    // Frames since turning on the spot began, and since "plot" was raised:
+    // the times of the animation states those motions play.
+    float standRotTime, plotTime;
 };
 
 extern unsigned int eOde_horse_ClassID;

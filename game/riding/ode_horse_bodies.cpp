@@ -2,6 +2,8 @@
 // rays), the pose copy after each physics step, the ground fit, the
 // restarts, the script setters of the pose, the water test and the end.
 #include "game/riding/ode_horse.h"
+#include "game/riding/HorseAccessControl.h"
+#include "game/riding/SplineSearch.h"
 
 #include "app/GlobalSettings.h"
 #include "collision/ALBox.h"
@@ -90,9 +92,9 @@ void eOde_horse::begin(Actor* a, State* s)
     _playerIndexesInUse |= 1u << index;
 
     pad = static_cast<ePadGadget*>(findGadget(s, &ePadGadget::_TypeInfo));
-    // The access control gadget comes with the riding gadgets; until then a
-    // horse steers from its own pad.
-    accessControl = nullptr;
+    // A horse whose state declares access control takes its stick through
+    // it; without one it reads its own pad.
+    accessControl = static_cast<eHorseAccessControl*>(findGadget(s, &eHorseAccessControl::_TypeInfo));
 
     eScene* scene = eScene::current();
     spline = scene ? static_cast<eBezierSplineNode*>(
@@ -637,29 +639,29 @@ void eOde_horse::end(Actor* a, State* s)
 // Calls into the motion, course, spline and prop code. They come with those
 // parts of the riding; until then each leaves the horse as it is.
 
-void eOde_horse::calcLoads(float, eOdeWorldBase*) {}
-void eOde_horse::setVibration(bool) {}
-void eOde_horse::setRaysGround() {}
 void eOde_horse::setupCourse() {}
 void eOde_horse::addObstacleGeoms(int) {}
 void eOde_horse::findGroundPointsForZones() {}
 void eOde_horse::updateJumpZone(eObstacleInfo&, float) {}
 void eOde_horse::restartTailAndForelock() {}
-float eOde_horse::getSpeed() { return getVelocity().length(); }
-float eOde_horse::getVelocityPercent() { return 0.0f; }
-bool eOde_horse::stick() { return false; }
 void eOde_horse::enterJump() {}
 void eOde_horse::setJump(bool) {}
 void eOde_horse::leaveObstacle() {}
 bool eOde_horse::checkCorrectGate() { return false; }
 int eOde_horse::checkIfIsMulti() { return 0; }
 
-float eOde_horse::cyclicSplinePlaneIntegrate(float start, const ePoint3&, const ePoint3&, float)
+float eOde_horse::cyclicSplinePlaneIntegrate(float start, const ePoint3& point, const ePoint3&, float eps)
 {
-    return start;
+    float t = start;
+    eSpline3D* c = spline ? spline->getSpline() : nullptr;
+    ::cyclicSplinePlaneIntegrate(t, spline, point, eps, c && c->isLooped(), 0);
+    return t;
 }
 
-float eOde_horse::cyclicSplineSphere3DIntegrate(float start, const ePoint3&, float, float)
+float eOde_horse::cyclicSplineSphere3DIntegrate(float start, const ePoint3& centre, float radius, float eps)
 {
-    return start;
+    float t = start;
+    eSpline3D* c = spline ? spline->getSpline() : nullptr;
+    ::cyclicSplineSphere3DIntegrate(t, spline, centre, radius, eps, c && c->isLooped(), 0);
+    return t;
 }
