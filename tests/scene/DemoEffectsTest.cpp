@@ -17,7 +17,8 @@
 
 // The references, from the level's camera over the grey square:
 //   effects_running_frame.png (frame 40): the blue fountain rising from its
-//     white basin in the middle, a column of golden motes above the right,
+//     white basin in the middle, a cloud of golden motes round their sphere on
+//     the right,
 //     orange and white sparks thrown up along the back edge, and the
 //     spinner's magenta bar on its post at the left; no burst yet;
 //   effects_burst_frame.png (frame 99): the same, with the violet burst
