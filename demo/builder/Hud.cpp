@@ -114,7 +114,11 @@ eUIAsset* radarLayout(eUIAsset* dot)
     // The window the radar crops is stretched over the whole map box.
     map->setUvCrop(true);
     a->addNode(map);
-    a->addNode(image("background", namedPicture("ui/hud/radar_frame.tga", 128, 128), eUINode::CENTER, centre));
+    // Nodes turn about the middle of their maximum space: the frame's own,
+    // not the screen's, so that it turns in place round the map.
+    eUIImage* ring = image("background", namedPicture("ui/hud/radar_frame.tga", 128, 128), eUINode::CENTER, centre);
+    ring->setMaxSpace(ePoint2(128.0f, 128.0f));
+    a->addNode(ring);
     a->addNode(image("point", namedPicture("ui/hud/radar_point.tga", 12, 12), eUINode::CENTER, centre));
     eUIArrayArea* dots = named(new eUIArrayArea(), "dots");
     dots->setAlignment(eUINode::CENTER);
