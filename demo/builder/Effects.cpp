@@ -159,6 +159,9 @@ void addEffects(eGroup* world)
         s->oscilationEnabled = true;
         s->sizeVariation = 0.4f;
         ramp(s->posCtrl->speedCurve, {{0.0f, 0.01f}, {1.0f, 0.01f}});
+        // A slow drift upwards. A curve left empty is written as a constant
+        // 1: a rise of a whole unit a frame.
+        ramp(s->posCtrl->riseCurve, {{0.0f, 0.004f}, {1.0f, 0.002f}});
         ramp(s->posCtrl->sizeCurve, {{0.0f, 0.1f}, {0.5f, 0.2f}, {1.0f, 0.1f}});
         ramp(s->oscilationCtrl->amplitudeXCurve, {{0.0f, 0.02f}, {1.0f, 0.04f}});
         ramp(s->oscilationCtrl->amplitudeYCurve, {{0.0f, 0.02f}, {1.0f, 0.04f}});

@@ -114,7 +114,11 @@ eUIAsset* radarLayout(eUIAsset* dot)
     // The window the radar crops is stretched over the whole map box.
     map->setUvCrop(true);
     a->addNode(map);
-    a->addNode(image("background", namedPicture("ui/hud/radar_frame.tga", 128, 128), eUINode::CENTER, centre));
+    // Nodes turn about the middle of their maximum space: the frame's own,
+    // not the screen's, so that it turns in place round the map.
+    eUIImage* ring = image("background", namedPicture("ui/hud/radar_frame.tga", 128, 128), eUINode::CENTER, centre);
+    ring->setMaxSpace(ePoint2(128.0f, 128.0f));
+    a->addNode(ring);
     a->addNode(image("point", namedPicture("ui/hud/radar_point.tga", 12, 12), eUINode::CENTER, centre));
     eUIArrayArea* dots = named(new eUIArrayArea(), "dots");
     dots->setAlignment(eUINode::CENTER);
@@ -154,6 +158,62 @@ const char* const kHeroScript =
     "        rings.setValue(bell.rings())\n"
     "    }\n"
     "}\n";
+// The HUD level's looker: the gallery's script (as written on the disc)
+// under a name of its own, with the label and the bar added to its class.
+const char* const kLookerAdded =
+    "\n"
+    "    // The HUD level's label over the looker, and a bar above it that\n"
+    "    // fills over each 100 steps.\n"
+    "    gadget eDisplayNickname nick\n"
+    "    prop nick.height = 2.3\n"
+    "    gadget eActorHP bar\n"
+    "    prop bar.offset.z = 2.1\n"
+    "    prop bar.sizeBar.x = 1.2\n"
+    "    prop bar.sizeBar.y = 0.2\n"
+    "    prop bar.fovNear = 100.0\n"
+    "    prop bar.fovFar = 300.0\n"
+    "    int _ticks\n"
+    "\n"
+    "    update {\n"
+    "        if (_ticks == 0) {\n"
+    "            nick.setNickName(\"Looker\")\n"
+    "            nick.showNickName(true)\n"
+    "        }\n"
+    "        _ticks = _ticks + 1\n"
+    "        bar.setValue(float(_ticks % 100))\n"
+    "    }\n";
+
+std::string readDisc(const std::filesystem::path& disc, const std::string& name)
+{
+    std::ifstream in(disc / name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || text.empty())
+        errorf("demo_builder: cannot read '%s'.", name.c_str());
+    return text;
+}
+
+// The script `text` with its class head `head` renamed to `renamed` and
+// `added` put at the top of the class.
+std::string extendedScript(std::string text, const std::string& head, const std::string& renamed, const char* added)
+{
+    const size_t at = text.find(head);
+    if (at == std::string::npos)
+        errorf("demo_builder: no '%s' in a gallery script.", head.c_str());
+    text.replace(at, head.size(), renamed + added);
+    return text;
+}
+
+// Points the proxy loading `from` at `to` in a scene archive as written. The
+// names have the same length, so nothing else of the archive moves.
+void retarget(std::string& scene, const std::string& from, const std::string& to)
+{
+    if (from.size() != to.size())
+        errorf("demo_builder: '%s' and '%s' differ in length.", from.c_str(), to.c_str());
+    const size_t at = scene.find(from);
+    if (at == std::string::npos || scene.find(from, at + 1) != std::string::npos)
+        errorf("demo_builder: the gallery's scene does not name '%s' once.", from.c_str());
+    scene.replace(at, from.size(), to);
+}
 } // namespace
 
 void buildHudLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
@@ -161,9 +221,14 @@ void buildHudLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
     // The gallery's scene as written.
     const std::string gallery = onDisc(theGlobalSettings.getOutputARName(eString("levels\\gallery")));
     std::ifstream in(disc / gallery, std::ios::binary);
-    const std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in || scene.empty())
         errorf("demo_builder: cannot read the gallery's scene '%s'.", gallery.c_str());
+    // The looker loads the HUD level's script.
+    retarget(scene, "scripts/demo/looker.def", "scripts/demo/tagged.def");
+    const std::string looker = extendedScript(readDisc(disc, "scripts/demo/looker.def"), "actor Looker {",
+                                              "actor TaggedLooker {", kLookerAdded);
+    writeDisc("scripts/demo/tagged.def", looker.data(), looker.size());
     writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\hud"))), scene.data(), scene.size());
 
     writeLayoutPicture(writeDisc, mapPicture().get());
@@ -202,6 +267,20 @@ void buildHudLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
         return eColor4ub{255, 255, 255, d < 31.0f ? (unsigned char)255 : (unsigned char)0};
     });
     writeLayoutPicture(writeDisc, mask.get());
+    // The actor bar's pictures, where the bar gadget looks for them: the bar,
+    // green to yellow along its length, and its frame, a dark box with a
+    // light border.
+    eRef<eBitmap> bar = generatedPicture("menu/UserInterface/AuraEnergy/pasek-aura.tga", 64, 8, [](int x, int) {
+        const float t = float(x) / 63.0f;
+        return eColor4ub{clampByte(60.0f + 190.0f * t), clampByte(220.0f - 20.0f * t), 40, 255};
+    });
+    writeLayoutPicture(writeDisc, bar.get());
+    eRef<eBitmap> barFrame =
+        generatedPicture("menu/UserInterface/AuraEnergy/powerbarramka.tga", 64, 8, [](int x, int y) {
+            const bool border = x == 0 || x == 63 || y == 0 || y == 7;
+            return border ? eColor4ub{240, 240, 250, 255} : eColor4ub{20, 20, 30, 160};
+        });
+    writeLayoutPicture(writeDisc, barFrame.get());
 
     eRef<eUIAsset> counter = counterLayout();
     writeLayout(writeDisc, counter.get());

@@ -12,9 +12,12 @@
 
 // The references show the gallery from its camera with, in the top left,
 // the yellow bell icon and the number of rings, and in the top right the
-// radar: the green map window turned with the hero, the walker's brown loop
+// radar: the green map window turned with the hero inside its white ring
+// frame, the walker's brown loop
 // across it, the white arrow of the hero in its middle and the walker's
-// magenta dot:
+// magenta dot; the looker's nickname, "Looker", in small white letters
+// low in the left half, where the label's projection puts a point this
+// near the camera:
 //   hud_rim_frame.png (frame 240): "2", the walker at the far end of its
 //     loop, beyond the range: its dot pinned to the radar's rim at the
 //     window's left edge;
