@@ -1,9 +1,9 @@
 // The demo disc's menu and popup, which the game builds beside every level,
 // played from the remote script tests/game/shell/data/popup_input.pads:
-// PLUS opens the popup, which freezes the gallery through the level changer
-// (the level stands still while the popup is open); RIGHT makes the menu
-// close the popup and ask the level changer for the second level, which the
-// game loads at the end of the frame.
+// button 2 opens the popup, which freezes the gallery through the level
+// changer (the level stands still while the popup is open); RIGHT picks the
+// popup's entry, which closes it and asks the level changer for the second
+// level, which the game loads at the end of the frame.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
