@@ -143,8 +143,9 @@ eGeoSet* createGeoSet(float w, float h, const ePoint4& o, bool withColors)
     }
     eIndexArray* strips = new eIndexArray(1);
     strips->items[0] = 4;
+    // One strip over the vertices in order: no index array, whose unset
+    // indices would collapse both triangles onto the first vertex.
     g->setStripLength(strips);
-    g->setTriangleCount(2);
     g->endEdit();
     return g;
 }

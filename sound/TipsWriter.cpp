@@ -9,6 +9,7 @@
 #include "core/String2.h"
 #include "core/lang.h"
 #include "render/Font.h"
+#include "render/Ortho.h"
 #include "render/Sprite2D.h"
 #include "render/TextField.h"
 #include "scene/Scene.h"
@@ -31,6 +32,28 @@ constexpr float kOpenFrames = 10.0f;
 constexpr float kHalfPi = 1.57079632679f;
 const ePoint3 kPanelAt(464.0f, 128.0f, 0.0f);
 const ePoint3 kHelmetPanelAt(424.0f, 228.0f, 0.0f);
+// The panel's places and sizes are laid out for the wide screen's overlay
+// (448 x 16:9 units), where it spans x 38 to 746. A narrower overlay (4:3
+// is 597 units wide) shows it shrunk about the top-left corner by the ratio
+// of the widths, so that it stays whole on the screen.
+constexpr float kWideOrthoW = 448.0f * 16.0f / 9.0f;
+
+float panelFit()
+{
+    return ORTHO_W > 0.0f && ORTHO_W < kWideOrthoW ? ORTHO_W / kWideOrthoW : 1.0f;
+}
+
+ePoint3 panelAt(bool helmet)
+{
+    const ePoint3& at = helmet ? kHelmetPanelAt : kPanelAt;
+    return ePoint3(at.x * panelFit(), at.y * panelFit(), at.z);
+}
+
+// The opening's scale at animTime frames, on the panel's fit.
+float openScale(float animTime)
+{
+    return panelFit() * std::sin(kHalfPi * animTime / kOpenFrames);
+}
 constexpr int kFieldLetters = 100;
 
 eTransform* childTransform(eTransform* root, const char* name)
@@ -145,7 +168,7 @@ void eTipsWriter::begin(Actor* a, State* state)
     {
         const float h = panelHeight;
         rootXform = pieceTransform("tipsWriterRoot", 0.0f);
-        rootXform->setPos(kPanelAt);
+        rootXform->setPos(panelAt(false));
         headXform = pieceTransform("tipsWriterQorv", -0.5f * panelWidth - 112.0f);
         headPiece = createMeshWH("menu\\UserInterface\\hint\\qorvelinHead.tga", 128.0f, h, "qorvelin");
         headXform->attachChild(headPiece.get(), -1);
@@ -203,7 +226,7 @@ void eTipsWriter::show()
         leftHelmetPiece->setEnable(isHelmetTip);
     if (leftXform)
         leftXform->setScl(isHelmetTip ? -1.0f : 1.0f);
-    rootXform->setPos(isHelmetTip ? kHelmetPanelAt : kPanelAt);
+    rootXform->setPos(panelAt(isHelmetTip));
 }
 
 void eTipsWriter::setText(const eString& t)
@@ -268,7 +291,7 @@ void eTipsWriter::update(eAnimate*)
             animTime = kOpenFrames;
             animState = 0;
         }
-        rootXform->setScl(std::sin(kHalfPi * animTime / kOpenFrames));
+        rootXform->setScl(openScale(animTime));
     }
     else if (animState == 2)
     {
@@ -280,7 +303,7 @@ void eTipsWriter::update(eAnimate*)
             rootXform->setVisible(false);
             disableNow(rootXform.get());
         }
-        rootXform->setScl(std::sin(kHalfPi * animTime / kOpenFrames));
+        rootXform->setScl(openScale(animTime));
     }
 }
 

@@ -145,10 +145,10 @@ void writeVoices(eWriteDiscFn writeDisc)
 }
 
 // The hint panel's pictures: a head on a blue field, the panel's ends and
-// its centre in a soft cream with a dark rim.
+// its centre in a dark slate, under the white letters, with a golden rim.
 void writeHintPictures(eWriteDiscFn writeDisc)
 {
-    const eColor4ub rim{70, 50, 30, 255}, cream{240, 225, 190, 230}, clear{0, 0, 0, 0};
+    const eColor4ub rim{200, 170, 90, 255}, slate{35, 45, 70, 225}, clear{0, 0, 0, 0};
     auto panel = [&](const char* name, int w, int h, int side) {
         eRef<eBitmap> b = new eBitmap(w, h, eBitmap::RGBA8);
         for (int y = 0; y < h; ++y)
@@ -160,7 +160,7 @@ void writeHintPictures(eWriteDiscFn writeDisc)
                 // The ends' outer corners are cut off.
                 const int dy = y < h / 2 ? h / 2 - 1 - y : y - h / 2;
                 const bool outside = side != 0 && fromEnd + (h / 2 - dy) < 12;
-                b->setPixel(x, y, outside ? clear : (edge ? rim : cream));
+                b->setPixel(x, y, outside ? clear : (edge ? rim : slate));
             }
         b->setName(name);
         writeLayoutPicture(writeDisc, b.get());

@@ -387,7 +387,7 @@ TEST_F(LangDisc, DemoDiscLanguagesLoad)
     EXPECT_EQ(text(lang.convert("MONEY")), u"You have 0 coins (100% yours).");
     EXPECT_EQ(text(lang.convert("TEST_TALK")), u"Łódź test line");
     lang.reload("de");
-    EXPECT_EQ(lang.getVoiceLangID(), eString("en")); // German has texts, no voices
+    EXPECT_EQ(lang.getVoiceLangID(), eString("de")); // the disc records German voices too
     EXPECT_EQ(text(lang.convert("PRESS_A")), u"Drücke #A#, um aufzusteigen.");
     EXPECT_EQ(text(lang.convert("DEMO_TITLE")), u"Morlakin");
 

@@ -9,6 +9,7 @@
 
 #include "sound/gcadpcm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -64,10 +65,11 @@ std::vector<Stretch> utterances(const std::vector<int>& env, int threshold)
     return out;
 }
 
-// The speech values of a line as the disc holds them, from its first loud one.
-std::vector<int> speech(const std::string& tag)
+// The speech values of a line in a voice language as the disc holds them,
+// from its first loud one.
+std::vector<int> speech(const std::string& lang, const std::string& tag)
 {
-    const std::vector<unsigned char> file = readAll(binaryDir() + "/disc/media/voices_en/" + tag + ".dsp");
+    const std::vector<unsigned char> file = readAll(binaryDir() + "/disc/media/voices_" + lang + "/" + tag + ".dsp");
     eGCAdpcm loader;
     const char* why = nullptr;
     std::vector<int> out;
@@ -108,6 +110,21 @@ double correlation(const std::vector<int>& a, size_t at, const std::vector<int>&
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
+// The best correlation of b with a at `at`, give or take three frames: the
+// mixer's start of a voice and the file's first loud value need not fall on
+// the same frame.
+double bestCorrelation(const std::vector<int>& a, size_t at, const std::vector<int>& b, size_t n)
+{
+    double best = -1.0;
+    for (int lag = -3; lag <= 3; ++lag)
+    {
+        const long from = long(at) + lag;
+        if (from >= 0 && size_t(from) + n <= a.size())
+            best = std::max(best, correlation(a, size_t(from), b, n));
+    }
+    return best;
+}
+
 size_t loudLength(const std::vector<int>& values)
 {
     size_t last = 0;
@@ -115,6 +132,38 @@ size_t loudLength(const std::vector<int>& values)
         if (values[i] > 512)
             last = i + 1;
     return last;
+}
+
+// Four stretches of voice in the game's sound: the greeting, the answer,
+// the orders cut short by C, the hint; each follows the loudness of its line
+// in the voice language lang, closer than it follows the other language's.
+void expectVoices(const std::vector<unsigned char>& wav, const std::string& lang)
+{
+    const std::vector<int> env = envelope(wav);
+    const std::vector<Stretch> said = utterances(env, 400);
+    const char* const tags[4] = {"0301", "0302", "0303", "0304"};
+    ASSERT_EQ(said.size(), 4u) << lang;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::vector<int> line = speech(lang, tags[i]);
+        const size_t full = loudLength(line);
+        ASSERT_GT(full, 30u) << lang << " " << tags[i];
+        const size_t heard = said[size_t(i)].end - said[size_t(i)].start;
+        if (i == 2)
+        {
+            EXPECT_LT(double(heard), 0.7 * double(full)) << "the skipped line";
+        }
+        else
+        {
+            EXPECT_NEAR(double(heard), double(full), 0.15 * double(full)) << tags[i];
+        }
+        const size_t n = std::min(heard, full);
+        const double own = bestCorrelation(env, said[size_t(i)].start, line, n);
+        EXPECT_GT(own, 0.7) << lang << " " << tags[i];
+        const std::vector<int> other = speech(lang == "en" ? "de" : "en", tags[i]);
+        const size_t m = std::min(n, other.size());
+        EXPECT_GT(own, bestCorrelation(env, said[size_t(i)].start, other, m)) << lang << " " << tags[i];
+    }
 }
 } // namespace
 
@@ -160,27 +209,21 @@ TEST(DemoTalk, ADialogueIsSpokenWrittenSkippedAndHinted)
     }
     EXPECT_TRUE(sound[0] == sound[1]) << "two runs differ";
 
-    // Four stretches of voice: the greeting, the answer, the orders cut
-    // short by C, the hint; each follows its line's loudness.
-    const std::vector<int> env = envelope(sound[0]);
-    const std::vector<Stretch> said = utterances(env, 400);
-    const char* const tags[4] = {"0301", "0302", "0303", "0304"};
-    ASSERT_EQ(said.size(), 4u);
-    for (int i = 0; i < 4; ++i)
-    {
-        const std::vector<int> line = speech(tags[i]);
-        const size_t full = loudLength(line);
-        ASSERT_GT(full, 30u) << tags[i];
-        const size_t heard = said[size_t(i)].end - said[size_t(i)].start;
-        if (i == 2)
-        {
-            EXPECT_LT(double(heard), 0.7 * double(full)) << "the skipped line";
-        }
-        else
-        {
-            EXPECT_NEAR(double(heard), double(full), 0.15 * double(full)) << tags[i];
-        }
-        const size_t n = std::min(heard, full);
-        EXPECT_GT(correlation(env, said[size_t(i)].start, line, n), 0.7) << tags[i];
-    }
+    expectVoices(sound[0], "en");
+}
+
+// The disc records voices in English and German: with the console set to
+// German the same scene speaks the German lines (which run longer, so the
+// hint opens later).
+TEST(DemoTalk, TheGermanConsoleHearsTheGermanVoices)
+{
+    const std::string dir = makeTempDir("demotalkde");
+    const std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -frames=900 -pads='" +
+                            sourceDir() + "/tests/sound/data/talk_input.pads' -sclang=de -wav='" + dir +
+                            "/talk.wav' 'levels\\talk' > '" + dir + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    const std::vector<unsigned char> bytes = readAll(dir + "/log.txt");
+    const std::string log(bytes.begin(), bytes.end());
+    EXPECT_NE(log.find("_textToDisplayDr"), std::string::npos) << log;
+    expectVoices(readAll(dir + "/talk.wav"), "de");
 }

@@ -605,15 +605,31 @@ TEST_F(Dialogue, TheHintPanelOpensAndLaysOutItsLines)
     EXPECT_EQ(second->leftXform, t->leftXform);
     EXPECT_EQ(ortho->numChildren(), 1);
 
+    // On the wide screen the panel stands where it was laid out.
+    const float savedW = ORTHO_W;
+    ORTHO_W = 448.0f * 16.0f / 9.0f;
     sendBare(t, "show");
     sendString(t, "setText", "TIP");
     EXPECT_FLOAT_EQ(eTipsWriter::textFields[0]->originY, -21.25f);
     EXPECT_EQ(text(eTipsWriter::textFields[1]->text), u"");
+    EXPECT_FLOAT_EQ(t->rootXform->getLocalPos().x, 464.0f);
+    EXPECT_FLOAT_EQ(t->rootXform->getLocalPos().y, 128.0f);
     step(5);
     EXPECT_NEAR(t->rootXform->getLocalScl(), std::sqrt(0.5f), 1e-6f);
     step(10);
     EXPECT_FLOAT_EQ(t->rootXform->getLocalScl(), 1.0f);
     EXPECT_EQ(t->getStatus(eString("isTipVisible"), nullptr), 1);
+
+    // On the 4:3 screen it shrinks to stay whole: from the head's left edge
+    // (the root less 362 + 64) to the right end's (the root plus 266 + 16).
+    ORTHO_W = 448.0f * 4.0f / 3.0f;
+    sendBare(t, "show");
+    step(10);
+    const float x = t->rootXform->getLocalPos().x, s = t->rootXform->getLocalScl();
+    EXPECT_LT(s, 1.0f);
+    EXPECT_GE(x - s * 426.0f, 0.0f);
+    EXPECT_LE(x + s * 282.0f, ORTHO_W);
+    ORTHO_W = savedW;
 
     // Two lines move up; a helmet tip starts with tag "22".
     t->isHelmetTip = true;
