@@ -1,4 +1,5 @@
 #include "Course.h"
+#include "DiscWrite.h"
 
 #include "CourseYard.h"
 #include "Goal.h"
@@ -30,26 +31,6 @@ const char* const kCourseLevel = "course";
 namespace
 {
 const unsigned int kPoolWater = 0x1000000Au; // deep water: a character under it swims
-
-std::string onDisc(const eString& gameName)
-{
-    std::string name = gameName.c_str();
-    for (char& c : name)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    while (!name.empty() && name[0] == '/')
-        name.erase(0, 1);
-    return name;
-}
-
-void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
-{
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    eObject* root = scene;
-    ar.serializeObject(root);
-    ar.saveClose();
-    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), ar.data(), ar.length());
-}
 
 eMaterial* surface(float r, float g, float b, unsigned int word)
 {

@@ -7,10 +7,7 @@
 // block; it writes the contacts it meets to the log.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
-typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
+#include "DiscWrite.h"
 
 // Writes the level's scene, its hero script and the hero's block.
 void buildCourseLevel(eWriteDiscFn writeDisc);

@@ -1,4 +1,5 @@
 #include "Effects.h"
+#include "DiscWrite.h"
 
 #include "LevelLoad.h"
 
@@ -280,14 +281,6 @@ eRef<eScene> makeEffects()
     camera->setDir((target - camera->localSRP.position).normalize());
     camera->attachTo(world, -1);
     return scene;
-}
-
-std::string onDisc(const eString& gameName)
-{
-    std::string name = gameName.c_str();
-    for (char& c : name)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    return name;
 }
 
 // A picture the game reads through the bitmap cache: the TGA and, beside

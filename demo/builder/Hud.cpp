@@ -1,4 +1,5 @@
 #include "Hud.h"
+#include "DiscWrite.h"
 
 #include "Layouts.h"
 
@@ -23,14 +24,6 @@ namespace
 // The map covers the square [-6, 6]² of the world round the walker and the bell.
 const float kMapHalf = 6.0f;
 const int kMapPixels = 128;
-
-std::string onDisc(const eString& gameName)
-{
-    std::string name = gameName.c_str();
-    for (char& c : name)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    return name;
-}
 
 template <class E>
 E* named(E* e, const char* name)

@@ -1,4 +1,5 @@
 #include "Levels.h"
+#include "DiscWrite.h"
 #include "Music.h"
 
 #include "Course.h"
@@ -29,15 +30,6 @@ namespace
 void writeText(eWriteDiscFn writeDisc, const std::filesystem::path& name, const std::string& text)
 {
     writeDisc(name, text.data(), text.size());
-}
-
-// The name the game asks for, in the disc's lower-case, slash-separated form.
-std::string onDisc(const eString& gameName)
-{
-    std::string name = gameName.c_str();
-    for (char& c : name)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    return name;
 }
 
 void writeScene(eWriteDiscFn writeDisc, eScene* scene, const char* level)

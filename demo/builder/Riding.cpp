@@ -1,4 +1,5 @@
 #include "Riding.h"
+#include "DiscWrite.h"
 
 #include "LevelLoad.h"
 
@@ -33,16 +34,6 @@ namespace
 // The slope rises 12 in 100 towards -y.
 constexpr float kRise = 0.12f;
 constexpr float kClipFrames = 30.0f;
-
-std::string onDisc(const eString& gameName)
-{
-    std::string name = gameName.c_str();
-    for (char& c : name)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    while (!name.empty() && name[0] == '/')
-        name.erase(0, 1);
-    return name;
-}
 
 std::vector<unsigned char> archive(eObject* root)
 {
@@ -454,12 +445,6 @@ eRef<eScene> makeLevel()
     placedCamera(world, "ridingCameraSide", ePoint3(900.0f, -250.0f, 260.0f), horse, 0.87266463f);
     placedCamera(world, "ridingCameraBehind", ePoint3(150.0f, 1100.0f, 380.0f), horse, 0.87266463f);
     return scene;
-}
-
-void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
-{
-    std::vector<unsigned char> bytes = archive(scene);
-    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), bytes.data(), bytes.size());
 }
 } // namespace
 

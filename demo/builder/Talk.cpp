@@ -1,4 +1,5 @@
 #include "Talk.h"
+#include "DiscWrite.h"
 
 #include "LevelLoad.h"
 #include "Layouts.h"
@@ -43,26 +44,6 @@ const Line kLines[] = {
     {"303", "Then fetch it, and meet me at the gate.", "Dann hol ihn, und komm zum Tor."},
     {"304", "Press C to skip a line.", "Drücke C, um eine Zeile zu überspringen."},
 };
-
-std::string onDisc(const eString& gameName)
-{
-    std::string name = gameName.c_str();
-    for (char& c : name)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    while (!name.empty() && name[0] == '/')
-        name.erase(0, 1);
-    return name;
-}
-
-void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
-{
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    eObject* root = scene;
-    ar.serializeObject(root);
-    ar.saveClose();
-    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), ar.data(), ar.length());
-}
 
 uint32_t le32(const unsigned char* p)
 {

@@ -1,0 +1,20 @@
+// What every level builder needs to put a scene on the demo disc: the
+// disc's form of a name the game asks for, and a scene written as the
+// level archive the game will open.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+class eString;
+class eScene;
+
+typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
+
+// The name the game asks for, in the disc's lower-case, slash-separated form
+// without a leading slash.
+std::string onDisc(const eString& gameName);
+
+// Writes the scene as the archive the game opens for `base` ("levels\\x").
+void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base);
