@@ -392,7 +392,7 @@ void audioSetVoiceSrcType(audioVoice* v, int type)
 void audioSetVoiceSrc(audioVoice* v, uint32_t ratio, uint16_t fraction)
 {
     std::lock_guard<std::recursive_mutex> g(S().lock);
-    v->ratio = ratio;
+    v->ratio = ratio > AUDIO_MAX_SRC_RATIO ? AUDIO_MAX_SRC_RATIO : ratio;
     v->fraction = fraction;
 }
 
@@ -400,7 +400,7 @@ void audioSetVoiceSrcRatio(audioVoice* v, float ratio)
 {
     std::lock_guard<std::recursive_mutex> g(S().lock);
     const float r = ratio * 65536.0f;
-    v->ratio = !(r > 0.0f) ? 0u : (r >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(r));
+    v->ratio = !(r > 0.0f) ? 0u : (r >= float(AUDIO_MAX_SRC_RATIO) ? AUDIO_MAX_SRC_RATIO : uint32_t(r));
 }
 
 uint32_t audioVoiceSrcRatio(const audioVoice* v) { return v->ratio; }

@@ -127,6 +127,11 @@ void audioSetVoiceAdpcm(audioVoice* v, const audioAdpcm& adpcm);
 void audioSetVoiceAdpcmLoop(audioVoice* v, const audioAdpcmLoop& loop);
 void audioSetVoiceEnvelope(audioVoice* v, const audioEnvelope& ve);
 void audioSetVoiceSrcType(audioVoice* v, int type);
+// The highest ratio a voice plays at: 16 input samples to one output
+// sample. A sample's rate comes from its file; a hostile rate of billions
+// asked tens of thousands of decoded samples for each one mixed and stalled
+// the mixer for a minute.
+constexpr uint32_t AUDIO_MAX_SRC_RATIO = 16u << 16;
 // The 16.16 ratio and fraction; the interpolation history starts at zero.
 void audioSetVoiceSrc(audioVoice* v, uint32_t ratio, uint16_t fraction);
 // The ratio as a float (0 holds the voice where it is).

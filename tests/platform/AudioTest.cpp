@@ -188,6 +188,21 @@ TEST_F(Audio, PitchTwoDoublesTheFrequencyInTheWav)
     EXPECT_NEAR(frequencyOf(out, 0, 0, 16000), 1000.0, 10.0);
 }
 
+// A sample whose file asks an absurd rate plays at the highest ratio, so a
+// second of mixing decodes a bounded number of samples.
+TEST_F(Audio, AnAbsurdRatePlaysAtTheHighestRatio)
+{
+    const Encoded e = encode(tone(500.0f, 32000));
+    audioVoice* v = startVoice(e, true, 0xFFFFFF00u);
+    EXPECT_EQ(audioVoiceSrcRatio(v), AUDIO_MAX_SRC_RATIO);
+    audioSetVoiceSrcRatio(v, 2.0e9f / 32000.0f);
+    EXPECT_EQ(audioVoiceSrcRatio(v), AUDIO_MAX_SRC_RATIO);
+    audioSetVoiceSrcRatio(v, 1.5f);
+    EXPECT_EQ(audioVoiceSrcRatio(v), uint32_t(1.5 * 65536));
+    audioRender(32000);
+    EXPECT_EQ(audioVoiceState(v), 1);
+}
+
 TEST_F(Audio, TheRealTimeMixerRendersByTheClock)
 {
     audioSetRealtime(true);
