@@ -117,8 +117,6 @@ public:
 
     // A node made from a ".def" script path or an inline script ("?...").
     static eRef<eNode> load(const char* path);
-    // The compiler's entry: script paths become Script objects through it.
-    static Script* (*_FactoryScript)(const eString& path);
     // The script's message handlers ("when" blocks), installed by the state
     // machine; -1 when none took the message.
     static int (*_RouteMsg)(Script* script, eMsg* msg, Actor* actor);
