@@ -325,7 +325,7 @@ int eApplication::parseOption(const eString& option)
             _SoundHooks.setNoSound();
     }
     else if (option == "-edv" || option == "-ddv")
-        eNode_IsDumpVisCtrlEnabled = option == "-edv";
+        g_node.eNode_IsDumpVisCtrlEnabled = option == "-edv";
     else if (option == "-edc")
         eTransform::_IsDumpCtrlEnabled = true;
     else if (option == "-eds" || option == "-dds")

@@ -5,8 +5,13 @@
 // cache...).
 #pragma once
 
-// The 256 counters.
-extern unsigned char eKeyToggleCount[256];
+// The 256 counters. They live as long as the program; nothing resets them
+// but the calls below.
+struct KeyToggleState
+{
+    unsigned char eKeyToggleCount[256] = {};
+};
+extern KeyToggleState g_keyToggles;
 
 bool eisKeyToggled(int key);
 int egetKeyToggleCount(int key);

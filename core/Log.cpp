@@ -25,29 +25,28 @@ void writeLine(const char* text)
     std::fflush(stdout);
 }
 
-std::atomic<ePanicScreenHook> g_panicHook{nullptr};
+// The fatal handler, the panic screen's drawing and the count of survivable
+// errors: set and read from any thread, for the length of the program.
+struct LogLocalState
+{
+    std::atomic<ePanicScreenHook> panicHook{nullptr};
+    std::atomic<eFatalHandler> fatalHandler{nullptr};
+    std::atomic<unsigned int> errorCount{0};
+};
+LogLocalState g_logLocal;
 
 [[noreturn]] void defaultFatalHandler(const char* message)
 {
-    if (ePanicScreenHook hook = g_panicHook.exchange(nullptr))
+    if (ePanicScreenHook hook = g_logLocal.panicHook.exchange(nullptr))
         hook(message);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(1);
 }
 
-std::atomic<eFatalHandler> g_fatalHandler{nullptr};
-
-char g_defaultLogPath[128] = "";
-
-std::atomic<unsigned int> g_errorCount{0};
-
 } // namespace
 
-const char* errorf_File = nullptr;
-int errorf_Line = 0;
-bool doesErrorfThrowException = false;
-char __LogName[128] = "";
+LogState g_logging;
 
 void dprintf(const char* format, ...)
 {
@@ -74,13 +73,13 @@ void informationf(const char* format, ...) { E_REPORT_LINE(format); }
 void warningf(const char* format, ...) { E_REPORT_LINE(format); }
 void cerrorf(const char* format, ...)
 {
-    ++g_errorCount;
+    ++g_logLocal.errorCount;
     E_REPORT_LINE(format);
 }
 
 unsigned int reportedErrorCount()
 {
-    return g_errorCount.load();
+    return g_logLocal.errorCount.load();
 }
 
 #undef E_REPORT_LINE
@@ -126,8 +125,8 @@ void errorfInnerf(const char* format, ...)
 
 void errorfAt(const char* file, int line, const char* format, ...)
 {
-    errorf_File = file;
-    errorf_Line = line;
+    g_logging.errorf_File = file;
+    g_logging.errorf_Line = line;
     va_list ap;
     va_start(ap, format);
     fatalReport(format, ap);
@@ -142,29 +141,29 @@ void installHostFatalHandler()
 
 eFatalHandler setFatalHandler(eFatalHandler handler)
 {
-    return g_fatalHandler.exchange(handler);
+    return g_logLocal.fatalHandler.exchange(handler);
 }
 
 eFatalHandler getFatalHandler()
 {
-    return g_fatalHandler.load();
+    return g_logLocal.fatalHandler.load();
 }
 
 void panic(const char* message)
 {
-    if (eFatalHandler h = g_fatalHandler.load())
+    if (eFatalHandler h = g_logLocal.fatalHandler.load())
         h(message);
     defaultFatalHandler(message);
 }
 
 void setPanicScreenHook(ePanicScreenHook hook)
 {
-    g_panicHook = hook;
+    g_logLocal.panicHook = hook;
 }
 
 ePanicScreenHook getPanicScreenHook()
 {
-    return g_panicHook.load();
+    return g_logLocal.panicHook.load();
 }
 
 void panicLayoutText(const char* text, int& column, int& row, void (*put)(void*, const ePanicCell&), void* ctx)
@@ -208,23 +207,23 @@ void panicCellRect(int column, int row, int& x0, int& y0, int& x1, int& y1)
 
 void setErrorfThrowExceptionMode(bool on)
 {
-    doesErrorfThrowException = on;
+    g_logging.doesErrorfThrowException = on;
 }
 
 void eLogf_setLogName(const char* name)
 {
-    std::snprintf(__LogName, sizeof __LogName, "%s", name ? name : "");
+    std::snprintf(g_logging.__LogName, sizeof g_logging.__LogName, "%s", name ? name : "");
 }
 
 void eLogf_setDefaultLogPath(const char* path)
 {
-    std::snprintf(g_defaultLogPath, sizeof g_defaultLogPath, "%s", path ? path : "");
+    std::snprintf(g_logging.defaultLogPath, sizeof g_logging.defaultLogPath, "%s", path ? path : "");
 }
 
 void eLogf_Init(char*, bool)
 {
-    if (__LogName[0] == 0)
-        std::snprintf(__LogName, sizeof __LogName, "%s", g_defaultLogPath);
+    if (g_logging.__LogName[0] == 0)
+        std::snprintf(g_logging.__LogName, sizeof g_logging.__LogName, "%s", g_logging.defaultLogPath);
 }
 
 void eLogf_Sync() {}

@@ -14,9 +14,8 @@ void cerrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // caller can name the file a reader's errors came from.
 unsigned int reportedErrorCount();
 
-// The fatal report. Each call site records its file and line (not printed).
-extern const char* errorf_File;
-extern int errorf_Line;
+// The fatal report. Each call site records its file and line (not printed)
+// in g_logging.
 [[noreturn]] void errorfInnerf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void errorfAt(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 #define errorf(...) errorfAt(__FILE__, __LINE__, __VA_ARGS__)
@@ -66,11 +65,23 @@ void panicCellRect(int column, int row, int& x0, int& y0, int& x1, int& y1);
 extern const unsigned char font8x16x128[128 * 16];
 
 void setErrorfThrowExceptionMode(bool on);
-extern bool doesErrorfThrowException;
 
-// The log file name and the calls that would act on an open log file. No log
-// file is written.
-extern char __LogName[128];
+// The reporting's state. It lives as long as the program: every fatal report
+// records its call site, the options name the log once at start-up.
+struct LogState
+{
+    // The call site of the last fatal report.
+    const char* errorf_File = nullptr;
+    int errorf_Line = 0;
+    bool doesErrorfThrowException = false;
+    // The log file name; no log file is written.
+    char __LogName[128] = "";
+    // The default log path, supplied by the game shell.
+    char defaultLogPath[128] = "";
+};
+extern LogState g_logging;
+
+// The calls that would act on an open log file.
 void eLogf_setLogName(const char* name);
 void eLogf_Init(char* unused, bool unusedFlag);
 void eLogf_Sync();

@@ -9,17 +9,9 @@
 #include <malloc.h>
 #include <new>
 
-unsigned int gcn_malloc_ElfSizeInBytes = 0;
-int gcn_malloc_InitialMem1CheckHeapInBytes = 0;
-int gcn_malloc_InitialMem2CheckHeapInBytes = 0;
-
-// The console's arenas: 24 MB of MEM1 and the 128 MB MEM2 of a development
-// unit.
-size_t gcn_malloc_Mem1Budget = 24u << 20;
-size_t gcn_malloc_Mem2Budget = 128u << 20;
+MemoryState g_memory;
 
 namespace {
-void* g_leakChkPtr = nullptr;
 
 void ensureHeaps()
 {
@@ -43,12 +35,13 @@ void* allocFromBothHeaps(int first, int second, size_t size)
 
 void InitDefaultHeap()
 {
-    osInitHeaps(gcn_malloc_Mem1Budget, gcn_malloc_Mem2Budget);
-    gcn_malloc_InitialMem1CheckHeapInBytes = int(osCheckHeap(OS_HEAP_MEM1));
-    gcn_malloc_InitialMem2CheckHeapInBytes = int(osCheckHeap(OS_HEAP_MEM2));
+    osInitHeaps(g_memory.gcn_malloc_Mem1Budget, g_memory.gcn_malloc_Mem2Budget);
+    g_memory.gcn_malloc_InitialMem1CheckHeapInBytes = int(osCheckHeap(OS_HEAP_MEM1));
+    g_memory.gcn_malloc_InitialMem2CheckHeapInBytes = int(osCheckHeap(OS_HEAP_MEM2));
     char line[128];
     std::snprintf(line, sizeof line, "gcn_malloc.cpp: initializing default heaps: MEM1: %.1f MB, MEM2: %.1f MB\n",
-                  gcn_malloc_InitialMem1CheckHeapInBytes / 1048576.0, gcn_malloc_InitialMem2CheckHeapInBytes / 1048576.0);
+                  g_memory.gcn_malloc_InitialMem1CheckHeapInBytes / 1048576.0,
+                  g_memory.gcn_malloc_InitialMem2CheckHeapInBytes / 1048576.0);
     osReport(line);
 }
 
@@ -87,12 +80,12 @@ void OSMemFastFree(void* p)
 
 void trackElfMemory()
 {
-    eMemoryTracker::addExternal("elf", gcn_malloc_ElfSizeInBytes);
+    eMemoryTracker::addExternal("elf", g_memory.gcn_malloc_ElfSizeInBytes);
 }
 
 void setMemLeakChkPtr(void* p)
 {
-    g_leakChkPtr = p;
+    g_memory.leakChkPtr = p;
 }
 
 void enableMemoryLeakCheck() {}

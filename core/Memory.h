@@ -23,10 +23,6 @@ void* OSMemFastAlloc(size_t size);
 void OSMem1Free(void* p);
 void OSMemFastFree(void* p);
 
-// Heap figures, as recorded right after the heaps were made.
-extern unsigned int gcn_malloc_ElfSizeInBytes;
-extern int gcn_malloc_InitialMem1CheckHeapInBytes;
-extern int gcn_malloc_InitialMem2CheckHeapInBytes;
 
 // Records the program image in the memory tracker as the tag "elf".
 void trackElfMemory();
@@ -36,7 +32,20 @@ void setMemLeakChkPtr(void* p);
 void enableMemoryLeakCheck();
 void mdump();
 
-// Heap budgets used when the heaps are first made (bytes). Set before the
-// first allocation to change them.
-extern size_t gcn_malloc_Mem1Budget;
-extern size_t gcn_malloc_Mem2Budget;
+// The heaps' figures. They live as long as the program: the budgets are set
+// before the first allocation, the rest is recorded once when the heaps are
+// made.
+struct MemoryState
+{
+    // Heap figures, as recorded right after the heaps were made.
+    unsigned int gcn_malloc_ElfSizeInBytes = 0;
+    int gcn_malloc_InitialMem1CheckHeapInBytes = 0;
+    int gcn_malloc_InitialMem2CheckHeapInBytes = 0;
+    // Heap budgets used when the heaps are first made (bytes): the console's
+    // arenas, 24 MB of MEM1 and the 128 MB MEM2 of a development unit.
+    size_t gcn_malloc_Mem1Budget = 24u << 20;
+    size_t gcn_malloc_Mem2Budget = 128u << 20;
+    // The pointer handed to the leak check (kept, never read).
+    void* leakChkPtr = nullptr;
+};
+extern MemoryState g_memory;

@@ -18,9 +18,16 @@ struct EmptyStorage
     C terminator;
 };
 
-// refCount 1 belongs to no string, so the empty buffer is never freed.
-EmptyStorage<char> g_empty8 = {{1, 0, 1}, 0};
-EmptyStorage<char16_t> g_empty16 = {{1, 0, 1}, 0};
+// The shared empty buffers, one per character width. They live as long as
+// the program and are ready before any static initialiser runs (strings are
+// made by static initialisers elsewhere). refCount 1 belongs to no string,
+// so an empty buffer is never freed.
+struct StringState
+{
+    EmptyStorage<char> empty8 = {{1, 0, 1}, 0};
+    EmptyStorage<char16_t> empty16 = {{1, 0, 1}, 0};
+};
+constinit StringState g_string;
 
 static_assert(offsetof(EmptyStorage<char>, terminator) == 12, "characters follow the 12-byte header");
 static_assert(offsetof(EmptyStorage<char16_t>, terminator) == 12, "characters follow the 12-byte header");
@@ -39,13 +46,13 @@ size_t textLength(const C* s)
 template <>
 eStringBufferT<char>* eStringBufferT<char>::empty()
 {
-    return &g_empty8.header;
+    return &g_string.empty8.header;
 }
 
 template <>
 eStringBufferT<char16_t>* eStringBufferT<char16_t>::empty()
 {
-    return &g_empty16.header;
+    return &g_string.empty16.header;
 }
 
 template <class C>

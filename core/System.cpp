@@ -12,8 +12,8 @@ int eSystem::getUsedMemory()
     // Free bytes as a signed figure: on the host the general allocations may
     // outgrow the nominal MEM2 size.
     auto freeNow = [](int heap) { return (long long)osHeapSize(heap) - (long long)osHeapUsed(heap); };
-    long long used = (long long)gcn_malloc_InitialMem1CheckHeapInBytes - freeNow(OS_HEAP_MEM1);
-    used += (long long)gcn_malloc_InitialMem2CheckHeapInBytes - freeNow(OS_HEAP_MEM2);
+    long long used = (long long)g_memory.gcn_malloc_InitialMem1CheckHeapInBytes - freeNow(OS_HEAP_MEM1);
+    used += (long long)g_memory.gcn_malloc_InitialMem2CheckHeapInBytes - freeNow(OS_HEAP_MEM2);
     return int(used);
 }
 
@@ -21,10 +21,10 @@ int eSystem::getInitialFreeMemory()
 {
     if (!osHeapsInitialized())
         return -1;
-    long long mem2 = gcn_malloc_InitialMem2CheckHeapInBytes;
+    long long mem2 = g_memory.gcn_malloc_InitialMem2CheckHeapInBytes;
     if (mem2 > 0x4000000)
         mem2 -= 0x4000000;
-    return int((long long)gcn_malloc_InitialMem1CheckHeapInBytes + gcn_malloc_ElfSizeInBytes + mem2);
+    return int((long long)g_memory.gcn_malloc_InitialMem1CheckHeapInBytes + g_memory.gcn_malloc_ElfSizeInBytes + mem2);
 }
 
 uint64_t eSystem::getHardwareTimeUS()
@@ -53,10 +53,10 @@ void eSystem::printMemInfo(const char* name)
         InitDefaultHeap();
     const double mb = 1048576.0;
     auto freeNow = [](int heap) { return double(osHeapSize(heap)) - double(osHeapUsed(heap)); };
-    const double e = double(gcn_malloc_ElfSizeInBytes) / mb;
-    const double mem1Total = double(gcn_malloc_InitialMem1CheckHeapInBytes) / mb;
+    const double e = double(g_memory.gcn_malloc_ElfSizeInBytes) / mb;
+    const double mem1Total = double(g_memory.gcn_malloc_InitialMem1CheckHeapInBytes) / mb;
     const double mem1Used = mem1Total - freeNow(OS_HEAP_MEM1) / mb;
-    double mem2Total = double(gcn_malloc_InitialMem2CheckHeapInBytes) / mb;
+    double mem2Total = double(g_memory.gcn_malloc_InitialMem2CheckHeapInBytes) / mb;
     const double mem2Used = mem2Total - freeNow(OS_HEAP_MEM2) / mb;
     if (mem2Total > 64.0)
         mem2Total -= 64.0;

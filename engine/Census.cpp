@@ -271,7 +271,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/classes/State.h", State::_Hooks.enterState), REG("script/gadgets/StateDumper.cpp")},
     {SLOT("script/classes/State.h", State::_Hooks.leaveState), REG("script/gadgets/StateDumper.cpp")},
     // script/actor
-    {SLOT("script/actor/Actor.h", Actor::_FactoryScript), REG("script/compiler/ScriptLoad.cpp")},
     {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
     {SLOT("script/actor/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
     {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},

@@ -507,7 +507,7 @@ void eGroup::dump(std::ostream& os, int indent)
 {
     eString pad(' ', indent);
     os << pad << "+ Group" << toString() << '\n';
-    if (eNode_IsDumpVisCtrlEnabled)
+    if (g_node.eNode_IsDumpVisCtrlEnabled)
         eNode::dump(os, indent);
     const bool collidingOnly = eisKeyToggled('J');
     const bool disabledToo = eisKeyToggled('v');

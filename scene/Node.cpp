@@ -19,7 +19,7 @@
 E_TYPE_IMPL(eNode, eRefCounter, 0x8000, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
 int eNode::_InstanceCount = 0;
-bool eNode_IsDumpVisCtrlEnabled = false;
+NodeState g_node;
 
 namespace {
 
@@ -395,7 +395,7 @@ void eNode::dump(std::ostream& os, int indent)
         os << pad << "   .sphBound: " << "(" << sphBound.centre.x << ", " << sphBound.centre.y << ", "
            << sphBound.centre.z << ") " << sphBound.radius << '\n';
     }
-    if (eNode_IsDumpVisCtrlEnabled && visCtrl)
+    if (g_node.eNode_IsDumpVisCtrlEnabled && visCtrl)
     {
         os << (visCtrl->isAnimated() ? "animated vis ctrl: " : "static vis ctrl: ");
         visCtrl->dump(os, indent);

@@ -173,8 +173,14 @@ private:
     void reattach(int index);
 };
 
-// Adds the visibility controller's dump to the dumps of nodes (off).
-extern bool eNode_IsDumpVisCtrlEnabled;
+// The nodes' module-wide settings. They live as long as the program; the
+// options set them at start-up.
+struct NodeState
+{
+    // Adds the visibility controller's dump to the dumps of nodes (off).
+    bool eNode_IsDumpVisCtrlEnabled = false;
+};
+extern NodeState g_node;
 
 // The first set given to a node in every set narrows it to that set; later
 // ones add to it.

@@ -36,6 +36,7 @@
 #include "scene/WSGroup.h"
 #include "script/actor/Actor.h"
 #include "script/classes/StaticPool.h"
+#include "script/compiler/ScriptLoad.h"
 #include "ui/Ortho2D.h"
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
@@ -870,9 +871,8 @@ void eDod2Gamelet::loadLevel(int level)
     const bool fourCharacters = oneOfFourCharacters && !miscHasKey("heroScript") && !bareLevel;
     if (fourCharacters)
     {
-        if (Actor::_FactoryScript)
-            for (const char* n : kCharacterScripts)
-                Actor::_FactoryScript(characterScriptPath(n));
+        for (const char* n : kCharacterScripts)
+            factoryScript(characterScriptPath(n));
         eFS::endGroup();
         loadChoosenCharacter();
         eFS::beginGroup((groupName + "pB").c_str(), theLang.getVoiceLangID().c_str(), groupNumber);

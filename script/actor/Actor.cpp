@@ -22,6 +22,7 @@
 #include "script/vm/Fnct.h"
 #include "core/Gadget.h"
 #include "script/classes/Script.h"
+#include "script/compiler/ScriptLoad.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelSet.h"
 #include "core/String2.h"
@@ -34,7 +35,6 @@ E_TYPE_IMPL(Actor, ePivot, 0x7ea0000, TYPE_CLASS, Actor::handler, nullptr, 0)
 eArray<Actor*> Actor::theActors;
 int Actor::_InstanceCount = 0;
 bool Actor_NoXRefs = false;
-Script* (*Actor::_FactoryScript)(const eString& path) = nullptr;
 static int routeThroughStates(Script* script, eMsg* msg, Actor* actor)
 {
     return script->routeMsg(msg, actor);
@@ -190,9 +190,9 @@ void Actor::setScript(Script* s)
 
 void Actor::reloadScript()
 {
-    if (scriptPath.isEmpty() || !_FactoryScript)
+    if (scriptPath.isEmpty())
         return;
-    setScript(_FactoryScript(scriptPath));
+    setScript(static_cast<Script*>(factoryScript(scriptPath).get()));
     flags &= ~unsigned(BEGUN);
 }
 
@@ -543,7 +543,7 @@ eRef<eNode> Actor::load(const char* path)
     OpenContextScope context(p);
     if (p.findSubString(".def") < 0 && !p.startsWith("?"))
         return eScene::loadXref(getActorFilePath(p).c_str());
-    Script* s = _FactoryScript ? _FactoryScript(p) : nullptr;
+    Script* s = static_cast<Script*>(factoryScript(p).get());
     if (!s)
         errorf("%s: script not found.", p.c_str());
     const char* models = s->getMiscTextProp("models", nullptr);

@@ -117,8 +117,6 @@ public:
 
     // A node made from a ".def" script path or an inline script ("?...").
     static eRef<eNode> load(const char* path);
-    // The compiler's entry: script paths become Script objects through it.
-    static Script* (*_FactoryScript)(const eString& path);
     // The script's message handlers ("when" blocks), installed by the state
     // machine; -1 when none took the message.
     static int (*_RouteMsg)(Script* script, eMsg* msg, Actor* actor);
@@ -248,11 +246,17 @@ public:
 };
 
 extern unsigned int Actor_ClassID;
-// The shared light environment that actors copy.
-extern float _Actor_lightEnv_ambient[4];
-extern float _Actor_lightEnv_lightsDirection[2][3];
-extern float _Actor_lightEnv_lightsDiffuse[2][4];
-extern float _Actor_lightEnv_lightsSpecular[2][4];
+// The shared light environment that actors copy. It lives as long as the
+// program; each load of an actor's light environment refills it from the
+// shared light file.
+struct ActorLightEnvState
+{
+    float _Actor_lightEnv_ambient[4] = {};
+    float _Actor_lightEnv_lightsDirection[2][3] = {};
+    float _Actor_lightEnv_lightsDiffuse[2][4] = {};
+    float _Actor_lightEnv_lightsSpecular[2][4] = {};
+};
+extern ActorLightEnvState g_actorLightEnv;
 
 // Runs the root state's function of method-table slot `slot` with one int
 // argument pushed on the actor's data stack.

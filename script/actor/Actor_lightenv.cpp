@@ -13,10 +13,7 @@
 
 #include <cstdio>
 
-float _Actor_lightEnv_ambient[4];
-float _Actor_lightEnv_lightsDirection[2][3];
-float _Actor_lightEnv_lightsDiffuse[2][4];
-float _Actor_lightEnv_lightsSpecular[2][4];
+ActorLightEnvState g_actorLightEnv;
 
 eRef<eRefCounter> Actor::loadLightEnvArchive(const char* name)
 {
@@ -35,10 +32,10 @@ void Actor::loadActorLightEnv()
             theFactory.get(theGlobalSettings.getOutputARName("fx\\Actor_Misc_Light_Env"), loadLightEnvArchive);
         eScene* lights = held && held->instanceOf(&eScene::_TypeInfo) ? static_cast<eScene*>(held.get()) : nullptr;
         const ePoint4 ambient = lights ? lights->globalAmbient : ePoint4(0, 0, 0, 0);
-        _Actor_lightEnv_ambient[0] = ambient.x;
-        _Actor_lightEnv_ambient[1] = ambient.y;
-        _Actor_lightEnv_ambient[2] = ambient.z;
-        _Actor_lightEnv_ambient[3] = ambient.w;
+        g_actorLightEnv._Actor_lightEnv_ambient[0] = ambient.x;
+        g_actorLightEnv._Actor_lightEnv_ambient[1] = ambient.y;
+        g_actorLightEnv._Actor_lightEnv_ambient[2] = ambient.z;
+        g_actorLightEnv._Actor_lightEnv_ambient[3] = ambient.w;
         for (int i = 0; i < 2; ++i)
         {
             char name[16];
@@ -51,12 +48,12 @@ void Actor::loadActorLightEnv()
             const ePoint4& spec = l ? l->specular : zero;
             const ePoint4& diff = l ? l->diffuse : zero;
             for (int k = 0; k < 3; ++k)
-                _Actor_lightEnv_lightsDirection[i][k] = d[k];
+                g_actorLightEnv._Actor_lightEnv_lightsDirection[i][k] = d[k];
             const float s[4] = {spec.x, spec.y, spec.z, spec.w}, f[4] = {diff.x, diff.y, diff.z, diff.w};
             for (int k = 0; k < 4; ++k)
             {
-                _Actor_lightEnv_lightsSpecular[i][k] = s[k];
-                _Actor_lightEnv_lightsDiffuse[i][k] = f[k];
+                g_actorLightEnv._Actor_lightEnv_lightsSpecular[i][k] = s[k];
+                g_actorLightEnv._Actor_lightEnv_lightsDiffuse[i][k] = f[k];
             }
         }
     }
@@ -78,9 +75,9 @@ void Actor::loadActorLightEnv()
     for (int i = 0; i < 2; ++i)
     {
         eDirectionalLight* l = new eDirectionalLight(eString(i ? "Direct02" : "Direct01"), nullptr);
-        const float* d = _Actor_lightEnv_lightsDirection[i];
-        const float* f = _Actor_lightEnv_lightsDiffuse[i];
-        const float* s = _Actor_lightEnv_lightsSpecular[i];
+        const float* d = g_actorLightEnv._Actor_lightEnv_lightsDirection[i];
+        const float* f = g_actorLightEnv._Actor_lightEnv_lightsDiffuse[i];
+        const float* s = g_actorLightEnv._Actor_lightEnv_lightsSpecular[i];
         l->direction = ePoint3(d[0], d[1], d[2]);
         l->diffuse = ePoint4(f[0], f[1], f[2], f[3]);
         l->specular = ePoint4(s[0], s[1], s[2], s[3]);
@@ -116,8 +113,8 @@ void Actor::initActorLightEnvAmbient()
             return;
         eLight* l = env->lights[0];
         const ePoint4& a = scene->globalAmbient;
-        l->ambient = ePoint4(_Actor_lightEnv_ambient[0] - a.x, _Actor_lightEnv_ambient[1] - a.y,
-                             _Actor_lightEnv_ambient[2] - a.z, _Actor_lightEnv_ambient[3] - a.w);
+        const float* shared = g_actorLightEnv._Actor_lightEnv_ambient;
+        l->ambient = ePoint4(shared[0] - a.x, shared[1] - a.y, shared[2] - a.z, shared[3] - a.w);
         return;
     }
 }

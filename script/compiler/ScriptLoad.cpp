@@ -55,28 +55,39 @@ bool inChain(const eArray<DependencyRecord*>& chain, const DependencyRecord* r)
 
 bool isCompiled(const eString& path) { return theFactory.find(path, &parseActor) != nullptr; }
 
-// Actor::load's own way in: the compiled script, not counted (the factory
-// keeps it).
-Script* scriptForActor(const eString& path) { return static_cast<Script*>(factoryScript(path).get()); }
+// The compiled script, not counted (the factory keeps it).
 eRefCounter* scriptForCompiler(const eString& path) { return factoryScript(path).get(); }
 
 eRef<eRefCounter> loadActorPrototype(const char* path) { return eRef<eRefCounter>(Actor::load(path).get()); }
+
+// "a.def?variant" is "a.def"; an inline source keeps its leading "?".
+eString scriptKey(const eString& path)
+{
+    const int q = path.length() > 1 ? path.findChar('?', 1) : -1;
+    return q > 0 ? path.left(q) : path;
+}
 } // namespace
 
 void installScriptLoading()
 {
-    Actor::_FactoryScript = &scriptForActor;
     theExtTypeHooks.factoryScript = &scriptForCompiler;
 }
 
 eRef<eRefCounter> factoryScript(const eString& path)
 {
-    // "a.def?variant" is "a.def"; an inline source keeps its leading "?".
-    eString key = path;
-    const int q = path.length() > 1 ? path.findChar('?', 1) : -1;
-    if (q > 0)
-        key = path.left(q);
-    return theFactory.get(key, &parseActor);
+    return theFactory.get(scriptKey(path), &parseActor);
+}
+
+void cacheScript(const eString& path, Script* script)
+{
+    const eString key = eFS::standardizeFilePath(scriptKey(path), eFS::LCO_LOWER);
+    for (eFactory::CacheEntry& e : theFactory.entries)
+        if (e.loader == &parseActor && e.name == key)
+        {
+            e.object = script;
+            return;
+        }
+    theFactory.addExternal(key, script, &parseActor);
 }
 
 eRef<eRefCounter> factoryScript(const char* path) { return factoryScript(eString(path ? path : "")); }

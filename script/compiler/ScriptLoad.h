@@ -11,6 +11,7 @@
 
 class Actor;
 class DependencyRecord;
+class Script;
 class eRefCounter;
 
 // The compiled script of a ".def" path or an inline ("?") source, from the
@@ -27,8 +28,14 @@ eRef<eRefCounter> parseActor(const char* path);
 // two phases. masterName names the compilation in error reports.
 void compileMultiple(const eArray<eString>& paths, void (*between)(), const char* masterName);
 
-// Makes actor loading and the compiler's type resolution get scripts here
-// (done at start-up; tests that replaced the hooks call it again).
+// Puts script into the cache under path (keyed as factoryScript keys it), in
+// place of whatever the cache held for that path; null stands for a path
+// without a script. Actors and the compiler then get it without compiling:
+// the way to hand them a script built in code.
+void cacheScript(const eString& path, Script* script);
+
+// Makes the compiler's type resolution get scripts here (done at start-up;
+// tests that replaced the hook call it again).
 void installScriptLoading();
 
 // The record of path and of its uncompiled base scripts, appended to batch;

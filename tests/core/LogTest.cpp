@@ -38,7 +38,7 @@ TEST(Log, FatalReportWithAndWithoutErrno)
     std::string out = GetCapturedStdout();
     EXPECT_NE(out.find("because: [2] "), std::string::npos) << out;
     errno = 0;
-    EXPECT_NE(errorf_Line, 0);
+    EXPECT_NE(g_logging.errorf_Line, 0);
 }
 
 namespace {

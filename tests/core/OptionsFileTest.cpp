@@ -73,7 +73,7 @@ TEST_F(OptionsFileTest, ParserTakesPathsLogNameAndSkipSwitch)
     EXPECT_EQ(run({"prog", "-l=game.log", "-rcp=remote"}, "-cp=data/here -z"), (Args{"prog", "-z"}));
     EXPECT_EQ(eFS::getCommonPath(), eString("data/here/"));
     EXPECT_EQ(eFS::getRemoteCommonPath(), eString("remote/"));
-    EXPECT_STREQ(__LogName, "game.log");
+    EXPECT_STREQ(g_logging.__LogName, "game.log");
     run({"prog", "-cpq", "-rcpr"}, "");
     EXPECT_EQ(eFS::getCommonPath(), eString("q:/game/"));
     EXPECT_EQ(eFS::getRemoteCommonPath(), eString("r:/game/"));

@@ -167,12 +167,12 @@ TEST(Node, Dump)
 
     // ':' adds the (refreshed) bound; the switch adds the controller.
     etoggleKey(':');
-    eNode_IsDumpVisCtrlEnabled = true;
+    g_node.eNode_IsDumpVisCtrlEnabled = true;
     std::string line = n->toString().c_str(); // while the bound is still dirty
     std::ostringstream full;
     n->dump(full, 0);
     etoggleKey(':');
-    eNode_IsDumpVisCtrlEnabled = false;
+    g_node.eNode_IsDumpVisCtrlEnabled = false;
     EXPECT_FALSE(n->isSphBoundDirty());
     EXPECT_EQ(full.str(), "+ Node" + line +
                               "\n   .sphBound: (0, 0, 0) -1\nstatic vis ctrl: [eTestFloatCtrl] - ??? \n");

@@ -301,9 +301,6 @@ TEST(ActorAssembly, DemoDiscHero)
 
 namespace
 {
-Script* theMeshScript = nullptr;
-Script* meshScript(const eString&) { return theMeshScript; }
-
 // A script "Prop" whose misc section holds the given entries (a text, or
 // an int when it reads as a number).
 eRef<Script> propScript(std::initializer_list<std::pair<const char*, const char*>> misc)
@@ -320,8 +317,7 @@ eRef<Script> propScript(std::initializer_list<std::pair<const char*, const char*
             p->setStringValue(Script::addString(value));
         s->properties.add(eRef<Property>(p));
     }
-    theMeshScript = s;
-    Actor::_FactoryScript = meshScript;
+    cacheScript("prop.def", s);
     return s;
 }
 
@@ -390,8 +386,6 @@ TEST(ActorLoad, EachLoadGetsItsOwnCopyOfTheMeshActor)
     const std::string stone = Actor::getActorFilePath("props/stone").c_str();
     EXPECT_FATAL(Actor::load("prop.def"), "prop.def / " + stone + ": actor not found");
     EXPECT_EQ(eFS::getOpenContext(), "level");
-    installScriptLoading(); // the product's script factory again
-    theMeshScript = nullptr;
 }
 
 TEST(ActorLoad, XrefActorsDrawASharedSubScene)
@@ -435,8 +429,6 @@ TEST(ActorLoad, XrefActorsDrawASharedSubScene)
     m = nullptr;
     level = nullptr;
     eScene::currentScene = nullptr;
-    installScriptLoading(); // the product's script factory again
-    theMeshScript = nullptr;
 }
 
 TEST(ActorLoad, LightSwitchAndModelName)
@@ -478,6 +470,4 @@ TEST(ActorLoad, LightSwitchAndModelName)
               std::string::npos)
         << said;
     a->end();
-    installScriptLoading(); // the product's script factory again
-    theMeshScript = nullptr;
 }

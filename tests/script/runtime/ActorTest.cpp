@@ -14,6 +14,7 @@
 #include "core/Gadget.h"
 #include "script/vm/NativeMember.h"
 #include "script/compiler/ScriptLoad.h"
+#include "core/Factory.h"
 
 namespace
 {
@@ -344,12 +345,6 @@ TEST(Actor, NativeMemberCalls)
     EXPECT_EQ(Script::_stringPool[hi].buffer()->refCount, 1);
 }
 
-namespace
-{
-Script* loadedScript = nullptr;
-Script* factoryScript(const eString&) { return loadedScript; }
-} // namespace
-
 TEST(Actor, LoadFromAScriptPath)
 {
     eRef<Script> script(new Script());
@@ -360,8 +355,7 @@ TEST(Actor, LoadFromAScriptPath)
     d.type = &PlainGadget::_TypeInfo;
     d.index = 0;
     script->gadgets.add(d);
-    loadedScript = script;
-    Actor::_FactoryScript = factoryScript;
+    cacheScript("scripts/cart.def", script);
     eRef<eNode> n = Actor::load("scripts/cart.def");
     ASSERT_TRUE(n);
     ASSERT_TRUE(n->instanceOf(&Actor::_TypeInfo));
@@ -382,7 +376,7 @@ TEST(Actor, LoadFromAScriptPath)
     a->modelNames.add("Wheel");
     EXPECT_EQ(a->findModel("wheel"), 1);
     EXPECT_EQ(a->findModel("tail"), -1);
-    loadedScript = nullptr;
+    cacheScript("?inline", nullptr);
     EXPECT_FATAL(Actor::load("?inline"), "?inline: script not found.");
-    installScriptLoading(); // the product's script factory again
+    theFactory.purge();
 }

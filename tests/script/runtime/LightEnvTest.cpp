@@ -7,6 +7,7 @@
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "script/classes/Property.h"
+#include "script/compiler/ScriptLoad.h"
 #include "support/TestSupport.h"
 
 TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)
@@ -57,23 +58,13 @@ TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)
     eScene::currentScene = nullptr;
 }
 
-namespace {
-Script* theLoadedScript = nullptr;
-Script* loadedScript(const eString&)
-{
-    return theLoadedScript;
-}
-} // namespace
-
 TEST(ActorLightEnv, LoadReadsTheMiscSection)
 {
     eRef<Script> script = new Script();
     script->name = "Lamp";
     Property* stat = new Property(short(Script::addString("stat")));
     script->properties.add(eRef<Property>(stat));
-    theLoadedScript = script;
-    Script* (*saved)(const eString&) = Actor::_FactoryScript;
-    Actor::_FactoryScript = loadedScript;
+    cacheScript("scripts/lamp.def", script);
 
     stat->setIntValue(5);
     eRef<eNode> n = Actor::load("scripts/lamp.def");
@@ -85,5 +76,5 @@ TEST(ActorLightEnv, LoadReadsTheMiscSection)
 
     stat->setIntValue(8);
     EXPECT_FATAL(Actor::load("scripts/lamp.def"), "scripts/lamp.def: misc.stat=8 out of range (max 7).");
-    Actor::_FactoryScript = saved;
+    theFactory.purge();
 }

@@ -28,6 +28,7 @@
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"
 #include "script/compiler/ScriptLoad.h"
+#include "core/Factory.h"
 #include "support/ArchiveSupport.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
@@ -391,9 +392,8 @@ TEST_F(ModelSets, ActorLoadOfAScriptWithModelsMakesAModelActor)
     writeModel("A");
     static eRef<Script> script;
     script = scriptWithModels("A");
-    Actor::_FactoryScript = [](const eString&) -> Script* { return script; };
+    cacheScript("scripts/rider.def", script);
     eRef<eNode> n = Actor::load("scripts/rider.def");
-    installScriptLoading(); // the product's script factory again
     Actor* a = static_cast<Actor*>(n.get());
     ASSERT_TRUE(a->modelCache);
     EXPECT_EQ(a->modelCache->owner, a);
@@ -408,6 +408,7 @@ TEST_F(ModelSets, ActorLoadOfAScriptWithModelsMakesAModelActor)
     EXPECT_EQ(emitter->worldSRP.position.y, 2.0f);
     a->modelCache->model->sndEmiter = nullptr;
     script = nullptr;
+    theFactory.purge();
 }
 
 // ---------------------------------------------------------------------------
