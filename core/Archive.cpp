@@ -1,4 +1,5 @@
 #include "core/Archive.h"
+#include "core/Platform.h"
 
 #include "core/Box.h"
 #include "core/FS.h"
@@ -821,6 +822,9 @@ void* eArchive::backReferenceRecord(int tag, const void* kind)
 
 eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
 {
+    // Between two objects nothing is half-drawn: a loading screen waiting
+    // for the graphics may draw its frame here.
+    yieldLoadingSema();
     unsigned int uid = 0;
     swap4(&uid);
     eTypeInfo* type = eTypeInfo::getTypeInfoByUID(int(uid));

@@ -3,7 +3,10 @@
 #include "core/Timer.h"
 #include "platform/os/os.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 float eDeltaTimer::getNextDeltaTime()
 {
@@ -13,31 +16,102 @@ float eDeltaTimer::getNextDeltaTime()
 }
 
 namespace {
-osSemaphore& loadingSema()
+struct LoadingSema
 {
-    static osSemaphore sema;
+    osSemaphore sema;
+    std::atomic<int> waiters{0};
+    // Counts every take, so a thread handing the semaphore over can tell
+    // when the waiter has it.
+    std::atomic<unsigned int> takes{0};
+    std::atomic<std::thread::id> holder{};
+};
+
+LoadingSema& loadingSema()
+{
+    static LoadingSema sema;
     return sema;
+}
+
+thread_local long long t_holdBegan = 0;
+thread_local long long t_longestHold = 0;
+thread_local long long t_totalHold = 0;
+
+long long nowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void tookLoadingSema(LoadingSema& s)
+{
+    s.holder.store(std::this_thread::get_id());
+    s.takes.fetch_add(1);
+    t_holdBegan = nowMicros();
 }
 } // namespace
 
 void initLoadingSema()
 {
-    loadingSema().init(1);
+    loadingSema().sema.init(1);
 }
 
 void waitLoadingSema()
 {
-    loadingSema().wait();
+    LoadingSema& s = loadingSema();
+    s.waiters.fetch_add(1);
+    s.sema.wait();
+    s.waiters.fetch_sub(1);
+    tookLoadingSema(s);
 }
 
 void releaseLoadingSema()
 {
-    loadingSema().signal();
+    LoadingSema& s = loadingSema();
+    if (s.holder.load() == std::this_thread::get_id())
+    {
+        const long long hold = nowMicros() - t_holdBegan;
+        t_totalHold += hold;
+        if (hold > t_longestHold)
+            t_longestHold = hold;
+        s.holder.store(std::thread::id());
+    }
+    s.sema.signal();
 }
 
 bool tryWaitLoadingSema()
 {
-    return loadingSema().tryWait();
+    LoadingSema& s = loadingSema();
+    if (!s.sema.tryWait())
+        return false;
+    tookLoadingSema(s);
+    return true;
+}
+
+void yieldLoadingSema()
+{
+    LoadingSema& s = loadingSema();
+    if (s.waiters.load() == 0 || s.holder.load() != std::this_thread::get_id())
+        return;
+    const unsigned int seen = s.takes.load();
+    releaseLoadingSema();
+    // The semaphore is not fair: without this wait the caller could take it
+    // straight back before the waiter wakes.
+    while (s.takes.load() == seen && s.waiters.load() > 0)
+        std::this_thread::yield();
+    waitLoadingSema();
+}
+
+void loadingSemaHoldTimes(long long& longest, long long& total)
+{
+    longest = t_longestHold;
+    total = t_totalHold;
+}
+
+void resetLoadingSemaHoldTimes()
+{
+    t_longestHold = 0;
+    t_totalHold = 0;
 }
 
 float eSqrt(float x0)

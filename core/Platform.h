@@ -23,6 +23,16 @@ void waitLoadingSema();
 void releaseLoadingSema();
 // True when the semaphore could be taken without waiting (and it was taken).
 bool tryWaitLoadingSema();
+// Called by long work between two self-contained steps (an archive's
+// objects, a level's proxies): when the calling thread holds the semaphore
+// and another thread waits for it, the waiter gets it for one turn and the
+// caller takes it back. A loading screen keeps its pace through a long load
+// stage this way. Does nothing otherwise.
+void yieldLoadingSema();
+// The calling thread's holds of the semaphore since its last reset, in
+// microseconds: the longest unbroken hold and all holds together.
+void loadingSemaHoldTimes(long long& longest, long long& total);
+void resetLoadingSemaHoldTimes();
 
 // The engine's square root, in single precision: one Newton-Raphson
 // refinement of a reciprocal square root estimate. sqrt(0) = 0, sqrt(+inf) =

@@ -1,4 +1,5 @@
 #include "scene/Proxy.h"
+#include "core/Platform.h"
 
 #include "core/Archive.h"
 #include "core/EventSys.h"
@@ -262,6 +263,7 @@ void LoadProxyObjects::uploadProxy(eProxy* proxy, eGroup* parent, int knownIndex
     const bool wanted = category >= 0 && category < 32 && (categoryMask & (1u << category));
     if ((proxy->numChildren() > 0 && proxy->isLoaded()) || !wanted)
         return;
+    yieldLoadingSema(); // a waiting loading screen draws between two proxies
     eRef<eProxy> keep(proxy);
 
     const eString previousContext = eFS::getOpenContext();

@@ -1330,8 +1330,8 @@ void eDod2Gamelet::printLoadingScreenStatistics(const eString& name)
     const double draw = frames > 0 ? double(loadingScreen->getThreadDrawMicros()) / 1000.0 / frames : 0.0;
     dprintf("LOADSCREEN: %s | frames %i | draw %.3f ms | interval median %.3f ms, p99 %.3f ms | lock longest %.3f ms, "
             "held %.3f ms\n",
-            name.c_str(), frames, draw, median, p99, double(eLoadingGfxLock::_LongestHoldMicros) / 1000.0,
-            double(eLoadingGfxLock::_HeldMicros) / 1000.0);
+            name.c_str(), frames, draw, median, p99, double(eLoadingGfxLock::longestHoldMicros()) / 1000.0,
+            double(eLoadingGfxLock::heldMicros()) / 1000.0);
 }
 
 void eDod2Gamelet::restartScene()

@@ -309,35 +309,33 @@ void eLoadingScreen::draw(eDrawContext* dc)
 
 // ---------------------------------------------------------------------------
 
-long long eLoadingGfxLock::_LongestHoldMicros = 0;
-long long eLoadingGfxLock::_HeldMicros = 0;
-
-namespace
+long long eLoadingGfxLock::longestHoldMicros()
 {
-long long nowMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    long long longest = 0, total = 0;
+    loadingSemaHoldTimes(longest, total);
+    return longest;
 }
-} // namespace
+
+long long eLoadingGfxLock::heldMicros()
+{
+    long long longest = 0, total = 0;
+    loadingSemaHoldTimes(longest, total);
+    return total;
+}
+
+void eLoadingGfxLock::resetHoldTimes()
+{
+    resetLoadingSemaHoldTimes();
+}
 
 eLoadingGfxLock::eLoadingGfxLock(const eLoadingScreen* screen) : held(screen && screen->isLoading())
 {
     if (held)
-    {
         waitLoadingSema();
-        since = nowMicros();
-    }
 }
 
 eLoadingGfxLock::~eLoadingGfxLock()
 {
-    if (!held)
-        return;
-    const long long hold = nowMicros() - since;
-    releaseLoadingSema();
-    _HeldMicros += hold;
-    if (hold > _LongestHoldMicros)
-        _LongestHoldMicros = hold;
+    if (held)
+        releaseLoadingSema();
 }

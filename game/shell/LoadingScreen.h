@@ -120,15 +120,14 @@ public:
     eLoadingGfxLock& operator=(const eLoadingGfxLock&) = delete;
 
     // How long the main thread kept the loading thread from drawing since
-    // the last reset (microseconds): the longest single hold and all holds
+    // the last reset (microseconds): the longest unbroken hold and all holds
     // together. Main thread only; the load's statistics ("-ms") print them.
-    static long long _LongestHoldMicros;
-    static long long _HeldMicros;
-    static void resetHoldTimes() { _LongestHoldMicros = _HeldMicros = 0; }
+    static long long longestHoldMicros();
+    static long long heldMicros();
+    static void resetHoldTimes();
 
 private:
     bool held;
-    long long since = 0; // steady-clock microseconds when the hold began
 };
 
 extern unsigned int eLoadingScreen_ClassID;

@@ -3,10 +3,13 @@
 #include "platform/os/os.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ::testing::internal::CaptureStdout;
@@ -141,4 +144,50 @@ TEST(Platform, LoadingSemaphore)
     releaseLoadingSema();
     EXPECT_TRUE(tryWaitLoadingSema());
     releaseLoadingSema();
+}
+
+// A long holder hands the semaphore to a waiting drawer at each step and
+// takes it back; without a waiter, or without holding it, a step costs
+// nothing. The holds are timed per unbroken stretch.
+TEST(Platform, LoadingSemaphoreYield)
+{
+    initLoadingSema();
+    yieldLoadingSema(); // not held: nothing to hand over
+    EXPECT_TRUE(tryWaitLoadingSema());
+    yieldLoadingSema(); // held, nobody waiting: kept
+    EXPECT_FALSE(tryWaitLoadingSema());
+
+    std::atomic<int> frames{0};
+    std::atomic<bool> stop{false};
+    std::thread drawer([&] {
+        while (!stop.load())
+        {
+            waitLoadingSema();
+            ++frames;
+            releaseLoadingSema();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    resetLoadingSemaHoldTimes();
+    for (int step = 0; step < 5; ++step)
+    {
+        // While the holder keeps the semaphore the drawer cannot draw, so a
+        // new frame shows that a step handed it over (and took it back).
+        const int before = frames.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (frames.load() == before && std::chrono::steady_clock::now() < giveUp)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200)); // a step of work
+            yieldLoadingSema();
+        }
+        EXPECT_GT(frames.load(), before) << "step " << step;
+        EXPECT_FALSE(tryWaitLoadingSema()); // held again
+    }
+    long long longest = 0, total = 0;
+    releaseLoadingSema();
+    loadingSemaHoldTimes(longest, total);
+    stop = true;
+    drawer.join();
+    EXPECT_GT(total, 0);
+    EXPECT_LT(longest, total); // the hold was broken into stretches
 }
