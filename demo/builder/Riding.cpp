@@ -515,7 +515,7 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
                 "        prop horse.maxVelocityXY = " + p.speed + "\n" + "        prop horse.isGalop = " + p.galop +
                 "\n" + "        when pad.dup() { shift " + p.up + " }\n" +
                 "        when pad.ddown() { shift " + p.down + " }\n" + "        enter {\n" + "            println(\"riding: " +
-                p.clip + "\")\n" + "        }\n" + "        after (80.0) {\n" + "            prints(\"riding: speed \")\n" +
+                p.clip + "\")\n" + "        }\n" + "        after (40.0) {\n" + "            prints(\"riding: speed \")\n" +
                 "            printf(horse.getSpeed())\n" + "            prints(\" ;\")\n" + "        }\n" + "    }\n";
     }
     hero += "}\n";

@@ -62,8 +62,10 @@ TEST(DemoRiding, TheHorseStandsOnTheSlopeWhileTheCameraBlends)
 
 // The horse ridden by an input script: up on the cross raises the pace
 // (walk, trot, canter, gallop), the stick turns it left during the canter.
-// Each pace writes the horse's speed to the log 80 frames after it begins:
-// near 30 x the pace's request, less the slope's small cos^3 share. Two
+// Each pace writes the horse's speed to the log 80 frames after it begins
+// (its `after` block, which would still run after the pace was left, so it
+// falls well inside each pace): near 30 x the pace's request, less the
+// slope's small cos^3 share. Two
 // runs give the same frames. The references:
 //   riding_run_walk_frame.png: the walk, just before the trot;
 //   riding_run_turn_frame.png: the canter, turned a little to the left;
@@ -93,8 +95,9 @@ TEST(DemoRiding, TheHorseIsRiddenThroughItsPacesByAnInputScript)
     const std::string log = readLog(first + "/log.txt");
     for (const char* pace : {"riding: walk", "riding: trot", "riding: canter", "riding: gallop"})
         EXPECT_NE(log.find(pace), std::string::npos) << pace << "\n" << log;
-    // Trot, canter and gallop: 4, 6 and 10 units a frame.
-    const float paces[3] = {4.0f, 6.0f, 10.0f};
+    // Walk, trot, canter and gallop: 2, 4, 6 and 10 units a frame, each
+    // logged in its own pace.
+    const float paces[4] = {2.0f, 4.0f, 6.0f, 10.0f};
     size_t at = 0;
     for (float pace : paces)
     {
