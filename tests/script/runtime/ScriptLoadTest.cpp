@@ -462,9 +462,10 @@ TEST(ScriptLoad, InheritedStatesShiftInTheDerivedScript)
         const char* leaf;
     };
     const Case cases[] = {
-        {"scripts/a.def", 2, 2, "Fast"},
-        {"scripts/b.def", 2, 2, "Fast"},
+        // C compiles with its base; B copies the compiled base.
         {"scripts/c.def", 20, 2, "Stop"},
+        {"scripts/b.def", 2, 2, "Fast"},
+        {"scripts/a.def", 2, 2, "Fast"},
     };
     for (const Case& k : cases)
     {
