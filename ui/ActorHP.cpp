@@ -24,6 +24,7 @@ namespace
 const char* const kBarDefault = "AuraEnergy\\pasek-aura.tga";
 const char* const kFrameDefault = "AuraEnergy\\powerbarramka.tga";
 const char* const kTextureFolder = "menu\\UserInterface\\";
+const float kHalfSqrt2 = 0.70710678f; // sine and cosine of 45 degrees
 } // namespace
 
 eActorHP::eActorHP()
@@ -74,12 +75,13 @@ void eActorHP::buildQuad(const eString& file, const char* meshName, bool frozen,
     modifier->height = sizeBar.y;
     modifier->dirty = true;
     modifier->frozen = frozen;
-    modifier->offset = offset;
+    // The modifier writes its quad across x and y; the face stands it up.
+    modifier->offset = ePoint3(0.0f, 0.0f, 0.0f);
     modifier->value = 100.0f;
     eRef<eGeoSet> g = modifier->createGeoSet();
     mesh = createMesh(material.get(), meshName, g.get());
     mesh->setModifier(modifier.get());
-    mesh->attachTo(billboard.get(), -1);
+    mesh->attachTo(face.get(), -1);
 }
 
 void eActorHP::begin(Actor* a, State* state)
@@ -99,6 +101,14 @@ void eActorHP::begin(Actor* a, State* state)
         billboard = new eBillboard();
         billboard->setName(eString("eActorHP billboard - ") + a->getName());
         billboard->fullFacing = 1;
+        // A billboard turns its x and z axes to the screen's x and y: the
+        // quads hang under a face turned a quarter about x, so that their
+        // height (y) stands up along z, centred at offset.
+        face = new eTransform();
+        face->setName(eString("eActorHP face"));
+        face->setPos(offset);
+        face->setRot(eQuat(-kHalfSqrt2, 0.0f, 0.0f, kHalfSqrt2));
+        face->attachTo(billboard.get(), -1);
     }
     buildQuad(filenameFrame, "frame mesh", true, frameModifier, frameMesh);
     buildQuad(filenameBar, "bar mesh", false, barModifier, barMesh);

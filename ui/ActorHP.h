@@ -2,6 +2,8 @@
 // an actor or one of its bones. A camera-facing billboard holds two textured
 // quads of the same size: a frame written once at full width and never
 // again, and the bar, cut to the value (0..100) by a textured-bar modifier.
+// The quads, written across x and y, hang under a face transform that
+// stands them up in the billboard's screen-facing x-z plane at offset.
 // The bar fades out between fovNear and fovFar of the camera's distance.
 #pragma once
 
@@ -53,6 +55,7 @@ public:
     eRef<eTexturedBarModifier> barModifier;
     eRef<eTexturedBarModifier> frameModifier;
     eRef<eBillboard> billboard;
+    eRef<eTransform> face; // under the billboard: stands the quads up
     eTransform* target; // the actor or one of its bones: lives as long as the gadget's actor
 
 private:

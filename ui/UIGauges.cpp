@@ -49,8 +49,9 @@ eGeoSet* newStripGeoSet(int n, bool texCoords)
     }
     eIndexArray* strips = new eIndexArray(1);
     strips->items[0] = static_cast<unsigned short>(n);
+    // One strip over the vertices in order: no index array, whose indices
+    // (all 0 when made) would collapse every triangle onto the first vertex.
     g->setStripLength(strips);
-    g->setTriangleCount(n - 2);
     g->endEdit();
     return g;
 }

@@ -152,19 +152,12 @@ const char* const kHeroScript =
     "    }\n"
     "}\n";
 // The HUD level's looker: the gallery's script (as written on the disc)
-// under a name of its own, with the label and the bar added to its class.
+// under a name of its own, with the label added to its class.
 const char* const kLookerAdded =
     "\n"
-    "    // The HUD level's label over the looker, and a bar above it that\n"
-    "    // fills over each 100 steps.\n"
+    "    // The HUD level's label over the looker.\n"
     "    gadget eDisplayNickname nick\n"
     "    prop nick.height = 2.3\n"
-    "    gadget eActorHP bar\n"
-    "    prop bar.offset.z = 2.1\n"
-    "    prop bar.sizeBar.x = 1.2\n"
-    "    prop bar.sizeBar.y = 0.2\n"
-    "    prop bar.fovNear = 100.0\n"
-    "    prop bar.fovFar = 300.0\n"
     "    int _ticks\n"
     "\n"
     "    update {\n"
@@ -173,8 +166,29 @@ const char* const kLookerAdded =
     "            nick.showNickName(true)\n"
     "        }\n"
     "        _ticks = _ticks + 1\n"
-    "        bar.setValue(float(_ticks % 100))\n"
     "    }\n";
+// The HUD level's spinner: the gallery's, with a bar above it that shows its
+// speed (6, its fastest, fills the bar), to the left of the puppet behind
+// it, which the transparent pass draws later. Its own root update stands in
+// for the turning base's, so it turns as that one does.
+const char* const kSpinnerScript =
+    "// The HUD level's spinner: the demo's spinner with a bar of its speed.\n"
+    "actor BarSpinner extends Spinner {\n"
+    "    gadget eActorHP bar\n"
+    "    prop bar.offset.x = -0.8\n"
+    "    prop bar.offset.z = 1.9\n"
+    "    prop bar.sizeBar.x = 1.0\n"
+    "    prop bar.sizeBar.y = 0.2\n"
+    "    prop bar.fovNear = 100.0\n"
+    "    prop bar.fovFar = 300.0\n"
+    "\n"
+    "    update {\n"
+    "        _heading = _heading + _speed\n"
+    "        _steps = _steps + 1\n"
+    "        me.setRotZ(_heading)\n"
+    "        bar.setValue(_speed * 100.0 / 6.0)\n"
+    "    }\n"
+    "}\n";
 
 std::string readDisc(const std::filesystem::path& disc, const std::string& name)
 {
@@ -217,8 +231,10 @@ void buildHudLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
     std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in || scene.empty())
         errorf("demo_builder: cannot read the gallery's scene '%s'.", gallery.c_str());
-    // The looker loads the HUD level's script.
+    // The looker and the spinner load the HUD level's scripts.
     retarget(scene, "scripts/demo/looker.def", "scripts/demo/tagged.def");
+    retarget(scene, "scripts/demo/spinner.def", "scripts/demo/spinbar.def");
+    writeDisc("scripts/demo/spinbar.def", kSpinnerScript, std::strlen(kSpinnerScript));
     const std::string looker = extendedScript(readDisc(disc, "scripts/demo/looker.def"), "actor Looker {",
                                               "actor TaggedLooker {", kLookerAdded);
     writeDisc("scripts/demo/tagged.def", looker.data(), looker.size());
@@ -255,9 +271,12 @@ void buildHudLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
         return ((x / 4) + (y / 4)) & 1 ? eColor4ub{90, 90, 90, 255} : eColor4ub{60, 60, 60, 255};
     });
     writeLayoutPicture(writeDisc, placeholder.get());
+    // The mask's opacity is its grey (the shader reads it from the red
+    // channel): white in the round window, black outside.
     eRef<eBitmap> mask = generatedPicture("ui/radar/radar_alpha.tga", 64, 64, [](int x, int y) {
         const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f);
-        return eColor4ub{255, 255, 255, d < 31.0f ? (unsigned char)255 : (unsigned char)0};
+        const unsigned char v = d < 31.0f ? 255 : 0;
+        return eColor4ub{v, v, v, 255};
     });
     writeLayoutPicture(writeDisc, mask.get());
     // The actor bar's pictures, where the bar gadget looks for them: the bar,

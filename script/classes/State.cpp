@@ -36,8 +36,12 @@ State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0)
 }
 
 State::State(State& source, eCloner& cloner)
-    : name(source.name), inherited(&source), functionSlots(source.functionSlots), index(source.index),
-      ownerIndex(source.ownerIndex), modifiers(source.modifiers), depth(source.depth), animName(source.animName)
+    : name(source.name), inherited(&source), functionSlots(source.functionSlots),
+      // The base's code, shared with the copy, names its shifts by their
+      // positions in this table: the derived script's linking only adds to
+      // it. The copies keep the base's state indices.
+      shiftTargets(source.shiftTargets), index(source.index), ownerIndex(source.ownerIndex),
+      modifiers(source.modifiers), depth(source.depth), animName(source.animName)
 {
     ++_InstanceCount;
     cloner.addInstance(&source, this);

@@ -172,12 +172,19 @@ void DependencyRecord::recloneScript(Script* s)
     // The function maps were settled by the first passes: the derived one's
     // entries hold its overrides and stay; a slot the base gained since only
     // extends the map.
+    // The shift targets alike: the base's were linked after the derived one
+    // was cloned from it, and the code the two share names them by position;
+    // the derived one's own linking comes next and adds behind them.
     for (int i = 0; i < b->states.length() && i < s->states.length(); ++i)
     {
         eArray<unsigned short>& mine = s->states[i]->functionSlots;
         const eArray<unsigned short>& theirs = b->states[i]->functionSlots;
         for (int k = mine.length(); k < theirs.length(); ++k)
             mine.add(theirs[k]);
+        eArray<ShiftTarget>& myShifts = s->states[i]->shiftTargets;
+        const eArray<ShiftTarget>& theirShifts = b->states[i]->shiftTargets;
+        for (int k = myShifts.length(); k < theirShifts.length(); ++k)
+            myShifts.add(theirShifts[k]);
     }
 }
 

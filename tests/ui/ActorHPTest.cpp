@@ -65,9 +65,27 @@ TEST(ActorHP, BarAndFrameUnderTheActor)
         hp->getFrameModifier()->evalState(frame);
         EXPECT_FLOAT_EQ(bar->getPointArray()->items[1].x, c.right) << c.value;
         EXPECT_FLOAT_EQ(bar->getTexCoordArray(0)->items[1].x, (c.right + 50.0f) / 100.0f) << c.value;
-        EXPECT_FLOAT_EQ(bar->getPointArray()->items[0].z, 180.0f);
         // The frame stays whole.
         EXPECT_FLOAT_EQ(frame->getPointArray()->items[1].x, 50.0f);
+    }
+    // The quads stand up in the billboard's screen-facing x-z plane, centred
+    // at the offset: their height (y) turns to z, the billboard's up.
+    ASSERT_TRUE(hp->face);
+    EXPECT_EQ(hp->getBarMesh()->getParent(), static_cast<eGroup*>(hp->face.get()));
+    EXPECT_EQ(hp->getFrameMesh()->getParent(), static_cast<eGroup*>(hp->face.get()));
+    EXPECT_EQ(hp->face->getParent(), static_cast<eGroup*>(b));
+    const eSRP& face = hp->face->localSRP;
+    const struct
+    {
+        ePoint3 quad, billboard;
+    } corners[] = {{frame->getPointArray()->items[0], ePoint3(-50.0f, 0.0f, 188.0f)},
+                   {frame->getPointArray()->items[3], ePoint3(50.0f, 0.0f, 172.0f)}};
+    for (const auto& c : corners)
+    {
+        const ePoint3 p = face * c.quad;
+        EXPECT_NEAR(p.x, c.billboard.x, 1e-4f);
+        EXPECT_NEAR(p.y, c.billboard.y, 1e-4f);
+        EXPECT_NEAR(p.z, c.billboard.z, 1e-4f);
     }
     // Hiding and showing switch the same billboard.
     hp->hide();

@@ -12,12 +12,13 @@
 
 // The references show the gallery from its camera with, in the top left,
 // the yellow bell icon and the number of rings, and in the top right the
-// radar: the green map window turned with the hero inside its white ring
-// frame, the walker's brown loop
-// across it, the white arrow of the hero in its middle and the walker's
-// magenta dot; the looker's nickname, "Looker", in small white letters
-// low in the left half, where the label's projection puts a point this
-// near the camera:
+// radar: the green map turned with the hero, cut round by its mask inside
+// its white ring frame, the walker's brown loop across it, the white arrow
+// of the hero in its middle and the walker's magenta dot; above and left of
+// the spinner its speed bar, a sixth green in its light-edged frame (it
+// turns slowly at both frames); the looker's nickname, "Looker", in small
+// white letters low in the left half, where the label's projection puts a
+// point this near the camera:
 //   hud_rim_frame.png (frame 240): "2", the walker at the far end of its
 //     loop, beyond the range: its dot pinned to the radar's rim at the
 //     window's left edge;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 ePoint3 P(eGeoSet* g, int i)
@@ -19,6 +21,28 @@ ePoint2 UV(eGeoSet* g, int i)
 eRGBAColor C(eGeoSet* g, int i)
 {
     return g->getColorArray()->items[i];
+}
+// The area the geo set's triangles cover, walked as drawing walks them.
+struct AreaSum : eTriAction
+{
+    float area = 0.0f;
+    void process(eGeoSet* g, int i0, int i1, int i2) override
+    {
+        process(g, P(g, i0), P(g, i1), P(g, i2));
+    }
+    void process(eGeoSet*, const ePoint3& a, const ePoint3& b, const ePoint3& c) override
+    {
+        const ePoint3 u = b - a, v = c - a;
+        area += 0.5f * std::sqrt((u.y * v.z - u.z * v.y) * (u.y * v.z - u.z * v.y) +
+                                 (u.z * v.x - u.x * v.z) * (u.z * v.x - u.x * v.z) +
+                                 (u.x * v.y - u.y * v.x) * (u.x * v.y - u.y * v.x));
+    }
+};
+float coveredArea(eGeoSet* g)
+{
+    AreaSum sum;
+    g->processTriAction(&sum);
+    return sum.area;
 }
 // A geo set of n points and colours, as the users of the pie make it.
 eGeoSet* plainGeoSet(int n)
@@ -191,6 +215,38 @@ TEST(UIGauge, RingTexturesAlongTheArc)
     ring->endAngle = 45.0f;
     ring->evalState(g.get());
     EXPECT_FLOAT_EQ(UV(g.get(), N - 1).x, 0.5f * float(N - 2) / float(N - 1));
+}
+
+// The strips the gauges build are drawn over their vertices in order: each
+// gauge covers the area its shape has.
+TEST(UIGauge, StripsCoverTheirShapes)
+{
+    eRef<eBarMeshModyfier> bar = new eBarMeshModyfier();
+    bar->value = 50.0f;
+    eRef<eGeoSet> g = bar->createGeoSet();
+    bar->evalState(g.get());
+    EXPECT_FLOAT_EQ(coveredArea(g.get()), 64.0f * 48.0f);
+
+    eRef<eTexturedBarModifier> textured = new eTexturedBarModifier();
+    textured->value = 25.0f;
+    g = textured->createGeoSet();
+    EXPECT_FLOAT_EQ(coveredArea(g.get()), 32.0f * 48.0f);
+
+    eRef<eTrivialMeshModifier> cut = new eTrivialMeshModifier();
+    cut->value = 0.5f;
+    g = cut->createGeoSet();
+    cut->evalState(g.get());
+    EXPECT_FLOAT_EQ(coveredArea(g.get()), 128.0f * 24.0f);
+
+    // A half ring: 16 segments of the annulus between radii 10 and 20.
+    eRef<eCircularMeshModifier> ring = new eCircularMeshModifier();
+    g = ring->createGeoSet();
+    ring->innerRadius = 10.0f;
+    ring->outerRadius = 20.0f;
+    ring->endAngle = ring->fullAngle = 180.0f;
+    ring->evalState(g.get());
+    const float wedge = 0.5f * std::sin(float(M_PI) / 16.0f);
+    EXPECT_NEAR(coveredArea(g.get()), 16.0f * wedge * (400.0f - 100.0f), 0.01f);
 }
 
 TEST(UIGauge, WritesStayInsideASmallGeoSet)

@@ -4,6 +4,8 @@
 #include "core/Factory.h"
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
+#include "scene/Scene.h"
+#include "script/actor/Actor.h"
 #include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/DependencyRecord.h"
@@ -417,4 +419,82 @@ TEST(ScriptLoad, CompiledScriptsListAsTheirGoldenText)
     std::ostringstream dump;
     dumpScript(trotter, dump);
     EXPECT_EQ(dump.str(), goldenText("compiled_script_dump.txt", dump.str()));
+}
+
+// States a derived script takes over from its base keep their shifts: the
+// base's code names its targets by the entries of its states' tables, in the
+// derived script as well, whether the state is left as it is (B) or given a
+// block of its own that adds a shift of its own (C).
+TEST(ScriptLoad, InheritedStatesShiftInTheDerivedScript)
+{
+    ScriptDisc disc;
+    disc.add("scripts/a.def", "actor A {\n"
+                              "    int _fast\n"
+                              "    int _slow\n"
+                              "    default state Slow {\n"
+                              "        gadget Timer wait\n"
+                              "        enter { _slow = _slow + 1 }\n"
+                              "        while (!wait.elapsed(2.0)) { yield }\n"
+                              "        shift Fast\n"
+                              "    }\n"
+                              "    state Fast {\n"
+                              "        gadget Timer wait\n"
+                              "        enter { _fast = _fast + 1 }\n"
+                              "        while (!wait.elapsed(2.0)) { yield }\n"
+                              "        shift Slow\n"
+                              "    }\n"
+                              "    state Stop {\n"
+                              "    }\n"
+                              "}\n");
+    disc.add("scripts/b.def", "actor B extends A {\n    int _b\n}\n");
+    disc.add("scripts/c.def", "actor C extends A {\n"
+                              "    overridden state Fast {\n"
+                              "        enter {\n"
+                              "            _fast = _fast + 10\n"
+                              "            if (_fast > 15) { shift Stop }\n"
+                              "        }\n"
+                              "    }\n"
+                              "}\n");
+    struct Case
+    {
+        const char* path;
+        int fast, slow; // after 13 steps of 1/60 s
+        const char* leaf;
+    };
+    const Case cases[] = {
+        // C compiles with its base; B copies the compiled base.
+        {"scripts/c.def", 20, 2, "Stop"},
+        {"scripts/b.def", 2, 2, "Fast"},
+        {"scripts/a.def", 2, 2, "Fast"},
+    };
+    for (const Case& k : cases)
+    {
+        eRef<eScene> scene = new eScene();
+        eScene* previous = eScene::current();
+        scene->setAsCurrent();
+        eRef<Actor> a = factoryActor(k.path);
+        ASSERT_TRUE(a) << k.path;
+        scene->attachChild(a.get(), -1);
+        testing::internal::CaptureStdout();
+        const std::string fatal = FATAL_TEXT({
+            a->begin();
+            scene->restart(nullptr);
+            a->launch();
+            float t = 0.0f;
+            for (int i = 0; i < 13; ++i)
+            {
+                t += 0.5f;
+                scene->update(0.5f, t);
+            }
+        });
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fatal, "<no fatal error>") << k.path;
+        const Script* s = a->getScript();
+        EXPECT_EQ(a->fields[s->fields[s->findField("_fast")].firstCell].i, k.fast) << k.path;
+        EXPECT_EQ(a->fields[s->fields[s->findField("_slow")].firstCell].i, k.slow) << k.path;
+        EXPECT_STREQ(a->activeStates[a->activeStateCount - 1]->name.c_str(), k.leaf) << k.path;
+        a->end();
+        scene->detachChild(a.get());
+        eScene::currentScene = previous;
+    }
 }

@@ -977,7 +977,9 @@ TEST(ScriptClass, DerivedScriptStartsAsACopyOfItsBase)
     EXPECT_EQ(w, d->children[0].get());
     EXPECT_EQ(w->getInherited(), f.walk);
     EXPECT_TRUE(w->gadgets.isEmpty());
-    EXPECT_TRUE(w->shiftTargets.isEmpty());
+    // The shared code's shifts keep their entries.
+    ASSERT_EQ(w->shiftTargets.length(), 1);
+    EXPECT_EQ(w->shiftTargets[0].target, 1);
     EXPECT_EQ(w->whens[0].get(), f.walk->whens[0].get());
     EXPECT_EQ(w->standardFunctions[FN_ENTER].get(), f.walk->standardFunctions[FN_ENTER].get());
     ASSERT_EQ(w->properties.length(), 1);
