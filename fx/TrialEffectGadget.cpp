@@ -10,6 +10,7 @@
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
+#include "render/Sprite2D.h"
 #include "render/Texture.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
@@ -59,7 +60,6 @@ eGeoSet* eEnemyBulletModyfier::createGeoSet()
     strips->items[0] = 4;
     strips->items[1] = 4;
     g->setStripLength(strips);
-    g->setTriangleCount(4);
     g->endEdit();
     return g;
 }
@@ -143,14 +143,8 @@ void eTrialEffectGadget::begin(Actor* a, State* s)
 
     eRef<eRefCounter> loaded = theFactory.get(textureName, &theFactory_loadBitmap);
     eBitmap* bitmap = loaded && loaded->instanceOf(&eBitmap::_TypeInfo) ? static_cast<eBitmap*>(loaded.get()) : nullptr;
-    eRef<eMaterial> material = new eMaterial(bitmap);
-    if (eTexture* t = material->getMap(0))
-    {
-        t->setWrapU(eTexture::CLAMP);
-        t->setWrapV(eTexture::CLAMP);
-    }
-    material->flags |= eMaterial::TWO_SIDED;
-    material->setTranspMode(eMaterial::TM_ADDITIVE);
+    // Two-sided, additive, the texture clamped on both axes and uploaded.
+    eRef<eMaterial> material = createMaterialFromBitmap(bitmap, eMaterial::TM_ADDITIVE, eTexture::CLAMP, false);
     mesh->setMaterial(material.get());
 
     // The gadget keeps the bounds itself, from the trail's two points.

@@ -32,6 +32,7 @@ struct Bullet : GadgetWorld
         {
             added = true;
             eBitmap* b = new eBitmap(4, 4, eBitmap::RGBA8);
+            b->clear(255, 255, 255, 255);
             theFactory.addExternal(eString("\\particle\\TEXTURES\\crossboweffect.tga"), b, &theFactory_loadBitmap);
         }
         clock.setDelta(1.0f);
@@ -89,6 +90,8 @@ TEST(BulletTrail, BeginHangsAnOffAdditiveMeshInTheScenesTrailGroup)
     ASSERT_EQ(g->getStripLength()->count, 2);
     EXPECT_EQ(g->getStripLength()->items[0], 4);
     EXPECT_EQ(g->getStripLength()->items[1], 4);
+    EXPECT_FALSE(g->isIndexed()); // the strips run over the vertices in order
+    EXPECT_EQ(g->computeNumTris(), 4);
     EXPECT_EQ(g->getTexCoordArray(0)->items[6].x, 0.0f);
     EXPECT_EQ(g->getTexCoordArray(0)->items[7].y, 1.0f);
     EXPECT_TRUE(w.gadget->isSimulated());
@@ -193,3 +196,4 @@ TEST(BulletTrail, RibbonsHaveNoWidthInAVerticalFlight)
     EXPECT_NEAR(std::fabs(w.vertex(0).y), 1.5f, 1e-5f);
     EXPECT_NEAR(std::fabs(w.vertex(4).z - 100.0f), 1.5f, 1e-5f);
 }
+
