@@ -31,6 +31,7 @@
 #include "Star.h"
 #include "Talk.h"
 #include "TitleMenu.h"
+#include "Trails.h"
 
 #include "core/IniFile.h"
 #include "engine/Services.h"
@@ -279,6 +280,7 @@ int main(int argc, char** argv)
     buildEffectsLevel(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
+    buildTrailsLevel(&writeDisc);
     buildMenuScripts(&writeDisc, g_source);
     writeCourseYardScripts(&writeDisc);
     return 0;
