@@ -310,6 +310,20 @@ TEST(RidingMotion, WallsFencesAndFoals)
     touch(h, 3, 0x40000, ePoint3(0.0f, 0.6f, 0.8f), p + ePoint3(0.0f, -200.0f, -100.0f));
     EXPECT_FALSE(h->hasRayContact());
     EXPECT_FALSE(h->obstacleLeft || h->obstacleRight || h->wallAhead);
+
+    // In a jump zone a lone horse drops the wall's steering flags for the
+    // step; outside one they stay.
+    touch(h, 3, 0x40000, ePoint3(0.0f, 1.0f, 0.0f), p + ePoint3(0.0f, -200.0f, 0.0f));
+    for (bool zone : {false, true})
+    {
+        h->jumpZone = zone;
+        h->computeLoads(0.5f);
+        EXPECT_EQ(h->obstacleLeft, !zone) << zone;
+        EXPECT_FALSE(h->obstacleRight) << zone;
+    }
+    h->jumpZone = false;
+    h->restart();
+    dBodySetLinearVel(h->body, 0.0, -150.0, 0.0);
     touch(h, 3, 0, ePoint3(0.0f), ePoint3(0.0f));
 
     // Running into a fence: "plot" once for two hits within 200 frames.
