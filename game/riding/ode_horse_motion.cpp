@@ -28,6 +28,7 @@
 #include <ode/ode.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -194,6 +195,10 @@ void eOde_horse::computeLoads(float dt)
     sinceHorseContact = std::min(sinceHorseContact + dt, 200.0f);
     standRotTime = standRot ? standRotTime + dt : 0.0f;
     plotTime = plot ? plotTime + dt : 0.0f;
+    // In a jump zone a lone horse is not steered off by the obstacle it is
+    // about to jump; with other horses about, their walls still count.
+    if (isJumpZone() && std::popcount(_playerIndexesInUse) == 1)
+        obstacleLeft = obstacleRight = false;
 
     steering(dt);
     rotateHeadAndSpine(dt);

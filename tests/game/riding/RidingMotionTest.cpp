@@ -213,6 +213,26 @@ TEST(RidingMotion, Steering)
     h->turnSpringOn = false;
     h->turnSpringPos = 0.0f;
 
+    // The turn spring settles on its target at any frame length: the usual
+    // half frame is one explicit step, and slow frames (a whole step there
+    // would grow without bound above about 0.72 frame) settle as well.
+    for (float dt : {0.5f, 1.0f, 2.0f, 6.0f})
+    {
+        h->turnSpringTarget = 0.3f;
+        h->turnSpringPos = h->turnSpringVel = 0.0f;
+        h->integrateTurnSpring(dt);
+        if (dt == 0.5f)
+        {
+            EXPECT_FLOAT_EQ(h->turnSpringVel, 0.5f * 0.9f);
+            EXPECT_FLOAT_EQ(h->turnSpringPos, 0.5f * 0.9f * 0.5f / 3.0f);
+        }
+        for (int k = 0; k < int(400.0f / dt); ++k)
+            h->integrateTurnSpring(dt);
+        EXPECT_NEAR(h->turnSpringPos, 0.3f, 1e-3f) << dt;
+        EXPECT_NEAR(h->turnSpringVel, 0.0f, 1e-3f) << dt;
+    }
+    h->turnSpringTarget = h->turnSpringPos = h->turnSpringVel = 0.0f;
+
     // Rein mode: swings of the two hands, without the stick.
     ac.stick = ePoint3(0.0f);
     h->isWii = h->expertMode = true;
@@ -310,6 +330,20 @@ TEST(RidingMotion, WallsFencesAndFoals)
     touch(h, 3, 0x40000, ePoint3(0.0f, 0.6f, 0.8f), p + ePoint3(0.0f, -200.0f, -100.0f));
     EXPECT_FALSE(h->hasRayContact());
     EXPECT_FALSE(h->obstacleLeft || h->obstacleRight || h->wallAhead);
+
+    // In a jump zone a lone horse drops the wall's steering flags for the
+    // step; outside one they stay.
+    touch(h, 3, 0x40000, ePoint3(0.0f, 1.0f, 0.0f), p + ePoint3(0.0f, -200.0f, 0.0f));
+    for (bool zone : {false, true})
+    {
+        h->jumpZone = zone;
+        h->computeLoads(0.5f);
+        EXPECT_EQ(h->obstacleLeft, !zone) << zone;
+        EXPECT_FALSE(h->obstacleRight) << zone;
+    }
+    h->jumpZone = false;
+    h->restart();
+    dBodySetLinearVel(h->body, 0.0, -150.0, 0.0);
     touch(h, 3, 0, ePoint3(0.0f), ePoint3(0.0f));
 
     // Running into a fence: "plot" once for two hits within 200 frames.
