@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "core/Msg.h"
+#include "app/Application.h"
 #include "app/FrameGlue.h"
 #include "game/camera/GameCamera.h"
 #include "game/input/PadGadget.h"
@@ -355,10 +356,20 @@ void eFollowCameraCtrl::makeCurrent(bool schedule)
 {
     if (!actor)
         return;
-    int slotIndex = theMPGame.convertActorNameToMPViewportIndex(actor);
+    const int viewport = theMPGame.convertActorNameToMPViewportIndex(actor);
+    int slotIndex = viewport;
+    if (theMPGame.activeViewport >= 0)
+    {
+        // In a network match each console drives only its own player's
+        // camera.
+        const auto local = eApplication::_NetHooks.localClientIndex;
+        slotIndex = local ? local() : -1;
+        if (slotIndex < 0 || viewport < 0 || viewport != slotIndex)
+            return;
+    }
     if (slotIndex < 0)
         slotIndex = 0;
-    eObserver* o = slotIndex < eMPGame::MAX_VIEWPORTS ? theMPGame.getObserver(slotIndex) : nullptr;
+    eObserver* o = slotIndex < theMPGame.numViewports ? theMPGame.getObserver(slotIndex) : nullptr;
     if (!o || !o->instanceOf(&eGameCamera::_TypeInfo))
         error("eGameCamera not found.");
     _gameCamera = static_cast<eGameCamera*>(o);

@@ -5,6 +5,7 @@
 
 #include "core/FloatPair.h"
 #include "core/MathFuncs.h"
+#include "scene/MPGame.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,44 @@ TEST(FollowCamera, FilterSampleCountOutsideItsRangeIsClamped)
         EXPECT_TRUE(std::isfinite(w.camera->localSRP.position.x));
         EXPECT_TRUE(std::isfinite(w.camera->dir.z));
     }
+}
+
+TEST(FollowCamera, MakeCurrentFindsThePlayersGameCamera)
+{
+    CameraWorld w("actor Rider {\n  gadget eFollowCameraCtrl cam\n}\n", ePoint3(0.0f));
+    w.floor(ePoint3(0.0f), 1000.0f);
+    w.begin();
+    eFollowCameraCtrl* ctrl = w.target<eFollowCameraCtrl>();
+    eMsg make{eString("makeCurrent")};
+    theMPGame.detachAllPlayers();
+    EXPECT_NE(FATAL_TEXT(ctrl->vhandler(&make)).find("eGameCamera not found."), std::string::npos);
+
+    eRef<eGameCamera> cam = new eGameCamera(eString("$observer"));
+    theMPGame.attachPlayer(w.actor, cam.get());
+    EXPECT_EQ(ctrl->vhandler(&make), 1);
+    EXPECT_EQ(ctrl->getGameCamera(), cam.get());
+    cam->stepObserver(1.0f, 0.0f);
+    EXPECT_EQ(cam->getFollowCtrl(), ctrl);
+    EXPECT_EQ(cam->getFollowCameraTarget(), ctrl);
+    EXPECT_NEAR(cam->localSRP.position.y, 280.0f, 1e-2f);
+    theMPGame.detachAllPlayers();
+    cam->setFollowCtrl(nullptr, false, true);
+    cam->stepObserver(1.0f, 0.0f);
+    ctrl->_gameCamera = nullptr;
+}
+
+TEST(FollowCamera, BlendIsRefusedForAFarCamera)
+{
+    FollowWorld w;
+    // Near: the controller blends in from where the camera is.
+    w.camera->localSRP.position = ePoint3(300.0f, 400.0f, 200.0f);
+    EXPECT_TRUE(w.ctrl->makeBlend());
+    EXPECT_NEAR(w.ctrl->_eye.x / w.ctrl->_eye.y, 300.0f / 400.0f, 1e-3f);
+    // 1024 or more away: a cut, and the console says why.
+    w.camera->localSRP.position = ePoint3(0.0f, 1300.0f + 280.0f, 180.0f);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(w.ctrl->makeBlend());
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("using makeCut(): NOT isDistLT(1024), dist = "), std::string::npos) << out;
+    EXPECT_NEAR(w.ctrl->_eye.y, 280.0f, 1e-2f);
 }
