@@ -159,3 +159,76 @@ TEST(CameraTarget, ActorWithoutBoxStopsWithTheHint)
     const std::string text = FATAL_TEXT(w.begin());
     EXPECT_NE(text.find("no ALBox. use /prop misc.sphere.radius = 1/ to create it..."), std::string::npos) << text;
 }
+
+TEST(CameraTarget, TraceModeSwitchEasesTheJump)
+{
+    CameraWorld w(kTarget, ePoint3(0.0f, 0.0f, 60.0f));
+    w.floor(ePoint3(0.0f), 1000.0f);
+    w.begin();
+    eCameraTarget* t = w.target<eCameraTarget>();
+    w.moveActor(ePoint3(0.0f, 0.0f, 60.0f));
+    t->resetTargetCT();
+    CameraWorld::targetFrame(t);
+    ASSERT_TRUE(t->isTracePointUsed());
+    EXPECT_EQ(t->_targetPos.z, 0.0f); // the floor under the jumping actor
+
+    // Off: the target takes the actor, its height jump eased from where it
+    // was seen.
+    t->_useTracePoint = false;
+    CameraWorld::targetFrame(t);
+    EXPECT_FALSE(t->isTracePointUsed());
+    EXPECT_EQ(t->_targetPos.z, 60.0f);
+    EXPECT_EQ(t->_offsetValue, -60.0f);
+    EXPECT_FLOAT_EQ(t->getTargetPos().z, 0.0f);
+
+    // Back on with the floor below the actor: no easing starts for a drop.
+    t->_offsetInterpTotal = -1.0f;
+    t->_offsetValue = 0.0f;
+    t->_useTracePoint = true;
+    CameraWorld::targetFrame(t);
+    EXPECT_TRUE(t->isTracePointUsed());
+    EXPECT_EQ(t->_offsetValue, 0.0f);
+
+    // With keepTracePointMode the mode never switches.
+    t->_keepTracePointMode = true;
+    t->_useTracePoint = false;
+    CameraWorld::targetFrame(t);
+    EXPECT_TRUE(t->isTracePointUsed());
+    EXPECT_EQ(t->_targetPos.z, 60.0f); // waiting above the jumping actor
+}
+
+TEST(CameraTarget, ReplayedEventsMoveTheTargetAndFixThePivot)
+{
+    CameraWorld w(kTarget, ePoint3(0.0f));
+    w.floor(ePoint3(0.0f), 1000.0f);
+    w.begin();
+    eCameraTarget* t = w.target<eCameraTarget>();
+    t->resetTargetCT();
+    CameraWorld::targetFrame(t);
+
+    // The world lifts the actor twice by 30: spread over the frame's
+    // sub-steps, then spent.
+    eRef<eFloat> lift = new eFloat(30.0f);
+    EXPECT_EQ(t->dispatch(1, lift.get()), 1);
+    EXPECT_EQ(t->dispatch(1, lift.get()), 1);
+    EXPECT_EQ(t->_pendingHChange, 60.0f);
+    t->preUpdate();
+    t->preEval(0.5f, 0.5f);
+    EXPECT_EQ(t->_appliedHChange, 30.0f);
+    t->preEval(0.5f, 1.0f);
+    EXPECT_EQ(t->_appliedHChange, 60.0f);
+    t->postUpdate();
+    EXPECT_EQ(t->_pendingHChange, 0.0f);
+
+    eRef<eFloat> pivot = new eFloat(250.0f);
+    EXPECT_EQ(t->dispatch(2, pivot.get()), 1);
+    EXPECT_TRUE(t->_isFixedPivotPt);
+    EXPECT_EQ(t->_tracePoint.z, 250.0f);
+    CameraWorld::targetFrame(t);
+    EXPECT_EQ(t->_tracePoint.z, 250.0f); // the floor trace does not move it
+    EXPECT_EQ(t->dispatch(3, nullptr), 1);
+    EXPECT_FALSE(t->_isFixedPivotPt);
+    CameraWorld::targetFrame(t);
+    EXPECT_EQ(t->_tracePoint.z, 0.0f);
+    EXPECT_EQ(t->dispatch(7, nullptr), -1);
+}
