@@ -10,6 +10,7 @@
 #include "app/FrameGlue.h"
 #include "game/camera/GameCamera.h"
 #include "game/physics/ExtraAlbox.h"
+#include "game/physics/History.h"
 #include "render/Material.h"
 #include "scene/Geometry.h"
 #include "scene/MPGame.h"
@@ -76,6 +77,17 @@ bool isMPServer()
     return theMPGame.isMPServer();
 }
 } // namespace
+
+// A character carried by a moving platform tells the camera target on its
+// actor how far it was moved, so that the camera follows without lag.
+void installCameraTargetFollow()
+{
+    eHistory::_Hooks.cameraFollow = [](Actor* a, const ePoint3& from, const ePoint3& to) {
+        const int i = findGadgetIndex(a, &eCameraTarget::_TypeInfo);
+        if (i >= 0)
+            static_cast<eCameraTarget*>(a->gadgets[i].get())->notifyChange(from, to);
+    };
+}
 
 eCameraTarget::eCameraTarget()
     : _useTracePoint(true), _tracePointUsed(true), _keepTracePointMode(false), _rotateLookAtH(false),

@@ -4,6 +4,7 @@
 #include "CameraWorld.h"
 
 #include "core/MathFuncs.h"
+#include "game/physics/History.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,9 @@ TEST(CameraTarget, ReplayedEventsMoveTheTargetAndFixThePivot)
     CameraWorld::targetFrame(t);
     EXPECT_EQ(t->_tracePoint.z, 0.0f);
     EXPECT_EQ(t->dispatch(7, nullptr), -1);
+
+    // A character's history reports the platform's move of the actor.
+    ASSERT_TRUE(eHistory::_Hooks.cameraFollow);
+    eHistory::_Hooks.cameraFollow(w.actor, ePoint3(0.0f, 0.0f, 10.0f), ePoint3(5.0f, 0.0f, 35.0f));
+    EXPECT_EQ(t->_pendingHChange, 25.0f);
 }
