@@ -1,10 +1,19 @@
 // The game camera's frame: its blend queue evaluated with 1 to 4 entries
 // (a follow controller and placed cameras blending in), in one sub-step and
 // in the three sub-steps of the look-at filter (time per frame, and heap
-// allocations per frame, which must stay 0).
+// allocations per frame, which must stay 0). The follow camera's frame on a
+// walking actor over a 10,000-triangle ground, at 1 and 3 sub-steps, and
+// its floor trace alone on that ground.
+#include "collision/ALBox.h"
 #include "game/camera/CameraTarget.h"
+#include "game/camera/FollowCameraCtrl.h"
 #include "game/camera/GameCamera.h"
 #include "game/camera/PathCamCtrl.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
+#include "scene/Scene.h"
+#include "scene/TriMesh.h"
+#include "script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,5 +111,120 @@ void BM_GameCameraFrame(benchmark::State& state)
     state.counters["substeps"] = cam->lastSubSteps();
 }
 BENCHMARK(BM_GameCameraFrame)->ArgsProduct({{1, 3}, {1, 2, 3, 4}})->Unit(benchmark::kNanosecond);
+
+// A 100 x 50 grid of cells of 40 (10,000 triangles) with a gentle wave, one
+// mesh on the broad phase, and an actor with a box standing on it.
+struct Ground
+{
+    Ground()
+    {
+        scene->setAsCurrent();
+        const int nx = 100, ny = 50;
+        const float cell = 40.0f;
+        auto z = [](float x, float y) { return 30.0f * std::sin(x * 0.003f) + 20.0f * std::cos(y * 0.004f); };
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS;
+        g->setVertexCount(nx * ny * 6);
+        int v = 0;
+        eBox3 b(ePoint3(1.0f, 0.0f, 0.0f), ePoint3(0.0f));
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+            {
+                const float x0 = cell * float(i - nx / 2), y0 = cell * float(j - ny / 2);
+                const float x1 = x0 + cell, y1 = y0 + cell;
+                const ePoint3 p[6] = {ePoint3(x0, y0, z(x0, y0)), ePoint3(x1, y0, z(x1, y0)),
+                                      ePoint3(x1, y1, z(x1, y1)), ePoint3(x0, y0, z(x0, y0)),
+                                      ePoint3(x1, y1, z(x1, y1)), ePoint3(x0, y1, z(x0, y1))};
+                for (const ePoint3& q : p)
+                {
+                    g->pointArray->items[v++] = q;
+                    b.extendBy(q);
+                }
+            }
+        g->buildAB();
+        b.min -= ePoint3(1.0f);
+        b.max += ePoint3(1.0f);
+        material = new eMaterial();
+        eTriMesh* m = new eTriMesh(eString("ground"), scene.get(), material.get(), b);
+        m->setGeoSet(g);
+        m->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        m->getALBox()->set(b);
+        actor = new Actor();
+        actor->setName("walker");
+        scene->attachChild(actor.get(), -1);
+        actor->localSRP = actor->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, 0.0f, 60.0f), 1.0f);
+        new eALBox(actor.get(), eBox3(ePoint3(-600.0f, -600.0f, -540.0f), ePoint3(600.0f, 600.0f, 660.0f)));
+    }
+    ~Ground()
+    {
+        scene->detachChild(actor.get());
+        eScene::currentScene = previous;
+    }
+    // The actor walks a circle of radius 600 round the middle.
+    void walk(float t)
+    {
+        const ePoint3 p(600.0f * std::cos(t * 0.01f), 600.0f * std::sin(t * 0.01f), 60.0f);
+        actor->localSRP.position = actor->worldSRP.position = p;
+        if (eALBox* box = actor->getALBox())
+            box->setPos(p);
+    }
+
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene();
+    eRef<eMaterial> material;
+    eRef<Actor> actor;
+};
+
+// range(0): sub-steps a frame (the frame's length picks them).
+void BM_FollowCameraFrame(benchmark::State& state)
+{
+    Ground ground;
+    eRef<eGameCamera> cam = new eGameCamera(eString("$observer"));
+    eRef<eFollowCameraCtrl> ctrl = new eFollowCameraCtrl;
+    ctrl->begin(ground.actor.get(), nullptr);
+    ctrl->restart();
+    ctrl->_useCollision = false;
+    ctrl->yawStep.set(6.0f);
+    ctrl->_forceViewYaw = 0.0f;
+    ctrl->_gameCamera = cam.get();
+    cam->setFollowCtrl(ctrl.get(), true, false);
+    const float dt = state.range(0) == 3 ? 1.0f : 0.2f;
+    float t = 0.0f;
+    cam->stepObserver(dt, 0.0f);
+    long frames = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state)
+    {
+        t += dt;
+        ground.walk(t);
+        cam->stepObserver(dt, 0.0f);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+    state.counters["substeps"] = cam->lastSubSteps();
+    cam->setFollowCtrl(nullptr, false, true);
+    ctrl->end(ground.actor.get(), nullptr);
+}
+BENCHMARK(BM_FollowCameraFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_CameraTargetFindFloor(benchmark::State& state)
+{
+    Ground ground;
+    eRef<eCameraTarget> target = new eCameraTarget;
+    target->begin(ground.actor.get(), nullptr);
+    target->restart();
+    float t = 0.0f;
+    long found = 0;
+    for (auto _ : state)
+    {
+        t += 1.0f;
+        ground.walk(t);
+        found += target->findFloor() ? 1 : 0;
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+    state.counters["colliders"] = target->_numColliders;
+    target->end(ground.actor.get(), nullptr);
+}
+BENCHMARK(BM_CameraTargetFindFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -338,7 +338,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/History.h", eHistory::_Hooks.loadSample), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.play), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setMaterialType), REG("sound/Services.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), WAITS("the camera target (game/camera)")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), REG("game/camera/CameraTarget.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), WAITS("the network manager's player records (net)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), WAITS("the neck controller (game/gadgets)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.edgeWorldNavy), REG("game/physics/EdgePhysics.cpp")},

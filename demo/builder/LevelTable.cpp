@@ -13,6 +13,7 @@ const char* demoLevelsIni()
            "talk [levelParam=7] [type=\"show\"]\n"
            "flow [levelParam=8] [type=\"show\"]\n"
            "trails [levelParam=9] [type=\"show\"]\n"
+           "ridingfollow [levelParam=10] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -28,5 +29,6 @@ const char* demoItemsIni()
            "talk: 0,0,0,0,0\n"
            "flow: 0,0,0,0,0\n"
            "trails: 0,0,0,0,0\n"
+           "ridingfollow: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

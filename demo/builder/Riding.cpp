@@ -448,6 +448,16 @@ eRef<eScene> makeLevel()
 }
 } // namespace
 
+eRef<eScene> makeRidingScene()
+{
+    return makeLevel();
+}
+
+float ridingGroundZ(float y)
+{
+    return groundZ(y);
+}
+
 void buildRidingLevel(eWriteDiscFn writeDisc)
 {
     writeHorse(writeDisc);

@@ -10,8 +10,12 @@
 // later, blends to the one behind.
 #pragma once
 
+#include "core/Ref.h"
+
 #include <cstddef>
 #include <filesystem>
+
+class eScene;
 
 typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
 
@@ -21,3 +25,8 @@ void buildRidingLevel(eWriteDiscFn writeDisc);
 
 // The level's disk name.
 extern const char* const kRidingLevel;
+
+// The level's scene, for levels built on it.
+eRef<eScene> makeRidingScene();
+// The slope's height at y.
+float ridingGroundZ(float y);

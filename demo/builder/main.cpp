@@ -23,6 +23,7 @@
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Riding.h"
+#include "RidingFollow.h"
 #include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv)
     buildDemoMusic(&writeDisc);
     buildDemoScene();
     buildRidingLevel(&writeDisc);
+    buildRidingFollowLevel(&writeDisc);
     buildTalkLevel(&writeDisc);
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);

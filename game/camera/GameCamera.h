@@ -136,6 +136,11 @@ public:
     eArray<eCameraDeflector*> deflectors;
     bool cutOnZoneChange;
     int subSteps;
+    // The player's steering of the follow camera this frame, each -1 to 1:
+    // yaw, pitch and zoom.
+    float steerX = 0.0f;
+    float steerY = 0.0f;
+    float steerZoom = 0.0f;
 };
 
 extern unsigned int eGameCamera_ClassID;

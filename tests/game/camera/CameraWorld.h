@@ -1,0 +1,151 @@
+// A compiled actor carrying a camera target or a follow camera, in a scene
+// of its own with floors laid around it, and a game camera that drives it
+// frame by frame as the game does.
+#pragma once
+
+#include "script/runtime/CompileSupport.h"
+
+#include "collision/ALBox.h"
+#include "core/Msg.h"
+#include "game/camera/FollowCameraCtrl.h"
+#include "game/camera/GameCamera.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
+#include "scene/TriMesh.h"
+
+#include <cmath>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> theCameraEvents;
+
+int logCameraEvent(eObject*, eMsg* msg)
+{
+    if (msg->sender && msg->sender->instanceOf(&Gadget::_TypeInfo))
+        theCameraEvents.push_back(msg->name.c_str());
+    return -1;
+}
+
+struct CameraWorld : ScriptActorWorld
+{
+    // source: the actor's script; box false leaves the actor without an
+    // axis-list box.
+    explicit CameraWorld(const std::string& source, const ePoint3& at = ePoint3(0.0f), bool box = true)
+    {
+        theCameraEvents.clear();
+        if (!compileActor(source))
+            return;
+        actor->localSRP = actor->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), at, 1.0f);
+        if (box)
+            new eALBox(actor, eBox3(at - ePoint3(3000.0f), at + ePoint3(3000.0f)));
+        actor->addListener(nullptr, logCameraEvent, nullptr, nullptr);
+    }
+
+    template <class G>
+    G* target() const
+    {
+        return gadget<G>();
+    }
+
+    // A horizontal square of half size s centred at c, facing up.
+    eTriMesh* floor(const ePoint3& c, float s = 400.0f, unsigned int surface = 0)
+    {
+        scene->setAsCurrent();
+        const std::vector<ePoint3> pts = {c + ePoint3(-s, -s, 0.0f), c + ePoint3(s, -s, 0.0f),
+                                          c + ePoint3(s, s, 0.0f),   c + ePoint3(-s, -s, 0.0f),
+                                          c + ePoint3(s, s, 0.0f),   c + ePoint3(-s, s, 0.0f)};
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS;
+        g->setVertexCount(int(pts.size()));
+        eBox3 b(ePoint3(1.0f, 0.0f, 0.0f), ePoint3(0.0f));
+        for (size_t i = 0; i < pts.size(); ++i)
+        {
+            g->pointArray->items[i] = pts[i];
+            b.extendBy(pts[i]);
+        }
+        g->buildAB();
+        b.min -= ePoint3(0.5f);
+        b.max += ePoint3(0.5f);
+        eMaterial* m = new eMaterial();
+        m->physicProp.surface = surface;
+        materials.push_back(m);
+        eTriMesh* mesh = new eTriMesh(eString("mesh"), scene.get(), m, b);
+        mesh->setGeoSet(g);
+        mesh->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        mesh->getALBox()->set(b);
+        return mesh;
+    }
+
+    void moveActor(const ePoint3& p)
+    {
+        actor->localSRP.position = p;
+        actor->worldSRP.position = p;
+    }
+
+    // One frame of a bare camera target: the game camera's calls around a
+    // single sub-step.
+    static void targetFrame(eCameraTarget* t, float fraction = 1.0f, float dt = 1.0f)
+    {
+        t->preUpdate();
+        t->preEval(dt, fraction);
+        t->postUpdate();
+    }
+
+    int eventCount(const char* name) const
+    {
+        int n = 0;
+        for (const std::string& e : theCameraEvents)
+            n += e == name ? 1 : 0;
+        return n;
+    }
+
+    std::vector<eRef<eMaterial>> materials;
+};
+
+// A follow camera on a compiled actor standing on a floor, current on its
+// own game camera, stepped one frame of 1/30 s at a time.
+struct FollowWorld : CameraWorld
+{
+    explicit FollowWorld(const std::string& props = "", const ePoint3& at = ePoint3(0.0f))
+        : CameraWorld("actor Rider {\n  gadget eFollowCameraCtrl cam\n" + props + "}\n", at)
+    {
+        if (!actor)
+            return;
+        floor(ePoint3(at.x, at.y, at.z), 3000.0f);
+        begin();
+        camera = new eGameCamera(eString("$observer"));
+        ctrl = target<eFollowCameraCtrl>();
+        ctrl->_gameCamera = camera.get();
+        camera->setFollowCtrl(ctrl, true, false);
+        frame();
+    }
+    ~FollowWorld()
+    {
+        // The game camera goes first here; in the game it outlives the
+        // level's actors.
+        if (camera)
+            camera->setFollowCtrl(nullptr, false, true);
+        if (ctrl)
+            ctrl->_gameCamera = nullptr;
+    }
+    void frame(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            camera->stepObserver(1.0f, 0.0f);
+    }
+    // The eye's pitch above the look-at height, as the stick moves it.
+    float pitch() const { return std::atan2(ctrl->_currentH - ctrl->_lookAtH, ctrl->_currentR); }
+    float distance() const { return ctrl->computeCurrentDist(); }
+    int send(const char* name)
+    {
+        eMsg m{eString(name)};
+        return ctrl->vhandler(&m);
+    }
+
+    eRef<eGameCamera> camera;
+    eFollowCameraCtrl* ctrl = nullptr;
+};
+} // namespace
