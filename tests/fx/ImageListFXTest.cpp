@@ -14,6 +14,7 @@
 #include "render/ImmediateMode.h"
 #include "render/Ortho.h"
 #include "render/Texture.h"
+#include "script/runtime/CompileSupport.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
@@ -241,4 +242,52 @@ TEST_F(ImageListFX, MeshListFollowsItsClockAndAnswersScripts)
     text = FATAL_TEXT(bad->begin(actor.get(), nullptr));
     EXPECT_NE(text.find("needs .ifl material at '"), std::string::npos) << text;
     EXPECT_NE(text.find("plain'."), std::string::npos) << text;
+}
+
+// Scripts see the two gadgets' tables: properties set, methods called.
+TEST_F(ImageListFX, ScriptsSetTheListsAndCallTheirMethods)
+{
+    theUIManager.begin(nullptr, nullptr);
+    ScriptActorWorld world;
+    ASSERT_TRUE(world.compileActor("actor Tester {\n"
+                                   "    gadget eIflWrapper water\n"
+                                   "    prop water.nameBegining = \"water\"\n"
+                                   "    gadget eEFullScreenIFL flash\n"
+                                   "    prop flash.iflName = \"fx/four.ifl\"\n"
+                                   "    prop flash.speed = 0.5\n"
+                                   "    int _length\n"
+                                   "    int _frame\n"
+                                   "    default state Idle {\n"
+                                   "        enter {\n"
+                                   "            _length = water.getLength()\n"
+                                   "            flash.start()\n"
+                                   "        }\n"
+                                   "        while (true) {\n"
+                                   "            _frame = water.getCurrentFrame()\n"
+                                   "            yield\n"
+                                   "        }\n"
+                                   "    }\n"
+                                   "}\n"));
+    eRef<eBitmap> listBitmap = new eBitmap();
+    listBitmap->setName(eString("fx/four.ifl"));
+    eTriMesh* mesh = new eTriMesh(eString("water"), world.actor, new eMaterial(new eTexture(listBitmap.get())),
+                                  eBox3(ePoint3(0.0f), ePoint3(1.0f)));
+    world.begin();
+    world.step(6, 1.0f / 30.0f);
+    eIflWrapper* water = world.gadget<eIflWrapper>();
+    eEFullScreenIFL* flash = world.gadget<eEFullScreenIFL>();
+    ASSERT_TRUE(water && flash);
+    // The script defaults: the search below the actor, its own time.
+    EXPECT_TRUE(water->useLocalSearch);
+    EXPECT_TRUE(water->useLocalTime);
+    EXPECT_EQ(water->mesh, mesh);
+    EXPECT_EQ(world.compiled->intField("_length"), 4);
+    EXPECT_EQ(world.compiled->intField("_frame"), water->getCurrentFrame());
+    EXPECT_GT(water->localTime, 0.0f);
+    EXPECT_EQ(flash->speed, 0.5f);
+    EXPECT_TRUE(flash->running);
+    EXPECT_GT(flash->fade, 0.0f);
+    world.actor->end();
+    world.begun = false;
+    theUIManager.end(nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "render/Material.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
+#include "script/runtime/CompileSupport.h"
 #include "script/actor/Actor.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
@@ -205,4 +206,24 @@ TEST_F(ViewSwitchTest, WithoutPrefixesTheOtherViewsSeeGhosts)
     theGlobalSettings.archivedBitmaps = archived;
     eFS::shutdown();
     theMiscINI.free();
+}
+
+// Declared in a script, the installer rebuilds its actor when it begins.
+TEST_F(ViewSwitchTest, AScriptActorIsRebuiltWhenItBegins)
+{
+    ScriptActorWorld world;
+    ASSERT_TRUE(world.compileActor("actor Tester {\n"
+                                   "    gadget eInstallViewSwitch views\n"
+                                   "    prop views.prefix1 = \"mine_\"\n"
+                                   "    prop views.prefix2 = \"theirs_\"\n"
+                                   "}\n"));
+    eGroup* body = new eGroup(eString("body"), world.actor);
+    mesh("mine_flag", body);
+    mesh("theirs_flag", body);
+    world.begin();
+    EXPECT_EQ(children(body), "body(eViewSwitch)");
+    eGroup* sw = child(body, 0);
+    EXPECT_EQ(static_cast<eViewSwitch*>(sw)->viewportIndex, 0); // "tester"
+    EXPECT_EQ(children(child(sw, 0)), "g1(mine_flag)");
+    EXPECT_EQ(children(child(sw, 1)), "g2(theirs_flag)");
 }
