@@ -62,6 +62,7 @@
 #include "script/classes/Script.h"
 #include "script/classes/State.h"
 #include "ui/UIManager.h"
+#include "fx/FullScreenEffect.h"
 #include "ui/UIRoot.h"
 #include "script/models/Model.h"
 #include "script/models/TrackOptimizer.h"
@@ -353,6 +354,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.lastAttacker), WAITS("the power-up manager (game/combat)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.animState), WAITS("the animation state machine (not built yet)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.restartAnimState), WAITS("the animation state machine (not built yet)")},
+    // fx
+    {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/NetMgr.cpp")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

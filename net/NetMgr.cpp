@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "core/Log.h"
+#include "fx/FullScreenEffect.h"
 #include "game/shell/Gamelet.h"
 #include "game/input/PadGadget.h"
 #include "scene/MPGame.h"
@@ -70,4 +71,10 @@ void installNetPlayers()
     ePadGadget::_NetHooks.convertAvatarToPlayer = [](unsigned char avatar) {
         return theNetMgr.convertAvatarToPlayer(avatar);
     };
+}
+
+void installNetReplay()
+{
+    // Screen effects hold their blends while received frames are replayed.
+    eFullScreenEffect::_IsReplay = [] { return theNetMgr.isReplay; };
 }

@@ -754,6 +754,10 @@ void eDrawContext::xformTexGenAndBeginOccMode(const ePoint4& origin, const ePoin
     const ePoint4 o = xf(origin);
     auto plane = [&o](const ePoint4& a) {
         const float d = a.norm();
+        // A zero axis (planes never set) generates zero coordinates rather
+        // than coordinates that are not numbers.
+        if (!(d > 0.0f))
+            return ePoint4(0.0f, 0.0f, 0.0f, 0.0f);
         ePoint4 p(a.x / d, a.y / d, a.z / d, 0.0f);
         p.w = a.w / d - (p.x * o.x + p.y * o.y + p.z * o.z);
         return p;

@@ -131,14 +131,18 @@ public:
 };
 
 // The day-time lighting's effects, set by the vegetation and the day-time
-// lighting code: colour offsets of the instanced grass, and how far the fog
-// colour is blended towards the time of day's.
+// lighting code: colour offsets of the instanced grass, how far the fog
+// colour is blended towards the time of day's and the night's fog colour,
+// and the colour added to and multiplied with the forest's trees.
 // They live as long as the program.
 struct GlobalLightColors
 {
     float grassColorAdd3f[3] = {0, 0, 0};
     int grassColorAdd3i[3] = {0, 0, 0};
     float fogColorInterp = 0.0f;
+    float fogColorNight[3] = {0, 0, 0};
+    float treeColorAdd[3] = {0, 0, 0};
+    float treeColorMul[3] = {1, 1, 1};
 };
 extern GlobalLightColors g_globalLightColors;
 

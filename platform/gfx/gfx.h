@@ -592,6 +592,9 @@ void gfxInitLightSpot(gfxLightObj* lt, float cutoffDeg, int spotFn);
 void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit);
 // The light object last loaded into slot n (0..7); a zeroed light otherwise.
 gfxLightObj gfxGetLightObj(int n);
+// The three rows of the post-transform texture matrix last loaded at id
+// (GFX_PTTEXMTX0 onwards); zeros for an id outside the post-transform memory.
+void gfxGetPostTexMtx(uint32_t id, gfxMtx34 out);
 
 void gfxSetNumChans(uint32_t n); // 0, 1 or 2 (the others give black)
 // Lighting channel: colour = material * clamp(ambient + sum over the masked

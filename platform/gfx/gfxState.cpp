@@ -750,6 +750,15 @@ gfxLightObj gfxGetLightObj(int n)
     return g.lights[n];
 }
 
+void gfxGetPostTexMtx(uint32_t id, gfxMtx34 out)
+{
+    const uint32_t row = id - GFX_PTTEXMTX0;
+    const bool inside = id >= GFX_PTTEXMTX0 && id != GFX_PTIDENTITY && row <= 61;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = inside ? g.postMem[row + r][c] : 0.0f;
+}
+
 void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit)
 {
     GFX_CHECK_NOT_RECORDING("gfxLoadLightObj");

@@ -261,6 +261,8 @@ const optInfo kOptions[] = {
     {"-nomx", "", nullptr, "", "no multi-transforms", "eMultiTransform", 0, "-nomx"},
     {"-nosv", "", nullptr, "", "no shadow volumes", "eShadowManager", 0, "-nosv"},
     {"-nofss", "", nullptr, "", "no full-screen sprites (the screen fader never draws)", "eFSSprite", 0, "-nofss"},
+    {"-day", "", nullptr, "", "always midday: the day-time lights hold the middle of their curves",
+     "eLightControl", 0, "-day"},
 };
 
 const int kCount = int(sizeof kOptions / sizeof kOptions[0]);
