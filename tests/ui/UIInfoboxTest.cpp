@@ -249,4 +249,15 @@ TEST(UIInfobox, QueueEdges)
     w.step();
     EXPECT_EQ(b->getNumTooltips(), 1);
     EXPECT_EQ(w.containers("container for text").size(), 1u);
+    // A place set on the open box moves its screen area, in shares of the
+    // screen.
+    b->setOnScreenPosition(0.25f, 0.5f, 0.75f, 1.0f);
+    EXPECT_FLOAT_EQ(b->getScreenArea()->getLocalPosition().x, 0.25f * ORTHO_W);
+    EXPECT_FLOAT_EQ(b->getScreenArea()->getMaxSpace().y, 0.5f * ORTHO_H);
+    // A restart closes at once and forgets the queue.
+    b->addText(eStringW("waiting"));
+    b->restart();
+    EXPECT_EQ(b->getState(), eUIInfobox::CLOSED);
+    EXPECT_EQ(b->getNumQueued(), 0);
+    EXPECT_EQ(b->getHint()->_blend, 0.0f);
 }
