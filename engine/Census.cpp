@@ -61,8 +61,10 @@
 #include "script/actor/Replicator.h"
 #include "script/classes/Script.h"
 #include "script/classes/State.h"
+#include "ui/UIEffects.h"
 #include "ui/UIManager.h"
 #include "fx/FullScreenEffect.h"
+#include "ui/UIPackage.h"
 #include "ui/UIRoot.h"
 #include "script/models/Model.h"
 #include "script/models/TrackOptimizer.h"
@@ -240,6 +242,9 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("ui/UIManager.h", eUIManager::_Hooks.isMPMode), REG("game/shell/Services.cpp")},
     {SLOT("ui/UIRoot.h", eUIRoot::_LoadSound), REG("sound/MenuSounds.cpp")},
     {SLOT("ui/UIRoot.h", eUIRoot::_PlaySound), REG("sound/MenuSounds.cpp")},
+    {SLOT("ui/UIEffects.h", eUIColorEffect::_Hooks.isParticleNode), REG("fx/UIParticleEmiter.cpp")},
+    {SLOT("ui/UIEffects.h", eUIColorEffect::_Hooks.setParticleColor), REG("fx/UIParticleEmiter.cpp")},
+    {SLOT("ui/UIPackage.h", theMenuPackageHooks.addParticleAssetFileType), REG("fx/ParticlePackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), REG("fx/ParticlePackage.cpp")},

@@ -5,6 +5,7 @@
 #include "core/Object.h"
 #include "fx/FSOp.h"
 #include "fx/ParticleEmiter.h"
+#include "ui/UIPackage.h"
 #include "render/PrtLookUp.h"
 
 #include <cmath>
@@ -124,12 +125,19 @@ unsigned int particleRegistration()
         thePackageHooks.registerGadget(theFSSprite.getName().c_str(), &theFSSprite);
     perlin::initNoise();
     ePrtLookUp::initialize();
+    return sum;
+}
+
+void addParticleAssetFileType()
+{
     theNgCustomFileMgr.addHandler(&eParticleEmiter::_TypeInfo, "Particle Asset File", "*.ar", &loadParticleAsset,
                                   eNgFileNameGetterOf(&eParticleEmiter::getFileName), nullptr);
-    return sum;
 }
 
 void installParticlePackage()
 {
     thePackageHooks.particleRegistration = [] { particleRegistration(); };
+    // Layouts name particle assets: the UI package registers their file
+    // type beside its own.
+    theMenuPackageHooks.addParticleAssetFileType = &addParticleAssetFileType;
 }

@@ -1,6 +1,7 @@
 // The particle package: its registration at start-up (the class-id sum, the
-// fader in the static pool, the noise and sine tables, the particle asset
-// file type) and the gradient-noise tables.
+// fader in the static pool, the noise and sine tables), the particle asset
+// file type that the UI package registers after its layouts', and the
+// gradient-noise tables.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,11 @@
 // first call, 0 on every later one.
 unsigned int particleRegistration();
 
-// Installs the registration into the engine's package hooks.
+// Enters the particle asset file type ("*.ar") into theNgCustomFileMgr.
+void addParticleAssetFileType();
+
+// Installs the registration into the engine's package hooks and the file
+// type into the UI package's.
 void installParticlePackage();
 
 namespace perlin

@@ -1,8 +1,10 @@
 #include "fx/Services.h"
 
 #include "fx/ParticlePackage.h"
+#include "fx/UIParticleEmiter.h"
 
 void registerFxServices()
 {
     installParticlePackage();
+    installUIParticleColor();
 }

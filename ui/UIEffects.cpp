@@ -102,6 +102,16 @@ void eUIBlendEffect::setAt(float position)
         _node->setBlendMod(lerp(_start, _end, position));
 }
 
+eUIColorEffect::Hooks eUIColorEffect::_Hooks;
+
+namespace
+{
+bool isParticleNode(const eUINode* node)
+{
+    return eUIColorEffect::_Hooks.isParticleNode && eUIColorEffect::_Hooks.isParticleNode(node);
+}
+} // namespace
+
 eUIColorEffect::eUIColorEffect() : _start(0.0f, 0.0f, 0.0f), _end(0.0f, 0.0f, 0.0f)
 {
 }
@@ -112,13 +122,15 @@ void eUIColorEffect::setAt(float position)
                     lerp(_start.z, _end.z, position));
     if (isImage(_node))
         static_cast<eUIImage*>(_node)->setColor(c);
+    else if (isParticleNode(_node))
+        _Hooks.setParticleColor(_node, c);
     else if (isText(_node))
         static_cast<eUITextArea*>(_node)->setFontColor(ePoint4(c.x, c.y, c.z, 1.0f));
 }
 
 bool eUIColorEffect::postEdit()
 {
-    if (_node && !isImage(_node) && !isText(_node))
+    if (_node && !isImage(_node) && !isParticleNode(_node) && !isText(_node))
         warningf("eUIColorEffect '%s' can be used only with [eUIImage] or [eUIParticleEmiter] or "
                  "[eUITextArea].\nGot [%s] '%s'",
                  _name.c_str(), _node->getType()->name, nameOfNode(_node));

@@ -23,7 +23,8 @@ public:
     float _start, _end;
 };
 
-// Drives an image's colour, or a text area's font colour (alpha 1.0).
+// Drives an image's colour, a particle emitter node's colour override, or a
+// text area's font colour (alpha 1.0).
 class eUIColorEffect : public eUISimpleEffect
 {
     E_TYPE(eUIColorEffect)
@@ -31,6 +32,16 @@ public:
     eUIColorEffect();
     void setAt(float position) override;
     bool postEdit() override;
+
+    // The particle emitter nodes live with the particles (fx), above the
+    // UI, which installs how one is recognised and coloured. Unset, no node
+    // is one.
+    struct Hooks
+    {
+        bool (*isParticleNode)(const eUINode* node) = nullptr;
+        void (*setParticleColor)(eUINode* node, const ePoint3& rgb) = nullptr;
+    };
+    static Hooks _Hooks;
 
     ePoint3 _start, _end;
 };

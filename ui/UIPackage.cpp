@@ -10,6 +10,8 @@
 #include "ui/UIManager.h"
 #include "ui/UIRadar.h"
 
+eMenuPackageHooks theMenuPackageHooks;
+
 const char* const kMenuClassNames[37] = {
     "eUIScroll",         "eUISpellEffect",    "eUIButton",       "eUIEffectWithDuration", "eDisplayNickname",
     "eUIDrawer",         "eCredits",          "eTextColor",      "eActorHP",              "eInputHelper",
@@ -75,6 +77,8 @@ int menuRegistration()
     theNgCustomFileMgr.addHandler(&eUIAsset::_TypeInfo, "Interface Desiger File", "*.exui", loadLayout,
                                   eNgFileNameGetterOf(&eUIAsset::getFileName),
                                   eNgEditablerGetterOf(&eUIAsset::getTypeEditabler));
+    if (theMenuPackageHooks.addParticleAssetFileType)
+        theMenuPackageHooks.addParticleAssetFileType();
     // The manager begins first: the drawer hangs itself under its overlay.
     theStaticPool.registerGadget("theUIManager", &theUIManager);
     theStaticPool.registerGadget("theUIDrawer", &theUIDrawer);

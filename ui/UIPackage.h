@@ -15,5 +15,15 @@ void compileAssetR(eRefCounter* object);
 // program are left out) and the layout file type; 0 on later calls.
 int menuRegistration();
 
+// The particle assets that layouts name live with the particles (fx, above
+// the UI), which installs the record of their file type; menuRegistration
+// enters it right after the layouts' own. Unset, no particle asset file
+// type is registered.
+struct eMenuPackageHooks
+{
+    void (*addParticleAssetFileType)() = nullptr;
+};
+extern eMenuPackageHooks theMenuPackageHooks;
+
 // The UI classes menuRegistration sums, in its order.
 extern const char* const kMenuClassNames[37];

@@ -14,6 +14,7 @@
 #include "render/Ortho.h"
 #include "render/PrtLookUp.h"
 #include "support/TestSupport.h"
+#include "ui/UIPackage.h"
 #include "ui/UIDrawer.h"
 
 #include <algorithm>
@@ -213,7 +214,9 @@ TEST(ParticlePackage, RegistersOnceAndFillsTheTables)
                               perlin::g3[i][2] * perlin::g3[i][2]),
                     1.0f, 1e-6f);
     }
-    // The particle asset file type is known by its class.
+    // The particle asset file type, which the UI package registers beside
+    // its layouts', is known by its class.
+    menuRegistration();
     const eNgCustomFileHandler* h = theNgCustomFileMgr.findHandler(&ePointEmiter::_TypeInfo);
     ASSERT_NE(h, nullptr);
     EXPECT_STREQ(h->description, "Particle Asset File");

@@ -343,6 +343,15 @@ TEST_F(UIAssetTest, ThePackageRegistersOnce)
     ASSERT_NE(h, nullptr);
     EXPECT_STREQ(h->description, "Interface Desiger File");
     EXPECT_STREQ(h->mask, "*.exui");
+    // The particle assets layouts name come right after, once.
+    const int at = int(h - theNgCustomFileMgr.handlers.items);
+    ASSERT_LT(at + 1, theNgCustomFileMgr.handlers.count);
+    EXPECT_STREQ(theNgCustomFileMgr.handlers[at + 1].description, "Particle Asset File");
+    EXPECT_STREQ(theNgCustomFileMgr.handlers[at + 1].mask, "*.ar");
+    int particles = 0;
+    for (int i = 0; i < theNgCustomFileMgr.handlers.count; ++i)
+        particles += std::string(theNgCustomFileMgr.handlers[i].mask) == "*.ar";
+    EXPECT_EQ(particles, 1);
     const int handlers = theNgCustomFileMgr.handlers.count;
     EXPECT_EQ(menuRegistration(), 0);
     EXPECT_EQ(theNgCustomFileMgr.handlers.count, handlers);
