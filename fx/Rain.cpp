@@ -201,9 +201,16 @@ void eRain::begin()
     // collision box, under a transform that nothing updates.
     eTransform* dropProto = nullptr;
     eRef<eRefCounter> dropFile = theFactory.clone(eString("rainDrop.ar"), &loadObjectProxy);
+    eRef<eNode> dropCopy;
     if (dropFile && dropFile->instanceOf(&eNode::_TypeInfo))
     {
-        eNode* root = static_cast<eNode*>(dropFile.get());
+        // A deep copy: the factory may hand out its cached object itself.
+        eCloner cloner;
+        dropCopy = static_cast<eNode*>(cloner.cloneObject(dropFile.get()));
+    }
+    if (dropCopy)
+    {
+        eNode* root = dropCopy.get();
         eNode* mesh = root->instanceOf(&eTriMesh::_TypeInfo) ? root : findNode(root, &eTriMesh::_TypeInfo);
         if (mesh)
         {
