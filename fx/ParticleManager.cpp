@@ -118,7 +118,7 @@ void eParticleManager::attachTo(eGroup* g, Actor* a)
         }
         else if (nextIndex < transforms.length())
         {
-            const eSRP w = at ? computeWorldSRP(at) : eSRP();
+            const eSRP w = at ? computeWorldSRP(at) : eSRP(eCtorIDENTITY);
             eTransform* t = transforms[nextIndex].get();
             t->setEnable(true);
             t->setPos(w.position + w.rotation * offset);

@@ -296,7 +296,7 @@ void eWaterCircles::begin(Actor* a, State* s)
             pivot->getAnimate()->tracks.add(eRef<eTrack>(new eTrack(eString("default"), 0.0f, 16.0f, ANIM_ONCE)));
             pivot->getAnimate()->play(0, 0.0f, 0.0f, 0.0f);
             pivot->pause();
-            pivot->setInitialSRP(eSRP());
+            pivot->setInitialSRP(eSRP(eCtorIDENTITY));
             eRef<eRefCounter> mesh = theFactory.clone(waterSplashName, &loadFxObjectProxy);
             if (mesh && mesh->instanceOf(&eNode::_TypeInfo))
             {
