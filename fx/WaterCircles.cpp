@@ -30,7 +30,7 @@
 
 E_TYPE_IMPL(eWaterCircles, Gadget, 0x3dc2f58a, TYPE_CLASS, &eWaterCircles::handler, nullptr, 0)
 
-eWaterCircles::Shared eWaterCircles::_Shared;
+eWaterCircles::Shared& eWaterCircles::_Shared = *new eWaterCircles::Shared();
 
 namespace
 {

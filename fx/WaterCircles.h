@@ -79,7 +79,9 @@ public:
         bool firstRestart = false;
         int liveGadgets = 0; // begun and not yet ended
     };
-    static Shared _Shared;
+    // Never destroyed: its nodes must not outlive the object registry at
+    // program exit.
+    static Shared& _Shared;
 
     eWaterCircles();
     ~eWaterCircles() override;

@@ -261,6 +261,7 @@ const optInfo kOptions[] = {
     {"-nomx", "", nullptr, "", "no multi-transforms", "eMultiTransform", 0, "-nomx"},
     {"-nosv", "", nullptr, "", "no shadow volumes", "eShadowManager", 0, "-nosv"},
     {"-nofss", "", nullptr, "", "no full-screen sprites (the screen fader never draws)", "eFSSprite", 0, "-nofss"},
+    {"-lqae", "", nullptr, "", "half as many flakes in every weather field", "eSnow", 0, "-lqae"},
 };
 
 const int kCount = int(sizeof kOptions / sizeof kOptions[0]);

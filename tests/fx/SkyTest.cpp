@@ -192,3 +192,36 @@ TEST_F(SkyScene, WithoutAFarDistanceTheSkyOnlyMovesToTheFront)
     EXPECT_EQ(scene->getIthChild(0), a.get());
     EXPECT_EQ(a->getName(), eString("sky"));
 }
+
+TEST_F(SkyScene, TheSkyFollowsTheCameraAfterEveryUpdate)
+{
+    eApplication app;
+    eRef<eObserver> view = new eObserver(eString("view"), ePoint3(0.0f), 0.0f, 0.0f);
+    view->worldSRP.position = ePoint3(100.0f, 200.0f, 300.0f);
+    view->setDir(ePoint3(0.6f, 0.0f, 0.8f));
+    app.observer = view.get();
+
+    eRef<Actor> a = new Actor();
+    scene->attachChild(a.get(), -1);
+    a->setPos(ePoint3(0.0f, 0.0f, 50.0f));
+    a->update(scene->getAnimate(), 0.0f, 0.0f, &scene->getSRP(), true);
+    eRef<eSkyManager> m = new eSkyManager();
+    m->allowZMovement = false;
+    m->offset = 100.0f;
+    m->begin(a.get(), nullptr);
+    ASSERT_TRUE(m->registered);
+    EXPECT_EQ(app.postUpdateCallbacks.length(), 1);
+    m->postUpdate();
+    // 100 units along the camera's heading, at the sky's own height.
+    EXPECT_NEAR(a->getPos().x, 200.0f, 1e-3f);
+    EXPECT_NEAR(a->getPos().y, 200.0f, 1e-3f);
+    EXPECT_NEAR(a->getPos().z, 50.0f, 1e-3f);
+
+    m->allowZMovement = true;
+    m->offset = 0.0f;
+    m->postUpdate();
+    EXPECT_NEAR(a->getPos().z, 300.0f, 1e-3f);
+    m->end(a.get(), nullptr);
+    EXPECT_EQ(app.postUpdateCallbacks.length(), 0);
+    app.observer = nullptr;
+}
