@@ -1,6 +1,7 @@
 #include "fx/Snow.h"
 
 #include "anim/Animate.h"
+#include "core/Archive.h"
 #include "core/MathUtil.h"
 #include "core/Box.h"
 #include "core/EnumMsg.h"
@@ -75,7 +76,10 @@ eObject* eSnow::clone(eCloner& cloner)
 void eSnow::serialize(eArchive& ar)
 {
     eGeometry::serialize(ar);
-    create(true);
+    // Only a loaded field is built afresh: saving one leaves it as it is
+    // (with "-lqae" a rebuild would halve its flakes again).
+    if (ar.isLoading())
+        create(true);
 }
 
 void eSnow::update(eAnimate* clock, float dt, float time, const eSRP* parentWorld, bool parentMoved)

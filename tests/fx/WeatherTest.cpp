@@ -2,11 +2,13 @@
 // parameters, the closed-form placement around the camera (wrap, camera
 // plane, groups that leave flakes out), the fade on "hideSystem" and
 // "showSystem", the low-detail option and what a clone becomes.
+#include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/Random.h"
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "fx/Snow.h"
+#include "scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +187,29 @@ TEST(Weather, KindColoursAndSizesFollowTheirSlots)
     plankton->create(false);
     EXPECT_EQ(plankton->colors[3].w, 1.0f);
     EXPECT_FLOAT_EQ(plankton->positions[0].w, 3.5f);
+}
+
+TEST(Weather, ASavedFieldLoadsWithItsKindsDefaults)
+{
+    eRef<ePlanktonFlakes> field = new ePlanktonFlakes();
+    field->fieldSize = 77.0f;
+    field->create(false);
+    const int before = field->flakes.count;
+    eArchive out;
+    out.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = field.get();
+    out.serializeObject(root);
+    out.saveClose();
+    EXPECT_EQ(field->flakes.count, before); // saving rebuilds nothing
+
+    eArchive in;
+    eObject* loaded = in.loadFromMemory(out.data(), size_t(out.length()), eScene::AR_VERSION_MINIMAL,
+                                        eScene::AR_VERSION_CURRENT, "plankton.ar");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->getType(), &ePlanktonFlakes::_TypeInfo);
+    eRef<ePlanktonFlakes> back(static_cast<ePlanktonFlakes*>(loaded));
+    EXPECT_EQ(back->fieldSize, 1000.0f);
+    EXPECT_EQ(back->flakes.count, 100);
+    EXPECT_EQ(back->getTotalCount(), 400);
+    EXPECT_EQ(back->colors[0].w, 1.0f);
 }
