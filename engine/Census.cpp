@@ -20,6 +20,7 @@
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
 #include "core/lang.h"
+#include "fx/FootPrints.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/BasePhysics.h"
 #include "game/physics/History.h"
@@ -248,6 +249,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), WAITS("the navigation mesh package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), REG("fx/ParticlePackage.cpp")},
+    {SLOT("fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), WAITS("the effect player gadget (game/gadgets)")},
     {SLOT("app/Registration.h", thePackageHooks.aiRegistration), WAITS("the AI package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.vfdRegistration), REG("game/shell/NgObject.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.aaManager), WAITS("the autonomous agents (ai)")},

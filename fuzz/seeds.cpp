@@ -22,7 +22,10 @@
 #include "core/lang.h"
 #include "engine/Services.h"
 #include "fx/LinearCtrl.h"
+#include "fx/AlternativeProjection.h"
 #include "fx/ParticleEmiter.h"
+#include "fx/Rain.h"
+#include "fx/Snow.h"
 #include "fx/ParticleSet.h"
 #include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
@@ -308,6 +311,27 @@ void particleRecords()
             put("archive", std::string("emitter_") + kindNames[k] + "_" + std::to_string(version) + ".ar",
                 saveRoot(kinds[k].get(), version));
     }
+
+    // Weather fields (a geometry record each; loading builds the flakes),
+    // the sky's groups, and the drop, ring and print objects the rain, the
+    // water rings and the footprints clone their meshes from.
+    eRef<eSnow> fields[6] = {new eSnow(),         new eForrestFlakes(), new eBubbleFlakes(),
+                             new eLavaFlakes(),   new ePlanktonFlakes(), new eRain()};
+    for (eRef<eSnow>& f : fields)
+        put("archive", std::string("weather_") + f->getType()->getName() + "_177.ar", saveRoot(f.get(), 177));
+    eRef<eDepthless> sky = new eDepthless();
+    sky->attachChild(new eAlternativeProjection(), -1);
+    put("archive", "depthless_177.ar", saveRoot(sky.get(), 177));
+    for (const char* name : {"rain_drop", "water_ring", "foot_print"})
+    {
+        eRef<eGroup> holder = new eGroup();
+        eTransform* t = new eTransform();
+        t->attachChild(new eTriMesh(), -1);
+        holder->attachChild(t, -1);
+        put("archive", std::string(name) + "_177.ar", saveRoot(holder.get(), 177));
+    }
+    eRef<ePointEmiter> splash = new ePointEmiter();
+    put("archive", "rain_splash_177.ar", saveRoot(splash.get(), 177));
 }
 
 void samples()

@@ -263,6 +263,7 @@ const optInfo kOptions[] = {
     {"-nofss", "", nullptr, "", "no full-screen sprites (the screen fader never draws)", "eFSSprite", 0, "-nofss"},
     {"-day", "", nullptr, "", "always midday: the day-time lights hold the middle of their curves",
      "eLightControl", 0, "-day"},
+    {"-lqae", "", nullptr, "", "half as many flakes in every weather field", "eSnow", 0, "-lqae"},
 };
 
 const int kCount = int(sizeof kOptions / sizeof kOptions[0]);
