@@ -66,6 +66,7 @@
 #include "script/models/Model.h"
 #include "script/models/TrackOptimizer.h"
 #include "script/gadgets/ValueGadgets.h"
+#include "sound/ReadySteadyGo.h"
 
 // One line a slot. SETTER marks a slot installed through a setter that
 // has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
@@ -353,6 +354,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.lastAttacker), WAITS("the power-up manager (game/combat)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.animState), WAITS("the animation state machine (not built yet)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.restartAnimState), WAITS("the animation state machine (not built yet)")},
+    {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

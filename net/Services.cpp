@@ -1,5 +1,7 @@
 #include "net/Services.h"
 
+#include "net/Prediction.h"
+
 // Each installer lives beside what it installs, in the file named.
 void installNetPlayers(); // NetMgr.cpp: player avatars, this console's slot in a match, the pad gadgets' players
 void installNetGameFlow(); // NetMgr.cpp: the menu commands' network starts and stops
@@ -8,4 +10,5 @@ void registerNetServices()
 {
     installNetPlayers();
     installNetGameFlow();
+    installReplayFlag();
 }
