@@ -5,7 +5,10 @@
 #include "core/Cloner.h"
 #include "core/MathUtil.h"
 #include "fx/ParticleEmiter.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
 #include "render/Material.h"
+#include "render/Texture.h"
 #include "scene/GeoArray.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
@@ -271,4 +274,24 @@ void eOneShaft::setParticleScl(float s)
 {
     if (endHolder)
         endHolder->setScl(s);
+}
+
+eRef<eParticleEmiter> eOneShaft::loadEmitterTemplate()
+{
+    return eParticleEmiter::load(eString("particle//fx//electricity.ar"), &eParticleEmiter::_TypeInfo);
+}
+
+eRef<eMaterial> eOneShaft::makeMaterial(const eString& bitmapName, bool filterMode0)
+{
+    eRef<eBitmap> bitmap = bitmapName.isEmpty() ? eRef<eBitmap>() : theFactory_getBitmap(bitmapName);
+    eRef<eMaterial> m = new eMaterial(bitmap.get());
+    m->flags |= eMaterial::TWO_SIDED;
+    m->setTranspMode(eMaterial::TM_ADDITIVE);
+    if (m->maps.count > 0 && m->maps[0])
+    {
+        m->maps[0]->disableMipmap();
+        if (filterMode0)
+            m->maps[0]->setFilterMode(eTexture::FilterMode(0));
+    }
+    return m;
 }

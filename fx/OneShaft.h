@@ -70,6 +70,13 @@ public:
 
     bool isIdle() const { return timeLeft <= kIdleBelow; }
 
+    // What the users of shafts share: a private copy of the electricity
+    // emitter ("particle//fx//electricity.ar"), and the additive two-sided
+    // material of the arcs on a bitmap, its texture without mipmaps (with
+    // filter mode 0 when asked). An empty name gives an untextured material.
+    static eRef<eParticleEmiter> loadEmitterTemplate();
+    static eRef<eMaterial> makeMaterial(const eString& bitmapName, bool filterMode0);
+
     eRef<eTriMesh> mesh;
     eRef<eShaftElectricityModyfier> modifier;
     eTransform* start;        // not counted
