@@ -155,6 +155,10 @@ eMarks::eMarks()
 
 eMarks::~eMarks()
 {
+    // The ribbon stays in the scene's group after the gadget: it must not
+    // ask a gone gadget whether it samples.
+    if (modifier)
+        modifier->owner = nullptr;
     if (registered && eApplication::_Current)
         eApplication::_Current->removePostUpdateCallback(this);
 }

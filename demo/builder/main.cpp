@@ -15,6 +15,7 @@
 #include "Looker.h"
 #include "Hero.h"
 #include "Boot.h"
+#include "Arcs.h"
 #include "Effects.h"
 #include "Hud.h"
 #include "CourseYard.h"
@@ -277,6 +278,7 @@ int main(int argc, char** argv)
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
     buildEffectsLevel(&writeDisc);
+    buildArcAssets(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildMenuScripts(&writeDisc, g_source);

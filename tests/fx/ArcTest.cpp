@@ -225,6 +225,8 @@ TEST_F(SceneFixture, ASegmentCountBelowOneIsOne)
 struct ElectricityTest : SceneFixture
 {
     std::string root;
+    std::string savedRoot = discGetRoot();
+    bool loopedCrackle = true;
     void SetUp() override
     {
         SceneFixture::SetUp();
@@ -234,7 +236,7 @@ struct ElectricityTest : SceneFixture
         initLoadingSema();
         eFS::shutdown();
         eSoundDevice::initialize(nullptr);
-        putCrackle(std::vector<int16_t>(2800, 1000), true);
+        putCrackle(std::vector<int16_t>(2800, 1000), loopedCrackle);
     }
     void TearDown() override
     {
@@ -243,6 +245,7 @@ struct ElectricityTest : SceneFixture
         eSoundDevice::terminate();
         eSoundDevice::isNoSound = true;
         eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
         SceneFixture::TearDown();
     }
     eRef<eElectricity> make()
@@ -356,15 +359,30 @@ TEST_F(ElectricityTest, TheCrackleLoopsOnceHoweverOftenItIsEnabled)
     EXPECT_FALSE(e->sound);
     EXPECT_TRUE(kept->isEnded());
 
+    e->end(actor.get(), nullptr);
+}
+
+struct OneShotCrackle : ElectricityTest
+{
+    void SetUp() override
+    {
+        loopedCrackle = false;
+        ElectricityTest::SetUp();
+    }
+};
+
+TEST_F(OneShotCrackle, IsNotTouched)
+{
     // A one-shot sample gives no sound back: enabling touches nothing.
-    eSoundDevice::removeSmpls();
-    putCrackle(pcm, false);
     eRef<eElectricity> once = make();
     once->emitSound = true;
     once->begin(actor.get(), nullptr);
+    ASSERT_NE(once->sample, nullptr);
+    EXPECT_FALSE(once->sample->isLooped());
+    eMsg enable("enableElectricity");
     once->vhandler(&enable);
     EXPECT_FALSE(once->sound);
-    e->end(actor.get(), nullptr);
+    EXPECT_TRUE(once->mesh->isEnabled());
     once->end(actor.get(), nullptr);
 }
 

@@ -226,3 +226,21 @@ TEST_F(MarksTest, BonesMustExistAndCountsStayUsable)
     none->time = 30.5f;
     EXPECT_FALSE(none->isEmitting(1.0f));
 }
+
+TEST_F(MarksTest, TheRibbonOutlivesItsGadget)
+{
+    eMarks* m = mark({{"bone1Name", "hand"}, {"textureName", ""}});
+    m->begin(actor.get(), state.get());
+    send(m, "reset");
+    step(m, 0.0f);
+    step(m, 1.0f);
+    eRef<eTriMesh> mesh = m->mesh;
+    eRef<eMarkModifier> ribbon = m->modifier;
+    m->end(actor.get(), state.get());
+    made.clear();
+    actor->gadgets.empty();
+    // Drawn after the gadget is gone: the newest end fades as if stopped.
+    ribbon->evalState(mesh->getGeoSet());
+    EXPECT_EQ(ribbon->owner, nullptr);
+    EXPECT_EQ(mesh->getGeoSet()->getColorArray()->items[2 * 4].a, 255);
+}

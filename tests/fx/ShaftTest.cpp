@@ -48,6 +48,7 @@ public:
 struct ShaftTest : ::testing::Test
 {
     std::string root;
+    std::string savedRoot = discGetRoot();
     eRef<eScene> scene;
     eScene* previous = nullptr;
     eRef<HearingActor> actor;
@@ -85,6 +86,7 @@ struct ShaftTest : ::testing::Test
         actor = nullptr;
         scene = nullptr;
         eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
     }
     eRef<HearingActor> hearing(const char* name, const ePoint3& at)
     {

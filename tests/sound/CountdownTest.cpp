@@ -42,6 +42,7 @@ bool g_replay = false;
 struct Countdown : ::testing::Test
 {
     std::string root;
+    std::string savedRoot = discGetRoot();
     eRef<eScene> scene;
     eScene* previous = nullptr;
     eRef<HearingActor> actor;
@@ -94,6 +95,7 @@ struct Countdown : ::testing::Test
         eSoundDevice::terminate();
         eSoundDevice::isNoSound = true;
         eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
     }
     void start()
     {
