@@ -16,6 +16,7 @@
 #include "Hero.h"
 #include "Boot.h"
 #include "Arcs.h"
+#include "ArcsLevel.h"
 #include "Effects.h"
 #include "Hud.h"
 #include "CourseYard.h"
@@ -282,6 +283,7 @@ int main(int argc, char** argv)
     buildHudLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildMenuScripts(&writeDisc, g_source);
+    buildArcsLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     return 0;
 }
