@@ -70,6 +70,8 @@
 #include "script/models/Model.h"
 #include "script/models/TrackOptimizer.h"
 #include "script/gadgets/ValueGadgets.h"
+#include "sound/ReadySteadyGo.h"
+#include "fx/Shaft.h"
 
 // One line a slot. SETTER marks a slot installed through a setter that
 // has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
@@ -362,7 +364,11 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.animState), WAITS("the animation state machine (not built yet)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.restartAnimState), WAITS("the animation state machine (not built yet)")},
     // fx
-    {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/NetMgr.cpp")},
+    {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
+    {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},
+    {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("game/combat/PowerUpManagerMP.cpp")},
+    {SLOT("fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/PowerUpManagerMP.cpp")},
+    {SLOT("fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/PowerUpManagerMP.cpp")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

@@ -2,7 +2,6 @@
 
 #include "app/Application.h"
 #include "core/Log.h"
-#include "fx/FullScreenEffect.h"
 #include "game/shell/Gamelet.h"
 #include "game/input/PadGadget.h"
 #include "scene/MPGame.h"
@@ -73,8 +72,3 @@ void installNetPlayers()
     };
 }
 
-void installNetReplay()
-{
-    // Screen effects hold their blends while received frames are replayed.
-    eFullScreenEffect::_IsReplay = [] { return theNetMgr.isReplay; };
-}

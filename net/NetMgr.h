@@ -59,9 +59,6 @@ public:
     bool isServer = false;
     unsigned int clientFrame = 0;    // the client's frame counter
     unsigned int connectingMark = 0; // the connecting message is held up to here
-    // True while a client re-runs its predicted frames after a server update;
-    // without a transport it stays false.
-    bool isReplay = false;
 };
 
 extern eNetMgr theNetMgr;

@@ -1,13 +1,14 @@
 #include "net/Services.h"
 
+#include "net/Prediction.h"
+
 // Each installer lives beside what it installs, in the file named.
 void installNetPlayers(); // NetMgr.cpp: player avatars, this console's slot in a match, the pad gadgets' players
 void installNetGameFlow(); // NetMgr.cpp: the menu commands' network starts and stops
-void installNetReplay();    // NetMgr.cpp: whether received frames are being replayed
 
 void registerNetServices()
 {
     installNetPlayers();
     installNetGameFlow();
-    installNetReplay();
+    installReplayFlag();
 }

@@ -85,6 +85,22 @@ void centred(eBitmap* b, FT_Face face, int pixels, const std::string& s, int y, 
     text(b, face, pixels, s, (b->getWidth() - measure(face, pixels, s)) / 2, y, colour);
 }
 
+struct Strap
+{
+    const char* lang;
+    const char* title; // on picture A
+    const char* hint;  // on picture B
+};
+const Strap kStraps[] = {
+    {"de", "Handgelenkschlaufe", "Bitte die Schlaufe benutzen"},
+    {"en", "Wrist strap", "Please use the strap"},
+    {"es", "Correa de muñeca", "Usa la correa, por favor"},
+    {"fr", "Dragonne", "Utilisez la dragonne"},
+    {"it", "Cinghia da polso", "Usa la cinghia"},
+    {"nl", "Polsriem", "Gebruik de polsriem"},
+};
+} // namespace
+
 // The archived form the game loads a ".bmp" name from (".ebb" beside it).
 void writeArchived(eWriteDiscFn writeDisc, eBitmap* picture, const std::string& name)
 {
@@ -103,22 +119,6 @@ void writeArchived(eWriteDiscFn writeDisc, eBitmap* picture, const std::string& 
             c = char(c - 'A' + 'a');
     writeDisc(path, ar.data(), size_t(ar.length()));
 }
-
-struct Strap
-{
-    const char* lang;
-    const char* title; // on picture A
-    const char* hint;  // on picture B
-};
-const Strap kStraps[] = {
-    {"de", "Handgelenkschlaufe", "Bitte die Schlaufe benutzen"},
-    {"en", "Wrist strap", "Please use the strap"},
-    {"es", "Correa de muñeca", "Usa la correa, por favor"},
-    {"fr", "Dragonne", "Utilisez la dragonne"},
-    {"it", "Cinghia da polso", "Usa la cinghia"},
-    {"nl", "Polsriem", "Gebruik de polsriem"},
-};
-} // namespace
 
 void buildBootPictures(eWriteDiscFn writeDisc)
 {

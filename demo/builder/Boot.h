@@ -7,3 +7,7 @@
 #include "Layouts.h"
 
 void buildBootPictures(eWriteDiscFn writeDisc);
+
+class eBitmap;
+// The archived form the game loads a ".bmp" name from (".ebb" beside it).
+void writeArchived(eWriteDiscFn writeDisc, eBitmap* picture, const std::string& name);

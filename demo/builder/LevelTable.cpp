@@ -14,6 +14,7 @@ const char* demoLevelsIni()
            "flow [levelParam=8] [type=\"show\"]\n"
            "trails [levelParam=9] [type=\"show\"]\n"
            "ridingfollow [levelParam=10] [type=\"show\"]\n"
+           "arcs [levelParam=11] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -30,5 +31,6 @@ const char* demoItemsIni()
            "flow: 0,0,0,0,0\n"
            "trails: 0,0,0,0,0\n"
            "ridingfollow: 0,0,0,0,0\n"
+           "arcs: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -15,6 +15,8 @@
 #include "Looker.h"
 #include "Hero.h"
 #include "Boot.h"
+#include "Arcs.h"
+#include "ArcsLevel.h"
 #include "Effects.h"
 #include "Hud.h"
 #include "CourseYard.h"
@@ -280,10 +282,12 @@ int main(int argc, char** argv)
     buildTitleMenu(&writeDisc);
     buildBootPictures(&writeDisc);
     buildEffectsLevel(&writeDisc);
+    buildArcAssets(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildTrailsLevel(&writeDisc);
     buildMenuScripts(&writeDisc, g_source);
+    buildArcsLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "app/Registration.h"
 #include "game/combat/ObjectThrowerPool.h"
+#include "game/combat/PowerUpManagerMP.h"
 
 void registerGameCombatServices()
 {
     thePackageHooks.objectThrowerPool = &theObjectThrowerPool;
+    installShaftCombatServices();
 }

@@ -1,0 +1,154 @@
+#include "ArcsLevel.h"
+
+#include "LevelLoad.h"
+
+#include "game/camera/Camera.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "ui/Ortho2D.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+// The frame of the arc box: two posts whose tops the arcs join, on the
+// actor that runs the level's script (the arcs' corners are in its space).
+void addTesla(eGroup* world)
+{
+    eProxy* proxy = new eProxy();
+    proxy->setName("tesla");
+    proxy->setTargetName("scripts/demo/arcs.def");
+    proxy->setCategory(eProxy::CAT_OBJECT);
+    proxy->setPos(ePoint3(-2.5f, 0.0f, 0.0f));
+    world->attachChild(proxy, -1);
+    eRecordedMesh* left = new eRecordedMesh("leftPost", proxy, plain(0.4f, 0.4f, 0.45f));
+    left->setGeoSet(colourBox(0.12f, 0.12f, 0.0f, 2.2f, eRGBAColor{90, 90, 110, 255}));
+    eRecordedMesh* right = new eRecordedMesh("rightPost", proxy, plain(0.4f, 0.4f, 0.45f));
+    eGeoSet* g = colourBox(0.12f, 0.12f, 0.0f, 2.2f, eRGBAColor{90, 90, 110, 255});
+    for (int i = 0; i < g->pointArray->count; ++i)
+        g->pointArray->items[i] += ePoint3(5.0f, 0.0f, 0.0f);
+    right->setGeoSet(g);
+    left->setALBox(nullptr);
+    right->setALBox(nullptr);
+}
+
+eRef<eScene> makeArcs()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/arcs.scene";
+    scene->backgroundColor[0] = 0.05f;
+    scene->backgroundColor[1] = 0.05f;
+    scene->backgroundColor[2] = 0.12f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+
+    eEnvironment* lit = new eEnvironment(eString("night"));
+    world->attachChild(lit, -1);
+    eDirectionalLight* moon = new eDirectionalLight(eString("moon"), lit);
+    moon->direction = ePoint3(-0.4f, -0.5f, 0.77f);
+    moon->diffuse = ePoint4(0.4f, 0.4f, 0.55f, 1.0f);
+    moon->ambient = ePoint4(0, 0, 0, 0);
+    lit->addLight(moon);
+    eRecordedMesh* ground = new eRecordedMesh("ground", lit, plain(0.6f, 0.6f, 0.7f));
+    ground->setGeoSet(colourBox(4.0f, 3.0f, -0.2f, 0.2f, eRGBAColor{60, 60, 80, 255}));
+    addTesla(lit);
+
+    // The countdown's words are drawn in the overlay.
+    eOrtho2D* overlay = new eOrtho2D();
+    overlay->setName(eString("overlay"));
+    scene->attachChild(overlay, -1);
+
+    eProxy* start = new eProxy();
+    start->setName("zun01");
+    start->setCategory(eProxy::CAT_HERO);
+    start->setPos(ePoint3(0.0f, 1.5f, 0.0f));
+    start->worldSRP = start->localSRP;
+    world->attachChild(start, -1);
+
+    eCamera* camera = new eCamera();
+    camera->setName(eString("defaultCamera01"));
+    camera->fovX = 0.6981317f; // 40 degrees
+    const ePoint3 target(0.0f, 0.0f, 1.0f);
+    camera->localSRP.position = target + ePoint3(2.0f, -11.0f, 5.0f) * 2.0f;
+    camera->setDir((target - camera->localSRP.position).normalize());
+    camera->attachTo(world, -1);
+    return scene;
+}
+
+const char* const kArcsScript =
+    "// The arcs level's frame: after a moment the arcs between the tops of\n"
+    "// its posts come on with their crackle, and a little later the race\n"
+    "// countdown runs; at \"go\" the arcs go off.\n"
+    "actor Tesla {\n"
+    "    gadget eElectricity arcs\n"
+    "    prop arcs.alwaysActive = true\n"
+    "    prop arcs.emitSound = true\n"
+    "    prop arcs.numSegments = 12\n"
+    "    prop arcs.minX = 0.1\n"
+    "    prop arcs.minY = 0.0\n"
+    "    prop arcs.minZ = 2.1\n"
+    "    prop arcs.maxX = 4.9\n"
+    "    prop arcs.maxY = 0.0\n"
+    "    prop arcs.maxZ = 2.1\n"
+    "    prop arcs.radius = 0.6\n"
+    "    prop arcs.width = 0.3\n"
+    "    prop arcs.textureName = \"fx/arc.bmp\"\n"
+    "    gadget eReadySteadyGo countdown\n"
+    "\n"
+    "    when countdown.go() {\n"
+    "        arcs.disableElectricity()\n"
+    "    }\n"
+    "\n"
+    "    default state Rest {\n"
+    "        gadget Timer wait\n"
+    "        enter {\n"
+    "            arcs.disableElectricity()\n"
+    "        }\n"
+    "        while (!wait.elapsed(10.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        shift Crackle\n"
+    "    }\n"
+    "\n"
+    "    state Crackle {\n"
+    "        gadget Timer wait\n"
+    "        enter {\n"
+    "            arcs.enableElectricity()\n"
+    "        }\n"
+    "        while (!wait.elapsed(20.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        shift Count\n"
+    "    }\n"
+    "\n"
+    "    state Count {\n"
+    "        enter {\n"
+    "            countdown.start()\n"
+    "        }\n"
+    "    }\n"
+    "}\n";
+} // namespace
+
+void buildArcsLevel(eWriteDiscFn writeDisc)
+{
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> arcs = makeArcs();
+        writeSceneAs(writeDisc, arcs.get(), "levels\\arcs");
+    }
+    eScene::currentScene = before;
+    writeDisc("scripts/demo/arcs.def", kArcsScript, std::strlen(kArcsScript));
+
+    const std::string misc = "// The settings of the level \"arcs\".\n"
+                             "// The hero script, under characters/horseRiding/.\n"
+                             "heroScript = \"DemoHero\"\n"
+                             "// The picture of the loading screen.\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/arcs/misc.ini", misc.data(), misc.size());
+}

@@ -1,0 +1,7 @@
+// The arcs level ("levels/arcs"): an arc box crackling between two corners
+// of a frame and the race-start countdown, both run by the level's script.
+#pragma once
+
+#include "DiscWrite.h"
+
+void buildArcsLevel(eWriteDiscFn writeDisc);

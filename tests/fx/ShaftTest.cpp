@@ -1,0 +1,270 @@
+// The shaft gadget: its active period and events, bone lists from names or
+// by default per player slot, attack bursts on a player in reach, and the
+// required extra box. The electricity emitter is an archive the project's
+// writer puts on a test disc.
+
+#include "support/ArchiveSupport.h"
+#include "support/TestSupport.h"
+
+#include "anim/Animate.h"
+#include "core/FS.h"
+#include "core/Msg.h"
+#include "core/Platform.h"
+#include "fx/OneShaft.h"
+#include "fx/ParticleEmiter.h"
+#include "fx/Shaft.h"
+#include "game/combat/ActorPair.h"
+#include "game/combat/PowerUpManagerMP.h"
+#include "game/physics/ExtraAlbox.h"
+#include "platform/disc/disc.h"
+#include "scene/MPGame.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "script/actor/Actor.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class HearingActor : public Actor
+{
+public:
+    int vhandler(eMsg* msg) override
+    {
+        heard.push_back(msg->name.c_str());
+        return Actor::vhandler(msg);
+    }
+    int count(const char* name) const
+    {
+        int n = 0;
+        for (const std::string& s : heard)
+            n += s == name;
+        return n;
+    }
+    std::vector<std::string> heard;
+};
+
+struct ShaftTest : ::testing::Test
+{
+    std::string root;
+    std::string savedRoot = discGetRoot();
+    eRef<eScene> scene;
+    eScene* previous = nullptr;
+    eRef<HearingActor> actor;
+    eRef<eExtraAlbox> box;
+    std::vector<eRef<eShaft>> made;
+
+    void SetUp() override
+    {
+        root = makeTempDir("shaft");
+        discSetRoot(root.c_str());
+        eFS::shutdown();
+        eRef<ePointEmiter> sparks = new ePointEmiter();
+        sparks->setName(eString("sparks"));
+        const std::vector<unsigned char> bytes = saveRoot(sparks.get(), eScene::AR_VERSION_CURRENT);
+        ASSERT_TRUE(writeTestFile(root + "/media/particle/fx/electricity.ar", bytes.data(), bytes.size()));
+        previous = eScene::current();
+        scene = new eScene();
+        scene->setAsCurrent();
+        scene->anim.setDelta(1.0f);
+        actor = hearing("tesla", ePoint3(0.0f));
+        box = new eExtraAlbox();
+        box->r = 500.0f;
+        box->h = 500.0f;
+        box->begin(actor.get(), nullptr);
+        theMPGame.detachAllPlayers();
+    }
+    void TearDown() override
+    {
+        for (eRef<eShaft>& s : made)
+            s->end(s->getActor(), nullptr);
+        made.clear();
+        theMPGame.detachAllPlayers();
+        box->end(actor.get(), nullptr);
+        eScene::currentScene = previous;
+        actor = nullptr;
+        scene = nullptr;
+        eFS::shutdown();
+        discSetRoot(savedRoot.c_str());
+    }
+    eRef<HearingActor> hearing(const char* name, const ePoint3& at)
+    {
+        eRef<HearingActor> a = new HearingActor();
+        a->setName(eString(name));
+        a->worldSRP.position = at;
+        scene->attachChild(a.get(), -1);
+        return a;
+    }
+    eTransform* bone(Actor* a, const char* name)
+    {
+        eTransform* t = new eTransform(eString(name), a);
+        t->worldSRP = a->worldSRP;
+        return t;
+    }
+    eShaft* shaft(Actor* a, const char* bones)
+    {
+        eShaft* s = new eShaft();
+        made.push_back(s);
+        s->setName(eString("shaft"));
+        s->textureName = "";
+        s->bonesToAttach = bones;
+        s->extraAlbox = box.get();
+        a->gadgets.add(eRef<Gadget>(s));
+        return s;
+    }
+    void send(eShaft* s, const char* name)
+    {
+        eMsg m(name);
+        s->vhandler(&m);
+    }
+};
+} // namespace
+
+TEST_F(ShaftTest, AMissingExtraBoxStops)
+{
+    eShaft* s = shaft(actor.get(), "");
+    s->extraAlbox = nullptr;
+    EXPECT_EQ(FATAL_TEXT(s->begin(actor.get(), nullptr)).rfind("eShaft::extraAlbox not set up correctly \n", 0), 0u);
+}
+
+TEST_F(ShaftTest, BoneNamesAreCutAtSemicolonsAndTrimmed)
+{
+    eTransform* a = bone(actor.get(), "a");
+    eTransform* b = bone(actor.get(), "b");
+    eTransform* c = bone(actor.get(), "c");
+    eShaft* s = shaft(actor.get(), " a ; b;c ");
+    s->begin(actor.get(), nullptr);
+    EXPECT_EQ(s->shafts.count, 24);
+    EXPECT_EQ(s->shafts[0]->modifier->numSegments, 12);
+    EXPECT_EQ(s->shafts[4]->modifier->numSegments, 20);
+    EXPECT_FALSE(s->group->isEnabled());
+    EXPECT_EQ(s->group->getName(), eString("shaftsGrouptesla"));
+    s->restart();
+    ASSERT_EQ(s->boneLists[0].count, 3);
+    EXPECT_EQ(s->boneLists[0][0], a);
+    EXPECT_EQ(s->boneLists[0][1], b);
+    EXPECT_EQ(s->boneLists[0][2], c);
+
+    eShaft* wrong = shaft(actor.get(), "a;paw");
+    wrong->begin(actor.get(), nullptr);
+    EXPECT_EQ(FATAL_TEXT(wrong->restart()).rfind("eTransform 'paw' not found.", 0), 0u);
+}
+
+TEST_F(ShaftTest, APeriodFiresFor380FramesAndEndsAfter400)
+{
+    bone(actor.get(), "spark");
+    eShaft* s = shaft(actor.get(), "spark");
+    s->begin(actor.get(), nullptr);
+    s->restart();
+    send(s, "activate");
+    EXPECT_EQ(actor->count("shaftActive"), 1);
+    EXPECT_TRUE(s->group->isEnabled());
+    int lastFired = -1;
+    for (int f = 1; f <= 400; ++f)
+    {
+        std::vector<bool> idle;
+        for (int i = 0; i < s->shafts.count; ++i)
+            idle.push_back(s->shafts[i]->isIdle());
+        s->postUpdate();
+        for (int i = 0; i < s->shafts.count; ++i)
+            if (idle[size_t(i)] && s->shafts[i]->timeLeft > 0.0f)
+                lastFired = f;
+    }
+    EXPECT_GT(lastFired, 360);
+    EXPECT_LE(lastFired, 380);
+    EXPECT_EQ(actor->count("shaftInactive"), 0);
+    s->postUpdate();
+    EXPECT_EQ(actor->count("shaftInactive"), 1);
+    EXPECT_FALSE(s->active);
+    s->postUpdate();
+    EXPECT_FALSE(s->group->isEnabled());
+}
+
+TEST_F(ShaftTest, DeactivateEndsNowAndAgainTwentyFramesLater)
+{
+    bone(actor.get(), "spark");
+    eShaft* s = shaft(actor.get(), "spark");
+    s->begin(actor.get(), nullptr);
+    s->restart();
+    send(s, "deactivate"); // not active: nothing
+    EXPECT_EQ(actor->count("shaftInactive"), 0);
+    send(s, "activate");
+    for (int f = 0; f < 100; ++f)
+        s->postUpdate();
+    send(s, "deactivate");
+    EXPECT_EQ(actor->count("shaftInactive"), 1);
+    EXPECT_EQ(s->timer, 20.0f);
+    for (int f = 0; f < 20; ++f)
+        s->postUpdate();
+    EXPECT_EQ(actor->count("shaftInactive"), 1);
+    s->postUpdate();
+    EXPECT_EQ(actor->count("shaftInactive"), 2);
+}
+
+TEST_F(ShaftTest, APlayerInReachIsAttackedInBurstsOf40Every60)
+{
+    eRef<HearingActor> victim = hearing("victim", ePoint3(200.0f, 0.0f, 0.0f));
+    for (Actor* a : {static_cast<Actor*>(actor.get()), static_cast<Actor*>(victim.get())})
+    {
+        bone(a, "+prawy_silnik");
+        bone(a, "+lewy_silnik");
+    }
+    ePowerUpManagerMP* manager = new ePowerUpManagerMP();
+    victim->gadgets.add(eRef<Gadget>(manager));
+    theMPGame.attachPlayer(actor.get(), nullptr);
+    theMPGame.attachPlayer(victim.get(), nullptr);
+    eShaft* s = shaft(actor.get(), "");
+    s->begin(actor.get(), nullptr);
+    s->restart();
+    EXPECT_EQ(s->ownSlot, 0);
+    EXPECT_EQ(s->boneLists[1].count, 2);
+    EXPECT_EQ(s->powerUpManagers[1], manager);
+    send(s, "activate");
+    bool arcToVictim = false;
+    for (int f = 0; f < 400; ++f)
+    {
+        s->postUpdate();
+        for (int i = 4; i < s->shafts.count; ++i)
+            arcToVictim = arcToVictim || (s->shafts[i]->timeLeft > 0.0f && s->shafts[i]->endTransform &&
+                                          s->shafts[i]->endTransform->getParent() == victim.get());
+    }
+    // Bursts start at frames 1, 62, ... 367: the last 20 frames start none.
+    EXPECT_EQ(victim->count("shaftTouching"), 7);
+    EXPECT_EQ(actor->count("shaftAttack"), 7);
+    EXPECT_EQ(manager->lastTouchSender, actor.get());
+    EXPECT_TRUE(arcToVictim);
+
+    // Out of reach: no attack.
+    victim->worldSRP.position = ePoint3(301.0f, 0.0f, 0.0f);
+    victim->heard.clear();
+    send(s, "activate");
+    for (int f = 0; f < 100; ++f)
+        s->postUpdate();
+    EXPECT_EQ(victim->count("shaftTouching"), 0);
+}
+
+TEST_F(ShaftTest, SlotsWithoutAShaftKeepAnEmptyListAndPartnersAreSpared)
+{
+    eRef<HearingActor> victim = hearing("victim", ePoint3(100.0f, 0.0f, 0.0f));
+    bone(actor.get(), "spark");
+    theMPGame.attachPlayer(victim.get(), nullptr);
+    theMPGame.attachPlayer(actor.get(), nullptr);
+    eShaft* s = shaft(actor.get(), "spark");
+    s->begin(actor.get(), nullptr);
+    s->restart();
+    EXPECT_EQ(s->ownSlot, 1);
+    EXPECT_EQ(s->boneLists[0].count, 0);
+    EXPECT_EQ(s->boneLists[1].count, 1);
+    send(s, "activate");
+    for (int f = 0; f < 100; ++f)
+        s->postUpdate();
+    // Events go out; arcs from or to the empty list are not drawn.
+    EXPECT_EQ(victim->count("shaftTouching"), 2);
+    for (int i = 4; i < s->shafts.count; ++i)
+        EXPECT_EQ(s->shafts[i]->endTransform, nullptr);
+
+    // No script classes: no partners.
+    EXPECT_FALSE(isActorPair(actor.get(), victim.get()));
+    EXPECT_FALSE(isActorPair(nullptr, victim.get()));
+}

@@ -1,0 +1,112 @@
+// The demo disc's arcs level ("levels/arcs") played for 240 frames: its
+// script switches on the arcs between the tops of the frame's two posts,
+// with their looped crackle, then starts the race countdown, and at "go"
+// switches the arcs off. Two runs give the same frames.
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What a tenth of a second of the track's left channel holds, from the
+// median distance between its zero crossings: 'S' silence, 'N' the
+// crackle's noise, 'A' the 440 Hz beep of "ready" and "steady", 'G' the
+// 880 Hz beep of "go", '?' a mixture.
+char kindOf(const std::vector<int16_t>& left, size_t from, size_t count)
+{
+    int peak = 0;
+    std::vector<int> gaps;
+    int last = -1;
+    for (size_t i = from; i < from + count; ++i)
+    {
+        const int v = left[i];
+        peak = std::max(peak, v < 0 ? -v : v);
+        if (i > from && (left[i - 1] < 0) != (v < 0))
+        {
+            if (last >= 0)
+                gaps.push_back(int(i) - last);
+            last = int(i);
+        }
+    }
+    if (peak == 0)
+        return 'S';
+    if (gaps.empty())
+        return '?';
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const int median = gaps[gaps.size() / 2];
+    // Half periods at 32 kHz: 36 samples at 440 Hz, 18 at 880 Hz.
+    return median < 8 ? 'N' : (median >= 14 && median <= 22) ? 'G' : (median >= 30 && median <= 42) ? 'A' : '?';
+}
+} // namespace
+
+// The references, from the level's camera over the blue square:
+//   arcs_crackle_frame.png (frame 40): white-blue arcs flickering between the
+//     tops of the two grey posts, the hero standing behind them;
+//   arcs_steady_frame.png (frame 135): the same, with "Steady" large and
+//     bright in the middle of the picture;
+//   arcs_go_frame.png (frame 200): the arcs gone and "Go!" large above the
+//     posts.
+// The first run also writes what it plays. Tenths of a second go, in order:
+// silence before the arcs come on, the crackle, the "ready" beep over it,
+// the crackle, the "steady" beep, the crackle, the "go" beep once the
+// crackle has stopped, then silence to the end.
+TEST(DemoArcsLevel, ArcsCrackleAndTheCountdownRuns)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const int shots[3] = {40, 135, 200};
+    const char* const references[3] = {"arcs_crackle_frame", "arcs_steady_frame", "arcs_go_frame"};
+    std::vector<unsigned char> frames[2][3];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir = makeTempDir(run == 0 ? "demoarcs" : "demoarcs2");
+        const std::string wav = run == 0 ? " -wav='" + dir + "/out.wav'" : std::string();
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir + "'" + wav +
+                                " -frames=240 -shotframes=40,135,200 'levels\\arcs' > '" + dir + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+        for (int k = 0; k < 3; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
+        }
+        if (run == 0)
+        {
+            // 16-bit stereo at 32 kHz after a 44-byte header.
+            std::ifstream f(dir + "/out.wav", std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            ASSERT_GT(bytes.size(), 44u + 3200u * 4u * 36u);
+            std::vector<int16_t> left;
+            for (size_t at = 44; at + 4 <= bytes.size(); at += 4)
+            {
+                int16_t v;
+                std::memcpy(&v, &bytes[at], 2);
+                left.push_back(v);
+            }
+            std::string order;
+            for (size_t at = 0; at + 3200 <= left.size(); at += 3200)
+            {
+                const char k = kindOf(left, at, 3200);
+                if (k != '?' && (order.empty() || order.back() != k))
+                    order += k;
+            }
+            EXPECT_EQ(order, "SNANANGS");
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
+                             binaryDir() + "/" + references[k] + "_actual.png"),
+                  "")
+            << shots[k];
+    }
+}
