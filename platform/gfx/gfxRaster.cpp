@@ -2142,6 +2142,105 @@ inline void transpose4(const __m128i p[4], __m128i out[4])
     out[2] = _mm_unpacklo_epi64(t2, t3), out[3] = _mm_unpackhi_epi64(t2, t3);
 }
 
+// Eight pixels of a one-stage program read as tables, replaced or screened
+// over their destination, in 16-bit lanes one component per vector: the
+// same integer steps as blendSpan4 and encodePixels4 take in 32-bit lanes,
+// every intermediate below 65536, so the bytes are theirs. The program's
+// alpha passes every pixel.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void sepEight(uint32_t* cp, int i, int x, int y, bool anyTable)
+{
+    static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen));
+    const SepStage& s = gSep.stage[0];
+    // The samples (one pixel's components per half), to components.
+    const __m128i p01 = _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1));
+    const __m128i p23 = _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3));
+    const __m128i p45 = _mm_packs_epi32(sepSample(s, i + 4), sepSample(s, i + 5));
+    const __m128i p67 = _mm_packs_epi32(sepSample(s, i + 6), sepSample(s, i + 7));
+    const __m128i t0 = _mm_unpacklo_epi16(p01, p23), t1 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i t2 = _mm_unpacklo_epi16(p45, p67), t3 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    __m128i c[4] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
+                    _mm_unpackhi_epi64(u1, u3)};
+    for (int k = 0; k < 4; ++k)
+        if (gSep.konst[k])
+            c[k] = _mm_set1_epi16(gSep.table[k][0]);
+    if (anyTable)
+        for (int k = 0; k < 4; ++k)
+            if (!gSep.ident[k] && !gSep.konst[k])
+            {
+                alignas(16) int16_t v[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(v), c[k]);
+                const uint8_t* tb = gSep.table[k];
+                c[k] = _mm_setr_epi16(tb[v[0]], tb[v[1]], tb[v[2]], tb[v[3]], tb[v[4]], tb[v[5]], tb[v[6]], tb[v[7]]);
+            }
+
+    const WriteState& ws = gWrite;
+    const __m128i old0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+    const __m128i old1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + 4));
+    const __m128i byte = _mm_set1_epi16(255);
+    if constexpr (Kind == Blend::Screen)
+    {
+        // The destination's components, then source plus destination times
+        // the source's inverse colour.
+        __m128i d[4];
+        if constexpr (PF == GFX_PF_RGBA6_Z24)
+        {
+            const __m128i m = _mm_set1_epi32(63);
+            d[0] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 18), m), _mm_and_si128(_mm_srli_epi32(old1, 18), m));
+            d[1] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 12), m), _mm_and_si128(_mm_srli_epi32(old1, 12), m));
+            d[2] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 6), m), _mm_and_si128(_mm_srli_epi32(old1, 6), m));
+            d[3] = _mm_packs_epi32(_mm_and_si128(old0, m), _mm_and_si128(old1, m));
+            for (int k = 0; k < 4; ++k)
+                d[k] = _mm_or_si128(_mm_slli_epi16(d[k], 2), _mm_srli_epi16(d[k], 4));
+        }
+        else
+        {
+            const __m128i m = _mm_set1_epi32(255);
+            d[0] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 16), m), _mm_and_si128(_mm_srli_epi32(old1, 16), m));
+            d[1] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 8), m), _mm_and_si128(_mm_srli_epi32(old1, 8), m));
+            d[2] = _mm_packs_epi32(_mm_and_si128(old0, m), _mm_and_si128(old1, m));
+            d[3] = byte;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(c[k], _mm_srli_epi16(c[k], 7)));
+            const __m128i dm = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d[k], inv), _mm_set1_epi16(128)), 8);
+            c[k] = _mm_min_epi16(_mm_add_epi16(c[k], dm), byte);
+        }
+    }
+    __m128i w0, w1;
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        if (ws.dstAlphaOn)
+            c[3] = _mm_set1_epi16(int16_t(ws.dstAlpha));
+        __m128i dither = _mm_setzero_si128();
+        if (ws.dither)
+        {
+            const int a = kDither4[y & 1][x & 1], b = kDither4[y & 1][(x + 1) & 1];
+            dither = _mm_setr_epi16(int16_t(a), int16_t(b), int16_t(a), int16_t(b), int16_t(a), int16_t(b),
+                                    int16_t(a), int16_t(b));
+        }
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(c[k], dither), 2), _mm_set1_epi16(63));
+        const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v[1], 12), _mm_slli_epi16(v[2], 6)), v[3]);
+        const __m128i hi = _mm_or_si128(_mm_slli_epi16(v[0], 2), _mm_srli_epi16(v[1], 4));
+        const __m128i m = _mm_set1_epi32(int(ws.mask)), low24 = _mm_set1_epi32(0xFFFFFF);
+        w0 = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi16(lo, hi), m), _mm_andnot_si128(m, _mm_and_si128(old0, low24)));
+        w1 = _mm_or_si128(_mm_and_si128(_mm_unpackhi_epi16(lo, hi), m), _mm_andnot_si128(m, _mm_and_si128(old1, low24)));
+    }
+    else
+    {
+        const __m128i lo = _mm_or_si128(_mm_slli_epi16(c[1], 8), c[2]);
+        w0 = _mm_unpacklo_epi16(lo, c[0]);
+        w1 = _mm_unpackhi_epi16(lo, c[0]);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), w0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + 4), w1);
+}
+
 // The triangle through the rows-and-columns path; false (nothing drawn)
 // where its planes or textures do not allow it.
 template <int PF, Blend Kind>
@@ -2327,7 +2426,15 @@ template <int PF, Blend Kind>
 
         uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
         const int64_t xa = tr.px0 + lo, xb = tr.px0 + hi;
-        for (int64_t x = xa; x <= xb; x += 4)
+        int64_t x = xa;
+        if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+            if (tables && p.alphaAll && touchColour)
+            {
+                for (; x + 7 <= xb; x += 8)
+                    sepEight<PF, Kind>(crow + x, int(x - tr.px0), int(x), int(py), anyTable);
+                written += uint64_t(x - xa);
+            }
+        for (; x <= xb; x += 4)
         {
             const int n = xb - x + 1 >= 4 ? 4 : int(xb - x + 1);
             const int i = int(x - tr.px0);
