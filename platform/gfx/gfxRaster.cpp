@@ -2029,6 +2029,9 @@ struct SepStage
     alignas(16) int16_t weights[kEfbWidth + 8][8]; // (256 - f, f) four times
     alignas(16) uint16_t vert[kSepMaxTexels + 2][4]; // the row's texels blended down
     int kmin, kmax; // texel columns the box's columns read
+    // Texels never step back along the row (no wrap inside the box): a
+    // row's run reads only those between its ends' texels.
+    bool ordered;
     bool linear, clamp;
     const uint32_t* row; // nearest: the row's texels
 };
@@ -2310,6 +2313,9 @@ template <int PF, Blend Kind>
         s.kmax = std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
         if (s.kmin < 0 || s.kmax >= kSepMaxTexels || s.kmax >= l0.w)
             return false;
+        s.ordered = true;
+        for (int c = 0; c + 1 < width && s.ordered; ++c)
+            s.ordered = s.lo[c] <= s.lo[c + 1] && s.hi[c] <= s.hi[c + 1];
     }
 
     // A one-stage program reading its sample component by component: its
@@ -2407,15 +2413,22 @@ template <int PF, Blend Kind>
             const int fv = _mm_cvtsi128_si32(tf);
             const __m128i wA = _mm_set1_epi16(int16_t(256 - fv)), wB = _mm_set1_epi16(int16_t(fv));
             const __m128i zero = _mm_setzero_si128();
-            int kk = s.kmin;
-            for (; kk + 1 <= s.kmax; kk += 2)
+            // Lanes past the run's end read texels left from earlier rows:
+            // their results are never written.
+            int kk = s.kmin, kend = s.kmax;
+            if (s.ordered)
+            {
+                kk = std::min(s.lo[lo], s.hi[lo]);
+                kend = std::max(s.lo[hi], s.hi[hi]);
+            }
+            for (; kk + 1 <= kend; kk += 2)
             {
                 const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + kk)), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowB + kk)), zero);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(s.vert[kk]),
                                  _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
             }
-            if (kk <= s.kmax)
+            if (kk <= kend)
             {
                 const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowA[kk])), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowB[kk])), zero);
