@@ -2045,8 +2045,75 @@ struct SepScratch
     // that are the sample itself or one value.
     uint8_t table[4][256];
     bool ident[4], konst[4];
+    // A program adding up weighed taps (tapProgram), per stage and lane of
+    // a pixel pair: the lerp is (tex * mul + add) >> 8, the stage's result
+    // clamp(d + (lerp ^ neg) - neg + bias, lo, hi), d the running sum where
+    // keep is set, else the constant in d.
+    struct Tap
+    {
+        alignas(16) int16_t mul[8], add[8], neg[8], bias[8], lo[8], hi[8], keep[8], d[8];
+    } tap[GFX_MAX_TEVSTAGE];
 };
 SepScratch gSep;
+
+// Whether every stage samples its map and adds to the previous register (or
+// to a constant) a lerp between constants by its sample's same component,
+// without scale, writing colour and alpha to the previous register: the
+// blur's sum of taps. Fills gSep.tap with the stages' lanes.
+bool tapProgram(const Plan& p)
+{
+    auto constant = [](int slot) { return slot >= kSlotOne || (slot >= kSlotRegs + 4 && slot < kSlotRegs + 16); };
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero || !sp.sameOut ||
+            sp.cout != kSlotRegs)
+            return false;
+        SepScratch::Tap& t = gSep.tap[st];
+        for (int k = 0; k < 4; ++k)
+        {
+            auto in = [&](int i) { return k < 3 ? int(sp.cin[i][k]) : int(sp.ain[i]); };
+            const StageLanes& L = sp.lanes;
+            if (L.mul[k] != 1 || L.half[k] != 0)
+                return false;
+            int mul = 0, add = 0;
+            if (!sp.lerpZero)
+            {
+                if (!constant(in(0)) || !constant(in(2)) || !(in(1) == kSlotTex + k || constant(in(1))))
+                    return false;
+                const int a = p.slots[in(0)] & 255, c = p.slots[in(2)] & 255, cf = c + (c >> 7);
+                add = a * (256 - cf) + 128;
+                if (in(1) == kSlotTex + k)
+                    mul = cf;
+                else
+                    add += (p.slots[in(1)] & 255) * cf;
+            }
+            const bool keep = in(3) == kSlotRegs + k;
+            if (!keep && !constant(in(3)))
+                return false;
+            for (int n = 0; n < 2; ++n)
+            {
+                const int lane = 4 * n + k;
+                t.mul[lane] = int16_t(mul), t.add[lane] = int16_t(uint16_t(add));
+                t.neg[lane] = L.neg[k], t.bias[lane] = L.bias[k], t.lo[lane] = L.lo[k], t.hi[lane] = L.hi[k];
+                t.keep[lane] = int16_t(keep ? -1 : 0), t.d[lane] = keep ? int16_t(0) : p.slots[in(3)];
+            }
+        }
+    }
+    return true;
+}
+
+// One stage of a sum of taps over a pixel pair's running sum and samples.
+[[gnu::always_inline]] inline __m128i tapStage(const SepScratch::Tap& t, __m128i sum, __m128i tex)
+{
+    auto lanes = [](const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+    __m128i lerp = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(tex, lanes(t.mul)), lanes(t.add)), 8);
+    const __m128i neg = lanes(t.neg);
+    lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
+    const __m128i d = _mm_or_si128(_mm_and_si128(sum, lanes(t.keep)), lanes(t.d));
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(d, lerp), lanes(t.bias));
+    return _mm_min_epi16(_mm_max_epi16(v, lanes(t.lo)), lanes(t.hi));
+}
 
 // What fillTriangle has set up: the pixel box, the edge functions at its
 // first pixel and their steps, and the attribute planes.
@@ -2355,6 +2422,8 @@ template <int PF, Blend Kind>
         }
     }
 
+    const bool taps = !tables && tapProgram(p);
+
     const WriteState& ws = gWrite;
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
     uint64_t rasterised = 0, shaded = 0, written = 0;
@@ -2469,6 +2538,23 @@ template <int PF, Blend Kind>
                             src[k] = _mm_setr_epi32(gSep.table[k][v[0]], gSep.table[k][v[1]], gSep.table[k][v[2]],
                                                     gSep.table[k][v[3]]);
                         }
+            }
+            else if (taps)
+            {
+                __m128i sumA = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs)), sumB = sumA;
+                for (uint32_t st = 0; st < p.numStages; ++st)
+                {
+                    const SepStage& s = gSep.stage[st];
+                    sumA = tapStage(gSep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
+                    sumB = tapStage(gSep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
+                }
+                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
+                const __m128i c01 = _mm_min_epi16(_mm_max_epi16(sumA, zero), byte16);
+                const __m128i c23 = _mm_min_epi16(_mm_max_epi16(sumB, zero), byte16);
+                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
+                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
+                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
             }
             else
             {
