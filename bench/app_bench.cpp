@@ -157,6 +157,10 @@ static void BM_BloomFrame640x448(benchmark::State& state)
     eDrawContext::_Current = previous;
     DEMOSetRenderMode(nullptr);
     state.SetItemsProcessed(state.iterations());
+    // Per pixel of the frame, so that the figure compares with the
+    // full-screen passes of the graphics benchmarks.
+    const double pixels = double(state.iterations()) * 640 * 448;
+    state.counters["ns/pixel"] = benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BloomFrame640x448)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------

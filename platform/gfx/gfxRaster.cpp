@@ -841,6 +841,10 @@ struct Plan
     bool fog;
     bool flatCandidate; // no stage samples a map, no fog
     bool spanCandidate; // no fog, every sampled map direct: shaded in spans of four
+    // Spans, no rasterised colour, no depth test, and every sampled stage
+    // reading a coordinate through the identity swap: a triangle whose
+    // planes allow it is sampled along rows and columns (fillSeparable).
+    bool separableCandidate;
     PixelPath path;
 };
 Plan gPlan;
@@ -1510,6 +1514,18 @@ void preparePixels()
         if (p.stage[st].texKind == StagePlan::TexGeneral)
             p.spanCandidate = false;
 #endif
+    p.separableCandidate = p.spanCandidate && !p.useChan[0] && !p.useChan[1] && !p.zCompare;
+    bool sampledStage = false;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
+            continue;
+        sampledStage = true;
+        if (!sp.hasCoord || !sp.texSwapIdentity)
+            p.separableCandidate = false;
+    }
+    p.separableCandidate = p.separableCandidate && sampledStage;
 }
 
 bool setSpanShading(bool on)
@@ -1988,6 +2004,646 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
     }
     return shaded;
 }
+
+// ---------------------------------------------------------------------------
+// Triangles sampled along rows and columns: where every sampled coordinate's
+// s varies across the screen only and t down it, with a constant q (the 2-D
+// passes that stretch a texture over a screen-aligned rectangle: a frame's
+// post-process, overlay pictures), each column's texels and horizontal
+// weights are the same on every row and each row's on every column. They are
+// found once per column and once per row, in the same single-precision steps
+// as the span path takes for every pixel, and each row's two texel rows are
+// blended vertically once; a pixel is then two texels and one weight away
+// from its sample. The bilinear sum is exact in integers, so blending down
+// first gives the bytes the span path gives. A one-stage program whose every
+// component reads only the same component of its sample (or constants) is a
+// table per component, worked out by the stage itself for every value.
+
+// Widest texture level the rows hold; wider ones take the span path.
+const int kSepMaxTexels = 1024;
+
+// The columns and rows of one sampled stage, for one triangle at a time.
+struct SepStage
+{
+    alignas(16) int lo[kEfbWidth + 8], hi[kEfbWidth + 8];
+    alignas(16) int16_t weights[kEfbWidth + 8][8]; // (256 - f, f) four times
+    alignas(16) uint16_t vert[kSepMaxTexels + 2][4]; // the row's texels blended down
+    int kmin, kmax; // texel columns the box's columns read
+    // Texels never step back along the row (no wrap inside the box): a
+    // row's run reads only those between its ends' texels.
+    bool ordered;
+    bool linear, clamp;
+    const uint32_t* row; // nearest: the row's texels
+};
+
+// Scratch of the path (the rasteriser draws one primitive at a time).
+struct SepScratch
+{
+    SepStage stage[GFX_MAX_TEVSTAGE];
+    // A one-stage program as tables: per component its result for every
+    // value of the sample's same component; ident/konst mark components
+    // that are the sample itself or one value.
+    uint8_t table[4][256];
+    bool ident[4], konst[4];
+    // A program adding up weighed taps (tapProgram), per stage and lane of
+    // a pixel pair: the lerp is (tex * mul + add) >> 8, the stage's result
+    // clamp(d + (lerp ^ neg) - neg + bias, lo, hi), d the running sum where
+    // keep is set, else the constant in d.
+    struct Tap
+    {
+        alignas(16) int16_t mul[8], add[8], neg[8], bias[8], lo[8], hi[8], keep[8], d[8];
+    } tap[GFX_MAX_TEVSTAGE];
+};
+SepScratch gSep;
+
+// Whether every stage samples its map and adds to the previous register (or
+// to a constant) a lerp between constants by its sample's same component,
+// without scale, writing colour and alpha to the previous register: the
+// blur's sum of taps. Fills gSep.tap with the stages' lanes.
+bool tapProgram(const Plan& p)
+{
+    auto constant = [](int slot) { return slot >= kSlotOne || (slot >= kSlotRegs + 4 && slot < kSlotRegs + 16); };
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero || !sp.sameOut ||
+            sp.cout != kSlotRegs)
+            return false;
+        SepScratch::Tap& t = gSep.tap[st];
+        for (int k = 0; k < 4; ++k)
+        {
+            auto in = [&](int i) { return k < 3 ? int(sp.cin[i][k]) : int(sp.ain[i]); };
+            const StageLanes& L = sp.lanes;
+            if (L.mul[k] != 1 || L.half[k] != 0)
+                return false;
+            int mul = 0, add = 0;
+            if (!sp.lerpZero)
+            {
+                if (!constant(in(0)) || !constant(in(2)) || !(in(1) == kSlotTex + k || constant(in(1))))
+                    return false;
+                const int a = p.slots[in(0)] & 255, c = p.slots[in(2)] & 255, cf = c + (c >> 7);
+                add = a * (256 - cf) + 128;
+                if (in(1) == kSlotTex + k)
+                    mul = cf;
+                else
+                    add += (p.slots[in(1)] & 255) * cf;
+            }
+            const bool keep = in(3) == kSlotRegs + k;
+            if (!keep && !constant(in(3)))
+                return false;
+            for (int n = 0; n < 2; ++n)
+            {
+                const int lane = 4 * n + k;
+                t.mul[lane] = int16_t(mul), t.add[lane] = int16_t(uint16_t(add));
+                t.neg[lane] = L.neg[k], t.bias[lane] = L.bias[k], t.lo[lane] = L.lo[k], t.hi[lane] = L.hi[k];
+                t.keep[lane] = int16_t(keep ? -1 : 0), t.d[lane] = keep ? int16_t(0) : p.slots[in(3)];
+            }
+        }
+    }
+    return true;
+}
+
+// One stage of a sum of taps over a pixel pair's running sum and samples.
+[[gnu::always_inline]] inline __m128i tapStage(const SepScratch::Tap& t, __m128i sum, __m128i tex)
+{
+    auto lanes = [](const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+    __m128i lerp = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(tex, lanes(t.mul)), lanes(t.add)), 8);
+    const __m128i neg = lanes(t.neg);
+    lerp = _mm_sub_epi16(_mm_xor_si128(lerp, neg), neg);
+    const __m128i d = _mm_or_si128(_mm_and_si128(sum, lanes(t.keep)), lanes(t.d));
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(d, lerp), lanes(t.bias));
+    return _mm_min_epi16(_mm_max_epi16(v, lanes(t.lo)), lanes(t.hi));
+}
+
+// What fillTriangle has set up: the pixel box, the edge functions at its
+// first pixel and their steps, and the attribute planes.
+struct TriangleRows
+{
+    int64_t px0, px1, py0, py1;
+    int64_t A[3], B[3], C[3];
+    float x0, y0;
+    const float *base, *dAdx, *dAdy;
+};
+
+// The texels and weights along one axis of four coordinates (already times
+// 1/q), per lane as sampleLinearPair16 and sampleDirectPair find them.
+template <bool Linear, bool Clamp>
+[[gnu::always_inline]] inline void axisTexels(__m128 st, float size, int mask, int last, __m128i& lo, __m128i& hi,
+                                              __m128i& f)
+{
+    __m128 uv = _mm_mul_ps(st, _mm_set1_ps(size));
+    if constexpr (Linear)
+        uv = _mm_sub_ps(uv, _mm_set1_ps(0.5f));
+    const __m128 c = _mm_min_ps(_mm_max_ps(uv, _mm_set1_ps(-1048576.0f)), _mm_set1_ps(1048576.0f));
+    __m128i i = _mm_cvttps_epi32(c);
+    __m128 fi = _mm_cvtepi32_ps(i);
+    const __m128 up = _mm_cmpgt_ps(fi, c);
+    i = _mm_add_epi32(i, _mm_castps_si128(up));
+    fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
+    const __m128i andMask = _mm_set1_epi32(mask), lastV = _mm_set1_epi32(last);
+    lo = wrapDirect<Clamp>(i, andMask, lastV);
+    hi = lo, f = _mm_setzero_si128();
+    if constexpr (Linear)
+    {
+        hi = wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, lastV);
+        f = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(c, fi), _mm_set1_ps(256.0f)));
+        const __m128i top = _mm_set1_epi32(255);
+        const __m128i over = _mm_cmpgt_epi32(f, top);
+        f = _mm_or_si128(_mm_andnot_si128(over, f), _mm_and_si128(over, top));
+    }
+}
+
+template <bool Linear, bool Clamp>
+void axisTexelsOf(__m128 st, float size, int mask, int last, __m128i& lo, __m128i& hi, __m128i& f)
+{
+    axisTexels<Linear, Clamp>(st, size, mask, last, lo, hi, f);
+}
+
+// axisTexels for a stage's kind.
+inline void axisTexelsFor(const SepStage& s, __m128 st, float size, int mask, int last, __m128i& lo, __m128i& hi,
+                          __m128i& f)
+{
+    if (s.linear)
+        (s.clamp ? axisTexelsOf<true, true> : axisTexelsOf<true, false>)(st, size, mask, last, lo, hi, f);
+    else
+        (s.clamp ? axisTexelsOf<false, true> : axisTexelsOf<false, false>)(st, size, mask, last, lo, hi, f);
+}
+
+// A stage whose result, component by component, depends on the same
+// component of its sample alone (the rest constants: the registers as loaded,
+// the constant colours, no rasterised colour).
+bool sampleOnlyStage(const StagePlan& sp)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            if ((sp.cin[i][k] & ~3) == kSlotTex && sp.cin[i][k] != kSlotTex + k)
+                return false;
+    return true;
+}
+
+// The sample of a linear stage at column c: the two blended-down texels
+// blended across, (V0 * (256 - f) + V1 * f + 32768) >> 16 per component,
+// with V split into its high and low bytes so that the multiply-adds stay
+// within 16-bit factors.
+[[gnu::always_inline]] inline __m128i sepSample(const SepStage& s, int c)
+{
+    if (!s.linear)
+    {
+        const __m128i t = _mm_cvtsi32_si128(int(s.row[s.lo[c]]));
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(t, zero), zero);
+    }
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.vert[s.lo[c]]));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.vert[s.hi[c]]));
+    const __m128i p = _mm_unpacklo_epi16(a, b);
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(s.weights[c]));
+    const __m128i h = _mm_madd_epi16(_mm_srli_epi16(p, 8), w);
+    const __m128i l = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi16(255)), w);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 8), l), _mm_set1_epi32(32768)), 16);
+}
+
+// Four pixels' components (one vector each, 32-bit lanes) turned to one
+// component per vector.
+inline void transpose4(const __m128i p[4], __m128i out[4])
+{
+    const __m128i t0 = _mm_unpacklo_epi32(p[0], p[1]), t1 = _mm_unpacklo_epi32(p[2], p[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(p[0], p[1]), t3 = _mm_unpackhi_epi32(p[2], p[3]);
+    out[0] = _mm_unpacklo_epi64(t0, t1), out[1] = _mm_unpackhi_epi64(t0, t1);
+    out[2] = _mm_unpacklo_epi64(t2, t3), out[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+// Eight pixels of a one-stage program read as tables, replaced or screened
+// over their destination, in 16-bit lanes one component per vector: the
+// same integer steps as blendSpan4 and encodePixels4 take in 32-bit lanes,
+// every intermediate below 65536, so the bytes are theirs. The program's
+// alpha passes every pixel.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void sepEight(uint32_t* cp, int i, int x, int y, bool anyTable)
+{
+    static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen));
+    const SepStage& s = gSep.stage[0];
+    // The samples (one pixel's components per half), to components.
+    const __m128i p01 = _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1));
+    const __m128i p23 = _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3));
+    const __m128i p45 = _mm_packs_epi32(sepSample(s, i + 4), sepSample(s, i + 5));
+    const __m128i p67 = _mm_packs_epi32(sepSample(s, i + 6), sepSample(s, i + 7));
+    const __m128i t0 = _mm_unpacklo_epi16(p01, p23), t1 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i t2 = _mm_unpacklo_epi16(p45, p67), t3 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    __m128i c[4] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
+                    _mm_unpackhi_epi64(u1, u3)};
+    for (int k = 0; k < 4; ++k)
+        if (gSep.konst[k])
+            c[k] = _mm_set1_epi16(gSep.table[k][0]);
+    if (anyTable)
+        for (int k = 0; k < 4; ++k)
+            if (!gSep.ident[k] && !gSep.konst[k])
+            {
+                alignas(16) int16_t v[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(v), c[k]);
+                const uint8_t* tb = gSep.table[k];
+                c[k] = _mm_setr_epi16(tb[v[0]], tb[v[1]], tb[v[2]], tb[v[3]], tb[v[4]], tb[v[5]], tb[v[6]], tb[v[7]]);
+            }
+
+    const WriteState& ws = gWrite;
+    const __m128i old0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+    const __m128i old1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + 4));
+    const __m128i byte = _mm_set1_epi16(255);
+    if constexpr (Kind == Blend::Screen)
+    {
+        // The destination's components, then source plus destination times
+        // the source's inverse colour.
+        __m128i d[4];
+        if constexpr (PF == GFX_PF_RGBA6_Z24)
+        {
+            const __m128i m = _mm_set1_epi32(63);
+            d[0] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 18), m), _mm_and_si128(_mm_srli_epi32(old1, 18), m));
+            d[1] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 12), m), _mm_and_si128(_mm_srli_epi32(old1, 12), m));
+            d[2] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 6), m), _mm_and_si128(_mm_srli_epi32(old1, 6), m));
+            d[3] = _mm_packs_epi32(_mm_and_si128(old0, m), _mm_and_si128(old1, m));
+            for (int k = 0; k < 4; ++k)
+                d[k] = _mm_or_si128(_mm_slli_epi16(d[k], 2), _mm_srli_epi16(d[k], 4));
+        }
+        else
+        {
+            const __m128i m = _mm_set1_epi32(255);
+            d[0] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 16), m), _mm_and_si128(_mm_srli_epi32(old1, 16), m));
+            d[1] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(old0, 8), m), _mm_and_si128(_mm_srli_epi32(old1, 8), m));
+            d[2] = _mm_packs_epi32(_mm_and_si128(old0, m), _mm_and_si128(old1, m));
+            d[3] = byte;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(c[k], _mm_srli_epi16(c[k], 7)));
+            const __m128i dm = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d[k], inv), _mm_set1_epi16(128)), 8);
+            c[k] = _mm_min_epi16(_mm_add_epi16(c[k], dm), byte);
+        }
+    }
+    __m128i w0, w1;
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        if (ws.dstAlphaOn)
+            c[3] = _mm_set1_epi16(int16_t(ws.dstAlpha));
+        __m128i dither = _mm_setzero_si128();
+        if (ws.dither)
+        {
+            const int a = kDither4[y & 1][x & 1], b = kDither4[y & 1][(x + 1) & 1];
+            dither = _mm_setr_epi16(int16_t(a), int16_t(b), int16_t(a), int16_t(b), int16_t(a), int16_t(b),
+                                    int16_t(a), int16_t(b));
+        }
+        __m128i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(c[k], dither), 2), _mm_set1_epi16(63));
+        const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v[1], 12), _mm_slli_epi16(v[2], 6)), v[3]);
+        const __m128i hi = _mm_or_si128(_mm_slli_epi16(v[0], 2), _mm_srli_epi16(v[1], 4));
+        const __m128i m = _mm_set1_epi32(int(ws.mask)), low24 = _mm_set1_epi32(0xFFFFFF);
+        w0 = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi16(lo, hi), m), _mm_andnot_si128(m, _mm_and_si128(old0, low24)));
+        w1 = _mm_or_si128(_mm_and_si128(_mm_unpackhi_epi16(lo, hi), m), _mm_andnot_si128(m, _mm_and_si128(old1, low24)));
+    }
+    else
+    {
+        const __m128i lo = _mm_or_si128(_mm_slli_epi16(c[1], 8), c[2]);
+        w0 = _mm_unpacklo_epi16(lo, c[0]);
+        w1 = _mm_unpackhi_epi16(lo, c[0]);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), w0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + 4), w1);
+}
+
+// The triangle through the rows-and-columns path; false (nothing drawn)
+// where its planes or textures do not allow it.
+template <int PF, Blend Kind>
+[[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
+{
+    const Plan& p = gPlan;
+    const int width = int(tr.px1 - tr.px0 + 1);
+    // Small triangles gain nothing from the set-up.
+    if (width < 8 || int64_t(width) * (tr.py1 - tr.py0 + 1) < 256)
+        return false;
+    const float* base = tr.base;
+    const float* dAdx = tr.dAdx;
+    const float* dAdy = tr.dAdy;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
+            continue;
+        const int k = kAttrTex + 3 * sp.texCoord;
+        if (!(dAdy[k] == 0.0f && dAdx[k + 1] == 0.0f && dAdx[k + 2] == 0.0f && dAdy[k + 2] == 0.0f))
+            return false;
+    }
+
+    const float fx0 = float(tr.px0) + 0.5f - tr.x0;
+    const float fy0 = float(tr.py0) + 0.5f - tr.y0;
+    // Columns: s at each column of the box (and three past it, for the
+    // lanes past a run's end), as the span path steps it along a row; q is
+    // the same everywhere (its steps are zeros), so is 1/q.
+    const int columns = (width + 3) & ~3;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
+            continue;
+        SepStage& s = gSep.stage[st];
+        const TexSampler::Level& l0 = sp.sampler.level[0];
+        s.linear = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear;
+        s.clamp = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexDirectNearest;
+        const int k = kAttrTex + 3 * sp.texCoord;
+        const float q = base[k + 2];
+        const float iq = q != 0.0f ? 1.0f / q : 0.0f;
+        const float rowS = (base[k] + dAdx[k] * fx0) + dAdy[k] * fy0;
+        __m128i kmin = _mm_set1_epi32(l0.w), kmax = _mm_set1_epi32(-1);
+        for (int c = 0; c < columns + 4; c += 4)
+        {
+            const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(c, c + 1, c + 2, c + 3));
+            const __m128 sv = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(rowS), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)),
+                                         _mm_set1_ps(iq));
+            __m128i lo, hi, f;
+            axisTexelsFor(s, sv, l0.size[0], l0.mask[0], l0.last[0], lo, hi, f);
+            _mm_store_si128(reinterpret_cast<__m128i*>(s.lo + c), lo);
+            _mm_store_si128(reinterpret_cast<__m128i*>(s.hi + c), hi);
+            const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+            for (int m = 0; m < 4; ++m)
+                _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + m]),
+                                _mm_shuffle_epi32(pairs, _MM_SHUFFLE(m, m, m, m)));
+            // Lowest and highest texel, lanes compared as they are (0..w-1).
+            const __m128i lt = _mm_cmplt_epi32(lo, kmin);
+            kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
+            const __m128i gt = _mm_cmpgt_epi32(hi, kmax);
+            kmax = _mm_or_si128(_mm_and_si128(gt, hi), _mm_andnot_si128(gt, kmax));
+        }
+        alignas(16) int mn[4], mx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(mn), kmin);
+        _mm_store_si128(reinterpret_cast<__m128i*>(mx), kmax);
+        s.kmin = std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3]));
+        s.kmax = std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
+        if (s.kmin < 0 || s.kmax >= kSepMaxTexels || s.kmax >= l0.w)
+            return false;
+        s.ordered = true;
+        for (int c = 0; c + 1 < width && s.ordered; ++c)
+            s.ordered = s.lo[c] <= s.lo[c + 1] && s.hi[c] <= s.hi[c + 1];
+    }
+
+    // A one-stage program reading its sample component by component: its
+    // tables, worked out by the stage on every value.
+    Registers regs;
+    alignas(16) int16_t regsB[2 * kNumSlots];
+    memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(p.numStages)));
+    const bool tables = p.numStages == 1 && p.stage[0].texKind != StagePlan::TexZero &&
+                        p.stage[0].texKind != StagePlan::TexNone && sampleOnlyStage(p.stage[0]);
+    bool anyTable = false;
+    if (tables)
+    {
+        const StagePlan& sp = p.stage[0];
+        for (int v = 0; v < 256; v += 2)
+        {
+            memcpy(regs.r + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+            int16_t* tex = regs.r + 2 * kSlotTex;
+            for (int k = 0; k < 4; ++k)
+                tex[k] = int16_t(v), tex[4 + k] = int16_t(v + 1);
+            if (sp.anyAlphaIn)
+                applyStage<true>(sp, regs.r);
+            else
+                applyStage<false>(sp, regs.r);
+            for (int k = 0; k < 4; ++k)
+                for (int n = 0; n < 2; ++n)
+                    gSep.table[k][v + n] = uint8_t(clampi(regs.r[2 * kSlotRegs + 4 * n + k], 0, 255));
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            gSep.ident[k] = gSep.konst[k] = true;
+            for (int v = 0; v < 256; ++v)
+            {
+                gSep.ident[k] = gSep.ident[k] && gSep.table[k][v] == v;
+                gSep.konst[k] = gSep.konst[k] && gSep.table[k][v] == gSep.table[k][0];
+            }
+            anyTable = anyTable || (!gSep.ident[k] && !gSep.konst[k]);
+        }
+    }
+
+    const bool taps = !tables && tapProgram(p);
+
+    const WriteState& ws = gWrite;
+    const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
+    uint64_t rasterised = 0, shaded = 0, written = 0;
+    int64_t boundL = tr.px1 + 1, boundR = tr.px0 - 1, boundT = -1, boundB = -1;
+    for (int64_t py = tr.py0; py <= tr.py1; ++py)
+    {
+        // The covered run, as fillTriangle finds it.
+        int64_t lo = 0, hi = tr.px1 - tr.px0;
+        for (int e = 0; e < 3; ++e)
+        {
+            const int64_t rowE = tr.C[e] + tr.B[e] * (py - tr.py0);
+            if (tr.A[e] > 0)
+            {
+                if (rowE < 0)
+                    lo = std::max(lo, (-rowE + tr.A[e] - 1) / tr.A[e]);
+            }
+            else if (tr.A[e] < 0)
+                hi = rowE < 0 ? -1 : std::min(hi, rowE / -tr.A[e]);
+            else if (rowE < 0)
+                hi = -1;
+        }
+        if (lo > hi)
+            continue;
+        rasterised += uint64_t(hi - lo + 1);
+        shaded += uint64_t(hi - lo + 1);
+        boundL = std::min(boundL, tr.px0 + lo);
+        boundR = std::max(boundR, tr.px0 + hi);
+        if (boundT < 0)
+            boundT = py;
+        boundB = py;
+
+        // The row: t of every sampled stage as the span path steps it (its
+        // steps along the row are zeros), its texel rows and weight, and
+        // the texel rows blended down.
+        const float fy = float(py) + 0.5f - tr.y0;
+        for (uint32_t st = 0; st < p.numStages; ++st)
+        {
+            const StagePlan& sp = p.stage[st];
+            if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
+                continue;
+            SepStage& s = gSep.stage[st];
+            const TexSampler::Level& l0 = sp.sampler.level[0];
+            const int k = kAttrTex + 3 * sp.texCoord;
+            const float q = base[k + 2];
+            const float iq = q != 0.0f ? 1.0f / q : 0.0f;
+            const float t = ((base[k + 1] + dAdx[k + 1] * fx0) + dAdy[k + 1] * fy) * iq;
+            __m128i tlo, thi, tf;
+            axisTexelsFor(s, _mm_set1_ps(t), l0.size[1], l0.mask[1], l0.last[1], tlo, thi, tf);
+            const uint32_t* rowA = l0.texels + size_t(_mm_cvtsi128_si32(tlo)) * size_t(l0.w);
+            if (!s.linear)
+            {
+                s.row = rowA;
+                continue;
+            }
+            const uint32_t* rowB = l0.texels + size_t(_mm_cvtsi128_si32(thi)) * size_t(l0.w);
+            const int fv = _mm_cvtsi128_si32(tf);
+            const __m128i wA = _mm_set1_epi16(int16_t(256 - fv)), wB = _mm_set1_epi16(int16_t(fv));
+            const __m128i zero = _mm_setzero_si128();
+            // Lanes past the run's end read texels left from earlier rows:
+            // their results are never written.
+            int kk = s.kmin, kend = s.kmax;
+            if (s.ordered)
+            {
+                kk = std::min(s.lo[lo], s.hi[lo]);
+                kend = std::max(s.lo[hi], s.hi[hi]);
+            }
+            for (; kk + 1 <= kend; kk += 2)
+            {
+                const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + kk)), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowB + kk)), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.vert[kk]),
+                                 _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
+            }
+            if (kk <= kend)
+            {
+                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowA[kk])), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowB[kk])), zero);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(s.vert[kk]),
+                                 _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
+            }
+        }
+
+        uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
+        const int64_t xa = tr.px0 + lo, xb = tr.px0 + hi;
+        int64_t x = xa;
+        if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+            if (tables && p.alphaAll && touchColour)
+            {
+                for (; x + 7 <= xb; x += 8)
+                    sepEight<PF, Kind>(crow + x, int(x - tr.px0), int(x), int(py), anyTable);
+                written += uint64_t(x - xa);
+            }
+        for (; x <= xb; x += 4)
+        {
+            const int n = xb - x + 1 >= 4 ? 4 : int(xb - x + 1);
+            const int i = int(x - tr.px0);
+            __m128i src[4];
+            if (tables)
+            {
+                const SepStage& s = gSep.stage[0];
+                const __m128i px4[4] = {sepSample(s, i), sepSample(s, i + 1), sepSample(s, i + 2), sepSample(s, i + 3)};
+                transpose4(px4, src);
+                for (int k = 0; k < 4; ++k)
+                    if (gSep.konst[k])
+                        src[k] = _mm_set1_epi32(gSep.table[k][0]);
+                if (anyTable)
+                    for (int k = 0; k < 4; ++k)
+                        if (!gSep.ident[k] && !gSep.konst[k])
+                        {
+                            alignas(16) int v[4];
+                            _mm_store_si128(reinterpret_cast<__m128i*>(v), src[k]);
+                            src[k] = _mm_setr_epi32(gSep.table[k][v[0]], gSep.table[k][v[1]], gSep.table[k][v[2]],
+                                                    gSep.table[k][v[3]]);
+                        }
+            }
+            else if (taps)
+            {
+                __m128i sumA = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs)), sumB = sumA;
+                for (uint32_t st = 0; st < p.numStages; ++st)
+                {
+                    const SepStage& s = gSep.stage[st];
+                    sumA = tapStage(gSep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
+                    sumB = tapStage(gSep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
+                }
+                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
+                const __m128i c01 = _mm_min_epi16(_mm_max_epi16(sumA, zero), byte16);
+                const __m128i c23 = _mm_min_epi16(_mm_max_epi16(sumB, zero), byte16);
+                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
+                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
+                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+            }
+            else
+            {
+                int16_t* rA = regs.r;
+                int16_t* rB = regsB;
+                memcpy(rA + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+                memcpy(rB + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+                for (uint32_t st = 0; st < p.numStages; ++st)
+                {
+                    const StagePlan& sp = p.stage[st];
+                    int16_t* texA = rA + 2 * kSlotTex;
+                    int16_t* texB = rB + 2 * kSlotTex;
+                    if (sp.texKind == StagePlan::TexZero)
+                    {
+                        memset(texA, 0, 8 * sizeof(int16_t));
+                        memset(texB, 0, 8 * sizeof(int16_t));
+                    }
+                    else if (sp.texKind != StagePlan::TexNone)
+                    {
+                        const SepStage& s = gSep.stage[st];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(texA),
+                                        _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
+                        _mm_store_si128(reinterpret_cast<__m128i*>(texB),
+                                        _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
+                    }
+                    if (sp.anyAlphaIn)
+                    {
+                        applyStage<true>(sp, rA);
+                        applyStage<true>(sp, rB);
+                    }
+                    else
+                    {
+                        applyStage<false>(sp, rA);
+                        applyStage<false>(sp, rB);
+                    }
+                }
+                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
+                const __m128i c01 = _mm_min_epi16(
+                    _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)), zero), byte16);
+                const __m128i c23 = _mm_min_epi16(
+                    _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), zero), byte16);
+                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
+                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
+                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+            }
+
+            int colourBits = (1 << n) - 1;
+            if (!p.alphaAll)
+            {
+                alignas(16) int alpha[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(alpha), src[3]);
+                for (int m = 0; m < 4; ++m)
+                    if (!p.alphaPass[alpha[m]])
+                        colourBits &= ~(1 << m);
+            }
+            written += kBitCount4[colourBits];
+            if (!colourBits || !touchColour)
+                continue;
+            alignas(16) uint32_t cBuf[4] = {};
+            uint32_t* cp = crow + x;
+            if (n < 4)
+            {
+                memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
+                cp = cBuf;
+            }
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+            __m128i d[4] = {}, out[4];
+            if constexpr (Kind != Blend::Replace)
+                readPixels4<PF>(old, d);
+            blendSpan4<Kind>(src, d, out);
+            if (ws.dstAlphaOn)
+                out[3] = _mm_set1_epi32(ws.dstAlpha);
+            const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(x), int(py)) : _mm_setzero_si128();
+            const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(x), int(py)) : _mm_setzero_si128();
+            const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
+            const __m128i m = laneMask(colourBits);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+            if (n < 4)
+                memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
+        }
+    }
+    gStats.rasterised += rasterised;
+    gStats.shaded += shaded;
+    gStats.written += written;
+    if (gTrackAlpha && boundT >= 0)
+        widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
+    return true;
+}
 #endif
 
 template <int PF, Blend Kind>
@@ -2061,6 +2717,15 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     }
     for (int k = gNumAttr; k < numGroups; ++k)
         dAdx[k] = dAdy[k] = base[k] = 0.0f;
+#ifdef __SSE2__
+    if (gPlan.separableCandidate)
+    {
+        const TriangleRows tr = {px0, px1, py0, py1, {A[0], A[1], A[2]}, {B[0], B[1], B[2]}, {C[0], C[1], C[2]},
+                                 x0, y0, base, dAdx, dAdy};
+        if (fillSeparable<PF, Kind>(tr))
+            return;
+    }
+#endif
 
     Registers regs;
     // Spans of four shade two pairs side by side: the second pair's file.

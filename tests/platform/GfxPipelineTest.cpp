@@ -1076,6 +1076,149 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
             }
 }
 
+// Textures stretched over screen-aligned quads and triangles (s along the
+// rows, t down the columns: the 2-D passes of a frame's post-process) are
+// sampled along rows and columns; the bytes and counts are those of pixel
+// pairs for every kind of map, one-stage programs read as tables or not,
+// eight taps, each blend kind the passes use and the frame formats.
+TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
+{
+    const int w = 64, h = 48;
+    const std::vector<Rgba> img = gradientImage(16, 12);
+    struct Map
+    {
+        int wrap, filter;
+    };
+    const Map maps[] = {{GFX_CLAMP, GFX_LINEAR}, {GFX_REPEAT, GFX_LINEAR}, {GFX_CLAMP, GFX_NEAR}, {GFX_REPEAT, GFX_NEAR}};
+    enum Program
+    {
+        Copy, // the sample, its alpha: tables that are the sample itself
+        Bright, // the sample less a constant, alpha zero: a table per component
+        AlphaAsColour, // the sample's alpha read as colour: stage by stage
+        EightTaps, // the sum of eight weighed taps
+    };
+    struct Blend
+    {
+        int mode, src, dst;
+    };
+    const Blend blends[] = {{GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO},
+                            {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR},
+                            {GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA}};
+    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, bool spans) {
+        const bool was = gfxi::setSpanShading(spans);
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
+        gfxSetDither(dither);
+        // A background with every component varying.
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, 0), gfxColor4u8(250, 0, 120, 0);
+        gfxPosition3f32(float(w), 0, 0), gfxColor4u8(0, 250, 30, 255);
+        gfxPosition3f32(float(w), float(h), 0), gfxColor4u8(90, 40, 250, 128);
+        gfxPosition3f32(0, float(h), 0), gfxColor4u8(30, 200, 0, 60);
+        gfxEnd();
+        Texture tex = makeRgba8(img, 16, 12, m.wrap, m.filter);
+        gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
+        gfxSetZMode(false, GFX_ALWAYS, false);
+        gfxSetAlphaUpdate(true);
+        gfxSetBlendMode(b.mode, b.src, b.dst, GFX_LO_COPY);
+        gfxSetTevKColor(GFX_KCOLOR0, gfxColor{80, 60, 40, 40});
+        const int taps = prog == EightTaps ? 8 : 1;
+        gfxSetNumTevStages(uint32_t(taps));
+        gfxSetNumTexGens(uint32_t(taps));
+        for (int i = 0; i < taps; ++i)
+        {
+            const uint32_t st = uint32_t(i);
+            gfxSetTexCoordGen(st, GFX_TG_MTX2x4, GFX_TG_TEX0 + i, GFX_IDENTITY, false, GFX_PTIDENTITY);
+            gfxSetTevOrder(st, st, GFX_TEXMAP0, GFX_COLOR_NULL);
+            gfxSetTevSwapMode(st, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+            gfxSetTevKColorSel(st, prog == EightTaps ? GFX_TEV_KSEL_K0_A : GFX_TEV_KCSEL_K0);
+            gfxSetTevKAlphaSel(st, GFX_TEV_KSEL_K0_A);
+            gfxSetTevColorOp(st, prog == Bright ? GFX_TEV_SUB : GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true,
+                             GFX_TEVPREV);
+            gfxSetTevAlphaOp(st, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+            switch (prog)
+            {
+            case Copy:
+                gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+                gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+                break;
+            case Bright:
+                gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_ONE, GFX_CC_KONST, GFX_CC_TEXC);
+                gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO);
+                break;
+            case AlphaAsColour:
+                gfxSetTevColorIn(st, GFX_CC_TEXC, GFX_CC_KONST, GFX_CC_TEXA, GFX_CC_ZERO);
+                gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+                break;
+            case EightTaps:
+                gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, i == 0 ? GFX_CC_ZERO : GFX_CC_CPREV);
+                gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+                break;
+            }
+        }
+        gfxClearVtxDesc();
+        gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+        for (int i = 0; i < taps; ++i)
+        {
+            gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + i), GFX_DIRECT);
+            gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + i), GFX_TEX_ST, GFX_F32, 0);
+        }
+        gfxStats before, after;
+        gfxGetStats(&before);
+        // A quad off the pixel grid, its coordinates past the map's edges,
+        // then a triangle over it whose s and t still follow x and y alone.
+        const float qx[4] = {3.3f, 60.7f, 60.7f, 3.3f}, qy[4] = {2.6f, 2.6f, 45.2f, 45.2f};
+        const float qs[4] = {-0.3f, 1.4f, 1.4f, -0.3f}, qt[4] = {-0.2f, -0.2f, 1.1f, 1.1f};
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        for (int v = 0; v < 4; ++v)
+        {
+            gfxPosition2f32(qx[v], qy[v]);
+            for (int i = 0; i < taps; ++i)
+                gfxTexCoord2f32(qs[v] + 0.03f * float(i), qt[v] - 0.02f * float(i));
+        }
+        gfxEnd();
+        const float tx[3] = {10.5f, 58.0f, 20.0f}, ty[3] = {5.0f, 30.0f, 44.0f};
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
+        for (int v = 0; v < 3; ++v)
+        {
+            gfxPosition2f32(tx[v], ty[v]);
+            for (int i = 0; i < taps; ++i)
+                gfxTexCoord2f32(tx[v] / 40.0f, ty[v] / 30.0f - 0.5f);
+        }
+        gfxEnd();
+        gfxGetStats(&after);
+        gfxi::setSpanShading(was);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            }
+        pixels.push_back(uint32_t(after.rasterised - before.rasterised));
+        pixels.push_back(uint32_t(after.shaded - before.shaded));
+        pixels.push_back(uint32_t(after.written - before.written));
+        return pixels;
+    };
+    for (const Map& m : maps)
+        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps})
+            for (const Blend& b : blends)
+                for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
+                {
+                    const bool dither = pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND;
+                    SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
+                                                    << prog << " blend " << b.src << "/" << b.dst << " format " << pf);
+                    const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
+                    const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
+                    ASSERT_EQ(spans.size(), pairs.size());
+                    EXPECT_GT(spans.back(), 0u);
+                    for (size_t i = 0; i < spans.size(); ++i)
+                        ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << ","
+                                                      << i / w;
+                }
+}
+
 // A flat rectangle sent as a quad, a four-vertex strip or fan is drawn as one
 // rectangle; sent as a list of two triangles it is drawn triangle by
 // triangle. Both cover the same pixels (corners on, between and off pixel
