@@ -4,7 +4,9 @@
 // moving platform and walks into the pool. Its contacts reach its script in
 // order, and two runs give the same frames. From
 // tests/scene/data/course_yard_input.pads it turns into the side yard
-// instead and rides the spring trunk over the gem, which it collects.
+// instead and rides the spring trunk over the gem, which it collects. From
+// tests/scene/data/course_push_input.pads it pushes the yard's crate, lets
+// go and hangs from the ledge.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -134,6 +136,52 @@ TEST(DemoCourse, TheHeroRidesTheSpringTrunkOverTheGem)
     EXPECT_EQ(events[0], expected);
     EXPECT_EQ(events[1], events[0]);
     for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
+                             binaryDir() + "/" + references[k] + "_actual.png"),
+                  "")
+            << shots[k];
+    }
+}
+
+// The push and hang references, from the same camera:
+//   course_push_frame.png (frame 180): the hero holding the crate by its
+//     near handle, the crate pushed on from its place;
+//   course_hang_frame.png (frame 539): the hero hanging from the ledge's
+//     near edge, its top at the edge, its feet off the ground.
+TEST(DemoCourse, TheHeroPushesTheCrateAndHangsFromTheLedge)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string pads = sourceDir() + "/tests/scene/data/course_push_input.pads";
+    const int shots[2] = {180, 539};
+    const char* const references[2] = {"course_push_frame", "course_hang_frame"};
+    std::vector<unsigned char> frames[2][2];
+    std::vector<std::string> events[2];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir = makeTempDir(run == 0 ? "democoursepush" : "democoursepush2");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
+                                "' -frames=540 -shotframes=180,539 -pads='" + pads + "' 'levels\\course' > '" + dir +
+                                "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+        events[run] = courseLines(readLog(dir + "/log.txt"));
+        for (int k = 0; k < 2; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
+        }
+    }
+    // Walking into the handle in the crate's lane takes hold (the hero is
+    // drawn onto the hold point, a moment off the ground); B lets go; the
+    // ledge's edge ahead at head height is taken and the hero hangs.
+    const std::vector<std::string> expected = {"link",    "startPush", "ground_noGround", "ground_normal",
+                                               "endPush", "detached",  "hang"};
+    EXPECT_EQ(events[0], expected);
+    EXPECT_EQ(events[1], events[0]);
+    for (int k = 0; k < 2; ++k)
     {
         EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
         EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
