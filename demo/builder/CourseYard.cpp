@@ -87,10 +87,10 @@ void buildCourseYard(eGroup* lit)
         edge->setName(eString("yardLedgeEdge"));
         edge->edges = new eGeoArray<ePoint4>(2);
         edge->edges->items[0] = ePoint4(-1400.0f, -290.0f, 150.0f, 1.0f);
-        edge->edges->items[1] = ePoint4(-1400.0f, -40.0f, 150.0f, 1.0f);
+        edge->edges->items[1] = ePoint4(-1400.0f, -5.0f, 150.0f, 1.0f);
         lit->attachChild(edge, -1);
         edge->setNoCollisionFlags(eNode::COLLIDE_ALL);
-        new eALBox(edge, eBox3(ePoint3(-1401.0f, -290.0f, 149.0f), ePoint3(-1399.0f, -40.0f, 151.0f)));
+        new eALBox(edge, eBox3(ePoint3(-1401.0f, -290.0f, 149.0f), ePoint3(-1399.0f, -5.0f, 151.0f)));
     }
     solid(lit, "ceilingPostA", -1250.0f, 250.0f, 15.0f, 15.0f, 0.0f, 170.0f, stone);
     solid(lit, "ceilingPostB", -1050.0f, 250.0f, 15.0f, 15.0f, 0.0f, 170.0f, stone);
