@@ -5,6 +5,7 @@
 #include "collision/ALBox.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
+#include "scene/Geometry.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 
@@ -13,6 +14,7 @@
 namespace
 {
 const unsigned int kHangable = 3; // the surface a character hangs under
+const float kCrateLift = 50.0f;   // the crate's origin above the ground
 
 eGeoSet* boxAt(float x, float y, float hx, float hy, float z0, float z1, eRGBAColor colour)
 {
@@ -38,18 +40,19 @@ eRecordedMesh* solid(eGroup* parent, const char* name, float x, float y, float h
 }
 
 // A proxy loading the actor of `script` at p, drawn by a block of its own.
+// `lift` raises the proxy above the ground at p while the block stays on it.
 eProxy* object(eGroup* parent, const char* name, const char* script, const ePoint3& p, float hx, float hy,
-               float height, eRGBAColor colour, bool collides)
+               float height, eRGBAColor colour, bool collides, float lift = 0.0f)
 {
     eProxy* proxy = new eProxy();
     proxy->setName(name);
     proxy->setTargetName(script);
     proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(p);
+    proxy->setPos(p + ePoint3(0.0f, 0.0f, lift));
     proxy->worldSRP = proxy->localSRP;
     parent->attachChild(proxy, -1);
     eRecordedMesh* mesh = new eRecordedMesh(name, proxy, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBox(hx, hy, 0.0f, height, colour);
+    eGeoSet* g = colourBox(hx, hy, -lift, height, colour);
     mesh->setGeoSet(g);
     if (collides)
     {
@@ -76,14 +79,30 @@ void buildCourseYard(eGroup* lit)
     // A ledge 150 high at the yard's far end, and beyond the trunk a
     // hangable ceiling on two posts.
     solid(lit, "yardLedge", -1500.0f, -150.0f, 100.0f, 150.0f, 0.0f, 150.0f, stone);
+    // The ledge's near top edge, where a character walking into the ledge
+    // takes hold; it stops short of the ledge's +y end, so the way past the
+    // trunk along y 0 finds no edge.
+    {
+        eGeoEdge* edge = new eGeoEdge();
+        edge->setName(eString("yardLedgeEdge"));
+        edge->edges = new eGeoArray<ePoint4>(2);
+        edge->edges->items[0] = ePoint4(-1400.0f, -290.0f, 150.0f, 1.0f);
+        edge->edges->items[1] = ePoint4(-1400.0f, -5.0f, 150.0f, 1.0f);
+        lit->attachChild(edge, -1);
+        edge->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        new eALBox(edge, eBox3(ePoint3(-1401.0f, -290.0f, 149.0f), ePoint3(-1399.0f, -5.0f, 151.0f)));
+    }
     solid(lit, "ceilingPostA", -1250.0f, 250.0f, 15.0f, 15.0f, 0.0f, 170.0f, stone);
     solid(lit, "ceilingPostB", -1050.0f, 250.0f, 15.0f, 15.0f, 0.0f, 170.0f, stone);
     solid(lit, "ceiling", -1150.0f, 200.0f, 130.0f, 80.0f, 170.0f, 185.0f, eRGBAColor{110, 150, 190, 255}, kHangable);
 
     // The crate, with a handle on either end along x; the trunk, a stump
     // that throws the hero 400 on along -x; the gem on the ground beyond.
+    // A pushable finds its ground with a sphere of its cylinder's radius
+    // hanging below its origin, so the crate's origin stands two radii (50)
+    // above the ground, level with the handles' reach.
     eProxy* crate = object(lit, "crate", "scripts/demo/coursecrate.def", ePoint3(-500.0f, -170.0f, 0.0f), 45.0f, 45.0f,
-                           90.0f, wood, false);
+                           90.0f, wood, false, kCrateLift);
     // The handles are on the crate's own y axis; turned a quarter round,
     // they face the hero coming along -x.
     crate->setRot(eQuat(0.0f, 0.0f, 0.70710677f, 0.70710677f));
@@ -91,7 +110,8 @@ void buildCourseYard(eGroup* lit)
     for (float side : {-1.0f, 1.0f})
     {
         eRecordedMesh* handle = new eRecordedMesh(side < 0.0f ? "handleA" : "handleB", crate, plain(1.0f, 1.0f, 1.0f));
-        handle->setGeoSet(boxAt(0.0f, 50.0f * side, 20.0f, 5.0f, 55.0f, 65.0f, eRGBAColor{60, 40, 20, 255}));
+        handle->setGeoSet(boxAt(0.0f, 50.0f * side, 20.0f, 5.0f, 55.0f - kCrateLift, 65.0f - kCrateLift,
+                                eRGBAColor{60, 40, 20, 255}));
         handle->setALBox(nullptr);
     }
     object(lit, "trunk", "scripts/demo/coursetrunk.def", ePoint3(-800.0f, 0.0f, 0.0f), 40.0f, 40.0f, 25.0f,
@@ -109,12 +129,18 @@ void writeCourseYardScripts(eWriteDiscFn writeDisc)
               "    prop misc.sphere.radius = 70\n"
               "    gadget ePushableObject push\n"
               "    prop push.numHandles = 2\n"
-              "    prop push.cylinder.r = 45\n"
+              "    prop push.cylinder.r = 25\n"
+              "    prop push.holdOfs = -10\n"
               "    prop push.cylinder.h = 90\n"
               "    prop push.radiusCollision = 40\n"
               "    prop push.offsetCollisionZ = 50\n"
               "    when push.startPush() { println(\"course: startPush\") }\n"
               "    when push.endPush() { println(\"course: endPush\") }\n"
+              "    // Offered to the hero's power-up manager from the start: the yard\n"
+              "    // has no zone that would offer it on the way in.\n"
+              "    default state Standing {\n"
+              "        enter { push.register() }\n"
+              "    }\n"
               "}\n");
     writeText(writeDisc, "scripts/demo/coursetrunk.def",
               "// The yard's spring trunk: touched, it throws the hero 400 on along -x.\n"

@@ -4,7 +4,9 @@
 // moving platform and walks into the pool. Its contacts reach its script in
 // order, and two runs give the same frames. From
 // tests/scene/data/course_yard_input.pads it turns into the side yard
-// instead and rides the spring trunk over the gem, which it collects.
+// instead and rides the spring trunk over the gem, which it collects. From
+// tests/scene/data/course_yard_full_input.pads it pushes the yard's crate,
+// lets go, rides the trunk over the gem and hangs from the ledge.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -131,6 +133,59 @@ TEST(DemoCourse, TheHeroRidesTheSpringTrunkOverTheGem)
     // on the yard.
     const std::vector<std::string> expected = {"flyUp", "tavikOnMe", "tavikOnMe", "tavikOnMe",
                                                "eaten", "reachedEnd", "ground_normal"};
+    EXPECT_EQ(events[0], expected);
+    EXPECT_EQ(events[1], events[0]);
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
+        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
+                             binaryDir() + "/" + references[k] + "_actual.png"),
+                  "")
+            << shots[k];
+    }
+}
+
+// The whole yard's references, from the same camera:
+//   course_push_frame.png (frame 180): the hero holding the crate by its
+//     near handle, the crate pushed on from its place;
+//   course_full_trunk_frame.png (frame 380): the hero on the spring trunk,
+//     rising into the throw, the gem still standing beyond;
+//   course_full_landed_frame.png (frame 440): the hero landed at the foot
+//     of the ledge, the gem gone;
+//   course_hang_frame.png (frame 639): the hero hanging from the ledge's
+//     near edge, its top at the edge, its feet off the ground.
+TEST(DemoCourse, TheHeroPushesTheCrateRidesTheTrunkAndHangsFromTheLedge)
+{
+    const std::string game = binaryDir() + "/main/game";
+    const std::string pads = sourceDir() + "/tests/scene/data/course_yard_full_input.pads";
+    const int shots[4] = {180, 380, 440, 639};
+    const char* const references[4] = {"course_push_frame", "course_full_trunk_frame", "course_full_landed_frame",
+                                       "course_hang_frame"};
+    std::vector<unsigned char> frames[2][4];
+    std::vector<std::string> events[2];
+    int w = 0, h = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string dir = makeTempDir(run == 0 ? "democoursefull" : "democoursefull2");
+        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
+                                "' -frames=640 -shotframes=180,380,440,639 -pads='" + pads + "' 'levels\\course' > '" +
+                                dir + "/log.txt' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+        events[run] = courseLines(readLog(dir + "/log.txt"));
+        for (int k = 0; k < 4; ++k)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
+            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
+        }
+    }
+    // Walking into the handle in the crate's lane takes hold (the hero is
+    // drawn onto the hold point, a moment off the ground); B lets go. The
+    // trunk throws the hero, which eats the gem in the air and lands; the
+    // ledge's edge ahead at head height is taken and the hero hangs.
+    const std::vector<std::string> expected = {
+        "link",     "startPush", "ground_noGround", "ground_normal", "endPush",       "detached", "flyUp",
+        "tavikOnMe", "tavikOnMe", "eaten",          "reachedEnd",    "ground_normal", "hang"};
     EXPECT_EQ(events[0], expected);
     EXPECT_EQ(events[1], events[0]);
     for (int k = 0; k < 4; ++k)
