@@ -65,6 +65,25 @@ public:
     void printItOut();
     static bool isInDebugMode();
 
+    // The collision response: gathers the geometry around the line from
+    // desiredEye to target and writes the eye it settles on; false when every
+    // response failed (the eye is then the working desired eye).
+    bool main(ePoint3& eye, int& clipMask, eCameraResponseContext* rc, const ePoint3& desiredEye,
+              const ePoint3& spareEye, const ePoint3& target, const ePoint3& spareTarget, eALBox* box,
+              bool rdTuning, bool skipWater, float wantedDistance, bool noDeflection, float dt);
+    void yawRotate(ePoint3& out, const ePoint3& E, const ePoint3& T, ClipPlaneEnum plane, PolyInfo** list, int n,
+                   bool sweepBehind);
+    void pitchRotateDown(ePoint3& out, const ePoint3& E, const ePoint3& T, PolyInfo** list, int n);
+    void pitchRotateUp(ePoint3& out, const ePoint3& E, const ePoint3& T, PolyInfo** list, int n);
+    bool radiusDecreasing(ePoint3& out, const ePoint3& E, const ePoint3& T, PolyInfo** list, int n, bool allowClose,
+                          float wantedDistance, bool);
+    bool floorDown(ePoint3& out, const ePoint3& E, const ePoint3& T);
+    void responseSpherePoly(float& t, const ePoint3& start, const ePoint3& dir, const PolyInfo& poly);
+    float solveRDEdgeResponse(const ePoint3& start, const ePoint3& dir, const ePoint3& a, const ePoint3& b);
+    // Whether the "cameraCDR disabled." line has been printed in this run.
+    static bool _disabledReported;
+    static bool _degenerateEdgeReported;
+
     // eIsectAction
     eBox3 getBox() override { return _queryBox; }
     void localizeShapeBound() override;
@@ -118,6 +137,8 @@ public:
     eCameraResponseContext* _rc = nullptr;
 
 private:
+    // The part of a polygon on the inner side of p, as a copy.
+    static bool clippedCopy(PolyInfo& out, const PolyInfo& in, const ePlane& p);
     // Clips one polygon in place; false when fewer than 3 vertices remain.
     static bool clipPoly(PolyInfo& poly, const ePlane& p, unsigned int newBit);
 };
