@@ -1,3 +1,7 @@
+// The camera collision response: one cdr call with a full buffer of 68
+// polygons between eye and target (time and heap allocations per call), and
+// the query's triangle clipping alone (triangles per second).
+//
 // The game camera's frame: its blend queue evaluated with 1 to 4 entries
 // (a follow controller and placed cameras blending in), in one sub-step and
 // in the three sub-steps of the look-at filter (time per frame, and heap
@@ -5,6 +9,8 @@
 // walking actor over a 10,000-triangle ground, at 1 and 3 sub-steps, and
 // its floor trace alone on that ground.
 #include "collision/ALBox.h"
+#include "game/camera/CameraIsect.h"
+#include "game/camera/CameraResponse.h"
 #include "game/camera/CameraTarget.h"
 #include "game/camera/FollowCameraCtrl.h"
 #include "game/camera/GameCamera.h"
@@ -226,5 +232,75 @@ void BM_CameraTargetFindFloor(benchmark::State& state)
     target->end(ground.actor.get(), nullptr);
 }
 BENCHMARK(BM_CameraTargetFindFloor)->Unit(benchmark::kMicrosecond);
+
+// 68 small triangles along the line of sight, each crossing the Right plane.
+eGeoSet* sightTriangles()
+{
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS;
+    g->setVertexCount(68 * 3);
+    for (int i = 0; i < 68; ++i)
+    {
+        const float y = -180.0f + 2.0f * float(i);
+        g->pointArray->items[3 * i] = ePoint3(-20.0f, y, 45.0f);
+        g->pointArray->items[3 * i + 1] = ePoint3(-40.0f, y, 45.0f);
+        g->pointArray->items[3 * i + 2] = ePoint3(-20.0f, y + 1.0f, 55.0f);
+    }
+    g->buildAB();
+    return g;
+}
+
+void BM_CameraCdr(benchmark::State& state)
+{
+    eRef<eScene> scene = new eScene;
+    eGeoSet* g = sightTriangles();
+    eBox3 box(ePoint3(-41.0f, -181.0f, 44.0f), ePoint3(-19.0f, -44.0f, 56.0f));
+    eTriMesh* mesh = new eTriMesh(eString("wall"), scene, nullptr, box);
+    mesh->setGeoSet(g);
+    mesh->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    mesh->getALBox()->set(box);
+    eGroup* camera = new eGroup(eString("camera"), scene);
+    eALBox* cameraBox = new eALBox(camera, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    cameraBox->kind = eALBox::KIND_INTERACTIVE;
+    cameraBox->set(ePoint3(-60.0f, -260.0f, -10.0f), ePoint3(60.0f, 60.0f, 110.0f));
+    eCameraResponseContext rc;
+    const ePoint3 desired(0.0f, -200.0f, 50.0f), target(0.0f, 0.0f, 50.0f);
+    ePoint3 eye;
+    long calls = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state)
+    {
+        rc.restart();
+        rc.cdr(eye, desired, desired, target, target, cameraBox, 0.0f, false, false, 200.0f, false, 1.0f);
+        benchmark::DoNotOptimize(eye);
+        ++calls;
+    }
+    state.counters["allocs_per_call"] = double(g_allocations.load() - before) / double(calls ? calls : 1);
+    state.counters["polys"] = cameraIsectAction._numPolys;
+    state.counters["tris"] = cameraIsectAction._numTris;
+    state.counters["colliders"] = cameraBox->colliders.count;
+}
+BENCHMARK(BM_CameraCdr)->Unit(benchmark::kMicrosecond);
+
+void BM_CameraProcessTri(benchmark::State& state)
+{
+    eRef<eScene> scene = new eScene;
+    eGeoSet* g = sightTriangles();
+    eTriMesh* mesh = new eTriMesh(eString("wall"), scene, nullptr, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+    mesh->setGeoSet(g);
+    eCameraIsectAction& q = cameraIsectAction;
+    q.recomputeClipPlanes(ePoint3(0.0f, -200.0f, 50.0f), ePoint3(0.0f, 0.0f, 50.0f), 1.0f);
+    q._meshToWorld = eSRP(eCtorIDENTITY);
+    long tris = 0;
+    for (auto _ : state)
+    {
+        q.resetResults();
+        for (int i = 0; i < 68; ++i)
+            q.processTri(mesh, 3 * i, 3 * i + 1, 3 * i + 2);
+        tris += 68;
+    }
+    state.SetItemsProcessed(tris);
+}
+BENCHMARK(BM_CameraProcessTri)->Unit(benchmark::kMicrosecond);
 
 } // namespace
