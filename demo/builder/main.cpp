@@ -17,6 +17,7 @@
 #include "Boot.h"
 #include "Effects.h"
 #include "Hud.h"
+#include "Dialogs.h"
 #include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
@@ -278,6 +279,7 @@ int main(int argc, char** argv)
     buildBootPictures(&writeDisc);
     buildEffectsLevel(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
+    buildDialogsLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildMenuScripts(&writeDisc, g_source);
     writeCourseYardScripts(&writeDisc);
