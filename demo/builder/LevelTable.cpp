@@ -15,6 +15,7 @@ const char* demoLevelsIni()
            "trails [levelParam=9] [type=\"show\"]\n"
            "ridingfollow [levelParam=10] [type=\"show\"]\n"
            "arcs [levelParam=11] [type=\"show\"]\n"
+           "dialogs [levelParam=12] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -32,5 +33,6 @@ const char* demoItemsIni()
            "trails: 0,0,0,0,0\n"
            "ridingfollow: 0,0,0,0,0\n"
            "arcs: 0,0,0,0,0\n"
+           "dialogs: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -19,6 +19,7 @@
 #include "ArcsLevel.h"
 #include "Effects.h"
 #include "Hud.h"
+#include "Dialogs.h"
 #include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
@@ -284,6 +285,7 @@ int main(int argc, char** argv)
     buildEffectsLevel(&writeDisc);
     buildArcAssets(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
+    buildDialogsLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildTrailsLevel(&writeDisc);
     buildMenuScripts(&writeDisc, g_source);
