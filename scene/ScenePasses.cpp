@@ -97,7 +97,7 @@ unsigned char toByte(float c)
 
 } // namespace
 
-void turnCollisionOff(eGroup* root, bool skipRoot, bool dropMeshBoxTrees)
+void turnCollisionOff(eNode* root, bool skipRoot, bool dropMeshBoxTrees)
 {
     bool skip = skipRoot;
     walk(root, [&](eNode* n) {

@@ -10,7 +10,7 @@ class eNode;
 class eGroup;
 
 // skipRoot leaves the first visited node alone; zones keep their collision.
-void turnCollisionOff(eGroup* root, bool skipRoot, bool dropMeshBoxTrees);
+void turnCollisionOff(eNode* root, bool skipRoot, bool dropMeshBoxTrees);
 void removeALBoxes(eGroup* root, bool skipRoot);
 void setWSCDirty(eGroup* root);
 void stripify(eGroup* root);
