@@ -229,18 +229,13 @@ void eRain::begin()
         eObject* loaded = ar.load("particle/fx/deszcz_krople.ar", 139, 177, false);
         if (loaded && loaded->instanceOf(&eNode::_TypeInfo))
         {
-            eRef<eNode> root(static_cast<eNode*>(loaded));
-            eCloner cloner;
-            eObject* c = cloner.cloneObject(root.get());
-            if (c && c->instanceOf(&eNode::_TypeInfo))
-            {
-                splashProto = new eTransform();
-                splashProto->setName(eString("rainDropParticles"));
-                splashProto->setUpdatable(true);
-                splashProto->attachChild(static_cast<eNode*>(c), -1);
-            }
-            else
-                delete c;
+            // The loaded effect itself goes into the pool, not a copy: the
+            // pool's clones keep a plain pointer to the emitter they were
+            // copied from, so it must live as long as they do.
+            splashProto = new eTransform();
+            splashProto->setName(eString("rainDropParticles"));
+            splashProto->setUpdatable(true);
+            splashProto->attachChild(static_cast<eNode*>(loaded), -1);
         }
         else
             delete loaded;

@@ -16,6 +16,7 @@ const char* demoLevelsIni()
            "ridingfollow [levelParam=10] [type=\"show\"]\n"
            "arcs [levelParam=11] [type=\"show\"]\n"
            "dialogs [levelParam=12] [type=\"show\"]\n"
+           "weather [levelParam=13] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -34,5 +35,6 @@ const char* demoItemsIni()
            "ridingfollow: 0,0,0,0,0\n"
            "arcs: 0,0,0,0,0\n"
            "dialogs: 0,0,0,0,0\n"
+           "weather: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -18,6 +18,7 @@
 #include "Arcs.h"
 #include "ArcsLevel.h"
 #include "Effects.h"
+#include "Weather.h"
 #include "Hud.h"
 #include "Dialogs.h"
 #include "CourseYard.h"
@@ -290,6 +291,7 @@ int main(int argc, char** argv)
     buildTrailsLevel(&writeDisc);
     buildMenuScripts(&writeDisc, g_source);
     buildArcsLevel(&writeDisc);
+    buildWeatherLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     return 0;
 }

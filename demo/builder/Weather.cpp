@@ -1,0 +1,289 @@
+#include "Weather.h"
+#include "DiscWrite.h"
+
+#include "LevelLoad.h"
+
+#include "app/GlobalSettings.h"
+#include "core/Archive.h"
+#include "core/Log.h"
+#include "fx/ParticleEmiter.h"
+#include "fx/ParticleSet.h"
+#include "fx/PrtCtrl.h"
+#include "fx/Rain.h"
+#include "fx/Snow.h"
+#include "game/camera/Camera.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
+#include "render/Material.h"
+#include "render/Texture.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "sound/gcadpcm.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef std::function<eColor4ub(float dx, float dy, float d)> Painter;
+
+unsigned char level(float v)
+{
+    return (unsigned char)(v <= 0.0f ? 0 : v >= 1.0f ? 255 : int(v * 255.0f));
+}
+
+// A 16 x 16 picture painted from each texel's offset from the middle (in
+// texels) and its distance.
+eBitmap* sprite(const Painter& paint)
+{
+    eBitmap* b = new eBitmap(16, 16, eBitmap::RGBA8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+            b->setPixel(x, y, paint(dx, dy, std::sqrt(dx * dx + dy * dy)));
+        }
+    return b;
+}
+
+// A flake: grey levels for additive drawing, bright in the middle.
+eBitmap* flake()
+{
+    return sprite([](float, float, float d) {
+        const unsigned char g = level(1.0f - d / 7.0f);
+        return eColor4ub{g, g, g, 255};
+    });
+}
+
+// A drop: a thin pale streak, its alpha falling off to both ends.
+eBitmap* drop()
+{
+    return sprite([](float dx, float dy, float) {
+        const float a = (1.0f - std::fabs(dx) / 1.5f) * (1.0f - std::fabs(dy) / 8.0f);
+        return eColor4ub{200, 210, 230, level(a)};
+    });
+}
+
+// A picture the game reads: the TGA and its archived form (.ebt) beside it.
+void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)
+{
+    eRef<eBitmap> keep(picture);
+    std::vector<unsigned char> bytes = tgaEncode(picture);
+    if (bytes.empty())
+        errorf("demo_builder: cannot encode %s.", name);
+    const std::string tga = std::string(name) + ".tga";
+    writeDisc(onDisc(eString(tga.c_str())), bytes.data(), bytes.size());
+    eRef<eBitmap> read = tgaParse(tga.c_str(), bytes.data(), unsigned(bytes.size()));
+    const unsigned char mode = eBitmap::_ImageSerializationMode;
+    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = read.get();
+    ar.serializeObject(root);
+    ar.saveClose();
+    eBitmap::_ImageSerializationMode = mode;
+    writeDisc(onDisc(eString((std::string(name) + ".ebt").c_str())), ar.data(), ar.length());
+}
+
+// The rain's loop: two seconds of soft noise, low-passed, that joins
+// itself without a click (the same noise runs into its start).
+void writeRainLoop(eWriteDiscFn writeDisc)
+{
+    const size_t n = 64000;
+    std::vector<int16_t> pcm(n);
+    uint32_t seed = 4242;
+    double lp = 0.0;
+    std::vector<double> raw(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        lp += 0.3 * (double(int32_t(seed)) / 2147483648.0 - lp);
+        raw[i] = lp;
+    }
+    const size_t blend = 2000;
+    for (size_t i = 0; i < n; ++i)
+    {
+        double v = raw[i];
+        if (i >= n - blend) // fade into the loop's start
+        {
+            const double t = double(i - (n - blend)) / double(blend);
+            v = v * (1.0 - t) + raw[i - (n - blend)] * t;
+        }
+        pcm[i] = int16_t(std::lrint(v * 12000.0));
+    }
+    const std::vector<unsigned char> bytes = writeDspFile(pcm.data(), int(pcm.size()), 32000, true);
+    writeDisc("ambients/rain.dsp", bytes.data(), bytes.size());
+}
+
+void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root)
+{
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    ar.serializeObject(root);
+    ar.saveClose();
+    writeDisc(name, ar.data(), ar.length());
+}
+
+// The drop the rain lays where it hits: a small flat puddle mark, in a file
+// of its own that the game's object factory reads.
+void writeRainDrop(eWriteDiscFn writeDisc)
+{
+    eRef<eGroup> root = new eGroup(eString("$"), nullptr);
+    eRecordedMesh* mark = new eRecordedMesh("rainDrop", root, plain(0.8f, 0.85f, 0.95f));
+    mark->setGeoSet(colourBox(6.0f, 6.0f, 0.5f, 0.5f, eRGBAColor{170, 190, 220, 255}));
+    mark->setALBox(nullptr);
+    std::string name = theGlobalSettings.getOutputARName("objects\\rainDrop").c_str();
+    for (char& c : name)
+        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
+    eObject* top = root.get();
+    writeArchive(writeDisc, name, top);
+}
+
+void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
+{
+    c.removeAllKeys();
+    for (const eLinearKey& k : keys)
+        c.addKey(k);
+}
+
+// The splash: a one-shot burst of a dozen pale droplets thrown up and
+// falling back within half a second.
+void writeSplash(eWriteDiscFn writeDisc)
+{
+    eRef<ePointEmiter> e = new ePointEmiter();
+    e->setName("splash");
+    for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
+                           &e->globalCtrl.speedCurve})
+        ramp(*c, {{0.0f, 1.0f}, {20.0f, 1.0f}});
+    e->globalCtrl.loop = false;
+    e->globalCtrl.setLifetime(20.0f);
+    e->scale = 1.0f;
+    e->rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    e->setPausedDefault(true);
+    e->setSpreadX(40.0f);
+    e->setSpreadY(360.0f);
+    eTexture* t = new eTexture(flake());
+    t->flags |= eTexture::CLAMP_U | eTexture::CLAMP_V;
+    eMaterial* m = new eMaterial(t);
+    m->setTranspMode(eMaterial::TM_ADDITIVE);
+    eParticleSet* s = new eParticleSet();
+    s->setName("droplets");
+    e->attachChild(s, -1);
+    s->setMaterial(m);
+    s->rate = 12.0f;
+    s->lifetime = 18.0f;
+    s->maxCount = 12;
+    s->continuous = false;
+    s->setTotalCount(12);
+    s->speedVariation = 0.4f;
+    ramp(s->posCtrl->speedCurve, {{0.0f, 3.0f}, {1.0f, 0.5f}});
+    ramp(s->posCtrl->riseCurve, {{0.0f, 0.0f}, {1.0f, -2.0f}});
+    ramp(s->posCtrl->sizeCurve, {{0.0f, 5.0f}, {1.0f, 3.0f}});
+    s->colorCtrl->colorCurve.addKey(e3fKey{0.0f, ePoint3(0.8f, 0.85f, 1.0f)});
+    s->colorCtrl->colorCurve.addKey(e3fKey{1.0f, ePoint3(0.5f, 0.6f, 0.8f)});
+    ramp(s->colorCtrl->alphaCurve, {{0.0f, 1.0f}, {1.0f, 0.0f}});
+    eObject* top = e.get();
+    writeArchive(writeDisc, "particle/fx/deszcz_krople.ar", top);
+}
+
+// A field's material, archived with the field (a loaded field keeps it).
+eMaterial* spriteMaterial(eBitmap* picture, eMaterial::TranspMode mode)
+{
+    eTexture* t = new eTexture(picture);
+    t->flags |= eTexture::CLAMP_U | eTexture::CLAMP_V;
+    eMaterial* m = new eMaterial(t);
+    m->setTranspMode(mode);
+    return m;
+}
+
+eRef<eScene> makeWeather()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/weather.scene";
+    scene->backgroundColor[0] = 0.16f;
+    scene->backgroundColor[1] = 0.18f;
+    scene->backgroundColor[2] = 0.24f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+
+    eEnvironment* lit = new eEnvironment(eString("overcast"));
+    world->attachChild(lit, -1);
+    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
+    sun->direction = ePoint3(-0.3f, -0.4f, 0.87f);
+    sun->diffuse = ePoint4(0.55f, 0.55f, 0.6f, 1.0f);
+    sun->ambient = ePoint4(0, 0, 0, 0);
+    lit->addLight(sun);
+    eRecordedMesh* ground = new eRecordedMesh("meadow", lit, plain(0.35f, 0.4f, 0.35f));
+    ground->setGeoSet(colourBox(3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{40, 55, 45, 255}));
+    // A few posts to show depth through the weather.
+    for (int i = 0; i < 5; ++i)
+    {
+        eRecordedMesh* post = new eRecordedMesh(("post" + std::to_string(i)).c_str(), lit, plain(0.5f, 0.45f, 0.4f));
+        eGeoSet* g = colourBox(15.0f, 15.0f, 0.0f, 150.0f, eRGBAColor{120, 100, 80, 255});
+        const ePoint3 at(-400.0f + 200.0f * float(i), 300.0f + 150.0f * float(i % 2), 0.0f);
+        for (int k = 0; k < g->pointArray->count; ++k)
+            g->pointArray->items[k] += at;
+        post->setGeoSet(g);
+    }
+
+    eSnow* snow = new eSnow();
+    snow->setMaterial(spriteMaterial(flake(), eMaterial::TM_ADDITIVE));
+    world->attachChild(snow, -1);
+    eRain* rain = new eRain();
+    rain->setMaterial(spriteMaterial(drop(), eMaterial::TM_BLEND));
+    rain->setName(eString("Rain"));
+    world->attachChild(rain, -1);
+
+    eProxy* start = new eProxy();
+    start->setName("zun01");
+    start->setCategory(eProxy::CAT_HERO);
+    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
+    start->worldSRP = start->localSRP;
+    world->attachChild(start, -1);
+
+    eCamera* camera = new eCamera();
+    camera->setName(eString("defaultCamera01"));
+    camera->fovX = 1.0471976f; // 60 degrees
+    const ePoint3 target(0.0f, 300.0f, 80.0f);
+    camera->localSRP.position = ePoint3(0.0f, -500.0f, 180.0f);
+    camera->setDir((target - camera->localSRP.position).normalize());
+    camera->attachTo(world, -1);
+    return scene;
+}
+} // namespace
+
+void buildWeatherLevel(eWriteDiscFn writeDisc)
+{
+    writePicture(writeDisc, "misc\\spark_zielony", flake());
+    writePicture(writeDisc, "misc\\rainDrop", drop());
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> weather = makeWeather();
+        eArchive ar;
+        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+        eObject* root = weather.get();
+        ar.serializeObject(root);
+        ar.saveClose();
+        writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\weather"))), ar.data(), ar.length());
+    }
+    eScene::currentScene = before;
+    writeRainLoop(writeDisc);
+    writeRainDrop(writeDisc);
+    writeSplash(writeDisc);
+
+    const std::string misc = "// The settings of the level \"weather\".\n"
+                             "// The hero script, under characters/horseRiding/.\n"
+                             "heroScript = \"DemoHero\"\n"
+                             "// The picture of the loading screen.\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/weather/misc.ini", misc.data(), misc.size());
+}
