@@ -11,6 +11,7 @@
 #include "scene/Transform.h"
 #include "ui/Ortho2D.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,31 @@ void addTesla(eGroup* world)
     right->setALBox(nullptr);
 }
 
+// The statue: four stacked stones, each a transform of its own whose name
+// starts with the parts prefix, so that the explosion throws each on its
+// own and puts it back.
+void addStatue(eGroup* world)
+{
+    eProxy* proxy = new eProxy();
+    proxy->setName("statue");
+    proxy->setTargetName("scripts/demo/statue.def");
+    proxy->setCategory(eProxy::CAT_OBJECT);
+    proxy->setPos(ePoint3(1.2f, -1.3f, 0.0f));
+    world->attachChild(proxy, -1);
+    const eRGBAColor colours[4] = {{150, 140, 120, 255}, {170, 160, 140, 255}, {150, 140, 120, 255}, {200, 190, 160, 255}};
+    for (int i = 0; i < 4; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "stone%i", i);
+        eTransform* stone = new eTransform(eString(name), proxy);
+        stone->setPos(ePoint3(0.0f, 0.0f, 0.2f + 0.4f * float(i)));
+        const float half = i == 3 ? 0.15f : 0.2f - 0.02f * float(i);
+        eRecordedMesh* block = new eRecordedMesh("block", stone, plain(0.8f, 0.8f, 0.8f));
+        block->setGeoSet(colourBox(half, half, -0.19f, 0.38f, colours[i]));
+        block->setALBox(nullptr);
+    }
+}
+
 eRef<eScene> makeArcs()
 {
     eRef<eScene> scene = new eScene();
@@ -58,6 +84,10 @@ eRef<eScene> makeArcs()
     eRecordedMesh* ground = new eRecordedMesh("ground", lit, plain(0.6f, 0.6f, 0.7f));
     ground->setGeoSet(colourBox(4.0f, 3.0f, -0.2f, 0.2f, eRGBAColor{60, 60, 80, 255}));
     addTesla(lit);
+    addStatue(lit);
+    // Where the statue's stones fly once thrown: lit like the rest.
+    eEnvironment* flying = new eEnvironment(eString("_detachedGroupEnv"));
+    lit->attachChild(flying, -1);
 
     // The countdown's words are drawn in the overlay.
     eOrtho2D* overlay = new eOrtho2D();
@@ -133,6 +163,39 @@ const char* const kArcsScript =
     "        }\n"
     "    }\n"
     "}\n";
+
+const char* const kStatueScript =
+    "// The arcs level's statue: it stands for a while, bursts into its\n"
+    "// stones, which fly, bounce and fade, and after two seconds is put back.\n"
+    "actor Statue {\n"
+    "    gadget eTransformExplosion burst\n"
+    "    prop burst.partsPrefix = \"stone\"\n"
+    "    prop burst.canHideSkin = false\n"
+    "    prop burst.power = 0.25\n"
+    "    prop burst.gravityFactor = 0.02\n"
+    "    prop burst.partSize = 0.2\n"
+    "    prop burst.blendTime = 30.0\n"
+    "\n"
+    "    default state Stand {\n"
+    "        gadget Timer wait\n"
+    "        while (!wait.elapsed(55.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        shift Burst\n"
+    "    }\n"
+    "\n"
+    "    state Burst {\n"
+    "        gadget Timer wait\n"
+    "        enter {\n"
+    "            burst.activate()\n"
+    "        }\n"
+    "        while (!wait.elapsed(60.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        burst.restartHierarchy()\n"
+    "        shift Stand\n"
+    "    }\n"
+    "}\n";
 } // namespace
 
 void buildArcsLevel(eWriteDiscFn writeDisc)
@@ -144,6 +207,7 @@ void buildArcsLevel(eWriteDiscFn writeDisc)
     }
     eScene::currentScene = before;
     writeDisc("scripts/demo/arcs.def", kArcsScript, std::strlen(kArcsScript));
+    writeDisc("scripts/demo/statue.def", kStatueScript, std::strlen(kStatueScript));
 
     const std::string misc = "// The settings of the level \"arcs\".\n"
                              "// The hero script, under characters/horseRiding/.\n"

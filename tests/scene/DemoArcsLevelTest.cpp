@@ -1,7 +1,9 @@
 // The demo disc's arcs level ("levels/arcs") played for 240 frames: its
 // script switches on the arcs between the tops of the frame's two posts,
 // with their looped crackle, then starts the race countdown, and at "go"
-// switches the arcs off. Two runs give the same frames.
+// switches the arcs off. Beside them a statue bursts into its stones,
+// which fly off spinning, and is put back two seconds later. Two runs give
+// the same frames.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -49,11 +51,15 @@ char kindOf(const std::vector<int16_t>& left, size_t from, size_t count)
 
 // The references, from the level's camera over the blue square:
 //   arcs_crackle_frame.png (frame 40): white-blue arcs flickering between the
-//     tops of the two grey posts, the hero standing behind them;
-//   arcs_steady_frame.png (frame 135): the same, with "Steady" large and
-//     bright in the middle of the picture;
-//   arcs_go_frame.png (frame 200): the arcs gone and "Go!" large above the
-//     posts.
+//     tops of the two grey posts, the hero standing behind them and the
+//     statue's four pale stones stacked in front on the right;
+//   arcs_steady_frame.png (frame 135): "Steady" large and bright in the
+//     middle of the picture over the arcs, the statue's stones flying apart
+//     towards the front edge of the square, turned;
+//   arcs_go_frame.png (frame 200): the arcs gone, "Go!" large above the
+//     posts, the stones fallen out of sight;
+//   arcs_restored_frame.png (frame 238): no arcs, no words, the statue
+//     standing again as at the start.
 // The first run also writes what it plays. Tenths of a second go, in order:
 // silence before the arcs come on, the crackle, the "ready" beep over it,
 // the crackle, the "steady" beep, the crackle, the "go" beep once the
@@ -61,18 +67,19 @@ char kindOf(const std::vector<int16_t>& left, size_t from, size_t count)
 TEST(DemoArcsLevel, ArcsCrackleAndTheCountdownRuns)
 {
     const std::string game = binaryDir() + "/main/game";
-    const int shots[3] = {40, 135, 200};
-    const char* const references[3] = {"arcs_crackle_frame", "arcs_steady_frame", "arcs_go_frame"};
-    std::vector<unsigned char> frames[2][3];
+    const int shots[4] = {40, 135, 200, 238};
+    const char* const references[4] = {"arcs_crackle_frame", "arcs_steady_frame", "arcs_go_frame",
+                                       "arcs_restored_frame"};
+    std::vector<unsigned char> frames[2][4];
     int w = 0, h = 0;
     for (int run = 0; run < 2; ++run)
     {
         const std::string dir = makeTempDir(run == 0 ? "demoarcs" : "demoarcs2");
         const std::string wav = run == 0 ? " -wav='" + dir + "/out.wav'" : std::string();
         const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir + "'" + wav +
-                                " -frames=240 -shotframes=40,135,200 'levels\\arcs' > '" + dir + "/log.txt' 2>&1";
+                                " -frames=240 -shotframes=40,135,200,238 'levels\\arcs' > '" + dir + "/log.txt' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 4; ++k)
         {
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
@@ -101,7 +108,7 @@ TEST(DemoArcsLevel, ArcsCrackleAndTheCountdownRuns)
             EXPECT_EQ(order, "SNANANGS");
         }
     }
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
         EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
