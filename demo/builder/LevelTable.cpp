@@ -12,6 +12,7 @@ const char* demoLevelsIni()
            "hud [levelParam=6] [type=\"show\"]\n"
            "talk [levelParam=7] [type=\"show\"]\n"
            "flow [levelParam=8] [type=\"show\"]\n"
+           "screenfx [levelParam=9] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -26,5 +27,6 @@ const char* demoItemsIni()
            "hud: 0,0,0,0,0\n"
            "talk: 0,0,0,0,0\n"
            "flow: 0,0,0,0,0\n"
+           "screenfx: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -16,6 +16,7 @@
 #include "Hero.h"
 #include "Boot.h"
 #include "Effects.h"
+#include "ScreenFx.h"
 #include "Hud.h"
 #include "CourseYard.h"
 #include "Layouts.h"
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
     buildHudLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildMenuScripts(&writeDisc, g_source);
+    buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     return 0;
 }
