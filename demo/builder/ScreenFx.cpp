@@ -6,10 +6,7 @@
 #include "anim/LeafCtrl.h"
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
-#include "core/Log.h"
 #include "game/camera/Camera.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
@@ -18,13 +15,10 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -104,8 +98,7 @@ eRef<eScene> makeScreenFx()
         crown->getGeoSet()->pointArray->items[i] += ePoint3(0.0f, 0.0f, 1.0f);
     box("fence", day, -0.5f, -2.5f, 2.5f, 0.05f, 0.6f, eRGBAColor{220, 220, 220, 255});
 
-    // The keeper of the day: its script runs the light control and the
-    // full-screen image list.
+    // The keeper of the day: its script runs the light control.
     eProxy* keeper = new eProxy();
     keeper->setName("daykeeper");
     keeper->setTargetName("scripts/demo/daykeeper.def");
@@ -130,54 +123,10 @@ eRef<eScene> makeScreenFx()
     return scene;
 }
 
-// A 64 x 64 glow: a ring whose radius and hue move with `phase` (0..1),
-// grey-to-colour levels for additive drawing.
-eBitmap* glow(float phase)
-{
-    eBitmap* b = new eBitmap(64, 64, eBitmap::RGBA8);
-    const float radius = 10.0f + 16.0f * phase;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-        {
-            const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float ring = std::fmax(0.0f, 1.0f - std::fabs(d - radius) / 6.0f);
-            const auto c = [ring](float k) {
-                const float v = ring * k * 255.0f;
-                return (unsigned char)(v >= 255.0f ? 255 : int(v));
-            };
-            b->setPixel(x, y, eColor4ub{c(0.4f + 0.6f * phase), c(0.6f), c(1.0f - 0.6f * phase), 255});
-        }
-    return b;
-}
-
-// A picture the game reads through the bitmap cache: the TGA and, beside
-// it, its archived form (.ebt), which the game reads by default.
-void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)
-{
-    eRef<eBitmap> keep(picture);
-    std::vector<unsigned char> bytes = tgaEncode(picture);
-    if (bytes.empty())
-        errorf("demo_builder: cannot encode %s.", name);
-    const std::string tga = std::string(name) + ".tga";
-    writeDisc(onDisc(eString(tga.c_str())), bytes.data(), bytes.size());
-    eRef<eBitmap> read = tgaParse(tga.c_str(), bytes.data(), unsigned(bytes.size()));
-    const unsigned char mode = eBitmap::_ImageSerializationMode;
-    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    eObject* root = read.get();
-    ar.serializeObject(root);
-    ar.saveClose();
-    eBitmap::_ImageSerializationMode = mode;
-    writeDisc(onDisc(eString((std::string(name) + ".ebt").c_str())), ar.data(), ar.length());
-}
-
 const char* const kDayKeeperScript =
     "// The screen-effects level's keeper of the day: the level's lights\n"
     "// follow the time of day, one day of their curves (1000 frames) lasting\n"
-    "// four seconds of play (targetPeriod / 30); after 300 frames the glow\n"
-    "// list plays over the whole screen and fades in.\n"
+    "// four seconds of play (targetPeriod / 30), starting at midday.\n"
     "actor DayKeeper {\n"
     "    gadget eLightControl day\n"
     "    prop day.masterAmbientName = \"/global_env/world/day/masterAmb\"\n"
@@ -186,26 +135,6 @@ const char* const kDayKeeperScript =
     "    prop day.skyAmbient1Name = \"/global_env/world/day/dawnGlow\"\n"
     "    prop day.sourcePeriod = 1000.0\n"
     "    prop day.targetPeriod = 120.0\n"
-    "    gadget eEFullScreenIFL glow\n"
-    "    prop glow.iflName = \"fx/glow.ifl\"\n"
-    "    prop glow.speed = 0.25\n"
-    "\n"
-    "    default state Waiting {\n"
-    "        gadget Timer wait\n"
-    "        while (!wait.elapsed(300.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Glowing\n"
-    "    }\n"
-    "\n"
-    "    state Glowing {\n"
-    "        enter {\n"
-    "            glow.start()\n"
-    "        }\n"
-    "        while (true) {\n"
-    "            yield\n"
-    "        }\n"
-    "    }\n"
     "}\n";
 } // namespace
 
@@ -223,16 +152,6 @@ void buildScreenFxLevel(eWriteDiscFn writeDisc)
     }
     eScene::currentScene = before;
 
-    // The glow's image list: eight growing rings, a picture each.
-    std::string list = "# The full-screen glow's pictures.\n";
-    for (int i = 0; i < 8; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "fx\\glow%i", i);
-        writePicture(writeDisc, name, glow(float(i) / 7.0f));
-        list += std::string("glow") + char('0' + i) + ".tga\n";
-    }
-    writeDisc("fx/glow.ifl", list.data(), list.size());
     writeDisc("scripts/demo/daykeeper.def", kDayKeeperScript, std::strlen(kDayKeeperScript));
 
     const std::string misc = "// The settings of the level \"screenfx\".\n"

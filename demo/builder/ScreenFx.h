@@ -3,9 +3,7 @@
 // whose lights follow the time of day. A sun and three ambient lights carry
 // multiplier curves over one day of 1000 frames (night at 0 and 1000, dawn
 // at 250, midday at 500); the level's script runs the day-time light
-// control over them, one day lasting four seconds of play, and after a
-// while plays a full-screen image list of generated glow pictures and fades
-// it in.
+// control over them, one day lasting four seconds of play.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +11,5 @@
 
 typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
 
-// Writes the level's scene, its settings, the glow pictures and their image
-// list, and the level's script.
+// Writes the level's scene, its settings and the level's script.
 void buildScreenFxLevel(eWriteDiscFn writeDisc);
