@@ -17,6 +17,7 @@ const char* demoLevelsIni()
            "arcs [levelParam=11] [type=\"show\"]\n"
            "dialogs [levelParam=12] [type=\"show\"]\n"
            "weather [levelParam=13] [type=\"show\"]\n"
+           "screenfx [levelParam=14] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -36,5 +37,6 @@ const char* demoItemsIni()
            "arcs: 0,0,0,0,0\n"
            "dialogs: 0,0,0,0,0\n"
            "weather: 0,0,0,0,0\n"
+           "screenfx: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -19,6 +19,7 @@
 #include "ArcsLevel.h"
 #include "Effects.h"
 #include "Weather.h"
+#include "ScreenFx.h"
 #include "Hud.h"
 #include "Dialogs.h"
 #include "CourseYard.h"
@@ -292,6 +293,7 @@ int main(int argc, char** argv)
     buildMenuScripts(&writeDisc, g_source);
     buildArcsLevel(&writeDisc);
     buildWeatherLevel(&writeDisc);
+    buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     return 0;
 }
