@@ -2,10 +2,15 @@
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
+#include "core/Log.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
 #include "core/String.h"
 #include "scene/Scene.h"
 
 #include <cctype>
+#include <string>
+#include <vector>
 
 std::string onDisc(const eString& gameName)
 {
@@ -25,4 +30,26 @@ void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
     ar.serializeObject(root);
     ar.saveClose();
     writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), ar.data(), ar.length());
+}
+
+// A picture the game reads through the bitmap cache: the TGA and, beside
+// it, its archived form (.ebt), which the game reads by default.
+void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)
+{
+    eRef<eBitmap> keep(picture);
+    std::vector<unsigned char> bytes = tgaEncode(picture);
+    if (bytes.empty())
+        errorf("demo_builder: cannot encode %s.", name);
+    const std::string tga = std::string(name) + ".tga";
+    writeDisc(onDisc(eString(tga.c_str())), bytes.data(), bytes.size());
+    eRef<eBitmap> read = tgaParse(tga.c_str(), bytes.data(), unsigned(bytes.size()));
+    const unsigned char mode = eBitmap::_ImageSerializationMode;
+    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = read.get();
+    ar.serializeObject(root);
+    ar.saveClose();
+    eBitmap::_ImageSerializationMode = mode;
+    writeDisc(onDisc(eString((std::string(name) + ".ebt").c_str())), ar.data(), ar.length());
 }

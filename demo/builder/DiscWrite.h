@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+class eBitmap;
 class eString;
 class eScene;
 
@@ -18,3 +19,7 @@ std::string onDisc(const eString& gameName);
 
 // Writes the scene as the archive the game opens for `base` ("levels\\x").
 void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base);
+
+// Writes "<name>.tga" and, beside it, the archived form the game reads by
+// default ("<name>.ebt"). Keeps a fresh picture alive only for the call.
+void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture);

@@ -283,28 +283,6 @@ eRef<eScene> makeEffects()
     return scene;
 }
 
-// A picture the game reads through the bitmap cache: the TGA and, beside
-// it, its archived form (.ebt), which the game reads by default.
-void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)
-{
-    eRef<eBitmap> keep(picture);
-    std::vector<unsigned char> bytes = tgaEncode(picture);
-    if (bytes.empty())
-        errorf("demo_builder: cannot encode %s.", name);
-    const std::string tga = std::string(name) + ".tga";
-    writeDisc(onDisc(eString(tga.c_str())), bytes.data(), bytes.size());
-    eRef<eBitmap> read = tgaParse(tga.c_str(), bytes.data(), unsigned(bytes.size()));
-    const unsigned char mode = eBitmap::_ImageSerializationMode;
-    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    eObject* root = read.get();
-    ar.serializeObject(root);
-    ar.saveClose();
-    eBitmap::_ImageSerializationMode = mode;
-    writeDisc(onDisc(eString((std::string(name) + ".ebt").c_str())), ar.data(), ar.length());
-}
-
 // The crackle: bursts of noise that thin out over half a second.
 void writeCrackle(eWriteDiscFn writeDisc)
 {

@@ -119,23 +119,6 @@ void writeObject(eWriteDiscFn writeDisc, const char* name, eObject* root)
     writeDisc(onDisc(eString(name)), ar.data(), ar.length());
 }
 
-// A picture the game reads through the bitmap cache: the TGA and, beside
-// it, its archived form (.ebt), which the game reads by default.
-void writeTexture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)
-{
-    eRef<eBitmap> keep(picture);
-    std::vector<unsigned char> bytes = tgaEncode(picture);
-    if (bytes.empty())
-        errorf("demo_builder: cannot encode %s.", name);
-    const std::string tga = std::string(name) + ".tga";
-    writeDisc(onDisc(eString(tga.c_str())), bytes.data(), bytes.size());
-    eRef<eBitmap> read = tgaParse(tga.c_str(), bytes.data(), unsigned(bytes.size()));
-    const unsigned char mode = eBitmap::_ImageSerializationMode;
-    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
-    writeObject(writeDisc, (std::string(name) + ".ebt").c_str(), read.get());
-    eBitmap::_ImageSerializationMode = mode;
-}
-
 eProxy* scripted(eGroup* world, const char* name, const char* script, const ePoint3& at)
 {
     eProxy* proxy = new eProxy();
@@ -315,7 +298,7 @@ void buildTrailsLevel(eWriteDiscFn writeDisc)
         writeObject(writeDisc, "fx/trailsparks.ar", sparks.get());
     }
     eScene::currentScene = before;
-    writeTexture(writeDisc, "\\particle\\TEXTURES\\crossboweffect", trailPicture());
+    writePicture(writeDisc, "\\particle\\TEXTURES\\crossboweffect", trailPicture());
     writeDisc("scripts/demo/trailspinner.def", kSpinnerScript, std::strlen(kSpinnerScript));
     writeDisc("scripts/demo/trailbolt.def", kBoltScript, std::strlen(kBoltScript));
     writeDisc("scripts/demo/fartower.def", kTowerScript, std::strlen(kTowerScript));
