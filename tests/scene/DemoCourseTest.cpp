@@ -7,26 +7,17 @@
 // instead and rides the spring trunk over the gem, which it collects. From
 // tests/scene/data/course_yard_full_input.pads it pushes the yard's crate,
 // lets go, rides the trunk over the gem and hangs from the ledge.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string readLog(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The lines the hero's script writes, in order.
 std::vector<std::string> courseLines(const std::string& log)
 {
@@ -36,6 +27,27 @@ std::vector<std::string> courseLines(const std::string& log)
         if (line.rfind("course: ", 0) == 0)
             lines.push_back(line.substr(8));
     return lines;
+}
+
+// Two runs of the course level from the input script `pads` (under
+// tests/scene/data): the hero script's lines in `expected` order, the same
+// in both runs, and the shots equal to the references.
+void playCourse(const char* tag, const char* pads, int frames, const std::vector<int>& shots,
+                const std::vector<std::string>& references, const std::vector<std::string>& expected)
+{
+    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/" + pads + "'";
+    DemoRun runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(runDemo((std::string(tag) + (run == 0 ? "" : "2")).c_str(), "levels\\course", frames, shots,
+                          options, runs[run]),
+                  "");
+        EXPECT_NE(runs[run].log().find("- character  'characters\\horseRiding\\CourseHero'..."), std::string::npos)
+            << runs[run].log();
+    }
+    EXPECT_EQ(courseLines(runs[0].log()), expected);
+    EXPECT_EQ(courseLines(runs[1].log()), expected);
+    expectDemoFrames(runs[0], runs[1], references, "tests/scene/data");
 }
 } // namespace
 
@@ -49,47 +61,15 @@ std::vector<std::string> courseLines(const std::string& log)
 //   course_pool_frame.png (frame 479): the hero gone under the pool's water.
 TEST(DemoCourse, TheHeroWalksTheCourseFromTheRemote)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/scene/data/course_input.pads";
-    const int shots[4] = {120, 230, 330, 479};
-    const char* const references[4] = {"course_ramp_frame", "course_wall_frame", "course_platform_frame",
-                                       "course_pool_frame"};
-    std::vector<unsigned char> frames[2][4];
-    std::vector<std::string> events[2];
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "democourse" : "democourse2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=480 -shotframes=120,230,330,479 -pads='" + pads + "' 'levels\\course' > '" +
-                                dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        const std::string log = readLog(dir + "/log.txt");
-        EXPECT_NE(log.find("- character  'characters\\horseRiding\\CourseHero'..."), std::string::npos) << log;
-        events[run] = courseLines(log);
-        for (int k = 0; k < 4; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-    }
     // Off the ledge and down, up the step and down, onto the platform and
     // off it, down into the basin through the water's surface, onto the
     // pool's floor.
     const std::vector<std::string> expected = {
         "ground_noGround", "ground_normal", "ground_noGround", "ground_normal", "ground_noGround",
         "ground_normal",   "ground_noGround", "intoWaterFall", "outofWaterFall", "ground_normal"};
-    EXPECT_EQ(events[0], expected);
-    EXPECT_EQ(events[1], events[0]);
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    playCourse("democourse", "course_input.pads", 480, {120, 230, 330, 479},
+               {"course_ramp_frame", "course_wall_frame", "course_platform_frame", "course_pool_frame"},
+               expected);
 }
 
 // The side yard's references, from the same camera (the yard lies at the
@@ -104,45 +84,15 @@ TEST(DemoCourse, TheHeroWalksTheCourseFromTheRemote)
 //     of the ledge.
 TEST(DemoCourse, TheHeroRidesTheSpringTrunkOverTheGem)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/scene/data/course_yard_input.pads";
-    const int shots[4] = {150, 200, 240, 299};
-    const char* const references[4] = {"course_yard_walk_frame", "course_yard_flight_frame",
-                                       "course_yard_landed_frame", "course_yard_ledge_frame"};
-    std::vector<unsigned char> frames[2][4];
-    std::vector<std::string> events[2];
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "democourseyard" : "democourseyard2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=300 -shotframes=150,200,240,299 -pads='" + pads + "' 'levels\\course' > '" +
-                                dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        events[run] = courseLines(readLog(dir + "/log.txt"));
-        for (int k = 0; k < 4; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-    }
     // The trunk takes the hero while it touches it (each touch offers the
     // launch again, "tavikOnMe" each time) and its flight state starts the
     // throw; the gem is eaten in the air, the flight ends and the hero lands
     // on the yard.
     const std::vector<std::string> expected = {"flyUp", "tavikOnMe", "tavikOnMe", "tavikOnMe",
                                                "eaten", "reachedEnd", "ground_normal"};
-    EXPECT_EQ(events[0], expected);
-    EXPECT_EQ(events[1], events[0]);
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    playCourse("democourseyard", "course_yard_input.pads", 300, {150, 200, 240, 299},
+               {"course_yard_walk_frame", "course_yard_flight_frame", "course_yard_landed_frame", "course_yard_ledge_frame"},
+               expected);
 }
 
 // The whole yard's references, from the same camera:
@@ -156,29 +106,6 @@ TEST(DemoCourse, TheHeroRidesTheSpringTrunkOverTheGem)
 //     near edge, its top at the edge, its feet off the ground.
 TEST(DemoCourse, TheHeroPushesTheCrateRidesTheTrunkAndHangsFromTheLedge)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/scene/data/course_yard_full_input.pads";
-    const int shots[4] = {180, 380, 440, 639};
-    const char* const references[4] = {"course_push_frame", "course_full_trunk_frame", "course_full_landed_frame",
-                                       "course_hang_frame"};
-    std::vector<unsigned char> frames[2][4];
-    std::vector<std::string> events[2];
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "democoursefull" : "democoursefull2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=640 -shotframes=180,380,440,639 -pads='" + pads + "' 'levels\\course' > '" +
-                                dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        events[run] = courseLines(readLog(dir + "/log.txt"));
-        for (int k = 0; k < 4; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-    }
     // Walking into the handle in the crate's lane takes hold (the hero is
     // drawn onto the hold point, a moment off the ground); B lets go. The
     // trunk throws the hero, which eats the gem in the air and lands; the
@@ -186,14 +113,7 @@ TEST(DemoCourse, TheHeroPushesTheCrateRidesTheTrunkAndHangsFromTheLedge)
     const std::vector<std::string> expected = {
         "link",     "startPush", "ground_noGround", "ground_normal", "endPush",       "detached", "flyUp",
         "tavikOnMe", "tavikOnMe", "eaten",          "reachedEnd",    "ground_normal", "hang"};
-    EXPECT_EQ(events[0], expected);
-    EXPECT_EQ(events[1], events[0]);
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    playCourse("democoursefull", "course_yard_full_input.pads", 640, {180, 380, 440, 639},
+               {"course_push_frame", "course_full_trunk_frame", "course_full_landed_frame", "course_hang_frame"},
+               expected);
 }

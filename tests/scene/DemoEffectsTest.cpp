@@ -3,16 +3,11 @@
 // spinner's script plays the one-shot burst each time it enters its fast
 // phase, and over its second fast phase fades the screen to black and back
 // through the screen fader. Two runs give the same frames.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <vector>
 
 // The references, from the level's camera over the grey square:
@@ -30,59 +25,21 @@
 // the burst and then carries a loud, decaying crackle.
 TEST(DemoEffects, ParticleEffectsRunAndTheSpinnerPlaysTheBurst)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const int shots[3] = {40, 99, 183};
-    const char* const references[3] = {"effects_running_frame", "effects_burst_frame", "effects_fader_frame"};
-    std::vector<unsigned char> frames[2][3];
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "demoeffects" : "demoeffects2");
-        const std::string wav = run == 0 ? " -wav='" + dir + "/out.wav'" : std::string();
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir + "'" + wav +
-                                " -frames=184 -shotframes=40,99,183 'levels\\effects' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 3; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-        if (run == 0)
-        {
-            // 16-bit stereo at 32 kHz after a 44-byte header: the loudest
-            // sample of each tenth of a second.
-            std::ifstream f(dir + "/out.wav", std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            ASSERT_GT(bytes.size(), 44u + 3200u * 4u * 10u);
-            std::vector<int> peaks;
-            for (size_t at = 44; at + 3200 * 4 <= bytes.size(); at += 3200 * 4)
-            {
-                int peak = 0;
-                for (size_t i = at; i < at + 3200 * 4; i += 2)
-                {
-                    int16_t v;
-                    std::memcpy(&v, &bytes[i], 2);
-                    peak = std::max(peak, v < 0 ? -int(v) : int(v));
-                }
-                peaks.push_back(peak);
-            }
-            size_t first = 0;
-            while (first < peaks.size() && peaks[first] == 0)
-                ++first;
-            ASSERT_LT(first + 2, peaks.size()) << "nothing plays";
-            EXPECT_GE(first, 3u) << "a sound before the burst";
-            EXPECT_LE(first, 10u) << "the crackle comes late";
-            EXPECT_GT(peaks[first], 2000) << "the crackle is faint";
-            EXPECT_LT(peaks[first + 2], peaks[first]) << "the crackle does not die away";
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    const std::vector<int> shots = {40, 99, 183};
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demoeffects", "levels\\effects", 184, shots, "-wav='{dir}/out.wav'", runs[0]), "");
+    ASSERT_EQ(runDemo("demoeffects2", "levels\\effects", 184, shots, "", runs[1]), "");
+    expectDemoFrames(runs[0], runs[1], {"effects_running_frame", "effects_burst_frame", "effects_fader_frame"},
+                     "tests/scene/data");
+
+    const std::vector<int> peaks = wavPeaksPerTenth(runs[0].dir + "/out.wav");
+    ASSERT_GE(peaks.size(), 10u) << "the sound file is short";
+    size_t first = 0;
+    while (first < peaks.size() && peaks[first] == 0)
+        ++first;
+    ASSERT_LT(first + 2, peaks.size()) << "nothing plays";
+    EXPECT_GE(first, 3u) << "a sound before the burst";
+    EXPECT_LE(first, 10u) << "the crackle comes late";
+    EXPECT_GT(peaks[first], 2000) << "the crackle is faint";
+    EXPECT_LT(peaks[first + 2], peaks[first]) << "the crackle does not die away";
 }

@@ -4,12 +4,9 @@
 // and stream into the hero; a bolt shot across the front of the square
 // draws a short glowing trail. The tower far behind stays hidden. Two runs
 // give the same frames.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
 
-#include <cstdlib>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 // The references, from the level's camera over the pale square:
 //   trails_bolt_frame.png (frame 40): the spinner's cyan bar on its post at
@@ -23,30 +20,10 @@
 // No red tower stands on the horizon.
 TEST(DemoTrails, SparksGhostsAndTrailsRunAndTwoRunsAgree)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const int shots[3] = {40, 85, 100};
-    const char* const references[3] = {"trails_bolt_frame", "trails_ghosts_frame", "trails_sparks_frame"};
-    std::vector<unsigned char> frames[2][3];
-    int w = 0, h = 0;
+    const std::vector<int> shots = {40, 85, 100};
+    DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "demotrails" : "demotrails2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=101 -shotframes=40,85,100 'levels\\trails' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 3; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+        ASSERT_EQ(runDemo(run == 0 ? "demotrails" : "demotrails2", "levels\\trails", 101, shots, "", runs[run]), "");
+    expectDemoFrames(runs[0], runs[1], {"trails_bolt_frame", "trails_ghosts_frame", "trails_sparks_frame"},
+                     "tests/scene/data");
 }

@@ -3,12 +3,9 @@
 // rings through the hero script's setValue, and the radar crops the level's
 // map round the hero and shows the walker as its loop takes it out of the
 // radar's range and back. Two runs give the same frames.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
 
-#include <cstdlib>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 // The references show the gallery from its camera with, in the top left,
 // the yellow bell icon and the number of rings, and in the top right the
@@ -26,30 +23,9 @@
 //     range: its dot inside the window, below and left of the arrow.
 TEST(DemoHud, CounterAndRadarFollowTheLevel)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const int shots[2] = {240, 270};
-    const char* const references[2] = {"hud_rim_frame", "hud_inside_frame"};
-    std::vector<unsigned char> frames[2][2];
-    int w = 0, h = 0;
+    const std::vector<int> shots = {240, 270};
+    DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "demohud" : "demohud2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=271 -shotframes=240,270 'levels\\hud' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 2; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-    }
-    for (int k = 0; k < 2; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/ui/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+        ASSERT_EQ(runDemo(run == 0 ? "demohud" : "demohud2", "levels\\hud", 271, shots, "", runs[run]), "");
+    expectDemoFrames(runs[0], runs[1], {"hud_rim_frame", "hud_inside_frame"}, "tests/ui/data");
 }

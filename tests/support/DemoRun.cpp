@@ -1,0 +1,91 @@
+#include "support/DemoRun.h"
+
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+std::string DemoRun::log() const
+{
+    std::ifstream in(dir + "/log.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string runDemo(const char* tag, const std::string& level, int frames, const std::vector<int>& shots,
+                    const std::string& options, DemoRun& run)
+{
+    run = DemoRun{};
+    run.dir = makeTempDir(tag);
+    std::string opts = options;
+    for (size_t at = opts.find("{dir}"); at != std::string::npos; at = opts.find("{dir}", at + run.dir.size()))
+        opts.replace(at, 5, run.dir);
+    std::string list;
+    for (const int s : shots)
+        list += (list.empty() ? "" : ",") + std::to_string(s);
+    std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -shots='" + run.dir +
+                      "' -frames=" + std::to_string(frames) + " -shotframes=" + list;
+    if (!opts.empty())
+        cmd += " " + opts;
+    if (!level.empty())
+        cmd += " '" + level + "'";
+    cmd += " > '" + run.dir + "/log.txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (status != 0)
+        return "the game exited with " + std::to_string(status) + ", see " + run.dir + "/log.txt";
+    for (const int s : shots)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%06d.png", s);
+        run.frames.emplace_back();
+        if (!readPng(run.dir + name, run.frames.back(), run.w, run.h))
+            return std::string("no shot ") + (name + 1) + " in " + run.dir;
+    }
+    return "";
+}
+
+void expectDemoFrames(const DemoRun& first, const DemoRun& second, const std::vector<std::string>& references,
+                      const std::string& dataDir)
+{
+    ASSERT_EQ(first.frames.size(), references.size());
+    ASSERT_EQ(second.frames.size(), references.size());
+    for (size_t k = 0; k < references.size(); ++k)
+    {
+        EXPECT_EQ(first.frames[k], second.frames[k]) << references[k] << ": the two runs differ";
+        EXPECT_EQ(compareRgb(first.frames[k], first.w, first.h,
+                             sourceDir() + "/" + dataDir + "/" + references[k] + ".png",
+                             binaryDir() + "/" + references[k] + "_actual.png"),
+                  "")
+            << references[k];
+    }
+}
+
+std::vector<int> wavPeaksPerTenth(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    constexpr size_t tenth = 3200 * 4;
+    std::vector<int> peaks;
+    for (size_t at = 44; at + tenth <= bytes.size(); at += tenth)
+    {
+        int peak = 0;
+        for (size_t i = at; i < at + tenth; i += 2)
+        {
+            int16_t v;
+            std::memcpy(&v, &bytes[i], 2);
+            peak = std::max(peak, v < 0 ? -int(v) : int(v));
+        }
+        peaks.push_back(peak);
+    }
+    return peaks;
+}

@@ -1,0 +1,37 @@
+// The game run on the demo disc the way the demo tests run it: a level, a
+// number of frames, the frames it shoots, and the options a test adds (an
+// input script, a sound file). The shots are read back as RGB pictures and
+// compared with the references kept beside the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DemoRun
+{
+    std::string dir;                                // the run's folder: its shots and log.txt
+    std::vector<std::vector<unsigned char>> frames; // one RGB picture a shot, in the order asked
+    int w = 0, h = 0;
+
+    std::string log() const; // what the game printed
+};
+
+// Runs main/game on the built disc: `level` as it is passed on the command
+// line (for example "levels\\trails"; empty for the disc's first level),
+// `frames` frames, a PNG shot at each of `shots`. `options` is added as it
+// stands; "{dir}" in it becomes the run's folder (so a test can ask for
+// "-wav='{dir}/out.wav'"). `tag` names the folder under the temporary
+// directory. Returns "" or what failed (the exit status, a missing shot).
+std::string runDemo(const char* tag, const std::string& level, int frames, const std::vector<int>& shots,
+                    const std::string& options, DemoRun& run);
+
+// Two runs of the same input give the same shots, and the first run's shots
+// equal the references `<dataDir>/<references[k]>.png` (dataDir relative to
+// the source folder, for example "tests/scene/data"). A mismatch writes the
+// picture to `<binary dir>/<reference>_actual.png`.
+void expectDemoFrames(const DemoRun& first, const DemoRun& second, const std::vector<std::string>& references,
+                      const std::string& dataDir);
+
+// The game's "-wav" file (16-bit stereo at 32 kHz after a 44-byte header):
+// the loudest sample of each whole tenth of a second, both channels.
+std::vector<int> wavPeaksPerTenth(const std::string& path);
