@@ -2364,9 +2364,11 @@ template <int PF, Blend Kind>
             _mm_store_si128(reinterpret_cast<__m128i*>(s.lo + c), lo);
             _mm_store_si128(reinterpret_cast<__m128i*>(s.hi + c), hi);
             const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
-            for (int m = 0; m < 4; ++m)
-                _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + m]),
-                                _mm_shuffle_epi32(pairs, _MM_SHUFFLE(m, m, m, m)));
+            // The shuffle's pattern must be a constant for every compiler.
+            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 0]), _mm_shuffle_epi32(pairs, 0x00));
+            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 1]), _mm_shuffle_epi32(pairs, 0x55));
+            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 2]), _mm_shuffle_epi32(pairs, 0xAA));
+            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 3]), _mm_shuffle_epi32(pairs, 0xFF));
             // Lowest and highest texel, lanes compared as they are (0..w-1).
             const __m128i lt = _mm_cmplt_epi32(lo, kmin);
             kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
