@@ -495,6 +495,25 @@ TEST(Course, RidingIntoTheJumpZone)
         EXPECT_TRUE(h->getOpinionJump()) << ordered;
         EXPECT_FALSE(h->fault);
         EXPECT_EQ(h->nextObstacle, ordered ? 1 : 0);
+
+        // The flight carries the judged speed through the bars, the landing
+        // counts a clear jump.
+        const float speed = h->maxVelocityXY;
+        EXPECT_GE(speed, 19.0f);
+        h->pureJump = true;
+        ride(w, 1);
+        EXPECT_NEAR(length2D(h->getVelocity()), 30.0f * speed, 30.0f * speed * 0.05f);
+        for (int i = 0; i < 60 && h->getPos().y > -1600.0f; ++i)
+            ride(w, 1);
+        EXPECT_LT(h->getPos().y, -1600.0f) << "the bars stopped the horse";
+        EXPECT_TRUE(h->jumpInFlight);
+        h->pureJumpDown = true;
+        ride(w, 1);
+        EXPECT_FALSE(h->jumpInFlight);
+        EXPECT_EQ(h->getNumRightJump(), 1);
+        EXPECT_EQ(h->getPenaltyPoints(), 0);
+        h->pureJump = h->pureJumpDown = false;
+        h->setJump(false);
     }
     theGlobalSettings.difficultyLevel = savedLevel;
 }
