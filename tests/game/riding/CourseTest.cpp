@@ -517,3 +517,34 @@ TEST(Course, RidingIntoTheJumpZone)
     }
     theGlobalSettings.difficultyLevel = savedLevel;
 }
+
+// On an ordered course a horse asked for a fast pace whose leading point is
+// closer to the face than half the zone's near edge runs out, and the
+// approach angle is kept; a slow one does not.
+TEST(Course, ARunOutTooCloseAndTooFast)
+{
+    struct Row
+    {
+        float speed, yaw;
+        bool runOut;
+    } rows[] = {{20.0f, 10.0f, true}, {20.0f, -10.0f, true}, {8.0f, 10.0f, false}};
+    for (const Row& r : rows)
+    {
+        HorseWorld w("$hero", 0.0f);
+        addCourseSpline(w, 4000.0f);
+        addObstacle(w, "gpobjects\\obstacle_130_300_20\\_scripts\\x.def", ePoint3(0.0f, -1500.0f, 0.0f));
+        w.begin();
+        eOde_horse* h = w.horse();
+        h->restart();
+        h->setStartCompetition();
+        // The leading point 60 in front of the face (half the near edge
+        // is 106).
+        place(h, ePoint3(0.0f, -1480.0f + 60.0f + 100.0f, 0.0f), r.yaw);
+        h->maxVelocityXY = r.speed;
+        ride(w, 2);
+        EXPECT_EQ(h->isBraking(), r.runOut) << r.speed << " " << r.yaw;
+        if (r.runOut)
+            EXPECT_NEAR(std::fabs(h->getAngleHit()), 10.0f, 1.0f) << r.yaw;
+        EXPECT_FALSE(h->isJumpZone());
+    }
+}
