@@ -4,7 +4,11 @@
 // without the world's step (microseconds), the ground alignment with its
 // two Euler-angle conversions (nanoseconds), and the root search along a
 // 50-knot spline (microseconds, with the distance evaluations per call
-// against their bound of 1 + 200 + 51).
+// against their bound of 1 + 200 + 51). Its course of 30 obstacles: the
+// take-off recognition of one sub-step on an ordered and on a free course
+// (microseconds), the jump-zone pass of five horses over the course in a
+// frame (microseconds), and the ground outline of every zone, 16 traces an
+// obstacle (milliseconds).
 #include "collision/ALBox.h"
 #include "collision/OdeWorld.h"
 #include "core/Random.h"
@@ -29,6 +33,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -201,5 +206,94 @@ void BM_SplineSearch50Knots(benchmark::State& state)
     state.counters["bound"] = 252;
 }
 BENCHMARK(BM_SplineSearch50Knots)->Unit(benchmark::kMicrosecond);
+
+// 30 obstacles in a line along -y ahead of the horse, each 120 apart and a
+// little to the side, with their zones and their records of results.
+struct Course
+{
+    explicit Course(Terrain& t) : terrain(t)
+    {
+        for (int i = 0; i < 30; ++i)
+        {
+            Actor* a = new Actor();
+            a->setName("obstacle");
+            const ePoint3 at(30.0f * std::sin(float(i)), -400.0f - 120.0f * float(i), 0.0f);
+            a->localSRP = a->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), at, 1.0f);
+            a->setVisible(true);
+            t.scene->attachChild(a, -1);
+            eObstacleInfo o;
+            o.actor = a;
+            o.halfWidth = 150.0f;
+            o.postRadius = 20.0f;
+            o.heightClass = 100 + 10 * (i % 5);
+            t.horse->updateJumpZone(o, 1.0f);
+            eOde_horse::_obstacleInfos.add(o);
+            actors.push_back(a);
+        }
+        t.horse->zoneStartBase = 265.0f;
+        t.horse->zoneEndBase = 670.0f;
+        prepareRide(t);
+        t.horse->setStartCompetition();
+        t.horse->checkObstacle();
+    }
+    ~Course()
+    {
+        eOde_horse::_obstacleInfos.empty();
+        for (Actor* a : actors)
+            terrain.scene->detachChild(a);
+    }
+    Terrain& terrain;
+    std::vector<Actor*> actors;
+};
+
+void BM_HorseRecognition30(benchmark::State& state)
+{
+    Terrain t;
+    Course c(t);
+    const bool free = state.range(0) != 0;
+    t.horse->freeJumping = free;
+    t.horse->touchedObstacle = 0;
+    for (auto _ : state)
+    {
+        t.horse->nextObstacle = 0;
+        if (free)
+            t.horse->freeRecognition(0.5f);
+        else
+            t.horse->orderRecognition(0.5f);
+        benchmark::DoNotOptimize(t.horse->jumpZone);
+    }
+    state.counters["obstacles"] = 30;
+}
+BENCHMARK(BM_HorseRecognition30)->Arg(0)->Arg(1)->ArgName("free")->Unit(benchmark::kMicrosecond);
+
+// Every horse recomputes the shared zones in its frame.
+void BM_HorseZonePass5x30(benchmark::State& state)
+{
+    Terrain t;
+    Course c(t);
+    for (auto _ : state)
+    {
+        for (int h = 0; h < 5; ++h)
+            for (int i = 0; i < eOde_horse::_obstacleInfos.length(); ++i)
+                t.horse->updateJumpZone(eOde_horse::_obstacleInfos[i], t.horse->fitJumpFactor);
+        benchmark::DoNotOptimize(eOde_horse::_obstacleInfos[29].zoneEndActual);
+    }
+    state.counters["horses"] = 5;
+    state.counters["obstacles"] = 30;
+}
+BENCHMARK(BM_HorseZonePass5x30)->Unit(benchmark::kMicrosecond);
+
+void BM_HorseGroundPointsForZones30(benchmark::State& state)
+{
+    Terrain t;
+    Course c(t);
+    for (auto _ : state)
+    {
+        t.horse->findGroundPointsForZones();
+        benchmark::DoNotOptimize(eOde_horse::_obstacleInfos[29].groundPoints[15].z);
+    }
+    state.counters["traces"] = 30 * 16;
+}
+BENCHMARK(BM_HorseGroundPointsForZones30)->Unit(benchmark::kMillisecond);
 
 } // namespace

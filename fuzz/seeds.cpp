@@ -61,6 +61,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -633,6 +634,9 @@ void saves()
     theSaveGame.endSave();
     put("save_slot", "slot.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
     put("save_slot", "slot_data.bin", theSaveGame.bytes(), eSaveGame::DATA_END);
+    for (const char* n : {"gpobjects\\obstacle_130_300_20_oxer\\_scripts\\x.def",
+                          "gpObjects\\obstacle_invisible\\_scripts\\przeszkoda.def", "gpobjects\\obstacle_100_-200_30"})
+        put("obstacle_name", std::string("name") + std::to_string(std::strlen(n)) + ".txt", std::string(n));
     put("pfa_names", "persistent_floats.def",
         std::string("// names\n#define PFA_hasSaddle 12\n#define PFA_coins 3\n#define AID_speed 4\n"
                     "#define PFA_half 1.5\n#define PFA_ 7\n"));

@@ -21,6 +21,7 @@
 #include "Weather.h"
 #include "ScreenFx.h"
 #include "Hud.h"
+#include "JumpingLevel.h"
 #include "Dialogs.h"
 #include "CourseYard.h"
 #include "Layouts.h"
@@ -295,5 +296,6 @@ int main(int argc, char** argv)
     buildWeatherLevel(&writeDisc);
     buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
+    buildJumpingLevel(&writeDisc);
     return 0;
 }

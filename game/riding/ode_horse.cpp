@@ -14,6 +14,8 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
+
 E_TYPE_IMPL(eOde_horse, ePhysicable, 0x26a9ea0, TYPE_CLASS, &eOde_horse::handler, nullptr, 0)
 
 eArray<eObstacleInfo> eOde_horse::_obstacleInfos;
@@ -64,7 +66,7 @@ eOde_horse::eOde_horse()
       rightShoulderPivot(nullptr), leftShoulderRest(eQuat::identityQuat), rightShoulderRest(eQuat::identityQuat),
       neckBasePivot(nullptr), neckBaseRest(eQuat::identityQuat), neckNodRate(0.0f), neckNod(0.0f),
       canHitTail(false), touchGalop(false), cutsceneActive(false), bodyHeight(100.0f), touchedObstacle(-1),
-      ownsCourse(false), standRotTime(0.0f), plotTime(0.0f)
+      ownsCourse(false), standRotTime(0.0f), plotTime(0.0f), pureJumpTime(0.0f)
 {
 }
 
@@ -529,11 +531,16 @@ void eOde_horse::update(eAnimate*)
         koniecSent = true;
     }
 
+    // Every horse recomputes the shared zones each frame; off a plane
+    // course the whole zone is accepted.
+    succesPercentZone = std::clamp(succesPercentZone, 0.0f, 1.0f);
+    if (!isPlane)
+        succesPercentZone = 1.0f;
     for (int i = 0; i < _obstacleInfos.length(); ++i)
     {
         eObstacleInfo& o = _obstacleInfos[i];
         if (heroActor)
             o.heightClass = 120;
-        updateJumpZone(o, isPlane ? succesPercentZone : 1.0f);
+        updateJumpZone(o, fitJumpFactor);
     }
 }

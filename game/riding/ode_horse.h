@@ -26,6 +26,7 @@ struct dxBody;
 struct dxGeom;
 struct dxWorld;
 class Actor;
+class eNode;
 class eHistory;
 class ePadGadget;
 class eAccelerometer;
@@ -36,17 +37,42 @@ class eTail;
 class eForeTop;
 struct eSensorContact;
 
-// One obstacle of the course, shared by every horse of the scene.
+// One obstacle of the course, shared by every horse of the scene. Its frame
+// is the obstacle actor's: x along the bar (posts at +-(halfWidth +
+// postRadius)), y the approach axis with the jump zone on the +y side, z up.
 struct eObstacleInfo
 {
     Actor* actor = nullptr;
-    float splineTime = 0.0f;
-    float postRadius = 0.0f;
-    int heightClass = 0;
+    float splineTime = 0.0f; // its parameter on the course spline, 0 without one
+    float halfWidth = 0.0f;
+    float postRadius = 0.0f; // half the length for an invisible obstacle
+    int heightClass = 0;     // 100, 120, 130, 140 or the height its name carries
+    // The jump zone measured from the posts' front face along +y, and the
+    // accepted take-off range inside it.
+    float zoneStart = 0.0f, zoneEnd = 0.0f;
+    float zoneStartActual = 0.0f, zoneEndActual = 0.0f;
+    dxGeom* leftPost = nullptr; // null for an invisible obstacle
+    dxGeom* rightPost = nullptr;
+    dxGeom* box = nullptr;
+    ePoint3 groundPoints[16] = {};
+    bool multi = false; // member of a double or treble
+    int comboIndex = 0; // 1 to 3 within a combination, 0 alone
     bool passed = false;
-    bool invisible = false;
-    eArray<Actor*> bars;
+    bool invisible = false; // sized by gizmo fields instead of its name
+    bool isHole = false;
+    eArray<eNode*> bars; // the transforms named "+belka..."
 };
+
+// The sizes a standardised obstacle script name carries in the form
+// "gpobjects\obstacle_<height>_<width>_<post radius>...". False unless all
+// three are there and above 0: level names are outside data.
+struct eObstacleSizes
+{
+    int height = 0, width = 0, radius = 0;
+};
+bool parseObstacleSizes(const char* name, eObstacleSizes& out);
+// The sizes of an invisible obstacle from its gizmo fields.
+eObstacleSizes invisibleObstacleSizes(float gizmoWidth, float gizmoLength, float gizmoHeight);
 
 // The take-off distance recorded by the jump recognition and the knocks.
 struct eObstacleResult
@@ -179,7 +205,21 @@ public:
     void setupCourse();
     void addObstacleGeoms(int i);
     void findGroundPointsForZones();
-    void updateJumpZone(eObstacleInfo& o, float succesPercent);
+    // The zone and accepted range of one obstacle from the bases, the
+    // height factors and succesPercentZone; the range is scaled by `fit`.
+    void updateJumpZone(eObstacleInfo& o, float fit);
+    // --- The course, each physics sub-step and after jumps ---
+    void checkObstacleGeoms();
+    void checkObstacle();
+    void findObstacle();
+    void countObstacles();
+    void checkIfFallen();
+    void freeRecognition(float dt);
+    void orderRecognition(float dt);
+    // The free-jump drive of a step: vz the animation's vertical speed.
+    void pureJumpDrive(float dt, float vz);
+    // One result record per obstacle of the course.
+    void syncObstacleResults();
     float cyclicSplinePlaneIntegrate(float start, const ePoint3& point, const ePoint3& normal, float eps);
     float cyclicSplineSphere3DIntegrate(float start, const ePoint3& centre, float radius, float eps);
     void restartTailAndForelock();
@@ -353,6 +393,9 @@ public:
     // Frames since turning on the spot began, and since "plot" was raised:
     // the times of the animation states those motions play.
     float standRotTime, plotTime;
+    // Frames since pureJump was raised: the time of the jump's animation
+    // state that the free-jump drive reads.
+    float pureJumpTime;
 };
 
 extern unsigned int eOde_horse_ClassID;

@@ -475,7 +475,7 @@ void eOde_horse::restartAttributes()
     prevVelocity = ePoint3(0.0f);
     turnRate = headYawRate = headYaw = turnAngle = turnSter = brakeSterVel = brakeSter = speedTarget = 0.0f;
     spineAngleRate = spineAngle = spineDeviationRate = spineDeviation = turnInput = courseEndTimer = 0.0f;
-    angleHit = wrongWayTimer = handForce = 0.0f;
+    angleHit = wrongWayTimer = handForce = pureJumpTime = 0.0f;
     sinceHorseContact = 100.0f;
     obstacleDistance = 500.0f;
     frameCounter = 100.0f;
@@ -636,19 +636,10 @@ void eOde_horse::end(Actor* a, State* s)
 }
 
 // ---------------------------------------------------------------------------
-// Calls into the motion, course, spline and prop code. They come with those
-// parts of the riding; until then each leaves the horse as it is.
+// Calls into the spline and prop code. The props come with those parts of
+// the riding; until then their call leaves the horse as it is.
 
-void eOde_horse::setupCourse() {}
-void eOde_horse::addObstacleGeoms(int) {}
-void eOde_horse::findGroundPointsForZones() {}
-void eOde_horse::updateJumpZone(eObstacleInfo&, float) {}
 void eOde_horse::restartTailAndForelock() {}
-void eOde_horse::enterJump() {}
-void eOde_horse::setJump(bool) {}
-void eOde_horse::leaveObstacle() {}
-bool eOde_horse::checkCorrectGate() { return false; }
-int eOde_horse::checkIfIsMulti() { return 0; }
 
 float eOde_horse::cyclicSplinePlaneIntegrate(float start, const ePoint3& point, const ePoint3&, float eps)
 {

@@ -179,9 +179,9 @@ void eOde_horse::calcLoads(float dt, eOdeWorldBase* world)
 
 void eOde_horse::computeLoads(float dt)
 {
-    // The course's obstacle look-ups join with the course; the wall and
-    // fence flags of the front ray are read here meanwhile.
-    hasRayContact();
+    if (freeJumping)
+        findObstacle();
+    checkObstacle();
 
     if (hasHorseContact())
     {
@@ -201,6 +201,7 @@ void eOde_horse::computeLoads(float dt)
         obstacleLeft = obstacleRight = false;
 
     steering(dt);
+    checkObstacleGeoms();
     rotateHeadAndSpine(dt);
     eQuat q = getRot();
     ePoint3 p = getPos();
@@ -212,6 +213,14 @@ void eOde_horse::computeLoads(float dt)
         ::cyclicSplinePlaneIntegrate(splineTime, spline, p, 0.000001f, c && c->isLooped(), 0);
         splinePoint = spline->getWSPoint(splineTime);
         splineTangent = spline->getWSDeriv(splineTime).normalize();
+        // Passing the next obstacle on the spline without jumping it ends
+        // the course run.
+        if (nextObstacle >= 0 && nextObstacle < _obstacleInfos.length() && !isPlane && !jumpArmed && !isBrakeOut &&
+            _obstacleInfos[nextObstacle].splineTime < splineTime && !_obstacleInfos[nextObstacle].passed && actor)
+        {
+            sendv(actor, "avoidanceObstacle");
+            sendv(actor, "koniec");
+        }
         const bool backwards = (competitionStarted && splineTime < 0.000001f) || splineTime < u0;
         if (backwards && maxVelocityXY > 2.0f && xf(q, ePoint3(0.0f, -1.0f, 0.0f)) % splineTangent < 0.0f &&
             !isPlane)
@@ -265,11 +274,19 @@ void eOde_horse::computeLoads(float dt)
     }
     const ePoint3 lateral = a - at;
 
-    // The take-off recognition joins with the course.
+    if (freeJumping)
+        freeRecognition(dt);
+    else
+        orderRecognition(dt);
     const bool mh = motionFromMH;
+    const bool jumping = pureJump;
 
     if (jumpInFlight && pureJumpDown)
+    {
         jumpInFlight = false;
+        if (!obstaclesCounted)
+            countObstacles();
+    }
     if (!jumpArmed)
         jumpInFlight = false;
 
@@ -350,12 +367,17 @@ void eOde_horse::computeLoads(float dt)
         }
     }
 
-    if (motionFromMH && actor)
+    ePoint3 rm(0.0f);
+    if (actor)
     {
         eScene* scene = eScene::current();
         const float step = scene ? scene->getAnimate()->getDelta() : 0.0f;
         // A scene step of 0 moves nothing: its root-motion speed is 0.
-        const ePoint3 rm = step > 0.0f ? actor->getSRPCtrlDelta().position * (30.0f / step) : ePoint3(0.0f);
+        if (step > 0.0f)
+            rm = actor->getSRPCtrlDelta().position * (30.0f / step);
+    }
+    if (motionFromMH && actor)
+    {
         const float s = 0.9f * turnAngle;
         ePoint3 heading = xf(buildQuat(0.0f, 0.0f, 1.0f, -s), xf(q, ePoint3(0.0f, -1.0f, 0.0f))).normalize();
         heading = heading * rm.length();
@@ -364,6 +386,20 @@ void eOde_horse::computeLoads(float dt)
         speedTarget = 6.0f;
         prevVelocity = v;
     }
+
+    // The jump: the first step that sees pureJump ignores the animation's
+    // vertical motion.
+    float vz = rm.z;
+    if (jumping && !pureJumpLatch)
+    {
+        vz = 0.0f;
+        pureJumpLatch = true;
+        if (theGlobalSettings.isDebugHorse())
+            dprintf("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ");
+    }
+    pureJumpTime = jumping ? pureJumpTime + dt : 0.0f;
+    if (jumping)
+        pureJumpDrive(dt, vz);
 
     if (standRot)
     {

@@ -1,0 +1,193 @@
+#include "JumpingLevel.h"
+#include "DiscWrite.h"
+#include "LevelLoad.h"
+
+#include "game/camera/Camera.h"
+#include "game/camera/PathCamCtrl.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr float kStartY = 1300.0f;
+
+struct Obstacle
+{
+    const char* name;
+    const char* script; // the script path carries height, width and post radius
+    const char* actor;
+    float y;
+};
+const Obstacle kObstacles[] = {
+    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", 300.0f},
+    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", -500.0f},
+    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", -1300.0f},
+};
+
+void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
+            eRGBAColor colour)
+{
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    eGeoSet* g = colourBox(hx, hy, base, height, colour);
+    for (int i = 0; i < g->pointArray->count; ++i)
+        g->pointArray->items[i] += at;
+    m->setGeoSet(g);
+    m->setALBox(nullptr);
+}
+
+// An obstacle across the spline at y: posts 20 thick either side of a gap
+// 300 wide, a white and red bar in front and a second one behind.
+void addObstacle(eGroup* world, const Obstacle& o)
+{
+    eProxy* proxy = new eProxy();
+    proxy->setName(o.name);
+    proxy->setTargetName(o.script);
+    proxy->setCategory(eProxy::CAT_OBJECT);
+    proxy->setPos(ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
+    world->attachChild(proxy, -1);
+    const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
+    for (float side : {-1.0f, 1.0f})
+        addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
+    struct Bar
+    {
+        const char* name;
+        float y, height;
+        eRGBAColor colour;
+    } bars[] = {{"+belka01", 20.0f, 95.0f, white}, {"+belka02", -20.0f, 105.0f, red}};
+    for (const Bar& b : bars)
+    {
+        eTransform* bar = new eTransform(eString(b.name), proxy);
+        bar->setPos(ePoint3(0.0f, b.y, b.height));
+        addBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
+    }
+}
+} // namespace
+
+void buildJumpingLevel(eWriteDiscFn writeDisc)
+{
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> level = makeRidingScene();
+        level->sourceName = "demo/levels/jumping.scene";
+        eGroup* lit = static_cast<eGroup*>(level->findNode(eString("sunlight")));
+        if (eProxy* start = static_cast<eProxy*>(level->findNode(eString("zun01"))))
+        {
+            start->setPos(ePoint3(0.0f, kStartY, ridingGroundZ(kStartY) + 150.0f));
+            start->worldSRP = start->localSRP;
+        }
+        if (lit)
+            for (const Obstacle& o : kObstacles)
+                addObstacle(lit, o);
+        eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
+        if (world)
+        {
+            eCamera* c = new eCamera();
+            c->setName(eString("jumpingCamera"));
+            c->fovX = 0.87266463f;
+            // Beside the first obstacle and a little ahead of it, so that
+            // the bars show across the view.
+            const ePoint3 at(850.0f, -150.0f, ridingGroundZ(-150.0f) + 300.0f);
+            const ePoint3 look(0.0f, 420.0f, ridingGroundZ(420.0f) + 90.0f);
+            c->localSRP.position = at;
+            c->setDir((look - at).normalize());
+            c->worldSRP = c->localSRP;
+            c->attachCtrl(new ePathCamCtrl(c));
+            c->attachTo(world, -1);
+        }
+        writeSceneAs(writeDisc, level.get(), "levels\\jumping");
+    }
+    eScene::currentScene = before;
+
+    for (const Obstacle& o : kObstacles)
+    {
+        const std::string script = std::string("// An obstacle of the jumping level; its sizes are in its path.\n"
+                                               "actor ") +
+                                   o.actor + " {\n}\n";
+        writeDisc(o.script, script.data(), script.size());
+    }
+
+    const std::string hero =
+        "// The show-jumping ride's hero: the riding horse on an ordered course\n"
+        "// of three obstacles, seen from beside the first. Up on the pad's cross\n"
+        "// starts the canter; where the course allows the jump the horse takes\n"
+        "// off, flies over the bars, comes down and canters on.\n"
+        "actor JumpingHorse {\n"
+        "    prop misc.mesh = \"/ridinghorse\"\n"
+        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
+        "    prop misc.sphere.radius = 300\n"
+        "    gadget eHistory hist\n"
+        "    gadget ePadGadget pad\n"
+        "    gadget eAccelerometer moves\n"
+        "    gadget eHorseAccessControl ac\n"
+        "    gadget eOde_horse horse\n"
+        "    node eCamera side(\"/*/jumpingCamera\")\n"
+        "    int _shown\n"
+        "\n"
+        "    default state Stand(\"loop stand\") {\n"
+        "        prop horse.maxVelocityXY = 0.0\n"
+        "        prop horse.isGalop = false\n"
+        "        when pad.dup() { shift Canter }\n"
+        "        if (_shown == 0) {\n"
+        "            _shown = 1\n"
+        "            side.cut_to_camera()\n"
+        "            horse.setStartCompetition()\n"
+        "            prints(\"jumping: first obstacle height \")\n"
+        "            printf(horse.getHeightObstacle())\n"
+        "            prints(\" ;\")\n"
+        "        }\n"
+        "    }\n"
+        "    state Canter(\"loop canter\") {\n"
+        "        prop horse.maxVelocityXY = 8.0\n"
+        "        prop horse.pureJump = false\n"
+        "        prop horse.pureJumpDown = false\n"
+        "        enter {\n"
+        "            println(\"jumping: canter\")\n"
+        "        }\n"
+        "        while (!horse.canJump()) {\n"
+        "            yield\n"
+        "        }\n"
+        "        shift TakeOff\n"
+        "    }\n"
+        "    state TakeOff(\"jump\") {\n"
+        "        gadget Timer wait\n"
+        "        enter {\n"
+        "            horse.enterJump()\n"
+        "            println(\"jumping: take-off\")\n"
+        "        }\n"
+        "        prop horse.pureJump = true\n"
+        "        prop horse.pureJumpDown = false\n"
+        "        while (!wait.elapsed(20.0)) {\n"
+        "            yield\n"
+        "        }\n"
+        "        shift Descent\n"
+        "    }\n"
+        "    state Descent(\"jump\") {\n"
+        "        gadget Timer wait\n"
+        "        prop horse.pureJump = true\n"
+        "        prop horse.pureJumpDown = true\n"
+        "        while (!wait.elapsed(6.0)) {\n"
+        "            yield\n"
+        "        }\n"
+        "        horse.setJump(false)\n"
+        "        prints(\"jumping: landed, good \")\n"
+        "        printf(horse.getOpinionJump())\n"
+        "        prints(\" right jumps \")\n"
+        "        printf(horse.getNumRightJump())\n"
+        "        prints(\" penalties \")\n"
+        "        printf(horse.getPenaltyPoints())\n"
+        "        prints(\" ;\")\n"
+        "        shift Canter\n"
+        "    }\n"
+        "}\n";
+    writeDisc("characters/horseriding/jumpinghorse.def", hero.data(), hero.size());
+    const std::string misc = "// The settings of the level \"jumping\".\n"
+                             "heroScript = \"JumpingHorse\"\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/jumping/misc.ini", misc.data(), misc.size());
+}
