@@ -25,6 +25,7 @@
 #include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
+#include "Mount.h"
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Riding.h"
@@ -295,5 +296,6 @@ int main(int argc, char** argv)
     buildWeatherLevel(&writeDisc);
     buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
+    buildMountLevel(&writeDisc);
     return 0;
 }
