@@ -18,7 +18,8 @@ const char* demoLevelsIni()
            "dialogs [levelParam=12] [type=\"show\"]\n"
            "weather [levelParam=13] [type=\"show\"]\n"
            "screenfx [levelParam=14] [type=\"show\"]\n"
-           "jumping [levelParam=16] [type=\"show\"]\n"
+           "jumping [levelParam=15] [type=\"show\"]\n"
+           "mount [levelParam=16] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -40,5 +41,6 @@ const char* demoItemsIni()
            "weather: 0,0,0,0,0\n"
            "screenfx: 0,0,0,0,0\n"
            "jumping: 0,0,0,0,0\n"
+           "mount: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -26,6 +26,7 @@
 #include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
+#include "Mount.h"
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Riding.h"
@@ -297,5 +298,6 @@ int main(int argc, char** argv)
     buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     buildJumpingLevel(&writeDisc);
+    buildMountLevel(&writeDisc);
     return 0;
 }

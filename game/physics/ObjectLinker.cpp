@@ -30,6 +30,10 @@ int eObjectLinker::handler(eObject* self, eMsg* msg)
             eEnumMsg* e = static_cast<eEnumMsg*>(msg);
             e->enumAutoSProp3("boneName", Property::OFFSET_QUERIED, "");
             e->enumMsg("unlinkObject", nullptr);
+            // The object's own request, sent to the carrier actor by the
+            // object: a listener, so that it reaches this gadget with its
+            // sender from any actor.
+            e->enumListener3("attachAndHide", &eObjectLinker::handler, nullptr);
         }
         return Gadget::handler(self, msg);
     }

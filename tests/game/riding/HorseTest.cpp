@@ -7,12 +7,17 @@
 #include "collision/OdeWorld.h"
 #include "core/MathFuncs.h"
 #include "game/riding/ode_horse.h"
+#include "scene/Scene.h"
+#include "scene/Spline.h"
+#include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +208,90 @@ TEST(Horse, RespawnAndTracesWithoutGround)
     const ePoint3 at = w.actor->localSRP.position;
     h->restartAfterRespawn();
     expectNear(w.actor->localSRP.position, at);
+}
+
+// A respawn on the demo disc's riding level: its course spline, read from
+// the level's archive, runs straight up the slope (rising 12 in 100 towards
+// -y) from y 1500 to -1500, over ground of the same slope. Before the first
+// obstacle the horse lands 3000 back from it; an obstacle closer than 3200
+// to the one before lands it past that one, 400 and the post's radius on;
+// with no obstacle left it lands past the last. It always stands on the
+// spline, fitted to the slope and heading along it.
+TEST(Horse, RespawnOnTheRidingLevelsCourse)
+{
+    std::ifstream in(binaryDir() + "/disc/media/levels/riding/_build/_output_wii.ar", std::ios::binary);
+    ASSERT_TRUE(in) << "the demo disc's riding level";
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eScene* before = eScene::currentScene;
+    eRef<eScene> level = loadRootAs<eScene>(bytes, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, "riding");
+    eScene::currentScene = before;
+    ASSERT_TRUE(level);
+    eNode* found = level->findNode(eString("spline"));
+    ASSERT_TRUE(found && found->instanceOf(&eBezierSplineNode::_TypeInfo));
+    eRef<eBezierSplineNode> spline(static_cast<eBezierSplineNode*>(found));
+    spline->detach();
+
+    const float rise = 0.12f;
+    HorseWorld w("$hero", 0.0f, std::atan(rise) * 180.0f / 3.14159265f);
+    w.scene->attachChild(spline.get(), -1);
+    w.begin();
+    eOde_horse* h = w.horse();
+    ASSERT_TRUE(h && h->body);
+    ASSERT_EQ(h->spline, spline.get());
+    auto obstacleAt = [&](float y) {
+        Actor* a = new Actor();
+        a->localSRP = a->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(0.0f, y, -rise * y), 1.0f);
+        w.scene->attachChild(a, -1);
+        eObstacleInfo o;
+        o.actor = a;
+        o.splineTime = (1500.0f - y) / 3000.0f;
+        o.postRadius = 50.0f;
+        return o;
+    };
+    // Where the plane through (0, y0 - 450, -0.12 y0) across the slope line
+    // meets the line.
+    auto past = [&](float y0) {
+        const float p = y0 - 450.0f;
+        return (3000.0f * p + 360.0f * rise * y0) / (3000.0f + 360.0f * rise);
+    };
+    struct Case
+    {
+        std::vector<float> obstacles;
+        int next;
+        float y;
+    };
+    const float back = 3000.0f * 3000.0f / std::sqrt(3000.0f * 3000.0f + 360.0f * 360.0f);
+    // The fit stands the horse midway between its traces 80 in front and
+    // 100 behind, 100 up in its pitched frame: 10 + 100 sin(pitch) behind
+    // the spline point along the slope.
+    const float pitch = std::atan(rise), behind = 10.0f + 100.0f * std::sin(pitch);
+    const Case cases[] = {{{-1500.0f}, 0, -1500.0f + back},
+                          {{0.0f, -1500.0f}, 1, past(0.0f)},
+                          {{600.0f}, 1, past(600.0f)}};
+    for (const Case& c : cases)
+    {
+        for (float y : c.obstacles)
+            eOde_horse::_obstacleInfos.add(obstacleAt(y));
+        h->nextObstacle = c.next;
+        eOdeWorld::setBodyPos(h->body, ePoint3(300.0f, 0.0f, 500.0f));
+        h->restartAfterRespawn();
+        EXPECT_NEAR(h->splinePoint.y, c.y, 1.0f);
+        expectNear(h->splinePoint, spline->getWSPoint(h->splineTime), 1e-3f);
+        const ePoint3 at = w.actor->localSRP.position;
+        EXPECT_NEAR(at.x, 0.0f, 0.5f) << c.y;
+        EXPECT_NEAR(at.y, h->splinePoint.y + behind * std::cos(pitch), 0.5f);
+        EXPECT_NEAR(at.z, -rise * at.y, 0.5f) << "on the ground";
+        expectNear(h->getPos(), at, 1e-2f);
+        const ePoint3 forward = w.actor->localSRP.rotation * ePoint3(0.0f, -1.0f, 0.0f);
+        EXPECT_NEAR(forward.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(std::atan2(forward.z, -forward.y), pitch, 0.1f * 3.14159265f / 180.0f)
+            << "fitted to the slope, up the spline";
+        EXPECT_EQ(h->touchedObstacle, -1);
+        EXPECT_EQ(h->nextObstacle, c.next) << "kept";
+        for (int i = 0; i < eOde_horse::_obstacleInfos.length(); ++i)
+            w.scene->detachChild(eOde_horse::_obstacleInfos[i].actor);
+        eOde_horse::_obstacleInfos.empty();
+    }
 }
 
 TEST(Horse, OnlyTheHeroEmptiesTheCourse)
