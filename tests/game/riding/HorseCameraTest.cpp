@@ -12,10 +12,28 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
 constexpr float kTen = 0.17453292f;
+
+// The twelve triangles of a closed box.
+eGeoSet* colourlessBox(const eBox3& b)
+{
+    std::vector<ePoint3> pts;
+    const auto quad = [&](int a, int c, int d, int e) {
+        for (int i : {a, c, d, a, d, e})
+            pts.push_back(b.corner(i));
+    };
+    quad(0, 1, 3, 2); // bottom
+    quad(4, 5, 7, 6); // top
+    quad(0, 1, 5, 4); // -y
+    quad(2, 3, 7, 6); // +y
+    quad(0, 2, 6, 4); // -x
+    quad(1, 3, 7, 5); // +x
+    return triangles(pts);
+}
 
 struct HorseCamWorld : CameraWorld
 {
@@ -210,4 +228,34 @@ TEST(HorseCamera, StaticEyeAboveOneDegreeOfYawOffset)
     EXPECT_NEAR(dist(la, w.ctrl->eCameraTarget::getLookAtPt()), 0.0f, 1e-3f);
     EXPECT_NEAR(dist(w.ctrl->_eye, la), 1000.0f, 1e-1f);
     EXPECT_NEAR(w.ctrl->_eye.z, la.z, 1e-2f);
+}
+
+TEST(HorseCamera, TheEyeNeverEntersAWallBesideTheWay)
+{
+    HorseCamWorld w;
+    // A wall 35 thick beside the way, as on the demo's riding-camera ride;
+    // the actor rides along -y past it and turns left, which swings the
+    // goal behind it towards the wall.
+    const eBox3 box(ePoint3(-150.0f, -1000.0f, 0.0f), ePoint3(-115.0f, -150.0f, 260.0f));
+    w.scene->setAsCurrent();
+    eGeoSet* g = colourlessBox(box);
+    g->buildAB();
+    boxedMeshOf(w.scene.get(), g);
+    ePoint3 at(0.0f);
+    float heading = 0.0f; // radians to the left of -y
+    int inside = 0, pulled = 0;
+    for (int f = 0; f < 200; ++f)
+    {
+        if (f >= 60 && f < 90)
+            heading += 1.5f * 3.14159265f / 180.0f;
+        at += ePoint3(-std::sin(heading) * -1.0f, -std::cos(heading), 0.0f) * 6.0f;
+        const eQuat q(eAxisAngle(ePoint3(0.0f, 0.0f, 1.0f), -int(heading * 65536.0f / 6.2831853f), true));
+        w.actor->localSRP = w.actor->worldSRP = eSRP(q, at, 1.0f);
+        w.frame();
+        const ePoint3 e = w.camera->localSRP.position;
+        inside += e.x > box.min.x && e.x < box.max.x && e.y > box.min.y && e.y < box.max.y && e.z < box.max.z;
+        pulled += w.ctrl->obstacleHit ? 1 : 0;
+    }
+    EXPECT_GT(pulled, 0) << "the wall never blocked the goal";
+    EXPECT_EQ(inside, 0);
 }
