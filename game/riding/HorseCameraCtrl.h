@@ -36,7 +36,6 @@ public:
     void resetCameraPosition() override;
     using eFollowCameraCtrl::update;
     void update(float dt) override;
-    bool isTracePointUsed() override { return false; }
 
     // The node of that name and type under the actor; a missing one is a
     // fatal gadget error. dropController releases its transform controller.
