@@ -144,3 +144,22 @@ TEST(FollowCameraZones, TheResponseKeepsTheEyeInFrontOfAWall)
             EXPECT_NEAR(w.ctrl->_eye.y, T.y + w.ctrl->getOptimalR(), 1.0f) << "the eye stays behind the wall";
     }
 }
+
+TEST(FollowCameraZones, PrecipiceLockHoldsTheEyeWhileTheTargetFallsAway)
+{
+    FollowWorld w("  prop cam.precipiceZLimit = 300.0\n");
+    w.frame(3);
+    const ePoint3 eye = w.ctrl->_eye;
+    // Far below the eye and with no floor under it: the eye waits and the
+    // camera keeps looking at where the target was, in x and y.
+    w.moveActor(ePoint3(150.0f, 0.0f, -5000.0f));
+    w.frame(3);
+    EXPECT_TRUE(w.ctrl->_zLocked);
+    EXPECT_EQ(w.ctrl->_eye.x, eye.x);
+    EXPECT_EQ(w.ctrl->_eye.y, eye.y);
+    EXPECT_EQ(w.ctrl->_eye.z, eye.z);
+    // Back on the floor the lock lets go.
+    w.moveActor(ePoint3(0.0f));
+    w.frame(3);
+    EXPECT_FALSE(w.ctrl->_zLocked);
+}
