@@ -16,7 +16,10 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
+#include "anim/Animate.h"
 #include "script/actor/Actor.h"
+#include "script/actor/GadgetIndex.h"
+#include "script/models/Anim.h"
 #include "script/classes/State.h"
 
 #include <cmath>
@@ -73,6 +76,21 @@ void collectMeshes(eNode* node, const char* prefix, size_t n, eArray<eNode*>& ou
         for (int i = 0; i < g->numChildren(); ++i)
             collectMeshes(g->getIthChild(i), prefix, n, out);
     }
+}
+
+// True while the actor's animation plays the track of that name.
+bool isPlaying(Actor* actor, const char* name)
+{
+    if (!actor)
+        return false;
+    const int index = findGadgetIndex(actor, &Anim::_TypeInfo);
+    if (index < 0)
+        return false;
+    const int track = static_cast<Anim*>(actor->gadgets[index].get())->currentTrack;
+    eAnimate* clock = actor->getAnimate();
+    if (!clock || track < 0 || track >= clock->numTracks())
+        return false;
+    return clock->tracks[track]->name == name;
 }
 
 // The world transform a mesh's local box lives in.
@@ -354,7 +372,7 @@ void eHorseCameraCtrl::computSpringCamPos(float dt)
     const float r = 0.45f * normalDistance;
     ePoint3 g = rot * ePoint3(0.0f, r, 0.0f);
     if (canBlendTo)
-        g = rot * ePoint3(r, 0.0f, 0.0f);
+        g = rot * ePoint3(isPlaying(actor, "dismountRight") ? -r : r, 0.0f, 0.0f);
     g.z = 0.0f;
     const eSRP own = actor ? actor->localSRP : eSRP(eCtorIDENTITY);
     const ePoint3 B = own * ePoint3(0.0f, -200.0f, 190.0f);

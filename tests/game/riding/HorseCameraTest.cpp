@@ -259,3 +259,13 @@ TEST(HorseCamera, TheEyeNeverEntersAWallBesideTheWay)
     EXPECT_GT(pulled, 0) << "the wall never blocked the goal";
     EXPECT_EQ(inside, 0);
 }
+
+TEST(HorseCamera, SideViewLooksAtTheHorseFromItsSide)
+{
+    HorseCamWorld w("  prop cam.canBlendTo = true\n");
+    w.frame(200);
+    // The goal lies 0.45 x 800 along the horse's +x, at the goal height.
+    EXPECT_NEAR(w.ctrl->_eye.x, 360.0f, 5.0f);
+    EXPECT_NEAR(w.ctrl->_eye.y, 0.0f, 5.0f);
+    EXPECT_NEAR(w.ctrl->_eye.z, 250.0f, 5.0f);
+}
