@@ -1,5 +1,6 @@
 #include "game/riding/HorseCameraCtrl.h"
 
+#include "app/Application.h"
 #include "app/Startup.h"
 #include "collision/ALBox.h"
 #include "collision/ClosestTracer.h"
@@ -15,6 +16,7 @@
 #include "game/riding/ode_horse.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "anim/Animate.h"
 #include "script/actor/Actor.h"
@@ -92,6 +94,8 @@ bool isPlaying(Actor* actor, const char* name)
         return false;
     return clock->tracks[track]->name == name;
 }
+
+constexpr float kRadToDeg = 57.29578f;
 
 // The world transform a mesh's local box lives in.
 eSRP meshFrame(eNode* mesh)
@@ -321,6 +325,25 @@ void eHorseCameraCtrl::update(float dt)
     yawPrevOutput = yawOutput;
     yawOutput = normalizeAngle(next);
     updateSideOffset(error, dt);
+    if ((unsigned char)egetKeyToggleCount(0x5C) % 13 == 1)
+    {
+        // The yaw controller on the debug plot: the desired and output yaw,
+        // the two terms and the two rates.
+        const float outputVel = dt > 0.0f ? (next - debugPrevOutput) / dt : 0.0f;
+        const float desiredVel = dt > 0.0f ? (desired - debugPrevDesired) / dt : 0.0f;
+        g_application.userWName = "rad2deg(desired) / 10.f + 70.1f";
+        g_application.userWData = desired * kRadToDeg / 10.0f + 70.1f;
+        g_application.userRName = "rad2deg(output) / 10.f + 70.f";
+        g_application.userRData = next * kRadToDeg / 10.0f + 70.0f;
+        g_application.userYName = "rad2deg(Kd*derivative) / 1 + 30.1f";
+        g_application.userYData = Kd * derivative * kRadToDeg + 30.1f;
+        g_application.userGName = "rad2deg(Kp*error) / 1 + 30.f";
+        g_application.userGData = P * error * kRadToDeg + 30.0f;
+        g_application.userBName = "rad2deg(outputVel) * 3.f + 10.f";
+        g_application.userBData = outputVel * kRadToDeg * 3.0f + 10.0f;
+        g_application.userPName = "rad2deg(desiredVel) * 3.f + 12.f";
+        g_application.userPData = desiredVel * kRadToDeg * 3.0f + 12.0f;
+    }
     debugPrevDesired = desired;
     debugPrevOutput = next;
 
@@ -331,13 +354,22 @@ void eHorseCameraCtrl::update(float dt)
     springPos = eye;
     if (isFPPCam && riderHead)
     {
-        const eSRP& head = riderHead->worldSRP;
+        const eSRP head = riderHeadSRP();
         eye = head.position + head.rotation * ePoint3(20.0f, -20.0f, 0.0f);
         springPos = eye;
         springVel = ePoint3(0.0f);
     }
     setEye(eye);
     updateFov();
+}
+
+eSRP eHorseCameraCtrl::riderHeadSRP()
+{
+    // The head where the rider's animation has it now, not where the last
+    // scene update left it.
+    if (riderActor)
+        return sampleAndComputeWorldSRP(riderHead, riderActor->getAnimate());
+    return riderHead->worldSRP;
 }
 
 bool eHorseCameraCtrl::isIgnoredActorName(const char* name)
@@ -560,7 +592,7 @@ void eHorseCameraCtrl::applyLookAtPoint(eGameCamera* camera, ePoint3 lookAt, flo
         if (isFPPCam)
         {
             if (riderHead)
-                lookAt += riderHead->worldSRP.rotation * ePoint3(20.0f, -900.0f, 0.0f);
+                lookAt += riderHeadSRP().rotation * ePoint3(20.0f, -900.0f, 0.0f);
         }
         else
             lookAt += side * s;

@@ -54,6 +54,8 @@ public:
     bool traceGoal(const ePoint3& from, const ePoint3& to, ePoint3& hit);
     // Actors the eye looks through (the horse's companions and plants).
     static bool isIgnoredActorName(const char* name);
+    // The rider's head in the world, sampled on the rider's clock.
+    eSRP riderHeadSRP();
 
     // The horse's state, or the actor's pose and rest without a horse.
     ePoint3 horsePos() const;
