@@ -7,7 +7,10 @@
 // in the three sub-steps of the look-at filter (time per frame, and heap
 // allocations per frame, which must stay 0). The follow camera's frame on a
 // walking actor over a 10,000-triangle ground, at 1 and 3 sub-steps, and
-// its floor trace alone on that ground.
+// its floor trace alone on that ground. The same frame with the collision
+// response on (the game camera's box in the scene), and the riding camera's
+// frame (yaw controller, eye spring with its goal trace, look-at shift,
+// paddock clipping) on the same ground, at 3 sub-steps.
 #include "collision/ALBox.h"
 #include "game/camera/CameraIsect.h"
 #include "game/camera/CameraResponse.h"
@@ -15,6 +18,7 @@
 #include "game/camera/FollowCameraCtrl.h"
 #include "game/camera/GameCamera.h"
 #include "game/camera/PathCamCtrl.h"
+#include "game/riding/HorseCameraCtrl.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
@@ -212,6 +216,58 @@ void BM_FollowCameraFrame(benchmark::State& state)
     ctrl->end(ground.actor.get(), nullptr);
 }
 BENCHMARK(BM_FollowCameraFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A controller made current on a game camera that carries a box in the
+// scene, as the game's does; three sub-steps a frame.
+template <class Ctrl, class Setup>
+void runCameraFrames(benchmark::State& state, Setup setup)
+{
+    Ground ground;
+    eRef<eGameCamera> cam = new eGameCamera(eString("$observer"));
+    ground.scene->attachChild(cam.get(), -1);
+    new eALBox(cam.get(), eBox3(ePoint3(-50.0f), ePoint3(50.0f)));
+    cam->setNoCollisionFlags(0xFF);
+    eRef<Ctrl> ctrl = new Ctrl;
+    ctrl->begin(ground.actor.get(), nullptr);
+    ctrl->restart();
+    setup(*ctrl);
+    ctrl->_gameCamera = cam.get();
+    cam->setFollowCtrl(ctrl.get(), true, false);
+    const float dt = 1.0f;
+    float t = 0.0f;
+    cam->stepObserver(dt, 0.0f);
+    long frames = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state)
+    {
+        t += dt;
+        ground.walk(t);
+        cam->stepObserver(dt, 0.0f);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+    state.counters["substeps"] = cam->lastSubSteps();
+    cam->setFollowCtrl(nullptr, false, true);
+    ctrl->end(ground.actor.get(), nullptr);
+    ground.scene->detachChild(cam.get());
+}
+
+void BM_FollowCameraCollisionFrame(benchmark::State& state)
+{
+    runCameraFrames<eFollowCameraCtrl>(state, [](eFollowCameraCtrl& c) {
+        c.yawStep.set(6.0f);
+        c._forceViewYaw = 0.0f;
+    });
+}
+BENCHMARK(BM_FollowCameraCollisionFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HorseCameraFrame(benchmark::State& state)
+{
+    runCameraFrames<eHorseCameraCtrl>(state, [](eHorseCameraCtrl& c) {
+        c.paddockBox = eBox3(ePoint3(-700.0f, -700.0f, -100.0f), ePoint3(700.0f, 700.0f, 400.0f));
+    });
+}
+BENCHMARK(BM_HorseCameraFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CameraTargetFindFloor(benchmark::State& state)
 {

@@ -20,6 +20,7 @@ const char* demoLevelsIni()
            "screenfx [levelParam=14] [type=\"show\"]\n"
            "jumping [levelParam=15] [type=\"show\"]\n"
            "mount [levelParam=16] [type=\"show\"]\n"
+           "ridingcam [levelParam=17] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -42,5 +43,6 @@ const char* demoItemsIni()
            "screenfx: 0,0,0,0,0\n"
            "jumping: 0,0,0,0,0\n"
            "mount: 0,0,0,0,0\n"
+           "ridingcam: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

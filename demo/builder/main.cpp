@@ -31,6 +31,7 @@
 #include "Puppet.h"
 #include "Riding.h"
 #include "RidingFollow.h"
+#include "RidingCamera.h"
 #include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
     buildDemoScene();
     buildRidingLevel(&writeDisc);
     buildRidingFollowLevel(&writeDisc);
+    buildRidingCameraLevel(&writeDisc);
     buildTalkLevel(&writeDisc);
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);

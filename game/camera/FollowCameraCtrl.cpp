@@ -1,6 +1,7 @@
 #include "game/camera/FollowCameraCtrl.h"
 
 #include "collision/ALBox.h"
+#include "collision/ClosestTracer.h"
 #include "core/EnumMsg.h"
 #include "core/FloatPair.h"
 #include "core/MathUtil.h"
@@ -10,6 +11,7 @@
 #include "core/Msg.h"
 #include "app/Application.h"
 #include "app/FrameGlue.h"
+#include "game/camera/CameraZonePacket.h"
 #include "game/camera/GameCamera.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/StrafePhysics.h"
@@ -364,7 +366,12 @@ void eFollowCameraCtrl::makeCurrent(bool schedule)
         // camera.
         const auto local = eApplication::_NetHooks.localClientIndex;
         slotIndex = local ? local() : -1;
-        if (slotIndex < 0 || viewport < 0 || viewport != slotIndex)
+        if (slotIndex < 0 || viewport < 0)
+            return;
+        // The local player's avatar names the viewport it sees through.
+        const auto avatar = eMPGame::_Hooks.playerAvatar;
+        const int seen = avatar ? (avatar(slotIndex) & 0xFF) : 0;
+        if (seen != viewport)
             return;
     }
     if (slotIndex < 0)
@@ -507,9 +514,7 @@ void eFollowCameraCtrl::applyRotationLimits(ePoint3& los, const ePoint3& d, floa
 
 bool eFollowCameraCtrl::hasDirectionHint() const
 {
-    // The zone record's hint mode is read once camera zones hand their
-    // packets over; until then a zone gives no direction.
-    return false;
+    return _zone && _zone->hintMode != 0;
 }
 
 void eFollowCameraCtrl::setCameraZonePacket(eCameraZonePacket* packet, eTransform* zoneParent)
@@ -520,7 +525,12 @@ void eFollowCameraCtrl::setCameraZonePacket(eCameraZonePacket* packet, eTransfor
         return;
     _inNoCollideZone = zoneParent && std::strstr(zoneParent->getName().c_str(), CH_TOTAL_NO_COLLIDE_NAME) != nullptr;
     _rhBlendPending = true;
-    if (!packet)
+    if (packet)
+    {
+        _optimalROverride = packet->optimalR;
+        _optimalHOverride = packet->optimalH;
+    }
+    else
         _optimalROverride = _optimalHOverride = kCameraUnset;
     if (_zone && packet)
     {
@@ -658,9 +668,17 @@ void eFollowCameraCtrl::cut()
     if (actor)
         _targetRot = actor->worldSRP.rotation;
     _prevTargetPos = getTargetPos();
-    _currentH = _defaultOptimalH;
-    _currentR = _defaultOptimalR;
-    _optimalROverride = _optimalHOverride = kCameraUnset;
+    if (_zone)
+    {
+        _currentH = _optimalHOverride = _zone->optimalH;
+        _currentR = _optimalROverride = _zone->optimalR;
+    }
+    else
+    {
+        _currentH = _defaultOptimalH;
+        _currentR = _defaultOptimalR;
+        _optimalROverride = _optimalHOverride = kCameraUnset;
+    }
     _rhBlendPending = false;
     svReset(false);
     resetCameraPosition();
@@ -673,13 +691,20 @@ void eFollowCameraCtrl::makeCut()
     {
         finishPendingCameraZoneSettingsInterpolation();
         cut();
-        if (_gameCamera && actor)
-            if (eALBox* box = _gameCamera->getALBox())
-            {
-                const float r = dist(_eye, actor->worldSRP.position);
-                box->set(actor->worldSRP.position - ePoint3(r), actor->worldSRP.position + ePoint3(r));
-            }
-        _prevCdrTarget = getCDRTargetPt(getTargetPos());
+        boxAroundActor();
+        const ePoint3 T = getTargetPos();
+        const ePoint3 K = getCDRTargetPt(T);
+        _response.restart();
+        if (_useCollision && _collisionsEnabled && !_inNoCollideZone)
+        {
+            // Three passes from rest: each starts where the one before left
+            // the eye, so a turn and a pull-in can both apply.
+            for (int pass = 0; pass < 3; ++pass)
+                _eye = responsePass(_response, _eye, K, pass == 0, -1.0f);
+            _currentH = _eye.z - T.z;
+            _currentR = length2D(_eye - T);
+        }
+        _prevCdrTarget = K;
     }
     _finalEye = _eye;
     _zLocked = false;
@@ -697,6 +722,56 @@ bool eFollowCameraCtrl::isDistLT(const ePoint3& a, const ePoint3& b, float d)
     if ((a - b).norm() < d * d)
         return true;
     dprintf("using makeCut(): NOT isDistLT(%g), dist = %g\n", double(d), double((a - b).length()));
+    return false;
+}
+
+void eFollowCameraCtrl::boxAroundActor()
+{
+    if (!_gameCamera || !actor)
+        return;
+    if (eALBox* box = _gameCamera->getALBox())
+    {
+        const ePoint3 a = actor->worldSRP.position;
+        const float r = dist(_eye, a);
+        box->set(a - ePoint3(r), a + ePoint3(r));
+    }
+}
+
+ePoint3 eFollowCameraCtrl::responsePass(eCameraResponseContext& rc, const ePoint3& eye, const ePoint3& target,
+                                        bool steered, float wanted)
+{
+    ePoint3 out = eye;
+    eALBox* box = _gameCamera ? _gameCamera->getALBox() : nullptr;
+    rc.cdr(out, eye, eye, target, target, box, _cdrOffset, steered, _skipWater, wanted, false, 0.0f);
+    return out;
+}
+
+bool eFollowCameraCtrl::isSafe(const ePoint3& e)
+{
+    _response.restart();
+    _eye = e;
+    const ePoint3 K = getCDRTargetPt(getTargetPos());
+    boxAroundActor();
+    const ePoint3 moved = responsePass(_response, e, K, false, -1.0f);
+    const float d2 = (moved - e).norm();
+    if (d2 < 1.0f)
+        return true;
+    dprintf("using makeCut(): NOT isSafe, response dist = %g\n", double(std::sqrt(d2)));
+    return false;
+}
+
+bool eFollowCameraCtrl::canTrace(const ePoint3& a, const ePoint3& b)
+{
+    if (!_throwRNode)
+        return true;
+    eALBox* box = _throwRNode->getALBox();
+    if (!box)
+        return true;
+    // Geometry flagged 0x08, 0x10 or 0x20 is invisible to this trace.
+    eClosestDistanceTracer tracer(0x38);
+    if (tracer.test(box, a, b))
+        return true;
+    dprintf("using makeCut(): NOT canTrace\n");
     return false;
 }
 
@@ -729,7 +804,7 @@ bool eFollowCameraCtrl::makeBlend()
     const ePoint3 E = T + ePoint3(h.x * R, h.y * R, H);
     _currentH = H;
     _currentR = R;
-    if (isDistLT(E, C, 1024.0f))
+    if (isDistLT(E, C, 1024.0f) && isSafe(E) && canTrace(E, C))
     {
         _eye = E;
         _finalEye = C;
@@ -885,12 +960,7 @@ void eFollowCameraCtrl::update(float dt)
     // 3.
     _dt = dt;
     updateCameraZoneInterpRatio();
-    if (_gameCamera && actor)
-        if (eALBox* box = _gameCamera->getALBox())
-        {
-            const float r = dist(_eye, actor->worldSRP.position);
-            box->set(actor->worldSRP.position - ePoint3(r), actor->worldSRP.position + ePoint3(r));
-        }
+    boxAroundActor();
 
     // 4.
     svUpdate(true);
@@ -906,11 +976,9 @@ void eFollowCameraCtrl::update(float dt)
     }
     bool steered = false;
 
-    // 6. Collision switch (the response itself comes with the collision
-    // query); no second camera target turns the view.
+    // 6. Collision switch; no second camera target turns the view.
     _secondTargetActive = false;
     const bool collide = _useCollision && _collisionsEnabled && !_inNoCollideZone;
-    (void)collide;
 
     // 7. The stick.
     const float x = _gameCamera ? _gameCamera->steerX : 0.0f;
@@ -1136,14 +1204,27 @@ void eFollowCameraCtrl::update(float dt)
     }
 
     // 19. Automatic yaw return: a view too steep (or walled in) turns
-    // aside. Both sides have the same room until the collision response
-    // measures them, so the return turns the positive way.
+    // aside, towards the side where the collision response leaves the eye
+    // more room.
     if (_autoYRAngle == 0.0f)
     {
         const bool steep = _currentH - _lookAtH > _currentR;
         if ((steep && _allowAutoYR) || _requestAutoYR)
         {
-            _autoYRAngle = steep ? 0.5f * kPi : 0.25f * kPi;
+            const float angle = steep ? 0.5f * kPi : 0.25f * kPi;
+            float room[2] = {0.0f, 0.0f};
+            ePoint3 h;
+            if (horizontalUnit(los, h))
+                for (int side = 0; side < 2; ++side)
+                {
+                    ePoint3 d = h;
+                    rotateZ(d, d, side == 0 ? -angle : angle);
+                    const ePoint3 candidate = T + ePoint3(d.x * getOptimalR(), d.y * getOptimalR(), getOptimalH());
+                    eCameraResponseContext fresh;
+                    const ePoint3 out = responsePass(fresh, candidate, T, true, 1000.0f);
+                    room[side] = dist(T + ePoint3(0.0f, 0.0f, _cdrOffset), out);
+                }
+            _autoYRAngle = room[0] > room[1] ? -angle : angle;
             _autoYRDuration = steep ? 15.0f : 5.0f;
             _autoYRTime = 0.0f;
             _optimalROverride = _optimalHOverride = kCameraUnset;
@@ -1158,9 +1239,8 @@ void eFollowCameraCtrl::update(float dt)
     }
 
     // 20. Direction sources.
-    if (hasDirectionHint())
-    {
-    }
+    if ((_prevZone && _prevZone->hintMode != 0) || hasDirectionHint())
+        applyZoneDirection(los, T, dt);
     else if (strafe)
     {
         if (actor && strafe->center && strafe->center->getActor())
@@ -1181,16 +1261,75 @@ void eFollowCameraCtrl::update(float dt)
     // 21.
     applyLimitToLOS(los);
 
-    // 22. The collision response keeps the eye out of the scenery once the
-    // camera's collision query is there; here the eye stands where the
-    // line of sight puts it.
+    // 22. The collision response keeps the eye out of the scenery.
     ePoint3 eye = T + los;
     _requestAutoYR = false;
     const ePoint3 C = getCDRTargetPt(T);
-    _collisionFrames = 0;
-    if (_testCamera)
-        eye = testCameraEye(eye, dt);
-    (void)steered;
+    if (collide)
+    {
+        const float actorZ = actor ? actor->worldSRP.position.z : T.z;
+        ePoint3 L = getLookAtPt();
+        L.z = std::fmax(L.z, actorZ + _lookAtH);
+        ePoint3 V = L - eye;
+        const ePoint3 viewDir = _gameCamera ? _gameCamera->dir : ePoint3(0.0f);
+        const float vh = length2D(V);
+        if (move % viewDir <= 0.0f)
+        {
+            // Too close: the eye rises over the look-at point and keeps 60
+            // away from it.
+            if (vh > 0.0f && vh < 60.0f)
+            {
+                const float lift = _rsYMaxPitch == 20.0f ? 0.0f : std::fmin(_closeLift, 42.43f);
+                if (L.z > eye.z)
+                {
+                    eye.z = L.z + lift;
+                    V.z = -lift;
+                }
+                const float vl = V.length();
+                if (vl < 60.0f && vl > 0.0f)
+                    eye = L - V * (60.0f / vl);
+                _currentH = eye.z - T.z;
+                _currentR = length2D(eye - T);
+                _closeLift += dt;
+            }
+            else if (vh >= 60.0f)
+                _closeLift = 0.0f;
+        }
+        const float before = computeCurrentDist();
+        ePoint3 out = eye;
+        eALBox* box = _gameCamera ? _gameCamera->getALBox() : nullptr;
+        const bool pulled = _response.cdr(out, eye, _eye, C, _prevCdrTarget, box, _cdrOffset, steered, _skipWater,
+                                          getTargetDist(), isInSubjectiveView(), dt);
+        if (_svRatio == 1.0f)
+        {
+            // R and H are re-derived only from a moved eye: rounding would
+            // otherwise keep them from ever equalling their optimal values.
+            if ((out - eye).norm() > 0.0f)
+            {
+                _currentH = out.z - T.z;
+                _currentR = length2D(out - T);
+            }
+            float after = computeCurrentDist();
+            if (after > before && after > 0.0f)
+            {
+                // The response never lengthens the view.
+                const float k = before / after;
+                _currentR *= k;
+                _currentH = _lookAtH + (_currentH - _lookAtH) * k;
+                after = before;
+            }
+            _collisionFrames = pulled ? _collisionFrames + 1 : 0;
+            if (_collisionFrames > 5 && after < before && !steered && after < 0.40678f * getTargetDist())
+                _requestAutoYR = true;
+        }
+        eye = out;
+    }
+    else
+    {
+        _collisionFrames = 0;
+        if (_testCamera)
+            eye = testCameraEye(eye, dt);
+    }
 
     // 23.
     _prevCdrTarget = C;
@@ -1216,6 +1355,23 @@ void eFollowCameraCtrl::update(float dt)
         glePrintf("oR: %.2f, oH: %.2f", getOptimalR(), getOptimalH());
         glePrintf("eye at (%7.2f, %7.2f, %7.2f)", _eye.x, _eye.y, _eye.z);
     }
+}
+
+void eFollowCameraCtrl::applyZoneDirection(ePoint3& los, const ePoint3& T, float dt)
+{
+    const bool previous = _prevZone && _prevZone->hintMode != 0;
+    eCameraZonePacket* zone = previous ? _prevZone : _zone;
+    eTransform* frame = previous ? _prevZoneTransform : _zoneTransform;
+    const float ratio = previous ? 1.0f - _zoneInterpRatio : _zoneInterpRatio;
+    if (!zone || zone->hintMode == 0)
+        return;
+    const ePoint3 p = frame ? frame->worldSRP * zone->hintPoint : zone->hintPoint;
+    ePoint3 d = zone->hintMode == 3 && frame ? p - frame->worldSRP.position : p - T;
+    if (zone->hintMode == 2)
+        d = -d;
+    if (length2D(d) <= 0.0f)
+        return;
+    rotateLOS(los, std::atan2(d.x, d.y), ratio * 4.0f * kDegToRad * dt);
 }
 
 // ---------------------------------------------------------------------------

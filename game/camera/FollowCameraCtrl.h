@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/SRP.h"
+#include "game/camera/CameraResponse.h"
 #include "game/camera/CameraTarget.h"
 
 class eTransform;
@@ -81,6 +82,10 @@ public:
     void updateCameraZoneInterpRatio();
     void finishPendingCameraZoneSettingsInterpolation();
     bool isDistLT(const ePoint3& a, const ePoint3& b, float d);
+    // A blend may end on e when one response pass moves it by less than 1.
+    bool isSafe(const ePoint3& e);
+    // Nothing of the "+throwR" node's world lies between a and b.
+    bool canTrace(const ePoint3& a, const ePoint3& b);
 
     // --- Geometry ---
     float getOptimalR();
@@ -179,6 +184,7 @@ public:
     bool _requestAutoYR;
     int _collisionFrames;
     ePoint3 _prevCdrTarget;
+    eCameraResponseContext _response;
     bool _zLocked;
     ePoint3 _zLockTargetPos;
     bool _useDummyTargetForResponse;
@@ -220,6 +226,13 @@ protected:
     // Turns the actor about the vertical to look along dir.
     void faceDirection(const ePoint3& dir);
     void setActorShown(bool shown);
+    // The game camera's box as a cube round the actor reaching the eye.
+    void boxAroundActor();
+    // One collision pass from eye towards target, from rest.
+    ePoint3 responsePass(eCameraResponseContext& rc, const ePoint3& eye, const ePoint3& target, bool steered,
+                         float wanted);
+    // The turn of the line of sight that a zone's direction hint asks for.
+    void applyZoneDirection(ePoint3& los, const ePoint3& T, float dt);
 };
 
 extern unsigned int eFollowCameraCtrl_ClassID;

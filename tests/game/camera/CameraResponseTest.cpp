@@ -250,3 +250,18 @@ TEST(CameraResponse, SweptSphereMeetsFaceEdgeAndCorner)
         EXPECT_NEAR(t, c.expected, 1e-2f) << c.start.x << " " << c.start.z;
     }
 }
+
+TEST(CameraResponse, FloorDownReachedThroughTheResponseIsNoPullIn)
+{
+    // A wall across the whole sight with its top below the eye: both sides
+    // are equally far, so the response tries the floor-down lift first.
+    World w;
+    const ePoint3 eye0(0, -200, 300), target(0, 0, 50);
+    w.add(wall(-100, -300, 300, 0, 230));
+    ePoint3 eye;
+    EXPECT_TRUE(w.run(eye, eye0, target));
+    EXPECT_EQ(int(w.rc._responseType), RC::RT_FLOOR_DOWN);
+    EXPECT_FALSE(w.rc.wasRDResponse());
+    EXPECT_GT(eye.z, eye0.z);
+    EXPECT_NEAR(dist(eye, target), dist(eye0, target), 1e-2f);
+}

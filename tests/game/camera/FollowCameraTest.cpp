@@ -78,7 +78,8 @@ TEST(FollowCamera, MaxPitchOfExactlyTwentyKeepsTheEyeBelowTheLookAt)
 
 TEST(FollowCamera, ZoomInStopsTwentyFromTheLookAtHeight)
 {
-    FollowWorld w;
+    // Without collisions: they keep the eye 60 from the look-at point.
+    FollowWorld w("  prop cam.useCollision = false\n");
     const float p = w.pitch();
     w.camera->steerZoom = -1.0f;
     w.frame(200);
