@@ -22,6 +22,7 @@
 #include "ScreenFx.h"
 #include "Hud.h"
 #include "Dialogs.h"
+#include "Extras.h"
 #include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
@@ -295,5 +296,6 @@ int main(int argc, char** argv)
     buildWeatherLevel(&writeDisc);
     buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
+    buildExtrasLevel(&writeDisc, g_disc);
     return 0;
 }
