@@ -21,6 +21,7 @@ const char* demoLevelsIni()
            "jumping [levelParam=15] [type=\"show\"]\n"
            "mount [levelParam=16] [type=\"show\"]\n"
            "ridingcam [levelParam=17] [type=\"show\"]\n"
+           "extras [levelParam=18] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -44,5 +45,6 @@ const char* demoItemsIni()
            "jumping: 0,0,0,0,0\n"
            "mount: 0,0,0,0,0\n"
            "ridingcam: 0,0,0,0,0\n"
+           "extras: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -23,6 +23,7 @@
 #include "Hud.h"
 #include "JumpingLevel.h"
 #include "Dialogs.h"
+#include "Extras.h"
 #include "CourseYard.h"
 #include "Layouts.h"
 #include "Menus.h"
@@ -301,5 +302,6 @@ int main(int argc, char** argv)
     writeCourseYardScripts(&writeDisc);
     buildJumpingLevel(&writeDisc);
     buildMountLevel(&writeDisc);
+    buildExtrasLevel(&writeDisc, g_disc);
     return 0;
 }

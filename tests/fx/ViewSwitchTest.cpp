@@ -1,6 +1,15 @@
 // View switching: the installer's rebuilding of an actor's tree (by prefix,
 // or ghost copies) and the switch's choice of child per viewport.
 #include "app/GlobalSettings.h"
+#include "fx/ParticleGeometry.h"
+#include "game/camera/Camera.h"
+#include "platform/gfx/gfx.h"
+#include "render/Bitmap.h"
+#include "render/ShaderFactory.h"
+#include "render/TevRegisters.h"
+#include "render/Texture.h"
+#include "support/FrameSupport.h"
+#include "ui/Ortho2D.h"
 #include "app/MiscINI.h"
 #include "core/FS.h"
 #include "core/Platform.h"
@@ -9,6 +18,7 @@
 #include "platform/disc/disc.h"
 #include "render/DrawContext.h"
 #include "render/Material.h"
+#include "render/Ortho.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/runtime/CompileSupport.h"
@@ -16,6 +26,7 @@
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -226,4 +237,102 @@ TEST_F(ViewSwitchTest, AScriptActorIsRebuiltWhenItBegins)
     EXPECT_EQ(static_cast<eViewSwitch*>(sw)->viewportIndex, 0); // "tester"
     EXPECT_EQ(children(child(sw, 0)), "g1(mine_flag)");
     EXPECT_EQ(children(child(sw, 1)), "g2(theirs_flag)");
+}
+
+// A frame of a multi-player game split in two: the same scene drawn through
+// the left viewport for avatar 1 and through the right one for avatar 0. The
+// switch belongs to avatar 1, so the left half shows its own version, "g1",
+// and the right half the others' version, "g2".
+//
+// The reference (data/viewswitch_frame.png, 192 x 96 on a dark grey clear):
+// in the left half a ring of blue-white stars, in the right half a ring of
+// red puffs; both halves show the same yellow star in their middle, drawn
+// outside the switch.
+TEST_F(ViewSwitchTest, TwoViewportsEachDrawTheirVersion)
+{
+    const int W = 192, H = 96;
+    auto spot = [](bool star) {
+        eBitmap* b = new eBitmap(16, 16, eBitmap::RGBA8);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                float a = std::fmax(0.0f, 1.0f - d / 8.0f);
+                if (star)
+                    a = std::fmax(a * a, (std::fabs(dx) < 1.0f || std::fabs(dy) < 1.0f) ? 1.0f - d / 8.0f : 0.0f);
+                const unsigned char v = (unsigned char)(255.0f * std::fmax(0.0f, a));
+                b->setPixel(x, y, star ? eColor4ub{v, v, v, 255} : eColor4ub{255, 255, 255, v});
+            }
+        eTexture* t = new eTexture(b);
+        t->flags |= eTexture::CLAMP_U | eTexture::CLAMP_V;
+        eMaterial* m = new eMaterial(t);
+        m->setTranspMode(star ? eMaterial::TM_ADDITIVE : eMaterial::TM_BLEND);
+        return m;
+    };
+    // n particles on a ring round the overlay's middle (radius 0 for one).
+    auto ring = [&](int n, float radius, float half, bool star, const ePoint4& colour) {
+        eParticleGeometry* g = new eParticleGeometry();
+        g->flags |= eNode::NO_VFC;
+        g->setMaterial(spot(star));
+        g->setTotalCount(n);
+        g->liveCount = n;
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = 6.2831853f * float(i) / float(n);
+            g->positions[i] = ePoint4(0.5f * ORTHO_W + radius * std::cos(a), 0.5f * ORTHO_H + radius * std::sin(a),
+                                      0.0f, half);
+            g->rotations[i] = ePoint4(0.0f, 0.0f, 0.0f, 1.0f);
+            g->colors[i] = colour;
+        }
+        return g;
+    };
+    eRef<eOrtho2D> overlay = new eOrtho2D();
+    eViewSwitch* sw = new eViewSwitch();
+    sw->setViewportIndex(1);
+    overlay->attachChild(sw, -1);
+    eGroup* g1 = new eGroup(eString("g1"), sw);
+    eGroup* g2 = new eGroup(eString("g2"), sw);
+    // Particles have no bound: their groups skip the frustum test as they do.
+    for (eNode* n : {static_cast<eNode*>(sw), static_cast<eNode*>(g1), static_cast<eNode*>(g2)})
+        n->flags |= eNode::NO_VFC;
+    ring(8, 120.0f, 40.0f, true, ePoint4(0.5f, 0.7f, 1.0f, 1.0f))->attachTo(g1, -1);
+    ring(8, 120.0f, 45.0f, false, ePoint4(1.0f, 0.2f, 0.15f, 1.0f))->attachTo(g2, -1);
+    ring(1, 0.0f, 60.0f, true, ePoint4(1.0f, 0.9f, 0.2f, 1.0f))->attachTo(overlay.get(), -1);
+
+    if (!theShaderFactory)
+        installShaderFactory();
+    theGame.setMPMode(true);
+    gfxInit();
+    drawInit();
+    setOrthoFrame(W, H);
+    clearFrame(W, H, gfxColor{40, 40, 44, 255});
+    ets_setOpacity(1.0f, nullptr);
+    eDrawContext* previous = eDrawContext::_Current;
+    eRef<eDrawContext> dc = new eDrawContext();
+    eRef<eCamera> camera = new eCamera();
+    dc->beginFrame(camera.get());
+    // The game draws each viewport with the switch index of its avatar.
+    const struct
+    {
+        int avatar, left;
+    } viewports[2] = {{1, 0}, {0, W / 2}};
+    for (const auto& v : viewports)
+    {
+        eStaticSwitch::_childIndex = v.avatar;
+        gfxSetViewport(float(v.left), 0.0f, float(W / 2), float(H), 0.0f, 1.0f);
+        gfxSetScissor(uint32_t(v.left), 0, uint32_t(W / 2), uint32_t(H));
+        for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
+        {
+            dc->passMask = pass;
+            overlay->outerDraw(dc);
+        }
+    }
+    dc->endFrame();
+    dc = nullptr;
+    eDrawContext::_Current = previous;
+
+    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/fx/data/viewswitch_frame.png",
+                         binaryDir() + "/fx_actual/viewswitch_frame.png"),
+              "");
 }

@@ -4,10 +4,16 @@
 #include "FramePictures.h"
 #include "UIScreenWorld.h"
 
+#include "render/Bitmap.h"
+#include "render/Material.h"
+#include "render/Texture.h"
 #include "render/TextureStorage.h"
 #include "ui/UIArrayArea.h"
+#include "ui/UIImage.h"
 #include "ui/UIInfobox.h"
 #include "ui/UITextArea.h"
+
+#include <cstring>
 
 namespace
 {
@@ -260,4 +266,54 @@ TEST(UIInfobox, QueueEdges)
     EXPECT_EQ(b->getState(), eUIInfobox::CLOSED);
     EXPECT_EQ(b->getNumQueued(), 0);
     EXPECT_EQ(b->getHint()->_blend, 0.0f);
+}
+
+// A script names its pictures through texture storages it declares: the box
+// shows the picture it was given and the icon beside the entries. Names stay
+// inside the disc.
+TEST(UIInfobox, AScriptShowsPicturesItNames)
+{
+    const char* const source = "actor Pictures {\n"
+                               "  gadget eTextureStorage horse\n"
+                               "  prop horse.textureName = \"ui/frame2/pattern.tga\"\n"
+                               "  gadget eTextureStorage badge\n"
+                               "  prop badge.textureName = \"ui/frame/colormask.tga\"\n"
+                               "  gadget eUIInfobox box\n"
+                               "  default state Showing {\n"
+                               "    enter {\n"
+                               "      box.addImage(horse, 48.0, 24.0)\n"
+                               "      box.addIcon(badge, 20.0, 20.0)\n"
+                               "    }\n"
+                               "  }\n"
+                               "}\n";
+    ScreenWorld w(source, false);
+    writeFramePictures(std::string(discGetRoot()) + "/media");
+    w.begin();
+    w.step(2);
+    eUIInfobox* b = w.gadget<eUIInfobox>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->getFrame(), nullptr);
+    std::string shown;
+    for (int i = 0; i < b->getFrame()->getNumCells(); ++i)
+    {
+        eUINode* n = b->getFrame()->getCell(i);
+        if (!n->instanceOf(&eUIImage::_TypeInfo))
+            continue;
+        eMaterial* m = static_cast<eUIImage*>(n)->getImage();
+        eTexture* t = m ? m->getMap(0) : nullptr;
+        if (t && t->getBitmap() && std::strstr(t->getBitmap()->getName().c_str(), "frame2/pattern"))
+            shown += "picture ";
+        if (t && t->getBitmap() && std::strstr(t->getBitmap()->getName().c_str(), "frame/colormask") &&
+            n->getName() == "IB Icon")
+            shown += "icon";
+    }
+    EXPECT_EQ(shown, "picture icon");
+
+    // A name that leads out of the disc's folder is not opened, even where a
+    // picture lies there: the storage stops with the loader's error.
+    writeHudPicture(discGetRoot(), "secret", 8, 8);
+    eRef<eTextureStorage> outside = new eTextureStorage();
+    outside->textureName = "../secret.tga";
+    EXPECT_FATAL(outside->begin(nullptr, nullptr), "'../secret.ebt': File not found.");
+    EXPECT_EQ(outside->getMaterial(), nullptr);
 }
