@@ -247,8 +247,7 @@ eRef<eScene> makePond()
     snowfall->attachChild(snow, -1);
     eRain* rain = new eRain();
     rain->setMaterial(spriteMaterial(roundSprite(true), eMaterial::TM_BLEND));
-    eGroup* rainfall = new eGroup(eString("rainfall"), world);
-    rainfall->attachChild(rain, -1);
+    world->attachChild(rain, -1);
 
     eProxy* start = new eProxy();
     start->setName("zun01");
@@ -353,7 +352,7 @@ const char* const kSkyScript =
     "    gadget eSkyManager sky\n"
     "    prop sky.altDepthFar = 500000.0\n"
     "    node eSnow snow(\"/global_env/world/snowfall/Snow\")\n"
-    "    node eRain rain(\"/global_env/world/rainfall/Snow\")\n"
+    "    node eRain rain(\"/global_env/world/Snow\")\n"
     "\n"
     "    default state Snowing {\n"
     "        gadget Timer wait\n"
