@@ -3,15 +3,20 @@
 // vertical trace through the rain volume's broad phase), spawn and pool
 // ageing; five groups of 61 water rings aged and spawned; one foot step's
 // probes (water trace and texture-coordinate trace) and print; the sky
+// manager's follow step after a scene update (the sky actor moved onto the
+// camera and its dome, two cloud layers and sun brought up to date).
 
+#include "app/Application.h"
 #include "collision/ALBox.h"
 #include "core/Box.h"
 #include "core/Factory.h"
 #include "fx/FootPrints.h"
+#include "fx/SkyManager.h"
 #include "fx/Rain.h"
 #include "fx/Snow.h"
 #include "fx/WaterCircles.h"
 #include "scene/Group.h"
+#include "scene/Observer.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
@@ -124,5 +129,37 @@ void BM_AddNewFoot(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddNewFoot)->Unit(benchmark::kMicrosecond);
+
+void BM_SkyPostUpdate(benchmark::State& state)
+{
+    SceneScope scope;
+    eApplication app;
+    eRef<eObserver> view = new eObserver(eString("view"), ePoint3(0.0f), 0.0f, 0.0f);
+    view->setDir(ePoint3(0.6f, 0.8f, 0.0f));
+    app.observer = view.get();
+    eRef<Actor> sky = new Actor();
+    sky->setName(eString("sky"));
+    scope.scene->attachChild(sky.get(), -1);
+    for (const char* layer : {"+niebo", "+chmurki_a", "+chmurki_b", "sun / sun"})
+    {
+        eTransform* t = new eTransform(eString(layer), sky.get());
+        t->attachChild(new eTriMesh(), -1);
+    }
+    eRef<eSkyManager> manager = new eSkyManager();
+    manager->altDepthFar = 500000.0f;
+    manager->offset = 100.0f;
+    manager->begin(sky.get(), nullptr);
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        view->worldSRP.position = ePoint3(x, 2.0f * x, 180.0f);
+        x += 1.0f;
+        manager->postUpdate();
+        benchmark::DoNotOptimize(sky->getPos());
+    }
+    manager->end(sky.get(), nullptr);
+    app.observer = nullptr;
+}
+BENCHMARK(BM_SkyPostUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace

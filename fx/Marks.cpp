@@ -16,6 +16,7 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
+#include "script/classes/Property.h"
 #include "script/classes/State.h"
 
 #include <cmath>
@@ -334,6 +335,13 @@ int eMarks::handler(eObject* self, eMsg* msg)
     if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
     {
         eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+        // Read from the state at begin, so each state can mark with its own
+        // bones, length and pictures.
+        e->enumAutoSProp3("bone1Name", Property::OFFSET_QUERIED, "<undefined bone1Name>");
+        e->enumAutoSProp3("bone2Name", Property::OFFSET_QUERIED, "");
+        e->enumAutoIProp3("numSegments", Property::OFFSET_QUERIED, 20);
+        e->enumAutoSProp3("textureName", Property::OFFSET_QUERIED, "<unspecified textureName for gadget eMarks>");
+        e->enumAutoSProp3("textureName2", Property::OFFSET_QUERIED, "");
         e->enumAutoIProp3("blendMode", E_OFFSETOF(eMarks, blendMode), 2);
         e->enumAutoFProp3("innerAlpha", E_OFFSETOF(eMarks, innerAlpha), 1.0f);
         e->enumAutoFProp3("outerAlpha", E_OFFSETOF(eMarks, outerAlpha), 1.0f);

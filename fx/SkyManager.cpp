@@ -7,6 +7,7 @@
 #include "core/Msg.h"
 #include "core/Property.h"
 #include "fx/AlternativeProjection.h"
+#include "render/Material.h"
 #include "render/ReloadTextures.h"
 #include "scene/GeoSet.h"
 #include "scene/Observer.h"
@@ -27,6 +28,8 @@ namespace
 {
 
 const unsigned int kFollowsParentFlag = 0x200;
+// The water bit of a material's surface word (the word after its flags).
+const unsigned int kWaterSurface = 0x10000000;
 
 // The artists' warning, kept in code page 1250 as they read it.
 const char* const kNotAtOriginWarning =
@@ -113,6 +116,16 @@ int eSkyManager::Setup::action(eNode* node)
         eGeometry* geo = static_cast<eGeometry*>(node);
         geo->setManualDrawPass(true);
         reloadTextures_process(geo);
+        // Water in the sky (a far lake, a sea at the horizon) must blend
+        // over what the sky painted before it: its pass follows its
+        // material's transparency again.
+        eMaterial* m = geo->getMaterial();
+        if (m && (m->physicProp.surface & kWaterSurface))
+        {
+            eRef<eMaterial> keep(m);
+            geo->setManualDrawPass(false);
+            geo->setMaterial(m);
+        }
     }
     return CONTINUE;
 }

@@ -22,6 +22,7 @@ const char* demoLevelsIni()
            "mount [levelParam=16] [type=\"show\"]\n"
            "ridingcam [levelParam=17] [type=\"show\"]\n"
            "extras [levelParam=18] [type=\"show\"]\n"
+           "pond [levelParam=19] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -46,5 +47,6 @@ const char* demoItemsIni()
            "mount: 0,0,0,0,0\n"
            "ridingcam: 0,0,0,0,0\n"
            "extras: 0,0,0,0,0\n"
+           "pond: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

@@ -19,6 +19,7 @@
 #include "ArcsLevel.h"
 #include "Effects.h"
 #include "Weather.h"
+#include "Pond.h"
 #include "ScreenFx.h"
 #include "Hud.h"
 #include "JumpingLevel.h"
@@ -298,6 +299,7 @@ int main(int argc, char** argv)
     buildMenuScripts(&writeDisc, g_source);
     buildArcsLevel(&writeDisc);
     buildWeatherLevel(&writeDisc);
+    buildPondLevel(&writeDisc);
     buildScreenFxLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     buildJumpingLevel(&writeDisc);

@@ -7,10 +7,13 @@
 
 #include "anim/Animate.h"
 #include "anim/CombineCtrl.h"
+#include "collision/ALBox.h"
 #include "collision/CollisionGadgets.h"
 #include "core/Msg.h"
 #include "core/Random.h"
 #include "fx/TransformExplosion.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/TriMesh.h"
@@ -234,4 +237,67 @@ TEST_F(Explosion, DetachXformTwiceDetachesOnceAndRestartPutsAllBack)
     EXPECT_TRUE(skin->isEnabled());
     EXPECT_FALSE(e->detachTransform->isEnabled());
     EXPECT_FALSE(e->parts[0]->detached);
+}
+
+// Among colliders: a stone thrown down at a floor stops a part's size above
+// it, is turned back up, slowed by the damping, and from that first contact
+// fades over the blend time; without the floor it falls straight through.
+TEST_F(Explosion, PartsBounceOffTheFloorAmongTheCollidersAndFade)
+{
+    const float s = 500.0f;
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS;
+    g->setVertexCount(6);
+    const ePoint3 corners[6] = {ePoint3(-s, -s, 0.0f), ePoint3(s, -s, 0.0f), ePoint3(s, s, 0.0f),
+                                ePoint3(-s, -s, 0.0f), ePoint3(s, s, 0.0f),  ePoint3(-s, s, 0.0f)};
+    for (int i = 0; i < 6; ++i)
+        g->pointArray->items[i] = corners[i];
+    g->buildAB();
+    const eBox3 bounds(ePoint3(-s - 0.5f, -s - 0.5f, -0.5f), ePoint3(s + 0.5f, s + 0.5f, 0.5f));
+    eRef<eMaterial> stone = new eMaterial();
+    eTriMesh* floor = new eTriMesh(eString("floor"), scene.get(), stone.get(), bounds);
+    floor->setGeoSet(g);
+    floor->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    floor->getALBox()->set(bounds);
+    new eALBox(statue.get(), eBox3(ePoint3(-1000.0f), ePoint3(1000.0f)));
+
+    for (bool withFloor : {true, false})
+    {
+        // A floor that takes part in no collision is not there for the stone.
+        floor->setNoCollisionFlags(withFloor ? (unsigned short)eNode::COLLIDE_ALL : (unsigned short)0xFF);
+        eTransform* p = part("p_stone", ePoint3(0.0f, 0.0f, 40.0f));
+        eTransformExplosion* e = explosion();
+        e->partSize = 10.0f;
+        e->gravityFactor = 1.0f;
+        e->blendTime = 30.0f;
+        e->begin(statue.get(), nullptr);
+        send(e, "activate");
+        ePhysicInfo* info = e->parts[0];
+        info->velocity = ePoint3(0.0f, 0.0f, -8.0f);
+        float lowest = 1e9f;
+        int bounced = -1;
+        for (int step = 0; step < 12 && bounced < 0; ++step)
+        {
+            e->postUpdate();
+            lowest = std::fmin(lowest, p->worldSRP.position.z);
+            if (info->collided)
+                bounced = step;
+        }
+        if (!withFloor)
+        {
+            EXPECT_EQ(bounced, -1);
+            EXPECT_LT(lowest, -20.0f);
+            EXPECT_EQ(p->getAlpha(), 1.0f);
+            break;
+        }
+        ASSERT_GE(bounced, 0);
+        EXPECT_GE(lowest, 10.0f - 1e-3f);
+        EXPECT_GT(info->velocity.z, 0.0f);
+        EXPECT_LT(info->velocity.length(), 8.0f + float(bounced + 1));
+        EXPECT_NEAR(info->fade, 1.0f - 1.0f / 30.0f, 1e-4f);
+        EXPECT_NEAR(p->getAlpha(), 2.0f * info->fade, 1e-4f);
+        e->end(statue.get(), nullptr);
+        send(e, "restartHierarchy");
+        p->detach();
+    }
 }

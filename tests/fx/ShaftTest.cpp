@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "anim/Animate.h"
+#include "collision/ALBox.h"
 #include "core/FS.h"
 #include "core/Msg.h"
 #include "core/Platform.h"
@@ -21,7 +22,9 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
+#include "script/classes/Script.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,4 +270,86 @@ TEST_F(ShaftTest, SlotsWithoutAShaftKeepAnEmptyListAndPartnersAreSpared)
     // No script classes: no partners.
     EXPECT_FALSE(isActorPair(actor.get(), victim.get()));
     EXPECT_FALSE(isActorPair(nullptr, victim.get()));
+}
+
+// Among the colliders of the extra box: pigeons and boars (or kinds that
+// extend them) closer than the hurt range are told they die and each takes
+// the next free strike arc, in the order the query met them; other kinds and
+// animals out of range are left alone. With a single strike arc free, the
+// first animal met takes it and the others are told all the same.
+TEST_F(ShaftTest, AnimalsInReachAreStruckThroughTheColliders)
+{
+    eRef<Script> pigeon = new Script();
+    pigeon->name = "Pigeon";
+    eRef<Script> boar = new Script();
+    boar->name = "Boar";
+    eRef<Script> wildBoar = new Script();
+    wildBoar->name = "WildBoar";
+    wildBoar->superScript = boar.get();
+    eRef<Script> cow = new Script();
+    cow->name = "Cow";
+    struct Row
+    {
+        const char* name;
+        Script* kind;
+        ePoint3 at;
+        bool struck;
+    };
+    const Row rows[] = {
+        {"pigeon", pigeon.get(), ePoint3(100.0f, 0.0f, 0.0f), true},
+        {"boar", boar.get(), ePoint3(0.0f, -200.0f, 0.0f), true},
+        {"wildBoar", wildBoar.get(), ePoint3(-150.0f, 150.0f, 0.0f), true},
+        {"cow", cow.get(), ePoint3(50.0f, 50.0f, 0.0f), false},
+        {"farPigeon", pigeon.get(), ePoint3(450.0f, 0.0f, 0.0f), false},
+    };
+    std::vector<eRef<HearingActor>> animals;
+    for (const Row& r : rows)
+    {
+        eRef<HearingActor> a = hearing(r.name, r.at);
+        a->setScript(r.kind);
+        // An animal's body takes part in collision, and so the animal does
+        // (a group collides as its children do).
+        eTransform* body = new eTransform(eString("body"), a.get());
+        body->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        a->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        new eALBox(a.get(), eBox3(r.at - ePoint3(10.0f, 10.0f, 0.0f), r.at + ePoint3(10.0f, 10.0f, 40.0f)));
+        animals.push_back(a);
+    }
+    bone(actor.get(), "tip");
+    eShaft* s = shaft(actor.get(), "tip");
+    s->begin(actor.get(), nullptr);
+    s->restart();
+    send(s, "activate");
+    s->postUpdate();
+    // The second shaft has one strike arc free.
+    eShaft* busy = shaft(actor.get(), "tip");
+    busy->begin(actor.get(), nullptr);
+    busy->restart();
+    send(busy, "activate");
+    for (int i = 5; i < 24; ++i)
+        busy->shafts[i]->setTimeOut(100.0f);
+
+    std::vector<Actor*> struck;
+    for (size_t i = 0; i < animals.size(); ++i)
+    {
+        EXPECT_EQ(animals[i]->count("dieByTheElectricity"), rows[i].struck ? 1 : 0) << rows[i].name;
+        if (rows[i].struck)
+            struck.push_back(animals[i].get());
+    }
+    ASSERT_EQ(s->hits.count, 3);
+    for (int h = 0; h < s->hits.count; ++h)
+    {
+        EXPECT_NE(std::find(struck.begin(), struck.end(), s->hits[h]), struck.end());
+        EXPECT_EQ(s->shafts[4 + h]->endTransform, s->hits[h]) << h;
+        EXPECT_GT(s->shafts[4 + h]->timeLeft, 0.0f) << h;
+    }
+    EXPECT_TRUE(s->shafts[4 + 3]->isIdle());
+
+    busy->postUpdate();
+    ASSERT_EQ(busy->hits.count, 3);
+    EXPECT_EQ(busy->shafts[4]->endTransform, busy->hits[0]);
+    for (int i = 5; i < 24; ++i)
+        EXPECT_EQ(busy->shafts[i]->endTransform, nullptr) << i;
+    for (Actor* a : struck)
+        EXPECT_EQ(static_cast<HearingActor*>(a)->count("dieByTheElectricity"), 2);
 }

@@ -8,6 +8,7 @@
 #include "fx/SkyManager.h"
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
+#include "render/Material.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
@@ -169,6 +170,21 @@ TEST_F(SkyScene, LayersSortByDescendingNameAndTheSunIsRenamed)
     mesh->setDrawPassMask(eNode::D2);
     a->attachChild(mesh.get(), -1);
     mesh->setName(eString("a_dome"));
+    // Two blended layers: a haze, and a far lake whose material is water.
+    eRef<eMaterial> blend = new eMaterial();
+    blend->setTranspMode(eMaterial::TM_BLEND);
+    eRef<eMaterial> water = new eMaterial();
+    water->setTranspMode(eMaterial::TM_BLEND);
+    water->physicProp.surface = 0x10000003;
+    eTriMesh* haze = new eTriMesh();
+    haze->setName(eString("b_haze"));
+    haze->setMaterial(blend.get());
+    a->attachChild(haze, -1);
+    eTriMesh* lake = new eTriMesh();
+    lake->setName(eString("b_lake"));
+    lake->setMaterial(water.get());
+    a->attachChild(lake, -1);
+    ASSERT_TRUE(lake->flags & eNode::D2);
 
     eRef<eSkyManager> m = new eSkyManager();
     m->altDepthFar = 500000.0f;
@@ -178,12 +194,19 @@ TEST_F(SkyScene, LayersSortByDescendingNameAndTheSunIsRenamed)
     EXPECT_EQ(layer->getName(), eString("stars"));
     EXPECT_EQ(names(layer), (std::vector<std::string>{"zodiac", "stars"}));
     EXPECT_EQ(names(a.get()), (std::vector<std::string>{"stars", "niebo_warstwa01 / sun", "cloud_c", "cloud_b",
-                                                         "cloud_a", "a_dome"}));
+                                                         "cloud_a", "b_lake", "b_haze", "a_dome"}));
     // A transparent sky mesh draws in the first pass, with bounds that never cull.
     EXPECT_TRUE(mesh->flags & eNode::D1);
     EXPECT_FALSE(mesh->flags & eNode::D2);
     EXPECT_TRUE(mesh->flags & eNode::MANUAL_DRAW_PASS);
     EXPECT_EQ(mesh->sphBound.radius, 1000000000.0f);
+    EXPECT_TRUE(haze->flags & eNode::D1);
+    EXPECT_FALSE(haze->flags & eNode::D2);
+    // Water keeps the pass of its transparency, chosen by its material again.
+    EXPECT_TRUE(lake->flags & eNode::D2);
+    EXPECT_FALSE(lake->flags & eNode::D1);
+    EXPECT_FALSE(lake->flags & eNode::MANUAL_DRAW_PASS);
+    EXPECT_EQ(lake->getMaterial(), water.get());
 }
 
 TEST_F(SkyScene, WithoutAFarDistanceTheSkyOnlyMovesToTheFront)
