@@ -2,6 +2,10 @@
 
 const char* demoLevelsIni()
 {
+    // The save image keeps a record for at most 16 levels (the game refuses a
+    // longer list). The showcase levels beyond these sixteen are on the disc
+    // all the same and start by folder, as user levels: ridingcam, extras,
+    // pond, meadow.
     return "; The demo disc's levels, in the order the game plays them: the\n"
            "; disk name (the folder under levels/), other names, properties.\n"
            "gallery demo [levelParam=1] [type=\"show\"]\n"
@@ -20,9 +24,6 @@ const char* demoLevelsIni()
            "screenfx [levelParam=14] [type=\"show\"]\n"
            "jumping [levelParam=15] [type=\"show\"]\n"
            "mount [levelParam=16] [type=\"show\"]\n"
-           "ridingcam [levelParam=17] [type=\"show\"]\n"
-           "extras [levelParam=18] [type=\"show\"]\n"
-           "pond [levelParam=19] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -45,8 +46,5 @@ const char* demoItemsIni()
            "screenfx: 0,0,0,0,0\n"
            "jumping: 0,0,0,0,0\n"
            "mount: 0,0,0,0,0\n"
-           "ridingcam: 0,0,0,0,0\n"
-           "extras: 0,0,0,0,0\n"
-           "pond: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }
