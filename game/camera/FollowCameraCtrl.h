@@ -15,6 +15,8 @@
 #pragma once
 
 #include "core/SRP.h"
+#include "game/camera/CameraDeflector.h"
+#include "game/camera/CameraFilters.h"
 #include "game/camera/CameraTarget.h"
 
 class eTransform;
@@ -211,6 +213,9 @@ public:
     float _testDistVel;
     float _testDist;
     eSRP _mountSRP;
+    eViewerFilter _viewerFilter;   // smooths the final eye
+    eJitterFilter3 _jitterFilter;
+    eCameraResponder _responder;
 
 protected:
     // The experimental spring camera's turn of the line of sight, and its

@@ -1,0 +1,27 @@
+// eCameraZonePacket: what a camera zone hands the follow camera while the
+// followed actor is inside it: the eye height and distance to take, and an
+// optional direction hint (a point in the zone node's coordinates).
+#pragma once
+
+#include "core/Object.h"
+#include "core/Point.h"
+
+class eCameraZonePacket : public eRefCounter
+{
+    E_TYPE(eCameraZonePacket)
+public:
+    eCameraZonePacket() = default;
+    eCameraZonePacket(eCameraZonePacket& source, eCloner& cloner);
+
+    // optimalH, optimalR; from archive version 128 the hint kind, and the
+    // hint point only with a hint.
+    void serialize(eArchive& ar) override;
+    eObject* clone(eCloner& cloner) override;
+
+    int hintMode = 0; // 0: no direction hint; 1 to 3: hint kinds
+    float optimalH = 0.0f;
+    float optimalR = 0.0f;
+    ePoint3 hintPoint{0.0f};
+};
+
+extern unsigned int eCameraZonePacket_ClassID;
