@@ -25,8 +25,19 @@ eNode* findFace(Actor* actor, const char* group, const char* face)
     if (!actor)
         return nullptr;
     if (eNode* g = actor->findNode(eString(group)); g && g->instanceOf(&eGroup::_TypeInfo))
-        if (eNode* n = static_cast<eGroup*>(g)->findNode(eString(face)); n && n != g)
-            return n;
+    {
+        // Below the group only: the face may carry the group's own name.
+        const eGroup* faces = static_cast<eGroup*>(g);
+        for (int i = 0; i < faces->numChildren(); ++i)
+        {
+            eNode* c = faces->getIthChild(i);
+            if (c->getName() == face)
+                return c;
+            if (c->instanceOf(&eGroup::_TypeInfo))
+                if (eNode* n = static_cast<eGroup*>(c)->findNode(eString(face)))
+                    return n;
+        }
+    }
     eString whole;
     whole.printf("%s / %s", group, face);
     return actor->findNode(whole);

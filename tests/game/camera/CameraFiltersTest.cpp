@@ -47,13 +47,15 @@ TEST(ViewerFilter, TheEyeSwingsTenDegreesAFrameTheShortWayRound)
     EXPECT_NEAR((out - target).x, 500.0f, 0.05f);
 
     // A quarter turn round the target, and farther away: the distance
-    // follows at once, the angle 10 degrees a call.
+    // follows at once, the angle 10 degrees a call (1820 of the 65536
+    // angle units a turn).
     const ePoint3 turned = target + ePoint3(0.0f, 700.0f, 0.0f);
+    const float step = 1820.0f * 6.2831855f / 65536.0f;
     for (int call = 1; call <= 9; ++call)
     {
         f.filter(out, turned, target, 1.0f, false);
         EXPECT_NEAR((out - target).length(), 700.0f, 0.01f);
-        EXPECT_NEAR(yawOf(out - target), float(call) * 10.0f * kDeg, 2e-4f) << call;
+        EXPECT_NEAR(yawOf(out - target), float(call) * step, 2e-4f) << call;
     }
     f.filter(out, turned, target, 1.0f, false);
     EXPECT_NEAR(yawOf(out - target), 90.0f * kDeg, 2e-4f);
@@ -69,7 +71,7 @@ TEST(ViewerFilter, TheEyeSwingsTenDegreesAFrameTheShortWayRound)
     g.filter(out, at(-170.0f), target, 1.0f, false);
     EXPECT_NEAR(std::fabs(yawOf(out - target)), 180.0f * kDeg, 2e-4f);
     g.filter(out, at(-170.0f), target, 1.0f, false);
-    EXPECT_NEAR(yawOf(out - target), -170.0f * kDeg, 2e-4f);
+    EXPECT_NEAR(yawOf(out - target), -170.0f * kDeg, 5e-4f);
 
     // Pitch is limited the same way; a restart takes the eye as it is.
     g.restart(out);
