@@ -22,6 +22,10 @@
 #include "core/lang.h"
 #include "engine/Services.h"
 #include "fx/LinearCtrl.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "game/camera/CameraZonePacket.h"
+#include "scene/Scene.h"
 #include "fx/AlternativeProjection.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/Rain.h"
@@ -333,6 +337,31 @@ void particleRecords()
     }
     eRef<ePointEmiter> splash = new ePointEmiter();
     put("archive", "rain_splash_177.ar", saveRoot(splash.get(), 177));
+}
+
+// Camera zone packets in both record forms (with a direction hint from
+// version 128, without one before), and a shake scene as the game camera
+// loads it: a dummy whose transform combines a keyed position.
+void cameraRecords()
+{
+    eRef<eCameraZonePacket> zone = new eCameraZonePacket;
+    zone->optimalH = 300.0f;
+    zone->optimalR = 450.0f;
+    zone->hintMode = 1;
+    zone->hintPoint = ePoint3(10.0f, -20.0f, 30.0f);
+    for (int version : {127, 128, 177})
+        put("archive", "zone_packet_" + std::to_string(version) + ".ar", saveRoot(zone.get(), version));
+    eRef<eScene> scene = new eScene();
+    eTransform* dummy = new eTransform();
+    dummy->setName("+Dummy01");
+    eSRPCombineCtrl* xform = new eSRPCombineCtrl();
+    ePoint3LeafCtrl* keys = new ePoint3LeafCtrl();
+    keys->addKey(ePoint3Key(0.0f, ePoint3(4.0f, 0.0f, -2.0f), ePoint3(0.0f), ePoint3(0.0f)));
+    keys->addKey(ePoint3Key(20.0f, ePoint3(0.0f), ePoint3(0.0f), ePoint3(0.0f)));
+    xform->positionCtrl = keys;
+    dummy->setSRPCtrl(xform);
+    scene->attachChild(dummy, -1);
+    put("archive", "shaking_camera_offset_177.ar", saveRoot(scene.get(), 177));
 }
 
 void samples()
@@ -655,6 +684,7 @@ int main(int argc, char** argv)
     mkdir(g_out.c_str(), 0755);
     archives();
     particleRecords();
+    cameraRecords();
     samples();
     musicStreams();
     meshes();

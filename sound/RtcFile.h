@@ -6,8 +6,12 @@
 
 #include "core/String.h"
 
+class eSRP;
+
 class eRtcFile
 {
 public:
     static eString _AlreadyPlayedRtcName;
+    // Whether the change between two placements counts as a cut.
+    static bool isRapidChange(const eSRP& p, const eSRP& q);
 };

@@ -6,6 +6,7 @@
 // format differs from the source.
 #include "AnimatedNodes.h"
 #include "Ball.h"
+#include "CameraShake.h"
 #include "Flow.h"
 #include "Fonts.h"
 #include "LevelLoad.h"
@@ -296,6 +297,7 @@ int main(int argc, char** argv)
     buildDialogsLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildTrailsLevel(&writeDisc);
+    buildCameraAssets(&writeDisc);
     buildMenuScripts(&writeDisc, g_source);
     buildArcsLevel(&writeDisc);
     buildWeatherLevel(&writeDisc);

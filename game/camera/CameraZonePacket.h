@@ -1,6 +1,6 @@
-// eCameraZonePacket: what a camera zone tells the follow camera while its
-// target is inside: the eye's distance and height there, and optionally a
-// direction to look from (a point in the zone node's frame).
+// eCameraZonePacket: what a camera zone hands the follow camera while the
+// followed actor is inside it: the eye height and distance to take, and an
+// optional direction hint (a point in the zone node's coordinates).
 #pragma once
 
 #include "core/Object.h"
@@ -8,7 +8,16 @@
 
 class eCameraZonePacket : public eRefCounter
 {
+    E_TYPE(eCameraZonePacket)
 public:
+    eCameraZonePacket() = default;
+    eCameraZonePacket(eCameraZonePacket& source, eCloner& cloner);
+
+    // optimalH, optimalR; from archive version 128 the hint kind, and the
+    // hint point only with a hint.
+    void serialize(eArchive& ar) override;
+    eObject* clone(eCloner& cloner) override;
+
     // 0: no direction hint; 2: look from the reversed direction; 3: the
     // direction is taken from the zone's own position; any other value:
     // from the target.
@@ -17,3 +26,5 @@ public:
     float optimalR = 0.0f;
     ePoint3 hintPoint{0.0f};
 };
+
+extern unsigned int eCameraZonePacket_ClassID;

@@ -707,6 +707,8 @@ void eFollowCameraCtrl::makeCut()
         _prevCdrTarget = K;
     }
     _finalEye = _eye;
+    _viewerFilter.restart(_finalEye);
+    _responder.restart();
     _zLocked = false;
     _closeLift = 0.0f;
     _liftActorPos = actor ? actor->worldSRP.position : ePoint3(0.0f);
@@ -808,6 +810,7 @@ bool eFollowCameraCtrl::makeBlend()
     {
         _eye = E;
         _finalEye = C;
+        _viewerFilter.restart(C);
         _zLocked = false;
         _forceCameraBehind = false;
         return true;
@@ -931,9 +934,9 @@ void eFollowCameraCtrl::eval(float dt)
     if (_isFrozen || _frozenByMsg)
         return;
     update(dt);
-    // The viewer filter that smooths the final eye comes with the camera
-    // filters; until then the eye is taken as it is.
     _finalEye = _eye;
+    if (!_disableViewerFilter)
+        _viewerFilter.filter(_finalEye, _finalEye, getTargetPos() + ePoint3(0.0f, 0.0f, _lookAtH), dt, _turningBehind);
     if (_gameCamera)
         _gameCamera->localSRP.position = _finalEye;
     if (eisKeyToggled(0x29) && actor)

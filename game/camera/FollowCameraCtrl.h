@@ -16,6 +16,8 @@
 
 #include "core/SRP.h"
 #include "game/camera/CameraResponse.h"
+#include "game/camera/CameraDeflector.h"
+#include "game/camera/CameraFilters.h"
 #include "game/camera/CameraTarget.h"
 
 class eTransform;
@@ -217,6 +219,9 @@ public:
     float _testDistVel;
     float _testDist;
     eSRP _mountSRP;
+    eViewerFilter _viewerFilter;   // smooths the final eye
+    eJitterFilter3 _jitterFilter;
+    eCameraResponder _responder;
 
 protected:
     // The experimental spring camera's turn of the line of sight, and its

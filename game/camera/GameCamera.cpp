@@ -1,23 +1,47 @@
 #include "game/camera/GameCamera.h"
 
+#include "anim/CombineCtrl.h"
 #include "app/Application.h"
 #include "app/InputManager.h"
+#include "app/MiscINI.h"
 #include "core/Archive.h"
+#include "core/EnumMsg.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/String2.h"
 #include "core/KeyToggles.h"
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "core/Msg.h"
+#include "game/camera/CameraFilters.h"
 #include "game/camera/CameraTarget.h"
+#include "game/camera/CameraZonePacket.h"
 #include "game/camera/PathCamCtrl.h"
 #include "game/shell/GameApplication.h"
+#include "render/ImageLoad.h"
+#include "render/Material.h"
+#include "render/Ortho.h"
+#include "render/Texture.h"
 #include "script/actor/Actor.h"
+#include "scene/GeoSet.h"
 #include "scene/MPGame.h"
+#include "scene/Proxy.h"
+#include "scene/Scene.h"
+#include "scene/egeo.h"
+#include "ui/Ortho2D.h"
+#include "ui/UIManager.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 E_TYPE_IMPL(eGameCamera, eCamera, 0x0CA4E7A2, TYPE_CLASS, &eGameCamera::handler, nullptr, 0)
 
 int eGameCamera::_InstanceCount = 0;
+float eGameCamera::_MiscIniNearPlane = 16.0f;
+float eGameCamera::_MiscIniFarPlane = 110000.0f;
+float eGameCamera::_CmdLineFarPlane = 0.0f;
+const char* const eGameCamera::STEERING_IMPOSSIBLE_ICON_NAME = "$CameraSteeringImpossibleIcon";
 
 namespace
 {
@@ -84,10 +108,14 @@ eGameCamera::eGameCamera(const eString& name)
 {
     setName(name);
     ++_InstanceCount;
+    defaultShakeCtrl = loadShakingCameraOffsetCtrl("shaking_camera_offset.ar");
+    activeShakeCtrl = defaultShakeCtrl.get();
 }
 
 eGameCamera::~eGameCamera()
 {
+    removeSteeringImpossibleIcon();
+    clearZones();
     --_InstanceCount;
 }
 
@@ -523,12 +551,20 @@ bool eGameCamera::stepObserver(float dt, float)
     return false;
 }
 
-void eGameCamera::updateSteering(float) {}
-
-void eGameCamera::updateShakers(float) {}
-
 void eGameCamera::preRestart()
 {
+    // The near plane from the level; the far one from "-fp=" when that lies
+    // beyond it, else from the level.
+    setRange(_MiscIniNearPlane, _CmdLineFarPlane > _MiscIniNearPlane ? _CmdLineFarPlane : _MiscIniFarPlane);
+    clearZones();
+    iconTime = iconTarget = 0.0f;
+    springShakeDir = ePoint3(0.0f);
+    springShakeVel = springShakePos = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        shakeTime[i] = 2.0f * shakeDuration;
+        shakeAmplitude[i] = 1.0f;
+    }
     blendClock = 0.0f;
     cutOnZoneChange = true;
     secondTargets.empty();
@@ -543,6 +579,9 @@ void eGameCamera::preRestart()
 void eGameCamera::restart(eAnimate* clock)
 {
     eCamera::restart(clock);
+    steeringIconEnabled = true;
+    resetSteering();
+    activeShakeCtrl = defaultShakeCtrl.get();
     checkFollowCtrlChange();
     if (blendCount > 0)
     {
@@ -594,9 +633,71 @@ void eGameCamera::setDirUpRightOrient(const ePoint3& d, const ePoint3& u, const 
 // ---------------------------------------------------------------------------
 // Messages
 
+namespace
+{
+void declareGameCamera(eEnumMsg* e)
+{
+    e->enumMsg("shake", nullptr);
+    e->enumMsg("shake", &eFloat::_TypeInfo);
+    e->enumMsg("shake", &eFloatTriple::_TypeInfo);
+    e->enumMsg("enterCameraZone", &eCameraZonePacket::_TypeInfo);
+    e->enumMsg("leaveCameraZone", nullptr);
+    e->enumMsg("disableHintZone", nullptr);
+    e->enumMsg("setDefaultNear", nullptr);
+    e->enumMsg("setNear", &eFloat::_TypeInfo);
+    e->enumMsg("cut_to_camera", &eCamera::_TypeInfo);
+    e->enumMsg("disableSteeringImpossibleIcon", nullptr);
+    e->enumMsg("enableSteeringImpossibleIcon", nullptr);
+    enumMethod<&eGameCamera::getSlaveCamera>(e, "getSlaveCamera", &eGameCamera::_TypeInfo);
+}
+
+eRefCounter* valueOf(eMsg* msg)
+{
+    return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+}
+
+// A float carried either as a float message or boxed.
+bool floatOf(eMsg* msg, float& out)
+{
+    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
+    {
+        out = static_cast<eFloatMsg*>(msg)->value;
+        return true;
+    }
+    eRefCounter* v = valueOf(msg);
+    if (v && v->instanceOf(&eFloat::_TypeInfo))
+    {
+        out = static_cast<eFloat*>(v)->value;
+        return true;
+    }
+    return false;
+}
+
+eNode* senderNode(eMsg* msg)
+{
+    return msg->sender && msg->sender->instanceOf(&eNode::_TypeInfo) ? static_cast<eNode*>(msg->sender) : nullptr;
+}
+} // namespace
+
 int eGameCamera::handler(eObject* self, eMsg* msg)
 {
-    if (!self || msg->equals("enum"))
+    if (msg->equals("parseOption"))
+    {
+        eString option;
+        if (eGetMessageText(msg, option) && option.length() >= 4 && std::strncmp(option.c_str(), "-fp=", 4) == 0)
+        {
+            _CmdLineFarPlane = float(std::strtod(option.c_str() + 4, nullptr));
+            return 1;
+        }
+        return eCamera::handler(self, msg);
+    }
+    if (msg->equals("enum"))
+    {
+        if (msg->instanceOf(&eEnumMsg::_TypeInfo))
+            declareGameCamera(static_cast<eEnumMsg*>(msg));
+        return eCamera::handler(self, msg);
+    }
+    if (!self)
         return eCamera::handler(self, msg);
     eGameCamera* c = static_cast<eGameCamera*>(self);
     static const struct
@@ -604,35 +705,453 @@ int eGameCamera::handler(eObject* self, eMsg* msg)
         const char* name;
         bool blend;
         ePathSearchType search;
-    } kChanges[] = {{"cut_to_camera", false, PATH_SEARCH_NONE},
-                    {"blend_to_camera", true, PATH_SEARCH_NONE},
-                    {"cut_to_camera_bidir_search", false, PATH_SEARCH_BIDIR},
+    } kChanges[] = {{"blend_to_camera", true, PATH_SEARCH_NONE},
                     {"blend_to_camera_bidir_search", true, PATH_SEARCH_BIDIR},
-                    {"cut_to_camera_fwd_search", false, PATH_SEARCH_FWD},
                     {"blend_to_camera_fwd_search", true, PATH_SEARCH_FWD},
-                    {"cut_to_camera_bkw_search", false, PATH_SEARCH_BKW},
-                    {"blend_to_camera_bkw_search", true, PATH_SEARCH_BKW}};
+                    {"blend_to_camera_bkw_search", true, PATH_SEARCH_BKW},
+                    {"cut_to_camera", false, PATH_SEARCH_NONE},
+                    {"cut_to_camera_bidir_search", false, PATH_SEARCH_BIDIR},
+                    {"cut_to_camera_fwd_search", false, PATH_SEARCH_FWD},
+                    {"cut_to_camera_bkw_search", false, PATH_SEARCH_BKW}};
     for (const auto& k : kChanges)
         if (msg->equals(k.name))
         {
             // A camera without a controller of its own (a level's default
             // camera) is not queued: the observer takes over its view once.
-            eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+            eRefCounter* v = valueOf(msg);
             if (v && v->instanceOf(&eCamera::_TypeInfo) && !static_cast<eCamera*>(v)->ctrl)
                 return eCamera::handler(self, msg);
             return k.blend ? c->blendToCamera(msg, k.search) : c->cutToCamera(msg, k.search);
         }
     if (msg->equals("cut_to_game_camera"))
     {
-        c->cutTo(nullptr, PATH_SEARCH_NONE);
+        if (c->getSlaveCamera() || c->blendCount > 1)
+            c->cutTo(nullptr, PATH_SEARCH_NONE);
         return 1;
     }
     if (msg->equals("blend_to_game_camera"))
     {
-        c->blendTo(nullptr, PATH_SEARCH_NONE);
+        if (c->getSlaveCamera())
+            c->blendTo(nullptr, PATH_SEARCH_NONE);
         return 1;
     }
+    if (msg->equals("look_at") || msg->equals("look_at_nothing") || msg->equals("look_at_zun"))
+    {
+        dprintf("eGameCamera::setLookAtTarget(): deprecated.\n");
+        return 1;
+    }
+    if (msg->equals("enterCameraZone"))
+    {
+        eRefCounter* v = valueOf(msg);
+        // A zone without its packet cannot tell the camera anything.
+        if (v && v->instanceOf(&eCameraZonePacket::_TypeInfo))
+            c->enterHint(static_cast<eCameraZonePacket*>(v), senderNode(msg));
+        return 1;
+    }
+    if (msg->equals("leaveCameraZone"))
+    {
+        c->leaveHint(senderNode(msg));
+        return 1;
+    }
+    if (msg->equals("shake"))
+    {
+        float a = 1.0f;
+        eRefCounter* v = valueOf(msg);
+        if (v && v->instanceOf(&eFloatTriple::_TypeInfo))
+        {
+            const eFloatTriple* t = static_cast<eFloatTriple*>(v);
+            c->startSpringShake(ePoint3(t->x, t->y, t->z));
+            return 1;
+        }
+        floatOf(msg, a);
+        c->shake(a, c->activeShakeCtrl);
+        return 1;
+    }
+    if (msg->equals("disableHintZone"))
+        return c->disableHintZone();
+    if (msg->equals("set2ndTarget"))
+    {
+        eRefCounter* v = valueOf(msg);
+        if (v && v->instanceOf(&eSecondCameraTarget::_TypeInfo))
+            c->addSecondTarget(static_cast<eSecondCameraTarget*>(v));
+        return 1;
+    }
+    if (msg->equals("setDefaultNear"))
+    {
+        c->setNearPlane(16.0f);
+        return 1;
+    }
+    if (msg->equals("setNear"))
+    {
+        float n = 0.0f;
+        if (floatOf(msg, n))
+            c->setNearPlane(n);
+        return 1;
+    }
+    if (msg->equals("disableSteeringImpossibleIcon"))
+    {
+        c->steeringIconEnabled = false;
+        c->iconTime = c->iconTarget = 0.0f;
+        if (c->steeringIcon)
+            c->steeringIcon->setAlpha(0.0f);
+        return 1;
+    }
+    if (msg->equals("enableSteeringImpossibleIcon"))
+    {
+        c->steeringIconEnabled = true;
+        return 1;
+    }
+    // The rest is the follow camera's; what it does not know stays the
+    // camera node's.
+    if (c->followCtrl && c->followTarget)
+    {
+        const int r = c->send(c->followTarget, msg);
+        if (r != -1)
+            return r;
+    }
     return eCamera::handler(self, msg);
+}
+
+// ---------------------------------------------------------------------------
+// Camera zones
+
+void eGameCamera::enterHint(eCameraZonePacket* packet, eNode* zone)
+{
+    if (packet)
+        packet->addRef();
+    zoneStack.add(ZoneEntry{packet, zone});
+    zonesChanged();
+}
+
+void eGameCamera::leaveHint(eNode* zone)
+{
+    if (zoneStack.isEmpty())
+        return;
+    int found = -1;
+    for (int i = 0; i < zoneStack.length() && found < 0; ++i)
+        if (zoneStack[i].zone == zone)
+            found = i;
+    if (found < 0)
+    {
+        dprintf("[MC%d]::leaveHint(): Unable to pop. clearing everyting.\n", activePad);
+        clearZones();
+    }
+    else
+    {
+        if (zoneStack[found].packet)
+            zoneStack[found].packet->release();
+        zoneStack.cutByIndex(found);
+    }
+    zonesChanged();
+}
+
+int eGameCamera::disableHintZone()
+{
+    if (zoneStack.isEmpty())
+        return 1;
+    // Held across the leave: the stack's reference to the zone goes with it.
+    eRef<eNode> zone(zoneStack[zoneStack.length() - 1].zone);
+    leaveHint(zone.get());
+    if (zone)
+    {
+        eMsg disable("disable");
+        send(zone.get(), &disable);
+    }
+    return 1;
+}
+
+void eGameCamera::clearZones()
+{
+    for (int i = 0; i < zoneStack.length(); ++i)
+        if (zoneStack[i].packet)
+            zoneStack[i].packet->release();
+    zoneStack.empty();
+}
+
+void eGameCamera::zonesChanged()
+{
+    if (!followCtrl)
+        return;
+    if (zoneStack.isEmpty())
+    {
+        followCtrl->setCameraZonePacket(nullptr, nullptr);
+        return;
+    }
+    const ZoneEntry& top = zoneStack[zoneStack.length() - 1];
+    followCtrl->setCameraZonePacket(top.packet, top.zone ? top.zone->getParentTransform() : nullptr);
+    if (cutOnZoneChange)
+        followCtrl->makeCut();
+}
+
+void eGameCamera::addSecondTarget(eSecondCameraTarget* t)
+{
+    if (secondTargets.find(t) < 0)
+        secondTargets.add(t);
+}
+
+void eGameCamera::removeSecondTarget(eSecondCameraTarget* t)
+{
+    const int i = secondTargets.find(t);
+    if (i >= 0)
+        secondTargets.cutByIndex(i);
+}
+
+// ---------------------------------------------------------------------------
+// Near and far planes
+
+void eGameCamera::begin()
+{
+    eCamera::begin();
+    createSteeringImpossibleIcon();
+    _MiscIniNearPlane = float(std::strtod(theMiscINI.getProp("nearPlane", "16"), nullptr));
+    _MiscIniFarPlane = float(std::strtod(theMiscINI.getProp("farPlane", "110000"), nullptr));
+}
+
+void eGameCamera::end()
+{
+    removeSteeringImpossibleIcon();
+    eCamera::end();
+}
+
+void eGameCamera::setNearPlane(float n)
+{
+    setRange(n, farDist);
+    dprintf("me->depthNear = %g\n", double(n));
+}
+
+// ---------------------------------------------------------------------------
+// Shakes
+
+eRef<eCtrl<ePoint3>> eGameCamera::loadShakingCameraOffsetCtrl(const char* file)
+{
+    static const char* const kDummy = "+Dummy01";
+    // The disc's name of the effect object, as the loader forms it: a disc
+    // without the file runs without the default shake rather than stopping.
+    eString base = eString("fx/") + file;
+    const int n = base.length();
+    if (n >= 3 && base[n - 3] == '.' && (base[n - 2] | 0x20) == 'a' && (base[n - 1] | 0x20) == 'r')
+        base = base.left(n - 3);
+    const eString onDisc =
+        eProxy::_Hooks.outputARName ? eProxy::_Hooks.outputARName(base) : base + "\\_build\\_output_wii.ar";
+    if (!eFS::fileExists(onDisc.c_str()))
+    {
+        warningf("%s: not found; the camera's default shake is off.", file);
+        return nullptr;
+    }
+    eRef<eRefCounter> loaded = theFactory.clone(eString(file), &loadFxObjectProxy);
+    eNode* root = loaded && loaded->instanceOf(&eNode::_TypeInfo) ? static_cast<eNode*>(loaded.get()) : nullptr;
+    if (!root)
+        errorf("%s: dummy '%s' not found.", file, kDummy);
+    eNode* dummy = root->getName() == kDummy ? root : nullptr;
+    if (!dummy && root->instanceOf(&eGroup::_TypeInfo))
+        dummy = static_cast<eGroup*>(root)->findNode(eString(kDummy));
+    if (!dummy)
+        errorf("%s: dummy '%s' not found.", file, kDummy);
+    if (!dummy->instanceOf(&eTransform::_TypeInfo))
+        errorf("%s: dummy '%s' must be eTransform.", file, kDummy);
+    eCtrl<eSRP>* xform = static_cast<eTransform*>(dummy)->getSRPCtrl();
+    if (!xform || !xform->instanceOf(&eSRPCombineCtrl::_TypeInfo))
+        errorf("%s: xform of dummy '%s' hasn't eSRPCombineCtrl.", file, kDummy);
+    return static_cast<eSRPCombineCtrl*>(xform)->positionCtrl;
+}
+
+void eGameCamera::setActiveShakeCtrl(eCtrl<ePoint3>* ctrl)
+{
+    activeShakeCtrl = ctrl ? ctrl : defaultShakeCtrl.get();
+}
+
+void eGameCamera::shake(float amplitude, eCtrl<ePoint3>* ctrl)
+{
+    for (int i = 0; i < 3; ++i)
+        if (shakeTime[i] >= shakeDuration)
+        {
+            shakeTime[i] = 0.0f;
+            shakeAmplitude[i] = amplitude;
+            shakeCtrl[i] = ctrl;
+            return;
+        }
+}
+
+void eGameCamera::startSpringShake(const ePoint3& d)
+{
+    springShakeDir = d * 5.0f;
+    springShakeVel = 0.0f;
+    springShakePos = 1.0f;
+}
+
+void eGameCamera::updateShakers(float dt)
+{
+    const eQuat& q = localSRP.rotation;
+    for (int i = 0; i < 3; ++i)
+        if (shakeTime[i] <= shakeDuration)
+        {
+            if (shakeCtrl[i])
+                localSRP.position += q * (shakeCtrl[i]->getValue(shakeTime[i]) * shakeAmplitude[i]);
+            shakeTime[i] += dt;
+        }
+    if (std::fabs(springShakeVel) > 0.0001f || std::fabs(springShakePos) > 0.0001f)
+    {
+        springShakeVel += dt * (-0.5f * springShakePos - 0.45f * springShakeVel);
+        springShakePos += springShakeVel * dt;
+        localSRP.position -= q * (springShakeDir * springShakePos);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Steering
+
+void eGameCamera::resetSteering()
+{
+    steerX = steerY = steerZoom = steerXVel = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        steerYSamples[i] = steerZoomSamples[i] = 0.0f;
+}
+
+void eGameCamera::updateSteering(float dt)
+{
+    eInputManager::setActivePad(activePad);
+    eCameraTarget* t = followTarget;
+    const bool subjective = t && t->isInSubjectiveView();
+    const float lx = eInputManager::getLX(), ly = eInputManager::getLY();
+    const float rx = eInputManager::getRX(), ry = eInputManager::getRY();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        steerYSamples[i] = steerYSamples[i + 1];
+        steerZoomSamples[i] = steerZoomSamples[i + 1];
+    }
+    steerYSamples[3] = subjective ? 3.0f * applyDeadZone(ly, 0.4f) : -applyDeadZone(ry, 0.4f);
+    steerZoomSamples[3] = subjective ? -applyDeadZone(ry, 0.4f) : 0.0f;
+    const float x = subjective ? -applyDeadZone(-lx, 0.4f) : -applyDeadZone(rx, 0.4f);
+
+    if (x != 0.0f)
+        steerXVel += dt * (0.001f * x - 0.055f * steerXVel);
+    else if (dt > 1.01f)
+    {
+        const float h = dt * 0.5f;
+        steerXVel -= h * 0.95f * steerXVel;
+        steerXVel -= h * 0.95f * steerXVel;
+    }
+    else
+        steerXVel -= dt * 0.95f * steerXVel;
+
+    float s = steerX / 38.0f;
+    s += dt * (steerXVel - 0.4f * s);
+    steerX = 38.0f * s;
+    if (std::fabs(steerX) < 0.000001f)
+        steerX = 0.0f;
+
+    steerY = steerZoom = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        steerY += 0.1f * float(i + 1) * steerYSamples[i];
+        steerZoom += 0.1f * float(i + 1) * steerZoomSamples[i];
+    }
+    if (steerX != 0.0f || steerY != 0.0f || steerZoom != 0.0f)
+        eim_preventPowerSaving();
+
+    if (steeringIconEnabled && (steerX != 0.0f || steerY != 0.0f))
+    {
+        bool show = false;
+        if (t)
+        {
+            bool own = false;
+            if (blendCount > 0)
+            {
+                const BlendQueueEntry& newest = entry(blendCount - 1);
+                own = !newest.camera && newest.target == t;
+            }
+            if (t->canShowIcon(own))
+                show = (!t->canSteerX(own) && steerX != 0.0f) || (!t->canSteerY(own) && steerY != 0.0f);
+            else
+            {
+                resetSteering();
+                show = t->canShowIconIfSteeringDisabled;
+            }
+        }
+        else
+            resetSteering();
+        if (show)
+            iconTarget = 30.0f;
+    }
+
+    float alpha = 0.0f;
+    if (iconTarget > 0.0f)
+    {
+        iconTime = std::fmin(iconTime + dt, iconTarget);
+        alpha = iconTime < 15.0f ? std::sin(1.5707964f * iconTime / 15.0f) : 1.0f;
+        if (iconTime >= iconTarget)
+            iconTarget = -iconTarget;
+    }
+    else if (iconTarget < 0.0f)
+    {
+        iconTime = std::fmax(iconTime - dt, 0.0f);
+        alpha = iconTime < 15.0f ? std::sin(1.5707964f * iconTime / 15.0f) : 1.0f;
+    }
+    if (steeringIcon)
+        steeringIcon->setAlpha(alpha);
+    eInputManager::setActivePad(0);
+}
+
+// ---------------------------------------------------------------------------
+// The steering-impossible icon
+
+void eGameCamera::createSteeringImpossibleIcon()
+{
+    if (steeringIcon)
+        return;
+    // The 2-D overlay hangs under the scene or, here, is kept by the UI
+    // manager; either carries the name.
+    eScene* scene = eScene::current();
+    eNode* ortho = scene ? scene->getChild(eString("OrthoNode")) : nullptr;
+    if (!ortho && theUIManager.getOrtho() && theUIManager.getOrtho()->getName() == "OrthoNode")
+        ortho = theUIManager.getOrtho();
+    if (!ortho || !ortho->instanceOf(&eGroup::_TypeInfo))
+        errorf("no ortho 2D");
+    eGroup* overlay = static_cast<eGroup*>(ortho);
+    eNode* envNode = overlay->getChild(eString("UI Enviroment"));
+    eGroup* env = envNode && envNode->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(envNode) : overlay;
+
+    // A disc without the picture shows a plain quad rather than stopping.
+    eRef<eBitmap> bitmap;
+    if (eFS::fileExists("misc/camera.tga") || eFS::fileExists("misc/camera.ebt"))
+        bitmap = theFactory_getBitmap(eString("misc/camera.tga"));
+    else
+        warningf("misc/camera.tga: not found; the steering icon has no picture.");
+    eMaterial* material = bitmap ? new eMaterial(new eTexture(bitmap.get())) : new eMaterial();
+    material->flags = (material->flags | 1u | 2u) & ~4u;
+    egeo::Plane* plane = new egeo::Plane(eString(STEERING_IMPOSSIBLE_ICON_NAME), nullptr, material, 32.0f, 32.0f,
+                                         true, 1, AXIS_Z);
+    steeringIcon = plane;
+    plane->setALBox(nullptr);
+    plane->stripify();
+    plane->deindex();
+    env->attachChild(plane, -1);
+    if (eGeoSet* g = plane->getGeoSet())
+    {
+        if (e3fXArray* pts = g->getPointArray())
+            for (int i = 0; i < g->getNumVerts() && i < pts->count; ++i)
+                (*pts)[i] += ePoint3(ORTHO_W * 0.5f, 30.0f, 0.0f);
+        if (eColorArray* colors = g->getColorArray())
+            for (int i = 0; i < colors->count; ++i)
+                (*colors)[i] = eRGBAColor{255, 255, 255, 255};
+    }
+    // Drawn last: the environment moves to the end of the overlay.
+    if (env != overlay)
+    {
+        eRef<eNode> keep(env);
+        env->detach();
+        overlay->attachChild(env, -1);
+    }
+    plane->setAlpha(0.0f);
+}
+
+void eGameCamera::removeSteeringImpossibleIcon()
+{
+    if (!steeringIcon)
+        return;
+    steeringIcon->detach();
+    steeringIcon = nullptr;
 }
 
 // ---------------------------------------------------------------------------

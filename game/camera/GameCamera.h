@@ -21,7 +21,11 @@
 class eCameraTarget;
 class eSecondCameraTarget;
 class eCameraDeflector;
+class eCameraZonePacket;
 class eMsg;
+class eNode;
+template <class T>
+class eCtrl;
 
 class eGameCamera : public eCamera
 {
@@ -87,6 +91,10 @@ public:
     int blendToCamera(eMsg* msg, ePathSearchType search);
     eCamera* getSlaveCamera() const;
     void resetSlaveCameraPathCtrl(eCamera* camera, ePathSearchType search);
+    // Second targets and deflectors are listed once; they leave the lists
+    // when they end, so the follow camera never reads a freed gadget.
+    void addSecondTarget(eSecondCameraTarget* t);
+    void removeSecondTarget(eSecondCameraTarget* t);
     void registerDeflector(eCameraDeflector* d);
     void unregisterDeflector(eCameraDeflector* d);
     void preUpdateBlendQueue();
@@ -105,9 +113,47 @@ public:
     void setDir(const ePoint3& d) { setDirRoll(d, 0.0f); }
     void setDirUpRightOrient(const ePoint3& dir, const ePoint3& up, const ePoint3& right, const eQuat&);
 
-    // --- Shakes and steering, filled in with the camera's messages ---
-    void updateSteering(float dt);
+    // --- Camera zones: a stack, the innermost last ---
+    struct ZoneEntry
+    {
+        eCameraZonePacket* packet; // counted by the entry
+        eNode* zone;               // the zone node that sent the packet
+    };
+    void enterHint(eCameraZonePacket* packet, eNode* zone);
+    void leaveHint(eNode* zone);
+    int disableHintZone();
+    void clearZones();
+    // Hands the innermost zone (or none) to the follow controller.
+    void zonesChanged();
+    int getZoneCount() const { return zoneStack.length(); }
+    const ZoneEntry& getZone(int i) const { return zoneStack[i]; }
+
+    // --- Shakes ---
+    // The position controller of the dummy "+Dummy01" of a private copy of
+    // the scene file; a file that loads but lacks it is fatal. A file that
+    // is not there at all gives none, with a warning.
+    static eRef<eCtrl<ePoint3>> loadShakingCameraOffsetCtrl(const char* file);
+    void setActiveShakeCtrl(eCtrl<ePoint3>* ctrl);
+    void shake(float amplitude, eCtrl<ePoint3>* ctrl);
+    void startSpringShake(const ePoint3& dir);
     void updateShakers(float dt);
+
+    // --- Steering input and the steering-impossible icon ---
+    void updateSteering(float dt);
+    void resetSteering();
+    void createSteeringImpossibleIcon();
+    void removeSteeringImpossibleIcon();
+    eNode* getSteeringIcon() const { return steeringIcon.get(); }
+
+    // --- Near and far planes ---
+    // Reads the level's settings (misc.ini) and makes the icon.
+    void begin() override;
+    void end() override;
+    void setNearPlane(float n);
+    static float _MiscIniNearPlane;
+    static float _MiscIniFarPlane;
+    static float _CmdLineFarPlane; // 0 until "-fp=" sets it
+    static const char* const STEERING_IMPOSSIBLE_ICON_NAME;
 
     // Chooses the pad and, in a network match, whether cuts are followed:
     // only the camera of this console's own player follows them.
@@ -141,6 +187,26 @@ public:
     float steerX = 0.0f;
     float steerY = 0.0f;
     float steerZoom = 0.0f;
+
+    eArray<ZoneEntry> zoneStack;
+    eCtrl<ePoint3>* activeShakeCtrl = nullptr;
+    eRef<eCtrl<ePoint3>> defaultShakeCtrl;
+    float shakeDuration = 20.0f; // frames
+    // A slot is free when its time has reached the duration; slots start
+    // free, so a frame before the first restart shakes nothing.
+    float shakeTime[3] = {40.0f, 40.0f, 40.0f};
+    float shakeAmplitude[3] = {1.0f, 1.0f, 1.0f};
+    eCtrl<ePoint3>* shakeCtrl[3] = {nullptr, nullptr, nullptr};
+    ePoint3 springShakeDir{0.0f};
+    float springShakeVel = 0.0f;
+    float springShakePos = 0.0f;
+    float steerXVel = 0.0f;
+    float steerYSamples[4] = {0.0f, 0.0f, 0.0f, 0.0f};    // oldest first
+    float steerZoomSamples[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // oldest first
+    eRef<eNode> steeringIcon;
+    float iconTime = 0.0f;
+    float iconTarget = 0.0f; // 30 while showing, negative while fading out
+    bool steeringIconEnabled = false;
 };
 
 extern unsigned int eGameCamera_ClassID;

@@ -264,6 +264,8 @@ const optInfo kOptions[] = {
     {"-day", "", nullptr, "", "always midday: the day-time lights hold the middle of their curves",
      "eLightControl", 0, "-day"},
     {"-lqae", "", nullptr, "", "half as many flakes in every weather field", "eSnow", 0, "-lqae"},
+    {"-fp=", "DIST", nullptr, "the level's", "the game camera's far plane, when beyond its near plane", "eGameCamera",
+     OPT_PREFIX, "-fp=50000"},
 };
 
 const int kCount = int(sizeof kOptions / sizeof kOptions[0]);

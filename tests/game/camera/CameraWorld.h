@@ -5,6 +5,7 @@
 
 #include "script/runtime/CompileSupport.h"
 
+#include "app/InputManager.h"
 #include "collision/ALBox.h"
 #include "core/Msg.h"
 #include "game/camera/FollowCameraCtrl.h"
@@ -124,6 +125,7 @@ struct FollowWorld : CameraWorld
     }
     ~FollowWorld()
     {
+        stick(0.0f, 0.0f);
         // The game camera goes first here; in the game it outlives the
         // level's actors.
         if (camera)
@@ -135,6 +137,25 @@ struct FollowWorld : CameraWorld
     {
         for (int i = 0; i < n; ++i)
             camera->stepObserver(1.0f, 0.0f);
+    }
+    // The player's right stick (y -1 is up); with one player the game
+    // reads the merged pad 0.
+    void stick(float x, float y) { eInputManager::pad[0].cur.rightStick = ePoint2(x, y); }
+    // Holds the stick until the camera's pitch filter has taken it fully
+    // (three frames of ramp; the fourth frame steers at full value).
+    void holdStick(float x, float y)
+    {
+        stick(x, y);
+        frame(3);
+    }
+    // A frame of the follow controller alone, with the steering values set
+    // by hand (the game camera's own frame reads them from the pad).
+    void steeredFrame(float x, float y, float zoom)
+    {
+        camera->steerX = x;
+        camera->steerY = y;
+        camera->steerZoom = zoom;
+        ctrl->eval(1.0f);
     }
     // The eye's pitch above the look-at height, as the stick moves it.
     float pitch() const { return std::atan2(ctrl->_currentH - ctrl->_lookAtH, ctrl->_currentR); }

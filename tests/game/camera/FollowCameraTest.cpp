@@ -22,11 +22,13 @@ TEST(FollowCamera, CutPutsTheEyeBehindAndAboveTheTarget)
     ASSERT_TRUE(w.ctrl);
     EXPECT_EQ(w.camera->getFollowCtrl(), w.ctrl);
     // The actor faces -y: its back, and the eye, lie towards +y.
+    // The final eye has been through the viewer filter, whose angles are
+    // kept in 16-bit units (1/65536 of a turn, 0.03 units at this distance).
     const ePoint3 eye = w.ctrl->getFinalEye();
     EXPECT_NEAR(eye.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(eye.y, 280.0f, 1e-2f);
-    EXPECT_NEAR(eye.z, 180.0f, 1e-2f);
-    EXPECT_NEAR(w.camera->localSRP.position.y, 280.0f, 1e-2f);
+    EXPECT_NEAR(eye.y, 280.0f, 5e-2f);
+    EXPECT_NEAR(eye.z, 180.0f, 5e-2f);
+    EXPECT_NEAR(w.camera->localSRP.position.y, 280.0f, 5e-2f);
     EXPECT_LT(w.camera->dir.y, 0.0f); // looking at the actor
     EXPECT_EQ(w.ctrl->queryInterface(&eCameraTarget::_TypeInfo), w.ctrl);
     EXPECT_EQ(w.ctrl->queryInterface(&eGameCamera::_TypeInfo), nullptr);
@@ -35,8 +37,8 @@ TEST(FollowCamera, CutPutsTheEyeBehindAndAboveTheTarget)
 TEST(FollowCamera, StickPitchClimbsADegreeAFrameAndStopsAtItsLimits)
 {
     FollowWorld w;
+    w.holdStick(0.0f, -1.0f); // full up
     const float p0 = w.pitch();
-    w.camera->steerY = 1.0f;
     w.frame();
     EXPECT_NEAR(w.pitch() - p0, kDeg, 1e-5f);
     const float d0 = w.distance();
@@ -53,9 +55,11 @@ TEST(FollowCamera, StickPitchClimbsADegreeAFrameAndStopsAtItsLimits)
     w.ctrl->_currentH = w.ctrl->_lookAtH + d * std::sin(70.0f * kDeg);
     w.frame();
     EXPECT_NEAR(w.pitch(), 70.0f * kDeg, 1e-5f);
-    w.camera->steerY = -1.0f;
+    w.holdStick(0.0f, 1.0f);
+    EXPECT_LT(w.pitch(), 70.0f * kDeg);
+    const float p1 = w.pitch();
     w.frame();
-    EXPECT_NEAR(w.pitch(), 69.0f * kDeg, 1e-5f);
+    EXPECT_NEAR(w.pitch(), p1 - kDeg, 1e-5f);
     // And down to the lower limit, -15.
     w.frame(100);
     EXPECT_NEAR(w.pitch(), -15.0f * kDeg, 1e-5f);
@@ -66,12 +70,12 @@ TEST(FollowCamera, MaxPitchOfExactlyTwentyKeepsTheEyeBelowTheLookAt)
     FollowWorld w("  prop cam.rsYMaxPitch = 20.0\n");
     const float p0 = w.pitch();
     ASSERT_GT(p0, 0.0f);
-    w.camera->steerY = 1.0f;
+    w.stick(0.0f, -1.0f);
     w.frame(10);
     EXPECT_EQ(w.pitch(), p0);
-    w.camera->steerY = -1.0f;
+    w.stick(0.0f, 1.0f);
     w.frame(20);
-    w.camera->steerY = 1.0f;
+    w.stick(0.0f, -1.0f);
     w.frame(20);
     EXPECT_NEAR(w.pitch(), 0.0f, 1e-5f);
 }
@@ -81,12 +85,12 @@ TEST(FollowCamera, ZoomInStopsTwentyFromTheLookAtHeight)
     // Without collisions: they keep the eye 60 from the look-at point.
     FollowWorld w("  prop cam.useCollision = false\n");
     const float p = w.pitch();
-    w.camera->steerZoom = -1.0f;
-    w.frame(200);
+    for (int f = 0; f < 200; ++f)
+        w.steeredFrame(0.0f, 0.0f, -1.0f);
     EXPECT_NEAR(w.distance(), 20.0f, 1e-3f);
     EXPECT_NEAR(w.pitch(), p, 1e-4f);
-    w.camera->steerZoom = 1.0f;
-    w.frame(10);
+    for (int f = 0; f < 10; ++f)
+        w.steeredFrame(0.0f, 0.0f, 1.0f);
     EXPECT_NEAR(w.distance(), 60.0f, 1e-3f);
 }
 
