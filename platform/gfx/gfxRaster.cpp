@@ -2026,8 +2026,8 @@ const int kSepMaxTexels = 1024;
 struct SepStage
 {
     alignas(16) int lo[kEfbWidth + 8], hi[kEfbWidth + 8];
-    alignas(16) int16_t weights[kEfbWidth + 8][8]; // (256 - f, f) four times
-    alignas(16) uint16_t vert[kSepMaxTexels + 2][4]; // the row's texels blended down
+    alignas(16) float weights[kEfbWidth + 8][2][4]; // 256 - f four times, then f
+    alignas(16) float vert[kSepMaxTexels + 2][4]; // the row's texels blended down
     int kmin, kmax; // texel columns the box's columns read
     // Texels never step back along the row (no wrap inside the box): a
     // row's run reads only those between its ends' texels.
@@ -2182,9 +2182,10 @@ bool sampleOnlyStage(const StagePlan& sp)
 }
 
 // The sample of a linear stage at column c: the two blended-down texels
-// blended across, (V0 * (256 - f) + V1 * f + 32768) >> 16 per component,
-// with V split into its high and low bytes so that the multiply-adds stay
-// within 16-bit factors.
+// blended across, (V0 * (256 - f) + V1 * f + 32768) >> 16 per component.
+// The blended-down texels V are whole numbers up to 255 * 256 held as
+// floats: each product, the sum and the rounding term stay below 2^24, so
+// every step is exact, and scaling by 2^-16 and truncating is the shift.
 [[gnu::always_inline]] inline __m128i sepSample(const SepStage& s, int c)
 {
     if (!s.linear)
@@ -2193,13 +2194,10 @@ bool sampleOnlyStage(const StagePlan& sp)
         const __m128i zero = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(t, zero), zero);
     }
-    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.vert[s.lo[c]]));
-    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.vert[s.hi[c]]));
-    const __m128i p = _mm_unpacklo_epi16(a, b);
-    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(s.weights[c]));
-    const __m128i h = _mm_madd_epi16(_mm_srli_epi16(p, 8), w);
-    const __m128i l = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi16(255)), w);
-    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 8), l), _mm_set1_epi32(32768)), 16);
+    const __m128 a = _mm_mul_ps(_mm_load_ps(s.vert[s.lo[c]]), _mm_load_ps(s.weights[c][0]));
+    const __m128 b = _mm_mul_ps(_mm_load_ps(s.vert[s.hi[c]]), _mm_load_ps(s.weights[c][1]));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(a, b), _mm_set1_ps(32768.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536.0f)));
 }
 
 // Four pixels' components (one vector each, 32-bit lanes) turned to one
@@ -2363,10 +2361,13 @@ template <int PF, Blend Kind>
             axisTexelsFor(s, sv, l0.size[0], l0.mask[0], l0.last[0], lo, hi, f);
             _mm_store_si128(reinterpret_cast<__m128i*>(s.lo + c), lo);
             _mm_store_si128(reinterpret_cast<__m128i*>(s.hi + c), hi);
-            const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
+            alignas(16) int fl[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(fl), f);
             for (int m = 0; m < 4; ++m)
-                _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + m]),
-                                _mm_shuffle_epi32(pairs, _MM_SHUFFLE(m, m, m, m)));
+            {
+                _mm_store_ps(s.weights[c + m][0], _mm_set1_ps(float(256 - fl[m])));
+                _mm_store_ps(s.weights[c + m][1], _mm_set1_ps(float(fl[m])));
+            }
             // Lowest and highest texel, lanes compared as they are (0..w-1).
             const __m128i lt = _mm_cmplt_epi32(lo, kmin);
             kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
@@ -2490,19 +2491,22 @@ template <int PF, Blend Kind>
                 kk = std::min(s.lo[lo], s.hi[lo]);
                 kend = std::max(s.lo[hi], s.hi[hi]);
             }
+            // Each blend is at most 255 * 256: exact in 16 unsigned bits, then
+            // as a float.
             for (; kk + 1 <= kend; kk += 2)
             {
                 const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + kk)), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowB + kk)), zero);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.vert[kk]),
-                                 _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
+                _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
+                _mm_store_ps(s.vert[kk + 1], _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero)));
             }
             if (kk <= kend)
             {
                 const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowA[kk])), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowB[kk])), zero);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(s.vert[kk]),
-                                 _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
+                _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
             }
         }
 
