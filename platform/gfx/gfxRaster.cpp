@@ -2028,6 +2028,13 @@ struct SepStage
     alignas(16) int lo[kEfbWidth + 8], hi[kEfbWidth + 8];
     alignas(16) float weights[kEfbWidth + 8][2][4]; // 256 - f four times, then f
     alignas(16) float vert[kSepMaxTexels + 2][4]; // the row's texels blended down
+    // The blended-down row the samples read: vert, or an earlier stage's
+    // where that stage blended the same two texel rows by the same weight
+    // over at least the texels this one reads (taps of one texture).
+    const float (*rowVert)[4];
+    const uint32_t* rowA; // this row's texel rows and weight, and the texels blended
+    const uint32_t* rowB;
+    int fv, kFirst, kLast;
     int kmin, kmax; // texel columns the box's columns read
     // Texels never step back along the row (no wrap inside the box): a
     // row's run reads only those between its ends' texels.
@@ -2194,8 +2201,8 @@ bool sampleOnlyStage(const StagePlan& sp)
         const __m128i zero = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(t, zero), zero);
     }
-    const __m128 a = _mm_mul_ps(_mm_load_ps(s.vert[s.lo[c]]), _mm_load_ps(s.weights[c][0]));
-    const __m128 b = _mm_mul_ps(_mm_load_ps(s.vert[s.hi[c]]), _mm_load_ps(s.weights[c][1]));
+    const __m128 a = _mm_mul_ps(_mm_load_ps(s.rowVert[s.lo[c]]), _mm_load_ps(s.weights[c][0]));
+    const __m128 b = _mm_mul_ps(_mm_load_ps(s.rowVert[s.hi[c]]), _mm_load_ps(s.weights[c][1]));
     const __m128 sum = _mm_add_ps(_mm_add_ps(a, b), _mm_set1_ps(32768.0f));
     return _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536.0f)));
 }
@@ -2491,6 +2498,23 @@ template <int PF, Blend Kind>
                 kk = std::min(s.lo[lo], s.hi[lo]);
                 kend = std::max(s.lo[hi], s.hi[hi]);
             }
+            s.rowA = rowA, s.rowB = rowB, s.fv = fv, s.kFirst = kk, s.kLast = kend;
+            s.rowVert = s.vert;
+            bool shared = false;
+            for (uint32_t e = 0; e < st && !shared; ++e)
+            {
+                const SepStage& o = gSep.stage[e];
+                const StagePlan& ep = p.stage[e];
+                if (ep.texKind == StagePlan::TexNone || ep.texKind == StagePlan::TexZero || !o.linear)
+                    continue;
+                if (o.rowA == rowA && o.rowB == rowB && o.fv == fv && o.kFirst <= kk && o.kLast >= kend)
+                {
+                    s.rowVert = o.rowVert;
+                    shared = true;
+                }
+            }
+            if (shared)
+                continue;
             // Each blend is at most 255 * 256: exact in 16 unsigned bits, then
             // as a float.
             for (; kk + 1 <= kend; kk += 2)
