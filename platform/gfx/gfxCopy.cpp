@@ -222,7 +222,10 @@ void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
 {
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
-    memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
+    // Every texel of the copy is written below; only the padding of partial
+    // tiles needs clearing.
+    if (w % 4 != 0 || h % 4 != 0)
+        memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
     for (int y = 0; y < h; ++y)
     {
         int x = 0;
