@@ -1940,12 +1940,15 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
         const int i = int(x - px0);
         const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
         auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
-        // Depth and colour of the span; a short one (the row's end) through
-        // a copy, so that nothing past the run is read or written.
+        // Depth and colour of the span. A short one (the run's end) reads
+        // the row's pixels after it and writes them back unchanged (their
+        // lanes are masked off); only at the row's end, where those pixels
+        // do not exist, it goes through a copy.
         alignas(16) uint32_t zBuf[4] = {}, cBuf[4] = {};
         uint32_t* zp = zrow + x;
         uint32_t* cp = crow + x;
-        if (n < 4)
+        const bool viaCopy = x + 4 > kEfbWidth;
+        if (viaCopy)
         {
             memcpy(zBuf, zp, sizeof(uint32_t) * size_t(n));
             memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
@@ -1996,7 +1999,7 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
             const __m128i m = laneMask(colourBits);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
         }
-        if (n < 4)
+        if (viaCopy)
         {
             memcpy(zrow + x, zBuf, sizeof(uint32_t) * size_t(n));
             memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
@@ -2642,9 +2645,12 @@ template <int PF, Blend Kind>
             written += kBitCount4[colourBits];
             if (!colourBits || !touchColour)
                 continue;
+            // Past a short run's end as in shadeSpan: through a copy only at
+            // the row's end.
             alignas(16) uint32_t cBuf[4] = {};
             uint32_t* cp = crow + x;
-            if (n < 4)
+            const bool viaCopy = x + 4 > kEfbWidth;
+            if (viaCopy)
             {
                 memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
                 cp = cBuf;
@@ -2661,7 +2667,7 @@ template <int PF, Blend Kind>
             const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
             const __m128i m = laneMask(colourBits);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
-            if (n < 4)
+            if (viaCopy)
                 memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
         }
     }
