@@ -826,6 +826,10 @@ struct Plan
     // register file lies within -1024..1023: 16 bits, groups of four in 64.
     alignas(16) int16_t slots[kNumSlots];
     alignas(16) int16_t pairRegs[2 * 16]; // the registers' slots as loaded, for both pixels
+    // The register groups a pixel must start from their loaded values: those
+    // some stage writes and a stage (or the result) reads before a stage has
+    // written all of it. The rest keep their loaded values between pixels.
+    uint8_t numReset, reset[4];
     bool useChan[2];
     uint32_t numTexGens;
     int attrEnd; // pixels read attributes below it (a whole number of groups of four)
@@ -1526,6 +1530,38 @@ void preparePixels()
             p.separableCandidate = false;
     }
     p.separableCandidate = p.separableCandidate && sampledStage;
+
+    bool written[4] = {}, dirty[4] = {}, need[4] = {};
+    auto reg = [](int slot) { return slot >= kSlotRegs && slot < kSlotRegs + 16 ? (slot - kSlotRegs) >> 2 : -1; };
+    auto read = [&](int slot) {
+        const int r = reg(slot);
+        if (r >= 0 && !written[r])
+            need[r] = true;
+    };
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        for (int i = 0; i < 4; ++i)
+        {
+            read(sp.group[i]);
+            read(sp.ain[i] & ~3);
+        }
+        const int cr = (sp.cout - kSlotRegs) >> 2, ar = (sp.aout - kSlotRegs) >> 2;
+        dirty[cr] = dirty[ar] = true;
+        if (sp.sameOut)
+            written[cr] = true;
+        else
+        {
+            // Each output merges into its register's other lanes.
+            read(sp.cout);
+            read(sp.aout);
+        }
+    }
+    read(kSlotRegs);
+    p.numReset = 0;
+    for (int r = 0; r < 4; ++r)
+        if (need[r] && dirty[r])
+            p.reset[p.numReset++] = uint8_t(r);
 }
 
 bool setSpanShading(bool on)
@@ -1805,8 +1841,13 @@ template <Blend B>
         }
     }
 
-    memcpy(rA + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
-    memcpy(rB + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+    for (int k = 0; k < p.numReset; ++k)
+    {
+        const int o = 8 * p.reset[k];
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(rA + 2 * kSlotRegs + o), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rB + 2 * kSlotRegs + o), v);
+    }
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
         const StagePlan& sp = p.stage[st];
