@@ -215,6 +215,26 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     }
 }
 
+#ifdef __SSE2__
+// Eight 6-bit RGBA pixels (p0, then p1) widened to 8 bits as readPixels4
+// widens them, one component per vector of 16-bit lanes: the top byte of
+// each pixel's 24 bits holds red and green's top two bits, the low 16 bits
+// the rest of green, blue and alpha.
+inline void sixBitComponents8(__m128i p0, __m128i p1, __m128i c[4])
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128i hi = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), byte), _mm_and_si128(_mm_srli_epi32(p1, 16), byte));
+    // The low halves sign-extended, so that packing keeps their bits.
+    const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(p0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(p1, 16), 16));
+    const __m128i six = _mm_set1_epi16(63);
+    const __m128i v[4] = {_mm_srli_epi16(hi, 2),
+                          _mm_or_si128(_mm_slli_epi16(_mm_and_si128(hi, _mm_set1_epi16(3)), 4), _mm_srli_epi16(lo, 12)),
+                          _mm_and_si128(_mm_srli_epi16(lo, 6), six), _mm_and_si128(lo, six)};
+    for (int k = 0; k < 4; ++k)
+        c[k] = _mm_or_si128(_mm_slli_epi16(v[k], 2), _mm_srli_epi16(v[k], 4));
+}
+#endif
+
 // The texels of a copy to a texture: the source rectangle (left, top, sw x
 // sh), box-filtered or not, to w x h texels in the copy's tiled format.
 template <int PF>
@@ -222,7 +242,10 @@ void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
 {
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
-    memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
+    // Every texel of the copy is written below; only the padding of partial
+    // tiles needs clearing.
+    if (w % 4 != 0 || h % 4 != 0)
+        memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
     for (int y = 0; y < h; ++y)
     {
         int x = 0;
@@ -238,7 +261,19 @@ void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
             {
                 __m128i c[4];
                 auto load = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-                if (g.texBox)
+                if (PF == GFX_PF_RGBA6_Z24 && g.texBox)
+                {
+                    // Pixels 2x .. 2x + 7 of two rows widened in 16-bit
+                    // lanes, the rows added and each even column's pixel
+                    // to the odd one after it by one multiply-add.
+                    __m128i a[4], d[4];
+                    sixBitComponents8(load(row + 2 * x), load(row + 2 * x + 4), a);
+                    sixBitComponents8(load(row + kEfbWidth + 2 * x), load(row + kEfbWidth + 2 * x + 4), d);
+                    for (int k = 0; k < 4; ++k)
+                        c[k] = _mm_srli_epi32(
+                            _mm_add_epi32(_mm_madd_epi16(_mm_add_epi16(a[k], d[k]), _mm_set1_epi16(1)), _mm_set1_epi32(2)), 2);
+                }
+                else if (g.texBox)
                 {
                     // Pixels 2x .. 2x + 7 of two rows; even and odd columns
                     // summed per texel.

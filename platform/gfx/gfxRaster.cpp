@@ -826,6 +826,10 @@ struct Plan
     // register file lies within -1024..1023: 16 bits, groups of four in 64.
     alignas(16) int16_t slots[kNumSlots];
     alignas(16) int16_t pairRegs[2 * 16]; // the registers' slots as loaded, for both pixels
+    // The register groups a pixel must start from their loaded values: those
+    // some stage writes and a stage (or the result) reads before a stage has
+    // written all of it. The rest keep their loaded values between pixels.
+    uint8_t numReset, reset[4];
     bool useChan[2];
     uint32_t numTexGens;
     int attrEnd; // pixels read attributes below it (a whole number of groups of four)
@@ -1526,6 +1530,38 @@ void preparePixels()
             p.separableCandidate = false;
     }
     p.separableCandidate = p.separableCandidate && sampledStage;
+
+    bool written[4] = {}, dirty[4] = {}, need[4] = {};
+    auto reg = [](int slot) { return slot >= kSlotRegs && slot < kSlotRegs + 16 ? (slot - kSlotRegs) >> 2 : -1; };
+    auto read = [&](int slot) {
+        const int r = reg(slot);
+        if (r >= 0 && !written[r])
+            need[r] = true;
+    };
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        for (int i = 0; i < 4; ++i)
+        {
+            read(sp.group[i]);
+            read(sp.ain[i] & ~3);
+        }
+        const int cr = (sp.cout - kSlotRegs) >> 2, ar = (sp.aout - kSlotRegs) >> 2;
+        dirty[cr] = dirty[ar] = true;
+        if (sp.sameOut)
+            written[cr] = true;
+        else
+        {
+            // Each output merges into its register's other lanes.
+            read(sp.cout);
+            read(sp.aout);
+        }
+    }
+    read(kSlotRegs);
+    p.numReset = 0;
+    for (int r = 0; r < 4; ++r)
+        if (need[r] && dirty[r])
+            p.reset[p.numReset++] = uint8_t(r);
 }
 
 bool setSpanShading(bool on)
@@ -1805,8 +1841,13 @@ template <Blend B>
         }
     }
 
-    memcpy(rA + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
-    memcpy(rB + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+    for (int k = 0; k < p.numReset; ++k)
+    {
+        const int o = 8 * p.reset[k];
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(rA + 2 * kSlotRegs + o), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(rB + 2 * kSlotRegs + o), v);
+    }
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
         const StagePlan& sp = p.stage[st];
@@ -1940,12 +1981,15 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
         const int i = int(x - px0);
         const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
         auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
-        // Depth and colour of the span; a short one (the row's end) through
-        // a copy, so that nothing past the run is read or written.
+        // Depth and colour of the span. A short one (the run's end) reads
+        // the row's pixels after it and writes them back unchanged (their
+        // lanes are masked off); only at the row's end, where those pixels
+        // do not exist, it goes through a copy.
         alignas(16) uint32_t zBuf[4] = {}, cBuf[4] = {};
         uint32_t* zp = zrow + x;
         uint32_t* cp = crow + x;
-        if (n < 4)
+        const bool viaCopy = x + 4 > kEfbWidth;
+        if (viaCopy)
         {
             memcpy(zBuf, zp, sizeof(uint32_t) * size_t(n));
             memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
@@ -1996,7 +2040,7 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
             const __m128i m = laneMask(colourBits);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
         }
-        if (n < 4)
+        if (viaCopy)
         {
             memcpy(zrow + x, zBuf, sizeof(uint32_t) * size_t(n));
             memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
@@ -2026,8 +2070,15 @@ const int kSepMaxTexels = 1024;
 struct SepStage
 {
     alignas(16) int lo[kEfbWidth + 8], hi[kEfbWidth + 8];
-    alignas(16) int16_t weights[kEfbWidth + 8][8]; // (256 - f, f) four times
-    alignas(16) uint16_t vert[kSepMaxTexels + 2][4]; // the row's texels blended down
+    alignas(16) float weights[kEfbWidth + 8][2][4]; // 256 - f four times, then f
+    alignas(16) float vert[kSepMaxTexels + 2][4]; // the row's texels blended down
+    // The blended-down row the samples read: vert, or an earlier stage's
+    // where that stage blended the same two texel rows by the same weight
+    // over at least the texels this one reads (taps of one texture).
+    const float (*rowVert)[4];
+    const uint32_t* rowA; // this row's texel rows and weight, and the texels blended
+    const uint32_t* rowB;
+    int fv, kFirst, kLast;
     int kmin, kmax; // texel columns the box's columns read
     // Texels never step back along the row (no wrap inside the box): a
     // row's run reads only those between its ends' texels.
@@ -2182,9 +2233,10 @@ bool sampleOnlyStage(const StagePlan& sp)
 }
 
 // The sample of a linear stage at column c: the two blended-down texels
-// blended across, (V0 * (256 - f) + V1 * f + 32768) >> 16 per component,
-// with V split into its high and low bytes so that the multiply-adds stay
-// within 16-bit factors.
+// blended across, (V0 * (256 - f) + V1 * f + 32768) >> 16 per component.
+// The blended-down texels V are whole numbers up to 255 * 256 held as
+// floats: each product, the sum and the rounding term stay below 2^24, so
+// every step is exact, and scaling by 2^-16 and truncating is the shift.
 [[gnu::always_inline]] inline __m128i sepSample(const SepStage& s, int c)
 {
     if (!s.linear)
@@ -2193,13 +2245,10 @@ bool sampleOnlyStage(const StagePlan& sp)
         const __m128i zero = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(t, zero), zero);
     }
-    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.vert[s.lo[c]]));
-    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.vert[s.hi[c]]));
-    const __m128i p = _mm_unpacklo_epi16(a, b);
-    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(s.weights[c]));
-    const __m128i h = _mm_madd_epi16(_mm_srli_epi16(p, 8), w);
-    const __m128i l = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi16(255)), w);
-    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(h, 8), l), _mm_set1_epi32(32768)), 16);
+    const __m128 a = _mm_mul_ps(_mm_load_ps(s.rowVert[s.lo[c]]), _mm_load_ps(s.weights[c][0]));
+    const __m128 b = _mm_mul_ps(_mm_load_ps(s.rowVert[s.hi[c]]), _mm_load_ps(s.weights[c][1]));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(a, b), _mm_set1_ps(32768.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536.0f)));
 }
 
 // Four pixels' components (one vector each, 32-bit lanes) turned to one
@@ -2363,12 +2412,13 @@ template <int PF, Blend Kind>
             axisTexelsFor(s, sv, l0.size[0], l0.mask[0], l0.last[0], lo, hi, f);
             _mm_store_si128(reinterpret_cast<__m128i*>(s.lo + c), lo);
             _mm_store_si128(reinterpret_cast<__m128i*>(s.hi + c), hi);
-            const __m128i pairs = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), f), _mm_slli_epi32(f, 16));
-            // The shuffle's pattern must be a constant for every compiler.
-            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 0]), _mm_shuffle_epi32(pairs, 0x00));
-            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 1]), _mm_shuffle_epi32(pairs, 0x55));
-            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 2]), _mm_shuffle_epi32(pairs, 0xAA));
-            _mm_store_si128(reinterpret_cast<__m128i*>(s.weights[c + 3]), _mm_shuffle_epi32(pairs, 0xFF));
+            alignas(16) int fl[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(fl), f);
+            for (int m = 0; m < 4; ++m)
+            {
+                _mm_store_ps(s.weights[c + m][0], _mm_set1_ps(float(256 - fl[m])));
+                _mm_store_ps(s.weights[c + m][1], _mm_set1_ps(float(fl[m])));
+            }
             // Lowest and highest texel, lanes compared as they are (0..w-1).
             const __m128i lt = _mm_cmplt_epi32(lo, kmin);
             kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
@@ -2492,19 +2542,39 @@ template <int PF, Blend Kind>
                 kk = std::min(s.lo[lo], s.hi[lo]);
                 kend = std::max(s.lo[hi], s.hi[hi]);
             }
+            s.rowA = rowA, s.rowB = rowB, s.fv = fv, s.kFirst = kk, s.kLast = kend;
+            s.rowVert = s.vert;
+            bool shared = false;
+            for (uint32_t e = 0; e < st && !shared; ++e)
+            {
+                const SepStage& o = gSep.stage[e];
+                const StagePlan& ep = p.stage[e];
+                if (ep.texKind == StagePlan::TexNone || ep.texKind == StagePlan::TexZero || !o.linear)
+                    continue;
+                if (o.rowA == rowA && o.rowB == rowB && o.fv == fv && o.kFirst <= kk && o.kLast >= kend)
+                {
+                    s.rowVert = o.rowVert;
+                    shared = true;
+                }
+            }
+            if (shared)
+                continue;
+            // Each blend is at most 255 * 256: exact in 16 unsigned bits, then
+            // as a float.
             for (; kk + 1 <= kend; kk += 2)
             {
                 const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + kk)), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowB + kk)), zero);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(s.vert[kk]),
-                                 _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
+                _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
+                _mm_store_ps(s.vert[kk + 1], _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero)));
             }
             if (kk <= kend)
             {
                 const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowA[kk])), zero);
                 const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowB[kk])), zero);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(s.vert[kk]),
-                                 _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB)));
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
+                _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
             }
         }
 
@@ -2616,9 +2686,12 @@ template <int PF, Blend Kind>
             written += kBitCount4[colourBits];
             if (!colourBits || !touchColour)
                 continue;
+            // Past a short run's end as in shadeSpan: through a copy only at
+            // the row's end.
             alignas(16) uint32_t cBuf[4] = {};
             uint32_t* cp = crow + x;
-            if (n < 4)
+            const bool viaCopy = x + 4 > kEfbWidth;
+            if (viaCopy)
             {
                 memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
                 cp = cBuf;
@@ -2635,7 +2708,7 @@ template <int PF, Blend Kind>
             const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
             const __m128i m = laneMask(colourBits);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
-            if (n < 4)
+            if (viaCopy)
                 memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
         }
     }

@@ -264,7 +264,7 @@ TEST(GfxCopy, RGBA8CopiesMatchPixelReads)
             bool box;
         } cases[] = {
             {1, 2, 26, 18, 13, 9, true}, {0, 0, 48, 20, 24, 10, true}, {3, 1, 16, 8, 16, 8, false},
-            {5, 3, 13, 6, 13, 6, false}, {2, 0, 9, 5, 16, 8, false},
+            {5, 3, 13, 6, 13, 6, false}, {2, 0, 9, 5, 16, 8, false}, {4, 2, 32, 16, 16, 8, true},
         };
         for (const Case& c : cases)
         {

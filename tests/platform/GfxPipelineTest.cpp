@@ -914,7 +914,8 @@ TEST(GfxPipeline, FlatRectanglesMatchThePixelWriter)
 // textured and shaded triangles (bilinear and nearest maps, wrapping and
 // clamped, two stages with a swap table, a projected coordinate, a
 // perspective triangle, narrow triangles whose rows are one to three pixels
-// long, a triangle cut by the frame's right edge), under every blend kind,
+// long, a triangle cut by the frame's right edge, three stages where a
+// register read as loaded is overwritten later), under every blend kind,
 // frame-buffer format, dither, update switch, alpha compare and depth test.
 TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
 {
@@ -1026,6 +1027,39 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
         const float two[3][6] = {{3.0f, 22.0f, -0.35f, -0.5f, -0.5f, 60}, {33.0f, 20.5f, -0.35f, 1.5f, 0.2f, 240},
                                  {11.0f, 39.5f, -0.35f, 0.3f, 1.4f, 150}};
         tri(two);
+        // Three stages: the first reads a register as loaded that the second
+        // then overwrites with the sample; each pixel must see it as loaded.
+        gfxSetNumTevStages(3);
+        gfxSetTevColor(GFX_TEVREG0, {40, 90, 160, 200});
+        gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_RASC, GFX_CC_HALF, GFX_CC_C0);
+        gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_RASA, GFX_CA_A0, GFX_CA_ZERO);
+        gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevOrder(1, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+        gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+        gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+        gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+        gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+        gfxSetTevOrder(2, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR_NULL);
+        gfxSetTevColorIn(2, GFX_CC_CPREV, GFX_CC_C0, GFX_CC_HALF, GFX_CC_ZERO);
+        gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(2, GFX_CA_APREV, GFX_CA_A0, GFX_CA_RASA, GFX_CA_ZERO);
+        gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        const float three[3][6] = {{34.0f, 2.0f, -0.25f, 0.1f, 0.0f, 30}, {63.0f, 12.0f, -0.25f, 2.2f, 0.4f, 200},
+                                   {36.0f, 30.0f, -0.25f, 0.4f, 1.8f, 120}};
+        tri(three);
+        gfxSetTevColor(GFX_TEVREG0, {0, 0, 0, 0});
+        gfxSetNumTevStages(2);
+        gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0 + 1);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0 + 1, GFX_COLOR0A0);
+        gfxSetTevOp(0, GFX_MODULATE);
+        gfxSetTevOrder(1, GFX_TEXCOORD0 + 1, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_HALF, GFX_CC_CPREV);
+        gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_TEXA, GFX_CA_RASA, GFX_CA_APREV);
+        gfxSetTevAlphaOp(1, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_2, true, GFX_TEVPREV);
         // Narrow: rows of one to three pixels.
         const float sliver[3][6] = {{26.2f, 3.0f, -0.3f, 0, 0, 0}, {28.9f, 36.0f, -0.3f, 1, 2, 255},
                                     {26.0f, 36.0f, -0.3f, 0, 2, 128}};
