@@ -18,6 +18,7 @@ const char* demoLevelsIni()
            "dialogs [levelParam=12] [type=\"show\"]\n"
            "weather [levelParam=13] [type=\"show\"]\n"
            "screenfx [levelParam=14] [type=\"show\"]\n"
+           "meadow [levelParam=17] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -38,5 +39,6 @@ const char* demoItemsIni()
            "dialogs: 0,0,0,0,0\n"
            "weather: 0,0,0,0,0\n"
            "screenfx: 0,0,0,0,0\n"
+           "meadow: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }

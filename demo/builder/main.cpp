@@ -28,6 +28,7 @@
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Riding.h"
+#include "Meadow.h"
 #include "RidingFollow.h"
 #include "Saves.h"
 #include "Scripts.h"
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
     buildArcsLevel(&writeDisc);
     buildWeatherLevel(&writeDisc);
     buildScreenFxLevel(&writeDisc);
+    buildMeadowLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     return 0;
 }
