@@ -3,7 +3,10 @@
 #include "LevelLoad.h"
 
 #include "game/camera/Camera.h"
+#include "render/Bitmap.h"
 #include "render/Material.h"
+#include "render/MaterialState.h"
+#include "render/Texture.h"
 #include "scene/Environment.h"
 #include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
@@ -14,6 +17,7 @@
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,64 @@ void addGrass(eGroup* lit)
     }
 }
 
+// The pond's water: ripples across u on a blue ground, so that its flow
+// along u shows; the picture repeats, the mesh's coordinates run over it
+// several times.
+eTexture* waterPicture()
+{
+    eBitmap* b = new eBitmap(32, 32, eBitmap::RGBA8);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            // One ripple across the picture, so that any part of a repeat
+            // of flow moves it; bent a little along v.
+            const float phase = (float(x) + 2.5f * std::sin(float(y) * 0.19635f)) * 0.19635f;
+            const float wave = 0.5f + 0.5f * std::sin(phase);
+            const float crest = wave > 0.9f ? 1.0f : 0.0f;
+            b->setPixel(x, y,
+                        eColor4ub{(unsigned char)(15 + 25 * wave + 40 * crest),
+                                  (unsigned char)(35 + 30 * wave + 45 * crest),
+                                  (unsigned char)(80 + 25 * wave + 30 * crest), 255});
+        }
+    eTexture* t = new eTexture(b);
+    // The offset is the scrolling actor's clock; the coordinates take it.
+    t->setTexTransform(new eTexTransform());
+    return t;
+}
+
+// A pond in the meadow, right of the herd's way: one textured quad just
+// above the ground, kept out of the physics world. The actor "pondWater"
+// scrolls its texture.
+void addPond(eGroup* lit)
+{
+    const float x0 = 900.0f, x1 = 1700.0f, y0 = 5000.0f, y1 = 5600.0f, z = 2.0f, repeat = 160.0f;
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS | eGeoSet::HAS_TEXCOORDS;
+    g->numTexCoordArrays = 1;
+    g->setVertexCount(6);
+    const ePoint3 p[6] = {ePoint3(x0, y0, z), ePoint3(x1, y0, z), ePoint3(x1, y1, z),
+                          ePoint3(x0, y0, z), ePoint3(x1, y1, z), ePoint3(x0, y1, z)};
+    for (int i = 0; i < 6; ++i)
+    {
+        g->pointArray->items[i] = p[i];
+        g->normalArray->items[i] = ePoint3(0.0f, 0.0f, 1.0f);
+        g->colorArray->items[i] = eRGBAColor{255, 255, 255, 255};
+        g->texCoordArray[0]->items[i] = ePoint2((p[i].x - x0) / repeat, (p[i].y - y0) / repeat);
+    }
+    g->buildAB();
+    eMaterial* m = new eMaterial;
+    m->addMap(waterPicture());
+    m->setMaterialState(new eMaterialState);
+    eRecordedMesh* water = new eRecordedMesh("meadowPond", lit, m);
+    water->setGeoSet(g);
+    water->setNoCollisionFlags(eNode::NO_COLLIDE);
+    water->getALBox()->set(eBox3(ePoint3(x0, y0, z - 1.0f), ePoint3(x1, y1, z + 1.0f)));
+    box(lit, "pondBank", (x0 + x1) * 0.5f, y0 - 10.0f, (x1 - x0) * 0.5f + 20.0f, 10.0f, 0.0f, 6.0f,
+        eRGBAColor{120, 100, 70, 255});
+    box(lit, "pondBank", (x0 + x1) * 0.5f, y1 + 10.0f, (x1 - x0) * 0.5f + 20.0f, 10.0f, 0.0f, 6.0f,
+        eRGBAColor{120, 100, 70, 255});
+}
+
 // The yard's walkable ground for the groom, kept out of the picture, and
 // the places the groom may go to.
 void addYard(eGroup* world)
@@ -198,6 +260,7 @@ eRef<eScene> makeMeadow()
     addGround(lit);
     addFence(lit);
     addGrass(lit);
+    addPond(lit);
     addYard(world);
 
     const ePoint3 foals[5] = {ePoint3(-450.0f, 4200.0f, 0.0f), ePoint3(-200.0f, 4450.0f, 0.0f),
@@ -208,6 +271,7 @@ eRef<eScene> makeMeadow()
         object(world, names[i], "scripts/demo/meadowfoal.def", foals[i]);
     object(world, "butterflyZone", "scripts/demo/meadowbutterflies.def", ePoint3(-1300.0f, 5000.0f, 0.0f));
     object(world, "grassLayers", "scripts/demo/meadowgrass.def", ePoint3(-1200.0f, 6000.0f, 0.0f));
+    object(world, "pondWater", "scripts/demo/meadowpond.def", ePoint3(1300.0f, 5300.0f, 0.0f));
     object(world, "groom", "scripts/demo/meadowgroom.def", ePoint3(1700.0f, 4400.0f, 0.0f));
 
     eProxy* start = new eProxy();
@@ -294,6 +358,22 @@ const char* const kGrassScript =
     "    gadget eGrassReplicator layers\n"
     "    prop layers.numReplicatedLayers = 3\n"
     "    prop layers.step = 6.0\n"
+    "}\n";
+
+const char* const kPondScript =
+    "// The pond's water flows with this actor's clock, and stands still\n"
+    "// while the clock is paused; the clock runs slowly, one repeat of the\n"
+    "// water's picture in about a hundred frames.\n"
+    "actor MeadowPond {\n"
+    "    gadget eInstallActorTimeTexTransformCtrl flow\n"
+    "    node eTriMesh water(\"/*/meadowPond\")\n"
+    "    default state Flow {\n"
+    "        enter {\n"
+    "            me.setRate(0.02)\n"
+    "            flow.installUCtrl(water)\n"
+    "            println(\"meadow: the pond flows\")\n"
+    "        }\n"
+    "    }\n"
     "}\n";
 
 const char* const kGroomScript =
@@ -416,6 +496,7 @@ void buildMeadowLevel(eWriteDiscFn writeDisc)
     writeDisc("gpobjects/butterfly/_scripts/butterfly.def", kButterflyScript,
               std::char_traits<char>::length(kButterflyScript));
     writeDisc("scripts/demo/meadowgrass.def", kGrassScript, std::char_traits<char>::length(kGrassScript));
+    writeDisc("scripts/demo/meadowpond.def", kPondScript, std::char_traits<char>::length(kPondScript));
     writeDisc("scripts/demo/meadowgroom.def", kGroomScript, std::char_traits<char>::length(kGroomScript));
     const std::string misc = "// The settings of the level \"meadow\": the herd's area, its fence\n"
                              "// line with the gate's posts, and where the drive works.\n"

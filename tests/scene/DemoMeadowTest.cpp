@@ -10,6 +10,8 @@
 //   meadow_gate_frame.png: the foals gathered at the gate;
 //   meadow_paddock_frame.png: every foal in the paddock, the horse standing
 //     before the gate.
+// The pond in the lower left flows with its actor's clock, so its water
+// differs between the first two shots while nothing else crosses it.
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +55,7 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
                                 "/pads.txt' 'levels\\meadow' > '" + out + "/log.txt' 2>&1";
         return std::system(cmd.c_str());
     };
+    int width = 0;
     const std::string first = makeTempDir("demomeadow_a"), second = makeTempDir("demomeadow_b");
     ASSERT_EQ(run(first), 0) << "see " << first << "/log.txt";
     std::ifstream in(first + "/log.txt");
@@ -59,11 +63,12 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
     log << in.rdbuf();
     const std::string text = log.str();
     EXPECT_EQ(count(text, "meadow: foalCompleted"), 5) << text;
-    for (const char* line : {"meadow: drive", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 600.0, H = 64.0",
+    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 600.0, H = 64.0",
                              "meadow: groom claims a stall", "meadow: groom claims the other stall",
                              "meadow: no free stall left"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     ASSERT_EQ(run(second), 0) << "see " << second << "/log.txt";
+    std::vector<unsigned char> shot[3];
     for (int k = 0; k < 3; ++k)
     {
         char name[32];
@@ -77,5 +82,18 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
                              binaryDir() + "/" + references[k] + "_actual.png"),
                   "")
             << shots[k];
+        shot[k] = rgb;
+        if (k == 0)
+            width = w;
     }
+    // Inside the pond's outline in every shot.
+    int changed = 0;
+    for (int y = 400; y < 465; ++y)
+        for (int x = 110; x < 215; ++x)
+        {
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+            ASSERT_LT(at + 2, shot[0].size());
+            changed += std::memcmp(&shot[0][at], &shot[1][at], 3) != 0;
+        }
+    EXPECT_GT(changed, 1000) << "the pond's water does not flow between frames " << shots[0] << " and " << shots[1];
 }
