@@ -1,9 +1,12 @@
 #include "ai/Services.h"
 
+#include "ai/AgentNavigation.h"
+
 // Each installer lives beside what it installs, in the file named.
 void installNavimapPackage(); // NPCMap.cpp: the navigation map's package registration
 
 void registerAiServices()
 {
     installNavimapPackage();
+    installAgentNavigation();
 }

@@ -27,6 +27,7 @@
 #include "game/physics/TavikIA.h"
 #include "game/physics/WalkingPhysics.h"
 #include "game/powerup/PowerUpManager.h"
+#include "game/riding/AutonomusAgent.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/Gamelet.h"
@@ -254,7 +255,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), WAITS("the effect player gadget (game/gadgets)")},
     {SLOT("app/Registration.h", thePackageHooks.aiRegistration), WAITS("the AI package (ai)")},
     {SLOT("app/Registration.h", thePackageHooks.vfdRegistration), REG("game/shell/NgObject.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.aaManager), WAITS("the autonomous agents (ai)")},
+    {SLOT("app/Registration.h", thePackageHooks.aaManager), REG("game/riding/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.metaGame), WAITS("the meta game (game/career)")},
     {SLOT("app/Registration.h", thePackageHooks.resultsManager), WAITS("the results (game/career)")},
     {SLOT("app/Registration.h", thePackageHooks.quizManager), WAITS("the quizzes (game/screens)")},
@@ -363,6 +364,9 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.lastAttacker), WAITS("the power-up manager (game/combat)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.animState), WAITS("the animation state machine (not built yet)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.restartAnimState), WAITS("the animation state machine (not built yet)")},
+    // game/riding
+    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/AgentNavigation.cpp")},
+    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/AgentNavigation.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},

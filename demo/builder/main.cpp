@@ -33,6 +33,7 @@
 #include "Meshes.h"
 #include "Puppet.h"
 #include "Riding.h"
+#include "Meadow.h"
 #include "RidingFollow.h"
 #include "RidingCamera.h"
 #include "Saves.h"
@@ -303,6 +304,7 @@ int main(int argc, char** argv)
     buildWeatherLevel(&writeDisc);
     buildPondLevel(&writeDisc);
     buildScreenFxLevel(&writeDisc);
+    buildMeadowLevel(&writeDisc);
     writeCourseYardScripts(&writeDisc);
     buildJumpingLevel(&writeDisc);
     buildMountLevel(&writeDisc);

@@ -1,5 +1,11 @@
 #include "game/riding/Services.h"
 
-// The riding module installs nothing into the modules below yet: the horse
-// reaches them through their own interfaces.
-void registerGameRidingServices() {}
+#include "app/Registration.h"
+#include "game/riding/AutonomusAgent.h"
+
+// The agents' manager becomes the game's global gadget "theAAManager", so
+// that scripts register places with it and it restarts with every level.
+void registerGameRidingServices()
+{
+    thePackageHooks.aaManager = &theAAManager;
+}
