@@ -4,6 +4,7 @@
 #include "game/riding/ode_horse.h"
 #include "game/riding/ForeTop.h"
 #include "game/riding/HorseAccessControl.h"
+#include "game/riding/Tail.h"
 #include "game/riding/SplineSearch.h"
 
 #include "app/GlobalSettings.h"
@@ -164,8 +165,7 @@ void eOde_horse::begin(Actor* a, State* s)
     ballActor = sceneActor("g_ball01");
     messengerActor = sceneActor("T_messanger01");
     heroActor = hero ? nullptr : sceneActor("$hero");
-    // The tail gadget comes with the tail chain.
-    tail = nullptr;
+    tail = static_cast<eTail*>(findGadget(s, &eTail::_TypeInfo));
     foreTop = static_cast<eForeTop*>(findGadget(s, &eForeTop::_TypeInfo));
 
     createBodies(theOdeWorld.world, theOdeWorld.space, theOdeWorld.staticSpace);
@@ -642,6 +642,8 @@ void eOde_horse::end(Actor* a, State* s)
 
 void eOde_horse::restartTailAndForelock()
 {
+    if (tail)
+        tail->tailRestart();
     if (foreTop)
         foreTop->restartForeTop();
 }
