@@ -9,6 +9,7 @@
 #include "collision/OdeWorld.h"
 #include "core/Random.h"
 #include "game/riding/Tail.h"
+#include "game/riding/TailExample.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
@@ -28,16 +29,17 @@ namespace
 // runs from "t0" to the bone named `last`.
 struct TailWorld : ScriptActorWorld
 {
-    TailWorld(int count, const std::string& last)
+    TailWorld(int count, const std::string& last, const char* gadgetClass = "eTail", const char* node = "tail")
     {
-        const std::string src = "actor Horse {\n  gadget eTail tail\n  prop tail.firstBoneName = \"t0\"\n"
+        const std::string src = std::string("actor Horse {\n  gadget ") + gadgetClass +
+                                " tail\n  prop tail.firstBoneName = \"t0\"\n"
                                 "  prop tail.lastBoneName = \"" +
                                 last + "\"\n}\n";
         if (!compileActor(src))
             return;
         actor->setInitialPos(ePoint3(0.0f));
         actor->localSRP = actor->worldSRP = eSRP(eCtorIDENTITY);
-        eTransform* tailNode = new eTransform(eString("tail"), actor);
+        eTransform* tailNode = new eTransform(eString(node), actor);
         tailNode->localSRP = eSRP(eCtorIDENTITY);
         tailNode->localSRP.position = ePoint3(0.0f, 80.0f, 120.0f);
         eGroup* up = actor;
@@ -218,4 +220,43 @@ TEST(TailChain, AMissingBoneStops)
     TailWorld w(3, "nothing");
     const std::string text = FATAL_TEXT(w.begin());
     EXPECT_NE(text.find("xform 'nothing' not found."), std::string::npos) << text;
+}
+
+TEST(NeckTail, TheCapsuleFollowsTheNeckAndCollidesFromTheFirstStep)
+{
+    // No "tail" node: the neck variant never looks for one.
+    TailWorld w(4, "t3", "eTailExample", "BO_NeckC");
+    w.begin();
+    eTailExample* t = w.gadget<eTailExample>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->neckCapsule, nullptr);
+    EXPECT_EQ(t->rumpCapsule, nullptr);
+    dReal r = 0, len = 0;
+    dGeomCapsuleGetParams(t->neckCapsule, &r, &len);
+    EXPECT_EQ(r, 25.0);
+    EXPECT_EQ(len, 70.0);
+    bool named = false;
+    for (int i = 0; i < t->world.bodyCount; ++i)
+        named |= t->world.bodies[i].geom == t->neckTransformGeom && t->world.bodies[i].name == eString("szyja");
+    EXPECT_TRUE(named);
+
+    // The neck node's world pose places the capsule 30 back and 10 along.
+    eTransform* neck = t->neckNode;
+    neck->worldSRP = eSRP(eCtorIDENTITY);
+    neck->worldSRP.position = ePoint3(5.0f, -90.0f, 150.0f);
+    t->restart();
+    EXPECT_EQ(dGeomGetCategoryBits(t->neckTransformGeom), 1ul);
+    t->step(0.5f);
+    EXPECT_EQ(dGeomGetCategoryBits(t->neckTransformGeom), 2ul);
+    EXPECT_EQ(dGeomGetCategoryBits(t->neckCapsule), 2ul);
+    // Relative to the rump body, which sits on the actor at the origin.
+    const dReal* p = dGeomGetPosition(t->neckCapsule);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p[0], -25.0, 1e-4);
+    EXPECT_NEAR(p[1], -80.0, 1e-4);
+    EXPECT_NEAR(p[2], 150.0, 1e-4);
+    for (int i = 0; i < 20; ++i)
+        t->step(1.0f);
+    for (int i = 0; i < t->bodies.length(); ++i)
+        EXPECT_TRUE(std::isfinite(bodyPos(t->bodies[i]).z)) << i;
 }
