@@ -2,7 +2,9 @@
 // rays), the pose copy after each physics step, the ground fit, the
 // restarts, the script setters of the pose, the water test and the end.
 #include "game/riding/ode_horse.h"
+#include "game/riding/ForeTop.h"
 #include "game/riding/HorseAccessControl.h"
+#include "game/riding/Tail.h"
 #include "game/riding/SplineSearch.h"
 
 #include "app/GlobalSettings.h"
@@ -163,9 +165,8 @@ void eOde_horse::begin(Actor* a, State* s)
     ballActor = sceneActor("g_ball01");
     messengerActor = sceneActor("T_messanger01");
     heroActor = hero ? nullptr : sceneActor("$hero");
-    // The tail and forelock gadgets come with the physics props.
-    tail = nullptr;
-    foreTop = nullptr;
+    tail = static_cast<eTail*>(findGadget(s, &eTail::_TypeInfo));
+    foreTop = static_cast<eForeTop*>(findGadget(s, &eForeTop::_TypeInfo));
 
     createBodies(theOdeWorld.world, theOdeWorld.space, theOdeWorld.staticSpace);
 
@@ -639,7 +640,13 @@ void eOde_horse::end(Actor* a, State* s)
 // Calls into the spline and prop code. The props come with those parts of
 // the riding; until then their call leaves the horse as it is.
 
-void eOde_horse::restartTailAndForelock() {}
+void eOde_horse::restartTailAndForelock()
+{
+    if (tail)
+        tail->tailRestart();
+    if (foreTop)
+        foreTop->restartForeTop();
+}
 
 float eOde_horse::cyclicSplinePlaneIntegrate(float start, const ePoint3& point, const ePoint3&, float eps)
 {
