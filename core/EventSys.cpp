@@ -93,15 +93,12 @@ void eAction::immediateExec(eObject* sender, eObject* trigger)
 
 eArchive& operator<<(eArchive& ar, eAction& a)
 {
-    // A target or argument already held is released before the reading.
-    eRefCounter* t = ar.isLoading() ? nullptr : a.target.get();
-    if (ar.isLoading())
-        a.target = nullptr;
-    ar.serializeObject(t);
-    if (ar.isLoading())
-        a.target = t;
+    // Counted links, noted as such: a hostile file can make an action point
+    // at its own table, and only noted links let the load's ring pass free
+    // such a ring.
+    ar << a.target;
 
-    if (t)
+    if (a.target)
         a.targetName = eString();
     else if (ar.getVersion() >= 104)
         ar << a.targetName;
@@ -110,12 +107,7 @@ eArchive& operator<<(eArchive& ar, eAction& a)
 
     ar << a.message;
 
-    eRefCounter* arg = ar.isLoading() ? nullptr : a.argument.get();
-    if (ar.isLoading())
-        a.argument = nullptr;
-    ar.serializeObject(arg);
-    if (ar.isLoading())
-        a.argument = arg;
+    ar << a.argument;
 
     ar << a.delay;
     ar << a.oneShot;

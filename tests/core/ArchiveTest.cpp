@@ -5,6 +5,7 @@
 #include "core/RingRelease.h"
 #include "core/String2.h"
 #include "core/Cloner.h"
+#include "core/EventSys.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -580,6 +581,23 @@ TEST(Archive, RingsThatOnlyHoldThemselvesGoWithTheirRoot)
     m->addRef();
     EXPECT_EQ(eReleaseGraph(m), 1);
     EXPECT_EQ(eObject::_InstanceCount, messages);
+
+    // An event table whose action is sent to the table itself, with the
+    // table as its argument: both are counted links of the ring.
+    const int objects = eObject::_InstanceCount;
+    {
+        eRef<eActionTable> table = new eActionTable;
+        table->actions.add(eAction(table.get(), eString("ping"), table.get(), 0.5f, true));
+        eObject* back = loadImage(saveRoot(table.get(), 160));
+        table->actions.empty();
+        ASSERT_TRUE(back);
+        eActionTable* loaded = static_cast<eActionTable*>(back);
+        ASSERT_EQ(loaded->actions.length(), 1);
+        EXPECT_EQ(loaded->actions[0].target.get(), loaded);
+        loaded->addRef();
+        EXPECT_EQ(eReleaseGraph(loaded), 1);
+    }
+    EXPECT_EQ(eObject::_InstanceCount, objects);
 }
 
 // Rings a hostile file makes are freed by the load itself: rings no root
