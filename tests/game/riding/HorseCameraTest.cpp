@@ -204,7 +204,9 @@ TEST(HorseCamera, PaddockWallsClipOnlyWhileTheHorseIsInside)
 
 TEST(HorseCamera, FirstPersonEyeRidesTheHeadAndLooksFarAhead)
 {
-    HorseCamWorld w("  prop cam.isFPPCam = true\n");
+    // The viewer filter would ease the eye onto the head over several
+    // frames; the placement itself is what is checked here.
+    HorseCamWorld w("  prop cam.isFPPCam = true\n  prop cam.disableViewerFilter = true\n");
     eRef<eTransform> head = new eTransform(eString("E_B_head"), nullptr);
     head->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(10.0f, 20.0f, 230.0f), 1.0f);
     w.ctrl->riderHead = head.get();
