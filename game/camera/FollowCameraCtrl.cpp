@@ -979,9 +979,15 @@ void eFollowCameraCtrl::update(float dt)
     }
     bool steered = false;
 
-    // 6. Collision switch; no second camera target turns the view.
-    _secondTargetActive = false;
-    const bool collide = _useCollision && _collisionsEnabled && !_inNoCollideZone;
+    // 6. Collision switch. A full-weight second target fixes the view's
+    // yaw; one that does without collision also holds the pitch stick.
+    bool collide = _useCollision && _collisionsEnabled && !_inNoCollideZone;
+    float secondYaw = 0.0f;
+    bool secondCollides = true;
+    const bool haveSecondYaw = findSecondTargetYaw(secondYaw, secondCollides);
+    const bool pitchBlocked = haveSecondYaw && !secondCollides;
+    if (pitchBlocked)
+        collide = false;
 
     // 7. The stick.
     const float x = _gameCamera ? _gameCamera->steerX : 0.0f;
@@ -1001,7 +1007,7 @@ void eFollowCameraCtrl::update(float dt)
     // 8. Orbit and zoom.
     if (_rsActive && !_rhBlendPending && !inSV)
     {
-        if (_rsYActive && pitchRate != 0.0f)
+        if (_rsYActive && !pitchBlocked && pitchRate != 0.0f)
         {
             const float dh = _currentH - _lookAtH;
             const float d = std::sqrt(_currentR * _currentR + dh * dh);
@@ -1241,9 +1247,11 @@ void eFollowCameraCtrl::update(float dt)
             _autoYRAngle = 0.0f;
     }
 
-    // 20. Direction sources.
+    // 20. Direction sources. Whether a second target turned the view is
+    // decided anew here; until now the last update's answer held.
+    _secondTargetActive = false;
     if ((_prevZone && _prevZone->hintMode != 0) || hasDirectionHint())
-        applyZoneDirection(los, T, dt);
+        applyZoneDirection(los, T, dt, haveSecondYaw ? &secondYaw : nullptr);
     else if (strafe)
     {
         if (actor && strafe->center && strafe->center->getActor())
@@ -1252,13 +1260,17 @@ void eFollowCameraCtrl::update(float dt)
             rotateLOS(los, std::atan2(v.x, v.y), 15.0f * kDegToRad * dt);
         }
     }
-    else if (_testCamera)
-        updateTestCamera(los, dt);
-    else if (!_secondTargetActive && ys > 0.0f)
+    else
     {
-        const ePoint3 b = getTargetRot() * BACK_VEC;
-        const float yaw = wrapAngle(std::atan2(b.x, b.y) + viewYaw * kDegToRad);
-        rotateLOS(los, yaw, ys * dt * kDegToRad);
+        applySecondTargets(los, dt);
+        if (_testCamera)
+            updateTestCamera(los, dt);
+        else if (!_secondTargetActive && ys > 0.0f)
+        {
+            const ePoint3 b = getTargetRot() * BACK_VEC;
+            const float yaw = wrapAngle(std::atan2(b.x, b.y) + viewYaw * kDegToRad);
+            rotateLOS(los, yaw, ys * dt * kDegToRad);
+        }
     }
 
     // 21.
@@ -1298,9 +1310,11 @@ void eFollowCameraCtrl::update(float dt)
             else if (vh >= 60.0f)
                 _closeLift = 0.0f;
         }
+        eye = responseDeflector(C, _cdrOffset, eye, dt);
+        eALBox* box = _gameCamera ? _gameCamera->getALBox() : nullptr;
+        _responder.process(box, dt, eye, _eye, C, _prevCdrTarget, _cdrOffset);
         const float before = computeCurrentDist();
         ePoint3 out = eye;
-        eALBox* box = _gameCamera ? _gameCamera->getALBox() : nullptr;
         const bool pulled = _response.cdr(out, eye, _eye, C, _prevCdrTarget, box, _cdrOffset, steered, _skipWater,
                                           getTargetDist(), isInSubjectiveView(), dt);
         if (_svRatio == 1.0f)
@@ -1360,7 +1374,7 @@ void eFollowCameraCtrl::update(float dt)
     }
 }
 
-void eFollowCameraCtrl::applyZoneDirection(ePoint3& los, const ePoint3& T, float dt)
+void eFollowCameraCtrl::applyZoneDirection(ePoint3& los, const ePoint3& T, float dt, const float* secondYaw)
 {
     const bool previous = _prevZone && _prevZone->hintMode != 0;
     eCameraZonePacket* zone = previous ? _prevZone : _zone;
@@ -1374,7 +1388,131 @@ void eFollowCameraCtrl::applyZoneDirection(ePoint3& los, const ePoint3& T, float
         d = -d;
     if (length2D(d) <= 0.0f)
         return;
-    rotateLOS(los, std::atan2(d.x, d.y), ratio * 4.0f * kDegToRad * dt);
+    const float zoneYaw = std::atan2(d.x, d.y);
+    if (secondYaw)
+    {
+        // The second target's view, bent towards the zone's by the ratio,
+        // taken at once.
+        const float yaw = wrapAngle(*secondYaw + wrapAngle(zoneYaw - *secondYaw) * ratio);
+        rotateLOS(los, yaw, 2.0f * kPi);
+        return;
+    }
+    rotateLOS(los, zoneYaw, ratio * 4.0f * kDegToRad * dt);
+}
+
+namespace
+{
+// The yaw that puts the eye on the far side of the actor from a second
+// target's point, when that point lies in the target's range.
+bool secondTargetInRange(eSecondCameraTarget* t, const ePoint3& actorPos, float& yaw)
+{
+    if (!t || !t->active)
+        return false;
+    const ePoint3 v = actorPos - t->getPos(actorPos);
+    const float d = v.length();
+    if (!(d > t->deadZone && d < t->maxRange))
+        return false;
+    yaw = std::atan2(v.x, v.y);
+    return true;
+}
+} // namespace
+
+bool eFollowCameraCtrl::findSecondTargetYaw(float& yaw, bool& useCollision)
+{
+    if (!_gameCamera || !actor)
+        return false;
+    const ePoint3 A = actor->worldSRP.position;
+    for (int i = 0; i < _gameCamera->secondTargets.length(); ++i)
+    {
+        eSecondCameraTarget* t = _gameCamera->secondTargets[i];
+        if (t && t->active && t->yawStep.computeValue() == 1.0f && secondTargetInRange(t, A, yaw))
+        {
+            useCollision = t->useCollision;
+            return true;
+        }
+    }
+    return false;
+}
+
+void eFollowCameraCtrl::applySecondTargets(ePoint3& los, float dt)
+{
+    if (!_gameCamera || !actor)
+        return;
+    const ePoint3 A = actor->worldSRP.position;
+    const float influence = secondTargetInfluence.computeValue();
+    for (int i = 0; i < _gameCamera->secondTargets.length(); ++i)
+    {
+        eSecondCameraTarget* t = _gameCamera->secondTargets[i];
+        float yaw;
+        if (!secondTargetInRange(t, A, yaw))
+            continue;
+        _secondTargetActive = true;
+        const float value = t->yawStep.computeValue();
+        const float maxStep = value == 1.0f ? 2.0f * kPi * influence : dt * value * kPi * influence;
+        rotateLOS(los, yaw, maxStep);
+    }
+}
+
+ePoint3 eFollowCameraCtrl::responseDeflector(ePoint3 target, float offset, const ePoint3& eye, float dt)
+{
+    target.z += offset;
+    const ePoint3 los = eye - target;
+    const float r = eCameraResponseContext::getRADIUS();
+    ePoint3 result = eye;
+    if (!_gameCamera)
+        return result;
+    const bool draw = eisKeyToggled(0x77);
+    for (int i = 0; i < _gameCamera->deflectors.length(); ++i)
+    {
+        eCameraDeflector* def = _gameCamera->deflectors[i];
+        if (!def || !def->actor)
+            continue;
+        if (draw)
+            def->debugDraw();
+        const ePoint3 P = def->actor->worldSRP.position;
+        const ePoint3 D = P - target;
+        const float dh = length2D(D);
+        const bool below = std::fmin(target.z, eye.z) + r < P.z + std::fmin(def->h1, def->h1 + def->h12);
+        if (dh > r + def->r2)
+        {
+            def->targetIsOutside(below);
+            continue;
+        }
+        // The side of the deflector the line of sight already leans to.
+        const ePoint3 left(-D.y, D.x, 0.0f), right(D.y, -D.x, 0.0f);
+        ePoint3 side = left.x * los.x + left.y * los.y >= right.x * los.x + right.y * los.y ? left : right;
+        const float sl = length2D(side);
+        if (sl > 0.0f && D.x * los.x + D.y * los.y >= 0.0f)
+        {
+            side = side * (1.0f / sl);
+            const float reach = std::fmax(length2D(los), 150.0f);
+            const ePoint3 aim(target.x + side.x * reach, target.y + side.y * reach, eye.z);
+            ePoint3 v = aim - result;
+            const float vl = v.length();
+            if (vl > r / 3.0f)
+                v = v * (r / 3.0f / vl);
+            result = result + v;
+        }
+        if (dh <= def->r2)
+            def->targetIsInside(dt, result.z - (P.z + def->h1 + def->h12 - r));
+        else
+            def->targetIsOutside(below);
+        // The floor the eye keeps above: h1 inside r1, sloping by h12 out
+        // to r2.
+        const float rd = length2D(result - P);
+        bool floorSet = true;
+        float h = 0.0f;
+        if (rd <= def->r2)
+            h = rd <= def->r1 || def->r2 <= def->r1 ? def->h1
+                                                     : def->h1 + def->h12 * (rd - def->r1) / (def->r2 - def->r1);
+        else if (dh <= def->r2)
+            h = def->h1 + def->h12;
+        else
+            floorSet = false;
+        if (floorSet)
+            result.z = std::fmax(result.z, P.z + h - r + def->getExtraHeight());
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -61,6 +61,9 @@ public:
     // Derived controllers bound the line of sight here.
     virtual void applyLimitToLOS(ePoint3&) {}
     virtual ePoint3 getCDRTargetPt(const ePoint3& eye);
+    // The eye pushed sideways and lifted round the game camera's
+    // deflectors; target is raised by offset first.
+    ePoint3 responseDeflector(ePoint3 target, float offset, const ePoint3& eye, float dt);
 
     // --- Camera-target slots ---
     float getSphBoundRadius() override;
@@ -237,7 +240,14 @@ protected:
     ePoint3 responsePass(eCameraResponseContext& rc, const ePoint3& eye, const ePoint3& target, bool steered,
                          float wanted);
     // The turn of the line of sight that a zone's direction hint asks for.
-    void applyZoneDirection(ePoint3& los, const ePoint3& T, float dt);
+    // secondYaw, when given, is where a full-weight second target points
+    // the view; the zone then bends that view by its ratio at once.
+    void applyZoneDirection(ePoint3& los, const ePoint3& T, float dt, const float* secondYaw);
+    // The first active full-weight second target in range: its yaw, and
+    // whether it wants collision. False when there is none.
+    bool findSecondTargetYaw(float& yaw, bool& useCollision);
+    // Every active second target in range turns los towards it.
+    void applySecondTargets(ePoint3& los, float dt);
 };
 
 extern unsigned int eFollowCameraCtrl_ClassID;

@@ -108,7 +108,9 @@ TEST(FollowCamera, HalfTurnBehindTakesFiveAndAHalfEasedFrames)
     {
         w.frame();
         if (f == 0)
+        {
             EXPECT_NEAR(w.ctrl->_behindDuration, 5.3125f, 1e-3f);
+        }
         const ePoint3 los = w.ctrl->_eye - w.ctrl->getTargetPos();
         yaws.push_back(std::atan2(los.x, los.y));
     }
@@ -186,7 +188,9 @@ TEST(FollowCamera, SubjectiveViewBlendsTheFovHidesTheActorAndComesBack)
         EXPECT_LE(w.ctrl->getFovYAngle(), prevFov);
         prevFov = w.ctrl->getFovYAngle();
         if (f != 15)
+        {
             EXPECT_EQ(w.actor->isVisible(), f < 15) << f;
+        }
     }
     EXPECT_NEAR(w.ctrl->getFovYAngle(), 30.0f * kDeg, 1e-5f);
     EXPECT_TRUE(w.ctrl->isInSubjectiveView());
@@ -198,7 +202,9 @@ TEST(FollowCamera, SubjectiveViewBlendsTheFovHidesTheActorAndComesBack)
         // Shown again below 3 frames from the end (at exactly 3 the sum
         // of three sub-steps of a third decides).
         if (f != 27)
+        {
             EXPECT_EQ(w.actor->isVisible(), f > 27) << f;
+        }
         EXPECT_EQ(w.eventCount("endSubjectiveView"), f == 30 ? 1 : 0) << f;
     }
     EXPECT_FALSE(w.ctrl->isInSubjectiveView());

@@ -163,3 +163,228 @@ TEST(FollowCameraZones, PrecipiceLockHoldsTheEyeWhileTheTargetFallsAway)
     w.frame(3);
     EXPECT_FALSE(w.ctrl->_zLocked);
 }
+
+namespace
+{
+constexpr float kHalfPi = 1.5707963f;
+
+// An actor at p carrying a gadget listed with the world's game camera, as
+// the gadget's own restart does in the game.
+struct Prop
+{
+    eRef<Actor> actor = new Actor;
+    explicit Prop(const ePoint3& p) { actor->localSRP.position = actor->worldSRP.position = p; }
+};
+
+float losYaw(const FollowWorld& w)
+{
+    const ePoint3 los = w.ctrl->_eye - w.ctrl->getTargetPos();
+    return std::atan2(los.x, los.y);
+}
+} // namespace
+
+TEST(FollowCameraSecondTargets, TargetsInRangeTurnTheViewByTheirWeight)
+{
+    // The eye starts behind the actor at +y (yaw 0); a point at -x asks for
+    // the eye at +x (yaw 90 degrees).
+    struct Case
+    {
+        const char* what;
+        ePoint3 at;
+        bool active;
+        float weight;
+        float yaw; // after one frame
+        bool turned;
+    };
+    const float slow = 0.01f * 3.14159265f; // dt x weight x pi
+    const Case cases[] = {
+        {"full weight turns at once", ePoint3(-600.0f, 0.0f, 0.0f), true, 1.0f, kHalfPi, true},
+        {"a small weight turns by it", ePoint3(-600.0f, 0.0f, 0.0f), true, 0.01f, slow, true},
+        {"inside the dead zone", ePoint3(-200.0f, 0.0f, 0.0f), true, 1.0f, 0.0f, false},
+        {"beyond the range", ePoint3(-1100.0f, 0.0f, 0.0f), true, 1.0f, 0.0f, false},
+        {"passive", ePoint3(-600.0f, 0.0f, 0.0f), false, 1.0f, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        FollowWorld w;
+        Prop p(c.at);
+        eRef<eSecondCameraTarget> t = new eSecondCameraTarget;
+        t->begin(p.actor.get(), nullptr);
+        t->active = c.active;
+        t->yawStep.set(c.weight);
+        w.camera->addSecondTarget(t.get());
+        ASSERT_NEAR(losYaw(w), 0.0f, 1e-4f) << c.what;
+        w.frame();
+        EXPECT_NEAR(losYaw(w), c.yaw, 1e-3f) << c.what;
+        EXPECT_EQ(w.ctrl->_secondTargetActive, c.turned) << c.what;
+        // A camera that sees a second point offers no subjective view.
+        w.ctrl->_svEnabled = true;
+        EXPECT_EQ(w.ctrl->isSubjectiveViewPossible(), !c.turned) << c.what;
+        w.camera->removeSecondTarget(t.get());
+        t->end(p.actor.get(), nullptr);
+    }
+}
+
+TEST(FollowCameraSecondTargets, WithoutCollisionTheEyeStaysBehindAWallAndThePitchStickIsHeld)
+{
+    for (bool useCollision : {true, false})
+    {
+        CollidingWorld w;
+        // The point ahead of the actor keeps the eye where it is (+y).
+        Prop p(ePoint3(0.0f, -600.0f, 0.0f));
+        eRef<eSecondCameraTarget> t = new eSecondCameraTarget;
+        t->begin(p.actor.get(), nullptr);
+        t->active = true;
+        t->yawStep.set(1.0f);
+        t->useCollision = useCollision;
+        w.camera->addSecondTarget(t.get());
+        const ePoint3 T = w.ctrl->getTargetPos();
+        w.wall(T.y + 150.0f, -600.0f, 600.0f, 1200.0f);
+        w.frame(5);
+        if (useCollision)
+            EXPECT_LT(w.ctrl->_eye.y, T.y + 150.0f - 20.0f);
+        else
+            EXPECT_NEAR(w.ctrl->_eye.y, T.y + w.ctrl->getOptimalR(), 1.0f);
+        const float before = w.pitch();
+        w.steeredFrame(0.0f, 1.0f, 0.0f);
+        EXPECT_EQ(w.pitch() == before, !useCollision) << "the pitch stick is held only without collision";
+        w.camera->removeSecondTarget(t.get());
+        t->end(p.actor.get(), nullptr);
+    }
+}
+
+TEST(FollowCameraSecondTargets, AZoneHintBendsAFullWeightTargetsViewByTheBlendRatio)
+{
+    FollowWorld w;
+    Prop p(ePoint3(0.0f, -600.0f, 0.0f)); // asks for yaw 0
+    eRef<eSecondCameraTarget> t = new eSecondCameraTarget;
+    t->begin(p.actor.get(), nullptr);
+    t->active = true;
+    t->yawStep.set(1.0f);
+    w.camera->addSecondTarget(t.get());
+    eRef<eCameraZonePacket> zone = new eCameraZonePacket();
+    zone->optimalR = w.ctrl->_defaultOptimalR;
+    zone->optimalH = w.ctrl->_defaultOptimalH;
+    zone->hintMode = 1;
+    zone->hintPoint = ePoint3(1000.0f, 0.0f, 0.0f); // asks for yaw 90 degrees
+    eRef<eTransform> parent = new eTransform(eString("zone"), nullptr);
+    w.ctrl->setCameraZonePacket(zone.get(), parent.get());
+    // No four-degree limit: the view is the mix of the two at once.
+    for (int f = 1; f <= 3; ++f)
+    {
+        w.frame();
+        EXPECT_NEAR(losYaw(w), kHalfPi * ease(f / 30.0f, 0.5f, 0.5f), 1e-3f) << f;
+    }
+    w.camera->removeSecondTarget(t.get());
+        t->end(p.actor.get(), nullptr);
+}
+
+TEST(FollowCameraViewerFilter, TheFinalEyeSwingsTenDegreesAFrameUnlessDisabled)
+{
+    for (bool disabled : {false, true})
+    {
+        FollowWorld w(disabled ? "  prop cam.disableViewerFilter = true\n" : "");
+        ASSERT_EQ(w.ctrl->_disableViewerFilter, disabled);
+        Prop p(ePoint3(-600.0f, 0.0f, 0.0f));
+        eRef<eSecondCameraTarget> t = new eSecondCameraTarget;
+        t->begin(p.actor.get(), nullptr);
+        t->active = true;
+        t->yawStep.set(1.0f);
+        w.camera->addSecondTarget(t.get());
+        w.frame();
+        // The eye jumps 90 degrees round; the final eye follows at once
+        // only without the filter.
+        const ePoint3 L = w.ctrl->getTargetPos() + ePoint3(0.0f, 0.0f, w.ctrl->_lookAtH);
+        const ePoint3 f = w.ctrl->_finalEye - L;
+        const float turned = kHalfPi - std::atan2(f.y, f.x);
+        EXPECT_NEAR(turned, disabled ? kHalfPi : 10.0f * 3.14159265f / 180.0f, 2e-3f);
+        // A cut starts the filter from the eye.
+        w.ctrl->makeCut();
+        EXPECT_TRUE(w.ctrl->_viewerFilter.restartPending || disabled);
+        w.camera->removeSecondTarget(t.get());
+        t->end(p.actor.get(), nullptr);
+    }
+}
+
+TEST(FollowCameraDeflectors, TheEyeIsPushedAsideAndLiftedOverTheDeflectorsFloor)
+{
+    FollowWorld w;
+    const float r = eCameraResponseContext::getRADIUS();
+    const ePoint3 target(0.0f, 0.0f, 0.0f);
+    const ePoint3 eye(20.0f, 280.0f, 100.0f);
+    struct Case
+    {
+        const char* what;
+        ePoint3 at;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"ahead: pushed aside, over h1", ePoint3(0.0f, 300.0f, 0.0f), true},
+        {"behind: only the sloping floor", ePoint3(0.0f, -300.0f, 0.0f), true},
+        {"just past r2: nothing", ePoint3(0.0f, -770.0f, 0.0f), false},
+        {"10 beyond r + r2: nothing", ePoint3(0.0f, -(750.0f + r + 10.0f), 0.0f), false},
+    };
+    for (const Case& c : cases)
+    {
+        Prop p(c.at);
+        eRef<eCameraDeflector> d = new eCameraDeflector;
+        d->begin(p.actor.get(), nullptr);
+        w.camera->registerDeflector(d.get());
+        d->restart();
+        const ePoint3 out = w.ctrl->responseDeflector(target, 0.0f, eye, 1.0f);
+        EXPECT_EQ(d->isInside(), c.inside) << c.what;
+        if (c.at.y > 0.0f)
+        {
+            // D ahead along the line of sight: a step of r/3 towards the
+            // side the view leans to (+x), then at least h1 - r high.
+            EXPECT_NEAR(length2D(out - eye), r / 3.0f, 0.5f) << c.what;
+            EXPECT_GT(out.x, eye.x) << c.what;
+            EXPECT_NEAR(out.z, 180.0f - r, 1e-3f) << c.what;
+        }
+        else if (c.inside)
+        {
+            const float rd = length2D(eye - c.at);
+            const float h = 180.0f - 30.0f * (rd - 470.0f) / (750.0f - 470.0f);
+            EXPECT_EQ(out.x, eye.x) << c.what;
+            EXPECT_NEAR(out.z, h - r, 1e-3f) << c.what;
+        }
+        else
+            EXPECT_TRUE(out.x == eye.x && out.y == eye.y && out.z == eye.z) << c.what;
+        w.camera->unregisterDeflector(d.get());
+        d->end(p.actor.get(), nullptr);
+    }
+}
+
+TEST(FollowCameraDeflectors, AnUpdateLiftsTheEyeAndLeavingRestoresTheFaces)
+{
+    FollowWorld w;
+    const ePoint3 eye0 = w.ctrl->_eye;
+    Prop p(ePoint3(eye0.x, eye0.y, 0.0f));
+    eGroup* faces = new eGroup();
+    faces->setName("!invisibleface");
+    p.actor->attachChild(faces, -1);
+    eNode* plain = new eGroup();
+    plain->setName("!invisibleface");
+    faces->attachChild(plain, -1);
+    eRef<eCameraDeflector> d = new eCameraDeflector;
+    d->h1 = 600.0f;
+    d->begin(p.actor.get(), nullptr);
+    w.camera->registerDeflector(d.get());
+    d->restart();
+    w.frame();
+    EXPECT_TRUE(d->isInside());
+    EXPECT_EQ(plain->noCollisionFlags & eCameraDeflector::CAMERA_NO_COLLIDE, eCameraDeflector::CAMERA_NO_COLLIDE);
+    EXPECT_GE(w.ctrl->_eye.z, 600.0f - eCameraResponseContext::getRADIUS() - 1e-3f);
+    // Left with the camera above the deflector's top, the faces stay
+    // ignored; left beside it, they count again.
+    for (float z : {-2000.0f, 0.0f})
+    {
+        p.actor->localSRP.position = p.actor->worldSRP.position = ePoint3(5000.0f, 0.0f, z);
+        w.frame();
+        EXPECT_FALSE(d->isInside());
+        EXPECT_EQ(plain->noCollisionFlags & eCameraDeflector::CAMERA_NO_COLLIDE,
+                  z < 0.0f ? eCameraDeflector::CAMERA_NO_COLLIDE : 0u);
+    }
+    w.camera->unregisterDeflector(d.get());
+        d->end(p.actor.get(), nullptr);
+}

@@ -204,8 +204,8 @@ TEST(HorseCamera, PaddockWallsClipOnlyWhileTheHorseIsInside)
 
 TEST(HorseCamera, FirstPersonEyeRidesTheHeadAndLooksFarAhead)
 {
-    // The viewer filter would ease the eye onto the head over several
-    // frames; the placement itself is what is checked here.
+    // Without the viewer filter the camera stands at the eye at once; with
+    // it, the jump to the head would be swung round at 10 degrees a frame.
     HorseCamWorld w("  prop cam.isFPPCam = true\n  prop cam.disableViewerFilter = true\n");
     eRef<eTransform> head = new eTransform(eString("E_B_head"), nullptr);
     head->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(10.0f, 20.0f, 230.0f), 1.0f);
