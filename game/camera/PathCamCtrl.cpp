@@ -2,6 +2,7 @@
 
 #include "anim/CombineCtrl.h"
 #include "core/Archive.h"
+#include "core/Cloner.h"
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "game/camera/Camera.h"
@@ -88,6 +89,32 @@ void ePathCamCtrl::serialize(eArchive& ar)
         pastStart = false;
         pastEnd = false;
     }
+}
+
+eObject* ePathCamCtrl::clone(eCloner& cloner)
+{
+    ePathCamCtrl* copy = new ePathCamCtrl;
+    // Recorded first, so a master being copied right now finds this copy.
+    cloner.addInstance(this, copy);
+    // The master is usually the camera being copied, still under
+    // construction here: the cloner points the field at its copy once the
+    // whole graph is copied (and leaves it on this master when it is not).
+    copy->master = master;
+    if (master)
+        cloner.addWeakEntry(copy, reinterpret_cast<unsigned char*>(&copy->master), master);
+    copy->path = cloner.clone(path);
+    copy->eyeMode = eyeMode;
+    copy->distanceMode = distanceMode;
+    copy->use3D = use3D;
+    copy->detachAtEnd = detachAtEnd;
+    copy->startPos = startPos;
+    copy->height = height;
+    copy->pastStart = pastStart;
+    copy->pastEnd = pastEnd;
+    copy->sideMin = sideMin;
+    copy->sideMax = sideMax;
+    copy->searchType = searchType;
+    return copy;
 }
 
 unsigned int ePathCamCtrl::targetHandle(eILookAtTarget* t)

@@ -29,6 +29,9 @@ public:
     ~ePathCamCtrl() override;
 
     void serialize(eArchive& ar) override;
+    // A copy for a copied master: master and path through the cloner, no
+    // camera target, back at the start of the path.
+    eObject* clone(eCloner& cloner) override;
     void eval(eObserver* obs, float dt, float t) override;
     void setTarget(ePivot*) override;
     void reset(eObserver* obs) override { reset2(obs, PATH_SEARCH_NONE); }

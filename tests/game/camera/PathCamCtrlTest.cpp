@@ -1,4 +1,5 @@
 #include "core/Archive.h"
+#include "core/Cloner.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
 #include "scene/Spline.h"
@@ -268,4 +269,31 @@ TEST(PathCamCtrl, WithoutTargetShowsTheMastersPoseAndStateKeepsTheTarget)
     load(in2);
     EXPECT_EQ(r.ctrl->cameraTarget, nullptr);
     EXPECT_EQ(ePathCamCtrl::targetFromHandle(0x7fffffffu), nullptr);
+}
+
+TEST(PathCamCtrl, CopiedMasterGetsItsOwnControllerOnACopiedPath)
+{
+    eRef<eCamera> m = new eCamera;
+    ePathCamCtrl* c = new ePathCamCtrl(m.get());
+    m->attachCtrl(c);
+    c->path = line(ePoint3(0.0f), ePoint3(1000.0f, 0.0f, 0.0f));
+    c->eyeMode = 2;
+    c->height = 42.0f;
+    c->actPathPos = 0.7f;
+    FixedTarget t(ePoint3(0.0f));
+    c->setCameraTarget(&t);
+
+    eCloner cloner;
+    eRef<eCamera> copy = static_cast<eCamera*>(cloner.cloneObject(m.get()));
+    ASSERT_TRUE(copy && copy->ctrl && copy->ctrl->instanceOf(&ePathCamCtrl::_TypeInfo));
+    ePathCamCtrl* cc = static_cast<ePathCamCtrl*>(copy->ctrl.get());
+    EXPECT_NE(cc, c);
+    EXPECT_EQ(cc->masterCma(), copy.get());
+    ASSERT_TRUE(cc->path);
+    EXPECT_NE(cc->path.get(), c->path.get());
+    EXPECT_EQ(cc->path->getWSPoint(1.0f).x, 1000.0f);
+    EXPECT_EQ(cc->eyeMode, 2);
+    EXPECT_EQ(cc->height, 42.0f);
+    EXPECT_EQ(cc->actPathPos, 0.0f);
+    EXPECT_EQ(cc->cameraTarget, nullptr);
 }
