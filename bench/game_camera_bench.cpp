@@ -11,7 +11,11 @@
 // response on (the game camera's box in the scene), and the riding camera's
 // frame (yaw controller, eye spring with its goal trace, look-at shift,
 // paddock clipping) on the same ground, at 3 sub-steps.
+//
+// The path camera's per-frame search on a spline: evaluations per call
+// against its bound, and time per call.
 #include "collision/ALBox.h"
+#include "game/camera/Camera.h"
 #include "game/camera/CameraIsect.h"
 #include "game/camera/CameraResponse.h"
 #include "game/camera/CameraTarget.h"
@@ -22,11 +26,13 @@
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
+#include "scene/Spline.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -358,5 +364,58 @@ void BM_CameraProcessTri(benchmark::State& state)
     state.SetItemsProcessed(tris);
 }
 BENCHMARK(BM_CameraProcessTri)->Unit(benchmark::kMicrosecond);
+
+// The path camera's per-frame search (findNextOptimal): spline point
+// evaluations per call against its bound of 2 walks of 101 steps and 102
+// halvings (plus the start point), and time per call. Arg 0: a 2-knot
+// spline along x with the target walking beside it at 20 units a frame;
+// arg 1: both knots on one point, so both walks run to their bound.
+struct PathTarget : eILookAtTarget
+{
+    ePoint3 at;
+    ePoint3 getLookAtPt() override { return at; }
+};
+
+void BM_PathCamFindNextOptimal(benchmark::State& state)
+{
+    const bool degenerate = state.range(0) != 0;
+    const ePoint3 a(0.0f), b = degenerate ? ePoint3(0.0f) : ePoint3(10000.0f, 0.0f, 0.0f);
+    eRef<eCamera> master = new eCamera;
+    master->lookAtHeight = 0.0f;
+    eRef<ePathCamCtrl> ctrl = new ePathCamCtrl(master.get());
+    eBezierSplineNode* path = new eBezierSplineNode;
+    eSpline3D* s = new eSpline3D;
+    s->addKnot(a, a - (b - a) / 3.0f, a + (b - a) / 3.0f, eString("a"));
+    s->addKnot(b, b - (b - a) / 3.0f, b + (b - a) / 3.0f, eString("b"));
+    path->addSpline(s);
+    ctrl->path = path;
+    ctrl->distanceMode = 1;
+    PathTarget target;
+    target.at = degenerate ? ePoint3(5000.0f, 0.0f, 0.0f) : ePoint3(600.0f, 300.0f, 0.0f);
+    ctrl->setCameraTarget(&target);
+    eRef<eCamera> slave = new eCamera;
+    ctrl->actPathPos = degenerate ? 0.5f : 0.0f;
+    long calls = 0;
+    long long most = 0;
+    const long long before = ePathCamCtrl::_Evaluations;
+    for (auto _ : state)
+    {
+        const long long at = ePathCamCtrl::_Evaluations;
+        benchmark::DoNotOptimize(ctrl->findNextOptimal(slave.get(), 1.0f));
+        most = std::max(most, ePathCamCtrl::_Evaluations - at);
+        ++calls;
+        if (degenerate)
+            ctrl->actPathPos = 0.5f;
+        else if ((target.at.x += 20.0f) > 9000.0f)
+        {
+            target.at.x = 600.0f;
+            ctrl->actPathPos = 0.0f;
+        }
+    }
+    state.counters["evals_per_call"] = double(ePathCamCtrl::_Evaluations - before) / double(calls ? calls : 1);
+    state.counters["evals_most"] = double(most);
+    state.counters["evals_bound"] = 1 + 2 * 101 + 102;
+}
+BENCHMARK(BM_PathCamFindNextOptimal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -24,7 +24,9 @@
 #include "fx/LinearCtrl.h"
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
+#include "game/camera/Camera.h"
 #include "game/camera/CameraZonePacket.h"
+#include "game/camera/PathCamCtrl.h"
 #include "scene/Scene.h"
 #include "fx/AlternativeProjection.h"
 #include "fx/ParticleEmiter.h"
@@ -43,6 +45,7 @@
 #include "scene/CylNode.h"
 #include "scene/Forest.h"
 #include "scene/Group.h"
+#include "scene/Spline.h"
 #include "scene/Transform.h"
 #include "scene/MeshRecordWriter.h"
 #include "scene/MultiTransform.h"
@@ -362,6 +365,25 @@ void cameraRecords()
     dummy->setSRPCtrl(xform);
     scene->attachChild(dummy, -1);
     put("archive", "shaking_camera_offset_177.ar", saveRoot(scene.get(), 177));
+
+    // A spline camera's controller, with its master and path, in the record
+    // without (before 124) and with the eye height and clamp switches.
+    eRef<eCamera> master = new eCamera;
+    ePathCamCtrl* pathCtrl = new ePathCamCtrl(master.get());
+    master->attachCtrl(pathCtrl);
+    eBezierSplineNode* path = new eBezierSplineNode;
+    eSpline3D* spline = new eSpline3D;
+    spline->addKnot(ePoint3(0.0f), ePoint3(-100.0f, 0.0f, 0.0f), ePoint3(100.0f, 0.0f, 0.0f), eString("a"));
+    spline->addKnot(ePoint3(900.0f, 300.0f, 50.0f), ePoint3(800.0f, 300.0f, 50.0f), ePoint3(1000.0f, 300.0f, 50.0f),
+                    eString("b"));
+    path->addSpline(spline);
+    pathCtrl->path = path;
+    pathCtrl->actPathPos = 0.4f;
+    pathCtrl->eyeMode = 2;
+    pathCtrl->height = 150.0f;
+    for (int version : {123, 124, 177})
+        put("archive", "path_cam_ctrl_" + std::to_string(version) + ".ar", saveRoot(pathCtrl, version));
+    put("archive", "path_camera_177.ar", saveRoot(master.get(), 177));
 }
 
 void samples()

@@ -9,6 +9,7 @@
 #include "core/Msg.h"
 #include "app/FrameGlue.h"
 #include "game/camera/GameCamera.h"
+#include "game/camera/PathCamCtrl.h"
 #include "game/physics/ExtraAlbox.h"
 #include "game/physics/History.h"
 #include "render/Material.h"
@@ -107,7 +108,11 @@ eCameraTarget::eCameraTarget()
     offsetZ.set(0.0f);
 }
 
-eCameraTarget::~eCameraTarget() = default;
+eCameraTarget::~eCameraTarget()
+{
+    // A state archive may still hold this target's handle.
+    ePathCamCtrl::forgetTarget(this);
+}
 
 int eCameraTarget::handler(eObject* self, eMsg* msg)
 {
