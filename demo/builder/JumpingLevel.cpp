@@ -22,13 +22,17 @@ struct Obstacle
     const char* name;
     const char* script; // the script path carries height, width and post radius
     const char* actor;
+    const char* bars;   // the bars' parent: its name gives their length
     float y;
 };
 const Obstacle kObstacles[] = {
-    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", 300.0f},
-    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", -500.0f},
-    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", -1300.0f},
+    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", "g_obstacle_100_300_20", 300.0f},
+    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", "g_obstacle_120_300_20",
+     -500.0f},
+    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", "g_obstacle_130_300_20", -1300.0f},
 };
+
+const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
 
 void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
             eRGBAColor colour)
@@ -54,6 +58,10 @@ void addObstacle(eGroup* world, const Obstacle& o)
     const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
     for (float side : {-1.0f, 1.0f})
         addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
+    // A bar's physics body takes the bar's own place as a world place: the
+    // bars' parent undoes the obstacle's offset so that the two agree.
+    eTransform* holder = new eTransform(eString(o.bars), proxy);
+    holder->setPos(-proxy->localSRP.position);
     struct Bar
     {
         const char* name;
@@ -62,8 +70,12 @@ void addObstacle(eGroup* world, const Obstacle& o)
     } bars[] = {{"+belka01", 20.0f, 95.0f, white}, {"+belka02", -20.0f, 105.0f, red}};
     for (const Bar& b : bars)
     {
-        eTransform* bar = new eTransform(eString(b.name), proxy);
-        bar->setPos(ePoint3(0.0f, b.y, b.height));
+        eProxy* bar = new eProxy();
+        bar->setName(b.name);
+        bar->setTargetName(kBarScript);
+        bar->setCategory(eProxy::CAT_OBJECT);
+        bar->setPos(proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
+        holder->attachChild(bar, -1);
         addBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
     }
 }
@@ -112,11 +124,28 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         writeDisc(o.script, script.data(), script.size());
     }
 
+    const std::string bar = "// A bar of the jumping course: it lies still on the posts until the\n"
+                            "// course knocks it on a faulted take-off, then falls.\n"
+                            "actor Belka {\n"
+                            "    gadget eBelka bar\n"
+                            "    default state Rest {\n"
+                            "        when me.spada() {\n"
+                            "            println(\"jumping: bar knocked\")\n"
+                            "            bar.enterHit()\n"
+                            "        }\n"
+                            "        when bar.hitGround() {\n"
+                            "            println(\"jumping: bar hitGround\")\n"
+                            "        }\n"
+                            "    }\n"
+                            "}\n";
+    writeDisc(kBarScript, bar.data(), bar.size());
+
     const std::string hero =
         "// The show-jumping ride's hero: the riding horse on an ordered course\n"
         "// of three obstacles, seen from beside the first. Up on the pad's cross\n"
         "// starts the canter; where the course allows the jump the horse takes\n"
-        "// off, flies over the bars, comes down and canters on.\n"
+        "// off, flies over the bars, comes down and canters on. Down on the\n"
+        "// cross takes off at once, ready or not.\n"
         "actor JumpingHorse {\n"
         "    prop misc.mesh = \"/ridinghorse\"\n"
         "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
@@ -149,6 +178,9 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         "        enter {\n"
         "            println(\"jumping: canter\")\n"
         "        }\n"
+        // The rider may ask for the jump before the horse is ready: a
+        // take-off at a slant knocks the bars.
+        "        when pad.ddown() { shift TakeOff }\n"
         "        while (!horse.canJump()) {\n"
         "            yield\n"
         "        }\n"
