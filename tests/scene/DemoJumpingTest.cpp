@@ -8,7 +8,8 @@
 //   jumping_bar_frame.png: the horse over the bars;
 //   jumping_landing_frame.png: down past the obstacle.
 // A second ride turns the horse aside and asks for the jump early: the
-// slanted take-off knocks the near bar, which falls off the posts:
+// slanted take-off knocks the near bar, which falls off the posts and
+// reports reaching the ground once:
 //   jumping_knock_falling_frame.png: the white bar tipping off its post;
 //   jumping_knock_down_frame.png: the bar lying on the ground.
 #include "support/FrameSupport.h"
@@ -87,12 +88,13 @@ TEST(DemoJumping, ASlantedTakeOffKnocksTheNearBar)
     std::stringstream log;
     log << in.rdbuf();
     for (const char* line : {"jumping: take-off", "jumping: bar knocked",
-                             "jumping: landed, good 0.000000 right jumps 0.000000 penalties 1.000000 ;"})
+                             "jumping: landed, good 0.000000 right jumps 0.000000 penalties 1.000000 ;",
+                             "hitGroundhitGroundhitGroundhitGroundhitGroundhitGround \n", "jumping: bar hitGround"})
         EXPECT_NE(log.str().find(line), std::string::npos) << line << "\n" << log.str();
     // Only the near bar goes.
     const std::string text = log.str();
-    const size_t once = text.find("jumping: bar knocked");
-    EXPECT_EQ(text.find("jumping: bar knocked", once + 1), std::string::npos);
+    for (const char* line : {"jumping: bar knocked", "jumping: bar hitGround"})
+        EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << line;
     ASSERT_EQ(run(second), 0) << "see " << second << "/log.txt";
     for (int k = 0; k < 2; ++k)
     {
