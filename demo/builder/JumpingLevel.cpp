@@ -22,13 +22,17 @@ struct Obstacle
     const char* name;
     const char* script; // the script path carries height, width and post radius
     const char* actor;
+    const char* bars;   // the bars' parent: its name gives their length
     float y;
 };
 const Obstacle kObstacles[] = {
-    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", 300.0f},
-    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", -500.0f},
-    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", -1300.0f},
+    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", "g_obstacle_100_300_20", 300.0f},
+    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", "g_obstacle_120_300_20",
+     -500.0f},
+    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", "g_obstacle_130_300_20", -1300.0f},
 };
+
+const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
 
 void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
             eRGBAColor colour)
@@ -39,6 +43,33 @@ void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float
         g->pointArray->items[i] += at;
     m->setGeoSet(g);
     m->setALBox(nullptr);
+}
+
+// The physics world's own ground under the course, hidden: the drawn slope
+// is not part of it, and a knocked bar needs something solid to land on.
+// Its material makes it solid ground for the bars.
+void addPhysicsGround(eGroup* world)
+{
+    const float x0 = -1000.0f, x1 = 1000.0f, y0 = -2000.0f, y1 = 2000.0f;
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(6);
+    const ePoint3 p[6] = {ePoint3(x0, y0, ridingGroundZ(y0)), ePoint3(x1, y0, ridingGroundZ(y0)),
+                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y0, ridingGroundZ(y0)),
+                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y1, ridingGroundZ(y1))};
+    // Up across the slope: the ground falls by the same amount per unit of y.
+    const ePoint3 n = ePoint3(0.0f, ridingGroundZ(0.0f) - ridingGroundZ(1.0f), 1.0f).normalize();
+    for (int i = 0; i < 6; ++i)
+    {
+        g->pointArray->items[i] = p[i];
+        g->normalArray->items[i] = n;
+    }
+    g->buildAB();
+    eRecordedMesh* ground = new eRecordedMesh("kolizja_ode_ground", world, plain(1.0f, 1.0f, 1.0f));
+    ground->setGeoSet(g);
+    ground->flags = (ground->flags & ~unsigned(eNode::DRAW_PASSES | eNode::HAS_DRAW_PASS)) | eNode::MANUAL_DRAW_PASS;
+    ground->setVisible(false);
 }
 
 // An obstacle across the spline at y: posts 20 thick either side of a gap
@@ -54,6 +85,10 @@ void addObstacle(eGroup* world, const Obstacle& o)
     const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
     for (float side : {-1.0f, 1.0f})
         addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
+    // A bar's physics body takes the bar's own place as a world place: the
+    // bars' parent undoes the obstacle's offset so that the two agree.
+    eTransform* holder = new eTransform(eString(o.bars), proxy);
+    holder->setPos(-proxy->localSRP.position);
     struct Bar
     {
         const char* name;
@@ -62,8 +97,12 @@ void addObstacle(eGroup* world, const Obstacle& o)
     } bars[] = {{"+belka01", 20.0f, 95.0f, white}, {"+belka02", -20.0f, 105.0f, red}};
     for (const Bar& b : bars)
     {
-        eTransform* bar = new eTransform(eString(b.name), proxy);
-        bar->setPos(ePoint3(0.0f, b.y, b.height));
+        eProxy* bar = new eProxy();
+        bar->setName(b.name);
+        bar->setTargetName(kBarScript);
+        bar->setCategory(eProxy::CAT_OBJECT);
+        bar->setPos(proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
+        holder->attachChild(bar, -1);
         addBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
     }
 }
@@ -87,6 +126,7 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
         if (world)
         {
+            addPhysicsGround(world);
             eCamera* c = new eCamera();
             c->setName(eString("jumpingCamera"));
             c->fovX = 0.87266463f;
@@ -112,11 +152,28 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         writeDisc(o.script, script.data(), script.size());
     }
 
+    const std::string bar = "// A bar of the jumping course: it lies still on the posts until the\n"
+                            "// course knocks it on a faulted take-off, then falls.\n"
+                            "actor Belka {\n"
+                            "    gadget eBelka bar\n"
+                            "    default state Rest {\n"
+                            "        when me.spada() {\n"
+                            "            println(\"jumping: bar knocked\")\n"
+                            "            bar.enterHit()\n"
+                            "        }\n"
+                            "        when bar.hitGround() {\n"
+                            "            println(\"jumping: bar hitGround\")\n"
+                            "        }\n"
+                            "    }\n"
+                            "}\n";
+    writeDisc(kBarScript, bar.data(), bar.size());
+
     const std::string hero =
         "// The show-jumping ride's hero: the riding horse on an ordered course\n"
         "// of three obstacles, seen from beside the first. Up on the pad's cross\n"
         "// starts the canter; where the course allows the jump the horse takes\n"
-        "// off, flies over the bars, comes down and canters on.\n"
+        "// off, flies over the bars, comes down and canters on. Down on the\n"
+        "// cross takes off at once, ready or not.\n"
         "actor JumpingHorse {\n"
         "    prop misc.mesh = \"/ridinghorse\"\n"
         "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
@@ -149,6 +206,9 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         "        enter {\n"
         "            println(\"jumping: canter\")\n"
         "        }\n"
+        // The rider may ask for the jump before the horse is ready: a
+        // take-off at a slant knocks the bars.
+        "        when pad.ddown() { shift TakeOff }\n"
         "        while (!horse.canJump()) {\n"
         "            yield\n"
         "        }\n"
