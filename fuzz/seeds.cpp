@@ -55,10 +55,12 @@
 #include "script/actor/Actor.h"
 #include "script/actor/Replicator.h"
 #include "script/classes/Script.h"
+#include "sound/RtcFormat.h"
 #include "sound/SndEmiter.h"
 #include "sound/SoundCtrl.h"
 #include "sound/gcadpcm.h"
 
+#include <algorithm>
 #include <cmath>
 #include "support/ArchiveSupport.h"
 #include "support/HostileInputs.h"
@@ -413,6 +415,52 @@ void musicStreams()
     put("music_stream", "cutscene.raw", rtc);
 }
 
+// Cut-scene files: a camera actor with an animated camera and target, an
+// actor with an animated and a constant element, 64-byte frames in 1,040-byte
+// sub-packets; the sub-packet target's input is the header's length, the
+// header and the sub-packets of 40 frames.
+void rtcFiles()
+{
+    eRtcWriterHeader h;
+    h.subpacketSize = 1040;
+    h.numFrames = 40;
+    h.numPositions = 2;
+    h.numRotations = 3;
+    h.numValues = 4;
+    eRtcWriterElement camera, target, root, fixed;
+    camera.name = "Camera01";
+    camera.posOffset = 0;
+    camera.rotOffset = 24;
+    camera.valueOffset = 48;
+    target.name = "Camera01.Target";
+    target.posOffset = 12;
+    target.valueOffset = 52;
+    root.name = "$mh";
+    root.rotOffset = 32;
+    root.valueOffset = 56;
+    fixed.name = "tail";
+    h.actors = {{"RTC_", {camera, target}}, {"looker", {root, fixed}}, {"", {}}};
+    const std::vector<unsigned char> header = writeRtcHeaderFile(h);
+    put("rtc_header", "camera_and_actor.esrtch", header);
+    eRtcWriterHeader old = h;
+    old.version = 2;
+    old.actors.resize(1);
+    put("rtc_header", "version2.esrtch", writeRtcHeaderFile(old));
+
+    std::vector<unsigned char> frames(40 * 64);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = (unsigned char)(i * 13);
+    std::vector<unsigned char> input = {(unsigned char)header.size(), (unsigned char)(header.size() >> 8)};
+    input.insert(input.end(), header.begin(), header.end());
+    for (uint32_t seq = 0; seq < 40; seq += 16)
+    {
+        const uint32_t n = std::min<uint32_t>(16, 40 - seq);
+        const std::vector<unsigned char> sp = writeRtcSubpacket(1040, seq, n, frames.data() + seq * 64, 64);
+        input.insert(input.end(), sp.begin(), sp.end());
+    }
+    put("rtc_subpacket", "three_subpackets.bin", input);
+}
+
 void meshes()
 {
     eRef<eTriMesh> m = new eTriMesh();
@@ -709,6 +757,7 @@ int main(int argc, char** argv)
     cameraRecords();
     samples();
     musicStreams();
+    rtcFiles();
     meshes();
     bitmapRecords();
     images();
