@@ -7,21 +7,18 @@
 //   ridingcam_wall_frame.png: the canter after the turn to the left, the
 //     eye passing close beside the wall;
 //   ridingcam_gallop_frame.png: the gallop beyond, the eye spring behind.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 TEST(DemoRidingCamera, TheRidingCameraFollowsTheHorsePastTheWall)
 {
-    const std::string game = binaryDir() + "/main/game";
+    // Three walks on to a gallop, a left turn, and the last step up.
     const std::string dir = makeTempDir("demoridingcam");
     {
         std::ofstream pads(dir + "/pads.txt");
@@ -31,35 +28,13 @@ TEST(DemoRidingCamera, TheRidingCameraFollowsTheHorsePastTheWall)
                 "380 0 stick -1 0\n396 0 stick 0 0\n"
                 "440 0 press UP\n442 0 release UP\n";
     }
-    const int shots[3] = {100, 420, 575};
-    const char* const references[3] = {"ridingcam_paddock_frame", "ridingcam_wall_frame",
-                                       "ridingcam_gallop_frame"};
-    auto run = [&](const std::string& out) {
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + out +
-                                "' -frames=576 -shotframes=100,420,575 -pads='" + dir +
-                                "/pads.txt' 'levels\\ridingcam' > '" + out + "/log.txt' 2>&1";
-        return std::system(cmd.c_str());
-    };
-    const std::string first = makeTempDir("demoridingcam_a"), second = makeTempDir("demoridingcam_b");
-    ASSERT_EQ(run(first), 0) << "see " << first << "/log.txt";
-    std::ifstream in(first + "/log.txt");
-    std::stringstream log;
-    log << in.rdbuf();
+    const std::vector<int> shots = {100, 420, 575};
+    const std::string options = "-pads='" + dir + "/pads.txt'";
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demoridingcam_a", "levels\\ridingcam", 576, shots, options, runs[0]), "");
+    const std::string log = runs[0].log();
     for (const char* line : {"ridingcam: riding camera", "ridingcam: gallop"})
-        EXPECT_NE(log.str().find(line), std::string::npos) << line << "\n" << log.str();
-    ASSERT_EQ(run(second), 0) << "see " << second << "/log.txt";
-    for (int k = 0; k < 3; ++k)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-        std::vector<unsigned char> rgb, again;
-        int w = 0, h = 0, w2 = 0, h2 = 0;
-        ASSERT_TRUE(readPng(first + name, rgb, w, h)) << name;
-        ASSERT_TRUE(readPng(second + name, again, w2, h2)) << name;
-        EXPECT_TRUE(rgb == again && w == w2 && h == h2) << "the two runs differ at frame " << shots[k];
-        EXPECT_EQ(compareRgb(rgb, w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ASSERT_EQ(runDemo("demoridingcam_b", "levels\\ridingcam", 576, shots, options, runs[1]), "");
+    expectDemoFrames(runs[0], runs[1], {"ridingcam_paddock_frame", "ridingcam_wall_frame", "ridingcam_gallop_frame"}, "tests/scene/data");
 }

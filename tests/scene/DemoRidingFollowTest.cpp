@@ -9,21 +9,18 @@
 //     the left, the camera back behind the horse;
 //   ridingfollow_drop_frame.png: off the drop, the camera still on the
 //     terrace behind the horse below.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 TEST(DemoRidingFollow, TheFollowCameraKeepsBehindTheHorseOverTheTerrace)
 {
-    const std::string game = binaryDir() + "/main/game";
+    // Three walks on to a gallop, a left turn, and the last step up.
     const std::string dir = makeTempDir("demoridingfollow");
     {
         std::ofstream pads(dir + "/pads.txt");
@@ -33,35 +30,13 @@ TEST(DemoRidingFollow, TheFollowCameraKeepsBehindTheHorseOverTheTerrace)
                 "380 0 stick -1 0\n396 0 stick 0 0\n"
                 "440 0 press UP\n442 0 release UP\n";
     }
-    const int shots[3] = {330, 450, 575};
-    const char* const references[3] = {"ridingfollow_ramp_frame", "ridingfollow_top_frame",
-                                       "ridingfollow_drop_frame"};
-    auto run = [&](const std::string& out) {
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + out +
-                                "' -frames=576 -shotframes=330,450,575 -pads='" + dir +
-                                "/pads.txt' 'levels\\ridingfollow' > '" + out + "/log.txt' 2>&1";
-        return std::system(cmd.c_str());
-    };
-    const std::string first = makeTempDir("demoridingfollow_a"), second = makeTempDir("demoridingfollow_b");
-    ASSERT_EQ(run(first), 0) << "see " << first << "/log.txt";
-    std::ifstream in(first + "/log.txt");
-    std::stringstream log;
-    log << in.rdbuf();
+    const std::vector<int> shots = {330, 450, 575};
+    const std::string options = "-pads='" + dir + "/pads.txt'";
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demoridingfollow_a", "levels\\ridingfollow", 576, shots, options, runs[0]), "");
+    const std::string log = runs[0].log();
     for (const char* line : {"ridingfollow: follow camera", "ridingfollow: gallop"})
-        EXPECT_NE(log.str().find(line), std::string::npos) << line << "\n" << log.str();
-    ASSERT_EQ(run(second), 0) << "see " << second << "/log.txt";
-    for (int k = 0; k < 3; ++k)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-        std::vector<unsigned char> rgb, again;
-        int w = 0, h = 0, w2 = 0, h2 = 0;
-        ASSERT_TRUE(readPng(first + name, rgb, w, h)) << name;
-        ASSERT_TRUE(readPng(second + name, again, w2, h2)) << name;
-        EXPECT_TRUE(rgb == again && w == w2 && h == h2) << "the two runs differ at frame " << shots[k];
-        EXPECT_EQ(compareRgb(rgb, w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    ASSERT_EQ(runDemo("demoridingfollow_b", "levels\\ridingfollow", 576, shots, options, runs[1]), "");
+    expectDemoFrames(runs[0], runs[1], {"ridingfollow_ramp_frame", "ridingfollow_top_frame", "ridingfollow_drop_frame"}, "tests/scene/data");
 }
