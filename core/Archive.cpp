@@ -362,7 +362,8 @@ void eArchive::freeUnowned()
 // neither the pass above nor an abandoned load's release ever frees it. The
 // counted links noted while reading make the graph: each is trusted only while
 // its place lies inside its holder's own heap block (the holder came from its
-// class's factory) and still holds its target. A finished load whose roots
+// class's factory) or inside the items of an array the holder noted, and
+// still holds its target. A finished load whose roots
 // reach everything it made (every sound file) has no ring to free and stops
 // there.
 void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
@@ -375,6 +376,36 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
         return it == indexOf.end() || gone[size_t(it->second)] ? -1 : it->second;
     };
 
+    // A place inside the holder's own heap block, or inside the items of an
+    // array whose field lies there (read now, so storage the holder let go
+    // of since is never touched).
+    std::unordered_multimap<eObject*, const eArchive::LoadArray*> arraysOf;
+    for (int k = 0; k < ar.m_loadArrays.count; ++k)
+        arraysOf.emplace(ar.m_loadArrays[k].holder, &ar.m_loadArrays[k]);
+    auto trusted = [&](eObject* holder, const void* at) {
+        const char* block = static_cast<const char*>(dynamic_cast<const void*>(holder));
+        const size_t size = heapBlockSize(block);
+        auto inside = [](const char* p, size_t n, const char* begin, size_t bytes) {
+            return begin && p >= begin && p + n <= begin + bytes;
+        };
+        const char* place = static_cast<const char*>(at);
+        if (inside(place, sizeof(void*), block, size))
+            return true;
+        auto range = arraysOf.equal_range(holder);
+        for (auto a = range.first; a != range.second; ++a)
+        {
+            const char* field = static_cast<const char*>(a->second->field);
+            if (!inside(field, sizeof(eArray<char>), block, size))
+                continue;
+            const char* begin = nullptr;
+            size_t bytes = 0;
+            a->second->items(field, &begin, &bytes);
+            if (inside(place, sizeof(void*), begin, bytes))
+                return true;
+        }
+        return false;
+    };
+
     std::vector<eRingLink> links;
     {
         std::unordered_map<const void*, std::unordered_map<int, size_t>> seen; // a place noted twice counts once
@@ -384,9 +415,7 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
             // The holder first: what it held when read may be gone since.
             if (find(l.holder) < 0)
                 continue;
-            const char* block = static_cast<const char*>(dynamic_cast<const void*>(l.holder));
-            const char* place = static_cast<const char*>(l.place);
-            if (place < block || place + sizeof(void*) > block + heapBlockSize(block))
+            if (!trusted(l.holder, l.place))
                 continue;
             if (!l.cut(l.place, l.index, l.target, false))
                 continue;
@@ -536,6 +565,7 @@ void eArchive::loadBegin(int minimum, int current, bool quick)
     m_nesting = 0;
     m_holder = nullptr;
     m_loadLinks.empty();
+    m_loadArrays.empty();
 
     unsigned int magic = 0;
     int ver = 0;
@@ -570,6 +600,7 @@ void eArchive::loadClose()
     }
     m_uncounted.empty();
     m_loadLinks.empty();
+    m_loadArrays.empty();
     refs.empty();
     emptyStrTable();
     mode = MODE_IDLE;

@@ -273,6 +273,22 @@ public:
         });
     }
 
+    // While loading: the holder keeps records in the array a (an array of
+    // structures whose fields hold counted links, noted with noteLoadedRef).
+    // A link's place is trusted only inside its holder's storage; this lets
+    // the end of an abandoned load also trust places inside the array's
+    // items, as the array is found again through its field at that time.
+    template <class T>
+    void noteLoadedArray(eArray<T>& a)
+    {
+        if (mode == MODE_LOADING && m_holder)
+            m_loadArrays.add(LoadArray{m_holder, &a, [](const void* field, const char** begin, size_t* bytes) {
+                                           const eArray<T>& q = *static_cast<const eArray<T>*>(field);
+                                           *begin = reinterpret_cast<const char*>(q.items);
+                                           *bytes = size_t(q.count < 0 ? 0 : q.count) * sizeof(T);
+                                       }});
+    }
+
     // The same for a counted link held as a plain pointer whose holder adds
     // and releases the reference itself.
     template <class T>
@@ -403,6 +419,13 @@ private:
         LinkCutFn cut;
     };
     eArray<LoadLink> m_loadLinks; // noted while loading
+    struct LoadArray
+    {
+        eObject* holder;
+        const void* field; // the eArray, inside the holder
+        void (*items)(const void* field, const char** begin, size_t* bytes);
+    };
+    eArray<LoadArray> m_loadArrays; // noted while loading
     LinkSink* m_linkSink = nullptr;
     eObject* m_holder = nullptr; // whose record is being written or read
 

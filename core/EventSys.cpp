@@ -204,6 +204,8 @@ void eActionTable::serialize(eArchive& ar)
         // Each record holds at least two references, a string and six bytes.
         ar.checkCount(n, 18);
         actions.grow(n);
+        // The actions' links live in the array's items, not in the table.
+        ar.noteLoadedArray(actions);
         for (int i = 0; i < n; ++i)
         {
             actions.add(eAction());

@@ -598,6 +598,23 @@ TEST(Archive, RingsThatOnlyHoldThemselvesGoWithTheirRoot)
         EXPECT_EQ(eReleaseGraph(loaded), 1);
     }
     EXPECT_EQ(eObject::_InstanceCount, objects);
+
+    // The same table in a file cut short: the ring closes through the
+    // action's fields, which live in the table's array, not in the table,
+    // and the abandoned load frees it all the same.
+    {
+        eRef<eActionTable> table = new eActionTable;
+        table->actions.add(eAction(table.get(), eString("ping"), table.get(), 0.5f, true));
+        Bytes b = saveRoot(table.get(), 160);
+        table->actions.empty();
+        for (size_t cut : {size_t(2), size_t(4)})
+        {
+            const int loading = eObject::_InstanceCount;
+            EXPECT_NE(FATAL_TEXT(loadImage(Bytes(b.begin(), b.end() - long(cut)))), "") << cut;
+            EXPECT_EQ(eObject::_InstanceCount, loading) << cut;
+        }
+    }
+    EXPECT_EQ(eObject::_InstanceCount, objects);
 }
 
 // Rings a hostile file makes are freed by the load itself: rings no root
