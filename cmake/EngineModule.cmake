@@ -36,6 +36,13 @@ function(engine_test name)
   # more than half of the build's compile time and buys the tests nothing,
   # as the engine they exercise keeps its own optimisation.
   target_compile_options(test_${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+  # The undefined-behaviour checks watch the engine the tests drive, which
+  # keeps them; in the test files themselves they cost a quarter of the
+  # compile time and check only assertion code. Line tables are all the
+  # sanitizers' reports need from them.
+  if(ENGINE_SANITIZE)
+    target_compile_options(test_${name} PRIVATE -fno-sanitize=undefined -g1)
+  endif()
   # GoogleTest's header is most of a test file's parsing: it is read once a
   # program, not once a file.
   target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
