@@ -43,9 +43,6 @@ function(engine_test name)
   if(ENGINE_SANITIZE)
     target_compile_options(test_${name} PRIVATE -fno-sanitize=undefined -g1)
   endif()
-  # GoogleTest's header is most of a test file's parsing: it is read once a
-  # program, not once a file.
-  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ENGINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ENGINE_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -12,9 +12,6 @@ export CCACHE_BASEDIR="$PWD"
 # Debug information names the build folder; without hashing it, a clone in
 # another folder (CI's, a second work tree) reuses what this one compiled.
 export CCACHE_NOHASHDIR=true
-# The test programs' precompiled GoogleTest header: the cache may reuse
-# objects built with it (it hashes the header's contents, not its time).
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # The leak checker is on: a leak in any test program fails it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
