@@ -1,5 +1,6 @@
 #include "JumpingLevel.h"
 #include "DiscWrite.h"
+#include "Riding.h"
 #include "LevelLoad.h"
 
 #include "game/camera/Camera.h"
@@ -45,33 +46,6 @@ void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float
     m->setALBox(nullptr);
 }
 
-// The physics world's own ground under the course, hidden: the drawn slope
-// is not part of it, and a knocked bar needs something solid to land on.
-// Its material makes it solid ground for the bars.
-void addPhysicsGround(eGroup* world)
-{
-    const float x0 = -1000.0f, x1 = 1000.0f, y0 = -2000.0f, y1 = 2000.0f;
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
-    g->numTexCoordArrays = 0;
-    g->setVertexCount(6);
-    const ePoint3 p[6] = {ePoint3(x0, y0, ridingGroundZ(y0)), ePoint3(x1, y0, ridingGroundZ(y0)),
-                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y0, ridingGroundZ(y0)),
-                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y1, ridingGroundZ(y1))};
-    // Up across the slope: the ground falls by the same amount per unit of y.
-    const ePoint3 n = ePoint3(0.0f, ridingGroundZ(0.0f) - ridingGroundZ(1.0f), 1.0f).normalize();
-    for (int i = 0; i < 6; ++i)
-    {
-        g->pointArray->items[i] = p[i];
-        g->normalArray->items[i] = n;
-    }
-    g->buildAB();
-    eRecordedMesh* ground = new eRecordedMesh("kolizja_ode_ground", world, plain(1.0f, 1.0f, 1.0f));
-    ground->setGeoSet(g);
-    ground->flags = (ground->flags & ~unsigned(eNode::DRAW_PASSES | eNode::HAS_DRAW_PASS)) | eNode::MANUAL_DRAW_PASS;
-    ground->setVisible(false);
-}
-
 // An obstacle across the spline at y: posts 20 thick either side of a gap
 // 300 wide, a white and red bar in front and a second one behind.
 void addObstacle(eGroup* world, const Obstacle& o)
@@ -108,6 +82,33 @@ void addObstacle(eGroup* world, const Obstacle& o)
 }
 } // namespace
 
+// The physics world's own ground under the course, hidden: the drawn slope
+// is not part of it, and a knocked bar needs something solid to land on.
+// Its material makes it solid ground for the bars.
+void addRidingPhysicsGround(eGroup* world)
+{
+    const float x0 = -1000.0f, x1 = 1000.0f, y0 = -2000.0f, y1 = 2000.0f;
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(6);
+    const ePoint3 p[6] = {ePoint3(x0, y0, ridingGroundZ(y0)), ePoint3(x1, y0, ridingGroundZ(y0)),
+                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y0, ridingGroundZ(y0)),
+                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y1, ridingGroundZ(y1))};
+    // Up across the slope: the ground falls by the same amount per unit of y.
+    const ePoint3 n = ePoint3(0.0f, ridingGroundZ(0.0f) - ridingGroundZ(1.0f), 1.0f).normalize();
+    for (int i = 0; i < 6; ++i)
+    {
+        g->pointArray->items[i] = p[i];
+        g->normalArray->items[i] = n;
+    }
+    g->buildAB();
+    eRecordedMesh* ground = new eRecordedMesh("kolizja_ode_ground", world, plain(1.0f, 1.0f, 1.0f));
+    ground->setGeoSet(g);
+    ground->flags = (ground->flags & ~unsigned(eNode::DRAW_PASSES | eNode::HAS_DRAW_PASS)) | eNode::MANUAL_DRAW_PASS;
+    ground->setVisible(false);
+}
+
 void buildJumpingLevel(eWriteDiscFn writeDisc)
 {
     eScene* before = eScene::currentScene;
@@ -126,7 +127,7 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
         if (world)
         {
-            addPhysicsGround(world);
+            addRidingPhysicsGround(world);
             eCamera* c = new eCamera();
             c->setName(eString("jumpingCamera"));
             c->fovX = 0.87266463f;
@@ -181,7 +182,8 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         "    gadget eHistory hist\n"
         "    gadget ePadGadget pad\n"
         "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n"
+        "    gadget eHorseAccessControl ac\n" +
+        std::string(kRidingHorseParts) +
         "    gadget eOde_horse horse\n"
         "    node eCamera side(\"/*/jumpingCamera\")\n"
         "    int _shown\n"
@@ -191,7 +193,8 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         "        prop horse.isGalop = false\n"
         "        when pad.dup() { shift Canter }\n"
         "        if (_shown == 0) {\n"
-        "            _shown = 1\n"
+        "            _shown = 1\n" +
+        std::string("    ") + kRidingLinkRider +
         "            side.cut_to_camera()\n"
         "            horse.setStartCompetition()\n"
         "            prints(\"jumping: first obstacle height \")\n"

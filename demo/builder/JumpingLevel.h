@@ -11,3 +11,10 @@
 // Writes the level's scene, the obstacles' scripts, the settings and the
 // hero script; the horse's files are the riding level's.
 void buildJumpingLevel(eWriteDiscFn writeDisc);
+
+class eGroup;
+
+// The riding slope's surface as the physics world's own ground, hidden (the
+// drawn slope is not part of that world): what knocked bars and balls land
+// and roll on.
+void addRidingPhysicsGround(eGroup* world);

@@ -1,4 +1,5 @@
 #include "Meadow.h"
+#include "Riding.h"
 #include "DiscWrite.h"
 #include "LevelLoad.h"
 
@@ -452,7 +453,8 @@ void buildMeadowLevel(eWriteDiscFn writeDisc)
         "    gadget eHistory hist\n"
         "    gadget ePadGadget pad\n"
         "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n"
+        "    gadget eHorseAccessControl ac\n" +
+        std::string(kRidingHorseParts) +
         "    gadget eOde_horse horse\n"
         "    gadget eHorseBoids herd\n"
         "    prop herd.predator = true\n"
@@ -464,7 +466,8 @@ void buildMeadowLevel(eWriteDiscFn writeDisc)
         "        prop horse.isGalop = false\n"
         "        when pad.dup() { shift Walk }\n"
         "        if (_shown == 0) {\n"
-        "            _shown = 1\n"
+        "            _shown = 1\n" +
+        std::string("    ") + kRidingLinkRider +
         "            view.cut_to_camera()\n"
         "            herd.notifyStopped(false)\n"
         "            println(\"meadow: drive\")\n"

@@ -29,6 +29,14 @@
 
 const char* const kRidingLevel = "riding";
 
+const char* const kRidingHorseParts = "    prop misc.childName = \"characters/horseriding/ridingrider.def\"\n"
+                                      "    gadget eHeroParent parent\n"
+                                      "    gadget eTail tail\n"
+                                      "    prop tail.firstBoneName = \"tail01\"\n"
+                                      "    prop tail.lastBoneName = \"tail06\"\n"
+                                      "    gadget eForeTop forelock\n";
+const char* const kRidingLinkRider = "        parent.linkToMe()\n";
+
 namespace
 {
 // The slope rises 12 in 100 towards -y.
@@ -86,33 +94,56 @@ const Bone kBones[] = {
     {"LeftToe_end", "LeftHip", {0.0f, 0.0f, -100.0f}},
     {"RightHip", "pelvis", {-22.0f, 5.0f, -10.0f}},
     {"RightToe_end", "RightHip", {0.0f, 0.0f, -100.0f}},
+    // The tail hangs as a chain of short bones, so that the tail's physics
+    // can swing it joint by joint.
     {"tail", "pelvis", {0.0f, 12.0f, 8.0f}},
     {"tail01", "tail", {0.0f, 4.0f, -4.0f}},
-    {"tail02", "tail01", {0.0f, 4.0f, -18.0f}},
-    {"tail03", "tail02", {0.0f, 3.0f, -18.0f}},
+    {"tail02", "tail01", {0.0f, 2.0f, -10.0f}},
+    {"tail03", "tail02", {0.0f, 2.0f, -10.0f}},
+    {"tail04", "tail03", {0.0f, 1.0f, -10.0f}},
+    {"tail05", "tail04", {0.0f, 1.0f, -10.0f}},
+    {"tail06", "tail05", {0.0f, 0.0f, -10.0f}},
+    // Where the rider, an actor of its own, sits.
     {"+zun", "Spine1", {0.0f, 0.0f, 28.0f}},
-    {"E_B_pelvis", "+zun", {0.0f, 0.0f, 5.0f}},
+};
+
+// The rider, in its own frame: its origin is the saddle's "+zun".
+const Bone kRiderBones[] = {
+    {"E_B_pelvis", nullptr, {0.0f, 0.0f, 5.0f}},
     {"E_B_head", "E_B_pelvis", {0.0f, -2.0f, 62.0f}},
 };
-constexpr int kBoneCount = int(sizeof kBones / sizeof kBones[0]);
+
+struct Skeleton
+{
+    const Bone* bones;
+    int count;
+
+    int index(const char* name) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (std::string(bones[i].name) == name)
+                return i;
+        return -1;
+    }
+
+    ePoint3 restWorld(int i) const
+    {
+        ePoint3 p(0.0f);
+        while (i >= 0)
+        {
+            p += bones[i].at;
+            i = bones[i].parent ? index(bones[i].parent) : -1;
+        }
+        return p;
+    }
+};
+
+const Skeleton kHorse = {kBones, int(sizeof kBones / sizeof kBones[0])};
+const Skeleton kRider = {kRiderBones, int(sizeof kRiderBones / sizeof kRiderBones[0])};
 
 int boneIndex(const char* name)
 {
-    for (int i = 0; i < kBoneCount; ++i)
-        if (std::string(kBones[i].name) == name)
-            return i;
-    return -1;
-}
-
-ePoint3 restWorld(int i)
-{
-    ePoint3 p(0.0f);
-    while (i >= 0)
-    {
-        p += kBones[i].at;
-        i = kBones[i].parent ? boneIndex(kBones[i].parent) : -1;
-    }
-    return p;
+    return kHorse.index(name);
 }
 
 // Boxes each skinned whole to one bone, in the actor's rest frame.
@@ -185,32 +216,74 @@ eMatrix4 translation(const ePoint3& p)
 }
 
 // A box round a bone's rest place: from lo to hi relative to it.
-void boneBox(Skin& s, const char* bone, const ePoint3& lo, const ePoint3& hi, eRGBAColor colour)
+void boneBox(Skin& s, const Skeleton& k, const char* bone, const ePoint3& lo, const ePoint3& hi, eRGBAColor colour)
 {
-    const int i = boneIndex(bone);
-    const ePoint3 at = restWorld(i);
+    const int i = k.index(bone);
+    const ePoint3 at = k.restWorld(i);
     s.box(at + lo, at + hi, (unsigned char)i, colour);
 }
 
-// The horse and its rider as one actor: the bones in their rest places and
-// one skinned mesh over them.
-eRef<Actor> makeHorseBase()
+void boneBox(Skin& s, const char* bone, const ePoint3& lo, const ePoint3& hi, eRGBAColor colour)
+{
+    boneBox(s, kHorse, bone, lo, hi, colour);
+}
+
+// An actor named `name` with the skeleton's bones in their rest places.
+eRef<Actor> makeSkeleton(const Skeleton& k, const char* name, std::vector<eTransform*>& nodes)
 {
     eRef<Actor> base = new Actor();
-    base->setName(eString("ridinghorse"));
-    std::vector<eTransform*> nodes;
-    for (int i = 0; i < kBoneCount; ++i)
+    base->setName(eString(name));
+    for (int i = 0; i < k.count; ++i)
     {
-        eGroup* parent = kBones[i].parent ? static_cast<eGroup*>(nodes[size_t(boneIndex(kBones[i].parent))])
-                                          : static_cast<eGroup*>(base.get());
-        eTransform* t = new eTransform(eString(kBones[i].name), parent);
-        t->setPos(kBones[i].at);
+        eGroup* parent = k.bones[i].parent ? static_cast<eGroup*>(nodes[size_t(k.index(k.bones[i].parent))])
+                                           : static_cast<eGroup*>(base.get());
+        eTransform* t = new eTransform(eString(k.bones[i].name), parent);
+        t->setPos(k.bones[i].at);
         nodes.push_back(t);
     }
+    return base;
+}
 
-    const eRGBAColor coat{120, 72, 40, 255}, mane{40, 28, 20, 255}, hoof{30, 30, 30, 255};
+// One skinned mesh over the skeleton's bones.
+void skinOver(Actor* base, const Skeleton& k, const std::vector<eTransform*>& nodes, const Skin& s)
+{
+    eRecordedMesh* body = new eRecordedMesh("body", base, plain(1.0f, 1.0f, 1.0f));
+    body->setGeoSet(s.geoSet());
+    ePhyTriMesh* phy = new ePhyTriMesh(body);
+    body->setModifier(phy);
+    for (int i = 0; i < k.count; ++i)
+        phy->addBone(nodes[size_t(i)], translation(k.restWorld(i) * -1.0f));
+    body->setALBox(nullptr);
+}
+
+// The rider: legs round the horse's sides, body, arms, head and helmet.
+eRef<Actor> makeRiderBase()
+{
+    std::vector<eTransform*> nodes;
+    eRef<Actor> base = makeSkeleton(kRider, "ridingrider", nodes);
     const eRGBAColor jacket{40, 70, 170, 255}, breeches{230, 225, 210, 255}, face{225, 180, 150, 255};
     const eRGBAColor helmet{20, 20, 25, 255};
+    Skin s;
+    const Skeleton& k = kRider;
+    boneBox(s, k, "E_B_pelvis", ePoint3(-14.0f, -10.0f, -5.0f), ePoint3(14.0f, 10.0f, 12.0f), breeches);
+    boneBox(s, k, "E_B_pelvis", ePoint3(26.0f, -12.0f, -55.0f), ePoint3(34.0f, 4.0f, 5.0f), breeches);
+    boneBox(s, k, "E_B_pelvis", ePoint3(-34.0f, -12.0f, -55.0f), ePoint3(-26.0f, 4.0f, 5.0f), breeches);
+    boneBox(s, k, "E_B_pelvis", ePoint3(-15.0f, -9.0f, 12.0f), ePoint3(15.0f, 9.0f, 50.0f), jacket);
+    boneBox(s, k, "E_B_pelvis", ePoint3(15.0f, -30.0f, 28.0f), ePoint3(22.0f, -5.0f, 36.0f), jacket);
+    boneBox(s, k, "E_B_pelvis", ePoint3(-22.0f, -30.0f, 28.0f), ePoint3(-15.0f, -5.0f, 36.0f), jacket);
+    boneBox(s, k, "E_B_head", ePoint3(-9.0f, -10.0f, -10.0f), ePoint3(9.0f, 8.0f, 8.0f), face);
+    boneBox(s, k, "E_B_head", ePoint3(-10.0f, -11.0f, 6.0f), ePoint3(10.0f, 9.0f, 13.0f), helmet);
+    skinOver(base.get(), k, nodes, s);
+    return base;
+}
+
+// The horse: the bones in their rest places and one skinned mesh over them.
+eRef<Actor> makeHorseBase()
+{
+    std::vector<eTransform*> nodes;
+    eRef<Actor> base = makeSkeleton(kHorse, "ridinghorse", nodes);
+
+    const eRGBAColor coat{120, 72, 40, 255}, mane{40, 28, 20, 255}, hoof{30, 30, 30, 255};
     Skin s;
     boneBox(s, "pelvis", ePoint3(-24.0f, -45.0f, -20.0f), ePoint3(24.0f, 15.0f, 28.0f), coat);
     boneBox(s, "Spine1", ePoint3(-25.0f, -40.0f, -22.0f), ePoint3(25.0f, 30.0f, 26.0f), coat);
@@ -224,24 +297,19 @@ eRef<Actor> makeHorseBase()
         boneBox(s, leg, ePoint3(-7.0f, -7.0f, -90.0f), ePoint3(7.0f, 7.0f, 10.0f), coat);
     for (const char* end : {"LeftFinger_end", "RightFinger_end", "LeftToe_end", "RightToe_end"})
         boneBox(s, end, ePoint3(-8.0f, -9.0f, 0.0f), ePoint3(8.0f, 8.0f, 10.0f), hoof);
-    boneBox(s, "tail01", ePoint3(-5.0f, 0.0f, -45.0f), ePoint3(5.0f, 8.0f, 4.0f), mane);
-    // The rider: legs round the horse's sides, body, arms, head and helmet.
-    boneBox(s, "E_B_pelvis", ePoint3(-14.0f, -10.0f, -5.0f), ePoint3(14.0f, 10.0f, 12.0f), breeches);
-    boneBox(s, "E_B_pelvis", ePoint3(26.0f, -12.0f, -55.0f), ePoint3(34.0f, 4.0f, 5.0f), breeches);
-    boneBox(s, "E_B_pelvis", ePoint3(-34.0f, -12.0f, -55.0f), ePoint3(-26.0f, 4.0f, 5.0f), breeches);
-    boneBox(s, "E_B_pelvis", ePoint3(-15.0f, -9.0f, 12.0f), ePoint3(15.0f, 9.0f, 50.0f), jacket);
-    boneBox(s, "E_B_pelvis", ePoint3(15.0f, -30.0f, 28.0f), ePoint3(22.0f, -5.0f, 36.0f), jacket);
-    boneBox(s, "E_B_pelvis", ePoint3(-22.0f, -30.0f, 28.0f), ePoint3(-15.0f, -5.0f, 36.0f), jacket);
-    boneBox(s, "E_B_head", ePoint3(-9.0f, -10.0f, -10.0f), ePoint3(9.0f, 8.0f, 8.0f), face);
-    boneBox(s, "E_B_head", ePoint3(-10.0f, -11.0f, 6.0f), ePoint3(10.0f, 9.0f, 13.0f), helmet);
-
-    eRecordedMesh* body = new eRecordedMesh("body", base.get(), plain(1.0f, 1.0f, 1.0f));
-    body->setGeoSet(s.geoSet());
-    ePhyTriMesh* phy = new ePhyTriMesh(body);
-    body->setModifier(phy);
-    for (int i = 0; i < kBoneCount; ++i)
-        phy->addBone(nodes[size_t(i)], translation(restWorld(i) * -1.0f));
-    body->setALBox(nullptr);
+    // The tail: a piece on each bone of its chain, narrowing to the tip.
+    {
+        const char* const tail[] = {"tail01", "tail02", "tail03", "tail04", "tail05", "tail06"};
+        for (int i = 0; i < 6; ++i)
+        {
+            const float w = 5.0f - 0.4f * float(i);
+            boneBox(s, tail[i], ePoint3(-w, -3.0f, -11.0f), ePoint3(w, 5.0f, 1.0f), mane);
+        }
+    }
+    // The forelock: tufts down its chain, so that its sway and lift show.
+    for (const char* tuft : {"Bone03", "Bone05", "Bone07", "Bone09", "Bone11"})
+        boneBox(s, tuft, ePoint3(-3.0f, -4.0f, -4.0f), ePoint3(3.0f, 1.0f, 1.0f), mane);
+    skinOver(base.get(), kHorse, nodes, s);
     return base;
 }
 
@@ -339,6 +407,47 @@ void writeHorse(eWriteDiscFn writeDisc)
         list += std::string(c.name) + " | " + c.name + "\n";
     }
     writeDisc("ridinghorse/#pva/ridinghorse.pva", list.data(), list.size());
+}
+
+// The rider's clips carry the horse's names, so that the linked rider plays
+// along; it sits still in the saddle through all of them.
+void writeRider(eWriteDiscFn writeDisc)
+{
+    eScene* level = eScene::currentScene;
+    eScene::currentScene = nullptr;
+    {
+        eRef<Actor> base = makeRiderBase();
+        std::vector<unsigned char> bytes = archive(base.get());
+        writeDisc("ridingrider/_build/zero_pos_wii.eskin", bytes.data(), bytes.size());
+        ePhyTriMesh::unrefPhysiqueBones(base.get());
+    }
+    eScene::currentScene = level;
+    std::string list = "; the riding horse's rider's clips\n";
+    for (const char* name : {"stand", "walk", "trot", "canter", "gallop", "jump"})
+    {
+        eRef<eAnimClip> clip = new eAnimClip();
+        clip->interval = eInterval(0.0f, kClipFrames);
+        eAnimClip::Element e;
+        e.nodeName = kRiderBones[0].name;
+        e.srpCtrl = pose(kRiderBones[0].at, constant(0.0f));
+        clip->elements.add(e);
+        std::vector<unsigned char> bytes = archive(clip.get());
+        writeDisc(std::string("ridingrider/_build/") + name + ".eclip", bytes.data(), bytes.size());
+        list += std::string(name) + " | " + name + "\n";
+    }
+    writeDisc("ridingrider/#pva/ridingrider.pva", list.data(), list.size());
+    const std::string script = "// The riding horse's rider: the horse's child, linked to its saddle.\n"
+                               "actor RidingRider {\n"
+                               "    prop misc.mesh = \"/ridingrider\"\n"
+                               "    prop misc.pva = \"ridingrider/ridingrider\"\n"
+                               "    prop misc.sphere.radius = 150\n"
+                               "    gadget eHistory hist\n"
+                               "    gadget eParentListener listener\n"
+                               "\n"
+                               "    default state Idle(\"loop stand\") {\n"
+                               "    }\n"
+                               "}\n";
+    writeDisc("characters/horseriding/ridingrider.def", script.data(), script.size());
 }
 
 // --- The level -----------------------------------------------------------
@@ -461,6 +570,7 @@ float ridingGroundZ(float y)
 void buildRidingLevel(eWriteDiscFn writeDisc)
 {
     writeHorse(writeDisc);
+    writeRider(writeDisc);
     eScene* before = eScene::currentScene;
     {
         eRef<eScene> level = makeLevel();
@@ -482,7 +592,8 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
         "    gadget eHistory hist\n"
         "    gadget ePadGadget pad\n"
         "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n"
+        "    gadget eHorseAccessControl ac\n" +
+        std::string(kRidingHorseParts) +
         "    gadget eOde_horse horse\n"
         "    node eCamera side(\"/*/ridingCameraSide\")\n"
         "    node eCamera behind(\"/*/ridingCameraBehind\")\n"
@@ -494,7 +605,8 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
         "        gadget Timer wait\n"
         "        when pad.dup() { shift Walk }\n"
         "        if (_shown == 0) {\n"
-        "            _shown = 1\n"
+        "            _shown = 1\n" +
+        std::string("    ") + kRidingLinkRider +
         "            side.cut_to_camera()\n"
         "            println(\"riding: cut\")\n"
         "            while (!wait.elapsed(30.0)) {\n"

@@ -4,8 +4,10 @@
 // builder's own: a skinned quadruped with the bones the riding gadget looks
 // up (the hoof ends, "tail01" on a tail chain under "tail", the spine, neck,
 // hips and shoulders, a forelock "Bone01" to "Bone11") and the clips stand,
-// walk, trot, canter, gallop and jump, with its rider in the saddle (a head
-// node "E_B_head"). The horse's script attaches the ridden-horse gadget,
+// walk, trot, canter, gallop and jump. Its rider is an actor of its own, the
+// horse's child (a head node "E_B_head"), linked to the saddle's "+zun"; the
+// tail and the forelock move by their own physics. The horse's script
+// attaches the ridden-horse gadget,
 // which stands it fitted to the slope, cuts to the side camera and, a second
 // later, blends to the one behind.
 #pragma once
@@ -30,3 +32,10 @@ extern const char* const kRidingLevel;
 eRef<eScene> makeRidingScene();
 // The slope's height at y.
 float ridingGroundZ(float y);
+
+// What every riding horse's script declares before its ridden-horse gadget
+// (which looks the tail and the forelock up as it begins):
+// the rider as its child on "+zun", the tail chain and the forelock. The
+// script links the rider with kRidingLinkRider as its first state starts.
+extern const char* const kRidingHorseParts;
+extern const char* const kRidingLinkRider;

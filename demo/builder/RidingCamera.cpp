@@ -1,5 +1,6 @@
 #include "RidingCamera.h"
 #include "DiscWrite.h"
+#include "Riding.h"
 #include "LevelLoad.h"
 
 #include "render/Material.h"
@@ -71,7 +72,8 @@ void buildRidingCameraLevel(eWriteDiscFn writeDisc)
         "    gadget eHistory hist\n"
         "    gadget ePadGadget pad\n"
         "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n"
+        "    gadget eHorseAccessControl ac\n" +
+        std::string(kRidingHorseParts) +
         "    gadget eOde_horse horse\n"
         "    gadget eHorseCameraCtrl cam\n"
         "    prop cam.lookAtH = 150.0\n"
@@ -82,7 +84,8 @@ void buildRidingCameraLevel(eWriteDiscFn writeDisc)
         "        prop horse.isGalop = false\n"
         "        when pad.dup() { shift Walk }\n"
         "        if (_shown == 0) {\n"
-        "            _shown = 1\n"
+        "            _shown = 1\n" +
+        std::string("    ") + kRidingLinkRider +
         "            cam.makeCurrent()\n"
         "            println(\"ridingcam: riding camera\")\n"
         "        }\n"

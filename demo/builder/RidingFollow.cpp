@@ -1,5 +1,6 @@
 #include "RidingFollow.h"
 #include "DiscWrite.h"
+#include "Riding.h"
 #include "LevelLoad.h"
 
 #include "core/MathFuncs.h"
@@ -128,7 +129,8 @@ void buildRidingFollowLevel(eWriteDiscFn writeDisc)
         "    gadget eHistory hist\n"
         "    gadget ePadGadget pad\n"
         "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n"
+        "    gadget eHorseAccessControl ac\n" +
+        std::string(kRidingHorseParts) +
         "    gadget eOde_horse horse\n"
         "    gadget eFollowCameraCtrl cam\n"
         "    prop cam.defaultOptimalR = 520.0\n"
@@ -143,7 +145,8 @@ void buildRidingFollowLevel(eWriteDiscFn writeDisc)
         "        prop horse.isGalop = false\n"
         "        when pad.dup() { shift Walk }\n"
         "        if (_shown == 0) {\n"
-        "            _shown = 1\n"
+        "            _shown = 1\n" +
+        std::string("    ") + kRidingLinkRider +
         "            cam.makeCurrent()\n"
         "            println(\"ridingfollow: follow camera\")\n"
         "        }\n"

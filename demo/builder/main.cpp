@@ -36,6 +36,7 @@
 #include "Meadow.h"
 #include "RidingFollow.h"
 #include "RidingCamera.h"
+#include "RidingProps.h"
 #include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
@@ -286,6 +287,7 @@ int main(int argc, char** argv)
     buildRidingLevel(&writeDisc);
     buildRidingFollowLevel(&writeDisc);
     buildRidingCameraLevel(&writeDisc);
+    buildRidingPropsLevel(&writeDisc);
     buildTalkLevel(&writeDisc);
     buildPuppet([](const char* relative, const void* data, unsigned long size) { writeDisc(relative, data, size); });
     buildFonts(&writeDisc, builtin);

@@ -3,6 +3,8 @@
 #include "anim/CombineCtrl.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/FloatPair.h"
+#include "core/Msg.h"
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "game/camera/Camera.h"
@@ -12,7 +14,23 @@
 #include <cmath>
 #include <vector>
 
-E_TYPE_IMPL(ePathCamCtrl, eCameraCtrl, 0x12455671, TYPE_CLASS, nullptr, nullptr, 0)
+E_TYPE_IMPL(ePathCamCtrl, eCameraCtrl, 0x12455671, TYPE_CLASS, &ePathCamCtrl::handler, nullptr, 0)
+
+int ePathCamCtrl::handler(eObject* self, eMsg* msg)
+{
+    if (self && msg->equals("setSideMoveLimits"))
+    {
+        eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
+        if (v && v->instanceOf(&eFloatPair::_TypeInfo))
+        {
+            const eFloatPair* p = static_cast<const eFloatPair*>(v);
+            static_cast<ePathCamCtrl*>(self)
+                ->setSideMoveLimits(p->first, p->second);
+        }
+        return 1;
+    }
+    return eObject::handler(self, msg);
+}
 
 int ePathCamCtrl::_InstanceCount = 0;
 int ePathCamCtrl::_RecursionDepth = 0;

@@ -17,6 +17,9 @@ class eBezierSplineNode;
 class ePathCamCtrl : public eCameraCtrl
 {
     E_TYPE(ePathCamCtrl)
+    // "setSideMoveLimits" (an eFloatPair) sets the side limits; the master
+    // camera offers its messages here first.
+    E_HANDLER(ePathCamCtrl)
 public:
     static int _InstanceCount;
     static int _RecursionDepth;

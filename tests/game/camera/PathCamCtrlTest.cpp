@@ -1,5 +1,7 @@
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/FloatPair.h"
+#include "core/Msg.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
 #include "scene/Spline.h"
@@ -233,6 +235,35 @@ TEST(PathCamCtrl, EyeModesAndSideLimits)
         r.ctrl->updateEyeOnPath(r.slave.get());
         EXPECT_TRUE(r.slave->localSRP.position.equals(c.eye, 1e-2f)) << c.mode << " " << r.slave->localSRP.position;
     }
+}
+
+// Scripts set the side limits on the placed camera: its controller takes
+// the message first, and whatever it does not know still reaches the camera.
+TEST(PathCamCtrl, SideLimitsReachTheControllerThroughItsCamera)
+{
+    Rig r(line(ePoint3(-1000.0f, 0.0f, 50.0f), ePoint3(1000.0f, 0.0f, 50.0f)));
+    r.master->attachCtrl(r.ctrl.get());
+    r.target.at = ePoint3(300.0f, 200.0f, 0.0f);
+    r.ctrl->eyeMode = 3;
+    eRef<eFloatPair> limits = new eFloatPair(-50.0f, 50.0f);
+    eRefMsg side(eString("setSideMoveLimits"), limits.get());
+    EXPECT_EQ(r.master->vhandler(&side), 1);
+    EXPECT_EQ(r.ctrl->sideMin, -50.0f);
+    EXPECT_EQ(r.ctrl->sideMax, 50.0f);
+    r.ctrl->actPathPos = 0.5f;
+    r.ctrl->updateEyeOnPath(r.slave.get());
+    EXPECT_TRUE(r.slave->localSRP.position.equals(ePoint3(0.0f, 50.0f, 50.0f), 1e-2f)) << r.slave->localSRP.position;
+
+    // A value of another kind changes nothing but is still taken.
+    eRef<eFloatPair> none;
+    eRefMsg empty(eString("setSideMoveLimits"), none.get());
+    EXPECT_EQ(r.master->vhandler(&empty), 1);
+    EXPECT_EQ(r.ctrl->sideMax, 50.0f);
+
+    eRef<eTransform> node = new eTransform(eString("target"), nullptr);
+    eRefMsg aim(eString("setTarget"), node.get());
+    EXPECT_EQ(r.master->vhandler(&aim), 1);
+    EXPECT_EQ(r.master->target.get(), node.get());
 }
 
 TEST(PathCamCtrl, WithoutTargetShowsTheMastersPoseAndStateKeepsTheTarget)
