@@ -157,9 +157,11 @@ bool eSnowCameraCtrl::findFloor()
     const bool floor = trace.floorSurface != -1;
     const bool ceiling = trace.ceilSurface != -1;
     _groundId = floor ? trace.floorSurface : -1;
-    _hasCeiling = ceiling;
-    if (ceiling)
-        _ceilingPoint = trace.ceilPoint;
+    const bool waterCeiling = ceiling && (unsigned(trace.ceilSurface) & kWaterMaterial) != 0;
+    // As the plain target keeps it: the ceiling clamp sees the roof or the
+    // top of the trace.
+    _hasCeiling = true;
+    _ceilingPoint = ceiling && !waterCeiling ? trace.ceilPoint : P + ePoint3(0.0f, 0.0f, kTraceReach);
 
     if (ceiling && trace.ceilGeometry && (trace.ceilGeometry->noCollisionFlags & kMarkedRoof) &&
         !(trace.ceilGeometry->noCollisionFlags & kNearEyeOnly))
@@ -171,7 +173,7 @@ bool eSnowCameraCtrl::findFloor()
         return false;
     }
     _roofTime = 0.0f;
-    if (ceiling && (unsigned(trace.ceilSurface) & kWaterMaterial))
+    if (waterCeiling)
     {
         _tracePoint = trace.ceilPoint - ePoint3(0.0f, 0.0f, _lookAtH);
         if (floor && trace.floorPoint.z > _tracePoint.z)
