@@ -10,7 +10,8 @@
 // its floor trace alone on that ground. The same frame with the collision
 // response on (the game camera's box in the scene), and the riding camera's
 // frame (yaw controller, eye spring with its goal trace, look-at shift,
-// paddock clipping) on the same ground, at 3 sub-steps.
+// paddock clipping) on the same ground, at 3 sub-steps. The snow camera's
+// curved floor trace against the flat one, and its whole frame.
 //
 // The path camera's per-frame search on a spline: evaluations per call
 // against its bound, and time per call.
@@ -22,8 +23,10 @@
 #include "game/camera/FollowCameraCtrl.h"
 #include "game/camera/GameCamera.h"
 #include "game/camera/PathCamCtrl.h"
+#include "game/camera/SnowCameraCtrl.h"
 #include "game/riding/HorseCameraCtrl.h"
 #include "render/Material.h"
+#include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
 #include "scene/Spline.h"
@@ -129,10 +132,11 @@ void BM_GameCameraFrame(benchmark::State& state)
 BENCHMARK(BM_GameCameraFrame)->ArgsProduct({{1, 3}, {1, 2, 3, 4}})->Unit(benchmark::kNanosecond);
 
 // A 100 x 50 grid of cells of 40 (10,000 triangles) with a gentle wave, one
-// mesh on the broad phase, and an actor with a box standing on it.
+// mesh on the broad phase, and an actor with a box standing on it; with
+// normals, the wave's own at every vertex.
 struct Ground
 {
-    Ground()
+    explicit Ground(bool normals = false)
     {
         scene->setAsCurrent();
         const int nx = 100, ny = 50;
@@ -157,6 +161,18 @@ struct Ground
                     b.extendBy(q);
                 }
             }
+        if (normals)
+        {
+            e3fXArray* n = new e3fXArray(g->pointArray->count);
+            for (int k = 0; k < n->count; ++k)
+            {
+                const ePoint3& q = g->pointArray->items[k];
+                const float dx = 30.0f * 0.003f * std::cos(q.x * 0.003f), dy = -20.0f * 0.004f * std::sin(q.y * 0.004f);
+                n->items[k] = ePoint3(-dx, -dy, 1.0f).normalize();
+            }
+            g->setNormalArray(n);
+            g->flags |= eGeoSet::HAS_NORMALS;
+        }
         g->buildAB();
         b.min -= ePoint3(1.0f);
         b.max += ePoint3(1.0f);
@@ -226,9 +242,9 @@ BENCHMARK(BM_FollowCameraFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 // A controller made current on a game camera that carries a box in the
 // scene, as the game's does; three sub-steps a frame.
 template <class Ctrl, class Setup>
-void runCameraFrames(benchmark::State& state, Setup setup)
+void runCameraFrames(benchmark::State& state, Setup setup, bool normals = false)
 {
-    Ground ground;
+    Ground ground(normals);
     eRef<eGameCamera> cam = new eGameCamera(eString("$observer"));
     ground.scene->attachChild(cam.get(), -1);
     new eALBox(cam.get(), eBox3(ePoint3(-50.0f), ePoint3(50.0f)));
@@ -294,6 +310,35 @@ void BM_CameraTargetFindFloor(benchmark::State& state)
     target->end(ground.actor.get(), nullptr);
 }
 BENCHMARK(BM_CameraTargetFindFloor)->Unit(benchmark::kMicrosecond);
+
+// The snow camera's floor trace on the waved ground: range(0) 1 follows the
+// curved triangle through the hit, 0 the flat hit point (time per trace).
+void BM_SnowCameraFindFloor(benchmark::State& state)
+{
+    Ground ground(true);
+    eRef<eSnowCameraCtrl> target = new eSnowCameraCtrl;
+    target->begin(ground.actor.get(), nullptr);
+    target->restart();
+    target->_disableNPatchTess = state.range(0) == 0;
+    float t = 0.0f;
+    long found = 0;
+    for (auto _ : state)
+    {
+        t += 1.0f;
+        ground.walk(t);
+        found += target->findFloor() ? 1 : 0;
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+    target->end(ground.actor.get(), nullptr);
+}
+BENCHMARK(BM_SnowCameraFindFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The snow camera's whole frame on the waved ground (3 sub-steps).
+void BM_SnowCameraFrame(benchmark::State& state)
+{
+    runCameraFrames<eSnowCameraCtrl>(state, [](eSnowCameraCtrl&) {}, true);
+}
+BENCHMARK(BM_SnowCameraFrame)->Unit(benchmark::kMicrosecond);
 
 // 68 small triangles along the line of sight, each crossing the Right plane.
 eGeoSet* sightTriangles()

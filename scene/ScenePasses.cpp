@@ -116,6 +116,14 @@ void turnCollisionOff(eNode* root, bool skipRoot, bool dropMeshBoxTrees)
     });
 }
 
+void convertDrawPass1ToDrawPass2(eNode* root)
+{
+    walk(root, [](eNode* n) {
+        if (n->flags & eNode::D1)
+            n->setDrawPassMask(((n->flags & eNode::DRAW_PASSES) & ~eNode::D1) | eNode::D2);
+    });
+}
+
 void removeALBoxes(eGroup* root, bool skipRoot)
 {
     bool skip = skipRoot;

@@ -19,6 +19,9 @@ int computeNumTrisInSubScene(eNode* root);
 // Refreshes every node's cached nearest transform.
 void validateTriMeshes(eNode* root);
 void makeMaterialsTwoSided(eNode* root);
+// Every node of the subtree drawn in the first pass moves to the second,
+// keeping its other pass bits (a cut-scene draws its cast over the world).
+void convertDrawPass1ToDrawPass2(eNode* root);
 void unloadMaterials(eNode* root);
 void combineTextures(eNode* root, bool);
 // Meshes without colours get one from their material state or their overall

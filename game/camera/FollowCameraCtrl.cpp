@@ -11,6 +11,7 @@
 #include "core/Msg.h"
 #include "app/Application.h"
 #include "app/FrameGlue.h"
+#include "game/camera/Binoculars.h"
 #include "game/camera/CameraZonePacket.h"
 #include "game/camera/GameCamera.h"
 #include "game/input/PadGadget.h"
@@ -166,7 +167,7 @@ int eFollowCameraCtrl::handler(eObject* self, eMsg* msg)
         e->enumAutoFProp3("svPitchSpeed", F_OFF(_svPitchSpeed), 4.0f);
         e->enumAutoFProp3("svYawSpeed", F_OFF(_svYawSpeed), 5.0f);
         e->enumAutoFProp3("initialSubjectiveViewFov", F_OFF(_initialSubjectiveViewFov), -1.0f);
-        e->enumAutoGProp3("svBinoculars", F_OFF(_svBinoculars), &Gadget::_TypeInfo);
+        e->enumAutoGProp3("svBinoculars", F_OFF(_svBinoculars), &eBinoculars::_TypeInfo);
         e->enumAutoFProp3("svOffsetZ", F_OFF(_svOffsetZ), 0.0f);
         e->enumEvent("beginSubjectiveView", nullptr);
         e->enumEvent("endSubjectiveView", nullptr);
@@ -829,9 +830,16 @@ bool eFollowCameraCtrl::isSubjectiveViewPossible()
 
 void eFollowCameraCtrl::setActorShown(bool shown)
 {
-    // Without binoculars the actor's own node is hidden; the binoculars'
-    // overlay is skipped.
-    if (actor)
+    // The binoculars hide the actor in its own player's view only; without
+    // them the actor's own node is hidden.
+    if (_svBinoculars)
+    {
+        if (shown)
+            _svBinoculars->showActor();
+        else
+            _svBinoculars->hideActor();
+    }
+    else if (actor)
         actor->setVisible(shown);
     _svActorShown = shown;
 }
@@ -863,7 +871,11 @@ void eFollowCameraCtrl::svReset(bool quiet)
         if (!_svActorShown)
             setActorShown(true);
         if (_svBinocularsShown)
+        {
+            if (_svBinoculars)
+                _svBinoculars->disable();
             _fov = _perspFov;
+        }
     }
     _svInterpTime = 0.0f;
     _svActorShown = true;
@@ -891,7 +903,10 @@ void eFollowCameraCtrl::svUpdate(bool enteringAllowed)
             if (_svActorShown)
                 setActorShown(false);
             if (!_svBinocularsShown && _svBinoculars)
+            {
+                _svBinoculars->show();
                 _svBinocularsShown = true;
+            }
         }
     }
     else if (_svInterpTime > 0.0f)
@@ -902,9 +917,15 @@ void eFollowCameraCtrl::svUpdate(bool enteringAllowed)
             if (actor)
                 sendv(actor, "endSubjectiveView");
             _fov = _perspFov;
+            if (_svBinoculars)
+                _svBinoculars->disable();
         }
         if (_svInterpTime < 20.0f && _svBinocularsShown)
+        {
+            if (_svBinoculars)
+                _svBinoculars->hide();
             _svBinocularsShown = false;
+        }
         if (_svInterpTime < 3.0f && !_svActorShown)
         {
             setActorShown(true);

@@ -24,6 +24,7 @@ class eTransform;
 class eNode;
 class ePadGadget;
 class eStrafeTarget;
+class eBinoculars;
 
 class eFollowCameraCtrl : public eCameraTarget, public eCameraCtrl2
 {
@@ -140,7 +141,7 @@ public:
     float _svPitchLerpBgn;
     float _svPitchSpeed;
     float _svYawSpeed;
-    Gadget* _svBinoculars;
+    eBinoculars* _svBinoculars; // the subjective view's frame; may be none
     float _perspFov;
     float _svFov;
     float _svPitch;
