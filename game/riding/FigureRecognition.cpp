@@ -304,6 +304,10 @@ void eFigureRecognition::begin(Actor* a, State* s)
             symbolImages.add(eRef<eIfl>(loadIfl(eString(kPCImages[k]))));
     failImage = eRef<eIfl>(loadIfl(eString(kFailImage)));
     successImage = eRef<eIfl>(loadIfl(eString(kSuccessImage)));
+    // The symbol on the screen must not keep the animations just replaced.
+    symbol.image = nullptr;
+    symbol.successImage = successImage.get();
+    symbol.failImage = failImage.get();
 
     // One overlay node a gadget, however often its state begins.
     if (!uiTransform)
