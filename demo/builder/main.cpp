@@ -25,6 +25,7 @@
 #include "Hud.h"
 #include "JumpingLevel.h"
 #include "Dialogs.h"
+#include "Dressage.h"
 #include "Extras.h"
 #include "CourseYard.h"
 #include "Layouts.h"
@@ -311,5 +312,6 @@ int main(int argc, char** argv)
     buildJumpingLevel(&writeDisc);
     buildMountLevel(&writeDisc);
     buildExtrasLevel(&writeDisc, g_disc);
+    buildDressageLevel(&writeDisc);
     return 0;
 }
