@@ -127,16 +127,21 @@ void eJumpingGroundIndicator::samplePath(eBezierSplineNode* spline, const float*
     bounds.empty();
     if (!spline)
         return;
+    // Samples no distance apart would crowd the path with as many as the
+    // search has steps.
+    const bool spaced = dist > 0.0f;
+    if (!spaced)
+        warn("dist is %g: the path needs a positive spacing; no arrows show.", double(dist));
     float t = 0.0f;
     for (int k = 0; k <= numStops; ++k)
     {
         const float end = k < numStops ? stops[k] : 1.0f;
-        for (;;)
+        while (spaced)
         {
             float next = t;
             cyclicSplinePlaneDistIntegrate(next, spline, dist, 0.001f, false, 0);
-            // A search that does not move on (a failed search, a distance of
-            // zero or less) would append the same sample for ever.
+            // A search that does not move on would append the same sample
+            // for ever.
             if (next >= end || !(next > t))
                 break;
             t = next;
