@@ -35,6 +35,7 @@
 #include "Puppet.h"
 #include "Riding.h"
 #include "Meadow.h"
+#include "TrainingLevel.h"
 #include "RidingFollow.h"
 #include "RidingCamera.h"
 #include "RidingProps.h"
@@ -313,5 +314,6 @@ int main(int argc, char** argv)
     buildMountLevel(&writeDisc);
     buildExtrasLevel(&writeDisc, g_disc);
     buildDressageLevel(&writeDisc);
+    buildTrainingLevel(&writeDisc);
     return 0;
 }

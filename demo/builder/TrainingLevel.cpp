@@ -1,0 +1,354 @@
+#include "TrainingLevel.h"
+#include "LevelLoad.h"
+#include "Riding.h"
+
+#include "app/GlobalSettings.h"
+#include "core/Archive.h"
+#include "game/camera/Camera.h"
+#include "game/camera/PathCamCtrl.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Spline.h"
+#include "scene/Transform.h"
+#include "script/actor/Actor.h"
+
+#include <string>
+
+namespace
+{
+constexpr float kStartY = 1300.0f;
+constexpr float kRivalX = 500.0f;
+
+// A box of one colour standing at `at`.
+void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
+            eRGBAColor colour)
+{
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    eGeoSet* g = colourBox(hx, hy, base, height, colour);
+    for (int i = 0; i < g->pointArray->count; ++i)
+        g->pointArray->items[i] += at;
+    m->setGeoSet(g);
+    m->setALBox(nullptr);
+}
+
+eProxy* addObject(eGroup* parent, const char* name, const char* script, const ePoint3& at)
+{
+    eProxy* proxy = new eProxy();
+    proxy->setName(name);
+    proxy->setTargetName(script);
+    proxy->setCategory(eProxy::CAT_OBJECT);
+    proxy->setPos(at);
+    proxy->worldSRP = proxy->localSRP;
+    parent->attachChild(proxy, -1);
+    return proxy;
+}
+
+// The obstacles are the jumping level's oxer and upright, posts only: the
+// arrows lead to them.
+void addObstacles(eGroup* lit)
+{
+    struct Obstacle
+    {
+        const char* name;
+        const char* script;
+        float y;
+    } obstacles[] = {{"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", 300.0f},
+                     {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", -500.0f}};
+    for (const Obstacle& o : obstacles)
+    {
+        eProxy* proxy = addObject(lit, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
+        for (float side : {-1.0f, 1.0f})
+            addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f,
+                   eRGBAColor{240, 240, 235, 255});
+    }
+}
+
+// The stars' spline: straight down the course from just before the start
+// to before the first obstacle, 60 above the ground.
+void addStarsSpline(eGroup* world)
+{
+    eBezierSplineNode* node = new eBezierSplineNode();
+    node->setName("+training1");
+    eSpline3D* path = new eSpline3D();
+    const ePoint3 a(0.0f, 1250.0f, ridingGroundZ(1250.0f) + 60.0f), b(0.0f, 550.0f, ridingGroundZ(550.0f) + 60.0f);
+    path->addKnot(a, a, a + (b - a) * (1.0f / 3.0f), eString("first"));
+    path->addKnot(b, b - (b - a) * (1.0f / 3.0f), b, eString("last"));
+    path->calculateSplineLength();
+    node->addSpline(path);
+    world->attachChild(node, -1);
+}
+
+void addCheckpoints(eGroup* world)
+{
+    const struct
+    {
+        const char* name;
+        float x, y;
+    } points[] = {{"trainingcp1", 550.0f, 600.0f}, {"trainingcp2", 450.0f, 0.0f}, {"trainingcp3", 500.0f, -700.0f}};
+    for (const auto& p : points)
+    {
+        eTransform* t = new eTransform(eString(p.name), world);
+        t->setPos(ePoint3(p.x, p.y, ridingGroundZ(p.y)));
+        t->worldSRP = t->localSRP;
+        addBox(world, "checkpointFlag", ePoint3(p.x + 120.0f, p.y, ridingGroundZ(p.y)), 6.0f, 6.0f, 0.0f, 220.0f,
+               eRGBAColor{40, 90, 200, 255});
+    }
+}
+
+// A model scene: one actor holding the given boxes.
+eRef<eScene> makeModel(const char* source, const char* name, eGroup* (*fill)(Actor*))
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = source;
+    Actor* a = new Actor();
+    a->setName(name);
+    a->attachTo(scene, -1);
+    fill(a);
+    return scene;
+}
+
+void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root)
+{
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    ar.serializeObject(root);
+    ar.saveClose();
+    writeDisc(name, ar.data(), ar.length());
+}
+
+const char* const kHero =
+    "// The training ride's hero: the riding horse, with the arrows on the\n"
+    "// ground that lead to the next obstacle. Up on the pad's cross starts\n"
+    "// the canter through the row of stars; where the course allows the\n"
+    "// jump the horse takes off over the first obstacle.\n"
+    "actor TrainingHorse {\n"
+    "    prop misc.mesh = \"/ridinghorse\"\n"
+    "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
+    "    prop misc.sphere.radius = 300\n"
+    "    gadget eHistory hist\n"
+    "    gadget ePadGadget pad\n"
+    "    gadget eAccelerometer moves\n"
+    "    gadget eHorseAccessControl ac\n"
+    "    gadget eOde_horse horse\n"
+    "    gadget eJumpingGroundIndicator arrows\n"
+    "    node eCamera view(\"/*/trainingCamera\")\n"
+    "    int _shown\n"
+    "\n"
+    "    default state Stand(\"loop stand\") {\n"
+    "        prop horse.maxVelocityXY = 0.0\n"
+    "        prop horse.isGalop = false\n"
+    "        when pad.dup() { shift Canter }\n"
+    "        if (_shown == 0) {\n"
+    "            _shown = 1\n"
+    "            view.cut_to_camera()\n"
+    "            horse.setStartCompetition()\n"
+    "            arrows.start()\n"
+    "            println(\"training: arrows on\")\n"
+    "        }\n"
+    "    }\n"
+    "    state Canter(\"loop canter\") {\n"
+    "        prop horse.maxVelocityXY = 8.0\n"
+    "        prop horse.pureJump = false\n"
+    "        prop horse.pureJumpDown = false\n"
+    "        enter {\n"
+    "            println(\"training: canter\")\n"
+    "        }\n"
+    "        while (!horse.canJump()) {\n"
+    "            yield\n"
+    "        }\n"
+    "        shift TakeOff\n"
+    "    }\n"
+    "    state TakeOff(\"jump\") {\n"
+    "        gadget Timer wait\n"
+    "        enter {\n"
+    "            horse.enterJump()\n"
+    "            println(\"training: take-off\")\n"
+    "        }\n"
+    "        prop horse.pureJump = true\n"
+    "        prop horse.pureJumpDown = false\n"
+    "        while (!wait.elapsed(20.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        shift Descent\n"
+    "    }\n"
+    "    state Descent(\"jump\") {\n"
+    "        gadget Timer wait\n"
+    "        prop horse.pureJump = true\n"
+    "        prop horse.pureJumpDown = true\n"
+    "        while (!wait.elapsed(6.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        horse.setJump(false)\n"
+    "        println(\"training: landed\")\n"
+    "        shift Canter\n"
+    "    }\n"
+    "}\n";
+
+const char* const kCourse =
+    "// The training course: lays its row of five stars once the level has\n"
+    "// settled and tells how the row went.\n"
+    "actor TrainingCourse {\n"
+    "    gadget eStarsManager stars\n"
+    "    prop stars.actorName = \"trainingstar\"\n"
+    "    prop stars.numStars = 5\n"
+    "    prop stars.maxStarsVisible = 3\n"
+    "    prop stars.blendTime = 15.0\n"
+    "    prop stars.collectDistance = 150.0\n"
+    "    default state Wait {\n"
+    "        gadget Timer wait\n"
+    "        while (!wait.elapsed(5.0)) {\n"
+    "            yield\n"
+    "        }\n"
+    "        stars.activate()\n"
+    "        println(\"training: stars laid\")\n"
+    "        shift Run\n"
+    "    }\n"
+    "    state Run {\n"
+    "        when stars.perfect() {\n"
+    "            println(\"training: perfect\")\n"
+    "        }\n"
+    "        when stars.notPerfect() {\n"
+    "            println(\"training: notPerfect\")\n"
+    "        }\n"
+    "        when stars.allCollected() {\n"
+    "            println(\"training: allCollected\")\n"
+    "        }\n"
+    "        when stars.faster() {\n"
+    "            println(\"training: faster\")\n"
+    "        }\n"
+    "    }\n"
+    "}\n";
+
+const char* const kStar =
+    "// A star of the training row: it judges the speed right as soon as it is\n"
+    "// laid, and says when it is taken.\n"
+    "actor TrainingStar {\n"
+    "    prop misc.mesh = \"/trainingstar\"\n"
+    "    gadget eStarsManagerStatus status\n"
+    "    default state Shine {\n"
+    "        when me.activated() {\n"
+    "            status.setCorrectSpeed(true)\n"
+    "        }\n"
+    "        when status.wasEatenWithCorrectSpeed() {\n"
+    "            println(\"training: star taken\")\n"
+    "        }\n"
+    "    }\n"
+    "}\n";
+
+const char* const kRival =
+    "// The computer rider of the training ride: it canters from the start\n"
+    "// through the checkpoints \"trainingcp1\" to \"trainingcp3\" beside the\n"
+    "// course and reports each one passed, then the finish. It has no pad:\n"
+    "// the opponent's stick steers it.\n"
+    "actor TrainingRival {\n"
+    "    prop misc.mesh = \"/ridinghorse\"\n"
+    "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
+    "    prop misc.sphere.radius = 300\n"
+    "    gadget eHistory hist\n"
+    "    gadget eHorseAccessControl ac\n"
+    "    gadget eOde_horse horse\n"
+    "    gadget eHorseOpponent opp\n"
+    "    int _passed\n"
+    "    int _finished\n"
+    "    default state Race(\"loop canter\") {\n"
+    "        prop horse.maxVelocityXY = 7.0\n"
+    "        prop horse.isGalop = false\n"
+    "        enter {\n"
+    "            opp.collectCheckpoints(\"trainingcp\")\n"
+    "            opp.startRace()\n"
+    "        }\n"
+    "        when opp.finished() {\n"
+    "            if (_finished == 0) {\n"
+    "                _finished = 1\n"
+    "                println(\"training: rival finished\")\n"
+    "            }\n"
+    "        }\n"
+    "        while (true) {\n"
+    "            if (opp.getCurrentCheckpoint() != _passed) {\n"
+    "                _passed = opp.getCurrentCheckpoint()\n"
+    "                if (_passed == 1) {\n"
+    "                    println(\"training: rival passed 1\")\n"
+    "                }\n"
+    "                if (_passed == 2) {\n"
+    "                    println(\"training: rival passed 2\")\n"
+    "                }\n"
+    "                if (_passed == 3) {\n"
+    "                    println(\"training: rival passed 3\")\n"
+    "                }\n"
+    "            }\n"
+    "            yield\n"
+    "        }\n"
+    "    }\n"
+    "}\n";
+
+eGroup* fillStar(Actor* a)
+{
+    const eRGBAColor gold{250, 210, 40, 255};
+    addBox(a, "star", ePoint3(0.0f), 22.0f, 6.0f, -22.0f, 44.0f, gold);
+    addBox(a, "star", ePoint3(0.0f), 6.0f, 22.0f, -22.0f, 44.0f, gold);
+    return a;
+}
+} // namespace
+
+void buildTrainingLevel(eWriteDiscFn writeDisc)
+{
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> level = makeRidingScene();
+        level->sourceName = "demo/levels/training.scene";
+        if (eProxy* start = static_cast<eProxy*>(level->findNode(eString("zun01"))))
+        {
+            start->setPos(ePoint3(0.0f, kStartY, ridingGroundZ(kStartY) + 150.0f));
+            start->worldSRP = start->localSRP;
+        }
+        eGroup* lit = static_cast<eGroup*>(level->findNode(eString("sunlight")));
+        eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
+        if (lit && world)
+        {
+            addObstacles(lit);
+            addStarsSpline(world);
+            addCheckpoints(world);
+            addObject(world, "trainingCourse", "scripts/demo/trainingcourse.def", ePoint3(-600.0f, 1300.0f, 0.0f));
+            addObject(world, "rival", "characters/horseriding/trainingrival.def",
+                      ePoint3(kRivalX, 1400.0f, ridingGroundZ(1400.0f) + 150.0f));
+            eCamera* c = new eCamera();
+            c->setName(eString("trainingCamera"));
+            c->fovX = 0.95993109f;
+            // Above and behind the start, looking down the course.
+            const ePoint3 at(250.0f, 2200.0f, ridingGroundZ(2200.0f) + 650.0f);
+            const ePoint3 look(200.0f, 500.0f, ridingGroundZ(500.0f));
+            c->localSRP.position = at;
+            c->setDir((look - at).normalize());
+            c->worldSRP = c->localSRP;
+            c->attachCtrl(new ePathCamCtrl(c));
+            c->attachTo(world, -1);
+        }
+        writeSceneAs(writeDisc, level.get(), "levels\\training");
+
+        eRef<eScene> star = makeModel("demo/trainingstar.scene", "trainingStar", &fillStar);
+        writeSceneAs(writeDisc, star.get(), "/trainingstar");
+
+        // The arrow lying on the ground, its point towards -y (the way the
+        // indicator lays its arrows along the course).
+        eRef<eGroup> arrow = new eGroup(eString("$"), nullptr);
+        const eRGBAColor orange{250, 130, 30, 255};
+        addBox(arrow.get(), "shaft", ePoint3(0.0f, 10.0f, 0.0f), 6.0f, 22.0f, 0.0f, 3.0f, orange);
+        addBox(arrow.get(), "head", ePoint3(0.0f, -16.0f, 0.0f), 18.0f, 6.0f, 0.0f, 3.0f, orange);
+        const std::string name =
+            onDisc(theGlobalSettings.getOutputARName(eString("fx\\Jumping_Ground_Indicator_Arrow")));
+        writeArchive(writeDisc, name, arrow.get());
+    }
+    eScene::currentScene = before;
+
+    writeDisc("characters/horseriding/traininghorse.def", kHero, std::char_traits<char>::length(kHero));
+    writeDisc("characters/horseriding/trainingrival.def", kRival, std::char_traits<char>::length(kRival));
+    writeDisc("scripts/demo/trainingcourse.def", kCourse, std::char_traits<char>::length(kCourse));
+    writeDisc("gpobjects/trainingstar/_scripts/trainingstar.def", kStar, std::char_traits<char>::length(kStar));
+    const std::string misc = "// The settings of the level \"training\".\n"
+                             "heroScript = \"TrainingHorse\"\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/training/misc.ini", misc.data(), misc.size());
+}
