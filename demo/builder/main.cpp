@@ -43,6 +43,7 @@
 #include "Music.h"
 #include "Star.h"
 #include "Talk.h"
+#include "Subtitles.h"
 #include "TitleMenu.h"
 #include "Trails.h"
 
@@ -309,5 +310,6 @@ int main(int argc, char** argv)
     buildJumpingLevel(&writeDisc);
     buildMountLevel(&writeDisc);
     buildExtrasLevel(&writeDisc, g_disc);
+    buildDemoSubtitles(&writeDisc);
     return 0;
 }
