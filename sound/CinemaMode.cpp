@@ -264,15 +264,19 @@ void eCinemaMode::enableHint()
 namespace
 {
 // One step of a curtain's easing angle; false when the curtain has gone out
-// and its node must be switched off.
+// and its node must be switched off. A curtain told to go out while it is
+// already out (a band the hint never brought in, a gadget never enabled)
+// goes off at once: left on at angle 0 it would keep "isAnyActive" true for
+// good, and a script waiting for the framing to end would wait forever.
 bool stepAngle(float& angle, bool in, bool out, float inSpeed, float outSpeed, float dt)
 {
     bool stays = true;
     if (in && angle < 90.0f)
         angle += inSpeed * dt;
-    else if (out && angle > 0.0f)
+    else if (out)
     {
-        angle -= outSpeed * dt;
+        if (angle > 0.0f)
+            angle -= outSpeed * dt;
         if (angle <= 0.0f)
             stays = false;
     }
