@@ -18,6 +18,7 @@
 #include "scene/Transform.h"
 #include "scene/egeo.h"
 #include "ui/Ortho2D.h"
+#include "ui/UIManager.h"
 
 #include <cmath>
 
@@ -116,12 +117,17 @@ void eCinemaMode::buildCurtains()
     eScene* scene = eScene::current();
     userInterface = scene ? scene->findNode(eString("UserInterfaceGadget")) : nullptr;
     eNode* found = scene ? scene->findNode(&eOrtho2D::_TypeInfo) : nullptr;
+    // While a level loads, its actors begin before the game hangs the UI
+    // manager's overlay under the scene; the curtains go into that overlay
+    // then, and come along with it.
+    if (!found)
+        found = theUIManager.getOrtho();
     // A second begin builds afresh: the old curtains leave the overlay.
     dropCurtain(top);
     dropCurtain(bottom);
     if (!found)
     {
-        warn("eCinemaMode: the scene has no 2-D overlay; no curtains are built.");
+        warn("eCinemaMode: neither the scene nor the user interface has a 2-D overlay; no curtains are built.");
         return;
     }
     eGroup* overlay = static_cast<eGroup*>(found);
@@ -138,6 +144,8 @@ void eCinemaMode::buildCurtains()
     eRef<eNode> keepMesh(mesh);
     eMaterial* material = new eMaterial();
     material->setTranspMode(eMaterial::TM_BLEND);
+    // Two-sided: the band is seen from behind under its scale of -1.
+    material->flags |= eMaterial::TWO_SIDED;
     eRef<eBitmap> bitmap(new eBitmap(4, 4, eBitmap::RGBA8));
     bitmap->clear(0, 0, 0, 255);
     material->addMap(new eTexture(bitmap.get()));
@@ -147,6 +155,12 @@ void eCinemaMode::buildCurtains()
         if (eColorArray* colors = g->getColorArray())
             for (int i = 0; i < colors->count; ++i)
                 (*colors)[i] = eRGBAColor{0, 0, 0, 0x99};
+    // Strips and plain vertex order before compiling: compiling records
+    // display lists over the vertex arrays, and rebuilding the arrays
+    // afterwards would leave the lists reading freed memory. Only the
+    // curtains are treated; the overlay's other content is compiled already.
+    mesh->stripify();
+    mesh->deindex();
 
     top->attachChild(mesh, -1);
     compileScene(top.get());
@@ -163,9 +177,6 @@ void eCinemaMode::buildCurtains()
     compileScene(bottom.get());
     convertDrawPass1ToDrawPass2(bottom.get());
     overlay->attachChild(bottom.get(), 0);
-
-    stripify(overlay);
-    deindexGeometry(overlay);
 }
 
 void eCinemaMode::end(Actor* a, State* s)
@@ -304,6 +315,7 @@ void eCinemaMode::placeBottom()
 void eCinemaMode::postUpdate()
 {
     const float dt = sceneStep();
+
     if (top && top->isEnabled())
     {
         if (!stepAngle(topAngle, topIn, topOut, inSpeed, outSpeed, dt))

@@ -8,9 +8,11 @@
 // Every active gadget counts itself once in _ActiveCount, so that other code
 // can ask whether any cinema mode is on ("isAnyActive"). The curtains ease
 // in and out along a quarter sine, stepped after each update on the scene's
-// animation clock. A scene without an overlay gets no curtains (with a
-// warning); the messages and the count still work, so a level never stops
-// over its framing.
+// animation clock. The curtains go into the scene's 2-D overlay, or while a
+// level loads into the UI manager's, which the game hangs under the scene
+// afterwards. Without either there are no curtains (with a warning); the
+// messages and the count still work, so a level never stops over its
+// framing.
 #pragma once
 
 #include "app/Application.h"

@@ -44,6 +44,7 @@
 #include "Star.h"
 #include "Talk.h"
 #include "Subtitles.h"
+#include "Cinema.h"
 #include "TitleMenu.h"
 #include "Trails.h"
 
@@ -311,5 +312,6 @@ int main(int argc, char** argv)
     buildMountLevel(&writeDisc);
     buildExtrasLevel(&writeDisc, g_disc);
     buildDemoSubtitles(&writeDisc);
+    buildCinemaLevel(&writeDisc);
     return 0;
 }
