@@ -646,6 +646,11 @@ void texts(const std::string& source)
     put("options", "options.ini", std::string("// comment\n-ltl /* block */ -lang=de\n@other.ini\n"
                                               "#include \"more.ini\"\n-memorytracker levels/demo.ar\n"));
 
+    // Cut-scene subtitles over the fuzz target's tags A to D.
+    put("subtitles", "times.txt",
+        std::string("; timed tags\n0:10 A\n1:0 B // two lines\n2:15 -1\n3:0 C\n$\nnot read\n"));
+    put("subtitles", "too_long.txt", std::string("0:0 A\n0:29 D\n"));
+
     // The level table: a levels.ini, a NUL byte, an items.ini.
     put("level_table", "table.txt",
         std::string("; the table\nforest woods [rain] [fog=0.5] [music=\"calm\"]\nmp_race\nmp:hills\n"

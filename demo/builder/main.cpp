@@ -46,6 +46,8 @@
 #include "Music.h"
 #include "Star.h"
 #include "Talk.h"
+#include "Subtitles.h"
+#include "Cinema.h"
 #include "TitleMenu.h"
 #include "Trails.h"
 
@@ -315,5 +317,7 @@ int main(int argc, char** argv)
     buildExtrasLevel(&writeDisc, g_disc);
     buildDressageLevel(&writeDisc);
     buildTrainingLevel(&writeDisc);
+    buildDemoSubtitles(&writeDisc);
+    buildCinemaLevel(&writeDisc);
     return 0;
 }

@@ -1,0 +1,124 @@
+#include "Cinema.h"
+#include "DiscWrite.h"
+
+#include "LevelLoad.h"
+
+#include "app/GlobalSettings.h"
+#include "core/Archive.h"
+#include "game/camera/Camera.h"
+#include "scene/Environment.h"
+#include "scene/Light.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+eRef<eScene> makeCinema()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/cinema.scene";
+    scene->backgroundColor[0] = 0.55f;
+    scene->backgroundColor[1] = 0.65f;
+    scene->backgroundColor[2] = 0.8f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+
+    eEnvironment* lit = new eEnvironment(eString("daylight"));
+    world->attachChild(lit, -1);
+    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
+    sun->direction = ePoint3(-0.3f, -0.4f, 0.87f);
+    sun->diffuse = ePoint4(0.8f, 0.78f, 0.7f, 1.0f);
+    sun->ambient = ePoint4(0, 0, 0, 0);
+    lit->addLight(sun);
+    eRecordedMesh* ground = new eRecordedMesh("paddock", lit, plain(0.4f, 0.5f, 0.3f));
+    ground->setGeoSet(colourBox(3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{70, 110, 60, 255}));
+    // Four posts across the picture, the horizon behind them.
+    const eRGBAColor colours[4] = {
+        {200, 60, 50, 255}, {230, 200, 60, 255}, {60, 120, 210, 255}, {240, 240, 240, 255}};
+    for (int i = 0; i < 4; ++i)
+    {
+        eRecordedMesh* post = new eRecordedMesh(("post" + std::to_string(i)).c_str(), lit, plain(1.0f, 1.0f, 1.0f));
+        eGeoSet* g = colourBox(30.0f, 30.0f, 0.0f, 400.0f, colours[i]);
+        const ePoint3 at(-300.0f + 200.0f * float(i), 250.0f, 0.0f);
+        for (int k = 0; k < g->pointArray->count; ++k)
+            g->pointArray->items[k] += at;
+        post->setGeoSet(g);
+    }
+
+    eProxy* start = new eProxy();
+    start->setName("zun01");
+    start->setCategory(eProxy::CAT_HERO);
+    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
+    start->worldSRP = start->localSRP;
+    world->attachChild(start, -1);
+
+    eProxy* director = new eProxy();
+    director->setName("director");
+    director->setTargetName("scripts/demo/director.def");
+    director->setCategory(eProxy::CAT_OBJECT);
+    director->setPos(ePoint3(0.0f, 600.0f, 0.0f));
+    world->attachChild(director, -1);
+
+    eCamera* camera = new eCamera();
+    camera->setName(eString("defaultCamera01"));
+    camera->fovX = 1.0471976f; // 60 degrees
+    const ePoint3 target(0.0f, 250.0f, 200.0f);
+    camera->localSRP.position = ePoint3(0.0f, -450.0f, 200.0f);
+    camera->setDir((target - camera->localSRP.position).normalize());
+    camera->attachTo(world, -1);
+    return scene;
+}
+
+// Full cinema mode from frame 20; the hint variant from frame 100 (the top
+// band goes out, the bottom one stays); everything out from frame 180. Each
+// change is written to the log.
+const char* const kDirectorScript = "actor Director {\n"
+                                    "    gadget eCinemaMode cinema\n"
+                                    "    int _frames\n"
+                                    "\n"
+                                    "    update {\n"
+                                    "        _frames = _frames + 1\n"
+                                    "        if (_frames == 20) {\n"
+                                    "            cinema.enableCinemaMode()\n"
+                                    "            println(\"cinema: curtains in\")\n"
+                                    "        }\n"
+                                    "        if (_frames == 100) {\n"
+                                    "            cinema.enableHint()\n"
+                                    "            println(\"cinema: hint band alone\")\n"
+                                    "        }\n"
+                                    "        if (_frames == 180) {\n"
+                                    "            cinema.disableCinemaMode()\n"
+                                    "            println(\"cinema: curtains out\")\n"
+                                    "        }\n"
+                                    "    }\n"
+                                    "}\n";
+} // namespace
+
+void buildCinemaLevel(eWriteDiscFn writeDisc)
+{
+    eScene* before = eScene::currentScene;
+    {
+        eRef<eScene> cinema = makeCinema();
+        eArchive ar;
+        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+        eObject* root = cinema.get();
+        ar.serializeObject(root);
+        ar.saveClose();
+        writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\cinema"))), ar.data(), ar.length());
+    }
+    eScene::currentScene = before;
+    writeDisc("scripts/demo/director.def", kDirectorScript, std::strlen(kDirectorScript));
+
+    const std::string misc = "// The settings of the level \"cinema\".\n"
+                             "// The hero script, under characters/horseRiding/.\n"
+                             "heroScript = \"DemoHero\"\n"
+                             "// The picture of the loading screen.\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    writeDisc("levels/cinema/misc.ini", misc.data(), misc.size());
+}
