@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "core/Property.h"
-#include "game/camera/DrawPasses.h"
+#include "scene/ScenePasses.h"
 #include "render/Bitmap.h"
 #include "render/Material.h"
 #include "render/Ortho.h"
