@@ -34,6 +34,7 @@
 #include "Puppet.h"
 #include "Riding.h"
 #include "Meadow.h"
+#include "CatchLevel.h"
 #include "RidingFollow.h"
 #include "RidingCamera.h"
 #include "Saves.h"
@@ -309,5 +310,6 @@ int main(int argc, char** argv)
     buildJumpingLevel(&writeDisc);
     buildMountLevel(&writeDisc);
     buildExtrasLevel(&writeDisc, g_disc);
+    buildCatchLevel(&writeDisc, g_disc);
     return 0;
 }
