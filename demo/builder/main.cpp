@@ -36,6 +36,7 @@
 #include "Riding.h"
 #include "Meadow.h"
 #include "TrainingLevel.h"
+#include "CatchLevel.h"
 #include "RidingFollow.h"
 #include "RidingCamera.h"
 #include "RidingProps.h"
@@ -319,5 +320,6 @@ int main(int argc, char** argv)
     buildTrainingLevel(&writeDisc);
     buildDemoSubtitles(&writeDisc);
     buildCinemaLevel(&writeDisc);
+    buildCatchLevel(&writeDisc, g_disc);
     return 0;
 }

@@ -72,6 +72,16 @@ void eSlowMotionCtrl::restart()
     slowDownFactor = 1.0f;
 }
 
+void eSlowMotionCtrl::startTrackingEnemy(Actor* enemy) { trackedEnemy = enemy; }
+void eSlowMotionCtrl::stopTrackingEnemy() { trackedEnemy = nullptr; }
+
+bool eSlowMotionCtrl::isTrackingEnemy()
+{
+    if (trackedEnemy && trackedEnemy->getRefCount() == 1)
+        trackedEnemy = nullptr;
+    return trackedEnemy != nullptr;
+}
+
 void eSlowMotionCtrl::showDeadFrames(int n)
 {
     if (eApplication::_Current)
@@ -89,7 +99,8 @@ void eSlowMotionCtrl::update(float dt)
     float rate = 1.0f;
     eGameApplication* game = dynamic_cast<eGameApplication*>(eApplication::_Current);
     Actor* hero = game ? game->getHero() : nullptr;
-    if (trackedEnemy && hero)
+    // Without a hero there is no distance to measure.
+    if (isTrackingEnemy() && hero)
     {
         // A point 170 units up in the enemy's own frame.
         const ePoint3 p = trackedEnemy->localSRP.position + trackedEnemy->localSRP.rotation * ePoint3(0.0f, 0.0f, 170.0f);
@@ -105,6 +116,8 @@ void eSlowMotionCtrl::update(float dt)
         rate *= std::exp(-timeSinceLeaderDied / 30.0f);
     }
     rate *= slowDownFactor;
+    if (!(rate >= kMinSlowRate))
+        rate = kMinSlowRate;
     if (eApplication::_Current)
         eApplication::_Current->setSlowRate(rate);
 }

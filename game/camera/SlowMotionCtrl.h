@@ -3,10 +3,18 @@
 // after the enemy leader's death time runs down exponentially; a script's
 // factor scales both. It sets the application's slow-motion rate after every
 // simulation sub-step and never touches the cameras.
+//
+// The rate never drops below kMinSlowRate: a script factor of zero or less
+// would otherwise stop the sub-steps, and with them the only code that could
+// raise the rate again. The tracked enemy is held weakly: the controller
+// keeps a counted reference only to read it safely, and lets go as soon as
+// it is the last holder, so an enemy removed from the level ends the
+// tracking instead of being kept alive or read after its deletion.
 #pragma once
 
 #include "app/Application.h"
 #include "core/Gadget.h"
+#include "core/Ref.h"
 
 class Actor;
 
@@ -24,9 +32,9 @@ public:
     void postUpdate() override;
 
     void setSlowDownFactor(float f) { slowDownFactor = f; }
-    void startTrackingEnemy(Actor* enemy) { trackedEnemy = enemy; }
-    void stopTrackingEnemy() { trackedEnemy = nullptr; }
-    bool isTrackingEnemy() { return trackedEnemy != nullptr; }
+    void startTrackingEnemy(Actor* enemy);
+    void stopTrackingEnemy();
+    bool isTrackingEnemy();
     void leaderDied() { leaderDead = true; }
     // While the application shows dead frames it applies no slow motion.
     void showDeadFrames(int n);
@@ -34,11 +42,13 @@ public:
     void update(float dt);
 
     float slowDownFactor = 1.0f;
-    Actor* trackedEnemy = nullptr; // not counted
+    eRef<Actor> trackedEnemy; // weak: dropped once nothing else holds it
     bool leaderDead = false;
     float timeSinceLeaderDied = 0.0f; // frames
     bool registered = false;
 };
+
+constexpr float kMinSlowRate = 0.01f;
 
 extern eSlowMotionCtrl theSlowMotionCtrl;
 extern unsigned int eSlowMotionCtrl_ClassID;

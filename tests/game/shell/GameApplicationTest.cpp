@@ -681,3 +681,40 @@ TEST_F(GameFixture, SlowMotionFromEnemyDistanceLeaderDeathAndFactor)
     s.end(nullptr, nullptr);
     EXPECT_FALSE(s.registered);
 }
+
+// The rate stays positive whatever the script asks, an enemy deleted by its
+// level ends the tracking, and without a hero only the distance term goes.
+TEST_F(GameFixture, SlowMotionStaysPositiveAndLetsGoOfItsEnemy)
+{
+    eSlowMotionCtrl& s = theSlowMotionCtrl;
+    s.restart();
+    s.begin(nullptr, nullptr);
+    eRef<Actor> enemy(new Actor());
+    s.startTrackingEnemy(enemy);
+    // No hero yet: the enemy's distance is not measured.
+    ASSERT_EQ(app->getHero(), nullptr);
+    s.update(1.0f);
+    EXPECT_FLOAT_EQ(app->slowRate, 1.0f);
+    s.leaderDied();
+    s.update(30.0f * std::log(2.0f));
+    EXPECT_NEAR(app->slowRate, 0.5f, 1e-5f);
+
+    for (float factor : {0.0f, -2.0f, std::nanf("")})
+    {
+        s.setSlowDownFactor(factor);
+        s.update(0.0f);
+        EXPECT_EQ(app->slowRate, kMinSlowRate) << factor;
+    }
+    s.setSlowDownFactor(1.0f);
+    s.update(10000.0f); // the leader's death long ago
+    EXPECT_EQ(app->slowRate, kMinSlowRate);
+
+    // Nothing else holds the enemy: it goes, and the controller with it.
+    const int before = Actor::_InstanceCount;
+    enemy = nullptr;
+    EXPECT_TRUE(s.trackedEnemy);
+    EXPECT_FALSE(s.isTrackingEnemy());
+    EXPECT_EQ(Actor::_InstanceCount, before - 1);
+    s.restart();
+    s.end(nullptr, nullptr);
+}
