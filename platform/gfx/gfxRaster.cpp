@@ -978,6 +978,76 @@ template <bool AlphaIn>
 #endif
 }
 
+#ifdef __SSE2__
+// applyStage on the register files of two pixel pairs at once: every operand
+// offset and lane constant is read once, and both pairs are stored only after
+// both are computed, so nothing is read again after a store that might alias it.
+template <bool AlphaIn>
+[[gnu::always_inline]] inline void applyStagePairs(const StagePlan& sp, int16_t* rA, int16_t* rB)
+{
+    const StageLanes& L = sp.lanes;
+    const __m128i m = alphaLanes();
+    int off[4], alphaOff[4];
+    bool alphaIn[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        off[k] = sp.pairGroup[k];
+        alphaOff[k] = sp.pairAlpha[k];
+        alphaIn[k] = AlphaIn && sp.alphaIn[k];
+    }
+    auto operand = [&](const int16_t* r, int k) {
+        __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(r + off[k]));
+        if (alphaIn[k])
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(r + alphaOff[k]));
+        return _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, a));
+    };
+    __m128i vA = operand(rA, 3), vB = operand(rB, 3);
+    if (!sp.lerpZero)
+    {
+        const __m128i byte = _mm_set1_epi16(255);
+        const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
+        auto lerp = [&](const int16_t* r) {
+            __m128i a = _mm_and_si128(operand(r, 0), byte);
+            __m128i b = _mm_and_si128(operand(r, 1), byte);
+            __m128i c = _mm_and_si128(operand(r, 2), byte);
+            __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+            __m128i l = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
+            l = _mm_srli_epi16(_mm_add_epi16(l, _mm_set1_epi16(128)), 8);
+            return _mm_sub_epi16(_mm_xor_si128(l, neg), neg);
+        };
+        vA = _mm_add_epi16(vA, lerp(rA));
+        vB = _mm_add_epi16(vB, lerp(rB));
+    }
+    const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias));
+    const __m128i mul = _mm_load_si128(reinterpret_cast<const __m128i*>(L.mul));
+    const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(L.half));
+    const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo));
+    const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi));
+    auto finish = [&](__m128i v) {
+        v = _mm_mullo_epi16(_mm_add_epi16(v, bias), mul);
+        v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
+        return _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+    };
+    vA = finish(vA);
+    vB = finish(vB);
+    __m128i* coutA = reinterpret_cast<__m128i*>(rA + sp.pairCout);
+    __m128i* coutB = reinterpret_cast<__m128i*>(rB + sp.pairCout);
+    if (sp.sameOut)
+    {
+        _mm_store_si128(coutA, vA);
+        _mm_store_si128(coutB, vB);
+        return;
+    }
+    __m128i* aoutA = reinterpret_cast<__m128i*>(rA + sp.pairAout);
+    __m128i* aoutB = reinterpret_cast<__m128i*>(rB + sp.pairAout);
+    _mm_store_si128(coutA, _mm_or_si128(_mm_andnot_si128(m, vA), _mm_and_si128(m, _mm_load_si128(coutA))));
+    _mm_store_si128(aoutA, _mm_or_si128(_mm_and_si128(m, vA), _mm_andnot_si128(m, _mm_load_si128(aoutA))));
+    _mm_store_si128(coutB, _mm_or_si128(_mm_andnot_si128(m, vB), _mm_and_si128(m, _mm_load_si128(coutB))));
+    _mm_store_si128(aoutB, _mm_or_si128(_mm_and_si128(m, vB), _mm_andnot_si128(m, _mm_load_si128(aoutB))));
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // The pixel pipeline for one covered pixel whose depth test, where it comes
 // first, has passed.
@@ -1930,15 +2000,9 @@ template <Blend B>
                 }
         }
         if (sp.anyAlphaIn)
-        {
-            applyStage<true>(sp, rA);
-            applyStage<true>(sp, rB);
-        }
+            applyStagePairs<true>(sp, rA, rB);
         else
-        {
-            applyStage<false>(sp, rA);
-            applyStage<false>(sp, rB);
-        }
+            applyStagePairs<false>(sp, rA, rB);
     }
 
     // The results clamped, one component per vector.
