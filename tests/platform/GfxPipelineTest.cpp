@@ -1084,7 +1084,7 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
         gfxSetTevColorOp(1, GFX_TEV_SUB, GFX_TB_ADDHALF, GFX_CS_DIVIDE_2, false, GFX_TEVREG2);
         gfxSetTevAlphaIn(1, GFX_CA_KONST, GFX_CA_A1, GFX_CA_KONST, GFX_CA_A1);
         gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_SUBHALF, GFX_CS_SCALE_4, false, GFX_TEVREG2);
-        gfxSetTevColorIn(2, GFX_CC_ONE, GFX_CC_C0, GFX_CC_C2, GFX_CC_HALF);
+        gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_C0, GFX_CC_C2, GFX_CC_HALF);
         gfxSetTevColorOp(2, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
         gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_A2, GFX_CA_KONST);
         gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, false, GFX_TEVPREV);
