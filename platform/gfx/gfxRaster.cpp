@@ -3,6 +3,7 @@
 // stages, alpha compare, depth, fog, blending and the frame-buffer formats.
 #include "platform/gfx/gfxPixel.h"
 #include "platform/gfx/gfxSample.h"
+#include "platform/gfx/gfxTwoMap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -850,6 +851,11 @@ struct Plan
     // planes allow it is sampled along rows and columns (fillSeparable).
     bool separableCandidate;
     PixelPath path;
+#ifdef __SSE2__
+    // The program is the two-map blend (twoMapFour): spans take it.
+    bool twoMap;
+    TwoMapProgram twoMapProg;
+#endif
 };
 Plan gPlan;
 
@@ -977,6 +983,76 @@ template <bool AlphaIn>
     }
 #endif
 }
+
+#ifdef __SSE2__
+// applyStage on the register files of two pixel pairs at once: every operand
+// offset and lane constant is read once, and both pairs are stored only after
+// both are computed, so nothing is read again after a store that might alias it.
+template <bool AlphaIn>
+[[gnu::always_inline]] inline void applyStagePairs(const StagePlan& sp, int16_t* rA, int16_t* rB)
+{
+    const StageLanes& L = sp.lanes;
+    const __m128i m = alphaLanes();
+    int off[4], alphaOff[4];
+    bool alphaIn[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        off[k] = sp.pairGroup[k];
+        alphaOff[k] = sp.pairAlpha[k];
+        alphaIn[k] = AlphaIn && sp.alphaIn[k];
+    }
+    auto operand = [&](const int16_t* r, int k) {
+        __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(r + off[k]));
+        if (alphaIn[k])
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(r + alphaOff[k]));
+        return _mm_or_si128(_mm_andnot_si128(m, v), _mm_and_si128(m, a));
+    };
+    __m128i vA = operand(rA, 3), vB = operand(rB, 3);
+    if (!sp.lerpZero)
+    {
+        const __m128i byte = _mm_set1_epi16(255);
+        const __m128i neg = _mm_load_si128(reinterpret_cast<const __m128i*>(L.neg));
+        auto lerp = [&](const int16_t* r) {
+            __m128i a = _mm_and_si128(operand(r, 0), byte);
+            __m128i b = _mm_and_si128(operand(r, 1), byte);
+            __m128i c = _mm_and_si128(operand(r, 2), byte);
+            __m128i cf = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+            __m128i l = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), cf)), _mm_mullo_epi16(b, cf));
+            l = _mm_srli_epi16(_mm_add_epi16(l, _mm_set1_epi16(128)), 8);
+            return _mm_sub_epi16(_mm_xor_si128(l, neg), neg);
+        };
+        vA = _mm_add_epi16(vA, lerp(rA));
+        vB = _mm_add_epi16(vB, lerp(rB));
+    }
+    const __m128i bias = _mm_load_si128(reinterpret_cast<const __m128i*>(L.bias));
+    const __m128i mul = _mm_load_si128(reinterpret_cast<const __m128i*>(L.mul));
+    const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(L.half));
+    const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(L.lo));
+    const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(L.hi));
+    auto finish = [&](__m128i v) {
+        v = _mm_mullo_epi16(_mm_add_epi16(v, bias), mul);
+        v = _mm_or_si128(_mm_and_si128(half, _mm_srai_epi16(v, 1)), _mm_andnot_si128(half, v));
+        return _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+    };
+    vA = finish(vA);
+    vB = finish(vB);
+    __m128i* coutA = reinterpret_cast<__m128i*>(rA + sp.pairCout);
+    __m128i* coutB = reinterpret_cast<__m128i*>(rB + sp.pairCout);
+    if (sp.sameOut)
+    {
+        _mm_store_si128(coutA, vA);
+        _mm_store_si128(coutB, vB);
+        return;
+    }
+    __m128i* aoutA = reinterpret_cast<__m128i*>(rA + sp.pairAout);
+    __m128i* aoutB = reinterpret_cast<__m128i*>(rB + sp.pairAout);
+    _mm_store_si128(coutA, _mm_or_si128(_mm_andnot_si128(m, vA), _mm_and_si128(m, _mm_load_si128(coutA))));
+    _mm_store_si128(aoutA, _mm_or_si128(_mm_and_si128(m, vA), _mm_andnot_si128(m, _mm_load_si128(aoutA))));
+    _mm_store_si128(coutB, _mm_or_si128(_mm_andnot_si128(m, vB), _mm_and_si128(m, _mm_load_si128(coutB))));
+    _mm_store_si128(aoutB, _mm_or_si128(_mm_and_si128(m, vB), _mm_andnot_si128(m, _mm_load_si128(aoutB))));
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // The pixel pipeline for one covered pixel whose depth test, where it comes
@@ -1350,6 +1426,99 @@ void buildAlphaTable(bool* pass, int m0, int m1)
 
 } // namespace
 
+#ifdef __SSE2__
+// Whether the prepared program is the two-map blend twoMapFour runs, and its
+// constants if so: three stages, no rasterised colour, no register reset
+// between pixels; the first passes a bilinear map's colour to a register
+// R0; the second blends constants by a second bilinear map's colour into a
+// register R1; the last blends a constant and R0 by R1 into the result.
+bool prepareTwoMap(Plan& p)
+{
+    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] || p.useChan[1])
+        return false;
+    TwoMapProgram& prog = p.twoMapProg;
+    int written = 0; // registers written by the stages so far, one bit each
+    auto regOf = [](int group) { return group >= kSlotRegs && group < kSlotRegs + 16 ? (group - kSlotRegs) >> 2 : -1; };
+    // A slot group whose value is the same at every pixel of this stage.
+    auto constant = [&](int group) {
+        const int r = regOf(group);
+        return group != kSlotTex && group != kSlotRas && (r < 0 || !(written & (1 << r)));
+    };
+    // Operand i of a stage, constant: its lanes as the pair register file
+    // holds them (colour from its group, or that group's alpha three times;
+    // alpha from its own slot), masked to a byte where the combiner masks it.
+    auto constOperand = [&](const StagePlan& sp, int i, bool mask, int16_t out[8]) {
+        if (!constant(sp.group[i]) || !constant(sp.ain[i] & ~3))
+            return false;
+        for (int k = 0; k < 4; ++k)
+        {
+            int v = k == 3 ? p.slots[sp.ain[i]] : p.slots[sp.alphaIn[i] ? sp.group[i] + 3 : sp.group[i] + k];
+            if (mask)
+                v &= 255;
+            out[k] = out[4 + k] = int16_t(v);
+        }
+        return true;
+    };
+    auto plain = [](const StagePlan& sp) {
+        return sp.sameOut && sp.rasKind == StagePlan::RasNone;
+    };
+    auto bilinear = [](const StagePlan& sp) {
+        return (sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear) &&
+               sp.texSwapIdentity && sp.hasCoord;
+    };
+    auto setOp = [](const StagePlan& sp, TwoMapProgram::Op& op) {
+        memcpy(op.neg, sp.lanes.neg, sizeof(op.neg));
+        memcpy(op.bias, sp.lanes.bias, sizeof(op.bias));
+        memcpy(op.mul, sp.lanes.mul, sizeof(op.mul));
+        memcpy(op.half, sp.lanes.half, sizeof(op.half));
+        memcpy(op.lo, sp.lanes.lo, sizeof(op.lo));
+        memcpy(op.hi, sp.lanes.hi, sizeof(op.hi));
+    };
+    auto setMap = [&](const StagePlan& sp, int m) {
+        prog.map[m] = &sp.sampler.level[0];
+        prog.clamp[m] = sp.texKind == StagePlan::TexDirectLinear;
+        prog.attr[m] = kAttrTex + 3 * int(sp.texCoord);
+    };
+
+    // R0 = the first map's colour.
+    const StagePlan& s0 = p.stage[0];
+    if (!plain(s0) || !bilinear(s0) || !s0.lerpZero || s0.group[3] != kSlotTex || s0.alphaIn[3] ||
+        s0.ain[3] != kSlotTex + 3)
+        return false;
+    const int r0 = regOf(s0.cout);
+    setMap(s0, 0);
+    setOp(s0, prog.op[0]);
+    written |= 1 << r0;
+
+    // R1 = d + lerp(a, b, the second map's colour; a constant alpha factor).
+    const StagePlan& s1 = p.stage[1];
+    if (!plain(s1) || !bilinear(s1) || s1.group[2] != kSlotTex || s1.alphaIn[2] || !constant(s1.ain[2] & ~3))
+        return false;
+    if (!constOperand(s1, 0, true, prog.a1) || !constOperand(s1, 1, true, prog.b1) ||
+        !constOperand(s1, 3, false, prog.d1))
+        return false;
+    for (int k = 0; k < 8; ++k)
+        prog.cAlpha1[k] = int16_t((k & 3) == 3 ? p.slots[s1.ain[2]] & 255 : 0);
+    const int r1 = regOf(s1.cout);
+    if (r1 == r0)
+        return false;
+    setMap(s1, 1);
+    setOp(s1, prog.op[1]);
+    written |= 1 << r1;
+
+    // The result = d + lerp(a, R0, R1).
+    const StagePlan& s2 = p.stage[2];
+    const int g0 = kSlotRegs + 4 * r0, g1 = kSlotRegs + 4 * r1;
+    if (!plain(s2) || s2.readsTex || s2.cout != kSlotRegs || s2.group[1] != g0 || s2.alphaIn[1] ||
+        s2.ain[1] != g0 + 3 || s2.group[2] != g1 || s2.alphaIn[2] || s2.ain[2] != g1 + 3)
+        return false;
+    if (!constOperand(s2, 0, true, prog.a2) || !constOperand(s2, 3, false, prog.d2))
+        return false;
+    setOp(s2, prog.op[2]);
+    return true;
+}
+#endif
+
 void preparePixels()
 {
     Plan& p = gPlan;
@@ -1562,6 +1731,9 @@ void preparePixels()
     for (int r = 0; r < 4; ++r)
         if (need[r] && dirty[r])
             p.reset[p.numReset++] = uint8_t(r);
+#ifdef __SSE2__
+    p.twoMap = p.spanCandidate && prepareTwoMap(p);
+#endif
 }
 
 bool setSpanShading(bool on)
@@ -1792,6 +1964,11 @@ template <Blend B>
 [[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
 {
     const Plan& p = gPlan;
+    if (p.twoMap)
+    {
+        twoMapFour(p.twoMapProg, rowBase, dAdx, i, src);
+        return;
+    }
     const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
     auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
     // Coordinates of the sampled maps, (s, t) of pixels 0 and 1, then of
@@ -1930,15 +2107,9 @@ template <Blend B>
                 }
         }
         if (sp.anyAlphaIn)
-        {
-            applyStage<true>(sp, rA);
-            applyStage<true>(sp, rB);
-        }
+            applyStagePairs<true>(sp, rA, rB);
         else
-        {
-            applyStage<false>(sp, rA);
-            applyStage<false>(sp, rB);
-        }
+            applyStagePairs<false>(sp, rA, rB);
     }
 
     // The results clamped, one component per vector.
@@ -2653,15 +2824,9 @@ template <int PF, Blend Kind>
                                         _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
                     }
                     if (sp.anyAlphaIn)
-                    {
-                        applyStage<true>(sp, rA);
-                        applyStage<true>(sp, rB);
-                    }
+                        applyStagePairs<true>(sp, rA, rB);
                     else
-                    {
-                        applyStage<false>(sp, rA);
-                        applyStage<false>(sp, rB);
-                    }
+                        applyStagePairs<false>(sp, rA, rB);
                 }
                 const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
                 const __m128i c01 = _mm_min_epi16(

@@ -220,9 +220,8 @@ template <bool Clamp>
     fi = _mm_sub_ps(fi, _mm_and_ps(up, _mm_set1_ps(1.0f)));
     const __m128i andMask = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask));
     const __m128i last = _mm_load_si128(reinterpret_cast<const __m128i*>(lv.last));
-    alignas(16) int lo[4], hi[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lo), wrapDirect<Clamp>(i, andMask, last));
-    _mm_store_si128(reinterpret_cast<__m128i*>(hi), wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last));
+    const __m128i lo = wrapDirect<Clamp>(i, andMask, last);
+    const __m128i hi = wrapDirect<Clamp>(_mm_add_epi32(i, _mm_set1_epi32(1)), andMask, last);
     __m128i f = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(c, fi), _mm_set1_ps(256.0f)));
     const __m128i top = _mm_set1_epi32(255);
     const __m128i over = _mm_cmpgt_epi32(f, top);
@@ -233,18 +232,24 @@ template <bool Clamp>
     const __m128i fv = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f16, 0x55), 0xFF);
     const __m128i w256 = _mm_set1_epi16(256);
     const __m128i ifu = _mm_sub_epi16(w256, fu), ifv = _mm_sub_epi16(w256, fv);
-    const uint32_t* rowA0 = lv.texels + size_t(lo[1]) * lv.w;
-    const uint32_t* rowB0 = lv.texels + size_t(hi[1]) * lv.w;
-    const uint32_t* rowA1 = lv.texels + size_t(lo[3]) * lv.w;
-    const uint32_t* rowB1 = lv.texels + size_t(hi[3]) * lv.w;
+    // The eight texel offsets found in lanes rather than one by one: the
+    // columns (lo, hi of either pixel) plus each pixel's upper and lower row
+    // times the row length. Both wrapped coordinates lie within the level,
+    // so every product and sum fits 32 bits.
+    const __m128i cols = _mm_unpacklo_epi64(_mm_unpacklo_epi32(lo, hi), _mm_unpackhi_epi32(lo, hi));
+    const __m128i rowLen = _mm_set1_epi32(lv.w);
+    const __m128i rowLo = _mm_shuffle_epi32(_mm_mul_epu32(_mm_srli_epi64(lo, 32), rowLen), 0xA0);
+    const __m128i rowHi = _mm_shuffle_epi32(_mm_mul_epu32(_mm_srli_epi64(hi, 32), rowLen), 0xA0);
+    alignas(16) uint32_t off[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(off), _mm_add_epi32(cols, rowLo));
+    _mm_store_si128(reinterpret_cast<__m128i*>(off + 4), _mm_add_epi32(cols, rowHi));
+    const uint32_t* tx = lv.texels;
     const __m128i zero = _mm_setzero_si128();
     auto both = [&](uint32_t a, uint32_t b) {
-        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))), zero);
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tx[a])), _mm_cvtsi32_si128(int(tx[b]))), zero);
     };
-    const __m128i up0 = _mm_add_epi16(_mm_mullo_epi16(both(rowA0[lo[0]], rowA1[lo[2]]), ifu),
-                                      _mm_mullo_epi16(both(rowA0[hi[0]], rowA1[hi[2]]), fu));
-    const __m128i dn0 = _mm_add_epi16(_mm_mullo_epi16(both(rowB0[lo[0]], rowB1[lo[2]]), ifu),
-                                      _mm_mullo_epi16(both(rowB0[hi[0]], rowB1[hi[2]]), fu));
+    const __m128i up0 = _mm_add_epi16(_mm_mullo_epi16(both(off[0], off[2]), ifu), _mm_mullo_epi16(both(off[1], off[3]), fu));
+    const __m128i dn0 = _mm_add_epi16(_mm_mullo_epi16(both(off[4], off[6]), ifu), _mm_mullo_epi16(both(off[5], off[7]), fu));
     const __m128i byte = _mm_set1_epi16(255);
     const __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(up0, 8), ifv), _mm_mullo_epi16(_mm_srli_epi16(dn0, 8), fv));
     const __m128i l = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(up0, byte), ifv),

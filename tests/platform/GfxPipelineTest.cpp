@@ -953,6 +953,7 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
     const std::vector<Rgba> img = gradientImage(16, 16);
     Texture wrapLinear = makeRgba8(img, 16, 16, GFX_REPEAT, GFX_LINEAR);
     Texture clampNear = makeRgba8(img, 16, 16, GFX_CLAMP, GFX_NEAR);
+    Texture clampLinear = makeRgba8(img, 16, 16, GFX_CLAMP, GFX_LINEAR);
     auto tri = [](const float (*v)[6]) {
         // x, y, z, s, t, colour shade
         gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
@@ -1050,6 +1051,47 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
         const float three[3][6] = {{34.0f, 2.0f, -0.25f, 0.1f, 0.0f, 30}, {63.0f, 12.0f, -0.25f, 2.2f, 0.4f, 200},
                                    {36.0f, 30.0f, -0.25f, 0.4f, 1.8f, 120}};
         tri(three);
+        // Three stages, two bilinear maps (the terrain's program): the first
+        // map kept in a register, constants blended by the second map, the
+        // register times that blend, doubled. Then with a negative register
+        // as a constant, a subtracting, biased middle stage and both maps on
+        // one coordinate.
+        gfxLoadTexObj(&clampLinear.obj, GFX_TEXMAP0 + 2);
+        gfxSetTevColor(GFX_TEVREG1, {200, 30, 120, 90});
+        gfxSetTevKColor(GFX_KCOLOR0, {70, 180, 20, 140});
+        gfxSetTevKColorSel(1, GFX_TEV_KCSEL_K0);
+        gfxSetTevKAlphaSel(1, GFX_TEV_KSEL_K0_A);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+        gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+        gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+        gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+        gfxSetTevOrder(1, GFX_TEXCOORD0 + 1, GFX_TEXMAP0 + 2, GFX_COLOR_NULL);
+        gfxSetTevColorIn(1, GFX_CC_KONST, GFX_CC_C1, GFX_CC_TEXC, GFX_CC_ZERO);
+        gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+        gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_C0, GFX_CC_CPREV, GFX_CC_ZERO);
+        gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_2, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_APREV, GFX_CA_ZERO);
+        gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_2, true, GFX_TEVPREV);
+        const float twoMaps[3][6] = {{2.0f, 1.0f, -0.15f, -0.6f, 0.1f, 0}, {30.0f, 3.0f, -0.15f, 1.7f, -0.2f, 0},
+                                     {12.0f, 21.0f, -0.15f, 0.2f, 1.6f, 0}};
+        tri(twoMaps);
+        gfxSetTevColorS10(GFX_TEVREG1, {-300, 700, 1000, -20});
+        gfxSetTevOrder(1, GFX_TEXCOORD0, GFX_TEXMAP0 + 2, GFX_COLOR_NULL);
+        gfxSetTevColorIn(1, GFX_CC_C1, GFX_CC_KONST, GFX_CC_TEXC, GFX_CC_HALF);
+        gfxSetTevColorOp(1, GFX_TEV_SUB, GFX_TB_ADDHALF, GFX_CS_DIVIDE_2, false, GFX_TEVREG2);
+        gfxSetTevAlphaIn(1, GFX_CA_KONST, GFX_CA_A1, GFX_CA_KONST, GFX_CA_A1);
+        gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_SUBHALF, GFX_CS_SCALE_4, false, GFX_TEVREG2);
+        gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_C0, GFX_CC_C2, GFX_CC_HALF);
+        gfxSetTevColorOp(2, GFX_TEV_SUB, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_A2, GFX_CA_KONST);
+        gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, false, GFX_TEVPREV);
+        const float sameCoord[3][6] = {{4.0f, 24.0f, -0.15f, 1.2f, -0.4f, 0}, {31.0f, 38.0f, -0.15f, -0.3f, 1.1f, 0},
+                                       {6.0f, 39.0f, -0.15f, 2.4f, 2.0f, 0}};
+        tri(sameCoord);
+        gfxSetTevColorS10(GFX_TEVREG1, {0, 0, 0, 0});
         gfxSetTevColor(GFX_TEVREG0, {0, 0, 0, 0});
         gfxSetNumTevStages(2);
         gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0 + 1);
