@@ -463,6 +463,12 @@ void eRtcFile::play()
     sendTo(this, camera.get(), "cut_to_camera");
     setMaxDebugAnimSpeed(4.0f);
     theMusicDriver.playRtc(dataPath, this);
+    if (hdr().numFrames == 0)
+    {
+        // No sub-packet will carry a frame: waiting for one would never end.
+        starting = false;
+        updateTimeChange();
+    }
 }
 
 void eRtcFile::takeOver(int index, int* found, int* missing)
@@ -484,7 +490,8 @@ void eRtcFile::takeOver(int index, int* found, int* missing)
     b.localSRP = t ? t->localSRP : eSRP(eCtorIDENTITY);
     b.relativeCtrl = pivot && (pivot->flags & ePivot::RELATIVE_CTRL);
     b.deltaMode = pivot && (pivot->flags & ePivot::DELTA_MODE);
-    b.degradationDist = pivot ? pivot->degradationDist : 0.0f;
+    // Actors keep a degradation distance of their own.
+    b.degradationDist = actor ? actor->getDegradationDist() : pivot ? pivot->degradationDist : 0.0f;
     b.alpha = node->getAlpha();
     b.enabled = node->isEnabled();
     if (t)
@@ -717,6 +724,16 @@ void eRtcFile::consumeAnimSubpacket(void* subpacket)
 
 void eRtcFile::updateTimeChange()
 {
+    const uint32_t numFrames = hdr().numFrames;
+    if (numFrames == 0)
+    {
+        // Nothing to show: the cut-scene ends at once on its constant poses.
+        ending = true;
+        time = prevTime = 0.0f;
+        frameA = frameB = 0;
+        fraction = 0.0f;
+        return;
+    }
     const float sndTime = float(blocksReceived) * kFramesPerBlock;
     if (time + 1.0f >= float(framesReceived))
     {
@@ -737,17 +754,8 @@ void eRtcFile::updateTimeChange()
         time = float(framesReceived - kMaxLag);
     }
     prevTime = time;
-    const uint32_t numFrames = hdr().numFrames;
     uint32_t a, b;
-    if (numFrames == 0)
-    {
-        // Nothing to show: the constant poses stay.
-        ending = true;
-        time = 0.0f;
-        a = b = 0;
-        fraction = 0.0f;
-    }
-    else if (time >= float(numFrames))
+    if (time >= float(numFrames))
     {
         ending = true;
         time = float(numFrames);
@@ -762,7 +770,7 @@ void eRtcFile::updateTimeChange()
     }
     frameA = a % RTC_MAX_SUBPACKET_FRAMES;
     frameB = b % RTC_MAX_SUBPACKET_FRAMES;
-    if (numFrames != 0 && isCameraRapidChange())
+    if (isCameraRapidChange())
         fraction = fraction < 0.5f ? 0.0f : 1.0f;
 }
 
