@@ -11,6 +11,7 @@
 #include "core/Timer.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraFilters.h"
+#include "game/camera/GameCamera.h"
 #include "game/camera/PathCamCtrl.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "platform/gfx/gfx.h"
@@ -418,8 +419,15 @@ void eRtcFile::play()
               _AlreadyPlayedRtcName.c_str());
     if (!headerLoaded)
         error("%s: played before its gadget began.", rtcName.c_str());
-    // The actors are bound at the first scene restart; a cut-scene played
-    // before it binds them now.
+    // The actors are bound at the first scene restart. An actor that a level
+    // script registers later (its script runs after that restart) is looked
+    // for again when the cut-scene plays.
+    for (unsigned i = 0; i < header.actors.size() && contentBound; ++i)
+    {
+        const char* name = str(header.actors[i].name);
+        if (*name && strcasecmp(name, "RTC_") != 0 && !bound[i].node)
+            contentBound = false;
+    }
     checkOnceContent();
     _AlreadyPlayedRtcName = rtcName;
 
@@ -667,6 +675,12 @@ void eRtcFile::preUpdate()
     eScene* scene = eApplication::_Current ? eApplication::_Current->getScene() : nullptr;
     time += scene ? scene->anim.getDelta() : 0.0f;
     updateTimeChange();
+    // The game camera follows the cut-scene camera from the cut on; a plain
+    // observer (a level without a hero) takes a camera's view only when cut
+    // to, so it is given the moving camera's view every step.
+    eObserver* o = eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
+    if (o && !o->instanceOf(&eGameCamera::_TypeInfo))
+        sendTo(this, camera.get(), "cut_to_camera");
 }
 
 void eRtcFile::reverseEndianInAnimFrame(unsigned char* frame)
@@ -765,7 +779,9 @@ void eRtcFile::updateTimeChange()
     else
     {
         a = uint32_t(std::floor(time));
-        b = a + 1;
+        // Past the last frame there is none to blend towards: the ring slot
+        // would hold a stale or empty frame.
+        b = std::min(a + 1, numFrames - 1);
         fraction = time - float(a);
     }
     frameA = a % RTC_MAX_SUBPACKET_FRAMES;

@@ -21,6 +21,7 @@
 #include "Effects.h"
 #include "Weather.h"
 #include "Pond.h"
+#include "Cutscene.h"
 #include "ScreenFx.h"
 #include "Hud.h"
 #include "JumpingLevel.h"
@@ -309,5 +310,6 @@ int main(int argc, char** argv)
     buildJumpingLevel(&writeDisc);
     buildMountLevel(&writeDisc);
     buildExtrasLevel(&writeDisc, g_disc);
+    buildCutsceneLevel(&writeDisc);
     return 0;
 }

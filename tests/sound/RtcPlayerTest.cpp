@@ -233,6 +233,11 @@ TEST(RtcPlayer, PlaysTheFixtureAndGivesEverythingBack)
         EXPECT_EQ(r.tail->getVisCtrl()->getValue(0.0f), 0.5f);
     }
     r.feed(all, 16, 24);
+    // Between the last frame and the end there is no later frame to blend
+    // towards: the last one holds.
+    r.rtc.time = 39.5f;
+    r.rtc.updateTimeChange();
+    EXPECT_NEAR(r.cameraPos().x, 39.0f, 1e-4f);
     r.rtc.time = 41.0f;
     r.rtc.updateTimeChange();
     EXPECT_TRUE(r.rtc.isEnding());
@@ -422,4 +427,18 @@ TEST(RtcPlayer, NoFramesEndsOnTheConstantPoses)
     EXPECT_TRUE(r.rtc.isEnding());
     EXPECT_TRUE(same(r.tail->getSRPCtrl()->getValue(0.0f).position, ePoint3(1.5f, -2.0f, 4.0f)));
     EXPECT_TRUE(same(r.cameraPos(), ePoint3(0.0f)));
+}
+
+// An actor that its script registers after the level's first restart is
+// found when the cut-scene plays.
+TEST(RtcPlayer, ActorRegisteredAfterTheRestartIsBoundAtPlay)
+{
+    Rig r(fixture(40));
+    theCustomisationManager.unregisterExtraRtcActor(r.looker.get());
+    r.begin();
+    EXPECT_FALSE(r.rtc.bound[1].node);
+    theCustomisationManager.registerExtraRtcActor(eString("looker"), r.looker.get());
+    r.rtc.play();
+    EXPECT_EQ(r.rtc.bound[1].node.get(), r.looker.get());
+    EXPECT_NE(r.head->getSRPCtrl(), r.headCtrl.get());
 }
