@@ -285,6 +285,10 @@ void eRtcFile::end(Actor* actor, State* state)
     header = eRtcHeaderFile();
     headerLoaded = false;
     cameraElement = targetElement = nullptr;
+    // The level's actors go with the level.
+    for (Bound& b : bound)
+        b.node = nullptr;
+    contentBound = false;
     if (eApplication::_Current)
     {
         eApplication::_Current->removePreRestartCallback(this);
