@@ -5,6 +5,7 @@
 #include "core/Object.h"
 #include "fx/FSOp.h"
 #include "fx/ParticleEmiter.h"
+#include "game/custom/CustomisationAssetManager.h"
 #include "ui/UIPackage.h"
 #include "render/PrtLookUp.h"
 
@@ -119,10 +120,12 @@ unsigned int particleRegistration()
     for (const char* n : kParticleClassNames)
         if (const eTypeInfo* t = eTypeInfo::getTypeInfoByName(n))
             sum += t->UID;
-    // Scripts reach the fader by its name. The customisation manager joins
-    // the pool here once the customisation layer provides it.
+    // Scripts reach the fader and the customisation manager by their names.
     if (thePackageHooks.registerGadget)
+    {
         thePackageHooks.registerGadget(theFSSprite.getName().c_str(), &theFSSprite);
+        thePackageHooks.registerGadget(theCustomisationManager.getName().c_str(), &theCustomisationManager);
+    }
     perlin::initNoise();
     ePrtLookUp::initialize();
     return sum;

@@ -314,6 +314,8 @@ void eMovie::draw(eDrawContext* dc)
     {
         // Truncated, as the frame a tag names is a whole frame.
         text.displayTag(eFloatToInt(rtcFile->getTime()), dc, textSize, margin, _globalBlend);
+        if (debugRtc())
+            rtcFile->debugDraw(dc);
     }
     else
         text.resetCurrent();

@@ -107,7 +107,15 @@ std::vector<short> speak(const char* voice, const char* text, int& rate)
     std::remove(temp);
     return pcm;
 }
+} // namespace
 
+std::vector<short> speakLine(const char* voice, const char* text, int& rate)
+{
+    return speak(voice, text, rate);
+}
+
+namespace
+{
 void writeVoices(eWriteDiscFn writeDisc)
 {
     for (const Line& line : kLines)

@@ -21,6 +21,7 @@
 #include "Effects.h"
 #include "Weather.h"
 #include "Pond.h"
+#include "Cutscene.h"
 #include "ScreenFx.h"
 #include "Hud.h"
 #include "JumpingLevel.h"
@@ -321,5 +322,6 @@ int main(int argc, char** argv)
     buildDemoSubtitles(&writeDisc);
     buildCinemaLevel(&writeDisc);
     buildCatchLevel(&writeDisc, g_disc);
+    buildCutsceneLevel(&writeDisc);
     return 0;
 }

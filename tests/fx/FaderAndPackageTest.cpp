@@ -195,7 +195,7 @@ TEST(ParticlePackage, RegistersOnceAndFillsTheTables)
     EXPECT_EQ(sum, expected);
     EXPECT_EQ(particleRegistration(), 0u);
     thePackageHooks.registerGadget = previous;
-    EXPECT_EQ(registered, std::vector<std::string>{"fsSprite"});
+    EXPECT_EQ(registered, (std::vector<std::string>{"fsSprite", "theCustomisationManager"}));
 
     EXPECT_EQ(ePrtLookUp::sinfTbl[900], 1.0f);
     EXPECT_NEAR(ePrtLookUp::sinfTbl[1800], 0.0f, 1e-6f);

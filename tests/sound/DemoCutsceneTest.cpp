@@ -1,0 +1,101 @@
+// The demo disc's cut-scene level ("levels\cutscene", started by folder):
+// the level's song plays, the director's script plays the cut-scene
+// "intro" (made by the project's writer), whose camera swings round the
+// looker and cuts to a close view while the soundtrack of tones and a
+// spoken line plays through the music voices; at its end the song goes on
+// where it stopped. Two runs give the same frames.
+#include <gtest/gtest.h>
+
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include "Music.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The left channel of the game's "-wav" file.
+std::vector<int16_t> leftChannel(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> left;
+    for (size_t at = 44; at + 4 <= b.size(); at += 4)
+        left.push_back(int16_t(b[at] | b[at + 1] << 8));
+    return left;
+}
+
+// The amplitude of one frequency over 50 ms from t seconds.
+double amplitude(const std::vector<int16_t>& x, double t, double hz)
+{
+    const size_t count = 1600;
+    const double c = 2.0 * std::cos(6.283185307179586 * hz / 32000.0);
+    double s1 = 0, s2 = 0;
+    const size_t at = size_t(t * 32000.0);
+    for (size_t i = at; i < at + count && i < x.size(); ++i)
+    {
+        const double s = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return 2.0 * std::sqrt(std::fmax(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+}
+
+int peak(const std::vector<int16_t>& x, double from, double to)
+{
+    int p = 0;
+    for (size_t i = size_t(from * 32000.0); i < size_t(to * 32000.0) && i < x.size(); ++i)
+        p = std::max(p, std::abs(int(x[i])));
+    return p;
+}
+} // namespace
+
+// The references:
+//   cutscene_swing_frame.png (frame 130): the cut-scene camera swinging
+//     round the looker (blue body, pale head) among red and white posts;
+//   cutscene_cut_frame.png (frame 200): after the cut, the close view of
+//     the looker turned half-way with its head nodding;
+//   cutscene_after_frame.png (frame 400): the cut-scene over, the looker
+//     given back its place, the view left where the cut-scene ended.
+// The sound (60 steps a second): the song's first notes until about 1.4 s,
+// the cut-scene's 660 Hz and 880 Hz tones, the spoken line from about
+// 2.2 s, its closing 440 Hz tone; then the song resumes with its fourth
+// note, where it had stopped, rather than from its start.
+TEST(DemoCutscene, PlaysOverTheSongAndGivesItBack)
+{
+    const std::vector<int> shots = {130, 200, 400};
+    DemoRun first, second;
+    ASSERT_EQ(runDemo("democutscene", "levels\\cutscene", 401, shots, "-wav='{dir}/out.wav'", first), "");
+    ASSERT_EQ(runDemo("democutscene2", "levels\\cutscene", 401, shots, "", second), "");
+    expectDemoFrames(first, second, {"cutscene_swing_frame", "cutscene_cut_frame", "cutscene_after_frame"},
+                     "tests/sound/data");
+
+    const std::string log = first.log();
+    EXPECT_NE(log.find("INFO: eRtcFile::stop(): intro"), std::string::npos);
+    // The looker registers itself after the level's first restart; the
+    // cut-scene finds it when it plays.
+    const size_t played = log.find("INFO: eRtcFile::play(): intro");
+    ASSERT_NE(played, std::string::npos);
+    EXPECT_EQ(log.find("not found", played), std::string::npos) << "the looker is bound";
+
+    const std::vector<int16_t> x = leftChannel(first.dir + "/out.wav");
+    ASSERT_GT(x.size(), size_t(6 * 32000));
+    // Before: the song's third note.
+    EXPECT_GT(amplitude(x, 1.2, kDemoSongNotes[2]), 1500.0);
+    // The cut-scene's tones, the song silent under them.
+    EXPECT_GT(amplitude(x, 1.65, 660.0), 2000.0);
+    EXPECT_GT(amplitude(x, 1.95, 880.0), 2000.0);
+    for (double hz : kDemoSongNotes)
+        EXPECT_LT(amplitude(x, 1.65, hz), 500.0) << hz;
+    // The spoken line.
+    EXPECT_GT(peak(x, 2.2, 3.0), 4000);
+    // After: the fourth note, where the song had stopped, not its first.
+    EXPECT_GT(amplitude(x, 4.6, kDemoSongNotes[3]), 1500.0);
+    EXPECT_LT(amplitude(x, 4.6, kDemoSongNotes[0]), 500.0);
+}
