@@ -256,7 +256,8 @@ const char* const kLookerScript =
 
 const char* const kDirectorScript =
     "// The cut-scene level's director: after a moment of the level's song it\n"
-    "// plays the cut-scene \"intro\", and stops it once it reached its end;\n"
+    "// plays the cut-scene \"intro\" under its subtitles, and stops it once\n"
+    "// it reached its end;\n"
     "// the song then goes on where it stopped. The cut-scene's gadget begins\n"
     "// with its state, when the looker has long registered itself.\n"
     "actor RtcDirector {\n"
@@ -271,6 +272,7 @@ const char* const kDirectorScript =
     "    state Playing {\n"
     "        gadget eRtcFile intro\n"
     "        prop intro.rtcName = \"intro\"\n"
+    "        gadget eMovie subtitles\n"
     "        enter {\n"
     "            intro.play()\n"
     "        }\n"

@@ -343,8 +343,20 @@ void buildTrainingLevel(eWriteDiscFn writeDisc)
     }
     eScene::currentScene = before;
 
-    writeDisc("characters/horseriding/traininghorse.def", kHero, std::char_traits<char>::length(kHero));
-    writeDisc("characters/horseriding/trainingrival.def", kRival, std::char_traits<char>::length(kRival));
+    // Both horses carry the riding levels' rider, tail and forelock: the
+    // parts go in before the horse's physics, which looks them up as it
+    // starts, and each links its rider as its first state starts.
+    auto withRider = [](std::string script, const char* firstStep) {
+        const std::string horse = "    gadget eOde_horse horse\n";
+        script.insert(script.find(horse), kRidingHorseParts);
+        const size_t step = script.find(firstStep) + std::char_traits<char>::length(firstStep);
+        script.insert(step, std::string("    ") + kRidingLinkRider);
+        return script;
+    };
+    const std::string hero = withRider(kHero, "            _shown = 1\n");
+    const std::string rival = withRider(kRival, "            opp.startRace()\n");
+    writeDisc("characters/horseriding/traininghorse.def", hero.data(), hero.size());
+    writeDisc("characters/horseriding/trainingrival.def", rival.data(), rival.size());
     writeDisc("scripts/demo/trainingcourse.def", kCourse, std::char_traits<char>::length(kCourse));
     writeDisc("gpobjects/trainingstar/_scripts/trainingstar.def", kStar, std::char_traits<char>::length(kStar));
     const std::string misc = "// The settings of the level \"training\".\n"

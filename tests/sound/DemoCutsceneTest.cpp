@@ -56,7 +56,8 @@ int peak(const std::vector<int16_t>& x, double from, double to)
 }
 } // namespace
 
-// The references:
+// The references (the first two under the English subtitle of the moment,
+// "movies\intro.txt"):
 //   cutscene_swing_frame.png (frame 130): the cut-scene camera swinging
 //     round the looker (blue body, pale head) among red and white posts;
 //   cutscene_cut_frame.png (frame 200): after the cut, the close view of
