@@ -62,6 +62,8 @@ int peak(const std::vector<int16_t>& x, double from, double to)
 //     round the looker (blue body, pale head) among red and white posts;
 //   cutscene_cut_frame.png (frame 200): after the cut, the close view of
 //     the looker turned half-way with its head nodding;
+//   cutscene_subtitle_frame.png (frame 240): the same view under the
+//     second subtitle, which takes two lines;
 //   cutscene_after_frame.png (frame 400): the cut-scene over, the looker
 //     given back its place, the view left where the cut-scene ended.
 // The sound (60 steps a second): the song's first notes until about 1.4 s,
@@ -70,11 +72,11 @@ int peak(const std::vector<int16_t>& x, double from, double to)
 // note, where it had stopped, rather than from its start.
 TEST(DemoCutscene, PlaysOverTheSongAndGivesItBack)
 {
-    const std::vector<int> shots = {130, 200, 400};
+    const std::vector<int> shots = {130, 200, 240, 400};
     DemoRun first, second;
     ASSERT_EQ(runDemo("democutscene", "levels\\cutscene", 401, shots, "-wav='{dir}/out.wav'", first), "");
     ASSERT_EQ(runDemo("democutscene2", "levels\\cutscene", 401, shots, "", second), "");
-    expectDemoFrames(first, second, {"cutscene_swing_frame", "cutscene_cut_frame", "cutscene_after_frame"},
+    expectDemoFrames(first, second, {"cutscene_swing_frame", "cutscene_cut_frame", "cutscene_subtitle_frame", "cutscene_after_frame"},
                      "tests/sound/data");
 
     const std::string log = first.log();
