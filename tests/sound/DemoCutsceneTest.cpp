@@ -13,38 +13,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The left channel of the game's "-wav" file.
-std::vector<int16_t> leftChannel(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> left;
-    for (size_t at = 44; at + 4 <= b.size(); at += 4)
-        left.push_back(int16_t(b[at] | b[at + 1] << 8));
-    return left;
-}
-
 // The amplitude of one frequency over 50 ms from t seconds.
 double amplitude(const std::vector<int16_t>& x, double t, double hz)
 {
-    const size_t count = 1600;
-    const double c = 2.0 * std::cos(6.283185307179586 * hz / 32000.0);
-    double s1 = 0, s2 = 0;
-    const size_t at = size_t(t * 32000.0);
-    for (size_t i = at; i < at + count && i < x.size(); ++i)
-    {
-        const double s = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return 2.0 * std::sqrt(std::fmax(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+    return toneAmplitude(x, size_t(t * 32000.0), 1600, hz);
 }
 
 int peak(const std::vector<int16_t>& x, double from, double to)
@@ -87,7 +64,7 @@ TEST(DemoCutscene, PlaysOverTheSongAndGivesItBack)
     ASSERT_NE(played, std::string::npos);
     EXPECT_EQ(log.find("not found", played), std::string::npos) << "the looker is bound";
 
-    const std::vector<int16_t> x = leftChannel(first.dir + "/out.wav");
+    const std::vector<int16_t> x = wavLeftChannel(first.dir + "/out.wav");
     ASSERT_GT(x.size(), size_t(6 * 32000));
     // Before: the song's third note.
     EXPECT_GT(amplitude(x, 1.2, kDemoSongNotes[2]), 1500.0);

@@ -3,6 +3,7 @@
 // HOME silences effects and music and closing the menu lets the song go on
 // where it stopped; the greeting is said in the console's language; two runs
 // write the same bytes.
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include "Music.h"
@@ -43,16 +44,7 @@ Wav runGame(const std::string& dir, const char* name, const std::string& extra)
 // The amplitude of one frequency over 20 ms from t seconds.
 double amplitude(const std::vector<int16_t>& x, double t, double hz, size_t count = 640)
 {
-    const double c = 2.0 * std::cos(6.283185307179586 * hz / 32000.0);
-    double s1 = 0, s2 = 0;
-    const size_t at = size_t(t * 32000.0);
-    for (size_t i = at; i < at + count && i < x.size(); ++i)
-    {
-        const double s = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return 2.0 * std::sqrt(std::fmax(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+    return toneAmplitude(x, size_t(t * 32000.0), count, hz);
 }
 
 // The song's note sounding at t (its index), or -1 when none stands out.

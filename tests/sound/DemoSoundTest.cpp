@@ -3,6 +3,7 @@
 // and the swish of the looker's look at the frames their tracks and the
 // looker's script give, the two ambient loops louder the nearer they are;
 // two runs write the same bytes.
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -26,20 +27,6 @@ std::vector<unsigned char> runGame(const std::string& dir, const char* name)
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// The left channel's amplitude of one frequency over count samples from at.
-double amplitude(const std::vector<int16_t>& left, size_t at, size_t count, double hz)
-{
-    const double c = 2.0 * std::cos(6.283185307179586 * hz / 32000.0);
-    double s1 = 0, s2 = 0;
-    for (size_t i = at; i < at + count && i < left.size(); ++i)
-    {
-        const double s = left[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return 2.0 * std::sqrt(std::fmax(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
-}
-
 // The start times (seconds) of the stretches where a frequency stands out:
 // windows of `window` samples, a new onset after a quiet half second.
 std::vector<double> onsets(const std::vector<int16_t>& left, double hz, size_t window, double threshold)
@@ -47,7 +34,7 @@ std::vector<double> onsets(const std::vector<int16_t>& left, double hz, size_t w
     std::vector<double> found;
     double last = -1.0;
     for (size_t at = 0; at + window < left.size(); at += window / 2)
-        if (amplitude(left, at, window, hz) > threshold)
+        if (toneAmplitude(left, at, window, hz) > threshold)
         {
             const double t = double(at) / 32000.0;
             if (last < 0.0 || t - last > 0.5)
@@ -99,7 +86,7 @@ TEST(DemoSound, TheGameWritesItsSoundsAtTheirFrames)
     // The ambience, in a quiet stretch: the hum of the omnidirectional
     // emitter at the gallery's middle is nearer the camera than the drone of
     // the box behind the gallery, and louder (the samples are equally loud).
-    const double hum = amplitude(left, 48000, 6400, 250.0), drone = amplitude(left, 48000, 6400, 500.0);
+    const double hum = toneAmplitude(left, 48000, 6400, 250.0), drone = toneAmplitude(left, 48000, 6400, 500.0);
     EXPECT_GT(drone, 1000.0);
     EXPECT_GT(hum, drone * 1.1);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,4 +89,27 @@ std::vector<int> wavPeaksPerTenth(const std::string& path)
         peaks.push_back(peak);
     }
     return peaks;
+}
+
+std::vector<int16_t> wavLeftChannel(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> left;
+    for (size_t at = 44; at + 4 <= b.size(); at += 4)
+        left.push_back(int16_t(b[at] | b[at + 1] << 8));
+    return left;
+}
+
+double toneAmplitude(const std::vector<int16_t>& x, size_t at, size_t count, double hz)
+{
+    const double c = 2.0 * std::cos(6.283185307179586 * hz / 32000.0);
+    double s1 = 0, s2 = 0;
+    for (size_t i = at; i < at + count && i < x.size(); ++i)
+    {
+        const double s = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return 2.0 * std::sqrt(std::fmax(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
 }

@@ -4,6 +4,8 @@
 // compared with the references kept beside the tests.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,3 +37,10 @@ void expectDemoFrames(const DemoRun& first, const DemoRun& second, const std::ve
 // The game's "-wav" file (16-bit stereo at 32 kHz after a 44-byte header):
 // the loudest sample of each whole tenth of a second, both channels.
 std::vector<int> wavPeaksPerTenth(const std::string& path);
+
+// The "-wav" file's left channel, one sample a frame.
+std::vector<int16_t> wavLeftChannel(const std::string& path);
+
+// The amplitude of one frequency (Hz, samples at 32 kHz) over count samples
+// of x from at (a Goertzel filter); samples past the end count as none.
+double toneAmplitude(const std::vector<int16_t>& x, size_t at, size_t count, double hz);
