@@ -13,16 +13,10 @@
 #include "scene/Spline.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/compiler/CodeGen.h"
-#include "script/compiler/Context.h"
-#include "script/compiler/ScriptLoad.h"
 #include "core/Factory.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
 #include "scene/Transform.h"
+
+#include "ActorClass.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,60 +26,6 @@
 #include <vector>
 
 namespace {
-
-// One compiled actor class and the actors made of it.
-struct ActorClass
-{
-    explicit ActorClass(const std::string& source)
-    {
-        errmgrSetMasterFileName("master.def");
-        scannerSetContext(&ctx);
-        tree = parserParseText(&ctx, "bench.def", source.c_str(), (long long)source.size());
-        ctx.setSourceName("bench.def");
-        script = check1Semantic(&ctx, tree, tree, nullptr);
-        check2Semantic(&ctx, tree);
-        compile(&ctx, tree);
-        scannerSetContext(nullptr);
-    }
-    ~ActorClass()
-    {
-        for (eRef<Actor>& a : actors)
-        {
-            a->end();
-            if (a->getParent())
-                a->getParent()->detachChild(a.get());
-            a->disposeFields();
-        }
-        delete tree;
-    }
-    Actor* make(eScene* scene, const ePoint3& at)
-    {
-        eRef<Actor> a = new Actor();
-        a->setName("animal");
-        a->setScript(script);
-        a->setupFields(true);
-        a->activeStates[0] = script;
-        a->activeStateCount = 1;
-        scene->attachChild(a.get(), -1);
-        a->setInitialPos(at);
-        a->localSRP = a->worldSRP = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), at, 1.0f);
-        actors.push_back(a);
-        return a.get();
-    }
-    template <class G>
-    static G* gadget(Actor* a)
-    {
-        for (int i = 0; i < a->gadgets.length(); ++i)
-            if (Gadget* g = a->gadgets[i].get(); g && g->instanceOf(&G::_TypeInfo))
-                return static_cast<G*>(g);
-        return nullptr;
-    }
-
-    Context ctx;
-    StxNode* tree = nullptr;
-    eRef<Script> script;
-    std::vector<eRef<Actor>> actors;
-};
 
 void BM_OpponentUpdate8Horses(benchmark::State& state)
 {
