@@ -3,6 +3,8 @@
 // and hostile variants of both stopping with their reports.
 #include "support/TestSupport.h"
 
+#include "RtcFixture.h"
+
 #include "core/ByteOrder.h"
 #include "core/FS.h"
 #include "core/Platform.h"
@@ -18,48 +20,10 @@
 
 namespace
 {
-// 2 positions, 3 rotations, 0 scales, 4 values: 24 + 24 + 16 = 64 bytes.
-// Positions at 0 and 12, rotations at 24, 32, 40, values at 48..60.
+// The shared fixture, its tail's constant channels at their extremes.
 eRtcWriterHeader fixture(uint32_t numFrames = 40)
 {
-    eRtcWriterHeader h;
-    h.subpacketSize = 1040;
-    h.numFrames = numFrames;
-    h.numPositions = 2;
-    h.numRotations = 3;
-    h.numValues = 4;
-    eRtcWriterActor cam{"RTC_", {}};
-    eRtcWriterElement camera;
-    camera.name = "Camera01";
-    camera.posOffset = 0;
-    camera.rotOffset = 24;
-    camera.valueOffset = 48;
-    eRtcWriterElement target;
-    target.name = "Camera01.Target";
-    target.posOffset = 12;
-    target.valueOffset = 52;
-    cam.elements = {camera, target};
-    eRtcWriterActor horse{"looker", {}};
-    eRtcWriterElement root;
-    root.name = "$mh";
-    root.rotOffset = 32;
-    root.valueOffset = 56;
-    eRtcWriterElement head;
-    head.name = "head";
-    head.rotOffset = 40;
-    head.valueOffset = 60;
-    eRtcWriterElement tail; // every channel constant
-    tail.name = "tail";
-    const int16_t rot[4] = {-100, 200, -32768, 32767};
-    std::memcpy(tail.constRot, rot, sizeof rot);
-    tail.constPos[0] = 1.5f;
-    tail.constPos[1] = -2.0f;
-    tail.constPos[2] = 1e6f;
-    tail.constScale = 0.25f;
-    tail.constValue = 0.5f;
-    horse.elements = {root, head, tail};
-    h.actors = {cam, horse, eRtcWriterActor{"", {}}};
-    return h;
+    return rtcFixture(numFrames, {-100, 200, -32768, 32767}, 1e6f);
 }
 
 // Frame i: the camera at x = i, its rotation z = i, value 48 = i / 2.

@@ -5,6 +5,8 @@
 
 #include "support/TestSupport.h"
 
+#include "RtcFixture.h"
+
 #include "app/Application.h"
 #include "core/ByteOrder.h"
 #include "core/FS.h"
@@ -31,48 +33,10 @@ namespace
 {
 const float kPi = 3.14159265f;
 
-// 2 positions, 3 rotations, 0 scales, 4 values: 64-byte frames, 16 to a
-// 1,040-byte sub-packet. The camera's position at 0, its rotation at 24,
-// field of view at 48; the target's position at 12 and roll at 52; the
-// looker's root turns by the rotation at 32 and fades by the value at 56,
-// its head by 40 and 60; its tail has no channel at all.
+// The shared fixture, its tail turned 90 degrees about z.
 eRtcWriterHeader fixture(uint32_t numFrames)
 {
-    eRtcWriterHeader h;
-    h.subpacketSize = 1040;
-    h.numFrames = numFrames;
-    h.numPositions = 2;
-    h.numRotations = 3;
-    h.numValues = 4;
-    eRtcWriterElement camera;
-    camera.name = "Camera01";
-    camera.posOffset = 0;
-    camera.rotOffset = 24;
-    camera.valueOffset = 48;
-    eRtcWriterElement target;
-    target.name = "Camera01.Target";
-    target.posOffset = 12;
-    target.valueOffset = 52;
-    eRtcWriterElement root;
-    root.name = "$mh";
-    root.rotOffset = 32;
-    root.valueOffset = 56;
-    eRtcWriterElement head;
-    head.name = "head";
-    head.rotOffset = 40;
-    head.valueOffset = 60;
-    eRtcWriterElement tail;
-    tail.name = "tail";
-    const int16_t rot[4] = {0, 0, 23170, 23170}; // 90 degrees about z
-    std::memcpy(tail.constRot, rot, sizeof rot);
-    tail.constPos[0] = 1.5f;
-    tail.constPos[1] = -2.0f;
-    tail.constPos[2] = 4.0f;
-    tail.constScale = 0.25f;
-    tail.constValue = 0.5f;
-    h.actors = {eRtcWriterActor{"RTC_", {camera, target}}, eRtcWriterActor{"looker", {root, head, tail}},
-                eRtcWriterActor{"", {}}};
-    return h;
+    return rtcFixture(numFrames, {0, 0, 23170, 23170}, 4.0f);
 }
 
 int16_t q16(float v)
