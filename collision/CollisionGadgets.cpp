@@ -10,11 +10,10 @@
 #include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "scene/GeoSet.h"
+#include "scene/Group.h"
 #include "scene/ScenePasses.h"
+#include "scene/Transform.h"
 #include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Property.h"
-#include "script/classes/State.h"
 
 #include <cmath>
 #include <cstddef>
@@ -33,6 +32,7 @@ E_TYPE_IMPL(eSetCollisionFlags, Gadget, 0x2fcc2, TYPE_CLASS, eSetCollisionFlags:
 #define MEMBER_OFFSET(Class, member) int(offsetof(Class, member))
 
 Actor* (*eCollision::_GetHero)() = nullptr;
+eCollision::ActorHooks eCollision::_ActorHooks;
 
 namespace {
 const char* const kDefaultBone = "Kolizja";
@@ -56,6 +56,12 @@ bool messageFloat(eMsg* msg, float& v)
         }
     }
     return false;
+}
+
+// An actor as the scene node it is.
+eNode* nodeOf(Actor* actor)
+{
+    return actor && Gadget::_Hooks.actorNode ? Gadget::_Hooks.actorNode(actor) : nullptr;
 }
 
 const eSRP& worldOf(eNode* node)
@@ -96,7 +102,7 @@ eCollision::~eCollision() = default;
 
 eNode* eCollision::getActorNode() const
 {
-    return actor;
+    return nodeOf(actor);
 }
 
 int eCollision::handler(eObject* self, eMsg* msg)
@@ -151,11 +157,13 @@ int eCollision::handler(eObject* self, eMsg* msg)
 void eCollision::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
-    a->addCollision(this);
+    if (_ActorHooks.addCollision)
+        _ActorHooks.addCollision(a, this);
     active = 0;
     // A collision gadget makes its actor collidable.
-    if (a->noCollisionFlags == eNode::NO_COLLIDE)
-        a->setNoCollisionFlags(0);
+    eNode* n = nodeOf(a);
+    if (n && n->noCollisionFlags == eNode::NO_COLLIDE)
+        n->setNoCollisionFlags(0);
     state = s;
 }
 
@@ -205,7 +213,7 @@ void eCollision::update(eAnimate*)
     if (event && actor)
     {
         eMsg msg{eString(event)};
-        send(actor, &msg);
+        send(getActorNode(), &msg);
     }
     if (isectAlways)
     {
@@ -223,14 +231,15 @@ void eCollision::setIsHeroCollision(unsigned char kinds, Actor* hero)
 
 void eCollision::hitHero(float v)
 {
-    Actor* target = heroActor ? heroActor : (_GetHero ? _GetHero() : nullptr);
-    if (!target || !actor)
+    eNode* target = nodeOf(heroActor ? heroActor : (_GetHero ? _GetHero() : nullptr));
+    eNode* self = getActorNode();
+    if (!target || !self)
         return;
-    actor->sendi(target, "death_type", 0);
-    actor->send3f(target, "decrease_energy_position", getWorldPos());
+    self->sendi(target, "death_type", 0);
+    self->send3f(target, "decrease_energy_position", getWorldPos());
     // A script's float may be NaN or beyond the int range: saturate as the
     // interpreter's own conversion does.
-    actor->sendi(target, "decrease_energy", eFloatToInt(v));
+    self->sendi(target, "decrease_energy", eFloatToInt(v));
 }
 
 ePoint3 eCollision::getWorldPos()
@@ -258,7 +267,7 @@ int eCollisionPrimitive::handler(eObject* self, eMsg* msg)
     if (msg->equals("enum"))
     {
         eEnumMsg* e = static_cast<eEnumMsg*>(msg);
-        e->enumAutoSProp3("bone", Property::OFFSET_QUERIED, kDefaultBone);
+        e->enumAutoSProp3("bone", ENUM_PROP_QUERIED, kDefaultBone);
         e->enumAutoBProp3("offsetInLocal", MEMBER_OFFSET(eCollisionPrimitive, offsetInLocal), false);
         e->enumAutoFProp3("offsetX", MEMBER_OFFSET(eCollisionPrimitive, offset.x), 0.0f);
         e->enumAutoFProp3("offsetY", MEMBER_OFFSET(eCollisionPrimitive, offset.y), 0.0f);
@@ -272,13 +281,15 @@ int eCollisionPrimitive::handler(eObject* self, eMsg* msg)
 void eCollisionPrimitive::begin(Actor* a, State* s)
 {
     eCollision::begin(a, s);
-    const eString bone = s ? s->getStringProp(this, "bone", eString(kDefaultBone)) : eString(kDefaultBone);
-    node = a->findNode(bone);
+    const eString bone = s && _ActorHooks.stringProp ? _ActorHooks.stringProp(s, this, "bone", eString(kDefaultBone))
+                                                     : eString(kDefaultBone);
+    eNode* self = nodeOf(a);
+    node = self && self->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(self)->findNode(bone) : nullptr;
     if (!node)
     {
         if (bone != kDefaultBone)
             error("no bone or dummy named '%s'.", bone.c_str());
-        node = a;
+        node = self;
     }
 }
 
@@ -416,10 +427,11 @@ int eCollisionMesh::handler(eObject* self, eMsg* msg)
 void eCollisionMesh::begin(Actor* a, State* s)
 {
     eCollision::begin(a, s);
+    eNode* self = nodeOf(a);
     const char* prefix = meshNameStartsWith.c_str();
     eTriMesh* found = nullptr;
     int usable = 0, unusable = 0;
-    forEachBelow(a, [&](eNode* n) {
+    forEachBelow(self, [&](eNode* n) {
         if (!n->instanceOf(&eTriMesh::_TypeInfo) || !n->getName().startsWith(prefix))
             return;
         eTriMesh* m = static_cast<eTriMesh*>(n);
@@ -452,14 +464,14 @@ void eCollisionMesh::begin(Actor* a, State* s)
         const eBox3 b = own->getBox();
         const ePoint3 c = (b.min + b.max) * 0.5f;
         mesh->setALBox(nullptr);
-        if (eALBox* box = a->getALBox())
+        if (eALBox* box = self->getALBox())
             box->setPos(c);
         else
         {
             // Covers the mesh wherever the actor's origin lies.
-            const ePoint3 d = c - worldOf(a).position;
+            const ePoint3 d = c - worldOf(self).position;
             const ePoint3 half = (b.max - b.min) * 0.5f + ePoint3(std::fabs(d.x), std::fabs(d.y), std::fabs(d.z));
-            new eALBox(a, eBox3(c - half, c + half));
+            new eALBox(self, eBox3(c - half, c + half));
         }
     }
 }
@@ -495,7 +507,7 @@ void eTurnCollisionOff::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
     // Zones below the actor are spared: they keep sensing.
-    turnCollisionOff(a, true, false);
+    turnCollisionOff(nodeOf(a), true, false);
 }
 
 int eSetCollisionFlags::handler(eObject* self, eMsg* msg)
@@ -518,5 +530,5 @@ int eSetCollisionFlags::handler(eObject* self, eMsg* msg)
 void eSetCollisionFlags::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
-    a->setNoCollisionFlags(unsigned(flags));
+    nodeOf(a)->setNoCollisionFlags(unsigned(flags));
 }

@@ -4,9 +4,11 @@
 // enabled, every query that reaches the actor tests the gadget's shape (the
 // query's isectSphereChecker, isectCylinderChecker or isectMeshChecker).
 //
-// The queries here read only the shapes (the virtual accessors and the mesh);
-// the gadgets' life with their actor (begin, messages, statuses, events, the
-// script interface) needs actors and states (collision/CollisionGadgets.cpp).
+// The queries here read only the shapes (the virtual accessors and the mesh).
+// The gadgets' life with their actor (begin, messages, statuses, events, the
+// script interface) is in collision/CollisionGadgets.cpp; it reaches the
+// actor as the scene node it is (Gadget::_Hooks.actorNode) and asks the
+// actor and its states the rest through eCollision::_ActorHooks.
 #pragma once
 
 #include "core/Gadget.h"
@@ -55,6 +57,17 @@ public:
     // The game's hero, for hitHero without a hero contact; installed by the
     // game shell.
     static Actor* (*_GetHero)();
+
+    // What the gadgets ask of their actor and its states, which live above
+    // collision; installed by the script actors.
+    struct ActorHooks
+    {
+        // Lists the gadget among those the actor's queries test.
+        void (*addCollision)(Actor* actor, eCollision* gadget) = nullptr;
+        // The gadget's string property as the state sets it, or def.
+        eString (*stringProp)(State* state, Gadget* gadget, const char* key, const eString& def) = nullptr;
+    };
+    static ActorHooks _ActorHooks;
 
     unsigned char active;
     unsigned char enabled;

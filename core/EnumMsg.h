@@ -51,6 +51,16 @@ typedef void (eObject::*eNativeMethod)(const void*, void*);
 // stack and these.
 typedef void (*eNativeThunk)(eObject* self, eNativeMethod method, void* const* args, void* result);
 
+// The offset argument of the enumAuto*Prop3 calls: the byte offset of the
+// member that receives the property's value, or one of these.
+enum : int
+{
+    // The value reaches the object as a message of the property's name.
+    ENUM_PROP_MESSAGE = 0,
+    // The object asks its state for the value when it needs it.
+    ENUM_PROP_QUERIED = 1
+};
+
 class eEnumMsg : public eMsg
 {
     E_TYPE(eEnumMsg)

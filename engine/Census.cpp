@@ -188,6 +188,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("script/actor/ZoneLookup.cpp")},
     // collision
     {SLOT("collision/CollisionGadgets.h", eCollision::_GetHero), REG("game/shell/Services.cpp")},
+    {SLOT("collision/CollisionGadgets.h", eCollision::_ActorHooks.addCollision), REG("script/actor/Actor_collision.cpp")},
+    {SLOT("collision/CollisionGadgets.h", eCollision::_ActorHooks.stringProp), REG("script/actor/Actor_collision.cpp")},
     {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/actor/Actor_collision.cpp")},
     {SLOT("collision/OdeWorld.h", eOdeWorld::_ContactJointHook), WAITS("contact joints of the physics (game/physics)")},
     {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/actor/Actor_collision.cpp")},

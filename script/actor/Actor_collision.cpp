@@ -9,6 +9,7 @@
 #include "collision/Probes.h"
 #include "scene/ScenePasses.h"
 #include "script/classes/Script.h"
+#include "script/classes/State.h"
 
 namespace {
 
@@ -24,12 +25,24 @@ eString scriptPathOf(eNode* node)
     return eString("<none>");
 }
 
+void addCollision(Actor* actor, eCollision* gadget)
+{
+    actor->addCollision(gadget);
+}
+
+eString stateStringProp(State* state, Gadget* gadget, const char* key, const eString& def)
+{
+    return state->getStringProp(gadget, key, def);
+}
+
 } // namespace
 
 void installActorCollision()
 {
     eIsectAction::_IsectCollisions = isectCollisionsHook;
     eGroundTest::_ScriptPathOf = scriptPathOf;
+    eCollision::_ActorHooks.addCollision = addCollision;
+    eCollision::_ActorHooks.stringProp = stateStringProp;
 }
 
 int Actor::isect(eIsectAction& action)

@@ -4,6 +4,7 @@
 // index of an actor field cell read at the moment of applying.
 #pragma once
 
+#include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/Object.h"
 #include "core/String.h"
@@ -36,13 +37,14 @@ public:
         EXPLICIT = 1u << 16,
         FIELD_LINK = 1u
     };
-    // Member offsets with a meaning of their own; 2 and above are byte
-    // offsets of the gadget's member.
+    // Member offsets with a meaning of their own (the native classes
+    // declare them through eEnumMsg); 2 and above are byte offsets of the
+    // gadget's member.
     enum
     {
         OFFSET_UNSET = -1,
-        OFFSET_MESSAGE = 0,
-        OFFSET_QUERIED = 1
+        OFFSET_MESSAGE = ENUM_PROP_MESSAGE,
+        OFFSET_QUERIED = ENUM_PROP_QUERIED
     };
 
     Property() : Property(short(NO_KEY)) {}
