@@ -58,6 +58,7 @@
 #include "script/compiler/ExtractEnumMsg.h"
 #include "script/actor/Actor.h"
 #include "script/actor/ActorAssembly.h"
+#include "script/actor/ActorModels.h"
 #include "script/vm/FnctSupport.h"
 #include "script/gadgets/MathHelpers.h"
 #include "script/actor/Replicator.h"
@@ -286,6 +287,13 @@ const eBoundarySlot theBoundaryCensus[] = {
     // script/actor
     {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("message routing of actors (net)")},
     {SLOT("script/actor/Actor.h", Actor::_IsLocalPlayerActor), WAITS("the local players (net)")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.factory), REG("script/models/ModelSet.cpp")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.addRef), REG("script/models/ModelCache.cpp")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.release), REG("script/models/ModelCache.cpp")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.cloneCache), REG("script/models/ModelCache.cpp")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.updateSoundEmiter), REG("script/models/ModelCache.cpp")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.setModel), REG("script/models/ModelCache.cpp")},
+    {SLOT("script/actor/ActorModels.h", theActorModelHooks.animPrefix), REG("script/models/Anim.cpp")},
     {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), WAITS("character translation (game/custom)")},
     {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("sound/ActorSounds.cpp")},
     {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("sound/ActorSounds.cpp")},

@@ -16,6 +16,7 @@
 #include "scene/Traverse.h"
 #include "scene/XRef.h"
 #include "script/actor/ActorAssembly.h"
+#include "script/actor/ActorModels.h"
 #include "script/classes/CreateGadgetsAction.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/FnctSupport.h"
@@ -23,8 +24,6 @@
 #include "core/Gadget.h"
 #include "script/classes/Script.h"
 #include "script/compiler/ScriptLoad.h"
-#include "script/models/ModelCache.h"
-#include "script/models/ModelSet.h"
 #include "core/String2.h"
 
 #include <cstring>
@@ -41,6 +40,7 @@ static int routeThroughStates(Script* script, eMsg* msg, Actor* actor)
 }
 int (*Actor::_RouteMsg)(Script* script, eMsg* msg, Actor* actor) = routeThroughStates;
 bool (*Actor::_IsLocalPlayerActor)(Actor* actor) = nullptr;
+eActorModelHooks theActorModelHooks;
 
 Actor::Actor()
     : degradationDist(0.0f), stackPointer(dataStack), dataStack{}, frames{}, frameTop(frames), activeStateCount(0),
@@ -60,12 +60,8 @@ Actor::Actor(Actor& src, eCloner& c)
     ++_InstanceCount;
     // The copy of the cache that the copied model proxy draws (one copy per
     // cloning, whichever asks first).
-    if (src.modelCache)
-    {
-        setModelCache(static_cast<eModelCache*>(c.cloneObject(src.modelCache)));
-        if (src.modelCache->owner == &src)
-            modelCache->owner = this;
-    }
+    if (src.modelCache && theActorModelHooks.cloneCache)
+        setModelCache(theActorModelHooks.cloneCache(src, *this, c));
     for (int i = 0; i < src.gadgets.length(); ++i)
     {
         Gadget* g = src.gadgets[i];
@@ -136,10 +132,10 @@ eString Actor::getSimplifiedScriptName(bool cutEditables) const
 
 void Actor::setModelCache(eModelCache* cache)
 {
-    if (cache)
-        cache->addRef();
-    if (modelCache)
-        modelCache->release();
+    if (cache && theActorModelHooks.addRef)
+        theActorModelHooks.addRef(cache);
+    if (modelCache && theActorModelHooks.release)
+        theActorModelHooks.release(modelCache);
     modelCache = cache;
 }
 
@@ -376,8 +372,8 @@ void Actor::postRestart()
 void Actor::updatePivot(float dt)
 {
     // The model's sound emitter follows the actor whether or not it scripts.
-    if (modelCache)
-        modelCache->updateSoundEmiter(dt);
+    if (modelCache && theActorModelHooks.updateSoundEmiter)
+        theActorModelHooks.updateSoundEmiter(modelCache, dt);
     if (!script)
         return;
     script->update(this);
@@ -562,7 +558,9 @@ eRef<eNode> Actor::load(const char* path)
     if (models)
     {
         // An actor drawing one model of the shared set of that text.
-        a = theModelMgr.factory(models, s);
+        if (!theActorModelHooks.factory)
+            errorf("%s: no model sets installed.", p.c_str());
+        a = theActorModelHooks.factory(models, s);
     }
     else if (!mesh.isEmpty() && !xref)
     {

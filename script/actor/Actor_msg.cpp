@@ -11,7 +11,7 @@
 #include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "script/vm/Fnct.h"
-#include "script/models/ModelCache.h"
+#include "script/actor/ActorModels.h"
 #include "script/vm/ValuePrint.h"
 #include "core/Gadget.h"
 #include "script/classes/Script.h"
@@ -208,7 +208,7 @@ int Actor::handler(eObject* self, eMsg* msg)
         a->flags |= AWAKE;
         return 1;
     }
-    if (msg->equals("setModel") && a->modelCache)
+    if (msg->equals("setModel") && a->modelCache && theActorModelHooks.setModel)
     {
         // Code sends the number as an int; a script's number comes boxed.
         int index = 0;
@@ -224,7 +224,7 @@ int Actor::handler(eObject* self, eMsg* msg)
             given = false;
         if (given)
         {
-            a->modelCache->setModel(index);
+            theActorModelHooks.setModel(a->modelCache, index);
             return 1;
         }
     }

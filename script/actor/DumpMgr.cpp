@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
-#include "script/models/Anim.h"
+#include "script/actor/ActorModels.h"
 #include "script/classes/Script.h"
 
 #include <algorithm>
@@ -317,8 +317,8 @@ void dumpTheActors()
             mesh = m ? m : "";
         }
         std::string prefix;
-        if (a->gadgets.length() > 0 && a->gadgets[0] && a->gadgets[0]->instanceOf(&Anim::_TypeInfo))
-            prefix = static_cast<Anim*>(a->gadgets[0].get())->prefix.c_str();
+        if (a->gadgets.length() > 0 && a->gadgets[0] && theActorModelHooks.animPrefix)
+            prefix = theActorModelHooks.animPrefix(a->gadgets[0].get()).c_str();
         if (prefix == "Enm_Jet_Pak_")
             prefix = "jet_";
         if (mesh.size() > 15)

@@ -11,6 +11,7 @@
 #include "core/Random.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
+#include "script/actor/ActorModels.h"
 #include "script/vm/Fnct.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
@@ -68,6 +69,14 @@ void forEachNode(eNode* root, Fn&& fn)
             forEachNode(c, fn);
 }
 } // namespace
+
+// The actor listing names an actor's animation by its prefix.
+void installAnimPrefix()
+{
+    theActorModelHooks.animPrefix = [](Gadget* g) {
+        return g->instanceOf(&Anim::_TypeInfo) ? static_cast<Anim*>(g)->prefix : eString();
+    };
+}
 
 Anim::Anim()
     : overrun(0.0f), loopCounter(1.0f), startFrame(0.0f), endFrame(-1.0f), finishedMsg(eString("finished"), 0.0f),

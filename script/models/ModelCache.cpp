@@ -13,6 +13,7 @@
 #include "scene/Group.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
+#include "script/actor/ActorModels.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
 
@@ -54,6 +55,22 @@ eModelCache::~eModelCache()
 eObject* eModelCache::clone(eCloner& cloner)
 {
     return new eModelCache(*this, cloner);
+}
+
+// Actors hold, copy and switch their caches, and step their sound emitters.
+void installActorModelCaches()
+{
+    eActorModelHooks& h = theActorModelHooks;
+    h.addRef = [](eModelCache* cache) { cache->addRef(); };
+    h.release = [](eModelCache* cache) { cache->release(); };
+    h.cloneCache = [](Actor& source, Actor& copy, eCloner& cloner) {
+        eModelCache* cache = static_cast<eModelCache*>(cloner.cloneObject(source.modelCache));
+        if (source.modelCache->owner == &source)
+            cache->owner = &copy;
+        return cache;
+    };
+    h.updateSoundEmiter = [](eModelCache* cache, float dt) { cache->updateSoundEmiter(dt); };
+    h.setModel = [](eModelCache* cache, int index) { cache->setModel(index); };
 }
 
 void eModelCache::link(eModel* m, Actor* o, int n)

@@ -7,6 +7,7 @@
 #include "scene/GeoSet.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
+#include "script/actor/ActorModels.h"
 #include "script/models/ModelCache.h"
 #include "script/models/ModelProxy.h"
 #include "script/classes/Script.h"
@@ -220,6 +221,12 @@ void reloadModelMaterials(eReloadTextures& action)
 void installModelReload()
 {
     reloadTextures_modelPass = &reloadModelMaterials;
+}
+
+// Actors of a script with a "models" text are made by its shared set.
+void installActorModelSets()
+{
+    theActorModelHooks.factory = [](const char* text, Script* script) { return theModelMgr.factory(text, script); };
 }
 
 void eModelMgr::processMaterials(eMaterialProcessor* processor)
