@@ -3,7 +3,7 @@
 // installed before main runs, so every INI file of the program is read here.
 #include "core/IniFile.h"
 
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/Preprocessor.h"
 
 #include <cstdlib>
@@ -74,7 +74,7 @@ void parse(eIniFile& ini, Preprocessor& pp)
 
 void readIni(eIniFile& ini, const char* text, unsigned int size)
 {
-    Context context;
+    ParseContext context;
     if (text)
     {
         Preprocessor pp(&context, ini.fileName.c_str(), text, size);

@@ -1,7 +1,7 @@
 #include "app/MiscINI.h"
 
 #include "core/Log.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/Preprocessor.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ void eMiscINI::load(eString folder)
 void eMiscINI::loadFile(const char* path)
 {
     free();
-    Context context;
+    ParseContext context;
     Preprocessor pp(&context, path);
     Token t;
     for (;;)

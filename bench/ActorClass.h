@@ -4,9 +4,9 @@
 
 #include "script/actor/Actor.h"
 #include "script/classes/Script.h"
-#include "script/compiler/CodeGen.h"
-#include "script/compiler/Context.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/CodeGen.h"
+#include "script/codegen/Context.h"
+#include "script/codegen/ScriptLoad.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"

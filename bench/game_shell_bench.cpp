@@ -27,7 +27,7 @@
 #include "platform/disc/disc.h"
 #include "render/DrawContext.h"
 #include "render/Font.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <benchmark/benchmark.h>
 

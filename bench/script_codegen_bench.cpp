@@ -6,13 +6,13 @@
 // ratio (engine / Lua: 1 or less means the engine is at least as fast);
 // without Lua 5.4 at build time the comparison is skipped with a message.
 #include "core/Ref.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
 #include "script/actor/Actor.h"
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/Opcodes.h"
 #include "script/classes/Script.h"

@@ -4,7 +4,7 @@
 #include "core/FS.h"
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/Preprocessor.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/SymbolTable.h"

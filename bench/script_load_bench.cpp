@@ -5,8 +5,8 @@
 #include "core/Factory.h"
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
-#include "script/compiler/Context.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/Context.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <benchmark/benchmark.h>
 

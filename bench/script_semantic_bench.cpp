@@ -3,7 +3,7 @@
 // and overload
 // resolution over a method table of 200 slots.
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/ExtractEnumMsg.h"
 #include "script/compiler/FeatureList.h"
@@ -11,8 +11,8 @@
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
-#include "script/compiler/Check1.h"
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check1.h"
+#include "script/codegen/Check2.h"
 #include "script/vm/Fnct.h"
 #include "script/classes/Script.h"
 

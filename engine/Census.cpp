@@ -54,6 +54,7 @@
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
 #include "scene/Zone.h"
+#include "script/compiler/CompileHooks.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/ExtractEnumMsg.h"
 #include "script/actor/Actor.h"
@@ -114,11 +115,13 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("script/classes/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("script/classes/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/compiler/ScriptFeatures.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/compiler/ScriptLoad.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/codegen/ScriptFeatures.cpp")},
+    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/codegen/ScriptLoad.cpp")},
     {SLOT("script/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("script/classes/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("script/classes/CompilerHooks.cpp")},
     {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("script/classes/CompilerHooks.cpp")},
+    {SLOT("script/compiler/CompileHooks.h", theScriptCompileHooks.factoryScript), REG("script/codegen/ScriptLoad.cpp")},
+    {SLOT("script/compiler/CompileHooks.h", theScriptCompileHooks.compileMultiple), REG("script/codegen/ScriptLoad.cpp")},
     // anim
     {SLOT("anim/MorpherMod.h", eMorpherMod::_FrameNumber), REG("render/DrawContext.cpp")},
     {SLOT("anim/SimpleCtrl.h", eSimpleRotationCtrl::_IsAnimLowQuality), REG("app/GlobalSettings.cpp")},

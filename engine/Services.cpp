@@ -14,6 +14,7 @@
 #include "scene/Services.h"
 #include "script/actor/Services.h"
 #include "script/classes/Services.h"
+#include "script/codegen/Services.h"
 #include "script/gadgets/Services.h"
 #include "script/models/Services.h"
 #include "sound/Services.h"
@@ -33,6 +34,7 @@ void registerEngineServices()
     registerAppServices();
     registerScriptClassesServices();
     registerScriptActorServices();
+    registerScriptCodegenServices();
     registerScriptModelsServices();
     registerScriptGadgetsServices();
     registerUiServices();

@@ -12,10 +12,10 @@
 
 #include "core/FS.h"
 #include "core/Factory.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/scan.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "core/FS.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/Preprocessor.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"

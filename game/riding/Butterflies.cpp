@@ -16,7 +16,7 @@
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "scene/Spline.h"
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <algorithm>
 #include <cmath>

@@ -36,7 +36,7 @@
 #include "scene/WSGroup.h"
 #include "script/actor/Actor.h"
 #include "script/classes/StaticPool.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "ui/Ortho2D.h"
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"

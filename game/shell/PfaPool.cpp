@@ -6,7 +6,7 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "game/shell/LevelList.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/Preprocessor.h"
 
 #include <cerrno>
@@ -70,7 +70,7 @@ void ePfaPool::load()
         informationf("INFO: %s not found; persistent floats have no names.\n", kNameFile);
         return;
     }
-    Context context;
+    ParseContext context;
     Preprocessor pp(&context, kNameFile);
     collect(pp);
 }
@@ -80,7 +80,7 @@ void ePfaPool::loadText(const char* name, const char* text, long long size)
     count = 0;
     extender.init(&_TypeInfo);
     extender.setNumProps(0);
-    Context context;
+    ParseContext context;
     Preprocessor pp(&context, name, text, size);
     collect(pp);
 }

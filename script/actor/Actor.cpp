@@ -23,7 +23,7 @@
 #include "script/vm/Fnct.h"
 #include "core/Gadget.h"
 #include "script/classes/Script.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/compiler/CompileHooks.h"
 #include "core/String2.h"
 
 #include <cstring>
@@ -188,7 +188,7 @@ void Actor::reloadScript()
 {
     if (scriptPath.isEmpty())
         return;
-    setScript(static_cast<Script*>(factoryScript(scriptPath).get()));
+    setScript(static_cast<Script*>(compiledScript(scriptPath)));
     flags &= ~unsigned(BEGUN);
 }
 
@@ -539,7 +539,7 @@ eRef<eNode> Actor::load(const char* path)
     OpenContextScope context(p);
     if (p.findSubString(".def") < 0 && !p.startsWith("?"))
         return eScene::loadXref(getActorFilePath(p).c_str());
-    Script* s = static_cast<Script*>(factoryScript(p).get());
+    Script* s = static_cast<Script*>(compiledScript(p));
     if (!s)
         errorf("%s: script not found.", p.c_str());
     const char* models = s->getMiscTextProp("models", nullptr);

@@ -1,8 +1,8 @@
 // What the compiler's feature lists and type model need of the runtime: the
 // native member function table and the "enum" answers of native classes.
-#include "script/compiler/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/ExtractEnumMsg.h"
+#include "script/compiler/TypeRegistry.h"
 #include "script/vm/NativeMember.h"
 #include "script/classes/Script.h"
 #include "script/classes/StaticPool.h"

@@ -7,11 +7,11 @@
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
 #include "scene/MPGame.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/CompileHooks.h"
 #include "script/compiler/ExtType.h"
+#include "script/compiler/TypeRegistry.h"
 #include "script/actor/Actor.h"
 #include "script/classes/Script.h"
-#include "script/compiler/ScriptLoad.h"
 
 #include <cstring>
 
@@ -148,8 +148,9 @@ void StaticPool::loadExtTypes()
     for (int i = 0; i < nodeCount; ++i)
         if (isActorSlot(nodes[i]) && nodes[i].script)
             paths.add(eString(nodes[i].script) + ".def");
-    compileMultiple(paths, &staticPostAddExternalFn, "theStaticPool");
-    Context::resolveDependencies();
+    if (theScriptCompileHooks.compileMultiple)
+        theScriptCompileHooks.compileMultiple(paths, &staticPostAddExternalFn, "theStaticPool");
+    TypeRegistry::resolveDependencies();
 }
 
 void StaticPool::postAddExternalFn()
@@ -160,15 +161,15 @@ void StaticPool::postAddExternalFn()
         if (isActorSlot(s) && s.script)
         {
             // The factory's cache keeps the script.
-            Script* script = static_cast<Script*>(factoryScript(eString(s.script) + ".def").get());
-            ExtType* t = Context::lookupRefType(nullptr, Context::standardizeUnixFilePath(eString(s.script)).c_str(),
-                                                nullptr);
+            Script* script = static_cast<Script*>(compiledScript(eString(s.script) + ".def"));
+            ExtType* t = TypeRegistry::lookupRefType(
+                nullptr, TypeRegistry::standardizeUnixFilePath(eString(s.script)).c_str(), nullptr);
             if (!t->_script)
                 t->_script = script;
             s.resolvedType = t;
         }
         else if (s.type)
-            s.resolvedType = Context::lookupRefType(nullptr, s.type->name, s.type);
+            s.resolvedType = TypeRegistry::lookupRefType(nullptr, s.type->name, s.type);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/FS.h"
 #include "core/Log.h"
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/TypeRegistry.h"
 
 #include <cstdlib>
 #include <algorithm>
@@ -18,8 +18,8 @@ const unsigned char _TypeWidths[NUM_TYPES] = {255, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1,
 
 ExtTypeHooks theExtTypeHooks;
 
-ExtType Context::_StdExtTypesStorage[23];
-ExtType* Context::_StdExtTypesRemap[23];
+ExtType TypeRegistry::_StdExtTypesStorage[23];
+ExtType* TypeRegistry::_StdExtTypesRemap[23];
 namespace
 {
 // Constant-initialised and never destroyed: the type records stay reachable
@@ -31,9 +31,9 @@ union TypeList
     ~TypeList() {}
 } g_typeList;
 } // namespace
-eArray<ExtType*>& Context::_OtherExtTypes = g_typeList.list;
-ExtType* Context::_NullExtType = nullptr;
-eArray<eString> Context::_PropValueStringTable;
+eArray<ExtType*>& TypeRegistry::_OtherExtTypes = g_typeList.list;
+ExtType* TypeRegistry::_NullExtType = nullptr;
+eArray<eString> TypeRegistry::_PropValueStringTable;
 
 ExtType::ExtType()
     : _type(T_ERROR), _typeInfo(nullptr), _classInfo(nullptr), _arrayType(nullptr), _elemType(nullptr)
@@ -86,7 +86,7 @@ bool ExtType::isResolved() const
 
 // --- The shared registries -------------------------------------------------------------
 
-void Context::initStdExtTypes()
+void TypeRegistry::initStdExtTypes()
 {
     if (_NullExtType)
         return;
@@ -113,7 +113,7 @@ void Context::initStdExtTypes()
     _NullExtType = createNullExtType();
 }
 
-ExtType* Context::createNullExtType()
+ExtType* TypeRegistry::createNullExtType()
 {
     ExtType* t = new ExtType();
     t->_type = T_REF;
@@ -123,7 +123,7 @@ ExtType* Context::createNullExtType()
     return t;
 }
 
-ExtType* Context::findExtType(const char* name)
+ExtType* TypeRegistry::findExtType(const char* name)
 {
     for (ExtType* t : _OtherExtTypes)
         if (t->_name == name)
@@ -131,7 +131,7 @@ ExtType* Context::findExtType(const char* name)
     return nullptr;
 }
 
-ExtType* Context::findExtType(const eTypeInfo* ti, eRefCounter* script)
+ExtType* TypeRegistry::findExtType(const eTypeInfo* ti, eRefCounter* script)
 {
     for (ExtType* t : _OtherExtTypes)
         if (t->_typeInfo == ti && t->_script.get() == script)
@@ -139,7 +139,7 @@ ExtType* Context::findExtType(const eTypeInfo* ti, eRefCounter* script)
     return nullptr;
 }
 
-ExtType* Context::lookupRefType(const yyltype* loc, const char* name, const eTypeInfo* ti)
+ExtType* TypeRegistry::lookupRefType(const yyltype* loc, const char* name, const eTypeInfo* ti)
 {
     if (ExtType* t = findExtType(name))
         return t;
@@ -153,20 +153,20 @@ ExtType* Context::lookupRefType(const yyltype* loc, const char* name, const eTyp
     return t;
 }
 
-eString Context::standardizeUnixFilePath(eString path)
+eString TypeRegistry::standardizeUnixFilePath(eString path)
 {
     eString s = eFS::standardizeFilePath(path, eFS::LCO_LOWER);
     s.replace('\\', '/');
     return s;
 }
 
-eString Context::standardizeUnixFilePathAndRemoveExt(eString path)
+eString TypeRegistry::standardizeUnixFilePathAndRemoveExt(eString path)
 {
     eString s = standardizeUnixFilePath(path);
     return s.left(s.length() > 4 ? s.length() - 4 : 0);
 }
 
-ExtType* Context::convertClassInfoToExtType(ClassInfo* ci, eRefCounter* script)
+ExtType* TypeRegistry::convertClassInfoToExtType(ClassInfo* ci, eRefCounter* script)
 {
     eString key;
     if (script)
@@ -188,7 +188,7 @@ ExtType* Context::convertClassInfoToExtType(ClassInfo* ci, eRefCounter* script)
     return t;
 }
 
-ExtType* Context::getExtTypeFromTypeInfoScriptDims(const eTypeInfo* ti, eRefCounter* script, int dims)
+ExtType* TypeRegistry::getExtTypeFromTypeInfoScriptDims(const eTypeInfo* ti, eRefCounter* script, int dims)
 {
     ExtType* t = findExtType(ti, script);
     if (!t)
@@ -205,7 +205,7 @@ ExtType* Context::getExtTypeFromTypeInfoScriptDims(const eTypeInfo* ti, eRefCoun
     return getArrayType(t, dims);
 }
 
-ExtType* Context::getArrayType(ExtType* t, int n)
+ExtType* TypeRegistry::getArrayType(ExtType* t, int n)
 {
     for (int i = 0; i < n && t; ++i)
     {
@@ -223,7 +223,7 @@ ExtType* Context::getArrayType(ExtType* t, int n)
     return t;
 }
 
-ExtType* Context::convertTypeDeclToExtType(const eTypeInfo* decl)
+ExtType* TypeRegistry::convertTypeDeclToExtType(const eTypeInfo* decl)
 {
     uintptr_t code = reinterpret_cast<uintptr_t>(decl);
     if (code < NUM_TYPES)
@@ -242,13 +242,13 @@ ExtType* Context::convertTypeDeclToExtType(const eTypeInfo* decl)
     return t;
 }
 
-void Context::resolveStdExtType(ExtType* t)
+void TypeRegistry::resolveStdExtType(ExtType* t)
 {
     if (!t->_classInfo && t->_typeInfo && theExtTypeHooks.extractFeatures)
         t->_classInfo = theExtTypeHooks.extractFeatures(t->_typeInfo);
 }
 
-int Context::findExtTypeIdx(const ExtType* t)
+int TypeRegistry::findExtTypeIdx(const ExtType* t)
 {
     for (int i = 0; i < _OtherExtTypes.count; ++i)
         if (_OtherExtTypes[i] == t)
@@ -256,7 +256,7 @@ int Context::findExtTypeIdx(const ExtType* t)
     return -1;
 }
 
-void Context::freeStaticData()
+void TypeRegistry::freeStaticData()
 {
     for (ExtType* t : _OtherExtTypes)
     {
@@ -278,7 +278,7 @@ void Context::freeStaticData()
     }
 }
 
-void Context::resolveDependent(ExtType* t)
+void TypeRegistry::resolveDependent(ExtType* t)
 {
     if (!t || t->_type != T_REF || t->_classInfo)
         return;
@@ -293,4 +293,16 @@ void Context::resolveDependent(ExtType* t)
     t->_typeInfo = eTypeInfo::getTypeInfoByName("Actor");
     if (!t->_classInfo && t->_script && theExtTypeHooks.extractScriptFeatures)
         t->_classInfo = theExtTypeHooks.extractScriptFeatures(t->_script);
+}
+
+void TypeRegistry::resolveDependencies()
+{
+    // Scripts compiled on the way add types: the length is read again.
+    for (int i = 0; i < _OtherExtTypes.length(); ++i)
+    {
+        ExtType* t = _OtherExtTypes[i];
+        if (t->isResolved() || t->_classInfo)
+            continue;
+        resolveDependent(t);
+    }
 }

@@ -1,9 +1,9 @@
 // The type model: the Type codes every value type of the script language has
 // (shared by the compiler, the bytecode, native declarations and the data
 // stack), and ExtType, the compiler's resolved type of an expression, field,
-// parameter or return value. ExtType objects are interned in Context's static
+// parameter or return value. ExtType objects are interned in TypeRegistry's static
 // registries: one object per distinct type, so types compare by identity, and
-// a type's position in Context::_OtherExtTypes is how bytecode names it.
+// a type's position in TypeRegistry::_OtherExtTypes is how bytecode names it.
 #pragma once
 
 #include "core/Ref.h"

@@ -7,7 +7,7 @@
 #include "core/Msg.h"
 #include "core/Object.h"
 #include "core/String2.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/TypeRegistry.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/StxNode.h"
@@ -189,7 +189,7 @@ void FeatureList::dumpProps(const char* instName) const
         else if (f.type == T_FLOAT)
             std::cout << f.defaultValue.f;
         else if (f.type == T_STR)
-            std::cout << '"' << Context::getPropValueStringByIndex(f.defaultValue.i).c_str() << '"';
+            std::cout << '"' << TypeRegistry::getPropValueStringByIndex(f.defaultValue.i).c_str() << '"';
         else if (f.type == T_BOOL)
             std::cout << (f.defaultValue.b ? "true" : "false");
         else
@@ -274,7 +274,7 @@ void ExtractEnumMsg::enumAutoIProp3(const char* name, int offset, int def)
 
 void ExtractEnumMsg::enumAutoSProp3(const char* name, int offset, const char* def)
 {
-    int pos = Context::addPropValueString(def ? def : "");
+    int pos = TypeRegistry::addPropValueString(def ? def : "");
     list->add(FK_PROP, T_STR, name, offset, nullptr)->defaultValue.i = pos;
 }
 
@@ -345,7 +345,7 @@ void InstanceInfo::searchNameAndDumpProp(StxNode* instName) const
 
 // --- The property-value string table -----------------------------------------
 
-int Context::addPropValueString(const char* text)
+int TypeRegistry::addPropValueString(const char* text)
 {
     for (int i = 0; i < _PropValueStringTable.length(); ++i)
         if (_PropValueStringTable[i] == text)
@@ -353,7 +353,7 @@ int Context::addPropValueString(const char* text)
     return _PropValueStringTable.add(eString(text));
 }
 
-const eString& Context::getPropValueStringByIndex(int index)
+const eString& TypeRegistry::getPropValueStringByIndex(int index)
 {
     if (index < 0 || index >= _PropValueStringTable.length())
         errorf("property value string %i out of range.", index);

@@ -63,7 +63,7 @@ struct Feature
         bool b;
         int i;
         float f;
-    } defaultValue; // a property's default; a str default is a position in Context::_PropValueStringTable
+    } defaultValue; // a property's default; a str default is a position in TypeRegistry::_PropValueStringTable
 
     eArray<eString>* actorClasses() const { return reinterpret_cast<eArray<eString>*>(value); }
     void setActorClasses(eArray<eString>* l) { value = reinterpret_cast<intptr_t>(l); }

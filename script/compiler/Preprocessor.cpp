@@ -1,7 +1,7 @@
 #include "script/compiler/Preprocessor.h"
 
 #include "core/Log.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/errmgr.h"
 
 #include <cstring>
@@ -86,14 +86,14 @@ bool MacroExpandContext::next(Token& out)
 
 // --- Preprocessor ---------------------------------------------------------------------
 
-Preprocessor::Preprocessor(Context* ctx, const char* path)
+Preprocessor::Preprocessor(ParseContext* ctx, const char* path)
     : mainScanner(new Scanner(ctx, path)), includeReplay(0), current(mainScanner), context(ctx), hasPending(false),
       argDepth(0), expandedTokens(0), expansionStopped(false)
 {
     std::memset(&pending, 0, sizeof pending);
 }
 
-Preprocessor::Preprocessor(Context* ctx, const char* name, const char* text, long long size)
+Preprocessor::Preprocessor(ParseContext* ctx, const char* name, const char* text, long long size)
     : mainScanner(new Scanner(ctx, name, text, size)), includeReplay(0), current(mainScanner), context(ctx),
       hasPending(false), argDepth(0), expandedTokens(0), expansionStopped(false)
 {

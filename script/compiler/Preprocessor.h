@@ -12,7 +12,7 @@
 
 #include <utility>
 
-class Context;
+class ParseContext;
 
 class Macro : public eRefCounter
 {
@@ -56,10 +56,10 @@ struct eIsRelocatable<Definition> : std::true_type
 class Preprocessor : public Tokenizer
 {
 public:
-    Preprocessor(Context* context, const char* path);
+    Preprocessor(ParseContext* context, const char* path);
     // Reads text already in memory; name stands for the file in messages and
     // is the base of relative includes.
-    Preprocessor(Context* context, const char* name, const char* text, long long size);
+    Preprocessor(ParseContext* context, const char* name, const char* text, long long size);
     ~Preprocessor() override;
     Preprocessor(const Preprocessor&) = delete;
     Preprocessor& operator=(const Preprocessor&) = delete;
@@ -98,7 +98,7 @@ private:
     int includeReplay;
     Tokenizer* current;
     eArray<eRef<MacroExpandContext>> expansions;
-    Context* context;
+    ParseContext* context;
     Token pending; // a token read ahead and given back
     bool hasPending;
     // Bounds of macro work in one pass: invocations being read inside the

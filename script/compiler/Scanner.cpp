@@ -2,7 +2,7 @@
 
 #include "core/FS.h"
 #include "core/Log.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/errmgr.h"
 
 #include <cerrno>
@@ -32,13 +32,13 @@ bool isIdentChar(int c)
 // Locations of tokens and syntax nodes point at the source name: it is kept
 // in the context's string table, which outlives this scanner and the trees
 // parsed through it.
-const char* internName(Context* context, const char* name)
+const char* internName(ParseContext* context, const char* name)
 {
     return context ? context->putString(name) : "";
 }
 } // namespace
 
-Scanner::Scanner(Context* ctx, const char* path)
+Scanner::Scanner(ParseContext* ctx, const char* path)
     : size(0), pos(0), buffer(nullptr), owned(false), name(internName(ctx, path)), line(1), column(0), prevColumn(0), context(ctx),
       pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {
@@ -57,7 +57,7 @@ Scanner::Scanner(Context* ctx, const char* path)
     restart();
 }
 
-Scanner::Scanner(Context* ctx, const char* n, const char* text, long long length)
+Scanner::Scanner(ParseContext* ctx, const char* n, const char* text, long long length)
     : size(length), pos(0), buffer(text), owned(false), name(internName(ctx, n)), line(1), column(0), prevColumn(0), context(ctx),
       pushBack(-1), textBuf(nullptr), textLen(0), textCap(0)
 {

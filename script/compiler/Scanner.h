@@ -8,7 +8,7 @@
 
 #include <iosfwd>
 
-class Context;
+class ParseContext;
 
 // What the parser and the readers pull tokens from.
 class Tokenizer
@@ -28,9 +28,9 @@ class Scanner : public Tokenizer
 public:
     // A path beginning with "?" is the source text itself (not copied);
     // otherwise the file is loaded whole through the file system.
-    Scanner(Context* context, const char* path);
+    Scanner(ParseContext* context, const char* path);
     // Text already in memory (not copied); name is used in locations.
-    Scanner(Context* context, const char* name, const char* text, long long size);
+    Scanner(ParseContext* context, const char* name, const char* text, long long size);
     ~Scanner() override;
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -61,7 +61,7 @@ private:
     int line;
     int column;
     int prevColumn;
-    Context* context;
+    ParseContext* context;
     int pushBack; // -1 when empty
     // The characters of the identifier or string being read.
     char* textBuf;

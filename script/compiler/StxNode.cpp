@@ -1,6 +1,6 @@
 #include "script/compiler/StxNode.h"
 
-#include "script/compiler/Context.h"
+#include "script/compiler/TypeRegistry.h"
 #include "core/Log.h"
 #include "script/compiler/errmgr.h"
 
@@ -122,9 +122,9 @@ StxNode::~StxNode()
 void StxNode::setStdType(Type t)
 {
     if (t == T_REF)
-        type = Context::_NullExtType;
+        type = TypeRegistry::_NullExtType;
     else if (t >= 0 && t < NUM_STD_TYPES)
-        type = Context::_StdExtTypesRemap[t];
+        type = TypeRegistry::_StdExtTypesRemap[t];
     else
         type = nullptr;
 }

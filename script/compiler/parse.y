@@ -15,7 +15,7 @@
 #include "script/compiler/parse.h"
 
 #include "core/Log.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/scan.h"
@@ -846,7 +846,7 @@ int parseOpened(const char* path)
 }
 } // namespace
 
-StxNode* parserParse(Context* context, const char* path)
+StxNode* parserParse(ParseContext* context, const char* path)
 {
     (void)context;
     errmgrBegin();
@@ -855,7 +855,7 @@ StxNode* parserParse(Context* context, const char* path)
     return _Root;
 }
 
-StxNode* parserParseText(Context* context, const char* name, const char* text, long long size)
+StxNode* parserParseText(ParseContext* context, const char* name, const char* text, long long size)
 {
     (void)context;
     errmgrBegin();

@@ -1,6 +1,6 @@
 #include "script/compiler/scan.h"
 
-#include "script/compiler/Context.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/Preprocessor.h"
 
 // The parser's globals (the generated parser defines them).
@@ -12,18 +12,18 @@ namespace {
 // the file open, which lives from its opening to scannerCloseFile.
 struct ScanState
 {
-    Context* context = nullptr;
+    ParseContext* context = nullptr;
     Preprocessor* preprocessor = nullptr;
 };
 ScanState g_scan;
 } // namespace
 
-void scannerSetContext(Context* context)
+void scannerSetContext(ParseContext* context)
 {
     g_scan.context = context;
 }
 
-Context* scannerGetContext()
+ParseContext* scannerGetContext()
 {
     return g_scan.context;
 }

@@ -2,11 +2,11 @@
 // the current preprocessor of the current context (both program-wide).
 #pragma once
 
-class Context;
+class ParseContext;
 class Preprocessor;
 
-void scannerSetContext(Context* context);
-Context* scannerGetContext();
+void scannerSetContext(ParseContext* context);
+ParseContext* scannerGetContext();
 // Opens a preprocessor on path (a "?" path is inline text) and makes it
 // current.
 void scannerOpenFile(const char* path);

@@ -1,6 +1,6 @@
 #include "script/vm/ExtType.h"
 
-#include "script/compiler/Context.h"
+#include "script/compiler/TypeRegistry.h"
 #include "script/classes/Script.h"
 
 Script* extTypeScript(const ExtType* t)
@@ -10,7 +10,7 @@ Script* extTypeScript(const ExtType* t)
 
 eArray<ExtType*>& scriptTypeList()
 {
-    return Context::_OtherExtTypes;
+    return TypeRegistry::_OtherExtTypes;
 }
 
 ExtType* stdExtType(Type code)

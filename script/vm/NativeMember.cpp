@@ -4,7 +4,7 @@
 #include "core/Point.h"
 #include "core/Quat.h"
 #include "core/String.h"
-#include "script/compiler/Context.h"
+#include "script/compiler/TypeRegistry.h"
 #include "script/actor/Actor.h"
 #include "script/vm/ExtType.h"
 #include "script/classes/Script.h"
@@ -34,7 +34,7 @@ void NativeMemberFnct::extractRetAndArgExtTypes()
 {
     for (int i = 0; i <= argCount; ++i)
         if (!extTypes[i])
-            extTypes[i] = Context::convertTypeDeclToExtType(types[i] ? types[i] : eScriptTypeCode(SCRIPT_TYPE_VOID));
+            extTypes[i] = TypeRegistry::convertTypeDeclToExtType(types[i] ? types[i] : eScriptTypeCode(SCRIPT_TYPE_VOID));
 }
 
 namespace

@@ -9,7 +9,7 @@
 #include "game/shell/GameApplication.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "scene/Group.h"
 #include "scene/Scene.h"
 #include "scene/Spline.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -32,7 +32,7 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

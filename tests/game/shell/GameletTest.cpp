@@ -25,7 +25,7 @@
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 #include "ui/Ortho2D.h"

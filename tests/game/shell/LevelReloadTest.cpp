@@ -19,7 +19,7 @@
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
 #include "script/classes/StaticPool.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "core/FS.h"
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"

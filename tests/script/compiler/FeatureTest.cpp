@@ -3,7 +3,7 @@
 #include "core/Msg.h"
 #include "core/Object.h"
 #include "core/Property.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/ExtractEnumMsg.h"
 #include "script/compiler/FeatureList.h"

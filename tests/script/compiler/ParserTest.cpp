@@ -1,5 +1,5 @@
 #include "core/FS.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"

@@ -1,4 +1,4 @@
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/Preprocessor.h"
 #include "script/compiler/errmgr.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
 #include "core/Ref.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/SymbolTable.h"

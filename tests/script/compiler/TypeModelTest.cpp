@@ -1,4 +1,4 @@
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "support/TestSupport.h"
 

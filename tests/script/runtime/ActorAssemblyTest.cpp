@@ -19,7 +19,7 @@
 #include "script/actor/ActorAssembly.h"
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "scene/Billboard.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"

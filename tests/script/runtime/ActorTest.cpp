@@ -13,7 +13,7 @@
 #include "core/FloatPair.h"
 #include "core/Gadget.h"
 #include "script/vm/NativeMember.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "core/Factory.h"
 
 namespace

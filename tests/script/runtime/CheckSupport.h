@@ -3,13 +3,13 @@
 #pragma once
 
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
-#include "script/compiler/Check1.h"
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check1.h"
+#include "script/codegen/Check2.h"
 #include "script/vm/Fnct.h"
 #include "script/classes/Script.h"
 #include "script/classes/State.h"

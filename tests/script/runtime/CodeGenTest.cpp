@@ -5,7 +5,7 @@
 #include "ScriptAsm.h"
 
 #include "script/compiler/ExtType.h"
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check2.h"
 #include "script/vm/ScriptArray.h"
 
 #include <functional>

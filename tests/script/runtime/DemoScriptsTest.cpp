@@ -9,7 +9,7 @@
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
 #include "script/classes/Script.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "script/models/Anim.h"
 #include "script/gadgets/ValueGadgets.h"
 #include "scene/Traverse.h"

@@ -7,7 +7,7 @@
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "script/classes/Property.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "support/TestSupport.h"
 
 TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)

@@ -27,7 +27,7 @@
 #include "script/models/ModelSet.h"
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 #include "core/Factory.h"
 #include "support/ArchiveSupport.h"
 #include "support/FrameSupport.h"

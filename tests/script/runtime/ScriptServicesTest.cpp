@@ -16,7 +16,7 @@
 #include "script/actor/BackSender.h"
 #include "script/gadgets/InstanceContainer.h"
 #include "script/vm/ScriptArray.h"
-#include "script/compiler/ScriptFeatures.h"
+#include "script/codegen/ScriptFeatures.h"
 #include "script/vm/ValuePrint.h"
 #include "script/gadgets/Vibrate.h"
 #include "script/classes/When.h"

@@ -10,7 +10,7 @@
 #include "core/Cloner.h"
 #include "core/Msg.h"
 #include "script/classes/Property.h"
-#include "script/compiler/PropertyPasses.h"
+#include "script/codegen/PropertyPasses.h"
 #include "script/classes/ShiftLink.h"
 #include "script/gadgets/StateDumper.h"
 #include "script/classes/When.h"

@@ -2,7 +2,7 @@
 #include "script/compiler/errmgr.h"
 #include "script/classes/Script.h"
 #include "script/classes/State.h"
-#include "script/compiler/StatePath.h"
+#include "script/codegen/StatePath.h"
 #include "support/TestSupport.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // Property settings of gadgets and of the actor itself, checked against the
 // members the classes declare.
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"

@@ -34,8 +34,9 @@ void compileMultiple(const eArray<eString>& paths, void (*between)(), const char
 // the way to hand them a script built in code.
 void cacheScript(const eString& path, Script* script);
 
-// Makes the compiler's type resolution get scripts here (done at start-up;
-// tests that replaced the hook call it again).
+// Makes the compiler's type resolution, the actors and the global pool get
+// scripts here (done at start-up; tests that replaced the hook call it
+// again).
 void installScriptLoading();
 
 // The record of path and of its uncompiled base scripts, appended to batch;

@@ -1,11 +1,11 @@
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check2.h"
 
 #include "core/Object.h"
 #include "core/lang.h"
 #include "core/FloatPair.h"
 #include "core/Msg.h"
 #include "core/String2.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"

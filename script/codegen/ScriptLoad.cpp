@@ -1,13 +1,14 @@
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include "core/FS.h"
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
+#include "script/compiler/CompileHooks.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/errmgr.h"
 #include "script/actor/Actor.h"
-#include "script/compiler/DependencyRecord.h"
+#include "script/codegen/DependencyRecord.h"
 #include "script/classes/Script.h"
 
 namespace
@@ -71,6 +72,8 @@ eString scriptKey(const eString& path)
 void installScriptLoading()
 {
     theExtTypeHooks.factoryScript = &scriptForCompiler;
+    theScriptCompileHooks.factoryScript = &scriptForCompiler;
+    theScriptCompileHooks.compileMultiple = &compileMultiple;
 }
 
 eRef<eRefCounter> factoryScript(const eString& path)

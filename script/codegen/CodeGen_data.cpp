@@ -1,12 +1,12 @@
 // Code generation of data access: variables, members, elements, literals,
 // conversions, initialisers and postfix operations.
 
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 
 #include "core/Log.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check2.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/Opcodes.h"
 #include "script/classes/Script.h"

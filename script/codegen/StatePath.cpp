@@ -1,4 +1,4 @@
-#include "script/compiler/StatePath.h"
+#include "script/codegen/StatePath.h"
 
 #include "script/compiler/StxNode.h"
 #include "script/classes/Script.h"

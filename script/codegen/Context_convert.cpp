@@ -2,7 +2,7 @@
 // against the runtime's records: a state's method table, a script's
 // functions and the script class hierarchy.
 #include "core/Log.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 #include "script/actor/Actor.h"

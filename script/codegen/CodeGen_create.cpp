@@ -2,7 +2,7 @@
 // constructors and field initialisers), new arrays, value constructors,
 // deferred `after` blocks, state shifts, yield, signal, super and owner.
 
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 
 #include "core/MathUtil.h"
 #include "script/compiler/ExtType.h"

@@ -1,5 +1,5 @@
 // Compiler context operations on the script being compiled.
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/classes/Script.h"
 

@@ -1,4 +1,4 @@
-#include "script/compiler/ScriptFeatures.h"
+#include "script/codegen/ScriptFeatures.h"
 
 #include "script/compiler/ExtType.h"
 #include "script/actor/Actor.h"

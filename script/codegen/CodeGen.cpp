@@ -2,7 +2,7 @@
 // statement-list compiler and the compile driver with the two semantic-pass
 // entry points.
 
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 
 #include "core/Cloner.h"
 #include "core/Log.h"
@@ -10,14 +10,14 @@
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/errmgr.h"
-#include "script/compiler/Check1.h"
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check1.h"
+#include "script/codegen/Check2.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/Opcodes.h"
 #include "script/classes/Script.h"
 #include "script/classes/ShiftLink.h"
-#include "script/compiler/StatePath.h"
+#include "script/codegen/StatePath.h"
 #include "script/classes/State.h"
 #include "script/classes/When.h"
 

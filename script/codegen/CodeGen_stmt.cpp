@@ -2,7 +2,7 @@
 // statement lists inside them compile like every other list (processBlock),
 // so their counted locals are cleared on every pass.
 
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"

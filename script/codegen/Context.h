@@ -1,12 +1,14 @@
-// Context: the compiler's working state. This part holds the symbol table
-// (names to tokens), the string table of interned literals, the list of
-// included files and the type model's shared registries. The configuration
-// readers make a bare context for the tables alone.
+// Context: the compiler's working state. The front end's tables (ParseContext)
+// and the type model's shared registries (TypeRegistry) are its bases; this
+// part adds what the passes and the code generator fill in: imports, scopes,
+// states, fields, gadgets, handlers and property settings.
 #pragma once
 
 #include "core/String.h"
 #include "script/compiler/FeatureList.h"
+#include "script/compiler/ParseContext.h"
 #include "script/compiler/SymbolTable.h"
+#include "script/compiler/TypeRegistry.h"
 
 class ExtType;
 enum Type : int;
@@ -54,32 +56,13 @@ enum : int
     CONVERT_IMPOSSIBLE = 2147483647
 };
 
-class Context
+class Context : public ParseContext, public TypeRegistry
 {
 public:
-    // Builds the standard types (once per level) and fills the symbol table
-    // with the base type names, "return" and the keywords.
     Context();
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
-
-    void initSymbolTable();
-    Symbol* getSymbol(const char* name);
-    // Enters a name (a later entry hides an earlier one of the same name).
-    Symbol* putSymbol(const char* name, int token);
-    // Always a new entry; returns the stored characters.
-    const char* putString(const char* text);
-
-    // The parser reports every import (isImport) and every actor reference
-    // declaration with its qualified name (a chain of identifiers); they are
-    // kept, joined with ".", for resolving once the parse is done.
-    void addDependency(StxNode* qualifiedName, bool isImport);
-    struct ParsedDependency
-    {
-        eString name;
-        bool isImport;
-    };
 
     // --- Conversions and overloads ------------------------------------------
     // The cost of converting a value of code from (made by expr) to code to:
@@ -120,13 +103,6 @@ public:
     // The names of a qualified name joined with "/"; a single name lies in
     // the folder of the source, unless that source is inline ("?...").
     static eString expandQualifiedName(StxNode* qname, const eString& source);
-
-    // Gives a class reference its member list (compiling its script when it
-    // names one that is not loaded yet).
-    static void resolveDependent(ExtType* t);
-    // Resolves every class reference of the shared list, including those
-    // added on the way.
-    static void resolveDependencies();
 
     eString sourceName;
     eArray<ImportDesc> imports;
@@ -215,51 +191,8 @@ public:
     // the function, `when` or `handle` declaration being checked.
     eArray<StxNode*> localStack;
     StxNode* currentFnDecl = nullptr;
-
-    SymbolTable symbolTable;
-    SymbolTable stringTable;
-    Symbol* returnSymbol;
-    eArray<eString> includedFiles;
-    eArray<ParsedDependency> parsedDependencies;
-
-    // --- The type model's shared registries --------------------------------
-    // They outlive one compilation and serve every script of a level; the
-    // next context after freeStaticData builds them again.
-    static void initStdExtTypes();
-    static ExtType* createNullExtType();
-    static ExtType* findExtType(const char* name);
-    static ExtType* findExtType(const eTypeInfo* ti, eRefCounter* script);
-    static ExtType* lookupRefType(const yyltype* loc, const char* name, const eTypeInfo* ti);
-    static ExtType* convertClassInfoToExtType(ClassInfo* ci, eRefCounter* script);
-    static ExtType* getExtTypeFromTypeInfoScriptDims(const eTypeInfo* ti, eRefCounter* script, int dims);
-    static ExtType* getArrayType(ExtType* t, int n);
-    static ExtType* convertTypeDeclToExtType(const eTypeInfo* decl);
-    static void resolveStdExtType(ExtType* t);
-    static int findExtTypeIdx(const ExtType* t);
-    static void freeStaticData();
-    // Script paths in type names: the file system's normalisation to lower
-    // case with forward slashes; the second form drops the last four
-    // characters (the ".def").
-    static eString standardizeUnixFilePath(eString path);
-    static eString standardizeUnixFilePathAndRemoveExt(eString path);
-
-    static ExtType _StdExtTypesStorage[23];
-    static ExtType* _StdExtTypesRemap[23];
-    // Interned once for the program (freeStaticData empties it); the list is
-    // never destroyed, so its records are not orphaned by the list's own
-    // destructor at exit.
-    static eArray<ExtType*>& _OtherExtTypes;
-    static ExtType* _NullExtType;
-    static eArray<eString> _PropValueStringTable;
-    // The position of text in the table, added when it is not there yet.
-    static int addPropValueString(const char* text);
-    static const eString& getPropValueStringByIndex(int index);
 };
 
-template <>
-struct eIsRelocatable<Context::ParsedDependency> : std::true_type
-{
-};
 template <>
 struct eIsRelocatable<Context::ImportDesc> : std::true_type
 {

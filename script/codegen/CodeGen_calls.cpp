@@ -3,7 +3,7 @@
 // calls, status queries and messages, and the loops that make any of them a
 // multi-invocation over the elements of an array.
 
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 
 #include "core/FloatPair.h"
 #include "core/Log.h"
@@ -12,7 +12,7 @@
 #include "script/compiler/ExtType.h"
 #include "script/compiler/FeatureList.h"
 #include "script/compiler/StxNode.h"
-#include "script/compiler/Check2.h"
+#include "script/codegen/Check2.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/NativeMember.h"

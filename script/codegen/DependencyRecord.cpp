@@ -1,16 +1,16 @@
-#include "script/compiler/DependencyRecord.h"
+#include "script/codegen/DependencyRecord.h"
 
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "script/compiler/StxNode.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 #include "script/classes/DeadlockDetector.h"
 #include "script/vm/Fnct.h"
-#include "script/compiler/PropertyPasses.h"
+#include "script/codegen/PropertyPasses.h"
 #include "script/classes/Script.h"
-#include "script/compiler/ScriptLoad.h"
+#include "script/codegen/ScriptLoad.h"
 
 #include <memory>
 
@@ -47,11 +47,11 @@ DependencyRecord::DependencyRecord(const eString& path) : context(new Context())
     // context: it is given back here on the way out.
     std::unique_ptr<Context> own(context);
     context->setSourceName(path);
-    Context* previous = scannerGetContext();
+    ParseContext* previous = scannerGetContext();
     scannerSetContext(context);
     struct Restore
     {
-        Context* previous;
+        ParseContext* previous;
         ~Restore() { scannerSetContext(previous); }
     } restore{previous};
     root = parserParse(context, path.c_str());

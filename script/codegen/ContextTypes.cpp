@@ -1,6 +1,6 @@
 // Type names: imports, the native class registry and the script classes.
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/StxNode.h"
 
@@ -74,17 +74,5 @@ void Context::resolveType(StxNode* node, StxNode* typeName)
     {
         node->setExtType(getArrayType(node->getExtType(), node->dims));
         node->dims = 0;
-    }
-}
-
-void Context::resolveDependencies()
-{
-    // Scripts compiled on the way add types: the length is read again.
-    for (int i = 0; i < _OtherExtTypes.length(); ++i)
-    {
-        ExtType* t = _OtherExtTypes[i];
-        if (t->isResolved() || t->_classInfo)
-            continue;
-        resolveDependent(t);
     }
 }

@@ -3,7 +3,7 @@
 // operand type and one instruction is emitted (a short-circuit jump for
 // && and ||).
 
-#include "script/compiler/CodeGen.h"
+#include "script/codegen/CodeGen.h"
 
 #include "core/Log.h"
 #include "script/compiler/ExtType.h"

@@ -3,7 +3,7 @@
 #include "core/Cloner.h"
 #include "core/Gadget.h"
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
@@ -12,7 +12,7 @@
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"
 #include "script/classes/State.h"
-#include "script/compiler/StatePath.h"
+#include "script/codegen/StatePath.h"
 #include "script/classes/StaticPool.h"
 #include "script/classes/When.h"
 

@@ -1,4 +1,4 @@
-#include "script/compiler/PropertyPasses.h"
+#include "script/codegen/PropertyPasses.h"
 
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"

@@ -1,7 +1,7 @@
-#include "script/compiler/Check1.h"
+#include "script/codegen/Check1.h"
 
 #include "core/Object.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/InstanceInfo.h"
 #include "script/compiler/Scope.h"
@@ -9,7 +9,7 @@
 #include "script/vm/Fnct.h"
 #include "script/classes/Script.h"
 #include "script/classes/State.h"
-#include "script/compiler/StatePath.h"
+#include "script/codegen/StatePath.h"
 #include "script/classes/When.h"
 
 #include <cstring>

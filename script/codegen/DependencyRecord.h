@@ -11,7 +11,7 @@
 
 #include "core/Ref.h"
 #include "core/String.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 
 class Script;
 class StxNode;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/Array.h"
-#include "script/compiler/Context.h"
+#include "script/codegen/Context.h"
 
 class ExtType;
 class Fnct;

@@ -1,0 +1,3 @@
+#include "script/compiler/CompileHooks.h"
+
+ScriptCompileHooks theScriptCompileHooks;
