@@ -20,17 +20,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-} // namespace
-
 TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
 {
     // Walk, trot and canter; from frame 480 back down to a stand.
@@ -43,7 +32,7 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demomeadow_a", "levels\\meadow", 620, shots, options, runs[0]), "");
     const std::string text = runs[0].log();
-    EXPECT_EQ(count(text, "meadow: foalCompleted"), 5) << text;
+    EXPECT_EQ(countOf(text, "meadow: foalCompleted"), 5) << text;
     for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 600.0, H = 64.0",
                              "meadow: groom claims a stall", "meadow: groom claims the other stall",
                              "meadow: no free stall left"})

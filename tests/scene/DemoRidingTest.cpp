@@ -4,6 +4,7 @@
 // later blends it to the camera behind the start, over 45 frames; ridden by
 // an input script, the horse goes through its paces up the slope.
 #include "support/DemoRun.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(DemoRiding, TheHorseStandsOnTheSlopeWhileTheCameraBlends)
         expectDemoReference(run, k, references[k], "tests/scene/data");
 }
 
-// The horse ridden by an input script: up on the cross raises the pace
+// The horse ridden by an input script (tests/scene/data/riding_input.pads): up on the cross raises the pace
 // (walk, trot, canter, gallop), the stick turns it left during the canter.
 // Each pace writes the horse's speed to the log 80 frames after it begins
 // (its `after` block, which would still run after the pace was left, so it
@@ -43,11 +44,7 @@ TEST(DemoRiding, TheHorseStandsOnTheSlopeWhileTheCameraBlends)
 //   riding_run_gallop_frame.png: the gallop, far up the slope.
 TEST(DemoRiding, TheHorseIsRiddenThroughItsPacesByAnInputScript)
 {
-    const std::string options = demoPadsOption("demoridingrun", "170 0 press UP\n172 0 release UP\n"
-                                                                "260 0 press UP\n262 0 release UP\n"
-                                                                "350 0 press UP\n352 0 release UP\n"
-                                                                "380 0 stick -1 0\n396 0 stick 0 0\n"
-                                                                "440 0 press UP\n442 0 release UP\n");
+    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/riding_input.pads'";
     const std::vector<int> shots = {250, 400, 529};
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoridingrun_a", "levels\\riding", 530, shots, options, runs[0]), "");

@@ -56,6 +56,14 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
     return "";
 }
 
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 std::string demoPadsOption(const char* tag, const std::string& lines)
 {
     const std::string file = makeTempDir(tag) + "/pads.txt";

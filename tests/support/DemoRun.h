@@ -27,6 +27,9 @@ struct DemoRun
 std::string runDemo(const char* tag, const std::string& level, int frames, const std::vector<int>& shots,
                     const std::string& options, DemoRun& run);
 
+// How many times `what` stands in text (a run's log, for example).
+int countOf(const std::string& text, const std::string& what);
+
 // Writes the input script `lines` (one "frame pad action ..." event a line)
 // to a folder of its own, named by `tag`, and returns the option that plays
 // it: "-pads='<file>'".
