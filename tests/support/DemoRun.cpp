@@ -36,7 +36,9 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
     for (const int s : shots)
         list += (list.empty() ? "" : ",") + std::to_string(s);
     std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -shots='" + run.dir +
-                      "' -frames=" + std::to_string(frames) + " -shotframes=" + list;
+                      "' -frames=" + std::to_string(frames);
+    if (!list.empty())
+        cmd += " -shotframes=" + list;
     if (!opts.empty())
         cmd += " " + opts;
     if (!level.empty())
