@@ -5,13 +5,12 @@
 #include "scene/Pivot.h"
 #include "scene/Scene.h"
 #include "support/ArchiveSupport.h"
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -46,19 +45,10 @@ TEST(DemoAnim, TheSwingFollowsItsTrack)
 
 TEST(DemoAnim, TheGameShowsTheBoxMoving)
 {
-    const std::string game = binaryDir() + "/main/game";
-    ASSERT_TRUE(std::filesystem::exists(game)) << game;
-    const std::string shots = makeTempDir("demoanim");
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                            "' -frames=101 -shotframes=70,100 > '" + shots + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    std::vector<unsigned char> early, late;
-    ASSERT_TRUE(readPng(shots + "/frame_000070.png", early, w, h));
-    ASSERT_TRUE(readPng(shots + "/frame_000100.png", late, w2, h2));
-    ASSERT_EQ(w, w2);
-    ASSERT_EQ(h, h2);
+    DemoRun run;
+    ASSERT_EQ(runDemo("demoanim", "", 101, {70, 100}, "", run), "");
+    const std::vector<unsigned char>&early = run.frames[0], &late = run.frames[1];
+    const int w = run.w, h = run.h;
     // Once the ball lies still, only the grey box, at the right of the
     // gallery, the two waving puppets in front, the hero in front of the
     // boxes, the walker on its path, the two scripted bars at the front and
@@ -88,6 +78,5 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
         }
     EXPECT_GT(changed, 500);
 
-    const std::string actual = binaryDir() + "/demo_anim_actual.png";
-    EXPECT_EQ(compareRgb(late, w, h, sourceDir() + "/tests/anim/data/demo_anim_frame.png", actual), "");
+    expectDemoReference(run, 1, "demo_anim_frame", "tests/anim/data", "demo_anim_actual");
 }

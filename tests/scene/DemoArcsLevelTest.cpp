@@ -4,15 +4,12 @@
 // switches the arcs off. Beside them a statue bursts into its stones,
 // which fly off spinning, and is put back two seconds later. Two runs give
 // the same frames.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,54 +63,20 @@ char kindOf(const std::vector<int16_t>& left, size_t from, size_t count)
 // crackle has stopped, then silence to the end.
 TEST(DemoArcsLevel, ArcsCrackleAndTheCountdownRuns)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const int shots[4] = {40, 135, 200, 238};
-    const char* const references[4] = {"arcs_crackle_frame", "arcs_steady_frame", "arcs_go_frame",
-                                       "arcs_restored_frame"};
-    std::vector<unsigned char> frames[2][4];
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
+    const std::vector<int> shots = {40, 135, 200, 238};
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demoarcs", "levels\\arcs", 240, shots, "-wav='{dir}/out.wav'", runs[0]), "");
+    const std::vector<int16_t> left = wavLeftChannel(runs[0].dir + "/out.wav");
+    ASSERT_GT(left.size(), 3200u * 36u);
+    std::string order;
+    for (size_t at = 0; at + 3200 <= left.size(); at += 3200)
     {
-        const std::string dir = makeTempDir(run == 0 ? "demoarcs" : "demoarcs2");
-        const std::string wav = run == 0 ? " -wav='" + dir + "/out.wav'" : std::string();
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir + "'" + wav +
-                                " -frames=240 -shotframes=40,135,200,238 'levels\\arcs' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 4; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-        if (run == 0)
-        {
-            // 16-bit stereo at 32 kHz after a 44-byte header.
-            std::ifstream f(dir + "/out.wav", std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            ASSERT_GT(bytes.size(), 44u + 3200u * 4u * 36u);
-            std::vector<int16_t> left;
-            for (size_t at = 44; at + 4 <= bytes.size(); at += 4)
-            {
-                int16_t v;
-                std::memcpy(&v, &bytes[at], 2);
-                left.push_back(v);
-            }
-            std::string order;
-            for (size_t at = 0; at + 3200 <= left.size(); at += 3200)
-            {
-                const char k = kindOf(left, at, 3200);
-                if (k != '?' && (order.empty() || order.back() != k))
-                    order += k;
-            }
-            EXPECT_EQ(order, "SNANANGS");
-        }
+        const char k = kindOf(left, at, 3200);
+        if (k != '?' && (order.empty() || order.back() != k))
+            order += k;
     }
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    EXPECT_EQ(order, "SNANANGS");
+    ASSERT_EQ(runDemo("demoarcs2", "levels\\arcs", 240, shots, "", runs[1]), "");
+    expectDemoFrames(runs[0], runs[1], {"arcs_crackle_frame", "arcs_steady_frame", "arcs_go_frame", "arcs_restored_frame"},
+                     "tests/scene/data");
 }

@@ -13,13 +13,11 @@
 //   dressage_failed_frame.png (frame 476): the last symbol, a right arrow,
 //     under the red cross of a figure that ran out of time.
 #include "support/DemoRun.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,19 +48,15 @@ std::string rollGesture(int start, float sign)
 
 TEST(DemoDressage, RemoteGesturesPerformTheJudgesSymbols)
 {
-    const std::string dir = makeTempDir("demodressage");
-    {
-        std::ofstream pads(dir + "/pads.txt");
-        pads << "0 0 acc 0 -1 0\n" << rollGesture(30, 1.0f) << rollGesture(130, -1.0f);
-        // A swing to the right (the remote's -x) and back.
-        for (int f = 230; f < 233; ++f)
-            pads << f << " 0 acc -3 -1 0\n";
-        for (int f = 233; f < 241; ++f)
-            pads << f << " 0 acc 3 -1 0\n";
-        pads << "241 0 acc 0 -1 0\n";
-    }
+    std::string script = "0 0 acc 0 -1 0\n" + rollGesture(30, 1.0f) + rollGesture(130, -1.0f);
+    // A swing to the right (the remote's -x) and back.
+    for (int f = 230; f < 233; ++f)
+        script += std::to_string(f) + " 0 acc -3 -1 0\n";
+    for (int f = 233; f < 241; ++f)
+        script += std::to_string(f) + " 0 acc 3 -1 0\n";
+    script += "241 0 acc 0 -1 0\n";
     const std::vector<int> shots = {25, 40, 220, 476};
-    const std::string pads = "-pads='" + dir + "/pads.txt'";
+    const std::string pads = demoPadsOption("demodressage", script);
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demodressage_a", "levels\\dressage", 520, shots, pads + " -wav='{dir}/out.wav'", runs[0]), "");
     const std::string log = runs[0].log();

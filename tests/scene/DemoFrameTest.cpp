@@ -1,15 +1,13 @@
 // The game on the demo disc, headless: it boots into the first level of the
 // disc's level table, the gallery, whose camera node shows it pixel for pixel
 // as in the reference kept beside this test.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,7 @@ const int kBloomHalo = 10;
 // What the bloom adds back over a shadowed pixel, at most.
 const int kShadowBloom = 32;
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+const char* const kData = "tests/scene/data";
 } // namespace
 
 // Frame 2 (demo_frame.png): the gallery from its camera, above and in front
@@ -40,40 +32,21 @@ std::string readText(const std::string& path)
 // the level's picture.
 TEST(DemoFrame, TheGameDrawsTheLevelThroughItsCamera)
 {
-    const std::string game = binaryDir() + "/main/game";
-    ASSERT_TRUE(std::filesystem::exists(game)) << game;
-    const std::string shots = makeTempDir("demoframe");
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                            "' -frames=3 > '" + shots + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-
-    int w = 0, h = 0;
-    std::vector<unsigned char> got;
-    const std::string frame = shots + "/frame_000002.png";
-    ASSERT_TRUE(readPng(frame, got, w, h)) << frame;
-    const std::string actual = binaryDir() + "/demo_frame_actual.png";
-    std::filesystem::copy_file(frame, actual, std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(compareRgb(got, w, h, sourceDir() + "/tests/scene/data/demo_frame.png", actual), "");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demoframe", "", 3, {2}, "", run), "");
+    expectDemoReference(run, 0, "demo_frame", kData);
 }
 
 // The level's ball falls onto the ground, stepped by the physics world every
 // frame, and comes to rest there; the run is the same as the one above.
 TEST(DemoFrame, TheBallFallsAndComesToRest)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string shots = makeTempDir("demoball");
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                            "' -frames=80 -shotframes=2,60,79 > '" + shots + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-    std::vector<unsigned char> early, rest, last;
-    int w = 0, h = 0;
-    ASSERT_TRUE(readPng(shots + "/frame_000002.png", early, w, h));
-    ASSERT_TRUE(readPng(shots + "/frame_000060.png", rest, w, h));
-    ASSERT_TRUE(readPng(shots + "/frame_000079.png", last, w, h));
+    DemoRun run;
+    ASSERT_EQ(runDemo("demoball", "", 80, {2, 60, 79}, "", run), "");
+    const std::vector<unsigned char>&early = run.frames[0], &rest = run.frames[1], &last = run.frames[2];
+    const int w = run.w, h = run.h;
     // Two runs give the same frames: this one's frame 2 is the reference.
-    EXPECT_EQ(compareRgb(early, w, h, sourceDir() + "/tests/scene/data/demo_frame.png",
-                         binaryDir() + "/demo_ball_actual.png"),
-              "");
+    expectDemoReference(run, 0, "demo_frame", kData, "demo_ball_actual");
     EXPECT_NE(early, rest); // it fell
     // and lies still; only the grey box on its track, at the right of the
     // gallery, the two waving puppets in front, the hero in front of the
@@ -107,18 +80,11 @@ TEST(DemoFrame, TheBallFallsAndComesToRest)
 // takes away.
 TEST(DemoFrame, TheWalkerFollowsItsPathAndTheZoneRaisesTheFlag)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string shots = makeTempDir("demowalker");
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                            "' -frames=61 -shotframes=2,60 > '" + shots + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-    std::vector<unsigned char> inside, away;
-    int w = 0, h = 0;
-    ASSERT_TRUE(readPng(shots + "/frame_000002.png", inside, w, h));
-    ASSERT_TRUE(readPng(shots + "/frame_000060.png", away, w, h));
-    EXPECT_EQ(compareRgb(away, w, h, sourceDir() + "/tests/scene/data/demo_walker_frame.png",
-                         binaryDir() + "/demo_walker_actual.png"),
-              "");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demowalker", "", 61, {2, 60}, "", run), "");
+    const std::vector<unsigned char>&inside = run.frames[0], &away = run.frames[1];
+    const int w = run.w;
+    expectDemoReference(run, 1, "demo_walker_frame", kData, "demo_walker_actual");
     // The flag's yellow cloth.
     auto yellow = [w](const std::vector<unsigned char>& rgb, int x, int y) {
         const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
@@ -134,27 +100,13 @@ TEST(DemoFrame, TheWalkerFollowsItsPathAndTheZoneRaisesTheFlag)
 // run gives the same frames, and frame 90 is the reference.
 TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
 {
-    const std::string game = binaryDir() + "/main/game";
-    std::vector<unsigned char> early, late, again;
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
-    {
-        const std::string shots = makeTempDir(run == 0 ? "demoscripts" : "demoscripts2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                                "' -frames=91 -shotframes=2,90 > '" + shots + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-        if (run == 0)
-        {
-            ASSERT_TRUE(readPng(shots + "/frame_000002.png", early, w, h));
-            ASSERT_TRUE(readPng(shots + "/frame_000090.png", late, w, h));
-        }
-        else
-            ASSERT_TRUE(readPng(shots + "/frame_000090.png", again, w, h));
-    }
-    EXPECT_EQ(late, again);
-    EXPECT_EQ(compareRgb(late, w, h, sourceDir() + "/tests/scene/data/demo_scripts_frame.png",
-                         binaryDir() + "/demo_scripts_actual.png"),
-              "");
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demoscripts", "", 91, {2, 90}, "", runs[0]), "");
+    ASSERT_EQ(runDemo("demoscripts2", "", 91, {2, 90}, "", runs[1]), "");
+    expectSameShots(runs[0], runs[1]);
+    expectDemoReference(runs[0], 1, "demo_scripts_frame", kData, "demo_scripts_actual");
+    const std::vector<unsigned char>&early = runs[0].frames[0], &late = runs[0].frames[1];
+    const int w = runs[0].w;
     auto cyan = [w](const std::vector<unsigned char>& rgb, int x, int y) {
         const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
         return rgb[i] < 40 && rgb[i + 1] > 130 && rgb[i + 2] > 180;
@@ -182,30 +134,15 @@ TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
 // all three have answered, is the reference.
 TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/scene/data/demo_input.pads";
-    const int shots[3] = {14, 28, 50};
-    std::vector<unsigned char> frames[3][3]; // run (input, input again, none) x shot
-    int w = 0, h = 0;
-    for (int run = 0; run < 3; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "demoinput" : (run == 1 ? "demoinput2" : "demonoinput"));
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=51 -shotframes=14,28,50" + (run < 2 ? " -pads='" + pads + "'" : "") +
-                                " > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 3; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-    EXPECT_EQ(compareRgb(frames[0][2], w, h, sourceDir() + "/tests/scene/data/demo_input_frame.png",
-                         binaryDir() + "/demo_input_actual.png"),
-              "");
+    const std::string pads = "-pads='" + sourceDir() + "/tests/scene/data/demo_input.pads'";
+    const std::vector<int> shots = {14, 28, 50};
+    DemoRun input, again, none;
+    ASSERT_EQ(runDemo("demoinput", "", 51, shots, pads, input), "");
+    ASSERT_EQ(runDemo("demoinput2", "", 51, shots, pads, again), "");
+    ASSERT_EQ(runDemo("demonoinput", "", 51, shots, "", none), "");
+    expectSameShots(input, again);
+    expectDemoReference(input, 2, "demo_input_frame", kData, "demo_input_actual");
+    const int w = input.w, h = input.h;
 
     // Where each actor stands on the screen.
     struct Box
@@ -219,7 +156,7 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
     // Changed pixels by actor, and outside all of them. The bloom spreads a
     // faint halo of each change around it (a few levels of a channel): a
     // pixel counts as changed beyond that.
-    auto changes = [&](int k, int counts[4]) {
+    auto changes = [&](size_t k, int counts[4]) {
         counts[0] = counts[1] = counts[2] = counts[3] = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -227,7 +164,7 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
                 const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
                 bool changed = false;
                 for (int c = 0; c < 3; ++c)
-                    changed |= std::abs(frames[0][k][i + size_t(c)] - frames[2][k][i + size_t(c)]) > kBloomHalo;
+                    changed |= std::abs(input.frames[k][i + size_t(c)] - none.frames[k][i + size_t(c)]) > kBloomHalo;
                 if (!changed)
                     continue;
                 int where = 3;
@@ -238,7 +175,7 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
             }
     };
     const bool expected[3][3] = {{true, false, false}, {true, true, false}, {true, true, true}};
-    for (int k = 0; k < 3; ++k)
+    for (size_t k = 0; k < 3; ++k)
     {
         int counts[4];
         changes(k, counts);
@@ -255,17 +192,11 @@ TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
 // carries only its faint halo of the change).
 TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
 {
-    const std::string game = binaryDir() + "/main/game";
-    std::vector<unsigned char> frames[2];
-    int w = 0, h = 0;
-    for (int k = 0; k < 2; ++k)
-    {
-        const std::string shots = makeTempDir(k ? "demoshadow" : "demonosv");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots + "' -frames=3" +
-                                (k ? "" : " -nosv") + " > '" + shots + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-        ASSERT_TRUE(readPng(shots + "/frame_000002.png", frames[k], w, h));
-    }
+    DemoRun runs[2]; // without shadow volumes, with them
+    ASSERT_EQ(runDemo("demonosv", "", 3, {2}, "-nosv", runs[0]), "");
+    ASSERT_EQ(runDemo("demoshadow", "", 3, {2}, "", runs[1]), "");
+    const std::vector<unsigned char>&plain = runs[0].frames[0], &shadowed = runs[1].frames[0];
+    const int w = runs[0].w, h = runs[0].h;
     int shaded = 0, elsewhere = 0, notDarkened = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -273,7 +204,7 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
             const size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
             int most = 0;
             for (int c = 0; c < 3; ++c)
-                most = std::max(most, std::abs(frames[0][i + size_t(c)] - frames[1][i + size_t(c)]));
+                most = std::max(most, std::abs(plain[i + size_t(c)] - shadowed[i + size_t(c)]));
             if (most == 0)
                 continue;
             // The ball is at about (250, 250) and 20 pixels across.
@@ -285,7 +216,7 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
             ++shaded;
             for (int c = 0; c < 3; ++c)
             {
-                const int lit = frames[0][i + size_t(c)], dark = frames[1][i + size_t(c)];
+                const int lit = plain[i + size_t(c)], dark = shadowed[i + size_t(c)];
                 if (dark > lit || std::abs(dark - lit * 7 / 8) > kShadowBloom)
                     ++notDarkened;
             }
@@ -308,19 +239,16 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
 // recorded from a load test of the disc: the same frames again.
 TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const char* const names[3] = {"/load_000000.png", "/frame_000002.png", "/frame_000090.png"};
-    const char* const runs[3] = {"demoloadtest", "demoloadtest2", "demoloadtest_stream"};
-    std::vector<unsigned char> frames[3][3];
-    int w = 0, h = 0;
+    const char* const tags[3] = {"demoloadtest", "demoloadtest2", "demoloadtest_stream"};
+    DemoRun runs[3];
     for (int run = 0; run < 3; ++run)
     {
-        const std::string shots = makeTempDir(runs[run]);
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                                "' -frames=0 -loadtest -dic -loadshots -shotframes=2,90" +
-                                (run == 2 ? " -stream" : "") + " > '" + shots + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-        const std::string log = readText(shots + "/log.txt");
+        ASSERT_EQ(runDemo(tags[run], "", 0, {2, 90}, run == 2 ? "-loadtest -dic -loadshots -stream" : "-loadtest -dic -loadshots",
+                          runs[run]),
+                  "");
+        // The loading screen's first side frame, after the level's two shots.
+        ASSERT_EQ(addDemoShot(runs[run], "load_000000.png"), "");
+        const std::string log = runs[run].log();
         const size_t gallery = log.find("Loading level 'levels/gallery'...");
         const size_t yard = log.find("Loading level 'levels/yard'...");
         EXPECT_NE(gallery, std::string::npos);
@@ -335,22 +263,14 @@ TEST(DemoFrame, TheLoadTestWalksBothLevelsTheSameWayTwice)
         EXPECT_LT(log.find("               Actor: instanceCount=", gallery), yard) << log;
         EXPECT_NE(log.find("               Actor: instanceCount=", yard), std::string::npos) << log;
         EXPECT_LT(log.find("FPSINFO:                 levels/gallery: load:", gallery), yard) << log;
-        for (int k = 0; k < 3; ++k)
-            ASSERT_TRUE(readPng(shots + names[k], frames[run][k], w, h)) << names[k];
     }
-    for (int k = 0; k < 3; ++k)
+    expectSameShots(runs[0], runs[1]);
     {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << names[k];
-        EXPECT_EQ(frames[0][k], frames[2][k]) << names[k] << " (-stream)";
+        SCOPED_TRACE("-stream");
+        expectSameShots(runs[0], runs[2]);
     }
-    EXPECT_EQ(compareRgb(frames[0][0], w, h, sourceDir() + "/tests/scene/data/demo_loading_frame.png",
-                         binaryDir() + "/demo_loading_actual.png"),
-              "");
+    expectDemoReference(runs[0], 2, "demo_loading_frame", kData, "demo_loading_actual");
     // The gallery's frame 2 is the one the first test checks.
-    EXPECT_EQ(compareRgb(frames[0][1], w, h, sourceDir() + "/tests/scene/data/demo_frame.png",
-                         binaryDir() + "/demo_loadtest_actual.png"),
-              "");
-    EXPECT_EQ(compareRgb(frames[0][2], w, h, sourceDir() + "/tests/scene/data/demo_yard_frame.png",
-                         binaryDir() + "/demo_yard_actual.png"),
-              "");
+    expectDemoReference(runs[0], 0, "demo_frame", kData, "demo_loadtest_actual");
+    expectDemoReference(runs[0], 1, "demo_yard_frame", kData, "demo_yard_actual");
 }

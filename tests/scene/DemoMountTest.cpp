@@ -14,37 +14,21 @@
 //     tucked;
 //   mount_landed_frame.png (540): the rider on the grass, the lantern let
 //     go at its feet.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 TEST(DemoMount, TheRiderMountsRidesDismountsAndJumpsOffTheStep)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/scene/data/mount_input.pads";
-    const int shots[] = {60, 145, 300, 340, 460, 540};
-    const char* const references[] = {"mount_walk_frame",     "mount_climb_frame", "mount_ride_frame",
-                                      "mount_dismount_frame", "mount_jump_frame",  "mount_landed_frame"};
-    auto run = [&](const std::string& out) {
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + out +
-                                "' -frames=541 -shotframes=60,145,300,340,460,540 -pads='" + pads +
-                                "' 'levels\\mount' > '" + out + "/log.txt' 2>&1";
-        return std::system(cmd.c_str());
-    };
-    const std::string first = makeTempDir("demomount_a"), second = makeTempDir("demomount_b");
-    ASSERT_EQ(run(first), 0) << "see " << first << "/log.txt";
-    std::ifstream in(first + "/log.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/mount_input.pads'";
+    const std::vector<int> shots = {60, 145, 300, 340, 460, 540};
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demomount_a", "levels\\mount", 541, shots, options, runs[0]), "");
+    const std::string log = runs[0].log();
     // In this order: the lantern taken, the link and the walk to the horse,
     // the clips the rider plays after the horse's, the dismount point, the
     // release and the jump.
@@ -59,19 +43,9 @@ TEST(DemoMount, TheRiderMountsRidesDismountsAndJumpsOffTheStep)
     }
     EXPECT_EQ(log.find("Inconsistent anim"), std::string::npos) << "the rider's clips keep step with the horse's";
     EXPECT_EQ(log.find("no animation"), std::string::npos) << log;
-    ASSERT_EQ(run(second), 0) << "see " << second << "/log.txt";
-    for (size_t k = 0; k < sizeof shots / sizeof shots[0]; ++k)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-        std::vector<unsigned char> rgb, again;
-        int w = 0, h = 0, w2 = 0, h2 = 0;
-        ASSERT_TRUE(readPng(first + name, rgb, w, h)) << name;
-        ASSERT_TRUE(readPng(second + name, again, w2, h2)) << name;
-        EXPECT_TRUE(rgb == again && w == w2 && h == h2) << "the two runs differ at frame " << shots[k];
-        EXPECT_EQ(compareRgb(rgb, w, h, sourceDir() + "/tests/scene/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    ASSERT_EQ(runDemo("demomount_b", "levels\\mount", 541, shots, options, runs[1]), "");
+    expectDemoFrames(runs[0], runs[1],
+                     {"mount_walk_frame", "mount_climb_frame", "mount_ride_frame", "mount_dismount_frame",
+                      "mount_jump_frame", "mount_landed_frame"},
+                     "tests/scene/data");
 }

@@ -12,24 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 TEST(DemoRidingCamera, TheRidingCameraFollowsTheHorsePastTheWall)
 {
-    // Three walks on to a gallop, a left turn, and the last step up.
-    const std::string dir = makeTempDir("demoridingcam");
-    {
-        std::ofstream pads(dir + "/pads.txt");
-        pads << "170 0 press UP\n172 0 release UP\n"
-                "260 0 press UP\n262 0 release UP\n"
-                "350 0 press UP\n352 0 release UP\n"
-                "380 0 stick -1 0\n396 0 stick 0 0\n"
-                "440 0 press UP\n442 0 release UP\n";
-    }
     const std::vector<int> shots = {100, 420, 575};
-    const std::string options = "-pads='" + dir + "/pads.txt'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/riding_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoridingcam_a", "levels\\ridingcam", 576, shots, options, runs[0]), "");
     const std::string log = runs[0].log();

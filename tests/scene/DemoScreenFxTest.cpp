@@ -3,13 +3,10 @@
 // lasting four seconds of play (240 frames), starting at midday. The same
 // frame number shows dawn by the game's time and midday under "-day". Then
 // the screen effects play over the yard. Two runs give the same frames.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -34,54 +31,18 @@
 // The show's tuning reports its fog colour when its properties load.
 TEST(DemoScreenFx, TheLevelsLightsFollowTheTimeOfDayThenTheShow)
 {
-    const std::string game = binaryDir() + "/main/game";
-    struct Shot
-    {
-        int run, frame;
-        const char* reference;
-    };
-    const Shot shots[] = {{0, 180, "screenfx_dawn_frame"},   {0, 240, "screenfx_midday_frame"},
-                          {0, 284, "screenfx_glow_frame"},   {0, 315, "screenfx_effect_frame"},
-                          {2, 180, "screenfx_forced_day_frame"}};
-    const int frameNumbers[4] = {180, 240, 284, 315};
-    std::vector<unsigned char> frames[3][4];
-    int w = 0, h = 0;
-    for (int run = 0; run < 3; ++run)
-    {
-        const std::string dir = makeTempDir(run == 0 ? "demoscreenfx" : run == 1 ? "demoscreenfx2" : "demoscreenfxday");
-        const int count = run == 2 ? 1 : 4;
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir + "'" +
-                                (run == 2 ? " -day -frames=181 -shotframes=180" : " -frames=316 -shotframes=180,240,284,315") +
-                                " 'levels\\screenfx' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < count; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", frameNumbers[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-        if (run == 0)
-        {
-            std::ifstream in(dir + "/log.txt");
-            std::stringstream log;
-            log << in.rdbuf();
-            EXPECT_NE(log.str().find("postEdit: _isBlendFog=1, _isFogColorOverridden=1, _fogColorOverride=(1, 0.5, 0)\n"),
-                      std::string::npos)
-                << log.str();
-        }
-    }
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(frames[0][k], frames[1][k]) << "frame " << frameNumbers[k] << " differs between two runs";
+    const std::vector<int> shots = {180, 240, 284, 315};
+    DemoRun runs[2], day;
+    ASSERT_EQ(runDemo("demoscreenfx", "levels\\screenfx", 316, shots, "", runs[0]), "");
+    EXPECT_NE(runs[0].log().find("postEdit: _isBlendFog=1, _isFogColorOverridden=1, _fogColorOverride=(1, 0.5, 0)\n"),
+              std::string::npos)
+        << runs[0].log();
+    ASSERT_EQ(runDemo("demoscreenfx2", "levels\\screenfx", 316, shots, "", runs[1]), "");
+    ASSERT_EQ(runDemo("demoscreenfxday", "levels\\screenfx", 181, {180}, "-day", day), "");
+    expectDemoFrames(runs[0], runs[1],
+                     {"screenfx_dawn_frame", "screenfx_midday_frame", "screenfx_glow_frame", "screenfx_effect_frame"},
+                     "tests/scene/data");
     // Under "-day" the time stands at midday: the light does not change.
-    EXPECT_NE(frames[0][0], frames[2][0]) << "-day shows dawn";
-    for (const Shot& s : shots)
-    {
-        int k = 0;
-        while (frameNumbers[k] != s.frame)
-            ++k;
-        EXPECT_EQ(compareRgb(frames[s.run][k], w, h, sourceDir() + "/tests/scene/data/" + s.reference + ".png",
-                             binaryDir() + "/" + s.reference + "_actual.png"),
-                  "")
-            << s.reference;
-    }
+    EXPECT_NE(runs[0].frames[0], day.frames[0]) << "-day shows dawn";
+    expectDemoReference(day, 0, "screenfx_forced_day_frame", "tests/scene/data");
 }

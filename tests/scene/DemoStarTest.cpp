@@ -1,10 +1,10 @@
 // The gallery's collectable star: the spinner rings the bell at frame 61,
 // and the bell's ring makes the hero (whose script holds a power-up manager)
 // eat the star, which hides.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -13,20 +13,11 @@
 // give the same frames.
 TEST(DemoFrame, TheBellsRingMakesTheHeroEatTheStar)
 {
-    const std::string game = binaryDir() + "/main/game";
-    std::vector<unsigned char> frames[2][2]; // run x (before, after)
-    int w = 0, h = 0;
-    for (int run = 0; run < 2; ++run)
-    {
-        const std::string shots = makeTempDir(run == 0 ? "demostar" : "demostar2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots +
-                                "' -frames=63 -shotframes=60,62 > '" + shots + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-        ASSERT_TRUE(readPng(shots + "/frame_000060.png", frames[run][0], w, h));
-        ASSERT_TRUE(readPng(shots + "/frame_000062.png", frames[run][1], w, h));
-    }
-    EXPECT_EQ(frames[0][0], frames[1][0]);
-    EXPECT_EQ(frames[0][1], frames[1][1]);
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demostar", "", 63, {60, 62}, "", runs[0]), "");
+    ASSERT_EQ(runDemo("demostar2", "", 63, {60, 62}, "", runs[1]), "");
+    expectSameShots(runs[0], runs[1]);
+    const int w = runs[0].w;
     // The star's yellow around (318, 345), below the bell's bar: under the
     // bloom the bar's orange is as green as the star's yellow.
     auto starPixels = [w](const std::vector<unsigned char>& rgb) {
@@ -39,6 +30,6 @@ TEST(DemoFrame, TheBellsRingMakesTheHeroEatTheStar)
             }
         return n;
     };
-    EXPECT_GT(starPixels(frames[0][0]), 200);
-    EXPECT_EQ(starPixels(frames[0][1]), 0);
+    EXPECT_GT(starPixels(runs[0].frames[0]), 200);
+    EXPECT_EQ(starPixels(runs[0].frames[1]), 0);
 }

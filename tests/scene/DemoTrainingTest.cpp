@@ -14,24 +14,14 @@
 //   training_finish_frame.png: the rival at its last checkpoint, the hero
 //     gone over the crest, no arrows left on the ground.
 #include "support/DemoRun.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // Where `lines` stand in order in text (npos for the first one missing).
 bool inOrder(const std::string& text, const std::vector<std::string>& lines)
 {
@@ -49,25 +39,20 @@ bool inOrder(const std::string& text, const std::vector<std::string>& lines)
 
 TEST(DemoTraining, StarsArrowsAndARivalOnTheTrainingCourse)
 {
-    const std::string dir = makeTempDir("demotraining");
-    {
-        std::ofstream pads(dir + "/pads.txt");
-        pads << "40 0 press UP\n42 0 release UP\n";
-    }
     const std::vector<int> shots = {60, 150, 519};
-    const std::string options = "-easy -pads='" + dir + "/pads.txt'";
+    const std::string options = "-easy " + demoPadsOption("demotraining", "40 0 press UP\n42 0 release UP\n");
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demotraining_a", "levels\\training", 520, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
-    EXPECT_EQ(count(log, "training: star taken"), 5) << log;
+    EXPECT_EQ(countOf(log, "training: star taken"), 5) << log;
     EXPECT_TRUE(inOrder(log, {"training: arrows on", "training: stars laid", "training: canter",
                               "training: star taken", "training: perfect", "training: allCollected"}))
         << log;
-    EXPECT_EQ(count(log, "training: notPerfect"), 0) << log;
+    EXPECT_EQ(countOf(log, "training: notPerfect"), 0) << log;
     EXPECT_TRUE(inOrder(log, {"training: rival passed 1", "training: rival passed 2", "training: rival passed 3",
                               "training: rival finished"}))
         << log;
-    EXPECT_EQ(count(log, "training: rival finished"), 1) << log;
+    EXPECT_EQ(countOf(log, "training: rival finished"), 1) << log;
     ASSERT_EQ(runDemo("demotraining_b", "levels\\training", 520, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"training_stars_frame", "training_row_frame", "training_finish_frame"},
                      "tests/scene/data");

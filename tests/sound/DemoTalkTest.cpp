@@ -4,7 +4,7 @@
 // by letter and a spoken hint opens in its panel. The game's -wav output
 // holds each voice once, in order, the skipped one cut short; two runs give
 // the same frames and the same sound.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include "sound/gcadpcm.h"
@@ -174,39 +174,16 @@ void expectVoices(const std::vector<unsigned char>& wav, const std::string& lang
 //     at the top right, the talker's jaw moving with its voice.
 TEST(DemoTalk, ADialogueIsSpokenWrittenSkippedAndHinted)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/sound/data/talk_input.pads";
-    const int shots[2] = {510, 700};
-    const char* const references[2] = {"talk_note_frame", "talk_hint_frame"};
-    std::vector<unsigned char> frames[2][2];
+    const std::string options = "-pads='" + sourceDir() + "/tests/sound/data/talk_input.pads' -wav='{dir}/talk.wav'";
+    DemoRun runs[2];
     std::vector<unsigned char> sound[2];
-    int w = 0, h = 0;
     for (int run = 0; run < 2; ++run)
     {
-        const std::string dir = makeTempDir(run == 0 ? "demotalk" : "demotalk2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=720 -shotframes=510,700 -pads='" + pads + "' -wav='" + dir +
-                                "/talk.wav' 'levels\\talk' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        const std::vector<unsigned char> bytes = readAll(dir + "/log.txt");
-        const std::string log(bytes.begin(), bytes.end());
-        EXPECT_NE(log.find("_textToDisplayPress C to skip a line."), std::string::npos) << log;
-        for (int k = 0; k < 2; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
-        sound[run] = readAll(dir + "/talk.wav");
+        ASSERT_EQ(runDemo(run == 0 ? "demotalk" : "demotalk2", "levels\\talk", 720, {510, 700}, options, runs[run]), "");
+        EXPECT_NE(runs[run].log().find("_textToDisplayPress C to skip a line."), std::string::npos) << runs[run].log();
+        sound[run] = readAll(runs[run].dir + "/talk.wav");
     }
-    for (int k = 0; k < 2; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/sound/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    expectDemoFrames(runs[0], runs[1], {"talk_note_frame", "talk_hint_frame"}, "tests/sound/data");
     EXPECT_TRUE(sound[0] == sound[1]) << "two runs differ";
 
     expectVoices(sound[0], "en");
@@ -217,13 +194,13 @@ TEST(DemoTalk, ADialogueIsSpokenWrittenSkippedAndHinted)
 // hint opens later).
 TEST(DemoTalk, TheGermanConsoleHearsTheGermanVoices)
 {
-    const std::string dir = makeTempDir("demotalkde");
-    const std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -frames=900 -pads='" +
-                            sourceDir() + "/tests/sound/data/talk_input.pads' -sclang=de -wav='" + dir +
-                            "/talk.wav' 'levels\\talk' > '" + dir + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-    const std::vector<unsigned char> bytes = readAll(dir + "/log.txt");
-    const std::string log(bytes.begin(), bytes.end());
+    // One shot, at the end: the run is heard, not seen.
+    DemoRun run;
+    ASSERT_EQ(runDemo("demotalkde", "levels\\talk", 900, {899},
+                      "-pads='" + sourceDir() + "/tests/sound/data/talk_input.pads' -sclang=de -wav='{dir}/talk.wav'",
+                      run),
+              "");
+    const std::string log = run.log();
     EXPECT_NE(log.find("_textToDisplayDr"), std::string::npos) << log;
-    expectVoices(readAll(dir + "/talk.wav"), "de");
+    expectVoices(readAll(run.dir + "/talk.wav"), "de");
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 std::string DemoRun::log() const
 {
@@ -35,7 +36,9 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
     for (const int s : shots)
         list += (list.empty() ? "" : ",") + std::to_string(s);
     std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -shots='" + run.dir +
-                      "' -frames=" + std::to_string(frames) + " -shotframes=" + list;
+                      "' -frames=" + std::to_string(frames);
+    if (!list.empty())
+        cmd += " -shotframes=" + list;
     if (!opts.empty())
         cmd += " " + opts;
     if (!level.empty())
@@ -55,20 +58,62 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
     return "";
 }
 
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::string demoPadsOption(const char* tag, const std::string& lines)
+{
+    const std::string file = makeTempDir(tag) + "/pads.txt";
+    std::ofstream(file) << lines;
+    return "-pads='" + file + "'";
+}
+
+std::string addDemoShot(DemoRun& run, const std::string& file)
+{
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!readPng(run.dir + "/" + file, rgb, w, h))
+        return "no picture " + file + " in " + run.dir;
+    if (!run.frames.empty() && (w != run.w || h != run.h))
+        return file + " is " + std::to_string(w) + "x" + std::to_string(h) + ", the shots " + std::to_string(run.w) +
+               "x" + std::to_string(run.h);
+    run.w = w;
+    run.h = h;
+    run.frames.push_back(std::move(rgb));
+    return "";
+}
+
+void expectSameShots(const DemoRun& first, const DemoRun& second)
+{
+    ASSERT_EQ(first.frames.size(), second.frames.size());
+    EXPECT_TRUE(first.w == second.w && first.h == second.h)
+        << first.w << "x" << first.h << " against " << second.w << "x" << second.h;
+    for (size_t k = 0; k < first.frames.size(); ++k)
+        EXPECT_EQ(first.frames[k], second.frames[k]) << "shot " << k << ": the two runs differ";
+}
+
+void expectDemoReference(const DemoRun& run, size_t k, const std::string& reference, const std::string& dataDir,
+                         const std::string& actual)
+{
+    ASSERT_LT(k, run.frames.size()) << reference;
+    EXPECT_EQ(compareRgb(run.frames[k], run.w, run.h, sourceDir() + "/" + dataDir + "/" + reference + ".png",
+                         binaryDir() + "/" + (actual.empty() ? reference + "_actual" : actual) + ".png"),
+              "")
+        << reference;
+}
+
 void expectDemoFrames(const DemoRun& first, const DemoRun& second, const std::vector<std::string>& references,
                       const std::string& dataDir)
 {
     ASSERT_EQ(first.frames.size(), references.size());
-    ASSERT_EQ(second.frames.size(), references.size());
+    expectSameShots(first, second);
     for (size_t k = 0; k < references.size(); ++k)
-    {
-        EXPECT_EQ(first.frames[k], second.frames[k]) << references[k] << ": the two runs differ";
-        EXPECT_EQ(compareRgb(first.frames[k], first.w, first.h,
-                             sourceDir() + "/" + dataDir + "/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << references[k];
-    }
+        expectDemoReference(first, k, references[k], dataDir);
 }
 
 std::vector<int> wavPeaksPerTenth(const std::string& path)

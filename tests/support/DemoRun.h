@@ -20,17 +20,40 @@ struct DemoRun
 
 // Runs main/game on the built disc: `level` as it is passed on the command
 // line (for example "levels\\trails"; empty for the disc's first level),
-// `frames` frames, a PNG shot at each of `shots`. `options` is added as it
+// `frames` frames, a PNG shot at each of `shots` (with none, the game's
+// own choice, and none read back). `options` is added as it
 // stands; "{dir}" in it becomes the run's folder (so a test can ask for
 // "-wav='{dir}/out.wav'"). `tag` names the folder under the temporary
 // directory. Returns "" or what failed (the exit status, a missing shot).
 std::string runDemo(const char* tag, const std::string& level, int frames, const std::vector<int>& shots,
                     const std::string& options, DemoRun& run);
 
+// How many times `what` stands in text (a run's log, for example).
+int countOf(const std::string& text, const std::string& what);
+
+// Writes the input script `lines` (one "frame pad action ..." event a line)
+// to a folder of its own, named by `tag`, and returns the option that plays
+// it: "-pads='<file>'".
+std::string demoPadsOption(const char* tag, const std::string& lines);
+
+// Reads another picture the run wrote into its folder (`file`, for example
+// "load_000000.png" of "-loadshots") and adds it after the shots. Returns ""
+// or what failed.
+std::string addDemoShot(DemoRun& run, const std::string& file);
+
+// Two runs of the same input give the same shots, of the same size.
+void expectSameShots(const DemoRun& first, const DemoRun& second);
+
+// The run's shot k equals the reference `<dataDir>/<reference>.png` (dataDir
+// relative to the source folder, for example "tests/scene/data"). A mismatch
+// writes the picture to `<binary dir>/<actual>.png`, by default
+// `<reference>_actual.png`; tests that compare several runs with one
+// reference name each their own.
+void expectDemoReference(const DemoRun& run, size_t k, const std::string& reference, const std::string& dataDir,
+                         const std::string& actual = "");
+
 // Two runs of the same input give the same shots, and the first run's shots
-// equal the references `<dataDir>/<references[k]>.png` (dataDir relative to
-// the source folder, for example "tests/scene/data"). A mismatch writes the
-// picture to `<binary dir>/<reference>_actual.png`.
+// equal the references `<dataDir>/<references[k]>.png`, as above.
 void expectDemoFrames(const DemoRun& first, const DemoRun& second, const std::vector<std::string>& references,
                       const std::string& dataDir);
 

@@ -5,13 +5,11 @@
 // it; the box fades out, the credits roll from the English language table
 // and A cuts them short. The hero script writes the option it heard and the
 // end of the credits to the console. Two runs give the same frames.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,31 +29,15 @@
 //     480 and faded out: the gallery alone.
 TEST(DemoDialogs, TheBoxsThirdOptionThenTheCreditsOnThePad)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/ui/data/dialogs_input.pads";
-    const int shots[4] = {60, 95, 450, 520};
-    const char* const references[4] = {"dialogs_box_frame", "dialogs_option_frame", "dialogs_credits_frame",
-                                       "dialogs_done_frame"};
-    std::vector<unsigned char> frames[2][4];
-    int w = 0, h = 0;
+    const std::string options = "-usebuttons -pads='" + sourceDir() + "/tests/ui/data/dialogs_input.pads'";
+    DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        const std::string dir = makeTempDir(run == 0 ? "demodialogs" : "demodialogs2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=521 -shotframes=60,95,450,520 -usebuttons -pads='" + pads +
-                                "' 'levels\\dialogs' > '" + dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 4; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
+        ASSERT_EQ(runDemo(run == 0 ? "demodialogs" : "demodialogs2", "levels\\dialogs", 521, {60, 95, 450, 520},
+                          options, runs[run]),
+                  "");
         // The script heard the third option, then the end of the credits.
-        std::ifstream in(dir + "/log.txt");
-        std::stringstream log;
-        log << in.rdbuf();
-        const std::string text = log.str();
+        const std::string text = runs[run].log();
         const size_t option = text.find("dialogs: option 2\n");
         const size_t finished = text.find("dialogs: credits finished\n");
         ASSERT_NE(option, std::string::npos) << text;
@@ -63,12 +45,7 @@ TEST(DemoDialogs, TheBoxsThirdOptionThenTheCreditsOnThePad)
         EXPECT_LT(option, finished);
         EXPECT_EQ(text.find("dialogs: option", option + 1), std::string::npos) << text;
     }
-    for (int k = 0; k < 4; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/ui/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    expectDemoFrames(runs[0], runs[1],
+                     {"dialogs_box_frame", "dialogs_option_frame", "dialogs_credits_frame", "dialogs_done_frame"},
+                     "tests/ui/data");
 }

@@ -6,13 +6,11 @@
 // a particle asset; the pointer holds A on the scroll control's down arrow
 // and the list moves up inside its window. The script writes the screen's
 // actions to the console. Two runs give the same frames.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,42 +29,21 @@
 //     at its bottom; the sparkles at other places.
 TEST(DemoExtras, APictureInTheBoxThenTheListScrolledBesideTheSparkles)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string pads = sourceDir() + "/tests/ui/data/extras_input.pads";
-    const int shots[3] = {60, 130, 230};
-    const char* const references[3] = {"extras_box_frame", "extras_list_frame", "extras_scrolled_frame"};
-    std::vector<unsigned char> frames[2][3];
-    int w = 0, h = 0;
+    const std::string options = "-pads='" + sourceDir() + "/tests/ui/data/extras_input.pads'";
+    DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        const std::string dir = makeTempDir(run == 0 ? "demoextras" : "demoextras2");
-        const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                                "' -frames=231 -shotframes=60,130,230 -pads='" + pads + "' 'levels\\extras' > '" +
-                                dir + "/log.txt' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-        for (int k = 0; k < 3; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << name;
-        }
+        ASSERT_EQ(runDemo(run == 0 ? "demoextras" : "demoextras2", "levels\\extras", 231, {60, 130, 230}, options,
+                          runs[run]),
+                  "");
         // The box was accepted before the scroll control was pressed.
-        std::ifstream in(dir + "/log.txt");
-        std::stringstream log;
-        log << in.rdbuf();
-        const std::string text = log.str();
+        const std::string text = runs[run].log();
         const size_t accept = text.find("extras: accept\n");
         const size_t scroll = text.find("extras: scroll\n");
         ASSERT_NE(accept, std::string::npos) << text;
         ASSERT_NE(scroll, std::string::npos) << text;
         EXPECT_LT(accept, scroll);
     }
-    for (int k = 0; k < 3; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/ui/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    expectDemoFrames(runs[0], runs[1], {"extras_box_frame", "extras_list_frame", "extras_scrolled_frame"},
+                     "tests/ui/data");
 }

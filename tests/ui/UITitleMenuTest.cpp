@@ -6,44 +6,25 @@
 #include "UIScreenWorld.h"
 
 #include "core/lang.h"
+#include "support/DemoRun.h"
 #include "support/FrameSupport.h"
 #include "script/gadgets/ScriptPackage.h"
 #include "ui/UIManager.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace
 {
+// The game runs the title script in place of a level.
+const char* const kTitle = "scripts/demo/title.def";
+
 std::string readDisc(const std::string& path)
 {
     std::ifstream in(binaryDir() + "/disc/media/" + path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the game on the demo disc with the title script and the options
-// given, writing the frames asked for into a folder of its own; answers that
-// folder.
-std::string runGame(const char* tag, const std::string& options)
-{
-    const std::string game = binaryDir() + "/main/game";
-    const std::string shots = makeTempDir(tag);
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + shots + "' " + options +
-                            " scripts/demo/title.def > '" + shots + "/log.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << shots << "/log.txt";
-    return shots;
-}
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct TitleWorld : ScriptActorWorld
@@ -206,30 +187,12 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
 // Two runs give the same frames.
 TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuFadesFromTheLevel)
 {
-    ASSERT_TRUE(std::filesystem::exists(binaryDir() + "/main/game"));
-    const std::string pads = sourceDir() + "/tests/ui/data/title_menu.pads";
-    const int shots[3] = {50, 60, 100};
-    const char* const refs[3] = {"title_options_frame", "title_start_frame", "title_level_frame"};
-    std::vector<unsigned char> frames[2][3];
-    int w = 0, h = 0;
+    const std::string pads = "-pads='" + sourceDir() + "/tests/ui/data/title_menu.pads'";
+    DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
-    {
-        const std::string dir =
-            runGame(run == 0 ? "titlemenu" : "titlemenu2", "-frames=101 -shotframes=50,60,100 -pads='" + pads + "'");
-        for (int k = 0; k < 3; ++k)
-        {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-            ASSERT_TRUE(readPng(dir + name, frames[run][k], w, h)) << dir << name;
-        }
-    }
-    for (int k = 0; k < 3; ++k)
-    {
-        EXPECT_EQ(frames[0][k], frames[1][k]) << shots[k];
-        EXPECT_EQ(compareRgb(frames[0][k], w, h, sourceDir() + "/tests/ui/data/" + refs[k] + ".png",
-                             binaryDir() + "/" + refs[k] + "_actual.png"),
-                  "");
-    }
+        ASSERT_EQ(runDemo(run == 0 ? "titlemenu" : "titlemenu2", kTitle, 101, {50, 60, 100}, pads, runs[run]), "");
+    expectDemoFrames(runs[0], runs[1], {"title_options_frame", "title_start_frame", "title_level_frame"},
+                     "tests/ui/data");
 }
 
 // Under button control the pad's B and A on the menu are "cancel" and
@@ -237,9 +200,10 @@ TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuFadesFromTheLevel
 // sent its script); A also presses the first button, "start".
 TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
 {
-    const std::string pads = sourceDir() + "/tests/ui/data/title_menu_buttons.pads";
-    const std::string dir = runGame("titlebuttons", "-frames=40 -usebuttons -z9 -pads='" + pads + "'");
-    const std::string log = readText(dir + "/log.txt");
+    const std::string options = "-usebuttons -z9 -pads='" + sourceDir() + "/tests/ui/data/title_menu_buttons.pads'";
+    DemoRun run;
+    ASSERT_EQ(runDemo("titlebuttons", kTitle, 40, {}, options, run), "");
+    const std::string log = run.log();
     const size_t cancel = log.find("sending action \"cancel\"");
     const size_t accept = log.find("sending action \"accept\"");
     const size_t start = log.find("sending action \"start\"");

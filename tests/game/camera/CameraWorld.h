@@ -5,6 +5,8 @@
 
 #include "script/runtime/CompileSupport.h"
 
+#include "collision/MeshFixture.h"
+
 #include "app/InputManager.h"
 #include "collision/ALBox.h"
 #include "core/Msg.h"
@@ -80,6 +82,16 @@ struct CameraWorld : ScriptActorWorld
         return mesh;
     }
 
+    // A wall across the y axis at y, from x0 to x1 and up to height z1.
+    eTriMesh* wall(float y, float x0, float x1, float z1)
+    {
+        scene->setAsCurrent();
+        eGeoSet* g = triangles({ePoint3(x0, y, 0), ePoint3(x1, y, 0), ePoint3(x1, y, z1), ePoint3(x0, y, 0),
+                                ePoint3(x1, y, z1), ePoint3(x0, y, z1)});
+        g->buildAB();
+        return boxedMeshOf(scene.get(), g);
+    }
+
     void moveActor(const ePoint3& p)
     {
         actor->localSRP.position = p;
@@ -106,26 +118,14 @@ struct CameraWorld : ScriptActorWorld
     std::vector<eRef<eMaterial>> materials;
 };
 
-// A follow camera on a compiled actor standing on a floor, current on its
-// own game camera, stepped one frame of 1/30 s at a time.
-struct FollowWorld : CameraWorld
+// The actor's camera controller C (its gadget "cam") made the follow
+// controller of a game camera of its own, which drives it frame by frame.
+template <class C>
+struct DrivenCameraWorld : CameraWorld
 {
-    explicit FollowWorld(const std::string& props = "", const ePoint3& at = ePoint3(0.0f))
-        : CameraWorld("actor Rider {\n  gadget eFollowCameraCtrl cam\n" + props + "}\n", at)
+    using CameraWorld::CameraWorld;
+    ~DrivenCameraWorld()
     {
-        if (!actor)
-            return;
-        floor(ePoint3(at.x, at.y, at.z), 3000.0f);
-        begin();
-        camera = new eGameCamera(eString("$observer"));
-        ctrl = target<eFollowCameraCtrl>();
-        ctrl->_gameCamera = camera.get();
-        camera->setFollowCtrl(ctrl, true, false);
-        frame();
-    }
-    ~FollowWorld()
-    {
-        stick(0.0f, 0.0f);
         // The game camera goes first here; in the game it outlives the
         // level's actors.
         if (camera)
@@ -133,11 +133,47 @@ struct FollowWorld : CameraWorld
         if (ctrl)
             ctrl->_gameCamera = nullptr;
     }
+    // Begins the level, hands the controller to the game camera and plays
+    // the first frame.
+    void drive()
+    {
+        begin();
+        camera = new eGameCamera(eString("$observer"));
+        ctrl = target<C>();
+        ctrl->_gameCamera = camera.get();
+        camera->setFollowCtrl(ctrl, true, false);
+        frame();
+    }
+    // n frames of 1/30 s: the game camera's step, after the level's own
+    // where stepLevel is set.
     void frame(int n = 1)
     {
         for (int i = 0; i < n; ++i)
+        {
+            if (stepLevel)
+                step(1, 1.0f);
             camera->stepObserver(1.0f, 0.0f);
+        }
     }
+
+    eRef<eGameCamera> camera;
+    C* ctrl = nullptr;
+    bool stepLevel = false;
+};
+
+// A follow camera on a compiled actor standing on a floor, current on its
+// own game camera, stepped one frame of 1/30 s at a time.
+struct FollowWorld : DrivenCameraWorld<eFollowCameraCtrl>
+{
+    explicit FollowWorld(const std::string& props = "", const ePoint3& at = ePoint3(0.0f))
+        : DrivenCameraWorld("actor Rider {\n  gadget eFollowCameraCtrl cam\n" + props + "}\n", at)
+    {
+        if (!actor)
+            return;
+        floor(ePoint3(at.x, at.y, at.z), 3000.0f);
+        drive();
+    }
+    ~FollowWorld() { stick(0.0f, 0.0f); }
     // The player's right stick (y -1 is up); with one player the game
     // reads the merged pad 0.
     void stick(float x, float y) { eInputManager::pad[0].cur.rightStick = ePoint2(x, y); }
@@ -165,8 +201,5 @@ struct FollowWorld : CameraWorld
         eMsg m{eString(name)};
         return ctrl->vhandler(&m);
     }
-
-    eRef<eGameCamera> camera;
-    eFollowCameraCtrl* ctrl = nullptr;
 };
 } // namespace

@@ -20,33 +20,16 @@ eQuat yawQuat(float radians)
     return eQuat(0.0f, 0.0f, std::sin(0.5f * radians), std::cos(0.5f * radians));
 }
 
-struct FlyWorld : CameraWorld
+struct FlyWorld : DrivenCameraWorld<eFlyCameraCtrl>
 {
     explicit FlyWorld(const std::string& props = "")
-        : CameraWorld("actor Flyer {\n  gadget eFlyCameraCtrl cam\n" + props + "}\n")
+        : DrivenCameraWorld("actor Flyer {\n  gadget eFlyCameraCtrl cam\n" + props + "}\n")
     {
         if (!actor)
             return;
-        begin();
-        camera = new eGameCamera(eString("$observer"));
-        ctrl = target<eFlyCameraCtrl>();
-        ctrl->_gameCamera = camera.get();
-        camera->setFollowCtrl(ctrl, true, false);
-        frame();
+        drive();
     }
-    ~FlyWorld()
-    {
-        eresetKeyToggleCount(0x79);
-        if (camera)
-            camera->setFollowCtrl(nullptr, false, true);
-        if (ctrl)
-            ctrl->_gameCamera = nullptr;
-    }
-    void frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            camera->stepObserver(1.0f, 0.0f);
-    }
+    ~FlyWorld() { eresetKeyToggleCount(0x79); }
     void turn(float yaw) { actor->localSRP.rotation = actor->worldSRP.rotation = yawQuat(yaw); }
     // Where the eye belongs: dist behind the actor along its heading.
     ePoint3 behind(float dist) const
@@ -59,9 +42,6 @@ struct FlyWorld : CameraWorld
         const ePoint3 d = ctrl->_eye - actor->worldSRP.position;
         return std::atan2(d.x, d.y);
     }
-
-    eRef<eGameCamera> camera;
-    eFlyCameraCtrl* ctrl = nullptr;
 };
 } // namespace
 

@@ -24,15 +24,6 @@ struct CollidingWorld : FollowWorld
         new eALBox(camera.get(), eBox3(ePoint3(-50.0f), ePoint3(50.0f)));
         camera->setNoCollisionFlags(0xFF);
     }
-    // A wall across the y axis at y, from x0 to x1 and up to height z1.
-    void wall(float y, float x0, float x1, float z1)
-    {
-        scene->setAsCurrent();
-        eGeoSet* g = triangles({ePoint3(x0, y, 0), ePoint3(x1, y, 0), ePoint3(x1, y, z1), ePoint3(x0, y, 0),
-                                ePoint3(x1, y, z1), ePoint3(x0, y, z1)});
-        g->buildAB();
-        boxedMeshOf(scene.get(), g);
-    }
 };
 } // namespace
 

@@ -14,35 +14,14 @@
 
 namespace
 {
-struct SnowWorld : CameraWorld
+// Started by drive() once the test has laid its floors; each frame steps
+// the level before the camera.
+struct SnowWorld : DrivenCameraWorld<eSnowCameraCtrl>
 {
     explicit SnowWorld(const std::string& props = "  prop cam.disableNPatchTess = true\n")
-        : CameraWorld("actor Skier {\n  gadget eSnowCameraCtrl cam\n" + props + "}\n")
+        : DrivenCameraWorld("actor Skier {\n  gadget eSnowCameraCtrl cam\n" + props + "}\n")
     {
-    }
-    void start()
-    {
-        begin();
-        camera = new eGameCamera(eString("$observer"));
-        ctrl = target<eSnowCameraCtrl>();
-        ctrl->_gameCamera = camera.get();
-        camera->setFollowCtrl(ctrl, true, false);
-        frame();
-    }
-    ~SnowWorld()
-    {
-        if (camera)
-            camera->setFollowCtrl(nullptr, false, true);
-        if (ctrl)
-            ctrl->_gameCamera = nullptr;
-    }
-    void frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            step(1, 1.0f);
-            camera->stepObserver(1.0f, 0.0f);
-        }
+        stepLevel = true;
     }
     int send(const char* name)
     {
@@ -63,9 +42,6 @@ struct SnowWorld : CameraWorld
         g->setNormalArray(n);
         g->flags |= eGeoSet::HAS_NORMALS;
     }
-
-    eRef<eGameCamera> camera;
-    eSnowCameraCtrl* ctrl = nullptr;
 };
 
 bool nearPoint(const ePoint3& a, const ePoint3& b, float tol)
@@ -104,7 +80,7 @@ TEST(SnowCamera, TheFloorTraceFollowsTheCurvedSurfaceUnlessSwitchedOff)
         SnowWorld w(off ? "  prop cam.disableNPatchTess = true\n" : "");
         eTriMesh* mound = w.floor(ePoint3(0.0f), 400.0f);
         SnowWorld::roundNormals(mound, ePoint3(0.0f));
-        w.start();
+        w.drive();
         w.moveActor(ePoint3(30.0f, -60.0f, 0.0f));
         w.ctrl->updatePosRotALBox();
         EXPECT_TRUE(w.ctrl->findFloor());
@@ -123,7 +99,7 @@ TEST(SnowCamera, AMeshWithoutNormalsIsReportedOnceAndTracedFlat)
     w.floor(ePoint3(0.0f), 400.0f);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    w.start();
+    w.drive();
     w.frame(5);
     const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     const std::string line = "WARNING: mesh has no normals.";
@@ -142,7 +118,7 @@ TEST(SnowCamera, ADeepDropHoldsTheHeightAndRisingGroundEndsTheHold)
     w.floor(ePoint3(1200.0f, 0.0f, -60.0f), 400.0f);
     w.floor(ePoint3(-1200.0f, 0.0f, 30.0f), 400.0f);
     w.floor(ePoint3(0.0f, 1200.0f, -30.0f), 400.0f);
-    w.start();
+    w.drive();
     EXPECT_EQ(w.ctrl->_holdFrames, -1);
 
     // A step down of 30 is followed at once, and so is the way back up.
@@ -185,7 +161,7 @@ TEST(SnowCamera, LongUnderAMarkedRoofFreezesTheTraceUntilACut)
     w.floor(ePoint3(1200.0f, 0.0f, -40.0f), 400.0f);
     eTriMesh* roof = w.floor(ePoint3(0.0f, 0.0f, 300.0f), 400.0f);
     roof->setNoCollisionFlags(0x20);
-    w.start();
+    w.drive();
     w.frame(5);
     EXPECT_GT(w.ctrl->_roofTime, 0.0f);
     // Under the roof the target is the trace point.
@@ -210,7 +186,7 @@ TEST(SnowCamera, RelativeSteeringAimsAtTheTracePoint)
 {
     SnowWorld w;
     w.floor(ePoint3(0.0f), 400.0f);
-    w.start();
+    w.drive();
     EXPECT_EQ(w.send("enableRelativeSteering"), 1);
     EXPECT_TRUE(w.ctrl->isTracePointUsed());
     w.moveActor(ePoint3(10.0f, 0.0f, 80.0f));

@@ -35,10 +35,10 @@ eGeoSet* colourlessBox(const eBox3& b)
     return triangles(pts);
 }
 
-struct HorseCamWorld : CameraWorld
+struct HorseCamWorld : DrivenCameraWorld<eHorseCameraCtrl>
 {
     explicit HorseCamWorld(const std::string& props = "", bool paddock = false)
-        : CameraWorld("actor Horse {\n  gadget eHorseCameraCtrl cam\n" + props + "}\n", ePoint3(0.0f))
+        : DrivenCameraWorld("actor Horse {\n  gadget eHorseCameraCtrl cam\n" + props + "}\n", ePoint3(0.0f))
     {
         if (!actor)
             return;
@@ -51,37 +51,8 @@ struct HorseCamWorld : CameraWorld
             eTriMesh* m = boxedMeshOf(scene.get(), g);
             m->setName(eString("+camera_paddock_1"));
         }
-        begin();
-        camera = new eGameCamera(eString("$observer"));
-        ctrl = target<eHorseCameraCtrl>();
-        ctrl->_gameCamera = camera.get();
-        camera->setFollowCtrl(ctrl, true, false);
-        frame();
+        drive();
     }
-    ~HorseCamWorld()
-    {
-        if (camera)
-            camera->setFollowCtrl(nullptr, false, true);
-        if (ctrl)
-            ctrl->_gameCamera = nullptr;
-    }
-    void frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i)
-            camera->stepObserver(1.0f, 0.0f);
-    }
-    // A wall across the y axis at y, from x0 to x1, up to z1.
-    eTriMesh* wall(float y, float x0, float x1, float z1)
-    {
-        scene->setAsCurrent();
-        eGeoSet* g = triangles({ePoint3(x0, y, 0), ePoint3(x1, y, 0), ePoint3(x1, y, z1), ePoint3(x0, y, 0),
-                                ePoint3(x1, y, z1), ePoint3(x0, y, z1)});
-        g->buildAB();
-        return boxedMeshOf(scene.get(), g);
-    }
-
-    eRef<eGameCamera> camera;
-    eHorseCameraCtrl* ctrl = nullptr;
 };
 } // namespace
 

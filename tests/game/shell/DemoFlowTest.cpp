@@ -4,25 +4,12 @@
 // persistent value the actor answers by turning its bar (the beacon's
 // diagram runs at twice the speed, so it turns first); then the porter asks
 // the level changer for the second level and the yard runs.
-#include "support/FrameSupport.h"
-#include "support/TestSupport.h"
+#include "support/DemoRun.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-namespace
-{
-std::string readLog(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-} // namespace
 
 // The references, from the level's camera (lamp yellow on the left, beacon
 // red in the middle, porter blue on the right, the hero idling behind):
@@ -32,12 +19,9 @@ std::string readLog(const std::string& path)
 //   flow_yard_frame.png (frame 320): the yard, loaded by the porter.
 TEST(DemoFlow, DiagramsLightTheLampsAndThePorterChangesLevel)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string dir = makeTempDir("demoflow");
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -shots='" + dir +
-                            "' -frames=330 -shotframes=50,90,150,320 'levels\\flow' > '" + dir + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-    const std::string log = readLog(dir + "/log.txt");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demoflow", "levels\\flow", 330, {50, 90, 150, 320}, "", run), "");
+    const std::string log = run.log();
 
     // The stores: the lamp's class file, then the level's.
     const size_t cls = log.find("Loading exprops file scripts/demo/lamp.exaprops\n");
@@ -59,17 +43,6 @@ TEST(DemoFlow, DiagramsLightTheLampsAndThePorterChangesLevel)
     EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
 
     const char* const references[4] = {"flow_dark_frame", "flow_beacon_frame", "flow_lit_frame", "flow_yard_frame"};
-    const int shots[4] = {50, 90, 150, 320};
-    for (int k = 0; k < 4; ++k)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%06d.png", shots[k]);
-        int w = 0, h = 0;
-        std::vector<unsigned char> frame;
-        ASSERT_TRUE(readPng(dir + name, frame, w, h)) << name;
-        EXPECT_EQ(compareRgb(frame, w, h, sourceDir() + "/tests/game/shell/data/" + references[k] + ".png",
-                             binaryDir() + "/" + references[k] + "_actual.png"),
-                  "")
-            << shots[k];
-    }
+    for (size_t k = 0; k < 4; ++k)
+        expectDemoReference(run, k, references[k], "tests/game/shell/data");
 }

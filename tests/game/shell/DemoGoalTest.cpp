@@ -6,12 +6,12 @@
 // B and Z held opens the next level, and the riding level is shown.
 #include "game/shell/HOF.h"
 #include "game/shell/SaveGame.h"
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,14 +20,6 @@
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<unsigned char> readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -57,12 +49,11 @@ std::vector<std::string> goalLines(const std::string& log)
 TEST(DemoGoal, TheGoalRecordsTheTimeAndTheCheatOpensTheNextLevel)
 {
     const std::string saves = makeTempDir("demogoalsaves");
-    const std::string dir = makeTempDir("demogoal");
-    const std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -savedir='" + saves +
-                            "' -shots='" + dir + "' -frames=181 -shotframes=180 -pads='" + sourceDir() +
-                            "/tests/game/shell/data/course_goal.pads' 'levels\\course' > '" + dir + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-    const std::string log = readText(dir + "/log.txt");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demogoal", "levels\\course", 181, {180},
+                      "-savedir='" + saves + "' -pads='" + sourceDir() + "/tests/game/shell/data/course_goal.pads'", run),
+              "");
+    const std::string log = run.log();
     EXPECT_EQ(goalLines(log), (std::vector<std::string>{"timing", "reached", "cheat entry open", "cheatActivated",
                                                         "cheat_openNextLevel"}))
         << log;
@@ -96,10 +87,5 @@ TEST(DemoGoal, TheGoalRecordsTheTimeAndTheCheatOpensTheNextLevel)
             << level;
     }
 
-    std::vector<unsigned char> frame;
-    int w = 0, h = 0;
-    ASSERT_TRUE(readPng(dir + "/frame_000180.png", frame, w, h));
-    EXPECT_EQ(compareRgb(frame, w, h, sourceDir() + "/tests/game/shell/data/course_cheat_frame.png",
-                         binaryDir() + "/course_cheat_actual.png"),
-              "");
+    expectDemoReference(run, 0, "course_cheat_frame", "tests/game/shell/data", "course_cheat_actual");
 }

@@ -4,48 +4,23 @@
 // changer (the level stands still while the popup is open); RIGHT picks the
 // popup's entry, which closes it and asks the level changer for the second
 // level, which the game loads at the end of the frame.
-#include "support/FrameSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-namespace
-{
-std::string readLog(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<unsigned char> shot(const std::string& dir, int frame, int& w, int& h)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%06d.png", frame);
-    std::vector<unsigned char> rgb;
-    EXPECT_TRUE(readPng(dir + name, rgb, w, h)) << name;
-    return rgb;
-}
-} // namespace
 
 // The references: popup_frozen_frame.png (frame 100), the gallery as the
 // popup froze it at frame 60; popup_yard_frame.png (frame 290), the yard the
 // menu's command loaded.
 TEST(DemoMenu, ThePopupFreezesTheGameAndAMenuCommandLoadsLevelTwo)
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string dir = makeTempDir("demomenu");
-    const std::string pads = sourceDir() + "/tests/game/shell/data/popup_input.pads";
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -nand='" + dir + "' -pads='" + pads +
-                            "' -shots='" + dir + "' -frames=300 -shotframes=55,100,140,158,290 > '" + dir +
-                            "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-    const std::string log = readLog(dir + "/log.txt");
+    const std::string options = "-nand='{dir}' -pads='" + sourceDir() + "/tests/game/shell/data/popup_input.pads'";
+    DemoRun run;
+    ASSERT_EQ(runDemo("demomenu", "", 300, {55, 100, 140, 158, 290}, options, run), "");
+    const std::string log = run.log();
     const size_t gallery = log.find("Loading level 'levels/gallery'...");
     const size_t open = log.find("popup: open");
     const size_t command = log.find("menu: to the second level");
@@ -58,18 +33,11 @@ TEST(DemoMenu, ThePopupFreezesTheGameAndAMenuCommandLoadsLevelTwo)
     EXPECT_LT(open, command);
     EXPECT_LT(command, yard);
 
-    int w = 0, h = 0;
-    const std::vector<unsigned char> before = shot(dir, 55, w, h);
-    const std::vector<unsigned char> frozen = shot(dir, 100, w, h);
+    const std::vector<unsigned char>&before = run.frames[0], &frozen = run.frames[1];
     // The level moves until the popup opens, then stands still.
     EXPECT_NE(before, frozen);
-    EXPECT_EQ(shot(dir, 140, w, h), frozen);
-    EXPECT_EQ(shot(dir, 158, w, h), frozen);
-    EXPECT_EQ(compareRgb(frozen, w, h, sourceDir() + "/tests/game/shell/data/popup_frozen_frame.png",
-                         binaryDir() + "/popup_frozen_frame_actual.png"),
-              "");
-    const std::vector<unsigned char> level2 = shot(dir, 290, w, h);
-    EXPECT_EQ(compareRgb(level2, w, h, sourceDir() + "/tests/game/shell/data/popup_yard_frame.png",
-                         binaryDir() + "/popup_yard_frame_actual.png"),
-              "");
+    EXPECT_EQ(run.frames[2], frozen);
+    EXPECT_EQ(run.frames[3], frozen);
+    expectDemoReference(run, 1, "popup_frozen_frame", "tests/game/shell/data");
+    expectDemoReference(run, 4, "popup_yard_frame", "tests/game/shell/data");
 }
