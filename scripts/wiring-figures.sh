@@ -144,7 +144,9 @@ if [ "$globals" = 1 ]; then
         echo "no $build/compile_commands.json: configure that build first, or pass --build DIR"
     else
         python3 scripts/count-globals.py --build "$build" --jobs "${JOBS:-2}" |
-            awk '{ print } $1 == "all" { total = $6 } END { if (total != "") print "total (state + theX + hook + regist): " total }'
+            awk '{ print } $1 == "all" { total = $6; rest = $2 + $3 + $4 }
+                 END { if (total != "") print "total (state + theX + hook + regist): " total \
+                       "; without the registration objects (regist: class type records): " rest }'
     fi
 else
     echo "left out (--no-globals)"
