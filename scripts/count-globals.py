@@ -27,6 +27,7 @@ Each variable is sorted into one column:
 "mutable namespace-scope" is state + theX + hook + regist.
 """
 import argparse
+import atexit
 import collections
 import concurrent.futures
 import json
@@ -195,6 +196,8 @@ def main():
         entries = [e for e in entries if os.path.normpath(e[1]) in wanted]
 
     tmp = tempfile.mkdtemp(prefix="count-globals-")
+    # The objects are a whole second build: never leave them behind.
+    atexit.register(shutil.rmtree, tmp, True)
 
     def compile_one(idx):
         module, src, words, directory = entries[idx]
