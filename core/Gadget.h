@@ -59,7 +59,7 @@ public:
     static int _InstanceCount;
 
     // What a gadget asks of its actor and the actor's state tree, which live
-    // in the script runtime; installed there before main runs.
+    // in the script actors' module; installed by its registration.
     struct Hooks
     {
         // The actor's full name and script path for error texts.
