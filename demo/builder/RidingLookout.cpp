@@ -27,12 +27,13 @@ namespace
 {
 // --- The binoculars ------------------------------------------------------
 
-// The frame lies in the overlay's units (448 high, 4:3 wide, y down) around
-// the screen's centre; it reaches past the edges so that a wider screen and
-// the slide up leave no gap.
+// The frame lies in the overlay's units (448 high, y down) around the
+// centre of a 4:3 screen; it reaches past the edges so that the slide up
+// leaves no gap and a 16:9 screen is covered too (its eyepieces then stand
+// left of the centre).
 constexpr float kScreenCx = 448.0f * 4.0f / 3.0f * 0.5f;
 constexpr float kScreenCy = 224.0f;
-constexpr float kMaskHalfW = 420.0f;
+constexpr float kMaskHalfW = 560.0f;
 constexpr float kMaskHalfH = 260.0f;
 // The two eyepieces.
 constexpr float kEyeX = 105.0f;
