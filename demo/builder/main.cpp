@@ -41,6 +41,7 @@
 #include "RidingFollow.h"
 #include "RidingCamera.h"
 #include "RidingProps.h"
+#include "RidingLookout.h"
 #include "Saves.h"
 #include "Scripts.h"
 #include "Shadows.h"
@@ -322,6 +323,7 @@ int main(int argc, char** argv)
     buildDemoSubtitles(&writeDisc);
     buildCinemaLevel(&writeDisc);
     buildCatchLevel(&writeDisc, g_disc);
+    buildRidingLookoutLevel(&writeDisc);
     buildCutsceneLevel(&writeDisc);
     return 0;
 }

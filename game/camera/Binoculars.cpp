@@ -96,6 +96,11 @@ void eBinoculars::begin(Actor* a, State* s)
     }
     if (!sw)
         sw = new eStaticSwitch(eString(kOverlaySwitchName), overlay);
+    // A level's load leaves out of the update the groups that held nothing
+    // to animate, as an empty overlay does: the opening plays only if the
+    // scene's update reaches the frame.
+    for (eNode* n = sw; n; n = n->getParent())
+        n->setUpdatable(true);
     model->attachTo(sw, -1);
     model->setName(getName());
     makeMaterialsTwoSided(model.get());

@@ -75,7 +75,12 @@ void eMirrorActor::draw(eDrawContext* dc)
     dc->modelview.loadView();
     // The stack's scale sizes bounding spheres, which never turn negative.
     dc->modelview.mult(m.toMatrix4(), std::fabs(m.scale));
+    // The transform loaded last is still the one the proxy stands in: the
+    // actor's own meshes must load the mirrored one, and whatever draws
+    // after the image its own again.
+    dc->dirtyTransform();
     a->innerDraw(dc);
     dc->modelview.pop();
+    dc->dirtyTransform();
     dc->setInvertCullFaceSign(false);
 }

@@ -190,6 +190,23 @@ TEST(Binoculars, ShowPlaysForwardsHideBackwardsAndEachStopsAtItsEnd)
     EXPECT_NEAR(a->newest().time, 0.0f, 1e-5f);
 }
 
+TEST(Binoculars, TheOpeningPlaysInTheScenesUpdateUnderAnOverlayTheLoadLeftOut)
+{
+    // A level's load takes an overlay with nothing to animate out of the
+    // update; the frame put under it must still open.
+    BinocularsWorld w;
+    w.ortho->setUpdatable(false);
+    w.start();
+    ePivot* m = w.model();
+    m->getAnimate()->tracks[0]->interval = eInterval(0.0f, 10.0f);
+    m->getAnimate()->tracks[0]->loopType = ANIM_ONCE;
+    w.bino->show();
+    w.step(4, 1.0f);
+    EXPECT_NEAR(m->getAnimate()->newest().time, 4.0f, 1e-3f);
+    w.step(10, 1.0f);
+    EXPECT_TRUE(m->getAnimate()->isPaused());
+}
+
 TEST(Binoculars, TheSubjectiveViewShowsTheFrameAndHidesTheActorAndBack)
 {
     BinocularsWorld w;

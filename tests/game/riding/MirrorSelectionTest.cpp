@@ -22,7 +22,8 @@
 
 namespace
 {
-// Records the modelview and the culling sense it is drawn with.
+// Records the modelview and the culling sense it is drawn with, and, as a
+// mesh does, hands the modelview to the graphics layer when it changed.
 struct Probe : eNode
 {
     Probe() { flags |= NO_VFC; }
@@ -31,8 +32,12 @@ struct Probe : eNode
         ++draws;
         top = dc->modelview.getTop();
         inverted = dc->invertCullFaceSign;
+        const int before = dc->frameCounters[1];
+        dc->syncTransform();
+        loads += dc->frameCounters[1] - before;
     }
     int draws = 0;
+    int loads = 0;
     eMatrix4 top;
     bool inverted = false;
 };
@@ -98,6 +103,18 @@ TEST(MirrorActor, DrawsTheActorReflectedInThePlaneY240WithCullingTurnedOver)
         }
     }
     EXPECT_NEAR(apply(probe->top, ePoint3(0.0f)).y, 180.0f, 1e-3f); // y 300 mirrored
+
+    // Drawn where the transform of the proxy's place is loaded already: the
+    // actor's meshes load the mirrored one, and what draws after the image
+    // loads its own again.
+    dc->currentTransform = dc->loadedTransform = a;
+    probe->loads = 0;
+    mirror->draw(dc.get());
+    EXPECT_EQ(probe->loads, 1);
+    Probe after;
+    after.innerDraw(dc.get());
+    EXPECT_EQ(after.loads, 1);
+    dc->currentTransform = dc->loadedTransform = nullptr;
 
     // Pitch and roll do not reach the image.
     a->worldSRP.rotation = buildQuat(1.0f, 0.0f, 0.0f, 0.4f);
