@@ -2,6 +2,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
+#include "render/TevRegisters.h"
 #include "render/TriSet.h"
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"
@@ -76,6 +77,25 @@ void identity34(gfxMtx34 m)
 bool texTransformOn(const eDrawContext* dc)
 {
     return dc && dc->texTransforms[0] != nullptr;
+}
+
+// Whether the layout sends colours of the geo set's own (the plain layout
+// without a colour array sends the point array's bytes in their place).
+bool carriesColours(const eGeoSet* g)
+{
+    const int f = g->getVertexDataFormat();
+    return f == 1 || f == 3 || (f != 2 && g->getColorArray() != nullptr);
+}
+
+// Unlit geometry of the 2-D overlay carries its translucency in its vertex
+// colours (a dark band over the picture), so its alpha reaches the combiner,
+// where the opacity scales it. Everywhere else the alpha channel keeps its
+// register's opaque alpha: lit and 3-D meshes may keep other data in their
+// vertex alpha. A vertex alpha of 255 draws as the register does.
+bool wantsVertexAlpha(const eDrawContext* dc, const eGeoSet* g)
+{
+    return eDrawContext::_Hooks.isInOrthoNode && eDrawContext::_Hooks.isInOrthoNode() && !(dc && dc->isA3DEnabled()) &&
+           carriesColours(g);
 }
 
 } // namespace
@@ -214,6 +234,11 @@ void drawGeoSet(eDrawContext* dc, eGeoSet* g, int texSet)
     bool screenEnv = texSet >= 0 && texSet < eGeoSet::MAX_TEX_COORD_ARRAYS && g->texGenMode[texSet] == 1;
     if (screenEnv)
         gcn_enableScreenEnv(dc);
+    // Switched on for this geo set only, and off again unless a caller had it
+    // on already.
+    const bool vertexAlpha = !g_tevRegisters.vtxAlpha && wantsVertexAlpha(dc, g);
+    if (vertexAlpha)
+        ets_setVtxAlphaMode(true);
     if (g->listID)
     {
         exdc_drawTriSet(g->listID);
@@ -224,6 +249,8 @@ void drawGeoSet(eDrawContext* dc, eGeoSet* g, int texSet)
         setGeosetArrays((g->flags & eGeoSet::COLOR_CLIP_FIX) != 0, g, texSet, false);
         drawGeosetToDL(g, 0, false);
     }
+    if (vertexAlpha)
+        ets_setVtxAlphaMode(false);
     if (screenEnv)
     {
         gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_TEXMTX0, false, GFX_PTIDENTITY);

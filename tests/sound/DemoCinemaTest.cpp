@@ -2,7 +2,8 @@
 // the paddock with the cinema-mode curtains, keeps the bottom band alone
 // (the hint variant), then takes it out. The game steps half an animation
 // frame a picture, so a band takes 60 pictures to slide. Two runs give the
-// same frames. The references:
+// same frames. The bands are dark veils: the sky and the ground show through
+// them at four tenths of their brightness. The references:
 //   cinema_half_frame.png (frame 40): both bands on their way in, half of
 //     their height shown;
 //   cinema_in_frame.png (frame 90): both bands fully in;

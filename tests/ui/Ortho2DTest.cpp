@@ -1,6 +1,7 @@
 // The 2-D overlay group drawing a child on a small frame: where the child
 // lands for an extent, the state the overlay sets for its children and puts
-// back after them, and the post-process it runs in the transparent pass only.
+// back after them, the post-process it runs in the transparent pass only, and
+// unlit meshes blending by their vertex alpha.
 #include "app/FSMeshFX.h"
 #include "app/PostProcess.h"
 #include "app/Video.h"
@@ -9,7 +10,14 @@
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
+#include "render/Bitmap.h"
+#include "render/Material.h"
 #include "render/Ortho.h"
+#include "render/Sprite2D.h"
+#include "render/TevRegisters.h"
+#include "render/Texture.h"
+#include "scene/GeoSet.h"
+#include "scene/TriMesh.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 #include "ui/Ortho2D.h"
@@ -150,6 +158,63 @@ TEST_F(Ortho2DTest, PostProcessInTheTransparentPass)
     EXPECT_EQ(hook.calls, 1);
     EXPECT_EQ(getBloomInfo().windowHeight, 48);
     overlay->setPreDrawInterfaceCallback(nullptr);
+}
+
+// An unlit mesh with black vertex colours at alpha 128 over an opaque texture,
+// blended, over a white frame: in the overlay its vertex alpha (times the opacity) weighs it, as it
+// does for the cinema bands; drawn in 3-D the vertex alpha is not read and the
+// mesh covers. Either way the alpha channel is back on its register after.
+TEST_F(Ortho2DTest, UnlitMeshesBlendByTheirVertexAlphaInTheOverlay)
+{
+    // The draw context's own state, which materials bind over.
+    gfxInit();
+    drawInit();
+    setOrthoFrame(64, 64);
+    ets_setOpacity(1.0f, nullptr);
+    dc->beginFrame(nullptr);
+    eRef<eMaterial> m = new eMaterial();
+    m->setTranspMode(eMaterial::TM_BLEND);
+    m->flags |= eMaterial::TWO_SIDED;
+    eRef<eBitmap> opaque = new eBitmap(4, 4, eBitmap::RGBA8);
+    opaque->clear(255, 255, 255, 255);
+    m->addMap(new eTexture(opaque.get()));
+    m->upload();
+    eGeoSet* g = createGeoSet(ORTHO_W, ORTHO_H, ePoint4(0.0f, 0.0f, 0.0f, 0.0f), true);
+    for (int i = 0; i < g->getColorArray()->count; ++i)
+        (*g->getColorArray())[i] = eRGBAColor{0, 0, 0, 128};
+    eRef<eTriMesh> mesh = createMesh(m, "veil", g);
+    overlay->detachChild(marker);
+    overlay->attachChild(mesh, -1);
+    dc->passMask = mesh->flags & eNode::DRAW_PASSES;
+    dc->cullState = CULL_INSIDE; // the small frame has no frustum to cull by
+
+    struct Case
+    {
+        const char* what;
+        bool inOverlay;
+        float opacity;
+        int grey; // of the white background left
+    };
+    // 3-D first: the overlay leaves the scene's perspective projection
+    // behind, which this frame has none of.
+    for (const Case& c : {Case{"3-D", false, 1.0f, 0}, Case{"overlay", true, 1.0f, 127},
+                          Case{"overlay at half opacity", true, 0.5f, 191}})
+    {
+        SCOPED_TRACE(c.what);
+        clearFrame(64, 64, gfxColor{255, 255, 255, 255});
+        const float outer = dc->pushOpacity(c.opacity);
+        if (c.inOverlay)
+            overlay->innerDraw(dc);
+        else
+            mesh->innerDraw(dc);
+        dc->popOpacity(outer);
+        const gfxColor px = gfxPeekColor(32, 32);
+        EXPECT_NEAR(px.r, c.grey, 1);
+        EXPECT_EQ(px.r, px.g);
+        EXPECT_EQ(px.r, px.b);
+        EXPECT_FALSE(g_tevRegisters.vtxAlpha);
+    }
+    dc->endFrame();
 }
 
 // Mesh effects get an overlay of their extent; an input helper made by its
