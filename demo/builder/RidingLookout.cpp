@@ -326,15 +326,8 @@ void buildRidingLookoutLevel(eWriteDiscFn writeDisc)
         "// its side through a follow camera. C on the Nunchuk takes the camera\n"
         "// into its subjective view: the binoculars frame slides up over the\n"
         "// picture and the horse is hidden.\n"
-        "actor LookoutHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor LookoutHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eBinoculars bino\n"
         "    prop bino.name = \"binoculars\"\n"

@@ -112,15 +112,8 @@ void buildRidingPropsLevel(eWriteDiscFn writeDisc)
         "// and forelock. The ride opens on the camera that runs beside the\n"
         "// course, ahead of the horse as it walks up; then the horse's riding\n"
         "// camera takes over in a blend, and the horse trots on into the ball.\n"
-        "actor RidingPropsHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor RidingPropsHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eHorseCameraCtrl cam\n"
         "    prop cam.lookAtH = 150.0\n"
