@@ -175,15 +175,8 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         "// starts the canter; where the course allows the jump the horse takes\n"
         "// off, flies over the bars, comes down and canters on. Down on the\n"
         "// cross takes off at once, ready or not.\n"
-        "actor JumpingHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor JumpingHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    node eCamera side(\"/*/jumpingCamera\")\n"
         "    int _shown\n"

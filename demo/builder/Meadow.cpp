@@ -446,15 +446,8 @@ void buildMeadowLevel(eWriteDiscFn writeDisc)
         "// The meadow's hero: the riding level's horse, which drives the herd.\n"
         "// The level is shown from one camera over the meadow. Up and down on\n"
         "// the pad's cross change the pace; the Nunchuk's stick turns the horse.\n"
-        "actor MeadowHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor MeadowHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eHorseBoids herd\n"
         "    prop herd.predator = true\n"

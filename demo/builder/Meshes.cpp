@@ -245,3 +245,39 @@ eMaterial* buildStripedMaterial(eColor4ub a, eColor4ub b)
     eRef<eMaterialState> lit = new eMaterialState;
     return material({picture(32, [a, b](int x, int y) { return ((x + y) / 4) & 1 ? a : b; })}, lit);
 }
+
+eGeoSet* buildSphereGeoSet(float r, int slices, int stacks,
+                           const std::function<eRGBAColor(int i, int j, const ePoint3& n)>& colour)
+{
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    const int ring = slices + 1;
+    g->setVertexCount(ring * (stacks + 1));
+    const float pi = 3.14159265f;
+    for (int i = 0; i <= stacks; ++i)
+    {
+        const float phi = pi * float(i) / float(stacks);
+        for (int j = 0; j <= slices; ++j)
+        {
+            const float theta = 2.0f * pi * float(j) / float(slices);
+            const ePoint3 n(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
+            const int k = i * ring + j;
+            g->pointArray->items[k] = n * r;
+            g->normalArray->items[k] = n;
+            g->colorArray->items[k] = colour(i, j, n);
+        }
+    }
+    eIndexArray* idx = new eIndexArray(6 * slices * stacks);
+    int at = 0;
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j)
+        {
+            const unsigned short a = (unsigned short)(i * ring + j), b = (unsigned short)(a + ring);
+            for (unsigned short q : {a, (unsigned short)(a + 1), b, (unsigned short)(a + 1), (unsigned short)(b + 1), b})
+                idx->items[at++] = q;
+        }
+    g->indexArray = idx;
+    g->buildAB();
+    return g;
+}

@@ -35,6 +35,18 @@ const char* const kRidingHorseParts = "    prop misc.childName = \"characters/ho
                                       "    prop tail.firstBoneName = \"tail01\"\n"
                                       "    prop tail.lastBoneName = \"tail06\"\n"
                                       "    gadget eForeTop forelock\n";
+std::string ridingHeroHorse()
+{
+    return std::string("    prop misc.mesh = \"/ridinghorse\"\n"
+                       "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
+                       "    prop misc.sphere.radius = 300\n"
+                       "    gadget eHistory hist\n"
+                       "    gadget ePadGadget pad\n"
+                       "    gadget eAccelerometer moves\n"
+                       "    gadget eHorseAccessControl ac\n") +
+           kRidingHorseParts;
+}
+
 const char* const kRidingLinkRider = "        parent.linkToMe()\n";
 
 namespace
@@ -585,15 +597,8 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
         "// change the pace (stand, walk, trot, canter, gallop); the Nunchuk's\n"
         "// stick turns the horse through its access control. Some frames into\n"
         "// each pace the horse's speed is written to the log.\n"
-        "actor RidingHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor RidingHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    node eCamera side(\"/*/ridingCameraSide\")\n"
         "    node eCamera behind(\"/*/ridingCameraBehind\")\n"

@@ -12,6 +12,8 @@
 // later, blends to the one behind.
 #pragma once
 
+#include <string>
+
 #include "core/Ref.h"
 
 #include <cstddef>
@@ -39,3 +41,8 @@ float ridingGroundZ(float y);
 // script links the rider with kRidingLinkRider as its first state starts.
 extern const char* const kRidingHorseParts;
 extern const char* const kRidingLinkRider;
+// The lines a ridden hero horse's script opens with, before its ridden-horse
+// gadget: the horse's mesh, animations and sphere, its history, the pad and
+// the remote's gestures that steer it, its access control and
+// kRidingHorseParts.
+std::string ridingHeroHorse();

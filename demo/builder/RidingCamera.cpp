@@ -65,15 +65,8 @@ void buildRidingCameraLevel(eWriteDiscFn writeDisc)
         "// through its riding camera, made current as it starts. Up and down\n"
         "// on the pad's cross change the pace; the Nunchuk's stick turns the\n"
         "// horse.\n"
-        "actor RidingCamHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor RidingCamHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eHorseCameraCtrl cam\n"
         "    prop cam.lookAtH = 150.0\n"

@@ -122,15 +122,8 @@ void buildRidingFollowLevel(eWriteDiscFn writeDisc)
         "// through a follow camera that it makes current as it starts. Up and\n"
         "// down on the pad's cross change the pace; the Nunchuk's stick turns\n"
         "// the horse.\n"
-        "actor RidingFollowHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor RidingFollowHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eFollowCameraCtrl cam\n"
         "    prop cam.defaultOptimalR = 520.0\n"

@@ -1,6 +1,7 @@
 #include "RidingLookout.h"
 #include "DiscWrite.h"
 #include "LevelLoad.h"
+#include "Meshes.h"
 
 #include "anim/Animate.h"
 #include "anim/CombineCtrl.h"
@@ -236,38 +237,10 @@ void addMirrorFrame(eGroup* world)
 // A ball of latitude bands, red and white by turns.
 eGeoSet* bandedBall(float r, int slices, int stacks)
 {
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-    g->numTexCoordArrays = 0;
-    const int ring = slices + 1;
-    g->setVertexCount(ring * (stacks + 1));
-    const float pi = 3.14159265f;
-    for (int i = 0; i <= stacks; ++i)
-    {
-        const float phi = pi * float(i) / float(stacks);
+    return buildSphereGeoSet(r, slices, stacks, [stacks](int i, int, const ePoint3& n) {
         const eRGBAColor c = (i * 4 / stacks) % 2 ? eRGBAColor{250, 245, 235, 255} : eRGBAColor{220, 40, 60, 255};
-        for (int j = 0; j <= slices; ++j)
-        {
-            const float theta = 2.0f * pi * float(j) / float(slices);
-            const ePoint3 n(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
-            const int k = i * ring + j;
-            g->pointArray->items[k] = n * r;
-            g->normalArray->items[k] = n;
-            g->colorArray->items[k] = shaded(c, n);
-        }
-    }
-    eIndexArray* idx = new eIndexArray(6 * slices * stacks);
-    int at = 0;
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j)
-        {
-            const unsigned short a = (unsigned short)(i * ring + j), b = (unsigned short)(a + ring);
-            for (unsigned short q : {a, (unsigned short)(a + 1), b, (unsigned short)(a + 1), (unsigned short)(b + 1), b})
-                idx->items[at++] = q;
-        }
-    g->indexArray = idx;
-    g->buildAB();
-    return g;
+        return shaded(c, n);
+    });
 }
 
 ePoint3 ballCentre()
@@ -353,15 +326,8 @@ void buildRidingLookoutLevel(eWriteDiscFn writeDisc)
         "// its side through a follow camera. C on the Nunchuk takes the camera\n"
         "// into its subjective view: the binoculars frame slides up over the\n"
         "// picture and the horse is hidden.\n"
-        "actor LookoutHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor LookoutHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eBinoculars bino\n"
         "    prop bino.name = \"binoculars\"\n"

@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 #include "JumpingLevel.h"
 #include "LevelLoad.h"
+#include "Meshes.h"
 
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
@@ -27,38 +28,9 @@ constexpr float kBallY = -1000.0f;
 // fixed direction in its vertex colours.
 eGeoSet* ballMesh(float r, int slices, int stacks)
 {
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-    g->numTexCoordArrays = 0;
-    const int ring = slices + 1;
-    g->setVertexCount(ring * (stacks + 1));
-    const float pi = 3.14159265f;
     const eRGBAColor colours[3] = {{230, 50, 40, 255}, {250, 240, 230, 255}, {40, 90, 210, 255}};
-    for (int i = 0; i <= stacks; ++i)
-    {
-        const float phi = pi * float(i) / float(stacks);
-        for (int j = 0; j <= slices; ++j)
-        {
-            const float theta = 2.0f * pi * float(j) / float(slices);
-            const ePoint3 n(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
-            const int k = i * ring + j;
-            g->pointArray->items[k] = n * r;
-            g->normalArray->items[k] = n;
-            g->colorArray->items[k] = colours[(j * 6 / slices) % 3];
-        }
-    }
-    eIndexArray* idx = new eIndexArray(6 * slices * stacks);
-    int at = 0;
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j)
-        {
-            const unsigned short a = (unsigned short)(i * ring + j), b = (unsigned short)(a + ring);
-            for (unsigned short q : {a, (unsigned short)(a + 1), b, (unsigned short)(a + 1), (unsigned short)(b + 1), b})
-                idx->items[at++] = q;
-        }
-    g->indexArray = idx;
-    g->buildAB();
-    return g;
+    return buildSphereGeoSet(r, slices, stacks,
+                             [&](int, int j, const ePoint3&) { return colours[(j * 6 / slices) % 3]; });
 }
 
 // The opening camera's path: a straight spline beside the course, 600 to
@@ -140,15 +112,8 @@ void buildRidingPropsLevel(eWriteDiscFn writeDisc)
         "// and forelock. The ride opens on the camera that runs beside the\n"
         "// course, ahead of the horse as it walks up; then the horse's riding\n"
         "// camera takes over in a blend, and the horse trots on into the ball.\n"
-        "actor RidingPropsHorse {\n"
-        "    prop misc.mesh = \"/ridinghorse\"\n"
-        "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-        "    prop misc.sphere.radius = 300\n"
-        "    gadget eHistory hist\n"
-        "    gadget ePadGadget pad\n"
-        "    gadget eAccelerometer moves\n"
-        "    gadget eHorseAccessControl ac\n" +
-        std::string(kRidingHorseParts) +
+        "actor RidingPropsHorse {\n" +
+        ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
         "    gadget eHorseCameraCtrl cam\n"
         "    prop cam.lookAtH = 150.0\n"
