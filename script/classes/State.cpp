@@ -4,6 +4,7 @@
 #include "core/Cloner.h"
 #include "core/Log.h"
 #include "script/vm/ScriptInstance.h"
+#include "script/vm/CodeAction2.h"
 #include "script/vm/Fnct.h"
 #include "script/classes/NodeRefLinker.h"
 #include "core/Gadget.h"
@@ -30,19 +31,23 @@ eNode* NodeDesc::link(eNode* root, ScriptInstance* actor, const eString& path)
 
 int State::_InstanceCount = 0;
 
-State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0)
+State::State()
 {
     ++_InstanceCount;
 }
 
 State::State(State& source, eCloner& cloner)
-    : name(source.name), inherited(&source), functionSlots(source.functionSlots),
-      // The base's code, shared with the copy, names its shifts by their
-      // positions in this table: the derived script's linking only adds to
-      // it. The copies keep the base's state indices.
-      shiftTargets(source.shiftTargets), index(source.index), ownerIndex(source.ownerIndex),
-      modifiers(source.modifiers), depth(source.depth), animName(source.animName)
+    : name(source.name), inherited(&source), animName(source.animName)
 {
+    functionSlots = source.functionSlots;
+    // The base's code, shared with the copy, names its shifts by their
+    // positions in this table: the derived script's linking only adds to
+    // it. The copies keep the base's state indices.
+    shiftTargets = source.shiftTargets;
+    index = source.index;
+    ownerIndex = source.ownerIndex;
+    modifiers = source.modifiers;
+    depth = source.depth;
     ++_InstanceCount;
     cloner.addInstance(&source, this);
     for (int i = 0; i < source.children.length(); ++i)
@@ -126,6 +131,18 @@ void State::traverse(StateAction& action)
     for (int i = 0; i < children.length(); ++i)
         children[i]->traverse(action);
     action.post(this);
+}
+
+int State::processCode(CodeAction2& visitor)
+{
+    static const int blocks[] = {FN_ENTER, FN_UPDATE, FN_LEAVE, FN_STATECODE};
+    for (int b : blocks)
+        if (visitor.processFnct(standardFunctions[b], this) == 2)
+            return 2;
+    for (When* w : whens)
+        if (w && visitor.processFnct(w->body, this) == 2)
+            return 2;
+    return 0;
 }
 
 // --- Gadget notifications ------------------------------------------------------

@@ -8,7 +8,9 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "scene/Traverse.h" // StateAction, the visitor of the state tree
+#include "script/vm/StateRecord.h"
 
+class CodeAction2;
 class ScriptInstance;
 class Fnct;
 class Gadget;
@@ -68,29 +70,10 @@ struct eIsRelocatable<GadgetDesc> : std::true_type
 {
 };
 
-// An entry of a state's shift-target table.
-struct ShiftTarget
-{
-    unsigned short target;
-    unsigned short using_;
-};
-
-class State : public eRefCounter
+class State : public StateRecord
 {
     E_TYPE(State)
 public:
-    enum : unsigned short
-    {
-        MOD_DEFAULT = 0x1,
-        MOD_TERMINAL = 0x2,
-        MOD_PERSISTENT = 0x4,
-        MOD_SIMULATED = 0x8
-    };
-    enum : unsigned short
-    {
-        NO_FUNCTION = 0x7FFF
-    };
-
     State();
     // The copy a derived script starts from: the sub-states copied, the
     // declarations reached through inherited (the source), the handlers
@@ -111,6 +94,11 @@ public:
     int findDefaultState() const;
     void setModifiers(unsigned short m) { modifiers = m; }
     void traverse(StateAction& action);
+    // Walks, with visitor, the blocks this state runs of itself (enter,
+    // update, leave, state code; not the session blocks nor the ordinary
+    // functions), then its handlers' code in order; 2 when the visitor
+    // stopped the walk.
+    int processCode(CodeAction2& visitor);
 
     // Transitions. Each answers 1 when a block interrupted it (shifted the
     // actor or stopped), so the caller abandons the transition in progress.
@@ -171,16 +159,9 @@ public:
     eArray<eRef<State>> children;
     eArray<eRef<When>> whens;
     eRef<State> inherited;
-    eArray<unsigned short> functionSlots;
-    eRef<Fnct> standardFunctions[7];
     eArray<GadgetDesc> gadgets;
     eArray<eRef<NodeDesc>> nodes;
     eArray<eRef<Property>> properties;
-    eArray<ShiftTarget> shiftTargets;
-    short index;
-    short ownerIndex;
-    unsigned short modifiers;
-    unsigned char depth;
     // The animation the state plays (Anim): its name as the script gives
     // it, and the track and loop flag Anim resolves at begin.
     eString animName;

@@ -17,6 +17,7 @@
 class ScriptInstance;
 class CodeAction2;
 class State;
+class StateRecord;
 class Script;
 
 // A shift request, filled by the shift instructions for the state machine.
@@ -101,7 +102,7 @@ public:
     static void destroyExecStack(ScriptInstance* actor);
     // Feeds each instruction, decoded, to the visitor; state decodes the
     // shift targets. 2 when a hook stopped the walk, else 0.
-    int traverse(CodeAction2& visitor, State* state);
+    int traverse(CodeAction2& visitor, const StateRecord* state);
 
     // The listing. The header: "function <type> <name>( <arg types> )".
     void dumpHeader(std::ostream& os, int indent);
