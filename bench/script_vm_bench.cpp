@@ -114,7 +114,7 @@ class StepCounter : public ExecObserver
 {
 public:
     long long steps = 0;
-    void step(Fnct*, int, Actor*, const Cell*, const Cell*) override { ++steps; }
+    void step(Fnct*, int, ScriptInstance*, const Cell*, const Cell*) override { ++steps; }
 };
 
 struct Prepared

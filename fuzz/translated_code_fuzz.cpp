@@ -84,7 +84,7 @@ public:
     long long budget;
     const Cell* lowest = nullptr; // the lowest the stack pointer was seen
     explicit Stepper(long long b) : budget(b) {}
-    void step(Fnct*, int, Actor*, const Cell*, const Cell* sp) override
+    void step(Fnct*, int, ScriptInstance*, const Cell*, const Cell* sp) override
     {
         if (!lowest || sp < lowest)
             lowest = sp;

@@ -51,10 +51,10 @@ void eTagCheckerInterface::checkTags(State* state)
 void eTextWriterTagChecker::action(State* s)
 {
     state = s;
-    CodeAction2::processState(s);
+    s->processCode(*this);
 }
 
-int eTextWriterTagChecker::processFnct(Fnct* fn, State* s)
+int eTextWriterTagChecker::processFnct(Fnct* fn, StateRecord* s)
 {
     textIndex = number = actorIndex = -1;
     target = nullptr;

@@ -43,7 +43,7 @@ public:
     explicit eTextWriterTagChecker(eTagCheckerInterface* g) : gadget(g) {}
 
     void action(State* s) override;
-    int processFnct(Fnct* fn, State* s) override;
+    int processFnct(Fnct* fn, StateRecord* s) override;
     int getGadget(unsigned short index) override;
     int getField(unsigned short) override { return target = nullptr, 0; }
     int getGlobalGadget(unsigned short) override { return target = nullptr, 0; }

@@ -29,9 +29,8 @@
 #include <cstring>
 #include <strings.h>
 
-E_TYPE_IMPL(Actor, ePivot, 0x7ea0000, TYPE_CLASS, Actor::handler, nullptr, 0)
+E_TYPE_IMPL(Actor, ePivot, ScriptInstance::ACTOR_TYPE_UID, TYPE_CLASS, Actor::handler, nullptr, 0)
 
-eArray<Actor*> Actor::theActors;
 int Actor::_InstanceCount = 0;
 bool Actor_NoXRefs = false;
 static int routeThroughStates(Script* script, eMsg* msg, Actor* actor)
@@ -43,17 +42,14 @@ bool (*Actor::_IsLocalPlayerActor)(Actor* actor) = nullptr;
 eActorModelHooks theActorModelHooks;
 
 Actor::Actor()
-    : degradationDist(0.0f), stackPointer(dataStack), dataStack{}, frames{}, frameTop(frames), activeStateCount(0),
-      activeStates{}, actorFlags(0), throwerIndex(-1), lightEnvIndex(-1), modelCache(nullptr), owner(nullptr),
+    : degradationDist(0.0f), throwerIndex(-1), lightEnvIndex(-1), modelCache(nullptr), owner(nullptr),
       attackMultiplier(1.0f), velocity{}, modelIndex(0)
 {
     ++_InstanceCount;
 }
 
 Actor::Actor(Actor& src, eCloner& c)
-    : ePivot(src, c), degradationDist(0.0f), script(src.script), scriptPath(src.scriptPath), stackPointer(dataStack),
-      dataStack{}, frames{}, frameTop(frames), activeStateCount(0), activeStates{},
-      actorFlags(src.actorFlags & DUMP_MASK), throwerIndex(-1), lightEnvIndex(src.lightEnvIndex),
+    : ScriptInstance(src, c), degradationDist(0.0f), throwerIndex(-1), lightEnvIndex(src.lightEnvIndex),
       modelCache(nullptr), owner(nullptr), attackMultiplier(src.attackMultiplier), velocity{},
       modelNames(src.modelNames), modelIndex(0)
 {
@@ -100,9 +96,7 @@ eObject* Actor::clone(eCloner& c)
 }
 
 bool Actor::isReplicable() { return !script || script->isSimulated(); }
-bool Actor::isNotSimulated() const { return script && !script->isSimulated(); }
-bool Actor::isKindOf(const char* n) const { return script && script->isKindOf(n); }
-bool Actor::isKindOf(const Script* s) const { return script && script->isKindOf(s); }
+bool Actor::isLocalPlayerActor() { return _IsLocalPlayerActor && _IsLocalPlayerActor(this); }
 
 void Actor::setSelected(bool on)
 {
@@ -158,13 +152,6 @@ int Actor::findModel(const eString& name) const
             return i;
     }
     return -1;
-}
-
-State* Actor::getCurrentState() const
-{
-    if (activeStateCount > 0)
-        return activeStates[activeStateCount - 1];
-    return script.get();
 }
 
 // --- Script binding and fields ------------------------------------------------

@@ -1,15 +1,14 @@
 // Actor: the script-driven game object. A pivot node bound to one compiled
-// Script, holding the per-instance data of that script: field cells, one
-// gadget per declared gadget slot, node slots, the active state path, the
-// interpreter's stacks, and the tables that messages, signals and collision
-// gadgets use.
+// Script; the per-instance data of that script that the interpreter and the
+// class model use (fields, gadgets, nodes, the active path, the stacks,
+// listeners and signals) is its ScriptInstance base. The actor adds its
+// model, drawing, collision gadgets, saves and message routing.
 #pragma once
 
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "core/String.h"
-#include "scene/Pivot.h"
-#include "script/vm/Cell.h"
+#include "script/vm/ScriptInstance.h"
 
 class Actor;
 class Fnct;
@@ -20,72 +19,11 @@ class eCollision;
 class eModelCache;
 class eIsectAction;
 
-// One saved activation of the interpreter.
-struct ExecFrame
-{
-    Fnct* fn;
-    State* state;
-    Cell* base;
-    const unsigned char* pc;
-    const unsigned char* end;
-    Actor* actor;
-    Script* script;
-    Cell* sp;
-};
-
-struct ListenerEntry
-{
-    const char* name; // null: every message
-    eObject* object;
-    int (*callback)(eObject*, eMsg*);
-    const eTypeInfo* type; // the object the message must carry; null: none
-
-    bool canConsume(eMsg* msg) const;
-};
-
-struct SignalCounter
-{
-    unsigned short count;
-    unsigned short threshold;
-};
-
-// The receivers of one signal source: each gets handleSignal(handler).
-struct SignalMcaster
-{
-    struct Receiver
-    {
-        Actor* actor;
-        int handler;
-    };
-    eArray<Receiver> receivers;
-    void raise();
-};
-
-template <>
-struct eIsRelocatable<SignalMcaster> : std::true_type
-{
-};
-
-class Actor : public ePivot
+class Actor : public ScriptInstance
 {
     E_TYPE(Actor)
     E_HANDLER(Actor)
 public:
-    enum
-    {
-        DATA_STACK_CELLS = 63,
-        FRAME_STACK_FRAMES = 32,
-        MAX_ACTIVE_STATES = 12
-    };
-    enum : unsigned int
-    {
-        UPDATE_PENDING = 0x80000000u,
-        DUMP_MASK = 0x7FFF0000u,
-        DUMP_MESSAGES = 0x10000u,
-        DUMP_STATES = 0x20000u,
-        DUMP_ANIM = 0x40000u,
-        SELECTED = 0x8000u
-    };
     // Node flag bits the actor uses.
     enum : unsigned int
     {
@@ -132,12 +70,13 @@ public:
     // The first model name equal to name ignoring case, or -1.
     int findModel(const eString& name) const;
 
-    void setScript(Script* s);
+    Actor* asActor() override { return this; }
+    void setScript(Script* s) override;
+    bool isLocalPlayerActor() override;
     // Holds one reference to the cache (null releases it).
     void setModelCache(eModelCache* cache);
-    Script* getScript() const { return script; }
     void reloadScript();
-    void launch();
+    void launch() override;
     void postRestart();
     void setupFields(bool initial);
     void disposeFields();
@@ -145,18 +84,10 @@ public:
 
     // Some state of the active path carries the terminal modifier.
     bool isActivePathTerminal() const;
-    bool isKindOf(const char* name) const;
-    bool isKindOf(const Script* s) const;
-    bool isNotSimulated() const;
     eString getSimplifiedScriptName(bool cutEditables) const;
 
-    // The innermost active state, or the script's root without one.
-    State* getCurrentState() const;
-
     // Messages, listeners, signals, collisions and lookups.
-    void addListener(eObject* obj, int (*cb)(eObject*, eMsg*), const char* name, const eTypeInfo* type);
-    void raiseSignal(int source);
-    void handleSignal(int handler);
+    void handleSignal(int handler) override;
     void addCollision(eCollision* c) { collisions.add(c); }
     // The active collision gadgets against a query; 0, 1 or 2.
     int isectCollisions(eIsectAction& a);
@@ -209,39 +140,18 @@ public:
     void setAttackMultiplier(float m) { attackMultiplier = m; }
     float getAttackMultiplier() const { return attackMultiplier; }
 
-    // Interpreter stacks.
-    Cell* dataStackBegin() { return dataStack; }
-    Cell* dataStackEnd() { return dataStack + DATA_STACK_CELLS; }
-    int frameDepth() const { return int(frameTop - frames); }
-
     float degradationDist;
-    eRef<Script> script;
-    eString scriptPath;
-    Cell* stackPointer;
-    Cell dataStack[DATA_STACK_CELLS];
-    ExecFrame frames[FRAME_STACK_FRAMES];
-    ExecFrame* frameTop;
-    int activeStateCount;
-    State* activeStates[MAX_ACTIVE_STATES];
-    unsigned int actorFlags;
     short throwerIndex;
     short lightEnvIndex;
-    eArray<eRef<Gadget>> gadgets;
-    eArray<ListenerEntry> listeners;
-    eArray<eNode*> nodes;
     eModelCache* modelCache;
     eArray<eCollision*> collisions;
     Actor* owner;
-    eArray<SignalCounter> signalCounters;
-    eArray<SignalMcaster> signalCasters;
-    eArray<Cell> fields;
     float attackMultiplier;
     eArray<eString> editableStrings;
     float velocity[4];
     eArray<eString> modelNames;
     int modelIndex;
 
-    static eArray<Actor*> theActors;
     static int _InstanceCount;
 };
 

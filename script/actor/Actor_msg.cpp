@@ -19,41 +19,6 @@
 
 #include <cstring>
 
-bool ListenerEntry::canConsume(eMsg* msg) const
-{
-    if (!name)
-        return true;
-    if (!msg->equals(name))
-        return false;
-    eObject* carried = nullptr;
-    // Exactly a reference message: its subclasses (an object message) carry
-    // no object a listener has asked for.
-    bool carries = msg->getType() == &eRefMsg::_TypeInfo;
-    if (carries)
-        carried = static_cast<eRefMsg*>(msg)->getParam();
-    if (type)
-        return carries && (!carried || carried->instanceOf(type));
-    return !carries;
-}
-
-void SignalMcaster::raise()
-{
-    for (int i = 0; i < receivers.length(); ++i)
-        if (receivers[i].actor)
-            receivers[i].actor->handleSignal(receivers[i].handler);
-}
-
-void Actor::addListener(eObject* obj, int (*cb)(eObject*, eMsg*), const char* n, const eTypeInfo* t)
-{
-    listeners.add(ListenerEntry{n, obj, cb, t});
-}
-
-void Actor::raiseSignal(int source)
-{
-    if (source >= 0 && source < signalCasters.length())
-        signalCasters[source].raise();
-}
-
 void Actor::handleSignal(int h)
 {
     if (h < 0 || h >= signalCounters.length() || !script || h >= script->signalHandlers.length())

@@ -50,11 +50,11 @@ bool isRegistered(eRefCounter* o) { return o->getObjectIndex() != eRefCounter::I
 
 bool recordingHook() { return theReplicator.isRecording(); }
 
-void recordHook(Actor* actor, eObject* target, int name, eObject* value)
+void recordHook(ScriptInstance* actor, eObject* target, int name, eObject* value)
 {
     eRefCounter* param = value && value->instanceOf(&eRefCounter::_TypeInfo) ? static_cast<eRefCounter*>(value)
                                                                                : nullptr;
-    theReplicator.record(actor, static_cast<eRefCounter*>(target), name, param, RPL_MESSAGE);
+    theReplicator.record(actor->asActor(), static_cast<eRefCounter*>(target), name, param, RPL_MESSAGE);
 }
 } // namespace
 

@@ -18,7 +18,7 @@ void DeadlockDetector::action(State* state)
 {
     if (!checking)
     {
-        processState(state);
+        state->processCode(*this);
         return;
     }
     int n = state->children.length();

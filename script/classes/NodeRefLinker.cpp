@@ -5,7 +5,7 @@
 #include "core/String2.h"
 #include "scene/Group.h"
 #include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/classes/Script.h"
 #include "script/vm/ScriptArray.h"
 
@@ -54,8 +54,8 @@ bool isOf(const eNode* n, const eTypeInfo* t) { return n && (!t || n->instanceOf
 const char* className(const eTypeInfo* t) { return t ? t->name : "eNode"; }
 } // namespace
 
-eNode* NodeRefLinker::link(eNode* root, Actor* actor, const eString& name, const eString& path, const eTypeInfo* type,
-                           const Script* script, bool multiple, ExtType* elementType)
+eNode* NodeRefLinker::link(eNode* root, ScriptInstance* actor, const eString& name, const eString& path,
+                           const eTypeInfo* type, const Script* script, bool multiple, ExtType* elementType)
 {
     if (path.length() == 0)
         return nullptr;
@@ -72,11 +72,10 @@ eNode* NodeRefLinker::link(eNode* root, Actor* actor, const eString& name, const
         eNode* n = l.startLink(root, actor, name, p, type);
         if (n)
         {
-            if (script && !(n->instanceOf(&Actor::_TypeInfo) && static_cast<Actor*>(n)->isKindOf(script)))
+            if (script && !(ScriptInstance::cast(n) && ScriptInstance::cast(n)->isKindOf(script)))
             {
                 if (!silent)
-                    l.errorBadActorScript(n->instanceOf(&Actor::_TypeInfo) ? static_cast<Actor*>(n) : nullptr,
-                                          script);
+                    l.errorBadActorScript(ScriptInstance::cast(n), script);
                 return nullptr;
             }
             return n;
@@ -97,14 +96,14 @@ eNode* NodeRefLinker::link(eNode* root, Actor* actor, const eString& name, const
         for (int i = found.length() - 1; i >= 0; --i)
         {
             eNode* n = found[i];
-            if (!(n->instanceOf(&Actor::_TypeInfo) && static_cast<Actor*>(n)->isKindOf(script)))
+            if (!(ScriptInstance::cast(n) && ScriptInstance::cast(n)->isKindOf(script)))
             {
                 found[i] = found[found.length() - 1];
                 found.pop();
             }
         }
         if (found.isEmpty())
-            l.errorBadActorScript(first->instanceOf(&Actor::_TypeInfo) ? static_cast<Actor*>(first) : nullptr, script);
+            l.errorBadActorScript(ScriptInstance::cast(first), script);
     }
     // A stable sort keeps nodes of equal names in the order they were found.
     std::stable_sort(found.begin(), found.end(),
@@ -118,7 +117,7 @@ eNode* NodeRefLinker::link(eNode* root, Actor* actor, const eString& name, const
     return reinterpret_cast<eNode*>(arr);
 }
 
-void NodeRefLinker::multiLink(eArray<eNode*>* out, eNode* root, Actor* actor, const eString& name,
+void NodeRefLinker::multiLink(eArray<eNode*>* out, eNode* root, ScriptInstance* actor, const eString& name,
                               const eString& path, const eTypeInfo* type)
 {
     if (path.length() == 0)
@@ -131,7 +130,7 @@ void NodeRefLinker::multiLink(eArray<eNode*>* out, eNode* root, Actor* actor, co
         l.errorNodeNotFound();
 }
 
-eNode* NodeRefLinker::startLink(eNode* root, Actor* a, const eString& n, const char* p, const eTypeInfo* t)
+eNode* NodeRefLinker::startLink(eNode* root, ScriptInstance* a, const eString& n, const char* p, const eTypeInfo* t)
 {
     actor = a;
     path = p;
@@ -292,7 +291,7 @@ void NodeRefLinker::errorNoParentNode(const char* context) { error("No parent no
 
 void NodeRefLinker::errorNodeNotFound() { error("Node not found.", nullptr); }
 
-void NodeRefLinker::errorBadActorScript(Actor* found, const Script* script)
+void NodeRefLinker::errorBadActorScript(ScriptInstance* found, const Script* script)
 {
     std::string reason = std::string("Bad actor script:\n - expected: \"") +
                          Script::getFullInheritancePath(script).c_str() + "\"\n - found: \"" +

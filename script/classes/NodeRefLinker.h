@@ -16,7 +16,7 @@
 #include "core/Object.h"
 #include "core/String.h"
 
-class Actor;
+class ScriptInstance;
 class ExtType;
 class Script;
 class eNode;
@@ -37,14 +37,14 @@ public:
     // node array of every match, sorted by name, with one reference for the
     // caller. An actor found for a reference that requires script must run
     // that script or one extending it.
-    static eNode* link(eNode* root, Actor* actor, const eString& name, const eString& path, const eTypeInfo* type,
-                       const Script* script, bool multiple, ExtType* elementType);
+    static eNode* link(eNode* root, ScriptInstance* actor, const eString& name, const eString& path,
+                       const eTypeInfo* type, const Script* script, bool multiple, ExtType* elementType);
     // Appends every match not yet in out; reports "Node not found." when
     // there was none.
-    static void multiLink(eArray<eNode*>* out, eNode* root, Actor* actor, const eString& name, const eString& path,
-                          const eTypeInfo* type);
+    static void multiLink(eArray<eNode*>* out, eNode* root, ScriptInstance* actor, const eString& name,
+                          const eString& path, const eTypeInfo* type);
 
-    eNode* startLink(eNode* root, Actor* actor, const eString& name, const char* path, const eTypeInfo* type);
+    eNode* startLink(eNode* root, ScriptInstance* actor, const eString& name, const char* path, const eTypeInfo* type);
     eNode* recursiveLink(eNode* node, const char* path);
     eNode* recursiveLinkInner(eNode* node, const char* path);
 
@@ -52,9 +52,9 @@ public:
     void panic(const char* reason, const char* context);
     void errorNoParentNode(const char* context);
     void errorNodeNotFound();
-    void errorBadActorScript(Actor* found, const Script* script);
+    void errorBadActorScript(ScriptInstance* found, const Script* script);
 
-    Actor* actor;
+    ScriptInstance* actor;
     eString path;
     eString name;
     const eTypeInfo* type;

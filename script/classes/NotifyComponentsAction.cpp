@@ -3,7 +3,7 @@
 #include "core/Gadget.h"
 #include "core/MemoryTracker.h"
 #include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/Fnct.h"
 #include "script/classes/Script.h"
 #include "script/classes/ScriptConfig.h"
@@ -13,7 +13,7 @@
 
 int NotifyComponentsAction::_DepthMem = 0;
 
-PropBeginCompleteAndInstallListenersEnumMsg::PropBeginCompleteAndInstallListenersEnumMsg(Actor* a, Gadget* g)
+PropBeginCompleteAndInstallListenersEnumMsg::PropBeginCompleteAndInstallListenersEnumMsg(ScriptInstance* a, Gadget* g)
     : gadget(g), actor(a)
 {
 }
@@ -22,7 +22,7 @@ namespace
 {
 unsigned char* member(Gadget* g, int offset) { return reinterpret_cast<unsigned char*>(g) + offset; }
 
-Gadget* gadgetAt(Actor* actor, int slot)
+Gadget* gadgetAt(ScriptInstance* actor, int slot)
 {
     return slot >= 0 && slot < actor->gadgets.length() ? actor->gadgets[slot].get() : nullptr;
 }
@@ -73,7 +73,7 @@ void PropBeginCompleteAndInstallListenersEnumMsg::enumListener3(const char* n, i
 void NotifyComponentsAction::pre(State* state)
 {
     int d = state->depth;
-    if (d < Actor::MAX_ACTIVE_STATES)
+    if (d < ScriptInstance::MAX_ACTIVE_STATES)
     {
         actor->activeStates[d] = state;
         actor->activeStateCount = d + 1;
@@ -144,7 +144,7 @@ void NotifyComponentsAction::linkState(State* state, State* s)
             }
             ++_DepthMem;
             registerObjectInTheObjects(g);
-            g->begin(actor, state);
+            g->begin(actor->asActor(), state);
             --_DepthMem;
             if (outer)
                 eMemoryTracker::pop();
@@ -158,7 +158,7 @@ void NotifyComponentsAction::linkState(State* state, State* s)
             for (int i = actor->listeners.length() - 1; i >= 0; --i)
                 if (actor->listeners[i].object == g)
                     actor->listeners.cutByIndex(i);
-            g->end(actor, state);
+            g->end(actor->asActor(), state);
             break;
         }
         case RESTART:
@@ -192,7 +192,7 @@ void NotifyComponentsAction::post(State* state)
 {
     state->popProperties(actor);
     int d = state->depth;
-    if (d < Actor::MAX_ACTIVE_STATES)
+    if (d < ScriptInstance::MAX_ACTIVE_STATES)
     {
         actor->activeStates[d] = nullptr;
         actor->activeStateCount = d;

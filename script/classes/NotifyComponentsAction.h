@@ -25,7 +25,7 @@ public:
         LAUNCH = 3
     };
 
-    NotifyComponentsAction(Actor* actor, MethodType method) : actor(actor), method(method) {}
+    NotifyComponentsAction(ScriptInstance* actor, MethodType method) : actor(actor), method(method) {}
 
     void pre(State* state) override;
     void action(State* state) override;
@@ -34,7 +34,7 @@ public:
     void preLinkState(State* state, State* s);
     void linkState(State* state, State* s);
 
-    Actor* actor;
+    ScriptInstance* actor;
     MethodType method;
 
     // Begins nested inside a gadget's begin open no memory-tracker scope of
@@ -45,7 +45,7 @@ public:
 class PropBeginCompleteAndInstallListenersEnumMsg : public eEnumMsg
 {
 public:
-    PropBeginCompleteAndInstallListenersEnumMsg(Actor* actor, Gadget* gadget);
+    PropBeginCompleteAndInstallListenersEnumMsg(ScriptInstance* actor, Gadget* gadget);
 
     void enumAutoBProp3(const char* name, int offset, bool def) override;
     void enumAutoFProp3(const char* name, int offset, float def) override;
@@ -56,5 +56,5 @@ public:
     void enumListener3(const char* name, int (*listener)(eObject*, eMsg*), const eTypeInfo* cls) override;
 
     Gadget* gadget;
-    Actor* actor;
+    ScriptInstance* actor;
 };

@@ -1,7 +1,7 @@
 #include "script/classes/Property.h"
 
 #include "core/Cloner.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/Cell.h"
 #include "core/Gadget.h"
 #include "script/classes/Script.h"
@@ -84,7 +84,7 @@ void Property::setField(PropertyType kind, int cellIndex)
 namespace
 {
 // The field cell a linked property names; null outside the actor's cells.
-const Cell* fieldCell(const Property* p, Actor* actor)
+const Cell* fieldCell(const Property* p, ScriptInstance* actor)
 {
     if (!actor || p->value >= unsigned(actor->fields.length()))
         return nullptr;
@@ -92,7 +92,7 @@ const Cell* fieldCell(const Property* p, Actor* actor)
 }
 } // namespace
 
-bool Property::getBoolValue(Actor* actor) const
+bool Property::getBoolValue(ScriptInstance* actor) const
 {
     if (isFieldLinked())
     {
@@ -102,7 +102,7 @@ bool Property::getBoolValue(Actor* actor) const
     return value != 0;
 }
 
-float Property::getFloatValue(Actor* actor) const
+float Property::getFloatValue(ScriptInstance* actor) const
 {
     if (isFieldLinked())
     {
@@ -114,7 +114,7 @@ float Property::getFloatValue(Actor* actor) const
     return f;
 }
 
-int Property::getIntValue(Actor* actor) const
+int Property::getIntValue(ScriptInstance* actor) const
 {
     if (isFieldLinked())
     {
@@ -124,12 +124,12 @@ int Property::getIntValue(Actor* actor) const
     return int(value);
 }
 
-unsigned int Property::getColorValue(Actor* actor) const
+unsigned int Property::getColorValue(ScriptInstance* actor) const
 {
     return unsigned(getIntValue(actor));
 }
 
-eString Property::getStringValue(Actor* actor) const
+eString Property::getStringValue(ScriptInstance* actor) const
 {
     if (isFieldLinked())
     {
@@ -149,19 +149,19 @@ const eString& Property::getStringValue(Script*) const
     return value < unsigned(Script::_stringPool.length()) ? Script::_stringPool[int(value)] : none;
 }
 
-Gadget* Property::getGadgetValue(Actor* actor) const
+Gadget* Property::getGadgetValue(ScriptInstance* actor) const
 {
     int i = int(value);
     return (actor && i >= 0 && i < actor->gadgets.length()) ? actor->gadgets[i].get() : nullptr;
 }
 
-eNode* Property::getNodeValue(Actor* actor) const
+eNode* Property::getNodeValue(ScriptInstance* actor) const
 {
     int i = int(value);
     return (actor && i >= 0 && i < actor->nodes.length()) ? actor->nodes[i] : nullptr;
 }
 
-Gadget* Property::getOwner(Actor* actor) const
+Gadget* Property::getOwner(ScriptInstance* actor) const
 {
     int g = getGadgetIdx();
     return (actor && g < actor->gadgets.length()) ? actor->gadgets[g].get() : nullptr;
@@ -174,7 +174,7 @@ const eString& Property::getKey(Script*) const
     return k < Script::_stringPool.length() ? Script::_stringPool[k] : none;
 }
 
-void Property::updateData(Actor* actor)
+void Property::updateData(ScriptInstance* actor)
 {
     if (isMisc() || memberOffset == OFFSET_QUERIED || memberOffset == OFFSET_UNSET)
         return;
@@ -186,7 +186,7 @@ void Property::updateData(Actor* actor)
         ePropChangedMsg msg;
         msg.key = &getKey(nullptr);
         msg.property = this;
-        msg.actor = actor;
+        msg.actor = actor->asActor();
         send(owner, &msg);
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/String.h"
 
 class Actor;
+class ScriptInstance;
 class Gadget;
 class Script;
 class eNode;
@@ -62,16 +63,16 @@ public:
     void setNodeValue(int nodeIndex);
     void setField(PropertyType kind, int cellIndex);
 
-    bool getBoolValue(Actor* actor) const;
-    float getFloatValue(Actor* actor) const;
-    int getIntValue(Actor* actor) const;
-    unsigned int getColorValue(Actor* actor) const;
+    bool getBoolValue(ScriptInstance* actor) const;
+    float getFloatValue(ScriptInstance* actor) const;
+    int getIntValue(ScriptInstance* actor) const;
+    unsigned int getColorValue(ScriptInstance* actor) const;
     // Held by value: a field-linked text lives in the actor's cell.
-    eString getStringValue(Actor* actor) const;
+    eString getStringValue(ScriptInstance* actor) const;
     const eString& getStringValue(Script* script) const;
-    Gadget* getGadgetValue(Actor* actor) const;
-    eNode* getNodeValue(Actor* actor) const;
-    Gadget* getOwner(Actor* actor) const;
+    Gadget* getGadgetValue(ScriptInstance* actor) const;
+    eNode* getNodeValue(ScriptInstance* actor) const;
+    Gadget* getOwner(ScriptInstance* actor) const;
 
     const eString& getKey(Script* script) const;
     int getKeyIdx() const { return int((key >> 1) & 0x7FFF); }
@@ -87,7 +88,7 @@ public:
 
     // Applies the value to the owning gadget: into its member, as a
     // "propChanged" message, or not at all (misc, queried by the gadget).
-    void updateData(Actor* actor);
+    void updateData(ScriptInstance* actor);
     static bool equals(const Property* a, const Property* b);
 
     static int _InstanceCount;
@@ -117,6 +118,7 @@ public:
 
     const eString* key;
     Property* property;
+    // The actor as the gadgets that receive the message know it.
     Actor* actor;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/Cloner.h"
 #include "core/Log.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/Fnct.h"
 #include "script/classes/ScriptDumper.h"
@@ -348,7 +348,7 @@ int Script::addSignalSource(const eString& s)
     return i >= 0 ? i : signalSources.add(s);
 }
 
-void Script::linkSignalHandler(int h, Actor* actor)
+void Script::linkSignalHandler(int h, ScriptInstance* actor)
 {
     SignalHandlerDesc& d = signalHandlers[h];
     SignalCounter& c = actor->signalCounters[h];
@@ -380,10 +380,10 @@ void Script::linkSignalHandler(int h, Actor* actor)
         eArray<eNode*> found;
         if (mask.length() > 0)
             NodeRefLinker::multiLink(&found, eScene::current(), actor, "[" + mask + "." + d.name + "] ", mask,
-                                     &Actor::_TypeInfo);
+                                     ScriptInstance::actorType());
         for (eNode* n : found)
         {
-            Actor* a = static_cast<Actor*>(n);
+            ScriptInstance* a = static_cast<ScriptInstance*>(n);
             Script* ps = a->script;
             int i = ps ? ps->findSignalSource(d.name) : -1;
             if (i < 0)
@@ -409,7 +409,7 @@ void Script::linkSignalHandler(int h, Actor* actor)
     }
 }
 
-void Script::begin(Actor* actor)
+void Script::begin(ScriptInstance* actor)
 {
     NotifyComponentsAction notify(actor, NotifyComponentsAction::BEGIN);
     traverse(notify);
@@ -421,14 +421,14 @@ void Script::begin(Actor* actor)
     resetPathToRoot(actor);
 }
 
-void Script::restart(Actor* actor)
+void Script::restart(ScriptInstance* actor)
 {
     NotifyComponentsAction notify(actor, NotifyComponentsAction::RESTART);
     traverse(notify);
     resetPathToRoot(actor);
 }
 
-void Script::resetPathToRoot(Actor* actor)
+void Script::resetPathToRoot(ScriptInstance* actor)
 {
     for (State*& s : actor->activeStates)
         s = nullptr;
@@ -436,7 +436,7 @@ void Script::resetPathToRoot(Actor* actor)
     actor->activeStateCount = 1;
 }
 
-void Script::launch(Actor* actor)
+void Script::launch(ScriptInstance* actor)
 {
     NotifyComponentsAction notify(actor, NotifyComponentsAction::LAUNCH);
     traverse(notify);
@@ -445,11 +445,11 @@ void Script::launch(Actor* actor)
         scriptConfig->updateAllData(actor);
 }
 
-int Script::update(Actor* actor)
+int Script::update(ScriptInstance* actor)
 {
     // An actor driven by replication runs no state code: only its simulated
     // root gadgets follow the clock.
-    bool own = isSimulated() || (Actor::_IsLocalPlayerActor && Actor::_IsLocalPlayerActor(actor));
+    bool own = isSimulated() || actor->isLocalPlayerActor();
     if (!own && theMPGame.isMPClient())
     {
         updateStateOnSimulatedGadgets(actor, this);
@@ -458,15 +458,15 @@ int Script::update(Actor* actor)
     return State::update(actor);
 }
 
-void Script::end(Actor* actor)
+void Script::end(ScriptInstance* actor)
 {
     NotifyComponentsAction notify(actor, NotifyComponentsAction::END);
     traverse(notify);
     // Producers keep plain pointers to their receivers: an ending actor
     // takes itself off their lists, so no raise reaches it once it is gone.
     if (!actor->signalCounters.isEmpty())
-        for (Actor* a : Actor::theActors)
-            for (SignalMcaster& m : a->signalCasters)
+        for (Actor* other : ScriptInstance::theActors)
+            for (SignalMcaster& m : ScriptInstance::of(other)->signalCasters)
                 for (int i = m.receivers.length() - 1; i >= 0; --i)
                     if (m.receivers[i].actor == actor)
                         m.receivers.cutByIndex(i);
@@ -474,7 +474,7 @@ void Script::end(Actor* actor)
     actor->signalCasters.empty();
 }
 
-void Script::dump(Actor*, std::ostream& os, int indent)
+void Script::dump(ScriptInstance*, std::ostream& os, int indent)
 {
     ScriptDumper d(this, os);
     d.dumpState(this, indent);

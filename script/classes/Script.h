@@ -69,7 +69,7 @@ public:
     int findSignalSource(const eString& s) const;
     // Links receiver h of actor to every producer its masks name; the links
     // made become the raises the handler waits for.
-    void linkSignalHandler(int h, Actor* actor);
+    void linkSignalHandler(int h, ScriptInstance* actor);
     static int findString(const eString& s);
     // The index of the model node reference of that name, or -1.
     int findModelNodeRef(const eString& name) const;
@@ -101,7 +101,7 @@ public:
     static float (*_PlayerModelChoice)();
 
     // The script's readable text (ScriptDumper) from indent on.
-    void dump(Actor* actor, std::ostream& os, int indent);
+    void dump(ScriptInstance* actor, std::ostream& os, int indent);
 
     // "C extends B extends A"; "<none>" for a null script.
     eString getFullInheritancePath() const;
@@ -126,12 +126,12 @@ public:
     // back to that path; launch enters the root and its default sub-states;
     // update is one step of the state machine (only the simulated root
     // gadgets for an actor driven by replication); end unlinks the signals.
-    void begin(Actor* actor);
-    void restart(Actor* actor);
-    void launch(Actor* actor);
-    int update(Actor* actor);
-    void end(Actor* actor);
-    void resetPathToRoot(Actor* actor);
+    void begin(ScriptInstance* actor);
+    void restart(ScriptInstance* actor);
+    void launch(ScriptInstance* actor);
+    int update(ScriptInstance* actor);
+    void end(ScriptInstance* actor);
+    void resetPathToRoot(ScriptInstance* actor);
 
     static eArray<eString> _stringPool;
     static int _InstanceCount;

@@ -6,7 +6,7 @@
 #include "core/MathUtil.h"
 #include "core/XmlFileReadCallBack.h"
 #include "core/XmlReader.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"
 
@@ -18,7 +18,7 @@
 GadgetConfig::GadgetConfig() = default;
 GadgetConfig::~GadgetConfig() = default;
 
-void GadgetConfig::updateData(Actor* actor)
+void GadgetConfig::updateData(ScriptInstance* actor)
 {
     for (Property* p : properties)
         if (!p->isExplicit())
@@ -205,13 +205,13 @@ bool ScriptConfig::read(Script* s, eXmlReader& reader, const eString& fileName)
     return true;
 }
 
-void ScriptConfig::updateData(int slot, Actor* actor)
+void ScriptConfig::updateData(int slot, ScriptInstance* actor)
 {
     if (GadgetConfig* gc = getGadgetConfig(slot))
         gc->updateData(actor);
 }
 
-void ScriptConfig::updateAllData(Actor* actor)
+void ScriptConfig::updateAllData(ScriptInstance* actor)
 {
     Script* s = actor->script;
     for (State* st = s; st; st = st->getInherited())

@@ -15,7 +15,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 
-class Actor;
+class ScriptInstance;
 class Property;
 class Script;
 
@@ -25,7 +25,7 @@ public:
     GadgetConfig();
     ~GadgetConfig() override;
     // Writes the values the file gave into the actor's gadget.
-    void updateData(Actor* actor);
+    void updateData(ScriptInstance* actor);
 
     eArray<eRef<Property>> properties;
 };
@@ -43,8 +43,8 @@ public:
     // Reads a document already in memory (fileName names it in messages).
     bool loadXml(Script* script, const char* fileName, const void* data, unsigned int size);
     GadgetConfig* findGadget(Script* script, const char* name);
-    void updateData(int slot, Actor* actor);
-    void updateAllData(Actor* actor);
+    void updateData(int slot, ScriptInstance* actor);
+    void updateAllData(ScriptInstance* actor);
     GadgetConfig* getGadgetConfig(int slot) const
     {
         return slot >= 0 && slot < gadgetConfigs.length() ? gadgetConfigs[slot].get() : nullptr;

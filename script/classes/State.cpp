@@ -3,7 +3,8 @@
 
 #include "core/Cloner.h"
 #include "core/Log.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
+#include "script/vm/CodeAction2.h"
 #include "script/vm/Fnct.h"
 #include "script/classes/NodeRefLinker.h"
 #include "core/Gadget.h"
@@ -23,26 +24,30 @@ eObject* NodeDesc::clone(eCloner&)
     errorf("< NOT implemented!!! >");
 }
 
-eNode* NodeDesc::link(eNode* root, Actor* actor, const eString& path)
+eNode* NodeDesc::link(eNode* root, ScriptInstance* actor, const eString& path)
 {
     return NodeRefLinker::link(root, actor, name, path, type, script, multiple != 0, elementType);
 }
 
 int State::_InstanceCount = 0;
 
-State::State() : index(0), ownerIndex(-1), modifiers(0), depth(0)
+State::State()
 {
     ++_InstanceCount;
 }
 
 State::State(State& source, eCloner& cloner)
-    : name(source.name), inherited(&source), functionSlots(source.functionSlots),
-      // The base's code, shared with the copy, names its shifts by their
-      // positions in this table: the derived script's linking only adds to
-      // it. The copies keep the base's state indices.
-      shiftTargets(source.shiftTargets), index(source.index), ownerIndex(source.ownerIndex),
-      modifiers(source.modifiers), depth(source.depth), animName(source.animName)
+    : name(source.name), inherited(&source), animName(source.animName)
 {
+    functionSlots = source.functionSlots;
+    // The base's code, shared with the copy, names its shifts by their
+    // positions in this table: the derived script's linking only adds to
+    // it. The copies keep the base's state indices.
+    shiftTargets = source.shiftTargets;
+    index = source.index;
+    ownerIndex = source.ownerIndex;
+    modifiers = source.modifiers;
+    depth = source.depth;
     ++_InstanceCount;
     cloner.addInstance(&source, this);
     for (int i = 0; i < source.children.length(); ++i)
@@ -128,13 +133,25 @@ void State::traverse(StateAction& action)
     action.post(this);
 }
 
+int State::processCode(CodeAction2& visitor)
+{
+    static const int blocks[] = {FN_ENTER, FN_UPDATE, FN_LEAVE, FN_STATECODE};
+    for (int b : blocks)
+        if (visitor.processFnct(standardFunctions[b], this) == 2)
+            return 2;
+    for (When* w : whens)
+        if (w && visitor.processFnct(w->body, this) == 2)
+            return 2;
+    return 0;
+}
+
 // --- Gadget notifications ------------------------------------------------------
 
 namespace
 {
 // The actor's gadget of a declaration; null for a slot the table lacks (a
 // script whose declarations outgrew the actor's table is not fatal here).
-Gadget* declaredGadget(Actor* actor, const GadgetDesc& d)
+Gadget* declaredGadget(ScriptInstance* actor, const GadgetDesc& d)
 {
     if (d.index < 0 || d.index >= actor->gadgets.length())
         return nullptr;
@@ -142,7 +159,7 @@ Gadget* declaredGadget(Actor* actor, const GadgetDesc& d)
 }
 } // namespace
 
-void State::enterStateOnGadgets(Actor* actor, State* entered, State* s)
+void State::enterStateOnGadgets(ScriptInstance* actor, State* entered, State* s)
 {
     if (!s)
         return;
@@ -152,7 +169,7 @@ void State::enterStateOnGadgets(Actor* actor, State* entered, State* s)
             g->enter(entered);
 }
 
-void State::leaveStateOnGadgets(Actor* actor, State* left, State* s)
+void State::leaveStateOnGadgets(ScriptInstance* actor, State* left, State* s)
 {
     if (!s)
         return;
@@ -162,7 +179,7 @@ void State::leaveStateOnGadgets(Actor* actor, State* left, State* s)
             g->leave(left);
 }
 
-void State::updateStateOnGadgets(Actor* actor, State* s)
+void State::updateStateOnGadgets(ScriptInstance* actor, State* s)
 {
     if (!s)
         return;
@@ -173,7 +190,7 @@ void State::updateStateOnGadgets(Actor* actor, State* s)
             g->update(clock);
 }
 
-void State::updateStateOnSimulatedGadgets(Actor* actor, State* s)
+void State::updateStateOnSimulatedGadgets(ScriptInstance* actor, State* s)
 {
     if (!s)
         return;
@@ -187,7 +204,7 @@ void State::updateStateOnSimulatedGadgets(Actor* actor, State* s)
 
 // --- Transitions -----------------------------------------------------------------
 
-int State::executeCode(Fnct* fn, Actor* actor, bool resume)
+int State::executeCode(Fnct* fn, ScriptInstance* actor, bool resume)
 {
     ShiftInfo2 info;
     int r = Fnct::exec(info, fn, actor, this, resume, 0);
@@ -198,13 +215,13 @@ int State::executeCode(Fnct* fn, Actor* actor, bool resume)
 
 State::Hooks State::_Hooks;
 
-int State::enterState(Actor* actor)
+int State::enterState(ScriptInstance* actor)
 {
-    if ((actor->actorFlags & Actor::DUMP_STATES) && _Hooks.enterState)
+    if ((actor->actorFlags & ScriptInstance::DUMP_STATES) && _Hooks.enterState)
         _Hooks.enterState(actor, this);
-    if (depth >= Actor::MAX_ACTIVE_STATES)
+    if (depth >= ScriptInstance::MAX_ACTIVE_STATES)
         errorf("%s: state %s too deep (max %i levels).", actor->getName().c_str(), name.c_str(),
-               int(Actor::MAX_ACTIVE_STATES));
+               int(ScriptInstance::MAX_ACTIVE_STATES));
     pshProperties(actor);
     Script* script = actor->script;
     for (State* s = this; s; s = s->getOwner(script))
@@ -223,9 +240,9 @@ int State::enterState(Actor* actor)
     return (r >= 0 || r == EXEC_ABORTED) ? 1 : 0;
 }
 
-int State::leaveState(Actor* actor)
+int State::leaveState(ScriptInstance* actor)
 {
-    if ((actor->actorFlags & Actor::DUMP_STATES) && _Hooks.leaveState)
+    if ((actor->actorFlags & ScriptInstance::DUMP_STATES) && _Hooks.leaveState)
         _Hooks.leaveState(actor, this);
     Script* script = actor->script;
     if (depth < actor->activeStateCount)
@@ -251,20 +268,20 @@ int State::leaveState(Actor* actor)
     return 0;
 }
 
-int State::enter(State* from, Actor* actor)
+int State::enter(State* from, ScriptInstance* actor)
 {
     ++State_enter_Count;
     Script* script = actor->script;
     if (from)
     {
         // The owners between from and the target, outermost first.
-        State* chain[Actor::MAX_ACTIVE_STATES];
+        State* chain[ScriptInstance::MAX_ACTIVE_STATES];
         int n = 0;
         for (State* s = getOwner(script); s && s != from; s = s->getOwner(script))
         {
-            if (n == Actor::MAX_ACTIVE_STATES)
+            if (n == ScriptInstance::MAX_ACTIVE_STATES)
                 errorf("%s: state %s too deep (max %i levels).", actor->getName().c_str(), name.c_str(),
-                       int(Actor::MAX_ACTIVE_STATES));
+                       int(ScriptInstance::MAX_ACTIVE_STATES));
             chain[n++] = s;
         }
         while (n > 0)
@@ -282,11 +299,11 @@ int State::enter(State* from, Actor* actor)
     }
 }
 
-int State::leave(State* to, Actor* actor)
+int State::leave(State* to, ScriptInstance* actor)
 {
     for (int d = actor->activeStateCount - 1; d > int(depth); --d)
     {
-        State* s = d < Actor::MAX_ACTIVE_STATES ? actor->activeStates[d] : nullptr;
+        State* s = d < ScriptInstance::MAX_ACTIVE_STATES ? actor->activeStates[d] : nullptr;
         if (s && s->leaveState(actor))
             return 1;
     }
@@ -299,7 +316,7 @@ int State::leave(State* to, Actor* actor)
     return 0;
 }
 
-int State::shift(State* from, ShiftInfo2& info, Actor* actor)
+int State::shift(State* from, ShiftInfo2& info, ScriptInstance* actor)
 {
     Script* script = actor->script;
     State* target = script ? script->getState(info.target) : nullptr;
@@ -312,7 +329,7 @@ int State::shift(State* from, ShiftInfo2& info, Actor* actor)
         targetDepth < count && actor->activeStates[targetDepth] == target)
         return 0;
     Fnct::destroyExecStack(actor);
-    actor->actorFlags |= Actor::UPDATE_PENDING;
+    actor->actorFlags |= ScriptInstance::UPDATE_PENDING;
     if (info.count != 0 && actor->gadgets.length() > 0 && actor->gadgets[0])
         actor->gadgets[0]->shift(from, info);
     if (!from->leave(common, actor))
@@ -320,7 +337,7 @@ int State::shift(State* from, ShiftInfo2& info, Actor* actor)
     return 1;
 }
 
-int State::update(Actor* actor)
+int State::update(ScriptInstance* actor)
 {
     updateStateOnGadgets(actor, this);
     if (depth >= actor->activeStateCount || actor->activeStates[depth] != this)
@@ -340,7 +357,7 @@ int State::update(Actor* actor)
     return 0;
 }
 
-bool State::isStillCurrentInObj(Actor* actor) const
+bool State::isStillCurrentInObj(ScriptInstance* actor) const
 {
     Script* script = actor->script;
     for (const State* s = this; s && s->depth >= 1; s = s->getOwner(script))
@@ -351,9 +368,9 @@ bool State::isStillCurrentInObj(Actor* actor) const
 
 // --- Messages ------------------------------------------------------------------
 
-int State::routeMsg(eMsg* msg, Actor* actor)
+int State::routeMsg(eMsg* msg, ScriptInstance* actor)
 {
-    if (actor->activeStateCount > depth + 1 && depth + 1 < Actor::MAX_ACTIVE_STATES)
+    if (actor->activeStateCount > depth + 1 && depth + 1 < ScriptInstance::MAX_ACTIVE_STATES)
         if (State* next = actor->activeStates[depth + 1])
         {
             int r = next->routeMsg(msg, actor);
@@ -368,13 +385,13 @@ int State::routeMsg(eMsg* msg, Actor* actor)
 
 // --- Properties ----------------------------------------------------------------
 
-void State::pshProperties(Actor* actor)
+void State::pshProperties(ScriptInstance* actor)
 {
     for (int i = 0; i < properties.length(); ++i)
         properties[i]->updateData(actor);
 }
 
-void State::popProperties(Actor* actor)
+void State::popProperties(ScriptInstance* actor)
 {
     for (int i = 0; i < properties.length(); ++i)
         if (Property* parent = properties[i]->getParent())
@@ -402,7 +419,7 @@ template <class T, class Get>
 T queryProp(const eArray<eRef<Property>>& list, Gadget* gadget, const char* key, T def, Get get)
 {
     ++State_findProp_Count;
-    Actor* actor = gadget ? gadget->getActor() : nullptr;
+    ScriptInstance* actor = gadget ? ScriptInstance::of(gadget->getActor()) : nullptr;
     if (!actor)
         return def;
     for (int i = 0; i < list.length(); ++i)
@@ -446,20 +463,20 @@ int State::addPropAndRetDup(Property* p)
 
 bool State::getBoolProp(Gadget* g, const char* key, bool def)
 {
-    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getBoolValue(a); });
+    return queryProp(properties, g, key, def, [](Property* p, ScriptInstance* a) { return p->getBoolValue(a); });
 }
 
 int State::getIntProp(Gadget* g, const char* key, int def)
 {
-    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getIntValue(a); });
+    return queryProp(properties, g, key, def, [](Property* p, ScriptInstance* a) { return p->getIntValue(a); });
 }
 
 float State::getFloatProp(Gadget* g, const char* key, float def)
 {
-    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getFloatValue(a); });
+    return queryProp(properties, g, key, def, [](Property* p, ScriptInstance* a) { return p->getFloatValue(a); });
 }
 
 eString State::getStringProp(Gadget* g, const char* key, const eString& def)
 {
-    return queryProp(properties, g, key, def, [](Property* p, Actor* a) { return p->getStringValue(a); });
+    return queryProp(properties, g, key, def, [](Property* p, ScriptInstance* a) { return p->getStringValue(a); });
 }

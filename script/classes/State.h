@@ -8,8 +8,10 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "scene/Traverse.h" // StateAction, the visitor of the state tree
+#include "script/vm/StateRecord.h"
 
-class Actor;
+class CodeAction2;
+class ScriptInstance;
 class Fnct;
 class Gadget;
 class Script;
@@ -52,7 +54,7 @@ public:
     eObject* clone(eCloner& cloner) override;
     // The node (or, for a multiple reference, a new node array) the path
     // names for actor, through the node-path resolver; null when none.
-    eNode* link(eNode* root, Actor* actor, const eString& path);
+    eNode* link(eNode* root, ScriptInstance* actor, const eString& path);
 
     eString name;
     ExtType* elementType = nullptr;
@@ -68,29 +70,10 @@ struct eIsRelocatable<GadgetDesc> : std::true_type
 {
 };
 
-// An entry of a state's shift-target table.
-struct ShiftTarget
-{
-    unsigned short target;
-    unsigned short using_;
-};
-
-class State : public eRefCounter
+class State : public StateRecord
 {
     E_TYPE(State)
 public:
-    enum : unsigned short
-    {
-        MOD_DEFAULT = 0x1,
-        MOD_TERMINAL = 0x2,
-        MOD_PERSISTENT = 0x4,
-        MOD_SIMULATED = 0x8
-    };
-    enum : unsigned short
-    {
-        NO_FUNCTION = 0x7FFF
-    };
-
     State();
     // The copy a derived script starts from: the sub-states copied, the
     // declarations reached through inherited (the source), the handlers
@@ -111,27 +94,32 @@ public:
     int findDefaultState() const;
     void setModifiers(unsigned short m) { modifiers = m; }
     void traverse(StateAction& action);
+    // Walks, with visitor, the blocks this state runs of itself (enter,
+    // update, leave, state code; not the session blocks nor the ordinary
+    // functions), then its handlers' code in order; 2 when the visitor
+    // stopped the walk.
+    int processCode(CodeAction2& visitor);
 
     // Transitions. Each answers 1 when a block interrupted it (shifted the
     // actor or stopped), so the caller abandons the transition in progress.
-    int enter(State* from, Actor* actor);
-    int leave(State* to, Actor* actor);
-    int enterState(Actor* actor);
-    int leaveState(Actor* actor);
+    int enter(State* from, ScriptInstance* actor);
+    int leave(State* to, ScriptInstance* actor);
+    int enterState(ScriptInstance* actor);
+    int leaveState(ScriptInstance* actor);
     // Runs fn for this state and performs the shift it asks for.
-    int executeCode(Fnct* fn, Actor* actor, bool resume);
+    int executeCode(Fnct* fn, ScriptInstance* actor, bool resume);
     // Leaves the active states below the shift's common ancestor and enters
     // the target and its default sub-states. 1 when performed, 0 when the
     // target is already active below from.
-    static int shift(State* from, ShiftInfo2& info, Actor* actor);
+    static int shift(State* from, ShiftInfo2& info, ScriptInstance* actor);
     // One step: the gadgets of this state, then the deeper active states,
     // then the update block of the innermost state that has one.
-    int update(Actor* actor);
-    bool isStillCurrentInObj(Actor* actor) const;
+    int update(ScriptInstance* actor);
+    bool isStillCurrentInObj(ScriptInstance* actor) const;
 
     // Applies the state's properties, in order; restores each one's parent.
-    void pshProperties(Actor* actor);
-    void popProperties(Actor* actor);
+    void pshProperties(ScriptInstance* actor);
+    void popProperties(ScriptInstance* actor);
     // Adds p, replacing a property of the same gadget and key in place.
     // addProp: 1 when appended; addPropAndRetDup: the replaced one's
     // explicit mark (1: written twice in the source), 0 when appended.
@@ -151,36 +139,29 @@ public:
     // by the script gadgets' registration; unset, nothing is reported.
     struct Hooks
     {
-        void (*enterState)(Actor* actor, State* state) = nullptr;
-        void (*leaveState)(Actor* actor, State* state) = nullptr;
+        void (*enterState)(ScriptInstance* actor, State* state) = nullptr;
+        void (*leaveState)(ScriptInstance* actor, State* state) = nullptr;
     };
     static Hooks _Hooks;
 
     // Routes a message through the active path, deepest state first; 1 when
     // a handler consumed it, -1 when none did.
-    int routeMsg(eMsg* msg, Actor* actor);
+    int routeMsg(eMsg* msg, ScriptInstance* actor);
 
     // The gadget notifications of the declarations of s, those of the
     // states s overrides first.
-    static void enterStateOnGadgets(Actor* actor, State* entered, State* s);
-    static void leaveStateOnGadgets(Actor* actor, State* left, State* s);
-    static void updateStateOnGadgets(Actor* actor, State* s);
-    static void updateStateOnSimulatedGadgets(Actor* actor, State* s);
+    static void enterStateOnGadgets(ScriptInstance* actor, State* entered, State* s);
+    static void leaveStateOnGadgets(ScriptInstance* actor, State* left, State* s);
+    static void updateStateOnGadgets(ScriptInstance* actor, State* s);
+    static void updateStateOnSimulatedGadgets(ScriptInstance* actor, State* s);
 
     eString name;
     eArray<eRef<State>> children;
     eArray<eRef<When>> whens;
     eRef<State> inherited;
-    eArray<unsigned short> functionSlots;
-    eRef<Fnct> standardFunctions[7];
     eArray<GadgetDesc> gadgets;
     eArray<eRef<NodeDesc>> nodes;
     eArray<eRef<Property>> properties;
-    eArray<ShiftTarget> shiftTargets;
-    short index;
-    short ownerIndex;
-    unsigned short modifiers;
-    unsigned char depth;
     // The animation the state plays (Anim): its name as the script gives
     // it, and the track and loop flag Anim resolves at begin.
     eString animName;

@@ -10,7 +10,7 @@
 #include "script/compiler/CompileHooks.h"
 #include "script/compiler/ExtType.h"
 #include "script/compiler/TypeRegistry.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/classes/Script.h"
 
 #include <cstring>
@@ -34,7 +34,7 @@ namespace
 {
 const char* className(const eTypeInfo* t) { return t ? t->name : "<none>"; }
 
-bool isActorSlot(const StaticPool::NodeSlot& s) { return s.type == &Actor::_TypeInfo; }
+bool isActorSlot(const StaticPool::NodeSlot& s) { return s.type && s.type->UID == ScriptInstance::ACTOR_TYPE_UID; }
 } // namespace
 
 void StaticPool::registerGadget(Gadget* g)

@@ -2,7 +2,7 @@
 #include "core/ScriptCounters.h"
 
 #include "core/Msg.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/Fnct.h"
 #include "core/Gadget.h"
 #include "script/classes/Script.h"
@@ -43,25 +43,25 @@ bool When::equals(eObject*)
     return false;
 }
 
-eString When::getSenderAsString(Actor*) const
+eString When::getSenderAsString(ScriptInstance*) const
 {
     return eString();
 }
 
-bool When::canConsumeMsg(eMsg* msg, Actor*)
+bool When::canConsumeMsg(eMsg* msg, ScriptInstance*)
 {
     ++_streq_Count;
     return msg->name == poolString(message);
 }
 
-int When::consume(eMsg*, State* state, Actor* actor)
+int When::consume(eMsg*, State* state, ScriptInstance* actor)
 {
     if (body)
         state->executeCode(body, actor, false);
     return 1;
 }
 
-void When::dump(Actor* actor, State* state, std::ostream& out, int indent)
+void When::dump(ScriptInstance* actor, State* state, std::ostream& out, int indent)
 {
     for (int i = 0; i < indent; ++i)
         out << ' ';
@@ -87,26 +87,27 @@ bool WhenGadget::equals(eObject* other) { return sameHandler(this, other, true);
 bool WhenMe::equals(eObject* other) { return sameHandler(this, other, false); }
 bool WhenWorld::equals(eObject* other) { return sameHandler(this, other, false); }
 
-bool WhenActorClass::canConsumeMsg(eMsg* msg, Actor* actor)
+bool WhenActorClass::canConsumeMsg(eMsg* msg, ScriptInstance* actor)
 {
-    if (!When::canConsumeMsg(msg, actor) || !msg->sender || !msg->sender->instanceOf(&Actor::_TypeInfo))
+    ScriptInstance* from = When::canConsumeMsg(msg, actor) ? ScriptInstance::cast(msg->sender) : nullptr;
+    if (!from)
         return false;
-    return static_cast<Actor*>(msg->sender)->isKindOf(poolString(sender).c_str());
+    return from->isKindOf(poolString(sender).c_str());
 }
 
-eString WhenActorClass::getSenderAsString(Actor*) const
+eString WhenActorClass::getSenderAsString(ScriptInstance*) const
 {
     return eString("<actor ") + poolString(sender) + ">";
 }
 
-bool WhenGadget::canConsumeMsg(eMsg* msg, Actor* actor)
+bool WhenGadget::canConsumeMsg(eMsg* msg, ScriptInstance* actor)
 {
     if (!When::canConsumeMsg(msg, actor) || sender < 0 || sender >= actor->gadgets.length())
         return false;
     return msg->sender && msg->sender == static_cast<eObject*>(actor->gadgets[sender].get());
 }
 
-eString WhenGadget::getSenderAsString(Actor* actor) const
+eString WhenGadget::getSenderAsString(ScriptInstance* actor) const
 {
     if (!actor || sender < 0 || sender >= actor->gadgets.length() || !actor->gadgets[sender])
         return eString();

@@ -11,7 +11,7 @@
 
 #include <iosfwd>
 
-class Actor;
+class ScriptInstance;
 class Fnct;
 class State;
 class eMsg;
@@ -27,12 +27,12 @@ public:
 
     eObject* clone(eCloner& cloner) override;
     // Prints "when sender.message()" on one line after indent spaces.
-    virtual void dump(Actor* actor, State* state, std::ostream& out, int indent);
+    virtual void dump(ScriptInstance* actor, State* state, std::ostream& out, int indent);
     virtual bool equals(eObject* other);
-    virtual bool canConsumeMsg(eMsg* msg, Actor* actor);
-    virtual eString getSenderAsString(Actor* actor) const;
+    virtual bool canConsumeMsg(eMsg* msg, ScriptInstance* actor);
+    virtual eString getSenderAsString(ScriptInstance* actor) const;
     // Runs the body in state (performing a shift it asks for); 1 always.
-    int consume(eMsg* msg, State* state, Actor* actor);
+    int consume(eMsg* msg, State* state, ScriptInstance* actor);
 
     eRef<Fnct> body;
     short message; // index in Script::_stringPool
@@ -49,8 +49,8 @@ public:
     WhenActorClass(WhenActorClass& source, eCloner& cloner) : When(source, cloner) {}
     eObject* clone(eCloner& cloner) override { return new WhenActorClass(*this, cloner); }
     bool equals(eObject* other) override;
-    bool canConsumeMsg(eMsg* msg, Actor* actor) override;
-    eString getSenderAsString(Actor* actor) const override;
+    bool canConsumeMsg(eMsg* msg, ScriptInstance* actor) override;
+    eString getSenderAsString(ScriptInstance* actor) const override;
 };
 
 class WhenGadget : public When
@@ -62,8 +62,8 @@ public:
     WhenGadget(WhenGadget& source, eCloner& cloner) : When(source, cloner) {}
     eObject* clone(eCloner& cloner) override { return new WhenGadget(*this, cloner); }
     bool equals(eObject* other) override;
-    bool canConsumeMsg(eMsg* msg, Actor* actor) override;
-    eString getSenderAsString(Actor* actor) const override;
+    bool canConsumeMsg(eMsg* msg, ScriptInstance* actor) override;
+    eString getSenderAsString(ScriptInstance* actor) const override;
 };
 
 class WhenMe : public When
@@ -75,7 +75,7 @@ public:
     WhenMe(WhenMe& source, eCloner& cloner) : When(source, cloner) {}
     eObject* clone(eCloner& cloner) override { return new WhenMe(*this, cloner); }
     bool equals(eObject* other) override;
-    eString getSenderAsString(Actor*) const override { return "me"; }
+    eString getSenderAsString(ScriptInstance*) const override { return "me"; }
 };
 
 class WhenWorld : public When
@@ -87,7 +87,7 @@ public:
     WhenWorld(WhenWorld& source, eCloner& cloner) : When(source, cloner) {}
     eObject* clone(eCloner& cloner) override { return new WhenWorld(*this, cloner); }
     bool equals(eObject* other) override;
-    eString getSenderAsString(Actor*) const override { return "world"; }
+    eString getSenderAsString(ScriptInstance*) const override { return "world"; }
 };
 
 extern unsigned int When_ClassID;

@@ -7,6 +7,7 @@
 #include "core/MathFuncs.h"
 #include "core/Msg.h"
 #include "core/String.h"
+#include "script/actor/Actor.h"
 #include "script/classes/Property.h"
 
 #include <cstddef>

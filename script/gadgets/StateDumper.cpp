@@ -9,8 +9,8 @@ int StateDumper::vhandler(eMsg* msg)
     return eObject::handler(this, msg);
 }
 
-void StateDumper_notifyEnterState(Actor*, State*) {}
-void StateDumper_notifyLeaveState(Actor*, State*) {}
+void StateDumper_notifyEnterState(ScriptInstance*, State*) {}
+void StateDumper_notifyLeaveState(ScriptInstance*, State*) {}
 
 // The state machine reaches the dumper through its hooks.
 void installStateDumper()

@@ -6,7 +6,7 @@
 
 #include "core/Gadget.h"
 
-class Actor;
+class ScriptInstance;
 class State;
 
 class StateDumper : public Gadget
@@ -18,5 +18,5 @@ public:
 
 extern unsigned int StateDumper_ClassID;
 
-void StateDumper_notifyEnterState(Actor* actor, State* state);
-void StateDumper_notifyLeaveState(Actor* actor, State* state);
+void StateDumper_notifyEnterState(ScriptInstance* actor, State* state);
+void StateDumper_notifyLeaveState(ScriptInstance* actor, State* state);

@@ -8,7 +8,7 @@
 #include "script/vm/ExtType.h"
 
 class Fnct;
-class State;
+class StateRecord;
 struct ShiftInfo2;
 
 class CodeAction2
@@ -53,9 +53,7 @@ public:
     virtual int topStore(unsigned short) { return 0; }
     virtual int vecAccess(unsigned char, unsigned char) { return 0; }
 
-    // Walks one function of a state.
-    virtual int processFnct(Fnct* fn, State* state);
-    // Walks a state's enter, update, leave and state-code blocks, then the
-    // code of its handlers in order.
-    virtual int processState(State* state);
+    // Walks one function of a state (the state's blocks and handlers:
+    // State::processCode).
+    virtual int processFnct(Fnct* fn, StateRecord* state);
 };

@@ -1,7 +1,7 @@
 #include "script/vm/ExecDiag.h"
 
 #include "core/Log.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/Opcodes.h"
@@ -28,14 +28,14 @@ eString getFnctName(Fnct* fn)
     return fn ? fn->getDisplayName() : eString("<none>");
 }
 
-eString getStateName(Actor* actor, State* state)
+eString getStateName(ScriptInstance* actor, State* state)
 {
     if (!state)
         return "";
     return state->getFullName(actor ? actor->script.get() : nullptr);
 }
 
-void extShiftPanic(State* state, Actor* actor, Fnct* fn, const char* tag)
+void extShiftPanic(State* state, ScriptInstance* actor, Fnct* fn, const char* tag)
 {
     Script* script = actor ? actor->script.get() : nullptr;
     dprintf("%s<shift> inside <%s>\n   script: %s\n    actor: %s\n   invkSt: %s\n    newSt: %s\n     fnct: '%s'\n\n%s",
@@ -54,7 +54,7 @@ eString shortenString(eString s, int n)
     return s.left(head) + "..." + s.right(tail);
 }
 
-eString findRefFieldByValue(Actor* actor, const Cell& value)
+eString findRefFieldByValue(ScriptInstance* actor, const Cell& value)
 {
     if (!actor || !actor->script || !value.p)
         return "";
@@ -84,7 +84,7 @@ eString findRefFieldByValue(Actor* actor, const Cell& value)
     return "";
 }
 
-eString formatSingleDataStackItem(const Cell* cell, Actor* actor)
+eString formatSingleDataStackItem(const Cell* cell, ScriptInstance* actor)
 {
     eString s;
     eString field = findRefFieldByValue(actor, *cell);
@@ -103,7 +103,7 @@ eString formatSingleDataStackItem(const Cell* cell, Actor* actor)
     return s;
 }
 
-eString formatDataStackItemsUsingExtTypes(const Cell*& p, const Cell*, const Cell* sp, Actor*,
+eString formatDataStackItemsUsingExtTypes(const Cell*& p, const Cell*, const Cell* sp, ScriptInstance*,
                                           const eArray<ExtType*>& types)
 {
     eString s;
@@ -167,7 +167,7 @@ eString formatDataStackItemsUsingExtTypes(const Cell*& p, const Cell*, const Cel
     return s;
 }
 
-eString formatDataStack(const Cell* start, const Cell* base, const Cell* sp, Actor* actor, Fnct* fn)
+eString formatDataStack(const Cell* start, const Cell* base, const Cell* sp, ScriptInstance* actor, Fnct* fn)
 {
     eString s;
     int argCells = fn ? fn->computeNumArgsCells() : 0;
@@ -193,12 +193,12 @@ eString formatDataStack(const Cell* start, const Cell* base, const Cell* sp, Act
     return s;
 }
 
-void dumpExecCtx(Actor* actor, State*, Fnct* fn, const unsigned char*, const unsigned char*, Actor* owner,
-                 const Cell* base, const Cell* sp, Actor*, State*, Fnct*, bool)
+void dumpExecCtx(ScriptInstance* actor, State*, Fnct* fn, const unsigned char*, const unsigned char*,
+                 ScriptInstance* owner, const Cell* base, const Cell* sp, ScriptInstance*, State*, Fnct*, bool)
 {
     if (std::strcmp(_OpcodeDescription[E_OP_STATUS], "status-v") != 0)
         dprintf("_OpcodeDescription[E_OP_STATUS+0] = %s\n", _OpcodeDescription[E_OP_STATUS]);
-    Actor* a = owner ? owner : actor;
+    ScriptInstance* a = owner ? owner : actor;
     const Cell* start = a ? a->dataStackBegin() : base;
     eString text = shortenString(formatDataStack(start, base, sp, a, fn), 165);
     dprintf("%s%s%s %s\n", eString(' ', 30).c_str(), YELLOW, text.c_str(), NORMAL);

@@ -8,20 +8,20 @@
 #include "core/String.h"
 #include "script/vm/Cell.h"
 
-class Actor;
+class ScriptInstance;
 class ExtType;
 class Fnct;
 class State;
 
 eString getFnctName(Fnct* fn);
-eString getStateName(Actor* actor, State* state);
-void extShiftPanic(State* state, Actor* actor, Fnct* fn, const char* tag);
-void dumpExecCtx(Actor* actor, State* state, Fnct* fn, const unsigned char* pc, const unsigned char* end,
-                 Actor* owner, const Cell* base, const Cell* sp, Actor* running, State* runningState,
+eString getStateName(ScriptInstance* actor, State* state);
+void extShiftPanic(State* state, ScriptInstance* actor, Fnct* fn, const char* tag);
+void dumpExecCtx(ScriptInstance* actor, State* state, Fnct* fn, const unsigned char* pc, const unsigned char* end,
+                 ScriptInstance* owner, const Cell* base, const Cell* sp, ScriptInstance* running, State* runningState,
                  Fnct* runningFn, bool);
-eString formatDataStack(const Cell* start, const Cell* base, const Cell* sp, Actor* actor, Fnct* fn);
-eString formatSingleDataStackItem(const Cell* cell, Actor* actor);
-eString formatDataStackItemsUsingExtTypes(const Cell*& p, const Cell* base, const Cell* sp, Actor* actor,
+eString formatDataStack(const Cell* start, const Cell* base, const Cell* sp, ScriptInstance* actor, Fnct* fn);
+eString formatSingleDataStackItem(const Cell* cell, ScriptInstance* actor);
+eString formatDataStackItemsUsingExtTypes(const Cell*& p, const Cell* base, const Cell* sp, ScriptInstance* actor,
                                           const eArray<ExtType*>& types);
-eString findRefFieldByValue(Actor* actor, const Cell& value);
+eString findRefFieldByValue(ScriptInstance* actor, const Cell& value);
 eString shortenString(eString s, int n);

@@ -4,7 +4,7 @@
 
 #include "script/vm/Cell.h"
 
-class Actor;
+class ScriptInstance;
 class Fnct;
 class State;
 struct ShiftInfo2;
@@ -17,9 +17,9 @@ public:
     // of the translated form (a fused record steps over several
     // instructions). offset is the bytecode offset the step starts at; the
     // data stack runs from stackBegin to sp.
-    virtual void step(Fnct* fn, int offset, Actor* actor, const Cell* stackBegin, const Cell* sp) = 0;
+    virtual void step(Fnct* fn, int offset, ScriptInstance* actor, const Cell* stackBegin, const Cell* sp) = 0;
 };
 
 // Fnct::exec (translated) or Fnct::execPlain, reporting each step.
-int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state,
-                 bool resume, int startOffset);
+int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnct* fn, ScriptInstance* actor,
+                 State* state, bool resume, int startOffset);

@@ -14,9 +14,10 @@
 
 #include <iosfwd>
 
-class Actor;
+class ScriptInstance;
 class CodeAction2;
 class State;
+class StateRecord;
 class Script;
 
 // A shift request, filled by the shift instructions for the state machine.
@@ -89,18 +90,19 @@ public:
 
     // The interpreter. Returns EXEC_DONE, EXEC_SUSPENDED, EXEC_ABORTED or
     // the parameter count of a requested shift (then `shift` is filled).
-    static int exec(ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state, bool resume, int startOffset);
+    static int exec(ShiftInfo2& shift, Fnct* fn, ScriptInstance* actor, State* state, bool resume, int startOffset);
     // The same interpreter decoding the bytecode as it stands, instruction
     // by instruction: the reference the translated form is held to. An
     // execution suspended by one of the two resumes only in the same one.
-    static int execPlain(ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state, bool resume, int startOffset);
+    static int execPlain(ShiftInfo2& shift, Fnct* fn, ScriptInstance* actor, State* state, bool resume,
+                         int startOffset);
     // Runs an `after` block that fell due; key packs (offset << 12) | state.
     void immediateExec(eObject* actor, eObject* key) override;
     // Throws away a suspended execution, releasing its cells.
-    static void destroyExecStack(Actor* actor);
+    static void destroyExecStack(ScriptInstance* actor);
     // Feeds each instruction, decoded, to the visitor; state decodes the
     // shift targets. 2 when a hook stopped the walk, else 0.
-    int traverse(CodeAction2& visitor, State* state);
+    int traverse(CodeAction2& visitor, const StateRecord* state);
 
     // The listing. The header: "function <type> <name>( <arg types> )".
     void dumpHeader(std::ostream& os, int indent);

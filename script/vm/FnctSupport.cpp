@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "scene/Node.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/ExtType.h"
 #include "core/FloatPair.h"
 #include "script/vm/Fnct.h"
@@ -100,7 +100,7 @@ State* findLastCodeUser(Script* script, State* state, Fnct* fn, int index)
     return last;
 }
 
-State* findStateForFnct(Actor* actor, State* state, Fnct* fn)
+State* findStateForFnct(ScriptInstance* actor, State* state, Fnct* fn)
 {
     if (!state || !fn)
         return state;
@@ -129,14 +129,14 @@ bool stateIsTheOrSuperStateOf(State* s, State* active, Script*)
     return false;
 }
 
-bool checkIfFnctIsAccessible(Actor* actor, State*, Fnct* fn)
+bool checkIfFnctIsAccessible(ScriptInstance* actor, State*, Fnct* fn)
 {
     if (!actor || !actor->script || actor->activeStateCount <= 0)
         return false;
     int slot = fn->index - FN_FIRST_ORDINARY;
     if (slot < 0)
         return false;
-    for (int i = 0; i < actor->activeStateCount && i < Actor::MAX_ACTIVE_STATES; ++i)
+    for (int i = 0; i < actor->activeStateCount && i < ScriptInstance::MAX_ACTIVE_STATES; ++i)
     {
         State* s = actor->activeStates[i];
         if (!s)
@@ -156,11 +156,12 @@ bool isObjectInstanceOfExtType(eObject* obj, ExtType* type)
     if (!obj || !type)
         return false;
     if (type->_script)
-        return obj->getType() == &Actor::_TypeInfo && static_cast<Actor*>(obj)->isKindOf(extTypeScript(type));
+        return obj->getType()->UID == ScriptInstance::ACTOR_TYPE_UID &&
+               static_cast<ScriptInstance*>(obj)->isKindOf(extTypeScript(type));
     return type->_typeInfo && obj->instanceOf(type->_typeInfo);
 }
 
-Cell* execPstT(Actor* actor, Script*, Cell* sp, unsigned char opcode, unsigned short name, State*, Fnct*)
+Cell* execPstT(ScriptInstance* actor, Script*, Cell* sp, unsigned char opcode, unsigned short name, State*, Fnct*)
 {
     int kind = opcode & 7;
     eRefCounter* value = nullptr;

@@ -7,7 +7,7 @@
 
 #include "script/vm/Cell.h"
 
-class Actor;
+class ScriptInstance;
 class ExtType;
 class Fnct;
 class Script;
@@ -15,13 +15,13 @@ class State;
 class eObject;
 struct NativeMemberFnct;
 
-Cell* execPstT(Actor* actor, Script* script, Cell* sp, unsigned char opcode, unsigned short name, State* state,
+Cell* execPstT(ScriptInstance* actor, Script* script, Cell* sp, unsigned char opcode, unsigned short name, State* state,
                Fnct* fn);
 Fnct* getStdFnOrFnct(Script* script, State* state, int index);
 State* findLastCodeUser(Script* script, State* state, Fnct* fn, int index);
-State* findStateForFnct(Actor* actor, State* state, Fnct* fn);
+State* findStateForFnct(ScriptInstance* actor, State* state, Fnct* fn);
 bool stateIsTheOrSuperStateOf(State* s, State* active, Script* script);
-bool checkIfFnctIsAccessible(Actor* actor, State* state, Fnct* fn);
+bool checkIfFnctIsAccessible(ScriptInstance* actor, State* state, Fnct* fn);
 bool isObjectInstanceOfExtType(eObject* obj, ExtType* type);
 // sp points above fn's locals; releases the locals, the arguments and,
 // when asked, the actor cell below them; returns the lowest cell released.
@@ -37,6 +37,6 @@ void releaseTyped(const Cell& c, int type);
 struct ScriptReplicationHooks
 {
     bool (*isRecording)() = nullptr;
-    void (*record)(Actor* actor, eObject* target, int name, eObject* value) = nullptr;
+    void (*record)(ScriptInstance* actor, eObject* target, int name, eObject* value) = nullptr;
 };
 extern ScriptReplicationHooks theScriptReplicationHooks;

@@ -8,7 +8,7 @@
 #include "core/Msg.h"
 #include "core/Quat.h"
 #include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/ExecDiag.h"
 #include "script/vm/ExecObserver.h"
 #include "script/vm/FnctSupport.h"
@@ -47,20 +47,20 @@ template <class Unit> struct Activation
     Cell* base;
     const Unit* pc;
     const Unit* end;
-    Actor* actor;
+    ScriptInstance* actor;
     Script* script;
     Cell* sp;
     Cell* vars;
 };
 
-template <class C> inline Activation<typename C::Unit> popFrame(Actor* owner)
+template <class C> inline Activation<typename C::Unit> popFrame(ScriptInstance* owner)
 {
     const ExecFrame& f = *--owner->frameTop;
     return {f.fn, f.state, f.base, reinterpret_cast<const typename C::Unit*>(f.pc),
             reinterpret_cast<const typename C::Unit*>(f.end), f.actor, f.script, f.sp,
             f.base + (f.fn ? f.fn->numLocals : 0)};
 }
-template <class Unit> inline void pushFrame(Actor* owner, const Activation<Unit>& a)
+template <class Unit> inline void pushFrame(ScriptInstance* owner, const Activation<Unit>& a)
 {
     *owner->frameTop++ = {a.fn, a.state, a.base, reinterpret_cast<const unsigned char*>(a.pc),
                           reinterpret_cast<const unsigned char*>(a.end), a.actor, a.script, a.sp};
@@ -114,7 +114,7 @@ struct ThreadedCode
 };
 
 template <class C, class A>
-[[noreturn]] __attribute__((noinline, cold)) void stackOverflow(Actor* owner, A a, const typename C::Unit* at)
+[[noreturn]] __attribute__((noinline, cold)) void stackOverflow(ScriptInstance* owner, A a, const typename C::Unit* at)
 {
     dumpExecCtx(owner, a.state, a.fn, C::bytes(a.fn, a.pc), C::bytes(a.fn, a.end), owner, a.base, a.sp, a.actor,
                 a.state, a.fn, false);
@@ -260,8 +260,8 @@ inline void unrefObj(const Cell& c)
 }
 
 // The state an actor's function slots are looked up in (its innermost
-// active state, else its script), as Actor::getCurrentState has it.
-inline State* currentStateOf(const Actor* actor)
+// active state, else its script), as ScriptInstance::getCurrentState has it.
+inline State* currentStateOf(const ScriptInstance* actor)
 {
     if (actor->activeStateCount > 0)
         return actor->activeStates[actor->activeStateCount - 1];
@@ -270,10 +270,10 @@ inline State* currentStateOf(const Actor* actor)
 
 // A call of the running actor's own function found through its current
 // state, which every active state is (the access check would pass).
-inline bool reachedThroughCurrentState(const Actor* actor, const Fnct* callee, int slot, unsigned entry)
+inline bool reachedThroughCurrentState(const ScriptInstance* actor, const Fnct* callee, int slot, unsigned entry)
 {
     const int n = actor->activeStateCount;
-    if (n <= 0 || n > Actor::MAX_ACTIVE_STATES || callee->index - FN_FIRST_ORDINARY != slot ||
+    if (n <= 0 || n > ScriptInstance::MAX_ACTIVE_STATES || callee->index - FN_FIRST_ORDINARY != slot ||
         entry == State::NO_FUNCTION)
         return false;
     for (int i = 0; i < n; ++i)
@@ -316,7 +316,7 @@ template <class A> void releaseLocals(const A& a)
 }
 
 template <class C, bool Observed>
-int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset,
+int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, bool resume, int startOffset,
              ExecObserver* observer)
 {
     typedef Activation<typename C::Unit> Act;
@@ -325,7 +325,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
     const bool checks = resume || startOffset == 0;
     Cell* const stackBegin = owner->dataStackBegin();
     Cell* const stackEnd = owner->dataStackEnd();
-    ExecFrame* const framesEnd = owner->frames + Actor::FRAME_STACK_FRAMES;
+    ExecFrame* const framesEnd = owner->frames + ScriptInstance::FRAME_STACK_FRAMES;
 
     if (resume)
     {
@@ -513,7 +513,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             info.target = decl->shiftTargets[x].target;
             info.using_ = decl->shiftTargets[x].using_;
             shift = info;
-            Actor* shifter = a.actor;
+            ScriptInstance* shifter = a.actor;
             Act cur = a;
             bool resumed = false;
             while (owner->frameDepth() > entryDepth)
@@ -641,7 +641,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             int n = C::index(a.pc);
             int type = C::byte(a.pc);
             HAVE(n + 1);
-            Actor* target = static_cast<Actor*>(a.sp[-n - 1].p);
+            ScriptInstance* target = static_cast<ScriptInstance*>(a.sp[-n - 1].p);
             Fnct* callee = nullptr;
             State* calleeState = nullptr;
             if (target)
@@ -674,7 +674,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
                 a.sp = pushZeroResult(a.sp, type);
                 break;
             }
-            if (a.actor->actorFlags & Actor::DUMP_MESSAGES)
+            if (a.actor->actorFlags & ScriptInstance::DUMP_MESSAGES)
             {
                 if (target == a.actor)
                     dprintf("calling fn \"%s\".%s(...) (from .%s(...)\n", target->getName().c_str(),
@@ -918,7 +918,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             int w = op >= E_OP_GET_FIELD ? op - E_OP_GET_FIELD + 1 : 1;
             HAVE(1);
             Cell actorCell = *--a.sp;
-            Actor* obj = static_cast<Actor*>(actorCell.p);
+            ScriptInstance* obj = static_cast<ScriptInstance*>(actorCell.p);
             NEED(w);
             if (!obj)
             {
@@ -954,7 +954,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             HAVE(w + 1);
             Cell actorCell = *--a.sp;
             a.sp -= w;
-            Actor* obj = static_cast<Actor*>(actorCell.p);
+            ScriptInstance* obj = static_cast<ScriptInstance*>(actorCell.p);
             if (!obj)
             {
                 // The store is dropped, and with it the value's reference.
@@ -1510,10 +1510,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             eRefCounter* r = static_cast<eRefCounter*>(o);
             r->setScriptManaged(true);
             r->addRef();
-            if (t->_script && r->instanceOf(&Actor::_TypeInfo))
+            if (t->_script && ScriptInstance::cast(r))
             {
                 owner->stackPointer = a.sp;
-                Actor* na = static_cast<Actor*>(r);
+                ScriptInstance* na = static_cast<ScriptInstance*>(r);
                 na->scriptPath = extTypeScript(t)->sourceName;
                 na->setScript(extTypeScript(t));
                 na->begin();
@@ -1706,7 +1706,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             // push_me; get_field: the running actor's own cells, without
             // counting it up and down.
             const int k = int(a.pc[0]), w = int(a.pc[1]);
-            Actor* me = a.actor;
+            ScriptInstance* me = a.actor;
             if (stackEnd - a.sp <= 1 || stackEnd - a.sp < w || !me || k + w > me->fields.length())
                 X_FALLBACK(XF_COUNT)
             const Cell* f = me->fields.table() + k;
@@ -1719,7 +1719,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
             XLABEL(xMePut)
         {
             const int k = int(a.pc[0]), w = int(a.pc[1]);
-            Actor* me = a.actor;
+            ScriptInstance* me = a.actor;
             if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length() || X_LOW(0))
                 X_FALLBACK(XF_COUNT)
             a.sp -= w;
@@ -1801,7 +1801,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
         // The code's state was left during a call-out: unwind the running
         // actor's activations; a caller of another actor goes on with a
         // zero result.
-        Actor* left = a.actor;
+        ScriptInstance* left = a.actor;
         Act cur = a;
         bool resumed = false;
         while (owner->frameDepth() > entryDepth)
@@ -1840,18 +1840,18 @@ int execCode(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resum
 
 } // namespace
 
-int Fnct::exec(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+int Fnct::exec(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, bool resume, int startOffset)
 {
     return execCode<ThreadedCode, false>(shift, fn, owner, state, resume, startOffset, nullptr);
 }
 
-int Fnct::execPlain(ShiftInfo2& shift, Fnct* fn, Actor* owner, State* state, bool resume, int startOffset)
+int Fnct::execPlain(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, bool resume, int startOffset)
 {
     return execCode<PlainCode, false>(shift, fn, owner, state, resume, startOffset, nullptr);
 }
 
-int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnct* fn, Actor* actor, State* state,
-                 bool resume, int startOffset)
+int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnct* fn, ScriptInstance* actor,
+                 State* state, bool resume, int startOffset)
 {
     if (translated)
         return execCode<ThreadedCode, true>(shift, fn, actor, state, resume, startOffset, &observer);
@@ -1860,7 +1860,7 @@ int execObserved(ExecObserver& observer, bool translated, ShiftInfo2& shift, Fnc
 
 void Fnct::immediateExec(eObject* actorObj, eObject* key)
 {
-    Actor* actor = static_cast<Actor*>(actorObj);
+    ScriptInstance* actor = static_cast<ScriptInstance*>(actorObj);
     uintptr_t k = reinterpret_cast<uintptr_t>(key);
     int offset = int(k >> 12);
     int stateIndex = int(k & 0xFFF);
@@ -1873,7 +1873,7 @@ void Fnct::immediateExec(eObject* actorObj, eObject* key)
         errorf("%s: 'yield' with 'after' is not supported.", actor->getName().c_str());
 }
 
-void Fnct::destroyExecStack(Actor* actor)
+void Fnct::destroyExecStack(ScriptInstance* actor)
 {
     // Each frame saved the activation that was running when the next one
     // started; the innermost one is the top frame itself.

@@ -4,33 +4,16 @@
 #include "script/vm/CodeAction2.h"
 #include "script/vm/Fnct.h"
 #include "script/vm/Opcodes.h"
-#include "script/classes/State.h"
-#include "script/classes/When.h"
+#include "script/vm/StateRecord.h"
 
 #include <cstring>
 
-int CodeAction2::processFnct(Fnct* fn, State* state)
+int CodeAction2::processFnct(Fnct* fn, StateRecord* state)
 {
     return fn ? fn->traverse(*this, state) : 0;
 }
 
-int CodeAction2::processState(State* state)
-{
-    if (!state)
-        return 0;
-    // The blocks a running state executes of itself; the session blocks and
-    // the ordinary functions are not part of the walk.
-    static const int blocks[] = {FN_ENTER, FN_UPDATE, FN_LEAVE, FN_STATECODE};
-    for (int b : blocks)
-        if (processFnct(state->standardFunctions[b], state) == 2)
-            return 2;
-    for (When* w : state->whens)
-        if (w && processFnct(w->body, state) == 2)
-            return 2;
-    return 0;
-}
-
-int Fnct::traverse(CodeAction2& v, State* state)
+int Fnct::traverse(CodeAction2& v, const StateRecord* state)
 {
     const unsigned char* pc = code;
     const unsigned char* end = code + length;

@@ -5,7 +5,7 @@
 #include "core/Quat.h"
 #include "core/String.h"
 #include "script/compiler/TypeRegistry.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/ExtType.h"
 #include "script/classes/Script.h"
 
@@ -225,12 +225,13 @@ int indexOfDeclaredMethod(const eTypeInfo* cls, const char* name)
 
 void freeNativeMemberTable()
 {
-    if (!Actor::theActors.isEmpty())
+    if (!ScriptInstance::theActors.isEmpty())
     {
         dprintf("\x1b[31m///////////////////////////////////////////////////////////\n");
-        dprintf("ERROR: Circular dependency found: %i actor(s):\n", Actor::theActors.length());
-        for (Actor* a : Actor::theActors)
-            dprintf("     script: \x1b[32m%s\x1b[31m\n", a->script ? a->script->sourceName.c_str() : "");
+        dprintf("ERROR: Circular dependency found: %i actor(s):\n", ScriptInstance::theActors.length());
+        for (Actor* actor : ScriptInstance::theActors)
+            if (ScriptInstance* a = ScriptInstance::of(actor))
+                dprintf("     script: \x1b[32m%s\x1b[31m\n", a->script ? a->script->sourceName.c_str() : "");
         dprintf("///////////////////////////////////////////////////////////\x1b[0m\n");
     }
     _NativeMemberFncts = eArray<NativeMemberFnct>();

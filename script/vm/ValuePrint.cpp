@@ -4,7 +4,7 @@
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "scene/Node.h"
-#include "script/actor/Actor.h"
+#include "script/vm/ScriptInstance.h"
 #include "script/vm/ExtType.h"
 #include "script/classes/Script.h"
 #include "script/vm/ScriptArray.h"
@@ -282,9 +282,9 @@ void printR(eRefCounter* obj, int indent, eArray<eRefCounter*>& path)
         out(t ? t->toString().c_str() : "???");
         out("\n");
     }
-    else if (obj->instanceOf(&Actor::_TypeInfo))
+    else if (ScriptInstance::cast(obj))
     {
-        Actor* a = static_cast<Actor*>(obj);
+        ScriptInstance* a = static_cast<ScriptInstance*>(obj);
         if (a->getParent())
         {
             out(a->toString().c_str());
@@ -397,7 +397,7 @@ void dumpProps(Gadget* g)
 {
     if (!g || !g->getActor())
         return;
-    Actor* a = g->getActor();
+    ScriptInstance* a = ScriptInstance::of(g->getActor());
     separator();
     std::printf("dumping props for %s %s\n", g->getType()->name, g->getName().c_str());
     State* s = a->getCurrentState();
@@ -426,4 +426,4 @@ int PropDumper::handler(eObject* self, eMsg* msg)
     return Gadget::_TypeInfo.handler(self, msg);
 }
 
-void MsgDumper_notifyMessage(Actor*, eMsg*) {}
+void MsgDumper_notifyMessage(ScriptInstance*, eMsg*) {}

@@ -13,7 +13,7 @@
 #include "core/Array.h"
 #include "core/Gadget.h"
 
-class Actor;
+class ScriptInstance;
 class eMsg;
 
 void printF(float v);
@@ -42,7 +42,7 @@ void print_vw(const eStringW& s);
 
 // The declared property values of g (member offsets 2 and above).
 void dumpProps(Gadget* g);
-void MsgDumper_notifyMessage(Actor* actor, eMsg* msg);
+void MsgDumper_notifyMessage(ScriptInstance* actor, eMsg* msg);
 
 extern bool _isLineEnded;
 

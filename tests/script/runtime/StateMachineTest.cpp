@@ -1012,8 +1012,8 @@ TEST(StateMachine, StateDumperHearsOnlyReportedActors)
     States f;
     auto* installedEnter = State::_Hooks.enterState;
     auto* installedLeave = State::_Hooks.leaveState;
-    State::_Hooks.enterState = [](Actor*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
-    State::_Hooks.leaveState = [](Actor*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
+    State::_Hooks.enterState = [](ScriptInstance*, State* s) { theLog.push_back(std::string("+") + s->name.c_str()); };
+    State::_Hooks.leaveState = [](ScriptInstance*, State* s) { theLog.push_back(std::string("-") + s->name.c_str()); };
     f.actor->begin();
     f.actor->launch();
     EXPECT_EQ(std::count(theLog.begin(), theLog.end(), "+Root"), 0);

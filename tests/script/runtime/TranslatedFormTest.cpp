@@ -42,7 +42,7 @@ class Recorder : public ExecObserver
 {
 public:
     std::vector<Step> steps;
-    void step(Fnct* fn, int offset, Actor* actor, const Cell* begin, const Cell* sp) override
+    void step(Fnct* fn, int offset, ScriptInstance* actor, const Cell* begin, const Cell* sp) override
     {
         Step s{fn->name.c_str(), offset, std::vector<Cell>(begin, sp), {}};
         if (actor)
