@@ -66,6 +66,10 @@ int eMusicManager::handler(eObject* self, eMsg* msg)
             eEnumMsg* e = static_cast<eEnumMsg*>(msg);
             enumMethod<&eMusicManager::scriptIgnoreFloat>(e, "setVolume", &_TypeInfo);
             enumMethod<&eMusicManager::setMasterVolume>(e, "setMasterVolume", &_TypeInfo);
+            enumMethod<&eMusicManager::scriptSetMasterSFXVolume>(e, "setMasterSFXVolume", &_TypeInfo);
+            enumMethod<&eMusicManager::getMasterSFXVolume>(e, "getMasterSFXVolume", &_TypeInfo);
+            enumMethod<&eMusicManager::scriptSetMasterMusicVolume>(e, "setMasterMusicVolume", &_TypeInfo);
+            enumMethod<&eMusicManager::getMasterMusicVolume>(e, "getMasterMusicVolume", &_TypeInfo);
             enumMethod<&eMusicManager::scriptNothing>(e, "pause", &_TypeInfo);
             enumMethod<&eMusicManager::scriptNothing>(e, "resume", &_TypeInfo);
             enumMethod<&eMusicManager::play>(e, "play", &_TypeInfo);
@@ -223,6 +227,28 @@ void eMusicManager::setMasterVolume(float v)
 {
     masterVolume = v;
     setSoundDeviceVolume(v * masterSFXVolume, v * masterMusicVolume * fade);
+}
+
+namespace
+{
+float unitClamped(float v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN gives 0
+}
+} // namespace
+
+void eMusicManager::scriptSetMasterSFXVolume(float v)
+{
+    v = unitClamped(v);
+    dprintf("musicManager: effects volume %.2f\n", double(v));
+    setMasterSFXVolume(v);
+}
+
+void eMusicManager::scriptSetMasterMusicVolume(float v)
+{
+    v = unitClamped(v);
+    dprintf("musicManager: music volume %.2f\n", double(v));
+    setMasterMusicVolume(v);
 }
 
 void eMusicManager::setSteroMode(bool stereo) { forceMonoOutput = !stereo; }

@@ -8,7 +8,8 @@
 // Muting nests: mute answers what was already off (bit 0 the effects, bit 1
 // the music), and a caller hands that mask back to turnOn, which turns on
 // only what that caller turned off. The HOME menu, message boxes, disc
-// errors and menus all use it. Scripts reach the manager as "musicManager".
+// errors and menus all use it. Scripts reach the manager as "musicManager";
+// an options screen reads and sets the effects and music volumes through it.
 #pragma once
 
 #include "app/Application.h"
@@ -80,6 +81,10 @@ private:
     void scriptMute() { mute(); }
     void scriptIgnoreFloat(float) {}
     void scriptNothing() {}
+    // The options screen's setters: the value is kept to 0..1, and the
+    // player's change is written to the console.
+    void scriptSetMasterSFXVolume(float v);
+    void scriptSetMasterMusicVolume(float v);
 };
 
 extern eMusicManager theMusicManager;

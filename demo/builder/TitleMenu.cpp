@@ -19,6 +19,10 @@ const char* const kTooltipTags[] = {"TIP_START", "TIP_OPTIONS", "TIP_QUIT"};
 const ePoint2 kButtonSize(200.0f, 40.0f);
 const float kFirstButtonTop = 220.0f;
 const float kButtonStep = 60.0f;
+// The options screen's rows: the master effects and music volumes.
+const int kOptionRowCount = 2;
+const char* const kOptionRows[kOptionRowCount] = {"sound", "music"};
+const char* const kOptionRowTags[kOptionRowCount] = {"sound_volume", "music_volume"};
 
 template <class E>
 E* named(E* e, const char* name)
@@ -142,6 +146,85 @@ eUIAsset* makeTitleLayout()
     return a;
 }
 
+eUIAsset* makeOptionsLayout()
+{
+    eUIAsset* a = new eUIAsset();
+    eUIArrayArea* options = named(new eUIArrayArea(), "options");
+    // Faded in by the screen's "show".
+    options->setStartInvisible(true);
+    // A dark board under the rows, so that the texts read over any level.
+    eUIImage* board = layoutImage("board", namedPicture("ui/options/board.tga", 64, 64), eUINode::TOP,
+                                  ePoint2(0.0f, 100.0f));
+    board->setMaxSpace(ePoint2(380.0f, 340.0f));
+    board->setFitToMaxSpace(true);
+    options->addCell(board);
+    eUITextArea* caption = named(new eUITextArea(), "caption");
+    caption->_tag = "options";
+    caption->setAlignment(eUINode::TOP);
+    caption->setLocalPosition(ePoint2(0.0f, 120.0f));
+    caption->setTextAlignment(eUITextArea::LEFT);
+    caption->_fontColor = ePoint4(1.0f, 0.95f, 0.7f, 1.0f);
+    caption->setFontSize(1.0f);
+    options->addCell(caption);
+
+    eBitmap* face = namedPicture("ui/title/button.tga", 64, 16);
+    eBitmap* pressed = namedPicture("ui/title/button_pressed.tga", 64, 16);
+    auto button = [&](const char* name, const char* tag, const ePoint2& at) {
+        eUIButton* b = named(new eUIButton(), name);
+        b->setAlignment(eUINode::TOP);
+        b->setLocalPosition(at);
+        b->setMaxSpace(kButtonSize);
+        b->_size = kButtonSize;
+        b->_normal = face;
+        b->_pressed = pressed;
+        b->_tag = tag;
+        b->_fontSize = 0.7f;
+        b->_fontColor = ePoint4(0.15f, 0.1f, 0.05f, 1.0f);
+        b->_resizeAmount = 1.1f;
+        b->_resizeDuration = 5.0f;
+        b->_pressedAction = name;
+        options->addCell(b);
+    };
+    auto value = [&](const char* name, const char* tag, const ePoint2& at, bool shown) {
+        eUITextArea* t = named(new eUITextArea(), name);
+        t->_tag = tag;
+        t->setAlignment(eUINode::TOP);
+        t->setLocalPosition(at);
+        t->setTextAlignment(eUITextArea::LEFT);
+        t->_fontColor = ePoint4(1.0f, 0.95f, 0.7f, 1.0f);
+        t->setFontSize(0.7f);
+        t->setStartInvisible(!shown);
+        options->addCell(t);
+        return t;
+    };
+    eUIParallelEffect* offs[kOptionRowCount];
+    for (int i = 0; i < kOptionRowCount; ++i)
+    {
+        const float top = kFirstButtonTop + kButtonStep * float(i);
+        // The setting's button on the left, its value on the right: "on"
+        // shows until the row's "off" effect swaps the two texts.
+        button(kOptionRows[i], kOptionRowTags[i], ePoint2(-60.0f, top));
+        eString on, off;
+        on.printf("%s_on", kOptionRows[i]);
+        off.printf("%s_off", kOptionRows[i]);
+        eUITextArea* onText = value(on.c_str(), "vibrations_on", ePoint2(110.0f, top + 10.0f), true);
+        eUITextArea* offText = value(off.c_str(), "vibrations_off", ePoint2(110.0f, top + 10.0f), false);
+        offs[i] = named(new eUIParallelEffect(), off.c_str());
+        named(new eUIBlendEffect(offs[i], onText, 0.1f, 1.0f, 0.0f), "hide_on");
+        named(new eUIBlendEffect(offs[i], offText, 0.1f, 0.0f, 1.0f), "show_off");
+    }
+    button("back", "MENU_BACK", ePoint2(0.0f, kFirstButtonTop + kButtonStep * float(kOptionRowCount) + 20.0f));
+    a->addNode(options);
+
+    eUIParallelEffect* show = named(new eUIParallelEffect(), "show");
+    named(new eUIBlendEffect(show, options, 0.3f, 0.0f, 1.0f), "fade");
+    a->addEffect(show);
+    for (eUIParallelEffect* off : offs)
+        a->addEffect(off);
+    a->setFileName("ui/options.exui");
+    return a;
+}
+
 eUIAsset* makeCursorLayout()
 {
     eUIAsset* a = new eUIAsset();
@@ -227,6 +310,10 @@ void buildTitleMenu(eWriteDiscFn writeDisc)
                            const float a = 1.0f - std::fmax(fx, fy);
                            return eColor4ub{255, 240, 150, channel(255.0f * a)};
                        }));
+    writeLayoutPicture(writeDisc, generatedPicture("ui/options/board.tga", 64, 64, [](int x, int y) {
+                           const bool rim = x < 1 || y < 1 || x > 62 || y > 62;
+                           return rim ? eColor4ub{150, 110, 60, 230} : eColor4ub{50, 35, 20, 200};
+                       }));
     writeLayoutPicture(writeDisc, generatedPicture("ui/cursor/arrow.tga", 24, 24, [](int x, int y) {
                            // An arrow pointing up and to the left, tip at (0, 0).
                            const bool inside = x <= y && x + y / 2 < 18 && y < 22;
@@ -241,7 +328,7 @@ void buildTitleMenu(eWriteDiscFn writeDisc)
                            const bool line = x < 2 || y < 2 || x > 13 || y > 13;
                            return line ? eColor4ub{110, 80, 40, 255} : eColor4ub{0, 0, 0, 0};
                        }));
-    for (eUIAsset* made : {makeTitleLayout(), makeCursorLayout(), makeTooltipLayout()})
+    for (eUIAsset* made : {makeTitleLayout(), makeOptionsLayout(), makeCursorLayout(), makeTooltipLayout()})
         writeLayout(writeDisc, made);
     // The screens' menu sounds: a short high blip when a button is selected,
     // a rising two-note chime when one is pressed.

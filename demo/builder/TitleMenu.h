@@ -1,6 +1,8 @@
 // The demo disc's title menu: its layout ("ui/title.exui": a picture, the
 // title text and the buttons "start", "options" and "quit", each with a
-// tooltip and a glow that its selection fades in), the pointer cursor
+// tooltip and a glow that its selection fades in), the options screen it
+// opens ("ui/options.exui": a button for each of the effects and music
+// volumes with its "on"/"off" value beside it, and "back"), the pointer cursor
 // ("ui/cursor.exui") and the tooltip box ("ui/tooltip.exui") the UI drawer
 // draws over every screen, their pictures, and the menu sounds (select and
 // accept samples). The actor that shows the menu is the script
@@ -13,6 +15,7 @@ void buildTitleMenu(eWriteDiscFn writeDisc);
 
 // The layouts as the builder makes them (no file read).
 eUIAsset* makeTitleLayout();
+eUIAsset* makeOptionsLayout();
 eUIAsset* makeCursorLayout();
 eUIAsset* makeTooltipLayout();
 

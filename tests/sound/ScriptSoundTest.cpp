@@ -12,7 +12,9 @@
 #include "core/lang.h"
 #include "platform/audio/audio.h"
 #include "platform/disc/disc.h"
+#include "script/classes/StaticPool.h"
 #include "sound/SampleGCN.h"
+#include "sound/musicManager.h"
 #include "sound/ScriptSnd.h"
 #include "sound/SndEmiter.h"
 #include "sound/SoundDeviceWii.h"
@@ -20,6 +22,7 @@
 #include "sound/gcadpcm.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -349,4 +352,40 @@ TEST_F(ScriptSound, ErrorsOfTheEmitterAndTheModels)
         const std::string text = FATAL_TEXT(world->begin());
         EXPECT_NE(text.find(r.text), std::string::npos) << text;
     }
+}
+
+// An options screen sets the master volumes through the manager's script
+// methods: a value outside 0..1 (or no number) is kept to the range, and
+// each change is written to the console.
+TEST(MusicManagerScript, TheVolumeSettersKeepToTheUnitRange)
+{
+    if (theStaticPool.findGadget(&theMusicManager) < 0)
+        theStaticPool.registerGadget(&theMusicManager);
+    const float sfx = theMusicManager.masterSFXVolume, music = theMusicManager.masterMusicVolume;
+    const struct
+    {
+        const char* value;
+        float expected;
+    } cases[] = {{"0.5", 0.5f}, {"2.0", 1.0f}, {"-1.0", 0.0f}, {"0.0 / 0.0", 0.0f}};
+    for (const auto& c : cases)
+    {
+        ScriptActorWorld world;
+        const std::string v = c.value;
+        ASSERT_TRUE(world.compileActor("actor Options {\n  default state S {\n    enter {\n"
+                                       "      musicManager.setMasterSFXVolume(" +
+                                       v + ")\n      musicManager.setMasterMusicVolume(" + v +
+                                       ")\n    }\n  }\n}\n"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        world.begin();
+        std::string out = testing::internal::GetCapturedStdout();
+        out += testing::internal::GetCapturedStderr();
+        EXPECT_EQ(theMusicManager.getMasterSFXVolume(), c.expected) << v;
+        EXPECT_EQ(theMusicManager.getMasterMusicVolume(), c.expected) << v;
+        char line[64];
+        std::snprintf(line, sizeof line, "musicManager: music volume %.2f\n", double(c.expected));
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+    theMusicManager.setMasterSFXVolume(sfx);
+    theMusicManager.setMasterMusicVolume(music);
 }

@@ -6,6 +6,10 @@
 #include "UIScreenWorld.h"
 
 #include "core/lang.h"
+#include "game/shell/Autosaver.h"
+#include "game/shell/LevelChanger.h"
+#include "script/classes/StaticPool.h"
+#include "sound/musicManager.h"
 #include "support/DemoRun.h"
 #include "support/FrameSupport.h"
 #include "script/gadgets/ScriptPackage.h"
@@ -13,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -36,6 +41,11 @@ struct TitleWorld : ScriptActorWorld
         registerEngineFileHandlers();
         menuRegistration();
         registerMathGadget(); // the script compares action names through "math"
+        // It sets the volumes, saves and quits through these, by name.
+        soundRegistration();
+        for (Gadget* g : {static_cast<Gadget*>(&theAutosaver), static_cast<Gadget*>(&theLevelChanger)})
+            if (theStaticPool.findGadget(g) < 0)
+                theStaticPool.registerGadget(g);
         createTheFont(FONT_BUILT_IN);
         discSetRoot((binaryDir() + "/disc").c_str());
         eFS::shutdown();
@@ -212,4 +222,52 @@ TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
     ASSERT_NE(start, std::string::npos) << log;
     EXPECT_LT(cancel, accept);
     EXPECT_LT(accept, start);
+}
+
+// The title's options and quit, on tests/ui/data/title_options.pads with a
+// save folder of the run's own: A on "Options" opens the options screen over
+// the hidden title, A on "Music" switches the music off (frame 100,
+// title_options_screen_frame.png: the board with "Options", "Sound
+// effects" on, "Music" off under the pointer, and "Back"); B goes back to
+// the title, saving the options with the game in slot 0; the options open
+// again, their "back" button returns, and A on "Quit" ends the game. A second
+// run on the same save folder starts with the music off: its first A on
+// "Music" switches it on.
+TEST(UITitleMenuDemo, OptionsSwitchTheMusicOffAndSaveItAndQuitEndsTheGame)
+{
+    const std::string options = "-z9 -gfxstats='{dir}/stats.txt' -savedir='{dir}/save' -pads='" + sourceDir() +
+                                "/tests/ui/data/title_options.pads'";
+    DemoRun run;
+    ASSERT_EQ(runDemo("titleoptions", kTitle, 400, {100}, options, run), "");
+    expectDemoReference(run, 0, "title_options_screen_frame", "tests/ui/data");
+    const std::string log = run.log();
+    EXPECT_EQ(countOf(log, "musicManager: music volume 0.00\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "musicManager: effects volume"), 0) << log;
+    // Both ways back save; the gallery's coin keeper also saves on B.
+    const size_t musicOff = log.find("musicManager: music volume 0.00");
+    const size_t back = log.find("sending action \"back\"");
+    ASSERT_NE(back, std::string::npos) << log;
+    EXPECT_LT(musicOff, log.find("END: saveGame( 0 )", musicOff)) << log;
+    EXPECT_NE(log.find("END: saveGame( 0 )", back), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(run.dir + "/save/1"));
+    // "Quit" at frame 250 ends the game there, as the HOME menu's does,
+    // long before the 400 frames asked for.
+    ASSERT_NE(log.find("sending action \"quit\""), std::string::npos) << log;
+    EXPECT_NE(log.rfind("theEnd\n"), std::string::npos) << log;
+    std::ifstream stats(run.dir + "/stats.txt");
+    int shown = 0;
+    for (std::string line; std::getline(stats, line);)
+        ++shown;
+    EXPECT_GT(shown, 250);
+    EXPECT_LT(shown, 260);
+
+    // The next run loads slot 0 with the level, and the options with it.
+    const std::string next = "-savedir='" + run.dir + "/save' " +
+                             demoPadsOption("titleoptions2", "20 0 pointer 0 0.34\n40 0 press A\n42 0 release A\n"
+                                                             "60 0 pointer -0.2 0.339\n80 0 press A\n82 0 release A\n");
+    DemoRun second;
+    ASSERT_EQ(runDemo("titleoptions2", kTitle, 90, {}, next, second), "");
+    const std::string log2 = second.log();
+    EXPECT_EQ(countOf(log2, "musicManager: music volume 1.00\n"), 1) << log2;
+    EXPECT_EQ(countOf(log2, "musicManager: music volume 0.00\n"), 0) << log2;
 }
