@@ -3,8 +3,6 @@
 
 #include "LevelLoad.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "game/camera/Camera.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
@@ -105,12 +103,7 @@ void buildCinemaLevel(eWriteDiscFn writeDisc)
     eScene* before = eScene::currentScene;
     {
         eRef<eScene> cinema = makeCinema();
-        eArchive ar;
-        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-        eObject* root = cinema.get();
-        ar.serializeObject(root);
-        ar.saveClose();
-        writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\cinema"))), ar.data(), ar.length());
+        writeSceneAs(writeDisc, cinema.get(), "levels\\cinema");
     }
     eScene::currentScene = before;
     writeDisc("scripts/demo/director.def", kDirectorScript, std::strlen(kDirectorScript));

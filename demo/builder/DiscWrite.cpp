@@ -22,14 +22,18 @@ std::string onDisc(const eString& gameName)
     return name;
 }
 
-void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
+void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root)
 {
     eArchive ar;
     ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    eObject* root = scene;
     ar.serializeObject(root);
     ar.saveClose();
-    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), ar.data(), ar.length());
+    writeDisc(name, ar.data(), ar.length());
+}
+
+void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
+{
+    writeArchive(writeDisc, onDisc(theGlobalSettings.getOutputARName(eString(base))), scene);
 }
 
 // A picture the game reads through the bitmap cache: the TGA and, beside
@@ -45,11 +49,6 @@ void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)
     eRef<eBitmap> read = tgaParse(tga.c_str(), bytes.data(), unsigned(bytes.size()));
     const unsigned char mode = eBitmap::_ImageSerializationMode;
     eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    eObject* root = read.get();
-    ar.serializeObject(root);
-    ar.saveClose();
+    writeArchive(writeDisc, onDisc(eString((std::string(name) + ".ebt").c_str())), read.get());
     eBitmap::_ImageSerializationMode = mode;
-    writeDisc(onDisc(eString((std::string(name) + ".ebt").c_str())), ar.data(), ar.length());
 }

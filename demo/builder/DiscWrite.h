@@ -8,6 +8,7 @@
 #include <string>
 
 class eBitmap;
+class eObject;
 class eString;
 class eScene;
 
@@ -16,6 +17,9 @@ typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
 // The name the game asks for, in the disc's lower-case, slash-separated form
 // without a leading slash.
 std::string onDisc(const eString& gameName);
+
+// Writes root, and everything it holds, as an archive named `name` on the disc.
+void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root);
 
 // Writes the scene as the archive the game opens for `base` ("levels\\x").
 void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base);

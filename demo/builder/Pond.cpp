@@ -3,7 +3,6 @@
 #include "LevelLoad.h"
 
 #include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/ParticleSet.h"
 #include "fx/PrtCtrl.h"
@@ -271,15 +270,6 @@ void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
     c.removeAllKeys();
     for (const eLinearKey& k : keys)
         c.addKey(k);
-}
-
-void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root)
-{
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    writeDisc(name, ar.data(), ar.length());
 }
 
 // What a splash on the water shows: a burst of white droplets thrown up

@@ -3,7 +3,6 @@
 #include "Riding.h"
 
 #include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
 #include "render/Material.h"
@@ -108,15 +107,6 @@ eRef<eScene> makeModel(const char* source, const char* name, eGroup* (*fill)(Act
     a->attachTo(scene, -1);
     fill(a);
     return scene;
-}
-
-void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root)
-{
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    writeDisc(name, ar.data(), ar.length());
 }
 
 const char* const kHero =

@@ -4,7 +4,6 @@
 #include "LevelLoad.h"
 
 #include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/Log.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/ParticleSet.h"
@@ -100,15 +99,6 @@ void writeRainLoop(eWriteDiscFn writeDisc)
     }
     const std::vector<unsigned char> bytes = writeDspFile(pcm.data(), int(pcm.size()), 32000, true);
     writeDisc("ambients/rain.dsp", bytes.data(), bytes.size());
-}
-
-void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root)
-{
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    writeDisc(name, ar.data(), ar.length());
 }
 
 // The drop the rain lays where it hits: a small flat puddle mark, in a file
@@ -247,12 +237,7 @@ void buildWeatherLevel(eWriteDiscFn writeDisc)
     eScene* before = eScene::currentScene;
     {
         eRef<eScene> weather = makeWeather();
-        eArchive ar;
-        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-        eObject* root = weather.get();
-        ar.serializeObject(root);
-        ar.saveClose();
-        writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\weather"))), ar.data(), ar.length());
+        writeSceneAs(writeDisc, weather.get(), "levels\\weather");
     }
     eScene::currentScene = before;
     writeRainLoop(writeDisc);
