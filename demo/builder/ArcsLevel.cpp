@@ -1,10 +1,9 @@
 #include "ArcsLevel.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
-#include "game/camera/Camera.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -21,12 +20,7 @@ namespace
 // actor that runs the level's script (the arcs' corners are in its space).
 void addTesla(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("tesla");
-    proxy->setTargetName("scripts/demo/arcs.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(-2.5f, 0.0f, 0.0f));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "tesla", "scripts/demo/arcs.def", ePoint3(-2.5f, 0.0f, 0.0f));
     eRecordedMesh* left = new eRecordedMesh("leftPost", proxy, plain(0.4f, 0.4f, 0.45f));
     left->setGeoSet(colourBox(0.12f, 0.12f, 0.0f, 2.2f, eRGBAColor{90, 90, 110, 255}));
     eRecordedMesh* right = new eRecordedMesh("rightPost", proxy, plain(0.4f, 0.4f, 0.45f));
@@ -43,12 +37,7 @@ void addTesla(eGroup* world)
 // own and puts it back.
 void addStatue(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("statue");
-    proxy->setTargetName("scripts/demo/statue.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(1.2f, -1.3f, 0.0f));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "statue", "scripts/demo/statue.def", ePoint3(1.2f, -1.3f, 0.0f));
     const eRGBAColor colours[4] = {{150, 140, 120, 255}, {170, 160, 140, 255}, {150, 140, 120, 255}, {200, 190, 160, 255}};
     for (int i = 0; i < 4; ++i)
     {
@@ -76,11 +65,7 @@ eRef<eScene> makeArcs()
 
     eEnvironment* lit = new eEnvironment(eString("night"));
     world->attachChild(lit, -1);
-    eDirectionalLight* moon = new eDirectionalLight(eString("moon"), lit);
-    moon->direction = ePoint3(-0.4f, -0.5f, 0.77f);
-    moon->diffuse = ePoint4(0.4f, 0.4f, 0.55f, 1.0f);
-    moon->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(moon);
+    addDirectionalLight(lit, "moon", ePoint3(-0.4f, -0.5f, 0.77f), ePoint4(0.4f, 0.4f, 0.55f, 1.0f));
     eRecordedMesh* ground = new eRecordedMesh("ground", lit, plain(0.6f, 0.6f, 0.7f));
     ground->setGeoSet(colourBox(4.0f, 3.0f, -0.2f, 0.2f, eRGBAColor{60, 60, 80, 255}));
     addTesla(lit);
@@ -94,20 +79,10 @@ eRef<eScene> makeArcs()
     overlay->setName(eString("overlay"));
     scene->attachChild(overlay, -1);
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 1.5f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 1.5f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.0f, 1.0f);
-    camera->localSRP.position = target + ePoint3(2.0f, -11.0f, 5.0f) * 2.0f;
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(2.0f, -11.0f, 5.0f) * 2.0f, target);
     return scene;
 }
 

@@ -2,10 +2,9 @@
 #include "DiscWrite.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
-#include "game/camera/Camera.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -29,11 +28,7 @@ eRef<eScene> makeCinema()
 
     eEnvironment* lit = new eEnvironment(eString("daylight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.3f, -0.4f, 0.87f);
-    sun->diffuse = ePoint4(0.8f, 0.78f, 0.7f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.8f, 0.78f, 0.7f, 1.0f));
     eRecordedMesh* ground = new eRecordedMesh("paddock", lit, plain(0.4f, 0.5f, 0.3f));
     ground->setGeoSet(colourBox(3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{70, 110, 60, 255}));
     // Four posts across the picture, the horizon behind them.
@@ -49,27 +44,12 @@ eRef<eScene> makeCinema()
         post->setGeoSet(g);
     }
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
-    eProxy* director = new eProxy();
-    director->setName("director");
-    director->setTargetName("scripts/demo/director.def");
-    director->setCategory(eProxy::CAT_OBJECT);
-    director->setPos(ePoint3(0.0f, 600.0f, 0.0f));
-    world->attachChild(director, -1);
+    addObjectProxy(world, "director", "scripts/demo/director.def", ePoint3(0.0f, 600.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 1.0471976f; // 60 degrees
     const ePoint3 target(0.0f, 250.0f, 200.0f);
-    camera->localSRP.position = ePoint3(0.0f, -450.0f, 200.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -450.0f, 200.0f), target);
     return scene;
 }
 

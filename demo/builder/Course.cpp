@@ -4,6 +4,7 @@
 #include "CourseYard.h"
 #include "Goal.h"
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
@@ -11,11 +12,9 @@
 #include "app/GlobalSettings.h"
 #include "collision/ALBox.h"
 #include "core/Archive.h"
-#include "game/camera/Camera.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
-#include "scene/Light.h"
 #include "scene/Pivot.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
@@ -82,11 +81,7 @@ eRef<eScene> makeCourse()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("sunlight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(0.5f, -0.3f, 0.8f).normalize();
-    sun->diffuse = ePoint4(0.6f, 0.6f, 0.55f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(0.5f, -0.3f, 0.8f).normalize(), ePoint4(0.6f, 0.6f, 0.55f, 1.0f));
 
     eMaterial* ground = surface(0.55f, 0.75f, 0.45f, 0u);
     const eRGBAColor grass{90, 150, 70, 255}, stone{150, 150, 160, 255}, brick{170, 90, 60, 255};
@@ -152,21 +147,11 @@ eRef<eScene> makeCourse()
 
     buildCourseYard(lit);
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 0.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
     buildCourseGoal(world);
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, -1300.0f, 0.0f);
-    camera->localSRP.position = target + ePoint3(4000.0f, 0.0f, 2300.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(4000.0f, 0.0f, 2300.0f), target);
     return scene;
 }
 

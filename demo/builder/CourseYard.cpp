@@ -1,6 +1,7 @@
 #include "CourseYard.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "collision/ALBox.h"
 #include "render/Material.h"
@@ -44,13 +45,7 @@ eRecordedMesh* solid(eGroup* parent, const char* name, float x, float y, float h
 eProxy* object(eGroup* parent, const char* name, const char* script, const ePoint3& p, float hx, float hy,
                float height, eRGBAColor colour, bool collides, float lift = 0.0f)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(p + ePoint3(0.0f, 0.0f, lift));
-    proxy->worldSRP = proxy->localSRP;
-    parent->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(parent, name, script, p + ePoint3(0.0f, 0.0f, lift), eWorldPlace::FromLocal);
     eRecordedMesh* mesh = new eRecordedMesh(name, proxy, plain(1.0f, 1.0f, 1.0f));
     eGeoSet* g = colourBox(hx, hy, -lift, height, colour);
     mesh->setGeoSet(g);

@@ -2,12 +2,11 @@
 #include "LevelLoad.h"
 #include "Music.h"
 #include "Talk.h"
+#include "SceneParts.h"
 
-#include "game/camera/Camera.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -52,11 +51,7 @@ eRef<eScene> makeLevel()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("daylight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.3f, -0.5f, 0.81f);
-    sun->diffuse = ePoint4(0.8f, 0.8f, 0.75f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.5f, 0.81f), ePoint4(0.8f, 0.8f, 0.75f, 1.0f));
     box("ground", lit, ePoint3(0.0f), 3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{70, 60, 40, 255});
     // Posts round the looker, so that the camera's moves and its cut show.
     for (int i = 0; i < 8; ++i)
@@ -68,39 +63,19 @@ eRef<eScene> makeLevel()
 
     // The looker: a body, and a head with a nose, so that its turn and its
     // nod show. Its script registers it as the cut-scene's "looker".
-    eProxy* looker = new eProxy();
-    looker->setName("looker");
-    looker->setTargetName("scripts/demo/rtclooker.def");
-    looker->setCategory(eProxy::CAT_OBJECT);
-    looker->setPos(kLookerAt);
-    lit->attachChild(looker, -1);
+    eProxy* looker = addObjectProxy(lit, "looker", "scripts/demo/rtclooker.def", kLookerAt);
     box("body", looker, ePoint3(0.0f), 14.0f, 9.0f, 0.0f, 120.0f, eRGBAColor{60, 110, 190, 255});
     eTransform* head = new eTransform(eString("head"), looker);
     head->setPos(kHeadAt);
     box("face", head, ePoint3(0.0f), 11.0f, 11.0f, -12.0f, 24.0f, eRGBAColor{230, 190, 160, 255});
     box("nose", head, ePoint3(0.0f, -12.0f, 0.0f), 3.0f, 3.0f, -3.0f, 6.0f, eRGBAColor{230, 120, 100, 255});
 
-    eProxy* director = new eProxy();
-    director->setName("director");
-    director->setTargetName("scripts/demo/rtcdirector.def");
-    director->setCategory(eProxy::CAT_OBJECT);
-    director->setPos(ePoint3(0.0f, 0.0f, 0.0f));
-    world->attachChild(director, -1);
+    addObjectProxy(world, "director", "scripts/demo/rtcdirector.def", ePoint3(0.0f, 0.0f, 0.0f));
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 1.0471976f; // 60 degrees
     const ePoint3 target(0.0f, 250.0f, 100.0f);
-    camera->localSRP.position = ePoint3(0.0f, -500.0f, 220.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -500.0f, 220.0f), target);
     return scene;
 }
 

@@ -1,11 +1,10 @@
 #include "Dressage.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -120,11 +119,7 @@ eRef<eScene> makeDressage()
 
     eEnvironment* lit = new eEnvironment(eString("arena"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.3f, -0.5f, 0.81f);
-    sun->diffuse = ePoint4(0.7f, 0.68f, 0.6f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.5f, 0.81f), ePoint4(0.7f, 0.68f, 0.6f, 1.0f));
     eRecordedMesh* sand = new eRecordedMesh("arena", lit, plain(0.45f, 0.38f, 0.28f));
     sand->setGeoSet(colourBox(2000.0f, 2000.0f, -20.0f, 20.0f, eRGBAColor{120, 100, 70, 255}));
     // The letters' posts round the arena.
@@ -139,29 +134,14 @@ eRef<eScene> makeDressage()
         post->setGeoSet(g);
     }
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
-    eProxy* judge = new eProxy();
-    judge->setName("judge");
-    judge->setTargetName("scripts/demo/dressagejudge.def");
-    judge->setCategory(eProxy::CAT_OBJECT);
-    judge->setPos(ePoint3(0.0f, 400.0f, 0.0f));
-    world->attachChild(judge, -1);
+    eProxy* judge = addObjectProxy(world, "judge", "scripts/demo/dressagejudge.def", ePoint3(0.0f, 400.0f, 0.0f));
     eRecordedMesh* box = new eRecordedMesh("judgesBox", judge, plain(0.5f, 0.35f, 0.25f));
     box->setGeoSet(colourBox(60.0f, 30.0f, 0.0f, 80.0f, eRGBAColor{130, 90, 60, 255}));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 1.0471976f; // 60 degrees
     const ePoint3 target(0.0f, 400.0f, 60.0f);
-    camera->localSRP.position = ePoint3(0.0f, -500.0f, 200.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -500.0f, 200.0f), target);
     return scene;
 }
 

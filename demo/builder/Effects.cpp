@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
@@ -9,13 +10,11 @@
 #include "fx/ParticleEmiter.h"
 #include "fx/ParticleSet.h"
 #include "fx/PrtCtrl.h"
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
 #include "render/Texture.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -223,12 +222,7 @@ void addEffects(eGroup* world)
 // The spinner: a post with a bar, turned by its script.
 void addSpinner(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("spinner");
-    proxy->setTargetName("scripts/demo/sparkler.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(-3.6f, -2.5f, 0.0f));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "spinner", "scripts/demo/sparkler.def", ePoint3(-3.6f, -2.5f, 0.0f));
     eRecordedMesh* post = new eRecordedMesh("post", proxy, plain(0.35f, 0.35f, 0.4f));
     post->setGeoSet(colourBox(0.15f, 0.15f, 0.0f, 1.2f, eRGBAColor{80, 80, 90, 255}));
     eRecordedMesh* arm = new eRecordedMesh("bar", proxy, plain(1.0f, 1.0f, 1.0f));
@@ -250,11 +244,7 @@ eRef<eScene> makeEffects()
 
     eEnvironment* lit = new eEnvironment(eString("dusk"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.5f, -0.4f, 0.77f);
-    sun->diffuse = ePoint4(0.5f, 0.45f, 0.6f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.5f, -0.4f, 0.77f), ePoint4(0.5f, 0.45f, 0.6f, 1.0f));
     eRecordedMesh* ground = new eRecordedMesh("ground", lit, plain(0.6f, 0.6f, 0.7f));
     ground->setGeoSet(colourBox(6.0f, 6.0f, -0.2f, 0.2f, eRGBAColor{70, 80, 90, 255}));
     eRecordedMesh* basin = new eRecordedMesh("basin", lit, plain(0.8f, 0.8f, 0.85f));
@@ -266,20 +256,10 @@ eRef<eScene> makeEffects()
     addEffects(world);
     addSpinner(world);
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(1.0f, -3.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(1.0f, -3.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.5f, 1.2f);
-    camera->localSRP.position = target + ePoint3(2.0f, -11.0f, 5.0f) * 2.0f;
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(2.0f, -11.0f, 5.0f) * 2.0f, target);
     return scene;
 }
 

@@ -1,14 +1,13 @@
 #include "Flow.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
 #include "core/Log.h"
-#include "game/camera/Camera.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -44,12 +43,7 @@ void copySource(eWriteDiscFn writeDisc, const fs::path& source, const char* rela
 // actor turns.
 void placeActor(eGroup* parent, const char* name, const char* script, const ePoint3& place, eRGBAColor bar)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(place);
-    parent->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(parent, name, script, place);
     eRecordedMesh* post = new eRecordedMesh("post", proxy, plain(0.35f, 0.35f, 0.4f));
     post->setGeoSet(colourBox(0.15f, 0.15f, 0.0f, 1.2f, eRGBAColor{80, 80, 90, 255}));
     eRecordedMesh* arm = new eRecordedMesh("bar", proxy, plain(1.0f, 1.0f, 1.0f));
@@ -71,11 +65,7 @@ eRef<eScene> makeFlowScene()
 
     eEnvironment* lit = new eEnvironment(eString("evening"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(0.5f, -0.4f, 0.77f);
-    sun->diffuse = ePoint4(0.7f, 0.6f, 0.5f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(0.5f, -0.4f, 0.77f), ePoint4(0.7f, 0.6f, 0.5f, 1.0f));
 
     eRecordedMesh* floor = new eRecordedMesh("floor", lit, plain(0.6f, 0.6f, 0.6f));
     floor->setGeoSet(colourBox(6.0f, 4.0f, -0.2f, 0.2f, eRGBAColor{90, 110, 90, 255}));
@@ -84,20 +74,10 @@ eRef<eScene> makeFlowScene()
     placeActor(lit, "beacon", "scripts/demo/beacon.def", ePoint3(0.0f, 0.0f, 0.0f), eRGBAColor{230, 70, 60, 255});
     placeActor(lit, "porter", "scripts/demo/porter.def", ePoint3(3.0f, 0.0f, 0.0f), eRGBAColor{80, 140, 230, 255});
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 3.0f, 0.0f));
-    start->worldSRP = start->localSRP; // the world stands at the origin
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 3.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.0f, 1.0f);
-    camera->localSRP.position = target + ePoint3(-3.0f, -11.0f, 5.0f) * 1.6f;
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(-3.0f, -11.0f, 5.0f) * 1.6f, target);
     return scene;
 }
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "anim/AnimClip.h"
 #include "Sounds.h"
+#include "SceneParts.h"
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "core/Archive.h"
@@ -99,12 +100,7 @@ void buildDemoHero(eGroup* world, void (*writeDisc)(const std::filesystem::path&
 {
     // The start point: a hero proxy in front of the boxes, beside the ball,
     // facing the camera; the game puts the first player's hero there.
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(2.2f, -3.4f, 0.0f));
-    start->worldSRP = start->localSRP; // the world stands at the origin
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(2.2f, -3.4f, 0.0f));
 
     // The base is an asset of its own: its meshes' collision boxes must not
     // join the level being built.

@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 #include "Riding.h"
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
@@ -50,12 +51,7 @@ void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float
 // 300 wide, a white and red bar in front and a second one behind.
 void addObstacle(eGroup* world, const Obstacle& o)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(o.name);
-    proxy->setTargetName(o.script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
     const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
     for (float side : {-1.0f, 1.0f})
         addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
@@ -71,12 +67,8 @@ void addObstacle(eGroup* world, const Obstacle& o)
     } bars[] = {{"+belka01", 20.0f, 95.0f, white}, {"+belka02", -20.0f, 105.0f, red}};
     for (const Bar& b : bars)
     {
-        eProxy* bar = new eProxy();
-        bar->setName(b.name);
-        bar->setTargetName(kBarScript);
-        bar->setCategory(eProxy::CAT_OBJECT);
-        bar->setPos(proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
-        holder->attachChild(bar, -1);
+        eProxy* bar =
+            addObjectProxy(holder, b.name, kBarScript, proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
         addBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
     }
 }

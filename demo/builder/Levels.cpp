@@ -6,14 +6,13 @@
 #include "Layouts.h"
 #include "LevelLoad.h"
 #include "LevelTable.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
 #include "core/Log.h"
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -58,11 +57,7 @@ eRef<eScene> makeYard()
 
     eEnvironment* lit = new eEnvironment(eString("sunlight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.6f, -0.3f, 0.74f);
-    sun->diffuse = ePoint4(0.6f, 0.55f, 0.45f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.6f, -0.3f, 0.74f), ePoint4(0.6f, 0.55f, 0.45f, 1.0f));
 
     eRecordedMesh* sand = new eRecordedMesh("sand", lit, plain(0.8f, 0.7f, 0.5f));
     sand->setGeoSet(colourBox(6.0f, 6.0f, -0.2f, 0.2f, eRGBAColor{150, 130, 95, 255}));
@@ -77,20 +72,10 @@ eRef<eScene> makeYard()
         post->setGeoSet(colourBox(0.4f, 0.4f, 0.0f, 1.5f + 0.5f * float(i), colours[i]));
     }
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 0.0f, 0.0f));
-    start->worldSRP = start->localSRP; // the world stands at the origin
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.0f, 0.8f);
-    camera->localSRP.position = target + ePoint3(-4.0f, -11.0f, 5.0f) * 2.0f;
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(-4.0f, -11.0f, 5.0f) * 2.0f, target);
     return scene;
 }
 

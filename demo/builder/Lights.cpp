@@ -2,10 +2,10 @@
 // upper left, in an environment above the gallery. The meshes' vertex colours carry only the sky's share, the
 // lighting channel's ambient term, so the sun's share comes from the light.
 #include "Lights.h"
+#include "SceneParts.h"
 
 #include "core/Log.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 
 void buildDemoLights(eGroup* world)
 {
@@ -17,9 +17,6 @@ void buildDemoLights(eGroup* world)
     world->attachChild(env, -1);
     env->attachChild(gallery, -1);
 
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), env);
-    sun->direction = ePoint3(0.4f, -0.5f, 0.77f); // towards the sun
-    sun->diffuse = ePoint4(145.0f / 255.0f, 145.0f / 255.0f, 138.0f / 255.0f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    env->addLight(sun);
+    addDirectionalLight(env, "sun", ePoint3(0.4f, -0.5f, 0.77f) /* towards the sun */,
+                        ePoint4(145.0f / 255.0f, 145.0f / 255.0f, 138.0f / 255.0f, 1.0f));
 }

@@ -3,6 +3,7 @@
 // animations, so the game assembles it from the hero's clips; the list names
 // them as the script's states do.
 #include "Looker.h"
+#include "SceneParts.h"
 
 #include "scene/Proxy.h"
 #include "scene/Transform.h"
@@ -18,10 +19,5 @@ void buildDemoLooker(eGroup* world, void (*writeDisc)(const std::filesystem::pat
                              "look | look 0 30\n";
     writeDisc("hero/#pva/looker.pva", list.data(), list.size());
 
-    eProxy* proxy = new eProxy();
-    proxy->setName("looker");
-    proxy->setTargetName("scripts/demo/looker.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(-6.6f, -7.4f, 0.0f));
-    world->attachChild(proxy, -1);
+    addObjectProxy(world, "looker", "scripts/demo/looker.def", ePoint3(-6.6f, -7.4f, 0.0f));
 }

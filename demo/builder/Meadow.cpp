@@ -2,6 +2,7 @@
 #include "Riding.h"
 #include "DiscWrite.h"
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "game/camera/Camera.h"
 #include "render/Bitmap.h"
@@ -11,7 +12,6 @@
 #include "scene/Environment.h"
 #include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -230,14 +230,7 @@ void addYard(eGroup* world)
 
 eProxy* object(eGroup* world, const char* name, const char* script, const ePoint3& at)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(at);
-    proxy->worldSRP = proxy->localSRP;
-    world->attachChild(proxy, -1);
-    return proxy;
+    return addObjectProxy(world, name, script, at, eWorldPlace::FromLocal);
 }
 
 eRef<eScene> makeMeadow()
@@ -252,11 +245,7 @@ eRef<eScene> makeMeadow()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("sunlight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(0.4f, 0.3f, 0.85f).normalize();
-    sun->diffuse = ePoint4(0.65f, 0.62f, 0.55f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(0.4f, 0.3f, 0.85f).normalize(), ePoint4(0.65f, 0.62f, 0.55f, 1.0f));
 
     addGround(lit);
     addFence(lit);
@@ -275,12 +264,7 @@ eRef<eScene> makeMeadow()
     object(world, "pondWater", "scripts/demo/meadowpond.def", ePoint3(1300.0f, 5300.0f, 0.0f));
     object(world, "groom", "scripts/demo/meadowgroom.def", ePoint3(1700.0f, 4400.0f, 0.0f));
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 5600.0f, 150.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 5600.0f, 150.0f));
 
     eCamera* camera = new eCamera();
     camera->setName(eString("meadowCamera"));

@@ -2,16 +2,15 @@
 #include "DiscWrite.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "anim/AnimClip.h"
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "core/Archive.h"
-#include "game/camera/Camera.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
-#include "scene/Light.h"
 #include "scene/PhyTriMesh.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
@@ -367,11 +366,7 @@ eRef<eScene> makeLevel()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("sunlight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(0.5f, 0.2f, 0.85f).normalize();
-    sun->diffuse = ePoint4(0.65f, 0.62f, 0.55f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(0.5f, 0.2f, 0.85f).normalize(), ePoint4(0.65f, 0.62f, 0.55f, 1.0f));
 
     block(lit, "paddock", -700.0f, -900.0f, 700.0f, 700.0f, -20.0f, 0.0f, eRGBAColor{70, 120, 50, 255});
     block(lit, "step", kStepX0, kStepY0, kStepX1, kStepY1, 0.0f, kStepTop, eRGBAColor{120, 105, 95, 255});
@@ -389,13 +384,8 @@ eRef<eScene> makeLevel()
     // The lantern the rider carries: a proxy of its script, drawn by a
     // small box of its own.
     {
-        eProxy* proxy = new eProxy();
-        proxy->setName("lantern");
-        proxy->setTargetName("scripts/demo/mountlantern.def");
-        proxy->setCategory(eProxy::CAT_OBJECT);
-        proxy->setPos(ePoint3(-150.0f, 300.0f, 0.0f));
-        proxy->worldSRP = proxy->localSRP;
-        lit->attachChild(proxy, -1);
+        eProxy* proxy = addObjectProxy(lit, "lantern", "scripts/demo/mountlantern.def", ePoint3(-150.0f, 300.0f, 0.0f),
+                                       eWorldPlace::FromLocal);
         eRecordedMesh* mesh = new eRecordedMesh("lamp", proxy, plain(1.0f, 1.0f, 1.0f));
         // Beside its origin, so that it shows beside the rider's foot once
         // let go.
@@ -406,20 +396,10 @@ eRef<eScene> makeLevel()
         mesh->setALBox(nullptr);
     }
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 300.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 300.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.87266463f; // 50 degrees
     const ePoint3 target(0.0f, 20.0f, 60.0f);
-    camera->localSRP.position = target + ePoint3(1000.0f, -250.0f, 420.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.87266463f /* 50 degrees */, target + ePoint3(1000.0f, -250.0f, 420.0f), target);
     return scene;
 }
 

@@ -1,6 +1,7 @@
 #include "Pond.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "fx/ParticleEmiter.h"
@@ -8,12 +9,10 @@
 #include "fx/PrtCtrl.h"
 #include "fx/Rain.h"
 #include "fx/Snow.h"
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "render/Material.h"
 #include "render/Texture.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -167,12 +166,7 @@ void addSky(eGroup* world)
 // spread from, standing in the pond; its script turns it to look round.
 void addLooker(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("looker");
-    proxy->setTargetName("scripts/demo/pondlook.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(-170.0f, 250.0f, 0.0f));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "looker", "scripts/demo/pondlook.def", ePoint3(-170.0f, 250.0f, 0.0f));
     box("body", proxy, plain(0.7f, 0.45f, 0.3f), ePoint3(0.0f), 14.0f, 9.0f, 0.0f, 120.0f,
         eRGBAColor{200, 140, 100, 255});
     eTransform* head = new eTransform(eString("head"), proxy);
@@ -188,12 +182,7 @@ void addLooker(eGroup* world)
 // The spinner: a post with a bar whose two ends the shaft's arcs leave from.
 void addSpinner(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("spinner");
-    proxy->setTargetName("scripts/demo/pondspin.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(230.0f, 380.0f, 0.0f));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "spinner", "scripts/demo/pondspin.def", ePoint3(230.0f, 380.0f, 0.0f));
     box("post", proxy, plain(0.45f, 0.45f, 0.5f), ePoint3(0.0f), 7.0f, 7.0f, 0.0f, 170.0f,
         eRGBAColor{120, 120, 140, 255});
     box("bar", proxy, plain(0.55f, 0.55f, 0.6f), ePoint3(0.0f, 0.0f, 170.0f), 70.0f, 5.0f, -5.0f, 10.0f,
@@ -219,11 +208,7 @@ eRef<eScene> makePond()
     addSky(world);
     eEnvironment* lit = new eEnvironment(eString("daylight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.3f, -0.5f, 0.81f);
-    sun->diffuse = ePoint4(0.8f, 0.8f, 0.75f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.5f, 0.81f), ePoint4(0.8f, 0.8f, 0.75f, 1.0f));
     eRecordedMesh* ground = new eRecordedMesh("meadow", lit, plain(0.25f, 0.4f, 0.2f));
     ground->setGeoSet(colourBox(3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{25, 50, 20, 255}));
     // The pond: its material's surface is water, so the rain's drops and
@@ -248,20 +233,10 @@ eRef<eScene> makePond()
     rain->setMaterial(spriteMaterial(roundSprite(true), eMaterial::TM_BLEND));
     world->attachChild(rain, -1);
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 1.0471976f; // 60 degrees
     const ePoint3 target(0.0f, 300.0f, 110.0f);
-    camera->localSRP.position = ePoint3(0.0f, -450.0f, 190.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -450.0f, 190.0f), target);
     return scene;
 }
 

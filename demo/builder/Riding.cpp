@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "anim/AnimClip.h"
 #include "anim/CombineCtrl.h"
@@ -13,7 +14,6 @@
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
-#include "scene/Light.h"
 #include "scene/PhyTriMesh.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
@@ -489,11 +489,7 @@ eRef<eScene> makeLevel()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("sunlight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(0.4f, 0.3f, 0.85f).normalize();
-    sun->diffuse = ePoint4(0.65f, 0.62f, 0.55f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(0.4f, 0.3f, 0.85f).normalize(), ePoint4(0.65f, 0.62f, 0.55f, 1.0f));
 
     // The slope: a grid of 10 x 20 cells of 200, rising towards -y.
     {
@@ -555,12 +551,7 @@ eRef<eScene> makeLevel()
     spline->addSpline(path);
     world->attachChild(spline, -1);
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, 0.0f, groundZ(0.0f) + 150.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, 0.0f, groundZ(0.0f) + 150.0f));
 
     const ePoint3 horse(0.0f, 0.0f, 120.0f);
     placedCamera(world, "ridingCameraSide", ePoint3(900.0f, -250.0f, 260.0f), horse, 0.87266463f);

@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 #include "LevelLoad.h"
 #include "Meshes.h"
+#include "SceneParts.h"
 
 #include "anim/Animate.h"
 #include "anim/CombineCtrl.h"
@@ -212,12 +213,8 @@ void box(eGroup* parent, const char* name, float x, float y, float hx, float hy,
 // that its reflection points back at it.
 void addSignpost(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("signpost");
-    proxy->setTargetName("gpobjects/lookout/_scripts/signpost.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(kSignpost.x, kSignpost.y, groundAt(kSignpost.y)));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "signpost", "gpobjects/lookout/_scripts/signpost.def",
+                                   ePoint3(kSignpost.x, kSignpost.y, groundAt(kSignpost.y)));
     box(proxy, "pole", 0.0f, 0.0f, 7.0f, 7.0f, -5.0f, 230.0f, eRGBAColor{120, 84, 50, 255});
     box(proxy, "board", 0.0f, 45.0f, 4.0f, 45.0f, 150.0f, 45.0f, eRGBAColor{210, 50, 40, 255});
     box(proxy, "arrow", 0.0f, 100.0f, 4.0f, 10.0f, 160.0f, 25.0f, eRGBAColor{245, 210, 50, 255});
@@ -250,12 +247,7 @@ ePoint3 ballCentre()
 
 void addBall(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("lookoutBall");
-    proxy->setTargetName("gpobjects/lookout/_scripts/ball.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ballCentre());
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "lookoutBall", "gpobjects/lookout/_scripts/ball.def", ballCentre());
     eRecordedMesh* mesh = new eRecordedMesh("ballMesh", proxy, plain(1.0f, 1.0f, 1.0f));
     mesh->setGeoSet(bandedBall(kBallRadius, 24, 12));
     mesh->setALBox(nullptr);

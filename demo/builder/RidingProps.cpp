@@ -3,6 +3,7 @@
 #include "JumpingLevel.h"
 #include "LevelLoad.h"
 #include "Meshes.h"
+#include "SceneParts.h"
 
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
@@ -61,12 +62,8 @@ void buildRidingPropsLevel(eWriteDiscFn writeDisc)
         {
             addRidingPhysicsGround(world);
 
-            eProxy* ball = new eProxy();
-            ball->setName("g_ball01");
-            ball->setTargetName("gpobjects/ball/_scripts/ball.def");
-            ball->setCategory(eProxy::CAT_OBJECT);
-            ball->setPos(ePoint3(0.0f, kBallY, ridingGroundZ(kBallY) + kBallRadius));
-            world->attachChild(ball, -1);
+            eProxy* ball = addObjectProxy(world, "g_ball01", "gpobjects/ball/_scripts/ball.def",
+                                          ePoint3(0.0f, kBallY, ridingGroundZ(kBallY) + kBallRadius));
             eRecordedMesh* mesh = new eRecordedMesh("ballMesh", ball, plain(1.0f, 1.0f, 1.0f));
             mesh->setGeoSet(ballMesh(kBallRadius, 24, 12));
             mesh->setALBox(nullptr);

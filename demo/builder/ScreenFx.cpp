@@ -3,13 +3,13 @@
 
 #include "Layouts.h"
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "anim/MultiCtrl.h"
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
-#include "game/camera/Camera.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
@@ -81,12 +81,7 @@ void addShowcase(eGroup* world)
     target->setPos(ePoint3(0.0f, 0.0f, 0.0f));
     spec->setTarget(target);
 
-    eProxy* flags = new eProxy();
-    flags->setName("flags");
-    flags->setTargetName("scripts/demo/flags.def");
-    flags->setCategory(eProxy::CAT_OBJECT);
-    flags->setPos(ePoint3(-0.8f, -0.6f, 0.0f));
-    showcase->attachChild(flags, -1);
+    eProxy* flags = addObjectProxy(showcase, "flags", "scripts/demo/flags.def", ePoint3(-0.8f, -0.6f, 0.0f));
     eRecordedMesh* post = new eRecordedMesh("post", flags, plain(1.0f, 1.0f, 1.0f));
     post->setGeoSet(colourBox(0.08f, 0.08f, 0.0f, 2.2f, eRGBAColor{90, 70, 50, 255}));
     post->setALBox(nullptr);
@@ -110,12 +105,7 @@ void addShowcase(eGroup* world)
     shade->setGeoSet(colourBox(0.5f, 0.2f, 0.0f, 0.01f, eRGBAColor{40, 50, 30, 255}));
     shade->setALBox(nullptr);
 
-    eProxy* show = new eProxy();
-    show->setName("showman");
-    show->setTargetName("scripts/demo/showman.def");
-    show->setCategory(eProxy::CAT_OBJECT);
-    show->setPos(ePoint3(-4.5f, -4.5f, 0.0f));
-    showcase->attachChild(show, -1);
+    addObjectProxy(showcase, "showman", "scripts/demo/showman.def", ePoint3(-4.5f, -4.5f, 0.0f));
 }
 
 eFloatLeafCtrl* constant(float v)
@@ -243,29 +233,14 @@ eRef<eScene> makeScreenFx()
     box("fence", day, -0.5f, -2.5f, 2.5f, 0.05f, 0.6f, eRGBAColor{220, 220, 220, 255});
 
     // The keeper of the day: its script runs the light control.
-    eProxy* keeper = new eProxy();
-    keeper->setName("daykeeper");
-    keeper->setTargetName("scripts/demo/daykeeper.def");
-    keeper->setCategory(eProxy::CAT_OBJECT);
-    keeper->setPos(ePoint3(4.5f, -4.5f, 0.0f));
-    world->attachChild(keeper, -1);
+    addObjectProxy(world, "daykeeper", "scripts/demo/daykeeper.def", ePoint3(4.5f, -4.5f, 0.0f));
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, -4.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, -4.0f, 0.0f));
 
     addShowcase(world);
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.5f, 0.8f);
-    camera->localSRP.position = target + ePoint3(3.0f, -10.0f, 5.5f) * 2.2f;
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(3.0f, -10.0f, 5.5f) * 2.2f, target);
     return scene;
 }
 

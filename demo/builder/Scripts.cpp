@@ -5,6 +5,7 @@
 #include "Scripts.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "core/Log.h"
 #include "scene/GeoArray.h"
@@ -44,12 +45,7 @@ void copyScripts(const fs::path& source, void (*writeDisc)(const fs::path&, cons
 // it for the actor to carry.
 void placeActor(eGroup* world, const char* name, const char* script, const ePoint3& place, eRGBAColor bar)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(place);
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, name, script, place);
     eRecordedMesh* post = new eRecordedMesh("post", proxy, plain(0.35f, 0.35f, 0.4f));
     post->setGeoSet(colourBox(0.15f, 0.15f, 0.0f, 1.2f, eRGBAColor{80, 80, 90, 255}));
     eRecordedMesh* arm = new eRecordedMesh("bar", proxy, plain(1.0f, 1.0f, 1.0f));

@@ -1,6 +1,7 @@
 #include "Star.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
@@ -76,12 +77,7 @@ eGeoSet* starMesh(float outer, float inner, float thickness, eRGBAColor colour)
 
 void buildDemoStar(eGroup* world)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName("star");
-    proxy->setTargetName("scripts/demo/star.def");
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(ePoint3(1.7f, -7.4f, 0.5f));
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, "star", "scripts/demo/star.def", ePoint3(1.7f, -7.4f, 0.5f));
     eRecordedMesh* star = new eRecordedMesh("star", proxy, plain(1.0f, 1.0f, 1.0f));
     star->setGeoSet(starMesh(0.5f, 0.21f, 0.12f, eRGBAColor{250, 215, 40, 255}));
     star->setALBox(nullptr);

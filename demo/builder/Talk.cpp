@@ -3,15 +3,14 @@
 
 #include "LevelLoad.h"
 #include "Layouts.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
 #include "core/Log.h"
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -182,12 +181,7 @@ void writeHintPictures(eWriteDiscFn writeDisc)
 // drops open; the actor of script loads onto it.
 void placeSpeaker(eGroup* world, const char* name, const char* script, const ePoint3& at, eRGBAColor coat)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(at);
-    world->attachChild(proxy, -1);
+    eProxy* proxy = addObjectProxy(world, name, script, at);
     eRecordedMesh* body = new eRecordedMesh("body", proxy, plain(1.0f, 1.0f, 1.0f));
     body->setGeoSet(colourBox(50.0f, 35.0f, 0.0f, 160.0f, coat));
     body->setALBox(nullptr);
@@ -218,11 +212,7 @@ eRef<eScene> makeTalk()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("sunlight"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.4f, -0.6f, 0.7f);
-    sun->diffuse = ePoint4(0.6f, 0.6f, 0.55f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.4f, -0.6f, 0.7f), ePoint4(0.6f, 0.6f, 0.55f, 1.0f));
     eRecordedMesh* grass = new eRecordedMesh("grass", lit, plain(0.6f, 0.8f, 0.5f));
     grass->setGeoSet(colourBox(600.0f, 400.0f, -20.0f, 20.0f, eRGBAColor{90, 150, 70, 255}));
     grass->setALBox(nullptr);
@@ -231,20 +221,10 @@ eRef<eScene> makeTalk()
     placeSpeaker(world, "listener", "scripts/demo/listener.def", ePoint3(120.0f, 0.0f, 0.0f),
                  eRGBAColor{200, 150, 40, 255});
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(4000.0f, 4000.0f, 0.0f)); // out of sight: the puppets talk
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(4000.0f, 4000.0f, 0.0f)); // out of sight: the puppets talk
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.0f, 150.0f);
-    camera->localSRP.position = target + ePoint3(0.0f, -900.0f, 80.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(0.0f, -900.0f, 80.0f), target);
     return scene;
 }
 } // namespace

@@ -2,13 +2,13 @@
 #include "DiscWrite.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/ParticleSet.h"
 #include "fx/PrtCtrl.h"
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
@@ -119,17 +119,6 @@ void writeObject(eWriteDiscFn writeDisc, const char* name, eObject* root)
     writeDisc(onDisc(eString(name)), ar.data(), ar.length());
 }
 
-eProxy* scripted(eGroup* world, const char* name, const char* script, const ePoint3& at)
-{
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(at);
-    world->attachChild(proxy, -1);
-    return proxy;
-}
-
 eRecordedMesh* box(eGroup* parent, const char* name, float hx, float hy, float base, float height, eRGBAColor c,
                    const ePoint3& shift = ePoint3(0.0f))
 {
@@ -154,15 +143,11 @@ eRef<eScene> makeTrails()
     eTransform* world = new eTransform(eString("world"), global);
     eEnvironment* lit = new eEnvironment(eString("night"));
     world->attachChild(lit, -1);
-    eDirectionalLight* moon = new eDirectionalLight(eString("moon"), lit);
-    moon->direction = ePoint3(-0.3f, -0.6f, 0.74f);
-    moon->diffuse = ePoint4(0.55f, 0.55f, 0.65f, 1.0f);
-    moon->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(moon);
+    addDirectionalLight(lit, "moon", ePoint3(-0.3f, -0.6f, 0.74f), ePoint4(0.55f, 0.55f, 0.65f, 1.0f));
     box(lit, "floor", 700.0f, 450.0f, -20.0f, 20.0f, eRGBAColor{60, 64, 80, 255});
 
     // The spinner: a post and a long bar; only the bar is copied.
-    eProxy* spinner = scripted(world, "spinner", "scripts/demo/trailspinner.def", ePoint3(-220.0f, 0.0f, 0.0f));
+    eProxy* spinner = addObjectProxy(world, "spinner", "scripts/demo/trailspinner.def", ePoint3(-220.0f, 0.0f, 0.0f));
     box(spinner, "post", 10.0f, 10.0f, 0.0f, 110.0f, eRGBAColor{90, 90, 110, 255});
     box(spinner, "bar", 110.0f, 9.0f, 110.0f, 18.0f, eRGBAColor{60, 200, 220, 255});
 
@@ -184,27 +169,17 @@ eRef<eScene> makeTrails()
     new eGroup(eString("$trialEffectGroup"), glow);
 
     // The bolt: shot across the front of the square, again and again.
-    eProxy* bolt = scripted(world, "bolt", "scripts/demo/trailbolt.def", ePoint3(-400.0f, -500.0f, 170.0f));
+    eProxy* bolt = addObjectProxy(world, "bolt", "scripts/demo/trailbolt.def", ePoint3(-400.0f, -500.0f, 170.0f));
     box(bolt, "head", 8.0f, 3.0f, -3.0f, 6.0f, eRGBAColor{240, 240, 255, 255});
 
     // The tower far behind the square, switched off from afar.
-    eProxy* tower = scripted(world, "tower", "scripts/demo/fartower.def", ePoint3(300.0f, 2600.0f, 0.0f));
+    eProxy* tower = addObjectProxy(world, "tower", "scripts/demo/fartower.def", ePoint3(300.0f, 2600.0f, 0.0f));
     box(tower, "tower", 60.0f, 60.0f, 0.0f, 900.0f, eRGBAColor{200, 60, 60, 255});
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(230.0f, -60.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(230.0f, -60.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 60.0f, 120.0f);
-    camera->localSRP.position = target + ePoint3(60.0f, -1150.0f, 300.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(60.0f, -1150.0f, 300.0f), target);
     return scene;
 }
 

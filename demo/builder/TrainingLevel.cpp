@@ -1,6 +1,7 @@
 #include "TrainingLevel.h"
 #include "LevelLoad.h"
 #include "Riding.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "game/camera/Camera.h"
@@ -35,14 +36,7 @@ void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float
 
 eProxy* addObject(eGroup* parent, const char* name, const char* script, const ePoint3& at)
 {
-    eProxy* proxy = new eProxy();
-    proxy->setName(name);
-    proxy->setTargetName(script);
-    proxy->setCategory(eProxy::CAT_OBJECT);
-    proxy->setPos(at);
-    proxy->worldSRP = proxy->localSRP;
-    parent->attachChild(proxy, -1);
-    return proxy;
+    return addObjectProxy(parent, name, script, at, eWorldPlace::FromLocal);
 }
 
 // The obstacles are the jumping level's oxer and upright, posts only: the

@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 
 #include "LevelLoad.h"
+#include "SceneParts.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Log.h"
@@ -10,13 +11,11 @@
 #include "fx/PrtCtrl.h"
 #include "fx/Rain.h"
 #include "fx/Snow.h"
-#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
 #include "render/Texture.h"
 #include "scene/Environment.h"
-#include "scene/Light.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -186,11 +185,7 @@ eRef<eScene> makeWeather()
 
     eEnvironment* lit = new eEnvironment(eString("overcast"));
     world->attachChild(lit, -1);
-    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), lit);
-    sun->direction = ePoint3(-0.3f, -0.4f, 0.87f);
-    sun->diffuse = ePoint4(0.55f, 0.55f, 0.6f, 1.0f);
-    sun->ambient = ePoint4(0, 0, 0, 0);
-    lit->addLight(sun);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.55f, 0.55f, 0.6f, 1.0f));
     eRecordedMesh* ground = new eRecordedMesh("meadow", lit, plain(0.35f, 0.4f, 0.35f));
     ground->setGeoSet(colourBox(3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{40, 55, 45, 255}));
     // A few posts to show depth through the weather.
@@ -212,20 +207,10 @@ eRef<eScene> makeWeather()
     rain->setName(eString("Rain"));
     world->attachChild(rain, -1);
 
-    eProxy* start = new eProxy();
-    start->setName("zun01");
-    start->setCategory(eProxy::CAT_HERO);
-    start->setPos(ePoint3(0.0f, -200.0f, 0.0f));
-    start->worldSRP = start->localSRP;
-    world->attachChild(start, -1);
+    addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 1.0471976f; // 60 degrees
     const ePoint3 target(0.0f, 300.0f, 80.0f);
-    camera->localSRP.position = ePoint3(0.0f, -500.0f, 180.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -500.0f, 180.0f), target);
     return scene;
 }
 } // namespace

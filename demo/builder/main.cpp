@@ -38,6 +38,7 @@
 #include "Meadow.h"
 #include "TrainingLevel.h"
 #include "CatchLevel.h"
+#include "SceneParts.h"
 #include "RidingFollow.h"
 #include "RidingCamera.h"
 #include "RidingProps.h"
@@ -60,7 +61,6 @@
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/lang.h"
-#include "game/camera/Camera.h"
 #include "scene/Environment.h"
 #include "scene/Scene.h"
 #include "render/ImageLoad.h"
@@ -223,13 +223,8 @@ void buildDemoScene()
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
-    eCamera* camera = new eCamera();
-    camera->setName(eString("defaultCamera01"));
-    camera->fovX = 0.6981317f; // 40 degrees
     const ePoint3 target(0.0f, 0.0f, 0.8f);
-    camera->localSRP.position = target + ePoint3(3.0f, -13.0f, 6.2f) * 2.4f;
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->attachTo(world, -1);
+    addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(3.0f, -13.0f, 6.2f) * 2.4f, target);
     eArchive ar;
     ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
     eObject* root = scene.get();
