@@ -175,12 +175,7 @@ const char* const kStatueScript =
 
 void buildArcsLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> arcs = makeArcs();
-        writeSceneAs(writeDisc, arcs.get(), "levels\\arcs");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeArcs, "levels\\arcs");
     writeDisc("scripts/demo/arcs.def", kArcsScript, std::strlen(kArcsScript));
     writeDisc("scripts/demo/statue.def", kStatueScript, std::strlen(kStatueScript));
 

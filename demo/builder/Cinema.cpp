@@ -80,12 +80,7 @@ const char* const kDirectorScript = "actor Director {\n"
 
 void buildCinemaLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> cinema = makeCinema();
-        writeSceneAs(writeDisc, cinema.get(), "levels\\cinema");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeCinema, "levels\\cinema");
     writeDisc("scripts/demo/director.def", kDirectorScript, std::strlen(kDirectorScript));
 
     const std::string misc = "// The settings of the level \"cinema\".\n"

@@ -9,9 +9,7 @@
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "anim/MultiCtrl.h"
-#include "app/GlobalSettings.h"
 #include "collision/ALBox.h"
-#include "core/Archive.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
@@ -178,14 +176,13 @@ eRef<eScene> makeHeroActor()
 
 void buildCourseLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> course = makeCourse();
         writeSceneAs(writeDisc, course.get(), "levels\\course");
         eRef<eScene> hero = makeHeroActor();
         writeSceneAs(writeDisc, hero.get(), "/coursehero");
     }
-    eScene::currentScene = before;
 
     const std::string hero =
         "// The course's hero: the walking controller (which also pushes) with\n"

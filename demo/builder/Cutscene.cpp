@@ -265,12 +265,7 @@ const char* const kDirectorScript =
 
 void buildCutsceneLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> level = makeLevel();
-        writeSceneAs(writeDisc, level.get(), "levels\\cutscene");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeLevel, "levels\\cutscene");
 
     const eRtcWriterHeader h = cutsceneHeader();
     const std::vector<unsigned char> header = writeRtcHeaderFile(h);

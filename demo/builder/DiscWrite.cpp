@@ -36,6 +36,22 @@ void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
     writeArchive(writeDisc, onDisc(theGlobalSettings.getOutputARName(eString(base))), scene);
 }
 
+eKeepCurrentScene::eKeepCurrentScene() : before(eScene::currentScene)
+{
+}
+
+eKeepCurrentScene::~eKeepCurrentScene()
+{
+    eScene::currentScene = before;
+}
+
+void writeMadeScene(eWriteDiscFn writeDisc, eRef<eScene> (*make)(), const char* base)
+{
+    eKeepCurrentScene keep;
+    eRef<eScene> scene = make();
+    writeSceneAs(writeDisc, scene.get(), base);
+}
+
 // A picture the game reads through the bitmap cache: the TGA and, beside
 // it, its archived form (.ebt), which the game reads by default.
 void writePicture(eWriteDiscFn writeDisc, const char* name, eBitmap* picture)

@@ -11,6 +11,8 @@ class eBitmap;
 class eObject;
 class eString;
 class eScene;
+template <class T>
+class eRef;
 
 typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
 
@@ -23,6 +25,24 @@ void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root
 
 // Writes the scene as the archive the game opens for `base` ("levels\\x").
 void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base);
+
+// Puts back, when it goes, the scene that was current when it was made:
+// every scene a builder makes becomes the current one.
+class eKeepCurrentScene
+{
+public:
+    eKeepCurrentScene();
+    ~eKeepCurrentScene();
+    eKeepCurrentScene(const eKeepCurrentScene&) = delete;
+    eKeepCurrentScene& operator=(const eKeepCurrentScene&) = delete;
+
+private:
+    eScene* before;
+};
+
+// Makes a scene with make, writes it as `base` ("levels\\x") and drops it;
+// the scene current before stays the current one.
+void writeMadeScene(eWriteDiscFn writeDisc, eRef<eScene> (*make)(), const char* base);
 
 // Writes "<name>.tga" and, beside it, the archived form the game reads by
 // default ("<name>.ebt"). Keeps a fresh picture alive only for the call.

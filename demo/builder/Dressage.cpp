@@ -179,12 +179,7 @@ const char* const kJudgeScript = "// The dressage level's judge: one combination
 
 void buildDressageLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> dressage = makeDressage();
-        writeSceneAs(writeDisc, dressage.get(), "levels\\dressage");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeDressage, "levels\\dressage");
 
     // The remote's symbols: roll one way, roll the other, swing right,
     // swing left; two frames each.

@@ -4,8 +4,6 @@
 #include "LevelLoad.h"
 #include "SceneParts.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/Log.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/ParticleSet.h"
@@ -331,17 +329,7 @@ const char* const kSparklerScript =
 
 void buildEffectsLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> effects = makeEffects();
-        eArchive ar;
-        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-        eObject* root = effects.get();
-        ar.serializeObject(root);
-        ar.saveClose();
-        writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\effects"))), ar.data(), ar.length());
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeEffects, "levels\\effects");
 
     // The sparks' image list: four turns of the spark, a frame each.
     std::string list = "# The sparks' pictures, one frame each.\n";

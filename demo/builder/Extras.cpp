@@ -284,14 +284,7 @@ void buildExtrasLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
 
     eScene* before = eScene::currentScene;
     eRef<eParticleEmiter> sparkles = makeSparkles();
-    {
-        eArchive ar;
-        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-        eObject* root = sparkles.get();
-        ar.serializeObject(root);
-        ar.saveClose();
-        writeDisc("ui/extras/sparkle.ar", ar.data(), ar.length());
-    }
+    writeArchive(writeDisc, "ui/extras/sparkle.ar", sparkles.get());
     eRef<eUIAsset> layout = makeListLayout(sparkles.get());
     writeLayout(writeDisc, layout.get());
     eScene::currentScene = before;

@@ -1,10 +1,9 @@
 #include "Flow.h"
 
+#include "DiscWrite.h"
 #include "LevelLoad.h"
 #include "SceneParts.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/Log.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
@@ -84,18 +83,7 @@ eRef<eScene> makeFlowScene()
 
 void buildFlowLevel(eWriteDiscFn writeDisc, const fs::path& source)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> scene = makeFlowScene();
-        eArchive ar;
-        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-        eObject* root = scene.get();
-        ar.serializeObject(root);
-        ar.saveClose();
-        writeDisc(lowerCase(theGlobalSettings.getOutputARName(eString("levels\\flow")).c_str()), ar.data(),
-                  ar.length());
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeFlowScene, "levels\\flow");
     const std::string misc = "// The settings of the level \"flow\".\n"
                              "// The hero script, under characters/horseRiding/: the hero idles at\n"
                              "// the back.\n"

@@ -103,8 +103,8 @@ void addRidingPhysicsGround(eGroup* world)
 
 void buildJumpingLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
         level->sourceName = "demo/levels/jumping.scene";
         eGroup* lit = static_cast<eGroup*>(level->findNode(eString("sunlight")));
@@ -135,7 +135,6 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         }
         writeSceneAs(writeDisc, level.get(), "levels\\jumping");
     }
-    eScene::currentScene = before;
 
     for (const Obstacle& o : kObstacles)
     {

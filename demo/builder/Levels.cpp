@@ -115,12 +115,11 @@ void buildDemoLevels(eWriteDiscFn writeDisc, eScene* gallery)
     writeText(writeDisc, "items.ini", demoItemsIni());
 
     writeScene(writeDisc, gallery, kDemoLevels[0]);
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> yard = makeYard();
         writeScene(writeDisc, yard.get(), kDemoLevels[1]);
     }
-    eScene::currentScene = before;
 
     writeText(writeDisc, "characters/horseriding/demohero.def",
               "// The demo's hero: the skinned character in the red jacket, assembled\n"

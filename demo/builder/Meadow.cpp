@@ -402,8 +402,8 @@ const char* const kGroomScript =
 
 void buildMeadowLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeMeadow();
         writeSceneAs(writeDisc, level.get(), "levels\\meadow");
         const eRGBAColor bay{150, 100, 60, 255}, dark{90, 60, 35, 255};
@@ -424,7 +424,6 @@ void buildMeadowLevel(eWriteDiscFn writeDisc)
                                             {11.0f, 0.0f, 10.0f, 7.0f, 0.0f, 2.0f, eRGBAColor{250, 220, 40, 255}}});
         writeSceneAs(writeDisc, butterfly.get(), "/meadowbutterfly");
     }
-    eScene::currentScene = before;
 
     std::string hero =
         "// The meadow's hero: the riding level's horse, which drives the herd.\n"

@@ -413,12 +413,7 @@ void buildMountLevel(eWriteDiscFn writeDisc)
 {
     writeHorse(writeDisc);
     writeRider(writeDisc);
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> level = makeLevel();
-        writeSceneAs(writeDisc, level.get(), "levels\\mount");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeLevel, "levels\\mount");
 
     writeText(writeDisc, "characters/horseriding/mounthorse.def",
               "// The mounting level's hero: a horse carrying its rider, a separate\n"

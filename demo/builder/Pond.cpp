@@ -445,12 +445,7 @@ const char* const kSpinnerScript =
 
 void buildPondLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> pond = makePond();
-        writeSceneAs(writeDisc, pond.get(), "levels\\pond");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makePond, "levels\\pond");
     writeSplashEffects(writeDisc);
     writeSplashSound(writeDisc);
     // The ribbon: warm orange, opaque along the head's edge and fading

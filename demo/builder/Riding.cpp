@@ -7,7 +7,6 @@
 #include "anim/AnimClip.h"
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
-#include "app/GlobalSettings.h"
 #include "core/Archive.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
@@ -574,12 +573,7 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
 {
     writeHorse(writeDisc);
     writeRider(writeDisc);
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> level = makeLevel();
-        writeSceneAs(writeDisc, level.get(), "levels\\riding");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeLevel, "levels\\riding");
 
     std::string hero =
         "// The riding level's hero: a horse in the physics world, standing on\n"

@@ -51,14 +51,13 @@ void addPaddockAndWall(eScene* scene)
 
 void buildRidingCameraLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
         level->sourceName = "demo/levels/ridingcam.scene";
         addPaddockAndWall(level.get());
         writeSceneAs(writeDisc, level.get(), "levels\\ridingcam");
     }
-    eScene::currentScene = before;
 
     std::string hero =
         "// The riding-camera ride's hero: the riding level's horse, seen\n"

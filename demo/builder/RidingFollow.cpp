@@ -108,14 +108,13 @@ void addTerrace(eScene* scene)
 
 void buildRidingFollowLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
         level->sourceName = "demo/levels/ridingfollow.scene";
         addTerrace(level.get());
         writeSceneAs(writeDisc, level.get(), "levels\\ridingfollow");
     }
-    eScene::currentScene = before;
 
     std::string hero =
         "// The follow-camera ride's hero: the riding level's horse, seen\n"

@@ -267,8 +267,8 @@ std::string number(float v)
 void buildRidingLookoutLevel(eWriteDiscFn writeDisc)
 {
     writeBinoculars(writeDisc);
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
         level->sourceName = "demo/levels/ridinglookout.scene";
         eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
@@ -284,7 +284,6 @@ void buildRidingLookoutLevel(eWriteDiscFn writeDisc)
         level->attachChild(overlay, -1);
         writeSceneAs(writeDisc, level.get(), "levels\\ridinglookout");
     }
-    eScene::currentScene = before;
 
     const std::string signpost = "// The lookout's signpost, drawn again as its reflection in the mirror.\n"
                                  "actor LookoutSignpost {\n"

@@ -53,8 +53,8 @@ eBezierSplineNode* openingPath()
 
 void buildRidingPropsLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
         level->sourceName = "demo/levels/ridingprops.scene";
         eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
@@ -85,7 +85,6 @@ void buildRidingPropsLevel(eWriteDiscFn writeDisc)
         }
         writeSceneAs(writeDisc, level.get(), "levels\\ridingprops");
     }
-    eScene::currentScene = before;
 
     const std::string ball = "// The riding-props ride's ball: the horse pushes it along the slope.\n"
                              "actor RidingBall {\n"

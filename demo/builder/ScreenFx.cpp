@@ -8,8 +8,6 @@
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "anim/MultiCtrl.h"
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
@@ -326,28 +324,14 @@ const char* const kFlagsScript =
 
 void buildScreenFxLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> level = makeScreenFx();
-        eArchive ar;
-        ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-        eObject* root = level.get();
-        ar.serializeObject(root);
-        ar.saveClose();
-        writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\screenfx"))), ar.data(), ar.length());
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeScreenFx, "levels\\screenfx");
 
     writeDisc("scripts/demo/daykeeper.def", kDayKeeperScript, std::strlen(kDayKeeperScript));
     writeDisc("scripts/demo/showman.def", kShowmanScript, std::strlen(kShowmanScript));
     writeDisc("scripts/demo/showman.exaprops", kShowmanProps, std::strlen(kShowmanProps));
     writeDisc("scripts/demo/flags.def", kFlagsScript, std::strlen(kFlagsScript));
     writeGlowList(writeDisc);
-    {
-        eRef<eScene> ring = makeRingEffect();
-        writeSceneAs(writeDisc, ring.get(), "fx\\screenfx\\ring");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeRingEffect, "fx\\screenfx\\ring");
 
     const std::string misc = "// The settings of the level \"screenfx\".\n"
                              "// The hero script, under characters/horseRiding/.\n"

@@ -5,8 +5,6 @@
 #include "Layouts.h"
 #include "SceneParts.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/Log.h"
 #include "render/Bitmap.h"
 #include "scene/Environment.h"
@@ -248,12 +246,7 @@ std::vector<unsigned short> speechEnvelope(const std::vector<short>& pcm, int ra
 
 void buildTalkLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> talk = makeTalk();
-        writeSceneAs(writeDisc, talk.get(), "levels\\talk");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeTalk, "levels\\talk");
     writeVoices(writeDisc);
     writeHintPictures(writeDisc);
 

@@ -265,14 +265,13 @@ const char* const kHeroScript = "// The trails level's hero stands still and tak
 
 void buildTrailsLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> trails = makeTrails();
         writeSceneAs(writeDisc, trails.get(), "levels\\trails");
         eRef<ePointEmiter> sparks = sparkEffect();
         writeObject(writeDisc, "fx/trailsparks.ar", sparks.get());
     }
-    eScene::currentScene = before;
     writePicture(writeDisc, "\\particle\\TEXTURES\\crossboweffect", trailPicture());
     writeDisc("scripts/demo/trailspinner.def", kSpinnerScript, std::strlen(kSpinnerScript));
     writeDisc("scripts/demo/trailbolt.def", kBoltScript, std::strlen(kBoltScript));

@@ -279,8 +279,8 @@ eGroup* fillStar(Actor* a)
 
 void buildTrainingLevel(eWriteDiscFn writeDisc)
 {
-    eScene* before = eScene::currentScene;
     {
+        eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
         level->sourceName = "demo/levels/training.scene";
         if (eProxy* start = static_cast<eProxy*>(level->findNode(eString("zun01"))))
@@ -325,7 +325,6 @@ void buildTrainingLevel(eWriteDiscFn writeDisc)
             onDisc(theGlobalSettings.getOutputARName(eString("fx\\Jumping_Ground_Indicator_Arrow")));
         writeArchive(writeDisc, name, arrow.get());
     }
-    eScene::currentScene = before;
 
     // Both horses carry the riding levels' rider, tail and forelock: the
     // parts go in before the horse's physics, which looks them up as it

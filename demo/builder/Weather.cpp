@@ -219,12 +219,7 @@ void buildWeatherLevel(eWriteDiscFn writeDisc)
 {
     writePicture(writeDisc, "misc\\spark_zielony", flake());
     writePicture(writeDisc, "misc\\rainDrop", drop());
-    eScene* before = eScene::currentScene;
-    {
-        eRef<eScene> weather = makeWeather();
-        writeSceneAs(writeDisc, weather.get(), "levels\\weather");
-    }
-    eScene::currentScene = before;
+    writeMadeScene(writeDisc, &makeWeather, "levels\\weather");
     writeRainLoop(writeDisc);
     writeRainDrop(writeDisc);
     writeSplash(writeDisc);
