@@ -3,6 +3,7 @@
 
 #include "LevelLoad.h"
 #include "SceneParts.h"
+#include "Emitters.h"
 
 #include "core/Log.h"
 #include "fx/ParticleEmiter.h"
@@ -76,26 +77,6 @@ eMaterial* spriteMaterial(eBitmap* picture, eMaterial::TranspMode mode)
     eMaterial* m = new eMaterial(t);
     m->setTranspMode(mode);
     return m;
-}
-
-void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
-{
-    c.removeAllKeys();
-    for (const eLinearKey& k : keys)
-        c.addKey(k);
-}
-
-// The emitter's clock: a cycle of `duration` frames over which the global
-// curves hold 1.
-void cycle(eParticleEmiter* e, float duration, bool loop)
-{
-    for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
-                           &e->globalCtrl.speedCurve})
-        ramp(*c, {{0.0f, 1.0f}, {duration, 1.0f}});
-    e->globalCtrl.loop = loop;
-    e->globalCtrl.setLifetime(duration);
-    e->scale = 1.0f;
-    e->rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 eParticleSet* addSet(eParticleEmiter* e, const char* name, eMaterial* m, float rate, float lifetime, int maxCount)

@@ -2,6 +2,7 @@
 #include "DiscWrite.h"
 
 #include "Layouts.h"
+#include "Emitters.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
@@ -152,13 +153,6 @@ eBitmap* sparklePicture()
     return b;
 }
 
-void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
-{
-    c.removeAllKeys();
-    for (const eLinearKey& k : keys)
-        c.addKey(k);
-}
-
 // The sparkles: a plane of 150 x 60 UI units in the screen's plane where
 // sparkles twinkle in place, white going golden, their emitter repeating
 // every 120 frames.
@@ -170,13 +164,7 @@ eRef<eParticleEmiter> makeSparkles()
     e->setHeight(60.0f);
     e->setSpreadX(0.0f);
     e->setSpreadY(0.0f);
-    for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
-                           &e->globalCtrl.speedCurve})
-        ramp(*c, {{0.0f, 1.0f}, {120.0f, 1.0f}});
-    e->globalCtrl.loop = true;
-    e->globalCtrl.setLifetime(120.0f);
-    e->scale = 1.0f;
-    e->rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    cycle(e, 120.0f, true);
 
     eTexture* t = new eTexture(sparklePicture());
     t->flags |= eTexture::CLAMP_U | eTexture::CLAMP_V;

@@ -2,6 +2,7 @@
 
 #include "LevelLoad.h"
 #include "SceneParts.h"
+#include "Emitters.h"
 
 #include "app/GlobalSettings.h"
 #include "fx/ParticleEmiter.h"
@@ -240,13 +241,6 @@ eRef<eScene> makePond()
     return scene;
 }
 
-void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
-{
-    c.removeAllKeys();
-    for (const eLinearKey& k : keys)
-        c.addKey(k);
-}
-
 // What a splash on the water shows: a burst of white droplets thrown up
 // ("particle/fx/waterSplash.ar") and a small pale crown mesh that the rings'
 // pivot plays for half a second ("water_splash.ar" of the effect objects).
@@ -254,13 +248,7 @@ void writeSplashEffects(eWriteDiscFn writeDisc)
 {
     eRef<ePointEmiter> e = new ePointEmiter();
     e->setName("waterSplash");
-    for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
-                           &e->globalCtrl.speedCurve})
-        ramp(*c, {{0.0f, 1.0f}, {24.0f, 1.0f}});
-    e->globalCtrl.loop = false;
-    e->globalCtrl.setLifetime(24.0f);
-    e->scale = 1.0f;
-    e->rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    cycle(e, 24.0f, false);
     e->setPausedDefault(true);
     e->setSpreadX(30.0f);
     e->setSpreadY(360.0f);

@@ -3,6 +3,7 @@
 
 #include "LevelLoad.h"
 #include "SceneParts.h"
+#include "Emitters.h"
 
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -64,26 +65,13 @@ eBitmap* trailPicture()
     return b;
 }
 
-void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
-{
-    c.removeAllKeys();
-    for (const eLinearKey& k : keys)
-        c.addKey(k);
-}
-
 // The sparks each carrier drags along: a looping point emitter throwing
 // small golden motes that drift and fade where they were left.
 eRef<ePointEmiter> sparkEffect()
 {
     eRef<ePointEmiter> e = new ePointEmiter();
     e->setName("trailSparks");
-    for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
-                           &e->globalCtrl.speedCurve})
-        ramp(*c, {{0.0f, 1.0f}, {100.0f, 1.0f}});
-    e->globalCtrl.loop = true;
-    e->globalCtrl.setLifetime(100.0f);
-    e->scale = 1.0f;
-    e->rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    cycle(e, 100.0f, true);
     e->setSpreadX(180.0f);
     e->setSpreadY(360.0f);
 

@@ -3,6 +3,7 @@
 
 #include "LevelLoad.h"
 #include "SceneParts.h"
+#include "Emitters.h"
 
 #include "app/GlobalSettings.h"
 #include "core/Log.h"
@@ -115,26 +116,13 @@ void writeRainDrop(eWriteDiscFn writeDisc)
     writeArchive(writeDisc, name, top);
 }
 
-void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
-{
-    c.removeAllKeys();
-    for (const eLinearKey& k : keys)
-        c.addKey(k);
-}
-
 // The splash: a one-shot burst of a dozen pale droplets thrown up and
 // falling back within half a second.
 void writeSplash(eWriteDiscFn writeDisc)
 {
     eRef<ePointEmiter> e = new ePointEmiter();
     e->setName("splash");
-    for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
-                           &e->globalCtrl.speedCurve})
-        ramp(*c, {{0.0f, 1.0f}, {20.0f, 1.0f}});
-    e->globalCtrl.loop = false;
-    e->globalCtrl.setLifetime(20.0f);
-    e->scale = 1.0f;
-    e->rotation = eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    cycle(e, 20.0f, false);
     e->setPausedDefault(true);
     e->setSpreadX(40.0f);
     e->setSpreadY(360.0f);
