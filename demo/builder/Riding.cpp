@@ -46,6 +46,36 @@ std::string ridingHeroHorse()
            kRidingHorseParts;
 }
 
+std::string ridingJumpStates(const char* tag, const std::string& landed)
+{
+    return std::string("    state TakeOff(\"jump\") {\n"
+                       "        gadget Timer wait\n"
+                       "        enter {\n"
+                       "            horse.enterJump()\n"
+                       "            println(\"") +
+           tag +
+           ": take-off\")\n"
+           "        }\n"
+           "        prop horse.pureJump = true\n"
+           "        prop horse.pureJumpDown = false\n"
+           "        while (!wait.elapsed(20.0)) {\n"
+           "            yield\n"
+           "        }\n"
+           "        shift Descent\n"
+           "    }\n"
+           "    state Descent(\"jump\") {\n"
+           "        gadget Timer wait\n"
+           "        prop horse.pureJump = true\n"
+           "        prop horse.pureJumpDown = true\n"
+           "        while (!wait.elapsed(6.0)) {\n"
+           "            yield\n"
+           "        }\n"
+           "        horse.setJump(false)\n" +
+           landed +
+           "        shift Canter\n"
+           "    }\n";
+}
+
 const char* const kRidingLinkRider = "        parent.linkToMe()\n";
 
 namespace

@@ -46,3 +46,7 @@ extern const char* const kRidingLinkRider;
 // the remote's gestures that steer it, its access control and
 // kRidingHorseParts.
 std::string ridingHeroHorse();
+// A jumping horse's two jump states, "TakeOff" and "Descent": the take-off
+// (logged as "<tag>: take-off"), the flight and the way down, then `landed`
+// (the lines the script runs once down) and the canter again.
+std::string ridingJumpStates(const char* tag, const std::string& landed);
