@@ -24,9 +24,7 @@ void addTesla(eGroup* world)
     eRecordedMesh* left = new eRecordedMesh("leftPost", proxy, plain(0.4f, 0.4f, 0.45f));
     left->setGeoSet(colourBox(0.12f, 0.12f, 0.0f, 2.2f, eRGBAColor{90, 90, 110, 255}));
     eRecordedMesh* right = new eRecordedMesh("rightPost", proxy, plain(0.4f, 0.4f, 0.45f));
-    eGeoSet* g = colourBox(0.12f, 0.12f, 0.0f, 2.2f, eRGBAColor{90, 90, 110, 255});
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(5.0f, 0.0f, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(5.0f, 0.0f, 0.0f), 0.12f, 0.12f, 0.0f, 2.2f, eRGBAColor{90, 90, 110, 255});
     right->setGeoSet(g);
     left->setALBox(nullptr);
     right->setALBox(nullptr);

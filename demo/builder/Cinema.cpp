@@ -37,10 +37,8 @@ eRef<eScene> makeCinema()
     for (int i = 0; i < 4; ++i)
     {
         eRecordedMesh* post = new eRecordedMesh(("post" + std::to_string(i)).c_str(), lit, plain(1.0f, 1.0f, 1.0f));
-        eGeoSet* g = colourBox(30.0f, 30.0f, 0.0f, 400.0f, colours[i]);
         const ePoint3 at(-300.0f + 200.0f * float(i), 250.0f, 0.0f);
-        for (int k = 0; k < g->pointArray->count; ++k)
-            g->pointArray->items[k] += at;
+        eGeoSet* g = colourBoxAt(at, 30.0f, 30.0f, 0.0f, 400.0f, colours[i]);
         post->setGeoSet(g);
     }
 

@@ -53,9 +53,7 @@ eRecordedMesh* collide(eGroup* parent, const char* name, eGeoSet* g, eMaterial* 
 eRecordedMesh* block(eGroup* parent, const char* name, float x, float y, float hx, float hy, float z0, float z1,
                      eRGBAColor colour, eMaterial* m)
 {
-    eGeoSet* g = colourBox(hx, hy, z0, z1 - z0, colour);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(x, y, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(x, y, 0.0f), hx, hy, z0, z1 - z0, colour);
     return collide(parent, name, g, m, eBox3(ePoint3(x - hx, y - hy, z0), ePoint3(x + hx, y + hy, z1)));
 }
 
@@ -164,9 +162,7 @@ eRef<eScene> makeHeroActor()
     eRecordedMesh* body = new eRecordedMesh("body", env, plain(1.0f, 1.0f, 1.0f));
     body->setGeoSet(colourBox(30.0f, 30.0f, 0.0f, 115.0f, eRGBAColor{200, 40, 40, 255}));
     eRecordedMesh* front = new eRecordedMesh("front", env, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBox(20.0f, 8.0f, 60.0f, 40.0f, eRGBAColor{240, 210, 40, 255});
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(0.0f, -30.0f, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(0.0f, -30.0f, 0.0f), 20.0f, 8.0f, 60.0f, 40.0f, eRGBAColor{240, 210, 40, 255});
     front->setGeoSet(g);
     body->setALBox(nullptr);
     front->setALBox(nullptr);

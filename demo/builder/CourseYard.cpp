@@ -19,9 +19,7 @@ const float kCrateLift = 50.0f;   // the crate's origin above the ground
 
 eGeoSet* boxAt(float x, float y, float hx, float hy, float z0, float z1, eRGBAColor colour)
 {
-    eGeoSet* g = colourBox(hx, hy, z0, z1 - z0, colour);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(x, y, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(x, y, 0.0f), hx, hy, z0, z1 - z0, colour);
     return g;
 }
 

@@ -32,9 +32,7 @@ const ePoint3 kHeadAt(0.0f, 0.0f, 138.0f);
 void box(const char* name, eGroup* parent, const ePoint3& at, float hx, float hy, float base, float height,
          eRGBAColor colour)
 {
-    eGeoSet* g = colourBox(hx, hy, base, height, colour);
-    for (int k = 0; k < g->pointArray->count; ++k)
-        g->pointArray->items[k] += at;
+    eGeoSet* g = colourBoxAt(at, hx, hy, base, height, colour);
     eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
     m->setGeoSet(g);
 }

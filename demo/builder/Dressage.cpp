@@ -127,10 +127,8 @@ eRef<eScene> makeDressage()
     {
         eRecordedMesh* post =
             new eRecordedMesh(("marker" + std::to_string(i)).c_str(), lit, plain(0.9f, 0.9f, 0.85f));
-        eGeoSet* g = colourBox(12.0f, 12.0f, 0.0f, 90.0f, eRGBAColor{230, 230, 220, 255});
         const ePoint3 at(-500.0f + 200.0f * float(i), 600.0f, 0.0f);
-        for (int k = 0; k < g->pointArray->count; ++k)
-            g->pointArray->items[k] += at;
+        eGeoSet* g = colourBoxAt(at, 12.0f, 12.0f, 0.0f, 90.0f, eRGBAColor{230, 230, 220, 255});
         post->setGeoSet(g);
     }
 

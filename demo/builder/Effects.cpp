@@ -227,9 +227,7 @@ eRef<eScene> makeEffects()
     eRecordedMesh* ground = new eRecordedMesh("ground", lit, plain(0.6f, 0.6f, 0.7f));
     ground->setGeoSet(colourBox(6.0f, 6.0f, -0.2f, 0.2f, eRGBAColor{70, 80, 90, 255}));
     eRecordedMesh* basin = new eRecordedMesh("basin", lit, plain(0.8f, 0.8f, 0.85f));
-    eGeoSet* g = colourBox(0.6f, 0.6f, 0.0f, 0.25f, eRGBAColor{150, 150, 170, 255});
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(-2.0f, 0.0f, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(-2.0f, 0.0f, 0.0f), 0.6f, 0.6f, 0.0f, 0.25f, eRGBAColor{150, 150, 170, 255});
     basin->setGeoSet(g);
 
     addEffects(world);

@@ -40,9 +40,7 @@ void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float
             eRGBAColor colour)
 {
     eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBox(hx, hy, base, height, colour);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += at;
+    eGeoSet* g = colourBoxAt(at, hx, hy, base, height, colour);
     m->setGeoSet(g);
     m->setALBox(nullptr);
 }

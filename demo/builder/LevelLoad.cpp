@@ -67,6 +67,14 @@ eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colo
     return g;
 }
 
+eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour)
+{
+    eGeoSet* g = colourBox(hx, hy, base, height, colour);
+    for (int i = 0; i < g->pointArray->count; ++i)
+        g->pointArray->items[i] += at;
+    return g;
+}
+
 namespace {
 
 // The lantern: a dark post with a warm lamp on top, in a file of its own.

@@ -8,6 +8,7 @@
 class eGeoSet;
 class eGroup;
 class eMaterial;
+class ePoint3;
 struct eRGBAColor;
 
 // Adds the proxy and the grass under parent and writes the prop's file and
@@ -18,3 +19,5 @@ void buildDemoLevelLoad(eGroup* parent, void (*writeDisc)(const std::filesystem:
 eMaterial* plain(float r, float g, float b);
 // A box of the given half sizes standing on z = base, one colour, indexed.
 eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colour);
+// The same box moved by `at`.
+eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour);

@@ -34,9 +34,7 @@ constexpr float kMinX = -2500.0f, kMaxX = 2500.0f, kMinY = 1000.0f, kMaxY = 8000
 void box(eGroup* parent, const char* name, float x, float y, float hx, float hy, float base, float height,
          eRGBAColor colour)
 {
-    eGeoSet* g = colourBox(hx, hy, base, height, colour);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(x, y, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(x, y, 0.0f), hx, hy, base, height, colour);
     eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
     m->setGeoSet(g);
     m->setALBox(nullptr);

@@ -343,9 +343,8 @@ void writeRider(eWriteDiscFn writeDisc)
 eRecordedMesh* block(eGroup* parent, const char* name, float x0, float y0, float x1, float y1, float z0, float z1,
                      eRGBAColor colour)
 {
-    eGeoSet* g = colourBox((x1 - x0) * 0.5f, (y1 - y0) * 0.5f, z0, z1 - z0, colour);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f), (x1 - x0) * 0.5f, (y1 - y0) * 0.5f, z0,
+                             z1 - z0, colour);
     g->buildAB();
     eRecordedMesh* mesh = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
     mesh->setGeoSet(g);
@@ -373,9 +372,8 @@ eRef<eScene> makeLevel()
     // Posts along the far side, to show the way the horse goes.
     for (int k = 0; k < 6; ++k)
     {
-        eGeoSet* g = colourBox(6.0f, 6.0f, 0.0f, 110.0f, eRGBAColor{240, 240, 235, 255});
-        for (int i = 0; i < g->pointArray->count; ++i)
-            g->pointArray->items[i] += ePoint3(-300.0f, 400.0f - 200.0f * float(k), 0.0f);
+        eGeoSet* g = colourBoxAt(ePoint3(-300.0f, 400.0f - 200.0f * float(k), 0.0f), 6.0f, 6.0f, 0.0f, 110.0f,
+                                 eRGBAColor{240, 240, 235, 255});
         eRecordedMesh* post = new eRecordedMesh("post", lit, plain(1.0f, 1.0f, 1.0f));
         post->setGeoSet(g);
         post->setALBox(nullptr);
@@ -389,9 +387,7 @@ eRef<eScene> makeLevel()
         eRecordedMesh* mesh = new eRecordedMesh("lamp", proxy, plain(1.0f, 1.0f, 1.0f));
         // Beside its origin, so that it shows beside the rider's foot once
         // let go.
-        eGeoSet* g = colourBox(7.0f, 7.0f, 0.0f, 30.0f, eRGBAColor{250, 200, 60, 255});
-        for (int i = 0; i < g->pointArray->count; ++i)
-            g->pointArray->items[i] += ePoint3(18.0f, -10.0f, 0.0f);
+        eGeoSet* g = colourBoxAt(ePoint3(18.0f, -10.0f, 0.0f), 7.0f, 7.0f, 0.0f, 30.0f, eRGBAColor{250, 200, 60, 255});
         mesh->setGeoSet(g);
         mesh->setALBox(nullptr);
     }

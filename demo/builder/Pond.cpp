@@ -60,9 +60,7 @@ eRecordedMesh* box(const char* name, eGroup* parent, eMaterial* m, const ePoint3
                    float height, eRGBAColor colour)
 {
     eRecordedMesh* mesh = new eRecordedMesh(name, parent, m);
-    eGeoSet* g = colourBox(hx, hy, base, height, colour);
-    for (int k = 0; k < g->pointArray->count; ++k)
-        g->pointArray->items[k] += at;
+    eGeoSet* g = colourBoxAt(at, hx, hy, base, height, colour);
     mesh->setGeoSet(g);
     mesh->setALBox(nullptr);
     return mesh;
@@ -217,9 +215,7 @@ eRef<eScene> makePond()
     eMaterial* water = plain(0.2f, 0.3f, 0.5f);
     water->physicProp.surface = 0x10000000;
     eRecordedMesh* pond = new eRecordedMesh("pond", lit, water);
-    eGeoSet* g = colourBox(480.0f, 260.0f, 0.0f, 3.0f, eRGBAColor{20, 40, 80, 255});
-    for (int k = 0; k < g->pointArray->count; ++k)
-        g->pointArray->items[k] += ePoint3(0.0f, 300.0f, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(0.0f, 300.0f, 0.0f), 480.0f, 260.0f, 0.0f, 3.0f, eRGBAColor{20, 40, 80, 255});
     pond->setGeoSet(g);
     addLooker(lit);
     addSpinner(lit);

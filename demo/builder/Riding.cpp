@@ -561,9 +561,8 @@ eRef<eScene> makeLevel()
         for (int side = -1; side <= 1; side += 2)
         {
             const float y = 1500.0f - 400.0f * float(k), x = 420.0f * float(side);
-            eGeoSet* g = colourBox(8.0f, 8.0f, groundZ(y) - 5.0f, 130.0f, eRGBAColor{235, 235, 230, 255});
-            for (int i = 0; i < g->pointArray->count; ++i)
-                g->pointArray->items[i] += ePoint3(x, y, 0.0f);
+            eGeoSet* g =
+                colourBoxAt(ePoint3(x, y, 0.0f), 8.0f, 8.0f, groundZ(y) - 5.0f, 130.0f, eRGBAColor{235, 235, 230, 255});
             eRecordedMesh* post = new eRecordedMesh("post", lit, plain(1.0f, 1.0f, 1.0f));
             post->setGeoSet(g);
             post->setALBox(nullptr);

@@ -52,9 +52,7 @@ eRecordedMesh* box(const char* name, eGroup* parent, float x, float y, float hx,
                    eRGBAColor colour)
 {
     eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBox(hx, hy, 0.0f, height, colour);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(x, y, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(x, y, 0.0f), hx, hy, 0.0f, height, colour);
     m->setGeoSet(g);
     m->setALBox(nullptr);
     return m;
@@ -93,9 +91,7 @@ void addShowcase(eGroup* world)
     for (const auto& c : cloths)
     {
         eRecordedMesh* m = new eRecordedMesh(c.name, flags, plain(1.0f, 1.0f, 1.0f));
-        eGeoSet* g = colourBox(0.45f, 0.03f, 1.5f, 0.6f, c.colour);
-        for (int i = 0; i < g->pointArray->count; ++i)
-            g->pointArray->items[i] += ePoint3(0.53f, 0.0f, 0.0f);
+        eGeoSet* g = colourBoxAt(ePoint3(0.53f, 0.0f, 0.0f), 0.45f, 0.03f, 1.5f, 0.6f, c.colour);
         m->setGeoSet(g);
         m->setALBox(nullptr);
     }

@@ -191,9 +191,7 @@ void placeSpeaker(eGroup* world, const char* name, const char* script, const ePo
     eTransform* jaw = new eTransform(eString("jaw"), head);
     jaw->setPos(ePoint3(0.0f, 20.0f, 30.0f));
     eRecordedMesh* chin = new eRecordedMesh("chin", jaw, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBox(30.0f, 30.0f, -25.0f, 25.0f, eRGBAColor{200, 80, 70, 255});
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += ePoint3(0.0f, -42.0f, 0.0f);
+    eGeoSet* g = colourBoxAt(ePoint3(0.0f, -42.0f, 0.0f), 30.0f, 30.0f, -25.0f, 25.0f, eRGBAColor{200, 80, 70, 255});
     chin->setGeoSet(g);
     chin->setALBox(nullptr);
 }

@@ -111,9 +111,7 @@ eRecordedMesh* box(eGroup* parent, const char* name, float hx, float hy, float b
                    const ePoint3& shift = ePoint3(0.0f))
 {
     eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBox(hx, hy, base, height, c);
-    for (int i = 0; i < g->pointArray->count; ++i)
-        g->pointArray->items[i] += shift;
+    eGeoSet* g = colourBoxAt(shift, hx, hy, base, height, c);
     m->setGeoSet(g);
     m->setALBox(nullptr);
     return m;

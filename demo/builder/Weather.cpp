@@ -180,10 +180,8 @@ eRef<eScene> makeWeather()
     for (int i = 0; i < 5; ++i)
     {
         eRecordedMesh* post = new eRecordedMesh(("post" + std::to_string(i)).c_str(), lit, plain(0.5f, 0.45f, 0.4f));
-        eGeoSet* g = colourBox(15.0f, 15.0f, 0.0f, 150.0f, eRGBAColor{120, 100, 80, 255});
         const ePoint3 at(-400.0f + 200.0f * float(i), 300.0f + 150.0f * float(i % 2), 0.0f);
-        for (int k = 0; k < g->pointArray->count; ++k)
-            g->pointArray->items[k] += at;
+        eGeoSet* g = colourBoxAt(at, 15.0f, 15.0f, 0.0f, 150.0f, eRGBAColor{120, 100, 80, 255});
         post->setGeoSet(g);
     }
 
