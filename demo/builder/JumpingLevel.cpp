@@ -36,15 +36,6 @@ const Obstacle kObstacles[] = {
 
 const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
 
-void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
-            eRGBAColor colour)
-{
-    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBoxAt(at, hx, hy, base, height, colour);
-    m->setGeoSet(g);
-    m->setALBox(nullptr);
-}
-
 // An obstacle across the spline at y: posts 20 thick either side of a gap
 // 300 wide, a white and red bar in front and a second one behind.
 void addObstacle(eGroup* world, const Obstacle& o)
@@ -52,7 +43,7 @@ void addObstacle(eGroup* world, const Obstacle& o)
     eProxy* proxy = addObjectProxy(world, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
     const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
     for (float side : {-1.0f, 1.0f})
-        addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
+        addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
     // A bar's physics body takes the bar's own place as a world place: the
     // bars' parent undoes the obstacle's offset so that the two agree.
     eTransform* holder = new eTransform(eString(o.bars), proxy);
@@ -67,7 +58,7 @@ void addObstacle(eGroup* world, const Obstacle& o)
     {
         eProxy* bar =
             addObjectProxy(holder, b.name, kBarScript, proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
-        addBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
+        addColourBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
     }
 }
 } // namespace

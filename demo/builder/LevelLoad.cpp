@@ -75,6 +75,14 @@ eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float he
     return g;
 }
 
+void addColourBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
+                  eRGBAColor colour)
+{
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    m->setGeoSet(colourBoxAt(at, hx, hy, base, height, colour));
+    m->setALBox(nullptr);
+}
+
 namespace {
 
 // The lantern: a dark post with a warm lamp on top, in a file of its own.

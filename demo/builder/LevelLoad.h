@@ -19,5 +19,9 @@ void buildDemoLevelLoad(eGroup* parent, void (*writeDisc)(const std::filesystem:
 eMaterial* plain(float r, float g, float b);
 // A box of the given half sizes standing on z = base, one colour, indexed.
 eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colour);
+// A mesh of that box, moved by `at`, under parent, in a plain white
+// material and out of the collision.
+void addColourBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
+                  eRGBAColor colour);
 // The same box moved by `at`.
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour);

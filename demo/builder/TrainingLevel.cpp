@@ -22,16 +22,6 @@ namespace
 constexpr float kStartY = 1300.0f;
 constexpr float kRivalX = 500.0f;
 
-// A box of one colour standing at `at`.
-void addBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
-            eRGBAColor colour)
-{
-    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    eGeoSet* g = colourBoxAt(at, hx, hy, base, height, colour);
-    m->setGeoSet(g);
-    m->setALBox(nullptr);
-}
-
 eProxy* addObject(eGroup* parent, const char* name, const char* script, const ePoint3& at)
 {
     return addObjectProxy(parent, name, script, at, eWorldPlace::FromLocal);
@@ -52,7 +42,7 @@ void addObstacles(eGroup* lit)
     {
         eProxy* proxy = addObject(lit, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
         for (float side : {-1.0f, 1.0f})
-            addBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f,
+            addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f,
                    eRGBAColor{240, 240, 235, 255});
     }
 }
@@ -84,7 +74,7 @@ void addCheckpoints(eGroup* world)
         eTransform* t = new eTransform(eString(p.name), world);
         t->setPos(ePoint3(p.x, p.y, ridingGroundZ(p.y)));
         t->worldSRP = t->localSRP;
-        addBox(world, "checkpointFlag", ePoint3(p.x + 120.0f, p.y, ridingGroundZ(p.y)), 6.0f, 6.0f, 0.0f, 220.0f,
+        addColourBox(world, "checkpointFlag", ePoint3(p.x + 120.0f, p.y, ridingGroundZ(p.y)), 6.0f, 6.0f, 0.0f, 220.0f,
                eRGBAColor{40, 90, 200, 255});
     }
 }
@@ -247,8 +237,8 @@ const char* const kRival =
 eGroup* fillStar(Actor* a)
 {
     const eRGBAColor gold{250, 210, 40, 255};
-    addBox(a, "star", ePoint3(0.0f), 22.0f, 6.0f, -22.0f, 44.0f, gold);
-    addBox(a, "star", ePoint3(0.0f), 6.0f, 22.0f, -22.0f, 44.0f, gold);
+    addColourBox(a, "star", ePoint3(0.0f), 22.0f, 6.0f, -22.0f, 44.0f, gold);
+    addColourBox(a, "star", ePoint3(0.0f), 6.0f, 22.0f, -22.0f, 44.0f, gold);
     return a;
 }
 } // namespace
@@ -295,8 +285,8 @@ void buildTrainingLevel(eWriteDiscFn writeDisc)
         // indicator lays its arrows along the course).
         eRef<eGroup> arrow = new eGroup(eString("$"), nullptr);
         const eRGBAColor orange{250, 130, 30, 255};
-        addBox(arrow.get(), "shaft", ePoint3(0.0f, 10.0f, 0.0f), 6.0f, 22.0f, 0.0f, 3.0f, orange);
-        addBox(arrow.get(), "head", ePoint3(0.0f, -16.0f, 0.0f), 18.0f, 6.0f, 0.0f, 3.0f, orange);
+        addColourBox(arrow.get(), "shaft", ePoint3(0.0f, 10.0f, 0.0f), 6.0f, 22.0f, 0.0f, 3.0f, orange);
+        addColourBox(arrow.get(), "head", ePoint3(0.0f, -16.0f, 0.0f), 18.0f, 6.0f, 0.0f, 3.0f, orange);
         const std::string name =
             onDisc(theGlobalSettings.getOutputARName(eString("fx\\Jumping_Ground_Indicator_Arrow")));
         writeArchive(writeDisc, name, arrow.get());
