@@ -43,7 +43,7 @@ void addObstacles(eGroup* lit)
         eProxy* proxy = addObject(lit, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
         for (float side : {-1.0f, 1.0f})
             addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f,
-                   eRGBAColor{240, 240, 235, 255});
+                         eRGBAColor{240, 240, 235, 255});
     }
 }
 
@@ -75,7 +75,7 @@ void addCheckpoints(eGroup* world)
         t->setPos(ePoint3(p.x, p.y, ridingGroundZ(p.y)));
         t->worldSRP = t->localSRP;
         addColourBox(world, "checkpointFlag", ePoint3(p.x + 120.0f, p.y, ridingGroundZ(p.y)), 6.0f, 6.0f, 0.0f, 220.0f,
-               eRGBAColor{40, 90, 200, 255});
+                     eRGBAColor{40, 90, 200, 255});
     }
 }
 
