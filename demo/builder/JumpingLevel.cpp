@@ -5,7 +5,6 @@
 #include "SceneParts.h"
 
 #include "game/camera/Camera.h"
-#include "game/camera/PathCamCtrl.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Proxy.h"
@@ -109,18 +108,11 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         if (world)
         {
             addRidingPhysicsGround(world);
-            eCamera* c = new eCamera();
-            c->setName(eString("jumpingCamera"));
-            c->fovX = 0.87266463f;
             // Beside the first obstacle and a little ahead of it, so that
             // the bars show across the view.
             const ePoint3 at(850.0f, -150.0f, ridingGroundZ(-150.0f) + 300.0f);
             const ePoint3 look(0.0f, 420.0f, ridingGroundZ(420.0f) + 90.0f);
-            c->localSRP.position = at;
-            c->setDir((look - at).normalize());
-            c->worldSRP = c->localSRP;
-            c->attachCtrl(new ePathCamCtrl(c));
-            c->attachTo(world, -1);
+            placedCamera(world, "jumpingCamera", at, look, 0.87266463f);
         }
         writeSceneAs(writeDisc, level.get(), "levels\\jumping");
     }

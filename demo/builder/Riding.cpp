@@ -493,6 +493,8 @@ void writeRider(eWriteDiscFn writeDisc)
 
 // --- The level -----------------------------------------------------------
 
+} // namespace
+
 eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX)
 {
     eCamera* c = new eCamera();
@@ -505,6 +507,9 @@ eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const
     c->attachTo(parent, -1);
     return c;
 }
+
+namespace
+{
 
 eRef<eScene> makeLevel()
 {

@@ -19,6 +19,9 @@
 #include <cstddef>
 #include <filesystem>
 
+class eCamera;
+class eGroup;
+class ePoint3;
 class eScene;
 
 typedef void (*eWriteDiscFn)(const std::filesystem::path&, const void*, size_t);
@@ -46,6 +49,9 @@ extern const char* const kRidingLinkRider;
 // the remote's gestures that steer it, its access control and
 // kRidingHorseParts.
 std::string ridingHeroHorse();
+// A camera named `name` under parent, at `at` looking at lookAt, fovX wide
+// (radians), its world place set at once and a path controller driving it.
+eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX);
 // A jumping horse's two jump states, "TakeOff" and "Descent": the take-off
 // (logged as "<tag>: take-off"), the flight and the way down, then `landed`
 // (the lines the script runs once down) and the canter again.

@@ -5,7 +5,6 @@
 
 #include "app/GlobalSettings.h"
 #include "game/camera/Camera.h"
-#include "game/camera/PathCamCtrl.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Proxy.h"
@@ -264,17 +263,10 @@ void buildTrainingLevel(eWriteDiscFn writeDisc)
             addObject(world, "trainingCourse", "scripts/demo/trainingcourse.def", ePoint3(-600.0f, 1300.0f, 0.0f));
             addObject(world, "rival", "characters/horseriding/trainingrival.def",
                       ePoint3(kRivalX, 1400.0f, ridingGroundZ(1400.0f) + 150.0f));
-            eCamera* c = new eCamera();
-            c->setName(eString("trainingCamera"));
-            c->fovX = 0.95993109f;
             // Above and behind the start, looking down the course.
             const ePoint3 at(250.0f, 2200.0f, ridingGroundZ(2200.0f) + 650.0f);
             const ePoint3 look(200.0f, 500.0f, ridingGroundZ(500.0f));
-            c->localSRP.position = at;
-            c->setDir((look - at).normalize());
-            c->worldSRP = c->localSRP;
-            c->attachCtrl(new ePathCamCtrl(c));
-            c->attachTo(world, -1);
+            placedCamera(world, "trainingCamera", at, look, 0.95993109f);
         }
         writeSceneAs(writeDisc, level.get(), "levels\\training");
 
