@@ -152,21 +152,13 @@ void buildJumpingLevel(eWriteDiscFn writeDisc)
         "    gadget eOde_horse horse\n"
         "    node eCamera side(\"/*/jumpingCamera\")\n"
         "    int _shown\n"
-        "\n"
-        "    default state Stand(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "        prop horse.isGalop = false\n"
-        "        when pad.dup() { shift Canter }\n"
-        "        if (_shown == 0) {\n"
-        "            _shown = 1\n" +
-        std::string("    ") + kRidingLinkRider +
-        "            side.cut_to_camera()\n"
-        "            horse.setStartCompetition()\n"
-        "            prints(\"jumping: first obstacle height \")\n"
-        "            printf(horse.getHeightObstacle())\n"
-        "            prints(\" ;\")\n"
-        "        }\n"
-        "    }\n"
+        "\n" +
+        ridingStandState(std::string("    ") + kRidingLinkRider +
+                         "            side.cut_to_camera()\n"
+                         "            horse.setStartCompetition()\n"
+                         "            prints(\"jumping: first obstacle height \")\n"
+                         "            printf(horse.getHeightObstacle())\n"
+                         "            prints(\" ;\")\n") +
         "    state Canter(\"loop canter\") {\n"
         "        prop horse.maxVelocityXY = 8.0\n"
         "        prop horse.pureJump = false\n"

@@ -46,6 +46,19 @@ std::string ridingHeroHorse()
            kRidingHorseParts;
 }
 
+std::string ridingStandState(const std::string& firstTime)
+{
+    return "    default state Stand(\"loop stand\") {\n"
+           "        prop horse.maxVelocityXY = 0.0\n"
+           "        prop horse.isGalop = false\n"
+           "        when pad.dup() { shift Canter }\n"
+           "        if (_shown == 0) {\n"
+           "            _shown = 1\n" +
+           firstTime +
+           "        }\n"
+           "    }\n";
+}
+
 std::string ridingJumpStates(const char* tag, const std::string& landed)
 {
     return std::string("    state TakeOff(\"jump\") {\n"

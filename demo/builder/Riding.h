@@ -52,7 +52,11 @@ std::string ridingHeroHorse();
 // A camera named `name` under parent, at `at` looking at lookAt, fovX wide
 // (radians), its world place set at once and a path controller driving it.
 eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX);
+// A riding hero's first state, "Stand": still until the pad's cross goes up
+// (then "Canter"), running `firstTime` once, on its first frame (the script
+// declares int _shown).
 // A jumping horse's two jump states, "TakeOff" and "Descent": the take-off
 // (logged as "<tag>: take-off"), the flight and the way down, then `landed`
 // (the lines the script runs once down) and the canter again.
+std::string ridingStandState(const std::string& firstTime);
 std::string ridingJumpStates(const char* tag, const std::string& landed);
