@@ -22,14 +22,6 @@ int NativeMemberFnct::typeCode(int i) const
     return code == 0 ? T_VOID : code;
 }
 
-int NativeMemberFnct::argCells() const
-{
-    int n = 0;
-    for (int i = 1; i <= argCount; ++i)
-        n += typeWidth(typeCode(i));
-    return n;
-}
-
 void NativeMemberFnct::extractRetAndArgExtTypes()
 {
     for (int i = 0; i <= argCount; ++i)
@@ -39,61 +31,88 @@ void NativeMemberFnct::extractRetAndArgExtTypes()
 
 namespace
 {
-// One argument or result in the form the thunks read and write.
-struct Value
+// One argument or result in the form the thunks read and write. Only the
+// member of the slot's type is ever made, so a call builds no string it does
+// not pass; a str or wstr argument takes over the reference its cell held
+// (the text is never copied), and a text result hands its reference to the
+// result cell.
+union Value
 {
-    union
-    {
-        bool b;
-        int i;
-        float f;
-        eObject* r;
-        ePoint3 p;
-        eQuat q;
-    };
+    bool b;
+    int i;
+    float f;
+    eObject* r;
+    ePoint3 p;
+    eQuat q;
     eString s;
     eStringW w;
-    Value() : q() {}
+    Value() {}
+    ~Value() {}
 };
 
-void readValue(Value& v, int code, const Cell* c)
+// Makes the member of v that code names from the cells at c; answers where the
+// thunk reads it.
+void* readValue(Value& v, int code, const Cell* c)
 {
     switch (code)
     {
     case T_BOOL:
         v.b = c->i != 0;
-        break;
+        return &v.b;
     case T_FLOAT:
         v.f = c->f;
-        break;
+        return &v.f;
     case T_STR:
-        cellRefText(*c);
-        v.s = eString::adopt(static_cast<eString::StringBuffer*>(c->p));
-        break;
+        if (c->p)
+            new (&v.s) eString(eString::adopt(static_cast<eString::StringBuffer*>(c->p)));
+        else
+            new (&v.s) eString();
+        return &v.s;
     case T_WSTR:
-    {
-        auto* b = static_cast<eStringW::StringBuffer*>(c->p);
-        v.w.create(b->chars(), b->length);
-        break;
-    }
+        if (c->p)
+            new (&v.w) eStringW(eStringW::adopt(static_cast<eStringW::StringBuffer*>(c->p)));
+        else
+            new (&v.w) eStringW();
+        return &v.w;
     case T_VEC3F:
     case T_PT3F:
-        v.p = ePoint3(c[0].f, c[1].f, c[2].f);
-        break;
+        new (&v.p) ePoint3(c[0].f, c[1].f, c[2].f);
+        return &v.p;
     case T_VEC4F:
     case T_QUATF:
-        v.q = eQuat(c[0].f, c[1].f, c[2].f, c[3].f);
-        break;
+        new (&v.q) eQuat(c[0].f, c[1].f, c[2].f, c[3].f);
+        return &v.q;
     case T_REF:
         v.r = static_cast<eObject*>(c->p);
-        break;
+        return &v.r;
     default:
         v.i = c->i;
-        break;
+        return &v.i;
     }
 }
 
-Cell* writeValue(const Value& v, int code, Cell* c)
+// Makes an empty member of v for the thunk to assign the result to.
+void* resultSlot(Value& v, int code)
+{
+    switch (code)
+    {
+    case T_STR:
+        return new (&v.s) eString();
+    case T_WSTR:
+        return new (&v.w) eStringW();
+    case T_VEC3F:
+    case T_PT3F:
+        return new (&v.p) ePoint3(0.0f);
+    case T_VEC4F:
+    case T_QUATF:
+        return new (&v.q) eQuat();
+    default:
+        v.r = nullptr; // every scalar member reads as zero
+        return &v;
+    }
+}
+
+Cell* writeValue(Value& v, int code, Cell* c)
 {
     switch (code)
     {
@@ -106,10 +125,10 @@ Cell* writeValue(const Value& v, int code, Cell* c)
         setFloat(*c, v.f);
         return c + 1;
     case T_STR:
-        setText(*c, v.s);
+        // The cell takes the string's reference; the string is not destroyed.
+        setPtr(*c, v.s.buffer());
         return c + 1;
     case T_WSTR:
-        v.w.buffer()->refCount++;
         setPtr(*c, v.w.buffer());
         return c + 1;
     case T_VEC3F:
@@ -141,30 +160,29 @@ Cell* NativeMemberFnct::call(eObject* obj, Cell* sp) const
 {
     Value args[MAX_ARGS];
     void* ptrs[MAX_ARGS];
-    Cell* first = sp - argCells();
+    Cell* first = sp - cells;
     const Cell* c = first;
     for (int i = 0; i < argCount; ++i)
     {
-        int code = typeCode(i + 1);
-        readValue(args[i], code, c);
-        ptrs[i] = code == T_STR ? static_cast<void*>(&args[i].s) : code == T_WSTR ? static_cast<void*>(&args[i].w)
-                                                                                   : static_cast<void*>(&args[i]);
+        const int code = codes[i + 1];
+        ptrs[i] = readValue(args[i], code, c);
         c += typeWidth(code);
     }
     Value result;
-    int rcode = typeCode(0);
-    void* rptr = rcode == T_STR ? static_cast<void*>(&result.s) : rcode == T_WSTR ? static_cast<void*>(&result.w)
-                                                                                   : static_cast<void*>(&result);
-    wrapper(obj, method, ptrs, rptr);
-    // The stack owned the argument references; they go now.
+    const int rcode = codes[0];
+    wrapper(obj, method, ptrs, resultSlot(result, rcode));
+    // The stack owned the argument references; they go now (a text's with
+    // the string that took it over).
     c = first;
     for (int i = 0; i < argCount; ++i)
     {
-        int code = typeCode(i + 1);
+        const int code = codes[i + 1];
         if (code == T_REF)
             cellUnrefObj(*c);
-        else if (isStrableType(code))
-            cellUnrefText(*c);
+        else if (code == T_STR)
+            args[i].s.~eString();
+        else if (code == T_WSTR)
+            args[i].w.~eStringW();
         c += typeWidth(code);
     }
     return writeValue(result, rcode, first);
@@ -192,7 +210,12 @@ int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk
     f.argCount = argCount;
     f.wrapper = wrapper;
     for (int k = 0; k <= argCount; ++k)
+    {
         f.types[k] = types[k];
+        f.codes[k] = (unsigned char)f.typeCode(k);
+        if (k > 0)
+            f.cells += typeWidth(f.codes[k]);
+    }
     return _NativeMemberFncts.add(f);
 }
 

@@ -32,11 +32,15 @@ struct NativeMemberFnct
     // record of a class for an object reference.
     eScriptTypeDesc types[MAX_ARGS + 1];
     ExtType* extTypes[MAX_ARGS + 1];
+    // The Type codes of types and the arguments' stack cells, worked out once
+    // when the entry is filed, for the call.
+    unsigned char codes[MAX_ARGS + 1];
+    int cells;
 
     // The Type code of declared type i (0 the result).
     int typeCode(int i) const;
     int getNumArgs() const { return argCount; }
-    int argCells() const;
+    int argCells() const { return cells; }
     // The script types of the result and the arguments, in extTypes (made
     // once, through the compiler's type model).
     void extractRetAndArgExtTypes();

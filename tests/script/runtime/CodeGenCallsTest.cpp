@@ -39,6 +39,18 @@ class eTally : public Gadget
     E_HANDLER(eTally)
 public:
     int twice(int v) { return 2 * v; }
+    // Every kind of value in one call: the texts joined, the point moved by
+    // the quaternion's vector part, and the other tally's count or the flag.
+    eStringW joined(eStringW w, eString s, ePoint3 p, eQuat q, eTally* other, bool flag)
+    {
+        moved = ePoint3(p.x + q.x, p.y + q.y, p.z + q.z);
+        count = other ? other->count + 1 : flag ? -1 : 0;
+        w += eStringW(s);
+        return w;
+    }
+    ePoint3 lastMoved() { return moved; }
+    eString narrow(eStringW w) { return w.toString() + "."; }
+    ePoint3 moved = ePoint3(0.0f);
     int getStatus(const eString& name, eObject* value) override
     {
         if (name == "count")
@@ -65,6 +77,9 @@ int eTally::handler(eObject* self, eMsg* msg)
         em->enumMsg("add", &eFloat::_TypeInfo);
         em->enumMsg("label", &eString2::_TypeInfo);
         enumMethod<&eTally::twice>(em, "twice", &eTally::_TypeInfo);
+        enumMethod<&eTally::joined>(em, "joined", &eTally::_TypeInfo);
+        enumMethod<&eTally::lastMoved>(em, "lastMoved", &eTally::_TypeInfo);
+        enumMethod<&eTally::narrow>(em, "narrow", &eTally::_TypeInfo);
     }
     else if (self && msg->instanceOf(&eRefMsg::_TypeInfo))
     {
@@ -405,6 +420,54 @@ TEST_F(CodeGenCallsRun, MembersStatusesAndMessagesReachTheirObjects)
     EXPECT_EQ(c.intField("_above2"), 0);
     EXPECT_EQ(t->label, "hi");
     EXPECT_EQ(c.intField("_twice"), 42);
+}
+
+// The native call moves each kind of value between the stack and the method
+// and keeps every text's count: the texts a call took and made are freed
+// exactly once (the sanitizer build sees a leak or a double free).
+TEST_F(CodeGenCallsRun, NativeMembersPassEveryKindOfValue)
+{
+    CompiledScript c(actorWith("  gadget eTally tally
+  wstr _w
+  str _s
+  vec3f _v
+  int _count
+  int _loops",
+                               "    str s = \"b\"\n"
+                               "    wstr w = \"a\"\n"
+                               "    int i = 0\n"
+                               "    while (i < 3) {\n"
+                               "      _w = tally.joined(w, s, _v, _q, tally, true)\n"
+                               "      w = _w\n"
+                               "      _s = tally.narrow(_w)\n"
+                               "      _v = tally.lastMoved()\n"
+                               "      i++\n"
+                               "    }\n"
+                               "    _count = tally.twice(tally.count())\n"));
+    ASSERT_TRUE(c.ok()) << c.fatal << c.output;
+    eRef<eTally> t(new eTally());
+    for (const GadgetDesc& d : c.script->gadgets)
+        if (d.name == "tally")
+        {
+            while (c.actor->gadgets.length() <= d.index)
+                c.actor->gadgets.add(eRef<Gadget>());
+            c.actor->gadgets[d.index] = t.get();
+        }
+    const int q = c.field("_q");
+    for (int k = 0; k < 4; ++k)
+        setFloat(c.actor->fields[q + k], float(k + 1));
+    EXPECT_EQ(c.run("go"), EXEC_DONE);
+    auto* w = static_cast<eStringW::StringBuffer*>(c.actor->fields[c.field("_w")].p);
+    EXPECT_EQ(eStringW(w->chars()).toString(), "abbb");
+    EXPECT_EQ(w->refCount, 1); // the field's own reference alone
+    auto* s = static_cast<eString::StringBuffer*>(c.actor->fields[c.field("_s")].p);
+    EXPECT_STREQ(s->chars(), "abbb.");
+    EXPECT_EQ(s->refCount, 1);
+    const int v = c.field("_v");
+    EXPECT_EQ(c.actor->fields[v].f, 3.0f);
+    EXPECT_EQ(c.actor->fields[v + 1].f, 6.0f);
+    EXPECT_EQ(c.actor->fields[v + 2].f, 9.0f);
+    EXPECT_EQ(c.intField("_count"), 2 * 3);
 }
 
 TEST_F(CodeGenCalls, ModelNodeCommandsAndCastsWrittenAsCalls)
