@@ -22,6 +22,52 @@ eArray<eRefCounter*> theObjects;
 // ---------------------------------------------------------------------------
 // Class registry
 
+namespace
+{
+// The registry's index by id, so that an archive finds the class of each
+// object it loads in constant time however many classes are registered: open
+// addressing over a power-of-two table, each id's first registered record.
+// Filled as classes register (static initialisers, before main), zero until
+// the first registration, never freed.
+struct TypeIdIndex
+{
+    eTypeInfo** slots;
+    unsigned int mask; // table size - 1
+    int used;
+};
+TypeIdIndex g_typeIds;
+
+unsigned int typeIdSlot(unsigned int uid, unsigned int mask)
+{
+    return (uid * 0x9E3779B1u ^ uid >> 16) & mask;
+}
+
+// Adds t unless a record of its id is there already (the first one wins).
+void indexTypeId(eTypeInfo* t)
+{
+    TypeIdIndex& x = g_typeIds;
+    if (2 * (x.used + 1) > int(x.mask + 1) || !x.slots)
+    {
+        const unsigned int size = x.slots ? 2 * (x.mask + 1) : 1024;
+        eTypeInfo** old = x.slots;
+        const unsigned int oldSize = old ? x.mask + 1 : 0;
+        x.slots = new eTypeInfo*[size]();
+        x.mask = size - 1;
+        x.used = 0;
+        for (unsigned int i = 0; i < oldSize; ++i)
+            if (old[i])
+                indexTypeId(old[i]);
+        delete[] old;
+    }
+    unsigned int i = typeIdSlot(t->UID, x.mask);
+    for (; x.slots[i]; i = (i + 1) & x.mask)
+        if (x.slots[i]->UID == t->UID)
+            return;
+    x.slots[i] = t;
+    ++x.used;
+}
+} // namespace
+
 unsigned int eTypeInfo::registerTypeInfo(eTypeInfo* t)
 {
     if (!_RegisteredTypeInfos)
@@ -46,15 +92,17 @@ unsigned int eTypeInfo::registerTypeInfo(eTypeInfo* t)
         }
     }
     _RegisteredTypeInfos->add(t);
+    indexTypeId(t);
     return t->UID;
 }
 
 eTypeInfo* eTypeInfo::getTypeInfoByUID(int uid)
 {
-    if (_RegisteredTypeInfos)
-        for (eTypeInfo* r : *_RegisteredTypeInfos)
-            if (r->UID == unsigned(uid))
-                return r;
+    const TypeIdIndex& x = g_typeIds;
+    if (x.slots)
+        for (unsigned int i = typeIdSlot(unsigned(uid), x.mask); x.slots[i]; i = (i + 1) & x.mask)
+            if (x.slots[i]->UID == unsigned(uid))
+                return x.slots[i];
     errorf("TypeInfo::getTypeInfo(): TypeInfo for Index 0x%08X not found.", unsigned(uid));
 }
 
