@@ -1,6 +1,7 @@
 // Object archives and messages: saving and loading a synthetic scene of
-// 50,000 objects (about 20 MB), and message dispatch through a handler chain
-// four classes deep.
+// 50,000 objects (about 20 MB), loading it beside building the same objects
+// by hand as the registry grows, and message dispatch through a handler
+// chain four classes deep.
 #include "core/Archive.h"
 #include "core/Msg.h"
 #include "scene/Group.h"
@@ -8,6 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <deque>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,10 +34,50 @@ public:
 
 E_TYPE_IMPL(eBenchLeaf, eNode, 0x7EBE0001, TYPE_CLASS, &eNode::handler, nullptr, 0)
 
+// The same leaf under a record registered at run time, after a chosen number
+// of other classes: the last class a game registers is the one a lookup that
+// walks the registry finds last.
+eTypeInfo* g_lateLeafType = &eBenchLeaf::_TypeInfo;
+
+class eBenchLateLeaf : public eBenchLeaf
+{
+public:
+    const eTypeInfo* getType() const override { return g_lateLeafType; }
+};
+
+eObject* newLateLeaf() { return new eBenchLateLeaf; }
+
+// Registers filler classes until `extra` of them are there, then a record of
+// the late leaf (one for each `extra`, kept for the benchmark's later runs);
+// answers the registry's size.
+int registerLateLeafAfter(int extra)
+{
+    static std::deque<std::string> names; // the records keep their names
+    static std::map<int, eTypeInfo*> late;
+    static int fillers = 0;
+    if (late.count(extra))
+    {
+        g_lateLeafType = late[extra];
+        return eTypeInfo::_RegisteredTypeInfos->count;
+    }
+    for (; fillers < extra; ++fillers)
+    {
+        names.push_back("eBenchFiller" + std::to_string(fillers));
+        eTypeInfo::registerTypeInfo(new eTypeInfo(names.back().c_str(), 0x7EC00000u + unsigned(fillers),
+                                                  &eObject::_TypeInfo, nullptr, nullptr, TYPE_CLASS, nullptr, 0));
+    }
+    names.push_back("eBenchLateLeaf" + std::to_string(extra));
+    g_lateLeafType = new eTypeInfo(names.back().c_str(), 0x7ED00000u + unsigned(extra), &eBenchLeaf::_TypeInfo,
+                                   &newLateLeaf, &eNode::handler, TYPE_CLASS, nullptr, 0);
+    eTypeInfo::registerTypeInfo(g_lateLeafType);
+    late[extra] = g_lateLeafType;
+    return eTypeInfo::_RegisteredTypeInfos->count;
+}
+
 const int kGroups = 2500;
 const int kLeavesPerGroup = 19; // 2,500 groups + 47,500 leaves, plus the root
 
-eRef<eGroup> buildScene()
+eRef<eGroup> buildScene(bool lateLeaves = false)
 {
     eRef<eGroup> root = new eGroup(eString("root"), nullptr);
     eString shared("leaf"); // one buffer shared by every leaf's name
@@ -43,7 +88,7 @@ eRef<eGroup> buildScene()
         eGroup* group = new eGroup(name, root);
         for (int i = 0; i < kLeavesPerGroup; ++i)
         {
-            eBenchLeaf* leaf = new eBenchLeaf;
+            eBenchLeaf* leaf = lateLeaves ? new eBenchLateLeaf : new eBenchLeaf;
             leaf->name = shared;
             for (int k = 0; k < 80; ++k)
                 leaf->payload[k] = float(g * 80 + k);
@@ -104,6 +149,43 @@ void BM_ArchiveLoad(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_ArchiveLoad)->Unit(benchmark::kMillisecond);
+
+// Arg: classes registered before the leaves' class. The archive load and the
+// same scene built by hand run in alternation; per object each, and the ratio
+// ("load_over_hand"), which should not grow with the registry.
+void BM_ArchiveLoadBesideByHand(benchmark::State& state)
+{
+    const int classes = registerLateLeafAfter(int(state.range(0)));
+    std::vector<unsigned char> bytes;
+    {
+        eRef<eGroup> root = buildScene(true);
+        bytes = saveScene(root);
+    }
+    double load = 0.0, hand = 0.0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        eArchive ar;
+        eRef<eGroup> loaded = static_cast<eGroup*>(ar.loadFromMemory(bytes.data(), bytes.size(), 139, 177));
+        auto t1 = std::chrono::steady_clock::now();
+        eRef<eGroup> built = buildScene(true);
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(loaded.get());
+        benchmark::DoNotOptimize(built.get());
+        load += std::chrono::duration<double>(t1 - t0).count();
+        hand += std::chrono::duration<double>(t2 - t1).count();
+        state.PauseTiming(); // freeing the scenes is neither loading nor building
+        loaded = nullptr;
+        built = nullptr;
+        state.ResumeTiming();
+    }
+    const double objects = double(state.iterations()) * kObjects;
+    state.counters["classes"] = classes;
+    state.counters["load_ns_per_object"] = load / objects * 1e9;
+    state.counters["hand_ns_per_object"] = hand / objects * 1e9;
+    state.counters["load_over_hand"] = load / hand;
+}
+BENCHMARK(BM_ArchiveLoadBesideByHand)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Four classes, each comparing two names before passing the message to its
 // base class's handler.

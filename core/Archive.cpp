@@ -8,9 +8,11 @@
 
 #include "core/RingRelease.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +27,66 @@ inline uint32_t hashSlot(const void* p, int capacity)
 {
     return uint32_t((reinterpret_cast<uintptr_t>(p) / 8) % uintptr_t(unsigned(capacity)));
 }
+
+// The objects a load made, by address, with their table index: an
+// open-addressing hash in one flat block (a load makes tens of thousands of
+// objects, and a node-based map would allocate and free a node for each).
+class LoadedIndex
+{
+public:
+    struct Entry
+    {
+        eObject* object;
+        int index;
+    };
+
+    template <class Item>
+    LoadedIndex(const Item* items, int n, const void* objectKind)
+    {
+        size_t size = 16;
+        while (size < 2 * size_t(n))
+            size *= 2;
+        slots.assign(size, Entry{nullptr, -1});
+        mask = size - 1;
+        for (int i = 0; i < n; ++i)
+            if (items[i].created && items[i].kind == objectKind && items[i].pointer)
+            {
+                eObject* o = static_cast<eObject*>(items[i].pointer);
+                size_t k = slotOf(o);
+                while (slots[k].object && slots[k].object != o)
+                    k = (k + 1) & mask;
+                if (!slots[k].object) // an address made twice keeps its first index
+                    slots[k] = Entry{o, i};
+            }
+    }
+    // o's table index, or -1 when the load did not make o.
+    int find(const eObject* o) const
+    {
+        if (!o)
+            return -1;
+        for (size_t k = slotOf(o); slots[k].object; k = (k + 1) & mask)
+            if (slots[k].object == o)
+                return slots[k].index;
+        return -1;
+    }
+    // Every entry, in no particular order.
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (const Entry& e : slots)
+            if (e.object)
+                f(e.object, e.index);
+    }
+
+private:
+    size_t slotOf(const eObject* o) const
+    {
+        const uint64_t a = reinterpret_cast<uintptr_t>(o);
+        return size_t((a >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    }
+    std::vector<Entry> slots;
+    size_t mask = 0;
+};
 
 } // namespace
 
@@ -200,8 +262,7 @@ struct eArchiveRingPass
     // them holds; gone marks (and gets) the table's items freed. A finished
     // load keeps its roots and what they reach.
     // indexOf: the table's index of every object the load made.
-    static void run(eArchive& ar, bool finished, std::vector<bool>& gone,
-                    const std::unordered_map<eObject*, int>& indexOf);
+    static void run(eArchive& ar, bool finished, std::vector<bool>& gone, const LoadedIndex& indexOf);
 };
 
 void eArchive::emptyStrTable()
@@ -230,7 +291,7 @@ void eArchive::releaseLoaded(bool discard)
         RefTable::Item& it = refs.items[i];
         if (!it.created || it.kind != OBJECT_KIND)
             continue;
-        if (eRefCounter* rc = dynamic_cast<eRefCounter*>(static_cast<eObject*>(it.pointer)))
+        if (eRefCounter* rc = asRefCounter(static_cast<eObject*>(it.pointer)))
             rc->_refHeader -= eRefCounter::COUNT_ONE;
     }
 }
@@ -244,10 +305,7 @@ void eArchive::releaseLoaded(bool discard)
 void eArchive::discardLoaded()
 {
     std::vector<bool> gone(size_t(refs.count), false);
-    std::unordered_map<eObject*, int> indexOf;
-    for (int i = 0; i < refs.count; ++i)
-        if (refs.items[i].created && refs.items[i].kind == OBJECT_KIND)
-            indexOf.emplace(static_cast<eObject*>(refs.items[i].pointer), i);
+    const LoadedIndex indexOf(refs.items, refs.count, OBJECT_KIND);
     eArchiveRingPass::run(*this, false, gone, indexOf);
     std::unordered_set<eObject*> plain;
     for (int i = 0; i < refs.count; ++i)
@@ -258,7 +316,7 @@ void eArchive::discardLoaded()
             it.pointer = nullptr;
             it.created = false;
         }
-        else if (it.created && it.kind == OBJECT_KIND && !dynamic_cast<eRefCounter*>(static_cast<eObject*>(it.pointer)))
+        else if (it.created && it.kind == OBJECT_KIND && !asRefCounter(static_cast<eObject*>(it.pointer)))
             plain.insert(static_cast<eObject*>(it.pointer));
     }
     for (int i = refs.count - 1; i >= 0; --i)
@@ -280,7 +338,30 @@ void eArchive::discardLoaded()
 
 eRefCounter* eArchive::asRefCounter(eObject* o)
 {
-    return dynamic_cast<eRefCounter*>(o);
+    // A dynamic_cast walks the class hierarchy comparing type names, hundreds
+    // of instructions, and a load asks several times for every object. The
+    // answer depends on the object's dynamic type alone, so each thread keeps
+    // the last answers by type (a slot taken by another type asks again).
+    if (!o)
+        return nullptr;
+    struct Slot
+    {
+        const std::type_info* type;
+        std::ptrdiff_t offset; // from the object to its counted base
+        bool counted;
+    };
+    static thread_local Slot cache[64];
+    const std::type_info* type = &typeid(*o);
+    Slot& slot = cache[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+    if (slot.type != type)
+    {
+        eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
+        slot.type = type;
+        slot.offset = rc ? reinterpret_cast<char*>(rc) - reinterpret_cast<char*>(o) : 0;
+        slot.counted = rc != nullptr;
+        return rc;
+    }
+    return slot.counted ? reinterpret_cast<eRefCounter*>(reinterpret_cast<char*>(o) + slot.offset) : nullptr;
 }
 
 void eArchive::noteUncountedSlot(eObject* holder, void* field, eObject* (*get)(void*), void (*clear)(void*))
@@ -300,19 +381,17 @@ void eArchive::freeUnowned()
     if (!refs.items)
         return;
     const int n = refs.count;
-    std::unordered_map<eObject*, int> indexOf;
-    for (int i = 0; i < n; ++i)
-        if (refs.items[i].created && refs.items[i].kind == OBJECT_KIND)
-            indexOf.emplace(static_cast<eObject*>(refs.items[i].pointer), i);
+    const LoadedIndex indexOf(refs.items, n, OBJECT_KIND);
     std::vector<bool> gone(size_t(n), false);
     auto alive = [&](eObject* o) {
-        auto it = indexOf.find(o);
-        return it == indexOf.end() || !gone[size_t(it->second)];
+        const int i = indexOf.find(o);
+        return i < 0 || !gone[size_t(i)];
     };
-    // The noted links by the object they refer to.
+    // The noted links by the object they refer to, made when the first
+    // unowned object is found (before any link is cleared): a whole file
+    // usually has none, and every node notes its parent link.
     std::unordered_multimap<eObject*, int> linksTo;
-    for (int k = 0; k < m_uncounted.count; ++k)
-        linksTo.emplace(m_uncounted[k].get(m_uncounted[k].field), k);
+    bool linksIndexed = false;
 
     bool changed = true;
     for (int pass = 0; changed; ++pass)
@@ -327,11 +406,17 @@ void eArchive::freeUnowned()
             if (!it.created || it.kind != OBJECT_KIND || it.topLevel || gone[size_t(i)])
                 continue;
             eObject* o = static_cast<eObject*>(it.pointer);
-            eRefCounter* rc = dynamic_cast<eRefCounter*>(o);
+            eRefCounter* rc = asRefCounter(o);
             // Uncounted objects have no owning fields at all.
             bool unowned = rc ? rc->getRefCount() == 1 : pass == 0;
             if (!unowned)
                 continue;
+            if (!linksIndexed)
+            {
+                for (int k = 0; k < m_uncounted.count; ++k)
+                    linksTo.emplace(m_uncounted[k].get(m_uncounted[k].field), k);
+                linksIndexed = true;
+            }
             auto range = linksTo.equal_range(o);
             for (auto l = range.first; l != range.second; ++l)
             {
@@ -366,14 +451,13 @@ void eArchive::freeUnowned()
 // still holds its target. A finished load whose roots
 // reach everything it made (every sound file) has no ring to free and stops
 // there.
-void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
-                           const std::unordered_map<eObject*, int>& indexOf)
+void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone, const LoadedIndex& indexOf)
 {
     auto& refs = ar.refs;
     // Objects freed already count as none of the load's.
     auto find = [&](eObject* o) {
-        auto it = indexOf.find(o);
-        return it == indexOf.end() || gone[size_t(it->second)] ? -1 : it->second;
+        const int i = indexOf.find(o);
+        return i < 0 || gone[size_t(i)] ? -1 : i;
     };
 
     // A place inside the holder's own heap block, or inside the items of an
@@ -438,12 +522,13 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
             holds.emplace(l.holder, l.target);
         std::vector<bool> reached(size_t(refs.count), false);
         std::vector<eObject*> stack;
-        for (auto& [o, i] : indexOf)
+        indexOf.forEach([&](eObject* o, int i) {
             if (!gone[size_t(i)] && refs.items[i].topLevel)
             {
                 reached[size_t(i)] = true;
                 stack.push_back(o);
             }
+        });
         while (!stack.empty())
         {
             eObject* o = stack.back();
@@ -460,8 +545,9 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
             }
         }
         bool unreached = false;
-        for (auto& [o, i] : indexOf)
+        indexOf.forEach([&](eObject* o, int i) {
             unreached = unreached || (!gone[size_t(i)] && !reached[size_t(i)] && eArchive::asRefCounter(o));
+        });
         if (!unreached)
             return;
     }
@@ -866,12 +952,12 @@ eObject* eArchive::loadObjectRecord(const eTypeInfo* expected)
     eObject* o = type->factory ? type->factory() : nullptr;
     if (!o)
         errorf("abstract object deserialization [TypeInfo: 0x%08X - %s].", uid, type->name);
-    if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
+    if (eRefCounter* rc = asRefCounter(o))
         rc->addRef();
     int index = refs.add(o, OBJECT_KIND, true);
     if (index < 0)
     {
-        if (eRefCounter* rc = dynamic_cast<eRefCounter*>(o))
+        if (eRefCounter* rc = asRefCounter(o))
             rc->release();
         else
             delete o;
