@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,6 +25,14 @@ unsigned int next()
 {
     g_seed = g_seed * 214013u + 2531011u;
     return (g_seed >> 16) & 0x7FFF;
+}
+
+// The process's page faults served without reading anything (fresh pages).
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 // A level of n actor proxies under 20 groups (each actor a pivot).
@@ -67,12 +76,21 @@ void BM_UploadProxies(benchmark::State& state)
 BENCHMARK(BM_UploadProxies)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // n actor proxies in one group: replaced in place with the group's bits
-// refreshed once, the cost per proxy ("per_proxy") stays flat as n grows.
+// refreshed once, the work per proxy stays flat as n grows (instructions per
+// proxy are the same at 500 and 2,000). Time per proxy ("per_proxy") does not:
+// freeing each level between two runs lets the C library give the top of its
+// heap back to the system once the freed memory passes its trim threshold,
+// so the next upload builds its actors in fresh pages, each a page fault the
+// kernel serves with a zeroed page ("faults_per_proxy"). A few hundred
+// proxies stay below the threshold. With the heap kept (for instance
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864)
+// time per proxy is flat too.
 void BM_UploadProxiesOneGroup(benchmark::State& state)
 {
     const eProxy::Hooks saved = eProxy::_Hooks;
     eProxy::_Hooks.loadActor = [](const char*) { return eRef<eRefCounter>(new ePivot()); };
     const int n = int(state.range(0));
+    long faults = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -80,7 +98,9 @@ void BM_UploadProxiesOneGroup(benchmark::State& state)
         eGroup* group = new eGroup(eString("area"), level);
         addFluffProxies(group, n, 0.0f);
         state.ResumeTiming();
+        const long before = minorFaults(); // a system call, next to nothing beside the upload
         eProxy::uploadProxies(level, 0xFFFFFFFFu, false);
+        faults += minorFaults() - before;
         benchmark::DoNotOptimize(group->getIthChild(0));
         state.PauseTiming();
         level = nullptr;
@@ -90,6 +110,7 @@ void BM_UploadProxiesOneGroup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["per_proxy"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["faults_per_proxy"] = double(faults) / (double(state.iterations()) * n);
 }
 BENCHMARK(BM_UploadProxiesOneGroup)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 

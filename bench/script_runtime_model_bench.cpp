@@ -41,9 +41,39 @@ eCtrl<eSRP>* joint(const ePoint3& at, float turn)
     return c;
 }
 
+// A skinned body as the exporter writes one: a triangle for each bone, its
+// three corners bound to that bone alone, indexed.
+eGeoSet* skinnedBody(int bones)
+{
+    eGeoSet* g = new eGeoSet();
+    const int n = 3 * bones;
+    g->numTexCoordArrays = 0;
+    g->beginEdit(eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS);
+    g->setVertexCount(n);
+    g->setAssignArray(new eGeoArray<ePhyVertex>(n));
+    g->setBindPosePointArray(new e3fXArray(n));
+    g->setBindPoseNormalArray(new e3fXArray(n));
+    eIndexArray* idx = new eIndexArray(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const ePoint3 at(float(i % 3), 0.0f, 0.1f * float(i / 3));
+        g->pointArray->items[i] = at;
+        g->normalArray->items[i] = ePoint3(0, 0, 1);
+        g->getBindPosePointArray()->items[i] = at;
+        g->getBindPoseNormalArray()->items[i] = ePoint3(0, 0, 1);
+        g->getAssignArray()->items[i] = ePhyVertex{{(unsigned char)(i / 3), 0, 0}, 1, {1.0f, 0.0f, 0.0f}};
+        idx->items[i] = (unsigned short)i;
+    }
+    g->setIndexArray(idx);
+    g->updateBonesCount();
+    return g;
+}
+
 // A skeleton of `bones` joints in a chain under an "xref-pivot", every joint
 // a bone of one skinned mesh, and `extra` further transforms kept by name.
-eRef<eScene> skeleton(int bones, int extra, std::vector<eTransform*>* joints = nullptr)
+// The mesh is a bare triangle unless `skinned` asks for the whole body (which
+// the loader needs to split a skin of more bones than a palette holds).
+eRef<eScene> skeleton(int bones, int extra, std::vector<eTransform*>* joints = nullptr, bool skinned = false)
 {
     eRef<eScene> scene = new eScene();
     ePivot* root = new ePivot(eString("xref-pivot"), scene);
@@ -59,17 +89,22 @@ eRef<eScene> skeleton(int bones, int extra, std::vector<eTransform*>* joints = n
     }
     for (int i = 0; i < extra; ++i)
         new eTransform(eString("+kept"), root);
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
-    g->numTexCoordArrays = 0;
-    g->setVertexCount(3);
-    for (int i = 0; i < 3; ++i)
+    eGeoSet* g = skinned ? skinnedBody(bones) : new eGeoSet();
+    if (!skinned)
     {
-        g->pointArray->items[i] = ePoint3(float(i), 0, 0);
-        g->normalArray->items[i] = ePoint3(0, 0, 1);
+        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
+        g->numTexCoordArrays = 0;
+        g->setVertexCount(3);
+        for (int i = 0; i < 3; ++i)
+        {
+            g->pointArray->items[i] = ePoint3(float(i), 0, 0);
+            g->normalArray->items[i] = ePoint3(0, 0, 1);
+        }
     }
     eTriMesh* mesh = new eRecordedMesh("body", root, nullptr);
     mesh->setGeoSet(g);
+    if (skinned)
+        mesh->setALBox(nullptr); // skins carry no collision box
     ePhyTriMesh* skin = new ePhyTriMesh(mesh);
     mesh->setModifier(skin);
     for (eTransform* t : chain)
@@ -134,7 +169,7 @@ void BM_LoadModelOf200Transforms(benchmark::State& state)
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("model_bench_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir + "/media/big/_build");
-    eRef<eScene> scene = skeleton(120, 80);
+    eRef<eScene> scene = skeleton(120, 80, nullptr, true);
     eArchive ar;
     ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
     eObject* root = scene.get();
