@@ -593,14 +593,6 @@ eStringW::~eStringW()
     m_buf->unRef();
 }
 
-eStringW eStringW::adopt(StringBuffer* buf)
-{
-    eStringW s;
-    s.m_buf->unRef();
-    s.m_buf = buf;
-    return s;
-}
-
 eStringW& eStringW::operator=(const eStringW& s)
 {
     shareBuffer(m_buf, s.m_buf);
