@@ -5,6 +5,10 @@
 #include "core/String.h"
 #include "support/TestSupport.h"
 
+#include <deque>
+#include <string>
+#include <vector>
+
 static int g_destroyed = 0;
 
 class eTestCounted : public eRefCounter
@@ -76,6 +80,37 @@ TEST(Registry, LookupsAreExactAndFirstWins)
     ASSERT_GE(ib, 0);
     int first = eTypeInfo::_RegisteredTypeInfos->find(wild);
     EXPECT_LE(first, std::min(ia, ib));
+}
+
+// The lookup by id keeps answering as the registry grows well past the
+// classes a game registers: every id is found, the first record of a shared
+// id still wins and an unknown id is still fatal.
+TEST(Registry, LookupByIdHoldsAsClassesAreAdded)
+{
+    static std::deque<std::string> names;
+    std::vector<eTypeInfo*> added;
+    for (int i = 0; i < 3000; ++i)
+    {
+        names.push_back("eTestMany" + std::to_string(i));
+        // Ids close together and ids that differ only in high bits.
+        const unsigned int uid = (i & 1) ? 0x7E5A0000u + unsigned(i) : (unsigned(i % 7 + 1) << 28 | 0x0E5B0000u) + unsigned(i);
+        bool taken = false;
+        for (eTypeInfo* r : *eTypeInfo::_RegisteredTypeInfos)
+            taken = taken || r->UID == uid;
+        if (taken)
+            continue;
+        added.push_back(new eTypeInfo(names.back().c_str(), uid, &eObject::_TypeInfo, nullptr, nullptr, TYPE_CLASS,
+                                      nullptr, 0));
+        eTypeInfo::registerTypeInfo(added.back());
+    }
+    static eTypeInfo lateWild("eTestLateWild", 0xFFFFFFFF, &eObject::_TypeInfo, nullptr, nullptr, TYPE_CLASS,
+                              nullptr, 0);
+    eTypeInfo::registerTypeInfo(&lateWild);
+    for (eTypeInfo* t : added)
+        ASSERT_EQ(eTypeInfo::getTypeInfoByUID(int(t->UID)), t) << t->name;
+    EXPECT_EQ(eTypeInfo::getTypeInfoByUID(int(eTestCounted::_TypeInfo.UID)), &eTestCounted::_TypeInfo);
+    EXPECT_NE(eTypeInfo::getTypeInfoByUID(int(0xFFFFFFFF)), &lateWild);
+    EXPECT_FATAL(eTypeInfo::getTypeInfoByUID(0x7E57FFFD), "TypeInfo::getTypeInfo(): TypeInfo for Index 0x7E57FFFD not found.");
 }
 
 TEST(Object, FactoriesInstanceOfAndToString)

@@ -427,14 +427,9 @@ TEST_F(CodeGenCallsRun, MembersStatusesAndMessagesReachTheirObjects)
 // exactly once (the sanitizer build sees a leak or a double free).
 TEST_F(CodeGenCallsRun, NativeMembersPassEveryKindOfValue)
 {
-    CompiledScript c(actorWith("  gadget eTally tally
-  wstr _w
-  str _s
-  vec3f _v
-  int _count
-  int _loops",
+    CompiledScript c(actorWith("  gadget eTally tally\n  wstr _w\n  str _s\n  vec3f _v\n  quatf _q\n  int _count",
                                "    str s = \"b\"\n"
-                               "    wstr w = \"a\"\n"
+                               "    wstr w = (wstr) \"a\"\n"
                                "    int i = 0\n"
                                "    while (i < 3) {\n"
                                "      _w = tally.joined(w, s, _v, _q, tally, true)\n"
