@@ -102,6 +102,20 @@ int eTally::handler(eObject* self, eMsg* msg)
 
 E_TYPE_IMPL(eTally, Gadget, 0xFFFFFFFFu, TYPE_CLASS, &eTally::handler, nullptr, 0)
 
+// A new tally in the gadget slot "tally" of the compiled actor.
+eRef<eTally> attachTally(CompiledScript& c)
+{
+    eRef<eTally> t(new eTally());
+    for (const GadgetDesc& d : c.script->gadgets)
+        if (d.name == "tally")
+        {
+            while (c.actor->gadgets.length() <= d.index)
+                c.actor->gadgets.add(eRef<Gadget>());
+            c.actor->gadgets[d.index] = t.get();
+        }
+    return t;
+}
+
 // Class types are shared by the scripts of a level and name their script by
 // its source; every test compiles "t.def" anew, as the next level would.
 class CodeGenCalls : public testing::Test
@@ -402,14 +416,7 @@ TEST_F(CodeGenCallsRun, MembersStatusesAndMessagesReachTheirObjects)
                                "    _above2 = tally.above(1, 3)\n"
                                "    _twice = tally.twice(21)"));
     ASSERT_TRUE(c.ok()) << c.fatal << c.output;
-    eRef<eTally> t(new eTally());
-    for (const GadgetDesc& d : c.script->gadgets)
-        if (d.name == "tally")
-        {
-            while (c.actor->gadgets.length() <= d.index)
-                c.actor->gadgets.add(eRef<Gadget>());
-            c.actor->gadgets[d.index] = t.get();
-        }
+    eRef<eTally> t = attachTally(c);
     EXPECT_EQ(c.run("go"), EXEC_DONE);
     EXPECT_EQ(c.floatField("_d"), 4.0f);
     EXPECT_EQ(c.intField("_sel0"), 1);
@@ -440,14 +447,7 @@ TEST_F(CodeGenCallsRun, NativeMembersPassEveryKindOfValue)
                                "    }\n"
                                "    _count = tally.twice(tally.count())\n"));
     ASSERT_TRUE(c.ok()) << c.fatal << c.output;
-    eRef<eTally> t(new eTally());
-    for (const GadgetDesc& d : c.script->gadgets)
-        if (d.name == "tally")
-        {
-            while (c.actor->gadgets.length() <= d.index)
-                c.actor->gadgets.add(eRef<Gadget>());
-            c.actor->gadgets[d.index] = t.get();
-        }
+    eRef<eTally> t = attachTally(c);
     const int q = c.field("_q");
     for (int k = 0; k < 4; ++k)
         setFloat(c.actor->fields[q + k], float(k + 1));
