@@ -41,16 +41,22 @@ struct Vertex
     float s, t;
 };
 
-// Triangles of about `area` pixels spread over the screen at random depths,
-// from a fixed linear congruential sequence; translucent ones have an alpha
-// below one.
-std::vector<Vertex> makeTriangles(float area, bool translucent)
+// A fixed linear congruential sequence of numbers in 0..1.
+struct Sequence
 {
-    uint32_t seed = 12345;
-    auto next = [&seed]() {
+    uint32_t seed;
+    float operator()()
+    {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) * (1.0f / 16777216.0f);
-    };
+    }
+};
+
+// Triangles of about `area` pixels spread over the screen at random depths,
+// from a fixed sequence; translucent ones have an alpha below one.
+std::vector<Vertex> makeTriangles(float area, bool translucent)
+{
+    Sequence next{12345};
     const float side = std::sqrt(2.0f * area);
     std::vector<Vertex> v;
     v.reserve(size_t(kTriangles) * 3);
@@ -72,11 +78,7 @@ std::vector<Vertex> makeTriangles(float area, bool translucent)
 // everywhere): every pixel is covered by exactly one triangle.
 std::vector<Vertex> makeTiling(float area, bool translucent)
 {
-    uint32_t seed = 54321;
-    auto next = [&seed]() {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) * (1.0f / 16777216.0f);
-    };
+    Sequence next{54321};
     const float side = std::sqrt(2.0f * area);
     const int across = int(std::ceil(kW / side)), down = int(std::ceil(kH / side));
     std::vector<Vertex> v;
