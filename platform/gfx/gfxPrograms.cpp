@@ -53,34 +53,25 @@ inline __m128i program(const TwoMapProgram& prog, __m128i t0, __m128i t1)
 }
 
 // An operand of the lit material's second or last stage from its sources.
+// Both sources are masked in whatever the operand reads (a mask of zeros
+// takes nothing): no choice per pixel.
 inline __m128i operand(const LitProgram::Operand& o, __m128i x, __m128i y)
 {
-    __m128i v = ld(o.k);
-    if (o.kind & 1)
-        v = _mm_or_si128(v, _mm_and_si128(x, ld(o.mx)));
-    if (o.kind & 2)
-        v = _mm_or_si128(v, _mm_and_si128(y, ld(o.my)));
-    return v;
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(x, ld(o.mx)), _mm_and_si128(y, ld(o.my))), ld(o.k));
 }
 
 // A stage of the lit material from its four operands. Where a and b are
-// zero the lerp is zero, as the general combiner takes it.
-inline __m128i litStage(const TwoMapProgram::Op& op, const LitProgram::Operand* in, __m128i x, __m128i y)
+// zero the lerp is zero, as the general combiner takes it. Without bias,
+// scale or halving, adding zero and multiplying by one are left out.
+inline __m128i litStage(const TwoMapProgram::Op& op, bool plain, const LitProgram::Operand* in, __m128i x, __m128i y)
 {
-    return finish(op, operand(in[3], x, y), lerp(operand(in[0], x, y), operand(in[1], x, y), operand(in[2], x, y)));
-}
-
-// Four pixels' results, two pairs of eight 16-bit lanes, clamped to 0..255
-// and turned to one component per vector.
-inline void toComponents(__m128i pairA, __m128i pairB, __m128i src[4])
-{
-    const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-    const __m128i c01 = _mm_min_epi16(_mm_max_epi16(pairA, zero), byte16);
-    const __m128i c23 = _mm_min_epi16(_mm_max_epi16(pairB, zero), byte16);
-    const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-    src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-    src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+    const __m128i d = operand(in[3], x, y);
+    const __m128i l = lerp(operand(in[0], x, y), operand(in[1], x, y), operand(in[2], x, y));
+    if (!plain)
+        return finish(op, d, l);
+    const __m128i neg = ld(op.neg);
+    const __m128i v = _mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(l, neg), neg));
+    return _mm_min_epi16(_mm_max_epi16(v, ld(op.lo)), ld(op.hi));
 }
 
 } // namespace
@@ -111,7 +102,7 @@ void twoMapFour(const TwoMapProgram& prog, const float* rowBase, const float* dA
         for (int n = 0; n < 2; ++n)
             t[m][n] = prog.clamp[m] ? sampleLinearPair16<true>(*prog.map[m], st[m][n])
                                     : sampleLinearPair16<false>(*prog.map[m], st[m][n]);
-    toComponents(program(prog, t[0][0], t[1][0]), program(prog, t[0][1], t[1][1]), src);
+    pairsToComponents(program(prog, t[0][0], t[1][0]), program(prog, t[0][1], t[1][1]), src);
 }
 
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4])
@@ -156,10 +147,10 @@ void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, in
     for (int n = 0; n < 2; ++n)
     {
         const __m128i r0 = prog.passInput ? in[n] : finish(prog.op[0], in[n], _mm_setzero_si128());
-        const __m128i r1 = litStage(prog.op[1], prog.in[0], ras[n], r0);
-        out[n] = litStage(prog.op[2], prog.in[1], r0, r1);
+        const __m128i r1 = litStage(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
+        out[n] = litStage(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
     }
-    toComponents(out[0], out[1], src);
+    pairsToComponents(out[0], out[1], src);
 }
 
 } // namespace gfxi

@@ -62,21 +62,35 @@ struct LitProgram
     int colAttr; // the first attribute (red) of the rasterised colour channel
     bool passInput; // the first stage's operation leaves its input (0..255) as it is
     TwoMapProgram::Op op[3];
+    bool plain[3]; // the stage's operation has no bias, scale or halving: d +- lerp, clamped
     // An operand of the second or last stage: the lanes of x where mx is
     // set, of y where my is set, else the constant k (x: the rasterised
     // colour in the second stage, R0 in the last; y: R0 in the second, R1
     // in the last). The masks are 0xFF where the combiner takes an operand's
-    // low byte (a, b, c), all ones for d; kind says which sources are read.
+    // low byte (a, b, c), all ones for d.
     struct Operand
     {
         alignas(16) int16_t mx[8], my[8], k[8];
-        uint8_t kind; // bit 0: x is read, bit 1: y is read
     };
     Operand in[2][4]; // the second and the last stage's a, b, c, d
 };
 
 // litFour: twoMapFour for the lit material.
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+
+// Four pixels' results, two pairs of eight 16-bit lanes (the combiner's
+// result register), clamped to 0..255 and turned to one component per
+// vector of 32-bit lanes, as the blend and the frame-buffer format take them.
+inline void pairsToComponents(__m128i pairA, __m128i pairB, __m128i src[4])
+{
+    const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
+    const __m128i c01 = _mm_min_epi16(_mm_max_epi16(pairA, zero), byte16);
+    const __m128i c23 = _mm_min_epi16(_mm_max_epi16(pairB, zero), byte16);
+    const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
+    src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+}
 
 } // namespace gfxi
 #endif

@@ -1548,7 +1548,6 @@ bool prepareLit(Plan& p)
         {
             LitProgram::Operand& o = out[i];
             const int16_t low = i < 3 ? 255 : -1; // a, b and c are read as their low byte
-            o.kind = 0;
             for (int k = 0; k < 4; ++k)
             {
                 const int group = k < 3 ? sp.group[i] : sp.ain[i] & ~3;
@@ -1562,9 +1561,9 @@ bool prepareLit(Plan& p)
                 else if (alphaIn || (group != x && group != y))
                     return false;
                 else if (group == x)
-                    mx = low, o.kind |= 1;
+                    mx = low;
                 else
-                    my = low, o.kind |= 2;
+                    my = low;
                 o.mx[4 + k] = mx, o.my[4 + k] = my, o.k[4 + k] = kv;
             }
         }
@@ -1593,6 +1592,13 @@ bool prepareLit(Plan& p)
     prog.invWAttr = kAttrInvW;
     prog.colAttr = kAttrCol + 4 * chan;
     setProgramOp(s0, prog.op[0]);
+    for (int s = 0; s < 3; ++s)
+    {
+        const StageLanes& L = p.stage[s].lanes;
+        prog.plain[s] = true;
+        for (int k = 0; k < 8; ++k)
+            prog.plain[s] = prog.plain[s] && L.bias[k] == 0 && L.mul[k] == 1 && L.half[k] == 0;
+    }
     prog.passInput = true;
     for (int k = 0; k < 8; ++k)
         prog.passInput = prog.passInput && s0.lanes.bias[k] == 0 && s0.lanes.mul[k] == 1 && s0.lanes.half[k] == 0 &&
@@ -2218,15 +2224,8 @@ template <Blend B>
     }
 
     // The results clamped, one component per vector.
-    const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-    const __m128i c01 = _mm_min_epi16(
-        _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)), zero), byte16);
-    const __m128i c23 = _mm_min_epi16(
-        _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), zero), byte16);
-    const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-    src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-    src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+    pairsToComponents(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
 
 }
 
@@ -2896,13 +2895,7 @@ template <int PF, Blend Kind>
                     sumA = tapStage(gSep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
                     sumB = tapStage(gSep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
                 }
-                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-                const __m128i c01 = _mm_min_epi16(_mm_max_epi16(sumA, zero), byte16);
-                const __m128i c23 = _mm_min_epi16(_mm_max_epi16(sumB, zero), byte16);
-                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+                pairsToComponents(sumA, sumB, src);
             }
             else
             {
@@ -2933,15 +2926,8 @@ template <int PF, Blend Kind>
                     else
                         applyStagePairs<false>(sp, rA, rB);
                 }
-                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-                const __m128i c01 = _mm_min_epi16(
-                    _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)), zero), byte16);
-                const __m128i c23 = _mm_min_epi16(
-                    _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), zero), byte16);
-                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+                pairsToComponents(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
             }
 
             int colourBits = (1 << n) - 1;
