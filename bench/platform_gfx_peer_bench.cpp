@@ -3,15 +3,21 @@
 // modulated by their vertex colour and depth-tested, at 640 x 480, opaque or
 // blended by their alpha (source alpha and its inverse). Each run
 // reports both times and their ratio (engine / llvmpipe: 1 or less means the
-// engine is at least as fast). The third argument picks the engine's way of
-// shading covered pixels: 1 in spans of four (the default), 0 a pair at a
-// time (the reference path). Without OSMesa at build time the benchmarks
-// are skipped with a message.
+// engine is at least as fast), and the pixels the engine shaded a frame. The
+// third argument picks the engine's way of shading covered pixels: 1 in
+// spans of four (the default), 0 a pair at a time (the reference path). The
+// fourth picks the scene: 0 the overdraw scene (12288 triangles at random
+// depths, about twenty layers deep, so that most covered pixels fail the
+// depth test and the figure is mostly depth rejection), 1 a scene where
+// every pixel is shaded once (the screen tiled by triangles of the same
+// size, drawn in depth order with no overlap: the figure is shading).
+// Without OSMesa at build time the benchmarks are skipped with a message.
 #include "bench/ScreenSetup.h"
 #include "platform/gfx/gfxInternal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -35,16 +41,22 @@ struct Vertex
     float s, t;
 };
 
-// Triangles of about `area` pixels spread over the screen at random depths,
-// from a fixed linear congruential sequence; translucent ones have an alpha
-// below one.
-std::vector<Vertex> makeTriangles(float area, bool translucent)
+// A fixed linear congruential sequence of numbers in 0..1.
+struct Sequence
 {
-    uint32_t seed = 12345;
-    auto next = [&seed]() {
+    uint32_t seed;
+    float operator()()
+    {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) * (1.0f / 16777216.0f);
-    };
+    }
+};
+
+// Triangles of about `area` pixels spread over the screen at random depths,
+// from a fixed sequence; translucent ones have an alpha below one.
+std::vector<Vertex> makeTriangles(float area, bool translucent)
+{
+    Sequence next{12345};
     const float side = std::sqrt(2.0f * area);
     std::vector<Vertex> v;
     v.reserve(size_t(kTriangles) * 3);
@@ -58,6 +70,32 @@ std::vector<Vertex> makeTriangles(float area, bool translucent)
         v.push_back({x + side, y, z, {c, 255, c, a}, s + ts, t});
         v.push_back({x, y + side, z, {c, c, 255, a}, s, t + ts});
     }
+    return v;
+}
+
+// The screen tiled once by squares of two triangles of about `area` pixels
+// each, row by row, nearer with every square (so the depth test passes
+// everywhere): every pixel is covered by exactly one triangle.
+std::vector<Vertex> makeTiling(float area, bool translucent)
+{
+    Sequence next{54321};
+    const float side = std::sqrt(2.0f * area);
+    const int across = int(std::ceil(kW / side)), down = int(std::ceil(kH / side));
+    std::vector<Vertex> v;
+    v.reserve(size_t(across) * down * 6);
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i)
+        {
+            const float x0 = float(i) * side, y0 = float(j) * side, x1 = x0 + side, y1 = y0 + side;
+            const float z = -0.9f + 0.8f * float(j * across + i) / float(across * down);
+            const uint8_t c = uint8_t(128 + int(next() * 127.0f));
+            const uint8_t a = translucent ? c : 255;
+            auto at = [&](float x, float y, uint8_t r, uint8_t gg, uint8_t b) {
+                v.push_back({x, y, z, {r, gg, b, a}, x / kTex, y / kTex});
+            };
+            at(x0, y0, 255, c, c), at(x1, y0, c, 255, c), at(x0, y1, c, c, 255);
+            at(x1, y0, c, 255, c), at(x1, y1, 255, 255, c), at(x0, y1, c, c, 255);
+        }
     return v;
 }
 
@@ -127,14 +165,22 @@ struct EngineScene
 
     void draw(const std::vector<Vertex>& v)
     {
-        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, uint32_t(v.size()));
-        for (const Vertex& p : v)
+        // A primitive holds at most 65535 vertices: whole triangles in
+        // batches below that.
+        const size_t batch = 3 * 20000;
+        for (size_t first = 0; first < v.size(); first += batch)
         {
-            gfxPosition3f32(p.x, p.y, p.z);
-            gfxColor4u8(p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]);
-            gfxTexCoord2f32(p.s, p.t);
+            const size_t n = std::min(batch, v.size() - first);
+            gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, uint32_t(n));
+            for (size_t i = first; i < first + n; ++i)
+            {
+                const Vertex& p = v[i];
+                gfxPosition3f32(p.x, p.y, p.z);
+                gfxColor4u8(p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]);
+                gfxTexCoord2f32(p.s, p.t);
+            }
+            gfxEnd();
         }
-        gfxEnd();
         gfxCopyDisp(nullptr, true);
     }
 };
@@ -209,8 +255,10 @@ double seconds(std::chrono::steady_clock::duration d)
 }
 
 // One frame of each per iteration; the counters hold the mean frame times in
-// milliseconds and the ratio of the engine's to llvmpipe's. Arguments: the
-// triangles' area in pixels, and 1 for blended ones.
+// milliseconds, the ratio of the engine's to llvmpipe's and the pixels the
+// engine shaded (went through the combiner) a frame. Arguments: the
+// triangles' area in pixels, 1 for blended ones, the engine's shading
+// (spans or pairs), and the scene (overdraw or shaded once).
 void BM_EngineVsLlvmpipe(benchmark::State& state)
 {
 #ifndef ENGINE_HAVE_OSMESA
@@ -220,13 +268,16 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
     const std::vector<uint8_t> pattern = makePattern();
     const bool blended = state.range(1) != 0;
     const bool spans = state.range(2) != 0;
-    state.SetLabel(std::string(blended ? "blended" : "opaque") + (spans ? ", spans of four" : ", pairs"));
+    const bool once = state.range(3) != 0;
+    state.SetLabel(std::string(blended ? "blended" : "opaque") + (spans ? ", spans of four" : ", pairs") +
+                   (once ? ", each pixel shaded once" : ", overdraw"));
     struct Restore
     {
         bool was;
         ~Restore() { gfxi::setSpanShading(was); }
     } restore{gfxi::setSpanShading(spans)};
-    const std::vector<Vertex> tris = makeTriangles(float(state.range(0)), blended);
+    const std::vector<Vertex> tris =
+        once ? makeTiling(float(state.range(0)), blended) : makeTriangles(float(state.range(0)), blended);
     EngineScene engine(pattern, blended);
     PeerScene peer(pattern, blended);
     if (!peer.ok())
@@ -251,10 +302,14 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
     state.counters["engine_ms"] = tEngine / n * 1e3;
     state.counters["llvmpipe_ms"] = tPeer / n * 1e3;
     state.counters["ratio"] = tPeer > 0 ? tEngine / tPeer : 0;
+    gfxStats frame;
+    gfxGetFrameStats(&frame);
+    state.counters["shaded"] = double(frame.shaded);
+    state.counters["rasterised"] = double(frame.rasterised);
 #endif
 }
 BENCHMARK(BM_EngineVsLlvmpipe)
-    ->ArgsProduct({{500, 50, 8}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{500, 50, 8}, {0, 1}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,7 +3,7 @@
 // stages, alpha compare, depth, fog, blending and the frame-buffer formats.
 #include "platform/gfx/gfxPixel.h"
 #include "platform/gfx/gfxSample.h"
-#include "platform/gfx/gfxTwoMap.h"
+#include "platform/gfx/gfxPrograms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -852,9 +852,11 @@ struct Plan
     bool separableCandidate;
     PixelPath path;
 #ifdef __SSE2__
-    // The program is the two-map blend (twoMapFour): spans take it.
-    bool twoMap;
+    // The program is the two-map blend (twoMapFour) or the lit material
+    // (litFour): spans take it.
+    bool twoMap, lit;
     TwoMapProgram twoMapProg;
+    LitProgram litProg;
 #endif
 };
 Plan gPlan;
@@ -1427,6 +1429,17 @@ void buildAlphaTable(bool* pass, int m0, int m1)
 } // namespace
 
 #ifdef __SSE2__
+// A stage's operation as the fixed programs' lanes.
+void setProgramOp(const StagePlan& sp, TwoMapProgram::Op& op)
+{
+    memcpy(op.neg, sp.lanes.neg, sizeof(op.neg));
+    memcpy(op.bias, sp.lanes.bias, sizeof(op.bias));
+    memcpy(op.mul, sp.lanes.mul, sizeof(op.mul));
+    memcpy(op.half, sp.lanes.half, sizeof(op.half));
+    memcpy(op.lo, sp.lanes.lo, sizeof(op.lo));
+    memcpy(op.hi, sp.lanes.hi, sizeof(op.hi));
+}
+
 // Whether the prepared program is the two-map blend twoMapFour runs, and its
 // constants if so: three stages, no rasterised colour, no register reset
 // between pixels; the first passes a bilinear map's colour to a register
@@ -1466,14 +1479,6 @@ bool prepareTwoMap(Plan& p)
         return (sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear) &&
                sp.texSwapIdentity && sp.hasCoord;
     };
-    auto setOp = [](const StagePlan& sp, TwoMapProgram::Op& op) {
-        memcpy(op.neg, sp.lanes.neg, sizeof(op.neg));
-        memcpy(op.bias, sp.lanes.bias, sizeof(op.bias));
-        memcpy(op.mul, sp.lanes.mul, sizeof(op.mul));
-        memcpy(op.half, sp.lanes.half, sizeof(op.half));
-        memcpy(op.lo, sp.lanes.lo, sizeof(op.lo));
-        memcpy(op.hi, sp.lanes.hi, sizeof(op.hi));
-    };
     auto setMap = [&](const StagePlan& sp, int m) {
         prog.map[m] = &sp.sampler.level[0];
         prog.clamp[m] = sp.texKind == StagePlan::TexDirectLinear;
@@ -1487,7 +1492,7 @@ bool prepareTwoMap(Plan& p)
         return false;
     const int r0 = regOf(s0.cout);
     setMap(s0, 0);
-    setOp(s0, prog.op[0]);
+    setProgramOp(s0, prog.op[0]);
     written |= 1 << r0;
 
     // R1 = d + lerp(a, b, the second map's colour; a constant alpha factor).
@@ -1503,7 +1508,7 @@ bool prepareTwoMap(Plan& p)
     if (r1 == r0)
         return false;
     setMap(s1, 1);
-    setOp(s1, prog.op[1]);
+    setProgramOp(s1, prog.op[1]);
     written |= 1 << r1;
 
     // The result = d + lerp(a, R0, R1).
@@ -1514,7 +1519,107 @@ bool prepareTwoMap(Plan& p)
         return false;
     if (!constOperand(s2, 0, true, prog.a2) || !constOperand(s2, 3, false, prog.d2))
         return false;
-    setOp(s2, prog.op[2]);
+    setProgramOp(s2, prog.op[2]);
+    return true;
+}
+
+// Whether the prepared program is the lit material litFour runs, and its
+// constants if so: three stages reading one rasterised colour channel, no
+// register reset between pixels. The first passes a bilinear map's colour
+// (or the rasterised colour) through its operation into a register R0; the
+// second writes another register R1 from the rasterised colour, R0 and
+// constants; the last writes the result from R0, R1 and constants. No
+// operand reads a dynamic value's alpha in its colour components.
+bool prepareLit(Plan& p)
+{
+    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] == p.useChan[1])
+        return false;
+    const int chan = p.useChan[0] ? 0 : 1;
+    LitProgram& prog = p.litProg;
+    auto regOf = [](int group) { return group >= kSlotRegs && group < kSlotRegs + 16 ? (group - kSlotRegs) >> 2 : -1; };
+    int written = 0; // registers written by the stages so far, one bit each
+    auto constant = [&](int group) {
+        const int r = regOf(group);
+        return group != kSlotTex && group != kSlotRas && (r < 0 || !(written & (1 << r)));
+    };
+    // The operands of a stage whose dynamic sources are the groups x and y.
+    auto operands = [&](const StagePlan& sp, int x, int y, LitProgram::Operand* out) {
+        for (int i = 0; i < 4; ++i)
+        {
+            LitProgram::Operand& o = out[i];
+            const int16_t low = i < 3 ? 255 : -1; // a, b and c are read as their low byte
+            for (int k = 0; k < 4; ++k)
+            {
+                const int group = k < 3 ? sp.group[i] : sp.ain[i] & ~3;
+                const bool alphaIn = k < 3 && sp.alphaIn[i];
+                int16_t& mx = o.mx[k];
+                int16_t& my = o.my[k];
+                int16_t& kv = o.k[k];
+                mx = my = kv = 0;
+                if (constant(group))
+                    kv = int16_t(p.slots[k == 3 ? sp.ain[i] : (alphaIn ? group + 3 : group + k)] & low);
+                else if (alphaIn || (group != x && group != y))
+                    return false;
+                else if (group == x)
+                    mx = low;
+                else
+                    my = low;
+                o.mx[4 + k] = mx, o.my[4 + k] = my, o.k[4 + k] = kv;
+            }
+        }
+        return true;
+    };
+    auto reads = [](const StagePlan& sp) { return sp.readsRas ? (sp.rasKind == StagePlan::RasCopy) : true; };
+
+    // R0 = the map's colour or the rasterised colour.
+    const StagePlan& s0 = p.stage[0];
+    if (!s0.sameOut || !s0.lerpZero || s0.alphaIn[3])
+        return false;
+    if (s0.group[3] == kSlotTex && s0.ain[3] == kSlotTex + 3)
+    {
+        if ((s0.texKind != StagePlan::TexDirectLinear && s0.texKind != StagePlan::TexMaskedLinear) ||
+            !s0.texSwapIdentity || !s0.hasCoord)
+            return false;
+        prog.map = &s0.sampler.level[0];
+        prog.clamp = s0.texKind == StagePlan::TexDirectLinear;
+        prog.attr = kAttrTex + 3 * int(s0.texCoord);
+    }
+    else if (s0.group[3] == kSlotRas && s0.ain[3] == kSlotRas + 3 && s0.rasKind == StagePlan::RasCopy &&
+             s0.chan == chan)
+        prog.map = nullptr;
+    else
+        return false;
+    prog.invWAttr = kAttrInvW;
+    prog.colAttr = kAttrCol + 4 * chan;
+    setProgramOp(s0, prog.op[0]);
+    for (int s = 0; s < 3; ++s)
+    {
+        const StageLanes& L = p.stage[s].lanes;
+        prog.plain[s] = true;
+        for (int k = 0; k < 8; ++k)
+            prog.plain[s] = prog.plain[s] && L.bias[k] == 0 && L.mul[k] == 1 && L.half[k] == 0;
+    }
+    prog.passInput = true;
+    for (int k = 0; k < 8; ++k)
+        prog.passInput = prog.passInput && s0.lanes.bias[k] == 0 && s0.lanes.mul[k] == 1 && s0.lanes.half[k] == 0 &&
+                         s0.lanes.lo[k] <= 0 && s0.lanes.hi[k] >= 255;
+    const int g0 = s0.cout;
+    written |= 1 << regOf(g0);
+
+    // R1 from the rasterised colour, R0 and constants.
+    const StagePlan& s1 = p.stage[1];
+    if (!s1.sameOut || s1.readsTex || !reads(s1) || (s1.readsRas && s1.chan != chan) || s1.cout == g0 ||
+        !operands(s1, kSlotRas, g0, prog.in[0]))
+        return false;
+    setProgramOp(s1, prog.op[1]);
+    const int g1 = s1.cout;
+    written |= 1 << regOf(g1);
+
+    // The result from R0, R1 and constants.
+    const StagePlan& s2 = p.stage[2];
+    if (!s2.sameOut || s2.cout != kSlotRegs || s2.readsTex || s2.readsRas || !operands(s2, g0, g1, prog.in[1]))
+        return false;
+    setProgramOp(s2, prog.op[2]);
     return true;
 }
 #endif
@@ -1733,6 +1838,7 @@ void preparePixels()
             p.reset[p.numReset++] = uint8_t(r);
 #ifdef __SSE2__
     p.twoMap = p.spanCandidate && prepareTwoMap(p);
+    p.lit = p.spanCandidate && !p.twoMap && prepareLit(p);
 #endif
 }
 
@@ -1969,6 +2075,11 @@ template <Blend B>
         twoMapFour(p.twoMapProg, rowBase, dAdx, i, src);
         return;
     }
+    if (p.lit)
+    {
+        litFour(p.litProg, rowBase, dAdx, i, src);
+        return;
+    }
     const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
     auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
     // Coordinates of the sampled maps, (s, t) of pixels 0 and 1, then of
@@ -2113,15 +2224,8 @@ template <Blend B>
     }
 
     // The results clamped, one component per vector.
-    const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-    const __m128i c01 = _mm_min_epi16(
-        _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)), zero), byte16);
-    const __m128i c23 = _mm_min_epi16(
-        _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), zero), byte16);
-    const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-    src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-    src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+    pairsToComponents(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
 
 }
 
@@ -2791,13 +2895,7 @@ template <int PF, Blend Kind>
                     sumA = tapStage(gSep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
                     sumB = tapStage(gSep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
                 }
-                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-                const __m128i c01 = _mm_min_epi16(_mm_max_epi16(sumA, zero), byte16);
-                const __m128i c23 = _mm_min_epi16(_mm_max_epi16(sumB, zero), byte16);
-                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+                pairsToComponents(sumA, sumB, src);
             }
             else
             {
@@ -2828,15 +2926,8 @@ template <int PF, Blend Kind>
                     else
                         applyStagePairs<false>(sp, rA, rB);
                 }
-                const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
-                const __m128i c01 = _mm_min_epi16(
-                    _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)), zero), byte16);
-                const __m128i c23 = _mm_min_epi16(
-                    _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), zero), byte16);
-                const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
-                const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
-                src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
-                src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+                pairsToComponents(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
             }
 
             int colourBits = (1 << n) - 1;

@@ -1107,6 +1107,52 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                                     {26.0f, 36.0f, -0.3f, 0, 2, 128}};
         tri(sliver);
 
+        // Three stages, the lit material: a map's colour (or the shaded
+        // colour), ambient plus the rest of the way to white by the shaded
+        // colour, the two multiplied. Then with an unclamped, doubling,
+        // subtracting first stage and a last stage whose alpha blends R0's
+        // alpha by a constant, on the clamped map.
+        gfxSetNumTevStages(3);
+        gfxSetNumTexGens(1);
+        gfxSetTevColor(GFX_TEVREG2, {60, 90, 30, 200});
+        gfxSetTevKColor(GFX_KCOLOR0 + 1, {255, 255, 255, 170});
+        gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxSetTevSwapMode(1, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxSetTevSwapMode(2, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxSetTevKAlphaSel(2, GFX_TEV_KSEL_K0_A + 1);
+        auto litStages = [&](int input, int map, int firstOp, int firstScale, bool firstClamp, int lastAlphaC) {
+            gfxSetTevOrder(0, map == GFX_TEXMAP_NULL ? GFX_TEXCOORD_NULL : GFX_TEXCOORD0, map,
+                           map == GFX_TEXMAP_NULL ? GFX_COLOR0A0 : GFX_COLOR_NULL);
+            gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, input);
+            gfxSetTevColorOp(0, firstOp, GFX_TB_ZERO, firstScale, firstClamp, GFX_TEVPREV);
+            gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, input == GFX_CC_TEXC ? GFX_CA_TEXA : GFX_CA_RASA);
+            gfxSetTevAlphaOp(0, firstOp, GFX_TB_ZERO, firstScale, firstClamp, GFX_TEVPREV);
+            gfxSetTevOrder(1, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+            gfxSetTevColorIn(1, GFX_CC_C2, GFX_CC_ONE, GFX_CC_RASC, GFX_CC_ZERO);
+            gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+            gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_RASA, GFX_CA_A2, GFX_CA_ZERO);
+            gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+            gfxSetTevOrder(2, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR_NULL);
+            gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_C0, GFX_CC_CPREV, GFX_CC_ZERO);
+            gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+            gfxSetTevAlphaIn(2, GFX_CA_ZERO, lastAlphaC == GFX_CA_KONST ? GFX_CA_APREV : GFX_CA_A0, lastAlphaC,
+                             GFX_CA_ZERO);
+            gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        };
+        const float lit[3][6] = {{40.0f, 22.0f, -0.3f, -0.3f, 0.4f, 240}, {63.0f, 30.0f, -0.3f, 1.9f, 1.1f, 20},
+                                 {44.0f, 39.0f, -0.3f, 0.6f, 2.3f, 130}};
+        litStages(GFX_CC_TEXC, GFX_TEXMAP0, GFX_TEV_ADD, GFX_CS_SCALE_1, true, GFX_CA_APREV);
+        tri(lit);
+        const float litShaded[3][6] = {{14.0f, 2.0f, -0.3f, 0, 0, 10}, {37.0f, 9.0f, -0.3f, 0, 0, 250},
+                                       {20.0f, 19.0f, -0.3f, 0, 0, 140}};
+        litStages(GFX_CC_RASC, GFX_TEXMAP_NULL, GFX_TEV_ADD, GFX_CS_SCALE_1, true, GFX_CA_APREV);
+        tri(litShaded);
+        const float litOdd[3][6] = {{20.0f, 25.0f, -0.3f, 1.5f, -0.2f, 60}, {45.0f, 38.0f, -0.3f, -0.4f, 0.9f, 200},
+                                    {18.0f, 39.5f, -0.3f, 0.8f, 1.6f, 250}};
+        litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
+        tri(litOdd);
+        gfxSetTevColor(GFX_TEVREG2, {0, 0, 0, 0});
+
         // Perspective: 1/w, the shaded colour and the coordinates vary.
         gfxSetNumTevStages(1);
         gfxSetNumTexGens(1);

@@ -1,6 +1,6 @@
-// The demo level's pixel work, held to budgets: the graphics layer counts
+// The demo levels' pixel work, held to budgets: the graphics layer counts
 // per frame the primitives, vertices and pixels rasterised, shaded and
-// written, and a steady frame of the demo stays within the figures below.
+// written, and a steady frame of each level stays within the figures below.
 // A pass drawn over the whole screen by mistake (a full-screen rectangle is
 // 307200 pixels) breaks them. When drawing is added on purpose, the budget
 // moves here, with the reason beside it.
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,51 +37,137 @@ const unsigned long long kMaxRasterised = kFrameArea * 12 / 5;
 const unsigned long long kMaxShaded = kFrameArea * 12 / 5;
 const unsigned long long kMaxWritten = kFrameArea * 12 / 5;
 
-} // namespace
-
-TEST(PixelWork, ASteadyDemoFrameStaysWithinItsBudget)
+// Each level's budget of shaded pixels in a steady frame (frames 20 to 39):
+// the most it shades, rounded up to ten thousand, and 100000 more, so that
+// one more full-screen pass (307200) fails on any of them. The levels start
+// by folder, the gallery by number (the disc's first level).
+struct LevelBudget
 {
-    const std::string game = binaryDir() + "/main/game";
-    const std::string dir = makeTempDir("pixelwork");
-    const std::string stats = dir + "/stats.txt";
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -gfxstats='" + stats +
-                            "' -frames=40 > '" + dir + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    const char* level;
+    unsigned long long maxShaded;
+};
+const LevelBudget kLevelBudgets[] = {
+    {"", 700000}, // the gallery, 598242
+    {"arcs", 330000}, // 221493
+    {"catch", 720000}, // 612050
+    {"cinema", 790000}, // 680904
+    {"course", 610000}, // 502143
+    {"cutscene", 620000}, // 518756
+    {"dialogs", 790000}, // 687946
+    {"dressage", 720000}, // 615114
+    {"effects", 540000}, // 430053
+    {"extras", 940000}, // 838383
+    {"flow", 630000}, // 520364
+    {"hud", 740000}, // 635772
+    {"jumping", 730000}, // 625110
+    {"meadow", 760000}, // 658978
+    {"mount", 740000}, // 639803
+    {"pond", 1040000}, // 939098: the sky dome, the water and the rings over most of the screen
+    {"riding", 700000}, // 594592
+    {"ridingcam", 790000}, // 682284
+    {"ridingfollow", 740000}, // 638062
+    {"ridinglookout", 700000}, // 591450
+    {"ridingprops", 700000}, // 598439
+    {"screenfx", 500000}, // 397308
+    {"talk", 680000}, // 575005
+    {"trails", 580000}, // 478444
+    {"training", 770000}, // 668998
+    {"weather", 810000}, // 706944
+    {"yard", 620000}, // 516893
+};
 
+// Runs the game for 40 frames on a level ("" for the first) with its pixel
+// counts written, and reads them back, one a shown frame (the start-up
+// screen first). Returns "" or what failed.
+std::string levelWork(const std::string& level, const std::string& dir, std::vector<FrameWork>& frames)
+{
+    const std::string stats = dir + "/stats.txt";
+    const std::string bin = binaryDir();
+    std::string cmd = "'" + bin + "/main/game' -disc='" + bin + "/disc' -gfxstats='" + stats + "' -frames=40";
+    if (!level.empty())
+        cmd += " 'levels\\" + level + "'";
+    cmd += " > '" + dir + "/log.txt' 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        return "the game failed: see " + dir + "/log.txt";
     std::ifstream in(stats);
-    ASSERT_TRUE(in) << stats;
-    std::vector<FrameWork> frames;
+    if (!in)
+        return "no " + stats;
     std::string line;
     while (std::getline(in, line))
     {
         FrameWork f;
         unsigned frame = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "frame %u primitives %llu vertices %llu rasterised %llu shaded %llu written %llu",
-                              &frame, &f.primitives, &f.vertices, &f.rasterised, &f.shaded, &f.written),
-                  6)
-            << line;
-        ASSERT_EQ(frame, frames.size()) << line;
+        if (std::sscanf(line.c_str(), "frame %u primitives %llu vertices %llu rasterised %llu shaded %llu written %llu",
+                        &frame, &f.primitives, &f.vertices, &f.rasterised, &f.shaded, &f.written) != 6 ||
+            frame != frames.size())
+            return stats + ": unexpected line \"" + line + "\"";
         frames.push_back(f);
     }
-    ASSERT_GE(frames.size(), 40u); // the start-up screen, then the 40 frames
+    if (frames.size() < 40) // the start-up screen, then the 40 frames
+        return stats + ": " + std::to_string(frames.size()) + " frames";
+    return "";
+}
+
+// The most of each count over the steady frames, each frame's counts
+// checked to be of real work: nothing shaded that was not covered, nothing
+// written that was not shaded.
+FrameWork steadyMost(const std::vector<FrameWork>& frames, const std::string& level)
+{
     FrameWork most;
     for (size_t k = 20; k < frames.size(); ++k)
     {
         const FrameWork& f = frames[k];
-        // Every count is of real work: nothing shaded that was not covered,
-        // nothing written that was not shaded.
-        EXPECT_GT(f.written, 0u) << "frame " << k;
-        EXPECT_LE(f.shaded, f.rasterised) << "frame " << k;
-        EXPECT_LE(f.written, f.shaded) << "frame " << k;
+        EXPECT_GT(f.written, 0u) << level << " frame " << k;
+        EXPECT_LE(f.shaded, f.rasterised) << level << " frame " << k;
+        EXPECT_LE(f.written, f.shaded) << level << " frame " << k;
         most.primitives = std::max(most.primitives, f.primitives);
         most.vertices = std::max(most.vertices, f.vertices);
         most.rasterised = std::max(most.rasterised, f.rasterised);
         most.shaded = std::max(most.shaded, f.shaded);
         most.written = std::max(most.written, f.written);
     }
+    return most;
+}
+
+} // namespace
+
+TEST(PixelWork, ASteadyDemoFrameStaysWithinItsBudget)
+{
+    std::vector<FrameWork> frames;
+    const std::string failed = levelWork("", makeTempDir("pixelwork"), frames);
+    ASSERT_EQ(failed, "");
+    const FrameWork most = steadyMost(frames, "gallery");
     EXPECT_LE(most.primitives, kMaxPrimitives);
     EXPECT_LE(most.vertices, kMaxVertices);
     EXPECT_LE(most.rasterised, kMaxRasterised) << "frame area " << kFrameArea;
     EXPECT_LE(most.shaded, kMaxShaded) << "frame area " << kFrameArea;
     EXPECT_LE(most.written, kMaxWritten) << "frame area " << kFrameArea;
+}
+
+// Every level of the disc keeps its steady frame within its budget of shaded
+// pixels. The levels run three at a time.
+TEST(PixelWork, EveryLevelStaysWithinItsShadedPixels)
+{
+    const size_t count = sizeof(kLevelBudgets) / sizeof(kLevelBudgets[0]);
+    std::vector<std::vector<FrameWork>> frames(count);
+    std::vector<std::string> failed(count), dirs(count);
+    for (size_t k = 0; k < count; ++k)
+        dirs[k] = makeTempDir((std::string("pixelwork_") + kLevelBudgets[k].level).c_str());
+    for (size_t first = 0; first < count; first += 3)
+    {
+        std::vector<std::future<void>> running;
+        for (size_t k = first; k < std::min(count, first + 3); ++k)
+            running.push_back(std::async(std::launch::async,
+                                         [&, k] { failed[k] = levelWork(kLevelBudgets[k].level, dirs[k], frames[k]); }));
+        for (std::future<void>& f : running)
+            f.get();
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
+        const std::string level = *kLevelBudgets[k].level ? kLevelBudgets[k].level : "gallery";
+        EXPECT_EQ(failed[k], "") << level;
+        if (!failed[k].empty())
+            continue;
+        EXPECT_LE(steadyMost(frames[k], level).shaded, kLevelBudgets[k].maxShaded) << level;
+    }
 }

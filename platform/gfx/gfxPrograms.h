@@ -1,0 +1,96 @@
+// The combiner programs most of a frame's pixels run, each as a fixed
+// sequence of vector steps with its constants resolved once per primitive,
+// in place of the general combiner's stage-by-stage walk over a register
+// file in memory. Two programs: the two-map blend (two bilinear maps, the
+// first kept in a register, the second blending two constants, then the
+// register times that blend) and the lit material (a map's colour or the
+// rasterised colour, a lighting stage over the rasterised colour, and the
+// two multiplied). Each gives the general combiner's bytes: the same lane
+// arithmetic in the same order, the same sampling.
+#pragma once
+
+#include "platform/gfx/gfxInternal.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+
+namespace gfxi {
+
+// Everything the program's three stages take, resolved once per primitive.
+// Every vector is eight 16-bit lanes: the four components of the first
+// pixel of a pair, then of the second, as the combiner's pair register file
+// holds them.
+struct TwoMapProgram
+{
+    const TexSampler::Level* map[2];
+    bool clamp[2]; // the map clamps (direct level) rather than wrapping by mask
+    int attr[2]; // first attribute (s, then t, q) of the coordinate each map is sampled with
+    // A stage's result: ((d +- lerp + bias) * mul), halved where half is
+    // set, clamped to lo..hi; neg is all ones where the lerp is subtracted.
+    struct Op
+    {
+        alignas(16) int16_t neg[8], bias[8], mul[8], half[8], lo[8], hi[8];
+    };
+    Op op[3];
+    // The first stage passes its map's colour on to the register the last
+    // one reads. The second blends its constants a and b by its map's colour
+    // components (its alpha lane's factor is the constant cAlpha, zero in the
+    // colour lanes) and adds the constant d. The last blends the constant a
+    // and the first stage's register by the second's result, and adds d.
+    alignas(16) int16_t a1[8], b1[8], cAlpha1[8], d1[8];
+    alignas(16) int16_t a2[8], d2[8];
+};
+
+// The results of the program for the four pixels at columns i..i + 3 of a
+// row whose attributes at column i are rowBase + dAdx * i, one component per
+// vector (0..255), as the general combiner gives them.
+void twoMapFour(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+
+// The lit material's three stages, resolved once per primitive. The first
+// passes its input (a bilinear map's colour, or the rasterised colour of
+// the channel the program reads) through its operation into a register R0;
+// the second writes a register R1 from the rasterised colour and constants
+// (the lighting: ambient + (1 - ambient) x lit colour); the last writes the
+// result from R0, R1 and constants (R1 x R0). Vectors are eight 16-bit lanes,
+// a pixel pair's four components each, as in TwoMapProgram.
+struct LitProgram
+{
+    const TexSampler::Level* map; // the first stage's map, or null: the rasterised colour
+    bool clamp; // the map clamps (direct level) rather than wrapping by mask
+    int attr; // first attribute (s, then t, q) of the map's coordinate
+    int invWAttr; // the attribute 1/w
+    int colAttr; // the first attribute (red) of the rasterised colour channel
+    bool passInput; // the first stage's operation leaves its input (0..255) as it is
+    TwoMapProgram::Op op[3];
+    bool plain[3]; // the stage's operation has no bias, scale or halving: d +- lerp, clamped
+    // An operand of the second or last stage: the lanes of x where mx is
+    // set, of y where my is set, else the constant k (x: the rasterised
+    // colour in the second stage, R0 in the last; y: R0 in the second, R1
+    // in the last). The masks are 0xFF where the combiner takes an operand's
+    // low byte (a, b, c), all ones for d.
+    struct Operand
+    {
+        alignas(16) int16_t mx[8], my[8], k[8];
+    };
+    Operand in[2][4]; // the second and the last stage's a, b, c, d
+};
+
+// litFour: twoMapFour for the lit material.
+void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+
+// Four pixels' results, two pairs of eight 16-bit lanes (the combiner's
+// result register), clamped to 0..255 and turned to one component per
+// vector of 32-bit lanes, as the blend and the frame-buffer format take them.
+inline void pairsToComponents(__m128i pairA, __m128i pairB, __m128i src[4])
+{
+    const __m128i zero = _mm_setzero_si128(), byte16 = _mm_set1_epi16(255);
+    const __m128i c01 = _mm_min_epi16(_mm_max_epi16(pairA, zero), byte16);
+    const __m128i c23 = _mm_min_epi16(_mm_max_epi16(pairB, zero), byte16);
+    const __m128i t0 = _mm_unpacklo_epi16(c01, c23), t1 = _mm_unpackhi_epi16(c01, c23);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    src[0] = _mm_unpacklo_epi16(u0, zero), src[1] = _mm_unpackhi_epi16(u0, zero);
+    src[2] = _mm_unpacklo_epi16(u1, zero), src[3] = _mm_unpackhi_epi16(u1, zero);
+}
+
+} // namespace gfxi
+#endif
