@@ -15,6 +15,8 @@
 
 #include "game/physics/BasePhysics.h"
 
+class ePowerUpManager;
+
 class eWalkingPhysics : public ePhysics
 {
     E_TYPE(eWalkingPhysics)
@@ -48,6 +50,11 @@ public:
     // The turn toward (or away from) the attacker, or the start rotation
     // without one.
     eQuat rotationTowardAttacker() const;
+    // The sender of the last positioned attack, or null.
+    Actor* lastAttacker() const;
+    // The time and length in frames of the actor's newest animation state;
+    // false while nothing plays.
+    bool animStateTime(float& time, float& length) const;
 
     bool useAnalog;
     bool doNotMove;
@@ -65,6 +72,9 @@ public:
     eQuat attackRotation;
     bool isAlignInBlock;
     eRef<Actor> target; // counted: an enemy may end during the level
+    // The state's power-up manager, which records the last attacker; set
+    // from begin to end.
+    ePowerUpManager* powerUpManager = nullptr;
     float maxDistToEnemyCatch;
     bool isBiPed, isBraking;
     bool testResponse;
@@ -78,13 +88,6 @@ public:
     {
         // The actor's enemy list (its enemy killer); false without one.
         bool (*enemies)(Actor* actor, eArray<Actor*>& out) = nullptr;
-        // The actor that last hurt this one (the power-up manager's last
-        // "decrease_energy_position" sender), or null.
-        Actor* (*lastAttacker)(Actor* actor) = nullptr;
-        // The current animation state's time and length in frames; false
-        // without one.
-        bool (*animState)(Actor* actor, float& time, float& length) = nullptr;
-        void (*restartAnimState)(Actor* actor) = nullptr;
     };
     static Hooks _Hooks;
 
