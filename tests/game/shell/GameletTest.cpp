@@ -22,6 +22,7 @@
 #include "scene/Environment.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/PadCamera.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
@@ -297,6 +298,20 @@ TEST_F(GameletTest, FrozenFramesStillStepTheMusic)
     game->tick(1.0f / 60.0f);
     EXPECT_EQ(steps, 3);
     eDod2Gamelet::_Hooks.updateMusic = saved;
+}
+
+// A level without a hero gets a free camera that the pad flies.
+TEST_F(GameletTest, ALevelWithoutAHeroIsSeenThroughThePadCamera)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\n");
+    eMPGame_registerWithApplication(); // the game's observers
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->loadLevel(1);
+    eObserver* o = game->getObserver();
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->getCtrl());
+    EXPECT_TRUE(o->getCtrl()->instanceOf(&eXXXPadCamera::_TypeInfo));
 }
 
 TEST_F(GameletTest, QuitCounterReloadsThenQuits)
