@@ -9,8 +9,9 @@
 // target speed; the older one moves along the stick's direction by an
 // eased speed and the animation's root motion when attacking.
 //
-// The enemy list, the attacker and the current animation state belong to
-// higher modules and are read through Hooks; a missing one counts as none.
+// The enemy list belongs to a higher module and is read through Hooks (none
+// while unset); the attacker comes from the state's power-up manager and the
+// current animation state from the actor's player.
 #pragma once
 
 #include "game/physics/BasePhysics.h"
@@ -82,8 +83,7 @@ public:
     // cos 75 degrees: the widest angle at which an enemy can be chosen.
     static const float findBestEnemy_minCosAngle;
 
-    // What walking reads of the systems above it. Unset: no enemies, no
-    // attacker, no animation state.
+    // What walking reads of the systems above it. Unset: no enemies.
     struct Hooks
     {
         // The actor's enemy list (its enemy killer); false without one.
