@@ -328,12 +328,8 @@ int eApplication::parseOption(const eString& option)
         g_node.eNode_IsDumpVisCtrlEnabled = option == "-edv";
     else if (option == "-edc")
         eTransform::_IsDumpCtrlEnabled = true;
-    else if (option == "-eds" || option == "-dds")
-        g_application.isDumpSubtreeEnabled = option == "-eds";
     else if (option == "-edx" || option == "-ddx")
         eTransform::_IsDumpSRPEnabled = option == "-edx";
-    else if (option == "-edn" || option == "-ddn")
-        g_application.isDumpScriptEnabled = option == "-edn";
     else if (option == "-evrf")
         eFS::enableVerboseRemoteFiles();
     else if (option == "-evlf")
@@ -393,11 +389,6 @@ int eApplication::parseOption(const eString& option)
     }
     else if (option == "-dvis" || option == "-automatic")
     {
-    }
-    else if (option.startsWith("-ad=") || option.startsWith("-sd=") || option.startsWith("-md="))
-    {
-        const unsigned int mask = unsigned(std::strtoul(o + 4, nullptr, 0));
-        (o[1] == 'a' ? theDumpMasks.ad : o[1] == 's' ? theDumpMasks.sd : theDumpMasks.md) = mask;
     }
     else
         return 0;

@@ -1,5 +1,7 @@
 #include "app/FrameGlue.h"
 
+#include "app/DebugMarkers.h"
+#include "app/FocusCallback.h"
 #include "app/Reset.h"
 #include "app/Startup.h"
 #include "app/Video.h"
@@ -7,11 +9,15 @@
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "platform/video/video.h"
+#include "platform/video/videoWindow.h"
 #include "render/DrawContext.h"
+#include "render/ImmediateMode.h"
 #include "render/Skinning.h"
 #include "scene/Observer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 constinit FrameGlueState g_frameGlue;
 
@@ -66,7 +72,48 @@ void gleClear3f(float r, float g, float b)
 void gleFlip()
 {
     DEMODoneRender(g_frameGlue.printStats != 0);
+    gleDeliverFocusChanges();
     egcn_reset::checkRestartDemand();
+}
+
+namespace
+{
+// The registered focus callbacks, for the length of the program.
+struct FocusCallbackState
+{
+    std::vector<eFocusCallback*> list;
+};
+FocusCallbackState g_focusCallbacks;
+} // namespace
+
+void gleAddFocusCallback(eFocusCallback* callback)
+{
+    std::vector<eFocusCallback*>& list = g_focusCallbacks.list;
+    if (callback && std::find(list.begin(), list.end(), callback) == list.end())
+        list.push_back(callback);
+}
+
+void gleRemoveFocusCallback(eFocusCallback* callback)
+{
+    std::vector<eFocusCallback*>& list = g_focusCallbacks.list;
+    list.erase(std::remove(list.begin(), list.end(), callback), list.end());
+}
+
+void gleDeliverFocusChanges()
+{
+    bool gained = false;
+    while (vidWindowTakeFocusChange(&gained))
+    {
+        // A callback may remove itself while it is told: the list is copied.
+        const std::vector<eFocusCallback*> list = g_focusCallbacks.list;
+        for (eFocusCallback* c : list)
+        {
+            if (gained)
+                c->onFocusRestored();
+            else
+                c->onFocusLost();
+        }
+    }
 }
 
 void gleFlipNoResetCheck()
@@ -188,7 +235,36 @@ eFSMeshFX* gleGetCurrentFSMeshFX()
     return g_frameGlueLocal.currentFSMeshFX;
 }
 
+void drawBox(float size, int primitive, const ePoint3& center)
+{
+    // Corner i takes +half in x, y and z where bits 0, 1 and 2 of i are set.
+    const float h = 0.5f * size;
+    float corners[8][3];
+    for (int i = 0; i < 8; ++i)
+    {
+        corners[i][0] = center.x + ((i & 1) ? h : -h);
+        corners[i][1] = center.y + ((i & 2) ? h : -h);
+        corners[i][2] = center.z + ((i & 4) ? h : -h);
+    }
+    // Each face wound counter-clockwise seen from outside.
+    static const int kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int f = 5; f >= 0; --f)
+    {
+        glBegin(primitive);
+        for (int k = 0; k < 4; ++k)
+            glVertex3fv(corners[kFaces[f][k]]);
+        glEnd();
+    }
+}
+
+void gleSphere(const ePoint3& center, float radius, bool)
+{
+    drawBox(radius, GFX_QUADS, center);
+}
+
 void gleShowWindow() {}
+void glutBitmapTextXY(int, int, const char*) {}
 void gleSetContinuousRedisplay(bool) {}
 void enablePrjTexGen() {}
 void disablePrjTexGen() {}

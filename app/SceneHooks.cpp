@@ -4,6 +4,7 @@
 #include "collision/OdeWorld.h"
 #include "core/DebugShapes.h"
 #include "render/DrawContext.h"
+#include "scene/Environment.h"
 #include "scene/MPGame.h"
 #include "scene/NodeUtil.h"
 #include "scene/Proxy.h"
@@ -27,6 +28,16 @@ void eScene_registerWithApplication()
     eApplication::SceneHooks& h = eApplication::_SceneHooks;
     h.sceneType = &eScene::_TypeInfo;
     h.newScene = []() { return new eScene(); };
+    // "levels\\empty" is no archive: one environment named "global_env".
+    h.newEmptyLevelScene = []() {
+        eScene* s = new eScene();
+        eEnvironment* env = new eEnvironment(eString("UntitledEnvironment"));
+        env->setName(eString("global_env"));
+        s->attachChild(env, -1);
+        return s;
+    };
+    // The window closes: the level's textures leave the graphics processor.
+    h.unloadMaterials = [](eScene* s) { unloadMaterials(s); };
     h.update = [](eScene* s, float dt, float t) { s->update(dt, t); };
     h.restart = [](eScene* s) { s->restart(nullptr); };
     h.setAnimDelta = [](eScene* s, float d) { s->anim.setDelta(d); };

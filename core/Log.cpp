@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/ReportCount.h"
 
 #include "platform/os/os.h"
 
@@ -25,13 +26,15 @@ void writeLine(const char* text)
     std::fflush(stdout);
 }
 
-// The fatal handler, the panic screen's drawing and the count of survivable
-// errors: set and read from any thread, for the length of the program.
+// The fatal handler, the panic screen's drawing and the counts of warnings
+// and survivable errors: set and read from any thread, for the length of the
+// program.
 struct LogLocalState
 {
     std::atomic<ePanicScreenHook> panicHook{nullptr};
     std::atomic<eFatalHandler> fatalHandler{nullptr};
     std::atomic<unsigned int> errorCount{0};
+    std::atomic<unsigned int> warningCount{0};
 };
 LogLocalState g_logLocal;
 
@@ -70,7 +73,11 @@ void dprintf(const char* format, ...)
     } while (0)
 
 void informationf(const char* format, ...) { E_REPORT_LINE(format); }
-void warningf(const char* format, ...) { E_REPORT_LINE(format); }
+void warningf(const char* format, ...)
+{
+    ++g_logLocal.warningCount;
+    E_REPORT_LINE(format);
+}
 void cerrorf(const char* format, ...)
 {
     ++g_logLocal.errorCount;
@@ -80,6 +87,11 @@ void cerrorf(const char* format, ...)
 unsigned int reportedErrorCount()
 {
     return g_logLocal.errorCount.load();
+}
+
+unsigned int reportedWarningCount()
+{
+    return g_logLocal.warningCount.load();
 }
 
 #undef E_REPORT_LINE

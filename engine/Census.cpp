@@ -71,6 +71,7 @@
 #include "ui/UIPackage.h"
 #include "ui/UIRoot.h"
 #include "script/models/Model.h"
+#include "script/models/ModelCache.h"
 #include "script/models/TrackOptimizer.h"
 #include "script/gadgets/ValueGadgets.h"
 #include "sound/ReadySteadyGo.h"
@@ -150,6 +151,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("render/MessageBox.h", _MessageBoxHooks.stopRumble), START("app/HomeMenu.cpp")},
     {SLOT("render/MessageBox.h", _MessageBoxHooks.returnToMenu), START("app/HomeMenu.cpp")},
     {SLOT("render/ReloadTextures.h", reloadTextures_modelPass), REG("script/models/ModelSet.cpp")},
+    {SLOT("render/ReloadTextures.h", eReloadTextures::_LoadImageList), REG("fx/ParticleSet.cpp")},
     // scene
     {SLOT("scene/Billboard.h", eBillboard::_GetObserver), REG("app/Application.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.preFrame), REG("tools/MeshInstanceMgr.cpp")},
@@ -199,7 +201,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/actor/Actor_collision.cpp")},
     // app
     {SLOT("app/Application.h", eApplication::_SceneHooks.newScene), START("app/SceneHooks.cpp")},
-    {SLOT("app/Application.h", eApplication::_SceneHooks.newEmptyLevelScene), WAITS("empty levels (scene)")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.newEmptyLevelScene), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.postLoadActions), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.uploadProxies), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.compileScene), START("app/SceneHooks.cpp")},
@@ -208,7 +210,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SceneHooks.launch), WAITS("launching a level's actors (script actors)")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.setAnimDelta), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.backgroundColor), START("app/SceneHooks.cpp")},
-    {SLOT("app/Application.h", eApplication::_SceneHooks.unloadMaterials), WAITS("unloading a level's materials (scene)")},
+    {SLOT("app/Application.h", eApplication::_SceneHooks.unloadMaterials), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.findDefaultCamera), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.newObserver), START("app/SceneHooks.cpp")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.defaultObserver), START("app/SceneHooks.cpp")},
@@ -237,6 +239,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SoundHooks.levelFreed), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.uploadSpeeches), REG("sound/Services.cpp")},
     {SLOT("script/models/Model.h", eModel::_PrepareSndEmiter), REG("sound/Services.cpp")},
+    {SLOT("script/models/ModelCache.h", eModelCache::_SetEmiterState), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.initialize), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},
     {SLOT("app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("ui/Ortho2D.cpp")},
@@ -332,6 +335,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.parentsPostBegin), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.updateMusic), REG("sound/Services.cpp")},
     {SLOT("game/shell/LevelList.h", eLevelList::_LoadNamePools), REG("game/shell/PfaPool.cpp")},
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getStereoMode), REG("sound/Services.cpp")},
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setSteroMode), REG("sound/Services.cpp")},
@@ -362,6 +366,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/History.h", eHistory::_Hooks.loadSample), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.play), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setMaterialType), REG("sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.setEmitterHistory), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), REG("game/camera/CameraTarget.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), WAITS("the network manager's player records (net)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), WAITS("the neck controller (game/gadgets)")},
@@ -374,9 +379,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), WAITS("the spline extension (game/gadgets)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), WAITS("the effect player (fx)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), WAITS("the enemy killer (game/combat)")},
-    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.lastAttacker), WAITS("the power-up manager (game/combat)")},
-    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.animState), WAITS("the animation state machine (not built yet)")},
-    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.restartAnimState), WAITS("the animation state machine (not built yet)")},
     // game/riding
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/AgentNavigation.cpp")},
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/AgentNavigation.cpp")},

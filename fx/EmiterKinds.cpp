@@ -1,14 +1,23 @@
 // The four places a particle starts from: a point's cone, a line, a
 // rectangle and a sphere.
+#include "app/DebugMarkers.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/KeyToggles.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
 #include "fx/ParticleEmiter.h"
 #include "render/DrawContext.h"
+#include "render/ImmediateMode.h"
 #include "scene/Transform.h"
 
 #include <cmath>
+
+namespace
+{
+// The debug key ('?') that shows the emitters' shapes.
+constexpr int kEmiterDebugKey = 63;
+} // namespace
 
 E_TYPE_IMPL(ePointEmiter, eParticleEmiter, 0x1E001, TYPE_CLASS, &eParticleEmiter::handler, nullptr, 0)
 E_TYPE_IMPL(eLineEmiter, eParticleEmiter, 0x1E002, TYPE_CLASS, &eParticleEmiter::handler, nullptr, 0)
@@ -73,9 +82,16 @@ void ePointEmiter::createParticle(eParticle& p, float birthTime, float fraction)
 
 void ePointEmiter::innerDebugDraw(eDrawContext* dc)
 {
-    // The group's debug drawing only: this platform has no marker, line or
-    // arrow primitives for the emitter's own shape.
     eParticleEmiter::innerDebugDraw(dc);
+    if (!eisKeyToggled(kEmiterDebugKey))
+        return;
+    // A black box marks the emitter; its direction arrow and the outline of
+    // its cone are lines, which draw nothing on this platform.
+    dc->beginAmbient();
+    dc->syncTransform();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    gleSphere(ePoint3(0.0f), 8.0f, false);
+    dc->endAmbient();
 }
 
 // ---------------------------------------------------------------------------
@@ -224,6 +240,12 @@ void eSphereEmiter::createParticle(eParticle& p, float birthTime, float)
 
 void eSphereEmiter::innerDebugDraw(eDrawContext* dc)
 {
-    // The group's debug drawing only (no sphere marker primitive here).
     eParticleEmiter::innerDebugDraw(dc);
+    if (!eisKeyToggled(kEmiterDebugKey))
+        return;
+    // A faint white box the size of the sphere.
+    dc->beginAmbient();
+    glColor4f(1.0f, 1.0f, 1.0f, 0.1f);
+    gleSphere(ePoint3(0.0f), radius, false);
+    dc->endAmbient();
 }

@@ -486,9 +486,15 @@ int eFootPrints::handler(eObject* self, eMsg* msg)
     if (!self)
         return eObject::handler(self, msg);
     eFootPrints* f = static_cast<eFootPrints*>(self);
-    if (msg->equals("addFoot1") || msg->equals("addFoot2"))
+    // One foot per message: a walk's animation sends each as its foot comes
+    // down, and laying both would print the other foot in mid-air.
+    if (msg->equals("addFoot1"))
     {
         f->addNewFoot(0);
+        return 1;
+    }
+    if (msg->equals("addFoot2"))
+    {
         f->addNewFoot(1);
         return 1;
     }

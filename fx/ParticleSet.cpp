@@ -11,6 +11,7 @@
 #include "render/DrawContext.h"
 #include "render/ImageList.h"
 #include "render/Material.h"
+#include "render/ReloadTextures.h"
 #include "render/Texture.h"
 #include "scene/Scene.h"
 
@@ -275,6 +276,14 @@ void eParticleSet::loadIfl()
 {
     if (!iflName.isEmpty() && !ifl)
         uploadIfl();
+}
+
+void installParticleImageLists()
+{
+    eReloadTextures::_LoadImageList = [](eGeometry* geometry) {
+        if (geometry->instanceOf(&eParticleSet::_TypeInfo))
+            static_cast<eParticleSet*>(geometry)->loadIfl();
+    };
 }
 
 namespace

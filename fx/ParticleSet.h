@@ -99,3 +99,7 @@ private:
 };
 
 extern unsigned int eParticleSet_ClassID;
+
+// The texture reload pass loads the image lists of particle sets (installed
+// by the effects' registration).
+void installParticleImageLists();

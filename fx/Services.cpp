@@ -1,10 +1,12 @@
 #include "fx/Services.h"
 
 #include "fx/ParticlePackage.h"
+#include "fx/ParticleSet.h"
 #include "fx/UIParticleEmiter.h"
 
 void registerFxServices()
 {
     installParticlePackage();
     installUIParticleColor();
+    installParticleImageLists();
 }

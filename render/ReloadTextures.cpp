@@ -16,6 +16,8 @@ eReloadTextures::eReloadTextures(bool skipActors, bool second) : skipActors(skip
 
 eReloadTextures::~eReloadTextures() = default;
 
+void (*eReloadTextures::_LoadImageList)(eGeometry*) = nullptr;
+
 int eReloadTextures::action(eNode* node)
 {
     const eTypeInfo* actor = eActorType();
@@ -25,10 +27,13 @@ int eReloadTextures::action(eNode* node)
     eTraverseAction2::action(node);
     if (node->instanceOf(&eGeometry::_TypeInfo))
     {
+        eGeometry* geometry = static_cast<eGeometry*>(node);
+        if (_LoadImageList)
+            _LoadImageList(geometry);
         // File errors name the node whose texture they are.
         const eString previous = eFS::getOpenContext();
         eFS::setOpenContext(node->getFullName());
-        processMaterial(static_cast<eGeometry*>(node)->getMaterial());
+        processMaterial(geometry->getMaterial());
         eFS::setOpenContext(previous);
     }
     else if (node->instanceOf(&eXRefManager::_TypeInfo))

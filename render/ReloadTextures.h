@@ -11,6 +11,7 @@
 #include "scene/Traverse.h"
 
 class eBitmap;
+class eGeometry;
 class eMaterial;
 class eNode;
 
@@ -33,6 +34,11 @@ public:
     eArray<eRef<eBitmap>> uniqueBitmaps; // what this pass has loaded, once each
     bool skipActors;                     // nothing below an actor is visited
     bool second;                         // carried for the callers; not read here
+
+    // Before a geometry's material is processed: a particle set loads the
+    // image list that animates its texture (the effects install it; unset,
+    // nothing happens).
+    static void (*_LoadImageList)(eGeometry* geometry);
 };
 
 // The pass over the current scene, then over every material of the cached

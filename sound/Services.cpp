@@ -110,6 +110,15 @@ void registerSoundServices()
             emitter = omni;
         }
     };
+    eModelCache::_SetEmiterState = [](eNode* emitter, eMultiSoundCtrlHistory* history, float attenuation) {
+        if (!emitter->instanceOf(&eSndEmiter::_TypeInfo))
+            return;
+        eSndEmiter* e = static_cast<eSndEmiter*>(emitter);
+        // Set every step, none included: the emitter is shared, and a record
+        // left from an actor that has gone would dangle.
+        e->getMultiSoundCtrl()->history = history;
+        e->setAttenuation(attenuation);
+    };
     eApplication::_SoundHooks.levelFreed = [] {
         eSoundDevice::removeSmpls();
         eSoundDevice::purgeCache();
@@ -120,6 +129,10 @@ void registerSoundServices()
     eHistory::_Hooks.findEmitter = &findEmitter;
     eHistory::_Hooks.loadSample = [](const eString& name) { createSmpl(name, false, false); };
     eHistory::_Hooks.play = &playAt;
+    eHistory::_Hooks.setEmitterHistory = [](eTransform* e, eMultiSoundCtrlHistory* history) {
+        if (e->instanceOf(&eSndEmiter::_TypeInfo))
+            static_cast<eSndEmiter*>(e)->getMultiSoundCtrl()->history = history;
+    };
     eHistory::_Hooks.setMaterialType = [](eTransform* e, int code) { static_cast<eSndEmiter*>(e)->setMaterialType(code); };
     eMusicMuteHooks music;
     music.mute = &muteMusic;
@@ -127,6 +140,7 @@ void registerSoundServices()
     setMusicMuteHooks(&music);
     eDod2Gamelet::_Hooks.muteMusic = &muteMusic;
     eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
+    eDod2Gamelet::_Hooks.updateMusic = [] { theMusicManager.postUpdate(); };
     thePackageHooks.soundRegistration = [] { soundRegistration(); };
     eApplication::_SoundHooks.uploadSpeeches = &eSpeechUploader::uploadAllSpeeches;
     // The start-up pictures hold the main loop: the streamed music is fed

@@ -14,6 +14,7 @@
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "script/models/SoundCtrlHistory.h"
 
 #include <iosfwd>
 
@@ -66,23 +67,6 @@ public:
     int oortAfter;  // eOORT; also inside the interval
     float start, end;
     eArray<eSoundKey> keys; // sorted by time
-};
-
-// What an actor's emitters last emitted, per track: three entries that age
-// while other tracks are looked up.
-struct eMultiSoundCtrlHistory
-{
-    struct Entry
-    {
-        int track = -1; // -1: free
-        float from = 0.0f, to = 0.0f;
-        int age = 5;
-    };
-    Entry entries[3];
-
-    // The entry of track, else a free one, else the oldest (freed).
-    Entry* findEntry(int track);
-    void reset();
 };
 
 // One controller per animation track; no class of its own.

@@ -131,29 +131,34 @@ bool eSound::update(eAnimate* clock, float delta, float time, bool recompute)
     {
         if (playPending)
         {
+            // The voice was asked to start just now: whether it plays is
+            // known at the next update, not before.
             playPending = 0;
             if (!eSoundDevice::isNoSound && !started)
                 startVoice();
             sendParams();
         }
-        else if (actor && looped)
+        else
         {
-            const bool audible = emitter && emitter->calcParams(&params, delta, actor);
-            if (audible && !started)
+            if (actor && looped)
             {
-                if (!eSoundDevice::isNoSound)
-                    startVoice();
+                const bool audible = emitter && emitter->calcParams(&params, delta, actor);
+                if (audible && !started)
+                {
+                    if (!eSoundDevice::isNoSound)
+                        startVoice();
+                }
+                else if (!audible && started && !eSoundDevice::isNoSound)
+                {
+                    started = 0;
+                    if (voice)
+                        voice->stop();
+                }
+                sendParams();
             }
-            else if (!audible && started && !eSoundDevice::isNoSound)
-            {
-                started = 0;
-                if (voice)
-                    voice->stop();
-            }
-            sendParams();
+            if (!looped && (!started || !(voice && voice->isPlaying())))
+                return false;
         }
-        if (!looped && (!started || !(voice && voice->isPlaying())))
-            return false;
     }
     if (callback && !callback->update(this, clock, delta, time))
         return false;

@@ -2,6 +2,7 @@
 
 #include "app/GlobalSettings.h"
 #include "core/EnumMsg.h"
+#include "core/MathUtil.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "ui/UIAsset.h"
@@ -49,7 +50,7 @@ int eUICounter::handler(eObject* self, eMsg* msg)
 int eUICounter::currentValue() const
 {
     // Truncated towards zero: 7.9 shows 7, -2.5 shows -2.
-    return _fromPersistent ? int(persistentFloat(pf)) : _value;
+    return _fromPersistent ? eFloatToInt(persistentFloat(pf)) : _value;
 }
 
 void eUICounter::begin(Actor* a, State* state)

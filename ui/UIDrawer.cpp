@@ -196,12 +196,15 @@ void eUIDrawer::begin(Actor* a, State* state)
     _tooltipsOk = tooltipParts(_tooltipAsset.get(), parts);
     if (_tooltipAsset && !_tooltipsOk)
         warningf("%s: not shaped as a tooltip box; tooltips are off.", TOOLTIP_FILE);
+    if (_reloadOnFocus)
+        gleAddFocusCallback(this);
     _cursorFollowsPointer = true;
     _forceCursorDisplay = false;
 }
 
 void eUIDrawer::end(Actor* a, State* state)
 {
+    gleRemoveFocusCallback(this);
     Gadget::end(a, state);
     _cursorAsset = nullptr;
     _tooltipAsset = nullptr;

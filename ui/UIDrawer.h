@@ -19,6 +19,7 @@
 #include "core/Point.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "app/FocusCallback.h"
 #include "render/DrawProxy.h"
 #include "ui/LoadingScreenSeam.h"
 
@@ -32,7 +33,7 @@ class eUIRoot;
 // time the loading screen wants (0 without a hook). The loading screen
 // installs itself with setIDrawLoadingScreen(this) and removes itself with
 // setIDrawLoadingScreen(nullptr) before it goes.
-class eUIDrawer : public Gadget, public eDrawProxyTarget
+class eUIDrawer : public Gadget, public eDrawProxyTarget, public eFocusCallback
 {
     E_TYPE(eUIDrawer)
     E_HANDLER(eUIDrawer)
@@ -52,8 +53,10 @@ public:
 
     void draw(eDrawContext* dc) override;
     virtual void postUpdate();
-    virtual void onFocusLost() {}
-    virtual void onFocusRestored();
+    // With "-uireload" the drawer listens to the window's focus from begin
+    // to end: regaining it reloads every screen.
+    void onFocusLost() override {}
+    void onFocusRestored() override;
 
     void registerRoot(eUIRoot* root, float priority);
     bool isRegistered(eUIRoot* root) const;

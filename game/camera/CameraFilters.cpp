@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 
 E_TYPE_IMPL(eSecondCameraTarget, Gadget, 0xCA3E7A20, TYPE_CLASS, &eSecondCameraTarget::handler, nullptr, 0)
 E_TYPE_IMPL(eFixRapidCameraChanges, Gadget, 0x0793D07C, TYPE_CLASS, &eFixRapidCameraChanges::handler, nullptr, 0)
@@ -38,6 +39,15 @@ AxisCode axisCode(const eQuat& q)
     const float w = std::fmax(-1.0f, std::fmin(1.0f, q.w));
     return {v / l, 2 * eFloatToInt(std::acos(w) * 10430.3779296875f)};
 }
+
+// A rotation as the engine prints its axis and angle: "(axis, degrees)".
+std::string axisAngleText(const eQuat& q)
+{
+    const eAxisAngle aa(q);
+    std::ostringstream os;
+    os << "(" << aa.axis << ", " << float(aa.angle) * (360.0f / 65536.0f) << ")";
+    return os.str();
+}
 } // namespace
 
 bool isRapidSRPChange(const eSRP& p, const eSRP& q)
@@ -59,7 +69,11 @@ bool isRapidSRPChange(const eSRP& p, const eSRP& q)
         return true;
     }
     if (rotDot < 0.99f && debug)
+    {
         warningf("eFixRapidCameraChanges: POSSIBLE rapid rotation axis change: rotDot=%g", double(rotDot));
+        warningf("eFixRapidCameraChanges: POSSIBLE rapid rotation axis change: %s vs %s",
+                 axisAngleText(p.rotation).c_str(), axisAngleText(q.rotation).c_str());
+    }
     const float posDist = (p.position - q.position).length();
     if (posDist > 10.0f)
     {

@@ -77,7 +77,7 @@ bool horizontalUnit(const ePoint3& v, ePoint3& out)
 } // namespace
 
 eFollowCameraCtrl::eFollowCameraCtrl()
-    : _gameCamera(nullptr), _dt(1.0f), _targetRot(0.0f, 0.0f, 0.0f, 1.0f), _zone(nullptr), _zoneTransform(nullptr),
+    : _dt(1.0f), _targetRot(0.0f, 0.0f, 0.0f, 1.0f), _zone(nullptr), _zoneTransform(nullptr),
       _zoneInterpTime(0.0f), _zoneInterpTotal(0.0f), _zoneInterpRatio(0.0f), _prevZone(nullptr),
       _prevZoneTransform(nullptr), _isFrozen(false), _frozenByMsg(false), _eye(0.0f), _forceViewYaw(-1.0f),
       _useTargetPitch(false), _currentDist(0.0f), _currentPitch(0.0f), _svEnabled(false), _svInterpTotal(30.0f),

@@ -14,6 +14,7 @@
 // actors, and a controller that ends hands over through setFollowCtrl.
 #pragma once
 
+#include "core/Ref.h"
 #include "core/SRP.h"
 #include "game/camera/CameraResponse.h"
 #include "game/camera/CameraDeflector.h"
@@ -108,11 +109,13 @@ public:
     void setEye(const ePoint3& e) { _eye = e; }
     void updateFov() { _fov = fov.computeValue(); }
     void setPerspFov(float f) { _fov = f; }
-    eGameCamera* getGameCamera() const { return _gameCamera; }
+    eGameCamera* getGameCamera() const { return _gameCamera.get(); }
     // The strafe target while it steers the view.
     eStrafeTarget* activeStrafeTarget() const;
 
-    eGameCamera* _gameCamera;
+    // Counted: the controller may outlive the camera it drives (a scene
+    // torn down before its actors), and its destructor still asks it.
+    eRef<eGameCamera> _gameCamera;
     float _dt;
     eQuat _targetRot;
     eCameraZonePacket* _zone;

@@ -1,8 +1,10 @@
 #include "game/camera/PathCamCtrl.h"
 
 #include "anim/CombineCtrl.h"
+#include "app/Application.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/KeyToggles.h"
 #include "core/FloatPair.h"
 #include "core/Msg.h"
 #include "core/Log.h"
@@ -43,6 +45,11 @@ namespace {
 constexpr float kWalkStep = 0.001f;
 constexpr int kWalkSteps = 101;
 constexpr int kHalvings = 102;
+// Debug aids: the key ')' prints the search; the graph key (selector 4 of
+// its 13) plots it.
+constexpr int kDebugKey = ')';
+constexpr int kGraphKey = 0x5C;
+constexpr int kGraphChannel = 4;
 
 // Warnings of a degenerate spline come once per run: a camera stuck on one
 // would otherwise repeat them every frame.
@@ -217,6 +224,8 @@ void ePathCamCtrl::eval(eObserver* obs, float dt, float)
     eCamera* m = master;
     if (!obs || !m)
         return;
+    if (eisKeyToggled(kDebugKey))
+        dprintf("ePathCamCtrl::eval(): _masterCma: '%s'\n", m->getName().c_str());
     // A cut to a spline camera before anything is followed (an opening shot)
     // has no target to keep the distance from: the camera is then shown from
     // its own place, as one without a spline.
@@ -245,13 +254,19 @@ float ePathCamCtrl::findNextOptimal(eObserver*, float dt)
     const float budget = dt * (master ? master->maxPathSpeed : 200.0f);
     const ePoint3 start = getWSPathPoint(actPathPos);
     const float act = targetDistance(start, T, actPathPos);
+    const bool debug = eisKeyToggled(kDebugKey);
+    if (debug)
+        dprintf("optDist: %15.8f, actDist: %15.8f, actPathPos: %15.8f\n", double(opt), double(act),
+                double(actPathPos));
     if (act == opt)
         return actPathPos;
     const bool tooFar = act > opt;
+    int stepsTaken[2] = {0, 0}; // the forward and the backward walk's
 
     // One walk from the current parameter; keeps the least (too far) or the
     // greatest (too close) distance met, and stops once it has passed opt.
     auto walk = [&](float dir, bool& said, const char* warning, float& keptD) {
+        int& counted = stepsTaken[dir > 0.0f ? 0 : 1];
         float t = actPathPos;
         float keptT = t;
         keptD = act;
@@ -270,6 +285,7 @@ float ePathCamCtrl::findNextOptimal(eObserver*, float dt)
                 warnOnce(said, warning);
                 break;
             }
+            ++counted;
             t += dir * kWalkStep;
             if (dir > 0.0f && !pastEnd)
                 t = std::min(t, 1.0f);
@@ -299,7 +315,8 @@ float ePathCamCtrl::findNextOptimal(eObserver*, float dt)
                                "WARNING: (ePathCamCtrl::findNextOptimal.2) Deadlock detected in _backward_ movement. "
                                "Spline is probably degenerated. SOFT BROKEN...",
                                bwdD);
-        return fwdD < bwdD ? binarySearch(fwd, false) : binarySearch(bwd, true);
+        return reportNextOptimal(fwdD < bwdD ? binarySearch(fwd, false) : binarySearch(bwd, true), T, opt,
+                                 stepsTaken, debug);
     }
     const float fwd = walk(1.0f, g_saidFwd3,
                            "WARNING: (ePathCamCtrl::findNextOptimal.3) Deadlock detected in _forward_ movement. "
@@ -309,7 +326,29 @@ float ePathCamCtrl::findNextOptimal(eObserver*, float dt)
                            "WARNING: (ePathCamCtrl::findNextOptimal.4) Deadlock detected in _backward_ movement. "
                            "Spline is probably degenerated. SOFT BROKEN...",
                            bwdD);
-    return fwdD > bwdD ? binarySearch(fwd, true) : binarySearch(bwd, false);
+    return reportNextOptimal(fwdD > bwdD ? binarySearch(fwd, true) : binarySearch(bwd, false), T, opt, stepsTaken,
+                             debug);
+}
+
+float ePathCamCtrl::reportNextOptimal(float found, const ePoint3& target, float opt, const int steps[2], bool debug)
+{
+    if (!debug && (egetKeyToggleCount(kGraphKey) & 0xFF) % 13 != kGraphChannel)
+        return found;
+    const float d = targetDistance(getWSPathPoint(found), target, found);
+    if (debug)
+        dprintf("curTime[actPos]/post: %8.4f actDist/post-optDist: %10.6f\n", double(found), double(d - opt));
+    if ((egetKeyToggleCount(kGraphKey) & 0xFF) % 13 == kGraphChannel)
+    {
+        g_application.userYName = "forward steps";
+        g_application.userYData = float(steps[0]);
+        g_application.userBName = "backward steps";
+        g_application.userBData = float(steps[1]);
+        g_application.userGName = "_actPathPos";
+        g_application.userGData = found;
+        g_application.userRName = "5.f * (actDist - optDist)";
+        g_application.userRData = 5.0f * (d - opt);
+    }
+    return found;
 }
 
 float ePathCamCtrl::binarySearch(float bound, bool distanceGrows)

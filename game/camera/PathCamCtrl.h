@@ -58,6 +58,8 @@ public:
     ePoint3 targetPos();
     float targetDistance(ePoint3 p, ePoint3 t, float param);
     float findNextOptimal(eObserver* obs, float dt);
+    // The debug aids of one search: prints (key ')') and plots its result.
+    float reportNextOptimal(float found, const ePoint3& target, float opt, const int steps[2], bool debug);
     float binarySearch(float bound, bool distanceGrows);
     float findFirstOptimal(eObserver* obs);
     float findFirstOptimalInRange(eObserver* obs, float lo, float hi, float step);

@@ -18,6 +18,7 @@
 #include "script/actor/Replicator.h"
 #include "script/classes/Property.h"
 #include "script/classes/State.h"
+#include "script/models/ModelCache.h"
 
 #include <cmath>
 #include <cstddef>
@@ -354,6 +355,10 @@ void eHistory::begin(Actor* a, State* s)
     const int player = theMPGame.findPlayer(a);
     if (player >= 0 && _Hooks.setPlayerHistory)
         _Hooks.setPlayerHistory(player, this);
+    // In network play a player's sound keys keep their own record, so that
+    // the shared model emitter does not play one stretch twice.
+    if (player >= 0 && theMPGame.activeViewport >= 0)
+        handSoundCtrlHistory(a, &soundCtrlHistory);
     if (ePadGadget* pad = static_cast<ePadGadget*>(a->findGadget(&ePadGadget::_TypeInfo)))
     {
         bool attached = false;
@@ -371,6 +376,8 @@ void eHistory::end(Actor* a, State* s)
     const int player = a ? theMPGame.findPlayer(a) : -1;
     if (player >= 0 && _Hooks.setPlayerHistory)
         _Hooks.setPlayerHistory(player, nullptr);
+    if (player >= 0)
+        handSoundCtrlHistory(a, nullptr);
     if (_BeginCount > 0 && --_BeginCount == 0)
         theEdgeSets.empty();
     geoParent = prevGeoParent = nullptr;
@@ -411,6 +418,20 @@ void eHistory::enter(State* s)
     currentState = s;
 }
 
+void eHistory::handSoundCtrlHistory(Actor* a, eMultiSoundCtrlHistory* history)
+{
+    if (!a)
+        return;
+    if (eModelCache* cache = a->modelCache)
+    {
+        // Taken back only where it is still this gadget's record.
+        if (history || cache->soundCtrlHistory == &soundCtrlHistory)
+            cache->setMultiSoundCtrlHistory(history);
+    }
+    else if (soundEmitter && _Hooks.setEmitterHistory)
+        _Hooks.setEmitterHistory(soundEmitter, history);
+}
+
 void eHistory::restart()
 {
     lockedFlag = acuteEdgeFlag = false;
@@ -424,6 +445,7 @@ void eHistory::restart()
     jumpTarget = nullptr;
     jumpSender = nullptr;
     groundType = lastGroundType = 0;
+    soundCtrlHistory.reset();
     if (actor)
     {
         restartPosition = actor->worldSRP.position;

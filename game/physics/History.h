@@ -27,6 +27,7 @@
 #include "core/Ref.h"
 #include "scene/SRP.h"
 #include "script/actor/ReplicationClient.h"
+#include "script/models/SoundCtrlHistory.h"
 
 #include <iosfwd>
 
@@ -84,6 +85,9 @@ public:
     void leave(State*) override {}
     void update(eAnimate* clock) override;
     void restart() override;
+    // The record of the sound keys goes to the actor's model, or without one
+    // to soundEmitter; null takes it back.
+    void handSoundCtrlHistory(Actor* actor, eMultiSoundCtrlHistory* history);
     void launch() override;
     int dispatch(int id, eObject* value) override;
 
@@ -177,6 +181,9 @@ public:
     eQuat restartRotation;
     State* currentState;
     eTransform* soundEmitter; // a node below the actor
+    // What the sound keys of the actor's model last emitted; in network play
+    // the model (or, without one, soundEmitter) reads it from begin to end.
+    eMultiSoundCtrlHistory soundCtrlHistory;
     const void* groundProp;   // the ground material's physical record
     eString landingSounds[LANDING_SOUNDS];
     int landingSoundID;
@@ -224,6 +231,9 @@ public:
         // The network manager's record of a player slot takes the history
         // (null clears it).
         void (*setPlayerHistory)(int player, eReplicationClient* history) = nullptr;
+        // A sound emitter's keys take the record of what they emitted (null:
+        // none).
+        void (*setEmitterHistory)(eTransform* emitter, eMultiSoundCtrlHistory* history) = nullptr;
     };
     static Hooks _Hooks;
 

@@ -1,5 +1,6 @@
 #include "game/physics/WalkingPhysics.h"
 
+#include "anim/Animate.h"
 #include "core/EnumMsg.h"
 #include "core/MathFuncs.h"
 #include "core/MathUtil.h"
@@ -9,6 +10,7 @@
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
 #include "game/physics/MaterialService.h"
+#include "game/powerup/PowerUpManager.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
 #include "script/vm/Cell.h"
@@ -158,11 +160,13 @@ int eWalkingPhysics::handler(eObject* self, eMsg* msg)
 void eWalkingPhysics::begin(Actor* a, State* s)
 {
     ePhysics::begin(a, s);
+    powerUpManager = s ? static_cast<ePowerUpManager*>(findGadget(s, &ePowerUpManager::_TypeInfo)) : nullptr;
 }
 
 void eWalkingPhysics::end(Actor* a, State* s)
 {
     target = nullptr;
+    powerUpManager = nullptr;
     ePhysics::end(a, s);
 }
 
@@ -211,15 +215,31 @@ void eWalkingPhysics::enterAttacking()
     else if (actor)
         attackRotation = actor->localSRP.rotation;
     attackRotation = normalised(attackRotation);
-    if (isBiPed && _Hooks.restartAnimState && actor)
-        _Hooks.restartAnimState(actor);
+    if (isBiPed && actor && actor->getAnimate()->activeCount > 0)
+        actor->getAnimate()->newest().restart();
     attackStarted = true;
     target = nullptr;
 }
 
+Actor* eWalkingPhysics::lastAttacker() const
+{
+    return powerUpManager ? powerUpManager->attacker.get() : nullptr;
+}
+
+bool eWalkingPhysics::animStateTime(float& time, float& length) const
+{
+    const eAnimate* anim = actor ? actor->getAnimate() : nullptr;
+    if (!anim || anim->activeCount <= 0)
+        return false;
+    const eAnimState& s = anim->newest();
+    time = s.time;
+    length = s.interval.max - s.interval.min;
+    return true;
+}
+
 eQuat eWalkingPhysics::rotationTowardAttacker() const
 {
-    Actor* a = actor && _Hooks.lastAttacker ? _Hooks.lastAttacker(actor) : nullptr;
+    Actor* a = lastAttacker();
     if (!a)
         return startSRP.rotation;
     for (Actor* o = a->getOwner(); o && !o->isKindOf("EnemyFactory"); o = o->getOwner())
@@ -306,12 +326,12 @@ ePoint3 eWalkingPhysics::padResponse()
     }
     if (isBlock)
     {
-        if (isAlignInBlock && _Hooks.lastAttacker && _Hooks.lastAttacker(actor))
+        if (isAlignInBlock && lastAttacker())
         {
             const eQuat toward = rotationTowardAttacker();
             const ePoint3 diff = computeEulerRPY(ham(toward, conj(attackRotation)));
             float t = 0.0f, len = 0.0f;
-            const bool past = _Hooks.animState && _Hooks.animState(actor, t, len) && t > len * 0.5f;
+            const bool past = animStateTime(t, len) && t > len * 0.5f;
             if (std::fabs(diff.z) > 70.0f * E_PI / 180.0f && past)
                 attackRotation = toward;
             newSRP.rotation = integrateRotation(startSRP.rotation, attackRotation);
@@ -569,7 +589,7 @@ void eWalkingPhysics::swimming(ePoint3& position)
     }
     ePoint3 F = water ? G + B : ePoint3(0.0f);
     float w = 0.0f, t = 0.0f, len = 0.0f;
-    if (_Hooks.animState && actor && _Hooks.animState(actor, t, len))
+    if (animStateTime(t, len))
     {
         if (t > 0.0f && t < 5.0f)
             w = 0.5f * (1.0f + std::cos(E_PI * t / 5.0f));

@@ -9,11 +9,14 @@
 // target speed; the older one moves along the stick's direction by an
 // eased speed and the animation's root motion when attacking.
 //
-// The enemy list, the attacker and the current animation state belong to
-// higher modules and are read through Hooks; a missing one counts as none.
+// The enemy list belongs to a higher module and is read through Hooks (none
+// while unset); the attacker comes from the state's power-up manager and the
+// current animation state from the actor's player.
 #pragma once
 
 #include "game/physics/BasePhysics.h"
+
+class ePowerUpManager;
 
 class eWalkingPhysics : public ePhysics
 {
@@ -48,6 +51,11 @@ public:
     // The turn toward (or away from) the attacker, or the start rotation
     // without one.
     eQuat rotationTowardAttacker() const;
+    // The sender of the last positioned attack, or null.
+    Actor* lastAttacker() const;
+    // The time and length in frames of the actor's newest animation state;
+    // false while nothing plays.
+    bool animStateTime(float& time, float& length) const;
 
     bool useAnalog;
     bool doNotMove;
@@ -65,6 +73,9 @@ public:
     eQuat attackRotation;
     bool isAlignInBlock;
     eRef<Actor> target; // counted: an enemy may end during the level
+    // The state's power-up manager, which records the last attacker; set
+    // from begin to end.
+    ePowerUpManager* powerUpManager = nullptr;
     float maxDistToEnemyCatch;
     bool isBiPed, isBraking;
     bool testResponse;
@@ -72,19 +83,11 @@ public:
     // cos 75 degrees: the widest angle at which an enemy can be chosen.
     static const float findBestEnemy_minCosAngle;
 
-    // What walking reads of the systems above it. Unset: no enemies, no
-    // attacker, no animation state.
+    // What walking reads of the systems above it. Unset: no enemies.
     struct Hooks
     {
         // The actor's enemy list (its enemy killer); false without one.
         bool (*enemies)(Actor* actor, eArray<Actor*>& out) = nullptr;
-        // The actor that last hurt this one (the power-up manager's last
-        // "decrease_energy_position" sender), or null.
-        Actor* (*lastAttacker)(Actor* actor) = nullptr;
-        // The current animation state's time and length in frames; false
-        // without one.
-        bool (*animState)(Actor* actor, float& time, float& length) = nullptr;
-        void (*restartAnimState)(Actor* actor) = nullptr;
     };
     static Hooks _Hooks;
 

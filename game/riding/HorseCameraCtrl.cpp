@@ -221,6 +221,9 @@ eNode* eHorseCameraCtrl::findChild(Actor* a, const eString& name, bool dropContr
 void eHorseCameraCtrl::begin(Actor* a, State* s)
 {
     eFollowCameraCtrl::begin(a, s);
+    // The target is always the horse (isTracePointUsed): there is no trace
+    // mode to switch to, and trying would warn on every step.
+    _keepTracePointMode = true;
     Gadget* h = s ? findGadget(s, &eOde_horse::_TypeInfo) : nullptr;
     horse = static_cast<eOde_horse*>(h);
     paddockBox = eBox3(ePoint3(1.0f, 0.0f, 0.0f), ePoint3(0.0f));

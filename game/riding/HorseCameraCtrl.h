@@ -36,6 +36,9 @@ public:
     void resetCameraPosition() override;
     using eFollowCameraCtrl::update;
     void update(float dt) override;
+    // The camera looks at the horse itself, not at the floor under it, so
+    // that the look-at point rises with the horse over a jump.
+    bool isTracePointUsed() override { return false; }
 
     // The node of that name and type under the actor; a missing one is a
     // fatal gadget error. dropController releases its transform controller.

@@ -66,7 +66,7 @@ eOde_horse::eOde_horse()
       rightShoulderPivot(nullptr), leftShoulderRest(eQuat::identityQuat), rightShoulderRest(eQuat::identityQuat),
       neckBasePivot(nullptr), neckBaseRest(eQuat::identityQuat), neckNodRate(0.0f), neckNod(0.0f),
       canHitTail(false), touchGalop(false), cutsceneActive(false), bodyHeight(100.0f), touchedObstacle(-1),
-      ownsCourse(false), standRotTime(0.0f), plotTime(0.0f), pureJumpTime(0.0f)
+      ownsCourse(false)
 {
 }
 

@@ -390,12 +390,11 @@ public:
     float bodyHeight;
     int touchedObstacle;
     bool ownsCourse; // this horse built the course and empties it at its end
-    // Frames since turning on the spot began, and since "plot" was raised:
-    // the times of the animation states those motions play.
-    float standRotTime, plotTime;
-    // Frames since pureJump was raised: the time of the jump's animation
-    // state that the free-jump drive reads.
-    float pureJumpTime;
+
+    // The time of the actor's active animation state: turning on the spot,
+    // the fence turn and the free-jump drive follow the clip they play
+    // (0 while nothing plays).
+    float activeAnimTime() const;
 };
 
 extern unsigned int eOde_horse_ClassID;

@@ -476,7 +476,7 @@ void eOde_horse::restartAttributes()
     prevVelocity = ePoint3(0.0f);
     turnRate = headYawRate = headYaw = turnAngle = turnSter = brakeSterVel = brakeSter = speedTarget = 0.0f;
     spineAngleRate = spineAngle = spineDeviationRate = spineDeviation = turnInput = courseEndTimer = 0.0f;
-    angleHit = wrongWayTimer = handForce = pureJumpTime = 0.0f;
+    angleHit = wrongWayTimer = handForce = 0.0f;
     sinceHorseContact = 100.0f;
     obstacleDistance = 500.0f;
     frameCounter = 100.0f;

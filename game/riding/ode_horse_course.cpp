@@ -667,7 +667,7 @@ void eOde_horse::pureJumpDrive(float dt, float vz)
 
     ePoint3 j = qi * ePoint3(v.x, v.y, vz);
     j.y = -30.0f * maxVelocityXY;
-    if (pureJumpTime > 36.0f && !skokGalop)
+    if (activeAnimTime() > 36.0f && !skokGalop)
         j.y = heroActor ? -600.0f : -540.0f + (-15.0f * jumpSpread) / 12.0f;
     if (!pureJumpStarted)
     {

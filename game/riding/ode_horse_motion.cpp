@@ -193,8 +193,6 @@ void eOde_horse::computeLoads(float dt)
         horseContact = false;
     frameCounter = std::min(frameCounter + dt, 600.0f);
     sinceHorseContact = std::min(sinceHorseContact + dt, 200.0f);
-    standRotTime = standRot ? standRotTime + dt : 0.0f;
-    plotTime = plot ? plotTime + dt : 0.0f;
     // In a jump zone a lone horse is not steered off by the obstacle it is
     // about to jump; with other horses about, their walls still count.
     if (isJumpZone() && std::popcount(_playerIndexesInUse) == 1)
@@ -397,7 +395,6 @@ void eOde_horse::computeLoads(float dt)
         if (theGlobalSettings.isDebugHorse())
             dprintf("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ");
     }
-    pureJumpTime = jumping ? pureJumpTime + dt : 0.0f;
     if (jumping)
         pureJumpDrive(dt, vz);
 
@@ -405,7 +402,7 @@ void eOde_horse::computeLoads(float dt)
     {
         const dReal* f = dBodyGetForce(body);
         dBodyAddForce(body, -f[0], -f[1], -f[2]);
-        const float m = standRotTime > 20.0f ? 60.0f : 10.0f;
+        const float m = activeAnimTime() > 20.0f ? 60.0f : 10.0f;
         const ePoint3 side = xf(q, ePoint3(standRotLeft ? m : -m, 0.0f, 0.0f));
         const ePoint3 force = impulseToForce(ePoint3(side.x, side.y, 0.0f), dt);
         dBodyAddForceAtRelPos(body, force.x, force.y, force.z, 0.0, -40.0, 0.0);
@@ -882,7 +879,7 @@ void eOde_horse::alignHorse(float gain)
         {
             const eQuat Hn = buildFullQuatFromHeadingVec3D(n * -1.0f);
             const ePoint3 cc = cross(n, xf(q, ePoint3(0.0f, 1.0f, 0.0f)));
-            const float t = plotTime;
+            const float t = activeAnimTime();
             if (turnInput > 0.1f && !canRotateRight)
             {
                 if (signOf(cc.z) < 0.0f && t > 20.0f)
@@ -1055,4 +1052,10 @@ void eOde_horse::setRotationAtStartSpline()
     eOdeWorld::setBodyRot(body, motionSplineRot);
     restartTailAndForelock();
     setRaysGround();
+}
+
+float eOde_horse::activeAnimTime() const
+{
+    const eAnimate* anim = actor ? actor->getAnimate() : nullptr;
+    return anim && anim->activeCount > 0 ? anim->newest().time : 0.0f;
 }

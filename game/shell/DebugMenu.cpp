@@ -120,7 +120,7 @@ void eDebugMenu::drawAllFonts(eDrawContext* dc)
     }
     if (list)
         dprintf("%s%s\n", rowEnded ? "" : "\n", kRule);
-    theFont->drawString(theLang.getVariable(eString("text_debug_string")), 40, 350, 0.5f, 1, 1, 1, 1, 0, 1, false,
+    theFont->drawString(theLang.convert(eString("text_debug_string")), 40, 350, 0.5f, 1, 1, 1, 1, 0, 1, false,
                         false, false, 0);
     dc->endOrtho2D();
     gleGetSetDepthFunc(previous);

@@ -10,6 +10,7 @@
 #include "core/FSZstr.h"
 #include "core/Factory.h"
 #include "core/Log.h"
+#include "core/ReportCount.h"
 #include "core/MathUtil.h"
 #include "core/MemoryTracker.h"
 #include "core/System.h"
@@ -33,10 +34,13 @@
 #include "scene/Scene.h"
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
+#include "scene/PadCamera.h"
 #include "scene/WSGroup.h"
 #include "script/actor/Actor.h"
+#include "script/actor/DumpMgr.h"
 #include "script/classes/StaticPool.h"
 #include "script/codegen/ScriptLoad.h"
+#include "script/models/TrackOptimizer.h"
 #include "ui/Ortho2D.h"
 #include "ui/UIDrawer.h"
 #include "ui/UIManager.h"
@@ -193,7 +197,10 @@ int eDod2Gamelet::parseOption(const eString& option)
         }
     if (option == "-loadtest")
     {
+        // The levels the test loads one after another must not leave their
+        // actors' fields in the stores.
         loadTest = true;
+        theGame.disable();
         gleSetContinuousRedisplay(true);
         return 1;
     }
@@ -301,6 +308,8 @@ int eDod2Gamelet::init()
     multiplayerMode = theGame.isMPMode();
     if (startLevel == NO_LEVEL)
     {
+        // The save switch stays as the options left it: turning it on here
+        // would undo "-dsg" for a game started from its title screens.
         theGame.newGame();
         startLevel = 1;
         startDummyMetaGame(false);
@@ -340,6 +349,8 @@ void eDod2Gamelet::tick(float dt)
     theGame.cheatCode.update();
     if (getFrozenMask() == 0)
         theGame.gameTick(dt * slowRate);
+    else if (_Hooks.updateMusic)
+        _Hooks.updateMusic();
     applyCheatCodes();
     // The menu scene is no part of the level's: it is updated here, on the
     // level's clock and time.
@@ -721,6 +732,7 @@ eString eDod2Gamelet::getLoadHeroName()
 void eDod2Gamelet::loadLevel(int level)
 {
     theWXExtLogger_start();
+    warningsBeforeLoad = reportedWarningCount();
     const eString name = getLevelNameByIndex(level);
     if (loadingScreen)
         loadingScreen->beginLoadingScreen(name, level == USER_LEVEL ? -1 : level - 1);
@@ -903,8 +915,12 @@ void eDod2Gamelet::loadLevel(int level)
     reattachHeroesAndCameras();
     if (!getHero() || freeCamera)
     {
+        // Nobody to follow (or "-fc"): the pad flies the camera.
+        eInputManager::setMouseExclusive(false);
         createObserver();
         theMPGame.attachPlayer(nullptr, getObserver());
+        if (eObserver* o = getObserver())
+            o->attachCtrl(new eXXXPadCamera());
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
     ar.postLoadLevel(name.c_str());
@@ -948,6 +964,9 @@ void eDod2Gamelet::loadLevel(int level)
         eWSGroup::postBegin();
         if (_Hooks.parentsPostBegin)
             _Hooks.parentsPostBegin();
+        // The actors have begun: groups that share a script may drop the
+        // tracks none of their states plays.
+        trackOptimizer::processAllActors();
         // The level's and the heroes' actors have begun: the localised
         // voices they asked for load now.
         if (eApplication::_SoundHooks.uploadSpeeches)
@@ -960,6 +979,8 @@ void eDod2Gamelet::loadLevel(int level)
 
     LoadScope stage5(this, "level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
+    if (panicOnWarnings && reportedWarningCount() != warningsBeforeLoad)
+        errorf("Too many warnings, %i.", int(reportedWarningCount() - warningsBeforeLoad));
     theMiscINI.check();
     ar.preCompileScene();
     if (eScene* scene = getScene())
@@ -982,6 +1003,9 @@ void eDod2Gamelet::loadLevel(int level)
     eProxy::freeDegradationDb();
     configureInitialCheckPoint();
     debugMenu.restoreDebugCameraPosition(getObserver());
+    // The "-md=", "-sd=" and "-ad=" masks choose the dumped actors of the
+    // level and of the menus.
+    theDumpMgr.beginAll(menuGroup.get());
     if (loadedLevel != USER_LEVEL && !multiplayerMode)
         theGame.beginSession();
     stage6.close();
@@ -1003,6 +1027,8 @@ void eDod2Gamelet::loadLevel(int level)
         if (bareLevel)
             loadingScreen->endLoadingScreen();
     }
+    if (makeStatistics)
+        dumpTheActors();
     if (dumpInstanceCounts)
         ::dumpInstanceCounts();
     eInputManager::update();
@@ -1063,6 +1089,7 @@ void eDod2Gamelet::freeLevel()
     if (_Hooks.muteMusic)
         _Hooks.muteMusic();
     theFactory.purge();
+    theDumpMgr.endAll();
     if (loadedLevel != NO_LEVEL)
     {
         if (loadedLevel != USER_LEVEL && !multiplayerMode)
@@ -1097,6 +1124,13 @@ void eDod2Gamelet::postLoadLevel()
     eScene* scene = getScene();
     if (!scene)
         return;
+    // The base scene's start points: the layers may bring their own, and of
+    // the base's only the last stays.
+    eArray<eNode*> startPoints;
+    collectNodesByNameAndType(startPoints, scene, eString("zun01"), &eProxy::_TypeInfo);
+    eArray<eRef<eNode>> kept; // the proxies live until they are detached
+    for (int i = 0; i < startPoints.count; ++i)
+        kept.add(startPoints[i]);
     int position = 0;
     for (int j = 1; j <= NUM_LAYERS; ++j)
     {
@@ -1119,6 +1153,9 @@ void eDod2Gamelet::postLoadLevel()
         }
         ++position;
     }
+    for (int i = 0; i + 1 < kept.count; ++i)
+        if (eGroup* parent = kept[i]->getParent())
+            parent->detachChild(kept[i].get());
 }
 
 void eDod2Gamelet::uploadLayer(const eString& path, const eString& key, int position)
@@ -1341,6 +1378,7 @@ void eDod2Gamelet::restartScene()
     if (!oneOfFourCharacters)
         theGame.setPersistentFloat(PF_LEADER, 0.0f);
     theMPGame.syncLeader();
+    theDumpMgr.restartAll();
     for (Actor* a : {menuActor.get(), popupActor.get()})
         if (a)
         {

@@ -185,7 +185,8 @@ public:
     bool freeCamera = false;
     bool quickLoadOnRestart = false;
     bool noNetMultiplayerMenu = false;
-    bool panicOnWarnings = false;
+    bool panicOnWarnings = false; // "-wx": a level whose loading warned is fatal
+    unsigned int warningsBeforeLoad = 0;
     bool dumpInstanceCounts = false;
     eArray<eString> extraScripts;
     eArray<Actor*> extraActors;
@@ -256,6 +257,9 @@ public:
         // The music: muted on a level's end and on a menu, on again after.
         int (*muteMusic)() = nullptr;
         void (*turnOnMusic)(int state) = nullptr;
+        // A frozen frame runs no sub-step and so no post-update: the music
+        // manager's step (fades, the stream's refill) is called directly.
+        void (*updateMusic)() = nullptr;
         // The network manager's connections, served at the end of every
         // frame.
         void (*handleConnections)() = nullptr;

@@ -139,6 +139,11 @@ public:
     // taken. (The class handler takes "-donotlocalizelevelsnames" and
     // "-c<n>" from the options broadcast.)
     int parseOption(const eString& option);
+    // The save session's switch ("-esg", "-dsg"): while disabled no level
+    // moves its actors' persistent fields into the stores or back.
+    void enable() { saveGameDisabled = false; }
+    void disable() { saveGameDisabled = true; }
+    bool isDisabled() const { return saveGameDisabled; }
     void localize();
     void localizeSubWorld(eArray<eRef<eLevelDesc>>& list, const char* prefix);
     void enableTheSameLevelNamesForMP() { sameLevelNamesForMP = 1; }
@@ -264,8 +269,9 @@ public:
     int serialize(eSaveGame& image);
     using Gadget::serialize; // the archive's, which is not the save's
     // The checks a loaded data area must pass before anything is read: the
-    // counts within their bounds and the bytes they imply all present.
-    static bool checkSaveData(const eSaveGame& image, int listCount, eString& why);
+    // counts within their bounds and the bytes they imply all present. A
+    // level is named by its record in list.
+    static bool checkSaveData(const eSaveGame& image, const eArray<eRef<eLevelDesc>>& list, eString& why);
     // The data area's bytes for a list of levels with five item kinds.
     static int saveDataSize(int levels);
     // The most levels a list may have and still fit the save image.

@@ -243,7 +243,7 @@ void eLevelList::checkSaveImageFits() const
         errorf("levels.ini: %i levels: too many levels for the save image (at most %i).", most, maxSavedLevels());
 }
 
-bool eLevelList::checkSaveData(const eSaveGame& image, int listCount, eString& why)
+bool eLevelList::checkSaveData(const eSaveGame& image, const eArray<eRef<eLevelDesc>>& list, eString& why)
 {
     const unsigned char* b = image.bytes();
     const long long begin = image.getPos();
@@ -276,13 +276,13 @@ bool eLevelList::checkSaveData(const eSaveGame& image, int listCount, eString& w
     if (!ePersistentBuffers::checkLoaded(b + at, why))
         return false;
     at += ePersistentBuffers::SERIALIZED_SIZE + 4LL * kinds;
-    const int read = levels < listCount ? levels : listCount;
+    const int read = levels < list.count ? levels : list.count;
     for (int i = 0; i < levels; ++i, at += levelRecordBytes(kinds))
     {
         const unsigned int cells = readBE16(b + at + 2 + 4 * kinds + 4);
         if (i < read && cells > eSaveDataStore::MAX_CELLS && cells != eSaveDataStore::ANY_LAYOUT)
         {
-            why.printf("level %i: too many/too few persistentCells: %u.", i + 1, cells);
+            why.printf("%s: too many/too few persistentCells: %u.", list[i]->_name.c_str(), cells);
             return false;
         }
     }
@@ -314,7 +314,7 @@ int eLevelList::serialize(eSaveGame& image)
     if (loading)
     {
         eString why;
-        if (!checkSaveData(image, list.count, why))
+        if (!checkSaveData(image, list, why))
         {
             warningf("WARNING: invalid savegame: %s\n", why.c_str());
             return 0;

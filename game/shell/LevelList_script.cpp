@@ -62,9 +62,9 @@ int eLevelList::parseOption(const eString& option)
 {
     const char* o = option.c_str();
     if (option == "-esg")
-        saveGameDisabled = false;
+        enable();
     else if (option == "-dsg")
-        saveGameDisabled = true;
+        disable();
     else if (option == "-ssg")
         _SaveGameQuiet = true;
     else if (option == "-vsg")

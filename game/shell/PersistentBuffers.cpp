@@ -117,39 +117,119 @@ void ePersistentBuffers::clear()
     count = 0;
 }
 
-void ePersistentBuffers::serialize(eSaveGame& image)
+namespace
 {
-    for (Entry& e : entries)
-        image.swap(e.name, NAME_SIZE);
-    for (Entry& e : entries)
-        image.swapU32(e.size);
-    image.swap(data, DATA_SIZE);
-    image.swapI32(count);
+constexpr int kEntryBytes = ePersistentBuffers::NAME_SIZE + 4;
+constexpr int kDirBytes = ePersistentBuffers::MAX_ENTRIES * kEntryBytes;
+
+// Where entry i's name and size lie in a stored directory. Saves keep each
+// name beside its size; builds before that wrote the 64 names first and the
+// 64 sizes after them, and such saves are still read.
+const unsigned char* nameAt(const unsigned char* dir, bool split, int i)
+{
+    return dir + i * (split ? int(ePersistentBuffers::NAME_SIZE) : kEntryBytes);
 }
 
-bool ePersistentBuffers::checkLoaded(const unsigned char* bytes, eString& why)
+unsigned int sizeAt(const unsigned char* dir, bool split, int i)
 {
-    const unsigned char* sizes = bytes + MAX_ENTRIES * NAME_SIZE;
-    const int n = int(readBE32(bytes + MAX_ENTRIES * (NAME_SIZE + 4) + DATA_SIZE));
-    if (n < 0 || n > MAX_ENTRIES)
-    {
-        why.printf("%i named buffers (at most %i)", n, int(MAX_ENTRIES));
-        return false;
-    }
+    return readBE32(split ? dir + ePersistentBuffers::MAX_ENTRIES * ePersistentBuffers::NAME_SIZE + 4 * i
+                          : dir + i * kEntryBytes + ePersistentBuffers::NAME_SIZE);
+}
+
+bool zero(const unsigned char* from, const unsigned char* to)
+{
+    for (; from < to; ++from)
+        if (*from)
+            return false;
+    return true;
+}
+
+// Whether the n entries in use read whole under one layout: every name
+// terminated, the sizes within the data area, and the entries not in use
+// all zero (as a cleared table writes them). The two layouts cannot both
+// pass unless they mean the same buffers: a second name read as a size, or
+// a size read as a name's tail, breaks one of the rules.
+bool directoryReads(const unsigned char* dir, int n, bool split, eString& why)
+{
     unsigned long long total = 0;
     for (int i = 0; i < n; ++i)
     {
-        if (!std::memchr(bytes + i * NAME_SIZE, 0, NAME_SIZE))
+        if (!std::memchr(nameAt(dir, split, i), 0, ePersistentBuffers::NAME_SIZE))
         {
             why.printf("the name of buffer %i is not terminated", i);
             return false;
         }
-        total += readBE32(sizes + 4 * i);
+        total += sizeAt(dir, split, i);
     }
-    if (total > DATA_SIZE)
+    if (total > ePersistentBuffers::DATA_SIZE)
     {
-        why.printf("named buffers of %llu bytes (at most %i)", total, int(DATA_SIZE));
+        why.printf("named buffers of %llu bytes (at most %i)", total, int(ePersistentBuffers::DATA_SIZE));
+        return false;
+    }
+    const unsigned char* sizes = dir + ePersistentBuffers::MAX_ENTRIES * ePersistentBuffers::NAME_SIZE;
+    const bool unusedZero = split ? zero(dir + n * ePersistentBuffers::NAME_SIZE, sizes) &&
+                                        zero(sizes + 4 * n, dir + kDirBytes)
+                                  : zero(dir + n * kEntryBytes, dir + kDirBytes);
+    if (!unusedZero)
+    {
+        why.printf("the directory of %i named buffers holds bytes beyond its entries", n);
         return false;
     }
     return true;
+}
+
+// 1: the directory reads in the current layout; 2: only in the earlier
+// build's; 0: in neither (the reason, for the current layout, in why).
+int layoutOf(const unsigned char* dir, int n, eString& why)
+{
+    if (n < 0 || n > ePersistentBuffers::MAX_ENTRIES)
+    {
+        why.printf("%i named buffers (at most %i)", n, int(ePersistentBuffers::MAX_ENTRIES));
+        return 0;
+    }
+    if (directoryReads(dir, n, false, why))
+        return 1;
+    eString ignored;
+    return directoryReads(dir, n, true, ignored) ? 2 : 0;
+}
+} // namespace
+
+void ePersistentBuffers::serialize(eSaveGame& image)
+{
+    unsigned char dir[kDirBytes] = {};
+    if (!image.isLoading())
+        for (int i = 0; i < MAX_ENTRIES; ++i)
+        {
+            std::memcpy(dir + i * kEntryBytes, entries[i].name, NAME_SIZE);
+            writeBE32(dir + i * kEntryBytes + NAME_SIZE, entries[i].size);
+        }
+    image.swap(dir, kDirBytes);
+    image.swap(data, DATA_SIZE);
+    image.swapI32(count);
+    if (!image.isLoading())
+        return;
+    eString why;
+    const int layout = layoutOf(dir, count, why);
+    if (layout == 0)
+    {
+        // The level list checks the whole image first; a table that still
+        // does not read is left empty rather than misread.
+        warningf("WARNING: ePersistentBuffers: %s; the named buffers are dropped.\n", why.c_str());
+        clear();
+        return;
+    }
+    if (layout == 2)
+        warningf("WARNING: ePersistentBuffers: the save keeps its named buffers in an earlier build's layout; "
+                 "they are converted and saved in the current one.\n");
+    std::memset(entries, 0, sizeof entries);
+    for (int i = 0; i < count; ++i)
+    {
+        std::memcpy(entries[i].name, nameAt(dir, layout == 2, i), NAME_SIZE);
+        entries[i].size = sizeAt(dir, layout == 2, i);
+    }
+}
+
+bool ePersistentBuffers::checkLoaded(const unsigned char* bytes, eString& why)
+{
+    return layoutOf(bytes, int(readBE32(bytes + kDirBytes + DATA_SIZE)), why) != 0;
 }

@@ -11,6 +11,11 @@
 // refused with an error report, and a size that differs from the stored one
 // moves only the bytes both have. A loaded table is checked whole
 // (checkLoaded) before it is used.
+//
+// In the save each directory entry is 32 bytes, the name then its size.
+// Builds before that wrote all names and then all sizes; a save of theirs
+// is recognised (the two readings cannot both hold for real buffers),
+// converted on loading with a warning, and written back in the entry layout.
 #pragma once
 
 #include "core/String.h"
@@ -38,11 +43,12 @@ public:
     // The entry's index, or -1.
     int find(const char* name) const;
 
-    // The whole table in the save's layout: the directory (names, then
-    // sizes as big-endian words), the data bytes, the count.
+    // The whole table in the save's layout: the directory (64 entries of a
+    // 28-byte name and a big-endian size), the data bytes, the count.
     void serialize(eSaveGame& image);
-    // Whether a loaded table is whole: count at most 64, every name
-    // terminated, the sizes within 8,192 bytes. The reason goes to why.
+    // Whether a loaded table is whole in either layout: count at most 64,
+    // every name terminated, the sizes within 8,192 bytes, the entries not
+    // in use zero. The reason goes to why.
     static bool checkLoaded(const unsigned char* bytes, eString& why);
 
 private:

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -58,6 +59,9 @@ struct WindowState
     bool readAsked = false, readDone = false;
     std::vector<uint8_t> readPixels;
     int readW = 0, readH = 0;
+
+    // Focus changes not yet taken by the game, oldest first (true: gained).
+    std::deque<bool> focusChanges;
 
     uint32_t windowId = 0;
     int winW = 0, winH = 0;
@@ -221,10 +225,17 @@ void run()
             int winW = 0, winH = 0;
             SDL_GetWindowSize(sdl.window, &winW, &winH);
             const vidRect r = pictureRect(s.shown, winW, winH);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                focused = true;
-            else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                focused = false;
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            {
+                focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                std::lock_guard<std::mutex> hold(s.lock);
+                // A burst of changes keeps its last few: the game acts on
+                // each, and a stale backlog would only repeat them.
+                if (s.focusChanges.size() >= 8)
+                    s.focusChanges.pop_front();
+                s.focusChanges.push_back(focused);
+            }
             padSdlHandleEvent(e, padSdlView{r.x, r.y, r.w, r.h, focused});
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
@@ -355,6 +366,7 @@ bool vidOpenWindow(std::string* why)
         s.hasPending = false;
         s.syncAsked = s.syncDone = 0;
         s.shown = Picture();
+        s.focusChanges.clear();
         s.closeRequested = false;
     }
     s.thread = std::thread(run);
@@ -395,6 +407,19 @@ bool vidWindowIsOpen()
 bool vidWindowCloseRequested()
 {
     return ws().closeRequested;
+}
+
+bool vidWindowTakeFocusChange(bool* gained)
+{
+    WindowState& s = ws();
+    if (!s.open)
+        return false;
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.focusChanges.empty())
+        return false;
+    *gained = s.focusChanges.front();
+    s.focusChanges.pop_front();
+    return true;
 }
 
 vidRect vidFitPicture(int windowW, int windowH, int aspectW, int aspectH)

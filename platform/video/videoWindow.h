@@ -28,6 +28,10 @@ void vidCloseWindow();
 bool vidWindowIsOpen();
 // The person closed the window: the game should quit.
 bool vidWindowCloseRequested();
+// The oldest focus change of the window not yet taken: true with *gained
+// set (true: the window got the keyboard's focus, false: it lost it); false
+// when there is none or no window.
+bool vidWindowTakeFocusChange(bool* gained);
 
 // Where the picture goes in a window: the largest rectangle of shape
 // aspectW:aspectH that fits, centred.

@@ -356,6 +356,8 @@ void eModelCache::checkSoundEmiters(Gadget* gadget)
     }
 }
 
+void (*eModelCache::_SetEmiterState)(eNode*, eMultiSoundCtrlHistory*, float) = nullptr;
+
 void eModelCache::updateSoundEmiter(float dt)
 {
     if (!model || !model->sndEmiter)
@@ -363,5 +365,9 @@ void eModelCache::updateSoundEmiter(float dt)
     eScene* scene = eScene::current();
     const float time = scene ? scene->getAnimate()->getOuterTime() : 0.0f;
     const eSRP world = owner ? owner->worldSRP : eSRP(eCtorIDENTITY);
+    // The emitter is the model's: every actor of the model sets it up
+    // for its own step.
+    if (_SetEmiterState)
+        _SetEmiterState(model->sndEmiter.get(), soundCtrlHistory, sndEmiterAttenuation);
     model->sndEmiter->update(owner ? owner->getAnimate() : nullptr, dt, time, &world, true);
 }

@@ -19,7 +19,8 @@ class eDrawContext;
 class eModel;
 class eModelSet;
 struct eModelMesh;
-class eMultiSoundCtrlHistory;
+class eNode;
+struct eMultiSoundCtrlHistory;
 
 // A matrix operation hooked into an xform (a look-at or similar bone
 // controller). Operations of one slot form a chain, newest first.
@@ -75,7 +76,12 @@ public:
     int attachVirtualXform(const eString& xformName, Actor* actor);
 
     void checkSoundEmiters(Gadget* gadget);
+    // Gives the model's emitter this actor's key history (when one was
+    // handed over) and attenuation, then steps it on the actor's clock.
     void updateSoundEmiter(float dt);
+    // Installed by the sound module: the emitter takes the history (null:
+    // none) and the attenuation before its step.
+    static void (*_SetEmiterState)(eNode* emitter, eMultiSoundCtrlHistory* history, float attenuation);
     void setMultiSoundCtrlHistory(eMultiSoundCtrlHistory* h) { soundCtrlHistory = h; }
 
     Actor* owner;  // not counted

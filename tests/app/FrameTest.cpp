@@ -1,10 +1,13 @@
 #include "app/Application.h"
+#include "app/GlobalSettings.h"
+#include "app/SceneHooks.h"
 #include "app/Startup.h"
 #include "app/Video.h"
 #include "core/Msg.h"
 #include "platform/os/os.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
+#include "scene/Scene.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -272,4 +275,19 @@ TEST(KeyToggles, LowByteIndexesTheTable)
     esetKeyToggleCount('T', 2);
     EXPECT_FALSE(eisKeyToggled(0x154));
     eresetKeyToggleCount('T');
+}
+
+// "levels\empty" is built, not read: a scene holding one environment named
+// "global_env".
+TEST_F(FrameFixture, TheEmptyLevelIsASceneWithItsEnvironment)
+{
+    const eApplication::SceneHooks saved = eApplication::_SceneHooks;
+    eScene_registerWithApplication();
+    app->loadScene(theGlobalSettings.getOutputARName("levels\\empty"), true);
+    eScene* s = app->getScene();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->numChildren(), 1);
+    EXPECT_TRUE(s->getChild(eString("global_env")));
+    app->scene = nullptr;
+    eApplication::_SceneHooks = saved;
 }

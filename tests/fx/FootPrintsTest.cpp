@@ -2,6 +2,7 @@
 // crossing of a foot, the terrain's surface choice, and a missing foot node.
 #include "collision/ALBox.h"
 #include "core/Factory.h"
+#include "core/Msg.h"
 #include "fx/FootPrints.h"
 #include "platform/gfx/gfx.h"
 #include "render/Bitmap.h"
@@ -100,6 +101,17 @@ TEST_F(FootScene, AHoveringFootStepsOncePerDownwardCrossing)
         f->update(nullptr);
     }
     EXPECT_EQ(f->steps, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(FootScene, EachFootMessageStepsItsOwnFoot)
+{
+    eRef<StepCounter> f = new StepCounter();
+    for (const char* name : {"addFoot1", "addFoot2", "addFoot2"})
+    {
+        eMsg m{eString(name)};
+        EXPECT_EQ(f->vhandler(&m), 1) << name;
+    }
+    EXPECT_EQ(f->steps, (std::vector<int>{0, 1, 1}));
 }
 
 TEST(FootPrints, TerrainChoosesTheSurfaceByBrightnessDarknessAndSpeed)

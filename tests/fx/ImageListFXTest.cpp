@@ -5,13 +5,17 @@
 #include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
 #include "core/FS.h"
+#include "core/KeyToggles.h"
 #include "core/Platform.h"
 #include "fx/FullScreenIFL.h"
 #include "fx/IflWrapper.h"
+#include "fx/ParticleEmiter.h"
+#include "fx/ParticleSet.h"
 #include "platform/disc/disc.h"
 #include "render/DrawContext.h"
 #include "render/ImageList.h"
 #include "render/ImmediateMode.h"
+#include "render/ReloadTextures.h"
 #include "render/Ortho.h"
 #include "render/Texture.h"
 #include "script/runtime/CompileSupport.h"
@@ -290,4 +294,43 @@ TEST_F(ImageListFX, ScriptsSetTheListsAndCallTheirMethods)
     world.actor->end();
     world.begun = false;
     theUIManager.end(nullptr, nullptr);
+}
+
+// A particle set names its image list; the texture reload pass after a
+// level load is what loads it, so its particles cycle the list's pictures.
+TEST_F(ImageListFX, TheTextureReloadLoadsAParticleSetsList)
+{
+    ePointEmiter* emiter = new ePointEmiter();
+    scene->attachChild(emiter, -1);
+    eParticleSet* set = new eParticleSet();
+    emiter->attachChild(set, -1);
+    set->iflName = "fx/four.ifl";
+    ASSERT_FALSE(set->ifl);
+    reloadTextures_process(scene.get());
+    ASSERT_TRUE(set->ifl);
+    EXPECT_EQ(set->ifl->materials.count, 4);
+    eRef<eIfl> loaded = set->ifl;
+    reloadTextures_process(scene.get()); // loaded once
+    EXPECT_EQ(set->ifl.get(), loaded.get());
+}
+
+// With the emitter debug key ('?') the point and sphere emitters draw their
+// box markers: six faces each, black for the point, faint white for the
+// sphere; without it nothing.
+TEST_F(ImageListFX, EmittersDrawTheirMarkersUnderTheDebugKey)
+{
+    eRef<ePointEmiter> point = new ePointEmiter();
+    eRef<eSphereEmiter> sphere = new eSphereEmiter();
+    dc->beginFrame(nullptr);
+    point->innerDebugDraw(dc.get());
+    sphere->innerDebugDraw(dc.get());
+    EXPECT_EQ(g_rects, 0);
+    esetKeyToggleCount(63, 1);
+    point->innerDebugDraw(dc.get());
+    EXPECT_EQ(g_rects, 6);
+    sphere->innerDebugDraw(dc.get());
+    EXPECT_EQ(g_rects, 12);
+    EXPECT_NEAR(g_lastAlpha, 0.1f, 0.01f);
+    esetKeyToggleCount(63, 0);
+    dc->endFrame();
 }

@@ -1,6 +1,7 @@
 // The game in a window: SDL's events become the live remotes' samples, and
 // the window shows what the shots write. These need a display and run under
 // xvfb-run (the "window" test); elsewhere they skip.
+#include "app/FocusCallback.h"
 #include "platform/pad/keymap.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/padLive.h"
@@ -345,4 +346,38 @@ TEST(Window, ShowsTheShotsPixels)
                              png[(size_t(y / c.scale) * sw + x / c.scale) * 3 + k];
         EXPECT_EQ(wrong, 0u) << (c.wide ? "16:9" : "4:3") << " at " << c.scale << "x";
     }
+}
+
+// The window's focus changes reach the frame's end in order; the UI drawer,
+// with "-uireload", hears them from its begin to its end.
+TEST(Window, FocusChangesReachTheFocusCallbacksAtTheFramesEnd)
+{
+    if (!windowTests())
+        GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
+    Window w(320, 240);
+    ASSERT_TRUE(w.ok);
+    gleDeliverFocusChanges(); // the fixture's own focus
+    struct Heard : eFocusCallback
+    {
+        std::string said;
+        void onFocusLost() override { said += "lost "; }
+        void onFocusRestored() override { said += "restored "; }
+    } heard;
+    gleAddFocusCallback(&heard);
+    gleAddFocusCallback(&heard); // once only
+    for (Uint8 change : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED})
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = change;
+        e.window.windowID = vidWindowId();
+        SDL_PushEvent(&e);
+    }
+    ASSERT_TRUE(vidWindowSync());
+    EXPECT_EQ(heard.said, "");
+    gleDeliverFocusChanges(); // what each frame's gleFlip does
+    EXPECT_EQ(heard.said, "lost restored ");
+    gleRemoveFocusCallback(&heard);
+    bool gained = false;
+    EXPECT_FALSE(vidWindowTakeFocusChange(&gained));
 }

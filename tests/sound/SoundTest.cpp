@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "core/KeyToggles.h"
 #include "script/models/Model.h"
+#include "script/models/ModelCache.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
 #include "core/Archive.h"
@@ -269,6 +270,31 @@ TEST_F(Sound, ModelsGetTheirEmitterFromTheSoundModule)
     EXPECT_FALSE(static_cast<eSndEmiter*>(found.get())->_isPositional);
 }
 
+// The model's emitter is shared: each actor's step gives it that actor's
+// attenuation (what its model proxy was told) and key record, none
+// included, before it runs.
+TEST_F(Sound, AModelsEmitterTakesTheSteppingActorsAttenuationAndRecord)
+{
+    eRef<eModel> model = new eModel();
+    eSndEmiterAmb* shared = new eSndEmiterAmb();
+    model->sndEmiter = shared;
+    eRef<eModelCache> cache = new eModelCache();
+    cache->link(model.get(), nullptr, 0);
+    eMultiSoundCtrlHistory record;
+    cache->setMultiSoundCtrlHistory(&record);
+    cache->sndEmiterAttenuation = 0.25f;
+    cache->updateSoundEmiter(1.0f);
+    EXPECT_EQ(shared->_attenuation, 0.25f);
+    EXPECT_EQ(shared->getMultiSoundCtrl()->history, &record);
+    eRef<eModelCache> other = new eModelCache();
+    other->link(model.get(), nullptr, 0);
+    other->updateSoundEmiter(1.0f);
+    EXPECT_EQ(shared->_attenuation, 1.0f);
+    EXPECT_EQ(shared->getMultiSoundCtrl()->history, nullptr);
+    cache->link(nullptr, nullptr, 0);
+    other->link(nullptr, nullptr, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Samples
 
@@ -405,6 +431,22 @@ TEST_F(Sound, AOneShotPlaysToItsEndAndIsDropped)
     // The holder keeps a counted, ended sound.
     EXPECT_TRUE(held->isEnded());
     EXPECT_EQ(held->emitter, nullptr);
+}
+
+TEST_F(Sound, AOneShotOutlivesTheUpdateThatStartsIt)
+{
+    // The tenth one-shot of a sample gets no voice. The update that starts
+    // the ten keeps all of them; the next one drops the silent one.
+    putDsp("one.dsp", 280);
+    eSndEmiterAmb* amb = emitter(new eSndEmiterAmb());
+    eSample* s = createSmpl("one.wav", false, false);
+    for (int i = 0; i < 10; ++i)
+        amb->play(s, static_cast<eSoundCallback*>(nullptr));
+    ASSERT_EQ(amb->numSounds(), 10);
+    amb->update(nullptr, 1.0f, 1.0f, nullptr, false);
+    EXPECT_EQ(amb->numSounds(), 10);
+    amb->update(nullptr, 1.0f, 2.0f, nullptr, false);
+    EXPECT_EQ(amb->numSounds(), 9);
 }
 
 TEST_F(Sound, ComposedValuesClampPitchAndPan)

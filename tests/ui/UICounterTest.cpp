@@ -4,6 +4,8 @@
 #include "ui/UICounter.h"
 #include "ui/UITextArea.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const kCounterLayout = R"(<?xml version="1.0" encoding="windows-1250"?>
@@ -79,15 +81,23 @@ struct CounterWorld : ScreenWorld
 
 TEST(UICounter, PersistentFloatsAreTruncatedTowardsZero)
 {
-    for (float f : {7.9f, -2.5f})
+    // A save may hold any bits: huge values and NaN saturate as on the
+    // console instead of being undefined.
+    const struct
     {
-        thePersistent[3] = f;
+        float stored;
+        const char* shown;
+    } cases[] = {{7.9f, "7"}, {-2.5f, "-2"}, {1e20f, "2147483647"}, {-1e20f, "-2147483648"}, {NAN, "-2147483648"}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.shown);
+        thePersistent[3] = k.stored;
         CounterWorld w("  prop counter.pf = 3\n");
         eUICounter* c = w.counter();
         ASSERT_TRUE(c);
         c->show(true);
         w.step();
-        EXPECT_EQ(w.text(), f > 0 ? "7" : "-2");
+        EXPECT_EQ(w.text(), k.shown);
         // The number was taken at begin: no effect for it.
         EXPECT_FALSE(w.playing("plus"));
         EXPECT_FALSE(w.playing("minus"));

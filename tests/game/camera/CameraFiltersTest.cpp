@@ -4,6 +4,7 @@
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
 #include "app/Application.h"
+#include "app/GlobalSettings.h"
 #include "core/Msg.h"
 #include "game/camera/CameraDeflector.h"
 #include "game/camera/CameraFilters.h"
@@ -141,6 +142,34 @@ TEST(RapidCameraChanges, TheCutTestOfTwoPlacements)
     const float s = std::sin(20.0f * kDeg), w = std::cos(20.0f * kDeg);
     EXPECT_TRUE(isRapidSRPChange(eSRP(eQuat(s, 0.0f, 0.0f, w), ePoint3(0.0f), 1.0f),
                                  eSRP(eQuat(0.0f, 0.0f, s, w), ePoint3(0.0f), 1.0f)));
+}
+
+TEST(RapidCameraChanges, DebugRtcNamesBothRotationsOfAPossibleAxisChange)
+{
+    // 20 degrees about z, then about an axis 25 degrees off it: no cut, but
+    // a possible axis change, printed with both rotations under -debugrtc.
+    const float h = 10.0f * kDeg, tilt = 25.0f * kDeg;
+    const eSRP a(eQuat(0.0f, 0.0f, std::sin(h), std::cos(h)), ePoint3(0.0f), 1.0f);
+    const eSRP b(eQuat(std::sin(tilt) * std::sin(h), 0.0f, std::cos(tilt) * std::sin(h), std::cos(h)), ePoint3(0.0f),
+                 1.0f);
+    const bool saved = theGlobalSettings._isDebugRTC;
+    for (bool debug : {false, true})
+    {
+        theGlobalSettings._isDebugRTC = debug;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(isRapidSRPChange(a, b));
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        if (!debug)
+        {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_NE(out.find("POSSIBLE rapid rotation axis change: rotDot=0.906"), std::string::npos) << out;
+        EXPECT_NE(out.find("POSSIBLE rapid rotation axis change: ((0, 0, 1), 19.99"), std::string::npos) << out;
+        EXPECT_NE(out.find(" vs ((0.422618, 0, 0.906308), 19.99"), std::string::npos) << out;
+    }
+    theGlobalSettings._isDebugRTC = saved;
 }
 
 TEST(SecondCameraTarget, ListsItselfAtEveryRestartAndLeavesAtItsEnd)

@@ -247,6 +247,23 @@ TEST(FollowCamera, MakeCurrentFindsThePlayersGameCamera)
     ctrl->_gameCamera = nullptr;
 }
 
+TEST(FollowCamera, TheControllerMayOutliveItsGameCamera)
+{
+    // The camera is let go first (as when a scene goes before its actors);
+    // the controller's destructor still asks it whether it drives it, which
+    // the sanitizer would catch on a freed camera.
+    eRef<eFollowCameraCtrl> ctrl = new eFollowCameraCtrl();
+    {
+        eRef<eGameCamera> cam = new eGameCamera(eString("$observer"));
+        ctrl->_gameCamera = cam.get();
+        cam->setFollowCtrl(ctrl.get(), false, true);
+        cam->checkFollowCtrlChange();
+    }
+    ASSERT_TRUE(ctrl->getGameCamera());
+    EXPECT_EQ(ctrl->getGameCamera()->getFollowCtrl(), ctrl.get());
+    ctrl = nullptr;
+}
+
 TEST(FollowCamera, BlendIsRefusedForAFarCamera)
 {
     FollowWorld w;

@@ -1,6 +1,8 @@
+#include "app/Application.h"
 #include "core/Archive.h"
 #include "core/Cloner.h"
 #include "core/FloatPair.h"
+#include "core/KeyToggles.h"
 #include "core/Msg.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
@@ -327,4 +329,31 @@ TEST(PathCamCtrl, CopiedMasterGetsItsOwnControllerOnACopiedPath)
     EXPECT_EQ(cc->height, 42.0f);
     EXPECT_EQ(cc->actPathPos, 0.0f);
     EXPECT_EQ(cc->cameraTarget, nullptr);
+}
+
+TEST(PathCamCtrl, DebugKeyPrintsTheSearchAndTheGraphPlotsIt)
+{
+    Rig r(line(ePoint3(0.0f), ePoint3(1000.0f, 0.0f, 0.0f)));
+    r.master->maxPathSpeed = 90.0f;
+    r.master->optimalDistance = 600.0f;
+    r.ctrl->actPathPos = 0.55f;
+    esetKeyToggleCount(')', 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r.ctrl->eval(r.slave.get(), 1.0f, 0.0f);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    esetKeyToggleCount(')', 0);
+    EXPECT_NE(out.find("ePathCamCtrl::eval(): _masterCma: '"), std::string::npos) << out;
+    EXPECT_NE(out.find("optDist:    600.00000000, actDist:"), std::string::npos) << out;
+    EXPECT_NE(out.find("curTime[actPos]/post:   0.6000 actDist/post-optDist:"), std::string::npos) << out;
+
+    // Selector 4 of the graph key: the walks, the new place and its error.
+    esetKeyToggleCount(0x5C, 4);
+    r.ctrl->actPathPos = 0.55f;
+    r.ctrl->eval(r.slave.get(), 1.0f, 0.0f);
+    esetKeyToggleCount(0x5C, 0);
+    EXPECT_STREQ(g_application.userGName, "_actPathPos");
+    EXPECT_NEAR(g_application.userGData, 0.6f, 1e-4f);
+    EXPECT_GT(g_application.userYData + g_application.userBData, 0.0f);
+    EXPECT_NEAR(g_application.userRData, 0.0f, 0.5f);
 }

@@ -2,6 +2,9 @@
 // velocity percent and swimming.
 #include "ControllerWorld.h"
 
+#include "core/MathFuncs.h"
+#include "game/powerup/PowerUpManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,4 +140,31 @@ TEST(Walking, BuoyancyLiftsADeepSwimmer)
     p->swimming(at);
     EXPECT_GT(p->velocity().z, 0.0f);
     EXPECT_GT(at.z, 0.0f);
+}
+
+// Blocking turns the walker toward the actor that hit it last, as its
+// power-up manager recorded it; without a hit it keeps its start facing.
+TEST(Walking, ABlockFacesTheLastAttackerThePowerUpManagerRecorded)
+{
+    ControllerWorld w("actor Knight {\n"
+                      "  gadget eHistory hist\n"
+                      "  gadget ePadGadget pad\n"
+                      "  gadget ePowerUpManager power\n"
+                      "  gadget eWalkingPhysics phys\n"
+                      "}\n");
+    eWalkingPhysics* p = w.walking();
+    ePowerUpManager* power = w.gadget<ePowerUpManager>();
+    ASSERT_TRUE(p && power);
+    w.frames(1);
+    p->isUnderAttackInBlock();
+    EXPECT_NEAR(std::fabs(p->attackRotation.w), 1.0f, 1e-5f); // no attacker: unturned
+    eRef<Actor> attacker = new Actor();
+    attacker->worldSRP.position = ePoint3(100.0f, 0.0f, 0.0f);
+    power->attacker = attacker;
+    p->isUnderAttackInBlock();
+    const ePoint3 d(-100.0f, 0.0f, 0.0f);
+    const eQuat want = buildYawQuatFromDir2D(&d.x);
+    const eQuat& r = p->attackRotation;
+    EXPECT_NEAR(std::fabs(r.x * want.x + r.y * want.y + r.z * want.z + r.w * want.w), 1.0f, 1e-5f);
+    power->attacker = nullptr;
 }

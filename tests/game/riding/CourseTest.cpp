@@ -5,6 +5,7 @@
 // zone recognised while riding at an obstacle.
 #include "../physics/ControllerWorld.h"
 
+#include "anim/Animate.h"
 #include "app/GlobalSettings.h"
 #include "collision/OdeWorld.h"
 #include "core/FS.h"
@@ -500,6 +501,8 @@ TEST(Course, RidingIntoTheJumpZone)
         // counts a clear jump.
         const float speed = h->maxVelocityXY;
         EXPECT_GE(speed, 19.0f);
+        // The jump's clip starts with the flight: the drive reads its time.
+        w.actor->getAnimate()->newest().restart();
         h->pureJump = true;
         ride(w, 1);
         EXPECT_NEAR(length2D(h->getVelocity()), 30.0f * speed, 30.0f * speed * 0.05f);

@@ -94,6 +94,24 @@ TEST(HorseCamera, YawFollowsTheActorAndARestartStepIsHarmless)
     EXPECT_NEAR(w.ctrl->yawOutput, computeYaw(quarter), 1e-3f);
 }
 
+// The camera looks at the horse, not at the floor under it: over a jump
+// the look-at point rises with the horse, and no trace mode is switched
+// (nor warned about) on the way.
+TEST(HorseCamera, TheLookAtRisesWithTheHorseOverAJump)
+{
+    HorseCamWorld w;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    w.frame(5);
+    const float ground = w.ctrl->getLookAtPt().z;
+    w.moveActor(ePoint3(0.0f, 0.0f, 150.0f));
+    w.frame(20);
+    const float high = w.ctrl->getLookAtPt().z;
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_GT(high - ground, 120.0f);
+    EXPECT_EQ(out.find("tracePoint already"), std::string::npos) << out;
+}
+
 TEST(HorseCamera, EyeSpringIsLimitedAndCreepsBackAfterAnObstruction)
 {
     HorseCamWorld w;

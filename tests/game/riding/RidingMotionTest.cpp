@@ -2,6 +2,7 @@
 // on a flat plane, steering, walls, splines and posing.
 #include "HorseWorld.h"
 
+#include "anim/Animate.h"
 #include "app/GlobalSettings.h"
 #include "collision/OdeWorld.h"
 #include "core/MathFuncs.h"
@@ -404,6 +405,32 @@ eBezierSplineNode* straightSpline(float length, const char* name = "ride")
     return node;
 }
 } // namespace
+
+// Turning on the spot pushes six times harder once the clip it plays is
+// past its 20th frame: the active animation state's time, not the time
+// since the turn began.
+TEST(RidingMotion, TurningOnTheSpotFollowsTheClipsTime)
+{
+    HorseWorld w("$hero", 0.0f, 0.0f, nullptr, kPlotHorse);
+    w.begin();
+    eOde_horse* h = w.horse();
+    ASSERT_TRUE(h && h->body);
+    double pushed[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        h->restart();
+        h->standRot = true;
+        eAnimate* anim = w.actor->getAnimate();
+        ASSERT_GT(anim->activeCount, 0);
+        anim->newest().time = i == 0 ? 10.0f : 30.0f;
+        dBodySetForce(h->body, 0.0, 0.0, 0.0);
+        h->computeLoads(0.5f);
+        const dReal* f = dBodyGetForce(h->body);
+        pushed[i] = std::hypot(f[0], f[1]);
+    }
+    ASSERT_GT(pushed[0], 0.0);
+    EXPECT_NEAR(pushed[1] / pushed[0], 6.0, 0.5);
+}
 
 TEST(RidingMotion, SplineSearches)
 {

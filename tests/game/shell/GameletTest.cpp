@@ -10,6 +10,7 @@
 #include "app/SceneHooks.h"
 #include "core/FS.h"
 #include "core/KeyToggles.h"
+#include "core/Log.h"
 #include "core/Factory.h"
 #include "core/MemoryTracker.h"
 #include "core/Msg.h"
@@ -21,6 +22,7 @@
 #include "scene/Environment.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/PadCamera.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
@@ -240,6 +242,76 @@ TEST_F(GameletTest, ALayerWithoutGlobalEnvironmentIsFatal)
     table("base [layer1=\"lay\"]\n");
     std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
     EXPECT_FATAL(game->loadLevel(1), "'global_env' not found in layer1 'levels\\lay'.");
+}
+
+// "-wx": a level whose loading warned stops the game once its actors have
+// begun; without the option the same level loads.
+TEST_F(GameletTest, WarningsWhileALevelLoadsAreFatalUnderWx)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\n");
+    const auto saved = eDod2Gamelet::_Hooks.parentsPostBegin;
+    eDod2Gamelet::_Hooks.parentsPostBegin = [] { warningf("WARNING: a test's warning.\n"); };
+    {
+        std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+        EXPECT_EQ(FATAL_TEXT(game->loadLevel(1)), "<no fatal error>");
+    }
+    {
+        std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+        ASSERT_EQ(game->parseOption("-wx"), 1);
+        EXPECT_NE(FATAL_TEXT(game->loadLevel(1)).find("Too many warnings, "), std::string::npos);
+    }
+    eDod2Gamelet::_Hooks.parentsPostBegin = saved;
+}
+
+// The load test runs its levels without the save session: their actors
+// leave nothing in the stores.
+TEST_F(GameletTest, TheLoadTestTurnsTheSaveSessionOff)
+{
+    theGame.enable();
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    ASSERT_EQ(game->parseOption("-loadtest"), 1);
+    EXPECT_TRUE(theGame.isDisabled());
+    theGame.enable();
+}
+
+// A frozen frame runs no sub-step: the music manager's step (its fades,
+// the stream's refill) is called by the frame itself, once a frame, and
+// only while frozen (otherwise the sub-steps run it).
+TEST_F(GameletTest, FrozenFramesStillStepTheMusic)
+{
+    static int steps = 0;
+    const auto saved = eDod2Gamelet::_Hooks.updateMusic;
+    ASSERT_TRUE(saved) << "the sound module installs the music's step";
+    eDod2Gamelet::_Hooks.updateMusic = [] { ++steps; };
+    DEMOInitCW(nullptr); // the frame draws and shows
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->firstTickDone = true; // no level: the frame alone
+    steps = 0;
+    game->tick(1.0f / 60.0f);
+    EXPECT_EQ(steps, 0);
+    game->enableFreezeBit(8); // the popup
+    for (int i = 0; i < 3; ++i)
+        game->tick(1.0f / 60.0f);
+    EXPECT_EQ(steps, 3);
+    game->disableFreezeBit(8);
+    game->tick(1.0f / 60.0f);
+    EXPECT_EQ(steps, 3);
+    eDod2Gamelet::_Hooks.updateMusic = saved;
+}
+
+// A level without a hero gets a free camera that the pad flies.
+TEST_F(GameletTest, ALevelWithoutAHeroIsSeenThroughThePadCamera)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\n");
+    eMPGame_registerWithApplication(); // the game's observers
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->loadLevel(1);
+    eObserver* o = game->getObserver();
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->getCtrl());
+    EXPECT_TRUE(o->getCtrl()->instanceOf(&eXXXPadCamera::_TypeInfo));
 }
 
 TEST_F(GameletTest, QuitCounterReloadsThenQuits)

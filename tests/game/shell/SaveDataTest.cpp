@@ -7,7 +7,9 @@
 #include "core/lang.h"
 #include "game/shell/SaveGame.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -175,7 +177,7 @@ TEST(SaveData, DataThatCannotBeRightIsRefusedBeforeAnythingChanges)
         const char* reason;
     };
     const int buffers = 116 + 1024 + 32 + 1024;
-    const int bufferSizes = buffers + 64 * 28;
+    const int bufferSizes = buffers + 28; // the first entry's size
     const int bufferCount = buffers + 64 * 32 + 8192;
     const int globalStore = kLevelRecords + 3 * 1052;
     const int lang = globalStore + 1030;
@@ -188,7 +190,7 @@ TEST(SaveData, DataThatCannotBeRightIsRefusedBeforeAnythingChanges)
         {"a negative buffer count", bufferCount, 0x80000000, 4, "-2147483648 named buffers"},
         {"buffers beyond their area", bufferSizes, 8193, 4, "named buffers of 8193 bytes"},
         {"an unterminated buffer name", buffers, 0x41414141, 0, "the name of buffer 0 is not terminated"},
-        {"too many cells in a level", kLevelRecords + 1052 + 26, 257, 2, "too many/too few persistentCells: 257."},
+        {"too many cells in a level", kLevelRecords + 1052 + 26, 257, 2, "level1: too many/too few persistentCells: 257."},
         {"too many global cells", globalStore + 4, 0x1234, 2, "<globalStore>: too many/too few persistentCells"},
         {"an unterminated language key", lang, 0x41414141, 0, "language variable 0 is not terminated"},
         {"an unterminated language value", lang + 20, 0x00410041, 0, "language variable 0 is not terminated"},
@@ -236,6 +238,80 @@ TEST(SaveData, DataThatCannotBeRightIsRefusedBeforeAnythingChanges)
     bool ended = true;
     EXPECT_NE(load(*list, result, ended).find("where its counts give"), std::string::npos);
     EXPECT_EQ(result, 0);
+}
+
+namespace
+{
+const int kBuffers = 116 + 1024 + 32 + 1024; // the named buffers in the data
+
+// A save whose named buffers are the game's three, written here byte by
+// byte: "eResultsManager" (1,600 bytes), "rankingRivals" (800), "missions"
+// (360), each filled with its own byte. split puts the names first and the
+// sizes after them, as builds before the entry layout did.
+void writeGameBuffers(bool split)
+{
+    eRef<eLevelList> blank = levelList(3);
+    save(*blank);
+    unsigned char* dir = theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers;
+    std::memset(dir, 0, 2048 + 8192 + 4);
+    const struct
+    {
+        const char* name;
+        unsigned int size;
+        unsigned char fill;
+    } game[] = {{"eResultsManager", 1600, 0xA1}, {"rankingRivals", 800, 0xB2}, {"missions", 360, 0xC3}};
+    unsigned char* data = dir + 2048;
+    for (int i = 0; i < 3; ++i)
+    {
+        std::memcpy(dir + (split ? 28 * i : 32 * i), game[i].name, std::strlen(game[i].name));
+        unsigned char* size = split ? dir + 64 * 28 + 4 * i : dir + 32 * i + 28;
+        size[0] = (unsigned char)(game[i].size >> 24);
+        size[1] = (unsigned char)(game[i].size >> 16);
+        size[2] = (unsigned char)(game[i].size >> 8);
+        size[3] = (unsigned char)game[i].size;
+        std::memset(data, game[i].fill, game[i].size);
+        data += game[i].size;
+    }
+    dir[2048 + 8192 + 3] = 3; // the count, big-endian
+    writeBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
+              theSaveGame.computeChksum(readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
+}
+} // namespace
+
+TEST(SaveData, NamedBuffersReadFromTheirEntriesAndOldSavesAreConverted)
+{
+    writeGameBuffers(false);
+    const std::vector<unsigned char> entryLayout(theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers,
+                                                 theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers + 10244);
+    for (bool split : {false, true})
+    {
+        SCOPED_TRACE(split ? "names first, then sizes" : "one entry per name");
+        writeGameBuffers(split);
+        eRef<eLevelList> list = levelList(3);
+        int result = 0;
+        bool ended = false;
+        const std::string out = load(*list, result, ended);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(out.find("converted") != std::string::npos, split) << out;
+        ASSERT_EQ(list->buffers.getCount(), 3);
+        struct
+        {
+            const char* name;
+            unsigned int size;
+            unsigned char fill;
+        } const wanted[] = {{"missions", 360, 0xC3}, {"Rivals", 800, 0xB2}, {"eResultsManager", 1600, 0xA1}};
+        for (const auto& w : wanted)
+        {
+            std::vector<unsigned char> got(w.size);
+            const std::string printed =
+                printedBy([&] { EXPECT_FALSE(list->getPersistentBuffer(w.name, got.data(), w.size)); });
+            EXPECT_EQ(printed, "") << w.name; // the stored size is the one asked for
+            EXPECT_EQ(std::count(got.begin(), got.end(), w.fill), int(w.size)) << w.name;
+        }
+        // Saved again, the table is in the entry layout, whatever it was read from.
+        save(*list);
+        EXPECT_EQ(std::memcmp(theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers, entryLayout.data(), 10244), 0);
+    }
 }
 
 TEST(SaveData, BoolsDefaultsAndPlayTime)
