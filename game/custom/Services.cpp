@@ -1,0 +1,9 @@
+// Installs the customisation module's services into the modules below.
+#include "game/custom/Services.h"
+
+#include "game/custom/CustomisationAssetManager.h"
+
+void registerGameCustomServices()
+{
+    installCustomisationBanks();
+}
