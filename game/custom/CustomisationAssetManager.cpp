@@ -204,12 +204,19 @@ Actor* eCustomisationAssetManager::getRegisteredExtraRtcActorByPrefix(const eStr
 
 namespace {
 
+// Banks stay for the whole run: a second game started in the same process
+// finds them loaded.
 void loadCharacterBanks()
 {
-    theCustomisationManager.loadBank(eString("characters\\Girl_avatar"));
-    theCustomisationManager.loadBank(eString("characters\\Boy_avatar"));
-    theCustomisationManager.loadBank(eString("characters\\Rivuz"));
-    theCustomisationManager.checkDuplicates();
+    bool loaded = false;
+    for (const char* folder : {"characters\\Girl_avatar", "characters\\Boy_avatar", "characters\\Rivuz"})
+        if (!theCustomisationManager.lookup(eString(folder)))
+        {
+            theCustomisationManager.loadBank(eString(folder));
+            loaded = true;
+        }
+    if (loaded)
+        theCustomisationManager.checkDuplicates();
 }
 
 void translateCharacter(const eString& name, eString& asset, eString& prefix)

@@ -14,6 +14,7 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -27,15 +28,6 @@ std::string printedBy(F fn)
     fn();
     const std::string out = testing::internal::GetCapturedStdout();
     return out + testing::internal::GetCapturedStderr();
-}
-
-// How many times what stands in s.
-inline int countOf(const std::string& s, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // A mesh under parent with a material of its own holding one 8 x 8 texture.
