@@ -25,11 +25,7 @@ struct Controller : ::testing::Test
     void dress(std::initializer_list<int> values, bool final = true, bool fast = false)
     {
         int sel[CUSTOMIZATION_SELECTION_SIZE];
-        int i = 0;
-        for (int v : values)
-            sel[i++] = v;
-        for (; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
-            sel[i] = -1;
+        fillSelection(sel, values);
         c.customize(bank, horse, sel, CUSTOMIZATION_SELECTION_SIZE, fast, final);
     }
     bool shown(const char* mesh) { return meshOf(horse, mesh)->isEnabled(); }

@@ -1,10 +1,11 @@
-// Shared by the customisation tests: output capture, actors made of named
+// Shared by the customisation tests: selections, actors made of named
 // meshes and bones, and the demo disc's banks named by their folders.
 #pragma once
 
 #include "Banks.h"
 #include "core/Box.h"
 #include "core/FS.h"
+#include "game/shell/SaveSupport.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/CustomizationBank.h"
 #include "render/Bitmap.h"
@@ -19,15 +20,14 @@
 
 #include <string>
 
-// What fn printed on stdout and stderr together.
-template <class F>
-std::string printedBy(F fn)
+// A selection of the given first values, the rest -1.
+inline void fillSelection(int* selection, std::initializer_list<int> values)
 {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    fn();
-    const std::string out = testing::internal::GetCapturedStdout();
-    return out + testing::internal::GetCapturedStderr();
+    int i = 0;
+    for (int v : values)
+        selection[i++] = v;
+    for (; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
+        selection[i] = -1;
 }
 
 // A mesh under parent with a material of its own holding one 8 x 8 texture.

@@ -36,11 +36,7 @@ std::vector<unsigned char> buffer(const char* name)
 std::vector<unsigned char> selectionBytes(std::initializer_list<int> values)
 {
     int sel[CUSTOMIZATION_SELECTION_SIZE];
-    int i = 0;
-    for (int v : values)
-        sel[i++] = v;
-    for (; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
-        sel[i] = -1;
+    fillSelection(sel, values);
     std::vector<unsigned char> bytes(eCustomizator::SAVE_BYTES);
     eCustomizator::encodeSelection(sel, bytes.data());
     return bytes;
