@@ -320,6 +320,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomisationBanks), REG("game/custom/CustomisationAssetManager.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.dumpCustomisationTimes), REG("game/custom/CustomisationController.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomizatorMedia), WAITS("the customiser's media (game/custom)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeCustomizatorMedia), WAITS("the customiser's media (game/custom)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.hasHostName), REG("net/NetMgr.cpp")},

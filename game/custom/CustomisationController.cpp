@@ -9,6 +9,7 @@
 #include "core/TempArea.h"
 #include "core/Timer.h"
 #include "game/custom/CustomizationBank.h"
+#include "game/shell/Gamelet.h"
 #include "game/shell/ScreenShower.h"
 #include "render/Bitmap.h"
 #include "render/Material.h"
@@ -583,4 +584,9 @@ void eCustomisationController::dumpProcessingTime()
     _NumCustomizations = 0;
     _ProcessingTimeSeconds = _BuildMipsTimeSeconds = _ConvertToDxt1TimeSeconds = _BitmapUploadTimeSeconds =
         _PreUploadTexturesTimeSeconds = 0.0f;
+}
+
+void installCustomisationStatistics()
+{
+    eDod2Gamelet::_Hooks.dumpCustomisationTimes = &eCustomisationController::dumpProcessingTime;
 }

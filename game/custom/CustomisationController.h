@@ -173,3 +173,6 @@ private:
 };
 
 extern unsigned int eCustomisationController_ClassID;
+
+// Installs the statistics line the game shell prints after a level load.
+void installCustomisationStatistics();

@@ -2,8 +2,10 @@
 #include "game/custom/Services.h"
 
 #include "game/custom/CustomisationAssetManager.h"
+#include "game/custom/CustomisationController.h"
 
 void registerGameCustomServices()
 {
     installCustomisationBanks();
+    installCustomisationStatistics();
 }

@@ -24,6 +24,9 @@ TEST(DemoDressing, ADressesTheRiderAndTheHorseAnewAndBAgain)
     const std::string log = runs[0].log();
     EXPECT_NE(log.find(" LOAD CUSTOMISATION BANK characters\\Rivuz\\_customization\\bank_low.car"), std::string::npos)
         << log;
+    // The level's load reports the customisations of its launch.
+    EXPECT_NE(log.find("INFO: eCustomisationController.dumpProcessingTime(): 2 customizations"), std::string::npos)
+        << log;
     EXPECT_EQ(countOf(log, "dressing: Rider_Blue"), 1) << log;
     EXPECT_EQ(countOf(log, "dressing: Horse_Chestnut"), 1) << log;
     EXPECT_EQ(countOf(log, "dressing: Rider_Winter"), 1) << log;
