@@ -1,8 +1,10 @@
 #include "core/Random.h"
+#include "core/CRand.h"
 
 #include "core/MathUtil.h"
 
 uint32_t eRnd::randomSeed = 18;
+uint32_t eCRand::seed = 1;
 
 int eRnd::index(int n)
 {

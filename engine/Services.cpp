@@ -7,6 +7,7 @@
 #include "game/camera/Services.h"
 #include "game/riding/Services.h"
 #include "game/combat/Services.h"
+#include "game/custom/Services.h"
 #include "game/physics/Services.h"
 #include "game/shell/Services.h"
 #include "net/Services.h"
@@ -42,6 +43,7 @@ void registerEngineServices()
     registerGamePhysicsServices();
     registerGameCameraServices();
     registerGameRidingServices();
+    registerGameCustomServices();
     registerSoundServices();
     registerFxServices();
     registerAiServices();

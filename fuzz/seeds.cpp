@@ -7,11 +7,13 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
+#include "Banks.h"
 #include "Layouts.h"
 #include "LevelTable.h"
 #include "ai/NPCMap.h"
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
+#include "game/custom/CustomizationBank.h"
 #include "ai/NaviPoint.h"
 #include "core/Archive.h"
 #include "core/FSZstr.h"
@@ -745,6 +747,30 @@ void saves()
         std::string("// names\n#define PFA_hasSaddle 12\n#define PFA_coins 3\n#define AID_speed 4\n"
                     "#define PFA_half 1.5\n#define PFA_ 7\n"));
 }
+
+// The demo disc's banks at the current version and at the versions that
+// dropped actor records (175: no scales) and widths and blend modes (168);
+// selection buffers of the girl's record, of nothing and of values that are
+// no choice.
+void banks()
+{
+    for (eDemoBankKind k : {DEMO_BANK_GIRL, DEMO_BANK_BOY, DEMO_BANK_HORSE})
+        for (int version : {177, 175, 168})
+        {
+            eRef<eCustomizationBank> bank = makeDemoBank(k, 16);
+            put("customization_bank", "bank" + std::to_string(int(k)) + "_" + std::to_string(version) + ".car",
+                demoBankArchive(bank, version));
+        }
+    const int selections[3][5] = {{0, 0, 0, 1, 0}, {-1, -1, -1, -1, -1}, {7, 0x7FFFFFFF, -2, 3, 1}};
+    for (int s = 0; s < 3; ++s)
+    {
+        std::vector<unsigned char> bytes(80, 0xFF);
+        for (int i = 0; i < 5; ++i)
+            for (int b = 0; b < 4; ++b)
+                bytes[size_t(4 * i + b)] = (unsigned char)(uint32_t(selections[s][i]) >> (24 - 8 * b));
+        put("selection_buffer", "selection" + std::to_string(s) + ".bin", bytes);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -770,5 +796,6 @@ int main(int argc, char** argv)
     texts(argv[2]);
     layouts();
     saves();
+    banks();
     return 0;
 }

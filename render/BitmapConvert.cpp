@@ -1,5 +1,6 @@
 // Format conversion and resampling of bitmaps.
 #include "render/Bitmap.h"
+#include "render/Dxt1.h"
 
 #include "core/Log.h"
 #include "render/Quantizer.h"
@@ -71,13 +72,19 @@ void eBitmap::convertToDXT1()
     for (int k = 0; k <= levels && image; ++k)
     {
         int w = storedWidth >> k, h = storedHeight >> k;
-        squish::CompressImage(image + getLevelOffset(k), w, h, blocks + slot[k], SQUISH_FLAGS, perceptualMetric);
+        compressRgbaToDXT1(image + getLevelOffset(k), w, h, blocks + slot[k]);
     }
     setImage(blocks);
     format = DXT1;
     mipLevelCount = levels;
     // The compressed levels after the top one.
     mipDataSize = levels > 0 ? int(total - getImageSize()) : 0;
+}
+
+void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* out)
+{
+    if (w > 0 && h > 0)
+        squish::CompressImage(rgba, w, h, out, SQUISH_FLAGS, perceptualMetric);
 }
 
 void eBitmap::decompressDXT1()

@@ -374,7 +374,7 @@ void eRtcFile::checkOnceContent()
             {
                 if (r->registeredActor)
                 {
-                    bound[i].node = r->registeredActor;
+                    bound[i].node = r->registeredActor.get();
                     if (debug)
                         dprintf("%s", r->registeredActor->getFullName().c_str());
                 }

@@ -4,6 +4,8 @@
 // <source>/media and writes the disc's files under <disc>/media (the common
 // path), through the engine's own readers and writers where the disc's
 // format differs from the source.
+#include "Banks.h"
+#include "Dressing.h"
 #include "AnimatedNodes.h"
 #include "Ball.h"
 #include "CameraShake.h"
@@ -320,5 +322,7 @@ int main(int argc, char** argv)
     buildCatchLevel(&writeDisc, g_disc);
     buildRidingLookoutLevel(&writeDisc);
     buildCutsceneLevel(&writeDisc);
+    buildCustomisationBanks(&writeDisc);
+    buildDressingLevel(&writeDisc);
     return 0;
 }

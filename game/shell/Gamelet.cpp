@@ -1033,6 +1033,8 @@ void eDod2Gamelet::loadLevel(int level)
         ::dumpInstanceCounts();
     eInputManager::update();
     dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
+    if (_Hooks.dumpCustomisationTimes)
+        _Hooks.dumpCustomisationTimes();
     {
         // With the four-character option the report names the character.
         eString label = name;

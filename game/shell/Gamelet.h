@@ -249,6 +249,9 @@ public:
         void (*loadCustomisationBanks)() = nullptr;
         void (*loadCustomizatorMedia)() = nullptr;
         void (*freeCustomizatorMedia)() = nullptr;
+        // After a level has loaded: the customisations' statistics are
+        // printed and reset.
+        void (*dumpCustomisationTimes)() = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
         // Once the level's actors have begun: the carriers build their

@@ -43,6 +43,15 @@ public:
     // The entry's index, or -1.
     int find(const char* name) const;
 
+    // The exact-name forms, for owners whose names may contain one another
+    // ("Horse" and "My_Horse"): only the entry of exactly this name and
+    // exactly this size is used. A name longer than 27 characters or an
+    // entry of another size is refused with a warning (false). Reading an
+    // absent entry creates it zero-filled and sets *created.
+    int findExact(const char* name) const;
+    bool getBufferExact(const char* name, void* dst, unsigned size, bool* created);
+    bool setBufferExact(const char* name, const void* src, unsigned size);
+
     // The whole table in the save's layout: the directory (64 entries of a
     // 28-byte name and a big-endian size), the data bytes, the count.
     void serialize(eSaveGame& image);

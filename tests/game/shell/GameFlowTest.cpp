@@ -15,6 +15,7 @@
 #include "core/Platform.h"
 #include "core/lang.h"
 #include "game/shell/AR.h"
+#include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/OrezeRovidiv.h"
 #include "net/NetMgr.h"
@@ -107,9 +108,12 @@ struct GameFlow : ::testing::Test
 {
     std::string savedRoot = discGetRoot();
     std::string media;
+    // These discs carry no customisation banks: nothing loads them.
+    void (*savedBanks)() = eDod2Gamelet::_Hooks.loadCustomisationBanks;
 
     void SetUp() override
     {
+        eDod2Gamelet::_Hooks.loadCustomisationBanks = nullptr;
         const std::string disc = makeTempDir("gameflow");
         media = disc + "/media";
         makeFolders(media);
@@ -131,6 +135,7 @@ struct GameFlow : ::testing::Test
     {
         eMemoryTracker::resetForTests();
         theFactory.purge();
+        eDod2Gamelet::_Hooks.loadCustomisationBanks = savedBanks;
         eFS::shutdown();
         discSetRoot(savedRoot.c_str());
         theGame.spLevels.empty();

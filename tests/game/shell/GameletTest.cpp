@@ -63,9 +63,12 @@ struct GameletTest : ::testing::Test
 {
     std::string savedRoot = discGetRoot();
     std::string media;
+    // These discs carry no customisation banks: nothing loads them.
+    void (*savedBanks)() = eDod2Gamelet::_Hooks.loadCustomisationBanks;
 
     void SetUp() override
     {
+        eDod2Gamelet::_Hooks.loadCustomisationBanks = nullptr;
         const std::string disc = makeTempDir("gamelet");
         media = disc + "/media";
         makeFolders(media);
@@ -86,6 +89,7 @@ struct GameletTest : ::testing::Test
         // it afresh.
         eMemoryTracker::resetForTests();
         theFactory.purge();
+        eDod2Gamelet::_Hooks.loadCustomisationBanks = savedBanks;
         eFS::shutdown();
         discSetRoot(savedRoot.c_str());
         theGame.spLevels.empty();

@@ -1,0 +1,11 @@
+// Installs the customisation module's services into the modules below.
+#include "game/custom/Services.h"
+
+#include "game/custom/CustomisationAssetManager.h"
+#include "game/custom/CustomisationController.h"
+
+void registerGameCustomServices()
+{
+    installCustomisationBanks();
+    installCustomisationStatistics();
+}

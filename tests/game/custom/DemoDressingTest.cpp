@@ -1,0 +1,36 @@
+// The demo disc's dressing level: the rider and the horse dressed from the
+// disc's banks at launch, then, on A, in the blue jacket and the chestnut
+// coat of their banks' records, and on B in the records' second looks.
+// References (tests/game/custom/data), looked at when they were made:
+//   dressing_start.png (frame 30): the rider of "My_Avatar" in a red jacket,
+//     a yellow top, brown shorts and dark boots beside the bay horse of
+//     "My_Horse" with its dark mane and tail;
+//   dressing_a.png (frame 70): the rider blond in a blue jacket and a teal
+//     polo; the horse chestnut with a flaxen mane and tail, a white blaze
+//     and white socks cut into stripes by their mask;
+//   dressing_b.png (frame 110): the rider red-haired in a green jacket, a
+//     purple sweater and white breeches; the horse black (its dapples
+//     multiply into the black coat).
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+TEST(DemoDressing, ADressesTheRiderAndTheHorseAnewAndBAgain)
+{
+    const std::string options =
+        demoPadsOption("demodressing", "40 0 press A\n42 0 release A\n80 0 press B\n82 0 release B\n");
+    const std::vector<int> shots = {30, 70, 110};
+    DemoRun runs[2];
+    ASSERT_EQ(runDemo("demodressing_a", "levels\\dressing", 111, shots, options, runs[0]), "");
+    const std::string log = runs[0].log();
+    EXPECT_NE(log.find(" LOAD CUSTOMISATION BANK characters\\Rivuz\\_customization\\bank_low.car"), std::string::npos)
+        << log;
+    // The level's load reports the customisations of its launch.
+    EXPECT_NE(log.find("INFO: eCustomisationController.dumpProcessingTime(): 2 customizations"), std::string::npos)
+        << log;
+    EXPECT_EQ(countOf(log, "dressing: Rider_Blue"), 1) << log;
+    EXPECT_EQ(countOf(log, "dressing: Horse_Chestnut"), 1) << log;
+    EXPECT_EQ(countOf(log, "dressing: Rider_Winter"), 1) << log;
+    EXPECT_EQ(countOf(log, "dressing: Horse_Black"), 1) << log;
+    ASSERT_EQ(runDemo("demodressing_b", "levels\\dressing", 111, shots, options, runs[1]), "");
+    expectDemoFrames(runs[0], runs[1], {"dressing_start", "dressing_a", "dressing_b"}, "tests/game/custom/data");
+}
