@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "fx/Services.h"
 #include "game/camera/Services.h"
+#include "game/career/Services.h"
 #include "game/riding/Services.h"
 #include "game/combat/Services.h"
 #include "game/physics/Services.h"
@@ -42,6 +43,7 @@ void registerEngineServices()
     registerGamePhysicsServices();
     registerGameCameraServices();
     registerGameRidingServices();
+    registerGameCareerServices();
     registerSoundServices();
     registerFxServices();
     registerAiServices();
