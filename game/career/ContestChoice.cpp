@@ -175,9 +175,13 @@ void eContestChoice::begin(Actor* a, State* s)
         disciplineFrame->addFloatingCell(medalImages[kind].get(), ePoint2(0.75f, y), ePoint2(0.15f, 0.19f),
                                          eUINode::CENTER);
         medalImages[kind]->setSize(ePoint2(30.0f, 30.0f), true);
+        // Each text in an area of its own: the selection's highlight goes
+        // behind the text's parent.
+        eUIArrayArea* row = new eUIArrayArea();
+        disciplineFrame->addFloatingCell(row, ePoint2(0.1f, y), ePoint2(0.65f, 0.19f), eUINode::LEFT);
         eUITextArea* text = new eUITextArea();
         disciplineTexts[kind] = text;
-        disciplineFrame->addFloatingCell(text, ePoint2(0.1f, y), ePoint2(0.65f, 0.19f), eUINode::LEFT);
+        row->addFloatingCell(text, ePoint2(0.0f, 0.0f), ePoint2(1.0f, 1.0f), eUINode::LEFT);
         text->setTextAlignment(eUITextArea::LEFT);
         text->setFontSize(0.43f);
         text->setForceFitInOneLine(true);

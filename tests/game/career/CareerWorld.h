@@ -13,6 +13,7 @@
 #include "game/shell/LevelList.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,11 @@ namespace
 template <class F>
 std::string outputOf(F fn)
 {
+    if (std::getenv("CAREER_VERBOSE"))
+    {
+        fn();
+        return "";
+    }
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     fn();
