@@ -172,8 +172,11 @@ void eContestChoice::begin(Actor* a, State* s)
     {
         const float y = 0.15f + 0.19f * float(kRowOfKind[kind]);
         medalImages[kind] = new eUIImage();
-        disciplineFrame->addFloatingCell(medalImages[kind].get(), ePoint2(0.75f, y), ePoint2(0.15f, 0.19f),
-                                         eUINode::CENTER);
+        // The 30-pixel medal drawn from the top of its cell: moved down to the
+        // middle of its row.
+        const float medalDown = 0.5f * (0.19f - 30.0f / disciplineFrame->getMaxSpace().y);
+        disciplineFrame->addFloatingCell(medalImages[kind].get(), ePoint2(0.75f, y + medalDown),
+                                         ePoint2(0.15f, 0.19f), eUINode::CENTER);
         medalImages[kind]->setSize(ePoint2(30.0f, 30.0f), true);
         // Each text in an area of its own: the selection's highlight goes
         // behind the text's parent.
@@ -182,6 +185,7 @@ void eContestChoice::begin(Actor* a, State* s)
         eUITextArea* text = new eUITextArea();
         disciplineTexts[kind] = text;
         row->addFloatingCell(text, ePoint2(0.0f, 0.0f), ePoint2(1.0f, 1.0f), eUINode::LEFT);
+        text->setAlignment(eUINode::LEFT);
         text->setTextAlignment(eUITextArea::LEFT);
         text->setFontSize(0.43f);
         text->setForceFitInOneLine(true);
@@ -255,6 +259,10 @@ void eContestChoice::restart()
     if (!titleText)
         return;
     chosen = false;
+    // The asset's restart brought every map back; only the shown event's
+    // stays.
+    for (int m = 0; m < NUM_EVENTS; ++m)
+        maps[m]->setBlendMod(m == eventIndex ? 1.0f : 0.0f);
     background->setBlend(0.0f);
     titleText->setBlend(1.0f);
     titleText->setText(getContestName());

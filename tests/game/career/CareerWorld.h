@@ -19,6 +19,8 @@
 
 namespace
 {
+// What fn prints (its traces and warnings); with CAREER_VERBOSE set it
+// goes to the terminal instead, where a fatal report can be read.
 template <class F>
 std::string outputOf(F fn)
 {
