@@ -3,14 +3,10 @@
 
 #include "Layouts.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Log.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
@@ -170,12 +166,7 @@ void writeHubPictures(eWriteDiscFn writeDisc)
 
 void buildCareerLevel(eWriteDiscFn writeDisc, const std::filesystem::path& disc)
 {
-    const std::string gallery = onDisc(theGlobalSettings.getOutputARName(eString("levels\\gallery")));
-    std::ifstream in(disc / gallery, std::ios::binary);
-    const std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in || scene.empty())
-        errorf("demo_builder: cannot read the gallery's scene '%s'.", gallery.c_str());
-    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString("levels\\hub"))), scene.data(), scene.size());
+    copyGalleryScene(writeDisc, disc, "levels\\hub");
 
     writeHubPictures(writeDisc);
     writeDisc("characters/horseriding/careerhub.def", kHubScript, std::strlen(kHubScript));

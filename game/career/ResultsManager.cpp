@@ -184,11 +184,16 @@ void eResultsManager::initPersistentData()
     else
         readRecords(bytes, records);
     unsigned char pairs[RIVALS_SIZE];
+    // The pairs come from the shared generator, which is then put back where
+    // it stood: a new game's rival table must not move the random effects of
+    // the level it begins in.
+    const uint32_t seed = eRnd::randomSeed;
     if (theGame.getPersistentBuffer(RIVALS_BUFFER, pairs, RIVALS_SIZE))
         for (RivalPair& p : rivals)
             p = drawRivalPair();
     else
         readRivals(pairs, rivals);
+    eRnd::randomSeed = seed;
     store();
 }
 

@@ -323,40 +323,35 @@ TEST_F(Hub, ThePointerAndThePadChooseTheObservedNodes)
 {
     passTrainings(5);
     open();
-    // Pointer: the right arrow, pressed with A.
+    // The pointer on a node for one update, then A pressed for one.
+    auto pointAndPress = [&](const ePoint2& at, bool press) {
+        ScreenWorld::point(at.x, at.y);
+        outputOf([&] { world->step(); });
+        if (!press)
+            return;
+        ScreenWorld::hold(PAD_ACCEPT, true);
+        outputOf([&] { world->step(); });
+        ScreenWorld::hold(PAD_ACCEPT, false);
+    };
     const ePoint2 arrow = centre(node("right"));
-    ScreenWorld::point(arrow.x, arrow.y);
-    outputOf([&] { world->step(); });
-    ScreenWorld::hold(PAD_ACCEPT, true);
-    outputOf([&] { world->step(); });
-    ScreenWorld::hold(PAD_ACCEPT, false);
+    pointAndPress(arrow, true);
     EXPECT_EQ(hub->eventIndex, 1);
     outputOf([&] { world->step(12); });
     // Event 1 is closed: its dressage is drawn, half faded, and cannot be
     // chosen.
     eUITextArea* dressage = hub->getDisciplineText(CONTEST_DRESSAGE);
     const ePoint2 d = centre(dressage);
-    ScreenWorld::point(d.x, d.y);
-    outputOf([&] { world->step(); });
+    pointAndPress(d, false);
     EXPECT_FALSE(dressage->_selected);
     EXPECT_GT(dressage->getBlend(), 0.0f);
-    ScreenWorld::point(arrow.x - 1000.0f, arrow.y);
-    outputOf([&] { world->step(); });
-    const ePoint2 left = centre(node("left"));
-    ScreenWorld::point(left.x, left.y);
-    outputOf([&] { world->step(); });
-    ScreenWorld::hold(PAD_ACCEPT, true);
-    outputOf([&] { world->step(); });
-    ScreenWorld::hold(PAD_ACCEPT, false);
+    pointAndPress(ePoint2(arrow.x - 1000.0f, arrow.y), false);
+    pointAndPress(centre(node("left")), true);
     EXPECT_EQ(hub->eventIndex, 0);
     outputOf([&] { world->step(12); });
     // The open dressage of event 0 is chosen by the pointer.
-    ScreenWorld::point(d.x, d.y);
-    outputOf([&] { world->step(); });
+    pointAndPress(d, false);
     EXPECT_TRUE(dressage->_selected);
-    ScreenWorld::hold(PAD_ACCEPT, true);
-    outputOf([&] { world->step(); });
-    ScreenWorld::hold(PAD_ACCEPT, false);
+    pointAndPress(d, true);
     EXPECT_TRUE(hub->chosen);
     EXPECT_EQ(hub->getContestType(), CONTEST_DRESSAGE);
 }

@@ -207,6 +207,11 @@ TEST_F(Results, ANewGameDrawsTheRivalsFromTheSharedGenerator)
         eRnd::randomSeed = seed;
         eRef<eResultsManager> m = new eResultsManager();
         outputOf([&] { m->initPersistentData(); });
+        // The first pair is the generator's next two draws, and the
+        // generator is left where it stood for the level's own effects.
+        EXPECT_EQ(eRnd::randomSeed, seed);
+        EXPECT_EQ(m->rivals[0].first, int(40.0f * eRnd::ranf()) % 40);
+        eRnd::randomSeed = seed;
         return buffer(eResultsManager::RIVALS_BUFFER, eResultsManager::RIVALS_SIZE);
     };
     const std::vector<unsigned char> a = newGame(1234), b = newGame(1234), c = newGame(99);
