@@ -15,7 +15,8 @@
 // ("-usebuttons") by stepping through the traversal order with the stick or
 // the cross pad; A over a selected node presses it. Every action fires on
 // the frame its button goes down, never while it stays down. The traversal
-// order is filled in layout order whenever the screen collects its nodes.
+// order is filled in layout order whenever the screen collects its nodes;
+// screens built in code add their nodes to it through observe.
 //
 // The controller is read through the application's input manager; menu
 // sounds are requests on the scene's ambient emitter (looked up when they
