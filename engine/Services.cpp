@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "fx/Services.h"
 #include "game/camera/Services.h"
+#include "game/career/Services.h"
 #include "game/riding/Services.h"
 #include "game/combat/Services.h"
 #include "game/custom/Services.h"
@@ -44,6 +45,7 @@ void registerEngineServices()
     registerGameCameraServices();
     registerGameRidingServices();
     registerGameCustomServices();
+    registerGameCareerServices();
     registerSoundServices();
     registerFxServices();
     registerAiServices();

@@ -38,6 +38,7 @@
 #include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
+#include "game/career/ResultsManager.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
 #include "platform/pad/keymap.h"
@@ -743,6 +744,22 @@ void saves()
     for (const char* n : {"gpobjects\\obstacle_130_300_20_oxer\\_scripts\\x.def",
                           "gpObjects\\obstacle_invisible\\_scripts\\przeszkoda.def", "gpobjects\\obstacle_100_-200_30"})
         put("obstacle_name", std::string("name") + std::to_string(std::strlen(n)) + ".txt", std::string(n));
+    {
+        // The career's buffers as a new game writes them, with one judged
+        // record.
+        eResultsManager::Record recs[eResultsManager::NUM_RECORDS];
+        recs[2].time = 59.99f;
+        recs[2].score = 0;
+        recs[2].total = 59.99f;
+        recs[2].success = true;
+        eResultsManager::RivalPair pairs[eResultsManager::NUM_RIVAL_PAIRS];
+        for (int k = 0; k < eResultsManager::NUM_RIVAL_PAIRS; ++k)
+            pairs[k] = eResultsManager::drawRivalPair();
+        std::vector<unsigned char> bytes(eResultsManager::RESULTS_SIZE + eResultsManager::RIVALS_SIZE);
+        eResultsManager::writeRecords(recs, bytes.data());
+        eResultsManager::writeRivals(pairs, bytes.data() + eResultsManager::RESULTS_SIZE);
+        put("career_buffers", "new_game.bin", bytes);
+    }
     put("pfa_names", "persistent_floats.def",
         std::string("// names\n#define PFA_hasSaddle 12\n#define PFA_coins 3\n#define AID_speed 4\n"
                     "#define PFA_half 1.5\n#define PFA_ 7\n"));

@@ -4,6 +4,7 @@
 #include "anim/Animate.h"
 #include "app/GlobalSettings.h"
 #include "app/InputManager.h"
+#include "core/Log.h"
 #include "render/Ortho.h"
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
@@ -150,7 +151,7 @@ void eUIRoot::checkObserved(eAnimate* clock)
                 if (p >= 0 && p < _observedNodes.count)
                 {
                     eUINode* n = _observedNodes[p];
-                    if (n->isActive() && n->getBlend() != 0.0f)
+                    if (n->isActive() && n->getBlend() != 0.0f && !n->_unselectable)
                     {
                         playSample(_selectSample);
                         _currentTraversed = target;
@@ -172,7 +173,7 @@ void eUIRoot::checkObserved(eAnimate* clock)
     {
         eUINode* n = nodes[p].get();
         bool raw = false;
-        if (n->getBlend() != 0.0f && n->isActive())
+        if (n->getBlend() != 0.0f && n->isActive() && !n->_unselectable)
         {
             _hasActiveObserved = true;
             if (pointer)
@@ -277,18 +278,73 @@ eString eUIRoot::getCurrentTraversed()
     return p >= 0 && p < _observedNodes.count ? _observedNodes[p]->_pressedAction : eString();
 }
 
-void eUIRoot::observe(const eString&, eUINode*, eUIEffect*, bool, int, const eString&, const eString&)
+int eUIRoot::traversalPositionOf(const eString& name) const
 {
+    for (int t = 0; t < _traversionOrder.count; ++t)
+    {
+        const int p = _traversionOrder[t];
+        if (p >= 0 && p < _observedNodes.count && _observedNodes[p]->_pressedAction == name)
+            return t;
+    }
+    return -1;
 }
 
-void eUIRoot::setObservedActive(eString, bool)
+void eUIRoot::observe(const eString& name, eUINode* node, eUIEffect* effect, bool active, int processingType,
+                      const eString& selectName, const eString& deselectName)
 {
+    if (!node)
+    {
+        warningf("WARNING: eUIRoot::observe: no node for the action '%s'.\n", name.c_str());
+        return;
+    }
+    node->_pressedAction = name;
+    node->_selectAction = selectName;
+    node->_deselectAction = deselectName;
+    node->_onSelect = effect;
+    node->_processingType = processingType;
+    node->_unselectable = !active;
+    if (effect)
+        _observedEffects.add(eRef<eUIEffect>(effect));
+    for (int p = 0; p < _observedNodes.count; ++p)
+        if (_observedNodes[p] == node)
+            return;
+    _observedNodes.add(node);
+    _traversionOrder.add(_observedNodes.count - 1);
+    TraversionDefinition d = {{-1, -1, -1, -1}};
+    _traversionGrid.add(d);
 }
 
-void eUIRoot::setGridDefinition(const eString&, int, const eString&, bool)
+void eUIRoot::setObservedActive(eString name, bool active)
 {
+    for (int p = 0; p < _observedNodes.count; ++p)
+        if (_observedNodes[p]->_pressedAction == name)
+            _observedNodes[p]->_unselectable = !active;
 }
 
-void eUIRoot::setCurrentTraversed(const eString&)
+void eUIRoot::setGridDefinition(const eString& from, int direction, const eString& to, bool both)
 {
+    const int a = traversalPositionOf(from), b = traversalPositionOf(to);
+    if (a < 0 || b < 0 || direction < DIR_LEFT || direction > DIR_DOWN)
+    {
+        warningf("WARNING: eUIRoot::setGridDefinition: no link '%s' -> '%s' (direction %d).\n", from.c_str(),
+                 to.c_str(), direction);
+        return;
+    }
+    while (_traversionGrid.count < _traversionOrder.count)
+    {
+        TraversionDefinition d = {{-1, -1, -1, -1}};
+        _traversionGrid.add(d);
+    }
+    _traversionGrid[a].links[direction] = b;
+    // Left and right, up and down are each other's way back.
+    static const int opposite[4] = {DIR_RIGHT, DIR_LEFT, DIR_DOWN, DIR_UP};
+    if (both)
+        _traversionGrid[b].links[opposite[direction]] = a;
+}
+
+void eUIRoot::setCurrentTraversed(const eString& name)
+{
+    const int t = traversalPositionOf(name);
+    if (t >= 0)
+        _currentTraversed = t;
 }

@@ -167,6 +167,9 @@ public:
     bool _active;
     bool _selected;
     bool _pressed;
+    // Set while the screen keeps the node observed but not selectable
+    // (eUIRoot::setObservedActive): it is still drawn.
+    bool _unselectable = false;
 
 private:
     void drawSelectArea();

@@ -15,7 +15,8 @@
 // ("-usebuttons") by stepping through the traversal order with the stick or
 // the cross pad; A over a selected node presses it. Every action fires on
 // the frame its button goes down, never while it stays down. The traversal
-// order is filled in layout order whenever the screen collects its nodes.
+// order is filled in layout order whenever the screen collects its nodes;
+// screens built in code add their nodes to it through observe.
 //
 // The controller is read through the application's input manager; menu
 // sounds are requests on the scene's ambient emitter (looked up when they
@@ -193,11 +194,21 @@ public:
     void setTraversionType(int type) { _traversionType = type; }
     void clearTraversionGrid();
     eString getCurrentTraversed();
-    // Kept for scripts: they accept their arguments and do nothing.
-    void observe(const eString& name, eUINode* node, eUIEffect* effect, bool, int, const eString&, const eString&);
+    // Screens built in code offer their nodes for selection here: the node
+    // gets the action (pressed), select and deselect names and the
+    // selection effect (kept alive by the screen) with its processing type,
+    // and joins the observed nodes and the end of the traversal order; an
+    // inactive one is drawn but cannot be selected. Observing a node again
+    // only changes what it carries.
+    void observe(const eString& name, eUINode* node, eUIEffect* effect, bool active, int processingType,
+                 const eString& selectName, const eString& deselectName);
+    // Every observed node of that action name becomes selectable or not.
     void setObservedActive(eString name, bool active);
-    void setGridDefinition(const eString&, int, const eString&, bool);
-    void setCurrentTraversed(const eString&);
+    // The pad's grid link from one observed action to another in a
+    // direction (TraversionDirection); with both set, the way back too.
+    void setGridDefinition(const eString& from, int direction, const eString& to, bool both);
+    // The pad's traversal moves to the observed node of that action.
+    void setCurrentTraversed(const eString& name);
     int getCurrentTraversedIndex() const { return _currentTraversed; }
     const eArray<eUINode*>& getObservedNodes() const { return _observedNodes; }
     const eArray<eUINode*>& getNamedNodes() const { return _namedNodes; }
@@ -267,12 +278,16 @@ public:
     eArray<eUIAsset*> _assets;
     eArray<eUINode*> _namedNodes;
     eArray<eUINode*> _observedNodes;
+    // The selection effects given to observe: nodes point at them weakly.
+    eArray<eRef<eUIEffect>> _observedEffects;
     eString _actionID;
 
 private:
     bool blocked() const;
     bool mayAct() const { return !blocked() && _steeringEnabled; }
     void playSample(const eString& sample);
+    // The traversal position of the observed node of that action, or -1.
+    int traversalPositionOf(const eString& name) const;
 };
 
 extern unsigned int eUIRoot_ClassID;

@@ -9,6 +9,8 @@
 #include "scene/Scene.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,16 @@ void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root
 void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base)
 {
     writeArchive(writeDisc, onDisc(theGlobalSettings.getOutputARName(eString(base))), scene);
+}
+
+void copyGalleryScene(eWriteDiscFn writeDisc, const std::filesystem::path& disc, const char* base)
+{
+    const std::string gallery = onDisc(theGlobalSettings.getOutputARName(eString("levels\\gallery")));
+    std::ifstream in(disc / gallery, std::ios::binary);
+    const std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || scene.empty())
+        errorf("demo_builder: cannot read the gallery's scene '%s'.", gallery.c_str());
+    writeDisc(onDisc(theGlobalSettings.getOutputARName(eString(base))), scene.data(), scene.size());
 }
 
 eKeepCurrentScene::eKeepCurrentScene() : before(eScene::currentScene)

@@ -26,6 +26,11 @@ void writeArchive(eWriteDiscFn writeDisc, const std::string& name, eObject* root
 // Writes the scene as the archive the game opens for `base` ("levels\\x").
 void writeSceneAs(eWriteDiscFn writeDisc, eScene* scene, const char* base);
 
+// Writes the gallery's scene, as already written on the disc in the folder
+// `disc`, again as the archive of `base` ("levels\\x"): levels that only
+// bring a hero script of their own over the gallery.
+void copyGalleryScene(eWriteDiscFn writeDisc, const std::filesystem::path& disc, const char* base);
+
 // Puts back, when it goes, the scene that was current when it was made:
 // every scene a builder makes becomes the current one.
 class eKeepCurrentScene

@@ -27,6 +27,7 @@
 #include "ScreenFx.h"
 #include "Hud.h"
 #include "JumpingLevel.h"
+#include "Career.h"
 #include "Dialogs.h"
 #include "Dressage.h"
 #include "Extras.h"
@@ -302,6 +303,7 @@ int main(int argc, char** argv)
     buildArcAssets(&writeDisc);
     buildHudLevel(&writeDisc, g_disc);
     buildDialogsLevel(&writeDisc, g_disc);
+    buildCareerLevel(&writeDisc, g_disc);
     buildFlowLevel(&writeDisc, g_source);
     buildTrailsLevel(&writeDisc);
     buildCameraAssets(&writeDisc);

@@ -89,21 +89,22 @@ void eHOF::saveRecord(ePlayerProfile* player, eHOFScoreType kind, float value, b
     save();
 }
 
-void eHOF::unlockIthMPLevel(int level, bool saveNow)
+bool eHOF::unlockIthMPLevel(int level, bool saveNow)
 {
     if (level < 0 || level >= NUM_LEVELS)
     {
         warningf("WARNING: theHOF.unlockIthMPLevel: no level %i [0..%i].\n", level, NUM_LEVELS - 1);
-        return;
+        return false;
     }
     if (_levels[level].mpUnlocked)
-        return;
+        return false;
     _levels[level].mpUnlocked = 1;
     if (saveNow)
     {
         _dirty = true;
         save();
     }
+    return true;
 }
 
 bool eHOF::isMPLevelUnlocked(int level) const

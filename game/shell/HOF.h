@@ -79,8 +79,9 @@ public:
     // Into the current level's five when the value beats the fifth; after
     // the equal ones already there.
     void saveRecord(ePlayerProfile* player, eHOFScoreType kind, float value, bool lowerIsBetter);
-    // Levels outside 0..49 are ignored.
-    void unlockIthMPLevel(int level, bool save);
+    // Levels outside 0..49 are ignored. Whether the level was newly
+    // unlocked (callers mark their own records changed on it).
+    bool unlockIthMPLevel(int level, bool save);
     bool isMPLevelUnlocked(int level) const;
     bool isDirty() const { return _dirty; }
     void clearDirtyFlag() { _dirty = false; }

@@ -194,6 +194,7 @@ const optInfo kOptions[] = {
     // The game's class.
     {"-mpseq=", "N", "1..8", "", "the meta game's multiplayer sequence with N players", "rOrezeRovidiv", 0, "-mpseq=2"},
     {"-drawframe", "", nullptr, "", "the television safe areas over every frame", "rOrezeRovidiv", 0, "-drawframe"},
+    {"-unlockall", "", nullptr, "", "every level unlocked at each start of a game", "eMetaGame", 0, "-unlockall"},
     // The archive preview options.
     {"-plane", "", nullptr, "", "a checkerboard plane through the origin", "eAR", 0, "-plane"},
     {"-savetex", "", nullptr, "", "save the level's textures as TGA files in the save folder's \"textures\"", "eAR",
