@@ -17,6 +17,7 @@
 #include "ui/UIDrawer.h"
 
 #include <cstring>
+#include <strings.h>
 
 eDemoGame::~eDemoGame()
 {
@@ -30,6 +31,20 @@ int eDemoGame::parseOption(const eString& option)
     if (option == "-fluffy")
         return 1;
     return rOrezeRovidiv::parseOption(option);
+}
+
+namespace
+{
+// The title menu's script: its "Start riding" changes to a level with a
+// horse to ride.
+const char* const kTitleScript = "scripts/demo/title.def";
+} // namespace
+
+int eDemoGame::init()
+{
+    if (userLevelName.isEmpty() && extraScripts.count == 0 && !loadTest)
+        extraScripts.add(eString(kTitleScript));
+    return rOrezeRovidiv::init();
 }
 
 void eDemoGame::createObserver()
@@ -88,6 +103,11 @@ void eDemoGame::restartScene()
 
 void eDemoGame::freeLevel()
 {
+    // The level the title was shown over ends: the next one is the player's.
+    if (levelBegun)
+        for (int k = extraScripts.count - 1; k >= 0; --k)
+            if (strcasecmp(extraScripts[k].c_str(), kTitleScript) == 0)
+                extraScripts.cutByIndex(k);
     endDemoBall();
     endDemoShadows();
     levelBegun = false;

@@ -37,6 +37,11 @@ struct audioVoice
     int s0 = 0, s1 = 0;
     bool s0Valid = false, s1Valid = false;
     bool primed = false;
+    // A voice held at rate 0 (the sound layer pauses it so) would repeat
+    // its last sample: a constant offset in the output for as long as the
+    // game stands still. It fades to silence over a frame instead, and back
+    // in when it plays on, so that neither edge clicks.
+    float gate = 1.0f;
     audioMixChannel mix;
 };
 
@@ -190,6 +195,9 @@ int16_t saturate16(float f)
     return int16_t(std::lrint(f));
 }
 
+// A held voice's fade: one audio frame from full to silence.
+constexpr float kGateStep = 1.0f / float(AUDIO_FRAME_SAMPLES);
+
 // Mixes n samples (at most one audio frame) into out.
 void mixSpan(int16_t* out, int n)
 {
@@ -206,6 +214,9 @@ void mixSpan(int16_t* out, int n)
         const float x = std::fmax(-1.0f, std::fmin(1.0f, float(c.pan - 64) / 63.0f));
         const float gl = g * (x <= 0.0f ? 1.0f : 1.0f - x);
         const float gr = g * (x >= 0.0f ? 1.0f : 1.0f + x);
+        const bool held = v.srcType != AUDIO_SRC_NONE && v.ratio == 0;
+        if (held && v.gate <= 0.0f)
+            continue;
         for (int i = 0; i < n; ++i)
         {
             int sample = 0;
@@ -214,8 +225,9 @@ void mixSpan(int16_t* out, int n)
             const float e = float(v.ve.volume) / 32768.0f;
             int vol = int(v.ve.volume) + v.ve.delta;
             v.ve.volume = uint16_t(vol < 0 ? 0 : (vol > 0xFFFF ? 0xFFFF : vol));
-            left[i] += float(sample) * e * gl;
-            right[i] += float(sample) * e * gr;
+            v.gate = held ? std::fmax(0.0f, v.gate - kGateStep) : std::fmin(1.0f, v.gate + kGateStep);
+            left[i] += float(sample) * e * gl * v.gate;
+            right[i] += float(sample) * e * gr * v.gate;
         }
     }
     if (s.soundMode == 0)

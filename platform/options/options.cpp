@@ -22,7 +22,9 @@ const optInfo kOptions[] = {
      "what Ctrl-C does: end the game (status 130) or press the reset button", "host", OPT_HOST, "-sigint=quit"},
     {"-disc=", "DIR", nullptr, ENGINE_DEFAULT_DISC_DIR " (or $ENGINE_DISC)",
      "the game disc: a folder whose media/ holds morlakin2.ini and the level files", "disc", OPT_HOST, "-disc=."},
-    {"-savedir=", "DIR", nullptr, "$XDG_DATA_HOME/morlakin2", "the folder of the save files", "save", OPT_HOST,
+    {"-savedir=", "DIR", nullptr,
+     "$XDG_DATA_HOME/morlakin2; a headless run with -shots= or -frames= keeps no saves",
+     "the folder of the save files", "save", OPT_HOST,
      "-savedir=saves"},
     {"-shots=", "DIR", nullptr, "off",
      "write shown frames as PNG files into DIR (made if missing; the game's earlier frames and panic.png there are "

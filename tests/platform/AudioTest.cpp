@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -186,6 +187,29 @@ TEST_F(Audio, PitchTwoDoublesTheFrequencyInTheWav)
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = int16_t(bytes[44 + 2 * i] | bytes[45 + 2 * i] << 8);
     EXPECT_NEAR(frequencyOf(out, 0, 0, 16000), 1000.0, 10.0);
+}
+
+// A voice the game holds at rate 0 while it stands still (a pause) fades to
+// silence within an audio frame instead of repeating its last sample, and
+// fades back in when it plays on: no constant offset, no step at either edge.
+TEST_F(Audio, AHeldVoiceFadesToSilenceAndBackWithoutAStep)
+{
+    const Encoded e = encode(tone(200.0f, 32000, 20000.0f));
+    audioVoice* v = startVoice(e, true);
+    std::vector<int16_t> out = render(1000 + 37); // stop mid-wave
+    audioSetVoiceSrcRatio(v, 0.0f);
+    const std::vector<int16_t> held = render(4000);
+    audioSetVoiceSrcRatio(v, 1.0f);
+    const std::vector<int16_t> resumed = render(2000);
+    out.insert(out.end(), held.begin(), held.end());
+    out.insert(out.end(), resumed.begin(), resumed.end());
+    for (size_t i = 2 * 1037 + 2 * AUDIO_FRAME_SAMPLES; i < 2 * (1037 + 4000); ++i)
+        ASSERT_EQ(out[i], 0) << "sample " << i / 2 << " of the hold";
+    // A 200 Hz tone at 20000 moves at most 2 pi 200 / 32000 x 20000 (about
+    // 790) a sample, and a fade adds at most 20000 / 96 to that.
+    for (size_t i = 2; i < out.size(); ++i)
+        ASSERT_LE(std::abs(out[i] - out[i - 2]), 1000) << "a step at sample " << i / 2;
+    EXPECT_GT(*std::max_element(resumed.begin(), resumed.end()), 15000) << "it plays on";
 }
 
 // A sample whose file asks an absurd rate plays at the highest ratio, so a

@@ -44,7 +44,7 @@ TEST(PixelWork, ASteadyDemoFrameStaysWithinItsBudget)
     const std::string dir = makeTempDir("pixelwork");
     const std::string stats = dir + "/stats.txt";
     const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -gfxstats='" + stats +
-                            "' -frames=40 > '" + dir + "/log.txt' 2>&1";
+                            "' -frames=40 levels/gallery > '" + dir + "/log.txt' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
 
     std::ifstream in(stats);
