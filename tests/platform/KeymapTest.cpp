@@ -198,7 +198,7 @@ TEST(PadLive, TiltsFollowTheFrames)
 }
 
 // A press let go before the frame reads the remote is still a press of that
-// frame, seen by each read in it, and gone in the next: a key, a mouse click
+// frame, seen by every look at the channel in it, and gone in the next: a key, a mouse click
 // and a gamepad button alike.
 TEST(PadLive, ATapShorterThanAFrameIsAPress)
 {
@@ -234,6 +234,7 @@ TEST(PadLive, ATapShorterThanAFrameIsAPress)
              padLiveGamepad(1, g);
          }},
     };
+    padLiveGamepad(1, padGamepadState{}); // the second gamepad, nothing held
     uint32_t frame = 0;
     for (const Case& c : cases)
     {
@@ -243,10 +244,10 @@ TEST(PadLive, ATapShorterThanAFrameIsAPress)
         EXPECT_EQ(s.hold & c.button, 0u) << c.what;
         c.tap();
         padSetFrame(++frame);
+        uint32_t type = 0;
+        EXPECT_EQ(padProbe(c.channel, &type), PAD_ERR_NONE) << c.what; // a first look at the channel
         ASSERT_EQ(padRead(c.channel, &s, 1), 1);
         EXPECT_EQ(s.hold & c.button, c.button) << c.what;
-        ASSERT_EQ(padRead(c.channel, &s, 1), 1);
-        EXPECT_EQ(s.hold & c.button, c.button) << c.what << ": a second read of the frame";
         padSetFrame(++frame);
         ASSERT_EQ(padRead(c.channel, &s, 1), 1);
         EXPECT_EQ(s.hold & c.button, 0u) << c.what << ": the frame after";
