@@ -49,9 +49,9 @@ int eDemoGame::init()
 
 void eDemoGame::createObserver()
 {
-    // The riding level shows the game camera cutting and blending between
-    // its placed cameras.
-    if (getHero() && std::strstr(levelName.c_str(), "riding"))
+    // The riding levels and the jumping course show the game camera cutting
+    // and blending between their placed cameras, and their riding camera.
+    if (getHero() && (std::strstr(levelName.c_str(), "riding") || std::strstr(levelName.c_str(), "jumping")))
     {
         createGameCamera();
         return;
