@@ -20,7 +20,7 @@ std::vector<unsigned char> runGame(const std::string& dir, const char* name)
 {
     const std::string game = binaryDir() + "/main/game";
     const std::string wav = dir + "/" + name;
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -frames=300 -wav='" + wav + "' levels/gallery > '" +
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -frames=300 -wav='" + wav + "' > '" +
                             dir + "/" + name + ".log' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << dir;
     std::ifstream f(wav, std::ios::binary);
@@ -87,6 +87,6 @@ TEST(DemoSound, TheGameWritesItsSoundsAtTheirFrames)
     // emitter at the gallery's middle is nearer the camera than the drone of
     // the box behind the gallery, and louder (the samples are equally loud).
     const double hum = toneAmplitude(left, 48000, 6400, 250.0), drone = toneAmplitude(left, 48000, 6400, 500.0);
-    EXPECT_GT(drone, 200.0);
+    EXPECT_GT(drone, 1000.0);
     EXPECT_GT(hum, drone * 1.1);
 }
