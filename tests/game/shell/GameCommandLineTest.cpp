@@ -125,14 +125,14 @@ TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
     const std::string base = makeTempDir("shotfolder");
     // Missing: made, with the folders above it.
     std::string out;
-    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + base + "/new/sub'", &out), 0) << out;
+    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=2 levels/gallery -shots='" + base + "/new/sub'", &out), 0) << out;
     EXPECT_TRUE(fs::exists(base + "/new/sub/frame_000001.png")) << out;
 
     // Used: the earlier run's shots go, everything else stays.
     const std::string used = base + "/used";
     for (const char* name : {"frame_000007.png", "panic.png", "notes.txt", "frame_7.png", "frame_000007.png.txt"})
         ASSERT_TRUE(writeTestFile(used + "/" + name, "x"));
-    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=1 -shots='" + used + "'", &out), 0) << out;
+    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=1 levels/gallery -shots='" + used + "'", &out), 0) << out;
     EXPECT_NE(out.find("INFO: removed 2 shot file(s) of an earlier run from " + used + "."), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(used + "/frame_000007.png"));
     EXPECT_FALSE(fs::exists(used + "/panic.png"));
@@ -142,7 +142,7 @@ TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
 
     // A folder that cannot be made or written: status 1 before any frame.
     ASSERT_TRUE(writeTestFile(base + "/file", "x"));
-    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + base + "/file/sub'", &out), 1) << out;
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 levels/gallery -shots='" + base + "/file/sub'", &out), 1) << out;
     EXPECT_NE(out.find("-shots=" + base + "/file/sub: cannot make the folder " + base + "/file/sub"),
               std::string::npos)
         << out;
@@ -152,7 +152,7 @@ TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
         const std::string locked = base + "/locked";
         makeFolders(locked);
         chmod(locked.c_str(), 0500);
-        EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + locked + "'", &out), 1) << out;
+        EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 levels/gallery -shots='" + locked + "'", &out), 1) << out;
         EXPECT_NE(out.find("cannot write in " + locked), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(locked + "/frame_000000.png"));
         chmod(locked.c_str(), 0700);
