@@ -448,6 +448,10 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     // happened.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
+    // The power button and Ctrl-C are heard from the first moment: a SIGTERM
+    // during start-up ends the game in order once its first frame polls it,
+    // rather than killing it with the signal's status.
+    osInstallSignalHandlers();
     for (int i = 1; i < argc; ++i)
         if (optIsHelp(argv[i]))
         {
@@ -460,7 +464,8 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
             return 0;
         }
     osSetCommandLine(argc, argv);
-    if (const char* resume = osTakeResumeState())
+    const char* resume = osTakeResumeState();
+    if (resume)
     {
         unsigned frame = 0, shown = 0;
         if (std::sscanf(resume, "%u,%u", &frame, &shown) == 2)
@@ -491,6 +496,19 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
         }
         if (removed > 0)
             std::printf("INFO: removed %i shot file(s) of an earlier run from %s.\n", removed, vidGetShotFolder());
+    }
+    // A headless run of shots or counted frames reads no save an earlier
+    // run left and leaves none behind, so that two runs with the same disc,
+    // options and input give the same frames; -savedir= names a folder that
+    // is kept.
+    if (!vidWindowRequested() && !saveRootChosen() && (vidGetShotFolder()[0] || g_startupLocal.frameLimit))
+    {
+        std::string why;
+        const std::string dir = saveUseScratchRoot(resume != nullptr, &why);
+        if (dir.empty())
+            errorf("no scratch save folder: %s.", why.c_str());
+        std::printf("INFO: a headless run keeps no saves: they go to %s, removed at the end (-savedir=DIR keeps them).\n",
+                    dir.c_str());
     }
     startHostDevices();
     eApplication* app = engineStartup(argc, argv, create);

@@ -17,6 +17,7 @@
 #include "ui/UIDrawer.h"
 
 #include <cstring>
+#include <strings.h>
 
 eDemoGame::~eDemoGame()
 {
@@ -32,11 +33,25 @@ int eDemoGame::parseOption(const eString& option)
     return rOrezeRovidiv::parseOption(option);
 }
 
+namespace
+{
+// The title menu's script: its "Start riding" changes to a level with a
+// horse to ride.
+const char* const kTitleScript = "scripts/demo/title.def";
+} // namespace
+
+int eDemoGame::init()
+{
+    if (userLevelName.isEmpty() && extraScripts.count == 0 && !loadTest)
+        extraScripts.add(eString(kTitleScript));
+    return rOrezeRovidiv::init();
+}
+
 void eDemoGame::createObserver()
 {
-    // The riding level shows the game camera cutting and blending between
-    // its placed cameras.
-    if (getHero() && std::strstr(levelName.c_str(), "riding"))
+    // The riding levels and the jumping course show the game camera cutting
+    // and blending between their placed cameras, and their riding camera.
+    if (getHero() && (std::strstr(levelName.c_str(), "riding") || std::strstr(levelName.c_str(), "jumping")))
     {
         createGameCamera();
         return;
@@ -88,6 +103,11 @@ void eDemoGame::restartScene()
 
 void eDemoGame::freeLevel()
 {
+    // The level the title was shown over ends: the next one is the player's.
+    if (levelBegun)
+        for (int k = extraScripts.count - 1; k >= 0; --k)
+            if (strcasecmp(extraScripts[k].c_str(), kTitleScript) == 0)
+                extraScripts.cutByIndex(k);
     endDemoBall();
     endDemoShadows();
     levelBegun = false;

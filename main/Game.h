@@ -3,8 +3,8 @@
 // level loads, which hero it plays and where the hero starts; this class adds
 // only what the demo's levels show beyond that (puppets, the ball and its
 // shadow, the scripted actors' launch, the walker, the sound folders), set up
-// from the level's load and restart, and its view: the levels are seen
-// through their own cameras.
+// from the level's load and restart, its view (the levels are seen through
+// their own cameras) and the title menu a player starts on.
 #pragma once
 
 #include "game/shell/OrezeRovidiv.h"
@@ -16,6 +16,10 @@ public:
     // the scripted actors it keeps end with their level, not at exit.
     ~eDemoGame() override;
     int parseOption(const eString& option) override;
+    // With no level and no script on the command line the game opens on its
+    // title menu, over the first level; the title is not shown again once
+    // the player has left that level.
+    int init() override;
     // The level's own camera, not a camera following the hero.
     void createObserver() override;
     void postLoadLevel() override;

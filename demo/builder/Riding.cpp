@@ -625,16 +625,23 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
     std::string hero =
         "// The riding level's hero: a horse in the physics world, standing on\n"
         "// the slope. The level is shown from its side camera, then blended\n"
-        "// over to the camera behind the start. Up and down on the pad's cross\n"
-        "// change the pace (stand, walk, trot, canter, gallop); the Nunchuk's\n"
-        "// stick turns the horse through its access control. Some frames into\n"
-        "// each pace the horse's speed is written to the log.\n"
+        "// over to the camera behind the start, while a hint names the keys.\n"
+        "// Up and down on the pad's cross change the pace (stand, walk, trot,\n"
+        "// canter, gallop); as the horse first moves off the riding camera\n"
+        "// follows it. The Nunchuk's stick turns the horse through its access\n"
+        "// control. Some frames into each pace the horse's speed is written to\n"
+        "// the log.\n"
         "actor RidingHorse {\n" +
         ridingHeroHorse() +
         "    gadget eOde_horse horse\n"
+        "    gadget eHorseCameraCtrl cam\n"
+        "    prop cam.lookAtH = 150.0\n"
+        "    gadget eSpeaking speak\n"
+        "    gadget eTipsWriter tips\n"
         "    node eCamera side(\"/*/ridingCameraSide\")\n"
         "    node eCamera behind(\"/*/ridingCameraBehind\")\n"
         "    int _shown\n"
+        "    int _riding\n"
         "\n"
         "    default state Stand(\"loop stand\") {\n"
         "        prop horse.maxVelocityXY = 0.0\n"
@@ -645,6 +652,8 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
         "            _shown = 1\n" +
         std::string("    ") + kRidingLinkRider +
         "            side.cut_to_camera()\n"
+        "            tips.setText(\"HINT_RIDING\")\n"
+        "            tips.show()\n"
         "            println(\"riding: cut\")\n"
         "            while (!wait.elapsed(30.0)) {\n"
         "                yield\n"
@@ -674,7 +683,9 @@ void buildRidingLevel(eWriteDiscFn writeDisc)
                 "        prop horse.maxVelocityXY = " + p.speed + "\n" + "        prop horse.isGalop = " + p.galop +
                 "\n" + "        when pad.dup() { shift " + p.up + " }\n" +
                 "        when pad.ddown() { shift " + p.down + " }\n" + "        enter {\n" + "            println(\"riding: " +
-                p.clip + "\")\n" + "        }\n" + "        after (40.0) {\n" + "            prints(\"riding: speed \")\n" +
+                p.clip + "\")\n" + "            if (_riding == 0) {\n" + "                _riding = 1\n" +
+                "                tips.hide()\n" + "                cam.makeCurrent()\n" + "            }\n" +
+                "        }\n" + "        after (40.0) {\n" + "            prints(\"riding: speed \")\n" +
                 "            printf(horse.getSpeed())\n" + "            prints(\" ;\")\n" + "        }\n" + "    }\n";
     }
     hero += "}\n";

@@ -37,6 +37,20 @@ struct audioVoice
     int s0 = 0, s1 = 0;
     bool s0Valid = false, s1Valid = false;
     bool primed = false;
+    // A voice held at rate 0 (the sound layer pauses it so) would repeat
+    // its last sample: a constant offset in the output for as long as the
+    // game stands still. It fades to silence over a frame instead, and back
+    // in when it plays on, so that neither edge clicks.
+    float gate = 1.0f;
+    // What the voice put into the output at its last sample: when the game
+    // stops it there (stopped or freed while it sounds), the output falls
+    // from it to silence over a short tail rather than in one step.
+    float lastL = 0.0f, lastR = 0.0f;
+    // The side gains in force: they glide to the channel's levels within
+    // about an audio frame, so that a level set to silence (a mute) or back
+    // does not step the output. A new voice starts at its levels.
+    float gainL = 0.0f, gainR = 0.0f;
+    bool gainSet = false;
     audioMixChannel mix;
 };
 
@@ -60,6 +74,8 @@ struct AudioState
     uint64_t baseRetrace = 0;
     uint64_t baseFrames = 0;
     int frameLeft = 0; // samples left of the current audio frame
+    // The tails of voices that stopped while they sounded, decaying to 0.
+    float tailL = 0.0f, tailR = 0.0f;
     std::unique_ptr<eAudioSink> optionSink;
     std::string error;
     // The real-time mixer thread (with -realtime) and its stop request.
@@ -190,6 +206,29 @@ int16_t saturate16(float f)
     return int16_t(std::lrint(f));
 }
 
+// A held voice's fade: one audio frame from full to silence.
+constexpr float kGateStep = 1.0f / float(AUDIO_FRAME_SAMPLES);
+// A side gain moves toward its level by at most this much a sample: from
+// unity to silence in an audio frame.
+constexpr float kGainStep = 1.0f / float(AUDIO_FRAME_SAMPLES);
+
+float glide(float gain, float level)
+{
+    return gain < level ? std::fmin(level, gain + kGainStep) : std::fmax(level, gain - kGainStep);
+}
+// A stopped voice's tail loses this share a sample: 1 % is left after an
+// audio frame (3 ms).
+constexpr float kTailDecay = 0.953f;
+
+// A voice stops sounding: its last output becomes a tail of the output.
+void releaseTail(audioVoice& v)
+{
+    AudioState& s = S();
+    s.tailL += v.lastL;
+    s.tailR += v.lastR;
+    v.lastL = v.lastR = 0.0f;
+}
+
 // Mixes n samples (at most one audio frame) into out.
 void mixSpan(int16_t* out, int n)
 {
@@ -206,17 +245,42 @@ void mixSpan(int16_t* out, int n)
         const float x = std::fmax(-1.0f, std::fmin(1.0f, float(c.pan - 64) / 63.0f));
         const float gl = g * (x <= 0.0f ? 1.0f : 1.0f - x);
         const float gr = g * (x >= 0.0f ? 1.0f : 1.0f + x);
+        if (!v.gainSet)
+        {
+            v.gainL = gl;
+            v.gainR = gr;
+            v.gainSet = true;
+        }
+        const bool held = v.srcType != AUDIO_SRC_NONE && v.ratio == 0;
+        if (held && v.gate <= 0.0f)
+            continue;
         for (int i = 0; i < n; ++i)
         {
             int sample = 0;
             if (!voiceSample(v, sample))
+            {
+                // A voice ends where its sample does, exactly.
+                v.lastL = v.lastR = 0.0f;
                 break;
+            }
             const float e = float(v.ve.volume) / 32768.0f;
             int vol = int(v.ve.volume) + v.ve.delta;
             v.ve.volume = uint16_t(vol < 0 ? 0 : (vol > 0xFFFF ? 0xFFFF : vol));
-            left[i] += float(sample) * e * gl;
-            right[i] += float(sample) * e * gr;
+            v.gate = held ? std::fmax(0.0f, v.gate - kGateStep) : std::fmin(1.0f, v.gate + kGateStep);
+            v.gainL = glide(v.gainL, gl);
+            v.gainR = glide(v.gainR, gr);
+            v.lastL = float(sample) * e * v.gainL * v.gate;
+            v.lastR = float(sample) * e * v.gainR * v.gate;
+            left[i] += v.lastL;
+            right[i] += v.lastR;
         }
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        s.tailL *= kTailDecay;
+        s.tailR *= kTailDecay;
+        left[i] += s.tailL;
+        right[i] += s.tailR;
     }
     if (s.soundMode == 0)
         for (int i = 0; i < n; ++i)
@@ -278,6 +342,7 @@ void audioInit()
     s.rendered = 0;
     s.haveBase = false;
     s.frameLeft = 0;
+    s.tailL = s.tailR = 0.0f;
 }
 
 void audioQuit()
@@ -336,6 +401,7 @@ void audioFreeVoice(audioVoice* v)
     if (!v)
         return;
     std::lock_guard<std::recursive_mutex> g(S().lock);
+    releaseTail(*v);
     *v = audioVoice();
 }
 
@@ -408,6 +474,8 @@ uint32_t audioVoiceSrcRatio(const audioVoice* v) { return v->ratio; }
 void audioSetVoiceState(audioVoice* v, int state)
 {
     std::lock_guard<std::recursive_mutex> g(S().lock);
+    if (state != 1)
+        releaseTail(*v);
     v->state = state;
 }
 

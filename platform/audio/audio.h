@@ -13,7 +13,11 @@
 // 127: the left side silent, 1: the right), aux sends and the surround span
 // are accepted and not mixed, mono output is the mean of both sides, and the
 // compressor lowers the whole audio frame's level at once when its peak
-// would clip, recovering by 1/32 of the difference per frame.
+// would clip, recovering by 1/32 of the difference per frame. Nothing
+// clicks: a voice held at rate 0 (paused) fades to silence over an audio
+// frame and back in when it plays on, and a voice stopped or freed while it
+// sounds leaves a tail that decays from its last output to silence in about
+// an audio frame (a voice that reaches its end stops there exactly).
 //
 // Time: audio frames of 96 samples (3 ms). Before each frame the registered
 // frame callback runs, then every running voice is mixed. By default

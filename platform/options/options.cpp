@@ -22,7 +22,9 @@ const optInfo kOptions[] = {
      "what Ctrl-C does: end the game (status 130) or press the reset button", "host", OPT_HOST, "-sigint=quit"},
     {"-disc=", "DIR", nullptr, ENGINE_DEFAULT_DISC_DIR " (or $ENGINE_DISC)",
      "the game disc: a folder whose media/ holds morlakin2.ini and the level files", "disc", OPT_HOST, "-disc=."},
-    {"-savedir=", "DIR", nullptr, "$XDG_DATA_HOME/morlakin2", "the folder of the save files", "save", OPT_HOST,
+    {"-savedir=", "DIR", nullptr,
+     "$XDG_DATA_HOME/morlakin2; a headless run with -shots= or -frames= keeps no saves",
+     "the folder of the save files", "save", OPT_HOST,
      "-savedir=saves"},
     {"-shots=", "DIR", nullptr, "off",
      "write shown frames as PNG files into DIR (made if missing; the game's earlier frames and panic.png there are "
@@ -361,4 +363,17 @@ void optPrintHelp(FILE* out, const char* program)
                  "  A, B, X, Y = A, B, 1, 2; Start, Back, Guide = +, -, Home; D-pad = the cross; left stick = the\n"
                  "  Nunchuk's stick; shoulders = Z, C; right stick = the pointer; triggers = shakes; a motion sensor\n"
                  "  = the remote's acceleration. With -pads= the input script plays and the devices are ignored.\n");
+    std::fprintf(out,
+                 "\nWhat the keys do in the game (the default keys, the remote's button in brackets):\n"
+                 "  Menus          the mouse points, the left button or Space (A) chooses; Escape (HOME) opens\n"
+                 "                 the HOME menu: return, reset, quit.\n"
+                 "  Walking        W A S D (the stick) walk the hero on the course and in the yard; Left Ctrl\n"
+                 "                 or the right button (B) lets go of the crate it pushes. In the gallery\n"
+                 "                 Space (A) rings the bell.\n"
+                 "  Riding         the Up and Down arrows (the cross) ride faster and slower (Up starts the\n"
+                 "                 canter on the jumping course); A and D (the stick) steer.\n"
+                 "  Jumping        Space (A) in front of an obstacle jumps (a hint asks for it); Down takes off\n"
+                 "                 at once, ready or not.\n"
+                 "  The popup      2 (2) stands the game still and shows the popup; 2 again plays on, the Right\n"
+                 "                 arrow goes to the yard.\n");
 }

@@ -307,7 +307,8 @@ int padKeymapLoad(const char* path, bool mustExist)
 
 std::string padKeymapDefaultPath()
 {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0])
+    // A relative path in the variable is ignored, as the XDG rules say.
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
         return std::string(x) + "/morlakin2/keys.ini";
     if (const char* h = std::getenv("HOME"); h && h[0])
         return std::string(h) + "/.config/morlakin2/keys.ini";

@@ -37,6 +37,19 @@ struct ChannelMotion
     bool gamepadMovedLast = false; // the pointer is the one moved last: mouse or stick
 };
 
+// Presses that went down since a frame last saw them. A key or button that
+// goes down and up again between two frames is still a press: the frame
+// after it sees it held (once). `pending` gathers presses no frame has seen;
+// `shown` are those the frame `shownFrame` sees, whichever read of the
+// channel comes first in that frame.
+struct Taps
+{
+    uint32_t pendingControls = 0, shownControls = 0; // bits of PADC_...
+    uint32_t pendingButtons = 0, shownButtons = 0;   // a gamepad's PAD_BUTTON_... bits
+    uint32_t shownFrame = 0;
+    bool started = false;
+};
+
 // Written by the window's thread, read by the game's: one lock around all.
 struct LiveState
 {
@@ -48,6 +61,7 @@ struct LiveState
     float mouseX = 0.0f, mouseY = 0.0f;
     Gamepad pads[PAD_CHANNELS];
     ChannelMotion motion[PAD_CHANNELS];
+    Taps taps[PAD_CHANNELS];
     std::atomic<bool> motor[PAD_CHANNELS] = {};
 };
 
@@ -59,7 +73,21 @@ LiveState& live()
 
 bool held(const LiveState& s, int control)
 {
-    return s.controlCount[control] > 0;
+    return s.controlCount[control] > 0 || (s.taps[0].shownControls & (1u << control));
+}
+
+// The presses the frame sees: those it saw already and any since.
+void takeTaps(Taps& t, uint32_t frame)
+{
+    if (!t.started || frame != t.shownFrame)
+    {
+        t.shownControls = t.shownButtons = 0;
+        t.shownFrame = frame;
+        t.started = true;
+    }
+    t.shownControls |= t.pendingControls;
+    t.shownButtons |= t.pendingButtons;
+    t.pendingControls = t.pendingButtons = 0;
 }
 
 float clampUnit(float v)
@@ -104,6 +132,8 @@ void padLiveReset()
     }
     for (ChannelMotion& m : s.motion)
         m = ChannelMotion();
+    for (Taps& t : s.taps)
+        t = Taps();
 }
 
 void padLiveKey(int key, bool down)
@@ -118,7 +148,11 @@ void padLiveKey(int key, bool down)
     const uint32_t controls = padKeymapControlsOf(key);
     for (int c = 0; c < PADC_COUNT; ++c)
         if (controls & (1u << c))
+        {
+            if (down && s.controlCount[c] == 0)
+                s.taps[0].pendingControls |= 1u << c;
             s.controlCount[c] += down ? 1 : -1;
+        }
 }
 
 void padLivePointer(bool seen, float x, float y)
@@ -143,6 +177,7 @@ void padLiveGamepad(int slot, const padGamepadState& state)
         return;
     LiveState& s = live();
     std::lock_guard<std::mutex> hold(s.lock);
+    s.taps[slot].pendingButtons |= state.hold & ~s.pads[slot].s.hold;
     s.pads[slot].present = true;
     s.pads[slot].s = state;
 }
@@ -169,6 +204,7 @@ void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)
     out->connected = keys || g.present;
     if (!out->connected)
         return;
+    takeTaps(s.taps[channel], frame);
 
     // Held keys and a gamepad's buttons.
     if (keys)
@@ -176,7 +212,7 @@ void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)
             if (held(s, c))
                 out->hold |= kButtonOf[c];
     if (g.present)
-        out->hold |= g.s.hold;
+        out->hold |= g.s.hold | s.taps[channel].shownButtons;
 
     float sx = 0.0f, sy = 0.0f;
     if (keys)

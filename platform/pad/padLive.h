@@ -6,7 +6,9 @@
 // Channel 0 is the keyboard and mouse through the key map, together with the
 // first gamepad; the second to fourth gamepads are channels 1 to 3. What is
 // made of held keys (shakes, tilts) follows the pad frame, so that a frame
-// always sees the same motion for the same keys.
+// always sees the same motion for the same keys. A key, mouse button or
+// gamepad button pressed and let go between two frames is not lost: the next
+// frame sees it held.
 #pragma once
 
 #include <cstdint>

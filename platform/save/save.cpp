@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -26,6 +27,8 @@ struct SaveState
     long long freeBlocks = -1;
     long long freeFiles = -1;
     unsigned tempCounter = 0;
+    bool rootChosen = false;     // by -savedir=
+    bool scratchCleanup = false; // a scratch folder is removed at exit
 };
 SaveState g_save;
 
@@ -34,7 +37,8 @@ constexpr const char* kTempMark = ".tmp-";
 
 std::string defaultRoot()
 {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0])
+    // A relative path in the variable is ignored, as the XDG rules say.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
         return std::string(x) + "/morlakin2";
     if (const char* h = std::getenv("HOME"); h && h[0])
         return std::string(h) + "/.local/share/morlakin2";
@@ -184,7 +188,56 @@ bool saveParseOption(const char* arg)
     if (std::strncmp(arg, "-savedir=", 9) != 0)
         return false;
     saveSetRoot(arg + 9);
+    g_save.rootChosen = true;
     return true;
+}
+
+bool saveRootChosen()
+{
+    return g_save.rootChosen;
+}
+
+namespace
+{
+// The scratch folder travels to a program started again through this
+// variable of its environment.
+const char* const kScratchVariable = "ENGINE_SCRATCH_SAVE";
+const char* const kScratchName = "/morlakin2-save-";
+
+void removeScratchRoot()
+{
+    const char* dir = std::getenv(kScratchVariable);
+    if (!dir || !dir[0] || g_save.root != dir)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+} // namespace
+
+std::string saveUseScratchRoot(bool carryOn, std::string* why)
+{
+    const char* kept = std::getenv(kScratchVariable);
+    struct stat st;
+    std::string dir;
+    if (carryOn && kept && std::strstr(kept, kScratchName) && ::stat(kept, &st) == 0 && S_ISDIR(st.st_mode))
+        dir = kept;
+    else
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + kScratchName + "XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+        {
+            *why = pattern + ": " + std::strerror(errno);
+            return "";
+        }
+        dir = pattern;
+        ::setenv(kScratchVariable, dir.c_str(), 1);
+    }
+    saveSetRoot(dir.c_str());
+    if (!g_save.scratchCleanup)
+        std::atexit(&removeScratchRoot);
+    g_save.scratchCleanup = true;
+    return dir;
 }
 
 int saveResultOfErrno(int err)

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // The folder. The default is "$XDG_DATA_HOME/morlakin2", else
@@ -26,6 +27,14 @@ void saveSetRoot(const char* dir);
 const char* saveGetRoot();
 // Handles the start-up option "-savedir=DIR"; true when arg was that option.
 bool saveParseOption(const char* arg);
+// Whether "-savedir=" chose the folder.
+bool saveRootChosen();
+// A run that must keep nothing (a headless run of shots or counted frames)
+// saves into a folder of its own: made fresh under $TMPDIR (or /tmp) and
+// removed when the program ends, so that no run reads what an earlier one
+// wrote. A program started again by the reset button (carryOn) keeps the
+// folder it had. The folder, or "" with *why when none can be made.
+std::string saveUseScratchRoot(bool carryOn, std::string* why);
 
 // Writes n bytes under name; false (errno kept) when it cannot.
 bool saveWriteFile(const char* name, const void* data, size_t n);

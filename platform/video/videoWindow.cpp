@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <cstring>
 #include <mutex>
@@ -140,6 +141,16 @@ bool start(Sdl& sdl, WindowState& s, std::string* why)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         *why = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back on a driver that shows nothing; a
+    // window nobody sees is a failure unless SDL_VIDEODRIVER asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !asked[0]) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    {
+        *why = "no display to show it on (DISPLAY or WAYLAND_DISPLAY is not set or cannot be reached)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)

@@ -391,16 +391,15 @@ TEST_F(LangDisc, DemoDiscLanguagesLoad)
     EXPECT_EQ(text(lang.convert("PRESS_A")), u"Drücke #A#, um aufzusteigen.");
     EXPECT_EQ(text(lang.convert("DEMO_TITLE")), u"Morlakin");
 
-    // The demo's options file names its first level (so that its runs skip
-    // the start-up pictures), before the command line's options.
+    // The demo's options file names no level (the game opens on its
+    // start-up pictures and title) and adds nothing to the command line.
     int argc = 2;
     char prog[] = "game", opt[] = "-x";
     char* args[] = {prog, opt};
     char** argv = args;
     parseConfigFile(&argc, &argv, nullptr);
-    ASSERT_EQ(argc, 3);
-    EXPECT_STREQ(argv[1], "levels/gallery");
-    EXPECT_STREQ(argv[2], "-x");
+    ASSERT_EQ(argc, 2);
+    EXPECT_STREQ(argv[1], "-x");
 }
 
 // Text files with one very long line, as a damaged or hostile disc may hold:

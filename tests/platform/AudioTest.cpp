@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -188,6 +189,35 @@ TEST_F(Audio, PitchTwoDoublesTheFrequencyInTheWav)
     EXPECT_NEAR(frequencyOf(out, 0, 0, 16000), 1000.0, 10.0);
 }
 
+// A voice the game holds at rate 0 while it stands still (a pause) fades to
+// silence within an audio frame instead of repeating its last sample, and
+// fades back in when it plays on; stopped in the middle of a wave, it leaves
+// a short tail: no constant offset, no step at any edge.
+TEST_F(Audio, HeldAndStoppedVoicesFadeWithoutAStep)
+{
+    const Encoded e = encode(tone(200.0f, 32000, 20000.0f));
+    audioVoice* v = startVoice(e, true);
+    std::vector<int16_t> out = render(1000 + 37); // stop mid-wave
+    audioSetVoiceSrcRatio(v, 0.0f);
+    const std::vector<int16_t> held = render(4000);
+    audioSetVoiceSrcRatio(v, 1.0f);
+    const std::vector<int16_t> resumed = render(2000 + 11);
+    audioSetVoiceState(v, 0); // stopped mid-wave
+    const std::vector<int16_t> stopped = render(1000);
+    out.insert(out.end(), held.begin(), held.end());
+    out.insert(out.end(), resumed.begin(), resumed.end());
+    out.insert(out.end(), stopped.begin(), stopped.end());
+    for (size_t i = 2 * 1037 + 2 * AUDIO_FRAME_SAMPLES; i < 2 * (1037 + 4000); ++i)
+        ASSERT_EQ(out[i], 0) << "sample " << i / 2 << " of the hold";
+    // A 200 Hz tone at 20000 moves at most 2 pi 200 / 32000 x 20000 (about
+    // 790) a sample, and a fade adds at most 20000 / 96 to that.
+    for (size_t i = 2; i < out.size(); ++i)
+        ASSERT_LE(std::abs(out[i] - out[i - 2]), 1000) << "a step at sample " << i / 2;
+    EXPECT_GT(*std::max_element(resumed.begin(), resumed.end()), 15000) << "it plays on";
+    EXPECT_NE(stopped[0], 0) << "the tail";
+    EXPECT_EQ(stopped[2 * 500], 0) << "silence after the tail";
+}
+
 // A sample whose file asks an absurd rate plays at the highest ratio, so a
 // second of mixing decodes a bounded number of samples.
 TEST_F(Audio, AnAbsurdRatePlaysAtTheHighestRatio)
@@ -222,9 +252,11 @@ TEST_F(Audio, LevelsAndPanFollowTheHostsLaws)
 {
     const Encoded e = encode(tone(1000.0f, 3200, 10000.0f));
     audioVoice* v = startVoice(e, true);
+    // A new level is reached within an audio frame (the gains glide to it):
+    // the peaks are measured after the first 200 samples.
     auto peak = [](const std::vector<int16_t>& s, int channel) {
         int p = 0;
-        for (size_t i = size_t(channel); i < s.size(); i += 2)
+        for (size_t i = size_t(400 + channel); i < s.size(); i += 2)
             p = std::max(p, std::abs(int(s[i])));
         return p;
     };

@@ -3,6 +3,7 @@
 #include "platform/pad/keymap.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/padLive.h"
+#include "platform/save/save.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -127,6 +128,30 @@ TEST(Keymap, PrintedMapReadsBackAndFiles)
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// A relative XDG folder is ignored, as the XDG rules say: the key map and
+// the save folder fall back to their places under $HOME.
+TEST(Keymap, RelativeXdgFoldersAreIgnored)
+{
+    const char* home = std::getenv("HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string keptHome = home ? home : "", keptData = data ? data : "";
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_CONFIG_HOME", "cfg", 1);
+    setenv("XDG_DATA_HOME", "./data", 1);
+    const std::string keptRoot = saveGetRoot();
+    saveSetRoot("");
+    EXPECT_EQ(padKeymapDefaultPath(), "/home/player/.config/morlakin2/keys.ini");
+    EXPECT_STREQ(saveGetRoot(), "/home/player/.local/share/morlakin2");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    if (!data)
+        unsetenv("XDG_DATA_HOME");
+    setenv("HOME", keptHome.c_str(), 1);
+    if (!home)
+        unsetenv("HOME");
+    saveSetRoot(keptRoot.c_str());
+}
+
 // What held keys make of the remote over the frames: tilts turn it a step a
 // frame up to 45 degrees and back; the live source stands in for the script
 // while it is on.
@@ -167,6 +192,67 @@ TEST(PadLive, TiltsFollowTheFrames)
     ASSERT_EQ(padRead(2, &s, 1), 1);
     EXPECT_EQ(s.hold, uint32_t(PAD_BUTTON_2));
     padLiveGamepadGone(2);
+    padLiveEnable(false);
+    padLiveReset();
+    padInit();
+}
+
+// A press let go before the frame reads the remote is still a press of that
+// frame, seen by every look at the channel in it, and gone in the next: a key, a mouse click
+// and a gamepad button alike.
+TEST(PadLive, ATapShorterThanAFrameIsAPress)
+{
+    KeymapReset reset;
+    padKeymapReset();
+    padInit();
+    padLiveReset();
+    padLiveEnable(true);
+    struct Case
+    {
+        const char* what;
+        int channel;
+        uint32_t button;
+        void (*tap)();
+    };
+    const Case cases[] = {
+        {"Space", 0, PAD_BUTTON_A,
+         [] {
+             padLiveKey(padKeyFromName("Space"), true);
+             padLiveKey(padKeyFromName("Space"), false);
+         }},
+        {"a click", 0, PAD_BUTTON_A,
+         [] {
+             padLiveKey(PAD_KEY_MOUSE + 1, true);
+             padLiveKey(PAD_KEY_MOUSE + 1, false);
+         }},
+        {"a gamepad's B", 1, PAD_BUTTON_B,
+         [] {
+             padGamepadState g{};
+             g.hold = PAD_BUTTON_B;
+             padLiveGamepad(1, g);
+             g.hold = 0;
+             padLiveGamepad(1, g);
+         }},
+    };
+    padLiveGamepad(1, padGamepadState{}); // the second gamepad, nothing held
+    uint32_t frame = 0;
+    for (const Case& c : cases)
+    {
+        padSample s{};
+        padSetFrame(++frame);
+        ASSERT_EQ(padRead(c.channel, &s, 1), 1);
+        EXPECT_EQ(s.hold & c.button, 0u) << c.what;
+        c.tap();
+        padSetFrame(++frame);
+        uint32_t type = 0;
+        EXPECT_EQ(padProbe(c.channel, &type), PAD_ERR_NONE) << c.what; // a first look at the channel
+        ASSERT_EQ(padRead(c.channel, &s, 1), 1);
+        EXPECT_EQ(s.hold & c.button, c.button) << c.what;
+        padSetFrame(++frame);
+        ASSERT_EQ(padRead(c.channel, &s, 1), 1);
+        EXPECT_EQ(s.hold & c.button, 0u) << c.what << ": the frame after";
+    }
+    padLiveGamepadGone(1);
     padLiveEnable(false);
     padLiveReset();
     padInit();

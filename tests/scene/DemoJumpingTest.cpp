@@ -1,17 +1,20 @@
-// The demo disc's show-jumping ride ("levels/jumping"): an input script
-// starts the riding horse's canter on the ordered course; in easy mode the
-// horse takes off where the jump is allowed, carries the judged speed over
-// the first obstacle's bars and lands, and the course counts a clear jump.
-// Two runs give the same frames. The references, seen from the camera
-// beside the first obstacle:
-//   jumping_takeoff_frame.png: just after the take-off, the legs gathered;
+// The demo disc's show-jumping ride ("levels/jumping") at the game's default
+// difficulty, as a player rides it: a hint names the keys, Up starts the
+// canter and the riding camera follows the horse; in front of the first
+// obstacle a second hint asks for the jump, and A (Space on the keyboard)
+// takes off there: the horse carries the judged speed over the bars and
+// lands, and the course counts a clear jump. Two runs give the same frames.
+// The references, seen from the riding camera behind the horse:
+//   jumping_takeoff_frame.png: just after the take-off, the "jump now"
+//     hint shrinking away, the first obstacle ahead;
 //   jumping_bar_frame.png: the horse over the bars;
-//   jumping_landing_frame.png: down past the obstacle.
-// A second ride turns the horse aside and asks for the jump early: the
-// slanted take-off knocks the near bar, which falls off the posts and
-// reports reaching the ground once:
-//   jumping_knock_falling_frame.png: the white bar tipping off its post;
-//   jumping_knock_down_frame.png: the bar lying on the ground.
+//   jumping_landing_frame.png: down past the obstacle, the second ahead.
+// A second ride turns the horse aside and asks for the jump early with Down:
+// the slanted take-off knocks the near bar, which falls off the posts and
+// reports reaching the ground once (seen from the riding camera):
+//   jumping_knock_falling_frame.png: the white bar tipping off its post at
+//     the right, the horse past it;
+//   jumping_knock_down_frame.png: the horse cantering on beside the course.
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +24,14 @@
 
 TEST(DemoJumping, TheHorseClearsTheFirstObstacle)
 {
-    const std::string options = "-easy " + demoPadsOption("demojumping", "40 0 press UP\n42 0 release UP\n");
-    const std::vector<int> shots = {184, 206, 218};
+    const std::string options =
+        demoPadsOption("demojumping", "40 0 press UP\n42 0 release UP\n180 0 press A\n181 0 release A\n");
+    const std::vector<int> shots = {190, 218, 234};
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demojumping_a", "levels\\jumping", 250, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
-    for (const char* line : {"jumping: first obstacle height 100.000000 ;", "jumping: canter", "jumping: take-off",
+    for (const char* line : {"jumping: first obstacle height 100.000000 ;", "jumping: canter", "jumping: jump now",
+                             "jumping: take-off",
                              "jumping: landed, good 1.000000 right jumps 1.000000 penalties 0.000000 ;"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_EQ(runDemo("demojumping_b", "levels\\jumping", 250, shots, options, runs[1]), "");
@@ -36,7 +41,7 @@ TEST(DemoJumping, TheHorseClearsTheFirstObstacle)
 
 TEST(DemoJumping, ASlantedTakeOffKnocksTheNearBar)
 {
-    const std::string options = "-easy " + demoPadsOption("demojumping_knock", "0 0 nunchuk on\n40 0 press UP\n"
+    const std::string options = demoPadsOption("demojumping_knock", "0 0 nunchuk on\n40 0 press UP\n"
                                                                                 "42 0 release UP\n120 0 stick -1 0\n"
                                                                                 "175 0 press DOWN\n177 0 release DOWN\n"
                                                                                 "200 0 stick 0 0\n");

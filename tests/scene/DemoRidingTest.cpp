@@ -1,8 +1,10 @@
 // The demo disc's riding level ("levels/riding"): the horse, its rider in
 // the saddle, stands fitted to the slope as a body of the physics world;
 // the level's script cuts the game camera to the side camera and a second
-// later blends it to the camera behind the start, over 45 frames; ridden by
-// an input script, the horse goes through its paces up the slope.
+// later blends it to the camera behind the start, over 45 frames, while a
+// hint panel names the keys; ridden by an input script, the horse goes
+// through its paces up the slope, followed by the riding camera from its
+// first step.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-// The references:
+// The references (the hint panel over the top of each):
 //   riding_blend_start_frame.png: from the side camera, the horse standing
 //     across the view with its nose up the slope, the rider on its back;
 //   riding_blend_middle_frame.png: half way between the two cameras;
@@ -38,7 +40,8 @@ TEST(DemoRiding, TheHorseStandsOnTheSlopeWhileTheCameraBlends)
 // (its `after` block, which would still run after the pace was left, so it
 // falls well inside each pace): near 30 x the pace's request, less the
 // slope's small cos^3 share. Two
-// runs give the same frames. The references:
+// runs give the same frames. The references, from the riding camera behind
+// the horse:
 //   riding_run_walk_frame.png: the walk, just before the trot;
 //   riding_run_turn_frame.png: the canter, turned a little to the left;
 //   riding_run_gallop_frame.png: the gallop, far up the slope.

@@ -30,7 +30,7 @@ GameRun runGameOnChangedDisc(const char* tag, F change)
     change(dir + "/disc/media");
     fs::create_directories(dir + "/shots");
     const std::string cmd = "timeout -s KILL 120 '" + binaryDir() + "/main/game' -disc='" + dir + "/disc' -shots='" +
-                            dir + "/shots' -frames=3 > '" + dir + "/log.txt' 2>&1";
+                            dir + "/shots' -frames=3 levels/gallery > '" + dir + "/log.txt' 2>&1";
     GameRun r;
     const int w = std::system(cmd.c_str());
     r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;

@@ -40,14 +40,14 @@ const unsigned long long kMaxWritten = kFrameArea * 12 / 5;
 // Each level's budget of shaded pixels in a steady frame (frames 20 to 39):
 // the most it shades, rounded up to ten thousand, and 100000 more, so that
 // one more full-screen pass (307200) fails on any of them. The levels start
-// by folder, the gallery by number (the disc's first level).
+// by folder (with no level named the game opens on its title).
 struct LevelBudget
 {
     const char* level;
     unsigned long long maxShaded;
 };
 const LevelBudget kLevelBudgets[] = {
-    {"", 700000}, // the gallery, 598242
+    {"gallery", 700000}, // 598242
     {"arcs", 330000}, // 221493
     {"catch", 720000}, // 612050
     {"cinema", 790000}, // 680904
@@ -76,7 +76,7 @@ const LevelBudget kLevelBudgets[] = {
     {"yard", 620000}, // 516893
 };
 
-// Runs the game for 40 frames on a level ("" for the first) with its pixel
+// Runs the game for 40 frames on a level (by folder) with its pixel
 // counts written, and reads them back, one a shown frame (the start-up
 // screen first). Returns "" or what failed.
 std::string levelWork(const std::string& level, const std::string& dir, std::vector<FrameWork>& frames)
@@ -134,7 +134,7 @@ FrameWork steadyMost(const std::vector<FrameWork>& frames, const std::string& le
 TEST(PixelWork, ASteadyDemoFrameStaysWithinItsBudget)
 {
     std::vector<FrameWork> frames;
-    const std::string failed = levelWork("", makeTempDir("pixelwork"), frames);
+    const std::string failed = levelWork("gallery", makeTempDir("pixelwork"), frames);
     ASSERT_EQ(failed, "");
     const FrameWork most = steadyMost(frames, "gallery");
     EXPECT_LE(most.primitives, kMaxPrimitives);
@@ -164,7 +164,7 @@ TEST(PixelWork, EveryLevelStaysWithinItsShadedPixels)
     }
     for (size_t k = 0; k < count; ++k)
     {
-        const std::string level = *kLevelBudgets[k].level ? kLevelBudgets[k].level : "gallery";
+        const std::string level = kLevelBudgets[k].level;
         EXPECT_EQ(failed[k], "") << level;
         if (!failed[k].empty())
             continue;

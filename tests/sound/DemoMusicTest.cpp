@@ -27,7 +27,7 @@ Wav runGame(const std::string& dir, const char* name, const std::string& extra)
 {
     const std::string game = binaryDir() + "/main/game";
     const std::string wav = dir + "/" + name;
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -frames=360 -wav='" + wav + "' " + extra +
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -frames=360 -wav='" + wav + "' levels/gallery " + extra +
                             " > '" + wav + ".log' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << dir;
     Wav w;

@@ -20,7 +20,7 @@ std::vector<unsigned char> runGame(const std::string& dir, const char* name)
 {
     const std::string game = binaryDir() + "/main/game";
     const std::string wav = dir + "/" + name;
-    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -frames=300 -wav='" + wav + "' > '" +
+    const std::string cmd = "'" + game + "' -disc='" + binaryDir() + "/disc' -frames=300 -wav='" + wav + "' levels/gallery > '" +
                             dir + "/" + name + ".log' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << dir;
     std::ifstream f(wav, std::ios::binary);

@@ -41,6 +41,12 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
         cmd += " -shotframes=" + list;
     if (!opts.empty())
         cmd += " " + opts;
+    // The disc names no level, and the game would open on its start-up
+    // pictures and title: a run without a level (or with a script alone)
+    // plays the first level straight away.
+    const bool script = level.size() > 4 && level.compare(level.size() - 4, 4, ".def") == 0;
+    if (level.empty() || script)
+        cmd += " levels/gallery";
     if (!level.empty())
         cmd += " '" + level + "'";
     cmd += " > '" + run.dir + "/log.txt' 2>&1";

@@ -193,14 +193,19 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
 // and glows, its tooltip open beside it. Frame 60 (title_start_frame.png):
 // the pointer on "start", which has grown, the options tooltip fading.
 // Frame 100 (title_level_frame.png): A pressed "start" at frame 62; the menu
-// and the cursor have faded out and the level shows alone, with its bloom.
+// and the cursor faded out and the game changed to the show-jumping course,
+// seen from beside the first obstacle under the hint naming the keys.
 // Two runs give the same frames.
-TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuFadesFromTheLevel)
+TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuLeadsToTheJumpingCourse)
 {
     const std::string pads = "-pads='" + sourceDir() + "/tests/ui/data/title_menu.pads'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(runDemo(run == 0 ? "titlemenu" : "titlemenu2", kTitle, 101, {50, 60, 100}, pads, runs[run]), "");
+    const std::string log = runs[0].log();
+    const size_t start = log.find("title: start riding");
+    ASSERT_NE(start, std::string::npos) << log;
+    EXPECT_NE(log.find("Loading level 'levels/jumping'...", start), std::string::npos) << log;
     expectDemoFrames(runs[0], runs[1], {"title_options_frame", "title_start_frame", "title_level_frame"},
                      "tests/ui/data");
 }

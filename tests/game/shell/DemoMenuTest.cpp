@@ -13,7 +13,7 @@
 #include <vector>
 
 // The references: popup_frozen_frame.png (frame 100), the gallery as the
-// popup froze it at frame 60; popup_yard_frame.png (frame 290), the yard the
+// popup froze it at frame 60, under the popup's panel naming its keys; popup_yard_frame.png (frame 290), the yard the
 // menu's command loaded.
 TEST(DemoMenu, ThePopupFreezesTheGameAndAMenuCommandLoadsLevelTwo)
 {

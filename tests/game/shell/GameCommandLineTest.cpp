@@ -42,10 +42,10 @@ std::string readFile(const std::string& path)
 
 // Runs the game with the arguments (a shell fragment); answers the exit
 // status and leaves both output streams, in order, in *out.
-int runGame(const std::string& args, std::string* out)
+int runGame(const std::string& args, std::string* out, const std::string& env = "")
 {
     const std::string log = makeTempDir("gamecmd") + "/log.txt";
-    const std::string cmd = "'" + game() + "' " + args + " > '" + log + "' 2>&1";
+    const std::string cmd = env + "'" + game() + "' " + args + " > '" + log + "' 2>&1";
     const int raw = std::system(cmd.c_str());
     *out = readFile(log);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -108,19 +108,31 @@ TEST(GameCommandLine, DiscErrorsNameTheFolderAndTheExpectedFile)
     }
 }
 
+// A window where no display exists is refused with the reason and status 1,
+// rather than played unseen on SDL's offscreen driver.
+TEST(GameCommandLine, AWindowWithoutADisplayIsRefused)
+{
+    std::string out;
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions='" +
+                            sourceDir() + "/tests/window-leaks.supp' ";
+    const int status = runGame("-disc='" + disc() + "' -frames=5 -window -noaudio", &out, env);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("-window: no window can be opened (no display to show it on"), std::string::npos) << out;
+}
+
 TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
 {
     const std::string base = makeTempDir("shotfolder");
     // Missing: made, with the folders above it.
     std::string out;
-    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + base + "/new/sub'", &out), 0) << out;
+    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=2 levels/gallery -shots='" + base + "/new/sub'", &out), 0) << out;
     EXPECT_TRUE(fs::exists(base + "/new/sub/frame_000001.png")) << out;
 
     // Used: the earlier run's shots go, everything else stays.
     const std::string used = base + "/used";
     for (const char* name : {"frame_000007.png", "panic.png", "notes.txt", "frame_7.png", "frame_000007.png.txt"})
         ASSERT_TRUE(writeTestFile(used + "/" + name, "x"));
-    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=1 -shots='" + used + "'", &out), 0) << out;
+    ASSERT_EQ(runGame("-disc='" + disc() + "' -frames=1 levels/gallery -shots='" + used + "'", &out), 0) << out;
     EXPECT_NE(out.find("INFO: removed 2 shot file(s) of an earlier run from " + used + "."), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(used + "/frame_000007.png"));
     EXPECT_FALSE(fs::exists(used + "/panic.png"));
@@ -130,7 +142,7 @@ TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
 
     // A folder that cannot be made or written: status 1 before any frame.
     ASSERT_TRUE(writeTestFile(base + "/file", "x"));
-    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + base + "/file/sub'", &out), 1) << out;
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 levels/gallery -shots='" + base + "/file/sub'", &out), 1) << out;
     EXPECT_NE(out.find("-shots=" + base + "/file/sub: cannot make the folder " + base + "/file/sub"),
               std::string::npos)
         << out;
@@ -140,7 +152,7 @@ TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
         const std::string locked = base + "/locked";
         makeFolders(locked);
         chmod(locked.c_str(), 0500);
-        EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 -shots='" + locked + "'", &out), 1) << out;
+        EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=2 levels/gallery -shots='" + locked + "'", &out), 1) << out;
         EXPECT_NE(out.find("cannot write in " + locked), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(locked + "/frame_000000.png"));
         chmod(locked.c_str(), 0700);
@@ -158,7 +170,7 @@ TEST(GameCommandLine, ResetStartsAgainAndQuitEndsNormally)
     ASSERT_TRUE(writeTestFile(quit, "3 0 press HOME\n4 0 release HOME\n6 0 press DOWN\n7 0 release DOWN\n"
                                     "8 0 press DOWN\n9 0 release DOWN\n11 0 press A\n12 0 release A\n"));
     std::string out;
-    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=30 -shots='" + dir + "/shots' -pads='" + reset + "'", &out), 0)
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=30 -shots='" + dir + "/shots' -pads='" + reset + "' levels/gallery", &out), 0)
         << out;
     EXPECT_EQ(countOf(out, "Reseting...\n"), 1) << out;
     EXPECT_EQ(countOf(out, ".launch."), 2) << out;
@@ -168,20 +180,35 @@ TEST(GameCommandLine, ResetStartsAgainAndQuitEndsNormally)
     EXPECT_TRUE(fs::exists(dir + "/shots/frame_000030.png"));
     EXPECT_FALSE(fs::exists(dir + "/shots/frame_000031.png"));
 
-    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=60 -pads='" + quit + "'", &out), 0) << out;
+    EXPECT_EQ(runGame("-disc='" + disc() + "' -frames=60 -pads='" + quit + "' levels/gallery", &out), 0) << out;
     EXPECT_EQ(countOf(out, "Back to WII system browser...\n"), 1) << out;
     EXPECT_EQ(countOf(out, ".launch."), 1) << out;
 }
 
+// Whether the process has a handler of its own for the signal (its SigCgt
+// mask in /proc).
+bool catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    return false;
+}
+
 // SIGTERM is the power button (status 0); Ctrl-C ends the game with 130.
+// The handler is there from the start: a SIGTERM in the first moments of
+// start-up, long before the first frame, still ends the game in order.
 TEST(GameCommandLine, SignalsEndTheGameInOrder)
 {
     struct Case
     {
         int signal;
         int status;
+        bool early;
     };
-    for (const Case c : {Case{SIGTERM, 0}, Case{SIGINT, 130}})
+    for (const Case c : {Case{SIGTERM, 0, false}, Case{SIGINT, 130, false}, Case{SIGTERM, 0, true}})
     {
         const std::string dir = makeTempDir("signals");
         const std::string log = dir + "/log.txt";
@@ -193,13 +220,25 @@ TEST(GameCommandLine, SignalsEndTheGameInOrder)
             if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
                 _exit(99);
             execl(game().c_str(), game().c_str(), discArg.c_str(), shots.c_str(), "-frames=0", "-realtime",
-                  static_cast<char*>(nullptr));
+                  "levels/gallery", static_cast<char*>(nullptr));
             _exit(98);
         }
-        // Once frames come, the signal; the game serves it at the frame's end.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!fs::exists(dir + "/frame_000003.png") && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c.early)
+        {
+            // 50 ms in, once the program (not the shell of exec) runs: the
+            // handler must already be installed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!catches(pid, c.signal) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_FALSE(fs::exists(dir + "/frame_000000.png")) << "the signal should come before the first frame";
+        }
+        else
+        {
+            // Once frames come, the signal; the game serves it at the frame's end.
+            while (!fs::exists(dir + "/frame_000003.png") && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         kill(pid, c.signal);
         int raw = 0;
         pid_t ended = 0;

@@ -1,0 +1,259 @@
+// The game as a player picks it up, in a window on the virtual X display,
+// driven by real X key and mouse events (xdotool's XTEST): the start-up
+// pictures skipped with Space, the title over the gallery, "Start riding" clicked, the jumping
+// course ridden with the keys its hint names (Up, then Space in front of the
+// first obstacle) and cleared, the popup opened with 2 and drawn, HOME's menu
+// opened with Escape and Quit clicked, which ends the game with status 0.
+//
+// The game runs in real time, so a step lands on no fixed frame: each step
+// waits for its line in the log, and the picture the game showed then (its
+// newest shot) is compared with a reference looked at beforehand by the
+// mean colour of a coarse grid of blocks, which the scene's large shapes
+// decide and the moment does not (tests/app/data/session_*.png):
+//   session_title.png: the title over the gallery, its picture, caption
+//     and three buttons, a tooltip open;
+//   session_riding.png: the jumping course from the camera beside the first
+//     obstacle, the hint panel naming the keys at the top;
+//   session_jumped.png: behind the horse on the course, past the first
+//     obstacle;
+//   session_popup.png: the course stood still under the popup's panel;
+//   session_home.png: the HOME menu, white entries on black.
+#include "support/FrameSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+bool windowTests()
+{
+    const char* on = std::getenv("ENGINE_WINDOW_TESTS");
+    return on && on[0] == '1';
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game in a window of its own process, its log and shots in dir.
+struct Session
+{
+    std::string dir, log, shots;
+    pid_t pid = -1;
+    int status = -1;    // the game's exit status, once it ended
+    std::string window; // the X window's id, once found
+
+    explicit Session(const std::string& folder) : dir(folder), log(folder + "/log.txt"), shots(folder + "/shots")
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
+                _exit(99);
+            const std::string game = binaryDir() + "/main/game", disc = "-disc=" + binaryDir() + "/disc",
+                              shotArg = "-shots=" + shots, saves = "-savedir=" + dir + "/saves";
+            execl(game.c_str(), game.c_str(), disc.c_str(), "-window=640x480", "-noaudio", shotArg.c_str(),
+                  "-shotevery=10", saves.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+    }
+    ~Session()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Waits for a line of the log (at most two minutes: the sanitizer build
+    // starts slowly); false when it never comes or the game ended.
+    bool waitFor(const std::string& line, size_t from = 0)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (readText(log).find(line, from) != std::string::npos)
+                return true;
+            if (pid <= 0 || waitpid(pid, &status, WNOHANG) != 0)
+            {
+                pid = -1;
+                return readText(log).find(line, from) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool findWindow()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const std::string out = dir + "/window.txt";
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (std::system(("xdotool search --name '^morlakin2$' > '" + out + "' 2>/dev/null").c_str()) == 0)
+            {
+                std::istringstream ids(readText(out));
+                if (ids >> window)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // Real X input through the XTEST extension.
+    void xdo(const std::string& args) const
+    {
+        const int status = std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+        EXPECT_EQ(status, 0) << "xdotool " << args;
+    }
+    // A key pressed and held for a moment, as a person's finger does.
+    void key(const char* name) const
+    {
+        xdo(std::string("keydown ") + name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        xdo(std::string("keyup ") + name);
+    }
+    // The pointer at (x, y) of the 640 x 480 picture, then the left button.
+    void click(int x, int y) const
+    {
+        xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        xdo("click 1");
+    }
+
+    // The newest shot once the game has shown a few more frames.
+    std::string newestShot() const
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::string newest;
+        for (const auto& e : fs::directory_iterator(shots))
+        {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("frame_", 0) == 0 && name > newest)
+                newest = name;
+        }
+        return newest.empty() ? "" : shots + "/" + newest;
+    }
+};
+
+// The mean colour of each block of an 8 x 6 grid; the share of blocks whose
+// means lie within 40 of the reference's on every channel (three in five
+// must: the horse, the hints and the fades move between runs; another scene
+// matches in few blocks).
+double blocksAlike(const std::string& shot, const std::string& reference, const std::string& keep)
+{
+    std::error_code ignored;
+    fs::copy_file(shot, keep, fs::copy_options::overwrite_existing, ignored);
+    std::vector<uint8_t> a, b;
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    if (!readPng(shot, a, aw, ah) || !readPng(reference, b, bw, bh) || aw != bw || ah != bh)
+        return 0.0;
+    const int gx = 8, gy = 6;
+    int alike = 0;
+    for (int by = 0; by < gy; ++by)
+        for (int bx = 0; bx < gx; ++bx)
+        {
+            double ma[3] = {}, mb[3] = {};
+            int n = 0;
+            for (int y = by * ah / gy; y < (by + 1) * ah / gy; ++y)
+                for (int x = bx * aw / gx; x < (bx + 1) * aw / gx; ++x, ++n)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        ma[c] += a[size_t(3 * (y * aw + x) + c)];
+                        mb[c] += b[size_t(3 * (y * aw + x) + c)];
+                    }
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::fabs(ma[c] - mb[c]) / n <= 40.0;
+            alike += same ? 1 : 0;
+        }
+    return double(alike) / double(gx * gy);
+}
+
+void expectLooksLike(const Session& s, const char* reference)
+{
+    const std::string shot = s.newestShot();
+    ASSERT_FALSE(shot.empty()) << reference;
+    const std::string keep = binaryDir() + "/" + reference + "_actual.png";
+    EXPECT_GE(blocksAlike(shot, sourceDir() + "/tests/app/data/" + reference + ".png", keep), 0.6)
+        << reference << ": the window showed " << keep;
+}
+} // namespace
+
+TEST(WindowSession, TitleStartRidingJumpPopupHomeQuit)
+{
+    if (!windowTests())
+        GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is missing (scripts/setup.sh installs it)";
+    Session s(makeTempDir("session"));
+    ASSERT_TRUE(s.findWindow()) << readText(s.log);
+    // The start-up pictures: Space (A) every two seconds skips them as they
+    // allow, until the first level loads behind the title.
+    for (int i = 0; i < 90 && readText(s.log).find("Loading level 'levels/gallery'") == std::string::npos; ++i)
+    {
+        s.key("space");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(s.waitFor("Loading level 'levels/gallery'")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor(".launch.")) << readText(s.log);
+    std::this_thread::sleep_for(std::chrono::seconds(4)); // the title fades in
+    expectLooksLike(s, "session_title");
+
+    // "Start riding": the middle of the first button.
+    s.click(320, 257);
+    ASSERT_TRUE(s.waitFor("title: start riding")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor("MEMINFO:                 levels/jumping")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor("_textToDisplayUp arrow")) << readText(s.log); // the hint opens
+    expectLooksLike(s, "session_riding");
+
+    // Ride as the hint says: Up, then Space when asked.
+    s.key("Up");
+    ASSERT_TRUE(s.waitFor("jumping: canter")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor("jumping: jump now")) << readText(s.log);
+    s.key("space");
+    ASSERT_TRUE(s.waitFor("jumping: landed, good 1.000000 right jumps 1.000000 penalties 0.000000 ;"))
+        << readText(s.log);
+    expectLooksLike(s, "session_jumped");
+
+    s.key("2");
+    ASSERT_TRUE(s.waitFor("popup: open")) << readText(s.log);
+    expectLooksLike(s, "session_popup");
+    s.key("2");
+    ASSERT_TRUE(s.waitFor("popup: closed")) << readText(s.log);
+
+    // HOME, then a click on its last entry, Quit.
+    s.key("Escape");
+    ASSERT_TRUE(s.waitFor("mpegPlaybackPause")) << readText(s.log);
+    expectLooksLike(s, "session_home");
+    s.click(320, 312);
+    ASSERT_TRUE(s.waitFor("Back to WII system browser...")) << readText(s.log);
+    if (s.pid > 0)
+    {
+        waitpid(s.pid, &s.status, 0);
+        s.pid = -1;
+    }
+    EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 0) << readText(s.log);
+}
