@@ -1,4 +1,5 @@
 #include "app/FrameGlue.h"
+#include "core/Log.h"
 
 #include "app/Reset.h"
 #include "app/Startup.h"
@@ -11,6 +12,8 @@
 #include "render/Skinning.h"
 #include "scene/Observer.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 constinit FrameGlueState g_frameGlue;
@@ -192,7 +195,15 @@ void gleShowWindow() {}
 void gleSetContinuousRedisplay(bool) {}
 void enablePrjTexGen() {}
 void disablePrjTexGen() {}
-void glePrintf(const char*, ...) {}
+void glePrintf(const char* format, ...)
+{
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    dprintf("%s\n", line);
+}
 void gleText(float, float, const char*) {}
 void gleSetTextAlignment(int) {}
 void gleSetTextBackground(bool) {}
