@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 #include "scene/MPGame.h"
+#include "scene/Observer.h"
 
 #include "core/Archive.h"
 #include "core/Cloner.h"
