@@ -5,6 +5,7 @@
 
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"
+#include "app/HomeMenu.h"
 #include "app/InputManager.h"
 #include "core/KeyToggles.h"
 #include "app/Startup.h"
@@ -27,6 +28,7 @@
 #include "core/String2.h"
 #include "core/DebugShapes.h"
 #include "core/FS.h"
+#include "core/FSRaw.h"
 #include "core/Memory.h"
 #include "scene/MPGame.h"
 #include "scene/Transform.h"
@@ -789,19 +791,37 @@ void eApplication::postTick()
         runAll(postTickCallbacks, [](ePostTickCallback* c) { c->postTick(); });
 }
 
+float eApplication::clampFrameTime(float dt) const
+{
+    // A played demo written as pictures advances one picture's time per
+    // frame, however long the frame took.
+    if (g_application.writeDemoAsBitmaps || g_application.recordMovie)
+        return 1.0f / 30.0f;
+    if (dt < 0.0001f)
+        return 0.0001f;
+    if (dt > maxFrameDt)
+        return maxFrameDt;
+    return dt;
+}
+
 void eApplication::frame(float dt)
 {
-    (void)std::rand();
-    g_application.startFrameUS = (unsigned long long)(double(osGetTime()) * 1e6 / double(osTicksPerSecond()));
-    if (dt < 0.0005f)
-        dt = 0.0005f;
-    else if (dt > maxFrameDt)
-        dt = maxFrameDt;
-    if (g_application.writeDemoAsBitmaps || g_application.recordMovie)
-        dt = 1.0f / 30.0f;
+    maybeBeginHomeMenu();
+    dt = clampFrameTime(dt);
+    g_frameGlue.printStats = 0;
     preTick();
-    tick(dt);
+    if (!isHomeMenuActive())
+        tick(dt);
+    else
+    {
+        // The game stands still under the HOME menu; only the pads and the
+        // menu run.
+        eInputManager::update();
+        updateHomeMenuDvdStatus();
+        updateHomeMenu();
+    }
     postTick();
+    postFrame();
 }
 
 void eApplication::restartScene()

@@ -1,7 +1,7 @@
 // eApplication: the base of the one application object.
 //
-// It owns the current scene and observer, runs one displayed frame as
-// preTick, tick, postTick and postFrame (called by the main loop), and inside
+// It owns the current scene and observer, runs one displayed frame (frame(),
+// which the main loop calls) as preTick, tick, postTick and postFrame, and inside
 // tick advances the simulation in sub-steps of update after drawing the state
 // the previous frame reached. It keeps the freeze mask, the slow-motion and
 // debug animation-speed factors, and six lists of objects called at fixed
@@ -86,7 +86,14 @@ public:
     virtual void onMouseMove(int, int) {}
     virtual void onMouseDown(int button, int x, int y);
     virtual void onMouseUp(int button, int x, int y);
+    // The one frame the main loop runs (engineFrame, app/Startup.cpp) with
+    // the seconds since the last one: clamps them, opens the HOME menu when
+    // asked, and runs preTick, tick (or the HOME menu while it is open),
+    // postTick and postFrame.
     virtual void frame(float dt);
+    // [0.0001 s, maxFrameDt] (1/15 s unless the level list sets it); 1/30 s
+    // while a played demo is written as pictures ("-write").
+    float clampFrameTime(float dt) const;
     virtual void postFrame() {}
     virtual void preTick();
     virtual void tick(float dt);
@@ -354,7 +361,6 @@ struct ApplicationState
     // g_collisionDebug.lastOdeTime).
     float lastUpdateTime = 0, lastDrawTime = 0, lastVSyncTime = 0, lastVU1Time = 0, lastActorsTime = 0,
           lastTavikTime = 0;
-    unsigned long long startFrameUS = 0;
     bool writeDemoAsBitmaps = false, recordMovie = false;
 
     // The connecting message: seconds shown, seconds since the dots last

@@ -1,4 +1,5 @@
 #include "app/FrameGlue.h"
+#include "core/Log.h"
 
 #include "app/DebugMarkers.h"
 #include "app/FocusCallback.h"
@@ -16,6 +17,8 @@
 #include "scene/Observer.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -268,7 +271,15 @@ void glutBitmapTextXY(int, int, const char*) {}
 void gleSetContinuousRedisplay(bool) {}
 void enablePrjTexGen() {}
 void disablePrjTexGen() {}
-void glePrintf(const char*, ...) {}
+void glePrintf(const char* format, ...)
+{
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    dprintf("%s\n", line);
+}
 void gleText(float, float, const char*) {}
 void gleSetTextAlignment(int) {}
 void gleSetTextBackground(bool) {}

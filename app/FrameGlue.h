@@ -52,12 +52,15 @@ eFloatValue* gleGetFSMBAlphaCtrl();
 void gleSetCurrentFSMeshFX(eFSMeshFX* fx);
 eFSMeshFX* gleGetCurrentFSMeshFX();
 
+// A line of debug text (the debug toggles' readouts): on this host it goes
+// to the log, one line a call.
+void glePrintf(const char* format, ...);
+
 // Nothing on this platform.
 void gleShowWindow();
 void gleSetContinuousRedisplay(bool);
 void enablePrjTexGen();
 void disablePrjTexGen();
-void glePrintf(const char* format, ...);
 void gleText(float x, float y, const char* text);
 void gleSetTextAlignment(int);
 void gleSetTextBackground(bool);

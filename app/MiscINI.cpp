@@ -100,8 +100,7 @@ void eMiscINI::check()
         if (!p.used)
         {
             dcolorRed();
-            std::printf("WARNING: unreferenced key <%s> = <%s> in %s.\n", p.key.c_str(), p.value.c_str(), "misc.ini");
-            std::fflush(stdout);
+            warningf("WARNING: unreferenced key <%s> = <%s> in %s.", p.key.c_str(), p.value.c_str(), "misc.ini");
             dcolorNormal();
         }
 }

@@ -287,15 +287,6 @@ void endUpdateEvent() {}
 void beginBloomEvent() {}
 void endBloomEvent() {}
 
-float clampFrameTime(float dt)
-{
-    if (dt < 0.0001f)
-        return 0.0001f;
-    if (dt > 1.0f / 15.0f)
-        return 1.0f / 15.0f;
-    return dt;
-}
-
 #define STARTUP_SCOPE(name) E_MEMORY_SCOPE(name)
 
 eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create)
@@ -408,21 +399,7 @@ bool engineFrame(eApplication* app)
     const uint64_t now = osGetTime();
     const uint64_t d = now - g_startup.prevTicks;
     g_startup.prevTicks = now;
-    float dt = float(d) / float(osTicksPerSecond());
-    maybeBeginHomeMenu();
-    dt = clampFrameTime(dt);
-    g_frameGlue.printStats = 0;
-    app->preTick();
-    if (!isHomeMenuActive())
-        app->tick(dt);
-    else
-    {
-        eInputManager::update();
-        updateHomeMenuDvdStatus();
-        updateHomeMenu();
-    }
-    app->postTick();
-    app->postFrame();
+    app->frame(float(d) / float(osTicksPerSecond()));
     // The mixer renders the frame's share of samples in step with the video.
     audioRenderUpTo(vidGetRetraceCount(), vidGetRefreshRate());
 

@@ -84,6 +84,3 @@ void beginUpdateEvent();
 void endUpdateEvent();
 void beginBloomEvent();
 void endBloomEvent();
-
-// The frame-time clamp of the loop: [0.0001, 1/15] seconds.
-float clampFrameTime(float dt);

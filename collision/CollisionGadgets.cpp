@@ -37,27 +37,6 @@ eCollision::ActorHooks eCollision::_ActorHooks;
 namespace {
 const char* const kDefaultBone = "Kolizja";
 
-// The value of a message that carries one float: a float message, or a
-// boxed float as scripts send it.
-bool messageFloat(eMsg* msg, float& v)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        v = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->instanceOf(&eRefMsg::_TypeInfo))
-    {
-        eRefCounter* r = static_cast<eRefMsg*>(msg)->getParam();
-        if (r && r->instanceOf(&eFloat::_TypeInfo))
-        {
-            v = static_cast<eFloat*>(r)->value;
-            return true;
-        }
-    }
-    return false;
-}
-
 // An actor as the scene node it is.
 eNode* nodeOf(Actor* actor)
 {
@@ -128,7 +107,7 @@ int eCollision::handler(eObject* self, eMsg* msg)
     if (!c)
         return Gadget::handler(self, msg);
     float v = 0.0f;
-    if (msg->equals("hitHero") && messageFloat(msg, v))
+    if (msg->equals("hitHero") && eGetMessageNumber(msg, v))
     {
         c->hitHero(v);
         return 1;
@@ -331,7 +310,7 @@ int eCollisionSphere::handler(eObject* self, eMsg* msg)
     }
     eCollisionSphere* c = static_cast<eCollisionSphere*>(self);
     float v = 0.0f;
-    if (c && messageFloat(msg, v))
+    if (c && eGetMessageNumber(msg, v))
     {
         if (msg->equals("setR"))
         {
@@ -386,7 +365,7 @@ int eCollisionCylinder::handler(eObject* self, eMsg* msg)
     }
     eCollisionCylinder* c = static_cast<eCollisionCylinder*>(self);
     float v = 0.0f;
-    if (c && msg->equals("setR") && messageFloat(msg, v))
+    if (c && msg->equals("setR") && eGetMessageNumber(msg, v))
     {
         c->r = v;
         return 1;

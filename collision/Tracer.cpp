@@ -1,4 +1,5 @@
 #include "collision/Tracer.h"
+#include "core/Log.h"
 
 #include "core/MathFuncs.h"
 #include "core/Plane.h"
@@ -115,7 +116,7 @@ void eTracer::drawStatistics(int, int) {}
 
 int eTracer::processTri(const ePoint3&, const ePoint3&, const ePoint3&)
 {
-    std::printf("WARNING : eTracer::processTri(ePoint3,ePoint3,ePoint3) - nie powiniens tu byc....\n");
+    warningf("WARNING : eTracer::processTri(ePoint3,ePoint3,ePoint3) - nie powiniens tu byc....");
     return 0;
 }
 

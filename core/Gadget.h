@@ -40,6 +40,9 @@ public:
     virtual bool isSimulated();
     virtual int postAutomateEditableProps();
     virtual int dispatch(int call, eObject* parameter);
+    // A gadget that holds one number (the script's Float) answers it, so that
+    // it passes in a message as a number does (eGetMessageNumber).
+    virtual bool getNumber(float&) { return false; }
     [[noreturn]] virtual void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual void cerror(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual void info(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -105,20 +105,26 @@ namespace {
     char message[kFormatBuffer];
     std::vsnprintf(message, sizeof message, format, ap);
 
+    // The whole report on the standard output (the log), and on the error
+    // stream too when that is apart: a run whose output goes to a file still
+    // shows what ended it where the user looks.
     std::fflush(stdout);
-    std::printf("\nError:%c", std::strchr(message, '\n') ? '\n' : ' ');
+    std::printf("\nError:%c%s\n", std::strchr(message, '\n') ? '\n' : ' ', message);
     std::fflush(stdout);
-    osReport(message);
-    std::puts("");
-    osReport("\n");
+    const bool apart = !osReportSharesStdout();
+    if (apart)
+    {
+        osReport("Error: ");
+        osReport(message);
+        osReport("\n");
+    }
     if (cause != 0)
     {
         char because[512];
         std::snprintf(because, sizeof because, "because: [%i] %s\n", cause, std::strerror(cause));
-        // Once on a terminal, where the report and the output are one.
-        if (!osReportSharesStdout())
-            std::fputs(because, stdout);
-        osReport(because);
+        std::fputs(because, stdout);
+        if (apart)
+            osReport(because);
     }
     std::fflush(stdout);
     dcolorNormal();
@@ -238,16 +244,28 @@ void eLogf_Init(char*, bool)
         std::snprintf(g_logging.__LogName, sizeof g_logging.__LogName, "%s", g_logging.defaultLogPath);
 }
 
-void eLogf_Sync() {}
-void eLogf_Exit() {}
+// The log is the standard output and the error stream: nothing is written
+// to a file, and syncing writes out what is buffered.
+void eLogf_Sync()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
 
-void dcolorDRed() {}
-void dcolorRed() {}
-void dcolorBlue() {}
-void dcolorGreen() {}
-void dcolorYellow() {}
-void dcolorNormal() {}
-void dcolorWhite() {}
+void eLogf_Exit()
+{
+    eLogf_Sync();
+}
+
+// No colours: a colour change only writes out what was reported before it,
+// so that a report and the output around it keep their order.
+void dcolorDRed() { eLogf_Sync(); }
+void dcolorRed() { eLogf_Sync(); }
+void dcolorBlue() { eLogf_Sync(); }
+void dcolorGreen() { eLogf_Sync(); }
+void dcolorYellow() { eLogf_Sync(); }
+void dcolorNormal() { eLogf_Sync(); }
+void dcolorWhite() { eLogf_Sync(); }
 
 namespace {
 std::ostream& flushIfStdout(std::ostream& s)

@@ -7,6 +7,8 @@
 #include "core/Object.h"
 #include "core/String2.h"
 #include "core/String.h"
+#include "platform/save/save.h"
+#include "platform/video/video.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,12 +30,15 @@ int eMemoryTracker::_stackPtr = 0;
 namespace {
 
 // The host's memory figures (installed by setMemoryProbes) and the folder
-// the statistics are written to; they live as long as the program.
+// the statistics are written to ("-memstats="; empty for the default, which
+// follows the shot and save folders as they are when the table is written);
+// they live as long as the program.
 struct MemoryTrackerState
 {
     eMemoryTracker::MemoryProbe usedMemory = nullptr;
     eMemoryTracker::MemoryProbe initialFreeMemory = nullptr;
-    char statisticsFolder[1024] = "statistics";
+    char statisticsFolder[1024] = "";
+    char resolvedFolder[1024] = "";
 };
 MemoryTrackerState g_memoryTracker;
 
@@ -241,8 +246,9 @@ void eMemoryTracker::info(const char* levelPath)
         return;
     eString level = path.mid(7, path.length() - 7);
     eString hostPath;
-    hostPath.printf("%s/%s/memory_stats.txt", g_memoryTracker.statisticsFolder, level.c_str());
-    FILE* f = isPlainName(level.c_str()) ? openStatisticsFile(g_memoryTracker.statisticsFolder, level.c_str()) : nullptr;
+    const char* folder = getStatisticsFolder();
+    hostPath.printf("%s/%s/memory_stats.txt", folder, level.c_str());
+    FILE* f = isPlainName(level.c_str()) ? openStatisticsFile(folder, level.c_str()) : nullptr;
     eString line;
     if (!f)
     {
@@ -272,7 +278,14 @@ void eMemoryTracker::setStatisticsFolder(const char* folder)
 
 const char* eMemoryTracker::getStatisticsFolder()
 {
-    return g_memoryTracker.statisticsFolder;
+    if (g_memoryTracker.statisticsFolder[0])
+        return g_memoryTracker.statisticsFolder;
+    // Run output never lands in the working folder (often the source tree):
+    // beside the frames when shots are on, else in the user's data folder.
+    const char* shots = vidGetShotFolder();
+    std::snprintf(g_memoryTracker.resolvedFolder, sizeof g_memoryTracker.resolvedFolder, "%s/statistics",
+                  shots && shots[0] ? shots : saveGetRoot());
+    return g_memoryTracker.resolvedFolder;
 }
 
 void eMemoryTracker::setMemoryProbes(MemoryProbe used, MemoryProbe initialFree)

@@ -42,9 +42,10 @@ public:
     static void disable();
     static bool isActive() { return _isActive; }
 
-    // Where info() writes its files (default: "statistics" in the working
-    // folder; the start-up option "-memstats=<folder>" sets it). Only a plain
-    // level name is ever appended to it.
+    // Where info() writes its files: the start-up option "-memstats=<folder>"
+    // sets it; by default "statistics" in the shot folder (-shots) when shots
+    // are on, else in the save folder under the user's data folder. An empty
+    // folder restores the default. Only a plain level name is ever appended.
     static void setStatisticsFolder(const char* folder);
     static const char* getStatisticsFolder();
 

@@ -2,6 +2,8 @@
 
 #include "core/Archive.h"
 #include "core/Cloner.h"
+#include "core/Gadget.h"
+#include "core/MathUtil.h"
 
 #include <cstring>
 
@@ -24,6 +26,68 @@ E_TYPE_IMPL(eFloatTriple, eRefCounter, 0x1020F154, TYPE_CLASS, &eObject::handler
 bool eMsg::equals(const char* n) const
 {
     return std::strcmp(name, n) == 0;
+}
+
+// --- Numbers in messages -------------------------------------------------------
+
+namespace
+{
+eObject* carriedValue(eMsg* msg)
+{
+    return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
+}
+} // namespace
+
+bool eGetNumber(eObject* value, float& out)
+{
+    if (!value)
+        return false;
+    if (value->instanceOf(&eFloat::_TypeInfo))
+    {
+        out = static_cast<eFloat*>(value)->value;
+        return true;
+    }
+    if (value->instanceOf(&eInt::_TypeInfo))
+    {
+        out = float(static_cast<eInt*>(value)->value);
+        return true;
+    }
+    return value->instanceOf(&Gadget::_TypeInfo) && static_cast<Gadget*>(value)->getNumber(out);
+}
+
+bool eGetMessageNumber(eMsg* msg, float& out)
+{
+    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
+    {
+        out = static_cast<eFloatMsg*>(msg)->value;
+        return true;
+    }
+    if (msg->instanceOf(&eIntMsg::_TypeInfo))
+    {
+        out = float(static_cast<eIntMsg*>(msg)->value);
+        return true;
+    }
+    return eGetNumber(carriedValue(msg), out);
+}
+
+bool eGetMessageInt(eMsg* msg, int& out)
+{
+    if (msg->instanceOf(&eIntMsg::_TypeInfo))
+    {
+        out = static_cast<eIntMsg*>(msg)->value;
+        return true;
+    }
+    eObject* value = carriedValue(msg);
+    if (value && value->instanceOf(&eInt::_TypeInfo))
+    {
+        out = static_cast<eInt*>(value)->value;
+        return true;
+    }
+    float f = 0.0f;
+    if (!eGetMessageNumber(msg, f))
+        return false;
+    out = eFloatToInt(f);
+    return true;
 }
 
 // --- Archive forms -------------------------------------------------------------

@@ -178,6 +178,20 @@ public:
     float x, y, z;
 };
 
+// --- Numbers in messages ------------------------------------------------------
+
+// The number a message carries, however it was sent: a float or int message
+// (sendf, sendi), or in an eRefMsg a boxed eFloat or eInt (scripts send their
+// numbers boxed) or a gadget that holds a number (the script's Float). Every
+// receiver reads its numbers through these, so that a number reaches it in
+// whatever form the sender chose. False, with out untouched, for any other
+// message.
+bool eGetMessageNumber(eMsg* msg, float& out);
+// The same for a value alone (what an eRefMsg carries, a call's argument).
+bool eGetNumber(eObject* value, float& out);
+// As an int: ints exactly, other numbers through the saturating conversion.
+bool eGetMessageInt(eMsg* msg, int& out);
+
 extern unsigned int eMsg_ClassID;
 extern unsigned int eFloatMsg_ClassID;
 extern unsigned int eStringMsg_ClassID;

@@ -86,7 +86,7 @@ void eSRP::toInverseMatrix4(eMatrix4& m) const
     if (std::fabs(scale) < 0.000001f)
     {
         dcolorBlue();
-        std::printf("WARNING: eSRP::toInverseMatrix4(): zero scale: %.9f\n", double(scale));
+        warningf("WARNING: eSRP::toInverseMatrix4(): zero scale: %.9f", double(scale));
         dcolorNormal();
         m = eMatrix4::identityMatrix;
         return;

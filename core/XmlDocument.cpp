@@ -1,4 +1,5 @@
 #include "core/XmlDocument.h"
+#include "core/Log.h"
 
 #include "core/FS.h"
 #include "core/XmlReader.h"
@@ -107,7 +108,7 @@ eXmlNode* buildTree(eXmlReader& reader)
         }
         if (type != eXmlReader::NODE_ELEMENT)
         {
-            std::cout << "Unknown XML element encountered (type = " << int(type) << ")" << std::endl;
+            warningf("Unknown XML element encountered (type = %i)", int(type));
             continue;
         }
         eXmlNode* node = new eXmlNode(reader.getNodeName());

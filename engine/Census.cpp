@@ -1,5 +1,7 @@
 #include "engine/Census.h"
 
+#include <type_traits>
+
 #include "anim/MorpherMod.h"
 #include "anim/SimpleCtrl.h"
 #include "anim/SortTracks.h"
@@ -18,7 +20,6 @@
 #include "core/Gadget.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
-#include "core/MemoryTracker.h"
 #include "core/lang.h"
 #include "fx/FootPrints.h"
 #include "game/input/PadGadget.h"
@@ -80,31 +81,54 @@
 // One line a slot. SETTER marks a slot installed through a setter that
 // has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
 // module's register<Module>Services() and turn its WAITS(...) into
-// REG("<the installing file>").
-#define SLOT(header, s) header, #s, [] { return (s) != nullptr; }
-#define SETTER(header, s) header, #s, nullptr
-// A slot with a default of its own (set even while it waits): likewise.
-#define DEFAULTED(header, s) header, #s, nullptr
-#define READER(header, s, reader) header, #s, [] { return (reader) != nullptr; }
+// REG("<the installing file>"). Every slot that can be read also gives its
+// value, so that one set before the root runs is found (see below).
+#define SLOT(header, s) header, #s, [] { return (s) != nullptr; }, [] { return slotValue(s); }
+#define SETTER(header, s) header, #s, nullptr, nullptr
+// A setter that answers the slot's previous value: read by setting and
+// putting back.
+#define SWAPPED(header, set) header, #set, nullptr, [] { auto cur = set(nullptr); set(cur); return slotValue(cur); }
+// A slot with a default of its own (set even while it waits): only its
+// installer's source is checked, and its value is read.
+#define DEFAULTED(header, s) header, #s, nullptr, [] { return slotValue(s); }
+#define READER(header, s, reader) header, #s, [] { return (reader) != nullptr; }, [] { return slotValue(reader); }
 #define REG(file) file, false, nullptr
 #define START(file) file, true, nullptr
 #define WAITS(what) nullptr, false, what
 
+namespace
+{
+template <class T>
+const void* slotValue(T v)
+{
+    if constexpr (std::is_function_v<std::remove_pointer_t<T>>)
+        return reinterpret_cast<const void*>(v);
+    else
+        return static_cast<const void*>(v);
+}
+
+eMusicMuteHooks swapMusicMuteHooks()
+{
+    eMusicMuteHooks cur = setMusicMuteHooks(nullptr);
+    setMusicMuteHooks(&cur);
+    return cur;
+}
+} // namespace
+
 const eBoundarySlot theBoundaryCensus[] = {
     // platform
-    {SETTER("platform/os/os.h", osSetFatalHandler), REG("core/Log.cpp")},
+    {SWAPPED("platform/os/os.h", osSetFatalHandler), REG("core/Log.cpp")},
     // core
     {READER("core/IniFile.h", eIniFile::setReader, eIniFile::getReader()), REG("app/IniFile.cpp")},
-    {SETTER("core/Log.h", setPanicScreenHook), START("app/Startup.cpp")},
-    {SETTER("core/DiscHooks.h", setErrorBoxHook), START("app/HomeMenu.cpp")},
-    {SETTER("core/DiscHooks.h", setRestartDemandHook), START("app/HomeMenu.cpp")},
-    {SETTER("core/DiscHooks.h", eMusicMuteHooks.mute), REG("sound/Services.cpp")},
-    {SETTER("core/DiscHooks.h", eMusicMuteHooks.turnOn), REG("sound/Services.cpp")},
-    {SETTER("core/MemoryTracker.h", eMemoryTracker::setMemoryProbes), WAITS("the host's memory figures (platform report)")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.playerCount), WAITS("the players of a match (game/shell)")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.playerHero), WAITS("the players of a match (game/shell)")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.playerObserver), WAITS("the players of a match (game/shell)")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.isInactiveActor), WAITS("the actors' activity (script actors)")},
+    {READER("core/Log.h", setPanicScreenHook, getPanicScreenHook()), START("app/Startup.cpp")},
+    {SWAPPED("core/DiscHooks.h", setErrorBoxHook), START("app/HomeMenu.cpp")},
+    {SWAPPED("core/DiscHooks.h", setRestartDemandHook), START("app/HomeMenu.cpp")},
+    {"core/DiscHooks.h", "eMusicMuteHooks.mute", nullptr, [] { return slotValue(swapMusicMuteHooks().mute); }, REG("sound/Services.cpp")},
+    {"core/DiscHooks.h", "eMusicMuteHooks.turnOn", nullptr, [] { return slotValue(swapMusicMuteHooks().turnOn); }, REG("sound/Services.cpp")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.playerCount), REG("scene/Scene.cpp")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.playerHero), REG("scene/Scene.cpp")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.playerObserver), REG("scene/Scene.cpp")},
+    {SLOT("core/EventSys.h", eAction::_Hooks.isInactiveActor), REG("script/actor/Services.cpp")},
     {SLOT("core/EventSys.h", eAction::_Hooks.currentEventSys), REG("scene/Scene.cpp")},
     {SLOT("core/Gadget.h", Gadget::_Hooks.describeActor), REG("script/actor/GadgetLookup.cpp")},
     {SLOT("core/Gadget.h", Gadget::_Hooks.findGadget), REG("script/actor/GadgetLookup.cpp")},
@@ -277,7 +301,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.meshInstanceMgr), REG("tools/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.nodeActions), REG("tools/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.newMemoryCard), REG("game/shell/MemoryCardWII.cpp")},
-    {SETTER("app/Registration.h", thePackageHooks.memoryCard), START("app/StartupStages.cpp")},
+    {SLOT("app/Registration.h", thePackageHooks.memoryCard), START("app/StartupStages.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.autosaver), REG("game/shell/Autosaver.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.hof), REG("game/shell/Services.cpp")},
@@ -393,11 +417,54 @@ const eBoundarySlot theBoundaryCensus[] = {
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);
 
+namespace
+{
+// Every readable slot's value twice: as the program was loaded, before any
+// dynamic initialiser of the engine ran (the declaring module's own default:
+// null, or a constant), and as registerEngineServices() found it. A slot
+// whose two values differ was set by a static initialiser, however that was
+// written: a pattern in the source cannot see every form, the values can.
+struct CensusRecord
+{
+    const void** loaded = nullptr;
+    const void** atRoot = nullptr;
+};
+CensusRecord g_census;
+
+const void** readSlots()
+{
+    const void** values = new const void*[size_t(theBoundaryCensusCount)];
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+        values[i] = theBoundaryCensus[i].value ? theBoundaryCensus[i].value() : nullptr;
+    return values;
+}
+
+// Runs before the default-priority initialisers of everything linked with
+// the engine, whether it is linked as one shared library or into the
+// program: the linker places prioritised initialisers first. It reads
+// constants only.
+__attribute__((constructor(101))) void readSlotsAsLoaded()
+{
+    g_census.loaded = readSlots();
+}
+} // namespace
+
+void recordBoundariesBeforeRegistration()
+{
+    if (!g_census.atRoot)
+        g_census.atRoot = readSlots();
+}
+
 std::vector<std::string> checkBoundaryCensus()
 {
     std::vector<std::string> problems;
-    for (const eBoundarySlot& s : theBoundaryCensus)
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
     {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        if (s.value && g_census.loaded && g_census.atRoot && g_census.loaded[i] != g_census.atRoot[i])
+            problems.push_back(std::string(s.slot) + " (" + s.declaredIn +
+                               "): set before registerEngineServices() ran, by a static initialiser; install it "
+                               "from register<Module>Services()");
         if (!s.isSet)
             continue;
         const bool set = s.isSet();

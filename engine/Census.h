@@ -17,6 +17,7 @@ struct eBoundarySlot
     const char* slot;       // as the code writes it
     bool (*isSet)();        // whether it is installed now; null for a setter without a reader
                             // or a slot with a default of its own
+    const void* (*value)(); // its value now; null when it cannot be read
     const char* installedBy; // the product file that installs it; null while it waits
     bool atStartUp;          // installed while the program starts, not by registerEngineServices()
     const char* waitsFor;    // the subsystem that will install it; null once installed
@@ -25,7 +26,13 @@ struct eBoundarySlot
 extern const eBoundarySlot theBoundaryCensus[];
 extern const int theBoundaryCensusCount;
 
+// Called by registerEngineServices() before any registration: records every
+// readable slot's value, which must still be the one the program was loaded
+// with (nothing installs before the root runs).
+void recordBoundariesBeforeRegistration();
+
 // What the census finds wrong with the slots' state now (one line each):
-// a slot installed by registration that is unset, or a waiting slot that is
-// set. Meant to be asked right after registerEngineServices().
+// a slot set before the root ran (by a static initialiser), a slot
+// installed by registration that is unset, or a waiting slot that is set.
+// Meant to be asked right after registerEngineServices().
 std::vector<std::string> checkBoundaryCensus();

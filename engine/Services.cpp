@@ -1,4 +1,5 @@
 #include "engine/Services.h"
+#include "engine/Census.h"
 
 #include "ai/Services.h"
 #include "app/Services.h"
@@ -29,6 +30,9 @@ void registerEngineServices()
     if (registered)
         return;
     registered = true;
+    // What the slots hold before anything installs: the census fails on a
+    // slot that a static initialiser set.
+    recordBoundariesBeforeRegistration();
     // The module order (ARCHITECTURE.md), lowest first.
     registerCoreServices();
     registerRenderServices();

@@ -21,26 +21,6 @@ namespace
 {
 const float kDefaultBlend = 15.0f; // frames
 
-// The frames of a "blendEffect": a float message, or a boxed float as
-// scripts send it.
-bool carriedFloat(eMsg* msg, float& v)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        v = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->instanceOf(&eRefMsg::_TypeInfo))
-    {
-        eRefCounter* r = static_cast<eRefMsg*>(msg)->getParam();
-        if (r && r->instanceOf(&eFloat::_TypeInfo))
-        {
-            v = static_cast<eFloat*>(r)->value;
-            return true;
-        }
-    }
-    return false;
-}
 } // namespace
 
 eFullScreenEffect::eFullScreenEffect()
@@ -180,7 +160,7 @@ int eFullScreenEffect::handler(eObject* self, eMsg* msg)
         if (msg->equals("blendEffect"))
         {
             float frames = 0.0f;
-            g->blendEffect(carriedFloat(msg, frames) ? &frames : nullptr);
+            g->blendEffect(eGetMessageNumber(msg, frames) ? &frames : nullptr);
         }
     }
     return eObject::handler(self, msg);

@@ -48,25 +48,6 @@ int randomUpdateCounter()
     return int(eRnd::ranf() * 1024.0f);
 }
 
-bool msgFloat(eMsg* msg, float& v)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        v = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->instanceOf(&eRefMsg::_TypeInfo))
-    {
-        eRefCounter* o = static_cast<eRefMsg*>(msg)->value;
-        if (o && o->instanceOf(&eFloat::_TypeInfo))
-        {
-            v = static_cast<eFloat*>(o)->value;
-            return true;
-        }
-    }
-    return false;
-}
-
 // A table index wrapped into one turn of tenths of a degree, so that no
 // spread or draw reads outside the filled sines.
 inline int wrapTenths(int i)
@@ -587,7 +568,7 @@ int eParticleEmiter::handler(eObject* self, eMsg* msg)
     else if (msg->equals("setMasterBlend"))
     {
         float v = 0.0f;
-        msgFloat(msg, v);
+        eGetMessageNumber(msg, v);
         e->globalCtrl.params.masterBlend = std::clamp(v, 0.0f, 1.0f);
     }
     else

@@ -79,7 +79,7 @@ void eWaterEffect::begin(Actor* a, State* s)
     if ((settings.isWiiOrSim() || settings.isPS2OrSim()) && !settings.isXboxOrSim())
     {
         if (settings.isDebugFX())
-            std::printf("INFO: no water modifier on this platform\n");
+            informationf("INFO: no water modifier on this platform");
         return;
     }
     eArray<eNode*> meshes;

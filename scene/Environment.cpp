@@ -264,15 +264,9 @@ int eEnvironment::handler(eObject* self, eMsg* msg)
     {
         // Scripts send the value boxed in an object message; native code
         // may send a float message.
-        if (msg->instanceOf(&eFloatMsg::_TypeInfo))
+        if (float v = 0.0f; eGetMessageNumber(msg, v))
         {
-            static_cast<eEnvironment*>(self)->setEmissiveColor(static_cast<eFloatMsg*>(msg)->value);
-            return 1;
-        }
-        eRefCounter* o = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
-        if (o && o->instanceOf(&eFloat::_TypeInfo))
-        {
-            static_cast<eEnvironment*>(self)->setEmissiveColor(static_cast<eFloat*>(o)->value);
+            static_cast<eEnvironment*>(self)->setEmissiveColor(v);
             return 1;
         }
     }

@@ -279,7 +279,7 @@ void ePivot::playTrack(int index)
     if (index < 0 || index >= anim.numTracks())
     {
         dcolorRed();
-        std::printf("%s trackID %i out of range.\n", getFullName().c_str(), index);
+        warningf("%s trackID %i out of range.", getFullName().c_str(), index);
         dcolorNormal();
         return;
     }
@@ -294,7 +294,7 @@ void ePivot::playTrack(const eString& track)
     if (index < 0)
     {
         dcolorRed();
-        std::printf("WARNING: ePivot::play(): Anim <%s> not found in actor '%s'.\n", track.c_str(), name.c_str());
+        warningf("WARNING: ePivot::play(): Anim <%s> not found in actor '%s'.", track.c_str(), name.c_str());
         dcolorNormal();
         return;
     }
@@ -310,22 +310,6 @@ namespace {
 eRefCounter* msgObject(eMsg* msg)
 {
     return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
-}
-
-bool msgFloat(eMsg* msg, float& v)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        v = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    eRefCounter* o = msgObject(msg);
-    if (o && o->instanceOf(&eFloat::_TypeInfo))
-    {
-        v = static_cast<eFloat*>(o)->value;
-        return true;
-    }
-    return false;
 }
 
 eTransform* msgTransform(eMsg* msg)
@@ -431,7 +415,7 @@ int ePivot::handler(eObject* self, eMsg* msg)
     if (msg->equals("setScl"))
     {
         float v;
-        if (msgFloat(msg, v))
+        if (eGetMessageNumber(msg, v))
             p->setScl(v);
         return 1;
     }
@@ -439,7 +423,7 @@ int ePivot::handler(eObject* self, eMsg* msg)
     {
         eString track;
         float v;
-        if (msgFloat(msg, v))
+        if (eGetMessageNumber(msg, v))
             p->playTrack(eFloatToInt(v));
         else if (eGetMessageText(msg, track))
             p->playTrack(track);
@@ -473,7 +457,7 @@ int ePivot::handler(eObject* self, eMsg* msg)
     if (msg->equals("setRotZ"))
     {
         float v;
-        if (msgFloat(msg, v))
+        if (eGetMessageNumber(msg, v))
             p->setRot(ePivot_rotZ(v));
         return 1;
     }

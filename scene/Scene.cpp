@@ -1,4 +1,6 @@
 #include "scene/Scene.h"
+#include "scene/MPGame.h"
+#include "scene/Observer.h"
 
 #include "core/Archive.h"
 #include "core/Cloner.h"
@@ -15,10 +17,16 @@ E_TYPE_IMPL(eScene, ePivot, 0x8001, TYPE_CLASS, &ePivot::handler, nullptr, 0)
 eScene* eScene::currentScene = nullptr;
 eScene::Hooks eScene::_Hooks;
 
-// Actions with a delay wait on the event system of the current scene.
+// Actions with a delay wait on the event system of the current scene; the
+// "$hero" and "$observer" targets of actions are the players' actors and
+// observers of the player viewports.
 void installActionEvents()
 {
-    eAction::_Hooks.currentEventSys = [] { return eScene::current() ? &eScene::current()->eventSys : nullptr; };
+    eAction::Hooks& h = eAction::_Hooks;
+    h.currentEventSys = [] { return eScene::current() ? &eScene::current()->eventSys : nullptr; };
+    h.playerCount = [] { return theMPGame.numViewports; };
+    h.playerHero = [](int slot) -> eObject* { return theMPGame.viewports[slot].actor.get(); };
+    h.playerObserver = [](int slot) -> eObject* { return theMPGame.viewports[slot].observer.get(); };
 }
 
 // ---------------------------------------------------------------------------

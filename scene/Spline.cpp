@@ -413,7 +413,7 @@ ePoint3 ePathConstrainCtrl::getValue(float t)
         if (!warned)
         {
             warned = true;
-            std::printf("WARNING: ONCE: percentVal is NAN = %f\n", double(p));
+            warningf("WARNING: ONCE: percentVal is NAN = %f", double(p));
         }
         p = 0.0f;
     }

@@ -60,10 +60,10 @@ void killSoundEmitters(eNode* root, const eString& name, bool fromArchive)
     while (eNode* e = g->findNode(emitter))
     {
         if (fromArchive)
-            std::cout << "WARNING: killing eSndEmiter: " << e->getFullName() << std::endl;
+            warningf("WARNING: killing eSndEmiter: %s", e->getFullName().c_str());
         else
-            std::cout << "WARNING: eXRefManager::factory( " << name << " ): sound emiter present,"
-                      << e->getFullName() << std::endl;
+            warningf("WARNING: eXRefManager::factory( %s ): sound emiter present,%s", name.c_str(),
+                     e->getFullName().c_str());
         if (e == root)
             break;
         e->detach();

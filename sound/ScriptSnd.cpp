@@ -207,7 +207,7 @@ int eSnd::handler(eObject* self, eMsg* msg)
     if (isFloatMsg)
     {
         float v = 0.0f;
-        if (!msg->instanceOf(&eRefMsg::_TypeInfo) || !getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), v))
+        if (!eGetMessageNumber(msg, v))
             return 1;
         if (msg->equals("setPitch"))
             g->targetPitch = v;

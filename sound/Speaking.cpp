@@ -146,8 +146,7 @@ int eSpeaking::handler(eObject* self, eMsg* msg)
         eSpeaking* g = static_cast<eSpeaking*>(self);
         const bool disable = msg->equals("disableBone");
         float v = 0.0f;
-        if (msg->instanceOf(&eRefMsg::_TypeInfo))
-            getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), v);
+        eGetMessageNumber(msg, v);
         if (!(v >= 1.0f && v <= 2.0f))
             errorf(disable ? "disableBone cannot be otheer than 1 or 2" : "enabledBone cannot be otheer than 1 or 2");
         const float factor = disable ? 1.0f : 0.0f;

@@ -81,11 +81,6 @@ bool carriedString(eMsg* msg, eString& out)
     return true;
 }
 
-bool carriedFloat(eMsg* msg, float& out)
-{
-    return msg->instanceOf(&eRefMsg::_TypeInfo) && getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), out);
-}
-
 void clearField(eTextField* f)
 {
     if (!f)
@@ -207,7 +202,7 @@ int eTextWriterEx::handler(eObject* self, eMsg* msg)
     }
     if (msg->equals("setActor"))
     {
-        carriedFloat(msg, v);
+        eGetMessageNumber(msg, v);
         const int n = eFloatToInt(v);
         if (n < 0 || n > 3)
             errorf("eTextWriter::setActor() param out of range ! Param == %d \n", n);
@@ -241,13 +236,13 @@ int eTextWriterEx::handler(eObject* self, eMsg* msg)
     }
     if (msg->equals("setVarValue"))
     {
-        carriedFloat(msg, v);
+        eGetMessageNumber(msg, v);
         g->varValue = eFloatToInt(v);
         return 1;
     }
     if (msg->equals("setLetterTime"))
     {
-        carriedFloat(msg, v);
+        eGetMessageNumber(msg, v);
         g->letterTime = v;
         return 1;
     }

@@ -964,11 +964,78 @@ void eFollowCameraCtrl::eval(float dt)
         glePrintf("[%s] %s [%s]", getType()->name, actor->getName().c_str(), getName().c_str());
 }
 
+// What the steps of one update hand on to each other.
+struct eFollowCameraCtrl::Step
+{
+    float dt = 0.0f;
+    bool steered = false;
+    // The collision switch and a full-weight second target's yaw.
+    bool collide = false;
+    float secondYaw = 0.0f;
+    bool haveSecondYaw = false;
+    bool pitchBlocked = false;
+    // The stick, and the pitch limits in radians.
+    float zoom = 0.0f, yawRate = 0.0f, pitchRate = 0.0f, lo = 0.0f, hi = 0.0f;
+    bool inSV = false; // in the subjective view
+    // The target, the line of sight from it, the target's move since the
+    // last update, the eye's offset from where the target was, and the
+    // point the collision response keeps the eye towards.
+    ePoint3 T, los, move, fromPrev, C;
+    // The direction mode.
+    float viewYaw = 0.0f, ys = 0.0f;
+    bool keep = false;
+    eStrafeTarget* strafe = nullptr;
+};
+
 void eFollowCameraCtrl::update(float dt)
 {
     _wasUpdated = true;
+    if (holdAtPrecipice())
+        return;
+    _dt = dt;
+    updateCameraZoneInterpRatio();
+    boxAroundActor();
+    svUpdate(true);
+    blendToOptimalRH(dt);
 
-    // 2. Precipice lock: the eye waits while the target falls far below.
+    Step st;
+    st.dt = dt;
+    chooseCollision(st);
+    readStick(st);
+    orbitAndZoom(st);
+    _svPitch += st.pitchRate * dt;
+    st.T = getTargetPos();
+    liftWithActor();
+    st.los = _eye - st.T;
+    st.move = st.T - _prevTargetPos;
+    chooseDirectionMode(st);
+    st.fromPrev = _eye - _prevTargetPos;
+    keepSide(st);
+    lagLineOfSight(st);
+    propagateBack(st);
+    fitLineOfSight(st);
+    turnBehind(st);
+    yawByStick(st);
+    returnYaw(st);
+    applyDirectionSources(st);
+    applyLimitToLOS(st.los);
+    const ePoint3 eye = keepOutOfScenery(st);
+    _prevCdrTarget = st.C;
+    _prevTargetPos = st.T;
+    _eye = eye;
+    updateFov(st.zoom);
+
+    if (eisKeyToggled(0x29))
+    {
+        glePrintf("cR: %.2f, cH: %.2f, targetDist: %.2f", _currentR, _currentH, getTargetDist());
+        glePrintf("oR: %.2f, oH: %.2f", getOptimalR(), getOptimalH());
+        glePrintf("eye at (%7.2f, %7.2f, %7.2f)", _eye.x, _eye.y, _eye.z);
+    }
+}
+
+// Precipice lock: the eye waits while the target falls far below.
+bool eFollowCameraCtrl::holdAtPrecipice()
+{
     if (_allowZLocking && _eye.z - _actorPos.z > _precipiceZLimit &&
         (!_hasFloor || std::fabs(_floorNormal.z) < precipiceAngleLimit))
     {
@@ -977,19 +1044,15 @@ void eFollowCameraCtrl::update(float dt)
             _zLockTargetPos = getTargetPos();
             _zLocked = true;
         }
-        return;
+        return true;
     }
     _zLocked = false;
+    return false;
+}
 
-    // 3.
-    _dt = dt;
-    updateCameraZoneInterpRatio();
-    boxAroundActor();
-
-    // 4.
-    svUpdate(true);
-
-    // 5. R and H move to the optimal values.
+// R and H move to the optimal values.
+void eFollowCameraCtrl::blendToOptimalRH(float dt)
+{
     if (_rhBlendPending || _autoYRAngle != 0.0f)
     {
         const float R = getOptimalR(), H = getOptimalH();
@@ -998,191 +1061,204 @@ void eFollowCameraCtrl::update(float dt)
         if (_currentR == R && _currentH == H)
             _rhBlendPending = false;
     }
-    bool steered = false;
+}
 
-    // 6. Collision switch. A full-weight second target fixes the view's
-    // yaw; one that does without collision also holds the pitch stick.
-    bool collide = _useCollision && _collisionsEnabled && !_inNoCollideZone;
-    float secondYaw = 0.0f;
+// Collision switch. A full-weight second target fixes the view's yaw; one
+// that does without collision also holds the pitch stick.
+void eFollowCameraCtrl::chooseCollision(Step& st)
+{
+    st.collide = _useCollision && _collisionsEnabled && !_inNoCollideZone;
     bool secondCollides = true;
-    const bool haveSecondYaw = findSecondTargetYaw(secondYaw, secondCollides);
-    const bool pitchBlocked = haveSecondYaw && !secondCollides;
-    if (pitchBlocked)
-        collide = false;
+    st.haveSecondYaw = findSecondTargetYaw(st.secondYaw, secondCollides);
+    st.pitchBlocked = st.haveSecondYaw && !secondCollides;
+    if (st.pitchBlocked)
+        st.collide = false;
+}
 
-    // 7. The stick.
+// The stick, slowed in the subjective view as its field of view narrows.
+void eFollowCameraCtrl::readStick(Step& st)
+{
     const float x = _gameCamera ? _gameCamera->steerX : 0.0f;
     const float y = _gameCamera ? _gameCamera->steerY : 0.0f;
-    const float zoom = _gameCamera ? _gameCamera->steerZoom : 0.0f;
-    const bool inSV = isInSubjectiveView();
-    if (inSV)
-        steered = true;
-    const float k = inSV ? std::sin(0.5f * _svFov * kDegToRad) / std::sin(37.5f * kDegToRad) : 1.0f;
-    const float yawRate = x * _rsXDegsPerFrame * k;
-    const float pitchRate = y * _rsYDegsPerFrame * k;
-    const float lo = _rsYMinPitch * kDegToRad;
-    float hi = _rsYMaxPitch * kDegToRad;
+    st.zoom = _gameCamera ? _gameCamera->steerZoom : 0.0f;
+    st.inSV = isInSubjectiveView();
+    if (st.inSV)
+        st.steered = true;
+    const float k = st.inSV ? std::sin(0.5f * _svFov * kDegToRad) / std::sin(37.5f * kDegToRad) : 1.0f;
+    st.yawRate = x * _rsXDegsPerFrame * k;
+    st.pitchRate = y * _rsYDegsPerFrame * k;
+    st.lo = _rsYMinPitch * kDegToRad;
+    st.hi = _rsYMaxPitch * kDegToRad;
     if (_rsYMaxPitch == 20.0f)
-        hi = 0.0f;
+        st.hi = 0.0f;
+}
 
-    // 8. Orbit and zoom.
-    if (_rsActive && !_rhBlendPending && !inSV)
+// Orbit and zoom.
+void eFollowCameraCtrl::orbitAndZoom(Step& st)
+{
+    if (!_rsActive || _rhBlendPending || st.inSV)
+        return;
+    const float dt = st.dt;
+    if (_rsYActive && !st.pitchBlocked && st.pitchRate != 0.0f)
     {
-        if (_rsYActive && !pitchBlocked && pitchRate != 0.0f)
+        const float dh = _currentH - _lookAtH;
+        const float d = std::sqrt(_currentR * _currentR + dh * dh);
+        const float p = std::atan2(dh, _currentR);
+        float np = p + st.pitchRate * dt * kDegToRad;
+        bool moves = false;
+        if (st.pitchRate < 0.0f && p > st.lo)
         {
-            const float dh = _currentH - _lookAtH;
-            const float d = std::sqrt(_currentR * _currentR + dh * dh);
-            const float p = std::atan2(dh, _currentR);
-            float np = p + pitchRate * dt * kDegToRad;
-            bool moves = false;
-            if (pitchRate < 0.0f && p > lo)
-            {
-                moves = true;
-                np = np < lo ? lo : np;
-            }
-            else if (pitchRate > 0.0f && p < hi)
-            {
-                moves = true;
-                np = np > hi ? hi : np;
-            }
-            if (moves)
-            {
-                const float oldH = _currentH;
-                _currentR = d * std::cos(np);
-                _currentH = _lookAtH + d * std::sin(np);
-                if (_currentH != oldH)
-                    steered = true;
-            }
+            moves = true;
+            np = np < st.lo ? st.lo : np;
         }
-        if (zoom != 0.0f)
+        else if (st.pitchRate > 0.0f && p < st.hi)
         {
-            const float dh = _currentH - _lookAtH;
-            const float p = std::atan2(dh, _currentR);
-            float d = std::sqrt(_currentR * _currentR + dh * dh) + 4.0f * zoom * dt;
-            d = d < 20.0f ? 20.0f : d;
-            _currentR = d * std::cos(p);
-            _currentH = _lookAtH + d * std::sin(p);
+            moves = true;
+            np = np > st.hi ? st.hi : np;
+        }
+        if (moves)
+        {
+            const float oldH = _currentH;
+            _currentR = d * std::cos(np);
+            _currentH = _lookAtH + d * std::sin(np);
+            if (_currentH != oldH)
+                st.steered = true;
         }
     }
-
-    // 9.
-    _svPitch += pitchRate * dt;
-
-    // 10. The target, and the eye lifted with an actor that rises close by.
-    const ePoint3 T = getTargetPos();
-    if (actor)
+    if (st.zoom != 0.0f)
     {
-        const ePoint3 A = actor->worldSRP.position;
-        const ePoint3 V = ePoint3(A.x, A.y, A.z + _lookAtH) - _eye;
-        const float v2 = length2D(V);
-        if (v2 > 0.0f && v2 < 60.0f && V.length() < 60.0f)
-        {
-            const float rise = A.z - _liftActorPos.z;
-            if (rise > 0.0f)
-            {
-                _eye.z += rise;
-                _currentH += rise;
-            }
-        }
-        _liftActorPos = A;
+        const float dh = _currentH - _lookAtH;
+        const float p = std::atan2(dh, _currentR);
+        float d = std::sqrt(_currentR * _currentR + dh * dh) + 4.0f * st.zoom * dt;
+        d = d < 20.0f ? 20.0f : d;
+        _currentR = d * std::cos(p);
+        _currentH = _lookAtH + d * std::sin(p);
     }
+}
 
-    // 11.
-    ePoint3 los = _eye - T;
-    const ePoint3 move = T - _prevTargetPos;
-
-    // 12. Direction mode.
-    float viewYaw, ys;
-    bool keep;
-    eStrafeTarget* strafe = activeStrafeTarget();
-    if (strafe)
+// The eye lifted with an actor that rises close by.
+void eFollowCameraCtrl::liftWithActor()
+{
+    if (!actor)
+        return;
+    const ePoint3 A = actor->worldSRP.position;
+    const ePoint3 V = ePoint3(A.x, A.y, A.z + _lookAtH) - _eye;
+    const float v2 = length2D(V);
+    if (v2 > 0.0f && v2 < 60.0f && V.length() < 60.0f)
     {
-        viewYaw = 0.0f;
-        keep = true;
-        ys = 15.0f;
+        const float rise = A.z - _liftActorPos.z;
+        if (rise > 0.0f)
+        {
+            _eye.z += rise;
+            _currentH += rise;
+        }
+    }
+    _liftActorPos = A;
+}
+
+// Direction mode: a strafe target's, or the front view's yaw and step.
+void eFollowCameraCtrl::chooseDirectionMode(Step& st)
+{
+    st.strafe = activeStrafeTarget();
+    if (st.strafe)
+    {
+        st.viewYaw = 0.0f;
+        st.keep = true;
+        st.ys = 15.0f;
+        return;
+    }
+    st.viewYaw = _forceViewYaw;
+    st.keep = _keepDirection;
+    st.ys = yawStep.computeValue();
+    if (st.viewYaw < 0.0f && !(st.viewYaw == -1.0f && st.ys == 0.0f))
+    {
+        dcolorRed();
+        dprintf("WARNING: please specify non-negative frontViewYaw(%.1f) for nonzero yawStep(%.1f)\n",
+                double(st.viewYaw), double(st.ys));
+        dcolorNormal();
+    }
+}
+
+// Keep direction: the eye stays on the side it was on.
+void eFollowCameraCtrl::keepSide(Step& st)
+{
+    if (!st.keep || _secondTargetActive)
+        return;
+    const float oldLen = length2D(st.los);
+    ePoint3 h(st.fromPrev.x, st.fromPrev.y, 0.0f);
+    const float hl = length2D(h);
+    if (oldLen > hl && hl > 0.0f)
+        h = h * (oldLen / hl);
+    st.los.x = h.x;
+    st.los.y = h.y;
+}
+
+// Lag: the line of sight turns from where the eye was.
+void eFollowCameraCtrl::lagLineOfSight(Step& st)
+{
+    ePoint3& los = st.los;
+    ePoint3 d = st.fromPrev;
+    ePoint3_unify(d);
+    float len = los.length();
+    const float l2 = length2D(los);
+    const bool outside = los.z > 0.0f ? los.z > l2 * std::tan(st.hi) : los.z < l2 * std::tan(st.lo);
+    if (outside)
+    {
+        ePoint3_unify(los);
+        len = st.fromPrev.length();
     }
     else
     {
-        viewYaw = _forceViewYaw;
-        keep = _keepDirection;
-        ys = yawStep.computeValue();
-        if (viewYaw < 0.0f && !(viewYaw == -1.0f && ys == 0.0f))
+        ePoint3 h;
+        if (horizontalUnit(los, h))
         {
-            dcolorRed();
-            dprintf("WARNING: please specify non-negative frontViewYaw(%.1f) for nonzero yawStep(%.1f)\n",
-                    double(viewYaw), double(ys));
-            dcolorNormal();
-        }
-    }
-
-    // 13. Keep direction: the eye stays on the side it was on.
-    const ePoint3 fromPrev = _eye - _prevTargetPos;
-    if (keep && !_secondTargetActive)
-    {
-        const float oldLen = length2D(los);
-        ePoint3 h(fromPrev.x, fromPrev.y, 0.0f);
-        const float hl = length2D(h);
-        if (oldLen > hl && hl > 0.0f)
-            h = h * (oldLen / hl);
-        los.x = h.x;
-        los.y = h.y;
-    }
-
-    // 14. Lag: the line of sight turns from where the eye was.
-    {
-        ePoint3 d = fromPrev;
-        ePoint3_unify(d);
-        float len = los.length();
-        const float l2 = length2D(los);
-        const bool outside = los.z > 0.0f ? los.z > l2 * std::tan(hi) : los.z < l2 * std::tan(lo);
-        if (outside)
-        {
-            ePoint3_unify(los);
-            len = fromPrev.length();
+            const float c = std::sqrt(std::fmax(0.0f, 1.0f - d.z * d.z));
+            los = ePoint3(h.x * c, h.y * c, d.z);
         }
         else
-        {
-            ePoint3 h;
-            if (horizontalUnit(los, h))
-            {
-                const float c = std::sqrt(std::fmax(0.0f, 1.0f - d.z * d.z));
-                los = ePoint3(h.x * c, h.y * c, d.z);
-            }
-            else
-                ePoint3_unify(los);
-        }
-        applyRotationLimits(los, d, dt);
-        los = los * len;
+            ePoint3_unify(los);
     }
+    applyRotationLimits(los, d, st.dt);
+    los = los * len;
+}
 
-    // 15. Back propagation: the eye dragged along regains its distance.
-    const bool pitchIdle = pitchRate == 0.0f || !_rsActive || !_rsYActive;
-    if (_backPropagation && !_rhBlendPending && move.norm() > 0.0f && pitchIdle)
+// Back propagation: the eye dragged along regains its distance.
+void eFollowCameraCtrl::propagateBack(Step& st)
+{
+    const bool pitchIdle = st.pitchRate == 0.0f || !_rsActive || !_rsYActive;
+    if (!_backPropagation || _rhBlendPending || !(st.move.norm() > 0.0f) || !pitchIdle)
+        return;
+    const float oldLen = length2D(st.fromPrev);
+    const float newLen = length2D(st.los);
+    const float delta = newLen - oldLen;
+    const float R = getOptimalR(), H = getOptimalH();
+    if (delta > 0.0f)
     {
-        const float oldLen = length2D(fromPrev);
-        const float newLen = length2D(los);
-        const float delta = newLen - oldLen;
-        const float R = getOptimalR(), H = getOptimalH();
-        if (delta > 0.0f)
-        {
-            if (_currentR < R)
-                _currentR = std::fmin(_currentR + delta, R);
-            if (newLen > 0.0f)
-                _currentH = H + (_currentH - H) * oldLen / newLen;
-        }
-        else if (_currentR > R)
-            _currentR = std::fmax(_currentR + delta, R);
+        if (_currentR < R)
+            _currentR = std::fmin(_currentR + delta, R);
+        if (newLen > 0.0f)
+            _currentH = H + (_currentH - H) * oldLen / newLen;
     }
+    else if (_currentR > R)
+        _currentR = std::fmax(_currentR + delta, R);
+}
 
-    // 16. The line of sight takes exactly R and H.
+// The line of sight takes exactly R and H.
+void eFollowCameraCtrl::fitLineOfSight(Step& st)
+{
+    ePoint3& los = st.los;
     if (std::fabs(los.z - _currentH) >= 0.0001f || std::fabs(length2D(los) - _currentR) >= 0.0001f)
     {
         ePoint3 h;
         if (horizontalUnit(los, h))
             los = ePoint3(h.x * _currentR, h.y * _currentR, _currentH);
     }
+}
 
-    // 17. Turn behind.
+// Turn behind: a requested turn starts, and a running one goes on.
+void eFollowCameraCtrl::turnBehind(Step& st)
+{
+    ePoint3& los = st.los;
     _turningBehind = false;
     if (_forceCameraBehind)
     {
@@ -1206,7 +1282,7 @@ void eFollowCameraCtrl::update(float dt)
     }
     if (_behindDuration > 0.0f)
     {
-        _behindTime += dt;
+        _behindTime += st.dt;
         float r;
         if (_behindTime >= _behindDuration)
         {
@@ -1218,24 +1294,31 @@ void eFollowCameraCtrl::update(float dt)
         const float total = _behindAngle * ease(r, 0.5f, 0.5f);
         const float stepAngle = _behindSign * (total - _behindApplied);
         _behindApplied = total;
-        steered = true;
+        st.steered = true;
         if (!hasDirectionHint())
         {
             rotateZ(los, los, stepAngle);
             _turningBehind = true;
         }
     }
+}
 
-    // 18. Stick yaw.
-    if (yawRate != 0.0f && _rsActive && _rsXActive && !hasDirectionHint())
+// Stick yaw.
+void eFollowCameraCtrl::yawByStick(Step& st)
+{
+    if (st.yawRate != 0.0f && _rsActive && _rsXActive && !hasDirectionHint())
     {
-        rotateZ(los, los, yawRate * dt * kDegToRad);
-        steered = true;
+        rotateZ(st.los, st.los, st.yawRate * st.dt * kDegToRad);
+        st.steered = true;
     }
+}
 
-    // 19. Automatic yaw return: a view too steep (or walled in) turns
-    // aside, towards the side where the collision response leaves the eye
-    // more room.
+// Automatic yaw return: a view too steep (or walled in) turns aside,
+// towards the side where the collision response leaves the eye more room.
+void eFollowCameraCtrl::returnYaw(Step& st)
+{
+    ePoint3& los = st.los;
+    const ePoint3& T = st.T;
     if (_autoYRAngle == 0.0f)
     {
         const bool steep = _currentH - _lookAtH > _currentR;
@@ -1262,19 +1345,25 @@ void eFollowCameraCtrl::update(float dt)
     }
     if (_autoYRAngle != 0.0f)
     {
-        rotateZ(los, los, _autoYRAngle * dt / _autoYRDuration);
-        _autoYRTime += dt;
+        rotateZ(los, los, _autoYRAngle * st.dt / _autoYRDuration);
+        _autoYRTime += st.dt;
         if (_autoYRTime >= _autoYRDuration)
             _autoYRAngle = 0.0f;
     }
+}
 
-    // 20. Direction sources. Whether a second target turned the view is
-    // decided anew here; until now the last update's answer held.
+// Direction sources. Whether a second target turned the view is decided
+// anew here; until now the last update's answer held.
+void eFollowCameraCtrl::applyDirectionSources(Step& st)
+{
+    ePoint3& los = st.los;
+    const float dt = st.dt;
     _secondTargetActive = false;
     if ((_prevZone && _prevZone->hintMode != 0) || hasDirectionHint())
-        applyZoneDirection(los, T, dt, haveSecondYaw ? &secondYaw : nullptr);
-    else if (strafe)
+        applyZoneDirection(los, st.T, dt, st.haveSecondYaw ? &st.secondYaw : nullptr);
+    else if (st.strafe)
     {
+        eStrafeTarget* strafe = st.strafe;
         if (actor && strafe->center && strafe->center->getActor())
         {
             const ePoint3 v = actor->worldSRP.position - strafe->center->getActor()->worldSRP.position;
@@ -1286,95 +1375,95 @@ void eFollowCameraCtrl::update(float dt)
         applySecondTargets(los, dt);
         if (_testCamera)
             updateTestCamera(los, dt);
-        else if (!_secondTargetActive && ys > 0.0f)
+        else if (!_secondTargetActive && st.ys > 0.0f)
         {
             const ePoint3 b = getTargetRot() * BACK_VEC;
-            const float yaw = wrapAngle(std::atan2(b.x, b.y) + viewYaw * kDegToRad);
-            rotateLOS(los, yaw, ys * dt * kDegToRad);
+            const float yaw = wrapAngle(std::atan2(b.x, b.y) + st.viewYaw * kDegToRad);
+            rotateLOS(los, yaw, st.ys * dt * kDegToRad);
         }
     }
+}
 
-    // 21.
-    applyLimitToLOS(los);
-
-    // 22. The collision response keeps the eye out of the scenery.
-    ePoint3 eye = T + los;
+// The collision response keeps the eye out of the scenery; answers the eye.
+ePoint3 eFollowCameraCtrl::keepOutOfScenery(Step& st)
+{
+    const ePoint3& T = st.T;
+    const float dt = st.dt;
+    const bool steered = st.steered;
+    ePoint3 eye = T + st.los;
     _requestAutoYR = false;
-    const ePoint3 C = getCDRTargetPt(T);
-    if (collide)
-    {
-        const float actorZ = actor ? actor->worldSRP.position.z : T.z;
-        ePoint3 L = getLookAtPt();
-        L.z = std::fmax(L.z, actorZ + _lookAtH);
-        ePoint3 V = L - eye;
-        const ePoint3 viewDir = _gameCamera ? _gameCamera->dir : ePoint3(0.0f);
-        const float vh = length2D(V);
-        if (move % viewDir <= 0.0f)
-        {
-            // Too close: the eye rises over the look-at point and keeps 60
-            // away from it.
-            if (vh > 0.0f && vh < 60.0f)
-            {
-                const float lift = _rsYMaxPitch == 20.0f ? 0.0f : std::fmin(_closeLift, 42.43f);
-                if (L.z > eye.z)
-                {
-                    eye.z = L.z + lift;
-                    V.z = -lift;
-                }
-                const float vl = V.length();
-                if (vl < 60.0f && vl > 0.0f)
-                    eye = L - V * (60.0f / vl);
-                _currentH = eye.z - T.z;
-                _currentR = length2D(eye - T);
-                _closeLift += dt;
-            }
-            else if (vh >= 60.0f)
-                _closeLift = 0.0f;
-        }
-        eye = responseDeflector(C, _cdrOffset, eye, dt);
-        eALBox* box = _gameCamera ? _gameCamera->getALBox() : nullptr;
-        _responder.process(box, dt, eye, _eye, C, _prevCdrTarget, _cdrOffset);
-        const float before = computeCurrentDist();
-        ePoint3 out = eye;
-        const bool pulled = _response.cdr(out, eye, _eye, C, _prevCdrTarget, box, _cdrOffset, steered, _skipWater,
-                                          getTargetDist(), isInSubjectiveView(), dt);
-        if (_svRatio == 1.0f)
-        {
-            // R and H are re-derived only from a moved eye: rounding would
-            // otherwise keep them from ever equalling their optimal values.
-            if ((out - eye).norm() > 0.0f)
-            {
-                _currentH = out.z - T.z;
-                _currentR = length2D(out - T);
-            }
-            float after = computeCurrentDist();
-            if (after > before && after > 0.0f)
-            {
-                // The response never lengthens the view.
-                const float k = before / after;
-                _currentR *= k;
-                _currentH = _lookAtH + (_currentH - _lookAtH) * k;
-                after = before;
-            }
-            _collisionFrames = pulled ? _collisionFrames + 1 : 0;
-            if (_collisionFrames > 5 && after < before && !steered && after < 0.40678f * getTargetDist())
-                _requestAutoYR = true;
-        }
-        eye = out;
-    }
-    else
+    st.C = getCDRTargetPt(T);
+    const ePoint3& C = st.C;
+    if (!st.collide)
     {
         _collisionFrames = 0;
         if (_testCamera)
             eye = testCameraEye(eye, dt);
+        return eye;
     }
+    const float actorZ = actor ? actor->worldSRP.position.z : T.z;
+    ePoint3 L = getLookAtPt();
+    L.z = std::fmax(L.z, actorZ + _lookAtH);
+    ePoint3 V = L - eye;
+    const ePoint3 viewDir = _gameCamera ? _gameCamera->dir : ePoint3(0.0f);
+    const float vh = length2D(V);
+    if (st.move % viewDir <= 0.0f)
+    {
+        // Too close: the eye rises over the look-at point and keeps 60 away
+        // from it.
+        if (vh > 0.0f && vh < 60.0f)
+        {
+            const float lift = _rsYMaxPitch == 20.0f ? 0.0f : std::fmin(_closeLift, 42.43f);
+            if (L.z > eye.z)
+            {
+                eye.z = L.z + lift;
+                V.z = -lift;
+            }
+            const float vl = V.length();
+            if (vl < 60.0f && vl > 0.0f)
+                eye = L - V * (60.0f / vl);
+            _currentH = eye.z - T.z;
+            _currentR = length2D(eye - T);
+            _closeLift += dt;
+        }
+        else if (vh >= 60.0f)
+            _closeLift = 0.0f;
+    }
+    eye = responseDeflector(C, _cdrOffset, eye, dt);
+    eALBox* box = _gameCamera ? _gameCamera->getALBox() : nullptr;
+    _responder.process(box, dt, eye, _eye, C, _prevCdrTarget, _cdrOffset);
+    const float before = computeCurrentDist();
+    ePoint3 out = eye;
+    const bool pulled = _response.cdr(out, eye, _eye, C, _prevCdrTarget, box, _cdrOffset, steered, _skipWater,
+                                      getTargetDist(), isInSubjectiveView(), dt);
+    if (_svRatio == 1.0f)
+    {
+        // R and H are re-derived only from a moved eye: rounding would
+        // otherwise keep them from ever equalling their optimal values.
+        if ((out - eye).norm() > 0.0f)
+        {
+            _currentH = out.z - T.z;
+            _currentR = length2D(out - T);
+        }
+        float after = computeCurrentDist();
+        if (after > before && after > 0.0f)
+        {
+            // The response never lengthens the view.
+            const float k = before / after;
+            _currentR *= k;
+            _currentH = _lookAtH + (_currentH - _lookAtH) * k;
+            after = before;
+        }
+        _collisionFrames = pulled ? _collisionFrames + 1 : 0;
+        if (_collisionFrames > 5 && after < before && !steered && after < 0.40678f * getTargetDist())
+            _requestAutoYR = true;
+    }
+    return out;
+}
 
-    // 23.
-    _prevCdrTarget = C;
-    _prevTargetPos = T;
-    _eye = eye;
-
-    // 24. Field of view.
+// Field of view: the subjective view's zooms with the stick.
+void eFollowCameraCtrl::updateFov(float zoom)
+{
     if (isInSubjectiveView())
     {
         if (_svRatio == 0.0f)
@@ -1386,13 +1475,6 @@ void eFollowCameraCtrl::update(float dt)
     }
     else
         _fov = fov.computeValue();
-
-    if (eisKeyToggled(0x29))
-    {
-        glePrintf("cR: %.2f, cH: %.2f, targetDist: %.2f", _currentR, _currentH, getTargetDist());
-        glePrintf("oR: %.2f, oH: %.2f", getOptimalR(), getOptimalH());
-        glePrintf("eye at (%7.2f, %7.2f, %7.2f)", _eye.x, _eye.y, _eye.z);
-    }
 }
 
 void eFollowCameraCtrl::applyZoneDirection(ePoint3& los, const ePoint3& T, float dt, const float* secondYaw)

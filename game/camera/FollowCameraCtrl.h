@@ -252,6 +252,28 @@ protected:
     bool findSecondTargetYaw(float& yaw, bool& useCollision);
     // Every active second target in range turns los towards it.
     void applySecondTargets(ePoint3& los, float dt);
+
+    // One update, step by step (update() calls them in this order). Step
+    // carries what the steps hand on: the stick's readings, the target and
+    // the line of sight as it is built.
+    struct Step;
+    bool holdAtPrecipice();
+    void blendToOptimalRH(float dt);
+    void chooseCollision(Step& st);
+    void readStick(Step& st);
+    void orbitAndZoom(Step& st);
+    void liftWithActor();
+    void chooseDirectionMode(Step& st);
+    void keepSide(Step& st);
+    void lagLineOfSight(Step& st);
+    void propagateBack(Step& st);
+    void fitLineOfSight(Step& st);
+    void turnBehind(Step& st);
+    void yawByStick(Step& st);
+    void returnYaw(Step& st);
+    void applyDirectionSources(Step& st);
+    ePoint3 keepOutOfScenery(Step& st);
+    void updateFov(float zoom);
 };
 
 extern unsigned int eFollowCameraCtrl_ClassID;

@@ -656,23 +656,6 @@ eRefCounter* valueOf(eMsg* msg)
     return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
 }
 
-// A float carried either as a float message or boxed.
-bool floatOf(eMsg* msg, float& out)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        out = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    eRefCounter* v = valueOf(msg);
-    if (v && v->instanceOf(&eFloat::_TypeInfo))
-    {
-        out = static_cast<eFloat*>(v)->value;
-        return true;
-    }
-    return false;
-}
-
 eNode* senderNode(eMsg* msg)
 {
     return msg->sender && msg->sender->instanceOf(&eNode::_TypeInfo) ? static_cast<eNode*>(msg->sender) : nullptr;
@@ -763,7 +746,7 @@ int eGameCamera::handler(eObject* self, eMsg* msg)
             c->startSpringShake(ePoint3(t->x, t->y, t->z));
             return 1;
         }
-        floatOf(msg, a);
+        eGetMessageNumber(msg, a);
         c->shake(a, c->activeShakeCtrl);
         return 1;
     }
@@ -784,7 +767,7 @@ int eGameCamera::handler(eObject* self, eMsg* msg)
     if (msg->equals("setNear"))
     {
         float n = 0.0f;
-        if (floatOf(msg, n))
+        if (eGetMessageNumber(msg, n))
             c->setNearPlane(n);
         return 1;
     }

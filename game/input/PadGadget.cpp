@@ -161,13 +161,8 @@ void addListenerOnce(Actor* actor, Gadget* g, int (*cb)(eObject*, eMsg*), const 
 float statusArgument(eObject* argument)
 {
     float x = 0.0f;
-    getCarriedFloat(argument, x);
+    eGetNumber(argument, x);
     return x;
-}
-
-eObject* carried(eMsg* msg)
-{
-    return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
 }
 } // namespace
 
@@ -247,7 +242,7 @@ int ePadGadget::handler(eObject* self, eMsg* msg)
     if (msg->equals("setMovementRate"))
     {
         float rate = 0.0f;
-        if (getCarriedFloat(carried(msg), rate))
+        if (eGetMessageNumber(msg, rate))
             pad->movementRate = rate;
         return 1;
     }

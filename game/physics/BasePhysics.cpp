@@ -72,19 +72,6 @@ Gadget* findByClassName(Actor* a, const char* name)
     return a && t ? a->findGadget(t) : nullptr;
 }
 
-// The carried float of a message ("setAnimRate").
-bool messageFloat(eMsg* msg, float& out)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        out = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->getType() == &eRefMsg::_TypeInfo)
-        return getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), out);
-    return false;
-}
-
 eRefCounter* messageObject(eMsg* msg)
 {
     return msg->getType() == &eRefMsg::_TypeInfo ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
@@ -190,7 +177,7 @@ int eBasePhysics::handler(eObject* self, eMsg* msg)
     if (msg->equals("setAnimRate"))
     {
         float r;
-        if (messageFloat(msg, r))
+        if (eGetMessageNumber(msg, r))
             p->animRate = r;
         return 1;
     }
@@ -329,7 +316,7 @@ int eBasePhysics::getStatus(const eString& name, eObject* argument)
     if (name == "overGroundHeightGT")
     {
         float x = 0.0f;
-        getCarriedFloat(argument, x);
+        eGetNumber(argument, x);
         if (onSteepSlope && x == 35.0f)
             return 1;
         return heightOverGround > x;

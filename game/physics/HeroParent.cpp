@@ -51,27 +51,6 @@ eRefCounter* carried(eMsg* msg)
                : nullptr;
 }
 
-bool carriedFloat(eMsg* msg, float& out)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        out = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->instanceOf(&eIntMsg::_TypeInfo))
-    {
-        out = float(static_cast<eIntMsg*>(msg)->value);
-        return true;
-    }
-    eRefCounter* v = carried(msg);
-    if (v && v->instanceOf(&eInt::_TypeInfo))
-    {
-        out = float(static_cast<eInt*>(v)->value);
-        return true;
-    }
-    return v && getCarriedFloat(v, out);
-}
-
 bool carriedString(eMsg* msg, eString& out)
 {
     if (msg->instanceOf(&eStringMsg::_TypeInfo))
@@ -228,7 +207,7 @@ int eHeroParent::handler(eObject* self, eMsg* msg)
     if (msg->equals("decreaseEnergy"))
     {
         float v = 0.0f;
-        carriedFloat(msg, v);
+        eGetMessageNumber(msg, v);
         if (c)
         {
             p->sendi(c, "death_type", p->deathType);
@@ -292,7 +271,7 @@ int eHeroParent::handler(eObject* self, eMsg* msg)
     if (msg->equals("setHeroImmortal"))
     {
         float v = 0.0f;
-        carriedFloat(msg, v);
+        eGetMessageNumber(msg, v);
         if (l && l->powerUpManager)
             l->powerUpManager->setImmortal(v);
         return 1;
@@ -320,7 +299,7 @@ int eHeroParent::handler(eObject* self, eMsg* msg)
     if (msg->equals("setModel"))
     {
         float n = 0.0f;
-        if (c && c->modelCache && carriedFloat(msg, n))
+        if (c && c->modelCache && eGetMessageNumber(msg, n))
             c->modelCache->setModel(int(n));
         return -1;
     }

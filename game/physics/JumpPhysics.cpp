@@ -46,17 +46,6 @@ float xyLength(const ePoint3& v)
     return eSqrt(v.x * v.x + v.y * v.y);
 }
 
-bool messageFloat(eMsg* msg, float& out)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        out = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->getType() == &eRefMsg::_TypeInfo)
-        return getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), out);
-    return false;
-}
 } // namespace
 
 eJumpPhysics::eJumpPhysics()
@@ -108,7 +97,7 @@ int eJumpPhysics::handler(eObject* self, eMsg* msg)
     if (msg->equals("setDeltaScale"))
     {
         float f;
-        if (messageFloat(msg, f))
+        if (eGetMessageNumber(msg, f))
             p->deltaScale = f;
         return 1;
     }
@@ -190,13 +179,13 @@ int eJumpPhysics::getStatus(const eString& name, eObject* argument)
     if (name == "absLastGroundPointDiffGT")
     {
         float x = 0.0f;
-        getCarriedFloat(argument, x);
+        eGetNumber(argument, x);
         return std::fabs(startSRP.position.z) > x;
     }
     if (name == "absAverageZVelocityLT")
     {
         float x = 0.0f;
-        getCarriedFloat(argument, x);
+        eGetNumber(argument, x);
         if (softLockCount < SOFT_LOCK_FRAMES)
             return 0;
         return std::fabs(getAverageSoftLockVelocity()) < x;

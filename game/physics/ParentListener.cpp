@@ -163,12 +163,7 @@ int eParentListener::handler(eObject* self, eMsg* msg)
     if (msg->equals("playParentAnim"))
     {
         float v = 0.0f;
-        bool hasValue = msg->instanceOf(&eFloatMsg::_TypeInfo);
-        if (hasValue)
-            v = static_cast<eFloatMsg*>(msg)->value;
-        else if (msg->getType() == &eRefMsg::_TypeInfo)
-            hasValue = getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), v);
-        if (hasValue)
+        if (eGetMessageNumber(msg, v))
         {
             p->savedTiming[0] = v;
             p->savedTiming[1] = 0.0f;

@@ -363,7 +363,7 @@ int eTavikIA::isectSphNode(eSphNode* node)
     const bool noResponse = word == eMaterialService::HURT_NO_RESPONSE;
     if (destroyable && _WarnDestroyableSphere)
     {
-        std::printf("WARNING : destroyable material on eSphNode[%s]\n          some artifacts may ocurre...\n",
+        warningf("WARNING : destroyable material on eSphNode[%s]\n          some artifacts may ocurre...",
                     node->getName().c_str());
         _WarnDestroyableSphere = false;
     }

@@ -1,4 +1,5 @@
 #include "game/powerup/PowerUp.h"
+#include "core/Log.h"
 
 #include "app/Application.h"
 #include "core/EnumMsg.h"
@@ -149,7 +150,7 @@ int ePowerUp::getStatus(const eString& name, eObject* argument)
     if (name == "isNumPlayers")
     {
         float x = 0.0f;
-        getCarriedFloat(argument, x);
+        eGetNumber(argument, x);
         const int limit = theMPGame.requestedPlayers < theMPGame.numViewports ? theMPGame.requestedPlayers
                                                                               : theMPGame.numViewports;
         int enabled = 0;
@@ -214,7 +215,7 @@ void ePowerUp::forceEat()
         if (!_MPForceEatReported)
         {
             _MPForceEatReported = true;
-            std::cout << "ePowerUp.forceEat() not supported in mp-game" << std::endl;
+            warningf("ePowerUp.forceEat() not supported in mp-game");
         }
         return;
     }

@@ -43,14 +43,14 @@ eRefCounter* carried(eMsg* msg)
 int carriedCount(eMsg* msg)
 {
     float x = 0.0f;
-    getCarriedFloat(carried(msg), x);
+    eGetMessageNumber(msg, x);
     return eFloatToInt(x);
 }
 
 float carriedFloat(eMsg* msg)
 {
     float x = 0.0f;
-    getCarriedFloat(carried(msg), x);
+    eGetMessageNumber(msg, x);
     return x;
 }
 

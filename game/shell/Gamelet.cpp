@@ -583,8 +583,7 @@ int eDod2Gamelet::handler(eObject* self, eMsg* msg)
     if (msg->equals("loadLevel"))
     {
         int level = -1;
-        if (!intValue(level) && msg->instanceOf(&eFloatMsg::_TypeInfo))
-            level = eFloatToInt(static_cast<eFloatMsg*>(msg)->value);
+        eGetMessageInt(msg, level);
         app->menuCallback(level);
         return 1;
     }
@@ -729,25 +728,26 @@ eString eDod2Gamelet::getLoadHeroName()
 // ---------------------------------------------------------------------------
 // Loading
 
+// What the stages of one level load hand on to each other.
+struct eDod2Gamelet::LevelLoad
+{
+    eString name;      // the level's path
+    eString baseName;  // its base scene
+    eString groupName; // its package group
+    int level = 0;     // its number in the list (USER_LEVEL: by path)
+    bool listLevel = false;      // a level of the list (or one under "levels\\")
+    bool fourCharacters = false; // the hero is one of the four characters
+    std::chrono::steady_clock::time_point began;
+};
+
 void eDod2Gamelet::loadLevel(int level)
 {
-    theWXExtLogger_start();
     warningsBeforeLoad = reportedWarningCount();
-    const eString name = getLevelNameByIndex(level);
+    LevelLoad load;
+    load.name = getLevelNameByIndex(level);
     if (loadingScreen)
-        loadingScreen->beginLoadingScreen(name, level == USER_LEVEL ? -1 : level - 1);
-    if (!staticMediaLoaded)
-    {
-        const auto began = std::chrono::steady_clock::now();
-        eLoadingGfxLock gfx(loadingScreen.get());
-        eFS::beginGroup("static", theLang.getLangID().c_str(), 0);
-        if (!bareLevel)
-            loadStaticMedia();
-        eFS::endGroup();
-        eShaderAdapter::initClass();
-        staticMediaLoaded = true;
-        dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
-    }
+        loadingScreen->beginLoadingScreen(load.name, level == USER_LEVEL ? -1 : level - 1);
+    loadStaticMediaOnce();
     {
         // Freeing unloads the old level's materials from the graphics
         // processor.
@@ -758,54 +758,106 @@ void eDod2Gamelet::loadLevel(int level)
     loadStageTimes.empty();
     eLoadingGfxLock::resetHoldTimes();
     LoadScope levelScope(this, "level");
-    LoadScope stage0(this, "level.0-A theSP.b");
-    if (pendingMPMode >= 0)
     {
-        const bool mp = pendingMPMode == 1;
-        theGame.setMPMode(mp);
-        pendingMPMode = -1;
-        // Two players share a multi-player level; this side hosts the match
-        // unless the split screen alone is wanted.
-        if (mp)
+        LoadScope stage0(this, "level.0-A theSP.b");
+        applyPendingMPMode();
+        multiplayerMode = theGame.isMPMode();
+        load.began = std::chrono::steady_clock::now();
+        // The user level may name a level of the list: it loads as that level.
+        if (level == USER_LEVEL && startsWithLevels(userLevelName))
         {
-            dprintf("starting up mp-host...\n");
-            theMPGame.requestedPlayers = 2;
-            if (!splitScreenOnly && eApplication::_NetHooks.start)
-                eApplication::_NetHooks.start(true);
+            const int i = theGame.find(userLevelName.mid(7, userLevelName.length() - 7));
+            if (i >= 0)
+                level = i + 1;
         }
-        else
-        {
-            theMPGame.requestedPlayers = 1;
-            dprintf("shuting down mp-host...\n");
-            if (eApplication::_NetHooks.stop)
-                eApplication::_NetHooks.stop();
-        }
-        startDummyMetaGame(mp);
+        theGame.setPersistentFloat(PF_LEVEL_PARAM, level == USER_LEVEL
+                                                       ? 0.0f
+                                                       : theGame.getLevelFloatProp(level - 1, "levelParam", 0.0f));
+        setFrozenMask(0);
+        loadedLevel = level;
+        load.level = level;
+        openLevelGroup(load);
     }
-    multiplayerMode = theGame.isMPMode();
-    const auto loadBegan = std::chrono::steady_clock::now();
-
-    // The user level may name a level of the list: it loads as that level.
-    if (level == USER_LEVEL && startsWithLevels(userLevelName))
+    loadLevelContent(load);
+    prepareLoadedLevel(load);
+    beginLoadedLevel(load);
+    compileLoadedLevel();
+    closeLevelGroup();
+    restartLoadedLevel();
+    reportLevelLoad(load);
+    if (_Hooks.turnOnMusic)
+        _Hooks.turnOnMusic(0);
+    levelScope.close();
+    if (makeStatistics)
     {
-        const int i = theGame.find(userLevelName.mid(7, userLevelName.length() - 7));
-        if (i >= 0)
-            level = i + 1;
+        for (int i = 0; i < loadStageTimes.count; ++i)
+        {
+            const LoadStageTime& t = loadStageTimes[i];
+            dprintf("LOADTIME: %s | %*s%s | %.3f ms\n", load.name.c_str(), 2 * t.depth, "", t.tag.c_str(), t.ms);
+        }
+        printLoadingScreenStatistics(load.name);
     }
-    theGame.setPersistentFloat(PF_LEVEL_PARAM,
-                               level == USER_LEVEL ? 0.0f : theGame.getLevelFloatProp(level - 1, "levelParam", 0.0f));
-    setFrozenMask(0);
+    eMemoryTracker::info(load.name.c_str());
+    eMemoryTracker::disable();
+    debugMenu.postLoadLevel(eDrawContext::_Current);
+    gleRestartTime();
+}
 
-    loadedLevel = level;
+// The media every level shares, loaded with the first level.
+void eDod2Gamelet::loadStaticMediaOnce()
+{
+    if (staticMediaLoaded)
+        return;
+    const auto began = std::chrono::steady_clock::now();
+    eLoadingGfxLock gfx(loadingScreen.get());
+    eFS::beginGroup("static", theLang.getLangID().c_str(), 0);
+    if (!bareLevel)
+        loadStaticMedia();
+    eFS::endGroup();
+    eShaderAdapter::initClass();
+    staticMediaLoaded = true;
+    dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
+}
+
+// A switch between single and multi-player asked for before the load.
+void eDod2Gamelet::applyPendingMPMode()
+{
+    if (pendingMPMode < 0)
+        return;
+    const bool mp = pendingMPMode == 1;
+    theGame.setMPMode(mp);
+    pendingMPMode = -1;
+    // Two players share a multi-player level; this side hosts the match
+    // unless the split screen alone is wanted.
+    if (mp)
+    {
+        dprintf("starting up mp-host...\n");
+        theMPGame.requestedPlayers = 2;
+        if (!splitScreenOnly && eApplication::_NetHooks.start)
+            eApplication::_NetHooks.start(true);
+    }
+    else
+    {
+        theMPGame.requestedPlayers = 1;
+        dprintf("shuting down mp-host...\n");
+        if (eApplication::_NetHooks.stop)
+            eApplication::_NetHooks.stop();
+    }
+    startDummyMetaGame(mp);
+}
+
+// The level's settings and its package group: consecutive entries of one
+// disk name share a number.
+void eDod2Gamelet::openLevelGroup(LevelLoad& load)
+{
+    const int level = load.level;
     configureActiveLoadedLevel();
-    const eString baseName = translateLevelName(name, "base");
-    theGlobalSettings.setLoadedAssetName(name);
-    theGlobalSettings.setLoadedBaseName(baseName);
+    load.baseName = translateLevelName(load.name, "base");
+    theGlobalSettings.setLoadedAssetName(load.name);
+    theGlobalSettings.setLoadedBaseName(load.baseName);
     if (!oneOfFourCharacters)
         theGame.setPersistentFloat(PF_LEADER, 0.0f);
 
-    // The level's package group: consecutive entries of one disk name share
-    // a number.
     int first = 100;
     if (level != USER_LEVEL)
     {
@@ -815,15 +867,20 @@ void eDod2Gamelet::loadLevel(int level)
             --first;
     }
     groupNumber = first + (multiplayerMode ? theGame.mpLevels.count : 0) + 2;
-    const eString groupName = name + (multiplayerMode ? "_mp" : "");
-    eFS::beginGroup(groupName.c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
+    load.groupName = load.name + (multiplayerMode ? "_mp" : "");
+    eFS::beginGroup(load.groupName.c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
 
     if (lastRebuiltLevel != loadedLevel)
         lastRebuiltLevel = NO_LEVEL;
-    stage0.close();
+}
 
-    const bool listLevel = level != USER_LEVEL || startsWithLevels(name);
-    if (listLevel && strcasecmp(name.c_str(), "levels\\empty") != 0)
+// The level's scene, hero, proxies and menus.
+void eDod2Gamelet::loadLevelContent(LevelLoad& load)
+{
+    const eString& name = load.name;
+    const eString& baseName = load.baseName;
+    load.listLevel = load.level != USER_LEVEL || startsWithLevels(name);
+    if (load.listLevel && strcasecmp(name.c_str(), "levels\\empty") != 0)
         theMiscINI.load(name);
     theMiscINI.getProp("loadingScreen", "");
     theMiscINI.getProp("gamma", "1.1");
@@ -874,20 +931,20 @@ void eDod2Gamelet::loadLevel(int level)
         dprintf("           - naviMesh   '%s'...\n=============================================================\n\n",
                 navi.c_str());
         if (_Hooks.genNaviData)
-            _Hooks.genNaviData(level != USER_LEVEL, navi);
+            _Hooks.genNaviData(load.level != USER_LEVEL, navi);
     }
     attachUIOverlay();
     // The four-character option: the four scripts compiled once, then the
     // chosen one loaded as the hero in its own group; the level's second
     // group follows.
-    const bool fourCharacters = oneOfFourCharacters && !miscHasKey("heroScript") && !bareLevel;
-    if (fourCharacters)
+    load.fourCharacters = oneOfFourCharacters && !miscHasKey("heroScript") && !bareLevel;
+    if (load.fourCharacters)
     {
         for (const char* n : kCharacterScripts)
             factoryScript(characterScriptPath(n));
         eFS::endGroup();
         loadChoosenCharacter();
-        eFS::beginGroup((groupName + "pB").c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
+        eFS::beginGroup((load.groupName + "pB").c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
     }
     {
         LoadScope s(this, "proxies: geometry");
@@ -908,8 +965,11 @@ void eDod2Gamelet::loadLevel(int level)
         createMenu();
         initExtraScripts();
     }
-    stage1.close();
+}
 
+// The players' views and the compile passes over the loaded scene.
+void eDod2Gamelet::prepareLoadedLevel(LevelLoad& load)
+{
     LoadScope stage2(this, "level.2");
     theMPGame.syncLeader();
     reattachHeroesAndCameras();
@@ -923,7 +983,7 @@ void eDod2Gamelet::loadLevel(int level)
             o->attachCtrl(new eXXXPadCamera());
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
-    ar.postLoadLevel(name.c_str());
+    ar.postLoadLevel(load.name.c_str());
     {
         LoadScope s(this, "validateEverything");
         ::validateEverything(getScene());
@@ -939,44 +999,50 @@ void eDod2Gamelet::loadLevel(int level)
         }
     }
     theMPGame.syncLeader();
-    stage2.close();
+}
 
+// The level's actors, the menus and the level's properties begin.
+void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
+{
     LoadScope stage3(this, "level-3");
     dprintf("  -------------------------------.begin.-------------------------------\n");
-    if (eScene* scene = getScene())
+    eScene* scene = getScene();
+    if (!scene)
+        return;
+    eLoadingGfxLock gfx(loadingScreen.get());
+    setupNoCollisionFlags(scene);
     {
-        eLoadingGfxLock gfx(loadingScreen.get());
-        setupNoCollisionFlags(scene);
-        {
-            LoadScope s(this, "beginScene");
-            beginScene(scene);
-        }
-        {
-            LoadScope s(this, "menu");
-            if (popupActor)
-                beginScene(popupActor.get());
-            if (menuActor)
-                beginScene(menuActor.get());
-        }
-        if (listLevel && _Hooks.loadLevelProps)
-            _Hooks.loadLevelProps(name);
-        reattachHeroesAndCameras();
-        eWSGroup::postBegin();
-        if (_Hooks.parentsPostBegin)
-            _Hooks.parentsPostBegin();
-        // The actors have begun: groups that share a script may drop the
-        // tracks none of their states plays.
-        trackOptimizer::processAllActors();
-        // The level's and the heroes' actors have begun: the localised
-        // voices they asked for load now.
-        if (eApplication::_SoundHooks.uploadSpeeches)
-            eApplication::_SoundHooks.uploadSpeeches();
-        // Whatever the begin attached, the overlay stays the last child.
-        detachUIOverlay();
-        attachUIOverlay();
+        LoadScope s(this, "beginScene");
+        beginScene(scene);
     }
-    stage3.close();
+    {
+        LoadScope s(this, "menu");
+        if (popupActor)
+            beginScene(popupActor.get());
+        if (menuActor)
+            beginScene(menuActor.get());
+    }
+    if (load.listLevel && _Hooks.loadLevelProps)
+        _Hooks.loadLevelProps(load.name);
+    reattachHeroesAndCameras();
+    eWSGroup::postBegin();
+    if (_Hooks.parentsPostBegin)
+        _Hooks.parentsPostBegin();
+    // The actors have begun: groups that share a script may drop the
+    // tracks none of their states plays.
+    trackOptimizer::processAllActors();
+    // The level's and the heroes' actors have begun: the localised voices
+    // they asked for load now.
+    if (eApplication::_SoundHooks.uploadSpeeches)
+        eApplication::_SoundHooks.uploadSpeeches();
+    // Whatever the begin attached, the overlay stays the last child.
+    detachUIOverlay();
+    attachUIOverlay();
+}
 
+// The misc.ini check and the scene's and UI roots' compilation.
+void eDod2Gamelet::compileLoadedLevel()
+{
     LoadScope stage5(this, "level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
     if (panicOnWarnings && reportedWarningCount() != warningsBeforeLoad)
@@ -995,8 +1061,12 @@ void eDod2Gamelet::loadLevel(int level)
         theUIDrawer.compileAllRoots();
     }
     ar.postCompileScene();
-    stage5.close();
+}
 
+// The level's group closes; the extra package, the checkpoint and the
+// session follow.
+void eDod2Gamelet::closeLevelGroup()
+{
     LoadScope stage6(this, "level-6");
     eFS::endGroup();
     loadExtraPAK();
@@ -1008,8 +1078,11 @@ void eDod2Gamelet::loadLevel(int level)
     theDumpMgr.beginAll(menuGroup.get());
     if (loadedLevel != USER_LEVEL && !multiplayerMode)
         theGame.beginSession();
-    stage6.close();
+}
 
+// The first restart, and the loading thread's end.
+void eDod2Gamelet::restartLoadedLevel()
+{
     {
         // Restarting resets state that drawing reads (the visibility mask):
         // the loading thread does not draw meanwhile.
@@ -1032,34 +1105,20 @@ void eDod2Gamelet::loadLevel(int level)
     if (dumpInstanceCounts)
         ::dumpInstanceCounts();
     eInputManager::update();
-    dprintf("TIMEINFO: %30s: %4i s\n", name.c_str(), int(std::ceil(secondsSince(loadBegan))));
+}
+
+// The load's time and memory figures.
+void eDod2Gamelet::reportLevelLoad(const LevelLoad& load)
+{
+    dprintf("TIMEINFO: %30s: %4i s\n", load.name.c_str(), int(std::ceil(secondsSince(load.began))));
     if (_Hooks.dumpCustomisationTimes)
         _Hooks.dumpCustomisationTimes();
-    {
-        // With the four-character option the report names the character.
-        eString label = name;
-        const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
-        if (fourCharacters && leader >= 0 && leader < 4)
-            label.printf("%s/%c", name.c_str(), kCharacterLetters[leader]);
-        eSystem::printMemInfo(label.c_str());
-    }
-    if (_Hooks.turnOnMusic)
-        _Hooks.turnOnMusic(0);
-    levelScope.close();
-    if (makeStatistics)
-    {
-        for (int i = 0; i < loadStageTimes.count; ++i)
-        {
-            const LoadStageTime& t = loadStageTimes[i];
-            dprintf("LOADTIME: %s | %*s%s | %.3f ms\n", name.c_str(), 2 * t.depth, "", t.tag.c_str(), t.ms);
-        }
-        printLoadingScreenStatistics(name);
-    }
-    eMemoryTracker::info(name.c_str());
-    eMemoryTracker::disable();
-    debugMenu.postLoadLevel(eDrawContext::_Current);
-    gleRestartTime();
-    theWXExtLogger_end();
+    // With the four-character option the report names the character.
+    eString label = load.name;
+    const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
+    if (load.fourCharacters && leader >= 0 && leader < 4)
+        label.printf("%s/%c", load.name.c_str(), kCharacterLetters[leader]);
+    eSystem::printMemInfo(label.c_str());
 }
 
 // The overlay is taken from the UI manager (begun with the global gadgets)

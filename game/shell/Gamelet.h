@@ -124,6 +124,19 @@ public:
 
     using eGameApplication::loadLevel;
     void loadLevel(int level);
+    // One level load, stage by stage (loadLevel calls them in this order).
+    // LevelLoad carries what the stages hand on.
+    struct LevelLoad;
+    void loadStaticMediaOnce();
+    void applyPendingMPMode();
+    void openLevelGroup(LevelLoad& load);
+    void loadLevelContent(LevelLoad& load);
+    void prepareLoadedLevel(LevelLoad& load);
+    void beginLoadedLevel(LevelLoad& load);
+    void compileLoadedLevel();
+    void closeLevelGroup();
+    void restartLoadedLevel();
+    void reportLevelLoad(const LevelLoad& load);
     void uploadLayer(const eString& path, const eString& key, int position);
     void attachUIOverlay();
     void detachUIOverlay();

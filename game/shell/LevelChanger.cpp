@@ -23,35 +23,6 @@ eGameApplication* gameApp()
     return dynamic_cast<eGameApplication*>(eApplication::_Current);
 }
 
-// The number a script message carries: a float message, or a boxed float
-// or int.
-bool carriedFloat(eMsg* msg, float& v)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        v = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (msg->instanceOf(&eIntMsg::_TypeInfo))
-    {
-        v = float(static_cast<eIntMsg*>(msg)->value);
-        return true;
-    }
-    if (!msg->instanceOf(&eRefMsg::_TypeInfo))
-        return false;
-    eRefCounter* p = static_cast<eRefMsg*>(msg)->getParam();
-    if (p && p->instanceOf(&eFloat::_TypeInfo))
-    {
-        v = static_cast<eFloat*>(p)->value;
-        return true;
-    }
-    if (p && p->instanceOf(&eInt::_TypeInfo))
-    {
-        v = float(static_cast<eInt*>(p)->value);
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 eLevelChanger::eLevelChanger()
@@ -260,7 +231,7 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
     if (msg->equals("activateLevelByIdx") || msg->equals("setBackToHubItem"))
     {
         float v = 0.0f;
-        if (!carriedFloat(msg, v))
+        if (!eGetMessageNumber(msg, v))
             return Gadget::_TypeInfo.handler(self, msg);
         eIntMsg out(msg->name, eFloatToInt(v));
         sendToApp(lc, out);

@@ -33,29 +33,6 @@ bool readInt(const char* text, int& out)
     return true;
 }
 
-// The number a message carries: a float message, or a boxed float or int.
-bool carriedFloat(eMsg* msg, float& v)
-{
-    if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-    {
-        v = static_cast<eFloatMsg*>(msg)->value;
-        return true;
-    }
-    if (!msg->instanceOf(&eRefMsg::_TypeInfo))
-        return false;
-    eRefCounter* p = static_cast<eRefMsg*>(msg)->getParam();
-    if (p && p->instanceOf(&eFloat::_TypeInfo))
-    {
-        v = static_cast<eFloat*>(p)->value;
-        return true;
-    }
-    if (p && p->instanceOf(&eInt::_TypeInfo))
-    {
-        v = float(static_cast<eInt*>(p)->value);
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 int eLevelList::parseOption(const eString& option)
@@ -176,7 +153,7 @@ int eLevelList::handler(eObject* self, eMsg* msg)
     else if (msg->equals("setLastVisitedLevel") && self)
     {
         float v = 0.0f;
-        if (carriedFloat(msg, v))
+        if (eGetMessageNumber(msg, v))
         {
             static_cast<eLevelList*>(self)->setLastVisitedLevel(eFloatToInt(v));
             return 1;

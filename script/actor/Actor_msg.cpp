@@ -177,17 +177,7 @@ int Actor::handler(eObject* self, eMsg* msg)
     {
         // Code sends the number as an int; a script's number comes boxed.
         int index = 0;
-        bool given = true;
-        if (msg->instanceOf(&eIntMsg::_TypeInfo))
-            index = static_cast<eIntMsg*>(msg)->value;
-        else if (eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
-                 v && v->instanceOf(&eInt::_TypeInfo))
-            index = static_cast<eInt*>(v)->value;
-        else if (v && v->instanceOf(&eFloat::_TypeInfo))
-            index = eFloatToInt(static_cast<eFloat*>(v)->value);
-        else
-            given = false;
-        if (given)
+        if (eGetMessageInt(msg, index))
         {
             theActorModelHooks.setModel(a->modelCache, index);
             return 1;

@@ -1,5 +1,6 @@
 #include "script/actor/Services.h"
 
+#include "core/EventSys.h"
 #include "core/Gadget.h"
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
@@ -29,6 +30,13 @@ void installStateWalks()
     };
     h.scriptName = [](Actor* a) { return a->getSimplifiedScriptName(true); };
 }
+
+// Event actions that an actor triggers are dropped while its activate mode
+// is off (a network player that is not this console's).
+void installActorActivity()
+{
+    eAction::_Hooks.isInactiveActor = [](eObject* o) { return !static_cast<Actor*>(o)->isActivateModeEnabled(); };
+}
 } // namespace
 
 void registerScriptActorServices()
@@ -39,4 +47,5 @@ void registerScriptActorServices()
     installActorCollision();
     installReplicationRecorder();
     installStateWalks();
+    installActorActivity();
 }

@@ -164,9 +164,7 @@ bool ScriptConfig::read(Script* s, eXmlReader& reader, const eString& fileName)
         int t = reader.getNodeType();
         if (t == eXmlReader::NODE_NONE || t == eXmlReader::NODE_CDATA)
         {
-            std::fflush(stdout);
-            std::printf("Unknown XML element encountered (type = %i)\n", t);
-            std::fflush(stdout);
+            warningf("Unknown XML element encountered (type = %i)", t);
             continue;
         }
         if (t != eXmlReader::NODE_ELEMENT || std::strcmp(reader.getNodeName(), "GadgetConfig") != 0)

@@ -23,34 +23,12 @@ E_TYPE_IMPL(Rnd, Gadget, 0x20004, TYPE_CLASS, Rnd::handler, nullptr, 0)
 Key theKey;
 Rnd theRnd;
 
-bool getCarriedFloat(eObject* argument, float& out)
-{
-    if (!argument)
-        return false;
-    if (argument->instanceOf(&eFloat::_TypeInfo))
-    {
-        out = static_cast<eFloat*>(argument)->value;
-        return true;
-    }
-    if (argument->instanceOf(&Float::_TypeInfo))
-    {
-        out = static_cast<Float*>(argument)->get();
-        return true;
-    }
-    return false;
-}
-
 namespace
 {
-eObject* carried(eMsg* msg)
-{
-    return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
-}
-
 float carriedFloat(eMsg* msg)
 {
     float f = 0.0f;
-    getCarriedFloat(carried(msg), f);
+    eGetMessageNumber(msg, f);
     return f;
 }
 
@@ -89,7 +67,7 @@ void Float::serialize(eArchive& ar)
 int Float::getStatus(const eString& n, eObject* argument)
 {
     float a = 0.0f;
-    getCarriedFloat(argument, a);
+    eGetNumber(argument, a);
     if (n == "eq")
         return value == a;
     if (n == "ne")
@@ -243,7 +221,7 @@ int Timer::getStatus(const eString& n, eObject* argument)
     if (n == "elapsed")
     {
         float a = 0.0f;
-        getCarriedFloat(argument, a);
+        eGetNumber(argument, a);
         return value >= a;
     }
     return 0;
@@ -333,7 +311,7 @@ void Rnd::chooseNumber(float n)
 int Rnd::getStatus(const eString& n, eObject* argument)
 {
     float a = 0.0f;
-    getCarriedFloat(argument, a);
+    eGetNumber(argument, a);
     if (n == "random")
         return a * draw() <= 1.0f;
     if (n == "isChoosenNumber")

@@ -16,6 +16,11 @@ class Float : public Gadget
 public:
     Float();
     virtual float get() { return value; }
+    bool getNumber(float& out) override
+    {
+        out = get();
+        return true;
+    }
 
     void begin(Actor* actor, State* state) override;
     int getStatus(const eString& name, eObject* argument) override;
@@ -108,9 +113,6 @@ public:
 
 extern Key theKey;
 extern Rnd theRnd;
-
-// The float a message or status carries: an eFloat or a Float gadget.
-bool getCarriedFloat(eObject* argument, float& out);
 
 extern unsigned int Float_ClassID;
 extern unsigned int SessionFloat_ClassID;

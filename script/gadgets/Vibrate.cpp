@@ -77,8 +77,7 @@ int eVibrate::handler(eObject* self, eMsg* msg)
         return eObject::handler(self, msg);
     eVibrate* v = static_cast<eVibrate*>(self);
     float arg = 0.0f;
-    if (msg->instanceOf(&eRefMsg::_TypeInfo))
-        getCarriedFloat(static_cast<eRefMsg*>(msg)->getParam(), arg);
+    eGetMessageNumber(msg, arg);
     if (msg->equals("beginVibrateL"))
     {
         float p = arg < 0.0f ? 0.0f : (arg > 1.0f ? 1.0f : arg);

@@ -172,15 +172,10 @@ int Anim::handler(eObject* self, eMsg* msg)
             if (c)
                 c->setRate(static_cast<eFloatPair*>(v)->first, static_cast<eFloatPair*>(v)->second);
         }
-        else if (v && v->instanceOf(&eFloat::_TypeInfo))
+        else if (float rate = 0.0f; eGetMessageNumber(msg, rate))
         {
             if (c)
-                c->setRate(static_cast<eFloat*>(v)->value, 0.0f);
-        }
-        else if (msg->instanceOf(&eFloatMsg::_TypeInfo))
-        {
-            if (c)
-                c->setRate(static_cast<eFloatMsg*>(msg)->value, 0.0f);
+                c->setRate(rate, 0.0f);
         }
         else
             errorf("Anim::setRate(): unknown msg type %s.", (v ? v->getType() : msg->getType())->getName());

@@ -234,11 +234,8 @@ int eSkinManager::handler(eObject* self, eMsg* msg)
     }
     if (self && msg->equals("setModel"))
     {
-        if (msg->instanceOf(&eIntMsg::_TypeInfo))
-            s->changeMaterials(static_cast<eIntMsg*>(msg)->value);
-        else if (eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
-                 v && v->instanceOf(&eFloat::_TypeInfo))
-            s->changeMaterials(int(static_cast<eFloat*>(v)->value));
+        if (int index = 0; eGetMessageInt(msg, index))
+            s->changeMaterials(index);
         return -1;
     }
     return eSkinManagerBase::handler(self, msg);

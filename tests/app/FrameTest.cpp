@@ -104,14 +104,20 @@ struct FrameFixture : ::testing::Test
 eDrawContext* FrameFixture::dc = nullptr;
 } // namespace
 
-TEST(FrameLoop, TimeStepClamp)
+TEST_F(FrameFixture, TimeStepClamp)
 {
     struct Case
     {
         float in, out;
     } cases[] = {{0.0f, 0.0001f}, {0.00005f, 0.0001f}, {1.0f / 60.0f, 1.0f / 60.0f}, {0.5f, 1.0f / 15.0f}, {-1.0f, 0.0001f}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(clampFrameTime(c.in), c.out) << c.in;
+        EXPECT_FLOAT_EQ(app->clampFrameTime(c.in), c.out) << c.in;
+    // The level list's clamp is the one the running frame keeps.
+    app->maxFrameDt = 0.05f;
+    EXPECT_FLOAT_EQ(app->clampFrameTime(0.5f), 0.05f);
+    app->frame(0.5f);
+    ASSERT_EQ(app->ticks.size(), 1u);
+    EXPECT_FLOAT_EQ(app->ticks[0], 0.05f);
 }
 
 TEST_F(FrameFixture, MainLoopMeasuresTheInjectedTimeBase)

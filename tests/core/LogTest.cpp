@@ -26,14 +26,18 @@ TEST(Log, ReportsWriteALineEach)
 
 TEST(Log, FatalReportWithAndWithoutErrno)
 {
+    // The whole report on the output, and on the error stream apart from it:
+    // a run whose output is redirected still shows what ended it.
     errno = 0;
     CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_FATAL(errorf("x"), "x");
-    EXPECT_EQ(GetCapturedStdout(), "\nError: \n");
+    EXPECT_EQ(GetCapturedStdout(), "\nError: x\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: x\n");
 
     CaptureStdout();
     EXPECT_FATAL(errorf("two\nlines"), "two\nlines");
-    EXPECT_EQ(GetCapturedStdout(), "\nError:\n\n");
+    EXPECT_EQ(GetCapturedStdout(), "\nError:\ntwo\nlines\n");
 
     errno = ENOENT;
     CaptureStdout();

@@ -1,4 +1,6 @@
 #include "core/MemoryTracker.h"
+#include "platform/save/save.h"
+#include "platform/video/video.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
 #include "core/String2.h"
@@ -247,5 +249,19 @@ TEST_F(MemoryTrackerTest, StatisticsFolderComesFromAnOption)
     EXPECT_STREQ(eMemoryTracker::getStatisticsFolder(), "/tmp/stats-here");
     eStringMsg other("parseOption", "-memorytracker");
     EXPECT_EQ(t->handler(nullptr, &other), -1);
+    eMemoryTracker::setStatisticsFolder(saved.c_str());
+}
+
+// Without "-memstats=" the tables go beside the frames, else under the save
+// folder: never into the working folder, which is often the source tree.
+TEST_F(MemoryTrackerTest, DefaultFolderIsTheShotOrSaveFolder)
+{
+    std::string saved = eMemoryTracker::getStatisticsFolder();
+    eMemoryTracker::setStatisticsFolder("");
+    std::string shots = makeTempDir("memshots");
+    vidSetShotFolder(shots.c_str());
+    EXPECT_EQ(std::string(eMemoryTracker::getStatisticsFolder()), shots + "/statistics");
+    vidSetShotFolder("");
+    EXPECT_EQ(std::string(eMemoryTracker::getStatisticsFolder()), std::string(saveGetRoot()) + "/statistics");
     eMemoryTracker::setStatisticsFolder(saved.c_str());
 }

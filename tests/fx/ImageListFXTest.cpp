@@ -18,7 +18,7 @@
 #include "render/ReloadTextures.h"
 #include "render/Ortho.h"
 #include "render/Texture.h"
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"

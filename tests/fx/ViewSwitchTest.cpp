@@ -21,7 +21,7 @@
 #include "render/Ortho.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 #include "script/actor/Actor.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // overlay, the count of active gadgets and "isAnyActive", the easing of the
 // bands in and out on the scene's clock, the hint variant, the user
 // interface's messages, a restart, and a scene without an overlay.
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "core/Msg.h"
 #include "render/Material.h"

@@ -3,7 +3,7 @@
 // layout, pacing, speakers and skip button, and the hint panel. Speeches are
 // "dsp" files the project's writer puts on a test disc, with their speech
 // values given by the test.
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "anim/ExtraRotMultiCtrl.h"
 #include "app/InputManager.h"

@@ -2,7 +2,7 @@
 // held loop and the pitch glide, fades, stereo pairs, the finish event,
 // localised waves and the gadget's errors. Samples are "dsp" files the
 // project's writer puts on a test disc.
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "app/Application.h"
 #include "core/FS.h"

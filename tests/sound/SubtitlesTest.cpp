@@ -2,7 +2,7 @@
 // the breaking of long texts into pieces of at most two lines and their
 // times, the pieces' places on screen and their pacing, and the demo disc's
 // subtitles of "intro" in English and German through the screen gadget.
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "core/FS.h"
 #include "core/TextFileReader.h"

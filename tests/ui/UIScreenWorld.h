@@ -4,7 +4,7 @@
 // program's own.
 #pragma once
 
-#include "../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "app/FileHandlers.h"
 #include "app/GlobalSettings.h"

@@ -3,7 +3,7 @@
 // frame by frame as the game does.
 #pragma once
 
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "collision/MeshFixture.h"
 

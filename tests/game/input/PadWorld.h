@@ -4,7 +4,7 @@
 // input manager hands to single-player games (pad 0) under the test's hand.
 #pragma once
 
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "app/InputManager.h"
 #include "core/Msg.h"

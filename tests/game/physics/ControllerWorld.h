@@ -5,7 +5,7 @@
 // down in order.
 #pragma once
 
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "app/InputManager.h"
 #include "collision/ALBox.h"

@@ -6,7 +6,7 @@
 // application are put back afterwards.
 #pragma once
 
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "core/DebugShapes.h"
 #include "core/KeyToggles.h"

@@ -3,7 +3,7 @@
 // kind gives no walk, an unreachable place gives none either, the arrival
 // is told once, the choice follows the seed, and a target dropped by the
 // manager is let go by the agent.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "ai/AgentNavigation.h"
 #include "core/Msg.h"

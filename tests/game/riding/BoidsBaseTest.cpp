@@ -1,6 +1,6 @@
 // The flocking base: the shared registry of animals, the gait commands, the
 // fault for an animal without a record and the flocking area from misc.ini.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 #include "../../support/TestSupport.h"
 
 #include "app/MiscINI.h"

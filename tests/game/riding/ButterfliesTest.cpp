@@ -1,7 +1,7 @@
 // The butterfly swarm: its size, the ground refresh in turn, one swarm per
 // gadget however often it begins, the wait for the rider or "activate", the
 // shyness radius and the fade with the camera's distance.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "anim/Animate.h"
 #include "core/Random.h"

@@ -3,7 +3,7 @@
 // recognised roll is not classified again for 25 frames; stick rotations
 // need four sectors and passing between sectors 1 and 4 turns neither way;
 // plain directions on a PC; every verdict asks for its sound.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "anim/Animate.h"
 #include "app/GlobalSettings.h"

@@ -2,7 +2,7 @@
 // move turn the sway and lift groups on top of their initial pose; a still
 // horse keeps the lift at rest, outsized vertical kicks are ignored, a
 // paused frame changes nothing and the camera's distance switches it off.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "app/Application.h"
 #include "core/MathFuncs.h"

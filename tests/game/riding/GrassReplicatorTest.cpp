@@ -1,7 +1,7 @@
 // The grass replicator: stacked copies of every "+trawa" mesh under named
 // transforms, grass collision off, and the "@" geometries moved to manual
 // draw pass 1 whether or not any grass was copied.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "game/riding/GrassReplicator.h"
 #include "scene/Scene.h"

@@ -1,7 +1,7 @@
 // The herd: half-frame steps with a carried remainder, the fence line that
 // only completed foals pass, the standby stop, the stop before a close
 // predator, and the foal counts.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "anim/Animate.h"
 #include "app/MiscINI.h"

@@ -1,7 +1,7 @@
 // Mirrored actors and pointer selection: the reflection's placement and
 // culling as the actor's contents are drawn, and which pointer positions
 // select a sphere projected through the frame's view.
-#include "script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "app/Application.h"
 #include "app/InputManager.h"

@@ -2,7 +2,7 @@
 // writes for a target aside or ahead, passing a checkpoint just under 750
 // horizontally, the finished state, braking only for a crossing horse nearer
 // to the checkpoint, and opponents that end one at a time.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "anim/Animate.h"
 #include "core/Msg.h"

@@ -1,7 +1,7 @@
 // The person capsule: built in the main world's static space under its
 // name and the horse-body material, it follows the actor's pose 100 units
 // up and is switched with the actor's visibility at each physics step.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "collision/OdeWorld.h"
 #include "game/riding/ImitOdeHuman.h"

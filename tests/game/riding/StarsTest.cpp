@@ -3,7 +3,7 @@
 // and the end-of-row events, the window of visible stars fading in, and the
 // refusals (missing spline or status, bad counts, a bad index from a
 // script).
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "core/Factory.h"
 #include "core/Msg.h"

@@ -4,7 +4,7 @@
 // step after a restart neither pulls the links nor lets the rump collide;
 // out of view the bones rest in their initial pose; short, long and
 // childless-ended chains run.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 
 #include "collision/OdeWorld.h"
 #include "core/Random.h"

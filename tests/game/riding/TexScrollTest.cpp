@@ -1,7 +1,7 @@
 // The actor-time texture scroll: the controller reports the actor's outer
 // clock, one controller is shared by every mesh the gadget installs it on,
 // and the install refuses nodes that cannot carry it, in a fixed order.
-#include "../../script/runtime/CompileSupport.h"
+#include "script/support/CompileSupport.h"
 #include "../../support/TestSupport.h"
 
 #include "anim/Animate.h"
