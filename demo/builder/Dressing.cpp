@@ -92,13 +92,12 @@ eRef<eScene> makeLevel()
 }
 
 // One script for both: the customiser of one bank with its save-game
-// buffer; A and B dress it in two of the bank's records.
-std::string dresserScript(const char* actor, const char* mesh, const char* bank, const char* saved, const char* onA,
-                          const char* onB)
+// buffer; A dresses it in one of the bank's records, B at random.
+std::string dresserScript(const char* actor, const char* mesh, const char* bank, const char* saved, const char* onA)
 {
     return std::string("// The dressing level's ") + actor +
            ": dressed from its bank, its look kept in the\n"
-           "// save game; A and B dress it in two of the bank's records.\n"
+           "// save game; A dresses it in one of the bank's records, B at random.\n"
            "actor " + actor + " {\n"
            "    prop misc.mesh = \"" + mesh + "\"\n"
            "    gadget eCustomizator look\n"
@@ -111,8 +110,8 @@ std::string dresserScript(const char* actor, const char* mesh, const char* bank,
            "            println(\"dressing: " + onA + "\")\n"
            "        }\n"
            "        when pad.cancel() {\n"
-           "            look.customizeByActorName(\"" + onB + "\")\n"
-           "            println(\"dressing: " + onB + "\")\n"
+           "            look.random()\n"
+           "            println(\"dressing: random\")\n"
            "        }\n"
            "    }\n"
            "}\n";
@@ -129,9 +128,9 @@ void buildDressingLevel(eWriteDiscFn writeDisc)
     }
     writeMadeScene(writeDisc, &makeLevel, "levels\\dressing");
     const std::string rider = dresserScript("DressingRider", "/dressingrider", "characters/Girl_avatar", "My_Avatar",
-                                            "Rider_Blue", "Rider_Winter");
+                                            "Rider_Blue");
     const std::string horse = dresserScript("DressingHorse", "/dressinghorse", "characters/Rivuz", "My_Horse",
-                                            "Horse_Chestnut", "Horse_Black");
+                                            "Horse_Chestnut");
     writeDisc("scripts/demo/dressingrider.def", rider.data(), rider.size());
     writeDisc("scripts/demo/dressinghorse.def", horse.data(), horse.size());
     const std::string misc = "// The settings of the level \"dressing\".\n"

@@ -59,6 +59,7 @@ int eCustomizator::handler(eObject* self, eMsg* msg)
         enumMethod<&eCustomizator::customizeFromOther>(e, "customizeFromOther", &_TypeInfo);
         enumMethod<&eCustomizator::uncustomizeFromOther>(e, "uncustomizeFromOther", &_TypeInfo);
         enumMethod<&eCustomizator::customizeByActorName>(e, "customizeByActorName", &_TypeInfo);
+        enumMethod<&eCustomizator::random>(e, "random", &_TypeInfo);
         e->enumEvent("avatarCustomized", nullptr);
         return Gadget::_TypeInfo.handler(self, msg);
     }
@@ -448,6 +449,12 @@ void eCustomizator::customizeByActorName(eString name)
         return;
     }
     copySelectionAndApplyScaleFromActor(record);
+    performCustomization(false, true);
+}
+
+void eCustomizator::random()
+{
+    setRandomOrZeroState(true);
     performCustomization(false, true);
 }
 

@@ -106,6 +106,9 @@ public:
     void customizeFromOther(eCustomizator* other);
     void uncustomizeFromOther();
     void customizeByActorName(eString name);
+    // "random": a random selection without private choices where a part has
+    // public ones (setRandomOrZeroState(true)), then a final customisation.
+    void random();
 
     // The 80-byte image of a selection and back.
     static void encodeSelection(const int* selection, unsigned char* bytes);

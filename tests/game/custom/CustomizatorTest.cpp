@@ -199,6 +199,29 @@ TEST_F(Customizator, PreviewsTellTheActorLaunchDoesNot)
     EXPECT_EQ(textureOf(a, "rider_jacket")->getWidth(), 32); // half size
 }
 
+TEST_F(Customizator, RandomDressesPublicChoicesSavesAndTellsNoOne)
+{
+    eRef<Actor> a = riderActor("My_Avatar");
+    eRef<SpyCustomizator> g(new SpyCustomizator());
+    g->savegameId = "$(Name)";
+    g->bankName = "characters\\Girl_avatar";
+    g->begin(a, nullptr);
+    g->launch();
+    eBitmap* before = textureOf(a, "rider_jacket");
+    for (int i = 0; i < 20; ++i)
+    {
+        g->random();
+        ASSERT_NE(g->state.selection[1], 3) << "the private Gala jacket";
+        ASSERT_EQ(buffer("My_Avatar"), selectionBytes({g->state.selection[0], g->state.selection[1],
+                                                       g->state.selection[2], g->state.selection[3],
+                                                       g->state.selection[4]}));
+    }
+    EXPECT_EQ(g->customizedEvents, 0);
+    EXPECT_EQ(textureOf(a, "rider_jacket"), before); // final size, the same output
+    EXPECT_EQ(textureOf(a, "rider_jacket")->getWidth(), 64);
+    g->end(a, nullptr);
+}
+
 TEST_F(Customizator, RandomDefaultsAvoidPrivateChoices)
 {
     eRef<Actor> a = riderActor("Girl");

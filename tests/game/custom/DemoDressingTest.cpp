@@ -1,6 +1,6 @@
 // The demo disc's dressing level: the rider and the horse dressed from the
 // disc's banks at launch, then, on A, in the blue jacket and the chestnut
-// coat of their banks' records, and on B in the records' second looks.
+// coat of their banks' records, and on B in random choices of their banks.
 // References (tests/game/custom/data), looked at when they were made:
 //   dressing_start.png (frame 30): the rider of "My_Avatar" in a red jacket,
 //     a yellow top, brown shorts and dark boots beside the bay horse of
@@ -8,13 +8,14 @@
 //   dressing_a.png (frame 70): the rider blond in a blue jacket and a teal
 //     polo; the horse chestnut with a flaxen mane and tail, a white blaze
 //     and white socks cut into stripes by their mask;
-//   dressing_b.png (frame 110): the rider red-haired in a green jacket, a
-//     purple sweater and white breeches; the horse black (its dapples
-//     multiply into the black coat).
+//   dressing_b.png (frame 110), after B's random draws: the rider
+//     red-haired in a green jacket, a purple sweater, white breeches and
+//     brown boots; the horse bay with a white blaze, a dark mane and a
+//     flaxen tail.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-TEST(DemoDressing, ADressesTheRiderAndTheHorseAnewAndBAgain)
+TEST(DemoDressing, ADressesTheRiderAndTheHorseAnewAndBAtRandom)
 {
     const std::string options =
         demoPadsOption("demodressing", "40 0 press A\n42 0 release A\n80 0 press B\n82 0 release B\n");
@@ -29,8 +30,7 @@ TEST(DemoDressing, ADressesTheRiderAndTheHorseAnewAndBAgain)
         << log;
     EXPECT_EQ(countOf(log, "dressing: Rider_Blue"), 1) << log;
     EXPECT_EQ(countOf(log, "dressing: Horse_Chestnut"), 1) << log;
-    EXPECT_EQ(countOf(log, "dressing: Rider_Winter"), 1) << log;
-    EXPECT_EQ(countOf(log, "dressing: Horse_Black"), 1) << log;
+    EXPECT_EQ(countOf(log, "dressing: random"), 2) << log;
     ASSERT_EQ(runDemo("demodressing_b", "levels\\dressing", 111, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"dressing_start", "dressing_a", "dressing_b"}, "tests/game/custom/data");
 }
