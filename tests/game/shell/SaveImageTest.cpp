@@ -81,7 +81,7 @@ TEST(SaveImage, WritingPadsTheDataAndSealsTheHeader)
                  "eSaveGame::swap: buffer overrun. (_pos=120 + sz=32649 > _size=32768).\n");
 }
 
-TEST(SaveImage, LoadingChecksMagicLengthSizesAndChecksum)
+TEST(SaveImage, LoadingChecksMagicLengthSizesChecksumAndHeaderValues)
 {
     struct Case
     {
@@ -114,6 +114,43 @@ TEST(SaveImage, LoadingChecksMagicLengthSizesAndChecksum)
         // Never more than the 8 magic bytes, and nothing unprintable raw.
         {"a foreign file", [](eSaveGame& i) { std::memcpy(i.bytes(), "PK\x03\x04zzzzzzzzzz", 14); }, 819200,
          "WARNING: invalid savegame: bad magic <PK\\x03\\x04zzzz>.\n"},
+        // The header lies outside the checksum: its values are held to their
+        // ranges.
+        {"a full-length name", [](eSaveGame& i) { i.setProfileName(u"ABCDEFGHIJKLMNOPQRST"); }, 819200, nullptr},
+        {"a surrogate pair", [](eSaveGame& i) { i.setProfileName(u"A\U0001F40E"); }, 819200, nullptr},
+        {"progress at its limits",
+         [](eSaveGame& i) {
+             setProgressBits(i, 0, 0x4B800000u);  // 2^24
+             setProgressBits(i, 15, 0xCB800000u); // -2^24
+         },
+         819200, nullptr},
+        {"a unit after the name's end",
+         [](eSaveGame& i) {
+             i.setProfileName(u"Ann");
+             setNameUnit(i, 7, 'x');
+         },
+         819200, "WARNING: invalid savegame: profile name unit 7 is 0x0078, a unit after the name's end.\n"},
+        {"a control character", [](eSaveGame& i) { setNameUnit(i, 0, 0x07); }, 819200,
+         "profile name unit 0 is 0x0007, a control character"},
+        {"half of a surrogate pair", [](eSaveGame& i) { setNameUnit(i, 0, 0xD83D); }, 819200,
+         "profile name unit 0 is 0xD83D, half of a surrogate pair"},
+        {"a lone low surrogate",
+         [](eSaveGame& i) {
+             i.setProfileName(u"ABCDEFGHIJKLMNOPQRST");
+             setNameUnit(i, 19, 0xDC0E);
+         },
+         819200, "profile name unit 19 is 0xDC0E, half of a surrogate pair"},
+        {"not a number", [](eSaveGame& i) { setProgressBits(i, 3, 0x7FC00000u); }, 819200,
+         "WARNING: invalid savegame: progress value 3 is nan (0x7FC00000), outside -16777216..16777216.\n"},
+        {"infinity", [](eSaveGame& i) { setProgressBits(i, 0, 0xFF800000u); }, 819200, "progress value 0 is -inf"},
+        {"past the limit", [](eSaveGame& i) { setProgressBits(i, 9, 0x4B800001u); }, 819200,
+         "progress value 9 is 1.67772e+07"},
+        {"a header size not a multiple of 4",
+         [](eSaveGame& i) {
+             setHeaderWord(i, eSaveGame::SIZE_AT, 126);
+             reseal(i);
+         },
+         819200, "WARNING: invalid savegame: head.size=126 is not a multiple of 4.\n"},
     };
     for (const Case& c : cases)
     {
@@ -190,69 +227,10 @@ TEST(SaveImage, ProfileNameAndProgressLiveInTheHeader)
     EXPECT_EQ(headerWord(image, eSaveGame::PROGRESS_AT + 60), 0xBFC00000u);
 }
 
-// The header lies outside the checksum: its values are held to their
-// ranges when loading, and the writer keeps to the same ranges.
-TEST(SaveImage, HeaderValuesOutsideTheirRangesAreRefused)
+// What the game hands the writer out of range is written in range, so that
+// the save it makes loads.
+TEST(SaveImage, TheWriterKeepsHeaderValuesInTheirRanges)
 {
-    struct Case
-    {
-        const char* what;
-        void (*change)(eSaveGame&);
-        const char* warning; // null: accepted
-    };
-    const Case cases[] = {
-        {"a full-length name", [](eSaveGame& i) { i.setProfileName(u"ABCDEFGHIJKLMNOPQRST"); }, nullptr},
-        {"a surrogate pair", [](eSaveGame& i) { i.setProfileName(u"A\U0001F40E"); }, nullptr},
-        {"progress at its limits",
-         [](eSaveGame& i) {
-             setProgressBits(i, 0, 0x4B800000u);  // 2^24
-             setProgressBits(i, 15, 0xCB800000u); // -2^24
-         },
-         nullptr},
-        {"a unit after the name's end",
-         [](eSaveGame& i) {
-             i.setProfileName(u"Ann");
-             setNameUnit(i, 7, 'x');
-         },
-         "WARNING: invalid savegame: profile name unit 7 is 0x0078, a unit after the name's end.\n"},
-        {"a control character", [](eSaveGame& i) { setNameUnit(i, 0, 0x07); },
-         "profile name unit 0 is 0x0007, a control character"},
-        {"half of a surrogate pair", [](eSaveGame& i) { setNameUnit(i, 0, 0xD83D); },
-         "profile name unit 0 is 0xD83D, half of a surrogate pair"},
-        {"a lone low surrogate",
-         [](eSaveGame& i) {
-             i.setProfileName(u"ABCDEFGHIJKLMNOPQRST");
-             setNameUnit(i, 19, 0xDC0E);
-         },
-         "profile name unit 19 is 0xDC0E, half of a surrogate pair"},
-        {"not a number", [](eSaveGame& i) { setProgressBits(i, 3, 0x7FC00000u); },
-         "WARNING: invalid savegame: progress value 3 is nan (0x7FC00000), outside -16777216..16777216.\n"},
-        {"infinity", [](eSaveGame& i) { setProgressBits(i, 0, 0xFF800000u); }, "progress value 0 is -inf"},
-        {"past the limit", [](eSaveGame& i) { setProgressBits(i, 9, 0x4B800001u); }, "progress value 9 is 1.67772e+07"},
-        {"a header size not a multiple of 4",
-         [](eSaveGame& i) {
-             setHeaderWord(i, eSaveGame::SIZE_AT, 126);
-             reseal(i);
-         },
-         "WARNING: invalid savegame: head.size=126 is not a multiple of 4.\n"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        eSaveGame& image = theSaveGame;
-        writeImage(image, 8);
-        c.change(image);
-        bool ok = false;
-        const std::string out = printedBy([&] { ok = image.beginLoad(eSaveGame::TOTAL_SAVE_SIZE); });
-        EXPECT_EQ(ok, c.warning == nullptr) << out;
-        if (c.warning)
-        {
-            EXPECT_NE(out.find(c.warning), std::string::npos) << out;
-        }
-    }
-
-    // What the game hands the writer out of range is written in range, so
-    // that the save it makes loads.
     eSaveGame& image = theSaveGame;
     image.beginSave();
     eSaveGame::GameProgress p;
