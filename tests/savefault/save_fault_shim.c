@@ -153,42 +153,27 @@ static int openCommon(const char* name, int dirfd, const char* path, int flags, 
     return fd;
 }
 
+/* The mode argument of an open that creates. */
+#define MODE_OF(flags, last)                                                                                          \
+    mode_t mode = 0;                                                                                                   \
+    if ((flags) & (O_CREAT | O_TMPFILE))                                                                               \
+    {                                                                                                                  \
+        va_list ap;                                                                                                    \
+        va_start(ap, last);                                                                                            \
+        mode = va_arg(ap, mode_t);                                                                                     \
+        va_end(ap);                                                                                                    \
+    }
+
 int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE))
-    {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
+    MODE_OF(flags, flags);
     return openCommon("open", AT_FDCWD - 1, path, flags, mode);
 }
-
-int open64(const char* path, int flags, ...)
-{
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE))
-    {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
-    return openCommon("open", AT_FDCWD - 1, path, flags, mode);
-}
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int dirfd, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE))
-    {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
+    MODE_OF(flags, flags);
     return openCommon("openat", dirfd, path, flags, mode);
 }
 
