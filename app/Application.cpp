@@ -586,14 +586,24 @@ bool eApplication::writeQuickSave(const char* name, eArchive& ar)
         warningf("WARNING: archive '%s' could not be saved in '%s': %s\n", name, saveGetRoot(), std::strerror(errno));
         return false;
     }
-    dprintf("archive '%s' saved.\n", name);
+    if (const int err = saveLastFolderSyncError())
+        warningf("WARNING: archive '%s' saved in '%s', but the save folder could not be synced (%s).\n", name,
+                 saveGetRoot(), saveErrorText(err));
+    else
+        dprintf("archive '%s' saved.\n", name);
     return true;
 }
 
 bool eApplication::readQuickSave(const char* name, std::vector<unsigned char>& bytes, int minimum, int current)
 {
     if (!saveReadFile(name, bytes))
+    {
+        // No quick save yet is no news; anything else is said.
+        if (saveLastError() != ENOENT)
+            warningf("WARNING: quick save '%s' cannot be read: %s; it is left alone.\n", saveHostPath(name).c_str(),
+                     saveErrorText(saveLastError()));
         return false;
+    }
     // A file that is not a quick save of an accepted version is refused
     // before anything of the running game is overwritten.
     int version = -1;

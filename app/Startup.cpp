@@ -32,7 +32,6 @@
 #include "app/PanicScreen.h"
 #include "core/String2.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -468,7 +467,6 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
         {
             const std::string folder = vidGetShotFolder();
             vidSetShotFolder("");
-            errno = 0;
             errorf("-shots=%s: %s.", folder.c_str(), why.c_str());
         }
         if (removed > 0)

@@ -3,6 +3,7 @@
 #include "core/DiscHooks.h"
 #include "core/FS.h"
 #include "core/Log.h"
+#include "core/LogCause.h"
 #include "core/Memory.h"
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
@@ -147,7 +148,7 @@ int eFSRaw::openFile(const char* path, bool)
     {
         const int cause = errno;
         cerrorf("%s\n", discDescribeMissing(onDisc(norm).c_str()).c_str());
-        errno = cause;
+        setFatalCause(cause);
         errorf("'%s': File not found.", norm.c_str());
     }
     RawFile& f = g_files[h];

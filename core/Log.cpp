@@ -1,10 +1,10 @@
 #include "core/Log.h"
 #include "core/ReportCount.h"
+#include "core/LogCause.h"
 
 #include "platform/os/os.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +35,7 @@ struct LogLocalState
     std::atomic<eFatalHandler> fatalHandler{nullptr};
     std::atomic<unsigned int> errorCount{0};
     std::atomic<unsigned int> warningCount{0};
+    std::atomic<int> fatalCause{0}; // set by setFatalCause, taken by the next fatal report
 };
 LogLocalState g_logLocal;
 
@@ -100,8 +101,7 @@ namespace {
 
 [[noreturn]] void fatalReport(const char* format, va_list ap)
 {
-    // The cause must be read before anything else can change it.
-    int cause = errno;
+    const int cause = g_logLocal.fatalCause.exchange(0);
     char message[kFormatBuffer];
     std::vsnprintf(message, sizeof message, format, ap);
 
@@ -133,6 +133,11 @@ namespace {
 }
 
 } // namespace
+
+void setFatalCause(int err)
+{
+    g_logLocal.fatalCause = err;
+}
 
 void errorfInnerf(const char* format, ...)
 {

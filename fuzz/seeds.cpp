@@ -523,6 +523,11 @@ void bitmapRecords()
     }
     eRef<eTexture> t = new eTexture(dxt);
     put("bitmap_record", "texture_177.ar", saveRoot(t, 177));
+    // No width over 4x2 stored pixels: the upload's resampling up to 4x4 had
+    // no source, and once moved the sizes on, so the upload read past them.
+    eRef<eBitmap> empty = pictureBitmap(4, 2);
+    empty->width = 0;
+    put("bitmap_record", "zero_width_177.ar", saveRoot(empty, 177));
     rgba->setAlphaSubBitmap(nullptr);
     eBitmap::_ImageSerializationMode = mode;
 }
@@ -741,6 +746,22 @@ void saves()
     theSaveGame.endSave();
     put("save_slot", "slot.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
     put("save_slot", "slot_data.bin", theSaveGame.bytes(), eSaveGame::DATA_END);
+    // The header's values: a short name with progress, and a full-length one.
+    eSaveGame::GameProgress progress;
+    for (int i = 0; i < eSaveGame::NUM_PROGRESS_FIELDS; ++i)
+        progress.values[i] = float(i * 3) - 1.5f;
+    theSaveGame.setProgress(progress);
+    theSaveGame.setProfileName(u"Rider");
+    put("save_header", "short_name.bin", theSaveGame.bytes() + eSaveGame::PROFILE_NAME_AT,
+        2 * eSaveGame::PROFILE_NAME_LENGTH);
+    std::vector<unsigned char> header(theSaveGame.bytes() + eSaveGame::PROFILE_NAME_AT,
+                                      theSaveGame.bytes() + eSaveGame::PROFILE_NAME_AT + 2 * eSaveGame::PROFILE_NAME_LENGTH);
+    header.insert(header.end(), theSaveGame.bytes() + eSaveGame::PROGRESS_AT,
+                  theSaveGame.bytes() + eSaveGame::PROGRESS_AT + 4 * eSaveGame::NUM_PROGRESS_FIELDS);
+    put("save_header", "name_and_progress.bin", header);
+    theSaveGame.setProfileName(u"ABCDEFGHIJKLMNOPQRST");
+    put("save_header", "full_name.bin", theSaveGame.bytes() + eSaveGame::PROFILE_NAME_AT,
+        2 * eSaveGame::PROFILE_NAME_LENGTH);
     for (const char* n : {"gpobjects\\obstacle_130_300_20_oxer\\_scripts\\x.def",
                           "gpObjects\\obstacle_invisible\\_scripts\\przeszkoda.def", "gpobjects\\obstacle_100_-200_30"})
         put("obstacle_name", std::string("name") + std::to_string(std::strlen(n)) + ".txt", std::string(n));

@@ -244,7 +244,12 @@ void eBitmap::scale(int newWidth, int newHeight, unsigned char* scratch)
     long long bytes = (long long)newWidth * newHeight * t;
     int sw = width < storedWidth ? width : storedWidth;
     int sh = height < storedHeight ? height : storedHeight;
-    if (image && t > 0 && sw > 0 && sh > 0)
+    // Pixels that cannot be resampled (no texel size, an empty source) keep
+    // their sizes: the buffer still holds the old ones, and a caller that
+    // trusted the new sizes would read past it.
+    if (image && (t <= 0 || sw <= 0 || sh <= 0))
+        return;
+    if (image)
     {
         bool useScratch = scratch && bytes <= getImageSize();
         unsigned char* dst = useScratch ? scratch : newImage(bytes);

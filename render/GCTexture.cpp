@@ -390,10 +390,13 @@ enum
     MAX_GX_EXTEND = 1024
 };
 
-void checkHolds(const eBitmap* b)
+// The sizes must fit the stored pixels and reach the smallest texture the
+// format takes (a bitmap whose pixels could not be resampled up to it is
+// refused rather than sampled past its buffer).
+void checkHolds(const eBitmap* b, int minWidth, int minHeight)
 {
-    if ((long long)b->width * b->height > (long long)b->storedWidth * b->storedHeight || b->width < 0 ||
-        b->height < 0)
+    if ((long long)b->width * b->height > (long long)b->storedWidth * b->storedHeight || b->width < minWidth ||
+        b->height < minHeight || b->width > MAX_GX_EXTEND || b->height > MAX_GX_EXTEND)
         errorf("%s: invalid texture size (%ix%i)", nameOf(b), b->width, b->height);
 }
 
@@ -417,7 +420,7 @@ void eBitmap::upload()
             errorf("%s: at least 8x8 required (got %ix%i)", name.c_str(), width, height);
         if (width > MAX_GX_EXTEND || height > MAX_GX_EXTEND)
             errorf("%s: invalid texture size (%ix%i)", name.c_str(), width, height);
-        checkHolds(this);
+        checkHolds(this, 8, 8);
         if (!image)
         {
             eMemoryTracker::pop();
@@ -471,7 +474,7 @@ void eBitmap::upload()
             scale(width > MAX_GX_EXTEND ? MAX_GX_EXTEND : width, height > MAX_GX_EXTEND ? MAX_GX_EXTEND : height,
                   nullptr);
         }
-        checkHolds(this);
+        checkHolds(this, 8, 4);
         if (!image)
         {
             eMemoryTracker::pop();
@@ -534,7 +537,7 @@ void eBitmap::upload()
     }
     if (format == RGB8)
         convertTo(RGBX8);
-    checkHolds(this);
+    checkHolds(this, 4, 4);
     if (!image)
     {
         eMemoryTracker::pop();

@@ -360,7 +360,7 @@ void eRtcFile::checkOnceContent()
                 const eString target = concat2(str(cameraElement->name), ".Target");
                 targetElement = findElementByName(elements, a.numElements, target.c_str());
                 if (!targetElement)
-                    error("Target '%s' not found.", target.c_str());
+                    error("%s: Target '%s' not found.", getRtcHeaderPath(rtcName).c_str(), target.c_str());
                 if (debug)
                     dprintf("%s", str(cameraElement->name));
             }
@@ -405,7 +405,7 @@ void eRtcFile::checkOnceContent()
             dprintf("\n");
     }
     if (!cameraElement)
-        error("Camera 'RTC_Camera*' not found.");
+        error("%s: Camera 'RTC_Camera*' not found.", getRtcHeaderPath(rtcName).c_str());
 }
 
 void eRtcFile::play()

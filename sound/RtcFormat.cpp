@@ -56,7 +56,7 @@ void eRtcHeaderFile::read(const char* name, const unsigned char* data, size_t si
         errorfAt(name, __LINE__, "%s: Wrong version. (got v%i, required v%i).", name, int(h.version),
                  int(RTC_VERSION));
     if (h.numActors > RTC_MAX_ACTORS)
-        errorfAt(name, __LINE__, "Too many actors %i. Max %i.", int(h.numActors), int(RTC_MAX_ACTORS));
+        errorfAt(name, __LINE__, "%s: Too many actors %i. Max %i.", name, int(h.numActors), int(RTC_MAX_ACTORS));
     // Below 16 bytes the room for frames would wrap; above 32,768 the
     // sub-packet overruns the music driver's ring slot.
     if (h.subpacketSize < RTC_SUBPACKET_HEADER_BYTES || h.subpacketSize > RTC_MAX_SUBPACKET_BYTES)
@@ -154,24 +154,25 @@ eRtcSubpacketState readRtcSubpacket(const char* name, const eRtchHeader& hdr, co
                                     uint32_t framesReceived, eRtcdAnimSubpacketHeader& out)
 {
     if (std::memcmp(subpacket, "animFrms", 8) != 0)
-        errorfAt(name, __LINE__, "Wrong eRtcdAnimSubpacketHeader.magic. seq=%i", int(framesReceived));
+        errorfAt(name, __LINE__, "%s: Wrong eRtcdAnimSubpacketHeader.magic. seq=%i", name, int(framesReceived));
     out.seq = getLE32(subpacket + 8);
     out.numFrames = getLE32(subpacket + 12);
     if (out.seq == 0 && hdr.numFrames != 0 && framesReceived >= hdr.numFrames)
     {
-        warningf("Looping of rtc not supported.\n");
+        warningf("WARNING: %s: Looping of rtc not supported.\n", name);
         return eRtcSubpacketState::LOOPED;
     }
     if (out.seq != framesReceived)
-        errorfAt(name, __LINE__, "Wrong sequence: player.seq=%i, stream.seq=%i", int(framesReceived), int(out.seq));
+        errorfAt(name, __LINE__, "%s: Wrong sequence: player.seq=%i, stream.seq=%i", name, int(framesReceived),
+                 int(out.seq));
     if (out.numFrames > RTC_MAX_SUBPACKET_FRAMES)
-        errorfAt(name, __LINE__, "Wrong numFrames=%i; max=%i", int(out.numFrames), int(RTC_MAX_SUBPACKET_FRAMES));
+        errorfAt(name, __LINE__, "%s: Wrong numFrames=%i; max=%i", name, int(out.numFrames), int(RTC_MAX_SUBPACKET_FRAMES));
     // A size below 16 is refused with the header, so the room cannot wrap.
     const uint64_t room = hdr.subpacketSize >= RTC_SUBPACKET_HEADER_BYTES
                               ? uint64_t(hdr.subpacketSize - RTC_SUBPACKET_HEADER_BYTES)
                               : 0;
     if (uint64_t(out.numFrames) * hdr.frameSize() > room)
-        errorfAt(name, __LINE__, "Anim subframes can't fit into constant subpacket. (?)");
+        errorfAt(name, __LINE__, "%s: Anim subframes can't fit into constant subpacket. (?)", name);
     return eRtcSubpacketState::FRAMES;
 }
 

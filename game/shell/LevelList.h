@@ -78,7 +78,8 @@ public:
     void makeAccessible() { _accessible = 1; }
     // The item counts of one "items.ini" line (the text after ':'); errors
     // are fatal and name the field.
-    void parseMaxItemsString(eString text);
+    // where names the file and line in messages ("items.ini(3)").
+    void parseMaxItemsString(eString text, const char* where);
     void dump() const;
 
     eStringW _localizedName;
@@ -132,8 +133,10 @@ public:
     void parseFile(const char* file, const char* kind);
     // The same over text already in memory (name is for messages).
     void parseText(const char* name, const char* text, unsigned int size, const char* kind);
-    void parseLevelInfo(eString line);
-    void parseItemsInfo(eString line);
+    // One line of levels.ini or items.ini; where names the file and line in
+    // messages ("levels.ini(12)").
+    void parseLevelInfo(eString line, const char* where);
+    void parseItemsInfo(eString line, const char* where);
     // The save switches ("-esg", "-dsg", "-ssg", "-vsg") and the item
     // defaults ("-$=", "-c=", "-s=" and a number); 1 when the option was
     // taken. (The class handler takes "-donotlocalizelevelsnames" and

@@ -64,7 +64,7 @@ const char* firstBlank(const char* p)
 }
 
 // One bracketed property: a flag, a number or a quoted text.
-void addProperty(eLevelDesc& level, const eString& body)
+void addProperty(eLevelDesc& level, const eString& body, const char* where)
 {
     const int eq = body.findChar('=');
     if (eq < 0)
@@ -78,14 +78,21 @@ void addProperty(eLevelDesc& level, const eString& body)
     if (n >= 2 && value[0] == '"' && value[n - 1] == '"')
         level._strProps.add(eLevelStrProp{key, value.mid(1, n - 2)});
     else
-        level._floatProps.add(eLevelFloatProp{key, std::strtof(value.c_str(), nullptr)});
+    {
+        char* end = nullptr;
+        const float v = std::strtof(value.c_str(), &end);
+        if (end == value.c_str())
+            warningf("WARNING: %s: property '%s' = <%s> is not a number; it counts as 0.\n", where, key.c_str(),
+                     value.c_str());
+        level._floatProps.add(eLevelFloatProp{key, v});
+    }
 }
 
 // The chapter lines' level ids: 0 <= id < singleCount - 1.
-int checkedLevelId(const eString& line, long id, int singleCount)
+int checkedLevelId(const char* where, const eString& line, long id, int singleCount)
 {
     if (id < 0 || id >= singleCount - 1)
-        errorf("'%s': levelId %li out of range [0..%i].", line.c_str(), id, singleCount - 2);
+        errorf("%s: '%s': levelId %li out of range [0..%i].", where, line.c_str(), id, singleCount - 2);
     return int(id);
 }
 
@@ -131,7 +138,7 @@ void eLevelDesc::emptyNumItems()
         n = 0;
 }
 
-void eLevelDesc::parseMaxItemsString(eString text)
+void eLevelDesc::parseMaxItemsString(eString text, const char* where)
 {
     for (int kind = 0; kind < E_MAX_ITEMS_TO_COLLECT; ++kind)
     {
@@ -149,7 +156,7 @@ void eLevelDesc::parseMaxItemsString(eString text)
         {
             const char c = field[i];
             if (c < '0' || c > '9')
-                errorf("items.ini: parse error <%s> <%c>.", field.c_str(), c);
+                errorf("%s: parse error <%s> <%c>.", where, field.c_str(), c);
             // A count too long for an int stops at the largest one.
             count = count * 10 + (c - '0');
             if (count > INT_MAX)
@@ -158,7 +165,7 @@ void eLevelDesc::parseMaxItemsString(eString text)
         _maxItems[kind] = int(count);
     }
     if (!text.isEmpty())
-        warningf("WARNING: junk at end of content: <%s>.\n", text.c_str());
+        warningf("WARNING: %s: junk at end of content: <%s>.\n", where, text.c_str());
 }
 
 void eLevelDesc::dump() const
@@ -191,10 +198,12 @@ void parseLines(eLevelList& list, eTextFileReader& reader, const char* kind)
     char line[1024];
     while (reader.getLine(line, sizeof line))
     {
+        eString where;
+        where.printf("%s(%u)", reader.getFileName().c_str(), reader.getLineNumber());
         if (kind[0] == 'l')
-            list.parseLevelInfo(line);
+            list.parseLevelInfo(line, where.c_str());
         else
-            list.parseItemsInfo(line);
+            list.parseItemsInfo(line, where.c_str());
     }
 }
 } // namespace
@@ -211,21 +220,21 @@ void eLevelList::parseFile(const char* file, const char* kind)
     parseLines(*this, reader, kind);
 }
 
-void eLevelList::parseLevelInfo(eString line)
+void eLevelList::parseLevelInfo(eString line, const char* where)
 {
     if (line.startsWith("chapter"))
     {
         int number = 0;
         int header = 0;
         if (std::sscanf(line.c_str(), "chapter%d %d", &number, &header) != 2)
-            errorf("'%s'/header: parse error; use: chapter1 7", line.c_str());
+            errorf("%s: '%s'/header: parse error; use: chapter1 7", where, line.c_str());
         if (number < 1 || number > NUM_CHAPTERS)
-            errorf("'%s': id=%i out of range.", line.c_str(), number);
+            errorf("%s: '%s': id=%i out of range.", where, line.c_str(), number);
         eChapterDesc& chapter = chapters[number - 1];
-        chapter._headerLevel = (unsigned char)checkedLevelId(line, header, spLevels.count);
+        chapter._headerLevel = (unsigned char)checkedLevelId(where, line, header, spLevels.count);
         const char* p = std::strchr(line.c_str(), '(');
         if (!p)
-            errorf("'%s'/open bracket: parse error; use: chapter1 7 (0 1 2 3 4 5 6)", line.c_str());
+            errorf("%s: '%s'/open bracket: parse error; use: chapter1 7 (0 1 2 3 4 5 6)", where, line.c_str());
         ++p;
         for (;;)
         {
@@ -242,11 +251,11 @@ void eLevelList::parseLevelInfo(eString line)
                     if (id > INT_MAX)
                         id = INT_MAX;
                 }
-                chapter._levels.add((unsigned char)checkedLevelId(line, id, spLevels.count));
+                chapter._levels.add((unsigned char)checkedLevelId(where, line, id, spLevels.count));
                 continue;
             }
-            errorf("'%s'/close bracket: parse error at character '%c'; use: \"chapter1 7 (0 1 2 3 4 5 6)\"",
-                   line.c_str(), *p);
+            errorf("%s: '%s'/close bracket: parse error at character '%c'; use: \"chapter1 7 (0 1 2 3 4 5 6)\"",
+                   where, line.c_str(), *p);
         }
         return;
     }
@@ -268,7 +277,7 @@ void eLevelList::parseLevelInfo(eString line)
         {
             if (const char* close = closingBracket(p + 1))
             {
-                addProperty(*level, trimmed(p + 1, close));
+                addProperty(*level, trimmed(p + 1, close), where);
                 // The next property may follow at once; anything else after
                 // a ']' is read as from a blank.
                 blank = close;
@@ -294,11 +303,11 @@ void eLevelList::parseLevelInfo(eString line)
     }
 }
 
-void eLevelList::parseItemsInfo(eString line)
+void eLevelList::parseItemsInfo(eString line, const char* where)
 {
     const int colon = line.findChar(':');
     if (colon < 0)
-        errorf("parse error <%s>.", line.c_str());
+        errorf("%s: parse error <%s>.", where, line.c_str());
     const eString key = trimmed(line.c_str(), line.c_str() + colon);
     if (key == "total")
         return;
@@ -306,10 +315,10 @@ void eLevelList::parseItemsInfo(eString line)
     for (int i = 0; i < list.count; ++i)
         if (list[i]->_name == key)
         {
-            list[i]->parseMaxItemsString(line.mid(colon + 1, line.length() - colon - 1));
+            list[i]->parseMaxItemsString(line.mid(colon + 1, line.length() - colon - 1), where);
             return;
         }
-    warningf("WARNING: level <%s> not found.\n", key.c_str());
+    warningf("WARNING: %s: level <%s> not found.\n", where, key.c_str());
 }
 
 
@@ -425,7 +434,8 @@ ePoint3 eLevelList::getCurrentLevelPoint3Prop(const eString& key, const ePoint3&
         return def;
     float v[3] = {0.0f, 0.0f, 0.0f};
     if (std::sscanf(text.c_str(), "%f,%f,%f", &v[0], &v[1], &v[2]) < 3)
-        warningf("WARNING: theGame.getLevelPoint3Prop: unable to parse Point3 prop '%s'.", key.c_str());
+        warningf("WARNING: theGame.getLevelPoint3Prop: levels.ini: level '%s': unable to parse Point3 prop '%s' <%s>.",
+                 getCurrentLevelDiskName().c_str(), key.c_str(), text.c_str());
     return ePoint3(v[0], v[1], v[2]);
 }
 

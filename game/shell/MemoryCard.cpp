@@ -59,12 +59,13 @@ bool eMemoryCard::loadSlotAndDeserialize(int slot)
     long long length = 0;
     if (!loadFile(slotKey(slot).c_str(), eSaveGame::TOTAL_SAVE_SIZE, length))
         return false;
-    if (!theSaveGame.beginLoad(length))
+    if (!theSaveGame.beginLoad(length) || !theGame.serialize(theSaveGame) || !theSaveGame.endLoad())
+    {
+        // The image's warning says why; this one says which file.
+        warningf("WARNING: eMemoryCard::loadSlotAndDeserialize: '%s' (slot %i) is refused.\n",
+                 slotFileName(slot).c_str(), slot);
         return false;
-    if (!theGame.serialize(theSaveGame))
-        return false;
-    if (!theSaveGame.endLoad())
-        return false;
+    }
     theAutosaver.restoreSettings();
     return true;
 }
@@ -100,6 +101,8 @@ int eMemoryCard::handler(eObject* self, eMsg* msg)
         enumMethod<&eMemoryCard::scriptGetSlotProfileNameW>(e, "getSlotProfileNameW", t);
         enumMethod<&eMemoryCard::scriptGetSlotProfileNameA>(e, "getSlotProfileNameA", t);
         enumMethod<&eMemoryCard::scriptGetSlotLength>(e, "getSlotLength", t);
+        enumMethod<&eMemoryCard::scriptIsSlotUnreadable>(e, "isSlotUnreadable", t);
+        enumMethod<&eMemoryCard::scriptAllowSlotOverwrite>(e, "allowSlotOverwrite", t);
         enumMethod<&eMemoryCard::scriptGetNumSlots>(e, "getNumSlots", t);
         enumMethod<&eMemoryCard::scriptSetActiveProfile>(e, "setActiveProfile", t);
         enumMethod<&eMemoryCard::scriptGetActiveProfile>(e, "getActiveProfile", t);

@@ -88,8 +88,15 @@ public:
     virtual void checkForIcons() = 0;
     virtual void getSlotName(int i, char* out, int outSize) = 0;
     eString getSlotProfileNameA(int i);
-    // -1 for a slot outside 0..5 or absent.
+    // -1 for a slot outside 0..5 or absent; a file longer than an int
+    // holds reads as the largest int.
     virtual int getSlotLength(int i) = 0;
+    // A slot whose file is there but failed to read: it is never saved over
+    // until the player agrees (allowSlotOverwrite) or deletes it.
+    virtual bool isSlotUnreadable(int) { return false; }
+    // Where slot i lives, for messages.
+    virtual eString slotFileName(int slot) { return slotKey(slot); }
+    virtual void allowSlotOverwrite(int) {}
     virtual eStringW getSlotProfileName(int i) = 0;
     virtual eSaveGame::GameProgress getSlotProgress(int i) = 0;
     virtual bool removeFile(const char* key) = 0;
@@ -147,6 +154,8 @@ public:
 private:
     // Script forms of the methods whose native forms take buffers.
     int scriptGetSlotLength(int i) { return getSlotLength(i); }
+    bool scriptIsSlotUnreadable(int i) { return isSlotUnreadable(i); }
+    void scriptAllowSlotOverwrite(int i) { allowSlotOverwrite(i); }
     eStringW scriptGetSlotProfileNameW(int i) { return getSlotProfileNameW(i); }
     eString scriptGetSlotProfileNameA(int i) { return getSlotProfileNameA(i); }
     int scriptGetNumSlots() { return getNumSlots(); }
@@ -206,6 +215,9 @@ public:
     void checkForIcons() override {}
     void getSlotName(int i, char* out, int outSize) override;
     int getSlotLength(int i) override;
+    bool isSlotUnreadable(int i) override;
+    eString slotFileName(int slot) override;
+    void allowSlotOverwrite(int i) override;
     eStringW getSlotProfileName(int i) override;
     eSaveGame::GameProgress getSlotProgress(int) override { return eSaveGame::GameProgress(); }
     bool removeFile(const char* key) override;
@@ -240,6 +252,8 @@ public:
     int freeSpace = 0;
     bool fileExists[NUM_FILES] = {};
     long long fileLength[NUM_FILES] = {};
+    // The file is there but could not be read (an I/O error, no access).
+    bool fileUnreadable[NUM_FILES] = {};
     bool bannerExists = false;
     long long bannerLength = 0;
     unsigned char searchStatus = 0;

@@ -11,6 +11,8 @@
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +61,13 @@ eString fileName(int index)
     eString name;
     name.printf("%i", index + 1);
     return name;
+}
+
+// A length as the scripts' int: a file too long for it still reads as
+// present, never as a negative length (which would mean absent).
+int lengthAsInt(long long n)
+{
+    return n > INT_MAX ? INT_MAX : int(n);
 }
 
 // A written save image must read back whole before it may replace the old
@@ -156,7 +165,24 @@ void eMemoryCardWII::init()
         dprintf("eMemoryCardWII::init(): %i unfinished save(s) removed from %s\n", stale, saveGetRoot());
     createBannerStruct();
     for (int i = 0; i < NUM_SLOTS; ++i)
+    {
         fileExists[i] = checkFileExist(fileLength[i], fileName(i).c_str());
+        // A slot whose file is there but cannot even be looked at is kept:
+        // present, unreadable, never saved over unasked.
+        const int err = saveLastError();
+        fileUnreadable[i] = !fileExists[i] && err != ENOENT && err != ELOOP && err != EINVAL;
+        if (fileUnreadable[i])
+        {
+            fileExists[i] = true;
+            fileLength[i] = 0;
+        }
+        if (!fileExists[i] && err != ENOENT)
+            warningf("WARNING: eMemoryCard::init: '%s' is %s; slot %i is not read.\n",
+                     saveHostPath(fileName(i).c_str()).c_str(), saveErrorText(err), i);
+        else if (fileUnreadable[i])
+            warningf("WARNING: eMemoryCard::init: '%s' cannot be read (%s); slot %i is kept and not saved over.\n",
+                     saveHostPath(fileName(i).c_str()).c_str(), saveErrorText(err), i);
+    }
     bannerExists = checkFileExist(bannerLength, kBannerFileName);
     // A banner from an earlier run is rewritten so that it follows the
     // current language.
@@ -167,7 +193,10 @@ void eMemoryCardWII::init()
 bool eMemoryCardWII::checkFileExist(long long& length, const char* name)
 {
     length = -1;
-    return saveFileLength(name, length) == SAVE_RESULT_OK;
+    if (saveFileLength(name, length) == SAVE_RESULT_OK)
+        return true;
+    length = -1;
+    return false;
 }
 
 bool eMemoryCardWII::writeBannerData(const char* name)
@@ -238,7 +267,27 @@ void eMemoryCardWII::getSlotName(int i, char* out, int outSize)
 
 int eMemoryCardWII::getSlotLength(int i)
 {
-    return i >= 0 && i < NUM_FILES ? int(fileLength[i]) : -1;
+    return i >= 0 && i < NUM_FILES ? lengthAsInt(fileLength[i]) : -1;
+}
+
+eString eMemoryCardWII::slotFileName(int slot)
+{
+    return eString(saveHostPath(fileName(slot).c_str()).c_str());
+}
+
+bool eMemoryCardWII::isSlotUnreadable(int i)
+{
+    return i >= 0 && i < NUM_FILES && fileUnreadable[i];
+}
+
+void eMemoryCardWII::allowSlotOverwrite(int i)
+{
+    if (i >= 0 && i < NUM_FILES && fileUnreadable[i])
+    {
+        dprintf("eMemoryCard::allowSlotOverwrite(%i): the unreadable '%s' may be saved over.\n", i,
+                saveHostPath(fileName(i).c_str()).c_str());
+        fileUnreadable[i] = false;
+    }
 }
 
 eStringW eMemoryCardWII::getSlotProfileName(int)
@@ -249,7 +298,7 @@ eStringW eMemoryCardWII::getSlotProfileName(int)
 int eMemoryCardWII::getFileLength(const char* key)
 {
     const int i = findSlotIndex(key);
-    return i < 0 ? -1 : int(fileLength[i]);
+    return i < 0 ? -1 : lengthAsInt(fileLength[i]);
 }
 
 bool eMemoryCardWII::saveFile(const char* key, const char16_t*, eSaveGame& image)
@@ -259,13 +308,29 @@ bool eMemoryCardWII::saveFile(const char* key, const char16_t*, eSaveGame& image
     const int i = findSlotIndex(key);
     if (i < 0)
         return false;
-    const int result = saveFileReplace(fileName(i).c_str(), image.bytes(), eSaveGame::TOTAL_SAVE_SIZE,
-                                       &imageReadsBack, nullptr);
-    if (checkForError(result))
+    const eString name = fileName(i);
+    if (fileUnreadable[i])
     {
-        warningf("WARNING: eMemoryCard::saveFile: '%s' not saved; the previous save is kept.\n", key);
+        // What could not be read may still be the player's progress: it is
+        // kept until the player agrees to lose it (or deletes the slot).
+        status = emc::STATUS_FILE_DAMAGED;
+        warningf("WARNING: eMemoryCard::saveFile: '%s' not saved: '%s' could not be read, and a save that could "
+                 "not be read is not saved over without the player's word.\n",
+                 key, saveHostPath(name.c_str()).c_str());
         return false;
     }
+    const int result = saveFileReplace(name.c_str(), image.bytes(), eSaveGame::TOTAL_SAVE_SIZE, &imageReadsBack,
+                                       nullptr);
+    if (checkForError(result))
+    {
+        warningf("WARNING: eMemoryCard::saveFile: '%s' not saved (%s); the previous save is kept.\n", key,
+                 saveErrorText(saveLastError()));
+        return false;
+    }
+    if (const int err = saveLastFolderSyncError())
+        warningf("WARNING: eMemoryCard::saveFile: '%s' saved in '%s', but the save folder could not be synced (%s): "
+                 "the save may not survive a power cut.\n",
+                 key, saveHostPath(name.c_str()).c_str(), saveErrorText(err));
     fileExists[i] = true;
     fileLength[i] = eSaveGame::TOTAL_SAVE_SIZE;
     lastOperationFailed = !maybeWriteBannerIfNotExist();
@@ -281,18 +346,45 @@ bool eMemoryCardWII::loadFile(const char* key, long long maxLength, long long& l
         return false;
     dprintf("eMemoryCard::loadFile -- prefix :  %s  slot: %i\n", key, i);
     const eString name = fileName(i);
+    const std::string path = saveHostPath(name.c_str());
     long long fileSize = -1;
-    if (checkForError(saveFileLength(name.c_str(), fileSize)))
+    int result = saveFileLength(name.c_str(), fileSize);
+    if (result == SAVE_RESULT_OK && (fileSize > eSaveGame::TOTAL_SAVE_SIZE || fileSize > maxLength))
+    {
+        checkForError(SAVE_RESULT_OK);
+        warningf("WARNING: eMemoryCard::loadFile: '%s' is %lli bytes, more than a save (%lli); it is not read.\n",
+                 path.c_str(), fileSize, maxLength < eSaveGame::TOTAL_SAVE_SIZE ? maxLength
+                                                                                : (long long)eSaveGame::TOTAL_SAVE_SIZE);
         return false;
-    if (fileSize > eSaveGame::TOTAL_SAVE_SIZE || fileSize > maxLength)
-        return false;
+    }
     unsigned char* image = theSaveGame.bytes();
     size_t got = 0;
-    const int result = saveFileRead(name.c_str(), image, size_t(fileSize), got);
-    // Nothing of an earlier image may pass for part of this one.
-    std::memset(image + got, 0, eSaveGame::TOTAL_SAVE_SIZE - got);
+    if (result == SAVE_RESULT_OK)
+    {
+        result = saveFileRead(name.c_str(), image, size_t(fileSize), got);
+        // Nothing of an earlier image may pass for part of this one.
+        std::memset(image + got, 0, eSaveGame::TOTAL_SAVE_SIZE - got);
+    }
     if (checkForError(result))
+    {
+        const int err = saveLastError();
+        if (err == ENOENT)
+            return false;
+        // A link or a file of another kind is refused as a damaged save is;
+        // a file that is there and fails to read is kept for the player.
+        const bool unreadable = err != ELOOP && err != EINVAL;
+        if (unreadable)
+        {
+            fileUnreadable[i] = true;
+            fileExists[i] = true;
+            if (fileLength[i] < 0)
+                fileLength[i] = 0;
+        }
+        warningf("WARNING: eMemoryCard::loadFile: '%s' cannot be read: %s%s\n", path.c_str(), saveErrorText(err),
+                 unreadable ? "; the slot is kept as it is and not saved over" : ".");
         return false;
+    }
+    fileUnreadable[i] = false;
     lastOperationFailed = false;
     length = (long long)got;
     return true;
@@ -306,6 +398,8 @@ bool eMemoryCardWII::removeFile(const char* key)
         return false;
     const bool failed = checkForError(saveFileDelete(fileName(i).c_str()));
     lastOperationFailed = failed;
+    // Deleting the slot is the player's word on what it held.
+    fileUnreadable[i] = false;
     fileExists[i] = false;
     fileLength[i] = -1;
     return !failed;

@@ -4,6 +4,7 @@
 #include "game/shell/MemoryCard.h"
 #include "render/Bitmap.h"
 
+#include <cmath>
 #include <cstring>
 
 // In static storage: the image is too large for a stack and lives the
@@ -41,6 +42,52 @@ eString printableMagic(const unsigned char* p)
         }
     }
     return s;
+}
+// The header lies outside the checksum, so its values are held to their
+// ranges instead: the profile name is its units up to the first zero (at
+// most 20, no control characters, no half of a surrogate pair) with zeros
+// after it, and each progress value is finite and at most 2^24 either way
+// (counts, levels and shares: beyond 2^24 a float no longer counts by ones).
+// The reason of a refusal in text; true when the header holds.
+bool headerValuesValid(const unsigned char* img, eString& text)
+{
+    const unsigned char* name = img + eSaveGame::PROFILE_NAME_AT;
+    bool ended = false;
+    for (int i = 0; i < eSaveGame::PROFILE_NAME_LENGTH; ++i)
+    {
+        const unsigned u = readBE16(name + 2 * i);
+        const unsigned next = i + 1 < eSaveGame::PROFILE_NAME_LENGTH ? readBE16(name + 2 * i + 2) : 0;
+        const unsigned prev = i > 0 ? readBE16(name + 2 * i - 2) : 0;
+        const char* fault = nullptr;
+        if (ended && u != 0)
+            fault = "a unit after the name's end";
+        else if (!ended && u != 0 && u < 0x20)
+            fault = "a control character";
+        else if (u >= 0xD800 && u < 0xDC00 && (next < 0xDC00 || next >= 0xE000))
+            fault = "half of a surrogate pair";
+        else if (u >= 0xDC00 && u < 0xE000 && (prev < 0xD800 || prev >= 0xDC00))
+            fault = "half of a surrogate pair";
+        if (fault)
+        {
+            text.printf("WARNING: invalid savegame: profile name unit %i is 0x%04X, %s.\n", i, u, fault);
+            return false;
+        }
+        ended = ended || u == 0;
+    }
+    const float limit = eSaveGame::kProgressLimit;
+    for (int i = 0; i < eSaveGame::NUM_PROGRESS_FIELDS; ++i)
+    {
+        const unsigned int u = readBE32(img + eSaveGame::PROGRESS_AT + 4 * i);
+        float v;
+        std::memcpy(&v, &u, 4);
+        if (!std::isfinite(v) || v > limit || v < -limit)
+        {
+            text.printf("WARNING: invalid savegame: progress value %i is %g (0x%08X), outside -%.0f..%.0f.\n", i,
+                        double(v), u, double(limit), double(limit));
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -163,6 +210,10 @@ bool eSaveGame::checkImage(const unsigned char* img, long long fileSize, eString
         text.printf("WARNING: invalid savegame: wrong save size (fileSize=%lli, head.size=%i, "
                     "eSaveGame::TOTAL_SAVE_SIZE=%i).\n",
                     fileSize, int(headSize), int(TOTAL_SAVE_SIZE));
+    else if (headSize & 3)
+        // The checksum sums whole words: bytes of a last part word would
+        // lie outside it.
+        text.printf("WARNING: invalid savegame: head.size=%u is not a multiple of 4.\n", headSize);
     else
     {
         const unsigned int stored = readBE32(img + CHKSUM_AT);
@@ -170,6 +221,8 @@ bool eSaveGame::checkImage(const unsigned char* img, long long fileSize, eString
         if (stored != actual)
             text.printf("WARNING: invalid savegame: wrong checksum (head.chksum=0x%08X, chksum of data=0x%08X).\n",
                         stored, actual);
+        else
+            headerValuesValid(img, text);
     }
     if (why)
         *why = text;
@@ -231,10 +284,21 @@ void eSaveGame::setProfileName(const char16_t* name)
 {
     unsigned char* p = image + PROFILE_NAME_AT;
     std::memset(p, 0, 2 * PROFILE_NAME_LENGTH);
-    for (int i = 0; name && i < PROFILE_NAME_LENGTH && name[i]; ++i)
+    int n = 0;
+    while (name && n < PROFILE_NAME_LENGTH && name[n])
+        ++n;
+    for (int i = 0; i < n; ++i)
     {
-        p[2 * i] = (unsigned char)(name[i] >> 8);
-        p[2 * i + 1] = (unsigned char)name[i];
+        // What a load would refuse is written as the replacement character:
+        // a control character, half of a surrogate pair (also one cut by
+        // the length).
+        char16_t u = name[i];
+        const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+        if (u < 0x20 || (high && (i + 1 >= n || name[i + 1] < 0xDC00 || name[i + 1] >= 0xE000)) ||
+            (low && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] >= 0xDC00)))
+            u = 0xFFFD;
+        p[2 * i] = (unsigned char)(u >> 8);
+        p[2 * i + 1] = (unsigned char)u;
     }
 }
 
@@ -257,8 +321,18 @@ void eSaveGame::setProgress(const GameProgress& progress)
 {
     for (int i = 0; i < NUM_PROGRESS_FIELDS; ++i)
     {
+        // A value a load would refuse is saved at the nearest end of the
+        // range (not a number as 0), so that the save stays loadable.
+        float v = progress.values[i];
+        if (!(v >= -kProgressLimit && v <= kProgressLimit))
+        {
+            const float kept = std::isnan(v) ? 0.0f : v > 0 ? kProgressLimit : -kProgressLimit;
+            warningf("WARNING: eSaveGame::setProgress: progress value %i (%g) saved as %g.\n", i, double(v),
+                     double(kept));
+            v = kept;
+        }
         unsigned int u;
-        std::memcpy(&u, &progress.values[i], 4);
+        std::memcpy(&u, &v, 4);
         writeBE32(image + PROGRESS_AT + 4 * i, u);
     }
 }

@@ -10,6 +10,9 @@
 // bytes at the cursor, never a host structure. A loaded image is outside
 // data: beginLoad checks magic, length, sizes and checksum before anything
 // is read, and reads past the data end stop copying and mark the image bad.
+// The header lies outside the checksum, so its values are held to their
+// ranges (a profile name of plain units with zeros after its end, progress
+// values finite within kProgressLimit); the writer keeps to the same rules.
 #pragma once
 
 #include "core/String.h"
@@ -45,6 +48,9 @@ public:
         PROGRESS_AT = 56
     };
     static const unsigned char kMagic[8];
+    // A progress value lies in -kProgressLimit..kProgressLimit (2^24, beyond
+    // which a float no longer counts by ones); a load refuses others.
+    static constexpr float kProgressLimit = 16777216.0f;
 
     // The game-progress summary kept in the header; its meaning is the level
     // list's.

@@ -52,6 +52,9 @@ uint32_t levelBytes(const FmtInfo& f, int w, int h)
 // compared with the bytes they were decoded from, and a level decodes again
 // only when those differ. A game that invalidates every frame thus keeps its
 // unchanged textures decoded, and one that rewrites a texture sees the change.
+// An entry no map has loaded for a while is dropped at an invalidation: the
+// texture it came from may be long freed (the level that held it is gone),
+// and decoded texels of freed textures would pile up with every level change.
 struct Decoded
 {
     const uint8_t* image;
@@ -64,9 +67,14 @@ struct Decoded
     std::vector<uint32_t> texels;
     std::vector<uint8_t> source; // the texel memory the decoded levels came from
     uint32_t bytes; // texel memory of all the levels, from image on
+    uint64_t lastUse; // the invalidation count when a map last loaded it
 };
 std::vector<std::unique_ptr<Decoded>> gCache;
 const size_t kCacheEntries = 256;
+// Invalidations so far (a game invalidates once a frame), and how many an
+// entry may go unloaded before it is dropped: some seconds of frames.
+uint64_t gInvalidations = 0;
+const uint64_t kIdleInvalidations = 180;
 
 // Per texture map: the object and the start of each level, found at load.
 struct MapInfo
@@ -435,6 +443,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
             d->height == obj->height && d->levels == mi.levels && d->tlut == tlut)
         {
             mi.dec = d.get();
+            mi.dec->lastUse = gInvalidations;
             break;
         }
     if (!mi.dec)
@@ -465,6 +474,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         }
         const int last = mi.levels - 1;
         d->bytes = mi.offset[last] + levelBytes(mi.fmt, mi.w[last], mi.h[last]);
+        d->lastUse = gInvalidations;
         mi.dec = d.get();
         gCache.push_back(std::move(d));
     }
@@ -481,7 +491,17 @@ void invalidateTextures(bool forget)
             mi.dec = nullptr;
         return;
     }
-    // Every entry compares its levels with texel memory at their next use.
+    // Entries no map holds that went unloaded for long are dropped; every
+    // other compares its levels with texel memory at their next use.
+    ++gInvalidations;
+    std::erase_if(gCache, [](const std::unique_ptr<Decoded>& e) {
+        if (gInvalidations - e->lastUse <= kIdleInvalidations)
+            return false;
+        for (const MapInfo& mi : gMapInfo)
+            if (mi.dec == e.get())
+                return false;
+        return true;
+    });
     for (const auto& d : gCache)
         for (bool& check : d->check)
             check = true;

@@ -224,14 +224,11 @@ osFatalHandler osSetFatalHandler(osFatalHandler handler)
 
 void osFatalAt(const char* file, int line, const char* format, ...)
 {
-    // The handler reports errno as the cause: formatting must not change it.
-    const int cause = errno;
     char message[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    errno = cause;
     if (s_fatalHandler)
         s_fatalHandler(file, line, message);
     std::fprintf(stderr, "\nError: %s\n", message);
@@ -343,8 +340,7 @@ bool osTakeInjectedThreadFailure()
 
 void osThreadStartFailed(int cause)
 {
-    errno = cause;
-    osFatal("Cannot start a thread.");
+    osFatal("Cannot start a thread: %s.", std::strerror(cause));
 }
 
 void osThread::join()

@@ -29,6 +29,8 @@ struct SaveState
     unsigned tempCounter = 0;
     bool rootChosen = false;     // by -savedir=
     bool scratchCleanup = false; // a scratch folder is removed at exit
+    int lastErr = 0;         // errno of the last failing call
+    int lastFolderSyncErr = 0; // of the last replace that put its file in place
 };
 SaveState g_save;
 
@@ -90,7 +92,31 @@ bool faultAt(eSaveStep step, int chunk = 0)
 
 int failWith(int err)
 {
+    g_save.lastErr = err;
     return saveResultOfErrno(err);
+}
+
+// Opens a file of the folder for reading without following a link, and
+// only when it is a plain file (a pipe would block, a folder cannot be
+// read); -1 with errno (ELOOP for a link, EINVAL for the rest) else.
+int openPlainForRead(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    if (err)
+    {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
 }
 
 bool writeAll(int fd, const unsigned char* p, size_t n)
@@ -290,12 +316,14 @@ int saveFileLength(const char* name, long long& length)
     length = -1;
     std::string path;
     if (!hostPath(name, path))
-        return SAVE_RESULT_INVALID;
+        return failWith(EINVAL);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         return failWith(errno);
+    if (S_ISLNK(st.st_mode))
+        return failWith(ELOOP);
     if (!S_ISREG(st.st_mode))
-        return SAVE_RESULT_INVALID;
+        return failWith(EINVAL);
     length = (long long)st.st_size;
     return SAVE_RESULT_OK;
 }
@@ -305,8 +333,8 @@ int saveFileRead(const char* name, void* buffer, size_t n, size_t& got)
     got = 0;
     std::string path;
     if (!hostPath(name, path))
-        return SAVE_RESULT_INVALID;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return failWith(EINVAL);
+    const int fd = openPlainForRead(path);
     if (fd < 0)
         return failWith(errno);
     bool ok = !faultAt(SAVE_STEP_READ) && readAllAt(fd, static_cast<unsigned char*>(buffer), n, got);
@@ -378,8 +406,9 @@ int saveFileReplace(const char* name, const void* data, size_t n, eSaveVerify ve
         ::unlink(temp.c_str());
         return failWith(err);
     }
-    if (!syncFolder(folderOf(path)))
-        return failWith(errno);
+    // The new file is in place from here on: a folder that cannot be synced
+    // leaves it unconfirmed on disk, not unsaved.
+    g_save.lastFolderSyncErr = syncFolder(folderOf(path)) ? 0 : errno;
     return SAVE_RESULT_OK;
 }
 
@@ -473,18 +502,61 @@ bool saveReadFile(const char* name, std::vector<unsigned char>& out)
     out.clear();
     std::string path;
     if (!hostPath(name, path))
+    {
+        errno = EINVAL;
+        failWith(EINVAL);
         return false;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    }
+    const int fd = openPlainForRead(path);
+    if (fd < 0)
+    {
+        failWith(errno);
         return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    }
     unsigned char buf[4096];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            const int e = errno;
+            ::close(fd);
+            out.clear();
+            failWith(e);
+            errno = e;
+            return false;
+        }
+        if (got == 0)
+            break;
         out.insert(out.end(), buf, buf + got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string saveHostPath(const char* name)
+{
+    std::string path;
+    return hostPath(name, path) ? path : std::string();
+}
+
+int saveLastError()
+{
+    return g_save.lastErr;
+}
+
+const char* saveErrorText(int err)
+{
+    if (err == ELOOP)
+        return "a symbolic link, which is not followed out of the save folder";
+    if (err == EINVAL)
+        return "not a plain file, or a name that leaves the save folder";
+    return std::strerror(err);
+}
+
+int saveLastFolderSyncError()
+{
+    return g_save.lastFolderSyncErr;
 }

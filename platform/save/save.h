@@ -11,8 +11,14 @@
 // removed by saveRemoveStaleTemps. Names are relative to the folder; a name
 // that would leave it (absolute, "..") is refused.
 //
+// Reads never follow a symbolic link: a slot or quick save linked out of
+// the folder is refused (ELOOP, said by saveErrorText as a link), and a
+// file that is not a plain file (a folder, a pipe) is refused unopened.
+//
 // Results are codes of the save store (SAVE_RESULT_*): 0 for success, a
 // negative code for each kind of failure, errno mapped by saveResultOfErrno.
+// The errno of the last failing call stays readable (saveLastError) so that
+// callers can say what the host said.
 // Tests inject faults at each step of a write, either as a failing call or
 // as the process stopping there.
 #pragma once
@@ -38,8 +44,22 @@ std::string saveUseScratchRoot(bool carryOn, std::string* why);
 
 // Writes n bytes under name; false (errno kept) when it cannot.
 bool saveWriteFile(const char* name, const void* data, size_t n);
-// The whole file; false when it is absent or cannot be read.
+// The whole file; false when it is absent or cannot be read (errno and
+// saveLastError tell which: ENOENT for an absent file).
 bool saveReadFile(const char* name, std::vector<unsigned char>& out);
+
+// The host path of a file of the folder, for messages ("" for a name that
+// would leave the folder).
+std::string saveHostPath(const char* name);
+// The errno of the last call of the save store that failed (0 before any).
+int saveLastError();
+// What an errno of the store means, for messages: the host's text, and for
+// ELOOP that the file is a symbolic link, which is not followed.
+const char* saveErrorText(int err);
+// 0 when the last successful saveFileReplace also synced the folder; else
+// the errno of opening or syncing the folder. The new file is in place
+// either way; it may not survive a power cut when this is not 0.
+int saveLastFolderSyncError();
 
 enum eSaveResult : int
 {
@@ -63,7 +83,9 @@ enum eSaveResult : int
 };
 int saveResultOfErrno(int err);
 
-// The file's length in bytes; SAVE_RESULT_NOEXISTS when there is none.
+// The file's length in bytes; SAVE_RESULT_NOEXISTS when there is none,
+// SAVE_RESULT_INVALID (errno ELOOP) for a symbolic link, SAVE_RESULT_INVALID
+// (errno EINVAL) for anything that is not a plain file.
 int saveFileLength(const char* name, long long& length);
 // Reads at most n bytes from the start of the file into buffer; got is what
 // was read (fewer when the file is shorter).

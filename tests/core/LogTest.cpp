@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogCause.h"
 #include "core/Platform.h"
 #include "platform/os/os.h"
 #include "support/TestSupport.h"
@@ -39,11 +40,23 @@ TEST(Log, FatalReportWithAndWithoutErrno)
     EXPECT_FATAL(errorf("two\nlines"), "two\nlines");
     EXPECT_EQ(GetCapturedStdout(), "\nError:\ntwo\nlines\n");
 
+    // A system error is named only where the caller says one failed: errno
+    // left over from an earlier call is not the cause.
     errno = ENOENT;
     CaptureStdout();
-    EXPECT_FATAL(errorf("missing %s", "f"), "missing f");
+    EXPECT_FATAL(errorf("bad value %s", "f"), "bad value f");
     std::string out = GetCapturedStdout();
+    EXPECT_EQ(out.find("because:"), std::string::npos) << out;
+
+    setFatalCause(ENOENT);
+    CaptureStdout();
+    EXPECT_FATAL(errorf("missing %s", "f"), "missing f");
+    out = GetCapturedStdout();
     EXPECT_NE(out.find("because: [2] "), std::string::npos) << out;
+    CaptureStdout();
+    EXPECT_FATAL(errorf("later"), "later");
+    out = GetCapturedStdout();
+    EXPECT_EQ(out.find("because:"), std::string::npos) << out;
     errno = 0;
     EXPECT_NE(g_logging.errorf_Line, 0);
 }

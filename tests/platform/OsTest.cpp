@@ -52,7 +52,7 @@ TEST(OsThread, RefusedStartIsTheFatalReport)
     osInjectThreadStartFailures(1);
     osThread t;
     int runs = 0;
-    EXPECT_FATAL(t.start([](void* p) { ++*static_cast<int*>(p); }, &runs), "Cannot start a thread.");
+    EXPECT_FATAL(t.start([](void* p) { ++*static_cast<int*>(p); }, &runs), "Cannot start a thread: Resource temporarily unavailable.");
     EXPECT_FALSE(t.running());
     // Only the injected start was refused.
     t.start([](void* p) { ++*static_cast<int*>(p); }, &runs);

@@ -134,6 +134,18 @@ TEST(TextureUpload, MinimumSizesAndFormats)
     lie->width = 64;
     lie->name = "lie";
     EXPECT_FATAL(lie->upload(), "lie: invalid texture size (64x8)");
+
+    // A size of zero over stored pixels: resampling up to the smallest
+    // texture has nothing to sample, so the sizes stay and are refused
+    // (moved on, they would have the upload read past the pixels).
+    for (eBitmap::BitmapFormat f : {eBitmap::RGBA8, eBitmap::PAL8_RGBA8})
+    {
+        eRef<eBitmap> none = pattern(4, 2, f);
+        none->width = 0;
+        none->name = "none";
+        EXPECT_FATAL(none->upload(), "none: invalid texture size (0x2)");
+        EXPECT_EQ(none->storedWidth, 4);
+    }
 }
 
 TEST(TextureUpload, RgbaAndDxt1DrawAndComeBack)

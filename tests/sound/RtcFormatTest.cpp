@@ -142,7 +142,7 @@ TEST(RtcFormat, HostileHeaders)
         {"version 4", 8, 16, 4, "intro: Wrong version. (got v4, required v3)."},
         {"version 0", 8, 16, 0, "intro: Wrong version. (got v0, required v3)."},
         {"version 2", 8, 16, 2, "<no fatal error>"},
-        {"17 actors", 16, 16, 17, "Too many actors 17. Max 16."},
+        {"17 actors", 16, 16, 17, "intro: Too many actors 17. Max 16."},
         {"sub-packet 15", 10, 16, 15, "intro: Wrong sub-packet size 15 (16..32768)."},
         {"sub-packet 16", 10, 16, 16, "<no fatal error>"},
         {"sub-packet 32768", 10, 16, 32768, "<no fatal error>"},
@@ -200,11 +200,11 @@ TEST(RtcFormat, HostileSubpackets)
     } cases[] = {
         {"16 frames fill it", writeRtcSubpacket(1040, 16, 16, fr.data(), 64), 16, "<no fatal error>"},
         {"17 frames", writeRtcSubpacket(1040, 16, 17, fr.data(), 64), 16,
-         "Anim subframes can't fit into constant subpacket. (?)"},
-        {"129 frames", writeRtcSubpacket(1040, 16, 129, nullptr, 0), 16, "Wrong numFrames=129; max=128"},
-        {"gap", writeRtcSubpacket(1040, 17, 1, fr.data(), 64), 16, "Wrong sequence: player.seq=16, stream.seq=17"},
-        {"again", writeRtcSubpacket(1040, 0, 1, fr.data(), 64), 16, "Wrong sequence: player.seq=16, stream.seq=0"},
-        {"magic", writeRtcSubpacket(1040, 16, 1, fr.data(), 64), 16, "Wrong eRtcdAnimSubpacketHeader.magic. seq=16"},
+         "intro: Anim subframes can't fit into constant subpacket. (?)"},
+        {"129 frames", writeRtcSubpacket(1040, 16, 129, nullptr, 0), 16, "intro: Wrong numFrames=129; max=128"},
+        {"gap", writeRtcSubpacket(1040, 17, 1, fr.data(), 64), 16, "intro: Wrong sequence: player.seq=16, stream.seq=17"},
+        {"again", writeRtcSubpacket(1040, 0, 1, fr.data(), 64), 16, "intro: Wrong sequence: player.seq=16, stream.seq=0"},
+        {"magic", writeRtcSubpacket(1040, 16, 1, fr.data(), 64), 16, "intro: Wrong eRtcdAnimSubpacketHeader.magic. seq=16"},
     };
     cases[5].sp[7] = 'S';
     for (Case& c : cases)

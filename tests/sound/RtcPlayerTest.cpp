@@ -336,15 +336,15 @@ TEST(RtcPlayer, DamagedFilesStop)
     const HeaderCase headers[] = {
         {"version", [](eRtcWriterHeader& h) { h.version = 4; },
          "voices\\en\\intro.esrtch: Wrong version. (got v4, required v3)."},
-        {"actors", [](eRtcWriterHeader& h) { h.actors.resize(17); }, "Too many actors 17. Max 16."},
+        {"actors", [](eRtcWriterHeader& h) { h.actors.resize(17); }, "voices\\en\\intro.esrtch: Too many actors 17. Max 16."},
         {"camera",
          [](eRtcWriterHeader& h) {
              h.actors[0].elements[0].name = "Cam01";
              h.actors[0].elements[1].name = "Cam01.Target";
          },
-         "Camera 'RTC_Camera*' not found."},
+         "voices\\en\\intro.esrtch: Camera 'RTC_Camera*' not found."},
         {"target", [](eRtcWriterHeader& h) { h.actors[0].elements[1].name = "Camera01.target"; },
-         "Target 'Camera01.Target' not found."},
+         "voices\\en\\intro.esrtch: Target 'Camera01.Target' not found."},
     };
     for (const HeaderCase& c : headers)
     {
@@ -362,10 +362,10 @@ TEST(RtcPlayer, DamagedFilesStop)
         const char* text;
     };
     const PacketCase packets[] = {
-        {"magic", [](std::vector<unsigned char>& p) { p[0] = 'X'; }, "Wrong eRtcdAnimSubpacketHeader.magic. seq=16"},
+        {"magic", [](std::vector<unsigned char>& p) { p[0] = 'X'; }, "voices\\en\\intro.esrtcd: Wrong eRtcdAnimSubpacketHeader.magic. seq=16"},
         {"sequence", [](std::vector<unsigned char>& p) { putLE32(p.data() + 8, 20); },
-         "Wrong sequence: player.seq=16, stream.seq=20"},
-        {"frames", [](std::vector<unsigned char>& p) { putLE32(p.data() + 12, 129); }, "Wrong numFrames=129; max=128"},
+         "voices\\en\\intro.esrtcd: Wrong sequence: player.seq=16, stream.seq=20"},
+        {"frames", [](std::vector<unsigned char>& p) { putLE32(p.data() + 12, 129); }, "voices\\en\\intro.esrtcd: Wrong numFrames=129; max=128"},
     };
     const std::vector<unsigned char> all = frames(40);
     for (const PacketCase& c : packets)

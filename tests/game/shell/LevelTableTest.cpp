@@ -77,7 +77,9 @@ TEST_F(LevelTable, LinesGiveListsNamesAliasesAndProperties)
     EXPECT_EQ(list->getCurrentLevelIntProp("back", 7), -2);
     testing::internal::CaptureStdout();
     const ePoint3 start = list->getCurrentLevelPoint3Prop("start", ePoint3(1, 1, 1));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("unable to parse Point3 prop 'start'"), std::string::npos);
+    const std::string point3 = testing::internal::GetCapturedStdout();
+    EXPECT_NE(point3.find("levels.ini: level 'river': unable to parse Point3 prop 'start' <4,5>"), std::string::npos)
+        << point3;
     EXPECT_EQ(start.x, 4.0f);
     EXPECT_EQ(start.y, 5.0f);
     EXPECT_EQ(start.z, 0.0f);
@@ -107,7 +109,12 @@ TEST_F(LevelTable, LinesGiveListsNamesAliasesAndProperties)
 TEST_F(LevelTable, SpaceBeforeQuoteMakesANumber)
 {
     files("forest [music= \"calm\"]\n", "");
+    testing::internal::CaptureStdout();
     EXPECT_EQ(initialize(), "<no fatal error>");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("WARNING: media/levels.ini(1): property 'music' = < \"calm\"> is not a number; it counts as 0."),
+              std::string::npos)
+        << out;
     EXPECT_EQ(list->getLevelFloatProp(0, "music", 5.0f), 0.0f);
     list->setActiveLevel(0);
     EXPECT_STREQ(list->getCurrentLevelStringProp("music", "-").c_str(), "-");
@@ -129,8 +136,8 @@ TEST_F(LevelTable, ItemsWarnAboutJunkAndUnknownLevels)
     testing::internal::CaptureStdout();
     EXPECT_EQ(initialize(), "<no fatal error>");
     const std::string err = testing::internal::GetCapturedStdout();
-    EXPECT_NE(err.find("WARNING: junk at end of content: <6>.\n"), std::string::npos) << err;
-    EXPECT_NE(err.find("WARNING: level <woods> not found.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("WARNING: media/items.ini(1): junk at end of content: <6>.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("WARNING: media/items.ini(2): level <woods> not found.\n"), std::string::npos) << err;
     EXPECT_EQ(list->getMaxItems(4), 5);
 }
 
@@ -142,20 +149,20 @@ TEST_F(LevelTable, MalformedFilesAreFatal)
         std::string levels, items, text;
     };
     const Case cases[] = {
-        {four + "chapter10 1 (0)\n", "", "'chapter10 1 (0)': id=10 out of range."},
-        {four + "chapter0 1 (0)\n", "", "'chapter0 1 (0)': id=0 out of range."},
-        {four + "chapterx\n", "", "'chapterx'/header: parse error; use: chapter1 7"},
-        {four + "chapter1 3 (0)\n", "", "'chapter1 3 (0)': levelId 3 out of range [0..2]."},
-        {four + "chapter1 2 (0 1 3)\n", "", "'chapter1 2 (0 1 3)': levelId 3 out of range [0..2]."},
+        {four + "chapter10 1 (0)\n", "", "media/levels.ini(5): 'chapter10 1 (0)': id=10 out of range."},
+        {four + "chapter0 1 (0)\n", "", "media/levels.ini(5): 'chapter0 1 (0)': id=0 out of range."},
+        {four + "chapterx\n", "", "media/levels.ini(5): 'chapterx'/header: parse error; use: chapter1 7"},
+        {four + "chapter1 3 (0)\n", "", "media/levels.ini(5): 'chapter1 3 (0)': levelId 3 out of range [0..2]."},
+        {four + "chapter1 2 (0 1 3)\n", "", "media/levels.ini(5): 'chapter1 2 (0 1 3)': levelId 3 out of range [0..2]."},
         {four + "chapter1 2 (0 99999999999999999999)\n", "",
-         "'chapter1 2 (0 99999999999999999999)': levelId 2147483647 out of range [0..2]."},
+         "media/levels.ini(5): 'chapter1 2 (0 99999999999999999999)': levelId 2147483647 out of range [0..2]."},
         {four + "chapter1 2 0 1\n", "",
-         "'chapter1 2 0 1'/open bracket: parse error; use: chapter1 7 (0 1 2 3 4 5 6)"},
+         "media/levels.ini(5): 'chapter1 2 0 1'/open bracket: parse error; use: chapter1 7 (0 1 2 3 4 5 6)"},
         {four + "chapter1 1 (0 1\n", "",
-         std::string("'chapter1 1 (0 1'/close bracket: parse error at character '") + '\0' +
+         std::string("media/levels.ini(5): 'chapter1 1 (0 1'/close bracket: parse error at character '") + '\0' +
              "'; use: \"chapter1 7 (0 1 2 3 4 5 6)\""},
-        {four, "a: 3, x\n", "items.ini: parse error <x> <x>."},
-        {four, "a 3\n", "parse error <a 3>."},
+        {four, "a: 3, x\n", "media/items.ini(1): parse error <x> <x>."},
+        {four, "a 3\n", "media/items.ini(1): parse error <a 3>."},
         {"", "", "levels.ini: No levels."},
         {"mp_only\n", "", "levels.ini: No levels."},
     };

@@ -8,6 +8,7 @@
 #include "game/shell/SaveGame.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,8 +213,23 @@ TEST_F(SaveDevice, ACutWriteLeavesTheOldSaveOrTheNewOneWhole)
             if (action == SAVE_FAULT_FAIL)
             {
                 saveInjectFault(s.step, s.chunk, action, ENOSPC);
-                printedBy([&] { reported = !device->saveFile("1.ZirorIrudu", u"", theSaveGame); });
-                EXPECT_NE(device->commitSave(), emc::STATUS_NORMAL);
+                const std::string out =
+                    printedBy([&] { reported = !device->saveFile("1.ZirorIrudu", u"", theSaveGame); });
+                if (s.step == SAVE_STEP_DIRSYNC)
+                {
+                    // The new save is in place; only its durability is unsure,
+                    // and that is what the game says.
+                    EXPECT_FALSE(reported);
+                    EXPECT_EQ(device->commitSave(), emc::STATUS_NORMAL);
+                    EXPECT_NE(out.find("'1.ZirorIrudu' saved in '" + path("2") +
+                                       "', but the save folder could not be synced (No space left on device)"),
+                              std::string::npos)
+                        << out;
+                    EXPECT_EQ(out.find("not saved"), std::string::npos) << out;
+                    EXPECT_EQ(fileBytes(path("2")), newSave);
+                }
+                else
+                    EXPECT_NE(device->commitSave(), emc::STATUS_NORMAL);
                 saveClearFaults();
             }
             else
@@ -246,6 +262,121 @@ TEST_F(SaveDevice, ACutWriteLeavesTheOldSaveOrTheNewOneWhole)
             printedBy([&] { loaded = device->loadSlotInfoTheBuffer(1) && theSaveGame.beginLoad(819200); });
             EXPECT_TRUE(loaded);
         }
+}
+
+// A slot whose file is there but fails to read may hold the player's
+// progress: the game says which file and why, keeps it as present, and does
+// not save over it until the player agrees or deletes the slot.
+TEST_F(SaveDevice, ASlotThatFailsToReadIsNeverSavedOverUnasked)
+{
+    makeImage(0x21);
+    printedBy([&] { ASSERT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    const std::vector<unsigned char> unread = fileBytes(path("1"));
+
+    freshDevice();
+    saveInjectFault(SAVE_STEP_READ, 0, SAVE_FAULT_FAIL, EIO);
+    bool loaded = true;
+    std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(0); });
+    saveClearFaults();
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(out.find("WARNING: eMemoryCard::loadFile: '" + path("1") +
+                       "' cannot be read: Input/output error; the slot is kept as it is and not saved over"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(device->commitSave(), emc::STATUS_FILE_DAMAGED);
+    EXPECT_TRUE(device->isSlotExist(0));
+    EXPECT_TRUE(device->isSlotUnreadable(0));
+
+    // The next save (the game carried on from zero) leaves the file alone.
+    makeImage(0x01);
+    out = printedBy([&] { EXPECT_FALSE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    EXPECT_NE(out.find("not saved: '" + path("1") + "' could not be read"), std::string::npos) << out;
+    EXPECT_EQ(device->commitSave(), emc::STATUS_FILE_DAMAGED);
+    EXPECT_EQ(fileBytes(path("1")), unread);
+    // Other slots save as ever.
+    printedBy([&] { EXPECT_TRUE(device->saveFile("1.ZirorIrudu", u"", theSaveGame)); });
+
+    // The player's word: the slot may be saved over.
+    printedBy([&] { device->allowSlotOverwrite(0); });
+    printedBy([&] { EXPECT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    EXPECT_NE(fileBytes(path("1")), unread);
+
+    // A read that works again clears the mark; deleting the slot does too.
+    saveInjectFault(SAVE_STEP_READ, 0, SAVE_FAULT_FAIL, EACCES);
+    long long length = 0;
+    out = printedBy([&] { EXPECT_FALSE(device->loadFile("0.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length)); });
+    saveClearFaults();
+    EXPECT_NE(out.find("cannot be read: Permission denied"), std::string::npos) << out;
+    EXPECT_TRUE(device->isSlotUnreadable(0));
+    printedBy([&] { EXPECT_TRUE(device->loadFile("0.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length)); });
+    EXPECT_FALSE(device->isSlotUnreadable(0));
+    saveInjectFault(SAVE_STEP_READ, 0, SAVE_FAULT_FAIL, EIO);
+    printedBy([&] { device->loadFile("0.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length); });
+    saveClearFaults();
+    printedBy([&] { EXPECT_TRUE(device->removeFile("0.ZirorIrudu")); });
+    EXPECT_FALSE(device->isSlotUnreadable(0));
+    makeImage(0x02); // the failed read left the image empty
+    printedBy([&] { EXPECT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+}
+
+// Lengths are 64-bit: a slot file of gigabytes is present (not a negative
+// length, which would read as absent) and is refused with its size.
+TEST_F(SaveDevice, OversizedSlotFilesAreRefusedWithTheirSize)
+{
+    for (const long long size : {819204LL, 3LL << 30, 5LL << 30})
+    {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream f(path("3"), std::ios::binary | std::ios::trunc);
+        }
+        std::filesystem::resize_file(path("3"), (uintmax_t)size); // sparse: no disk space taken
+        freshDevice();
+        EXPECT_TRUE(device->isSlotExist(2));
+        EXPECT_EQ(device->getSlotLength(2), size > INT_MAX ? INT_MAX : int(size));
+        bool loaded = true;
+        const std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(2); });
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(out.find("WARNING: eMemoryCard::loadFile: '" + path("3") + "' is " + std::to_string(size) +
+                           " bytes, more than a save (819200); it is not read."),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(std::filesystem::file_size(path("3")), (uintmax_t)size);
+    }
+}
+
+// A slot or quick save that is a symbolic link is never read through: the
+// game says so. A save replaces the link itself, not what it points to.
+TEST_F(SaveDevice, LinksOutOfTheFolderAreNotFollowed)
+{
+    const std::string outside = makeTempDir("savelinks") + "/passwd";
+    ASSERT_TRUE(writeTestFile(outside, std::string("root:x:0:0:root:/root:/bin/bash\n")));
+    std::filesystem::create_symlink(outside, path("1"));
+    freshDevice();
+    std::string out = printedBy([&] { device->init(); });
+    EXPECT_NE(out.find("'" + path("1") + "' is a symbolic link, which is not followed out of the save folder"),
+              std::string::npos)
+        << out;
+    long long length = 0;
+    out = printedBy([&] { EXPECT_FALSE(device->loadFile("0.ZirorIrudu", eSaveGame::TOTAL_SAVE_SIZE, length)); });
+    EXPECT_NE(out.find("'" + path("1") + "' cannot be read: a symbolic link"), std::string::npos) << out;
+    EXPECT_EQ(out.find("root:x"), std::string::npos) << out;
+
+    makeImage(0x33);
+    printedBy([&] { EXPECT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    EXPECT_FALSE(std::filesystem::is_symlink(path("1")));
+    EXPECT_EQ(fileBytes(outside).size(), 32u);
+
+    // Quick saves read through the same layer.
+    std::filesystem::create_symlink(outside, path("observer.ar"));
+    std::vector<unsigned char> bytes;
+    EXPECT_FALSE(saveReadFile("observer.ar", bytes));
+    EXPECT_EQ(saveLastError(), ELOOP);
+    EXPECT_TRUE(bytes.empty());
+    std::filesystem::create_directory(path("folder.ar"));
+    EXPECT_FALSE(saveReadFile("folder.ar", bytes));
+    EXPECT_EQ(saveLastError(), EINVAL);
+    EXPECT_FALSE(saveReadFile("absent.ar", bytes));
+    EXPECT_EQ(saveLastError(), ENOENT);
 }
 
 TEST_F(SaveDevice, DamagedStorageAsksTheQuestionBox)

@@ -32,6 +32,17 @@ void setHeaderWord(eSaveGame& image, int at, unsigned int v)
     writeBE32(image.bytes() + at, v);
 }
 
+// Unit k of the header's profile name; progress value k as float bits.
+void setNameUnit(eSaveGame& image, int k, unsigned u)
+{
+    image.bytes()[eSaveGame::PROFILE_NAME_AT + 2 * k] = (unsigned char)(u >> 8);
+    image.bytes()[eSaveGame::PROFILE_NAME_AT + 2 * k + 1] = (unsigned char)u;
+}
+void setProgressBits(eSaveGame& image, int k, unsigned bits)
+{
+    setHeaderWord(image, eSaveGame::PROGRESS_AT + 4 * k, bits);
+}
+
 // Re-seals the checksum after the data were changed on purpose.
 void reseal(eSaveGame& image)
 {
@@ -70,7 +81,7 @@ TEST(SaveImage, WritingPadsTheDataAndSealsTheHeader)
                  "eSaveGame::swap: buffer overrun. (_pos=120 + sz=32649 > _size=32768).\n");
 }
 
-TEST(SaveImage, LoadingChecksMagicLengthSizesAndChecksum)
+TEST(SaveImage, LoadingChecksMagicLengthSizesChecksumAndHeaderValues)
 {
     struct Case
     {
@@ -103,6 +114,43 @@ TEST(SaveImage, LoadingChecksMagicLengthSizesAndChecksum)
         // Never more than the 8 magic bytes, and nothing unprintable raw.
         {"a foreign file", [](eSaveGame& i) { std::memcpy(i.bytes(), "PK\x03\x04zzzzzzzzzz", 14); }, 819200,
          "WARNING: invalid savegame: bad magic <PK\\x03\\x04zzzz>.\n"},
+        // The header lies outside the checksum: its values are held to their
+        // ranges.
+        {"a full-length name", [](eSaveGame& i) { i.setProfileName(u"ABCDEFGHIJKLMNOPQRST"); }, 819200, nullptr},
+        {"a surrogate pair", [](eSaveGame& i) { i.setProfileName(u"A\U0001F40E"); }, 819200, nullptr},
+        {"progress at its limits",
+         [](eSaveGame& i) {
+             setProgressBits(i, 0, 0x4B800000u);  // 2^24
+             setProgressBits(i, 15, 0xCB800000u); // -2^24
+         },
+         819200, nullptr},
+        {"a unit after the name's end",
+         [](eSaveGame& i) {
+             i.setProfileName(u"Ann");
+             setNameUnit(i, 7, 'x');
+         },
+         819200, "WARNING: invalid savegame: profile name unit 7 is 0x0078, a unit after the name's end.\n"},
+        {"a control character", [](eSaveGame& i) { setNameUnit(i, 0, 0x07); }, 819200,
+         "profile name unit 0 is 0x0007, a control character"},
+        {"half of a surrogate pair", [](eSaveGame& i) { setNameUnit(i, 0, 0xD83D); }, 819200,
+         "profile name unit 0 is 0xD83D, half of a surrogate pair"},
+        {"a lone low surrogate",
+         [](eSaveGame& i) {
+             i.setProfileName(u"ABCDEFGHIJKLMNOPQRST");
+             setNameUnit(i, 19, 0xDC0E);
+         },
+         819200, "profile name unit 19 is 0xDC0E, half of a surrogate pair"},
+        {"not a number", [](eSaveGame& i) { setProgressBits(i, 3, 0x7FC00000u); }, 819200,
+         "WARNING: invalid savegame: progress value 3 is nan (0x7FC00000), outside -16777216..16777216.\n"},
+        {"infinity", [](eSaveGame& i) { setProgressBits(i, 0, 0xFF800000u); }, 819200, "progress value 0 is -inf"},
+        {"past the limit", [](eSaveGame& i) { setProgressBits(i, 9, 0x4B800001u); }, 819200,
+         "progress value 9 is 1.67772e+07"},
+        {"a header size not a multiple of 4",
+         [](eSaveGame& i) {
+             setHeaderWord(i, eSaveGame::SIZE_AT, 126);
+             reseal(i);
+         },
+         819200, "WARNING: invalid savegame: head.size=126 is not a multiple of 4.\n"},
     };
     for (const Case& c : cases)
     {
@@ -177,6 +225,29 @@ TEST(SaveImage, ProfileNameAndProgressLiveInTheHeader)
     EXPECT_EQ(image.getProfileName().toString(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(image.getProgress().values[15], -1.5f);
     EXPECT_EQ(headerWord(image, eSaveGame::PROGRESS_AT + 60), 0xBFC00000u);
+}
+
+// What the game hands the writer out of range is written in range, so that
+// the save it makes loads.
+TEST(SaveImage, TheWriterKeepsHeaderValuesInTheirRanges)
+{
+    eSaveGame& image = theSaveGame;
+    image.beginSave();
+    eSaveGame::GameProgress p;
+    p.values[0] = __builtin_nanf("");
+    p.values[1] = 1e30f;
+    p.values[2] = -__builtin_inff();
+    const char16_t name[] = {u'A', 0x01, 0xD800, u'B', 0};
+    std::string out = printedBy([&] {
+        image.setProgress(p);
+        image.setProfileName(name);
+    });
+    EXPECT_NE(out.find("progress value 1 (1e+30) saved as 1.67772e+07"), std::string::npos) << out;
+    image.endSave();
+    EXPECT_TRUE(eSaveGame::checkImage(image.bytes(), eSaveGame::TOTAL_SAVE_SIZE, nullptr));
+    EXPECT_EQ(image.getProgress().values[0], 0.0f);
+    EXPECT_EQ(image.getProgress().values[2], -eSaveGame::kProgressLimit);
+    EXPECT_EQ(std::u16string(image.getProfileName().c_str()), u"A\uFFFD\uFFFDB");
 }
 
 TEST(SaveImage, PhotosKeepTheirBytesAndRefuseWhatDoesNotFit)
