@@ -13,10 +13,12 @@
 #include "core/Timer.h"
 #include "app/Video.h"
 #include "collision/AxisList.h"
+#include "collision/CollisionMgr.h"
 #include "collision/IsectAction.h"
 #include "core/Archive.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
+#include <iostream>
 #include "core/Msg.h"
 #include "core/TempArea.h"
 #include "core/lang.h"
@@ -245,6 +247,8 @@ void eApplication::load(const eString& name, bool)
 {
     scene = nullptr;
     loadScene(name, true);
+    if (eCollisionMgr* mgr = eCollisionMgr::of(getScene()))
+        mgr->dump(std::clog, false, "APP/1");
 }
 
 void eApplication::uploadProxies(unsigned int mask, bool flag)
@@ -256,6 +260,8 @@ void eApplication::uploadProxies(unsigned int mask, bool flag)
     }
     if (scene && _SceneHooks.uploadProxies)
         _SceneHooks.uploadProxies(getScene(), mask, flag);
+    if (eCollisionMgr* mgr = eCollisionMgr::of(getScene()))
+        mgr->dump(std::clog, false, "APP/2");
 }
 
 void eApplication::preMainLoop()

@@ -65,26 +65,39 @@ void drawDoubleLayerSprite2D(const ePoint2& p0, const ePoint2& p1, const ePoint2
                              const ePoint4& uvA, const ePoint4& uvB)
 {
     const Insets a(uvA), b(uvB);
-    const ePoint2* p[4] = {&p0, &p1, &p2, &p3};
-    const float sa[4][2] = {{a.u0, a.v0}, {a.u1, a.v0}, {a.u0, a.v1}, {a.u1, a.v1}};
-    const float sb[4][2] = {{b.u0, b.v0}, {b.u1, b.v0}, {b.u0, b.v1}, {b.u1, b.v1}};
+    gleDrawDoubleLayerTriStrip4(ePoint3(p0.x, p0.y, _spriteZ), ePoint2(a.u0, a.v0), ePoint2(b.u0, b.v0),
+                                ePoint3(p1.x, p1.y, _spriteZ), ePoint2(a.u1, a.v0), ePoint2(b.u1, b.v0),
+                                ePoint3(p2.x, p2.y, _spriteZ), ePoint2(a.u0, a.v1), ePoint2(b.u0, b.v1),
+                                ePoint3(p3.x, p3.y, _spriteZ), ePoint2(a.u1, a.v1), ePoint2(b.u1, b.v1));
+}
+
+void gleDrawDoubleLayerTriStrip4(const ePoint3& p0, const ePoint2& uvA0, const ePoint2& uvB0, const ePoint3& p1,
+                                 const ePoint2& uvA1, const ePoint2& uvB1, const ePoint3& p2, const ePoint2& uvA2,
+                                 const ePoint2& uvB2, const ePoint3& p3, const ePoint2& uvA3, const ePoint2& uvB3)
+{
+    const ePoint3* p[4] = {&p0, &p1, &p2, &p3};
+    const ePoint2* a[4] = {&uvA0, &uvA1, &uvA2, &uvA3};
+    const ePoint2* b[4] = {&uvB0, &uvB1, &uvB2, &uvB3};
     const uint32_t c = getCurrentColor();
     gfxClearVtxDesc();
     gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_NRM, GFX_DIRECT);
     gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
     gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0), GFX_DIRECT);
     gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + 1), GFX_DIRECT);
     gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_NRM, GFX_NRM_XYZ, GFX_F32, 0);
     gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
     gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0), GFX_TEX_ST, GFX_F32, 0);
     gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + 1), GFX_TEX_ST, GFX_F32, 0);
     gfxBegin(GFX_TRIANGLESTRIP, GFX_VTXFMT0, 4);
     for (int k = 0; k < 4; ++k)
     {
-        gfxPosition3f32(p[k]->x, p[k]->y, _spriteZ);
+        gfxPosition3f32(p[k]->x, p[k]->y, p[k]->z);
+        gfxNormal3f32(0.0f, 0.0f, 1.0f);
         gfxColor1u32(c);
-        gfxTexCoord2f32(sa[k][0], sa[k][1]);
-        gfxTexCoord2f32(sb[k][0], sb[k][1]);
+        gfxTexCoord2f32(a[k]->x, a[k]->y);
+        gfxTexCoord2f32(b[k]->x, b[k]->y);
     }
     gfxEnd();
 }

@@ -27,6 +27,12 @@ void drawSprite2D(const ePoint2& p0, const ePoint2& p1, const ePoint2& p2, const
 // The same with a second texture-coordinate set from uvB.
 void drawDoubleLayerSprite2D(const ePoint2& p0, const ePoint2& p1, const ePoint2& p2, const ePoint2& p3,
                              const ePoint4& uvA, const ePoint4& uvB);
+// One four-vertex triangle strip sent straight to the graphics processor:
+// each vertex its position and one texture-coordinate pair per layer, the
+// normal (0, 0, 1) and the current immediate-mode colour.
+void gleDrawDoubleLayerTriStrip4(const ePoint3& p0, const ePoint2& uvA0, const ePoint2& uvB0, const ePoint3& p1,
+                                 const ePoint2& uvA1, const ePoint2& uvB1, const ePoint3& p2, const ePoint2& uvA2,
+                                 const ePoint2& uvB2, const ePoint3& p3, const ePoint2& uvA3, const ePoint2& uvB3);
 void drawSprite2D(float x, float y, float w, float h);
 void drawSprite2D(float x, float y, float w, float h, float uMin, float vMin, float uMax, float vMax);
 // Sets the colour (which stays current) and draws drawSprite2D(x, y, w, h).

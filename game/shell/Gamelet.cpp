@@ -32,6 +32,7 @@
 #include "scene/Observer.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
+#include <iostream>
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
 #include "scene/PadCamera.h"
@@ -1010,6 +1011,7 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     if (!scene)
         return;
     eLoadingGfxLock gfx(loadingScreen.get());
+    scene->collisionMgr.dump(std::clog, false, "before begin.");
     setupNoCollisionFlags(scene);
     {
         LoadScope s(this, "beginScene");
@@ -1024,6 +1026,10 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     }
     if (load.listLevel && _Hooks.loadLevelProps)
         _Hooks.loadLevelProps(load.name);
+    // A cheat entered before the load (or in the level before) acts before
+    // the level's first frame.
+    applyCheatCodes();
+    scene->collisionMgr.dump(std::clog, false, "after begin.");
     reattachHeroesAndCameras();
     eWSGroup::postBegin();
     if (_Hooks.parentsPostBegin)

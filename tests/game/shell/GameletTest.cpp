@@ -318,6 +318,20 @@ TEST_F(GameletTest, ALevelWithoutAHeroIsSeenThroughThePadCamera)
     EXPECT_TRUE(o->getCtrl()->instanceOf(&eXXXPadCamera::_TypeInfo));
 }
 
+// A cheat entered before a level loads acts while the level begins, before
+// its first frame.
+TEST_F(GameletTest, ACheatEnteredBeforeTheLoadActsWhileTheLevelBegins)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\n");
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    theGame.cheatCode.enableCheat(eCheatCode::LOADTEST);
+    game->loadLevel(1);
+    EXPECT_TRUE(game->loadTest);
+    EXPECT_FALSE(theGame.cheatCode.isEnabled(eCheatCode::LOADTEST));
+    game->loadTest = false;
+}
+
 TEST_F(GameletTest, QuitCounterReloadsThenQuits)
 {
     struct Recorder : eDod2Gamelet
