@@ -99,7 +99,8 @@ Outcome runUnderShim(const std::string& saves, const std::string& pads, int fram
                       "' -frames=" + std::to_string(frames);
     if (!pads.empty())
         cmd += " -pads='" + pads + "'";
-    cmd += " > '" + dir + "/log.txt' 2>&1";
+    // The gallery by name: a game started with no level opens on its title.
+    cmd += " levels/gallery > '" + dir + "/log.txt' 2>&1";
     Outcome out;
     const int status = std::system(cmd.c_str());
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
