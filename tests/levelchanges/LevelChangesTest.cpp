@@ -124,6 +124,7 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
     };
 
     Figures before;
+    long long allocatorBefore = 0;
     std::vector<std::pair<std::string, int>> tagsBefore;
     for (int round = 1; round <= 10; ++round)
     {
@@ -132,6 +133,11 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
             before = measure();
             tagsBefore = trackerTags();
         }
+        // The allocator's figure takes one step in the first two rounds
+        // (thread arenas and caches filled by whichever thread runs first),
+        // then stays flat: its baseline is taken after that step.
+        if (round == 3)
+            allocatorBefore = measure().allocator;
         for (int i = 0; i < levels; ++i)
         {
             change(i);
@@ -143,14 +149,15 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
                     double(now.allocator) / 1048576.0);
     }
     const Figures after = measure();
-    std::printf("after the tenth round against before the second: tracker %+lld bytes, allocator %+lld bytes\n",
-                after.tracker - before.tracker, after.allocator - before.allocator);
+    std::printf("after the tenth round: tracker %+lld bytes against before the second, allocator %+lld bytes "
+                "against before the third\n",
+                after.tracker - before.tracker, after.allocator - allocatorBefore);
     // Nine rounds of every level: what stays must not grow with them (a
     // round kept several megabytes when decoded textures of freed levels
     // stayed). Room is left for what lives a frame or two and for caches
     // that hold the last few levels' textures.
     const long long room = 1024 * 1024;
     EXPECT_LE(after.tracker - before.tracker, room) << largestGrowth(tagsBefore, trackerTags());
-    EXPECT_LE(after.allocator - before.allocator, room);
+    EXPECT_LE(after.allocator - allocatorBefore, room);
     engineExit(app);
 }
