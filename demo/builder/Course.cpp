@@ -18,6 +18,7 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "scene/Zone.h"
 #include "script/actor/Actor.h"
 
 #include <cctype>
@@ -143,6 +144,17 @@ eRef<eScene> makeCourse()
 
     buildCourseYard(lit);
 
+    // Below everything: a hero that walks off an edge falls into this zone,
+    // which tells it so; its script has the level restarted.
+    eBoxZone* fall = new eBoxZone();
+    fall->setName(eString("fallZone"));
+    fall->box = eBox3(ePoint3(-6000.0f, -8000.0f, -3000.0f), ePoint3(6000.0f, 5000.0f, -400.0f));
+    static_cast<eALZoneSensor*>(fall->getSensor())->actorClass = "CourseHero";
+    fall->attachTo(world, -1);
+    eAction fell(nullptr, eString("fellOut"), nullptr, 0.0f, false);
+    fell.setTargetName(eString("$hero"));
+    fall->enterActions.add(fell);
+
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
     buildCourseGoal(world);
 
@@ -192,8 +204,21 @@ void buildCourseLevel(eWriteDiscFn writeDisc)
         "    gadget ePadGadget pad\n"
         "    gadget ePowerUpManager mgr\n"
         "    gadget eSpringTrunkHolder holder\n"
+        "    // The camera follows the hero from the course's side, as the\n"
+        "    // level's own camera looks, so the stick keeps its directions.\n"
+        "    gadget eFollowCameraCtrl cam\n"
+        "    prop cam.defaultOptimalR = 900.0\n"
+        "    prop cam.defaultOptimalH = 520.0\n"
+        "    prop cam.lookAtH = 60.0\n"
         "\n"
         "    int _holding\n"
+        "    int _shown\n"
+        "\n"
+        "    // Fallen off the course: the level starts again from its start.\n"
+        "    when me.fellOut() {\n"
+        "        println(\"course: fell off, back to the start\")\n"
+        "        theLevelChanger.restartScene()\n"
+        "    }\n"
         "\n"
         "    default state Walking {\n"
         "        gadget ePushPhysics walk\n"
@@ -217,6 +242,10 @@ void buildCourseLevel(eWriteDiscFn writeDisc)
         "        when hist.outofWaterFall() { println(\"course: outofWaterFall\") }\n"
         "        when hist.wall_hurtObject() { println(\"course: wall_hurtObject\") }\n"
         "        when holder.springTrunk2() { shift Flying }\n"
+        "        if (_shown == 0) {\n"
+        "            _shown = 1\n"
+        "            cam.makeCurrent()\n"
+        "        }\n"
         "        while (true) {\n"
         "            if (hist.edge()) {\n"
         "                shift Hanging\n"
