@@ -91,27 +91,82 @@ eRef<eScene> makeLevel()
     return scene;
 }
 
+// Both looks are kept in the save game. The customisers dress as the level
+// begins, from the looks the game holds then, and write their looks back
+// when it ends; a save loaded while they run would come too late and be
+// overwritten. So, when the level first begins and slot 0 holds a save,
+// each dresser borrows its own look (a borrowed look writes nothing back),
+// and a moment later the rider loads the save and starts the level again
+// (the level started by folder is the user level, number 101), where the
+// customisers dress in the saved looks. Persistent float 43 says the save
+// was looked for; it is set before any save is written, so a loaded save
+// never loads twice. A dressing is saved a moment after A or B, when the
+// horse has been dressed too.
+const char* const kLooked = "    gadget ePersistentFloatRef looked(ID = 43)\n";
+const char* const kRiderStates = "    state Loading {\n"
+                                 "        gadget Timer wait\n"
+                                 "        while (!wait.elapsed(10.0)) {\n"
+                                 "            yield\n"
+                                 "        }\n"
+                                 "        theMC.loadSlotAndDeserialize(0)\n"
+                                 "        looked.set(1.0)\n"
+                                 "        println(\"dressing: the saved looks\")\n"
+                                 "        theLevelChanger.loadLevel(100)\n"
+                                 "    }\n"
+                                 "\n"
+                                 "    state Saving {\n"
+                                 "        gadget Timer wait\n"
+                                 "        while (!wait.elapsed(10.0)) {\n"
+                                 "            yield\n"
+                                 "        }\n"
+                                 "        theMC.setActiveProfile(0)\n"
+                                 "        theAutosaver.beginAutosave(true)\n"
+                                 "        theAutosaver.endAutosave()\n"
+                                 "        if (!theAutosaver.isAutosaveFailed()) {\n"
+                                 "            println(\"dressing: saved\")\n"
+                                 "        }\n"
+                                 "        shift Standing\n"
+                                 "    }\n"
+                                 "\n";
+
 // One script for both: the customiser of one bank with its save-game
-// buffer; A dresses it in one of the bank's records, B at random.
-std::string dresserScript(const char* actor, const char* mesh, const char* bank, const char* saved, const char* onA)
+// buffer; A dresses it in one of the bank's records, B at random. The
+// rider's also saves both looks and loads them back.
+std::string dresserScript(const char* actor, const char* mesh, const char* bank, const char* saved, const char* onA,
+                          bool rider)
 {
+    const std::string save = rider ? "            shift Saving\n" : "";
     return std::string("// The dressing level's ") + actor +
            ": dressed from its bank, its look kept in the\n"
-           "// save game; A dresses it in one of the bank's records, B at random.\n"
+           "// save game; A dresses it in one of the bank's records, B at random.\n" +
+           (rider ? "// It saves both looks into slot 0 and, when the level first begins,\n"
+                    "// loads them back and begins the level again.\n"
+                  : "") +
            "actor " + actor + " {\n"
            "    prop misc.mesh = \"" + mesh + "\"\n"
            "    gadget eCustomizator look\n"
            "    prop look.savegameId = \"" + saved + "\"\n"
            "    prop look.bankName = \"" + bank + "\"\n"
-           "    gadget ePadGadget pad\n"
+           "    gadget ePadGadget pad\n" +
+           kLooked + "\n" + (rider ? kRiderStates : "") +
            "    default state Standing {\n"
+           "        enter {\n"
+           "            if (looked.get() == 0.0) {\n"
+           "                if (theMC.getSlotLength(0) > 0) {\n"
+           "                    look.customizeFromOther(look)\n" +
+           (rider ? "                    shift Loading\n"
+                    "                }\n"
+                    "                looked.set(1.0)\n"
+                  : "                }\n") +
+           "            }\n"
+           "        }\n"
            "        when pad.accept() {\n"
            "            look.customizeByActorName(\"" + onA + "\")\n"
-           "            println(\"dressing: " + onA + "\")\n"
+           "            println(\"dressing: " + onA + "\")\n" + save +
            "        }\n"
            "        when pad.cancel() {\n"
            "            look.random()\n"
-           "            println(\"dressing: random\")\n"
+           "            println(\"dressing: random\")\n" + save +
            "        }\n"
            "    }\n"
            "}\n";
@@ -128,9 +183,9 @@ void buildDressingLevel(eWriteDiscFn writeDisc)
     }
     writeMadeScene(writeDisc, &makeLevel, "levels\\dressing");
     const std::string rider = dresserScript("DressingRider", "/dressingrider", "characters/Girl_avatar", "My_Avatar",
-                                            "Rider_Blue");
+                                            "Rider_Blue", true);
     const std::string horse = dresserScript("DressingHorse", "/dressinghorse", "characters/Rivuz", "My_Horse",
-                                            "Horse_Chestnut");
+                                            "Horse_Chestnut", false);
     writeDisc("scripts/demo/dressingrider.def", rider.data(), rider.size());
     writeDisc("scripts/demo/dressinghorse.def", horse.data(), horse.size());
     const std::string misc = "// The settings of the level \"dressing\".\n"

@@ -5,10 +5,11 @@ const char* demoLevelsIni()
     // The save image keeps a record for at most 16 levels (the game refuses a
     // longer list). The showcase levels beyond these sixteen are on the disc
     // all the same and start by folder, as user levels: ridingcam, extras,
-    // pond, meadow. Other names give the career's contest hub a small
-    // championship: four trainings, the show-jumping course as the first
-    // event's jumping ("j1") and the riding slope as its cross-country
-    // ("c1"); the hub ("levels/hub") and the dressage test start by folder.
+    // pond, meadow, screenfx, mount. Other names give the career's contest
+    // hub a small championship: four trainings, the first event's dressage
+    // test ("d1"), show-jumping course ("j1") and riding slope as its
+    // cross-country ("c1"). The hub is listed so that the title menu and the
+    // contests can load it by name.
     return "; The demo disc's levels, in the order the game plays them: the\n"
            "; disk name (the folder under levels/), other names, properties.\n"
            "gallery demo [levelParam=1] [type=\"show\"]\n"
@@ -24,9 +25,9 @@ const char* demoLevelsIni()
            "arcs gp_t5 [levelParam=11] [type=\"show\"]\n"
            "dialogs [levelParam=12] [type=\"show\"]\n"
            "weather [levelParam=13] [type=\"show\"]\n"
-           "screenfx [levelParam=14] [type=\"show\"]\n"
+           "dressage d1 [levelParam=14] [type=\"dressage\"] [successTimeSeconds=70] [contest=1]\n"
            "jumping j1 [levelParam=15] [type=\"jumping\"] [successTimeSeconds=60] [contest=1]\n"
-           "mount [levelParam=16] [type=\"show\"]\n"
+           "hub [levelParam=16] [type=\"show\"]\n"
            "chapter1 0 (0)\n";
 }
 
@@ -46,8 +47,8 @@ const char* demoItemsIni()
            "arcs: 0,0,0,0,0\n"
            "dialogs: 0,0,0,0,0\n"
            "weather: 0,0,0,0,0\n"
-           "screenfx: 0,0,0,0,0\n"
+           "dressage: 0,0,0,0,0\n"
            "jumping: 0,0,0,0,0\n"
-           "mount: 0,0,0,0,0\n"
+           "hub: 0,0,0,0,0\n"
            "total: 0,0,0,0,0\n";
 }
