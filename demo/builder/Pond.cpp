@@ -228,7 +228,8 @@ eRef<eScene> makePond()
     snowfall->attachChild(snow, -1);
     eRain* rain = new eRain();
     rain->setMaterial(spriteMaterial(roundSprite(true), eMaterial::TM_BLEND));
-    world->attachChild(rain, -1);
+    eGroup* rainfall = new eGroup(eString("rainfall"), world);
+    rainfall->attachChild(rain, -1);
 
     addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
@@ -301,7 +302,7 @@ const char* const kSkyScript =
     "    gadget eSkyManager sky\n"
     "    prop sky.altDepthFar = 500000.0\n"
     "    node eSnow snow(\"/global_env/world/snowfall/Snow\")\n"
-    "    node eRain rain(\"/global_env/world/Snow\")\n"
+    "    node eRain rain(\"/global_env/world/rainfall/Snow\")\n"
     "\n"
     "    default state Snowing {\n"
     "        gadget Timer wait\n"
