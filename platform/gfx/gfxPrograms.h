@@ -5,8 +5,11 @@
 // first kept in a register, the second blending two constants, then the
 // register times that blend) and the lit material (a map's colour or the
 // rasterised colour, a lighting stage over the rasterised colour, and the
-// two multiplied). Each gives the general combiner's bytes: the same lane
-// arithmetic in the same order, the same sampling.
+// two multiplied; or one stage over a map's colour and the rasterised
+// colour, as a map modulated by the shaded colour). Each gives the general
+// combiner's bytes: the same lane arithmetic in the same order, the same
+// sampling. Both have an AVX2 form beside the baseline one, taken where the
+// processor has it.
 #pragma once
 
 #include "platform/gfx/gfxInternal.h"
