@@ -23,7 +23,7 @@ inline void pixelAt(int x, int y, int out[4])
 
 // n words at p set to v, four at a time where the compiler's own fill goes
 // one by one.
-void fillWords(uint32_t* p, int n, uint32_t v)
+GFX_KERNEL void fillWords(uint32_t* p, int n, uint32_t v)
 {
     int i = 0;
 #ifdef __SSE2__
@@ -108,7 +108,7 @@ inline void decodeFourRGBA6(const uint32_t* src, uint8_t* dst)
 #endif
 
 template <int PF>
-void decodeRows(int left, int top, int width, int height)
+GFX_KERNEL void decodeRows(int left, int top, int width, int height)
 {
     // Two spare bytes: the four-pixel steps write a little past their pixels.
     gDispRows.resize(size_t(width) * height * 3 + 2);
@@ -149,7 +149,7 @@ void decodeRows(int left, int top, int width, int height)
 
 // One line of the vertical filter with weights whose sums stay within 16 bits:
 // (a * wa + c * wc + b * wb + 32) >> 6, at most 255.
-void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n, uint16_t wa,
+GFX_KERNEL void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n, uint16_t wa,
                       uint16_t wc, uint16_t wb)
 {
     size_t i = 0;
@@ -238,7 +238,7 @@ inline void sixBitComponents8(__m128i p0, __m128i p1, __m128i c[4])
 // The texels of a copy to a texture: the source rectangle (left, top, sw x
 // sh), box-filtered or not, to w x h texels in the copy's tiled format.
 template <int PF>
-void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
+GFX_KERNEL void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
 {
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;

@@ -8,6 +8,26 @@
 
 namespace gfxi {
 
+// The pixel kernels (span shading, the fixed combiner programs, the screen
+// passes and copies) are built twice where the compiler can: for the x86-64
+// baseline and for processors with AVX2, the loader picking one by the
+// processor it runs on. The code is the same SSE2 either way; the AVX2 build
+// takes the three-operand instruction forms (no register copies before each
+// step) and widens the compiler's own loops. Integer lanes and single
+// floats without contraction give the same bytes on both.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__AVX2__)
+#define GFX_KERNEL [[gnu::target_clones("avx2", "default")]]
+#else
+#define GFX_KERNEL
+#endif
+// Kernels written for AVX2 beside their baseline form, taken where the
+// processor has it (and the rasteriser's option allows).
+#if defined(__GNUC__) && defined(__x86_64__)
+#define GFX_WIDE_KERNELS 1
+#else
+#define GFX_WIDE_KERNELS 0
+#endif
+
 const int kEfbWidth = 640;
 const int kEfbHeight = 528;
 
@@ -192,6 +212,10 @@ void preparePixels();
 // pair at a time (the reference the spans are checked against); returns the
 // setting it replaces. Takes effect at the next primitive.
 bool setSpanShading(bool on);
+// The AVX2 kernels taken where the processor has them (on, the default) or
+// the baseline ones everywhere; returns the setting it replaces. Takes
+// effect at the next primitive.
+bool setWideKernels(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Two triangles drawn one after the other, as rasterTriangle draws them;
 // where they make a flat rectangle facing the screen, as one rectangle.

@@ -550,13 +550,19 @@ template <int PF>
 {
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
-        __m128i v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = _mm_srai_epi32(_mm_add_epi32(c[k], ditherA), 2);
-        clampPair(v[0], v[1], 0, 63);
-        clampPair(v[2], v[3], 0, 63);
-        const __m128i word = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v[0], 18), _mm_slli_epi32(v[1], 12)),
-                                          _mm_or_si128(_mm_slli_epi32(v[2], 6), v[3]));
+        // In 16-bit lanes, two components a vector: each component plus
+        // its dither, a quarter of it clamped to 0..63. Saturating at the
+        // narrowing and the add changes nothing the clamp keeps. The word's
+        // low half is green's low four bits, blue and alpha; its high half
+        // red and green's top two bits.
+        const __m128i d16 = _mm_packs_epi32(ditherA, ditherA);
+        const __m128i zero = _mm_setzero_si128(), six = _mm_set1_epi16(63);
+        auto quarter = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(_mm_adds_epi16(v, d16), 2), zero), six); };
+        const __m128i rg = quarter(_mm_packs_epi32(c[0], c[1])), ba = quarter(_mm_packs_epi32(c[2], c[3]));
+        const __m128i g = _mm_unpackhi_epi64(rg, rg), a = _mm_unpackhi_epi64(ba, ba);
+        const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(g, 12), _mm_slli_epi16(ba, 6)), a);
+        const __m128i hi = _mm_or_si128(_mm_slli_epi16(rg, 2), _mm_srli_epi16(g, 4));
+        const __m128i word = _mm_unpacklo_epi16(lo, hi);
         const __m128i m = _mm_set1_epi32(int(writeMask));
         return _mm_or_si128(_mm_and_si128(word, m), _mm_andnot_si128(m, _mm_and_si128(old, _mm_set1_epi32(0xFFFFFF))));
     }
@@ -867,10 +873,21 @@ Plan gPlan;
 struct RasterOptions
 {
     bool spanShading = true;
+    bool wideKernels = true;
 };
 RasterOptions gRasterOptions;
 // Primitives drawn now widen gAlphaBounds.
 bool gTrackAlpha = false;
+
+// Whether the AVX2 kernels run.
+bool wideKernels()
+{
+#if GFX_WIDE_KERNELS
+    return gRasterOptions.wideKernels && wideKernelsAvailable();
+#else
+    return false;
+#endif
+}
 
 int colourSlot(int input, int stage)
 {
@@ -1520,6 +1537,7 @@ bool prepareTwoMap(Plan& p)
     if (!constOperand(s2, 0, true, prog.a2) || !constOperand(s2, 3, false, prog.d2))
         return false;
     setProgramOp(s2, prog.op[2]);
+    prog.wide = wideKernels();
     return true;
 }
 
@@ -1532,7 +1550,7 @@ bool prepareTwoMap(Plan& p)
 // operand reads a dynamic value's alpha in its colour components.
 bool prepareLit(Plan& p)
 {
-    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] == p.useChan[1])
+    if ((p.numStages != 3 && p.numStages != 1) || p.numReset != 0 || p.useChan[0] == p.useChan[1])
         return false;
     const int chan = p.useChan[0] ? 0 : 1;
     LitProgram& prog = p.litProg;
@@ -1571,34 +1589,58 @@ bool prepareLit(Plan& p)
     };
     auto reads = [](const StagePlan& sp) { return sp.readsRas ? (sp.rasKind == StagePlan::RasCopy) : true; };
 
+    auto setMap = [&](const StagePlan& s) {
+        if ((s.texKind != StagePlan::TexDirectLinear && s.texKind != StagePlan::TexMaskedLinear) ||
+            !s.texSwapIdentity || !s.hasCoord)
+            return false;
+        prog.map = &s.sampler.level[0];
+        prog.clamp = s.texKind == StagePlan::TexDirectLinear;
+        prog.attr = kAttrTex + 3 * int(s.texCoord);
+        return true;
+    };
+    auto plainOp = [](const StagePlan& s) {
+        bool plain = true;
+        for (int k = 0; k < 8; ++k)
+            plain = plain && s.lanes.bias[k] == 0 && s.lanes.mul[k] == 1 && s.lanes.half[k] == 0;
+        return plain;
+    };
+    prog.invWAttr = kAttrInvW;
+    prog.colAttr = kAttrCol + 4 * chan;
+    prog.wide = wideKernels();
+    prog.oneStage = p.numStages == 1;
+    if (prog.oneStage)
+    {
+        // One stage from a bilinear map's colour, the rasterised colour and
+        // constants (a map modulated by the shaded colour): R0 is the map's
+        // colour as it is, the stage runs as the second.
+        const StagePlan& s = p.stage[0];
+        if (!s.sameOut || s.cout != kSlotRegs || !s.readsTex || !reads(s) || (s.readsRas && s.chan != chan) ||
+            !setMap(s) || !operands(s, kSlotRas, kSlotTex, prog.in[0]))
+            return false;
+        setProgramOp(s, prog.op[1]);
+        prog.plain[1] = plainOp(s);
+        prog.passInput = true;
+        prog.shortForm = litShortForm(prog);
+        return true;
+    }
+
     // R0 = the map's colour or the rasterised colour.
     const StagePlan& s0 = p.stage[0];
     if (!s0.sameOut || !s0.lerpZero || s0.alphaIn[3])
         return false;
     if (s0.group[3] == kSlotTex && s0.ain[3] == kSlotTex + 3)
     {
-        if ((s0.texKind != StagePlan::TexDirectLinear && s0.texKind != StagePlan::TexMaskedLinear) ||
-            !s0.texSwapIdentity || !s0.hasCoord)
+        if (!setMap(s0))
             return false;
-        prog.map = &s0.sampler.level[0];
-        prog.clamp = s0.texKind == StagePlan::TexDirectLinear;
-        prog.attr = kAttrTex + 3 * int(s0.texCoord);
     }
     else if (s0.group[3] == kSlotRas && s0.ain[3] == kSlotRas + 3 && s0.rasKind == StagePlan::RasCopy &&
              s0.chan == chan)
         prog.map = nullptr;
     else
         return false;
-    prog.invWAttr = kAttrInvW;
-    prog.colAttr = kAttrCol + 4 * chan;
     setProgramOp(s0, prog.op[0]);
     for (int s = 0; s < 3; ++s)
-    {
-        const StageLanes& L = p.stage[s].lanes;
-        prog.plain[s] = true;
-        for (int k = 0; k < 8; ++k)
-            prog.plain[s] = prog.plain[s] && L.bias[k] == 0 && L.mul[k] == 1 && L.half[k] == 0;
-    }
+        prog.plain[s] = plainOp(p.stage[s]);
     prog.passInput = true;
     for (int k = 0; k < 8; ++k)
         prog.passInput = prog.passInput && s0.lanes.bias[k] == 0 && s0.lanes.mul[k] == 1 && s0.lanes.half[k] == 0 &&
@@ -1620,6 +1662,7 @@ bool prepareLit(Plan& p)
     if (!s2.sameOut || s2.cout != kSlotRegs || s2.readsTex || s2.readsRas || !operands(s2, g0, g1, prog.in[1]))
         return false;
     setProgramOp(s2, prog.op[2]);
+    prog.shortForm = litShortForm(prog);
     return true;
 }
 #endif
@@ -1849,6 +1892,13 @@ bool setSpanShading(bool on)
     return was;
 }
 
+bool setWideKernels(bool on)
+{
+    const bool was = gRasterOptions.wideKernels;
+    gRasterOptions.wideKernels = on;
+    return was;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -2067,16 +2117,30 @@ template <Blend B>
 // whose attributes at column i are rowBase + dAdx * i, one component per
 // vector (0..255); rA and rB are the register files of the two pixel pairs.
 // The same for every blend and format: built once.
-[[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
+GFX_KERNEL [[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
 {
     const Plan& p = gPlan;
     if (p.twoMap)
     {
+#if GFX_WIDE_KERNELS
+        if (p.twoMapProg.wide)
+        {
+            twoMapFourWide(p.twoMapProg, rowBase, dAdx, i, src);
+            return;
+        }
+#endif
         twoMapFour(p.twoMapProg, rowBase, dAdx, i, src);
         return;
     }
     if (p.lit)
     {
+#if GFX_WIDE_KERNELS
+        if (p.litProg.wide)
+        {
+            litFourWide(p.litProg, rowBase, dAdx, i, src);
+            return;
+        }
+#endif
         litFour(p.litProg, rowBase, dAdx, i, src);
         return;
     }
@@ -2249,6 +2313,10 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
     const bool zWrite = p.zCompare && p.zUpdate;
+    // Every group starts on a column of the same parity: its dither
+    // offsets are the span's.
+    const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(xa), py) : _mm_setzero_si128();
+    const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(xa), py) : _mm_setzero_si128();
     uint64_t shaded = 0;
     for (int64_t x = xa; x <= xb; x += 4)
     {
@@ -2279,7 +2347,15 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
         shaded += kBitCount4[bits];
 
         __m128i src[4];
-        combineFour(rowBase, dAdx, i, rA, rB, src);
+#if GFX_WIDE_KERNELS
+        // The fixed programs' wide kernels straight from here.
+        if (p.lit && p.litProg.wide)
+            litFourWide(p.litProg, rowBase, dAdx, i, src);
+        else if (p.twoMap && p.twoMapProg.wide)
+            twoMapFourWide(p.twoMapProg, rowBase, dAdx, i, src);
+        else
+#endif
+            combineFour(rowBase, dAdx, i, rA, rB, src);
 
         // Alpha compare; depth written where it passed (or before it, when
         // the depth test comes first).
@@ -2293,7 +2369,9 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
                     colourBits &= ~(1 << m);
         }
         const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
-        if (zBits)
+        if (zBits == 15)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), z);
+        else if (zBits)
         {
             const __m128i m = laneMask(zBits);
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
@@ -2309,11 +2387,14 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
             blendSpan4<B>(src, d, out);
             if (ws.dstAlphaOn)
                 out[3] = _mm_set1_epi32(ws.dstAlpha);
-            const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(x), py) : _mm_setzero_si128();
-            const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(x), py) : _mm_setzero_si128();
             const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
-            const __m128i m = laneMask(colourBits);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+            if (colourBits == 15)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), v);
+            else
+            {
+                const __m128i m = laneMask(colourBits);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+            }
         }
         if (viaCopy)
         {
@@ -2638,7 +2719,7 @@ template <int PF, Blend Kind>
 // The triangle through the rows-and-columns path; false (nothing drawn)
 // where its planes or textures do not allow it.
 template <int PF, Blend Kind>
-[[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
+GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
 {
     const Plan& p = gPlan;
     const int width = int(tr.px1 - tr.px0 + 1);
@@ -2978,7 +3059,7 @@ template <int PF, Blend Kind>
 #endif
 
 template <int PF, Blend Kind>
-void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
+GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
     const ScreenVertex* va = &a0;
     const ScreenVertex* vb = &b0;
@@ -3241,7 +3322,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
 // 28.4 fixed point: the pixels whose centres lie within, the left and top
 // edges included, as the two triangles that make it cover them.
 template <int PF, Blend Kind>
-void fillRect(const ScreenVertex& v, const int64_t box[4])
+GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
 {
     int64_t px0 = floorDiv16(box[0] - 8 + 15), px1 = floorDiv16(box[2] - 8 - 1);
     int64_t py0 = floorDiv16(box[1] - 8 + 15), py1 = floorDiv16(box[3] - 8 - 1);
