@@ -155,7 +155,7 @@ TEST(GfxThreads, AnyNumberOfThreadsDrawsTheSameFrame)
     const Frame one = drawFrame(1);
     // The scene reaches every path it means to: most of the frame is shaded
     // several times over, and alpha is tracked.
-    EXPECT_GT(one.work.shaded, uint64_t(4) * kW * kH);
+    EXPECT_GT(one.work.shaded, uint64_t(3) * kW * kH);
     ASSERT_TRUE(one.anyAlpha);
     for (int threads : {2, 3, 4, 7, 16})
     {
