@@ -491,5 +491,6 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     {
     }
     engineExit(app);
-    return 0;
+    // Every shot asked for is on disk, or the run fails (the files named).
+    return vidFinishShots() ? 1 : 0;
 }

@@ -264,6 +264,42 @@ void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
 void readPixel(uint32_t raw, int out[4]);
 uint32_t encodePixel(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask);
 
+// The shading threads (gfxThreads.h): runs job(share, shares, thread, ctx)
+// once for every share 0 .. shares - 1, each on whichever thread claims it
+// first (thread 0 the caller, up to shadingThreads() - 1), and returns when
+// all are done. What a share does must not depend on the thread that runs
+// it; with one thread the caller runs them all in order.
+using ShareJob = void (*)(int share, int shares, int thread, void* ctx);
+void runShares(ShareJob job, void* ctx, int shares);
+int shadingThreads();
+// Shares a job is cut into per thread: more than one, so that threads that
+// start late or run slowly leave their part to the others.
+const int kSharesPerThread = 3;
+
+// Runs body(first, end) over the rows 0 .. rows - 1 in bands of whole rows,
+// one a shading thread, for passes whose rows are independent of each other
+// (copies, clears); short passes run on the calling thread alone.
+template <class Body>
+void shareRows(int rows, Body&& body)
+{
+    if (rows < 64 || shadingThreads() <= 1)
+    {
+        body(0, rows);
+        return;
+    }
+    struct Ctx
+    {
+        Body* body;
+        int rows;
+    } ctx = {&body, rows};
+    runShares(
+        [](int share, int shares, int, void* p) {
+            const Ctx& c = *static_cast<const Ctx*>(p);
+            (*c.body)(int(int64_t(c.rows) * share / shares), int(int64_t(c.rows) * (share + 1) / shares));
+        },
+        &ctx, shadingThreads() * kSharesPerThread);
+}
+
 // Display-list recording helpers.
 bool recording();
 void recordBytes(const void* p, uint32_t n);
