@@ -1,6 +1,5 @@
 #include "main/Game.h"
 
-#include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "core/Factory.h"
 #include "game/shell/LoadingScreen.h"
@@ -122,7 +121,5 @@ eApplication* create()
     aiRegistration();
     gameRegistration();
     horseRegistration();
-    eScene_registerWithApplication();
-    eMPGame_registerWithApplication();
     return new eDemoGame();
 }

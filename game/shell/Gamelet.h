@@ -266,7 +266,6 @@ public:
         // printed and reset.
         void (*dumpCustomisationTimes)() = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
-        void (*loadLevelProps)(const eString& name) = nullptr;
         // Once the level's actors have begun: the carriers build their
         // animation translation tables.
         void (*parentsPostBegin)() = nullptr;
