@@ -150,7 +150,7 @@ TEST(MessageNumber, EveryFormThroughTheReceivers)
          }},
         {"a particle emitter (blend held to 1)", "setMasterBlend",
          [](eMsg* m) {
-             eRef<eParticleEmiter> e = new eParticleEmiter();
+             eRef<ePointEmiter> e = new ePointEmiter();
              e->globalCtrl.params.masterBlend = 0.0f;
              e->vhandler(m);
              return e->globalCtrl.params.masterBlend;
