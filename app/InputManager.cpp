@@ -220,9 +220,9 @@ ePadDevice* eInputManager::getPad(int index)
 
 void eInputManager::setActivePad(int index)
 {
-    // With one player in the match every read takes record 0, the copy of
-    // the first remote.
-    if (theMPGame.numPlayers == 1)
+    // With one player in the match (or none attached yet) every read takes
+    // record 0, the copy of the first remote.
+    if (theMPGame.numPlayers <= 1)
         _activePad = 0;
     else if (index >= 0 && index < NUM_PADS)
         _activePad = index;

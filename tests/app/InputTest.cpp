@@ -131,14 +131,14 @@ TEST_F(InputFixture, ConnectionsAndTheSecondRemote)
     EXPECT_TRUE(eInputManager::isNunchuckConnected());
     EXPECT_FALSE(eInputManager::_IsUnplugged);
 
-    // With one player in the match the active pad stays 0 (the copy of the
-    // first remote); with none or several it is the index asked for. An
-    // index out of range reads a neutral pad.
+    // With one player in the match, or none attached yet, the active pad
+    // stays 0 (the copy of the first remote); with several it is the index
+    // asked for. An index out of range reads a neutral pad.
     const int players = theMPGame.numPlayers;
     struct Case
     {
         int players, index, active;
-    } cases[] = {{1, 3, 0}, {2, 3, 3}, {0, 2, 2}, {2, 9, 2}};
+    } cases[] = {{1, 3, 0}, {2, 3, 3}, {0, 2, 0}, {2, 2, 2}, {2, 11, 2}};
     for (const Case& c : cases)
     {
         theMPGame.numPlayers = c.players;
