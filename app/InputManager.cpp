@@ -1,4 +1,5 @@
 #include "app/InputManager.h"
+#include "scene/MPGame.h"
 
 #include "app/GlobalSettings.h"
 #include "app/HomeMenu.h"
@@ -219,8 +220,9 @@ ePadDevice* eInputManager::getPad(int index)
 
 void eInputManager::setActivePad(int index)
 {
-    const int slots = _Hooks.playerSlotsInUse ? _Hooks.playerSlotsInUse() : 1;
-    if (slots == 1)
+    // With one player in the match (or none attached yet) every read takes
+    // record 0, the copy of the first remote.
+    if (theMPGame.numPlayers <= 1)
         _activePad = 0;
     else if (index >= 0 && index < NUM_PADS)
         _activePad = index;
