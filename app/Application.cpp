@@ -857,7 +857,7 @@ void eApplication::restartScene()
     deadFrames = 0;
     if (scene && _SceneHooks.restart)
         _SceneHooks.restart(getScene());
-    std::printf("  -------------------------------.launch.------------------------------\n");
+    informationf("  -------------------------------.launch.------------------------------");
     if (scene && _SceneHooks.launch)
         _SceneHooks.launch(getScene());
     if (_NetHooks.restart)
