@@ -931,7 +931,7 @@ void eApplication::restartScene()
     deadFrames = 0;
     if (eScene* s = getScene())
         s->restart(nullptr);
-    std::printf("  -------------------------------.launch.------------------------------\n");
+    informationf("  -------------------------------.launch.------------------------------");
     if (scene && _SceneHooks.launch)
         _SceneHooks.launch(getScene());
     if (_NetHooks.restart)

@@ -1,5 +1,6 @@
 #include "app/InputManager.h"
 #include "scene/MPGame.h"
+#include "core/Log.h"
 
 #include "app/GlobalSettings.h"
 #include "app/HomeMenu.h"
@@ -147,13 +148,13 @@ void ePadDevice::vibrate(int channel, int)
         return;
     if (rumbleCommand == RUMBLE_START)
     {
-        std::cout << "WPADStartMotor " << channel << std::endl;
+        logStream() << "WPADStartMotor " << channel << std::endl;
         padControlMotor(channel, true);
     }
     else
     {
         padControlMotor(channel, false);
-        std::cout << "WPADStopMotor " << channel << std::endl;
+        logStream() << "WPADStopMotor " << channel << std::endl;
     }
     rumbleCommand = RUMBLE_NONE;
     rumbleSent = rumbleWanted;
@@ -279,7 +280,7 @@ void eInputManager::resetVibration()
         ePadDevice& p = pad[c + 1];
         if (p.rumbleWanted || p.rumbleSent)
         {
-            std::cout << "eInputManager::resetVibration(): WPADStopMotor: " << c << std::endl;
+            logStream() << "eInputManager::resetVibration(): WPADStopMotor: " << c << std::endl;
             padControlMotor(c, false);
             p.rumbleCommand = ePadDevice::RUMBLE_NONE;
             p.rumbleWanted = 0;
@@ -290,7 +291,7 @@ void eInputManager::resetVibration()
 
 void eInputManager::enableWiiPointer()
 {
-    std::cout << "eInputManager::enableWiiPointer" << std::endl;
+    logStream() << "eInputManager::enableWiiPointer" << std::endl;
     for (int c = 0; c < 4; ++c)
         padEnableDPD(c);
     _isDPDActive = true;
@@ -298,7 +299,7 @@ void eInputManager::enableWiiPointer()
 
 void eInputManager::disableWiiPointer()
 {
-    std::cout << "eInputManager::disableWiiPointer" << std::endl;
+    logStream() << "eInputManager::disableWiiPointer" << std::endl;
     for (int c = 0; c < 4; ++c)
         padDisableDPD(c);
     _isDPDActive = false;

@@ -468,7 +468,7 @@ int ePivot::handler(eObject* self, eMsg* msg)
             p->initialSRP = eSRP(t->getRot(), t->getPos(), p->initialSRP.scale);
             std::ostringstream text;
             text << p->initialSRP;
-            std::printf("setInitialSRP: %s\n", text.str().c_str());
+            informationf("setInitialSRP: %s", text.str().c_str());
         }
         return -1;
     }
