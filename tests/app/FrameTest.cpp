@@ -311,8 +311,6 @@ TEST_F(FrameFixture, TheEmptyLevelIsASceneWithItsEnvironment)
 // starts with, and the flat one of 400 by 400 units; both keep the range.
 TEST_F(FrameFixture, TheDefaultViewsArePerspectiveAndFlat)
 {
-    const eApplication::SceneHooks saved = eApplication::_SceneHooks;
-    eMPGame_registerWithApplication();
     eRef<eObserver> o = new eObserver(eString("o"), ePoint3(0.0f), 0.0f, 0.0f);
     o->setOrtho(-1.0f, 1.0f, -1.0f, 1.0f);
     o->setRange(1.0f, 2.0f);
@@ -333,5 +331,4 @@ TEST_F(FrameFixture, TheDefaultViewsArePerspectiveAndFlat)
     app->observer = other.get();
     app->defaultOrthoObserver();
     app->observer = nullptr;
-    eApplication::_SceneHooks = saved;
 }
