@@ -98,8 +98,12 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
     saveSetRoot(makeTempDir("levelchangesaves").c_str());
     startHostDevices();
     char prog[] = "game";
-    char* args[] = {prog, nullptr};
-    int argc = 1;
+    // One shading thread: each worker's own heap arena fills and trims with
+    // the work it happens to get, a step of megabytes that comes and goes
+    // from round to round and is no level's memory.
+    char threads[] = "-gfxthreads=1";
+    char* args[] = {prog, threads, nullptr};
+    int argc = 2;
     char** argv = args;
     eApplication* app = engineStartup(argc, argv, &create);
     ASSERT_NE(app, nullptr);
