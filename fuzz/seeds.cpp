@@ -7,9 +7,9 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
-#include "Banks.h"
-#include "Layouts.h"
-#include "LevelTable.h"
+#include "assets/Banks.h"
+#include "assets/Layouts.h"
+#include "levels/LevelTable.h"
 #include "ai/NPCMap.h"
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"

@@ -1,0 +1,171 @@
+#include "levels/RidingFollow.h"
+#include "shared/DiscWriter.h"
+#include "levels/Riding.h"
+#include "shared/Shapes.h"
+
+#include "core/MathFuncs.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr float kTerraceHeight = 100.0f;
+constexpr float kHalfWidth = 500.0f;
+constexpr float kRampStart = -250.0f; // the ramp rises from here (towards -y)
+constexpr float kTopStart = -450.0f;
+constexpr float kTopEnd = -850.0f; // the drop
+
+struct Triangles
+{
+    std::vector<ePoint3> points;
+    std::vector<ePoint3> normals;
+    std::vector<eRGBAColor> colours;
+
+    // A flat quad a, b, c, d turned so that its front faces `out`.
+    void quad(ePoint3 a, ePoint3 b, ePoint3 c, ePoint3 d, const ePoint3& out, eRGBAColor colour)
+    {
+        ePoint3 n = cross(b - a, c - a).normalize();
+        if (n % out < 0.0f)
+        {
+            std::swap(b, d);
+            n = -n;
+        }
+        for (const ePoint3& p : {a, b, c, a, c, d})
+        {
+            points.push_back(p);
+            normals.push_back(n);
+            colours.push_back(colour);
+        }
+    }
+    void triangle(ePoint3 a, ePoint3 b, ePoint3 c, const ePoint3& out, eRGBAColor colour)
+    {
+        ePoint3 n = cross(b - a, c - a).normalize();
+        if (n % out < 0.0f)
+        {
+            std::swap(b, c);
+            n = -n;
+        }
+        for (const ePoint3& p : {a, b, c})
+        {
+            points.push_back(p);
+            normals.push_back(n);
+            colours.push_back(colour);
+        }
+    }
+};
+
+ePoint3 ground(float x, float y, float up = 0.0f)
+{
+    return ePoint3(x, y, ridingGroundZ(y) + up);
+}
+
+void addTerrace(eScene* scene)
+{
+    eGroup* lit = static_cast<eGroup*>(scene->findNode(eString("sunlight")));
+    if (!lit)
+        return;
+    const float W = kHalfWidth, H = kTerraceHeight;
+    const eRGBAColor top{176, 150, 104, 255}, side{140, 116, 80, 255};
+    Triangles t;
+    // The ramp, the top, the drop's wall and both sides.
+    t.quad(ground(W, kRampStart), ground(-W, kRampStart), ground(-W, kTopStart, H), ground(W, kTopStart, H),
+           ePoint3(0.0f, 0.0f, 1.0f), top);
+    t.quad(ground(W, kTopStart, H), ground(-W, kTopStart, H), ground(-W, kTopEnd, H), ground(W, kTopEnd, H),
+           ePoint3(0.0f, 0.0f, 1.0f), top);
+    t.quad(ground(W, kTopEnd), ground(W, kTopEnd, H), ground(-W, kTopEnd, H), ground(-W, kTopEnd),
+           ePoint3(0.0f, -1.0f, 0.0f), side);
+    for (float s : {-1.0f, 1.0f})
+    {
+        const float x = s * W;
+        const ePoint3 out(s, 0.0f, 0.0f);
+        t.triangle(ground(x, kRampStart), ground(x, kTopStart), ground(x, kTopStart, H), out, side);
+        t.quad(ground(x, kTopStart), ground(x, kTopEnd), ground(x, kTopEnd, H), ground(x, kTopStart, H), out, side);
+    }
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(int(t.points.size()));
+    for (size_t i = 0; i < t.points.size(); ++i)
+    {
+        g->pointArray->items[i] = t.points[i];
+        g->normalArray->items[i] = t.normals[i];
+        g->colorArray->items[i] = t.colours[i];
+    }
+    g->buildAB();
+    eRecordedMesh* terrace = new eRecordedMesh("kolizja_ode_terrace", lit, plain(1.0f, 1.0f, 1.0f));
+    terrace->setGeoSet(g);
+    terrace->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    terrace->getALBox()->set(eBox3(ePoint3(-W, kTopEnd, ridingGroundZ(kRampStart) - 1.0f),
+                                   ePoint3(W, kRampStart, ridingGroundZ(kTopEnd) + H + 1.0f)));
+}
+} // namespace
+
+void buildRidingFollowLevel(eDiscWriter& disc)
+{
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> level = makeRidingScene();
+        level->sourceName = "demo/levels/ridingfollow.scene";
+        addTerrace(level.get());
+        writeSceneAs(disc, level.get(), "levels\\ridingfollow");
+    }
+
+    std::string hero =
+        "// The follow-camera ride's hero: the riding level's horse, seen\n"
+        "// through a follow camera that it makes current as it starts. Up and\n"
+        "// down on the pad's cross change the pace; the Nunchuk's stick turns\n"
+        "// the horse.\n"
+        "actor RidingFollowHorse {\n" +
+        ridingHeroHorse() +
+        "    gadget eOde_horse horse\n"
+        "    gadget eFollowCameraCtrl cam\n"
+        "    prop cam.defaultOptimalR = 520.0\n"
+        "    prop cam.defaultOptimalH = 260.0\n"
+        "    prop cam.lookAtH = 150.0\n"
+        "    prop cam.forceViewYaw = 0.0\n"
+        "    prop cam.yawStep = 3.0\n"
+        "    int _shown\n"
+        "\n"
+        "    default state Stand(\"loop stand\") {\n"
+        "        prop horse.maxVelocityXY = 0.0\n"
+        "        prop horse.isGalop = false\n"
+        "        when pad.dup() { shift Walk }\n"
+        "        if (_shown == 0) {\n"
+        "            _shown = 1\n" +
+        std::string("    ") + kRidingLinkRider +
+        "            cam.makeCurrent()\n"
+        "            println(\"ridingfollow: follow camera\")\n"
+        "        }\n"
+        "    }\n";
+    struct Pace
+    {
+        const char* name;
+        const char* speed;
+        const char* galop;
+        const char* clip;
+        const char* up;
+        const char* down;
+    };
+    const Pace paces[] = {{"Walk", "2.0", "false", "walk", "Trot", "Stand"},
+                          {"Trot", "4.0", "false", "trot", "Canter", "Walk"},
+                          {"Canter", "6.0", "false", "canter", "Gallop", "Trot"},
+                          {"Gallop", "10.0", "true", "gallop", "Gallop", "Canter"}};
+    for (const Pace& p : paces)
+        hero += std::string("    state ") + p.name + "(\"loop " + p.clip + "\") {\n" +
+                "        prop horse.maxVelocityXY = " + p.speed + "\n" + "        prop horse.isGalop = " + p.galop +
+                "\n" + "        when pad.dup() { shift " + p.up + " }\n" +
+                "        when pad.ddown() { shift " + p.down + " }\n" + "        enter {\n" +
+                "            println(\"ridingfollow: " + p.clip + "\")\n" + "        }\n" + "    }\n";
+    hero += "}\n";
+    disc.write("characters/horseriding/ridingfollowhorse.def", hero.data(), hero.size());
+    const std::string misc = "// The settings of the level \"ridingfollow\".\n"
+                             "heroScript = \"RidingFollowHorse\"\n"
+                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
+    disc.write("levels/ridingfollow/misc.ini", misc.data(), misc.size());
+}
