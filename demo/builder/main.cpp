@@ -17,6 +17,7 @@
 #include "assets/Menus.h"
 #include "assets/Music.h"
 #include "assets/Puppet.h"
+#include "assets/ScriptFiles.h"
 #include "assets/Sounds.h"
 #include "assets/Subtitles.h"
 #include "assets/TitleMenu.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     buildTextures(disc);
     buildDemoSamples(disc);
     buildDemoMusic(disc);
+    buildScriptFiles(disc);
     buildGalleryLevel(disc);
     buildRidingLevel(disc);
     buildRidingFollowLevel(disc);

@@ -85,103 +85,12 @@ eRef<eScene> makeArcs()
     return scene;
 }
 
-const char* const kArcsScript =
-    "// The arcs level's frame: after a moment the arcs between the tops of\n"
-    "// its posts come on with their crackle, and a little later the race\n"
-    "// countdown runs; at \"go\" the arcs go off.\n"
-    "actor Tesla {\n"
-    "    gadget eElectricity arcs\n"
-    "    prop arcs.alwaysActive = true\n"
-    "    prop arcs.emitSound = true\n"
-    "    prop arcs.numSegments = 12\n"
-    "    prop arcs.minX = 0.1\n"
-    "    prop arcs.minY = 0.0\n"
-    "    prop arcs.minZ = 2.1\n"
-    "    prop arcs.maxX = 4.9\n"
-    "    prop arcs.maxY = 0.0\n"
-    "    prop arcs.maxZ = 2.1\n"
-    "    prop arcs.radius = 0.6\n"
-    "    prop arcs.width = 0.3\n"
-    "    prop arcs.textureName = \"fx/arc.bmp\"\n"
-    "    gadget eReadySteadyGo countdown\n"
-    "\n"
-    "    when countdown.go() {\n"
-    "        arcs.disableElectricity()\n"
-    "    }\n"
-    "\n"
-    "    default state Rest {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            arcs.disableElectricity()\n"
-    "        }\n"
-    "        while (!wait.elapsed(10.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Crackle\n"
-    "    }\n"
-    "\n"
-    "    state Crackle {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            arcs.enableElectricity()\n"
-    "        }\n"
-    "        while (!wait.elapsed(20.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Count\n"
-    "    }\n"
-    "\n"
-    "    state Count {\n"
-    "        enter {\n"
-    "            countdown.start()\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
-const char* const kStatueScript =
-    "// The arcs level's statue: it stands for a while, bursts into its\n"
-    "// stones, which fly, bounce and fade, and after two seconds is put back.\n"
-    "actor Statue {\n"
-    "    gadget eTransformExplosion burst\n"
-    "    prop burst.partsPrefix = \"stone\"\n"
-    "    prop burst.canHideSkin = false\n"
-    "    prop burst.power = 0.25\n"
-    "    prop burst.gravityFactor = 0.02\n"
-    "    prop burst.partSize = 0.2\n"
-    "    prop burst.blendTime = 30.0\n"
-    "\n"
-    "    default state Stand {\n"
-    "        gadget Timer wait\n"
-    "        while (!wait.elapsed(55.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Burst\n"
-    "    }\n"
-    "\n"
-    "    state Burst {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            burst.activate()\n"
-    "        }\n"
-    "        while (!wait.elapsed(60.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        burst.restartHierarchy()\n"
-    "        shift Stand\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 void buildArcsLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeArcs, "levels\\arcs");
-    disc.write("scripts/demo/arcs.def", kArcsScript, std::strlen(kArcsScript));
-    disc.write("scripts/demo/statue.def", kStatueScript, std::strlen(kStatueScript));
 
-    const std::string misc = "// The settings of the level \"arcs\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/arcs/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/arcs/misc.ini");
 }

@@ -11,64 +11,6 @@
 
 namespace
 {
-const char* const kHubScript =
-    "// The contest hub's hero: opens the hub over the level with the pointer\n"
-    "// cursor and its info box for the closed contests, and loads the contest\n"
-    "// the player chooses (\"J1\" is the show-jumping course). The way back\n"
-    "// ends on the gallery. A new career starts with the first trainings\n"
-    "// behind it (career stage 5); the disc's table has no dressage test, so\n"
-    "// persistent float 13 at 11 lifts the dressage gate of the events.\n"
-    "actor CareerHub {\n"
-    "    gadget ePowerUpManager mgr\n"
-    "    prop misc.mesh = \"/hero\"\n"
-    "    prop misc.pva = \"hero/hero\"\n"
-    "    gadget eUIInfobox box\n"
-    "    prop box.priority = 30.0\n"
-    "    gadget eContestChoice hub\n"
-    "    prop hub.priority = 20.0\n"
-    "    prop hub.infobox = box\n"
-    "\n"
-    "    default state Browsing(\"loop idle\") {\n"
-    "        enter {\n"
-    "            if (theGame.getPersistentFloat(25) < 5.0) {\n"
-    "                theGame.setPersistentFloat(25, 5.0)\n"
-    "            }\n"
-    "            theResultsManager.unlockLevels()\n"
-    "            theGame.setPersistentFloat(13, 11.0)\n"
-    "            theUIDrawer.forceCursorDisplay(true)\n"
-    "            hub.restart()\n"
-    "            hub.setVisible(true)\n"
-    "            hub.playEffect(\"show\", 0, true)\n"
-    "            hub.playEffect(\"show0\", 0, true)\n"
-    "        }\n"
-    "        when hub.contestChosen() {\n"
-    "            println(\"hub: contest \", hub.getContestLevelName())\n"
-    "            shift Riding\n"
-    "        }\n"
-    "        when hub.backPressed() {\n"
-    "            println(\"hub: back\")\n"
-    "        }\n"
-    "        when hub.closed() {\n"
-    "            shift Leaving\n"
-    "        }\n"
-    "    }\n"
-    "\n"
-    "    state Riding(\"loop idle\") {\n"
-    "        enter {\n"
-    "            hub.setVisible(false)\n"
-    "            theUIDrawer.forceCursorDisplay(false)\n"
-    "            theLevelChanger.loadLevelByName(hub.getContestLevelName())\n"
-    "        }\n"
-    "    }\n"
-    "\n"
-    "    state Leaving(\"loop idle\") {\n"
-    "        enter {\n"
-    "            hub.setVisible(false)\n"
-    "            theUIDrawer.forceCursorDisplay(false)\n"
-    "            theLevelChanger.loadLevelByName(\"gallery\")\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
 unsigned char clampByte(float v)
 {
@@ -169,11 +111,6 @@ void buildCareerLevel(eDiscWriter& disc)
     copyGalleryScene(disc, "levels\\hub");
 
     writeHubPictures(disc);
-    disc.write("characters/horseriding/careerhub.def", kHubScript, std::strlen(kHubScript));
-    const char* const misc = "// The settings of the level \"hub\": the gallery under the contest hub.\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"CareerHub\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\gallery.tga\"\n";
-    disc.write("levels/hub/misc.ini", misc, std::strlen(misc));
+    disc.copy("characters/horseriding/careerhub.def");
+    disc.copy("levels/hub/misc.ini");
 }

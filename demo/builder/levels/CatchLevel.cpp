@@ -114,26 +114,6 @@ eUIAsset* catchLayout()
     return a;
 }
 
-const char* const kHeroScript =
-    "// The catching level's hero: the demo's hero with the catching screen,\n"
-    "// a horse chosen and half caught, three caught before.\n"
-    "actor CatchHero {\n"
-    "    gadget ePowerUpManager mgr\n"
-    "    prop misc.mesh = \"/hero\"\n"
-    "    prop misc.pva = \"hero/hero\"\n"
-    "    gadget eUIHorseCatcher hud\n"
-    "    prop hud.rootAssetFilename = \"ui/catch/catch.exui\"\n"
-    "\n"
-    "    default state Idle(\"loop idle\") {\n"
-    "        enter {\n"
-    "            hud.setProgress(50.0)\n"
-    "            hud.horseSelected(true)\n"
-    "            hud.setCount(3)\n"
-    "            hud.showCounter(true)\n"
-    "            println(\"catch: half caught\")\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 void buildCatchLevel(eDiscWriter& disc)
@@ -143,9 +123,6 @@ void buildCatchLevel(eDiscWriter& disc)
     writePictures(disc);
     eRef<eUIAsset> layout = catchLayout();
     writeLayout(disc, layout.get());
-    disc.write("characters/horseriding/catchhero.def", kHeroScript, std::strlen(kHeroScript));
-    const char* const misc = "// The settings of the level \"catch\": the gallery with the catching screen.\n"
-                             "heroScript = \"CatchHero\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\gallery.tga\"\n";
-    disc.write("levels/catch/misc.ini", misc, std::strlen(misc));
+    disc.copy("characters/horseriding/catchhero.def");
+    disc.copy("levels/catch/misc.ini");
 }

@@ -44,6 +44,9 @@ eRef<eScene> makeCinema()
 
     addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
+    // Full cinema mode from frame 20; the hint variant from frame 100 (the top
+    // band goes out, the bottom one stays); everything out from frame 180. Each
+    // change is written to the log.
     addObjectProxy(world, "director", "scripts/demo/director.def", ePoint3(0.0f, 600.0f, 0.0f));
 
     const ePoint3 target(0.0f, 250.0f, 200.0f);
@@ -51,40 +54,11 @@ eRef<eScene> makeCinema()
     return scene;
 }
 
-// Full cinema mode from frame 20; the hint variant from frame 100 (the top
-// band goes out, the bottom one stays); everything out from frame 180. Each
-// change is written to the log.
-const char* const kDirectorScript = "actor Director {\n"
-                                    "    gadget eCinemaMode cinema\n"
-                                    "    int _frames\n"
-                                    "\n"
-                                    "    update {\n"
-                                    "        _frames = _frames + 1\n"
-                                    "        if (_frames == 20) {\n"
-                                    "            cinema.enableCinemaMode()\n"
-                                    "            println(\"cinema: curtains in\")\n"
-                                    "        }\n"
-                                    "        if (_frames == 100) {\n"
-                                    "            cinema.enableHint()\n"
-                                    "            println(\"cinema: hint band alone\")\n"
-                                    "        }\n"
-                                    "        if (_frames == 180) {\n"
-                                    "            cinema.disableCinemaMode()\n"
-                                    "            println(\"cinema: curtains out\")\n"
-                                    "        }\n"
-                                    "    }\n"
-                                    "}\n";
 } // namespace
 
 void buildCinemaLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeCinema, "levels\\cinema");
-    disc.write("scripts/demo/director.def", kDirectorScript, std::strlen(kDirectorScript));
 
-    const std::string misc = "// The settings of the level \"cinema\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/cinema/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/cinema/misc.ini");
 }

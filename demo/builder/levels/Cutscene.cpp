@@ -217,49 +217,7 @@ std::vector<unsigned char> soundtrack()
     return out;
 }
 
-const char* const kLookerScript =
-    "// The cut-scene level's looker: the cut-scene finds it by the name\n"
-    "// \"looker\", under which it registers itself.\n"
-    "actor RtcLooker {\n"
-    "    default state Stand {\n"
-    "        enter {\n"
-    "            theCustomisationManager.registerExtraRtcActor(\"looker\", me)\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
-const char* const kDirectorScript =
-    "// The cut-scene level's director: after a moment of the level's song it\n"
-    "// plays the cut-scene \"intro\" under its subtitles, and stops it once\n"
-    "// it reached its end;\n"
-    "// the song then goes on where it stopped. The cut-scene's gadget begins\n"
-    "// with its state, when the looker has long registered itself.\n"
-    "actor RtcDirector {\n"
-    "    default state Before {\n"
-    "        gadget Timer wait\n"
-    "        while (!wait.elapsed(40.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Playing\n"
-    "    }\n"
-    "\n"
-    "    state Playing {\n"
-    "        gadget eRtcFile intro\n"
-    "        prop intro.rtcName = \"intro\"\n"
-    "        gadget eMovie subtitles\n"
-    "        enter {\n"
-    "            intro.play()\n"
-    "        }\n"
-    "        while (!intro.isEnding()) {\n"
-    "            yield\n"
-    "        }\n"
-    "        intro.stop()\n"
-    "        shift After\n"
-    "    }\n"
-    "\n"
-    "    state After {\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 void buildCutsceneLevel(eDiscWriter& disc)
@@ -275,15 +233,6 @@ void buildCutsceneLevel(eDiscWriter& disc)
         disc.write(base + ".esrtch", header.data(), header.size());
         disc.write(base + ".esrtcd", data.data(), data.size());
     }
-    disc.write("scripts/demo/rtclooker.def", kLookerScript, std::strlen(kLookerScript));
-    disc.write("scripts/demo/rtcdirector.def", kDirectorScript, std::strlen(kDirectorScript));
 
-    const std::string misc = "// The settings of the level \"cutscene\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n"
-                             "// The song the cut-scene interrupts.\n"
-                             "music0 = \"gallery_walk\"\n";
-    disc.write("levels/cutscene/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/cutscene/misc.ini");
 }

@@ -15,49 +15,6 @@
 
 namespace
 {
-const char* const kHeroScript =
-    "// The dialogs level's hero: the demo's hero asking where to ride in an\n"
-    "// info box, then rolling the credits. The choice and the end of the roll\n"
-    "// are written to the console.\n"
-    "actor DialogHero {\n"
-    "    gadget ePowerUpManager mgr\n"
-    "    prop misc.mesh = \"/hero\"\n"
-    "    prop misc.pva = \"hero/hero\"\n"
-    "    gadget eUIInfobox box\n"
-    "    prop box.priority = 20.0\n"
-    "    gadget eCredits credits\n"
-    "    prop credits.priority = 10.0\n"
-    "\n"
-    "    default state Asking(\"loop idle\") {\n"
-    "        enter {\n"
-    "            box.setText(TAG(\"DIALOG_QUESTION\"))\n"
-    "            box.addLine()\n"
-    "            box.addOption(TAG(\"DIALOG_YARD\"), true)\n"
-    "            box.addOption(TAG(\"DIALOG_COURSE\"), true)\n"
-    "            box.addOption(TAG(\"DIALOG_CREDITS\"), true)\n"
-    "        }\n"
-    "        when box.optionSelected() {\n"
-    "            println(\"dialogs: option \", box.getOptionSelected())\n"
-    "        }\n"
-    "        when box.closed() {\n"
-    "            shift Rolling\n"
-    "        }\n"
-    "    }\n"
-    "\n"
-    "    state Rolling(\"loop idle\") {\n"
-    "        enter {\n"
-    "            credits.activate(true)\n"
-    "        }\n"
-    "        when credits.finished() {\n"
-    "            println(\"dialogs: credits finished\")\n"
-    "            shift Done\n"
-    "        }\n"
-    "    }\n"
-    "\n"
-    "    // The credits have faded out and stopped drawing.\n"
-    "    state Done(\"loop idle\") {\n"
-    "    }\n"
-    "}\n";
 
 unsigned char clampByte(float v)
 {
@@ -144,12 +101,6 @@ void buildDialogsLevel(eDiscWriter& disc)
                              "ui/menu/shadow_option_selected_gora.tga"})
         writeBand(disc, name, 64, 16, eColor4ub{0, 0, 0, 140});
 
-    disc.write("characters/horseriding/dialoghero.def", kHeroScript, std::strlen(kHeroScript));
-    const char* const misc = "// The settings of the level \"dialogs\": the gallery with the info box\n"
-                             "// and the credits.\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DialogHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\gallery.tga\"\n";
-    disc.write("levels/dialogs/misc.ini", misc, std::strlen(misc));
+    disc.copy("characters/horseriding/dialoghero.def");
+    disc.copy("levels/dialogs/misc.ini");
 }

@@ -135,6 +135,8 @@ eRef<eScene> makeDressage()
 
     addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 
+    // The judge runs one combination and reports every change of the score. The
+    // fourth letter is not a figure: its symbol is blank and can only fail.
     eProxy* judge = addObjectProxy(world, "judge", "scripts/demo/dressagejudge.def", ePoint3(0.0f, 400.0f, 0.0f));
     eRecordedMesh* box = new eRecordedMesh("judgesBox", judge, plain(0.5f, 0.35f, 0.25f));
     box->setGeoSet(colourBox(60.0f, 30.0f, 0.0f, 80.0f, eRGBAColor{130, 90, 60, 255}));
@@ -144,36 +146,6 @@ eRef<eScene> makeDressage()
     return scene;
 }
 
-// The judge runs one combination and reports every change of the score. The
-// fourth letter is not a figure: its symbol is blank and can only fail.
-const char* const kJudgeScript = "// The dressage level's judge: one combination, the score as it grows.\n"
-                                 "actor DressageJudge {\n"
-                                 "    gadget eFigureRecognition figures\n"
-                                 "    prop figures.leftCombination = \"ABCXD\"\n"
-                                 "    prop figures.speed = 30.0\n"
-                                 "    prop figures.timeDistanceBetweenSymbols = 50.0\n"
-                                 "    int _score\n"
-                                 "\n"
-                                 "    update {\n"
-                                 "        if (figures.getScore() != _score) {\n"
-                                 "            _score = figures.getScore()\n"
-                                 "            println(\"dressage: score \", _score)\n"
-                                 "        }\n"
-                                 "    }\n"
-                                 "\n"
-                                 "    default state Judging {\n"
-                                 "        gadget Timer wait\n"
-                                 "        enter {\n"
-                                 "            figures.startSequence()\n"
-                                 "            println(\"dressage: start\")\n"
-                                 "        }\n"
-                                 "        while (!wait.elapsed(250.0)) {\n"
-                                 "            yield\n"
-                                 "        }\n"
-                                 "        figures.stop()\n"
-                                 "        println(\"dressage: final score \", figures.getScore())\n"
-                                 "    }\n"
-                                 "}\n";
 } // namespace
 
 void buildDressageLevel(eDiscWriter& disc)
@@ -203,11 +175,5 @@ void buildDressageLevel(eDiscWriter& disc)
     writeTones(disc, "ui/_sound/figures/ok.dsp", {880.0, 1320.0}, 0.2);
     writeTones(disc, "ui/_sound/figures/wrong.dsp", {220.0, 165.0}, 0.3);
 
-    disc.write("scripts/demo/dressagejudge.def", kJudgeScript, std::strlen(kJudgeScript));
-    const std::string misc = "// The settings of the level \"dressage\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/dressage/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/dressage/misc.ini");
 }

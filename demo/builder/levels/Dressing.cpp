@@ -134,8 +134,5 @@ void buildDressingLevel(eDiscWriter& disc)
                                             "Horse_Chestnut");
     disc.write("scripts/demo/dressingrider.def", rider.data(), rider.size());
     disc.write("scripts/demo/dressinghorse.def", horse.data(), horse.size());
-    const std::string misc = "// The settings of the level \"dressing\".\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/dressing/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/dressing/misc.ini");
 }

@@ -257,53 +257,6 @@ void writeCrackle(eDiscWriter& disc)
     disc.write("_sound/crackle.dsp", bytes.data(), bytes.size());
 }
 
-const char* const kSparklerScript =
-    "// The effects level's spinner: turns slowly, then fast by turns. Each\n"
-    "// time it speeds up it plays the burst beside it; over its second fast\n"
-    "// turn the screen fader takes the picture to black and back, by 1/20\n"
-    "// at each of its steps.\n"
-    "actor Sparkler extends Turner {\n"
-    "    node ePlaneEmiter burst(\"/global_env/world/burstSpot/burst\")\n"
-    "    int _laps\n"
-    "    float _fade\n"
-    "\n"
-    "    default state Slow {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            _speed = 1.0\n"
-    "        }\n"
-    "        while (!wait.elapsed(30.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Fast\n"
-    "    }\n"
-    "\n"
-    "    state Fast {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            _speed = 6.0\n"
-    "            _laps = _laps + 1\n"
-    "            _fade = 0.0\n"
-    "            burst.restartThenPlay()\n"
-    "            if (_laps == 2) {\n"
-    "                fsSprite.setColor(0.0, 0.0, 0.0)\n"
-    "            }\n"
-    "        }\n"
-    "        while (!wait.elapsed(24.0)) {\n"
-    "            if (_laps == 2) {\n"
-    "                _fade = _fade + 1.0\n"
-    "                if (_fade < 20.0) {\n"
-    "                    fsSprite.alpha_set(_fade / 20.0)\n"
-    "                } else {\n"
-    "                    fsSprite.alpha_set(2.0 - _fade / 20.0)\n"
-    "                }\n"
-    "            }\n"
-    "            yield\n"
-    "        }\n"
-    "        fsSprite.alpha_set(0.0)\n"
-    "        shift Slow\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 void buildEffectsLevel(eDiscWriter& disc)
@@ -321,12 +274,6 @@ void buildEffectsLevel(eDiscWriter& disc)
     }
     disc.write("fx/spark.ifl", list.data(), list.size());
     writeCrackle(disc);
-    disc.write("scripts/demo/sparkler.def", kSparklerScript, std::strlen(kSparklerScript));
 
-    const std::string misc = "// The settings of the level \"effects\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/effects/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/effects/misc.ini");
 }

@@ -31,50 +31,6 @@
 
 namespace
 {
-const char* const kHeroScript =
-    "// The extras level's hero: an info box with a picture and an icon the\n"
-    "// script names; once it is accepted, a list to scroll beside the\n"
-    "// sparkles. The screen's actions are written to the console.\n"
-    "actor ExtrasHero {\n"
-    "    gadget ePowerUpManager mgr\n"
-    "    prop misc.mesh = \"/hero\"\n"
-    "    prop misc.pva = \"hero/hero\"\n"
-    "    gadget eTextureStorage horseshoe\n"
-    "    prop horseshoe.textureName = \"ui/extras/horseshoe.tga\"\n"
-    "    gadget eTextureStorage rosette\n"
-    "    prop rosette.textureName = \"ui/extras/rosette.tga\"\n"
-    "    gadget eUIInfobox box\n"
-    "    prop box.priority = 20.0\n"
-    "    gadget eUIRoot screen\n"
-    "    prop screen.rootAssetFilename = \"ui/extras/list.exui\"\n"
-    "    prop screen.priority = 10.0\n"
-    "\n"
-    "    default state Picture(\"loop idle\") {\n"
-    "        enter {\n"
-    "            screen.setVisible(false)\n"
-    "            box.setText(TAG(\"EXTRAS_PICTURE\"))\n"
-    "            box.addImage(horseshoe, 96.0, 72.0)\n"
-    "            box.addIcon(rosette, 48.0, 48.0)\n"
-    "        }\n"
-    "        // A box without options only tells that it was accepted.\n"
-    "        when box.accept() {\n"
-    "            box.close()\n"
-    "        }\n"
-    "        when box.closed() {\n"
-    "            shift Listing\n"
-    "        }\n"
-    "    }\n"
-    "\n"
-    "    state Listing(\"loop idle\") {\n"
-    "        enter {\n"
-    "            theUIDrawer.forceCursorDisplay(true)\n"
-    "            screen.setVisible(true)\n"
-    "        }\n"
-    "        when screen.action() {\n"
-    "            println(\"extras: \", screen.getActionID())\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
 const char* const kRowTags[] = {"EXTRAS_ROW_1", "EXTRAS_ROW_2", "EXTRAS_ROW_3", "EXTRAS_ROW_4",
                                 "EXTRAS_ROW_5", "EXTRAS_ROW_6", "EXTRAS_ROW_7", "EXTRAS_ROW_8"};
@@ -272,12 +228,6 @@ void buildExtrasLevel(eDiscWriter& disc)
     writeLayout(disc, layout.get());
     eScene::currentScene = before;
 
-    disc.write("characters/horseriding/extrashero.def", kHeroScript, std::strlen(kHeroScript));
-    const char* const misc = "// The settings of the level \"extras\": the gallery with a picture in\n"
-                             "// the info box, a scrolled list and sparkles.\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"ExtrasHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\gallery.tga\"\n";
-    disc.write("levels/extras/misc.ini", misc, std::strlen(misc));
+    disc.copy("characters/horseriding/extrashero.def");
+    disc.copy("levels/extras/misc.ini");
 }

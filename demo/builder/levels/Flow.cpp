@@ -63,13 +63,7 @@ eRef<eScene> makeFlowScene()
 void buildFlowLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeFlowScene, "levels\\flow");
-    const std::string misc = "// The settings of the level \"flow\".\n"
-                             "// The hero script, under characters/horseRiding/: the hero idles at\n"
-                             "// the back.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/flow/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/flow/misc.ini");
     disc.copy("scripts/demo/Lamp.exaprops");
     disc.copy("levels/flow/levelProps.exlprops");
     disc.copy("levels/flow/lamp.vfd");

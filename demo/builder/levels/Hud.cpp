@@ -124,33 +124,6 @@ eUIAsset* radarLayout(eUIAsset* dot)
     return a;
 }
 
-const char* const kHeroScript =
-    "import scripts.demo.Bell\n"
-    "// The HUD level's hero: the demo's hero with the heads-up display. Its\n"
-    "// counter shows the bell's rings; its radar follows the walker.\n"
-    "actor HudHero {\n"
-    "    gadget ePowerUpManager mgr\n"
-    "    prop misc.mesh = \"/hero\"\n"
-    "    prop misc.pva = \"hero/hero\"\n"
-    "    gadget eUICounter rings\n"
-    "    prop rings.rootAssetFilename = \"ui/hud/counter.exui\"\n"
-    "    gadget eUIRadar radar\n"
-    "    prop radar.rootAssetFilename = \"ui/hud/radar.exui\"\n"
-    "    prop radar.radarSize = 120\n"
-    "    actor Bell bell(\"/global_env/world/bell\")\n"
-    "    node eTransform walker(\"/global_env/world/walker\")\n"
-    "\n"
-    "    default state Idle(\"loop idle\") {\n"
-    "        enter {\n"
-    "            rings.show(true)\n"
-    "            radar.addTarget(walker, \"walker\", true)\n"
-    "        }\n"
-    "    }\n"
-    "\n"
-    "    update {\n"
-    "        rings.setValue(bell.rings())\n"
-    "    }\n"
-    "}\n";
 // The HUD level's looker: the gallery's script (as written on the disc)
 // under a name of its own, with the label added to its class.
 const char* const kLookerAdded =
@@ -167,28 +140,6 @@ const char* const kLookerAdded =
     "        }\n"
     "        _ticks = _ticks + 1\n"
     "    }\n";
-// The HUD level's spinner: the gallery's, with a bar above it that shows its
-// speed (6, its fastest, fills the bar), to the left of the puppet behind
-// it, which the transparent pass draws later. Its own root update stands in
-// for the turning base's, so it turns as that one does.
-const char* const kSpinnerScript =
-    "// The HUD level's spinner: the demo's spinner with a bar of its speed.\n"
-    "actor BarSpinner extends Spinner {\n"
-    "    gadget eActorHP bar\n"
-    "    prop bar.offset.x = -0.8\n"
-    "    prop bar.offset.z = 1.9\n"
-    "    prop bar.sizeBar.x = 1.0\n"
-    "    prop bar.sizeBar.y = 0.2\n"
-    "    prop bar.fovNear = 100.0\n"
-    "    prop bar.fovFar = 300.0\n"
-    "\n"
-    "    update {\n"
-    "        _heading = _heading + _speed\n"
-    "        _steps = _steps + 1\n"
-    "        me.setRotZ(_heading)\n"
-    "        bar.setValue(_speed * 100.0 / 6.0)\n"
-    "    }\n"
-    "}\n";
 
 // The script `text` with its class head `head` renamed to `renamed` and
 // `added` put at the top of the class.
@@ -221,8 +172,11 @@ void buildHudLevel(eDiscWriter& disc)
     std::string scene = disc.onDiscAlready(gallery);
     // The looker and the spinner load the HUD level's scripts.
     retarget(scene, "scripts/demo/looker.def", "scripts/demo/tagged.def");
+    // The HUD level's spinner: the gallery's, with a bar above it that shows its
+    // speed (6, its fastest, fills the bar), to the left of the puppet behind
+    // it, which the transparent pass draws later. Its own root update stands in
+    // for the turning base's, so it turns as that one does.
     retarget(scene, "scripts/demo/spinner.def", "scripts/demo/spinbar.def");
-    disc.write("scripts/demo/spinbar.def", kSpinnerScript, std::strlen(kSpinnerScript));
     const std::string looker = extendedScript(disc.onDiscAlready("scripts/demo/looker.def"), "actor Looker {",
                                               "actor TaggedLooker {", kLookerAdded);
     disc.write("scripts/demo/tagged.def", looker.data(), looker.size());
@@ -289,7 +243,7 @@ void buildHudLevel(eDiscWriter& disc)
     eRef<eUIAsset> radar = radarLayout(dotAsset.get());
     writeLayout(disc, radar.get());
 
-    disc.write("characters/horseriding/hudhero.def", kHeroScript, std::strlen(kHeroScript));
+    disc.copy("characters/horseriding/hudhero.def");
     char misc[512];
     std::snprintf(misc, sizeof misc,
                   "// The settings of the level \"hud\": the gallery with the HUD.\n"

@@ -214,8 +214,5 @@ void buildJumpingLevel(eDiscWriter& disc)
                                     "        prints(\" ;\")\n") +
         "}\n";
     disc.write("characters/horseriding/jumpinghorse.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"jumping\".\n"
-                             "heroScript = \"JumpingHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/jumping/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/jumping/misc.ini");
 }

@@ -295,107 +295,11 @@ eRef<eScene> makeModel(const char* source, const char* name, std::initializer_li
     return scene;
 }
 
-const char* const kFoalScript =
-    "// A foal of the meadow's herd: it flocks with the others, flees the\n"
-    "// ridden horse and, driven through the gate, is done.\n"
-    "actor MeadowFoal {\n"
-    "    prop misc.mesh = \"/meadowfoal\"\n"
-    "    prop misc.sphere.radius = 120\n"
-    "    gadget eHorseBoids boid\n"
-    "    prop boid.velocityRun = 12.0\n"
-    "    prop boid.velocityWalk = 4.0\n"
-    "    prop boid.minPredatorEscapeDistance = 1200.0\n"
-    "    prop boid.predatorFactor = 10.0\n"
-    "    prop boid.boundInfluence = 64.0\n"
-    "    default state Graze {\n"
-    "        when boid.foalCompleted() {\n"
-    "            println(\"meadow: foalCompleted\")\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
-const char* const kButterflyZoneScript =
-    "// The meadow's butterflies round the zone's centre.\n"
-    "actor MeadowButterflies {\n"
-    "    prop misc.box.x = 2400\n"
-    "    prop misc.box.y = 2400\n"
-    "    prop misc.box.z = 1200\n"
-    "    gadget eButterflies swarm\n"
-    "    prop swarm.numButterflies = 6\n"
-    "    prop swarm.liveZoneRadius = 700\n"
-    "    prop swarm.scale = 1.5\n"
-    "}\n";
 
-const char* const kButterflyScript =
-    "// One butterfly of a swarm; the swarm flies it.\n"
-    "actor Butterfly {\n"
-    "    prop misc.mesh = \"/meadowbutterfly\"\n"
-    "    int _flights\n"
-    "    default state Flutter {\n"
-    "    }\n"
-    "}\n";
 
-const char* const kGrassScript =
-    "// Thickens the level's grass into layers as it begins.\n"
-    "actor MeadowGrass {\n"
-    "    gadget eGrassReplicator layers\n"
-    "    prop layers.numReplicatedLayers = 3\n"
-    "    prop layers.step = 6.0\n"
-    "}\n";
 
-const char* const kPondScript =
-    "// The pond's water flows with this actor's clock, and stands still\n"
-    "// while the clock is paused; the clock runs slowly, one repeat of the\n"
-    "// water's picture in about a hundred frames.\n"
-    "actor MeadowPond {\n"
-    "    gadget eInstallActorTimeTexTransformCtrl flow\n"
-    "    node eTriMesh water(\"/*/meadowPond\")\n"
-    "    default state Flow {\n"
-    "        enter {\n"
-    "            me.setRate(0.02)\n"
-    "            flow.installUCtrl(water)\n"
-    "            println(\"meadow: the pond flows\")\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
-const char* const kGroomScript =
-    "// The groom: registers the yard's stalls (one lies off the yard's\n"
-    "// ground and is refused), then picks a free one and claims it, then the\n"
-    "// other, and finds none left; solid for the horse.\n"
-    "actor MeadowGroom {\n"
-    "    prop misc.mesh = \"/meadowgroom\"\n"
-    "    gadget eAutonomusAgent agent\n"
-    "    gadget eImitOdeHuman body\n"
-    "    node eTransform stall1(\"/*/stall1\")\n"
-    "    node eTransform stall2(\"/*/stall2\")\n"
-    "    node eTransform stall3(\"/*/stall3\")\n"
-    "    default state Arrive {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            theAAManager.addTarget(\"stall\", stall1)\n"
-    "            theAAManager.addTarget(\"stall\", stall2)\n"
-    "            theAAManager.addTarget(\"stall\", stall3)\n"
-    "        }\n"
-    "        while (!wait.elapsed(20.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        if (agent.goToTarget(\"stall\")) {\n"
-    "            agent.lockTarget()\n"
-    "            println(\"meadow: groom claims a stall\")\n"
-    "        }\n"
-    "        if (agent.goToTarget(\"stall\")) {\n"
-    "            agent.lockTarget()\n"
-    "            println(\"meadow: groom claims the other stall\")\n"
-    "        }\n"
-    "        if (!agent.goToTarget(\"stall\")) {\n"
-    "            println(\"meadow: no free stall left\")\n"
-    "        }\n"
-    "        shift Wait\n"
-    "    }\n"
-    "    state Wait {\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 void buildMeadowLevel(eDiscWriter& disc)
@@ -467,24 +371,6 @@ void buildMeadowLevel(eDiscWriter& disc)
                 "            println(\"meadow: " + p.clip + "\")\n" + "        }\n" + "    }\n";
     hero += "}\n";
     disc.write("characters/horseriding/meadowhorse.def", hero.data(), hero.size());
-    disc.write("scripts/demo/meadowfoal.def", kFoalScript, std::char_traits<char>::length(kFoalScript));
-    disc.write("scripts/demo/meadowbutterflies.def", kButterflyZoneScript,
-              std::char_traits<char>::length(kButterflyZoneScript));
-    disc.write("gpobjects/butterfly/_scripts/butterfly.def", kButterflyScript,
-              std::char_traits<char>::length(kButterflyScript));
-    disc.write("scripts/demo/meadowgrass.def", kGrassScript, std::char_traits<char>::length(kGrassScript));
-    disc.write("scripts/demo/meadowpond.def", kPondScript, std::char_traits<char>::length(kPondScript));
-    disc.write("scripts/demo/meadowgroom.def", kGroomScript, std::char_traits<char>::length(kGroomScript));
-    const std::string misc = "// The settings of the level \"meadow\": the herd's area, its fence\n"
-                             "// line with the gate's posts, and where the drive works.\n"
-                             "heroScript = \"MeadowHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n"
-                             "mapMin = \"[-2400, 1100]\"\n"
-                             "mapMax = \"[2400, 7900]\"\n"
-                             "fence1 = \"[-500, 3400]\"\n"
-                             "fence2 = \"[650, 3400]\"\n"
-                             "autoAreaMin = \"[-2400, 3400]\"\n"
-                             "autoAreaMax = \"[2400, 7900]\"\n"
-                             "insideFenceDist = 100\n";
-    disc.write("levels/meadow/misc.ini", misc.data(), misc.size());
+    disc.copy("gpobjects/butterfly/_scripts/butterfly.def");
+    disc.copy("levels/meadow/misc.ini");
 }

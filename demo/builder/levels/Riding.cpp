@@ -490,18 +490,7 @@ void writeRider(eDiscWriter& disc)
         list += std::string(name) + " | " + name + "\n";
     }
     disc.write("ridingrider/#pva/ridingrider.pva", list.data(), list.size());
-    const std::string script = "// The riding horse's rider: the horse's child, linked to its saddle.\n"
-                               "actor RidingRider {\n"
-                               "    prop misc.mesh = \"/ridingrider\"\n"
-                               "    prop misc.pva = \"ridingrider/ridingrider\"\n"
-                               "    prop misc.sphere.radius = 150\n"
-                               "    gadget eHistory hist\n"
-                               "    gadget eParentListener listener\n"
-                               "\n"
-                               "    default state Idle(\"loop stand\") {\n"
-                               "    }\n"
-                               "}\n";
-    disc.write("characters/horseriding/ridingrider.def", script.data(), script.size());
+    disc.copy("characters/horseriding/ridingrider.def");
 }
 
 // --- The level -----------------------------------------------------------
@@ -690,10 +679,5 @@ void buildRidingLevel(eDiscWriter& disc)
     }
     hero += "}\n";
     disc.write("characters/horseriding/ridinghorse.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"riding\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"RidingHorse\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/riding/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/riding/misc.ini");
 }

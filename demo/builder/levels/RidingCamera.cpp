@@ -103,8 +103,5 @@ void buildRidingCameraLevel(eDiscWriter& disc)
                 "            println(\"ridingcam: " + p.clip + "\")\n" + "        }\n" + "    }\n";
     hero += "}\n";
     disc.write("characters/horseriding/ridingcamhorse.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"ridingcam\".\n"
-                             "heroScript = \"RidingCamHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/ridingcam/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/ridingcam/misc.ini");
 }

@@ -164,8 +164,5 @@ void buildRidingFollowLevel(eDiscWriter& disc)
                 "            println(\"ridingfollow: " + p.clip + "\")\n" + "        }\n" + "    }\n";
     hero += "}\n";
     disc.write("characters/horseriding/ridingfollowhorse.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"ridingfollow\".\n"
-                             "heroScript = \"RidingFollowHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/ridingfollow/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/ridingfollow/misc.ini");
 }

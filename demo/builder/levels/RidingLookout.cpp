@@ -285,13 +285,7 @@ void buildRidingLookoutLevel(eDiscWriter& disc)
         writeSceneAs(disc, level.get(), "levels\\ridinglookout");
     }
 
-    const std::string signpost = "// The lookout's signpost, drawn again as its reflection in the mirror.\n"
-                                 "actor LookoutSignpost {\n"
-                                 "    gadget eMirrorActor mirror\n"
-                                 "    default state Stand {\n"
-                                 "    }\n"
-                                 "}\n";
-    disc.write("gpobjects/lookout/_scripts/signpost.def", signpost.data(), signpost.size());
+    disc.copy("gpobjects/lookout/_scripts/signpost.def");
 
     const ePoint3 c = ballCentre();
     const std::string ball = "// The lookout's ball: it asks every frame whether the pointer is over it\n"
@@ -354,8 +348,5 @@ void buildRidingLookoutLevel(eDiscWriter& disc)
         "    }\n"
         "}\n";
     disc.write("characters/horseriding/lookouthorse.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"ridinglookout\".\n"
-                             "heroScript = \"LookoutHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/ridinglookout/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/ridinglookout/misc.ini");
 }

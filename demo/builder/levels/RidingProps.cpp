@@ -86,22 +86,7 @@ void buildRidingPropsLevel(eDiscWriter& disc)
         writeSceneAs(disc, level.get(), "levels\\ridingprops");
     }
 
-    const std::string ball = "// The riding-props ride's ball: the horse pushes it along the slope.\n"
-                             "actor RidingBall {\n"
-                             "    gadget eBallPhysics ball\n"
-                             "    default state Rest {\n"
-                             "        while (!ball.isContactWithHorse()) {\n"
-                             "            yield\n"
-                             "        }\n"
-                             "        prints(\"ridingprops: ball pushed, impulse \")\n"
-                             "        printf(ball.getImpulse())\n"
-                             "        prints(\" ;\")\n"
-                             "        shift Rolling\n"
-                             "    }\n"
-                             "    state Rolling {\n"
-                             "    }\n"
-                             "}\n";
-    disc.write("gpobjects/ball/_scripts/ball.def", ball.data(), ball.size());
+    disc.copy("gpobjects/ball/_scripts/ball.def");
 
     const std::string hero =
         "// The riding-props ride's hero: the riding horse with its rider, tail\n"
@@ -154,8 +139,5 @@ void buildRidingPropsLevel(eDiscWriter& disc)
         "    }\n"
         "}\n";
     disc.write("characters/horseriding/ridingpropshorse.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"ridingprops\".\n"
-                             "heroScript = \"RidingPropsHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/ridingprops/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/ridingprops/misc.ini");
 }

@@ -77,6 +77,8 @@ void addShowcase(eGroup* world)
     target->setPos(ePoint3(0.0f, 0.0f, 0.0f));
     spec->setTarget(target);
 
+    // The flag post: each player sees the flag of its own side; the flags come
+    // out when the show begins.
     eProxy* flags = addObjectProxy(showcase, "flags", "scripts/demo/flags.def", ePoint3(-0.8f, -0.6f, 0.0f));
     eRecordedMesh* post = new eRecordedMesh("post", flags, plain(1.0f, 1.0f, 1.0f));
     post->setGeoSet(colourBox(0.08f, 0.08f, 0.0f, 2.2f, eRGBAColor{90, 70, 50, 255}));
@@ -99,6 +101,10 @@ void addShowcase(eGroup* world)
     shade->setGeoSet(colourBox(0.5f, 0.2f, 0.0f, 0.01f, eRGBAColor{40, 50, 30, 255}));
     shade->setALBox(nullptr);
 
+    // The show, after the first day: the glow over the screen fades in and out,
+    // then the effect scene spins in the middle of the screen and blends out.
+    // The tuning overrides the fog colour and keeps the flags' specular light
+    // on the viewer's side.
     addObjectProxy(showcase, "showman", "scripts/demo/showman.def", ePoint3(-4.5f, -4.5f, 0.0f));
 }
 
@@ -238,101 +244,17 @@ eRef<eScene> makeScreenFx()
     return scene;
 }
 
-const char* const kDayKeeperScript =
-    "// The screen-effects level's keeper of the day: the level's lights\n"
-    "// follow the time of day, one day of their curves (1000 frames) lasting\n"
-    "// four seconds of play (targetPeriod / 30), starting at midday.\n"
-    "actor DayKeeper {\n"
-    "    gadget eLightControl day\n"
-    "    prop day.masterAmbientName = \"/global_env/world/day/masterAmb\"\n"
-    "    prop day.groundAmbientName = \"/global_env/world/day/groundAmb\"\n"
-    "    prop day.masterProxyDiffuseName = \"/global_env/world/day/sunlight\"\n"
-    "    prop day.skyAmbient1Name = \"/global_env/world/day/dawnGlow\"\n"
-    "    prop day.sourcePeriod = 1000.0\n"
-    "    prop day.targetPeriod = 120.0\n"
-    "}\n";
 
-// The show, after the first day: the glow over the screen fades in and out,
-// then the effect scene spins in the middle of the screen and blends out.
-// The tuning overrides the fog colour and keeps the flags' specular light
-// on the viewer's side.
-const char* const kShowmanScript =
-    "actor Showman {\n"
-    "    gadget eEFullScreenIFL glow\n"
-    "    prop glow.iflName = \"fx/screenfx/glow.ifl\"\n"
-    "    prop glow.speed = 0.5\n"
-    "    gadget eFullScreenEffect ring\n"
-    "    prop ring.name = \"screenfx/ring\"\n"
-    "    prop ring.scale = 90.0\n"
-    "    // The tuning's settings are in the class's property file.\n"
-    "    prop misc.propertyStore = \"class\"\n"
-    "    gadget eTuneFXPostProcess tune\n"
-    "    int _frames\n"
-    "\n"
-    "    update {\n"
-    "        _frames = _frames + 1\n"
-    "        if (_frames == 250) {\n"
-    "            glow.start()\n"
-    "        }\n"
-    "        if (_frames == 290) {\n"
-    "            glow.stop()\n"
-    "        }\n"
-    "        if (_frames == 300) {\n"
-    "            ring.showEffect()\n"
-    "        }\n"
-    "        if (_frames == 345) {\n"
-    "            ring.blendEffect(30.0)\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
-const char* const kShowmanProps =
-    "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n"
-    "<!-- The show's tuning: an orange fog colour, blended fog. -->\n"
-    "<actorProps>\n"
-    "  <gadget name=\"tune\">\n"
-    "    <property name=\"_isFogColorOverridden\" type=\"bool\" value=\"1\"/>\n"
-    "    <property name=\"_isBlendFog\" type=\"bool\" value=\"1\"/>\n"
-    "    <property name=\"_fogColorOverride\" type=\"color3f\" value=\"1,0.5,0\"/>\n"
-    "  </gadget>\n"
-    "</actorProps>\n";
-
-// The flag post: each player sees the flag of its own side; the flags come
-// out when the show begins.
-const char* const kFlagsScript =
-    "actor Flags {\n"
-    "    gadget eInstallViewSwitch views\n"
-    "    prop views.prefix1 = \"p1_\"\n"
-    "    prop views.prefix2 = \"p2_\"\n"
-    "    int _frames\n"
-    "\n"
-    "    update {\n"
-    "        _frames = _frames + 1\n"
-    "        if (_frames == 1) {\n"
-    "            me.hide()\n"
-    "        }\n"
-    "        if (_frames == 250) {\n"
-    "            me.show()\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 void buildScreenFxLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeScreenFx, "levels\\screenfx");
 
-    disc.write("scripts/demo/daykeeper.def", kDayKeeperScript, std::strlen(kDayKeeperScript));
-    disc.write("scripts/demo/showman.def", kShowmanScript, std::strlen(kShowmanScript));
-    disc.write("scripts/demo/showman.exaprops", kShowmanProps, std::strlen(kShowmanProps));
-    disc.write("scripts/demo/flags.def", kFlagsScript, std::strlen(kFlagsScript));
+    disc.copy("scripts/demo/showman.exaprops");
     writeGlowList(disc);
     writeMadeScene(disc, &makeRingEffect, "fx\\screenfx\\ring");
 
-    const std::string misc = "// The settings of the level \"screenfx\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/screenfx/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/screenfx/misc.ini");
 }

@@ -248,17 +248,6 @@ void buildTalkLevel(eDiscWriter& disc)
     writeVoices(disc);
     writeHintPictures(disc);
 
-    const std::string hero = "// The talk's hero stands out of sight: the puppets hold the scene.\n"
-                             "actor TalkHero {\n"
-                             "    prop misc.mesh = \"/coursehero\"\n"
-                             "    default state Idle {\n"
-                             "    }\n"
-                             "}\n";
-    disc.write("characters/horseriding/talkhero.def", hero.data(), hero.size());
-    const std::string misc = "// The settings of the level \"talk\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"TalkHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/talk/misc.ini", misc.data(), misc.size());
+    disc.copy("characters/horseriding/talkhero.def");
+    disc.copy("levels/talk/misc.ini");
 }

@@ -169,83 +169,9 @@ eRef<eScene> makeTrails()
     return scene;
 }
 
-const char* const kSpinnerScript =
-    "// The trails level's spinner: turns slowly, then fast by turns. Its bar\n"
-    "// leaves fading ghost copies of its last poses, a smear in the fast\n"
-    "// phase. Each time it speeds up it rings the bell, and sparks swirl out\n"
-    "// of the bell and stream into the hero.\n"
-    "actor TrailSpinner extends Turner {\n"
-    "    node eTransform bell(\"/global_env/world/bell\")\n"
-    "    gadget eOMB ghosts\n"
-    "    prop ghosts.numSteps = 8\n"
-    "    prop ghosts.rootNode = \"bar\"\n"
-    "    gadget eLisajoux sparks\n"
-    "    prop sparks.particleName = \"fx/trailsparks.ar\"\n"
-    "    prop sparks.timeScale = 1.0\n"
-    "    prop sparks.numCurveXforms = 3\n"
-    "\n"
-    "    default state Slow {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            _speed = 1.0\n"
-    "        }\n"
-    "        while (!wait.elapsed(20.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Fast\n"
-    "    }\n"
-    "\n"
-    "    state Fast {\n"
-    "        gadget Timer wait\n"
-    "        enter {\n"
-    "            _speed = 9.0\n"
-    "            sparks.attachTo(bell)\n"
-    "        }\n"
-    "        while (!wait.elapsed(30.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        shift Slow\n"
-    "    }\n"
-    "}\n";
 
-const char* const kBoltScript =
-    "// The trails level's bolt: flies across the front of the square, 14\n"
-    "// units a step, and starts its trail again every 24 steps; past the right\n"
-    "// edge it is shot again from the left.\n"
-    "actor TrailBolt {\n"
-    "    gadget eTrialEffectGadget trail\n"
-    "    float _x = -400.0\n"
-    "    int _steps\n"
-    "\n"
-    "    update {\n"
-    "        _x = _x + 14.0\n"
-    "        if (_x > 400.0) {\n"
-    "            _x = -400.0\n"
-    "            _steps = 0\n"
-    "        }\n"
-    "        if (_steps % 24 == 0) {\n"
-    "            trail.startTrial()\n"
-    "        }\n"
-    "        _steps = _steps + 1\n"
-    "        me.setPosP(pt3f(_x, -500.0, 170.0))\n"
-    "    }\n"
-    "}\n";
 
-const char* const kTowerScript =
-    "// A tower far behind the trails level's square: hidden while the camera\n"
-    "// is more than 20 metres from it, which from the level's camera is always.\n"
-    "actor FarTower {\n"
-    "    gadget eDegradateActor far\n"
-    "    prop far.distant = 2000.0\n"
-    "    prop far.useVisible = true\n"
-    "}\n";
 
-const char* const kHeroScript = "// The trails level's hero stands still and takes the sparks.\n"
-                                "actor TrailHero {\n"
-                                "    prop misc.mesh = \"/coursehero\"\n"
-                                "    default state Idle {\n"
-                                "    }\n"
-                                "}\n";
 
 } // namespace
 
@@ -259,14 +185,6 @@ void buildTrailsLevel(eDiscWriter& disc)
         writeObject(disc, "fx/trailsparks.ar", sparks.get());
     }
     writePicture(disc, "\\particle\\TEXTURES\\crossboweffect", trailPicture());
-    disc.write("scripts/demo/trailspinner.def", kSpinnerScript, std::strlen(kSpinnerScript));
-    disc.write("scripts/demo/trailbolt.def", kBoltScript, std::strlen(kBoltScript));
-    disc.write("scripts/demo/fartower.def", kTowerScript, std::strlen(kTowerScript));
-    disc.write("characters/horseriding/trailhero.def", kHeroScript, std::strlen(kHeroScript));
-    const std::string misc = "// The settings of the level \"trails\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"TrailHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/trails/misc.ini", misc.data(), misc.size());
+    disc.copy("characters/horseriding/trailhero.def");
+    disc.copy("levels/trails/misc.ini");
 }

@@ -129,56 +129,7 @@ std::string heroScript()
            ridingJumpStates("training", "        println(\"training: landed\")\n") + "}\n";
 }
 
-const char* const kCourse =
-    "// The training course: lays its row of five stars once the level has\n"
-    "// settled and tells how the row went.\n"
-    "actor TrainingCourse {\n"
-    "    gadget eStarsManager stars\n"
-    "    prop stars.actorName = \"trainingstar\"\n"
-    "    prop stars.numStars = 5\n"
-    "    prop stars.maxStarsVisible = 3\n"
-    "    prop stars.blendTime = 15.0\n"
-    "    prop stars.collectDistance = 150.0\n"
-    "    default state Wait {\n"
-    "        gadget Timer wait\n"
-    "        while (!wait.elapsed(5.0)) {\n"
-    "            yield\n"
-    "        }\n"
-    "        stars.activate()\n"
-    "        println(\"training: stars laid\")\n"
-    "        shift Run\n"
-    "    }\n"
-    "    state Run {\n"
-    "        when stars.perfect() {\n"
-    "            println(\"training: perfect\")\n"
-    "        }\n"
-    "        when stars.notPerfect() {\n"
-    "            println(\"training: notPerfect\")\n"
-    "        }\n"
-    "        when stars.allCollected() {\n"
-    "            println(\"training: allCollected\")\n"
-    "        }\n"
-    "        when stars.faster() {\n"
-    "            println(\"training: faster\")\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
-const char* const kStar =
-    "// A star of the training row: it judges the speed right as soon as it is\n"
-    "// laid, and says when it is taken.\n"
-    "actor TrainingStar {\n"
-    "    prop misc.mesh = \"/trainingstar\"\n"
-    "    gadget eStarsManagerStatus status\n"
-    "    default state Shine {\n"
-    "        when me.activated() {\n"
-    "            status.setCorrectSpeed(true)\n"
-    "        }\n"
-    "        when status.wasEatenWithCorrectSpeed() {\n"
-    "            println(\"training: star taken\")\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 
 const char* const kRival =
     "// The computer rider of the training ride: it canters from the start\n"
@@ -291,10 +242,6 @@ void buildTrainingLevel(eDiscWriter& disc)
     const std::string rival = withRider(kRival, "            opp.startRace()\n");
     disc.write("characters/horseriding/traininghorse.def", hero.data(), hero.size());
     disc.write("characters/horseriding/trainingrival.def", rival.data(), rival.size());
-    disc.write("scripts/demo/trainingcourse.def", kCourse, std::char_traits<char>::length(kCourse));
-    disc.write("gpobjects/trainingstar/_scripts/trainingstar.def", kStar, std::char_traits<char>::length(kStar));
-    const std::string misc = "// The settings of the level \"training\".\n"
-                             "heroScript = \"TrainingHorse\"\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/training/misc.ini", misc.data(), misc.size());
+    disc.copy("gpobjects/trainingstar/_scripts/trainingstar.def");
+    disc.copy("levels/training/misc.ini");
 }

@@ -210,10 +210,5 @@ void buildWeatherLevel(eDiscWriter& disc)
     writeRainDrop(disc);
     writeSplash(disc);
 
-    const std::string misc = "// The settings of the level \"weather\".\n"
-                             "// The hero script, under characters/horseRiding/.\n"
-                             "heroScript = \"DemoHero\"\n"
-                             "// The picture of the loading screen.\n"
-                             "loadingScreen = \"ui\\loading\\levels\\yard.tga\"\n";
-    disc.write("levels/weather/misc.ini", misc.data(), misc.size());
+    disc.copy("levels/weather/misc.ini");
 }

@@ -85,6 +85,11 @@ void eDiscWriter::copy(const fs::path& relative) const
     write(lowerCase(relative), source(relative));
 }
 
+void eDiscWriter::copyAs(const fs::path& relative, const fs::path& onDisc) const
+{
+    write(onDisc, source(relative));
+}
+
 void eDiscWriter::text(const fs::path& relative, const std::vector<eTextField>& fields) const
 {
     write(lowerCase(relative), expand(relative, fields));

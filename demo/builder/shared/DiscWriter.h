@@ -49,6 +49,8 @@ public:
     // Writes the source file `relative` to the disc under its lower-case
     // name, byte for byte.
     void copy(const std::filesystem::path& relative) const;
+    // Writes the source file `relative` to the disc as `onDisc` too.
+    void copyAs(const std::filesystem::path& relative, const std::filesystem::path& onDisc) const;
     // Writes the source text `relative` to the disc with its parts and
     // fields expanded (see expand()).
     void text(const std::filesystem::path& relative, const std::vector<eTextField>& fields = {}) const;

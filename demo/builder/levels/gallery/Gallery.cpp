@@ -63,7 +63,7 @@ void buildGalleryLevel(eDiscWriter& disc)
     addDemoHero(world, disc);
     addDemoLevelLoad(world, disc);
     addGameplayNodes(world);
-    addDemoScripts(world, disc);
+    addDemoScripts(world);
     addDemoStar(world);
     addDemoSaves(world);
     addDemoLooker(world, disc);

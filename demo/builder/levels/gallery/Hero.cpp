@@ -140,11 +140,7 @@ void addDemoHero(eGroup* world, eDiscWriter& disc)
     disc.write("hero/_build/look.eclip", bytes.data(), bytes.size());
 
     // A little smaller than the puppets the level stands at 1.4.
-    const std::string list = "; the demo hero's clips\n"
-                             "scale = 0.9\n"
-                             "idle | idle\n"
-                             "look | look 0 30\n";
-    disc.write("hero/hero.pva", list.data(), list.size());
+    disc.copy("hero/hero.pva");
     // The hero script's list "hero/hero" is read from hero/#pva/hero.pva.
-    disc.write("hero/#pva/hero.pva", list.data(), list.size());
+    disc.copyAs("hero/hero.pva", "hero/#pva/hero.pva");
 }

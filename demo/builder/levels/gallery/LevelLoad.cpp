@@ -49,8 +49,7 @@ void writeLantern(eDiscWriter& disc)
         c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
     disc.write(name, ar.data(), ar.length());
 
-    const std::string table = "// The distances within which props are drawn in full.\n200 lant*\n";
-    disc.write("objects/geoproxy_degradation.txt", table.data(), table.size());
+    disc.copy("objects/geoproxy_degradation.txt");
 }
 
 // One tuft: three crossed blades, green from the root to the tip.

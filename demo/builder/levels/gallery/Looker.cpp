@@ -14,11 +14,7 @@
 void addDemoLooker(eGroup* world, eDiscWriter& disc)
 {
     // The script's list "hero/looker" is read from hero/#pva/looker.pva.
-    const std::string list = "; the looker's tracks, from the hero's clips\n"
-                             "scale = 1.1\n"
-                             "idle | idle\n"
-                             "look | look 0 30\n";
-    disc.write("hero/#pva/looker.pva", list.data(), list.size());
+    disc.copy("hero/#pva/looker.pva");
 
     addObjectProxy(world, "looker", "scripts/demo/looker.def", ePoint3(-6.6f, -7.4f, 0.0f));
 }

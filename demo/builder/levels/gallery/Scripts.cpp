@@ -7,7 +7,6 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
-#include "shared/DiscWriter.h"
 #include "scene/GeoArray.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
@@ -15,18 +14,8 @@
 
 #include <string>
 
-namespace fs = std::filesystem;
 
 namespace {
-
-// Every script source under scripts/, on the disc under its lower-case name.
-void copyScripts(eDiscWriter& disc)
-{
-    const fs::path root = disc.sourcePath("scripts");
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && e.path().extension() == ".def")
-            disc.copy(fs::relative(e.path(), disc.sourcePath("")));
-}
 
 // A proxy loading the actor of script at place, with a post and a bar on
 // it for the actor to carry.
@@ -43,9 +32,8 @@ void placeActor(eGroup* world, const char* name, const char* script, const ePoin
 
 } // namespace
 
-void addDemoScripts(eGroup* world, eDiscWriter& disc)
+void addDemoScripts(eGroup* world)
 {
-    copyScripts(disc);
     placeActor(world, "spinner", "scripts/demo/spinner.def", ePoint3(-4.5f, -6.0f, 0.0f), eRGBAColor{40, 200, 230, 255});
     placeActor(world, "bell", "scripts/demo/bell.def", ePoint3(0.5f, -7.0f, 0.0f), eRGBAColor{240, 190, 30, 255});
 }
