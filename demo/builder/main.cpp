@@ -25,7 +25,6 @@
 #include "levels/Career.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
-#include "levels/CourseYard.h"
 #include "levels/Cutscene.h"
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
@@ -109,7 +108,6 @@ int main(int argc, char** argv)
     buildPondLevel(disc);
     buildScreenFxLevel(disc);
     buildMeadowLevel(disc);
-    writeCourseYardScripts(disc);
     buildJumpingLevel(disc);
     buildMountLevel(disc);
     buildExtrasLevel(disc);

@@ -59,10 +59,6 @@ eProxy* object(eGroup* parent, const char* name, const char* script, const ePoin
     return proxy;
 }
 
-void writeText(eDiscWriter& disc, const char* name, const std::string& text)
-{
-    disc.write(name, text.data(), text.size());
-}
 } // namespace
 
 void addCourseYard(eGroup* lit)
@@ -114,47 +110,3 @@ void addCourseYard(eGroup* lit)
            eRGBAColor{60, 210, 220, 255}, true);
 }
 
-void writeCourseYardScripts(eDiscWriter& disc)
-{
-    writeText(disc, "scripts/demo/coursecrate.def",
-              "// The yard's crate: the hero takes it by one of its two handles and\n"
-              "// pushes or drags it along x.\n"
-              "actor CourseCrate {\n"
-              "    prop misc.sphere.radius = 70\n"
-              "    gadget ePushableObject push\n"
-              "    prop push.numHandles = 2\n"
-              "    prop push.cylinder.r = 25\n"
-              "    prop push.holdOfs = -10\n"
-              "    prop push.cylinder.h = 90\n"
-              "    prop push.radiusCollision = 40\n"
-              "    prop push.offsetCollisionZ = 50\n"
-              "    when push.startPush() { println(\"course: startPush\") }\n"
-              "    when push.endPush() { println(\"course: endPush\") }\n"
-              "    // Offered to the hero's power-up manager from the start: the yard\n"
-              "    // has no zone that would offer it on the way in.\n"
-              "    default state Standing {\n"
-              "        enter { push.register() }\n"
-              "    }\n"
-              "}\n");
-    writeText(disc, "scripts/demo/coursetrunk.def",
-              "// The yard's spring trunk: touched, it throws the hero 400 on along -x.\n"
-              "actor CourseTrunk {\n"
-              "    prop misc.sphere.radius = 60\n"
-              "    gadget eSpringTrunk2 spring\n"
-              "    prop spring.destinationX = -400\n"
-              "    prop spring.destinationZ = 0\n"
-              "    prop spring.initialVelocity = 30\n"
-              "    prop spring.endVelocity = 10\n"
-              "    when spring.tavikOnMe() { println(\"course: tavikOnMe\") }\n"
-              "}\n");
-    writeText(disc, "scripts/demo/coursegem.def",
-              "// The yard's gem: the hero's power-up manager takes it; eaten, it hides.\n"
-              "actor CourseGem {\n"
-              "    prop misc.sphere.radius = 40\n"
-              "    gadget ePowerUp item\n"
-              "    when item.eaten() {\n"
-              "        println(\"course: eaten\")\n"
-              "        item.setInvisible()\n"
-              "    }\n"
-              "}\n");
-}

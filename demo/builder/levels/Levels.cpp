@@ -121,18 +121,7 @@ void buildDemoLevels(eDiscWriter& disc, eScene* gallery)
         writeScene(disc, yard.get(), kDemoLevels[1]);
     }
 
-    writeText(disc, "characters/horseriding/demohero.def",
-              "// The demo's hero: the skinned character in the red jacket, assembled\n"
-              "// from its base and its clips; it idles where the level starts it. Its\n"
-              "// power-up manager takes the items it eats.\n"
-              "actor DemoHero {\n"
-              "    gadget ePowerUpManager mgr\n"
-              "    prop misc.mesh = \"/hero\"\n"
-              "    prop misc.pva = \"hero/hero\"\n"
-              "\n"
-              "    default state Idle(\"loop idle\") {\n"
-              "    }\n"
-              "}\n");
+    disc.copy("characters/horseriding/demohero.def");
 
     buildCourseLevel(disc);
 
