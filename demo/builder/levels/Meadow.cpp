@@ -327,50 +327,7 @@ void buildMeadowLevel(eDiscWriter& disc)
         writeSceneAs(disc, butterfly.get(), "/meadowbutterfly");
     }
 
-    std::string hero =
-        "// The meadow's hero: the riding level's horse, which drives the herd.\n"
-        "// The level is shown from one camera over the meadow. Up and down on\n"
-        "// the pad's cross change the pace; the Nunchuk's stick turns the horse.\n"
-        "actor MeadowHorse {\n" +
-        ridingHeroHorse() +
-        "    gadget eOde_horse horse\n"
-        "    gadget eHorseBoids herd\n"
-        "    prop herd.predator = true\n"
-        "    node eCamera view(\"/*/meadowCamera\")\n"
-        "    int _shown\n"
-        "\n"
-        "    default state Stand(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "        prop horse.isGalop = false\n"
-        "        when pad.dup() { shift Walk }\n"
-        "        if (_shown == 0) {\n"
-        "            _shown = 1\n" +
-        std::string("    ") + kRidingLinkRider +
-        "            view.cut_to_camera()\n"
-        "            herd.notifyStopped(false)\n"
-        "            println(\"meadow: drive\")\n"
-        "        }\n"
-        "    }\n";
-    struct Pace
-    {
-        const char* name;
-        const char* speed;
-        const char* galop;
-        const char* clip;
-        const char* up;
-        const char* down;
-    };
-    const Pace paces[] = {{"Walk", "2.0", "false", "walk", "Trot", "Stand"},
-                          {"Trot", "4.0", "false", "trot", "Canter", "Walk"},
-                          {"Canter", "6.0", "false", "canter", "Canter", "Trot"}};
-    for (const Pace& p : paces)
-        hero += std::string("    state ") + p.name + "(\"loop " + p.clip + "\") {\n" +
-                "        prop horse.maxVelocityXY = " + p.speed + "\n" + "        prop horse.isGalop = " + p.galop +
-                "\n" + "        when pad.dup() { shift " + p.up + " }\n" +
-                "        when pad.ddown() { shift " + p.down + " }\n" + "        enter {\n" +
-                "            println(\"meadow: " + p.clip + "\")\n" + "        }\n" + "    }\n";
-    hero += "}\n";
-    disc.write("characters/horseriding/meadowhorse.def", hero.data(), hero.size());
+    disc.text("characters/horseriding/meadowhorse.def", {{"tag", "meadow"}});
     disc.copy("gpobjects/butterfly/_scripts/butterfly.def");
     disc.copy("levels/meadow/misc.ini");
 }

@@ -7,17 +7,13 @@
 // walk, trot, canter, gallop and jump. Its rider is an actor of its own, the
 // horse's child (a head node "E_B_head"), linked to the saddle's "+zun"; the
 // tail and the forelock move by their own physics. The horse's script
-// attaches the ridden-horse gadget,
-// which stands it fitted to the slope, cuts to the side camera and, a second
-// later, blends to the one behind.
+// attaches the ridden-horse gadget, which stands it fitted to the slope,
+// cuts to the side camera and, a second later, blends to the one behind.
+// The riding levels' hero scripts share their parts under
+// demo/media/parts/riding (the horse, its rider, the paces, the jump).
 #pragma once
 
-#include <string>
-
 #include "core/Ref.h"
-
-#include <cstddef>
-#include <filesystem>
 
 class eCamera;
 class eGroup;
@@ -38,25 +34,6 @@ eRef<eScene> makeRidingScene();
 // The slope's height at y.
 float ridingGroundZ(float y);
 
-// What every riding horse's script declares before its ridden-horse gadget
-// (which looks the tail and the forelock up as it begins):
-// the rider as its child on "+zun", the tail chain and the forelock. The
-// script links the rider with kRidingLinkRider as its first state starts.
-extern const char* const kRidingHorseParts;
-extern const char* const kRidingLinkRider;
-// The lines a ridden hero horse's script opens with, before its ridden-horse
-// gadget: the horse's mesh, animations and sphere, its history, the pad and
-// the remote's gestures that steer it, its access control and
-// kRidingHorseParts.
-std::string ridingHeroHorse();
 // A camera named `name` under parent, at `at` looking at lookAt, fovX wide
 // (radians), its world place set at once and a path controller driving it.
 eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX);
-// A riding hero's first state, "Stand": still until the pad's cross goes up
-// (then "Canter"), running `firstTime` once, on its first frame (the script
-// declares int _shown).
-// A jumping horse's two jump states, "TakeOff" and "Descent": the take-off
-// (logged as "<tag>: take-off"), the flight and the way down, then `landed`
-// (the lines the script runs once down) and the canter again.
-std::string ridingStandState(const std::string& firstTime);
-std::string ridingJumpStates(const char* tag, const std::string& landed);

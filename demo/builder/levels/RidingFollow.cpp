@@ -116,53 +116,6 @@ void buildRidingFollowLevel(eDiscWriter& disc)
         writeSceneAs(disc, level.get(), "levels\\ridingfollow");
     }
 
-    std::string hero =
-        "// The follow-camera ride's hero: the riding level's horse, seen\n"
-        "// through a follow camera that it makes current as it starts. Up and\n"
-        "// down on the pad's cross change the pace; the Nunchuk's stick turns\n"
-        "// the horse.\n"
-        "actor RidingFollowHorse {\n" +
-        ridingHeroHorse() +
-        "    gadget eOde_horse horse\n"
-        "    gadget eFollowCameraCtrl cam\n"
-        "    prop cam.defaultOptimalR = 520.0\n"
-        "    prop cam.defaultOptimalH = 260.0\n"
-        "    prop cam.lookAtH = 150.0\n"
-        "    prop cam.forceViewYaw = 0.0\n"
-        "    prop cam.yawStep = 3.0\n"
-        "    int _shown\n"
-        "\n"
-        "    default state Stand(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "        prop horse.isGalop = false\n"
-        "        when pad.dup() { shift Walk }\n"
-        "        if (_shown == 0) {\n"
-        "            _shown = 1\n" +
-        std::string("    ") + kRidingLinkRider +
-        "            cam.makeCurrent()\n"
-        "            println(\"ridingfollow: follow camera\")\n"
-        "        }\n"
-        "    }\n";
-    struct Pace
-    {
-        const char* name;
-        const char* speed;
-        const char* galop;
-        const char* clip;
-        const char* up;
-        const char* down;
-    };
-    const Pace paces[] = {{"Walk", "2.0", "false", "walk", "Trot", "Stand"},
-                          {"Trot", "4.0", "false", "trot", "Canter", "Walk"},
-                          {"Canter", "6.0", "false", "canter", "Gallop", "Trot"},
-                          {"Gallop", "10.0", "true", "gallop", "Gallop", "Canter"}};
-    for (const Pace& p : paces)
-        hero += std::string("    state ") + p.name + "(\"loop " + p.clip + "\") {\n" +
-                "        prop horse.maxVelocityXY = " + p.speed + "\n" + "        prop horse.isGalop = " + p.galop +
-                "\n" + "        when pad.dup() { shift " + p.up + " }\n" +
-                "        when pad.ddown() { shift " + p.down + " }\n" + "        enter {\n" +
-                "            println(\"ridingfollow: " + p.clip + "\")\n" + "        }\n" + "    }\n";
-    hero += "}\n";
-    disc.write("characters/horseriding/ridingfollowhorse.def", hero.data(), hero.size());
+    disc.text("characters/horseriding/ridingfollowhorse.def", {{"tag", "ridingfollow"}});
     disc.copy("levels/ridingfollow/misc.ini");
 }

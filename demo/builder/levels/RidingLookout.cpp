@@ -306,47 +306,6 @@ void buildRidingLookoutLevel(eDiscWriter& disc)
                              "}\n";
     disc.write("gpobjects/lookout/_scripts/ball.def", ball.data(), ball.size());
 
-    const std::string hero =
-        "// The lookout's hero: the riding horse standing on the slope, seen from\n"
-        "// its side through a follow camera. C on the Nunchuk takes the camera\n"
-        "// into its subjective view: the binoculars frame slides up over the\n"
-        "// picture and the horse is hidden.\n"
-        "actor LookoutHorse {\n" +
-        ridingHeroHorse() +
-        "    gadget eOde_horse horse\n"
-        "    gadget eBinoculars bino\n"
-        "    prop bino.name = \"binoculars\"\n"
-        "    gadget eFollowCameraCtrl cam\n"
-        "    prop cam.defaultOptimalR = 900.0\n"
-        "    prop cam.defaultOptimalH = 300.0\n"
-        "    prop cam.lookAtH = 150.0\n"
-        "    prop cam.forceViewYaw = 90.0\n"
-        "    prop cam.yawStep = 3.0\n"
-        "    prop cam.svBinoculars = bino\n"
-        "    prop cam.svOffsetZ = 120.0\n"
-        "    int _shown\n"
-        "\n"
-        "    default state Stand(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "        prop horse.isGalop = false\n"
-        "        when pad.quad() { shift Look }\n"
-        "        if (_shown == 0) {\n"
-        "            _shown = 1\n" +
-        std::string("    ") + kRidingLinkRider +
-        "            cam.makeCurrent()\n"
-        "            cam.enableSubjectiveView()\n"
-        "            println(\"ridinglookout: follow camera\")\n"
-        "        }\n"
-        "    }\n"
-        "    state Look(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "        prop horse.isGalop = false\n"
-        "        prop cam.forceSubjectiveView = true\n"
-        "        enter {\n"
-        "            println(\"ridinglookout: binoculars\")\n"
-        "        }\n"
-        "    }\n"
-        "}\n";
-    disc.write("characters/horseriding/lookouthorse.def", hero.data(), hero.size());
+    disc.text("characters/horseriding/lookouthorse.def");
     disc.copy("levels/ridinglookout/misc.ini");
 }

@@ -88,56 +88,6 @@ void buildRidingPropsLevel(eDiscWriter& disc)
 
     disc.copy("gpobjects/ball/_scripts/ball.def");
 
-    const std::string hero =
-        "// The riding-props ride's hero: the riding horse with its rider, tail\n"
-        "// and forelock. The ride opens on the camera that runs beside the\n"
-        "// course, ahead of the horse as it walks up; then the horse's riding\n"
-        "// camera takes over in a blend, and the horse trots on into the ball.\n"
-        "actor RidingPropsHorse {\n" +
-        ridingHeroHorse() +
-        "    gadget eOde_horse horse\n"
-        "    gadget eHorseCameraCtrl cam\n"
-        "    prop cam.lookAtH = 150.0\n"
-        "    node eCamera opening(\"/*/openingCamera\")\n"
-        "\n"
-        "    default state Stand(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "        prop horse.isGalop = false\n"
-        "        gadget Timer wait\n" +
-        kRidingLinkRider +
-        "        cam.makeCurrent()\n"
-        "        opening.cut_to_camera_bkw_search()\n"
-        "        println(\"ridingprops: opening\")\n"
-        "        while (!wait.elapsed(20.0)) {\n"
-        "            yield\n"
-        "        }\n"
-        "        shift Walk\n"
-        "    }\n"
-        "    state Walk(\"loop walk\") {\n"
-        "        prop horse.maxVelocityXY = 2.0\n"
-        "        prop horse.isGalop = false\n"
-        "        gadget Timer wait\n"
-        "        while (!wait.elapsed(90.0)) {\n"
-        "            yield\n"
-        "        }\n"
-        "        opening.blend_to_game_camera()\n"
-        "        println(\"ridingprops: riding camera\")\n"
-        "        shift Trot\n"
-        "    }\n"
-        "    state Trot(\"loop trot\") {\n"
-        "        prop horse.maxVelocityXY = 4.0\n"
-        "        prop horse.isGalop = false\n"
-        "        gadget Timer wait\n"
-        "        while (!wait.elapsed(150.0)) {\n"
-        "            yield\n"
-        "        }\n"
-        "        println(\"ridingprops: halt\")\n"
-        "        shift Halt\n"
-        "    }\n"
-        "    state Halt(\"loop stand\") {\n"
-        "        prop horse.maxVelocityXY = 0.0\n"
-        "    }\n"
-        "}\n";
-    disc.write("characters/horseriding/ridingpropshorse.def", hero.data(), hero.size());
+    disc.text("characters/horseriding/ridingpropshorse.def");
     disc.copy("levels/ridingprops/misc.ini");
 }

@@ -91,92 +91,6 @@ eRef<eScene> makeModel(const char* source, const char* name, eGroup* (*fill)(Act
     return scene;
 }
 
-std::string heroScript()
-{
-    return "// The training ride's hero: the riding horse, with the arrows on the\n"
-           "// ground that lead to the next obstacle. Up on the pad's cross starts\n"
-           "// the canter through the row of stars; where the course allows the\n"
-           "// jump the horse takes off over the first obstacle.\n"
-           "actor TrainingHorse {\n"
-           "    prop misc.mesh = \"/ridinghorse\"\n"
-           "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-           "    prop misc.sphere.radius = 300\n"
-           "    gadget eHistory hist\n"
-           "    gadget ePadGadget pad\n"
-           "    gadget eAccelerometer moves\n"
-           "    gadget eHorseAccessControl ac\n"
-           "    gadget eOde_horse horse\n"
-           "    gadget eJumpingGroundIndicator arrows\n"
-           "    node eCamera view(\"/*/trainingCamera\")\n"
-           "    int _shown\n"
-           "\n" +
-           ridingStandState("            view.cut_to_camera()\n"
-                            "            horse.setStartCompetition()\n"
-                            "            arrows.start()\n"
-                            "            println(\"training: arrows on\")\n") +
-           "    state Canter(\"loop canter\") {\n"
-           "        prop horse.maxVelocityXY = 8.0\n"
-           "        prop horse.pureJump = false\n"
-           "        prop horse.pureJumpDown = false\n"
-           "        enter {\n"
-           "            println(\"training: canter\")\n"
-           "        }\n"
-           "        while (!horse.canJump()) {\n"
-           "            yield\n"
-           "        }\n"
-           "        shift TakeOff\n"
-           "    }\n" +
-           ridingJumpStates("training", "        println(\"training: landed\")\n") + "}\n";
-}
-
-
-
-const char* const kRival =
-    "// The computer rider of the training ride: it canters from the start\n"
-    "// through the checkpoints \"trainingcp1\" to \"trainingcp3\" beside the\n"
-    "// course and reports each one passed, then the finish. It has no pad:\n"
-    "// the opponent's stick steers it.\n"
-    "actor TrainingRival {\n"
-    "    prop misc.mesh = \"/ridinghorse\"\n"
-    "    prop misc.pva = \"ridinghorse/ridinghorse\"\n"
-    "    prop misc.sphere.radius = 300\n"
-    "    gadget eHistory hist\n"
-    "    gadget eHorseAccessControl ac\n"
-    "    gadget eOde_horse horse\n"
-    "    gadget eHorseOpponent opp\n"
-    "    int _passed\n"
-    "    int _finished\n"
-    "    default state Race(\"loop canter\") {\n"
-    "        prop horse.maxVelocityXY = 7.0\n"
-    "        prop horse.isGalop = false\n"
-    "        enter {\n"
-    "            opp.collectCheckpoints(\"trainingcp\")\n"
-    "            opp.startRace()\n"
-    "        }\n"
-    "        when opp.finished() {\n"
-    "            if (_finished == 0) {\n"
-    "                _finished = 1\n"
-    "                println(\"training: rival finished\")\n"
-    "            }\n"
-    "        }\n"
-    "        while (true) {\n"
-    "            if (opp.getCurrentCheckpoint() != _passed) {\n"
-    "                _passed = opp.getCurrentCheckpoint()\n"
-    "                if (_passed == 1) {\n"
-    "                    println(\"training: rival passed 1\")\n"
-    "                }\n"
-    "                if (_passed == 2) {\n"
-    "                    println(\"training: rival passed 2\")\n"
-    "                }\n"
-    "                if (_passed == 3) {\n"
-    "                    println(\"training: rival passed 3\")\n"
-    "                }\n"
-    "            }\n"
-    "            yield\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
-
 eGroup* fillStar(Actor* a)
 {
     const eRGBAColor gold{250, 210, 40, 255};
@@ -228,20 +142,10 @@ void buildTrainingLevel(eDiscWriter& disc)
         writeArchive(disc, name, arrow.get());
     }
 
-    // Both horses carry the riding levels' rider, tail and forelock: the
-    // parts go in before the horse's physics, which looks them up as it
-    // starts, and each links its rider as its first state starts.
-    auto withRider = [](std::string script, const char* firstStep) {
-        const std::string horse = "    gadget eOde_horse horse\n";
-        script.insert(script.find(horse), kRidingHorseParts);
-        const size_t step = script.find(firstStep) + std::char_traits<char>::length(firstStep);
-        script.insert(step, std::string("    ") + kRidingLinkRider);
-        return script;
-    };
-    const std::string hero = withRider(heroScript(), "            _shown = 1\n");
-    const std::string rival = withRider(kRival, "            opp.startRace()\n");
-    disc.write("characters/horseriding/traininghorse.def", hero.data(), hero.size());
-    disc.write("characters/horseriding/trainingrival.def", rival.data(), rival.size());
+    // Both horses carry the riding levels' rider, tail and forelock, and each
+    // links its rider as its first state starts.
+    disc.text("characters/horseriding/traininghorse.def", {{"tag", "training"}});
+    disc.text("characters/horseriding/trainingrival.def");
     disc.copy("gpobjects/trainingstar/_scripts/trainingstar.def");
     disc.copy("levels/training/misc.ini");
 }

@@ -102,7 +102,15 @@ std::string eDiscWriter::expand(const fs::path& relative, const std::vector<eTex
 
 std::string eDiscWriter::expandIn(const fs::path& relative, const std::vector<eTextField>& fields, int depth) const
 {
-    const std::string text = source(relative);
+    std::string text = source(relative);
+    // A part may open with lines of comment that describe it; they are not
+    // part of the text it stands for.
+    if (depth > 0)
+        while (text.compare(0, 2, "//") == 0)
+        {
+            const size_t end = text.find('\n');
+            text.erase(0, end == std::string::npos ? text.size() : end + 1);
+        }
     std::string out, error;
     auto readPart = [&](const std::string& part, std::string& partText) {
         if (depth + 1 >= kMaxPartDepth)
@@ -130,7 +138,7 @@ bool expandTextFields(const std::string& text, const std::string& name, const st
             return true;
         }
         out.append(text, at, open - at);
-        const size_t close = text.find("}}", open + 2);
+        size_t close = text.find("}}", open + 2);
         const size_t line = text.find('\n', open);
         if (close == std::string::npos || (line != std::string::npos && line < close))
         {
@@ -147,6 +155,10 @@ bool expandTextFields(const std::string& text, const std::string& name, const st
                 return false;
             }
             out += part;
+            // A part on a line of its own stands for whole lines: its text
+            // brings its own line ends.
+            if ((open == 0 || text[open - 1] == '\n') && text.compare(close + 2, 1, "\n") == 0)
+                ++close;
         }
         else
         {

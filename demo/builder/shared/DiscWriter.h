@@ -55,8 +55,9 @@ public:
     // fields expanded (see expand()).
     void text(const std::filesystem::path& relative, const std::vector<eTextField>& fields = {}) const;
     // The source text `relative` with every "{{part FILE}}" replaced by the
-    // expanded source text FILE (a path under <demo>/media) and every
-    // "{{NAME}}" by the field's text. An unknown field, an unclosed "{{",
+    // expanded source text FILE (a path under <demo>/media, without the
+    // comment lines it opens with; on a line of its own the directive stands
+    // for whole lines) and every "{{NAME}}" by the field's text. An unknown field, an unclosed "{{",
     // a missing part or parts nested past a few levels are fatal, naming
     // the file.
     std::string expand(const std::filesystem::path& relative, const std::vector<eTextField>& fields = {}) const;
