@@ -88,11 +88,3 @@ void buildDemoMusic(eDiscWriter& disc)
     writeSample(disc, "scripts/demo/_sound/voices/de/greeting.dsp", tone(kDemoGreetingHzDe, 0.3, 0.0, 9000.0),
                 false);
 }
-
-std::string demoMusicKeys(const char* level)
-{
-    if (std::strcmp(level, "gallery") != 0)
-        return std::string();
-    return std::string("// The level's songs (music/wii/<name>.raw); the first plays from the start.\n") +
-           "music0 = \"" + kSongs[0] + "\"\nmusic1 = \"" + kSongs[1] + "\"\n";
-}

@@ -15,8 +15,6 @@ class eDiscWriter;
 
 // The songs and the script sounds' samples.
 void buildDemoMusic(eDiscWriter& disc);
-// The "misc.ini" lines naming a level's songs (empty for a level without).
-std::string demoMusicKeys(const char* level);
 
 // The notes of the first song: each lasts kDemoSongNoteSeconds, in turn,
 // and the song loops after the last; the tests listen for them.

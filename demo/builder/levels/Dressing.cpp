@@ -92,31 +92,6 @@ eRef<eScene> makeLevel()
     return scene;
 }
 
-// One script for both: the customiser of one bank with its save-game
-// buffer; A dresses it in one of the bank's records, B at random.
-std::string dresserScript(const char* actor, const char* mesh, const char* bank, const char* saved, const char* onA)
-{
-    return std::string("// The dressing level's ") + actor +
-           ": dressed from its bank, its look kept in the\n"
-           "// save game; A dresses it in one of the bank's records, B at random.\n"
-           "actor " + actor + " {\n"
-           "    prop misc.mesh = \"" + mesh + "\"\n"
-           "    gadget eCustomizator look\n"
-           "    prop look.savegameId = \"" + saved + "\"\n"
-           "    prop look.bankName = \"" + bank + "\"\n"
-           "    gadget ePadGadget pad\n"
-           "    default state Standing {\n"
-           "        when pad.accept() {\n"
-           "            look.customizeByActorName(\"" + onA + "\")\n"
-           "            println(\"dressing: " + onA + "\")\n"
-           "        }\n"
-           "        when pad.cancel() {\n"
-           "            look.random()\n"
-           "            println(\"dressing: random\")\n"
-           "        }\n"
-           "    }\n"
-           "}\n";
-}
 
 } // namespace
 
@@ -128,11 +103,11 @@ void buildDressingLevel(eDiscWriter& disc)
         writeSceneAs(disc, horseModel().get(), "/dressinghorse");
     }
     writeMadeScene(disc, &makeLevel, "levels\\dressing");
-    const std::string rider = dresserScript("DressingRider", "/dressingrider", "characters/Girl_avatar", "My_Avatar",
-                                            "Rider_Blue");
-    const std::string horse = dresserScript("DressingHorse", "/dressinghorse", "characters/Rivuz", "My_Horse",
-                                            "Horse_Chestnut");
-    disc.write("scripts/demo/dressingrider.def", rider.data(), rider.size());
-    disc.write("scripts/demo/dressinghorse.def", horse.data(), horse.size());
+    disc.textAs("parts/dressing/dresser.def", "scripts/demo/dressingrider.def",
+                {{"actor", "DressingRider"}, {"mesh", "/dressingrider"}, {"bank", "characters/Girl_avatar"},
+                 {"saved", "My_Avatar"}, {"onA", "Rider_Blue"}});
+    disc.textAs("parts/dressing/dresser.def", "scripts/demo/dressinghorse.def",
+                {{"actor", "DressingHorse"}, {"mesh", "/dressinghorse"}, {"bank", "characters/Rivuz"},
+                 {"saved", "My_Horse"}, {"onA", "Horse_Chestnut"}});
     disc.copy("levels/dressing/misc.ini");
 }

@@ -124,23 +124,6 @@ eUIAsset* radarLayout(eUIAsset* dot)
     return a;
 }
 
-// The HUD level's looker: the gallery's script (as written on the disc)
-// under a name of its own, with the label added to its class.
-const char* const kLookerAdded =
-    "\n"
-    "    // The HUD level's label over the looker.\n"
-    "    gadget eDisplayNickname nick\n"
-    "    prop nick.height = 2.3\n"
-    "    int _ticks\n"
-    "\n"
-    "    update {\n"
-    "        if (_ticks == 0) {\n"
-    "            nick.setNickName(\"Looker\")\n"
-    "            nick.showNickName(true)\n"
-    "        }\n"
-    "        _ticks = _ticks + 1\n"
-    "    }\n";
-
 // The script `text` with its class head `head` renamed to `renamed` and
 // `added` put at the top of the class.
 std::string extendedScript(std::string text, const std::string& head, const std::string& renamed, const char* added)
@@ -177,8 +160,10 @@ void buildHudLevel(eDiscWriter& disc)
     // it, which the transparent pass draws later. Its own root update stands in
     // for the turning base's, so it turns as that one does.
     retarget(scene, "scripts/demo/spinner.def", "scripts/demo/spinbar.def");
+    // The HUD level's looker: the gallery's script (as written on the disc)
+    // under a name of its own, with the label added to its class.
     const std::string looker = extendedScript(disc.onDiscAlready("scripts/demo/looker.def"), "actor Looker {",
-                                              "actor TaggedLooker {", kLookerAdded);
+                                              "actor TaggedLooker {", disc.part("parts/hud/lookerlabel.def").c_str());
     disc.write("scripts/demo/tagged.def", looker.data(), looker.size());
     disc.write(onDisc(theGlobalSettings.getOutputARName(eString("levels\\hud"))), scene.data(), scene.size());
 
@@ -244,16 +229,8 @@ void buildHudLevel(eDiscWriter& disc)
     writeLayout(disc, radar.get());
 
     disc.copy("characters/horseriding/hudhero.def");
-    char misc[512];
-    std::snprintf(misc, sizeof misc,
-                  "// The settings of the level \"hud\": the gallery with the HUD.\n"
-                  "// The hero script, under characters/horseRiding/.\n"
-                  "heroScript = \"HudHero\"\n"
-                  "// The picture of the loading screen.\n"
-                  "loadingScreen = \"ui\\loading\\levels\\gallery.tga\"\n"
-                  "// The world corners of the radar's map (map.tga).\n"
-                  "mapMin = \"[%g,%g]\"\n"
-                  "mapMax = \"[%g,%g]\"\n",
-                  -kMapHalf, -kMapHalf, kMapHalf, kMapHalf);
-    disc.write("levels/hud/misc.ini", misc, std::strlen(misc));
+    char min[32], max[32];
+    std::snprintf(min, sizeof min, "%g", -kMapHalf);
+    std::snprintf(max, sizeof max, "%g", kMapHalf);
+    disc.text("levels/hud/misc.ini", {{"min", min}, {"max", max}});
 }

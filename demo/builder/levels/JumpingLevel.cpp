@@ -118,28 +118,8 @@ void buildJumpingLevel(eDiscWriter& disc)
     }
 
     for (const Obstacle& o : kObstacles)
-    {
-        const std::string script = std::string("// An obstacle of the jumping level; its sizes are in its path.\n"
-                                               "actor ") +
-                                   o.actor + " {\n}\n";
-        disc.write(o.script, script.data(), script.size());
-    }
-
-    const std::string bar = "// A bar of the jumping course: it lies still on the posts until the\n"
-                            "// course knocks it on a faulted take-off, then falls.\n"
-                            "actor Belka {\n"
-                            "    gadget eBelka bar\n"
-                            "    default state Rest {\n"
-                            "        when me.spada() {\n"
-                            "            println(\"jumping: bar knocked\")\n"
-                            "            bar.enterHit()\n"
-                            "        }\n"
-                            "        when bar.hitGround() {\n"
-                            "            println(\"jumping: bar hitGround\")\n"
-                            "        }\n"
-                            "    }\n"
-                            "}\n";
-    disc.write(kBarScript, bar.data(), bar.size());
+        disc.copy(o.script);
+    disc.copy(kBarScript);
 
     disc.text("characters/horseriding/jumpinghorse.def", {{"tag", "jumping"}});
     disc.copy("levels/jumping/misc.ini");

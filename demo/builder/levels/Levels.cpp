@@ -96,17 +96,6 @@ void writeLevelPicture(eDiscWriter& disc, const char* level, eColor4ub ground, f
     writeLayoutPicture(disc, b.get());
 }
 
-void writeMisc(eDiscWriter& disc, const char* level)
-{
-    std::string text = std::string("// The settings of the level \"") + level +
-                       "\".\n"
-                       "// The hero script, under characters/horseRiding/.\n"
-                       "heroScript = \"DemoHero\"\n"
-                       "// The picture of the loading screen.\n"
-                       "loadingScreen = \"ui\\loading\\levels\\" +
-                       level + ".tga\"\n" + demoMusicKeys(level);
-    writeText(disc, std::string("levels/") + level + "/misc.ini", text);
-}
 } // namespace
 
 void buildDemoLevels(eDiscWriter& disc, eScene* gallery)
@@ -129,7 +118,7 @@ void buildDemoLevels(eDiscWriter& disc, eScene* gallery)
     const float hills[2] = {10.0f, 3.0f};
     for (int i = 0; i < 2; ++i)
     {
-        writeMisc(disc, kDemoLevels[i]);
+        disc.copy(std::string("levels/") + kDemoLevels[i] + "/misc.ini");
         writeLevelPicture(disc, kDemoLevels[i], grounds[i], hills[i]);
     }
 }

@@ -288,23 +288,8 @@ void buildRidingLookoutLevel(eDiscWriter& disc)
     disc.copy("gpobjects/lookout/_scripts/signpost.def");
 
     const ePoint3 c = ballCentre();
-    const std::string ball = "// The lookout's ball: it asks every frame whether the pointer is over it\n"
-                             "// and says so once.\n"
-                             "actor LookoutBall {\n"
-                             "    gadget eMouseSelectionGadget sel\n"
-                             "    default state Wait {\n"
-                             "        while (!sel.isSphereSelected(vec3f(" +
-                             number(c.x) + ", " + number(c.y) + ", " + number(c.z) + "), " + number(kBallRadius) +
-                             ")) {\n"
-                             "            yield\n"
-                             "        }\n"
-                             "        println(\"ridinglookout: ball selected\")\n"
-                             "        shift Selected\n"
-                             "    }\n"
-                             "    state Selected {\n"
-                             "    }\n"
-                             "}\n";
-    disc.write("gpobjects/lookout/_scripts/ball.def", ball.data(), ball.size());
+    disc.text("gpobjects/lookout/_scripts/ball.def",
+              {{"x", number(c.x)}, {"y", number(c.y)}, {"z", number(c.z)}, {"radius", number(kBallRadius)}});
 
     disc.text("characters/horseriding/lookouthorse.def");
     disc.copy("levels/ridinglookout/misc.ini");

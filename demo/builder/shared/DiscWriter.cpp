@@ -100,6 +100,16 @@ std::string eDiscWriter::expand(const fs::path& relative, const std::vector<eTex
     return expandIn(relative, fields, 0);
 }
 
+std::string eDiscWriter::part(const fs::path& relative, const std::vector<eTextField>& fields) const
+{
+    return expandIn(relative, fields, 1);
+}
+
+void eDiscWriter::textAs(const fs::path& relative, const fs::path& onDisc, const std::vector<eTextField>& fields) const
+{
+    write(onDisc, expand(relative, fields));
+}
+
 std::string eDiscWriter::expandIn(const fs::path& relative, const std::vector<eTextField>& fields, int depth) const
 {
     std::string text = source(relative);

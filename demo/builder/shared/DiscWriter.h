@@ -61,6 +61,12 @@ public:
     // a missing part or parts nested past a few levels are fatal, naming
     // the file.
     std::string expand(const std::filesystem::path& relative, const std::vector<eTextField>& fields = {}) const;
+    // The same for a part: without the comment lines it opens with.
+    std::string part(const std::filesystem::path& relative, const std::vector<eTextField>& fields = {}) const;
+    // Writes the source text `relative`, expanded, as the disc's file
+    // `onDisc`: one source for several files that differ in their fields.
+    void textAs(const std::filesystem::path& relative, const std::filesystem::path& onDisc,
+                const std::vector<eTextField>& fields) const;
 
 private:
     std::string expandIn(const std::filesystem::path& relative, const std::vector<eTextField>& fields,
