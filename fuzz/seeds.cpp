@@ -9,7 +9,6 @@
 // "_fuzz").
 #include "assets/Banks.h"
 #include "assets/Layouts.h"
-#include "levels/LevelTable.h"
 #include "ai/NPCMap.h"
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
@@ -665,7 +664,8 @@ void texts(const std::string& source)
                     "river [title=\"a]b\"][laps=2.9] [start=\"4,5\"]\nlast\nchapter1 1 (0 1 2)\n$\n") +
             std::string(1, '\0') + "forest: 3,,7\nriver: 1,2,3,4,5,6\ntotal: 9\n");
     // The demo disc's table, as its builder writes it.
-    put("level_table", "demo_disc.txt", std::string(demoLevelsIni()) + std::string(1, '\0') + demoItemsIni());
+    put("level_table", "demo_disc.txt",
+        readSource(source + "/demo/media/levels.ini") + std::string(1, '\0') + readSource(source + "/demo/media/items.ini"));
     writeReplicationSeeds();
 
     // Flow diagrams and level property files: the demo disc's, and a diagram

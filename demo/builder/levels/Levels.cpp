@@ -5,7 +5,6 @@
 #include "levels/Course.h"
 #include "assets/Layouts.h"
 #include "shared/Shapes.h"
-#include "levels/LevelTable.h"
 #include "shared/SceneParts.h"
 
 #include "app/GlobalSettings.h"
@@ -26,11 +25,6 @@ const char* const kDemoLevels[2] = {"gallery", "yard"};
 
 namespace
 {
-void writeText(eDiscWriter& disc, const std::filesystem::path& name, const std::string& text)
-{
-    disc.write(name, text.data(), text.size());
-}
-
 void writeScene(eDiscWriter& disc, eScene* scene, const char* level)
 {
     eArchive ar;
@@ -100,8 +94,8 @@ void writeLevelPicture(eDiscWriter& disc, const char* level, eColor4ub ground, f
 
 void buildDemoLevels(eDiscWriter& disc, eScene* gallery)
 {
-    writeText(disc, "levels.ini", demoLevelsIni());
-    writeText(disc, "items.ini", demoItemsIni());
+    disc.copy("levels.ini");
+    disc.copy("items.ini");
 
     writeScene(disc, gallery, kDemoLevels[0]);
     {
