@@ -77,48 +77,58 @@ int main(int argc, char** argv)
     disc.builtinFonts = builtin;
     fs::create_directories(fs::path(argv[2]) / "media");
 
+    // The files that are no level's own: what every level reads first, then
+    // the scripts, sounds, fonts, layouts, pictures and models.
     buildOptions(disc);
     buildLocalization(disc);
     buildTextures(disc);
+    buildScriptFiles(disc);
+    buildMenuScripts(disc);
     buildDemoSamples(disc);
     buildDemoMusic(disc);
-    buildScriptFiles(disc);
-    buildGalleryLevel(disc);
-    buildRidingLevel(disc);
-    buildRidingFollowLevel(disc);
-    buildRidingCameraLevel(disc);
-    buildRidingPropsLevel(disc);
-    buildTalkLevel(disc);
-    buildPuppet(disc);
+    buildDemoSubtitles(disc);
     buildFonts(disc);
     buildDemoLayouts(disc);
     buildTitleMenu(disc);
     buildBootPictures(disc);
-    buildEffectsLevel(disc);
-    buildArcAssets(disc);
+    buildPuppet(disc);
+    buildCameraAssets(disc);
+    buildCustomisationBanks(disc);
+
+    // The levels. The gallery comes first (with the level table, the yard
+    // and the walking course): the levels that play over the gallery's
+    // scene read it from the disc.
+    buildGalleryLevel(disc);
     buildHudLevel(disc);
     buildDialogsLevel(disc);
     buildCareerLevel(disc);
+    buildCatchLevel(disc);
+    buildRidingLevel(disc);
+    buildRidingFollowLevel(disc);
+    buildRidingCameraLevel(disc);
+    buildRidingPropsLevel(disc);
+    buildRidingLookoutLevel(disc);
+    buildJumpingLevel(disc);
+    buildTrainingLevel(disc);
+    buildMeadowLevel(disc);
+    buildMountLevel(disc);
+    buildDressageLevel(disc);
+    buildDressingLevel(disc);
+    buildTalkLevel(disc);
     buildFlowLevel(disc);
+    buildCinemaLevel(disc);
+    buildCutsceneLevel(disc);
+
+    // The particle effects last, in this order: every emitter made draws its
+    // first update from the engine's one random sequence, so an effect's
+    // file depends on how many emitters were made before it.
+    buildEffectsLevel(disc);
+    buildArcAssets(disc);
     buildTrailsLevel(disc);
-    buildCameraAssets(disc);
-    buildMenuScripts(disc);
     buildArcsLevel(disc);
     buildWeatherLevel(disc);
     buildPondLevel(disc);
     buildScreenFxLevel(disc);
-    buildMeadowLevel(disc);
-    buildJumpingLevel(disc);
-    buildMountLevel(disc);
     buildExtrasLevel(disc);
-    buildDressageLevel(disc);
-    buildTrainingLevel(disc);
-    buildDemoSubtitles(disc);
-    buildCinemaLevel(disc);
-    buildCatchLevel(disc);
-    buildRidingLookoutLevel(disc);
-    buildCutsceneLevel(disc);
-    buildCustomisationBanks(disc);
-    buildDressingLevel(disc);
     return 0;
 }
