@@ -668,6 +668,12 @@ void texts(const std::string& source)
         readSource(source + "/demo/media/levels.ini") + std::string(1, '\0') + readSource(source + "/demo/media/items.ini"));
     writeReplicationSeeds();
 
+    // The demo builder's source texts: a hero script with its parts.
+    put("disc_text", "riding.txt",
+        "{{part a.def}}\n{{part b.def}}\nprintln(\"{{tag}}\")\n" + std::string(1, '\0') +
+            readSource(source + "/demo/media/parts/riding/walktrot.def") + std::string(1, '\0') +
+            readSource(source + "/demo/media/parts/riding/rider.def"));
+
     // Flow diagrams and level property files: the demo disc's, and a diagram
     // with every node kind and a bad event.
     put("vfd", "lamp.vfd", readSource(source + "/demo/media/levels/flow/lamp.vfd"));
