@@ -13,7 +13,6 @@
 #include <vector>
 
 class eDiscWriter;
-
 class eCustomizationBank;
 
 enum eDemoBankKind

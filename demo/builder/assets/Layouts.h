@@ -16,7 +16,6 @@
 
 class eUIAsset;
 class eUIImage;
-
 class eDiscWriter;
 
 void buildDemoLayouts(eDiscWriter& disc);

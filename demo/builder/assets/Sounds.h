@@ -9,7 +9,6 @@
 #include <filesystem>
 
 class eDiscWriter;
-
 class eGroup;
 class eNode;
 class eRefCounter;

@@ -85,7 +85,6 @@ eRef<eScene> makeArcs()
     return scene;
 }
 
-
 } // namespace
 
 void buildArcsLevel(eDiscWriter& disc)

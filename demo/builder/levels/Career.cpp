@@ -3,7 +3,6 @@
 
 #include "assets/Layouts.h"
 
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -217,7 +217,6 @@ std::vector<unsigned char> soundtrack()
     return out;
 }
 
-
 } // namespace
 
 void buildCutsceneLevel(eDiscWriter& disc)

@@ -92,7 +92,6 @@ eRef<eScene> makeLevel()
     return scene;
 }
 
-
 } // namespace
 
 void buildDressingLevel(eDiscWriter& disc)

@@ -14,7 +14,6 @@
 
 #include <string>
 
-
 namespace
 {
 // A proxy loading the actor of script at place, with a post and a bar the

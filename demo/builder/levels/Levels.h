@@ -12,7 +12,6 @@
 #include <filesystem>
 
 class eScene;
-
 class eDiscWriter;
 
 // The gallery (the scene given, with "global_env" at its top) is level 1; a

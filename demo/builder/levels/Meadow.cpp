@@ -295,11 +295,6 @@ eRef<eScene> makeModel(const char* source, const char* name, std::initializer_li
     return scene;
 }
 
-
-
-
-
-
 } // namespace
 
 void buildMeadowLevel(eDiscWriter& disc)

@@ -292,9 +292,6 @@ void writeSplashSound(eDiscWriter& disc)
     disc.write("zun/splash.dsp", bytes.data(), bytes.size());
 }
 
-
-
-
 } // namespace
 
 void buildPondLevel(eDiscWriter& disc)

@@ -19,7 +19,6 @@ class eCamera;
 class eGroup;
 class ePoint3;
 class eScene;
-
 class eDiscWriter;
 
 // Writes the level's scene, settings and hero script, and the horse's base,

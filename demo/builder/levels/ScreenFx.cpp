@@ -244,8 +244,6 @@ eRef<eScene> makeScreenFx()
     return scene;
 }
 
-
-
 } // namespace
 
 void buildScreenFxLevel(eDiscWriter& disc)

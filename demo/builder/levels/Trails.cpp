@@ -169,10 +169,6 @@ eRef<eScene> makeTrails()
     return scene;
 }
 
-
-
-
-
 } // namespace
 
 void buildTrailsLevel(eDiscWriter& disc)

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 class eDiscWriter;
-
 class eGroup;
 
 // Adds the start point "zun01" (a hero proxy) to the level and writes the

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 class eDiscWriter;
-
 class eGeoSet;
 class eGroup;
 class eMaterial;

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 class eDiscWriter;
-
 class eGroup;
 
 // Writes the looker's animation list ("hero/#pva/looker.pva": the hero's
