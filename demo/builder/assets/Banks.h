@@ -8,8 +8,6 @@
 
 #include "core/Ref.h"
 
-#include <cstddef>
-#include <filesystem>
 #include <vector>
 
 class eDiscWriter;

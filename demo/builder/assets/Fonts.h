@@ -1,8 +1,5 @@
-// The demo disc's fonts and glyph page (see Fonts.cpp).
+// The demo disc's fonts and glyph page (see assets/Fonts.cpp).
 #pragma once
-
-#include <cstddef>
-#include <filesystem>
 
 class eDiscWriter;
 

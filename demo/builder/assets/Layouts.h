@@ -10,8 +10,6 @@
 #include "core/Ref.h"
 #include "render/Bitmap.h"
 
-#include <cstddef>
-#include <filesystem>
 #include <functional>
 
 class eUIAsset;

@@ -7,8 +7,6 @@
 // ("voices\en", "voices\de" beside the script's sound folder).
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
 #include <string>
 
 class eDiscWriter;

@@ -5,9 +5,6 @@
 // and a box emitter).
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 class eGroup;
 class eNode;

@@ -4,9 +4,6 @@
 // file serves both languages.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // The name of the demo cut-scene the subtitles belong to.

@@ -12,7 +12,6 @@
 #include "ui/Ortho2D.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace

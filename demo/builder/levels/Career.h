@@ -4,9 +4,6 @@
 // event maps, the medals, the arrows and the back button.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level (its scene copied from the gallery's as written on disc),

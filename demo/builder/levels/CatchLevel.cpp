@@ -12,7 +12,6 @@
 #include "ui/UITextArea.h"
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>

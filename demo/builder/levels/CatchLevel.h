@@ -4,9 +4,6 @@
 // lasso at the pointer, and the counter in the top left.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene (the gallery's, as written before), its settings,

@@ -10,7 +10,6 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 
-#include <cstring>
 #include <string>
 
 namespace

@@ -5,9 +5,6 @@
 // band alone (the hint variant), then clears it.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene, its settings and the director's script.

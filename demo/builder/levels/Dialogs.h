@@ -5,9 +5,6 @@
 // until the player cuts them short or they end.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level (its scene copied from the gallery's as written on disc),

@@ -14,7 +14,6 @@
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
 
-#include <cstring>
 #include <string>
 
 namespace {

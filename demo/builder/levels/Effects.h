@@ -9,9 +9,6 @@
 // the screen fader.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene, its settings, the spark pictures and their image

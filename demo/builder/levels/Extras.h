@@ -4,9 +4,6 @@
 // a patch of sparkles from a particle asset.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level (the gallery's scene under the level's name), its hero

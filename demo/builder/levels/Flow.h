@@ -7,9 +7,6 @@
 // Beacon.def, Porter.def, Lamp.exaprops, levels/flow/).
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene, its settings and its property files and

@@ -7,9 +7,6 @@
 // corners (mapMin, mapMax).
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level (its scene copied from the gallery's as written on disc),

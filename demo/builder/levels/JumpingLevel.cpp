@@ -11,7 +11,6 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 
-#include <cstring>
 #include <string>
 
 namespace

@@ -8,9 +8,6 @@
 // from its clips ("characters/horseRiding/DemoHero.def").
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eScene;
 class eDiscWriter;
 

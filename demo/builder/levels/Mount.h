@@ -7,9 +7,6 @@
 // the rider's hand from the start and is let go after the landing.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene and settings, the horse's and rider's bases,

@@ -11,9 +11,6 @@
 // viewer's side.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene, its settings, the level's scripts and the

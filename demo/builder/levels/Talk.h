@@ -7,8 +7,6 @@
 // project's ADPCM encoder. The hint panel's four pictures are drawn here.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
 #include <vector>
 
 class eDiscWriter;

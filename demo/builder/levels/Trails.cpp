@@ -22,7 +22,6 @@
 #include "scene/Transform.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -7,9 +7,6 @@
 // and a tower far behind that the camera never comes near enough to show.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene and settings, the sparks' effect, the trail's

@@ -5,9 +5,6 @@
 // sound on the scene's ambient emitter.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 
 // Writes the level's scene, its settings, the flake and drop pictures and

@@ -3,9 +3,6 @@
 // at the level's start point.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 class eGroup;
 

@@ -2,9 +2,6 @@
 // proxy loads from its own file, and a patch of instanced grass.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 class eGeoSet;
 class eGroup;

@@ -3,9 +3,6 @@
 // the animation gadget.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-
 class eDiscWriter;
 class eGroup;
 
