@@ -264,14 +264,8 @@ eRef<eScene> makeMeadow()
 
     addHeroStart(world, ePoint3(0.0f, 5600.0f, 150.0f));
 
-    eCamera* camera = new eCamera();
-    camera->setName(eString("meadowCamera"));
-    camera->fovX = 0.9599311f; // 55 degrees
-    const ePoint3 target(-200.0f, 3900.0f, 0.0f);
-    camera->localSRP.position = ePoint3(1500.0f, 7600.0f, 2400.0f);
-    camera->setDir((target - camera->localSRP.position).normalize());
-    camera->worldSRP = camera->localSRP;
-    camera->attachTo(world, -1);
+    placedCamera(world, "meadowCamera", ePoint3(1500.0f, 7600.0f, 2400.0f), ePoint3(-200.0f, 3900.0f, 0.0f),
+                 0.9599311f /* 55 degrees */, false);
     return scene;
 }
 

@@ -434,18 +434,6 @@ void writeRider(eDiscWriter& disc)
 
 } // namespace
 
-eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX)
-{
-    eCamera* c = new eCamera();
-    c->setName(eString(name));
-    c->fovX = fovX;
-    c->localSRP.position = at;
-    c->setDir((lookAt - at).normalize());
-    c->worldSRP = c->localSRP;
-    c->attachCtrl(new ePathCamCtrl(c));
-    c->attachTo(parent, -1);
-    return c;
-}
 
 namespace
 {

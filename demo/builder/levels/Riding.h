@@ -33,6 +33,3 @@ eRef<eScene> makeRidingScene();
 // The slope's height at y.
 float ridingGroundZ(float y);
 
-// A camera named `name` under parent, at `at` looking at lookAt, fovX wide
-// (radians), its world place set at once and a path controller driving it.
-eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX);

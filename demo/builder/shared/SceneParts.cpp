@@ -2,6 +2,7 @@
 
 #include "core/String.h"
 #include "game/camera/Camera.h"
+#include "game/camera/PathCamCtrl.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/Proxy.h"
@@ -50,4 +51,19 @@ eProxy* addObjectProxy(eGroup* parent, const char* name, const char* script, con
         proxy->worldSRP = proxy->localSRP;
     parent->attachChild(proxy, -1);
     return proxy;
+}
+
+eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX,
+                      bool onPath)
+{
+    eCamera* c = new eCamera();
+    c->setName(eString(name));
+    c->fovX = fovX;
+    c->localSRP.position = at;
+    c->setDir((lookAt - at).normalize());
+    c->worldSRP = c->localSRP;
+    if (onPath)
+        c->attachCtrl(new ePathCamCtrl(c));
+    c->attachTo(parent, -1);
+    return c;
 }

@@ -26,6 +26,12 @@ eProxy* addHeroStart(eGroup* world, const ePoint3& at);
 // looking at `target`, fovX wide (radians).
 eCamera* addDefaultCamera(eGroup* world, float fovX, const ePoint3& position, const ePoint3& target);
 
+// A camera named `name` under parent, at `at` looking at lookAt, fovX wide
+// (radians), its world place set at once; on a path controller that drives
+// it unless onPath is false (a camera that stays where it is put).
+eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX,
+                      bool onPath = true);
+
 // A directional light of no ambient part, lighting what lit holds.
 eDirectionalLight* addDirectionalLight(eEnvironment* lit, const char* name, const ePoint3& direction,
                                        const ePoint4& diffuse);
