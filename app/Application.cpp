@@ -218,6 +218,15 @@ void eApplication::defaultObserver()
         _SceneHooks.defaultObserver(getObserver());
 }
 
+void eApplication::defaultOrthoObserver()
+{
+    if (eObserver* o = getObserver())
+    {
+        o->setOrtho(-200.0f, 200.0f, -200.0f, 200.0f);
+        o->setRange(16.0f, 220000.0f);
+    }
+}
+
 void eApplication::loadScene(const eString& name, bool postLoad)
 {
     g_application.showMessageTimer = 0.0f;

@@ -125,6 +125,9 @@ public:
 
     void load(const eString& name, bool flag);
     void defaultObserver();
+    // A flat view of 400 by 400 units round the observer's axis, for looking
+    // at a level's layout without perspective.
+    void defaultOrthoObserver();
 
     // Callback lists: add appends (twice is called twice); remove takes out
     // the first equal entry, keeping the order of the others.

@@ -40,6 +40,7 @@ void parse(eIniFile& ini, Preprocessor& pp)
             if (!sectionNames.insert(joined).second)
                 pp.error(("section " + name + " already defined.").c_str(), &t);
             current = new eIniSection(name);
+            current->fileName = ini.fileName;
             ini.sections.add(current);
             keys.clear();
             continue;
@@ -50,6 +51,7 @@ void parse(eIniFile& ini, Preprocessor& pp)
         if (!current)
         {
             current = new eIniSection(eString());
+            current->fileName = ini.fileName;
             ini.sections.add(current);
         }
         if (next() != '=')
@@ -68,7 +70,7 @@ void parse(eIniFile& ini, Preprocessor& pp)
             pp.error("value expected.", &t);
         if (!keys.insert(std::string(key.c_str(), size_t(key.length()))).second)
             pp.error(("key " + key + " already defined.").c_str(), &t);
-        current->pairs.add(eIniPair{key, value, false});
+        current->pairs.add(eIniPair{key, value, false, pp.getLine()});
     }
 }
 

@@ -10,6 +10,15 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
+// A value that is no number refuses the file, naming it and the pair's line.
+[[noreturn]] void invalidNumber(const eIniSection& section, const eIniPair& p)
+{
+    const char* file = section.fileName.isEmpty() ? "INI file" : section.fileName.c_str();
+    if (p.line > 0)
+        errorfAt("IniFile", 102, "%s(%i): invalid number: %s = %s", file, p.line, p.key.c_str(), p.value.c_str());
+    errorfAt("IniFile", 102, "%s: invalid number: %s = %s", file, p.key.c_str(), p.value.c_str());
+}
+
 void read(eIniFile& ini, const char* text, unsigned int size)
 {
     if (!s_reader)
@@ -58,7 +67,7 @@ int eIniSection::getNumber(const char* key, int defaultValue)
         if (!isDigit(static_cast<unsigned char>(*c)))
             valid = false;
     if (!valid)
-        errorfAt("IniFile", 102, "invalid number: %s = %s", key, s);
+        invalidNumber(*this, *p);
     // Range-checked, where atoi would overflow.
     long long v = 0;
     for (const char* c = digits; *c && v <= 0x80000000LL; ++c)
@@ -66,7 +75,7 @@ int eIniSection::getNumber(const char* key, int defaultValue)
     if (digits != s)
         v = -v;
     if (v > 0x7FFFFFFFLL || v < -0x80000000LL)
-        errorfAt("IniFile", 102, "invalid number: %s = %s", key, s);
+        invalidNumber(*this, *p);
     return int(v);
 }
 

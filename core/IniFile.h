@@ -22,6 +22,7 @@ struct eIniPair
     eString key;
     eString value;
     bool used; // set by the first lookup that finds the pair
+    int line = 0; // in its file, for messages; 0 when not known
 };
 
 template <>
@@ -37,13 +38,15 @@ public:
     // The value of key, or "" when there is none.
     eString getString(const char* key);
     // The value of key as a decimal number (an optional leading "-" and
-    // digits); defaultValue when there is no such key; any other text is fatal.
+    // digits); defaultValue when there is no such key; any other text is
+    // fatal, naming the file and line of the pair.
     int getNumber(const char* key, int defaultValue);
     // The pair of key, or null; does not mark it used.
     eIniPair* findPair(const char* key);
 
     eString name;
     eArray<eIniPair> pairs; // in file order
+    eString fileName; // the file the section was read from, for messages
 };
 
 class eIniFile

@@ -267,6 +267,13 @@ void eRain::restart(eAnimate* clock)
     eSnow::restart(clock);
     soundStarted = false;
     setUpdatable(true);
+    // The level's validation clears the update flag of a group whose
+    // children looked static (the rain does until it runs): a rain under
+    // such a group would never be updated, so it would neither restart its
+    // loop nor lay drops. Its ancestors are marked up to the first one the
+    // scene update already reaches.
+    for (eGroup* g = getParent(); g && !(g->flags & UPDATABLE); g = g->getParent())
+        g->setUpdatable(true);
 }
 
 eParticleEmiter* eRain::splashEmiter(eTransform* splash)

@@ -2,6 +2,7 @@
 
 #include "fx/ParticlePackage.h"
 #include "fx/ParticleSet.h"
+#include "fx/ShadowManager.h"
 #include "fx/UIParticleEmiter.h"
 
 void registerFxServices()
@@ -9,4 +10,5 @@ void registerFxServices()
     installParticlePackage();
     installUIParticleColor();
     installParticleImageLists();
+    eShadowManager::installLevelPostBegin();
 }

@@ -5,6 +5,7 @@
 #include "core/String2.h"
 #include "fx/ShadowCaster.h"
 #include "fx/ShadowVolumeNode.h"
+#include "game/shell/Gamelet.h"
 #include "render/DrawContext.h"
 #include "render/Material.h"
 #include "scene/Environment.h"
@@ -91,6 +92,11 @@ void eShadowManager::postBegin()
 {
     if (_Current)
         _Current->configure();
+}
+
+void eShadowManager::installLevelPostBegin()
+{
+    eDod2Gamelet::_Hooks.shadowsPostBegin = &eShadowManager::postBegin;
 }
 
 int eShadowManager::vfCull(eDrawContext*)

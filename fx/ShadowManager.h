@@ -32,6 +32,8 @@ public:
     static void removeCaster(eShadowCaster* caster);
     // After the level has begun: configures the current manager.
     static void postBegin();
+    // The level load calls postBegin once its actors have begun.
+    static void installLevelPostBegin();
 
     void configure();
     bool searchCasters(eGroup* group, eArray<eRef<Actor>>& pending);

@@ -49,9 +49,11 @@ int eDemoGame::init()
 
 void eDemoGame::createObserver()
 {
-    // The riding levels and the jumping course show the game camera cutting
-    // and blending between their placed cameras, and their riding camera.
-    if (getHero() && (std::strstr(levelName.c_str(), "riding") || std::strstr(levelName.c_str(), "jumping")))
+    // The riding levels, the jumping course and the walking course show the
+    // game camera cutting and blending between their placed cameras, and the
+    // riding or follow camera their hero makes current.
+    if (getHero() && (std::strstr(levelName.c_str(), "riding") || std::strstr(levelName.c_str(), "jumping") ||
+                      std::strstr(levelName.c_str(), "course")))
     {
         createGameCamera();
         return;

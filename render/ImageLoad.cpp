@@ -489,7 +489,7 @@ eBitmap* ddsParse(const char* name, const unsigned char* data, unsigned int size
                  four, name);
     }
     if (width == 0 || (width & (width - 1)) != 0)
-        warningf("Niewla\x9c" "ciwe wymiary textury %d x %d\n", int(width), int(width));
+        warningf("Niewla\x9c" "ciwe wymiary textury %d x %d\n\nPlik: %s", int(width), int(width), name);
     eBitmap* b = new eBitmap();
     b->setDimensions(int(width), int(width));
     b->format = eBitmap::DDS_FILE;

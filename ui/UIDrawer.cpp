@@ -581,6 +581,20 @@ void eUIDrawer::positionTooltip()
         y = ORTHO_H - h;
     if (up && y < 0.0f)
         y = 0.0f;
+    // A box over the node it explains would hide the label it is about:
+    // it moves below the node, or above it where below does not fit.
+    if (eUINode* n = _tooltipNode.get())
+    {
+        const ePoint2 lt = n->getLeftTop(), space = n->getMaxSpace(), scale = n->getScale();
+        const float right = lt.x + space.x * scale.x, bottom = lt.y + space.y * scale.y;
+        if (x < right && x + w > lt.x && y < bottom && y + h > lt.y)
+        {
+            if (bottom + h <= ORTHO_H)
+                y = bottom;
+            else if (lt.y - h >= 0.0f)
+                y = lt.y - h;
+        }
+    }
     t.F->setLocalPosition(ePoint2(x, y));
 }
 

@@ -6,7 +6,8 @@
 // pointer cursor ("ui\cursor.exui", faded in over 17 frames while a screen
 // under the top one wants it), the tooltip box of the selected node
 // ("ui\tooltip.exui", after 5 frames, opening from the cursor towards the
-// screen centre), and the loading screen through its hook; and it gives the
+// screen centre, moved below or above the node where it would hide it), and
+// the loading screen through its hook; and it gives the
 // short rumble of menu selections.
 //
 // The drawer draws inside the UI manager's overlay through a draw-proxy

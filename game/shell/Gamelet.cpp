@@ -1013,6 +1013,8 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     eLoadingGfxLock gfx(loadingScreen.get());
     scene->collisionMgr.dump(std::clog, false, "before begin.");
     setupNoCollisionFlags(scene);
+    if (_Hooks.netPreBegin)
+        _Hooks.netPreBegin();
     {
         LoadScope s(this, "beginScene");
         beginScene(scene);
@@ -1026,11 +1028,15 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     }
     if (load.listLevel && _Hooks.loadLevelProps)
         _Hooks.loadLevelProps(load.name);
+    if (_Hooks.grayCollisionOnlyMeshes)
+        _Hooks.grayCollisionOnlyMeshes(scene);
     // A cheat entered before the load (or in the level before) acts before
     // the level's first frame.
     applyCheatCodes();
     scene->collisionMgr.dump(std::clog, false, "after begin.");
     reattachHeroesAndCameras();
+    if (_Hooks.shadowsPostBegin)
+        _Hooks.shadowsPostBegin();
     eWSGroup::postBegin();
     if (_Hooks.parentsPostBegin)
         _Hooks.parentsPostBegin();
@@ -1044,6 +1050,8 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     // Whatever the begin attached, the overlay stays the last child.
     detachUIOverlay();
     attachUIOverlay();
+    if (_Hooks.netPostBegin)
+        _Hooks.netPostBegin();
 }
 
 // The misc.ini check and the scene's and UI roots' compilation.

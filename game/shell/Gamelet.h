@@ -267,6 +267,16 @@ public:
         void (*dumpCustomisationTimes)() = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
         void (*loadLevelProps)(const eString& name) = nullptr;
+        // The network match around the level's begin: before the scene
+        // begins, and once the level stands ready.
+        void (*netPreBegin)() = nullptr;
+        void (*netPostBegin)() = nullptr;
+        // After the level's properties: meshes that only collide lose their
+        // textures and are not drawn.
+        void (*grayCollisionOnlyMeshes)(eScene* scene) = nullptr;
+        // Once the level's actors have begun: the shadow manager places
+        // itself between the shadows' receivers and their casters.
+        void (*shadowsPostBegin)() = nullptr;
         // Once the level's actors have begun: the carriers build their
         // animation translation tables.
         void (*parentsPostBegin)() = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/os/os.h"
 #include "platform/video/video.h"
 #include "render/DrawContext.h"
+#include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "support/TestSupport.h"
 
@@ -295,5 +296,34 @@ TEST_F(FrameFixture, TheEmptyLevelIsASceneWithItsEnvironment)
     EXPECT_EQ(s->numChildren(), 1);
     EXPECT_TRUE(s->getChild(eString("global_env")));
     app->scene = nullptr;
+    eApplication::_SceneHooks = saved;
+}
+
+// The application's two default views of its observer: the perspective one it
+// starts with, and the flat one of 400 by 400 units; both keep the range.
+TEST_F(FrameFixture, TheDefaultViewsArePerspectiveAndFlat)
+{
+    const eApplication::SceneHooks saved = eApplication::_SceneHooks;
+    eMPGame_registerWithApplication();
+    eRef<eObserver> o = new eObserver(eString("o"), ePoint3(0.0f), 0.0f, 0.0f);
+    o->setOrtho(-1.0f, 1.0f, -1.0f, 1.0f);
+    o->setRange(1.0f, 2.0f);
+    app->observer = o.get();
+    app->defaultObserver();
+    EXPECT_FALSE(o->isOrtho());
+    EXPECT_FLOAT_EQ(o->fovY, 75.0f);
+
+    app->defaultOrthoObserver();
+    EXPECT_TRUE(o->isOrtho());
+    EXPECT_EQ((std::vector<float>{o->orthoLeft, o->orthoRight, o->orthoBottom, o->orthoTop}),
+              (std::vector<float>{-200.0f, 200.0f, -200.0f, 200.0f}));
+    EXPECT_EQ(o->nearDist, 16.0f);
+    EXPECT_EQ(o->farDist, 220000.0f);
+
+    // Without an observer (or with something else in its place) nothing happens.
+    eRef<Receiver> other = new Receiver;
+    app->observer = other.get();
+    app->defaultOrthoObserver();
+    app->observer = nullptr;
     eApplication::_SceneHooks = saved;
 }

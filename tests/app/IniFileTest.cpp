@@ -48,11 +48,11 @@ TEST(IniFile, BadNumbersAndSyntaxAreFatal)
 {
     eIniFile f = ini("[s]\na = \"12x\"\nb = \"+3\"\nc = \"-\"\nd = \"\"\ne = \"99999999999\"\n");
     eIniSection* s = f.findSection("s");
-    EXPECT_FATAL(s->getNumber("a", 0), "invalid number: a = 12x");
-    EXPECT_FATAL(s->getNumber("b", 0), "invalid number: b = +3");
-    EXPECT_FATAL(s->getNumber("c", 0), "invalid number: c = -");
-    EXPECT_FATAL(s->getNumber("d", 0), "invalid number: d = ");
-    EXPECT_FATAL(s->getNumber("e", 0), "invalid number: e = 99999999999");
+    EXPECT_FATAL(s->getNumber("a", 0), "test.ini(2): invalid number: a = 12x");
+    EXPECT_FATAL(s->getNumber("b", 0), "test.ini(3): invalid number: b = +3");
+    EXPECT_FATAL(s->getNumber("c", 0), "test.ini(4): invalid number: c = -");
+    EXPECT_FATAL(s->getNumber("d", 0), "test.ini(5): invalid number: d = ");
+    EXPECT_FATAL(s->getNumber("e", 0), "test.ini(6): invalid number: e = 99999999999");
 
     const char* pre = "Preprocessor error:\ntest.ini";
     EXPECT_FATAL(ini("[a]\n[ a ]\n"), std::string(pre) + "(2): section a already defined.\ntoken:\ntest.ini(2,4).");

@@ -6,7 +6,9 @@
 // tests/scene/data/course_yard_input.pads it turns into the side yard
 // instead and rides the spring trunk over the gem, which it collects. From
 // tests/scene/data/course_yard_full_input.pads it pushes the yard's crate,
-// lets go, rides the trunk over the gem and hangs from the ledge.
+// lets go, rides the trunk over the gem and hangs from the ledge. From
+// tests/scene/data/course_fall_input.pads it walks off the course's side and
+// the level starts again.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -51,10 +53,10 @@ void playCourse(const char* tag, const char* pads, int frames, const std::vector
 }
 } // namespace
 
-// The references, from the course's side camera (the course runs from the
-// right, where the hero starts, to the left):
-//   course_ramp_frame.png (frame 120): the hero, a red block with a yellow
-//     front, on the ledge at the top of the ramp;
+// The references, from the hero's follow camera, which trails it along the
+// course away from the start:
+//   course_ramp_frame.png (frame 120): the hero, a red block, on the ledge
+//     at the top of the ramp;
 //   course_wall_frame.png (frame 230): the hero beside the brick wall;
 //   course_platform_frame.png (frame 330): the hero standing on the yellow
 //     platform, which has carried it across the way;
@@ -72,8 +74,8 @@ TEST(DemoCourse, TheHeroWalksTheCourseFromTheRemote)
                expected);
 }
 
-// The side yard's references, from the same camera (the yard lies at the
-// top right, beyond the course's start):
+// The side yard's references, from the follow camera as the hero turns into
+// the yard (it lies beside the course's start):
 //   course_yard_walk_frame.png (frame 150): the hero walking past the crate
 //     toward the spring trunk, the cyan gem still standing beyond;
 //   course_yard_flight_frame.png (frame 200): the hero in the trunk's
@@ -95,7 +97,7 @@ TEST(DemoCourse, TheHeroRidesTheSpringTrunkOverTheGem)
                expected);
 }
 
-// The whole yard's references, from the same camera:
+// The whole yard's references, from the follow camera:
 //   course_push_frame.png (frame 180): the hero holding the crate by its
 //     near handle, the crate pushed on from its place;
 //   course_full_trunk_frame.png (frame 380): the hero on the spring trunk,
@@ -116,4 +118,18 @@ TEST(DemoCourse, TheHeroPushesTheCrateRidesTheTrunkAndHangsFromTheLedge)
     playCourse("democoursefull", "course_yard_full_input.pads", 640, {180, 380, 440, 639},
                {"course_push_frame", "course_full_trunk_frame", "course_full_landed_frame", "course_hang_frame"},
                expected);
+}
+
+// A fall off the course's side, from tests/scene/data/course_fall_input.pads:
+//   course_fall_edge_frame.png (frame 145): the follow camera behind the
+//     hero at the course's edge, the side yard beyond the gap;
+//   course_fall_restart_frame.png (frame 219): the level started again, the
+//     hero standing at the start point at the foot of the ramp.
+TEST(DemoCourse, AFallOffTheCourseRestartsTheLevel)
+{
+    // The zone under the course tells the hero it fell; its script has the
+    // level changer restart the level, which puts it back at its start.
+    playCourse("democoursefall", "course_fall_input.pads", 220, {145, 219},
+               {"course_fall_edge_frame", "course_fall_restart_frame"},
+               {"ground_noGround", "fell off, back to the start"});
 }

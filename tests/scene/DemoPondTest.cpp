@@ -3,7 +3,9 @@
 // the sky's script swaps for rain and back, then a tint on the sky; a looker
 // in the pond who looks round, leaving rings on the water and a ribbon behind
 // its head; a spinner throwing short arcs from its bar. The rain's loop
-// follows the field's visibility. Two runs give the same frames.
+// follows the field's visibility. The rain sits in a plain group that the
+// level's validation finds static: its loop and drops show that the rain
+// still runs there after the level's restart. Two runs give the same frames.
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>

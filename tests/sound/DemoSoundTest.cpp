@@ -87,6 +87,6 @@ TEST(DemoSound, TheGameWritesItsSoundsAtTheirFrames)
     // emitter at the gallery's middle is nearer the camera than the drone of
     // the box behind the gallery, and louder (the samples are equally loud).
     const double hum = toneAmplitude(left, 48000, 6400, 250.0), drone = toneAmplitude(left, 48000, 6400, 500.0);
-    EXPECT_GT(drone, 1000.0);
+    EXPECT_GT(drone, 500.0);
     EXPECT_GT(hum, drone * 1.1);
 }

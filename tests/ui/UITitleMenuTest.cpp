@@ -108,12 +108,13 @@ TEST(UITitleMenu, TheDiscsDocumentsHaveTheShapesTheDrawerNeeds)
     for (const char* effect : {"pressed", "got_wand_stars", "resize_wand"})
         EXPECT_NE(theUIDrawer.getCursorAsset()->getEffect(effect, false), nullptr) << effect;
     EXPECT_NE(theUIDrawer.getTooltipAsset()->getEffect("show", false), nullptr);
-    // The three buttons are the observed nodes, in layout order.
+    // The four buttons are the observed nodes, in layout order.
     const eArray<eUINode*>& observed = w.screen()->getObservedNodes();
-    ASSERT_EQ(observed.count, 3);
+    ASSERT_EQ(observed.count, 4);
     EXPECT_EQ(observed[0]->_name, "start");
-    EXPECT_EQ(observed[1]->_name, "options");
-    EXPECT_EQ(observed[2]->_name, "quit");
+    EXPECT_EQ(observed[1]->_name, "career");
+    EXPECT_EQ(observed[2]->_name, "options");
+    EXPECT_EQ(observed[3]->_name, "quit");
 }
 
 TEST(UITitleMenu, ThePointerSelectsWithGlowTooltipAndSoundAndStartFadesTheMenuOut)
@@ -146,6 +147,11 @@ TEST(UITitleMenu, ThePointerSelectsWithGlowTooltipAndSoundAndStartFadesTheMenuOu
     EXPECT_LE(at.x + size.x, ORTHO_W);
     EXPECT_GE(at.y, 0.0f);
     EXPECT_LE(at.y + size.y, ORTHO_H);
+    // It opens beside the button, not over the label it explains.
+    eUINode* options = s->findNode("options");
+    const ePoint2 lt = options->getLeftTop(), br = lt + options->getMaxSpace() * options->getScale();
+    EXPECT_TRUE(at.y >= br.y || at.y + size.y <= lt.y || at.x >= br.x || at.x + size.x <= lt.x)
+        << "box " << at.x << "," << at.y << " over the button " << lt.x << "," << lt.y << " to " << br.x << "," << br.y;
 
     // Over "start" and A: the options glow goes, the accept sound plays and
     // the menu fades out over 10 frames, taking no input from the first.
@@ -189,8 +195,8 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
 
 // The game with the title menu over the gallery, on tests/ui/data/
 // title_menu.pads. Frame 50 (title_options_frame.png): the menu with its
-// picture, title and three buttons, the pointer on "options", which has grown
-// and glows, its tooltip open beside it. Frame 60 (title_start_frame.png):
+// picture, title and four buttons, the pointer on "options", which has grown
+// and glows, its tooltip open below it. Frame 60 (title_start_frame.png):
 // the pointer on "start", which has grown, the options tooltip fading.
 // Frame 100 (title_level_frame.png): A pressed "start" at frame 62; the menu
 // and the cursor faded out and the game changed to the show-jumping course,
@@ -268,7 +274,7 @@ TEST(UITitleMenuDemo, OptionsSwitchTheMusicOffAndSaveItAndQuitEndsTheGame)
 
     // The next run loads slot 0 with the level, and the options with it.
     const std::string next = "-savedir='" + run.dir + "/save' " +
-                             demoPadsOption("titleoptions2", "20 0 pointer 0 0.34\n40 0 press A\n42 0 release A\n"
+                             demoPadsOption("titleoptions2", "20 0 pointer 0 0.56\n40 0 press A\n42 0 release A\n"
                                                              "60 0 pointer -0.2 0.339\n80 0 press A\n82 0 release A\n");
     DemoRun second;
     ASSERT_EQ(runDemo("titleoptions2", kTitle, 90, {}, next, second), "");

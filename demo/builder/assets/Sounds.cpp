@@ -107,10 +107,13 @@ void addDemoSoundEmitters(eGroup* world)
     ePivot* ambience = new ePivot(eString("ambience"), world);
     ambience->setInitialSRP(ambience->localSRP);
     ambience->anim.tracks.add(eRef<eTrack>(new eTrack(eString("ambience"), 0.0f, 60.0f, ANIM_REPEAT)));
+    // The hum and the drone are a bed under the music and the effects: at
+    // this volume the ambience measures about 4 dB under the music in the
+    // gallery (scripts/sound-levels.py on a -wav run).
     // A hum round the gallery's middle, heard fully within 5 units.
     eSndEmiterOmni* hum = new eSndEmiterOmni(10.0f, 400.0f);
     hum->setName(eString("humSound"));
-    hum->soundKeys.tracks.add(eRef<eSoundCtrl>(oneKey("hum.wav", 1.0f, 0.5f, 60.0f)));
+    hum->soundKeys.tracks.add(eRef<eSoundCtrl>(oneKey("hum.wav", 1.0f, 0.03f, 60.0f)));
     ambience->attachChild(hum, -1);
     // A drone filling a large box behind the gallery, full only within it.
     eSndEmiterBox* drone = new eSndEmiterBox();
@@ -118,6 +121,6 @@ void addDemoSoundEmitters(eGroup* world)
     drone->setPos(ePoint3(-40.0f, 60.0f, 0.0f));
     drone->_innerHalfSize = ePoint3(5.0f, 5.0f, 5.0f);
     drone->_outerHalfSize = ePoint3(200.0f, 200.0f, 200.0f);
-    drone->soundKeys.tracks.add(eRef<eSoundCtrl>(oneKey("drone.wav", 1.0f, 0.5f, 60.0f)));
+    drone->soundKeys.tracks.add(eRef<eSoundCtrl>(oneKey("drone.wav", 1.0f, 0.03f, 60.0f)));
     ambience->attachChild(drone, -1);
 }

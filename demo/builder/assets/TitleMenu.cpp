@@ -14,12 +14,16 @@
 
 namespace
 {
-const char* const kButtons[] = {"start", "options", "quit"};
-const char* const kButtonTags[] = {"MENU_START", "MENU_OPTIONS", "MENU_QUIT"};
-const char* const kTooltipTags[] = {"TIP_START", "TIP_OPTIONS", "TIP_QUIT"};
+const int kTitleButtonCount = 4;
+const char* const kButtons[kTitleButtonCount] = {"start", "career", "options", "quit"};
+const char* const kButtonTags[kTitleButtonCount] = {"MENU_START", "MENU_CAREER", "MENU_OPTIONS", "MENU_QUIT"};
+const char* const kTooltipTags[kTitleButtonCount] = {"TIP_START", "TIP_CAREER", "TIP_OPTIONS", "TIP_QUIT"};
 const ePoint2 kButtonSize(200.0f, 40.0f);
 const float kFirstButtonTop = 220.0f;
 const float kButtonStep = 60.0f;
+// The title's four buttons sit closer than the options' rows, so that the
+// last one keeps clear of the screen's bottom edge.
+const float kTitleButtonStep = 55.0f;
 // The options screen's rows: the master effects and music volumes.
 const int kOptionRowCount = 2;
 const char* const kOptionRows[kOptionRowCount] = {"sound", "music"};
@@ -66,7 +70,7 @@ void writeChime(eDiscWriter& disc, const char* path, std::initializer_list<doubl
 
 ePoint2 titleButtonCentre(int i, float orthoW)
 {
-    return ePoint2(0.5f * orthoW, kFirstButtonTop + kButtonStep * float(i) + 0.5f * kButtonSize.y);
+    return ePoint2(0.5f * orthoW, kFirstButtonTop + kTitleButtonStep * float(i) + 0.5f * kButtonSize.y);
 }
 
 eUIAsset* makeTitleLayout()
@@ -92,10 +96,10 @@ eUIAsset* makeTitleLayout()
     eBitmap* face = namedPicture("ui/title/button.tga", 64, 16);
     eBitmap* pressed = namedPicture("ui/title/button_pressed.tga", 64, 16);
     eBitmap* glowPicture = namedPicture("ui/title/glow.tga", 64, 16);
-    eUIParallelEffect* glows[3];
-    for (int i = 0; i < 3; ++i)
+    eUIParallelEffect* glows[kTitleButtonCount];
+    for (int i = 0; i < kTitleButtonCount; ++i)
     {
-        const float top = kFirstButtonTop + kButtonStep * float(i);
+        const float top = kFirstButtonTop + kTitleButtonStep * float(i);
         // The glow behind the button, faded in while it is selected.
         eString glowName;
         glowName.printf("%s_glow", kButtons[i]);

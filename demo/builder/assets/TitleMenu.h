@@ -1,5 +1,5 @@
 // The demo disc's title menu: its layout ("ui/title.exui": a picture, the
-// title text and the buttons "start", "options" and "quit", each with a
+// title text and the buttons "start", "career", "options" and "quit", each with a
 // tooltip and a glow that its selection fades in), the options screen it
 // opens ("ui/options.exui": a button for each of the effects and music
 // volumes with its "on"/"off" value beside it, and "back"), the pointer cursor
@@ -23,5 +23,5 @@ eUIAsset* makeTooltipLayout();
 
 // Where the title's buttons lie, in UI units from the screen's top-left
 // corner, on a screen ortho units wide: the centre of button i (0 "start",
-// 1 "options", 2 "quit").
+// 1 "career", 2 "options", 3 "quit").
 ePoint2 titleButtonCentre(int i, float orthoW);

@@ -18,6 +18,7 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "scene/Zone.h"
 #include "script/actor/Actor.h"
 
 #include <cctype>
@@ -142,6 +143,17 @@ eRef<eScene> makeCourse()
           surface(0.3f, 0.5f, 0.9f, kPoolWater));
 
     addCourseYard(lit);
+
+    // Below everything: a hero that walks off an edge falls into this zone,
+    // which tells it so; its script has the level restarted.
+    eBoxZone* fall = new eBoxZone();
+    fall->setName(eString("fallZone"));
+    fall->box = eBox3(ePoint3(-6000.0f, -8000.0f, -3000.0f), ePoint3(6000.0f, 5000.0f, -400.0f));
+    static_cast<eALZoneSensor*>(fall->getSensor())->actorClass = "CourseHero";
+    fall->attachTo(world, -1);
+    eAction fell(nullptr, eString("fellOut"), nullptr, 0.0f, false);
+    fell.setTargetName(eString("$hero"));
+    fall->enterActions.add(fell);
 
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
     addCourseGoal(world);

@@ -101,11 +101,10 @@ void buildDressingLevel(eDiscWriter& disc)
         writeSceneAs(disc, horseModel().get(), "/dressinghorse");
     }
     writeMadeScene(disc, &makeLevel, "levels\\dressing");
-    disc.textAs("parts/dressing/dresser.def", "scripts/demo/dressingrider.def",
-                {{"actor", "DressingRider"}, {"mesh", "/dressingrider"}, {"bank", "characters/Girl_avatar"},
-                 {"saved", "My_Avatar"}, {"onA", "Rider_Blue"}});
-    disc.textAs("parts/dressing/dresser.def", "scripts/demo/dressinghorse.def",
-                {{"actor", "DressingHorse"}, {"mesh", "/dressinghorse"}, {"bank", "characters/Rivuz"},
-                 {"saved", "My_Horse"}, {"onA", "Horse_Chestnut"}});
+    // The dressers' scripts (scripts/demo/dressingrider.def, dressinghorse.def):
+    // the customiser of one bank with its save-game buffer; A dresses it in
+    // one of the bank's records, B at random. The rider's also saves both
+    // looks into slot 0 and, when the level first begins, loads them back
+    // and starts the level again in the saved looks.
     disc.copy("levels/dressing/misc.ini");
 }

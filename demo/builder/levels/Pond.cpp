@@ -229,7 +229,8 @@ eRef<eScene> makePond()
     snowfall->attachChild(snow, -1);
     eRain* rain = new eRain();
     rain->setMaterial(spriteMaterial(roundSprite(true), eMaterial::TM_BLEND));
-    world->attachChild(rain, -1);
+    eGroup* rainfall = new eGroup(eString("rainfall"), world);
+    rainfall->attachChild(rain, -1);
 
     addHeroStart(world, ePoint3(0.0f, -200.0f, 0.0f));
 

@@ -1,8 +1,9 @@
-// The demo disc's contest hub ("levels/hub": the gallery under the hub's
-// hero) played under button control on tests/game/career/data/
-// hub_input.pads: the first event with its three open disciplines, the
-// second refused with its message, back, the jumping chosen with the pad and
-// the show-jumping course loaded for it ("J1" is "j1", the course). The
+// A career run on the demo disc, played under button control on
+// tests/game/career/data/career_run.pads: the title's "Career" opens the
+// contest hub ("levels/hub"), the second event is refused with its message,
+// the first event's jumping is chosen ("J1" is "j1", the show-jumping
+// course), the course is ridden clear within its target, its result goes to
+// the career's results, and the hub comes back showing the gold medal. The
 // screen writes its actions to the console. Two runs give the same frames.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
@@ -11,45 +12,55 @@
 
 #include <string>
 
+namespace
+{
+// The title script over the gallery, as the game opens with no level.
+const char* const kTitle = "scripts/demo/title.def";
+
+// Where `what` stands in text after `from`; npos stays npos.
+size_t after(const std::string& text, const std::string& what, size_t from)
+{
+    return from == std::string::npos ? from : text.find(what, from);
+}
+} // namespace
+
 // The references show:
-//   hub_event_frame.png (frame 50): the green map of the first event with
-//     its road and red mark, the caption frame "Spring Meeting" between the
-//     yellow arrows, the blue discipline frame with "Dressage", "Show
-//     jumping" and "Cross-country" at full strength, an empty medal ring
-//     beside each, the line and the round back button;
-//   hub_refused_frame.png (frame 100): the second event's map and "Meadow
-//     Cup", the three disciplines faded to half, and the info box at the
-//     bottom: "Pass the contests of the meeting before this one first.";
-//   hub_jumping_frame.png (frame 179): the first event again, the box gone,
-//     "Show jumping" highlighted by the pad;
-//   hub_course_frame.png (frame 259): the show-jumping course from beside
-//     its first obstacle (white posts, a red and white bar), the horse at
-//     its start on the right, the pointer still over the middle.
-TEST(DemoHub, BrowsedRefusedAndTheJumpingChosen)
+//   career_refused_frame.png (frame 160): the second event's map and
+//     "Meadow Cup", the three disciplines faded to half, and the info box at
+//     the bottom: "Pass the contests of the meeting before this one first.";
+//   career_finish_frame.png (frame 660): the horse and its rider past the
+//     last obstacle, standing, under the hint "Clear within the time: a gold
+//     medal!";
+//   career_medal_frame.png (frame 860): the hub again on the first event,
+//     "Spring Meeting", a gold medal beside "Show jumping" and empty rings
+//     beside "Dressage" and "Cross-country".
+TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
 {
     const std::string options =
-        "-usebuttons -pads='" + sourceDir() + "/tests/game/career/data/hub_input.pads'";
+        "-usebuttons -pads='" + sourceDir() + "/tests/game/career/data/career_run.pads'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        ASSERT_EQ(runDemo(run == 0 ? "demohub" : "demohub2", "levels\\hub", 260, {50, 100, 179, 259}, options,
-                          runs[run]),
+        ASSERT_EQ(runDemo(run == 0 ? "democareer" : "democareer2", kTitle, 861, {160, 660, 860}, options, runs[run]),
                   "");
         const std::string text = runs[run].log();
-        const size_t right = text.find("  eContestChoice::processAction right\n");
-        const size_t left = text.find("  eContestChoice::processAction left\n");
-        const size_t chosen = text.find("  eContestChoice::processAction choseJumping\n");
-        const size_t loaded = text.find("hub: contest J1\n");
-        ASSERT_NE(right, std::string::npos) << text;
-        ASSERT_NE(left, std::string::npos) << text;
-        ASSERT_NE(chosen, std::string::npos) << text;
-        ASSERT_NE(loaded, std::string::npos) << text;
-        EXPECT_LT(right, left);
-        EXPECT_LT(left, chosen);
-        EXPECT_LT(chosen, loaded);
-        EXPECT_NE(text.find("Loading level 'levels/jumping'"), std::string::npos) << text;
+        size_t at = text.find("title: career\n");
+        at = after(text, "Loading level 'levels/hub'", at);
+        at = after(text, "  eContestChoice::processAction right\n", at);
+        at = after(text, "  eContestChoice::processAction left\n", at);
+        at = after(text, "  eContestChoice::processAction choseJumping\n", at);
+        at = after(text, "hub: contest J1\n", at);
+        at = after(text, "Loading level 'levels/jumping'", at);
+        at = after(text, "right jumps 3.000000 penalties 0.000000 ;", at);
+        at = after(text, "faults 0.000000, medal 0.000000 ;", at);
+        at = after(text, "Loading level 'levels/hub'", at);
+        EXPECT_NE(at, std::string::npos) << text;
         EXPECT_EQ(countOf(text, "processAction choseJumping"), 1);
+        // The time is judged against the target of 60 s.
+        const size_t finished = text.find("jumping: finished in ");
+        ASSERT_NE(finished, std::string::npos) << text;
+        EXPECT_LT(std::stof(text.substr(finished + 21)), 60.0f);
     }
-    expectDemoFrames(runs[0], runs[1], {"hub_event_frame", "hub_refused_frame", "hub_jumping_frame", "hub_course_frame"},
+    expectDemoFrames(runs[0], runs[1], {"career_refused_frame", "career_finish_frame", "career_medal_frame"},
                      "tests/game/career/data");
 }

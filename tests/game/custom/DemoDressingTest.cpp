@@ -1,6 +1,7 @@
 // The demo disc's dressing level: the rider and the horse dressed from the
 // disc's banks at launch, then, on A, in the blue jacket and the chestnut
-// coat of their banks' records, and on B in random choices of their banks.
+// coat of their banks' records, and on B in random choices of their banks;
+// each dressing is saved, and the saved looks come back after a reset.
 // References (tests/game/custom/data), looked at when they were made:
 //   dressing_start.png (frame 30): the rider of "My_Avatar" in a red jacket,
 //     a yellow top, brown shorts and dark boots beside the bay horse of
@@ -33,4 +34,31 @@ TEST(DemoDressing, ADressesTheRiderAndTheHorseAnewAndBAtRandom)
     EXPECT_EQ(countOf(log, "dressing: random"), 2) << log;
     ASSERT_EQ(runDemo("demodressing_b", "levels\\dressing", 111, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"dressing_start", "dressing_a", "dressing_b"}, "tests/game/custom/data");
+}
+
+// A dresses both in their records and the rider saves both looks into slot 0
+// of the run's save folder; HOME's Reset then starts the game again, where
+// the level loads the save and begins again in the saved looks: the frame
+// after the reset is dressing_a.png again, not the bank's first looks.
+TEST(DemoDressing, TheSavedLooksComeBackAfterAReset)
+{
+    const std::string options =
+        "-savedir='{dir}/save' " +
+        demoPadsOption("demodressing_reset", "40 0 press A\n42 0 release A\n80 0 press HOME\n81 0 release HOME\n"
+                                             "83 0 press DOWN\n84 0 release DOWN\n86 0 press A\n87 0 release A\n");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demodressing_reset", "levels\\dressing", 220, {70, 219}, options, run), "");
+    const std::string log = run.log();
+    size_t at = log.find("dressing: Horse_Chestnut");
+    for (const char* line : {"END: saveGame( 0 )", "dressing: saved", "Reseting...",
+                             "eMemoryCard::loadSlotAndDeserialize(0)", "dressing: the saved looks",
+                             "Loading level 'levels\\dressing'"})
+    {
+        at = at == std::string::npos ? at : log.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_EQ(countOf(log, "BGN: saveGame("), 1) << log;
+    EXPECT_EQ(countOf(log, "dressing: the saved looks"), 1) << log;
+    expectDemoReference(run, 0, "dressing_a", "tests/game/custom/data", "dressing_reset_before_actual");
+    expectDemoReference(run, 1, "dressing_a", "tests/game/custom/data", "dressing_reset_after_actual");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,4 +44,46 @@ TEST(DemoSave, TheKeepersCoinsAreSavedAndComeBackInTheNextRun)
     DemoRun fresh;
     ASSERT_EQ(runDemo("demosave3", "", 3, {2}, "-savedir='" + makeTempDir("demosavenone") + "'", fresh), "");
     EXPECT_NE(second.frames[0], fresh.frames[0]);
+}
+
+// A headless run with shots or a frame count and no -savedir keeps its saves
+// to itself: after a run that saved into the default save folder (under
+// XDG_DATA_HOME), two such runs show the same frame as a run before the save
+// did, the keeper's bar hidden, and read no save.
+TEST(DemoSave, HeadlessRunsStayTheSameAfterARunThatSaved)
+{
+    // The default save folder under a folder of the test's own, put back
+    // however the test ends.
+    struct DataHome
+    {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        std::string kept = before ? before : "";
+        explicit DataHome(const std::string& dir) { setenv("XDG_DATA_HOME", dir.c_str(), 1); }
+        ~DataHome()
+        {
+            if (before)
+                setenv("XDG_DATA_HOME", kept.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    };
+    const std::string data = makeTempDir("demosavexdg");
+    DataHome home(data);
+    DemoRun runs[4];
+    const char* tags[4] = {"demosavexdg0", "demosavexdg1", "demosavexdg2", "demosavexdg3"};
+    ASSERT_EQ(runDemo(tags[0], "", 3, {2}, "", runs[0]), "");
+    ASSERT_EQ(runDemo(tags[1], "", 40, {39},
+                      "-savedir='" + data + "/morlakin2' -pads='" + sourceDir() +
+                          "/tests/game/shell/data/demo_save.pads'",
+                      runs[1]),
+              "");
+    EXPECT_EQ(countOf(runs[1].log(), "BGN: saveGame( 0 / 0.ZirorIrudu )"), 3) << runs[1].log();
+    EXPECT_TRUE(std::filesystem::exists(data + "/morlakin2/1"));
+    ASSERT_EQ(runDemo(tags[2], "", 3, {2}, "", runs[2]), "");
+    ASSERT_EQ(runDemo(tags[3], "", 3, {2}, "", runs[3]), "");
+    for (int i : {2, 3})
+    {
+        EXPECT_EQ(runs[i].log().find("eMemoryCard::loadSlotAndDeserialize(0)"), std::string::npos) << runs[i].log();
+        EXPECT_TRUE(runs[i].frames[0] == runs[0].frames[0]) << tags[i] << " differs from the run before the save";
+    }
 }
