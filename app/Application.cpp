@@ -24,7 +24,15 @@
 #include "core/lang.h"
 #include "platform/os/os.h"
 #include "render/DrawContext.h"
+#include "collision/OdeWorld.h"
 #include "scene/Billboard.h"
+#include "scene/Environment.h"
+#include "scene/NodeUtil.h"
+#include "scene/Pivot.h"
+#include "scene/Proxy.h"
+#include "scene/ScenePasses.h"
+#include "scene/Traverse.h"
+#include "scene/XRef.h"
 #include "scene/Observer.h"
 #include "scene/Scene.h"
 #include "core/String2.h"
@@ -56,8 +64,55 @@ void installBillboardCamera()
         return eApplication::_Current->getObserver();
     };
 }
+// Pivots limit their updates by the distance from the observer shown.
+void installPivotObserver()
+{
+    ePivot::_CurrentObserver = []() -> eObserver* {
+        return eApplication::_Current ? eApplication::_Current->getObserver() : nullptr;
+    };
+}
+
 int eApplication::_InstanceCount = 0;
 eApplication::SceneHooks eApplication::_SceneHooks;
+
+namespace
+{
+// The camera nodes levels place: "defaultCamera..." of the game's camera
+// class, which lives above the application and is found by its name.
+eObject* findDefaultCamera(eScene* s)
+{
+    static const eTypeInfo* cameraType = eTypeInfo::getTypeInfoByName("eCamera");
+    if (!cameraType || !s)
+        return nullptr;
+    struct Finder : eTraverseAction
+    {
+        const eTypeInfo* type;
+        eNode* found = nullptr;
+        int action(eNode* n) override
+        {
+            if (n->instanceOf(type) && n->getName().startsWith("defaultCamera"))
+            {
+                found = n;
+                return STOP;
+            }
+            return CONTINUE;
+        }
+    } finder;
+    finder.type = cameraType;
+    s->traverse(finder);
+    return finder.found;
+}
+
+// "levels\\empty" is no archive: one environment named "global_env".
+eScene* newEmptyLevelScene()
+{
+    eScene* s = new eScene();
+    eEnvironment* env = new eEnvironment(eString("UntitledEnvironment"));
+    env->setName(eString("global_env"));
+    s->attachChild(env, -1);
+    return s;
+}
+} // namespace
 eApplication::NetHooks eApplication::_NetHooks;
 eApplication::SoundHooks eApplication::_SoundHooks;
 
@@ -114,8 +169,7 @@ eApplication::eApplication()
       time(0.0f), stepDt(0.0f), mouseButtons(0), mouseDownY(0), mouseDownX(0), mouseX(-1000), mouseY(-1000),
       singleSteps(0), frozenMask(0), slowRate(1.0f), deadFrames(0), maxFrameDt(1.0f / 15.0f)
 {
-    if (_SceneHooks.newScene)
-        scene = _SceneHooks.newScene();
+    scene = new eScene();
     _Current = this;
     ++_InstanceCount;
     char logName[] = "engine_log";
@@ -206,16 +260,27 @@ void eApplication::onMouseUp(int button, int, int)
 
 void eApplication::createObserver()
 {
-    if (!_SceneHooks.newObserver)
-        return;
-    observer = _SceneHooks.newObserver(getScene(), getObserver());
+    // A new free observer named "$observer" at the origin, attached to the
+    // scene after the old one was detached.
+    if (eObserver* old = getObserver())
+        old->detach();
+    eObserver* o = new eObserver(eString("$observer"), ePoint3(0.0f), 0.0f, 0.0f);
+    o->setName(eString("$observer"));
+    if (eScene* s = getScene())
+        s->attachChild(o, -1);
+    observer = o;
     defaultObserver();
 }
 
 void eApplication::defaultObserver()
 {
-    if (observer && _SceneHooks.defaultObserver)
-        _SceneHooks.defaultObserver(getObserver());
+    if (eObserver* obs = getObserver())
+    {
+        obs->setPersp(75.0f);
+        obs->setRange(16.0f, 220000.0f);
+        obs->localSRP.position = ePoint3(0.0f, -1536.0f, 768.0f);
+        obs->setPitchYaw(30.0f, 0.0f);
+    }
 }
 
 void eApplication::defaultOrthoObserver()
@@ -234,22 +299,16 @@ void eApplication::loadScene(const eString& name, bool postLoad)
     const eString empty = theGlobalSettings.getOutputARName("levels\\empty");
     if (strcasecmp(name.c_str(), empty.c_str()) == 0)
     {
-        scene = _SceneHooks.newEmptyLevelScene ? _SceneHooks.newEmptyLevelScene() : nullptr;
-        return;
-    }
-    if (!_SceneHooks.sceneType)
-    {
-        warningf("WARNING: eApplication::loadScene(): this build has no scene classes; '%s' not loaded.",
-                 name.c_str());
+        scene = newEmptyLevelScene();
         return;
     }
     eArchive ar;
     eObject* root = ar.load(name.c_str(), eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, false);
-    if (!root || !root->instanceOf(_SceneHooks.sceneType))
+    if (!root || !root->instanceOf(&eScene::_TypeInfo))
         errorf("eApplication::loadScene(): '%s' holds no scene.", name.c_str());
     scene = static_cast<eRefCounter*>(root);
-    if (postLoad && _SceneHooks.postLoadActions)
-        _SceneHooks.postLoadActions(getScene());
+    if (postLoad)
+        postLoadActions(getScene());
 }
 
 void eApplication::load(const eString& name, bool)
@@ -267,22 +326,30 @@ void eApplication::uploadProxies(unsigned int mask, bool flag)
         mask = 0;
         flag = false;
     }
-    if (scene && _SceneHooks.uploadProxies)
-        _SceneHooks.uploadProxies(getScene(), mask, flag);
+    if (eScene* s = getScene())
+    {
+        // The proxies bring the no-collision bits of what they load.
+        eProxy::uploadProxies(s, mask, flag);
+        setupNoCollisionFlags(s);
+    }
     if (eCollisionMgr* mgr = eCollisionMgr::of(getScene()))
         mgr->dump(std::clog, false, "APP/2");
 }
 
 void eApplication::preMainLoop()
 {
-    if (scene && _SceneHooks.compileScene)
-        _SceneHooks.compileScene(getScene());
+    if (eScene* s = getScene())
+    {
+        eXRefManager::compileMgr();
+        compileScene(s);
+    }
 }
 
 void eApplication::preWindowClose()
 {
-    if (scene && _SceneHooks.unloadMaterials)
-        _SceneHooks.unloadMaterials(getScene());
+    // The window closes: the level's textures leave the graphics processor.
+    if (eScene* s = getScene())
+        unloadMaterials(s);
     eInputManager::terminate();
 }
 
@@ -687,8 +754,9 @@ void eApplication::tick(float dt)
     else
     {
         float rgb[3] = {0.0f, 0.0f, 0.0f};
-        if (scene && _SceneHooks.backgroundColor)
-            _SceneHooks.backgroundColor(getScene(), rgb);
+        if (eScene* s = getScene())
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = s->backgroundColor[i];
         gleClear3f(rgb[0], rgb[1], rgb[2]);
     }
 
@@ -703,7 +771,7 @@ void eApplication::tick(float dt)
         eInputManager::update();
         update(1.0f / 60.0f, 0.0f);
         time = 1.0f / 60.0f;
-        eObject* camera = (scene && _SceneHooks.findDefaultCamera) ? _SceneHooks.findDefaultCamera(getScene()) : nullptr;
+        eObject* camera = findDefaultCamera(getScene());
         if (camera && observer)
             sendr(observer.get(), "cut_to_camera", static_cast<eRefCounter*>(camera));
     }
@@ -729,8 +797,7 @@ void eApplication::tick(float dt)
             --singleSteps;
         else
             singleSteps = 0;
-        if (_SceneHooks.trashStart)
-            _SceneHooks.trashStart();
+        theTrash.start();
         stepDt = sub;
         if (_NetHooks.preUpdate)
             _NetHooks.preUpdate(total);
@@ -749,8 +816,8 @@ void eApplication::tick(float dt)
     else
     {
         stepDt = sub;
-        if (scene && _SceneHooks.setAnimDelta)
-            _SceneHooks.setAnimDelta(getScene(), 30.0f * sub);
+        if (eScene* s = getScene())
+            s->anim.setDelta(30.0f * sub);
     }
     if (deadFrames > 0)
         --deadFrames;
@@ -764,13 +831,13 @@ void eApplication::update(float dt, float t)
         eDrawContext::_Current->texAnimTime = 30.0f * t;
     if (_NetHooks.isClientWithoutSlot && _NetHooks.isClientWithoutSlot())
         return;
-    if (scene && _SceneHooks.setAnimDelta)
-        _SceneHooks.setAnimDelta(getScene(), 30.0f * dt);
+    if (eScene* s = getScene())
+        s->anim.setDelta(30.0f * dt);
     preUpdateAllCallbacks();
-    if (_SceneHooks.physicsStep)
-        _SceneHooks.physicsStep(dt);
-    if (scene && _SceneHooks.update)
-        _SceneHooks.update(getScene(), 30.0f * dt, 30.0f * t);
+    // The physics world steps once per simulation sub-step, before the scene.
+    invokeOdeWorldStep(dt);
+    if (eScene* s = getScene())
+        s->update(30.0f * dt, 30.0f * t);
     postUpdateAllCallbacks();
 }
 
@@ -786,8 +853,8 @@ void eApplication::draw()
     if (dc)
     {
         dc->modelview.begin();
-        if (scene && _SceneHooks.draw)
-            _SceneHooks.draw(dc, getScene(), getObserver());
+        if (eScene* s = getScene())
+            theMPGame.draw(dc, s); // every player viewport
         else
         {
             // Without a scene the frame is still bracketed by the draw context.
@@ -854,19 +921,17 @@ void eApplication::restartScene()
     frozenMask &= ~unsigned(FREEZE_RESTART);
     if (eDrawContext::_Current)
         eDrawContext::_Current->texAnimTime = 0.0f;
-    if (_SceneHooks.trashEmpty)
-        _SceneHooks.trashEmpty();
+    theTrash.empty();
     preRestartAllCallbacks();
     if (_SceneHooks.staticPoolRestart)
         _SceneHooks.staticPoolRestart();
-    if (_SceneHooks.resetVisMask)
-        _SceneHooks.resetVisMask();
+    theVisMask = 0xFFFFFFFF;
     time = 0.0f;
     slowRate = 1.0f;
     deadFrames = 0;
-    if (scene && _SceneHooks.restart)
-        _SceneHooks.restart(getScene());
-    std::printf("  -------------------------------.launch.------------------------------\n");
+    if (eScene* s = getScene())
+        s->restart(nullptr);
+    informationf("  -------------------------------.launch.------------------------------");
     if (scene && _SceneHooks.launch)
         _SceneHooks.launch(getScene());
     if (_NetHooks.restart)

@@ -218,43 +218,13 @@ public:
     int deadFrames;
     float maxFrameDt;
 
-    // What the application needs of the scene graph and of the subsystems
-    // above it: the game chooses the scene's operations at start-up
-    // (app/SceneHooks.h), the subsystems install theirs in their
-    // registration. Each hook may be unset, and its step then does nothing.
+    // What the application needs of the subsystems above it (the scene
+    // graph below it is called directly). Each hook may be unset, and its
+    // step then does nothing.
     struct SceneHooks
     {
-        eScene* (*newScene)() = nullptr;
-        // The scene of an empty level: one environment named "global_env".
-        eScene* (*newEmptyLevelScene)() = nullptr;
-        // The class that a loaded scene archive's root must be.
-        const eTypeInfo* sceneType = nullptr;
-        void (*postLoadActions)(eScene* scene) = nullptr;
-        // Loads the objects of the scene's proxies of the category mask.
-        void (*uploadProxies)(eScene* scene, unsigned int mask, bool convertHeroes) = nullptr;
-        void (*compileScene)(eScene* scene) = nullptr;
-        void (*update)(eScene* scene, float dtFrames, float timeFrames) = nullptr;
-        void (*restart)(eScene* scene) = nullptr;
         void (*launch)(eScene* scene) = nullptr;
-        void (*setAnimDelta)(eScene* scene, float delta) = nullptr;
-        void (*backgroundColor)(eScene* scene, float rgb[3]) = nullptr;
-        void (*unloadMaterials)(eScene* scene) = nullptr;
-        // The first node whose name begins with "defaultCamera" and whose
-        // class is the camera's, or null.
-        eObject* (*findDefaultCamera)(eScene* scene) = nullptr;
-        // A new observer named "$observer" at the origin, attached to the
-        // scene (when there is one) after the old one was detached.
-        eObserver* (*newObserver)(eScene* scene, eObserver* oldObserver) = nullptr;
-        void (*defaultObserver)(eObserver* observer) = nullptr;
-        // Draws every player viewport of the scene.
-        void (*draw)(eDrawContext* dc, eScene* scene, eObserver* observer) = nullptr;
-        // The physics world's step of one sub-step (seconds).
-        void (*physicsStep)(float dt) = nullptr;
-        // The scratch-object collection of a frame.
-        void (*trashStart)() = nullptr;
-        void (*trashEmpty)() = nullptr;
         void (*staticPoolRestart)() = nullptr;
-        void (*resetVisMask)() = nullptr;
     };
     static SceneHooks _SceneHooks;
 

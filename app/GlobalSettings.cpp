@@ -115,7 +115,7 @@ void eGlobalSettings::clearAllPlatformSimFlags()
 
 void eGlobalSettings::setDifficultyLevel(int level)
 {
-    std::cout << " DIF LEVEL SET " << level << std::endl;
+    logStream() << " DIF LEVEL SET " << level << std::endl;
     difficultyLevel = level;
     if (_Hooks.setGameProgressField)
         _Hooks.setGameProgressField(0, float(level));
@@ -123,19 +123,19 @@ void eGlobalSettings::setDifficultyLevel(int level)
 
 void eGlobalSettings::setQuality(float q)
 {
-    std::cout << "theGlobalSettings::setQuality( " << q << "% )" << std::endl;
+    logStream() << "theGlobalSettings::setQuality( " << q << "% )" << std::endl;
     quality = q;
 }
 
 void eGlobalSettings::setLow(bool on)
 {
-    std::cout << "theGlobalSettings::setLow(" << (on ? "true" : "false") << std::endl;
+    logStream() << "theGlobalSettings::setLow(" << (on ? "true" : "false") << std::endl;
     low = on;
 }
 
 void eGlobalSettings::setLeftHandedControl(bool on)
 {
-    std::cout << "theGlobalSettings::setLeftHandedControl(" << on << std::endl;
+    logStream() << "theGlobalSettings::setLeftHandedControl(" << on << std::endl;
     leftHandedControl = on;
     if (_Hooks.setPersistentFloat)
         _Hooks.setPersistentFloat(7, on ? 1.0f : 0.0f);
@@ -144,7 +144,7 @@ void eGlobalSettings::setLeftHandedControl(bool on)
 void eGlobalSettings::setTextureLowQuality(bool on)
 {
     if (on)
-        std::cout << eyellow << "INFO: using low quality textures..." << enormal << std::endl;
+        logStream() << eyellow << "INFO: using low quality textures..." << enormal << std::endl;
     textureLowQuality = on;
 }
 

@@ -1,4 +1,5 @@
 #include "app/HomeMenu.h"
+#include "core/Log.h"
 
 #include "app/FrameGlue.h"
 #include "app/InputManager.h"
@@ -384,12 +385,12 @@ int SoundCallback(int, int)
 
 void mpegPlaybackPause(unsigned int bits)
 {
-    std::printf("----= mpegPlaybackPause =---- pauseBit=%u\n", bits);
+    informationf("----= mpegPlaybackPause =---- pauseBit=%u", bits);
 }
 
 void mpegPlaybackResume(unsigned int bits)
 {
-    std::printf("----= mpegPlaybackResume =---- pauseBit=%u\n", bits);
+    informationf("----= mpegPlaybackResume =---- pauseBit=%u", bits);
 }
 
 bool mpegIsPlaying()

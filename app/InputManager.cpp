@@ -1,4 +1,6 @@
 #include "app/InputManager.h"
+#include "scene/MPGame.h"
+#include "core/Log.h"
 
 #include "app/GlobalSettings.h"
 #include "app/HomeMenu.h"
@@ -146,13 +148,13 @@ void ePadDevice::vibrate(int channel, int)
         return;
     if (rumbleCommand == RUMBLE_START)
     {
-        std::cout << "WPADStartMotor " << channel << std::endl;
+        logStream() << "WPADStartMotor " << channel << std::endl;
         padControlMotor(channel, true);
     }
     else
     {
         padControlMotor(channel, false);
-        std::cout << "WPADStopMotor " << channel << std::endl;
+        logStream() << "WPADStopMotor " << channel << std::endl;
     }
     rumbleCommand = RUMBLE_NONE;
     rumbleSent = rumbleWanted;
@@ -219,8 +221,9 @@ ePadDevice* eInputManager::getPad(int index)
 
 void eInputManager::setActivePad(int index)
 {
-    const int slots = _Hooks.playerSlotsInUse ? _Hooks.playerSlotsInUse() : 1;
-    if (slots == 1)
+    // With one player in the match (or none attached yet) every read takes
+    // record 0, the copy of the first remote.
+    if (theMPGame.numPlayers <= 1)
         _activePad = 0;
     else if (index >= 0 && index < NUM_PADS)
         _activePad = index;
@@ -277,7 +280,7 @@ void eInputManager::resetVibration()
         ePadDevice& p = pad[c + 1];
         if (p.rumbleWanted || p.rumbleSent)
         {
-            std::cout << "eInputManager::resetVibration(): WPADStopMotor: " << c << std::endl;
+            logStream() << "eInputManager::resetVibration(): WPADStopMotor: " << c << std::endl;
             padControlMotor(c, false);
             p.rumbleCommand = ePadDevice::RUMBLE_NONE;
             p.rumbleWanted = 0;
@@ -288,7 +291,7 @@ void eInputManager::resetVibration()
 
 void eInputManager::enableWiiPointer()
 {
-    std::cout << "eInputManager::enableWiiPointer" << std::endl;
+    logStream() << "eInputManager::enableWiiPointer" << std::endl;
     for (int c = 0; c < 4; ++c)
         padEnableDPD(c);
     _isDPDActive = true;
@@ -296,7 +299,7 @@ void eInputManager::enableWiiPointer()
 
 void eInputManager::disableWiiPointer()
 {
-    std::cout << "eInputManager::disableWiiPointer" << std::endl;
+    logStream() << "eInputManager::disableWiiPointer" << std::endl;
     for (int c = 0; c < 4; ++c)
         padDisableDPD(c);
     _isDPDActive = false;

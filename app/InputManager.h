@@ -147,11 +147,10 @@ public:
     static int getSampleCount(int channel);
     static ePoint2 lastValidPointer[5];
 
-    // What the input manager needs of the game: the player slots in use, and
-    // the script layer's rumble switch. Unset: one player, rumble allowed.
+    // What the input manager needs of the game: the script layer's rumble
+    // switch. Unset: rumble allowed.
     struct Hooks
     {
-        int (*playerSlotsInUse)() = nullptr;
         bool (*isVibrationEnabled)() = nullptr;
     };
     static Hooks _Hooks;

@@ -53,7 +53,7 @@ struct ePackageHooks
     Gadget* meshInstanceMgr = nullptr;
     Gadget* nodeActions = nullptr;
     // Makes the save device at its start-up stage (createMemoryCard), which
-    // keeps it in memoryCard.
+    // keeps it in memoryCard (the device itself, not a hook).
     Gadget* (*newMemoryCard)() = nullptr;
     Gadget* memoryCard = nullptr;
     Gadget* autosaver = nullptr;

@@ -28,8 +28,12 @@ void exitProcess(int demand)
         vidFinishShots();
         osRestart(resume);
     }
+    int status = demand == egcn_reset::EXIT_POWER_OFF ? osShutdownStatus() : 0;
+    // A shot asked for and not written fails the run.
+    if (vidFinishShots() && status == 0)
+        status = 1;
     std::fflush(nullptr);
-    std::exit(demand == egcn_reset::EXIT_POWER_OFF ? osShutdownStatus() : 0);
+    std::exit(status);
 }
 } // namespace
 

@@ -7,7 +7,7 @@ void installSettingsReaders(); // GlobalSettings.cpp: animation quality, bitmap 
 void installSceneSettings(); // SceneSettings.cpp: the platform switches of the scene's passes
 void installObserverWindow(); // FrameGlue.cpp: observers project into the window
 void installBillboardCamera(); // Application.cpp: billboards face the application's camera
-void installPivotObserver(); // SceneHooks.cpp: pivots measure update distances from the observer
+void installPivotObserver(); // Application.cpp: pivots measure update distances from the observer
 void installPadCameraInput(); // PadCameraInput.cpp: the free pad camera reads the active pad
 
 void registerAppServices()

@@ -229,7 +229,7 @@ void eatSomeWindowsSpecificOptions(int argc, char** argv)
             {
                 // The host's own options ("-scprogressive=") were read already.
                 if (!isHostOptionName(argv[i]))
-                    std::printf("INFO: \"%s\" is a desktop window option: no effect here (see --help).\n", argv[i]);
+                    informationf("INFO: \"%s\" is a desktop window option: no effect here (see --help).", argv[i]);
                 argv[i] = g_fluffy;
                 break;
             }
@@ -413,7 +413,7 @@ void engineExit(eApplication* app)
     delete app;
     audioCloseOptionSink();
     g_startupLocal.drawContext = nullptr;
-    std::printf("theEnd\n");
+    informationf("theEnd");
     std::fflush(stdout);
     shutdownHomeMenu();
 }
@@ -470,7 +470,7 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
             errorf("-shots=%s: %s.", folder.c_str(), why.c_str());
         }
         if (removed > 0)
-            std::printf("INFO: removed %i shot file(s) of an earlier run from %s.\n", removed, vidGetShotFolder());
+            informationf("INFO: removed %i shot file(s) of an earlier run from %s.", removed, vidGetShotFolder());
     }
     // A headless run of shots or counted frames reads no save an earlier
     // run left and leaves none behind, so that two runs with the same disc,
@@ -482,8 +482,8 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
         const std::string dir = saveUseScratchRoot(resume != nullptr, &why);
         if (dir.empty())
             errorf("no scratch save folder: %s.", why.c_str());
-        std::printf("INFO: a headless run keeps no saves: they go to %s, removed at the end (-savedir=DIR keeps them).\n",
-                    dir.c_str());
+        informationf("INFO: a headless run keeps no saves: they go to %s, removed at the end (-savedir=DIR keeps them).",
+                     dir.c_str());
     }
     startHostDevices();
     eApplication* app = engineStartup(argc, argv, create);
@@ -491,5 +491,6 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     {
     }
     engineExit(app);
-    return 0;
+    // Every shot asked for is on disk, or the run fails (the files named).
+    return vidFinishShots() ? 1 : 0;
 }

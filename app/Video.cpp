@@ -58,8 +58,8 @@ void DEMOInitGX()
     const vidRenderMode* m = g_video.renderMode;
     gfxSetViewport(0.0f, 0.0f, float(m->fbWidth), float(m->efbHeight), 0.0f, 1.0f);
     gfxSetScissor(0, 0, m->fbWidth, m->efbHeight);
-    std::printf("INFO: Rmode: viWidth=%i, viHeight=%i, fbWidth=%i, efbHeight=%i, xfbHeight=%i\n", m->viWidth,
-                m->viHeight, m->fbWidth, m->efbHeight, m->xfbHeight);
+    informationf("INFO: Rmode: viWidth=%i, viHeight=%i, fbWidth=%i, efbHeight=%i, xfbHeight=%i", m->viWidth,
+                 m->viHeight, m->fbWidth, m->efbHeight, m->xfbHeight);
     const uint32_t lines = gfxSetDispCopyYScale(gfxGetYScaleFactor(m->efbHeight, m->xfbHeight));
     gfxSetDispCopySrc(0, 0, m->fbWidth, m->efbHeight);
     gfxSetDispCopyDst(m->fbWidth, uint16_t(lines));
@@ -82,7 +82,7 @@ void DEMOStartVI()
     vidWaitForRetrace();
     if (g_video.renderMode->scanMode == VID_INTERLACE)
         vidWaitForRetrace();
-    std::printf("INFO: VIGetTvFormat()=%i, VIGetScanMode()=%i\n", vidGetTvFormat(), vidGetScanMode());
+    informationf("INFO: VIGetTvFormat()=%i, VIGetScanMode()=%i", vidGetTvFormat(), vidGetScanMode());
 }
 
 void copyFramebuffer()
@@ -107,20 +107,20 @@ void DEMOSetRenderMode(const vidRenderMode* mode)
     }
     const bool progressive = vidGetScanMode() == VID_PROGRESSIVE;
     int format = vidGetTvFormat();
-    std::printf("INFO: VIGetTvFormat()=%i, VIGetScanMode()=%i (isProgressive=%i), SCGetEuRgb60Mode()=%i, "
-                "SCGetProgressiveMode()=%i\n",
-                format, vidGetScanMode(), progressive ? 1 : 0, scGetEuRgb60Mode(), scGetProgressiveMode());
+    informationf("INFO: VIGetTvFormat()=%i, VIGetScanMode()=%i (isProgressive=%i), SCGetEuRgb60Mode()=%i, "
+                 "SCGetProgressiveMode()=%i",
+                 format, vidGetScanMode(), progressive ? 1 : 0, scGetEuRgb60Mode(), scGetProgressiveMode());
     if (format != VID_TV_NTSC)
     {
         if (progressive)
         {
             format = VID_TV_EURGB60;
-            std::printf("INFO: using PAL60 due to starting game in progressive scanmode\n");
+            informationf("INFO: using PAL60 due to starting game in progressive scanmode");
         }
         else if (scGetEuRgb60Mode() == 1)
         {
             format = VID_TV_EURGB60;
-            std::printf("INFO: using PAL60 due to SC_EURGB60_MODE_ON\n");
+            informationf("INFO: using PAL60 due to SC_EURGB60_MODE_ON");
         }
     }
     const vidRenderMode* chosen = nullptr;
@@ -234,14 +234,14 @@ void DEMODoneRender(bool printStats)
         perfMonitorDump();
         uint32_t c[6];
         gfxReadPixMetric(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
-        std::printf("----------------------\n");
-        std::printf("top_pixels_in  = %7u\n", c[0]);
-        std::printf("top_pixels_out = %7u\n", c[1]);
-        std::printf("bot_pixels_in  = %7u\n", c[2]);
-        std::printf("bot_pixels_out = %7u\n", c[3]);
-        std::printf("clr_pixels_in  = %7u\n", c[4]);
-        std::printf("copy_clks      = %7u\n", c[5]);
-        std::printf("----------------------\n");
+        informationf("----------------------");
+        informationf("top_pixels_in  = %7u", c[0]);
+        informationf("top_pixels_out = %7u", c[1]);
+        informationf("bot_pixels_in  = %7u", c[2]);
+        informationf("bot_pixels_out = %7u", c[3]);
+        informationf("clr_pixels_in  = %7u", c[4]);
+        informationf("copy_clks      = %7u", c[5]);
+        informationf("----------------------");
         uint32_t m[10];
         gfxReadMemMetric(m);
         static const char* const names[10] = {"cp_req", "tc_req", "cpu_rd_req", "cpu_wr_req", "dsp_req",

@@ -7,7 +7,6 @@
 // walk and the child-actor scan in nodes per millisecond, and one frame of
 // the start-up picture shower.
 #include "app/FileHandlers.h"
-#include "app/SceneHooks.h"
 #include "app/Video.h"
 #include "core/FS.h"
 #include "core/Factory.h"
@@ -56,7 +55,6 @@ void setUpDisc()
     theLang.load();
     initLoadingSema();
     installScriptLoading();
-    eScene_registerWithApplication();
     DEMOInitCW(nullptr);
     drawInit();
     static eRef<eDrawContext> dc(new eDrawContext());

@@ -203,7 +203,7 @@ void eAxisList::dump(const char* label)
     {
         if (c->next->prev != c)
         {
-            std::printf("\n");
+            logWrite("\n");
             eString a, b;
             if (eCollisionMgr* mgr = eCollisionMgr::current())
             {

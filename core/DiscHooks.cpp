@@ -15,12 +15,20 @@ const char* const kBoxTexts[] = {
     "a fatal drive error occurred",
 };
 
-std::atomic<int> g_lastReportedKind{-1};
+// What the default drive-error box and music mute remember, for the length
+// of the program: the last drive state reported (so that a state is logged
+// once, not every poll) and whether the default mute is on.
+struct DiscHooksState
+{
+    std::atomic<int> lastReportedKind{-1};
+    bool muted = false;
+};
+DiscHooksState g_discHooks;
 
 void defaultErrorBox(ErrorBoxEnum kind, int frames, float, float)
 {
     int k = int(kind);
-    if (g_lastReportedKind.exchange(k) != k)
+    if (g_discHooks.lastReportedKind.exchange(k) != k)
         dprintf("errorBox: %s\n", k >= 0 && k <= 4 ? kBoxTexts[k] : "unknown drive state");
     // The box would stay up for its frames; so does the caller, which then
     // polls the drive again.
@@ -31,19 +39,17 @@ void defaultErrorBox(ErrorBoxEnum kind, int frames, float, float)
 std::atomic<eErrorBoxHook> g_errorBox{nullptr};
 std::atomic<eRestartDemandHook> g_restart{nullptr};
 
-bool g_muted = false;
-
 int defaultMute()
 {
-    int flags = g_muted ? MUSIC_WAS_MUTED : 0;
-    g_muted = true;
+    int flags = g_discHooks.muted ? MUSIC_WAS_MUTED : 0;
+    g_discHooks.muted = true;
     return flags;
 }
 
 void defaultTurnOn(int flags)
 {
     if (!(flags & MUSIC_WAS_MUTED))
-        g_muted = false;
+        g_discHooks.muted = false;
 }
 
 eMusicMuteHooks g_music = {&defaultMute, &defaultTurnOn};
@@ -60,13 +66,13 @@ void errorBox(ErrorBoxEnum kind, int frames, float scale, float y)
 
 eErrorBoxHook setErrorBoxHook(eErrorBoxHook hook)
 {
-    g_lastReportedKind = -1;
+    g_discHooks.lastReportedKind = -1;
     return g_errorBox.exchange(hook);
 }
 
 void errorBoxDone()
 {
-    g_lastReportedKind = -1;
+    g_discHooks.lastReportedKind = -1;
 }
 
 void checkRestartDemand()
@@ -94,7 +100,7 @@ void musicTurnOn(int flags)
 
 bool musicIsMuted()
 {
-    return g_muted;
+    return g_discHooks.muted;
 }
 
 eMusicMuteHooks setMusicMuteHooks(const eMusicMuteHooks* hooks)

@@ -230,14 +230,20 @@ bool eEventSys::_IsLogEnabled = false;
 
 namespace
 {
-eEventSys* g_liveEventSystems = nullptr;
-}
-
-eEventSys::eEventSys() : clock(0.0f), m_restarts(0), m_runningRoot(false), m_nextLive(g_liveEventSystems), m_prevLive(nullptr)
+// Every event system alive, newest first (a list through m_nextLive and
+// m_prevLive): each joins when it is made and leaves when it is destroyed.
+struct EventSysState
 {
-    if (g_liveEventSystems)
-        g_liveEventSystems->m_prevLive = this;
-    g_liveEventSystems = this;
+    eEventSys* live = nullptr;
+};
+EventSysState g_eventSys;
+} // namespace
+
+eEventSys::eEventSys() : clock(0.0f), m_restarts(0), m_runningRoot(false), m_nextLive(g_eventSys.live), m_prevLive(nullptr)
+{
+    if (g_eventSys.live)
+        g_eventSys.live->m_prevLive = this;
+    g_eventSys.live = this;
 }
 
 eEventSys::~eEventSys()
@@ -245,7 +251,7 @@ eEventSys::~eEventSys()
     if (m_prevLive)
         m_prevLive->m_nextLive = m_nextLive;
     else
-        g_liveEventSystems = m_nextLive;
+        g_eventSys.live = m_nextLive;
     if (m_nextLive)
         m_nextLive->m_prevLive = m_prevLive;
 }
@@ -383,6 +389,6 @@ void eEventSys::cancel(const void* p)
 
 void eEventSys::cancelEverywhere(const void* p)
 {
-    for (eEventSys* es = g_liveEventSystems; es; es = es->m_nextLive)
+    for (eEventSys* es = g_eventSys.live; es; es = es->m_nextLive)
         es->cancel(p);
 }

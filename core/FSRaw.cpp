@@ -38,7 +38,12 @@ struct RawFile
     char path[256] = {};
 };
 
-RawFile g_files[DISC_MAX_FILES];
+// The raw files, by handle, for the length of the program.
+struct RawFileState
+{
+    RawFile files[DISC_MAX_FILES];
+};
+RawFileState g_rawFiles;
 eString& openContext()
 {
     static eString* s = new eString();
@@ -47,9 +52,9 @@ eString& openContext()
 
 RawFile& fileOf(int handle)
 {
-    if (handle < 0 || handle >= DISC_MAX_FILES || !g_files[handle].open)
+    if (handle < 0 || handle >= DISC_MAX_FILES || !g_rawFiles.files[handle].open)
         errorf("eFSRaw: file handle %i is not open.", handle);
-    return g_files[handle];
+    return g_rawFiles.files[handle];
 }
 
 void readCallback(int result, void* context)
@@ -151,7 +156,7 @@ int eFSRaw::openFile(const char* path, bool)
         setFatalCause(cause);
         errorf("'%s': File not found.", norm.c_str());
     }
-    RawFile& f = g_files[h];
+    RawFile& f = g_rawFiles.files[h];
     f.open = true;
     f.offset = 0;
     f.readDone = 0;
@@ -179,10 +184,10 @@ int eFSRaw::fileSize(int handle)
 
 void eFSRaw::closeFile(int handle)
 {
-    if (handle < 0 || handle >= DISC_MAX_FILES || !g_files[handle].open)
+    if (handle < 0 || handle >= DISC_MAX_FILES || !g_rawFiles.files[handle].open)
         return;
     discClose(handle);
-    RawFile& f = g_files[handle];
+    RawFile& f = g_rawFiles.files[handle];
     f.open = false;
     f.offset = uint64_t(-1);
     f.reading = false;
@@ -203,9 +208,9 @@ void eFSRaw::seekFile(int handle, unsigned int offset)
 
 unsigned int eFSRaw::tellFile(int handle)
 {
-    if (handle < 0 || handle >= DISC_MAX_FILES || !g_files[handle].open)
+    if (handle < 0 || handle >= DISC_MAX_FILES || !g_rawFiles.files[handle].open)
         return unsigned(-1);
-    return unsigned(g_files[handle].offset);
+    return unsigned(g_rawFiles.files[handle].offset);
 }
 
 void eFSRaw::ireadFile(int handle, void* dst, unsigned int n)
@@ -306,7 +311,7 @@ int eFSRaw::ipollFile(int handle)
 void* eFSRaw::loadFile(const char* path, unsigned int& size, int extra)
 {
     int h = openFile(path);
-    RawFile& f = g_files[h];
+    RawFile& f = g_rawFiles.files[h];
     int64_t length = discSize(h);
     uint64_t spare = extra > 0 ? uint64_t(extra) : 0;
     uint64_t total = uint64_t(length) + spare;

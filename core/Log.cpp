@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <streambuf>
 #include <iostream>
 
 namespace {
@@ -17,13 +18,20 @@ namespace {
 // are cut.
 const int kFormatBuffer = 10240;
 
-void writeLine(const char* text)
+// The one place where the log's text leaves the program: the standard
+// output, flushed on both sides so that it keeps its order with the error
+// stream and with a panic that ends the process.
+void writeToLog(const char* text, size_t n)
 {
     std::fflush(stdout);
-    std::fputs(text, stdout);
+    std::fwrite(text, 1, n, stdout);
     std::fflush(stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+}
+
+void writeLine(const char* text)
+{
+    writeToLog(text, std::strlen(text));
+    writeToLog("\n", 1);
 }
 
 // The fatal handler, the panic screen's drawing and the counts of warnings
@@ -96,6 +104,40 @@ unsigned int reportedWarningCount()
 }
 
 #undef E_REPORT_LINE
+
+namespace {
+// Every character written to the log stream goes out through writeToLog.
+class LogStreamBuf : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        writeToLog(&ch, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        writeToLog(s, size_t(n));
+        return n;
+    }
+};
+} // namespace
+
+void logWrite(const char* text)
+{
+    writeToLog(text, std::strlen(text));
+}
+
+std::ostream& logStream()
+{
+    // Lives as long as the program: dumps may run while it ends.
+    static LogStreamBuf* buf = new LogStreamBuf;
+    static std::ostream* stream = new std::ostream(buf);
+    return *stream;
+}
 
 namespace {
 

@@ -13,6 +13,12 @@ void cerrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // How many survivable errors (cerrorf) were reported so far, so that a
 // caller can name the file a reader's errors came from.
 unsigned int reportedErrorCount();
+// The log's own text as it is, no line end added: a report written in pieces
+// (a dump's columns, a line ended later), in order with the reports above.
+void logWrite(const char* text);
+// The log as a stream, for dumps written with operator<<. Unbuffered, so its
+// text keeps its place among the other reports.
+std::ostream& logStream();
 
 // The fatal report. Each call site records its file and line (not printed)
 // in g_logging.

@@ -59,8 +59,7 @@ int initialFreeMemory()
 
 void say(const char* text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    logWrite(text);
 }
 
 // A level name taken from data names one folder below the statistics folder:

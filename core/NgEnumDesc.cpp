@@ -3,7 +3,7 @@
 #include "core/Object.h"
 #include "core/Property.h"
 
-eArray<eINgEnumDesc*> _EnumDescArray;
+NgEnumDescState g_ngEnumDescs;
 
 eString eNgSimpleRangedEnum::getIthName(unsigned long i) const
 {
@@ -12,7 +12,7 @@ eString eNgSimpleRangedEnum::getIthName(unsigned long i) const
 
 void buildEnumDescArray()
 {
-    _EnumDescArray.empty();
+    g_ngEnumDescs.descs.empty();
     eArray<eTypeInfo*>* types = eTypeInfo::_RegisteredTypeInfos;
     if (!types)
         return;
@@ -23,15 +23,15 @@ void buildEnumDescArray()
             if (d.kind != PROP_FIELD || propBaseType(d.type) != PT_ENUM || !d.typeArg)
                 continue;
             eINgEnumDesc* e = const_cast<eINgEnumDesc*>(d.getEnumDesc());
-            if (e->getLongName().length() == 0 || _EnumDescArray.find(e) >= 0)
+            if (e->getLongName().length() == 0 || g_ngEnumDescs.descs.find(e) >= 0)
                 continue;
-            _EnumDescArray.add(e);
+            g_ngEnumDescs.descs.add(e);
         }
 }
 
 eINgEnumDesc* getEnumDescByName(const eString& name)
 {
-    for (eINgEnumDesc* e : _EnumDescArray)
+    for (eINgEnumDesc* e : g_ngEnumDescs.descs)
         if (e->getLongName() == name)
             return e;
     return nullptr;

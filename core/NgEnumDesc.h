@@ -1,6 +1,6 @@
 // Enumeration descriptors: the names and values behind an enum field, which
 // carries its descriptor as the type argument. At start-up every descriptor
-// that a registered class's fields use is gathered into _EnumDescArray, so
+// that a registered class's fields use is gathered into g_ngEnumDescs, so
 // that data files can name an enumeration and have it found.
 #pragma once
 
@@ -40,11 +40,17 @@ public:
     const char* const* names;
 };
 
-// Every descriptor met in the class registry, without duplicates, in the
-// order found.
-extern eArray<eINgEnumDesc*> _EnumDescArray;
+// The enumerations' state, rebuilt at start-up and kept for the length of
+// the program.
+struct NgEnumDescState
+{
+    // Every descriptor met in the class registry, without duplicates, in the
+    // order found.
+    eArray<eINgEnumDesc*> descs;
+};
+extern NgEnumDescState g_ngEnumDescs;
 
-// Rebuilds _EnumDescArray from the enum fields of every registered class.
+// Rebuilds g_ngEnumDescs.descs from the enum fields of every registered class.
 void buildEnumDescArray();
 // The first registered descriptor with exactly this long name, or null.
 eINgEnumDesc* getEnumDescByName(const eString& name);

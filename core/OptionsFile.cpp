@@ -34,8 +34,7 @@ constinit OptionsFileState g_optionsFile;
 
 void say(const char* a, const char* b, const char* c)
 {
-    std::printf("%s%s%s\n", a, b, c);
-    std::fflush(stdout);
+    informationf("%s%s%s", a, b, c);
 }
 
 bool isSpace(char c)

@@ -632,6 +632,14 @@ void eStringW::empty()
     m_buf = sharedEmpty<char16_t>();
 }
 
+eStringW eStringW::adopt(StringBuffer* buf)
+{
+    eStringW s;
+    s.m_buf->unRef();
+    s.m_buf = buf;
+    return s;
+}
+
 void eStringW::copy(int extra)
 {
     m_buf = makeRoom(m_buf, extra);

@@ -162,6 +162,8 @@ public:
     bool operator<(const eStringW& s) const;
 
     StringBuffer* buffer() const { return m_buf; }
+    // Takes over a buffer (its count already counts this string).
+    static eStringW adopt(StringBuffer* buf);
     void copy(int extra);
 
 private:

@@ -1,4 +1,5 @@
 #include "core/System.h"
+#include "core/Log.h"
 
 #include "core/Memory.h"
 #include "platform/os/os.h"
@@ -39,12 +40,12 @@ void eSystem::microSleep(unsigned int microseconds)
 
 void eSystem::print(const char* text)
 {
-    std::fputs(text, stdout);
+    logWrite(text);
 }
 
 void eSystem::printTimeInfo(const char* name, float seconds)
 {
-    std::printf("TIMEINFO: %30s: %.3f s\n", name, double(seconds));
+    informationf("TIMEINFO: %30s: %.3f s", name, double(seconds));
 }
 
 void eSystem::printMemInfo(const char* name)
@@ -61,8 +62,8 @@ void eSystem::printMemInfo(const char* name)
     if (mem2Total > 64.0)
         mem2Total -= 64.0;
     const double all = 100.0 * (mem1Used + mem2Used) / (mem1Total + mem2Total);
-    std::printf("MEMINFO: %30s: a:%5.1f%% / u:%5.1f%% | mem1:%4.1f%% (%5.2f of %5.2f MB), mem2:%4.1f%% (%5.2f of "
-                "%5.2f MB) | e: %5.2f MB\n",
-                name, all, all, 100.0 * mem1Used / mem1Total, mem1Used, mem1Total, 100.0 * mem2Used / mem2Total,
+    informationf("MEMINFO: %30s: a:%5.1f%% / u:%5.1f%% | mem1:%4.1f%% (%5.2f of %5.2f MB), mem2:%4.1f%% (%5.2f of "
+                 "%5.2f MB) | e: %5.2f MB",
+                 name, all, all, 100.0 * mem1Used / mem1Total, mem1Used, mem1Total, 100.0 * mem2Used / mem2Total,
                 mem2Used, mem2Total, e);
 }

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-char tempArea_owner[64] = "";
-char tempArea_topOwner[64] = "";
+TempAreaLockState g_tempAreaLocks;
 
 namespace {
 // The temporary area's bounds and its two stack tops. They live from the
@@ -76,29 +75,29 @@ void tempArea_init()
 
 void tempArea_free()
 {
-    if (tempArea_owner[0])
-        errorf("tempArea_free: Could not free tempArea, because is still locked by '%s'.", tempArea_owner);
-    if (tempArea_topOwner[0])
-        errorf("tempArea_free: Could not free tempArea, because is still topLocked by '%s'.", tempArea_topOwner);
+    if (g_tempAreaLocks.owner[0])
+        errorf("tempArea_free: Could not free tempArea, because is still locked by '%s'.", g_tempAreaLocks.owner);
+    if (g_tempAreaLocks.topOwner[0])
+        errorf("tempArea_free: Could not free tempArea, because is still topLocked by '%s'.", g_tempAreaLocks.topOwner);
     OSMemFastFree(g_tempArea.start);
     g_tempArea.start = g_tempArea.end = g_tempArea.bottom = g_tempArea.top = nullptr;
 }
 
 void tempArea_lock(const char* owner)
 {
-    lockEnd(tempArea_owner, owner);
+    lockEnd(g_tempAreaLocks.owner, owner);
 }
 
 void tempArea_topLock(const char* owner)
 {
-    lockEnd(tempArea_topOwner, owner);
+    lockEnd(g_tempAreaLocks.topOwner, owner);
 }
 
 void* tempArea_alloc(unsigned long size)
 {
-    if (!tempArea_owner[0])
+    if (!g_tempAreaLocks.owner[0])
         errorf("tempArea_alloc: Could not alloc, because tempArea is not locked.");
-    unsigned long raised = fittingSize(size, "tempArea_alloc", tempArea_owner);
+    unsigned long raised = fittingSize(size, "tempArea_alloc", g_tempAreaLocks.owner);
     char* p = g_tempArea.bottom;
     g_tempArea.bottom += raised;
     return p;
@@ -106,21 +105,21 @@ void* tempArea_alloc(unsigned long size)
 
 void* tempArea_topAlloc(unsigned long size)
 {
-    if (!tempArea_topOwner[0])
+    if (!g_tempAreaLocks.topOwner[0])
         errorf("tempArea_topAlloc: Could not alloc, because tempArea is not topLocked.");
-    g_tempArea.top -= fittingSize(size, "tempArea_topAlloc", tempArea_topOwner);
+    g_tempArea.top -= fittingSize(size, "tempArea_topAlloc", g_tempAreaLocks.topOwner);
     return g_tempArea.top;
 }
 
 void tempArea_unlock(const char* owner)
 {
-    unlockEnd(tempArea_owner, owner);
+    unlockEnd(g_tempAreaLocks.owner, owner);
     g_tempArea.bottom = g_tempArea.start;
 }
 
 void tempArea_topUnlock(const char* owner)
 {
-    unlockEnd(tempArea_topOwner, owner);
+    unlockEnd(g_tempAreaLocks.topOwner, owner);
     g_tempArea.top = g_tempArea.end;
 }
 

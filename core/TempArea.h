@@ -29,5 +29,12 @@ void* tempArea_bottomCursor();
 void* tempArea_topCursor();
 void* tempArea_start();
 
-extern char tempArea_owner[64];
-extern char tempArea_topOwner[64];
+// Who holds the area's two stacks (empty when free): set by the locks, read
+// by the release's check and by tests, from the area's allocation to its
+// release.
+struct TempAreaLockState
+{
+    char owner[64] = "";
+    char topOwner[64] = "";
+};
+extern TempAreaLockState g_tempAreaLocks;

@@ -212,8 +212,8 @@ bool Loader::loadProperty(eRefCounter* obj, eXmlNode* elem)
         else if (equalsText(type, g_propTypesDescs[base].name))
             return loadField(elem, d->type, d, obj, -1);
     }
-    std::cout << "Type of prop [" << type.c_str() << "] of prop '" << name.c_str() << "' does not match object ["
-              << nameOf(obj->getType()) << "] property type." << std::endl;
+    informationf("Type of prop [%s] of prop '%s' does not match object [%s] property type.", type.c_str(), name.c_str(),
+                 nameOf(obj->getType()));
     return true;
 }
 

@@ -47,8 +47,7 @@ eString narrowName(const eStringW& s)
 
 void say(const char* text)
 {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    logWrite(text);
 }
 
 } // namespace

@@ -214,8 +214,7 @@ void eLang::checkDuplicates()
         {
             eString line;
             line.printf("theLang: Duplicate tag '%s' in language '%s'.\n", entries[i].tag.c_str(), textLang.c_str());
-            std::fputs(line.c_str(), stdout);
-            std::fflush(stdout);
+            logWrite(line.c_str());
             dprintf("%s", line.c_str());
             ++removed;
         }

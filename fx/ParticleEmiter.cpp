@@ -519,7 +519,7 @@ void eParticleEmiter::serialize(eArchive& ar)
         local = localFlag2 = false;
     if (local && theGlobalSettings.isPS2OrSim())
     {
-        std::cout << ered << " Particle is in local ! Not supported by PS2. Converted to nonlocal" << eendl;
+        logStream() << ered << " Particle is in local ! Not supported by PS2. Converted to nonlocal" << eendl;
         local = false;
     }
     if (v >= 164)

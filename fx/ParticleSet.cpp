@@ -335,8 +335,8 @@ void eParticleSet::serialize(eArchive& ar)
     if (maxCount > 128 && theGlobalSettings.isDebugFX())
     {
         eGroup* p = getParent();
-        std::cout << ered << "particle set count > 128  == " << maxCount << " in particle "
-                  << (p ? p->getName().c_str() : "") << eendl;
+        logStream() << ered << "particle set count > 128  == " << maxCount << " in particle "
+                    << (p ? p->getName().c_str() : "") << eendl;
     }
     ar << deadCount << emittedCount << lifetime;
     if (ar.getVersion() >= 151)

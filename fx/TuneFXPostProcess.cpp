@@ -1,4 +1,5 @@
 #include "fx/TuneFXPostProcess.h"
+#include "core/Log.h"
 
 #include "app/Application.h"
 #include "core/Attribute.h"
@@ -106,9 +107,9 @@ void eTuneFXPostProcess::update(eAnimate*)
 
 bool eTuneFXPostProcess::postEdit()
 {
-    std::printf("postEdit: _isBlendFog=%d, _isFogColorOverridden=%d, _fogColorOverride=(%g, %g, %g)\n",
-                _isBlendFog ? 1 : 0, _isFogColorOverridden ? 1 : 0, double(_fogColorOverride.x),
-                double(_fogColorOverride.y), double(_fogColorOverride.z));
+    informationf("postEdit: _isBlendFog=%d, _isFogColorOverridden=%d, _fogColorOverride=(%g, %g, %g)",
+                 _isBlendFog ? 1 : 0, _isFogColorOverridden ? 1 : 0, double(_fogColorOverride.x),
+                 double(_fogColorOverride.y), double(_fogColorOverride.z));
     if (eDrawContext* dc = eDrawContext::_Current)
     {
         dc->enableFogColorOverride(_isFogColorOverridden);

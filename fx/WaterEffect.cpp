@@ -93,16 +93,16 @@ void eWaterEffect::begin(Actor* a, State* s)
         if (g && g->getVertexDataFormat() != 0)
         {
             dcolorRed();
-            std::printf("WARNING: eWatterEffect tri mesh found %s, but has unsupported vertex format\n",
-                        mesh->getName().c_str());
+            warningf("WARNING: eWatterEffect tri mesh found %s, but has unsupported vertex format",
+                     mesh->getName().c_str());
             dcolorNormal();
             continue;
         }
         if (settings.isDebugFX())
         {
             dcolorGreen();
-            std::printf("INFO: eWatterEffect tri mesh found %s  Deform using textcords %d\n", mesh->getName().c_str(),
-                        deformUsingTextCoords ? 1 : 0);
+            informationf("INFO: eWatterEffect tri mesh found %s  Deform using textcords %d", mesh->getName().c_str(),
+                         deformUsingTextCoords ? 1 : 0);
             dcolorNormal();
         }
         eRef<eWaterEffectModyfier> m = new eWaterEffectModyfier();

@@ -1,6 +1,5 @@
 #include "main/Game.h"
 
-#include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "core/Factory.h"
 #include "game/shell/LoadingScreen.h"
@@ -124,7 +123,5 @@ eApplication* create()
     aiRegistration();
     gameRegistration();
     horseRegistration();
-    eScene_registerWithApplication();
-    eMPGame_registerWithApplication();
     return new eDemoGame();
 }

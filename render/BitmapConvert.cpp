@@ -15,7 +15,7 @@ namespace {
 // DXT1 with the fast range fit and the perceptual colour weights.
 // (libsquish takes the colour metric as weights.)
 const int SQUISH_FLAGS = squish::kDxt1 | squish::kColourRangeFit;
-float perceptualMetric[3] = {0.2126f, 0.7152f, 0.0722f};
+constexpr float kPerceptualMetric[3] = {0.2126f, 0.7152f, 0.0722f};
 
 long long pixelsOf(const eBitmap* b)
 {
@@ -83,8 +83,10 @@ void eBitmap::convertToDXT1()
 
 void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* out)
 {
+    // libsquish takes the weights through a pointer to non-const.
+    float metric[3] = {kPerceptualMetric[0], kPerceptualMetric[1], kPerceptualMetric[2]};
     if (w > 0 && h > 0)
-        squish::CompressImage(rgba, w, h, out, SQUISH_FLAGS, perceptualMetric);
+        squish::CompressImage(rgba, w, h, out, SQUISH_FLAGS, metric);
 }
 
 void eBitmap::decompressDXT1()

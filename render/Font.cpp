@@ -364,12 +364,12 @@ void createTheFont(int type)
         if (eFont::_Hooks.consolePlatform && eFont::_Hooks.consolePlatform())
         {
             theTextFont = createSingleFontFromFile("ui/fonts/TextFontArchive.ar");
-            std::printf("Console Font loaded ");
+            logWrite("Console Font loaded ");
         }
         else
         {
             theTextFont = createSingleFontFromFile("ui/fonts/TextFontArchivePC.ar");
-            std::printf("PC Font loaded ");
+            logWrite("PC Font loaded ");
         }
         eCloner cloner;
         theFont = theTextFont ? cloner.clone(theTextFont) : nullptr;

@@ -1,6 +1,10 @@
 #include "render/PerfMonitor.h"
+#include "core/Log.h"
 
 #include "platform/gfx/gfx.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -141,5 +145,15 @@ void perfMonitorDump(std::FILE* out)
 
 void perfMonitorDump()
 {
-    perfMonitorDump(stdout);
+    // The report is written whole, then goes to the log in one piece.
+    char* text = nullptr;
+    size_t size = 0;
+    if (std::FILE* f = open_memstream(&text, &size))
+    {
+        perfMonitorDump(f);
+        std::fclose(f);
+        if (text)
+            logWrite(text);
+    }
+    std::free(text);
 }

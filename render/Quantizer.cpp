@@ -17,8 +17,14 @@ inline int channelOf(uint32_t colour, int c)
 // Box extents are kept in the order B, G, R, A; this maps them to R, G, B, A.
 const int BOX_TO_RGBA[4] = {2, 1, 0, 3};
 
-int squareTable[256][256];
-bool squareTableReady = false;
+// The table of squared channel differences that every quantizer shares:
+// filled by the first quantizer, kept for the length of the program.
+struct QuantizerState
+{
+    int squareTable[256][256];
+    bool squareTableReady = false;
+};
+QuantizerState g_quantizer;
 } // namespace
 
 eQuantizer::eQuantizer(const unsigned char* rgba, int w, int h)
@@ -30,14 +36,14 @@ eQuantizer::eQuantizer(const unsigned char* rgba, int w, int h)
     pixels.resize(size_t(pixelCount));
     if (pixelCount > 0)
         std::memcpy(pixels.data(), rgba, size_t(pixelCount) * 4);
-    if (!squareTableReady)
+    if (!g_quantizer.squareTableReady)
     {
         for (int a = 0; a < 256; ++a)
             for (int b = 0; b < 256; ++b)
-                squareTable[a][b] = (a - b) * (a - b);
-        squareTableReady = true;
+                g_quantizer.squareTable[a][b] = (a - b) * (a - b);
+        g_quantizer.squareTableReady = true;
     }
-    square = squareTable;
+    square = g_quantizer.squareTable;
     root = new eBSPNode();
 }
 

@@ -144,9 +144,7 @@ void eShaderData::serialize(eArchive& ar)
         found = theShaderFactory->getShaderByName(n);
         if (!found)
         {
-            dcolorRed();
-            std::cout << "WARNING: Shader '" << n << "' not found.\n";
-            dcolorNormal();
+            warningf("WARNING: Shader '%s' not found.", n.c_str());
             found = theShaderFactory->getDefaultShader();
         }
     }

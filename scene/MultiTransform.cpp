@@ -67,6 +67,15 @@ eTriMesh* onlyMesh(const eMultiTransform* t)
 
 } // namespace
 
+// The draw context's queued instance batches draw as the multi-transform's
+// own batches do: a compiled geoset with one position matrix an instance.
+void installInstanceDrawing()
+{
+    eDrawContext::_Hooks.drawInstances = [](eDrawContext*, eGeoSet* g, const eMatrix4* matrices, int k) {
+        drawBatch(g, matrices, k);
+    };
+}
+
 // ---------------------------------------------------------------------------
 // Life cycle
 

@@ -11,6 +11,7 @@
 #include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "render/MatrixStack.h"
+#include "scene/Observer.h"
 #include "scene/Proxy.h"
 #include "core/FloatPair.h"
 #include "core/String2.h"
@@ -22,7 +23,7 @@
 
 E_TYPE_IMPL(ePivot, eTransform, 0xAA3456, TYPE_CLASS, &ePivot::handler, nullptr, 0)
 
-eRefCounter* (*ePivot::_CurrentObserver)() = nullptr;
+eObserver* (*ePivot::_CurrentObserver)() = nullptr;
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -152,10 +153,9 @@ void ePivot::update(eAnimate* parentClock, float dt, float time, const eSRP* par
 
     if (degradationDist > 0.0f && _CurrentObserver)
     {
-        eRefCounter* o = _CurrentObserver();
-        if (o && o->instanceOf(&eTransform::_TypeInfo))
+        if (const eObserver* o = _CurrentObserver())
         {
-            ePoint3 d = static_cast<eTransform*>(o)->getLocalPos() - worldSRP.position;
+            ePoint3 d = o->getLocalPos() - worldSRP.position;
             float limit = degradationDist + 1024.0f;
             if (d.norm() > limit * limit)
             {
@@ -468,7 +468,7 @@ int ePivot::handler(eObject* self, eMsg* msg)
             p->initialSRP = eSRP(t->getRot(), t->getPos(), p->initialSRP.scale);
             std::ostringstream text;
             text << p->initialSRP;
-            std::printf("setInitialSRP: %s\n", text.str().c_str());
+            informationf("setInitialSRP: %s", text.str().c_str());
         }
         return -1;
     }

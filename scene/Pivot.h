@@ -10,6 +10,8 @@
 #include "anim/Animate.h"
 #include "scene/Transform.h"
 
+class eObserver;
+
 
 class ePivot : public eTransform
 {
@@ -29,7 +31,7 @@ public:
 
     // The observer the application shows (update-distance limits are measured
     // from it); the application installs it. Unset: no limit applies.
-    static eRefCounter* (*_CurrentObserver)();
+    static eObserver* (*_CurrentObserver)();
 
     ePivot();
     ePivot(const eString& name, eGroup* parent);

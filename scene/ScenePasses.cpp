@@ -1,4 +1,5 @@
 #include "scene/ScenePasses.h"
+#include "core/Log.h"
 
 #include "core/Cloner.h"
 #include "core/MemoryTracker.h"
@@ -236,7 +237,7 @@ void dumpPhysiqueAndRemoveColorArrays(eNode* root)
         if (!g || !g->getColorArray() || !m->getModifier() ||
             !m->getModifier()->instanceOf(&ePhyTriMesh::_TypeInfo))
             return;
-        std::cout << m->getName() << " -- " << static_cast<ePhyTriMesh*>(m->getModifier())->getNumBones() << ": ";
+        logStream() << m->getName() << " -- " << static_cast<ePhyTriMesh*>(m->getModifier())->getNumBones() << ": ";
         eColorArray* colours = g->getColorArray();
         ePoint4 average(0.0f, 0.0f, 0.0f, 0.0f);
         for (int i = 0; i < colours->count; ++i)
@@ -255,7 +256,7 @@ void dumpPhysiqueAndRemoveColorArrays(eNode* root)
         {
             if (std::strstr(m->getName().c_str(), "Zun-shadow"))
             {
-                std::cout << m->getName() << " HACK" << std::endl;
+                logStream() << m->getName() << " HACK" << std::endl;
             }
             else
             {
@@ -267,9 +268,9 @@ void dumpPhysiqueAndRemoveColorArrays(eNode* root)
                     state->setA3DEnabled(old->isA3DEnabled());
                 const ePoint4 before = old ? old->diffuse : state->diffuse;
                 copy->setMaterialState(state);
-                std::cout << "new color: (" << average.x << ", " << average.y << ", " << average.z << ", "
-                          << average.w << "), old color: (" << before.x << ", " << before.y << ", " << before.z
-                          << ", " << before.w << ")" << std::endl;
+                logStream() << "new color: (" << average.x << ", " << average.y << ", " << average.z << ", "
+                            << average.w << "), old color: (" << before.x << ", " << before.y << ", " << before.z
+                            << ", " << before.w << ")" << std::endl;
                 state->diffuse = average;
                 m->setMaterial(copy);
             }

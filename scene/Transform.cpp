@@ -12,6 +12,13 @@
 
 E_TYPE_IMPL(eTransform, eGroup, 0x8112, TYPE_CLASS, &eTransform::handler, nullptr, 0)
 
+// The draw context turns its face culling round under a mirrored (negative
+// scale) world placement.
+void installTransformWorldScale()
+{
+    eDrawContext::_Hooks.transformWorldScale = [](const eTransform* t) { return t->worldSRP.scale; };
+}
+
 int eTransform::_InstanceCount = 0;
 bool eTransform::_IsDumpSRPEnabled = false;
 bool eTransform::_IsDumpCtrlEnabled = false;

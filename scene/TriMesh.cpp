@@ -279,7 +279,7 @@ void eTriMesh::dump(std::ostream& os, int indent)
 
 void eTriMesh::dumpContentToLog()
 {
-    dumpTriMesh(std::cout, this);
+    dumpTriMesh(logStream(), this);
     eLogf_Sync();
 }
 

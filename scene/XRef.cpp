@@ -513,7 +513,7 @@ public:
             int index = parent->indexOfChild(env);
             while (env->numChildren() > 0)
                 parent->attachChild(env->getIthChild(0), index++);
-            std::cout << "ta_killing " << env->getFullName() << " from " << sceneName << std::endl;
+            logStream() << "ta_killing " << env->getFullName() << " from " << sceneName << std::endl;
             return DETACH;
         }
         if (node->instanceOf(&eLight::_TypeInfo))

@@ -25,6 +25,12 @@ Each variable is sorted into one column:
   class    - static data members of classes (not namespace scope)
   local    - static variables inside functions (not namespace scope)
 "mutable namespace-scope" is state + theX + hook + regist.
+
+The state column is then split by how each variable is kept and named:
+  struct     - one object of a module's state struct (its type is named
+               ...State), the house form: `g_name` (STYLE.md)
+  g_x, s_x, t_x, gX, _x, Word_word, UPPER, plain
+             - a loose variable, by the style of its name
 """
 import argparse
 import atexit
@@ -150,6 +156,29 @@ def classify_definition(source_text, name):
     return None, ""
 
 
+STATE_KINDS = ["struct", "g_x", "s_x", "t_x", "gX", "_x", "Word_word", "UPPER", "plain"]
+
+
+def state_kind(bare, stmt):
+    """How a state variable is kept: one object of a state struct, or a loose
+    variable by the style of its name."""
+    head = stmt[:stmt.find(bare)] if bare in stmt else stmt
+    if re.search(r"\b\w*State\s*[*&]?\s*$", head.split("=")[0]):
+        return "struct"
+    for prefix in ("g_", "s_", "t_"):
+        if bare.startswith(prefix):
+            return prefix + "x"
+    if re.match(r"g[A-Z]", bare):
+        return "gX"
+    if bare.startswith("_"):
+        return "_x"
+    if re.match(r"^[A-Z][A-Z0-9_]*$", bare):
+        return "UPPER"
+    if re.search(r"[A-Za-z0-9]_[A-Za-z]", bare):
+        return "Word_word"
+    return "plain"
+
+
 def namespaces_in(text):
     return set(re.findall(r"\bnamespace\s+(\w+)\s*\{", text))
 
@@ -240,6 +269,7 @@ def main():
         module_ns[module] |= namespaces_in(sources[src])
 
     columns = ["state", "theX", "hook", "regist", "class", "local"]
+    stateKinds = {}
     counts = collections.OrderedDict()
     listing = []
     for (module, src, _, _), obj in zip(entries, objs):
@@ -277,13 +307,14 @@ def main():
                     col = "theX"
                 else:
                     col = "state"
+                    stateKinds[(name, src if local else "")] = state_kind(bare, stmt)
             if key not in counts[module][col]:
                 counts[module][col].add(key)
-                listing.append((module, col, name, os.path.relpath(src, root)))
+                listing.append((module, col, name, os.path.relpath(src, root), stateKinds.get(key, "")))
 
     if args.list:
-        for module, col, name, src in sorted(listing):
-            print("%-16s %-7s %-50s %s" % (module, col, name, src))
+        for module, col, name, src, kind in sorted(listing):
+            print("%-16s %-7s %-9s %-50s %s" % (module, col, kind, name, src))
         print()
     print("%-16s %6s %6s %6s %6s %6s | %6s %6s" % ("module", *columns[:4], "total", *columns[4:]))
     totals = collections.Counter()
@@ -295,6 +326,9 @@ def main():
         print("%-16s %6d %6d %6d %6d %6d | %6d %6d" % (module, *row[:4], total, *row[4:]))
     print("%-16s %6d %6d %6d %6d %6d | %6d %6d" % ("all", *[totals[c] for c in columns[:4]], totals["total"],
                                                  *[totals[c] for c in columns[4:]]))
+    kinds = collections.Counter(stateKinds[k] for cols in counts.values() for k in cols["state"])
+    print()
+    print("state, by how it is kept: " + ", ".join("%s %d" % (k, kinds[k]) for k in STATE_KINDS))
 
 
 if __name__ == "__main__":

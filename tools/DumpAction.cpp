@@ -1,11 +1,12 @@
 #include "tools/DumpAction.h"
+#include "core/Log.h"
 
 #include "scene/Scene.h"
 
 #include <cstring>
 #include <iostream>
 
-eDumpAction dumper(&std::cout);
+eDumpAction dumper(&logStream());
 
 // The scene's dump of its drawing passes goes to this stream.
 void installSceneDump()

@@ -36,7 +36,7 @@ void eTextColor::setColor(int c)
     static std::ostream& (*const kColours[])(std::ostream&) = {
         enormal, egreen, edgreen, ered, edred, eyellow, edyellow, edcyan, emagenta, ewhite, eblue, edblue};
     if (c >= 0 && c < int(sizeof kColours / sizeof kColours[0]))
-        std::cout << kColours[c];
+        logStream() << kColours[c];
 }
 
 void eTextColor::restart()

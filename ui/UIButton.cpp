@@ -82,13 +82,10 @@ void eUIButton::setTag(eString tag)
         return;
     }
     char message[512];
-    std::snprintf(message, sizeof message, "WARNING: eUIButton: '%s': tag '%s' not found.\n", _name.c_str(),
+    std::snprintf(message, sizeof message, "WARNING: eUIButton: '%s': tag '%s' not found.", _name.c_str(),
                   tag.c_str());
-    dprintf("%s", message);
-    dcolorRed();
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    dcolorNormal();
+    dprintf("%s\n", message);
+    warningf("%s", message);
     setText(eStringW(eString("%") + tag + "%"));
 }
 

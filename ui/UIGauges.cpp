@@ -195,8 +195,8 @@ void eCircularMeshModifier::evalState(eGeoSet* g)
     if (trace && inside(points, 2 * n))
     {
         const ePoint3& first = points->items[0];
-        std::printf("first vertex: (%.3g,%.3g), last vertex: (%.3g,%.3g), angles: %.3g, %.3g, %.3g\n", first.x,
-                    first.y, endPoint.x, endPoint.y, startAngle, endAngle, fullAngle);
+        informationf("first vertex: (%.3g,%.3g), last vertex: (%.3g,%.3g), angles: %.3g, %.3g, %.3g", first.x,
+                     first.y, endPoint.x, endPoint.y, startAngle, endAngle, fullAngle);
     }
     const int N = 2 * n + 2;
     const float r = (endAngle - startAngle) / (fullAngle - startAngle);

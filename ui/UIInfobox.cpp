@@ -234,11 +234,22 @@ void eUIInfobox::setOnScreenPosition(float left, float top, float right, float b
 
 // --- Layout -----------------------------------------------------------------------------------
 
+// What the measuring pass finds: each entry's height, the icon, the
+// content's height, widest line and tallest tooltip, and the counts of
+// options and lines.
+struct eUIInfobox::Measure
+{
+    eArray<float> heights;
+    ePoint2 icon{0.0f, 0.0f};
+    float y = 0.0f, R = 0.0f, T = 0.0f;
+    int options = 0, lines = 0;
+};
+
 void eUIInfobox::layOut()
 {
     const float B = 1.5f * eUIFactory::FRAME_BORDER;
 
-    // 1-2. A measuring frame as wide as the screen allows.
+    // A measuring frame as wide as the screen allows.
     eUIRoot::restart();
     if (screenArea)
         screenArea->empty();
@@ -246,15 +257,47 @@ void eUIInfobox::layOut()
     const float W1 = (screenArea->getMaxSpace().x - 2.0f * sideOffset) - B;
     frame = new eUIFactory::eUIBigFrame(_restartEffect.get(), screenArea.get(), true, ePoint2(0.0f, 0.0f),
                                         ePoint2(W1, 1.0f));
+    Measure m;
+    measureEntries(B, m);
 
-    // 3-4. Measuring pass.
-    eArray<float> heights;
-    ePoint2 icon(0.0f, 0.0f);
+    // The box's size and top.
+    float y = m.y;
+    if (m.options > 0)
+        y += 8.0f;
+    y = (y > m.icon.y ? y : m.icon.y) + m.T;
+    const float W = m.R + B + 1.0f;
+    float H = y + B;
+    if (m.lines == 1)
+        H = H + (lineSpace - (B * 0.5f + lineHeight)) - 3.0f;
+    const float screenHeight = screenArea->getMaxSpace().y;
+    float top = screenHeight - bottomOffset - H;
+    if (verticallyCentered)
+        top = (screenHeight - H) * 0.5f;
+
+    newBoxFrame(top, W, H);
+    buildEntries(B, m);
+
+    // The fade in and out.
+    eUIParallelEffect* show = new eUIParallelEffect();
+    new eUIBlendEffect(show, frame.get(), openingTime, 0.0f, 1.0f);
+    addEffect("show", show, "open", "closed", true);
+
+    setUsingCursor(optionsLaidOut > 0);
+    optionSelected = -1;
+    queue.empty();
+    _restartEffect->update(0.0f);
+    if (acceptHint)
+        acceptHint->setBlend(optionsLaidOut > 0 ? 1.0f : 0.0f);
+    collectAssetsAndNamedNodes();
+}
+
+// The measuring pass: every text is laid out in the measuring frame once to
+// learn its size.
+void eUIInfobox::measureEntries(float B, Measure& m)
+{
     for (int i = 0; i < queue.count; ++i)
         if (queue[i].kind == ICON)
-            icon = queue[i].size;
-    float y = 0.0f, R = 0.0f, T = 0.0f;
-    int options = 0, lines = 0;
+            m.icon = queue[i].size;
     for (int i = 0; i < queue.count; ++i)
     {
         const Entry& e = queue[i];
@@ -264,19 +307,19 @@ void eUIInfobox::layOut()
             const bool option = e.kind == OPTION;
             if (option)
             {
-                if (options == 0)
-                    y += 8.0f;
-                ++options;
+                if (m.options == 0)
+                    m.y += 8.0f;
+                ++m.options;
             }
             const ePoint2 frameSpace = frame->getMaxSpace();
             eUIArrayArea* container = new eUIArrayArea();
             container->setName(option ? "container for option" : "container for text");
-            container->setLocalPosition(ePoint2(B / 6.0f + icon.x, y));
-            container->setMaxSpace(ePoint2(frameSpace.x - 2.0f * B / 6.0f - icon.x, frameSpace.y));
+            container->setLocalPosition(ePoint2(B / 6.0f + m.icon.x, m.y));
+            container->setMaxSpace(ePoint2(frameSpace.x - 2.0f * B / 6.0f - m.icon.x, frameSpace.y));
             frame->addCell(container);
             eUITextArea* text = new eUITextArea();
             text->setAlignment(eUINode::LEFT);
-            text->setMaxSpace(ePoint2(frameSpace.x - B - icon.x, frameSpace.y));
+            text->setMaxSpace(ePoint2(frameSpace.x - B - m.icon.x, frameSpace.y));
             text->setFontSize(fontSize * (option ? 1.15f : 1.0f));
             if (option)
                 text->setMaxFontSizeMod(eUIFactory::TEXT_SELECTION_EFFECT_FONT_SIZE_MOD);
@@ -284,47 +327,37 @@ void eUIInfobox::layOut()
             text->setText(e.text);
             text->setTextAlignment(eUITextArea::CENTER);
             const ePoint2 S = text->getSpaceNeeded();
-            const float m = text->getMaxFontSizeMod();
-            if (S.x * m + icon.x > R)
-                R = S.x * m + icon.x;
-            h = S.y * m * (option ? optionExtension : 1.0f);
+            const float mod = text->getMaxFontSizeMod();
+            if (S.x * mod + m.icon.x > m.R)
+                m.R = S.x * mod + m.icon.x;
+            h = S.y * mod * (option ? optionExtension : 1.0f);
             if (e.kind == TOOLTIP)
             {
-                if (h > T)
-                    T = h;
+                if (h > m.T)
+                    m.T = h;
             }
             else
-                y += h;
+                m.y += h;
         }
         else if (e.kind == LINE)
         {
-            y += lineSpace;
-            ++lines;
+            m.y += lineSpace;
+            ++m.lines;
         }
         else if (e.kind == IMAGE)
         {
             h = e.size.y + imageMinSpace;
-            y += h;
+            m.y += h;
         }
         else if (e.kind == ICON)
-            icon = e.size;
-        heights.add(h);
+            m.icon = e.size;
+        m.heights.add(h);
     }
+}
 
-    // 5-6. The box's size and top.
-    if (options > 0)
-        y += 8.0f;
-    y = (y > icon.y ? y : icon.y) + T;
-    const float W = R + B + 1.0f;
-    float H = y + B;
-    if (lines == 1)
-        H = H + (lineSpace - (B * 0.5f + lineHeight)) - 3.0f;
-    const float screenHeight = screenArea->getMaxSpace().y;
-    float top = screenHeight - bottomOffset - H;
-    if (verticallyCentered)
-        top = (screenHeight - H) * 0.5f;
-
-    // 7-9. Fresh effects, a fresh screen and the box's frame.
+// Fresh effects, a fresh screen and the box's frame at its top.
+void eUIInfobox::newBoxFrame(float top, float W, float H)
+{
     removeAllEffects();
     removeAllObserved();
     _restartEffect = new eUIParallelEffect();
@@ -341,58 +374,26 @@ void eUIInfobox::layOut()
     frame->setAlignment(eUINode::TOP);
     if (acceptHint)
         acceptHint->setBlendMaster(frame.get());
+}
 
-    // 10. Building pass.
+// The building pass: each entry in the box at its measured height.
+void eUIInfobox::buildEntries(float B, const Measure& m)
+{
     const ePoint2 frameSpace = frame->getMaxSpace();
-    y = B * 0.5f;
+    const ePoint2 icon = m.icon;
+    float y = B * 0.5f;
     int k = 0;
     optionsLaidOut = 0;
     tooltipTexts.empty();
     for (int i = 0; i < queue.count; ++i)
     {
         const Entry& e = queue[i];
-        const float h = heights[i];
+        const float h = m.heights[i];
         if (e.kind == TEXT || e.kind == OPTION)
         {
-            const bool option = e.kind == OPTION;
-            if (option && k == 0)
+            if (e.kind == OPTION && k == 0)
                 y += 8.0f;
-            eUIArrayArea* container = new eUIArrayArea();
-            container->setName(option ? "container for option" : "container for text");
-            container->setLocalPosition(ePoint2(B / 6.0f + icon.x, y));
-            container->setMaxSpace(ePoint2(frameSpace.x - 2.0f * B / 6.0f - icon.x, h));
-            frame->addCell(container);
-            eUITextArea* text = new eUITextArea();
-            text->setName("textArea");
-            text->setLocalPosition(ePoint2(2.0f * B / 6.0f, 0.0f));
-            text->setMaxSpace(ePoint2(frameSpace.x - 4.0f * B / 6.0f, h));
-            text->setAlignment(eUINode::LEFT);
-            text->setFontSize(fontSize * (option ? 1.15f : 1.0f));
-            if (option)
-                text->setMaxFontSizeMod(eUIFactory::TEXT_SELECTION_EFFECT_FONT_SIZE_MOD);
-            container->addCell(text);
-            text->setText(e.text);
-            text->setTextAlignment(eUITextArea::CENTER);
-            if (option)
-            {
-                ++optionsLaidOut;
-                if (!e.enabled)
-                    text->setBlend(0.5f);
-                else if (optionsAdded > 0)
-                {
-                    eUIParallelEffect* onSelect = new eUIParallelEffect();
-                    optionEffects.add(eRef<eUIEffect>(onSelect));
-                    onSelect->addEffect(eUIFactory::createTextSelectionEffect(text, _restartEffect.get(), kEnlightenment));
-                    char action[32];
-                    std::snprintf(action, sizeof action, "option%d", k);
-                    container->_pressedAction = action;
-                    std::snprintf(action, sizeof action, "selectionMovedTo%d", k);
-                    container->_selectAction = action;
-                    container->_onSelect = onSelect;
-                    container->_active = true;
-                }
-                ++k;
-            }
+            addTextEntry(e, B, frameSpace.x, ePoint2(B / 6.0f + icon.x, y), ePoint2(frameSpace.x - 2.0f * B / 6.0f - icon.x, h), k);
             y += h;
         }
         else if (e.kind == LINE)
@@ -425,20 +426,49 @@ void eUIInfobox::layOut()
         else if (e.kind == TOOLTIP)
             tooltipTexts.add(e.text);
     }
+}
 
-    // 11. The fade in and out.
-    eUIParallelEffect* show = new eUIParallelEffect();
-    new eUIBlendEffect(show, frame.get(), openingTime, 0.0f, 1.0f);
-    addEffect("show", show, "open", "closed", true);
-
-    // 12.
-    setUsingCursor(optionsLaidOut > 0);
-    optionSelected = -1;
-    queue.empty();
-    _restartEffect->update(0.0f);
-    if (acceptHint)
-        acceptHint->setBlend(optionsLaidOut > 0 ? 1.0f : 0.0f);
-    collectAssetsAndNamedNodes();
+// A text or an option in its container; an enabled option becomes the k-th
+// selectable one with its selection effect and actions.
+void eUIInfobox::addTextEntry(const Entry& e, float B, float frameWidth, const ePoint2& at, const ePoint2& space, int& k)
+{
+    const float h = space.y;
+    const bool option = e.kind == OPTION;
+    eUIArrayArea* container = new eUIArrayArea();
+    container->setName(option ? "container for option" : "container for text");
+    container->setLocalPosition(at);
+    container->setMaxSpace(space);
+    frame->addCell(container);
+    eUITextArea* text = new eUITextArea();
+    text->setName("textArea");
+    text->setLocalPosition(ePoint2(2.0f * B / 6.0f, 0.0f));
+    text->setMaxSpace(ePoint2(frameWidth - 4.0f * B / 6.0f, h));
+    text->setAlignment(eUINode::LEFT);
+    text->setFontSize(fontSize * (option ? 1.15f : 1.0f));
+    if (option)
+        text->setMaxFontSizeMod(eUIFactory::TEXT_SELECTION_EFFECT_FONT_SIZE_MOD);
+    container->addCell(text);
+    text->setText(e.text);
+    text->setTextAlignment(eUITextArea::CENTER);
+    if (!option)
+        return;
+    ++optionsLaidOut;
+    if (!e.enabled)
+        text->setBlend(0.5f);
+    else if (optionsAdded > 0)
+    {
+        eUIParallelEffect* onSelect = new eUIParallelEffect();
+        optionEffects.add(eRef<eUIEffect>(onSelect));
+        onSelect->addEffect(eUIFactory::createTextSelectionEffect(text, _restartEffect.get(), kEnlightenment));
+        char action[32];
+        std::snprintf(action, sizeof action, "option%d", k);
+        container->_pressedAction = action;
+        std::snprintf(action, sizeof action, "selectionMovedTo%d", k);
+        container->_selectAction = action;
+        container->_onSelect = onSelect;
+        container->_active = true;
+    }
+    ++k;
 }
 
 // --- Actions ------------------------------------------------------------------------------------

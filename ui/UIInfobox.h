@@ -123,6 +123,12 @@ public:
 
 private:
     void layOut();
+    // The steps of layOut, in order.
+    struct Measure;
+    void measureEntries(float B, Measure& m);
+    void newBoxFrame(float top, float W, float H);
+    void buildEntries(float B, const Measure& m);
+    void addTextEntry(const Entry& e, float B, float frameWidth, const ePoint2& at, const ePoint2& space, int& k);
     // A new root asset holding a new screen area (and the hint's area).
     void newScreen(const char* name);
     void add(EntryKind kind, const eStringW& text, bool enabled, eTextureStorage* texture, const ePoint2& size);

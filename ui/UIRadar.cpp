@@ -404,8 +404,8 @@ void eUIRadar::addTarget(eTransform* target, eString dotName, bool visible)
     if (!revived && findTarget(target) >= 0)
         return;
     if (theGlobalSettings.isDebugUI())
-        std::cout << egreen << "addTarget: " << target->getName().c_str() << ", dotName=" << dotName.c_str()
-                  << ", isAlwaysVisible=" << (visible ? 1 : 0) << enormal << std::endl;
+        logStream() << egreen << "addTarget: " << target->getName().c_str() << ", dotName=" << dotName.c_str()
+                    << ", isAlwaysVisible=" << (visible ? 1 : 0) << enormal << std::endl;
     if (targets.count >= maxNumTargets || revived)
         return;
     eUIXrefNode* base = nullptr;
@@ -436,7 +436,7 @@ void eUIRadar::removeTarget(eTransform* target)
 void eUIRadar::playTargetEffect(eTransform* target, eString name, bool forward, bool restart)
 {
     if (theGlobalSettings.isDebugUI())
-        std::cout << egreen << "playTargetEffect: " << name.c_str() << enormal << std::endl;
+        logStream() << egreen << "playTargetEffect: " << name.c_str() << enormal << std::endl;
     const int i = findTarget(target);
     if (i < 0)
     {

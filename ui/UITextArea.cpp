@@ -75,13 +75,10 @@ void eUITextArea::setTag(eString tag)
     else
     {
         char message[512];
-        std::snprintf(message, sizeof message, "WARNING: eUITextArea: '%s': tag '%s' not found.\n", _name.c_str(),
+        std::snprintf(message, sizeof message, "WARNING: eUITextArea: '%s': tag '%s' not found.", _name.c_str(),
                       tag.c_str());
-        dprintf("%s", message);
-        dcolorRed();
-        std::fputs(message, stdout);
-        std::fflush(stdout);
-        dcolorNormal();
+        dprintf("%s\n", message);
+        warningf("%s", message);
         storeText(eStringW(eString("%") + tag + "%"));
     }
     layOut();

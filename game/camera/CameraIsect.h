@@ -71,6 +71,15 @@ public:
     bool main(ePoint3& eye, int& clipMask, eCameraResponseContext* rc, const ePoint3& desiredEye,
               const ePoint3& spareEye, const ePoint3& target, const ePoint3& spareTarget, eALBox* box,
               bool rdTuning, bool skipWater, float wantedDistance, bool noDeflection, float dt);
+    // The steps of main, in order.
+    void setResponseType(int code);
+    ePoint3 autoYawedEye(const ePoint3& A, const ePoint3& desiredEye, float dt) const;
+    void gatherAround(ePoint3& B, const ePoint3& A, const ePoint3& desiredEye, eALBox* box, bool noDeflection);
+    bool respondToClipping(ePoint3& eye, const ePoint3& B, const ePoint3& A);
+    void respondToOneSide(ePoint3& eye, const ePoint3& B, const ePoint3& A, bool right, bool b, bool t);
+    void respondFromBelow(ePoint3& eye, const ePoint3& B, const ePoint3& A);
+    bool pullIn(ePoint3& eye, const ePoint3& B, const ePoint3& A);
+    void easeYawVelocity(float dt);
     void yawRotate(ePoint3& out, const ePoint3& E, const ePoint3& T, ClipPlaneEnum plane, PolyInfo** list, int n,
                    bool sweepBehind);
     void pitchRotateDown(ePoint3& out, const ePoint3& E, const ePoint3& T, PolyInfo** list, int n);

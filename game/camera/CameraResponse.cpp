@@ -114,185 +114,19 @@ bool eCameraIsectAction::main(ePoint3& eye, int& clipMask, eCameraResponseContex
     _yawDirection = 0;
 
     const ePoint3 A = target;
-    ePoint3 B = desiredEye;
-
-    // Automatic yaw: a turn that does not work against the controller's own
-    // yaw this frame.
-    const float sign = std::fabs(rc->_yawVel) < 0.001f ? 0.0f : (rc->_yawVel > 0.0f ? 1.0f : -1.0f);
-    const float autoYaw = 0.0523599f * sign * ease(std::fabs(rc->_yawVel), 0.5f, 0.5f);
-    if (rc->_yawVel != 0.0f && dt > 0.0f)
-    {
-        const float a = -autoYaw * dt;
-        if (a * rc->_frameYaw >= 0.0f)
-            B = A + rotateZ(B - A, a);
-    }
-
-    recomputeClipPlanes(desiredEye, A, 1.0f);
-    _queryBox = eBox3(ePoint3(std::fmin(B.x, A.x), std::fmin(B.y, A.y), std::fmin(B.z, A.z)) - ePoint3(58.0f),
-                      ePoint3(std::fmax(B.x, A.x), std::fmax(B.y, A.y), std::fmax(B.z, A.z)) + ePoint3(58.0f));
-    _yawDeflection = _pitchDeflection = 0.0f;
-    if (box)
-        iterateColliders(box);
-
-    if (!noDeflection && _yawDeflection != 0.0f && _pitchDeflection != 0.0f)
-    {
-        ePoint3 d = A - B;
-        d = turnedAbout(d, _side, _pitchDeflection * kPi / 180.0f);
-        d = turnedAbout(d, UP_VEC, -3.0f * _yawDeflection * kPi / 180.0f);
-        B = A - d;
-        recomputeClipPlanes(B, A, 1.0f);
-    }
+    ePoint3 B = autoYawedEye(A, desiredEye, dt);
+    gatherAround(B, A, desiredEye, box, noDeflection);
     printItOut();
 
     bool success = false;
-    auto setType = [&](int code) { rc->_responseType = float(code); };
     if (rdTuning)
     {
-        setType(RC::RT_RD_TUNING);
+        setResponseType(RC::RT_RD_TUNING);
         success = radiusDecreasing(eye, B, A, nullptr, _numPolys, false, wantedDistance, false);
     }
     if (!success)
-    {
-        const int m = _clipMask;
-        const bool b = m & (1 << Bottom), t = m & (1 << Top), r = m & (1 << Right), l = m & (1 << Left);
-        bool pullIn = false;
-        ePoint3 T1;
-        if (m == 0)
-        {
-            setType(RC::RT_NONE);
-            eye = B;
-            success = true;
-        }
-        else if (!l || !r)
-        {
-            // Geometry across one side plane only: turn away from it, or tip
-            // over or under it when it is spread wider across the other side
-            // plane than across the top.
-            const bool right = !l;
-            const ClipPlaneEnum side = right ? Right : Left;
-            const ClipPlaneEnum other = right ? Left : Right;
-            if (b && t)
-            {
-                setType(right ? RC::RT_YRR_BT : RC::RT_YRL_BT);
-                yawRotate(eye, B, A, side, nullptr, _numPolys, true);
-            }
-            else if (spread(*this, nullptr, _numPolys, _clipPlanes[other]) >
-                     spread(*this, nullptr, _numPolys, _clipPlanes[Top]))
-            {
-                if (b)
-                {
-                    setType(right ? RC::RT_YRR_PRU : RC::RT_YRL_PRU);
-                    pitchRotateUp(eye, B, A, nullptr, _numPolys);
-                }
-                else
-                {
-                    setType(right ? RC::RT_YRR_PRD : RC::RT_YRL_PRD);
-                    pitchRotateDown(eye, B, A, nullptr, _numPolys);
-                }
-            }
-            else
-            {
-                setType(right ? RC::RT_YRR_SIMPLE : RC::RT_YRL_SIMPLE);
-                yawRotate(eye, B, A, side, nullptr, _numPolys, true);
-            }
-            success = true;
-        }
-        else if (!b)
-        {
-            const float ls = _numLeftPolys ? spread(*this, _leftPolys, _numLeftPolys, _middlePlane) : 0.0f;
-            const float rs = _numRightPolys ? spread(*this, _rightPolys, _numRightPolys, _middlePlane) : 0.0f;
-            const bool both = _numLeftPolys > 0 && _numRightPolys > 0;
-            if (both && (ls > 2.5f * rs || rs > 2.5f * ls))
-            {
-                // Tip under the smaller side, then turn away from the wider.
-                const bool turnLeft = ls > 2.5f * rs;
-                setType(turnLeft ? RC::RT_PRD_YRL : RC::RT_PRD_YRR);
-                if (turnLeft)
-                    pitchRotateDown(T1, B, A, _rightPolys, _numRightPolys);
-                else
-                    pitchRotateDown(T1, B, A, _leftPolys, _numLeftPolys);
-                recomputeClipPlanes(T1, A, 1.0f);
-                if (turnLeft)
-                {
-                    clipPolySetToPlane(_leftPolys, _numLeftPolys, _clipPlanes[Top]);
-                    yawRotate(eye, T1, A, Left, _leftPolys, _numLeftPolys, true);
-                }
-                else
-                {
-                    clipPolySetToPlane(_rightPolys, _numRightPolys, _clipPlanes[Top]);
-                    yawRotate(eye, T1, A, Right, _rightPolys, _numRightPolys, true);
-                }
-            }
-            else
-            {
-                setType(RC::RT_PRD);
-                pitchRotateDown(eye, B, A, nullptr, _numPolys);
-            }
-            success = true;
-        }
-        else if (!t)
-        {
-            setType(RC::RT_PRU);
-            pitchRotateUp(eye, B, A, nullptr, _numPolys);
-            success = true;
-        }
-        else
-        {
-            pullIn = true;
-            if (_numLeftPolys == 0 || _numRightPolys == 0)
-            {
-                setType(RC::RT_RD);
-                success = radiusDecreasing(eye, B, A, nullptr, _numPolys, true, 0.0f, false);
-            }
-            else
-            {
-                const float farLeft = findMinDistToPlane(_leftPolys, _numLeftPolys, _clipPlanes[Far]);
-                const float farRight = findMinDistToPlane(_rightPolys, _numRightPolys, _clipPlanes[Far]);
-                if (farRight < farLeft - 21.0f)
-                {
-                    setType(RC::RT_SEP_YRR_RD);
-                    yawRotate(T1, B, A, Right, _rightPolys, _numRightPolys, false);
-                    success = radiusDecreasing(eye, T1, A, _leftPolys, _numLeftPolys, false, 0.0f, false);
-                }
-                else if (farLeft < farRight - 21.0f)
-                {
-                    setType(RC::RT_SEP_YRL_RD);
-                    yawRotate(T1, B, A, Left, _leftPolys, _numLeftPolys, false);
-                    success = radiusDecreasing(eye, T1, A, _rightPolys, _numRightPolys, false, 0.0f, false);
-                }
-                else
-                {
-                    setType(RC::RT_FLOOR_DOWN);
-                    success = floorDown(eye, B, A);
-                    if (!success)
-                    {
-                        setType(RC::RT_SEP_RD);
-                        success = radiusDecreasing(eye, B, A, nullptr, _numPolys, true, 0.0f, false);
-                    }
-                }
-            }
-        }
-        // A pull-in that leaves the eye inside the camera sphere round the
-        // target has not found a place for it.
-        if (pullIn && success && length2D(eye - A) < kR)
-            success = false;
-    }
-
-    if (_yawDirection != 0 && dt > 0.0f)
-    {
-        if (_yawDirection == 2)
-            rc->_yawVel = std::fmin(rc->_yawVel + 0.2f * dt, 1.0f);
-        else
-            rc->_yawVel = std::fmax(rc->_yawVel - 0.2f * dt, -1.0f);
-    }
-    else
-    {
-        const float step = 0.2f * dt;
-        if (rc->_yawVel > 0.0f)
-            rc->_yawVel = std::fmax(rc->_yawVel - step, 0.0f);
-        else if (rc->_yawVel < 0.0f)
-            rc->_yawVel = std::fmin(rc->_yawVel + step, 0.0f);
-    }
+        success = respondToClipping(eye, B, A);
+    easeYawVelocity(dt);
 
     if (success)
     {
@@ -315,6 +149,205 @@ bool eCameraIsectAction::main(ePoint3& eye, int& clipMask, eCameraResponseContex
     }
     clipMask = _clipMask;
     return success;
+}
+
+void eCameraIsectAction::setResponseType(int code)
+{
+    _rc->_responseType = float(code);
+}
+
+// Automatic yaw: a turn that does not work against the controller's own yaw
+// this frame.
+ePoint3 eCameraIsectAction::autoYawedEye(const ePoint3& A, const ePoint3& desiredEye, float dt) const
+{
+    ePoint3 B = desiredEye;
+    const float sign = std::fabs(_rc->_yawVel) < 0.001f ? 0.0f : (_rc->_yawVel > 0.0f ? 1.0f : -1.0f);
+    const float autoYaw = 0.0523599f * sign * ease(std::fabs(_rc->_yawVel), 0.5f, 0.5f);
+    if (_rc->_yawVel != 0.0f && dt > 0.0f)
+    {
+        const float a = -autoYaw * dt;
+        if (a * _rc->_frameYaw >= 0.0f)
+            B = A + rotateZ(B - A, a);
+    }
+    return B;
+}
+
+// The geometry round the line from the eye to the target, and the eye
+// deflected by what it leans against.
+void eCameraIsectAction::gatherAround(ePoint3& B, const ePoint3& A, const ePoint3& desiredEye, eALBox* box,
+                                      bool noDeflection)
+{
+    recomputeClipPlanes(desiredEye, A, 1.0f);
+    _queryBox = eBox3(ePoint3(std::fmin(B.x, A.x), std::fmin(B.y, A.y), std::fmin(B.z, A.z)) - ePoint3(58.0f),
+                      ePoint3(std::fmax(B.x, A.x), std::fmax(B.y, A.y), std::fmax(B.z, A.z)) + ePoint3(58.0f));
+    _yawDeflection = _pitchDeflection = 0.0f;
+    if (box)
+        iterateColliders(box);
+
+    if (!noDeflection && _yawDeflection != 0.0f && _pitchDeflection != 0.0f)
+    {
+        ePoint3 d = A - B;
+        d = turnedAbout(d, _side, _pitchDeflection * kPi / 180.0f);
+        d = turnedAbout(d, UP_VEC, -3.0f * _yawDeflection * kPi / 180.0f);
+        B = A - d;
+        recomputeClipPlanes(B, A, 1.0f);
+    }
+}
+
+// The response by the clip planes the geometry crosses: none, one side,
+// below, above, or all round (a pull-in, which fails when it leaves the eye
+// inside the camera sphere round the target).
+bool eCameraIsectAction::respondToClipping(ePoint3& eye, const ePoint3& B, const ePoint3& A)
+{
+    using RC = eCameraResponseContext;
+    const int m = _clipMask;
+    const bool b = m & (1 << Bottom), t = m & (1 << Top), r = m & (1 << Right), l = m & (1 << Left);
+    if (m == 0)
+    {
+        setResponseType(RC::RT_NONE);
+        eye = B;
+        return true;
+    }
+    if (!l || !r)
+    {
+        respondToOneSide(eye, B, A, !l, b, t);
+        return true;
+    }
+    if (!b)
+    {
+        respondFromBelow(eye, B, A);
+        return true;
+    }
+    if (!t)
+    {
+        setResponseType(RC::RT_PRU);
+        pitchRotateUp(eye, B, A, nullptr, _numPolys);
+        return true;
+    }
+    const bool success = pullIn(eye, B, A);
+    return success && !(length2D(eye - A) < kR);
+}
+
+// Geometry across one side plane only: turn away from it, or tip over or
+// under it when it is spread wider across the other side plane than across
+// the top.
+void eCameraIsectAction::respondToOneSide(ePoint3& eye, const ePoint3& B, const ePoint3& A, bool right, bool b, bool t)
+{
+    using RC = eCameraResponseContext;
+    const ClipPlaneEnum side = right ? Right : Left;
+    const ClipPlaneEnum other = right ? Left : Right;
+    if (b && t)
+    {
+        setResponseType(right ? RC::RT_YRR_BT : RC::RT_YRL_BT);
+        yawRotate(eye, B, A, side, nullptr, _numPolys, true);
+    }
+    else if (spread(*this, nullptr, _numPolys, _clipPlanes[other]) >
+             spread(*this, nullptr, _numPolys, _clipPlanes[Top]))
+    {
+        if (b)
+        {
+            setResponseType(right ? RC::RT_YRR_PRU : RC::RT_YRL_PRU);
+            pitchRotateUp(eye, B, A, nullptr, _numPolys);
+        }
+        else
+        {
+            setResponseType(right ? RC::RT_YRR_PRD : RC::RT_YRL_PRD);
+            pitchRotateDown(eye, B, A, nullptr, _numPolys);
+        }
+    }
+    else
+    {
+        setResponseType(right ? RC::RT_YRR_SIMPLE : RC::RT_YRL_SIMPLE);
+        yawRotate(eye, B, A, side, nullptr, _numPolys, true);
+    }
+}
+
+// Nothing below: tip under, or, with one side much wider than the other,
+// tip under the smaller side and then turn away from the wider.
+void eCameraIsectAction::respondFromBelow(ePoint3& eye, const ePoint3& B, const ePoint3& A)
+{
+    using RC = eCameraResponseContext;
+    const float ls = _numLeftPolys ? spread(*this, _leftPolys, _numLeftPolys, _middlePlane) : 0.0f;
+    const float rs = _numRightPolys ? spread(*this, _rightPolys, _numRightPolys, _middlePlane) : 0.0f;
+    const bool both = _numLeftPolys > 0 && _numRightPolys > 0;
+    if (!both || !(ls > 2.5f * rs || rs > 2.5f * ls))
+    {
+        setResponseType(RC::RT_PRD);
+        pitchRotateDown(eye, B, A, nullptr, _numPolys);
+        return;
+    }
+    ePoint3 T1;
+    const bool turnLeft = ls > 2.5f * rs;
+    setResponseType(turnLeft ? RC::RT_PRD_YRL : RC::RT_PRD_YRR);
+    if (turnLeft)
+        pitchRotateDown(T1, B, A, _rightPolys, _numRightPolys);
+    else
+        pitchRotateDown(T1, B, A, _leftPolys, _numLeftPolys);
+    recomputeClipPlanes(T1, A, 1.0f);
+    if (turnLeft)
+    {
+        clipPolySetToPlane(_leftPolys, _numLeftPolys, _clipPlanes[Top]);
+        yawRotate(eye, T1, A, Left, _leftPolys, _numLeftPolys, true);
+    }
+    else
+    {
+        clipPolySetToPlane(_rightPolys, _numRightPolys, _clipPlanes[Top]);
+        yawRotate(eye, T1, A, Right, _rightPolys, _numRightPolys, true);
+    }
+}
+
+// Geometry all round: pull the eye in, first turning away from a side whose
+// nearest geometry is clearly closer; with both sides alike, over the floor
+// and then in.
+bool eCameraIsectAction::pullIn(ePoint3& eye, const ePoint3& B, const ePoint3& A)
+{
+    using RC = eCameraResponseContext;
+    if (_numLeftPolys == 0 || _numRightPolys == 0)
+    {
+        setResponseType(RC::RT_RD);
+        return radiusDecreasing(eye, B, A, nullptr, _numPolys, true, 0.0f, false);
+    }
+    ePoint3 T1;
+    const float farLeft = findMinDistToPlane(_leftPolys, _numLeftPolys, _clipPlanes[Far]);
+    const float farRight = findMinDistToPlane(_rightPolys, _numRightPolys, _clipPlanes[Far]);
+    if (farRight < farLeft - 21.0f)
+    {
+        setResponseType(RC::RT_SEP_YRR_RD);
+        yawRotate(T1, B, A, Right, _rightPolys, _numRightPolys, false);
+        return radiusDecreasing(eye, T1, A, _leftPolys, _numLeftPolys, false, 0.0f, false);
+    }
+    if (farLeft < farRight - 21.0f)
+    {
+        setResponseType(RC::RT_SEP_YRL_RD);
+        yawRotate(T1, B, A, Left, _leftPolys, _numLeftPolys, false);
+        return radiusDecreasing(eye, T1, A, _rightPolys, _numRightPolys, false, 0.0f, false);
+    }
+    setResponseType(RC::RT_FLOOR_DOWN);
+    if (floorDown(eye, B, A))
+        return true;
+    setResponseType(RC::RT_SEP_RD);
+    return radiusDecreasing(eye, B, A, nullptr, _numPolys, true, 0.0f, false);
+}
+
+// The automatic yaw's speed: toward the side a turn went this frame, else
+// back toward 0.
+void eCameraIsectAction::easeYawVelocity(float dt)
+{
+    if (_yawDirection != 0 && dt > 0.0f)
+    {
+        if (_yawDirection == 2)
+            _rc->_yawVel = std::fmin(_rc->_yawVel + 0.2f * dt, 1.0f);
+        else
+            _rc->_yawVel = std::fmax(_rc->_yawVel - 0.2f * dt, -1.0f);
+    }
+    else
+    {
+        const float step = 0.2f * dt;
+        if (_rc->_yawVel > 0.0f)
+            _rc->_yawVel = std::fmax(_rc->_yawVel - step, 0.0f);
+        else if (_rc->_yawVel < 0.0f)
+            _rc->_yawVel = std::fmin(_rc->_yawVel + step, 0.0f);
+    }
 }
 
 bool eCameraIsectAction::clippedCopy(PolyInfo& out, const PolyInfo& in, const ePlane& p)

@@ -425,7 +425,7 @@ void eContestChoice::browse(int step)
 void eContestChoice::processAction(const eString& name)
 {
     eUIRoot::processAction(name);
-    std::cout << "  eContestChoice::processAction " << name.c_str() << std::endl;
+    logStream() << "  eContestChoice::processAction " << name.c_str() << std::endl;
     if (!titleText)
         return;
     if (name == "showCurrentBG")

@@ -28,7 +28,7 @@ namespace
 {
 void trace(const char* line)
 {
-    std::cout << line << std::endl;
+    logStream() << line << std::endl;
 }
 } // namespace
 
@@ -151,7 +151,7 @@ void eMetaGame::startMultiplayer()
 
 int eMetaGame::addPlayer(eStringW nickname)
 {
-    std::cout << "addPlayer" << ": '" << nickname.toString().c_str() << "'" << std::endl;
+    logStream() << "addPlayer" << ": '" << nickname.toString().c_str() << "'" << std::endl;
     if (numPlayers >= MAX_PLAYERS)
     {
         warningf("WARNING: eMetaGame::addPlayer: all %i player slots are taken.\n", MAX_PLAYERS);
@@ -229,7 +229,7 @@ eString eMetaGame::getLevelDiskName(int level)
 
 bool eMetaGame::unlockLevelInSPandMP(int level, bool save)
 {
-    std::cout << "unlockLevelInSPandMP" << ": unlocking level #" << level << std::endl;
+    logStream() << "unlockLevelInSPandMP" << ": unlocking level #" << level << std::endl;
     if (level < 0 || level >= theGame.getCount())
         return false;
     return theHOF.unlockIthMPLevel(level, save);

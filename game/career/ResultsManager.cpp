@@ -343,7 +343,7 @@ float eResultsManager::threshold(int kind, int medal, float target) const
 int eResultsManager::getPosition()
 {
     const float target = theGame.getCurrentLevelFloatProp("successTimeSeconds", 1.0f);
-    std::cout << "successTimeSeconds = " << target << std::endl;
+    logStream() << "successTimeSeconds = " << target << std::endl;
     const int kind = currentContestKind();
     if (kind == CONTEST_OTHER)
         return -1;

@@ -64,8 +64,7 @@ eString eCustomisationAssetManager::bankPath(const eString& folder)
 eCustomizationBank* eCustomisationAssetManager::loadBank(eString folder)
 {
     const eString path = bankPath(folder);
-    std::printf(" LOAD CUSTOMISATION BANK %s\n", path.c_str());
-    std::fflush(stdout);
+    informationf(" LOAD CUSTOMISATION BANK %s", path.c_str());
     eArchive ar;
     eObject* root = ar.load(path.c_str(), CUSTOMIZATION_BANK_MIN_VERSION, CUSTOMIZATION_BANK_VERSION, false);
     if (!root || !root->instanceOf(&eCustomizationBank::_TypeInfo))

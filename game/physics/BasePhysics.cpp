@@ -13,6 +13,8 @@
 #include "core/Platform.h"
 #include "core/Property.h"
 #include "game/input/PadGadget.h"
+#include "game/physics/ContactNotifier.h"
+#include "game/physics/EdgePhysics.h"
 #include "game/physics/ExtraAlbox.h"
 #include "game/physics/HShape.h"
 #include "game/physics/History.h"
@@ -343,11 +345,12 @@ void eBasePhysics::updateNormalMode()
     desiredMove = padResponse();
     history->setPrevParent(history->getGeoParent());
     history->setParent(nullptr);
-    if (contactNotifier && _Hooks.beginContact)
-        _Hooks.beginContact(contactNotifier);
+    eContactNotifier* notifier = eContactNotifier::of(contactNotifier.get());
+    if (notifier)
+        notifier->beginContact();
     collisionResponse();
-    if (contactNotifier && _Hooks.endContact)
-        _Hooks.endContact(contactNotifier, newSRP.rotation);
+    if (notifier)
+        notifier->endContact(newSRP.rotation);
     actor->localSRP = newSRP;
     actor->dirtySphBound();
     sendEvents();
@@ -686,13 +689,19 @@ bool eBasePhysics::detectEdge()
     history->edgeOwner = e.edgeNode;
     if (skipExtraEdgeCheck)
         history->toggleEnvFlagOn(eHistory::ENV_EDGE);
-    else if (edgePhysics && _Hooks.edgeWorldNavy)
+    else if (edgePhysics)
     {
-        const ePoint3 p = _Hooks.edgeWorldNavy(edgePhysics);
+        // The hanging controller's hang point (the origin from any other
+        // gadget) and whether the way to it is cut.
+        eEdgePhysics* edge = eEdgePhysics::of(edgePhysics);
+        ePoint3 p(0.0f);
+        eQuat rot(0.0f, 0.0f, 0.0f, 1.0f);
+        if (edge)
+            edge->computeWorldEdgeNavy(p, rot, 1);
         eCylinderIsectAction cyl(edgeVCylR, edgeVCylH, p + ePoint3(0.0f, 0.0f, edgeVCylOffset));
         cyl.setNoCollideMask(0x20);
         cyl.iterateColliders(box);
-        const bool cut = _Hooks.edgeCutCollision && _Hooks.edgeCutCollision(edgePhysics, newSRP.position, p);
+        const bool cut = edge && edge->checkCutCollision(newSRP.position, p);
         if (!cyl.isCollision() && !cut)
             history->toggleEnvFlagOn(eHistory::ENV_EDGE);
     }

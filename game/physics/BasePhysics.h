@@ -141,17 +141,6 @@ public:
     {
         // The neck's water top (eGiraffeNeck).
         void (*neckSetWaterTop)(Gadget* neck, float waterZ, bool under) = nullptr;
-        // The edge-hanging gadget's hanging point, and whether the way to it
-        // is cut (eEdgePhysics).
-        ePoint3 (*edgeWorldNavy)(Gadget* edge) = nullptr;
-        bool (*edgeCutCollision)(Gadget* edge, const ePoint3& position, const ePoint3& navy) = nullptr;
-        // The contact notifier around the collision response: the step's
-        // contacts are cleared, each wall push is reported with the facing
-        // of the step's start, and the changes are raised at the end (the
-        // notifier may turn the new rotation).
-        void (*beginContact)(Gadget* notifier) = nullptr;
-        void (*endContact)(Gadget* notifier, eQuat& rotation) = nullptr;
-        void (*wallContact)(Gadget* notifier, const ePoint3& push, const eQuat& facing) = nullptr;
         // The spline constraint.
         void (*splineRollBack)(Gadget* spline, ePoint3& position) = nullptr;
         void (*splineTranslate)(Gadget* spline, ePoint3& position, const ePoint3& by) = nullptr;
@@ -174,6 +163,11 @@ public:
 
     void collisionResponse() override;
     ePoint3 padResponse() override;
+    // The steps of collisionResponse, in order.
+    void boundStepVertically(ePoint3& p, ePoint3& d, int& s, float totalH, float h);
+    void flagTouchedMaterials();
+    bool collideSubStep(ePoint3& p, ePoint3& V, ePoint3& H, float w, int s, float totalH);
+    void settleVelocity(float h);
 
     // The sub-steps a displacement takes (1 to 5; 1 on a spline; 10 at an
     // acute edge while falling is on).

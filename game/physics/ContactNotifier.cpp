@@ -35,22 +35,9 @@ const Edge kEdges[] = {{eContactNotifier::CONTACT_LEFT, "leftContact", "leftCont
                        {eContactNotifier::CONTACT_FRONT, "frontContact", "frontContactOff"}};
 } // namespace
 
-// The controllers call the notifier they were handed around their
-// collision response.
-void installContactNotifier()
+eContactNotifier* eContactNotifier::of(Gadget* g)
 {
-    eBasePhysics::_Hooks.beginContact = [](Gadget* n) {
-        if (n && n->instanceOf(&eContactNotifier::_TypeInfo))
-            static_cast<eContactNotifier*>(n)->beginContact();
-    };
-    eBasePhysics::_Hooks.endContact = [](Gadget* n, eQuat& rotation) {
-        if (n && n->instanceOf(&eContactNotifier::_TypeInfo))
-            static_cast<eContactNotifier*>(n)->endContact(rotation);
-    };
-    eBasePhysics::_Hooks.wallContact = [](Gadget* n, const ePoint3& push, const eQuat& facing) {
-        if (n && n->instanceOf(&eContactNotifier::_TypeInfo))
-            static_cast<eContactNotifier*>(n)->addWallContact(push, facing);
-    };
+    return g && g->instanceOf(&eContactNotifier::_TypeInfo) ? static_cast<eContactNotifier*>(g) : nullptr;
 }
 
 eContactNotifier::eContactNotifier()

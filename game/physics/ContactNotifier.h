@@ -39,6 +39,9 @@ public:
     int getStatus(const eString& name, eObject* argument) override;
     void restart() override;
 
+    // The notifier a controller was handed, when the gadget is one.
+    static eContactNotifier* of(Gadget* g);
+
     void beginContact();
     // Raises the step's rising and falling edges and may turn the rotation
     // away from a side wall.

@@ -387,19 +387,7 @@ bool eEarWalkPhysics::getCeilSlidingPoint(ePoint3& out, ePoint3 from)
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// What the base controller's edge detection asks of the hanging controller.
-
-void installEdgePhysics()
+eEdgePhysics* eEdgePhysics::of(Gadget* g)
 {
-    eBasePhysics::_Hooks.edgeWorldNavy = [](Gadget* g) {
-        ePoint3 pos(0.0f);
-        eQuat rot(0.0f, 0.0f, 0.0f, 1.0f);
-        if (g && g->getType() == &eEdgePhysics::_TypeInfo)
-            static_cast<eEdgePhysics*>(g)->computeWorldEdgeNavy(pos, rot, 1);
-        return pos;
-    };
-    eBasePhysics::_Hooks.edgeCutCollision = [](Gadget* g, const ePoint3& from, const ePoint3& to) {
-        return g && g->getType() == &eEdgePhysics::_TypeInfo && static_cast<eEdgePhysics*>(g)->checkCutCollision(from, to);
-    };
+    return g && g->getType() == &eEdgePhysics::_TypeInfo ? static_cast<eEdgePhysics*>(g) : nullptr;
 }

@@ -43,6 +43,9 @@ public:
     // The hang pose on the history's edge: mode 0 only notifies the camera,
     // mode 2 notifies and computes, other modes compute only.
     void computeWorldEdgeNavy(ePoint3& pos, eQuat& rot, int mode);
+    // The hanging controller a base controller was handed, when the gadget
+    // is exactly one.
+    static eEdgePhysics* of(Gadget* g);
     // Whether the character's shape meets a wall on the way between two
     // points (1 to 10 probes, one every 10 units).
     bool checkCutCollision(const ePoint3& from, const ePoint3& to);

@@ -8,6 +8,7 @@
 #include "core/Platform.h"
 #include "core/Property.h"
 #include "game/input/PadGadget.h"
+#include "game/physics/ContactNotifier.h"
 #include "game/physics/HShape.h"
 #include "game/physics/History.h"
 #include "game/physics/MaterialService.h"
@@ -100,7 +101,30 @@ void ePhysics::collisionResponse()
     ePoint3 d = desiredMove;
     int s = d.z > 0.0f ? 1 : (d.z < 0.0f ? -1 : 0);
     float w = d.z;
+    const float totalH = query._shape ? query._shape->totalH() : 0.0f;
+    boundStepVertically(p, d, s, totalH, h);
 
+    const int n = subStepCount(d);
+    lastSubSteps = n;
+    ePoint3 V(0.0f, 0.0f, d.z / float(n));
+    ePoint3 H(d.x / float(n), d.y / float(n), 0.0f);
+    w /= float(n);
+    bool skipLedge = false;
+    for (int i = 0; i < n && !skipLedge; ++i)
+        skipLedge = collideSubStep(p, V, H, w, s, totalH);
+    newSRP.position = p;
+
+    computeSensorResponse();
+    if (!skipLedge)
+        detectEdge();
+    settleVelocity(h);
+}
+
+// The step's vertical limits from the ground and ceiling under its end: a
+// gap lower than the body stops it, the move down stops on the ground and
+// up under the ceiling, and the precipice clock runs over nothing.
+void ePhysics::boundStepVertically(ePoint3& p, ePoint3& d, int& s, float totalH, float h)
+{
     int ceilT, groundT;
     ePoint3 ceilP, ceilN, groundP, groundN;
     history->checkVerticalBounding(ceilT, ceilP, ceilN, groundT, groundP, groundN, ePoint3(p.x + d.x, p.y + d.y, p.z),
@@ -111,7 +135,6 @@ void ePhysics::collisionResponse()
         onSteepSlope = checkIfSlope(groundP, groundN, p);
     if (ceilT == kKillWater)
         history->toggleEnvFlagOn(eHistory::ENV_KILL_WATER);
-    const float totalH = query._shape ? query._shape->totalH() : 0.0f;
     if (ceiling && !isWater(ceilT) && !isHarmful(ceilT) && ceilP.z - p.z < totalH && ground && groundP.z - p.z >= 0.0f)
     {
         d = ePoint3(0.0f);
@@ -166,130 +189,130 @@ void ePhysics::collisionResponse()
                 history->toggleEnvFlagOn(eHistory::ENV_PRECIPICE);
         }
     }
+}
 
-    const int n = subStepCount(d);
-    lastSubSteps = n;
-    ePoint3 V(0.0f, 0.0f, d.z / float(n));
-    ePoint3 H(d.x / float(n), d.y / float(n), 0.0f);
-    w /= float(n);
-
-    eALBox* box = actor->getALBox();
+// The materials the shape touches at a sub-step: killing, lava, hurting and
+// water.
+void ePhysics::flagTouchedMaterials()
+{
     eMaterialService& mats = query.materials();
-    bool skipLedge = false;
-    for (int i = 0; i < n; ++i)
+    if (mats.ifTouchMaterial(int(kKillObject)))
+        history->toggleEnvFlagOn(eHistory::ENV_KILL_OBJECT);
+    else if (mats.ifTouchMaterial(int(kHurtLava)))
+        history->toggleEnvFlagOn(eHistory::ENV_HURT_LAVA);
+    else if (mats.ifAnyHurtObjectFound())
+        history->toggleEnvFlagOn(eHistory::ENV_HURT_OBJECT);
+    if (mats.ifTouchMaterial(kKillWater) || mats.ifTouchMaterial(kGiraffeWater))
+        history->toggleEnvFlagOn(eHistory::ENV_WATER);
+}
+
+// One sub-step: the shape moves by V + H and the ground, ceiling and walls
+// push it out. True when the step ends here (an acute edge or a locked
+// shape), which also skips the ledge detection.
+bool ePhysics::collideSubStep(ePoint3& p, ePoint3& V, ePoint3& H, float w, int s, float totalH)
+{
+    p += V + H;
+    query.setPosition(p);
+    query.visitAll = 1;
+    query.ignoreNode = nullptr;
+    query.beginIsect();
+    if (eALBox* box = actor->getALBox())
+        query.iterateColliders(box);
+    query.closeIsect(s);
+    flagTouchedMaterials();
+
+    query.computeGroundResponse(p, w, s, groundSnap);
+    const ePoint3 G = query.getGroundResponse();
+    history->setGroundType(query.getGroundType());
+    history->setCeilType(query.getCeilType());
+    query.computeCeilResponse(p);
+    const int c = query.getCeilType();
+    ePoint3 C = query.getCeilResponse();
+    if (isWater(c))
+        C = ePoint3(0.0f);
+    query.computeWallResponse(p, G);
+    const ePoint3 W = query.getResponse();
+    if (eContactNotifier* notifier = eContactNotifier::of(contactNotifier.get()); notifier && W.norm() > 0.0f)
+        notifier->addWallContact(W, startSRP.rotation);
+
+    if (query.isAcuteEdgesSet())
     {
-        p += V + H;
-        query.setPosition(p);
-        query.visitAll = 1;
-        query.ignoreNode = nullptr;
-        query.beginIsect();
-        if (box)
-            query.iterateColliders(box);
-        query.closeIsect(s);
-
-        if (mats.ifTouchMaterial(int(kKillObject)))
-            history->toggleEnvFlagOn(eHistory::ENV_KILL_OBJECT);
-        else if (mats.ifTouchMaterial(int(kHurtLava)))
-            history->toggleEnvFlagOn(eHistory::ENV_HURT_LAVA);
-        else if (mats.ifAnyHurtObjectFound())
-            history->toggleEnvFlagOn(eHistory::ENV_HURT_OBJECT);
-        if (mats.ifTouchMaterial(kKillWater) || mats.ifTouchMaterial(kGiraffeWater))
-            history->toggleEnvFlagOn(eHistory::ENV_WATER);
-
-        query.computeGroundResponse(p, w, s, groundSnap);
-        const ePoint3 G = query.getGroundResponse();
-        history->setGroundType(query.getGroundType());
-        history->setCeilType(query.getCeilType());
-        query.computeCeilResponse(p);
-        const int c = query.getCeilType();
-        ePoint3 C = query.getCeilResponse();
-        if (isWater(c))
-            C = ePoint3(0.0f);
-        query.computeWallResponse(p, G);
-        const ePoint3 W = query.getResponse();
-        if (contactNotifier && _Hooks.wallContact && W.norm() > 0.0f)
-            _Hooks.wallContact(contactNotifier, W, startSRP.rotation);
-
-        if (query.isAcuteEdgesSet())
-        {
-            ePoint3 v = velocity();
-            setActorVelocity(ePoint3(W.x, W.y, v.z));
-            p -= H;
-            if ((query._acuteLowerCone && V.z < 0.0f) || (query._acuteUpperCone && V.z > 0.0f))
-                p -= V;
-            history->acuteEdgeFlag = false;
-            skipLedge = true;
-            break;
-        }
-        p += W;
-        if (splineExtension && _Hooks.splineTranslate && W.norm() > 0.0f)
-            _Hooks.splineTranslate(splineExtension, p, W);
-        if (query.isLocked())
-        {
-            p -= H;
-            const int gt = query.getGroundType();
-            history->setGroundType(gt != -1 && isHarmful(gt) ? gt : 0);
-            history->lockedFlag = true;
-            skipLedge = true;
-            break;
-        }
-        history->lockedFlag = false;
+        ePoint3 v = velocity();
+        setActorVelocity(ePoint3(W.x, W.y, v.z));
+        p -= H;
+        if ((query._acuteLowerCone && V.z < 0.0f) || (query._acuteUpperCone && V.z > 0.0f))
+            p -= V;
         history->acuteEdgeFlag = false;
-        const float wl = W.length();
-        if (wl > H.length() / 5.0f)
-        {
-            ePoint3 v = velocity();
-            const ePoint3 Wn = W.normalize();
-            if ((v % Wn) < 0.0f)
-            {
-                v -= Wn * (v % Wn);
-                setActorVelocity(v);
-            }
-        }
-        if (history->groundType != eHistory::TYPE_NONE && c != eHistory::TYPE_NONE && !isWater(c))
-        {
-            p = startSRP.position;
-            if (splineExtension && _Hooks.splineRollBack)
-                _Hooks.splineRollBack(splineExtension, p);
-            V = H = ePoint3(0.0f);
-        }
-        else
-        {
-            if (s == -1)
-                p += G;
-            else if (G.z * velocity().z <= 0.0f && std::fabs(query.getGroundNormal().z) >= SLOPE_LIMIT_MIN_NORMAL_Z)
-                p += G;
-            if (!isWater(c))
-            {
-                p += C;
-                if (splineExtension && _Hooks.splineTranslate && C.norm() > 0.0f)
-                    _Hooks.splineTranslate(splineExtension, p, C);
-            }
-        }
-        if ((G.normalize() % W.normalize()) < -0.8f)
-            history->setGroundType(0);
-        if (history->ceilType == kEarWalk)
-        {
-            ePoint3 k;
-            query.getCeilPoint(k);
-            const float gap = k.z - (p.z + totalH);
-            if (gap < 15.0f || gap > 25.0f)
-                history->setCeilType(0);
-        }
-        if (history->groundType != eHistory::TYPE_NONE)
-        {
-            history->setParent(query.getGroundOwner());
-            history->setGroundProp(query.getGroundProp());
-        }
-        else
-            history->setParent(nullptr);
+        return true;
     }
-    newSRP.position = p;
+    p += W;
+    if (splineExtension && _Hooks.splineTranslate && W.norm() > 0.0f)
+        _Hooks.splineTranslate(splineExtension, p, W);
+    if (query.isLocked())
+    {
+        p -= H;
+        const int gt = query.getGroundType();
+        history->setGroundType(gt != -1 && isHarmful(gt) ? gt : 0);
+        history->lockedFlag = true;
+        return true;
+    }
+    history->lockedFlag = false;
+    history->acuteEdgeFlag = false;
+    const float wl = W.length();
+    if (wl > H.length() / 5.0f)
+    {
+        ePoint3 v = velocity();
+        const ePoint3 Wn = W.normalize();
+        if ((v % Wn) < 0.0f)
+        {
+            v -= Wn * (v % Wn);
+            setActorVelocity(v);
+        }
+    }
+    if (history->groundType != eHistory::TYPE_NONE && c != eHistory::TYPE_NONE && !isWater(c))
+    {
+        p = startSRP.position;
+        if (splineExtension && _Hooks.splineRollBack)
+            _Hooks.splineRollBack(splineExtension, p);
+        V = H = ePoint3(0.0f);
+    }
+    else
+    {
+        if (s == -1)
+            p += G;
+        else if (G.z * velocity().z <= 0.0f && std::fabs(query.getGroundNormal().z) >= SLOPE_LIMIT_MIN_NORMAL_Z)
+            p += G;
+        if (!isWater(c))
+        {
+            p += C;
+            if (splineExtension && _Hooks.splineTranslate && C.norm() > 0.0f)
+                _Hooks.splineTranslate(splineExtension, p, C);
+        }
+    }
+    if ((G.normalize() % W.normalize()) < -0.8f)
+        history->setGroundType(0);
+    if (history->ceilType == kEarWalk)
+    {
+        ePoint3 k;
+        query.getCeilPoint(k);
+        const float gap = k.z - (p.z + totalH);
+        if (gap < 15.0f || gap > 25.0f)
+            history->setCeilType(0);
+    }
+    if (history->groundType != eHistory::TYPE_NONE)
+    {
+        history->setParent(query.getGroundOwner());
+        history->setGroundProp(query.getGroundProp());
+    }
+    else
+        history->setParent(nullptr);
+    return false;
+}
 
-    computeSensorResponse();
-    if (!skipLedge)
-        detectEdge();
-
+// The velocity the step leaves: the move over the step (a parachute keeps
+// its own unless pushed), held to the horizontal limit.
+void ePhysics::settleVelocity(float h)
+{
     const ePoint3 S = query.getResponse();
     ePoint3 v = velocity();
     if (!isParachute || S.norm() > 0.0f)

@@ -781,102 +781,177 @@ ePoint3 ePushPhysics::padResponse()
     const float dt = step();
     Actor* obj = o->actor;
 
-    // 1. The ground under the object.
-    {
-        int ct, gt;
-        ePoint3 cp, cn, gp, gn;
-        history->checkVerticalBounding(ct, cp, cn, gt, gp, gn, obj->worldSRP.position, nullptr, nullptr);
-        groundNormal = gt == eHistory::TYPE_NONE ? ePoint3(0.0f, 0.0f, 1.0f) : (gn.z < 0.0f ? -gn : gn);
-    }
+    groundUnderObject(obj);
     angularVel = 0.0f;
-
-    // 2. The walk onto the hold point.
     if (correctionTimer <= correctionTime)
+        return walkOntoHoldPoint(ds);
+
+    // The stick and its filtered heading.
+    newSRP.rotation = startSRP.rotation;
+    ePoint3 stickDir;
+    float len;
+    eQuat so;
+    readPushStick(stickDir, len, so);
+    const bool active = len > 0.0f;
+    const float heading = filterStickYaw(computeYaw(so), active, ds);
+
+    if (o->_autoContinue && startAutoContinuedPush(o, active, stickDir, len))
     {
-        correctionTimer += ds;
-        const float k = correctionTimer < correctionTime ? ease(correctionTimer / correctionTime, 0.0f, 1.0f) : 1.0f;
-        if (interpRot)
-        {
-            eQuat r;
-            r.slerp(correctionStartRot, goalRot, k);
-            newSRP.rotation = r;
-        }
-        else
-            newSRP.rotation = goalRot;
-        const ePoint3 applied = correctionOffset * k;
-        const ePoint3 d = applied - correctionDone;
-        correctionDone = applied;
-        newSRP.position = startSRP.position + d;
-        setActorVelocity(ds > 0.0f ? d / ds : ePoint3(0.0f));
-        return d;
+        newSRP.position = startSRP.position;
+        setActorVelocity(ePoint3(0.0f));
+        return ePoint3(0.0f);
     }
 
-    // 3. The stick.
-    newSRP.rotation = startSRP.rotation;
+    const float s = 1.5f * len;
+    ePoint3 orbit(0.0f);
+    if (o->canRotate && !o->wallResponse && active)
+        orbit = walkRoundObject(heading, ds);
+    stickWasActive = active;
+
+    applyPushForce(o, stickDir, s, active, ds);
+    if (o->_numHandles > 0)
+        keepToHandleAxis(o);
+    applyPushFriction(ds);
+    if (egetKeyToggleCount(0x5C) % 13 == 2)
+        plotPush();
+
+    // The step and the animation's pace.
+    ePoint3 d = orbit + _wVelocity * ds;
+    const float turn = 2.0f * angularVel * kDegrees;
+    actor->anim.setRate(0.5f + 0.1f * std::sqrt(_wVelocity.norm() + turn * turn), 0.0f);
+
+    o->showArrow(active, heading - computeYaw(obj->worldSRP.rotation));
+    if (o->_takeEndPtFromAnim)
+        stopAtAnimationEndPoint(o, d);
+
+    // Hero and object targets, and the world's response.
+    const ePoint3 heroTarget = startSRP.position + d;
+    const ePoint3 objectTarget = heroTarget + _woffset;
+    const bool moving = d.length() > 0.0f;
+    responseOffset.x = responseOffset.y = 0.0f;
+    Actor* other = nullptr;
+    if (theMPGame.numViewports >= 2)
+        other = theMPGame.getPlayer(0) != actor ? theMPGame.getPlayer(0) : theMPGame.getPlayer(1);
+    ePoint3 corrected = objectTarget + responseOffset;
+    const ePoint3 R = o->computeResponse(corrected, other, ds, _wVelocity);
+    responseOffset = corrected - objectTarget;
+    const eQuat objRot = tiltTowardResponse(o, R);
+
+    if (!acceptsPushMove(o, objectTarget, d))
+    {
+        dprintf(" reject end\n");
+        newSRP.position = startSRP.position;
+        setActorVelocity(ePoint3(0.0f));
+        o->setPushing(false);
+        return ePoint3(0.0f);
+    }
+    newSRP.position = heroTarget;
+    setActorVelocity(dt > 0.0f ? d / dt : ePoint3(0.0f));
+    if (o->endPtReached && o->_takeEndPtFromAnim)
+        o->setPosRot(o->endPt, obj->localSRP.rotation);
+    else
+        o->setPosRot(objectTarget + responseOffset, objRot);
+    o->setPushing(moving);
+    return d;
+}
+
+// The ground under the object (straight up where there is none).
+void ePushPhysics::groundUnderObject(Actor* obj)
+{
+    int ct, gt;
+    ePoint3 cp, cn, gp, gn;
+    history->checkVerticalBounding(ct, cp, cn, gt, gp, gn, obj->worldSRP.position, nullptr, nullptr);
+    groundNormal = gt == eHistory::TYPE_NONE ? ePoint3(0.0f, 0.0f, 1.0f) : (gn.z < 0.0f ? -gn : gn);
+}
+
+// The walk onto the hold point after linking: eased offset and rotation.
+ePoint3 ePushPhysics::walkOntoHoldPoint(float ds)
+{
+    correctionTimer += ds;
+    const float k = correctionTimer < correctionTime ? ease(correctionTimer / correctionTime, 0.0f, 1.0f) : 1.0f;
+    if (interpRot)
+    {
+        eQuat r;
+        r.slerp(correctionStartRot, goalRot, k);
+        newSRP.rotation = r;
+    }
+    else
+        newSRP.rotation = goalRot;
+    const ePoint3 applied = correctionOffset * k;
+    const ePoint3 d = applied - correctionDone;
+    correctionDone = applied;
+    newSRP.position = startSRP.position + d;
+    setActorVelocity(ds > 0.0f ? d / ds : ePoint3(0.0f));
+    return d;
+}
+
+// The stick's direction in the world, its length (full unless analog) and
+// its orientation.
+void ePushPhysics::readPushStick(ePoint3& stickDir, float& len, eQuat& so)
+{
     ePoint3 stick = pad->getLeftStick();
-    float len = pad->getLeftLength();
+    len = pad->getLeftLength();
     if (!useAnalog && len > 0.0f)
     {
         stick = unitOf(stick);
         len = 1.0f;
     }
-    eQuat so = pad->getOrientation(stick);
+    so = pad->getOrientation(stick);
     const float sn = std::sqrt(so.norm());
     if (sn > 0.0f)
         so = so / sn;
-    ePoint3 stickDir = so * ePoint3(0.0f, -1.0f, 0.0f);
-    const bool active = len > 0.0f;
+    stickDir = so * ePoint3(0.0f, -1.0f, 0.0f);
+}
 
-    // 4. The filtered heading.
-    const float heading = filterStickYaw(computeYaw(so), active, ds);
-
-    // 5. A push that carries on by itself.
-    if (o->_autoContinue)
+// A push that carries on by itself: the first stick push along the pushing
+// direction sends "pushStarted" (true when that message took the step);
+// from then on the push runs at full strength along that direction.
+bool ePushPhysics::startAutoContinuedPush(ePushableObject* o, bool active, ePoint3& stickDir, float& len)
+{
+    Actor* obj = o->actor;
+    if (o->_numHandles == 0)
     {
-        if (o->_numHandles == 0)
-        {
-            dprintf("WARNING: canPushInAnyDirection(): _numHandles=0 && _autoContinue=true: NOT SUPPORTED. TODO: "
-                    "_lPushingDir = ???? _woffset.normalize() or sth like this.\n");
-            const eQuat inv(-obj->worldSRP.rotation.x, -obj->worldSRP.rotation.y, -obj->worldSRP.rotation.z,
-                            obj->worldSRP.rotation.w);
-            _lPushingDir = inv * unitOf(_woffset);
-        }
-        const ePoint3 pushDir = obj->worldSRP.rotation * _lPushingDir;
-        if (!pushStartedSent && active && !o->disableMoving && (stickDir % pushDir) > 0.0f)
-        {
-            pushStartedSent = true;
-            if (o->sendv(obj, "pushStarted") != -1)
-            {
-                newSRP.position = startSRP.position;
-                setActorVelocity(ePoint3(0.0f));
-                return ePoint3(0.0f);
-            }
-        }
-        if (pushStartedSent)
-        {
-            stickDir = pushDir;
-            len = 1.0f;
-        }
+        dprintf("WARNING: canPushInAnyDirection(): _numHandles=0 && _autoContinue=true: NOT SUPPORTED. TODO: "
+                "_lPushingDir = ???? _woffset.normalize() or sth like this.\n");
+        const eQuat inv(-obj->worldSRP.rotation.x, -obj->worldSRP.rotation.y, -obj->worldSRP.rotation.z,
+                        obj->worldSRP.rotation.w);
+        _lPushingDir = inv * unitOf(_woffset);
     }
-
-    // 6, 7. Strength, and the walk round a rotatable object.
-    const float s = 1.5f * len;
-    ePoint3 orbit(0.0f);
-    if (o->canRotate && !o->wallResponse && active)
+    const ePoint3 pushDir = obj->worldSRP.rotation * _lPushingDir;
+    if (!pushStartedSent && active && !o->disableMoving && (stickDir % pushDir) > 0.0f)
     {
-        const float limit = 0.034906585f * ds;
-        float a = normalizeAngle(heading - orbitAngle);
-        a = a < -limit ? -limit : (a > limit ? limit : a);
-        angularVel = ds > 0.0f ? a / ds : 0.0f;
-        orbitAngle = normalizeAngle(orbitAngle + a);
-        const ePoint3 next(-holdDist * std::sin(orbitAngle), -holdDist * std::cos(orbitAngle), _woffset.z);
-        orbit = _woffset - next;
-        _woffset = next;
-        newSRP.rotation = yawQuatOf(-next);
+        pushStartedSent = true;
+        if (o->sendv(obj, "pushStarted") != -1)
+            return true;
     }
-    stickWasActive = active;
+    if (pushStartedSent)
+    {
+        stickDir = pushDir;
+        len = 1.0f;
+    }
+    return false;
+}
 
-    // 9, 10. The force on the object.
+// The walk round a rotatable object toward the stick's heading, at most 2
+// degrees a frame; returns the hero's move.
+ePoint3 ePushPhysics::walkRoundObject(float heading, float ds)
+{
+    const float limit = 0.034906585f * ds;
+    float a = normalizeAngle(heading - orbitAngle);
+    a = a < -limit ? -limit : (a > limit ? limit : a);
+    angularVel = ds > 0.0f ? a / ds : 0.0f;
+    orbitAngle = normalizeAngle(orbitAngle + a);
+    const ePoint3 next(-holdDist * std::sin(orbitAngle), -holdDist * std::cos(orbitAngle), _woffset.z);
+    const ePoint3 orbit = _woffset - next;
+    _woffset = next;
+    newSRP.rotation = yawQuatOf(-next);
+    return orbit;
+}
+
+// The force on the object: the stick's push and the slope's pull; a
+// rotatable object is pushed only toward it, and pulling away lets go.
+void ePushPhysics::applyPushForce(ePushableObject* o, const ePoint3& stickDir, float s, bool active, float ds)
+{
     const ePoint3 n = groundNormal;
     const ePoint3 down(0.0f, 0.0f, -1.0f);
     const ePoint3 slope = (down - n * (down % n)) * n.z;
@@ -894,25 +969,29 @@ ePoint3 ePushPhysics::padResponse()
             detachRequested = true;
     }
     _wVelocity += force * ds;
+}
 
-    // 11. Along the handle axis only.
-    if (o->_numHandles > 0)
+// An object with handles moves along the handle axis only, and only the
+// ways it allows.
+void ePushPhysics::keepToHandleAxis(ePushableObject* o)
+{
+    const ePoint3 axis = o->actor->worldSRP.rotation * _lPushingDir;
+    float c = _wVelocity % axis;
+    if (std::fabs(c) < 0.1f)
+        c = 0.0f;
+    if ((c < 0.0f && !o->canDrag) || (c > 0.0f && !o->canPush))
     {
-        const ePoint3 axis = obj->worldSRP.rotation * _lPushingDir;
-        float c = _wVelocity % axis;
-        if (std::fabs(c) < 0.1f)
-            c = 0.0f;
-        if ((c < 0.0f && !o->canDrag) || (c > 0.0f && !o->canPush))
-        {
-            detachRequested = true;
-            c = 0.0f;
-        }
-        if (o->disableMoving)
-            c = 0.0f;
-        _wVelocity = axis * c;
+        detachRequested = true;
+        c = 0.0f;
     }
+    if (o->disableMoving)
+        c = 0.0f;
+    _wVelocity = axis * c;
+}
 
-    // 12. Friction, which stops the object but never turns it round.
+// Friction, which stops the object but never turns it round.
+void ePushPhysics::applyPushFriction(float ds)
+{
     if (_wVelocity.norm() > 0.0f)
     {
         const ePoint3 before = _wVelocity;
@@ -930,52 +1009,36 @@ ePoint3 ePushPhysics::padResponse()
     }
     if (_wVelocity.norm() < 0.01f)
         _wVelocity = ePoint3(0.0f);
+}
 
-    // 13. The debug plots.
-    if (egetKeyToggleCount(0x5C) % 13 == 2)
+// The debug plots of the push.
+void ePushPhysics::plotPush() const
+{
+    g_application.userYName = "5.f * length2D(_wVelocity) + 30.f";
+    g_application.userYData = 5.0f * length2D(_wVelocity) + 30.0f;
+    g_application.userBName = "80.f - 20.f * (_wVelocity.norm() == 0.f)";
+    g_application.userBData = 80.0f - 20.0f * (_wVelocity.norm() == 0.0f ? 1.0f : 0.0f);
+    g_application.userGName = "50.f * animRate";
+    g_application.userGData = 50.0f * animRate;
+}
+
+// An object running along its animation stops at its end point.
+void ePushPhysics::stopAtAnimationEndPoint(ePushableObject* o, ePoint3& d)
+{
+    const ePoint3 next = startSRP.position + _woffset;
+    const float remaining = o->getDistFromInitialPosToEndPt() - o->getDistFromInitialPosTo(next);
+    if (remaining > 0.0f && d.length() > remaining)
     {
-        g_application.userYName = "5.f * length2D(_wVelocity) + 30.f";
-        g_application.userYData = 5.0f * length2D(_wVelocity) + 30.0f;
-        g_application.userBName = "80.f - 20.f * (_wVelocity.norm() == 0.f)";
-        g_application.userBData = 80.0f - 20.0f * (_wVelocity.norm() == 0.0f ? 1.0f : 0.0f);
-        g_application.userGName = "50.f * animRate";
-        g_application.userGData = 50.0f * animRate;
+        d = unitOf(d) * remaining;
+        o->endPtReached = true;
     }
+}
 
-    // 14, 15. The step and the animation's pace.
-    ePoint3 d = orbit + _wVelocity * ds;
-    const float turn = 2.0f * angularVel * kDegrees;
-    actor->anim.setRate(0.5f + 0.1f * std::sqrt(_wVelocity.norm() + turn * turn), 0.0f);
-
-    // 16. The arrow.
-    o->showArrow(active, heading - computeYaw(obj->worldSRP.rotation));
-
-    // 17. An object running along its animation stops at its end point.
-    if (o->_takeEndPtFromAnim)
-    {
-        const ePoint3 next = startSRP.position + _woffset;
-        const float remaining = o->getDistFromInitialPosToEndPt() - o->getDistFromInitialPosTo(next);
-        if (remaining > 0.0f && d.length() > remaining)
-        {
-            d = unitOf(d) * remaining;
-            o->endPtReached = true;
-        }
-    }
-
-    // 18. Hero and object targets, and the world's response.
-    const ePoint3 heroTarget = startSRP.position + d;
-    const ePoint3 objectTarget = heroTarget + _woffset;
-    const bool moving = d.length() > 0.0f;
-    responseOffset.x = responseOffset.y = 0.0f;
-    Actor* other = nullptr;
-    if (theMPGame.numViewports >= 2)
-        other = theMPGame.getPlayer(0) != actor ? theMPGame.getPlayer(0) : theMPGame.getPlayer(1);
-    ePoint3 corrected = objectTarget + responseOffset;
-    const ePoint3 R = o->computeResponse(corrected, other, ds, _wVelocity);
-    responseOffset = corrected - objectTarget;
-
-    // 19. The tilt toward the response.
-    eQuat objRot = obj->localSRP.rotation;
+// The object leans toward the world's response (back upright without one),
+// unless walls answer it or its animation carries it.
+eQuat ePushPhysics::tiltTowardResponse(ePushableObject* o, const ePoint3& R) const
+{
+    eQuat objRot = o->actor->localSRP.rotation;
     if (!o->wallResponse && !o->_takeEndPtFromAnim)
     {
         eQuat goal = o->initialRot;
@@ -990,38 +1053,22 @@ ePoint3 ePushPhysics::padResponse()
         r.slerp(objRot, goal, 0.1f);
         objRot = r;
     }
+    return objRot;
+}
 
-    // 20. The world test: a move into the world is refused whole.
-    bool accept = true;
-    if (o->checkWorldCollision(objectTarget, responseOffset, actor))
-    {
-        if (!o->checkWorldCollision(obj->worldSRP.position, responseOffset, actor))
-            accept = false;
-        else
-        {
-            dprintf(" ok 2\n");
-            if (o->checkWorldCollision(objectTarget + d * 20.0f, responseOffset, actor))
-                accept = false;
-            else
-                dprintf(" ok 3\n");
-        }
-    }
-    if (!accept)
-    {
-        dprintf(" reject end\n");
-        newSRP.position = startSRP.position;
-        setActorVelocity(ePoint3(0.0f));
-        o->setPushing(false);
-        return ePoint3(0.0f);
-    }
-    newSRP.position = heroTarget;
-    setActorVelocity(dt > 0.0f ? d / dt : ePoint3(0.0f));
-    if (o->endPtReached && o->_takeEndPtFromAnim)
-        o->setPosRot(o->endPt, obj->localSRP.rotation);
-    else
-        o->setPosRot(objectTarget + responseOffset, objRot);
-    o->setPushing(moving);
-    return d;
+// The world test: a move into the world is refused whole, unless the object
+// already stands in it and a long step further frees it.
+bool ePushPhysics::acceptsPushMove(ePushableObject* o, const ePoint3& objectTarget, const ePoint3& d)
+{
+    if (!o->checkWorldCollision(objectTarget, responseOffset, actor))
+        return true;
+    if (!o->checkWorldCollision(o->actor->worldSRP.position, responseOffset, actor))
+        return false;
+    dprintf(" ok 2\n");
+    if (o->checkWorldCollision(objectTarget + d * 20.0f, responseOffset, actor))
+        return false;
+    dprintf(" ok 3\n");
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -138,6 +138,19 @@ public:
     bool canDetachByJumping() { return pushable && pushable->canDetachByJumping; }
     // The filtered stick heading (radians) for a heading y this step.
     float filterStickYaw(float y, bool active, float ds);
+    // The steps of padResponse while an object is held, in order.
+    void groundUnderObject(Actor* obj);
+    ePoint3 walkOntoHoldPoint(float ds);
+    void readPushStick(ePoint3& stickDir, float& len, eQuat& so);
+    bool startAutoContinuedPush(ePushableObject* o, bool active, ePoint3& stickDir, float& len);
+    ePoint3 walkRoundObject(float heading, float ds);
+    void applyPushForce(ePushableObject* o, const ePoint3& stickDir, float s, bool active, float ds);
+    void keepToHandleAxis(ePushableObject* o);
+    void applyPushFriction(float ds);
+    void plotPush() const;
+    void stopAtAnimationEndPoint(ePushableObject* o, ePoint3& d);
+    eQuat tiltTowardResponse(ePushableObject* o, const ePoint3& R) const;
+    bool acceptsPushMove(ePushableObject* o, const ePoint3& objectTarget, const ePoint3& d);
 
     // The object offered or held; counted, so that a candidate refused
     // and then ended is never read after it is gone.

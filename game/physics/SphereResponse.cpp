@@ -1,4 +1,5 @@
 #include "game/physics/SphereResponse.h"
+#include "core/Log.h"
 
 #include "collision/CollisionGadgets.h"
 #include "core/MathFuncs.h"
@@ -429,7 +430,7 @@ int eSphereResponseIA::isectMeshChecker(eCollisionMesh* c)
 int eSphereResponseIA::isectCylinderChecker(eCollisionCylinder* c)
 {
     if (!c->isActive())
-        std::printf("isecting disabled actor\n");
+        informationf("isecting disabled actor");
     const eSRP saved = objectTransform;
     objectTransform = eSRP(eQuat(0.0f, 0.0f, 0.0f, 1.0f), c->getWorldPos(), 1.0f);
     _solid = c->heroResponse ? 1 : 0;

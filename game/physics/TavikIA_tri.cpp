@@ -366,7 +366,7 @@ void eTavikIA::addEdge(eEdge& edge)
 {
     if (_actorEdgeCount >= ACTOR_EDGES)
     {
-        std::fputs("overrun\n", stdout);
+        informationf("overrun");
         return;
     }
     _actorEdge[_actorEdgeCount++] = edge;

@@ -157,29 +157,12 @@ void eHorseBoids::update(eAnimate* anim)
     }
     timeAccumulator = 0.0f;
 
-    // Survey. Without a predator there is no flight and the predator is
-    // infinitely far; one standing on the foal itself gives no flight.
     const ePoint3 q = actor->worldSRP.position;
-    ePoint3 P(0.0f);
-    ePoint3 Q(0.0f);
-    bool hasPredator = false;
-    std::vector<int> mates;
-    for (int i = 0; i < _Boids.length(); ++i)
-    {
-        const eBoidInfo& b = _Boids[i];
-        if (b.actor.get() == actor)
-            continue;
-        const ePoint3 p = worldPos(b);
-        if (b.predator)
-        {
-            const ePoint3 e = q - p;
-            P = e.norm() > 0.0f ? e / e.norm() : ePoint3(0.0f);
-            Q = p;
-            hasPredator = true;
-        }
-        if ((p - q).length() < mateDistance)
-            mates.push_back(i);
-    }
+    Survey survey;
+    surveyHerd(q, survey);
+    const ePoint3 P = survey.P, Q = survey.Q;
+    const bool hasPredator = survey.hasPredator;
+    const std::vector<int>& mates = survey.mates;
 
     ePoint3 pos = q;
     ePoint3 N = getBoid().dir;
@@ -252,26 +235,8 @@ void eHorseBoids::update(eAnimate* anim)
         const float k = (pos.y <= _Fence1.y && insideTime <= SETTLE_TIME) ? 0.0f : dirInterpolationFactor;
         N = (own->dir + (D - own->dir) * k).normalize();
 
-        float target = own->speed, factor = velocityInterpolationFactorEasy;
-        if (afraid && !own->completed)
-        {
-            target = velocityRun;
-            factor = velocityInterpolationFactorAfraid;
-        }
-        else if (pd > 1.2f * minPredatorEscapeDistance)
-        {
-            target = velocityWalk;
-            factor = own->speed < 1.0f ? 1.0f : velocityInterpolationFactorEasy;
-        }
-        if (own->command == eBoidInfo::RUN)
-            target = velocityRun;
-        else if (own->command == eBoidInfo::WALK)
-            target = velocityWalk;
-        else if (own->command == eBoidInfo::STAND)
-        {
-            target = 0.0f;
-            factor = 1.0f;
-        }
+        float target, factor;
+        targetSpeed(*own, afraid, pd, target, factor);
 
         if (pos.y <= _Fence1.y)
         {
@@ -302,35 +267,98 @@ void eHorseBoids::update(eAnimate* anim)
         else
             pos.y = clampf(pos.y, _Fence1.y, _LevelBounds.max.y);
 
-        const char* event = nullptr;
-        if (s >= velocityWalk && own->state != eBoidInfo::RUN)
-        {
-            event = "beginRun";
-            own->state = eBoidInfo::RUN;
-        }
-        else if (s >= 1.0f && s < velocityWalk && own->state != eBoidInfo::WALK)
-        {
-            event = "beginWalk";
-            own->state = eBoidInfo::WALK;
-        }
-        else if (s < 1.0f && own->state != eBoidInfo::STAND)
-        {
-            event = "beginStand";
-            own->state = eBoidInfo::STAND;
-        }
-        if (event)
-        {
-            sendv(actor, event);
-            own = &getBoid();
-        }
+        own = changeGait(own, s);
         if (own->state == own->command)
             own->command = eBoidInfo::NONE;
         total -= STEP;
     }
     timeAccumulator = total;
+    place(pos, N);
+}
 
-    // Placement: collision-corrected, at the kept height, turned towards
-    // the heading (the model faces -y).
+// Survey. Without a predator there is no flight and the predator is
+// infinitely far; one standing on the foal itself gives no flight.
+void eHorseBoids::surveyHerd(const ePoint3& q, Survey& out) const
+{
+    for (int i = 0; i < _Boids.length(); ++i)
+    {
+        const eBoidInfo& b = _Boids[i];
+        if (b.actor.get() == actor)
+            continue;
+        const ePoint3 p = worldPos(b);
+        if (b.predator)
+        {
+            const ePoint3 e = q - p;
+            out.P = e.norm() > 0.0f ? e / e.norm() : ePoint3(0.0f);
+            out.Q = p;
+            out.hasPredator = true;
+        }
+        if ((p - q).length() < mateDistance)
+            out.mates.push_back(i);
+    }
+}
+
+// The speed a foal heads for and how fast it gets there: running when
+// afraid, walking once the predator is well away, and the script's command
+// over both.
+void eHorseBoids::targetSpeed(const eBoidInfo& own, bool afraid, float pd, float& target, float& factor) const
+{
+    target = own.speed;
+    factor = velocityInterpolationFactorEasy;
+    if (afraid && !own.completed)
+    {
+        target = velocityRun;
+        factor = velocityInterpolationFactorAfraid;
+    }
+    else if (pd > 1.2f * minPredatorEscapeDistance)
+    {
+        target = velocityWalk;
+        factor = own.speed < 1.0f ? 1.0f : velocityInterpolationFactorEasy;
+    }
+    if (own.command == eBoidInfo::RUN)
+        target = velocityRun;
+    else if (own.command == eBoidInfo::WALK)
+        target = velocityWalk;
+    else if (own.command == eBoidInfo::STAND)
+    {
+        target = 0.0f;
+        factor = 1.0f;
+    }
+}
+
+// The gait the step's distance s makes: a change is told to the actor
+// ("beginRun", "beginWalk", "beginStand"), whose scripts may move the boid
+// record, so the record is looked up again.
+eBoidInfo* eHorseBoids::changeGait(eBoidInfo* own, float s)
+{
+    const char* event = nullptr;
+    if (s >= velocityWalk && own->state != eBoidInfo::RUN)
+    {
+        event = "beginRun";
+        own->state = eBoidInfo::RUN;
+    }
+    else if (s >= 1.0f && s < velocityWalk && own->state != eBoidInfo::WALK)
+    {
+        event = "beginWalk";
+        own->state = eBoidInfo::WALK;
+    }
+    else if (s < 1.0f && own->state != eBoidInfo::STAND)
+    {
+        event = "beginStand";
+        own->state = eBoidInfo::STAND;
+    }
+    if (event)
+    {
+        sendv(actor, event);
+        own = &getBoid();
+    }
+    return own;
+}
+
+// Placement: collision-corrected, at the kept height, turned towards the
+// heading N (the model faces -y).
+void eHorseBoids::place(const ePoint3& pos, const ePoint3& N)
+{
     eScene* scene = eScene::current();
     const float sceneStep = scene ? scene->getAnimate()->getDelta() : 0.0f;
     const ePoint3 v =

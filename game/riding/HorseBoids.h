@@ -14,6 +14,8 @@
 #include "core/Quat.h"
 #include "game/riding/BoidsBase.h"
 
+#include <vector>
+
 class eHorseBoids : public eBoidsBase
 {
     E_TYPE(eHorseBoids)
@@ -43,6 +45,18 @@ public:
     // of the world's colliders near the actor.
     ePoint3 computeSphereResponse(const ePoint3& pos, const ePoint3& offset, float radius, const ePoint3& velocity,
                                   const eQuat& rot);
+
+    // The steps of update.
+    struct Survey
+    {
+        ePoint3 P{0.0f}, Q{0.0f}; // the way away from the predator, and where it stands
+        bool hasPredator = false;
+        std::vector<int> mates; // the boids near enough to flock with
+    };
+    void surveyHerd(const ePoint3& q, Survey& out) const;
+    void targetSpeed(const eBoidInfo& own, bool afraid, float pd, float& target, float& factor) const;
+    eBoidInfo* changeGait(eBoidInfo* own, float s);
+    void place(const ePoint3& pos, const ePoint3& N);
 
     float insideTime; // time spent at or below the fence line
     float height;     // the z the actor keeps

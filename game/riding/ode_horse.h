@@ -226,6 +226,19 @@ public:
 
     // --- Motion, each physics sub-step ---
     void computeLoads(float dt);
+    // Its steps, in order.
+    void updateContactState(float dt);
+    void followCourseSpline(float dt, const eQuat& q, const ePoint3& p);
+    void followMotionSpline(const ePoint3& p);
+    void recogniseJumps(float dt);
+    bool nearbyFoalRuns(const ePoint3& p, float& foalSpeed) const;
+    void updateSpeedTarget(float dt, const ePoint3& v, bool foalRuns, float foalSpeed);
+    float alignGain(bool mh) const;
+    void stopSideways(float dt, const eQuat& q, const ePoint3& vl);
+    ePoint3 rootMotionSpeed() const;
+    void followRootMotion(const eQuat& q, const ePoint3& rm, const ePoint3& v);
+    void turnOnTheSpot(float dt, const eQuat& q);
+    ePoint3 holdHeight(float dt);
     // The impulse-to-force rule: the force that changes the body's velocity
     // by dv over a sub-step of dt frames.
     ePoint3 impulseToForce(const ePoint3& dv, float dt) const;

@@ -179,6 +179,74 @@ void eOde_horse::calcLoads(float dt, eOdeWorldBase* world)
 
 void eOde_horse::computeLoads(float dt)
 {
+    updateContactState(dt);
+    steering(dt);
+    checkObstacleGeoms();
+    rotateHeadAndSpine(dt);
+    eQuat q = getRot();
+    ePoint3 p = getPos();
+    followCourseSpline(dt, q, p);
+    followMotionSpline(p);
+
+    const ePoint3 v = getVelocity();
+    const eQuat qi = q.inverse();
+    ePoint3 vl = xf(qi, v);
+    const ePoint3 a = (v - prevVelocity) / dt;
+    ePoint3 at(0.0f);
+    if (a.norm() > 0.0f)
+    {
+        const ePoint3 vh = unit(v);
+        at = vh * (a % vh);
+    }
+    const ePoint3 lateral = a - at;
+
+    recogniseJumps(dt);
+    const bool mh = motionFromMH;
+    const bool jumping = pureJump;
+    if (braking && vl.y / 30.0f > -1.6f)
+        maxVelocityXY = 1.1f;
+
+    float foalSpeed = 0.0f;
+    const bool foalRuns = isHero() && nearbyFoalRuns(p, foalSpeed);
+    updateSpeedTarget(dt, v, foalRuns, foalSpeed);
+
+    bool overSpeed = false;
+    if (speedTarget > 1.2f && !standRot)
+        overSpeed = drive(dt, v, vl, lateral, mh);
+    if (!mh && !overSpeed)
+        drag(v);
+    alignHorse(alignGain(mh));
+    if (maxVelocityXY < 1.2f)
+        stopSideways(dt, q, vl);
+
+    const ePoint3 rm = rootMotionSpeed();
+    if (motionFromMH && actor)
+        followRootMotion(q, rm, v);
+
+    // The jump: the first step that sees pureJump ignores the animation's
+    // vertical motion.
+    float vz = rm.z;
+    if (jumping && !pureJumpLatch)
+    {
+        vz = 0.0f;
+        pureJumpLatch = true;
+        if (theGlobalSettings.isDebugHorse())
+            dprintf("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ");
+    }
+    if (jumping)
+        pureJumpDrive(dt, vz);
+    if (standRot)
+        turnOnTheSpot(dt, q);
+
+    p = holdHeight(dt);
+    if (kindMotionAtSpline && onMotionSpline)
+        dBodySetPosition(body, motionSplinePoint.x, motionSplinePoint.y, p.z);
+    prevVelocity = v;
+}
+
+// The obstacles ahead, the horse's contacts and the step's clocks.
+void eOde_horse::updateContactState(float dt)
+{
     if (freeJumping)
         findObstacle();
     checkObstacle();
@@ -197,88 +265,77 @@ void eOde_horse::computeLoads(float dt)
     // about to jump; with other horses about, their walls still count.
     if (isJumpZone() && std::popcount(_playerIndexesInUse) == 1)
         obstacleLeft = obstacleRight = false;
+}
 
-    steering(dt);
-    checkObstacleGeoms();
-    rotateHeadAndSpine(dt);
-    eQuat q = getRot();
-    ePoint3 p = getPos();
-
-    if (spline)
-    {
-        const float u0 = splineTime;
-        eSpline3D* c = spline->getSpline();
-        ::cyclicSplinePlaneIntegrate(splineTime, spline, p, 0.000001f, c && c->isLooped(), 0);
-        splinePoint = spline->getWSPoint(splineTime);
-        splineTangent = spline->getWSDeriv(splineTime).normalize();
-        // Passing the next obstacle on the spline without jumping it ends
-        // the course run.
-        if (nextObstacle >= 0 && nextObstacle < _obstacleInfos.length() && !isPlane && !jumpArmed && !isBrakeOut &&
-            _obstacleInfos[nextObstacle].splineTime < splineTime && !_obstacleInfos[nextObstacle].passed && actor)
-        {
-            sendv(actor, "avoidanceObstacle");
-            sendv(actor, "koniec");
-        }
-        const bool backwards = (competitionStarted && splineTime < 0.000001f) || splineTime < u0;
-        if (backwards && maxVelocityXY > 2.0f && xf(q, ePoint3(0.0f, -1.0f, 0.0f)) % splineTangent < 0.0f &&
-            !isPlane)
-            wrongWayTimer += dt;
-        else
-            wrongWayTimer = 0.0f;
-        wrongWay = wrongWayTimer > 120.0f;
-    }
-    else
+// The course spline: the horse's place on it, a skipped obstacle, and the
+// wrong-way clock.
+void eOde_horse::followCourseSpline(float dt, const eQuat& q, const ePoint3& p)
+{
+    if (!spline)
     {
         wrongWayTimer = 0.0f;
         wrongWay = false;
+        return;
     }
-
-    if (motionSpline && onMotionSpline)
+    const float u0 = splineTime;
+    eSpline3D* c = spline->getSpline();
+    ::cyclicSplinePlaneIntegrate(splineTime, spline, p, 0.000001f, c && c->isLooped(), 0);
+    splinePoint = spline->getWSPoint(splineTime);
+    splineTangent = spline->getWSDeriv(splineTime).normalize();
+    // Passing the next obstacle on the spline without jumping it ends
+    // the course run.
+    if (nextObstacle >= 0 && nextObstacle < _obstacleInfos.length() && !isPlane && !jumpArmed && !isBrakeOut &&
+        _obstacleInfos[nextObstacle].splineTime < splineTime && !_obstacleInfos[nextObstacle].passed && actor)
     {
-        if (maxVelocityXY > 1.2f)
-        {
-            eSpline3D* c = motionSpline->getSpline();
-            ::cyclicSplinePlaneIntegrate(motionSplineTime, motionSpline, p, 0.000001f, c && c->isLooped(), 0);
-        }
-        motionSplineTangent = motionSpline->getWSDeriv(motionSplineTime).normalize();
-        motionSplinePoint = motionSpline->getWSPoint(motionSplineTime);
+        sendv(actor, "avoidanceObstacle");
+        sendv(actor, "koniec");
+    }
+    const bool backwards = (competitionStarted && splineTime < 0.000001f) || splineTime < u0;
+    if (backwards && maxVelocityXY > 2.0f && xf(q, ePoint3(0.0f, -1.0f, 0.0f)) % splineTangent < 0.0f && !isPlane)
+        wrongWayTimer += dt;
+    else
+        wrongWayTimer = 0.0f;
+    wrongWay = wrongWayTimer > 120.0f;
+}
+
+// The motion spline the horse is led along, and its end.
+void eOde_horse::followMotionSpline(const ePoint3& p)
+{
+    if (!motionSpline || !onMotionSpline)
+        return;
+    if (maxVelocityXY > 1.2f)
+    {
+        eSpline3D* c = motionSpline->getSpline();
+        ::cyclicSplinePlaneIntegrate(motionSplineTime, motionSpline, p, 0.000001f, c && c->isLooped(), 0);
+    }
+    motionSplineTangent = motionSpline->getWSDeriv(motionSplineTime).normalize();
+    motionSplinePoint = motionSpline->getWSPoint(motionSplineTime);
+    motionSplineRot = buildFullQuatFromHeadingVec3D(motionSplineTangent);
+    bool ended = false;
+    if (motionSpline->getName() == "spline" && spline)
+    {
+        motionSplineTangent = spline->getWSDeriv(0.0f).normalize();
+        motionSplinePoint = spline->getWSPoint(0.0f);
         motionSplineRot = buildFullQuatFromHeadingVec3D(motionSplineTangent);
-        bool ended = false;
-        if (motionSpline->getName() == "spline" && spline)
-        {
-            motionSplineTangent = spline->getWSDeriv(0.0f).normalize();
-            motionSplinePoint = spline->getWSPoint(0.0f);
-            motionSplineRot = buildFullQuatFromHeadingVec3D(motionSplineTangent);
-            ended = length2D(p - motionSplinePoint) < 100.0f && motionSplineTime > 0.0001f;
-        }
-        if (motionSplineTime > 0.998f || ended)
-        {
-            atEndSpline = true;
-            motionSpline = nullptr;
-            onMotionSpline = false;
-            kindMotionAtSpline = false;
-        }
+        ended = length2D(p - motionSplinePoint) < 100.0f && motionSplineTime > 0.0001f;
     }
-
-    const ePoint3 v = getVelocity();
-    const eQuat qi = q.inverse();
-    ePoint3 vl = xf(qi, v);
-    const ePoint3 a = (v - prevVelocity) / dt;
-    ePoint3 at(0.0f);
-    if (a.norm() > 0.0f)
+    if (motionSplineTime > 0.998f || ended)
     {
-        const ePoint3 vh = unit(v);
-        at = vh * (a % vh);
+        atEndSpline = true;
+        motionSpline = nullptr;
+        onMotionSpline = false;
+        kindMotionAtSpline = false;
     }
-    const ePoint3 lateral = a - at;
+}
 
+// The rider's figure (free jumping or the course's order) and the jump's
+// flight.
+void eOde_horse::recogniseJumps(float dt)
+{
     if (freeJumping)
         freeRecognition(dt);
     else
         orderRecognition(dt);
-    const bool mh = motionFromMH;
-    const bool jumping = pureJump;
-
     if (jumpInFlight && pureJumpDown)
     {
         jumpInFlight = false;
@@ -287,62 +344,64 @@ void eOde_horse::computeLoads(float dt)
     }
     if (!jumpArmed)
         jumpInFlight = false;
+}
 
-    if (braking && vl.y / 30.0f > -1.6f)
-        maxVelocityXY = 1.1f;
-
-    bool foalRuns = false;
-    float foalSpeed = 0.0f;
-    if (isHero())
+// A foal running near the hero (faster than 7 units a frame): the hero keeps
+// pace with it. foalSpeed is the last near foal's speed.
+bool eOde_horse::nearbyFoalRuns(const ePoint3& p, float& foalSpeed) const
+{
+    bool runs = false;
+    eScene* scene = eScene::current();
+    const float step = scene ? scene->getAnimate()->getDelta() : 0.0f;
+    for (int i = 0; i < _tableFoals.length(); ++i)
     {
-        eScene* scene = eScene::current();
-        const float step = scene ? scene->getAnimate()->getDelta() : 0.0f;
-        for (int i = 0; i < _tableFoals.length(); ++i)
-        {
-            Actor* f = _tableFoals[i];
-            if (!f || length2D(f->worldSRP.position - p) >= 350.0f)
-                continue;
-            foalSpeed = step > 0.0f ? (f->worldSRP.position - f->prevWorldSRP.position).length() / step : 0.0f;
-            if (foalSpeed > 7.0f)
-                foalRuns = true;
-        }
+        Actor* f = _tableFoals[i];
+        if (!f || length2D(f->worldSRP.position - p) >= 350.0f)
+            continue;
+        foalSpeed = step > 0.0f ? (f->worldSRP.position - f->prevWorldSRP.position).length() / step : 0.0f;
+        if (foalSpeed > 7.0f)
+            runs = true;
     }
+    return runs;
+}
 
+// The speed the drive aims at: the rider's at a walk, in flight or beside a
+// running foal; slowing before an obstacle; otherwise eased towards the
+// rider's speed, less uphill.
+void eOde_horse::updateSpeedTarget(float dt, const ePoint3& v, bool foalRuns, float foalSpeed)
+{
+    float slope = std::fabs(xf(getQuatGround(), ePoint3(0.0f, 0.0f, 1.0f)).z);
+    if (v.z <= 0.0f && std::fabs(sensorContact(kFore).normal.z) > 0.8f)
+        slope = 1.0f;
+    if (maxVelocityXY < 1.2f || (jumpArmed && jumpInFlight) || foalRuns)
     {
-        float slope = std::fabs(xf(getQuatGround(), ePoint3(0.0f, 0.0f, 1.0f)).z);
-        if (v.z <= 0.0f && std::fabs(sensorContact(kFore).normal.z) > 0.8f)
-            slope = 1.0f;
-        if (maxVelocityXY < 1.2f || (jumpArmed && jumpInFlight) || foalRuns)
-        {
-            speedTarget = maxVelocityXY;
-            if (foalRuns && foalSpeed < maxVelocityXY && maxVelocityXY > 7.0f)
-                speedTarget = 0.95f * foalSpeed;
-        }
-        else if ((obstacleLeft || obstacleRight) && !braking && !isGalop)
-        {
-            const float rate = std::max(0.01f * (1000.0f - obstacleDistance) / 100.0f, 0.01f);
-            if (maxVelocityXY > 7.0f && speedTarget > 7.0f)
-                speedTarget += dt * (-rate * speedTarget);
-            else
-                speedTarget = 7.0f;
-        }
+        speedTarget = maxVelocityXY;
+        if (foalRuns && foalSpeed < maxVelocityXY && maxVelocityXY > 7.0f)
+            speedTarget = 0.95f * foalSpeed;
+    }
+    else if ((obstacleLeft || obstacleRight) && !braking && !isGalop)
+    {
+        const float rate = std::max(0.01f * (1000.0f - obstacleDistance) / 100.0f, 0.01f);
+        if (maxVelocityXY > 7.0f && speedTarget > 7.0f)
+            speedTarget += dt * (-rate * speedTarget);
         else
-        {
-            float k = accCoeff;
-            if (braking)
-                k = isBrakeOut ? 0.1f : 0.05f;
-            speedTarget += dt * k * (maxVelocityXY * slope * slope * slope - speedTarget);
-        }
-        if (speedTarget > maxVelocityXY && obstacleRight)
-            speedTarget = maxVelocityXY;
+            speedTarget = 7.0f;
     }
+    else
+    {
+        float k = accCoeff;
+        if (braking)
+            k = isBrakeOut ? 0.1f : 0.05f;
+        speedTarget += dt * k * (maxVelocityXY * slope * slope * slope - speedTarget);
+    }
+    if (speedTarget > maxVelocityXY && obstacleRight)
+        speedTarget = maxVelocityXY;
+}
 
-    bool overSpeed = false;
-    if (speedTarget > 1.2f && !standRot)
-        overSpeed = drive(dt, v, vl, lateral, mh);
-    if (!mh && !overSpeed)
-        drag(v);
-
+// How hard the body is turned upright: harder on the turn spring, softly
+// under root motion, and with the spin when turning on the spot.
+float eOde_horse::alignGain(bool mh) const
+{
     float gain = 10.0f;
     if (turnSpringOn)
         gain = 20.0f;
@@ -353,18 +412,24 @@ void eOde_horse::computeLoads(float dt)
         const float wz = float(dBodyGetAngularVel(body)[2]);
         gain = 2.0f + wz * wz;
     }
-    alignHorse(gain);
+    return gain;
+}
 
-    if (maxVelocityXY < 1.2f)
+// At a walk the horizontal drift is cancelled (and the turn stops), unless
+// the horse turns on the spot.
+void eOde_horse::stopSideways(float dt, const eQuat& q, const ePoint3& vl)
+{
+    const ePoint3 f = impulseToForce(xf(q, ePoint3(-vl.x, -vl.y, 0.0f)), dt);
+    if (!standRot)
     {
-        const ePoint3 f = impulseToForce(xf(q, ePoint3(-vl.x, -vl.y, 0.0f)), dt);
-        if (!standRot)
-        {
-            turnAngle = turnRate = 0.0f;
-            dBodyAddForce(body, f.x, f.y, f.z);
-        }
+        turnAngle = turnRate = 0.0f;
+        dBodyAddForce(body, f.x, f.y, f.z);
     }
+}
 
+// The animation's root motion as a speed per frame (0 on a scene step of 0).
+ePoint3 eOde_horse::rootMotionSpeed() const
+{
     ePoint3 rm(0.0f);
     if (actor)
     {
@@ -374,70 +439,64 @@ void eOde_horse::computeLoads(float dt)
         if (step > 0.0f)
             rm = actor->getSRPCtrlDelta().position * (30.0f / step);
     }
-    if (motionFromMH && actor)
-    {
-        const float s = 0.9f * turnAngle;
-        ePoint3 heading = xf(buildQuat(0.0f, 0.0f, 1.0f, -s), xf(q, ePoint3(0.0f, -1.0f, 0.0f))).normalize();
-        heading = heading * rm.length();
-        dBodySetLinearVel(body, heading.x, heading.y, 0.0);
-        dBodySetAngularVel(body, 0.0, 0.0, clampf(2.045f * s, -0.95f, 0.95f));
-        speedTarget = 6.0f;
-        prevVelocity = v;
-    }
+    return rm;
+}
 
-    // The jump: the first step that sees pureJump ignores the animation's
-    // vertical motion.
-    float vz = rm.z;
-    if (jumping && !pureJumpLatch)
-    {
-        vz = 0.0f;
-        pureJumpLatch = true;
-        if (theGlobalSettings.isDebugHorse())
-            dprintf("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX ");
-    }
-    if (jumping)
-        pureJumpDrive(dt, vz);
-
-    if (standRot)
-    {
-        const dReal* f = dBodyGetForce(body);
-        dBodyAddForce(body, -f[0], -f[1], -f[2]);
-        const float m = activeAnimTime() > 20.0f ? 60.0f : 10.0f;
-        const ePoint3 side = xf(q, ePoint3(standRotLeft ? m : -m, 0.0f, 0.0f));
-        const ePoint3 force = impulseToForce(ePoint3(side.x, side.y, 0.0f), dt);
-        dBodyAddForceAtRelPos(body, force.x, force.y, force.z, 0.0, -40.0, 0.0);
-        dBodyAddForceAtRelPos(body, 0.25f * force.x, 0.25f * force.y, 0.25f * force.z, 0.0, 80.0, 0.0);
-        dBodySetLinearVel(body, 0.0, 0.0, 0.0);
-    }
-
-    {
-        q = getRot();
-        p = getPos();
-        vl = xf(q.inverse(), getVelocity());
-        const ePoint3 fore = sensorContact(kFore).position, hind = sensorContact(kHind).position;
-        const float hz = fore.z + 80.0f * (hind.z - fore.z) / 180.0f;
-        float h = bodyHeight + hz - p.z;
-        float r = -compEuler(q).x;
-        if (std::fabs(r) > 0.8f)
-            r = 0.0f;
-        if (h > 0.0f)
-            h *= 100.0f * std::tan(std::fabs(r)) + 1.0f;
-        if (xf(q, ePoint3(0.0f, 0.0f, 1.0f)).z < 0.1f)
-            h = 0.0f;
-        const float vz = h / dt;
-        const float vlz = standRot ? 0.0f : vl.z;
-        const ePoint3 force = impulseToForce(xf(q, ePoint3(0.0f, 0.0f, vz - vlz)), dt);
-        if (heightHoldOn)
-        {
-            const ePoint3 acc = xf(q.inverse(), toEngine(dBodyGetForce(body)));
-            dBodyAddRelForce(body, 0.0, 0.0, -acc.z);
-            dBodyAddForce(body, force.x, force.y, force.z);
-        }
-    }
-
-    if (kindMotionAtSpline && onMotionSpline)
-        dBodySetPosition(body, motionSplinePoint.x, motionSplinePoint.y, p.z);
+// Moved by the animation: the body goes where the root motion points,
+// turned by the turn angle.
+void eOde_horse::followRootMotion(const eQuat& q, const ePoint3& rm, const ePoint3& v)
+{
+    const float s = 0.9f * turnAngle;
+    ePoint3 heading = xf(buildQuat(0.0f, 0.0f, 1.0f, -s), xf(q, ePoint3(0.0f, -1.0f, 0.0f))).normalize();
+    heading = heading * rm.length();
+    dBodySetLinearVel(body, heading.x, heading.y, 0.0);
+    dBodySetAngularVel(body, 0.0, 0.0, clampf(2.045f * s, -0.95f, 0.95f));
+    speedTarget = 6.0f;
     prevVelocity = v;
+}
+
+// Turning on the spot: the step's forces are replaced by a side push at the
+// hindquarters and a quarter of it at the fore, and the body stands still.
+void eOde_horse::turnOnTheSpot(float dt, const eQuat& q)
+{
+    const dReal* f = dBodyGetForce(body);
+    dBodyAddForce(body, -f[0], -f[1], -f[2]);
+    const float m = activeAnimTime() > 20.0f ? 60.0f : 10.0f;
+    const ePoint3 side = xf(q, ePoint3(standRotLeft ? m : -m, 0.0f, 0.0f));
+    const ePoint3 force = impulseToForce(ePoint3(side.x, side.y, 0.0f), dt);
+    dBodyAddForceAtRelPos(body, force.x, force.y, force.z, 0.0, -40.0, 0.0);
+    dBodyAddForceAtRelPos(body, 0.25f * force.x, 0.25f * force.y, 0.25f * force.z, 0.0, 80.0, 0.0);
+    dBodySetLinearVel(body, 0.0, 0.0, 0.0);
+}
+
+// Keeps the body its height above the ground between the fore and hind
+// sensors (more on a steep roll, none upside down). Returns the body's
+// position as read for it.
+ePoint3 eOde_horse::holdHeight(float dt)
+{
+    const eQuat q = getRot();
+    const ePoint3 p = getPos();
+    const ePoint3 vl = xf(q.inverse(), getVelocity());
+    const ePoint3 fore = sensorContact(kFore).position, hind = sensorContact(kHind).position;
+    const float hz = fore.z + 80.0f * (hind.z - fore.z) / 180.0f;
+    float h = bodyHeight + hz - p.z;
+    float r = -compEuler(q).x;
+    if (std::fabs(r) > 0.8f)
+        r = 0.0f;
+    if (h > 0.0f)
+        h *= 100.0f * std::tan(std::fabs(r)) + 1.0f;
+    if (xf(q, ePoint3(0.0f, 0.0f, 1.0f)).z < 0.1f)
+        h = 0.0f;
+    const float vz = h / dt;
+    const float vlz = standRot ? 0.0f : vl.z;
+    const ePoint3 force = impulseToForce(xf(q, ePoint3(0.0f, 0.0f, vz - vlz)), dt);
+    if (heightHoldOn)
+    {
+        const ePoint3 acc = xf(q.inverse(), toEngine(dBodyGetForce(body)));
+        dBodyAddRelForce(body, 0.0, 0.0, -acc.z);
+        dBodyAddForce(body, force.x, force.y, force.z);
+    }
+    return p;
 }
 
 // ---------------------------------------------------------------------------

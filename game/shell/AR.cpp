@@ -106,7 +106,7 @@ void eAR::postLoadLevel(const char*)
         t->attachTo(globalEnvOrScene(scene), -1);
     }
     if (_dumpScene)
-        scene->dump(std::cout, 0);
+        scene->dump(logStream(), 0);
     if (_keyU)
         _app->onKey(0x55, 0, 0);
 }

@@ -43,11 +43,9 @@ void insertAt(eArray<T>& a, int at, const T& v)
         std::swap(a[i], a[i - 1]);
 }
 
-// A proxy of the hero category marks a start point.
+// A proxy of the hero category (proxy type 1) marks a start point.
 bool isStartProxy(eNode* node)
 {
-    if (eGameApplication::_Hooks.isStartProxy)
-        return eGameApplication::_Hooks.isStartProxy(node);
     return node->instanceOf(&eProxy::_TypeInfo) && static_cast<eProxy*>(node)->getCategory() == eProxy::CAT_HERO;
 }
 

@@ -82,8 +82,6 @@ public:
         // The actor made from a script path (".def"); by default the
         // script runtime's loader.
         eRef<Actor> (*factoryActor)(const eString& path) = nullptr;
-        // A proxy of proxy type 1 (a start proxy).
-        bool (*isStartProxy)(eNode* node) = nullptr;
         // The enemy-group coordinator's pre-update.
         void (*groupManagerPreUpdate)() = nullptr;
         // The hero's parent gadget takes the child; false when the hero

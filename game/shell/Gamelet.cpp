@@ -1,4 +1,5 @@
 #include "game/shell/Gamelet.h"
+#include "game/shell/LevelProps.h"
 
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"
@@ -1026,8 +1027,8 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
         if (menuActor)
             beginScene(menuActor.get());
     }
-    if (load.listLevel && _Hooks.loadLevelProps)
-        _Hooks.loadLevelProps(load.name);
+    if (load.listLevel)
+        levelProps_load(load.name);
     if (_Hooks.grayCollisionOnlyMeshes)
         _Hooks.grayCollisionOnlyMeshes(scene);
     // A cheat entered before the load (or in the level before) acts before

@@ -266,7 +266,6 @@ public:
         // printed and reset.
         void (*dumpCustomisationTimes)() = nullptr;
         void (*genNaviData)(bool listLevel, const eString& name) = nullptr;
-        void (*loadLevelProps)(const eString& name) = nullptr;
         // The network match around the level's begin: before the scene
         // begins, and once the level stands ready.
         void (*netPreBegin)() = nullptr;

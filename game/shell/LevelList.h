@@ -192,9 +192,6 @@ public:
     void dump() const;
     void dumpItems(const char* tag) const;
 
-    // The name pools' loader, run at the end of initialize (installed by
-    // the persistent-float service when it stands).
-    static void (*_LoadNamePools)();
     static int _DefaultNumItems[E_MAX_ITEMS_TO_COLLECT];
     static int _DoNotLocalizeLevelsNames;
     // Set while save-game reports are kept quiet (the default).

@@ -212,8 +212,3 @@ int levelProps_load(eString levelPath)
 {
     return levelProps_load0(levelPath);
 }
-
-void installLevelProps()
-{
-    eDod2Gamelet::_Hooks.loadLevelProps = [](const eString& name) { levelProps_load(name); };
-}

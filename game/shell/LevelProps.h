@@ -51,5 +51,3 @@ bool loadIntoGadgets(Actor* actor, eXmlNode* node);
 // One store's document (its root, or null for a document without an
 // element): 1 when it loaded cleanly, 0 after the first wrong element.
 int levelProps_loadDocument(ePropertyStoreDesc* store, eXmlNode* root);
-// Level loading's hook.
-void installLevelProps();

@@ -6,6 +6,7 @@
 #include "core/TextFileReader.h"
 #include "core/lang.h"
 #include "game/shell/LevelList.h"
+#include "game/shell/PfaPool.h"
 #include "scene/MPGame.h"
 #include "script/actor/Actor.h"
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <strings.h>
 
-void (*eLevelList::_LoadNamePools)() = nullptr;
 int eLevelList::_DefaultNumItems[E_MAX_ITEMS_TO_COLLECT] = {};
 int eLevelList::_DoNotLocalizeLevelsNames = 0;
 bool eLevelList::_SaveGameQuiet = true;
@@ -187,8 +187,9 @@ void eLevelList::initialize()
     if (getCount() == 0)
         errorf("%s: No levels.", "levels.ini");
     checkSaveImageFits();
-    if (_LoadNamePools)
-        _LoadNamePools();
+    // The persistent values' name tables, once the levels are known.
+    thePfaPool.load();
+    theAidPool.load();
 }
 
 namespace

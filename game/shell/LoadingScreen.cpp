@@ -65,7 +65,10 @@ void showBitmap(eUIImage* image, const eRef<eBitmap>& bitmap)
 }
 } // namespace
 
-std::thread (*eLoadingScreen::_StartThread)(eLoadingScreen* screen) = &startLoadingThread;
+std::thread eLoadingScreen::startThread()
+{
+    return startLoadingThread(this);
+}
 
 eLoadingScreen::eLoadingScreen()
 {
@@ -183,7 +186,7 @@ void eLoadingScreen::beginLoadingScreen(const eString& levelName, int)
     vidSetSideFrames(true);
     try
     {
-        _thread = _StartThread(this);
+        _thread = startThread();
     }
     catch (const std::system_error&)
     {

@@ -71,8 +71,8 @@ public:
     int getIntervals(long long* out, int max) const;
 
     // The loading thread's start; raises std::system_error when the host
-    // cannot start one. Tests replace it to see the failure.
-    static std::thread (*_StartThread)(eLoadingScreen* screen);
+    // cannot start one.
+    virtual std::thread startThread();
     static void staticThreadProc(void* screen);
 
     eRef<eUIAsset> _asset;

@@ -50,15 +50,6 @@ ePfaPool::ePfaPool(const char* prefix_, bool expose) : prefix(prefix_), exposePr
 
 ePfaPool::~ePfaPool() = default;
 
-// The level list loads both tables at the end of its start-up.
-void installNamePools()
-{
-    eLevelList::_LoadNamePools = [] {
-        thePfaPool.load();
-        theAidPool.load();
-    };
-}
-
 void ePfaPool::load()
 {
     count = 0;

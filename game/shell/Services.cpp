@@ -15,7 +15,6 @@
 
 // Each installer lives beside what it installs, in the file named.
 void installLeaderId(); // LevelList.cpp: the players' leader persists across levels
-void installNamePools(); // PfaPool.cpp: the level list loads the persistent-float names
 void installMemoryCard(); // MemoryCardWII.cpp: the start-up stage makes the save device
 void installAutosaver(); // Autosaver.cpp: the package registration names theAutosaver
 
@@ -35,10 +34,8 @@ Actor* runningGameHero()
 void registerGameShellServices()
 {
     installLeaderId();
-    installNamePools();
     installMemoryCard();
     installAutosaver();
-    installLevelProps();   // LevelProps.cpp: level loading applies the property stores
     installFlowDiagrams(); // NgObject.cpp: the start-up stage registers the diagram file type
     // Scripts reach the level changer by name through the game's package.
     thePackageHooks.levelChanger = &theLevelChanger;

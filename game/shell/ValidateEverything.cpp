@@ -1,4 +1,5 @@
 #include "game/shell/ValidateEverything.h"
+#include "core/Log.h"
 
 #include "anim/Ctrl.h"
 #include "collision/ALBox.h"
@@ -50,7 +51,7 @@ bool isCameraMessage(const eString& message)
 
 void report(const char* what, eNode* node)
 {
-    std::printf("%s[%s]: %s\n", what, node->getType()->getName(), node->getName().c_str());
+    informationf("%s[%s]: %s", what, node->getType()->getName(), node->getName().c_str());
 }
 } // namespace
 

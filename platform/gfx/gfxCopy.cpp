@@ -23,7 +23,7 @@ inline void pixelAt(int x, int y, int out[4])
 
 // n words at p set to v, four at a time where the compiler's own fill goes
 // one by one.
-void fillWords(uint32_t* p, int n, uint32_t v)
+GFX_KERNEL void fillWords(uint32_t* p, int n, uint32_t v)
 {
     int i = 0;
 #ifdef __SSE2__
@@ -53,21 +53,23 @@ void clearRect(int left, int top, int width, int height)
     if (left >= right || top >= bottom)
         return;
     const uint32_t z = g.clearZ & 0xFFFFFF;
-    // Rows of the full width lie end to end: one run for all of them.
-    int runs = bottom - top, length = right - left;
-    if (left == 0 && right == kEfbWidth)
-        length *= runs, runs = 1;
-    for (int y = top; y < top + runs; ++y)
-    {
-        uint32_t* row = g.color.data() + size_t(y) * kEfbWidth + left;
-        if (keep == 0)
-            fillWords(row, length, set);
-        else
-            for (int x = 0; x < length; ++x)
-                row[x] = set | (row[x] & keep);
-        if (g.zUpdate)
-            fillWords(g.depth.data() + size_t(y) * kEfbWidth + left, length, z);
-    }
+    shareRows(bottom - top, [&](int first, int end) {
+        // Rows of the full width lie end to end: one run for all of them.
+        int runs = end - first, length = right - left;
+        if (left == 0 && right == kEfbWidth)
+            length *= runs, runs = 1;
+        for (int y = top + first; y < top + first + runs; ++y)
+        {
+            uint32_t* row = g.color.data() + size_t(y) * kEfbWidth + left;
+            if (keep == 0)
+                fillWords(row, length, set);
+            else
+                for (int x = 0; x < length; ++x)
+                    row[x] = set | (row[x] & keep);
+            if (g.zUpdate)
+                fillWords(g.depth.data() + size_t(y) * kEfbWidth + left, length, z);
+        }
+    });
 }
 
 // The source rectangle decoded to 8-bit RGB, once per display copy: the
@@ -107,19 +109,21 @@ inline void decodeFourRGBA6(const uint32_t* src, uint8_t* dst)
 }
 #endif
 
+// The rows first .. end - 1 of the source rectangle.
 template <int PF>
-void decodeRows(int left, int top, int width, int height)
+GFX_KERNEL void decodeRowsOf(int left, int top, int width, int height, int first, int end)
 {
-    // Two spare bytes: the four-pixel steps write a little past their pixels.
-    gDispRows.resize(size_t(width) * height * 3 + 2);
-    for (int y = 0; y < height; ++y)
+    for (int y = first; y < end; ++y)
     {
         const uint32_t* src = g.color.data() + size_t(top + y) * kEfbWidth + left;
         uint8_t* dst = gDispRows.data() + size_t(y) * width * 3;
         int x = 0;
 #ifdef __SSE2__
+        // A row's last four pixels write into the next row, which another
+        // thread may be decoding, unless it is this one's or the spare bytes.
+        const int whole = y + 1 < end || end == height ? width : width - 1;
         if constexpr (PF == GFX_PF_RGBA6_Z24)
-            for (; x + 4 <= width; x += 4, dst += 12)
+            for (; x + 4 <= whole; x += 4, dst += 12)
                 decodeFourRGBA6(src + x, dst);
 #endif
         for (; x < width; ++x, dst += 3)
@@ -147,9 +151,17 @@ void decodeRows(int left, int top, int width, int height)
     }
 }
 
+template <int PF>
+void decodeRows(int left, int top, int width, int height)
+{
+    // Two spare bytes: the four-pixel steps write a little past their pixels.
+    gDispRows.resize(size_t(width) * height * 3 + 2);
+    shareRows(height, [&](int first, int end) { decodeRowsOf<PF>(left, top, width, height, first, end); });
+}
+
 // One line of the vertical filter with weights whose sums stay within 16 bits:
 // (a * wa + c * wc + b * wb + 32) >> 6, at most 255.
-void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n, uint16_t wa,
+GFX_KERNEL void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n, uint16_t wa,
                       uint16_t wc, uint16_t wb)
 {
     size_t i = 0;
@@ -186,33 +198,35 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     const int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
     const size_t n = size_t(copyW) * 3;
     const bool narrow = 255 * (wAbove + wAt + wBelow) + 32 <= 0xFFFF;
-    for (uint32_t j = 0; j < g.dispLines; ++j)
-    {
-        int sy = int(float(j) / g.dispYScale);
-        if (sy >= height)
-            sy = height - 1;
-        int ya = sy > 0 ? sy - 1 : sy, yb = sy + 1 < height ? sy + 1 : sy;
-        uint8_t* row = out + size_t(j) * g.dispDstW * 3;
-        const uint8_t* c = gDispRows.data() + size_t(sy) * width * 3;
-        if (!g.vFilter)
+    shareRows(int(g.dispLines), [&](int first, int end) {
+        for (int j = first; j < end; ++j)
         {
-            memcpy(row, c, n);
-            continue;
+            int sy = int(float(j) / g.dispYScale);
+            if (sy >= height)
+                sy = height - 1;
+            int ya = sy > 0 ? sy - 1 : sy, yb = sy + 1 < height ? sy + 1 : sy;
+            uint8_t* row = out + size_t(j) * g.dispDstW * 3;
+            const uint8_t* c = gDispRows.data() + size_t(sy) * width * 3;
+            if (!g.vFilter)
+            {
+                memcpy(row, c, n);
+                continue;
+            }
+            const uint8_t* a = gDispRows.data() + size_t(ya) * width * 3;
+            const uint8_t* b = gDispRows.data() + size_t(yb) * width * 3;
+            if (narrow)
+            {
+                // The usual weights (summing to 64) keep every sum within 16 bits.
+                filterLineNarrow(row, a, c, b, n, uint16_t(wAbove), uint16_t(wAt), uint16_t(wBelow));
+                continue;
+            }
+            for (size_t i = 0; i < n; ++i)
+            {
+                int v = (a[i] * wAbove + c[i] * wAt + b[i] * wBelow + 32) >> 6;
+                row[i] = uint8_t(v > 255 ? 255 : v);
+            }
         }
-        const uint8_t* a = gDispRows.data() + size_t(ya) * width * 3;
-        const uint8_t* b = gDispRows.data() + size_t(yb) * width * 3;
-        if (narrow)
-        {
-            // The usual weights (summing to 64) keep every sum within 16 bits.
-            filterLineNarrow(row, a, c, b, n, uint16_t(wAbove), uint16_t(wAt), uint16_t(wBelow));
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i)
-        {
-            int v = (a[i] * wAbove + c[i] * wAt + b[i] * wBelow + 32) >> 6;
-            row[i] = uint8_t(v > 255 ? 255 : v);
-        }
-    }
+    });
 }
 
 #ifdef __SSE2__
@@ -238,6 +252,9 @@ inline void sixBitComponents8(__m128i p0, __m128i p1, __m128i c[4])
 // The texels of a copy to a texture: the source rectangle (left, top, sw x
 // sh), box-filtered or not, to w x h texels in the copy's tiled format.
 template <int PF>
+GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, int w, int first, int end);
+
+template <int PF>
 void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
 {
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
@@ -246,7 +263,16 @@ void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
     // tiles needs clearing.
     if (w % 4 != 0 || h % 4 != 0)
         memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
-    for (int y = 0; y < h; ++y)
+    // Each row of texels writes bytes of its own in its row of tiles.
+    shareRows(h, [&](int first, int end) { copyTexelRows<PF>(out, left, top, sw, sh, w, first, end); });
+}
+
+template <int PF>
+GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, int w, int first, int end)
+{
+    const int tilesX = (w + 3) / 4;
+    const int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
+    for (int y = first; y < end; ++y)
     {
         int x = 0;
 #ifdef __SSE2__

@@ -8,6 +8,26 @@
 
 namespace gfxi {
 
+// The pixel kernels (span shading, the fixed combiner programs, the screen
+// passes and copies) are built twice where the compiler can: for the x86-64
+// baseline and for processors with AVX2, the loader picking one by the
+// processor it runs on. The code is the same SSE2 either way; the AVX2 build
+// takes the three-operand instruction forms (no register copies before each
+// step) and widens the compiler's own loops. Integer lanes and single
+// floats without contraction give the same bytes on both.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__AVX2__)
+#define GFX_KERNEL [[gnu::target_clones("avx2", "default")]]
+#else
+#define GFX_KERNEL
+#endif
+// Kernels written for AVX2 beside their baseline form, taken where the
+// processor has it (and the rasteriser's option allows).
+#if defined(__GNUC__) && defined(__x86_64__)
+#define GFX_WIDE_KERNELS 1
+#else
+#define GFX_WIDE_KERNELS 0
+#endif
+
 const int kEfbWidth = 640;
 const int kEfbHeight = 528;
 
@@ -192,6 +212,10 @@ void preparePixels();
 // pair at a time (the reference the spans are checked against); returns the
 // setting it replaces. Takes effect at the next primitive.
 bool setSpanShading(bool on);
+// The AVX2 kernels taken where the processor has them (on, the default) or
+// the baseline ones everywhere; returns the setting it replaces. Takes
+// effect at the next primitive.
+bool setWideKernels(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Two triangles drawn one after the other, as rasterTriangle draws them;
 // where they make a flat rectangle facing the screen, as one rectangle.
@@ -239,6 +263,42 @@ void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
 // Frame buffer pixel access in the current format.
 void readPixel(uint32_t raw, int out[4]);
 uint32_t encodePixel(const int rgba[4], int x, int y, uint32_t old, bool colorMask, bool alphaMask);
+
+// The shading threads (gfxThreads.h): runs job(share, shares, thread, ctx)
+// once for every share 0 .. shares - 1, each on whichever thread claims it
+// first (thread 0 the caller, up to shadingThreads() - 1), and returns when
+// all are done. What a share does must not depend on the thread that runs
+// it; with one thread the caller runs them all in order.
+using ShareJob = void (*)(int share, int shares, int thread, void* ctx);
+void runShares(ShareJob job, void* ctx, int shares);
+int shadingThreads();
+// Shares a job is cut into per thread: more than one, so that threads that
+// start late or run slowly leave their part to the others.
+const int kSharesPerThread = 3;
+
+// Runs body(first, end) over the rows 0 .. rows - 1 in bands of whole rows,
+// one a shading thread, for passes whose rows are independent of each other
+// (copies, clears); short passes run on the calling thread alone.
+template <class Body>
+void shareRows(int rows, Body&& body)
+{
+    if (rows < 64 || shadingThreads() <= 1)
+    {
+        body(0, rows);
+        return;
+    }
+    struct Ctx
+    {
+        Body* body;
+        int rows;
+    } ctx = {&body, rows};
+    runShares(
+        [](int share, int shares, int, void* p) {
+            const Ctx& c = *static_cast<const Ctx*>(p);
+            (*c.body)(int(int64_t(c.rows) * share / shares), int(int64_t(c.rows) * (share + 1) / shares));
+        },
+        &ctx, shadingThreads() * kSharesPerThread);
+}
 
 // Display-list recording helpers.
 bool recording();

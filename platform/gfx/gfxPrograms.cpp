@@ -8,6 +8,10 @@
 #ifdef __SSE2__
 #include "platform/gfx/gfxSample.h"
 
+#if GFX_WIDE_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace gfxi {
 
 namespace {
@@ -74,7 +78,42 @@ inline __m128i litStage(const TwoMapProgram::Op& op, bool plain, const LitProgra
     return _mm_min_epi16(_mm_max_epi16(v, ld(op.lo)), ld(op.hi));
 }
 
+// litStage for the short form: a and d constants, b the constant with y
+// masked in where YB is set (else x), c the constant with x masked in.
+template <bool YB>
+inline __m128i litShortStage(const TwoMapProgram::Op& op, bool plain, const LitProgram::Operand* in, __m128i x, __m128i y)
+{
+    const __m128i b = YB ? _mm_or_si128(_mm_and_si128(y, ld(in[1].my)), ld(in[1].k))
+                         : _mm_or_si128(_mm_and_si128(x, ld(in[1].mx)), ld(in[1].k));
+    const __m128i c = _mm_or_si128(_mm_and_si128(x, ld(in[2].mx)), ld(in[2].k));
+    const __m128i l = lerp(ld(in[0].k), b, c);
+    if (!plain)
+        return finish(op, ld(in[3].k), l);
+    const __m128i neg = ld(op.neg);
+    const __m128i v = _mm_add_epi16(ld(in[3].k), _mm_sub_epi16(_mm_xor_si128(l, neg), neg));
+    return _mm_min_epi16(_mm_max_epi16(v, ld(op.lo)), ld(op.hi));
+}
+
 } // namespace
+
+bool litShortForm(const LitProgram& prog)
+{
+    auto none = [](const int16_t* m) {
+        for (int k = 0; k < 8; ++k)
+            if (m[k])
+                return false;
+        return true;
+    };
+    const LitProgram::Operand* s1 = prog.in[0];
+    const LitProgram::Operand* s2 = prog.in[1];
+    if (prog.oneStage)
+        return none(s1[0].mx) && none(s1[0].my) && none(s1[3].mx) && none(s1[3].my) && none(s1[1].mx) &&
+               none(s1[2].my);
+    for (int i : {0, 3})
+        if (!none(s1[i].mx) || !none(s1[i].my) || !none(s2[i].mx) || !none(s2[i].my))
+            return false;
+    return none(s1[1].my) && none(s1[2].my) && none(s2[1].mx) && none(s2[2].my);
+}
 
 void twoMapFour(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4])
 {
@@ -147,11 +186,253 @@ void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, in
     for (int n = 0; n < 2; ++n)
     {
         const __m128i r0 = prog.passInput ? in[n] : finish(prog.op[0], in[n], _mm_setzero_si128());
+        if (prog.oneStage)
+        {
+            out[n] = prog.shortForm ? litShortStage<true>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0)
+                                    : litStage(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
+            continue;
+        }
+        if (prog.shortForm)
+        {
+            const __m128i r1 = litShortStage<false>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
+            out[n] = litShortStage<true>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+            continue;
+        }
         const __m128i r1 = litStage(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
         out[n] = litStage(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
     }
     pairsToComponents(out[0], out[1], src);
 }
+
+#if GFX_WIDE_KERNELS
+bool wideKernelsAvailable()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+namespace {
+
+// The steps above on both pixel pairs at once: a 256-bit vector holds the
+// first pair's eight lanes, then the second's. Every step works within its
+// 128-bit half, as the pair steps do.
+#define GFX_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+GFX_WIDE __m256i ld2(const int16_t* p)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+GFX_WIDE __m256i finish2(const TwoMapProgram::Op& op, __m256i d, __m256i lerp)
+{
+    const __m256i neg = ld2(op.neg);
+    __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(lerp, neg), neg));
+    v = _mm256_mullo_epi16(_mm256_add_epi16(v, ld2(op.bias)), ld2(op.mul));
+    const __m256i half = ld2(op.half);
+    v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
+    return _mm256_min_epi16(_mm256_max_epi16(v, ld2(op.lo)), ld2(op.hi));
+}
+
+GFX_WIDE __m256i lerp2(__m256i a, __m256i b, __m256i c)
+{
+    const __m256i cf = _mm256_add_epi16(c, _mm256_srli_epi16(c, 7));
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), cf)),
+                                         _mm256_mullo_epi16(b, cf));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+GFX_WIDE __m256i operand2(const LitProgram::Operand& o, __m256i x, __m256i y)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(x, ld2(o.mx)), _mm256_and_si256(y, ld2(o.my))), ld2(o.k));
+}
+
+// litStage or, with Short, litShortStage<true> where YB is set and
+// litShortStage<false> where it is not.
+template <bool Short, bool YB>
+GFX_WIDE __m256i litStage2(const TwoMapProgram::Op& op, bool plain, const LitProgram::Operand* in, __m256i x, __m256i y)
+{
+    __m256i d, l;
+    if constexpr (Short)
+    {
+        const __m256i b = YB ? _mm256_or_si256(_mm256_and_si256(y, ld2(in[1].my)), ld2(in[1].k))
+                             : _mm256_or_si256(_mm256_and_si256(x, ld2(in[1].mx)), ld2(in[1].k));
+        const __m256i c = _mm256_or_si256(_mm256_and_si256(x, ld2(in[2].mx)), ld2(in[2].k));
+        d = ld2(in[3].k);
+        l = lerp2(ld2(in[0].k), b, c);
+    }
+    else
+    {
+        d = operand2(in[3], x, y);
+        l = lerp2(operand2(in[0], x, y), operand2(in[1], x, y), operand2(in[2], x, y));
+    }
+    if (!plain)
+        return finish2(op, d, l);
+    const __m256i neg = ld2(op.neg);
+    const __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(l, neg), neg));
+    return _mm256_min_epi16(_mm256_max_epi16(v, ld2(op.lo)), ld2(op.hi));
+}
+
+// wrapDirect on both pairs' coordinates.
+template <bool Clamp>
+GFX_WIDE __m256i wrap2(__m256i c, __m256i andMask, __m256i last)
+{
+    c = _mm256_and_si256(c, andMask);
+    if constexpr (!Clamp)
+        return c;
+    c = _mm256_andnot_si256(_mm256_srai_epi32(c, 31), c);
+    const __m256i over = _mm256_cmpgt_epi32(c, last);
+    return _mm256_or_si256(_mm256_andnot_si256(over, c), _mm256_and_si256(over, last));
+}
+
+// sampleLinearPair16 for both pairs: st holds (s, t) of pixels 0 and 1,
+// then of 2 and 3. The eight texels of each pair's upper rows are fetched
+// by one gather, those of the lower rows by another.
+template <bool Clamp>
+GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
+{
+    const __m256 size = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(lv.size));
+    const __m256 uv = _mm256_sub_ps(_mm256_mul_ps(st, size), _mm256_set1_ps(0.5f));
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(uv, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
+    __m256i i = _mm256_cvttps_epi32(c);
+    __m256 fi = _mm256_cvtepi32_ps(i);
+    const __m256 up = _mm256_cmp_ps(fi, c, _CMP_GT_OQ);
+    i = _mm256_add_epi32(i, _mm256_castps_si256(up));
+    fi = _mm256_sub_ps(fi, _mm256_and_ps(up, _mm256_set1_ps(1.0f)));
+    const __m256i andMask = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask)));
+    const __m256i last = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lv.last)));
+    const __m256i lo = wrap2<Clamp>(i, andMask, last);
+    const __m256i hi = wrap2<Clamp>(_mm256_add_epi32(i, _mm256_set1_epi32(1)), andMask, last);
+    __m256i f = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, fi), _mm256_set1_ps(256.0f)));
+    f = _mm256_min_epi32(f, _mm256_set1_epi32(255));
+    const __m256i f16 = _mm256_packs_epi32(f, f);
+    const __m256i fu = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f16, 0x00), 0xAA);
+    const __m256i fv = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f16, 0x55), 0xFF);
+    const __m256i w256 = _mm256_set1_epi16(256);
+    const __m256i ifu = _mm256_sub_epi16(w256, fu), ifv = _mm256_sub_epi16(w256, fv);
+    // Per pair: the columns (lo, hi of either pixel) and each pixel's upper
+    // and lower row times the row length.
+    const __m256i cols = _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(lo, hi), _mm256_unpackhi_epi32(lo, hi));
+    const __m256i rowLen = _mm256_set1_epi32(lv.w);
+    const __m256i rowLo = _mm256_shuffle_epi32(_mm256_mul_epu32(_mm256_srli_epi64(lo, 32), rowLen), 0xA0);
+    const __m256i rowHi = _mm256_shuffle_epi32(_mm256_mul_epu32(_mm256_srli_epi64(hi, 32), rowLen), 0xA0);
+    const int* tx = reinterpret_cast<const int*>(lv.texels);
+    // Each pair's texels (lo of pixel 0, hi of 0, lo of 1, hi of 1) put in
+    // the order lo 0, lo 1, hi 0, hi 1, then widened: the lo texels of both
+    // pixels, and the hi ones.
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i upT = _mm256_shuffle_epi32(_mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowLo), 4), 0xD8);
+    const __m256i dnT = _mm256_shuffle_epi32(_mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowHi), 4), 0xD8);
+    const __m256i up0 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(upT, zero), ifu),
+                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(upT, zero), fu));
+    const __m256i dn0 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dnT, zero), ifu),
+                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(dnT, zero), fu));
+    const __m256i byte = _mm256_set1_epi16(255);
+    const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(up0, 8), ifv),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(dn0, 8), fv));
+    const __m256i l = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(up0, byte), ifv),
+                                       _mm256_mullo_epi16(_mm256_and_si256(dn0, byte), fv));
+    const __m256i sum = _mm256_add_epi16(h, _mm256_srli_epi16(l, 8));
+    return _mm256_add_epi16(_mm256_srli_epi16(sum, 8), _mm256_and_si256(_mm256_srli_epi16(sum, 7), _mm256_set1_epi16(1)));
+}
+
+// program for both pairs.
+GFX_WIDE __m256i program2(const TwoMapProgram& prog, __m256i t0, __m256i t1)
+{
+    const __m256i byte = _mm256_set1_epi16(255);
+    const __m256i r0 = finish2(prog.op[0], t0, _mm256_setzero_si256());
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t1), ld2(prog.cAlpha1));
+    const __m256i r1 = finish2(prog.op[1], ld2(prog.d1), lerp2(ld2(prog.a1), ld2(prog.b1), c1));
+    return finish2(prog.op[2], ld2(prog.d2),
+                   lerp2(ld2(prog.a2), _mm256_and_si256(r0, byte), _mm256_and_si256(r1, byte)));
+}
+
+// The coordinate of the map whose s, t and q start at attribute base, as
+// (s, t) of pixels 0 and 1, then of 2 and 3, divided by q as litFour
+// divides it.
+GFX_WIDE __m256 mapCoords(const float* rowBase, const float* dAdx, __m128 fi, int base)
+{
+    auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
+    const __m128 q = attr(base + 2);
+    const __m128 iq = _mm_and_ps(_mm_cmpneq_ps(q, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), q));
+    const __m128 s = _mm_mul_ps(attr(base), iq), t = _mm_mul_ps(attr(base + 1), iq);
+    return _mm256_set_m128(_mm_unpackhi_ps(s, t), _mm_unpacklo_ps(s, t));
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] void twoMapFourWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                            __m128i src[4])
+{
+    const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+    __m256i t[2];
+    const __m256 st0 = mapCoords(rowBase, dAdx, fi, prog.attr[0]);
+    const __m256 st1 = prog.attr[1] == prog.attr[0] ? st0 : mapCoords(rowBase, dAdx, fi, prog.attr[1]);
+    t[0] = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0) : sampleLinear4<false>(*prog.map[0], st0);
+    t[1] = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1) : sampleLinear4<false>(*prog.map[1], st1);
+    const __m256i out = program2(prog, t[0], t[1]);
+    pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
+}
+
+[[gnu::target("avx2")]] void litFourWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                         __m128i src[4])
+{
+    const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+    auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
+    // The rasterised colour as litFour finds it, two components at a time:
+    // red and green, then blue and alpha, side by side.
+    __m256i ras;
+    {
+        const __m128 invW = attr(prog.invWAttr);
+        const __m128 w4 = _mm_and_ps(_mm_cmpneq_ps(invW, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), invW));
+        const __m256 w = _mm256_set_m128(w4, w4);
+        __m256i comp[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            __m256 v = _mm256_mul_ps(_mm256_set_m128(attr(prog.colAttr + 2 * k + 1), attr(prog.colAttr + 2 * k)), w);
+            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
+            const __m256 f = _mm256_add_ps(v, _mm256_set1_ps(0.5f));
+            const __m256i iv = _mm256_cvttps_epi32(f);
+            comp[k] = _mm256_add_epi32(iv, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(iv), f, _CMP_GT_OQ)));
+        }
+        // Per half, the four pixels' two components as 16-bit lanes (red,
+        // then green; blue, then alpha), clamped.
+        const __m256i byte16 = _mm256_set1_epi16(255);
+        const __m256i both = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), _mm256_setzero_si256()), byte16);
+        // both: red (lo half, lanes 0..3), blue (lanes 4..7) | green, alpha.
+        const __m128i rb = _mm256_castsi256_si128(both), ga = _mm256_extracti128_si256(both, 1);
+        const __m128i rbga0 = _mm_unpacklo_epi16(rb, ga), rbga1 = _mm_unpackhi_epi16(rb, ga);
+        // rbga0: r0 g0 r1 g1 r2 g2 r3 g3; rbga1: b0 a0 b1 a1 ...
+        const __m128i p0 = _mm_unpacklo_epi32(rbga0, rbga1), p1 = _mm_unpackhi_epi32(rbga0, rbga1);
+        ras = _mm256_set_m128i(p1, p0);
+    }
+    __m256i in = ras;
+    if (prog.map)
+    {
+        const __m256 st = mapCoords(rowBase, dAdx, fi, prog.attr);
+        in = prog.clamp ? sampleLinear4<true>(*prog.map, st) : sampleLinear4<false>(*prog.map, st);
+    }
+    const __m256i r0 = prog.passInput ? in : finish2(prog.op[0], in, _mm256_setzero_si256());
+    __m256i out;
+    if (prog.oneStage)
+        out = prog.shortForm ? litStage2<true, true>(prog.op[1], prog.plain[1], prog.in[0], ras, r0)
+                             : litStage2<false, false>(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
+    else if (prog.shortForm)
+    {
+        const __m256i r1 = litStage2<true, false>(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
+        out = litStage2<true, true>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+    }
+    else
+    {
+        const __m256i r1 = litStage2<false, false>(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
+        out = litStage2<false, false>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+    }
+    pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
+}
+#endif
 
 } // namespace gfxi
 #endif

@@ -5,8 +5,11 @@
 // first kept in a register, the second blending two constants, then the
 // register times that blend) and the lit material (a map's colour or the
 // rasterised colour, a lighting stage over the rasterised colour, and the
-// two multiplied). Each gives the general combiner's bytes: the same lane
-// arithmetic in the same order, the same sampling.
+// two multiplied; or one stage over a map's colour and the rasterised
+// colour, as a map modulated by the shaded colour). Each gives the general
+// combiner's bytes: the same lane arithmetic in the same order, the same
+// sampling. Both have an AVX2 form beside the baseline one, taken where the
+// processor has it.
 #pragma once
 
 #include "platform/gfx/gfxInternal.h"
@@ -39,6 +42,7 @@ struct TwoMapProgram
     // and the first stage's register by the second's result, and adds d.
     alignas(16) int16_t a1[8], b1[8], cAlpha1[8], d1[8];
     alignas(16) int16_t a2[8], d2[8];
+    bool wide; // twoMapFourWide runs it
 };
 
 // The results of the program for the four pixels at columns i..i + 3 of a
@@ -73,10 +77,32 @@ struct LitProgram
         alignas(16) int16_t mx[8], my[8], k[8];
     };
     Operand in[2][4]; // the second and the last stage's a, b, c, d
+    // The disc's lit materials take the short form: a and d constants in
+    // both stages, b and c reading x (or a constant) in the second stage,
+    // b reading y and c reading x in the last. Each operand is then its
+    // constant with at most one source masked in.
+    bool shortForm;
+    // The program is the second stage alone, its x the rasterised colour and
+    // its y R0, the map's colour (shortForm: for that stage alone).
+    bool oneStage;
+    bool wide; // litFourWide runs it
 };
+
+// Whether the program's operands take the short form.
+bool litShortForm(const LitProgram& prog);
 
 // litFour: twoMapFour for the lit material.
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+
+#if GFX_WIDE_KERNELS
+// Whether the processor runs the AVX2 kernels.
+bool wideKernelsAvailable();
+// litFour on AVX2: both pixel pairs in one vector, the map's texels
+// gathered; the same bytes.
+[[gnu::visibility("hidden")]] void litFourWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+// twoMapFour on AVX2, the same way.
+[[gnu::visibility("hidden")]] void twoMapFourWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+#endif
 
 // Four pixels' results, two pairs of eight 16-bit lanes (the combiner's
 // result register), clamped to 0..255 and turned to one component per

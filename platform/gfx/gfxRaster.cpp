@@ -4,9 +4,12 @@
 #include "platform/gfx/gfxPixel.h"
 #include "platform/gfx/gfxSample.h"
 #include "platform/gfx/gfxPrograms.h"
+#include "platform/gfx/gfxThreads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -550,13 +553,19 @@ template <int PF>
 {
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
-        __m128i v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = _mm_srai_epi32(_mm_add_epi32(c[k], ditherA), 2);
-        clampPair(v[0], v[1], 0, 63);
-        clampPair(v[2], v[3], 0, 63);
-        const __m128i word = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v[0], 18), _mm_slli_epi32(v[1], 12)),
-                                          _mm_or_si128(_mm_slli_epi32(v[2], 6), v[3]));
+        // In 16-bit lanes, two components a vector: each component plus
+        // its dither, a quarter of it clamped to 0..63. Saturating at the
+        // narrowing and the add changes nothing the clamp keeps. The word's
+        // low half is green's low four bits, blue and alpha; its high half
+        // red and green's top two bits.
+        const __m128i d16 = _mm_packs_epi32(ditherA, ditherA);
+        const __m128i zero = _mm_setzero_si128(), six = _mm_set1_epi16(63);
+        auto quarter = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(_mm_adds_epi16(v, d16), 2), zero), six); };
+        const __m128i rg = quarter(_mm_packs_epi32(c[0], c[1])), ba = quarter(_mm_packs_epi32(c[2], c[3]));
+        const __m128i g = _mm_unpackhi_epi64(rg, rg), a = _mm_unpackhi_epi64(ba, ba);
+        const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(g, 12), _mm_slli_epi16(ba, 6)), a);
+        const __m128i hi = _mm_or_si128(_mm_slli_epi16(rg, 2), _mm_srli_epi16(g, 4));
+        const __m128i word = _mm_unpacklo_epi16(lo, hi);
         const __m128i m = _mm_set1_epi32(int(writeMask));
         return _mm_or_si128(_mm_and_si128(word, m), _mm_andnot_si128(m, _mm_and_si128(old, _mm_set1_epi32(0xFFFFFF))));
     }
@@ -867,10 +876,52 @@ Plan gPlan;
 struct RasterOptions
 {
     bool spanShading = true;
+    bool wideKernels = true;
 };
 RasterOptions gRasterOptions;
 // Primitives drawn now widen gAlphaBounds.
 bool gTrackAlpha = false;
+
+// Whether the AVX2 kernels run.
+bool wideKernels()
+{
+#if GFX_WIDE_KERNELS
+    return gRasterOptions.wideKernels && wideKernelsAvailable();
+#else
+    return false;
+#endif
+}
+
+// The share of the primitive being drawn that this thread shades: a band of
+// its rows (share index of count), and where its pixel work is counted (the
+// totals themselves on the thread that draws; a worker's own counts, added
+// to them once every share is done, in any order: they are sums and a box).
+struct Share
+{
+    int index = 0, count = 1;
+    gfxStats* stats = nullptr; // null: gStats
+    Bounds* alpha = nullptr; // null: gAlphaBounds
+};
+thread_local Share tShare;
+
+// This thread's rows of a primitive's rows py0..py1: all of them, or its
+// share's band (empty when lo > hi). Every row belongs to exactly one share.
+inline void bandRows(int64_t py0, int64_t py1, int64_t& lo, int64_t& hi)
+{
+    const Share& sh = tShare;
+    lo = py0, hi = py1;
+    if (sh.count > 1)
+    {
+        const int64_t rows = py1 - py0 + 1;
+        lo = py0 + rows * sh.index / sh.count;
+        hi = py0 + rows * (sh.index + 1) / sh.count - 1;
+    }
+}
+
+inline gfxStats& workStats()
+{
+    return tShare.stats ? *tShare.stats : gStats;
+}
 
 int colourSlot(int input, int stage)
 {
@@ -1137,9 +1188,10 @@ template <int N>
     }
 }
 
-// Alpha compare, late depth, fog and the write of one shaded pixel.
+// Alpha compare, late depth, fog and the write of one shaded pixel; true
+// when it was written.
 template <class Write>
-[[gnu::always_inline]] inline void finishPixel(const Pending& px, float w, int* col, Write write)
+[[gnu::always_inline]] inline bool finishPixel(const Pending& px, float w, int* col, Write write)
 {
     const Plan& p = gPlan;
     bool pass = p.alphaPass[col[3]];
@@ -1148,12 +1200,12 @@ template <class Write>
         if (p.zCompare && p.zUpdate)
             *px.zbuf = px.z;
         if (!pass)
-            return;
+            return false;
     }
     else
     {
         if (!pass)
-            return;
+            return false;
         // The depth test itself came before shading: a pixel that fails it
         // leaves no trace either way.
         if (p.zCompare && p.zUpdate)
@@ -1191,8 +1243,8 @@ template <class Write>
             col[k] = (col[k] * (256 - fi) + fc[k] * fi + 128) >> 8;
     }
 
-    ++gStats.written;
     write(g.color[size_t(px.y) * kEfbWidth + px.x], col, px.x, px.y);
+    return true;
 }
 
 // The combiner and what follows it for N (1 or 2) pending pixels of one
@@ -1317,16 +1369,18 @@ template <int N>
 }
 
 // The combiner and what follows it for N (1 or 2) pending pixels of one
-// primitive.
+// primitive; answers how many were written.
 template <int N, class Write>
-[[gnu::always_inline]] inline void shadePixels(const Pending* const* px, const float* dAdx, const float* dAdy,
-                                               int16_t* r, Write write)
+[[gnu::always_inline]] inline int shadePixels(const Pending* const* px, const float* dAdx, const float* dAdy,
+                                              int16_t* r, Write write)
 {
     float w[2];
     alignas(16) int col[2][4];
     combinePixels<N>(px, dAdx, dAdy, r, w, col);
+    int written = 0;
     for (int n = 0; n < N; ++n)
-        finishPixel(*px[n], w[n], col[n], write);
+        written += finishPixel(*px[n], w[n], col[n], write);
+    return written;
 }
 
 inline uint32_t pixelDepth(float zf)
@@ -1393,7 +1447,7 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
     ++gStats.shaded;
     Pending px{x, y, z, &zbuf, v};
     const Pending* one = &px;
-    shadePixels<1>(&one, nullptr, nullptr, r, gPlan.path.write);
+    gStats.written += uint64_t(shadePixels<1>(&one, nullptr, nullptr, r, gPlan.path.write));
 }
 
 // Pair register file of a primitive: the plan's constant slots, copied once
@@ -1520,6 +1574,7 @@ bool prepareTwoMap(Plan& p)
     if (!constOperand(s2, 0, true, prog.a2) || !constOperand(s2, 3, false, prog.d2))
         return false;
     setProgramOp(s2, prog.op[2]);
+    prog.wide = wideKernels();
     return true;
 }
 
@@ -1532,7 +1587,7 @@ bool prepareTwoMap(Plan& p)
 // operand reads a dynamic value's alpha in its colour components.
 bool prepareLit(Plan& p)
 {
-    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] == p.useChan[1])
+    if ((p.numStages != 3 && p.numStages != 1) || p.numReset != 0 || p.useChan[0] == p.useChan[1])
         return false;
     const int chan = p.useChan[0] ? 0 : 1;
     LitProgram& prog = p.litProg;
@@ -1571,34 +1626,58 @@ bool prepareLit(Plan& p)
     };
     auto reads = [](const StagePlan& sp) { return sp.readsRas ? (sp.rasKind == StagePlan::RasCopy) : true; };
 
+    auto setMap = [&](const StagePlan& s) {
+        if ((s.texKind != StagePlan::TexDirectLinear && s.texKind != StagePlan::TexMaskedLinear) ||
+            !s.texSwapIdentity || !s.hasCoord)
+            return false;
+        prog.map = &s.sampler.level[0];
+        prog.clamp = s.texKind == StagePlan::TexDirectLinear;
+        prog.attr = kAttrTex + 3 * int(s.texCoord);
+        return true;
+    };
+    auto plainOp = [](const StagePlan& s) {
+        bool plain = true;
+        for (int k = 0; k < 8; ++k)
+            plain = plain && s.lanes.bias[k] == 0 && s.lanes.mul[k] == 1 && s.lanes.half[k] == 0;
+        return plain;
+    };
+    prog.invWAttr = kAttrInvW;
+    prog.colAttr = kAttrCol + 4 * chan;
+    prog.wide = wideKernels();
+    prog.oneStage = p.numStages == 1;
+    if (prog.oneStage)
+    {
+        // One stage from a bilinear map's colour, the rasterised colour and
+        // constants (a map modulated by the shaded colour): R0 is the map's
+        // colour as it is, the stage runs as the second.
+        const StagePlan& s = p.stage[0];
+        if (!s.sameOut || s.cout != kSlotRegs || !s.readsTex || !reads(s) || (s.readsRas && s.chan != chan) ||
+            !setMap(s) || !operands(s, kSlotRas, kSlotTex, prog.in[0]))
+            return false;
+        setProgramOp(s, prog.op[1]);
+        prog.plain[1] = plainOp(s);
+        prog.passInput = true;
+        prog.shortForm = litShortForm(prog);
+        return true;
+    }
+
     // R0 = the map's colour or the rasterised colour.
     const StagePlan& s0 = p.stage[0];
     if (!s0.sameOut || !s0.lerpZero || s0.alphaIn[3])
         return false;
     if (s0.group[3] == kSlotTex && s0.ain[3] == kSlotTex + 3)
     {
-        if ((s0.texKind != StagePlan::TexDirectLinear && s0.texKind != StagePlan::TexMaskedLinear) ||
-            !s0.texSwapIdentity || !s0.hasCoord)
+        if (!setMap(s0))
             return false;
-        prog.map = &s0.sampler.level[0];
-        prog.clamp = s0.texKind == StagePlan::TexDirectLinear;
-        prog.attr = kAttrTex + 3 * int(s0.texCoord);
     }
     else if (s0.group[3] == kSlotRas && s0.ain[3] == kSlotRas + 3 && s0.rasKind == StagePlan::RasCopy &&
              s0.chan == chan)
         prog.map = nullptr;
     else
         return false;
-    prog.invWAttr = kAttrInvW;
-    prog.colAttr = kAttrCol + 4 * chan;
     setProgramOp(s0, prog.op[0]);
     for (int s = 0; s < 3; ++s)
-    {
-        const StageLanes& L = p.stage[s].lanes;
-        prog.plain[s] = true;
-        for (int k = 0; k < 8; ++k)
-            prog.plain[s] = prog.plain[s] && L.bias[k] == 0 && L.mul[k] == 1 && L.half[k] == 0;
-    }
+        prog.plain[s] = plainOp(p.stage[s]);
     prog.passInput = true;
     for (int k = 0; k < 8; ++k)
         prog.passInput = prog.passInput && s0.lanes.bias[k] == 0 && s0.lanes.mul[k] == 1 && s0.lanes.half[k] == 0 &&
@@ -1620,6 +1699,7 @@ bool prepareLit(Plan& p)
     if (!s2.sameOut || s2.cout != kSlotRegs || s2.readsTex || s2.readsRas || !operands(s2, g0, g1, prog.in[1]))
         return false;
     setProgramOp(s2, prog.op[2]);
+    prog.shortForm = litShortForm(prog);
     return true;
 }
 #endif
@@ -1849,6 +1929,13 @@ bool setSpanShading(bool on)
     return was;
 }
 
+bool setWideKernels(bool on)
+{
+    const bool was = gRasterOptions.wideKernels;
+    gRasterOptions.wideKernels = on;
+    return was;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -1962,7 +2049,7 @@ inline int64_t floorDiv16(int64_t v)
 // Widens gAlphaBounds by the pixels left..right, top..bottom (inclusive).
 void widenAlphaBounds(int left, int top, int right, int bottom)
 {
-    Bounds& b = gAlphaBounds;
+    Bounds& b = tShare.alpha ? *tShare.alpha : gAlphaBounds;
     const Bounds t = {left, top, right + 1, bottom + 1};
     if (b.left >= b.right)
         b = t;
@@ -2067,16 +2154,30 @@ template <Blend B>
 // whose attributes at column i are rowBase + dAdx * i, one component per
 // vector (0..255); rA and rB are the register files of the two pixel pairs.
 // The same for every blend and format: built once.
-[[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
+GFX_KERNEL [[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
 {
     const Plan& p = gPlan;
     if (p.twoMap)
     {
+#if GFX_WIDE_KERNELS
+        if (p.twoMapProg.wide)
+        {
+            twoMapFourWide(p.twoMapProg, rowBase, dAdx, i, src);
+            return;
+        }
+#endif
         twoMapFour(p.twoMapProg, rowBase, dAdx, i, src);
         return;
     }
     if (p.lit)
     {
+#if GFX_WIDE_KERNELS
+        if (p.litProg.wide)
+        {
+            litFourWide(p.litProg, rowBase, dAdx, i, src);
+            return;
+        }
+#endif
         litFour(p.litProg, rowBase, dAdx, i, src);
         return;
     }
@@ -2249,6 +2350,10 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
     const bool zWrite = p.zCompare && p.zUpdate;
+    // Every group starts on a column of the same parity: its dither
+    // offsets are the span's.
+    const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(xa), py) : _mm_setzero_si128();
+    const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(xa), py) : _mm_setzero_si128();
     uint64_t shaded = 0;
     for (int64_t x = xa; x <= xb; x += 4)
     {
@@ -2279,7 +2384,15 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
         shaded += kBitCount4[bits];
 
         __m128i src[4];
-        combineFour(rowBase, dAdx, i, rA, rB, src);
+#if GFX_WIDE_KERNELS
+        // The fixed programs' wide kernels straight from here.
+        if (p.lit && p.litProg.wide)
+            litFourWide(p.litProg, rowBase, dAdx, i, src);
+        else if (p.twoMap && p.twoMapProg.wide)
+            twoMapFourWide(p.twoMapProg, rowBase, dAdx, i, src);
+        else
+#endif
+            combineFour(rowBase, dAdx, i, rA, rB, src);
 
         // Alpha compare; depth written where it passed (or before it, when
         // the depth test comes first).
@@ -2293,7 +2406,9 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
                     colourBits &= ~(1 << m);
         }
         const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
-        if (zBits)
+        if (zBits == 15)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), z);
+        else if (zBits)
         {
             const __m128i m = laneMask(zBits);
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
@@ -2309,11 +2424,14 @@ uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t
             blendSpan4<B>(src, d, out);
             if (ws.dstAlphaOn)
                 out[3] = _mm_set1_epi32(ws.dstAlpha);
-            const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(x), py) : _mm_setzero_si128();
-            const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(x), py) : _mm_setzero_si128();
             const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
-            const __m128i m = laneMask(colourBits);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+            if (colourBits == 15)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), v);
+            else
+            {
+                const __m128i m = laneMask(colourBits);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+            }
         }
         if (viaCopy)
         {
@@ -2362,7 +2480,7 @@ struct SepStage
     const uint32_t* row; // nearest: the row's texels
 };
 
-// Scratch of the path (the rasteriser draws one primitive at a time).
+// Scratch of the path for one triangle; each shading thread has its own.
 struct SepScratch
 {
     SepStage stage[GFX_MAX_TEVSTAGE];
@@ -2380,13 +2498,19 @@ struct SepScratch
         alignas(16) int16_t mul[8], add[8], neg[8], bias[8], lo[8], hi[8], keep[8], d[8];
     } tap[GFX_MAX_TEVSTAGE];
 };
-SepScratch gSep;
+SepScratch& sepScratch()
+{
+    thread_local std::unique_ptr<SepScratch> scratch;
+    if (!scratch)
+        scratch = std::make_unique<SepScratch>();
+    return *scratch;
+}
 
 // Whether every stage samples its map and adds to the previous register (or
 // to a constant) a lerp between constants by its sample's same component,
 // without scale, writing colour and alpha to the previous register: the
-// blur's sum of taps. Fills gSep.tap with the stages' lanes.
-bool tapProgram(const Plan& p)
+// blur's sum of taps. Fills sep.tap with the stages' lanes.
+bool tapProgram(const Plan& p, SepScratch& sep)
 {
     auto constant = [](int slot) { return slot >= kSlotOne || (slot >= kSlotRegs + 4 && slot < kSlotRegs + 16); };
     for (uint32_t st = 0; st < p.numStages; ++st)
@@ -2395,7 +2519,7 @@ bool tapProgram(const Plan& p)
         if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero || !sp.sameOut ||
             sp.cout != kSlotRegs)
             return false;
-        SepScratch::Tap& t = gSep.tap[st];
+        SepScratch::Tap& t = sep.tap[st];
         for (int k = 0; k < 4; ++k)
         {
             auto in = [&](int i) { return k < 3 ? int(sp.cin[i][k]) : int(sp.ain[i]); };
@@ -2542,10 +2666,10 @@ inline void transpose4(const __m128i p[4], __m128i out[4])
 // every intermediate below 65536, so the bytes are theirs. The program's
 // alpha passes every pixel.
 template <int PF, Blend Kind>
-[[gnu::always_inline]] inline void sepEight(uint32_t* cp, int i, int x, int y, bool anyTable)
+[[gnu::always_inline]] inline void sepEight(const SepScratch& sep, uint32_t* cp, int i, int x, int y, bool anyTable)
 {
     static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen));
-    const SepStage& s = gSep.stage[0];
+    const SepStage& s = sep.stage[0];
     // The samples (one pixel's components per half), to components.
     const __m128i p01 = _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1));
     const __m128i p23 = _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3));
@@ -2558,15 +2682,15 @@ template <int PF, Blend Kind>
     __m128i c[4] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
                     _mm_unpackhi_epi64(u1, u3)};
     for (int k = 0; k < 4; ++k)
-        if (gSep.konst[k])
-            c[k] = _mm_set1_epi16(gSep.table[k][0]);
+        if (sep.konst[k])
+            c[k] = _mm_set1_epi16(sep.table[k][0]);
     if (anyTable)
         for (int k = 0; k < 4; ++k)
-            if (!gSep.ident[k] && !gSep.konst[k])
+            if (!sep.ident[k] && !sep.konst[k])
             {
                 alignas(16) int16_t v[8];
                 _mm_store_si128(reinterpret_cast<__m128i*>(v), c[k]);
-                const uint8_t* tb = gSep.table[k];
+                const uint8_t* tb = sep.table[k];
                 c[k] = _mm_setr_epi16(tb[v[0]], tb[v[1]], tb[v[2]], tb[v[3]], tb[v[4]], tb[v[5]], tb[v[6]], tb[v[7]]);
             }
 
@@ -2638,9 +2762,10 @@ template <int PF, Blend Kind>
 // The triangle through the rows-and-columns path; false (nothing drawn)
 // where its planes or textures do not allow it.
 template <int PF, Blend Kind>
-[[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
+GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
 {
     const Plan& p = gPlan;
+    SepScratch& sep = sepScratch();
     const int width = int(tr.px1 - tr.px0 + 1);
     // Small triangles gain nothing from the set-up.
     if (width < 8 || int64_t(width) * (tr.py1 - tr.py0 + 1) < 256)
@@ -2669,7 +2794,7 @@ template <int PF, Blend Kind>
         const StagePlan& sp = p.stage[st];
         if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
             continue;
-        SepStage& s = gSep.stage[st];
+        SepStage& s = sep.stage[st];
         const TexSampler::Level& l0 = sp.sampler.level[0];
         s.linear = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear;
         s.clamp = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexDirectNearest;
@@ -2735,27 +2860,29 @@ template <int PF, Blend Kind>
                 applyStage<false>(sp, regs.r);
             for (int k = 0; k < 4; ++k)
                 for (int n = 0; n < 2; ++n)
-                    gSep.table[k][v + n] = uint8_t(clampi(regs.r[2 * kSlotRegs + 4 * n + k], 0, 255));
+                    sep.table[k][v + n] = uint8_t(clampi(regs.r[2 * kSlotRegs + 4 * n + k], 0, 255));
         }
         for (int k = 0; k < 4; ++k)
         {
-            gSep.ident[k] = gSep.konst[k] = true;
+            sep.ident[k] = sep.konst[k] = true;
             for (int v = 0; v < 256; ++v)
             {
-                gSep.ident[k] = gSep.ident[k] && gSep.table[k][v] == v;
-                gSep.konst[k] = gSep.konst[k] && gSep.table[k][v] == gSep.table[k][0];
+                sep.ident[k] = sep.ident[k] && sep.table[k][v] == v;
+                sep.konst[k] = sep.konst[k] && sep.table[k][v] == sep.table[k][0];
             }
-            anyTable = anyTable || (!gSep.ident[k] && !gSep.konst[k]);
+            anyTable = anyTable || (!sep.ident[k] && !sep.konst[k]);
         }
     }
 
-    const bool taps = !tables && tapProgram(p);
+    const bool taps = !tables && tapProgram(p, sep);
 
     const WriteState& ws = gWrite;
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
     uint64_t rasterised = 0, shaded = 0, written = 0;
     int64_t boundL = tr.px1 + 1, boundR = tr.px0 - 1, boundT = -1, boundB = -1;
-    for (int64_t py = tr.py0; py <= tr.py1; ++py)
+    int64_t rowLo, rowHi;
+    bandRows(tr.py0, tr.py1, rowLo, rowHi);
+    for (int64_t py = rowLo; py <= rowHi; ++py)
     {
         // The covered run, as fillTriangle finds it.
         int64_t lo = 0, hi = tr.px1 - tr.px0;
@@ -2791,7 +2918,7 @@ template <int PF, Blend Kind>
             const StagePlan& sp = p.stage[st];
             if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
                 continue;
-            SepStage& s = gSep.stage[st];
+            SepStage& s = sep.stage[st];
             const TexSampler::Level& l0 = sp.sampler.level[0];
             const int k = kAttrTex + 3 * sp.texCoord;
             const float q = base[k + 2];
@@ -2822,7 +2949,7 @@ template <int PF, Blend Kind>
             bool shared = false;
             for (uint32_t e = 0; e < st && !shared; ++e)
             {
-                const SepStage& o = gSep.stage[e];
+                const SepStage& o = sep.stage[e];
                 const StagePlan& ep = p.stage[e];
                 if (ep.texKind == StagePlan::TexNone || ep.texKind == StagePlan::TexZero || !o.linear)
                     continue;
@@ -2860,7 +2987,7 @@ template <int PF, Blend Kind>
             if (tables && p.alphaAll && touchColour)
             {
                 for (; x + 7 <= xb; x += 8)
-                    sepEight<PF, Kind>(crow + x, int(x - tr.px0), int(x), int(py), anyTable);
+                    sepEight<PF, Kind>(sep, crow + x, int(x - tr.px0), int(x), int(py), anyTable);
                 written += uint64_t(x - xa);
             }
         for (; x <= xb; x += 4)
@@ -2870,20 +2997,20 @@ template <int PF, Blend Kind>
             __m128i src[4];
             if (tables)
             {
-                const SepStage& s = gSep.stage[0];
+                const SepStage& s = sep.stage[0];
                 const __m128i px4[4] = {sepSample(s, i), sepSample(s, i + 1), sepSample(s, i + 2), sepSample(s, i + 3)};
                 transpose4(px4, src);
                 for (int k = 0; k < 4; ++k)
-                    if (gSep.konst[k])
-                        src[k] = _mm_set1_epi32(gSep.table[k][0]);
+                    if (sep.konst[k])
+                        src[k] = _mm_set1_epi32(sep.table[k][0]);
                 if (anyTable)
                     for (int k = 0; k < 4; ++k)
-                        if (!gSep.ident[k] && !gSep.konst[k])
+                        if (!sep.ident[k] && !sep.konst[k])
                         {
                             alignas(16) int v[4];
                             _mm_store_si128(reinterpret_cast<__m128i*>(v), src[k]);
-                            src[k] = _mm_setr_epi32(gSep.table[k][v[0]], gSep.table[k][v[1]], gSep.table[k][v[2]],
-                                                    gSep.table[k][v[3]]);
+                            src[k] = _mm_setr_epi32(sep.table[k][v[0]], sep.table[k][v[1]], sep.table[k][v[2]],
+                                                    sep.table[k][v[3]]);
                         }
             }
             else if (taps)
@@ -2891,9 +3018,9 @@ template <int PF, Blend Kind>
                 __m128i sumA = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs)), sumB = sumA;
                 for (uint32_t st = 0; st < p.numStages; ++st)
                 {
-                    const SepStage& s = gSep.stage[st];
-                    sumA = tapStage(gSep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
-                    sumB = tapStage(gSep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
+                    const SepStage& s = sep.stage[st];
+                    sumA = tapStage(sep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
+                    sumB = tapStage(sep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
                 }
                 pairsToComponents(sumA, sumB, src);
             }
@@ -2915,7 +3042,7 @@ template <int PF, Blend Kind>
                     }
                     else if (sp.texKind != StagePlan::TexNone)
                     {
-                        const SepStage& s = gSep.stage[st];
+                        const SepStage& s = sep.stage[st];
                         _mm_store_si128(reinterpret_cast<__m128i*>(texA),
                                         _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
                         _mm_store_si128(reinterpret_cast<__m128i*>(texB),
@@ -2968,9 +3095,10 @@ template <int PF, Blend Kind>
                 memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
         }
     }
-    gStats.rasterised += rasterised;
-    gStats.shaded += shaded;
-    gStats.written += written;
+    gfxStats& st = workStats();
+    st.rasterised += rasterised;
+    st.shaded += shaded;
+    st.written += written;
     if (gTrackAlpha && boundT >= 0)
         widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
     return true;
@@ -2978,7 +3106,7 @@ template <int PF, Blend Kind>
 #endif
 
 template <int PF, Blend Kind>
-void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
+GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
 {
     const ScreenVertex* va = &a0;
     const ScreenVertex* vb = &b0;
@@ -3009,10 +3137,14 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
     py1 = std::min(py1, clipB - 1);
     if (px0 > px1 || py0 > py1)
         return;
+    int64_t rowLo, rowHi;
+    bandRows(py0, py1, rowLo, rowHi);
+    if (rowLo > rowHi)
+        return;
 
     // The first row's buffers are fetched while the triangle is set up; each
     // row fetches the next one's while it is drawn.
-    prefetchRow(py0, px0, px1);
+    prefetchRow(rowLo, px0, px1);
 
     int64_t A[3], B[3], C[3];
     for (int e = 0; e < 3; ++e)
@@ -3110,9 +3242,9 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
 
     uint64_t rasterised = 0, shaded = 0;
     int64_t boundL = px1 + 1, boundR = px0 - 1, boundT = -1, boundB = -1;
-    for (int64_t py = py0; py <= py1; ++py)
+    for (int64_t py = rowLo; py <= rowHi; ++py)
     {
-        if (py < py1)
+        if (py < rowHi)
             prefetchRow(py + 1, px0, px1);
         int64_t e0 = C[0] + B[0] * (py - py0), e1 = C[1] + B[1] * (py - py0), e2 = C[2] + B[2] * (py - py0);
         float fy = float(py) + 0.5f - y0;
@@ -3184,7 +3316,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
             next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zrow[px];
             if (next == &pend[1])
             {
-                shadePixels<2>(pair, dAdx, dAdy, regs.r, write);
+                spanWritten += uint64_t(shadePixels<2>(pair, dAdx, dAdy, regs.r, write));
                 next = &pend[0];
             }
             else
@@ -3226,12 +3358,13 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
         }
     }
     if (next == &pend[1])
-        shadePixels<1>(pair, dAdx, dAdy, regs.r, write);
-    gStats.rasterised += rasterised;
-    gStats.shaded += shaded;
+        spanWritten += uint64_t(shadePixels<1>(pair, dAdx, dAdy, regs.r, write));
+    gfxStats& st = workStats();
+    st.rasterised += rasterised;
+    st.shaded += shaded;
     if (flat && flatPass)
-        gStats.written += shaded;
-    gStats.written += spanWritten;
+        st.written += shaded;
+    st.written += spanWritten;
     if (gTrackAlpha && boundT >= 0)
         widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
 }
@@ -3241,7 +3374,7 @@ void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVe
 // 28.4 fixed point: the pixels whose centres lie within, the left and top
 // edges included, as the two triangles that make it cover them.
 template <int PF, Blend Kind>
-void fillRect(const ScreenVertex& v, const int64_t box[4])
+GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
 {
     int64_t px0 = floorDiv16(box[0] - 8 + 15), px1 = floorDiv16(box[2] - 8 - 1);
     int64_t py0 = floorDiv16(box[1] - 8 + 15), py1 = floorDiv16(box[3] - 8 - 1);
@@ -3270,19 +3403,24 @@ void fillRect(const ScreenVertex& v, const int64_t box[4])
     run.colorWrite = p.alphaPass[col[0][3]];
     run.zWrite = p.zCompare && p.zUpdate && (p.zBeforeTex || run.colorWrite);
 
+    int64_t rowLo, rowHi;
+    bandRows(py0, py1, rowLo, rowHi);
+    if (rowLo > rowHi)
+        return;
     uint64_t shaded = 0;
-    for (int64_t py = py0; py <= py1; ++py)
+    for (int64_t py = rowLo; py <= rowHi; ++py)
     {
-        if (py < py1)
+        if (py < rowHi)
             prefetchRow(py + 1, px0, px1);
         shaded += flatSpan<PF, Kind>(run, int(px0), int(px1), int(py));
     }
-    gStats.rasterised += uint64_t(px1 - px0 + 1) * uint64_t(py1 - py0 + 1);
-    gStats.shaded += shaded;
+    gfxStats& st = workStats();
+    st.rasterised += uint64_t(px1 - px0 + 1) * uint64_t(rowHi - rowLo + 1);
+    st.shaded += shaded;
     if (run.colorWrite)
-        gStats.written += shaded;
+        st.written += shaded;
     if (gTrackAlpha)
-        widenAlphaBounds(int(px0), int(py0), int(px1), int(py1));
+        widenAlphaBounds(int(px0), int(rowLo), int(px1), int(rowHi));
 }
 
 // Vertices with an infinite or undefined clip position draw nothing.
@@ -3313,6 +3451,80 @@ bool culled(const ScreenVertex* sv, int n)
         return true;
     bool front = area > 0.0f;
     return g.cullMode == GFX_CULL_FRONT ? front : !front;
+}
+
+// Sharing a primitive among the shading threads wakes every one of them:
+// those covering fewer pixels or rows than this are drawn by this thread.
+const float kShareArea = 4096.0f;
+const float kShareRows = 24.0f;
+
+// A triangle, or a rectangle (box set) as fillRect takes it, to draw in
+// shares, and the pixel work of the workers' shares.
+struct SharedPrimitive
+{
+    const ScreenVertex *a, *b, *c;
+    const int64_t* box;
+};
+gfxStats gShareStats[gfxMaxThreads];
+Bounds gShareAlpha[gfxMaxThreads];
+
+void drawShare(int index, int count, int thread, void* ctx)
+{
+    const SharedPrimitive& sp = *static_cast<const SharedPrimitive*>(ctx);
+    Share& sh = tShare;
+    sh.index = index, sh.count = count;
+    if (thread > 0)
+    {
+        sh.stats = &gShareStats[thread];
+        sh.alpha = &gShareAlpha[thread];
+    }
+    if (sp.box)
+        gPlan.path.rect(*sp.a, sp.box);
+    else
+        gPlan.path.fill(*sp.a, *sp.b, *sp.c);
+    sh = Share();
+}
+
+// Draws the primitive in bands of rows on every shading thread; the counts
+// and the alpha bounds come out as one thread's would.
+void drawShared(const SharedPrimitive& sp)
+{
+    const int threads = shadingThreads();
+    for (int i = 1; i < threads; ++i)
+    {
+        gShareStats[i] = {};
+        gShareAlpha[i] = {0, 0, 0, 0};
+    }
+    runShares(drawShare, const_cast<SharedPrimitive*>(&sp), threads * kSharesPerThread);
+    for (int i = 1; i < threads; ++i)
+    {
+        const gfxStats& w = gShareStats[i];
+        gStats.rasterised += w.rasterised;
+        gStats.shaded += w.shaded;
+        gStats.written += w.written;
+        const Bounds& b = gShareAlpha[i];
+        if (b.left < b.right)
+            widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
+    }
+}
+
+void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    const float rows = std::max(a.y, std::max(b.y, c.y)) - std::min(a.y, std::min(b.y, c.y));
+    const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    if (rows < kShareRows || area < kShareArea || shadingThreads() <= 1)
+        gPlan.path.fill(a, b, c);
+    else
+        drawShared({&a, &b, &c, nullptr});
+}
+
+void fillRectShared(const ScreenVertex& v, const int64_t box[4])
+{
+    const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
+    if (h < kShareRows || w * h < kShareArea || shadingThreads() <= 1)
+        gPlan.path.rect(v, box);
+    else
+        drawShared({&v, nullptr, nullptr, box});
 }
 
 } // namespace
@@ -3348,7 +3560,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     if (culled(sv, n))
         return;
     for (int i = 1; i + 1 < n; ++i)
-        gPlan.path.fill(sv[0], sv[i], sv[i + 1]);
+        fillTriangleShared(sv[0], sv[i], sv[i + 1]);
 }
 
 namespace {
@@ -3411,7 +3623,7 @@ bool drawAsRect(const ClipVertex* const v[6])
             if (!same(kAttrCol + 4 * c + k))
                 return false;
     if (!cull)
-        p.path.rect(sv[0], box);
+        fillRectShared(sv[0], box);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/os/os.h"
 
 #include "platform/gfx/gfxStats.h"
+#include "platform/gfx/gfxThreads.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,14 @@ bool vidParseOption(const char* arg)
     if ((val = value("-gfxstats=")))
     {
         v.statsPath = val;
+        return true;
+    }
+    if ((val = value("-gfxthreads=")))
+    {
+        uint32_t n;
+        if (!parseUint(val, &n) || n < 1 || n > uint32_t(gfxMaxThreads))
+            return false;
+        gfxSetThreads(int(n));
         return true;
     }
     if ((val = value("-shotevery=")))

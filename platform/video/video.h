@@ -84,6 +84,7 @@ void vidInit();
 //   -fixedtime                        the OS time base counts retraces
 //   -gfxstats=FILE                    one line per shown frame into FILE: the
 //                                     graphics layer's pixel work of the frame
+//   -gfxthreads=N                     shade large primitives on N threads
 bool vidParseOption(const char* arg);
 
 int vidGetTvFormat();
@@ -134,8 +135,10 @@ void vidSetWidescreen(bool wide);
 // Setting it first finishes the shots queued.
 void vidSetShotFolder(const char* dir);
 // Shots are written on a writer thread in the order shown: waits until every
-// one queued is on disk (a failed write is reported then).
-void vidFinishShots();
+// one queued is on disk. A failed write is reported then as an error naming
+// the file; answers how many shots of the whole run could not be written, so
+// that the program ends with a failing status.
+size_t vidFinishShots();
 // The one record of the shot folder: the panic screen writes beside the
 // frames. "" when shots are off.
 const char* vidGetShotFolder();

@@ -48,7 +48,8 @@ struct ShotWriter
     std::mutex lock;
     std::condition_variable wake, done;
     std::deque<Job> queue;
-    std::vector<std::string> failed;
+    std::vector<std::string> failed; // "path: reason", reported by finish()
+    size_t lost = 0;                 // failed shots of the whole run
     bool busy = false, stop = false;
     std::thread thread;
 
@@ -73,20 +74,24 @@ struct ShotWriter
         wake.notify_one();
     }
 
-    // Waits until every queued shot is written; reports those that failed.
-    void finish()
+    // Waits until every queued shot is written; reports those that failed
+    // as errors (each once). Answers the failed shots of the whole run.
+    size_t finish()
     {
-        std::vector<std::string> lost;
+        std::vector<std::string> report;
+        size_t total;
         {
             std::unique_lock<std::mutex> hold(lock);
             done.wait(hold, [&] { return queue.empty() && !busy; });
-            lost.swap(failed);
+            report.swap(failed);
+            total = lost;
         }
-        for (const std::string& path : lost)
+        for (const std::string& what : report)
         {
-            std::string msg = "WARNING: cannot write " + path + "\n";
+            std::string msg = "ERROR: cannot write " + what + "\n";
             osReport(msg.c_str());
         }
+        return total;
     }
 
     void run()
@@ -102,10 +107,15 @@ struct ShotWriter
             busy = true;
             done.notify_all();
             hold.unlock();
+            errno = 0;
             const bool ok = writeJob(job);
+            const int why = errno;
             hold.lock();
             if (!ok)
-                failed.push_back(job.path);
+            {
+                failed.push_back(job.path + (why ? std::string(": ") + std::strerror(why) : std::string()));
+                ++lost;
+            }
             busy = false;
             done.notify_all();
         }
@@ -208,9 +218,9 @@ int vidPrepareShotFolder(std::string* why)
     return removed;
 }
 
-void vidFinishShots()
+size_t vidFinishShots()
 {
-    shotWriter.finish();
+    return shotWriter.finish();
 }
 
 bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride)

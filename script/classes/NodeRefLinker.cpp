@@ -270,13 +270,9 @@ void NodeRefLinker::error(const char* reason, const char* context)
     if (context && used < sizeof text - 1)
         std::snprintf(text + used, sizeof text - used, "\nlinker context: <%s>.", context);
     if (_LinkMode == 1)
-    {
-        std::fflush(stdout);
-        std::printf(" ------------------------------------------------\nWARNING: %s\n"
-                    " ------------------------------------------------\n",
-                    text);
-        std::fflush(stdout);
-    }
+        warningf(" ------------------------------------------------\nWARNING: %s\n"
+                 " ------------------------------------------------",
+                 text);
     else
         warningf("%s", text);
 }

@@ -1,4 +1,5 @@
 #include "script/codegen/Check2.h"
+#include "core/Log.h"
 
 #include "core/Object.h"
 #include "core/lang.h"
@@ -338,9 +339,9 @@ void checkAcceptedSender(Feature* f, ExtType* target, StxNode* name, const eStri
     for (const eString& e : *classes)
     {
         if (e == ".")
-            std::printf("%40snote: can accept [special] me\n", "");
+            informationf("%40snote: can accept [special] me", "");
         else
-            std::printf("%40snote: can accept [actorClass] %s\n", "", e.c_str());
+            informationf("%40snote: can accept [actorClass] %s", "", e.c_str());
     }
 }
 

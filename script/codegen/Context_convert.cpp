@@ -189,7 +189,7 @@ int argumentCost(ExtType* a, ExtType* p, StxNode* arg, bool explicitCast)
 void pad(int n)
 {
     for (int i = 0; i < n; ++i)
-        std::cout << ' ';
+        logStream() << ' ';
 }
 } // namespace
 
@@ -277,9 +277,9 @@ int Context::findFunction(FindFunctionResult& res, Script* s, State* st, const c
                 continue;
             Fnct* f = s->functions[fi].get();
             eString r = f->retType ? f->retType->toString() : eString("void");
-            std::cout << "  <method>  ";
+            logStream() << "  <method>  ";
             pad(40 - r.length());
-            std::cout << r.c_str() << " " << f->name.c_str() << f->getArgsAsString().c_str() << std::endl;
+            logStream() << r.c_str() << " " << f->name.c_str() << f->getArgsAsString().c_str() << std::endl;
         }
     }
     if (res.ambiguous)

@@ -168,7 +168,7 @@ namespace
 void pad(int n)
 {
     for (int i = 0; i < n; ++i)
-        std::cout << ' ';
+        logStream() << ' ';
 }
 } // namespace
 
@@ -179,22 +179,22 @@ void FeatureList::dumpProps(const char* instName) const
         if (f.kind != FK_PROP)
             continue;
         const char* typeName = f.type >= 0 && f.type < NUM_TYPES ? _TypeDescription[f.type] : "???";
-        std::cout << "  <prop>  ";
+        logStream() << "  <prop>  ";
         pad(40 - int(std::strlen(instName) + std::strlen(typeName) + 1));
-        std::cout << typeName << "  " << instName << "." << f.name << " = ";
+        logStream() << typeName << "  " << instName << "." << f.name << " = ";
         if (f.value == 0 || f.value == 1)
-            std::cout << "???";
+            logStream() << "???";
         else if (f.type == T_INT)
-            std::cout << f.defaultValue.i;
+            logStream() << f.defaultValue.i;
         else if (f.type == T_FLOAT)
-            std::cout << f.defaultValue.f;
+            logStream() << f.defaultValue.f;
         else if (f.type == T_STR)
-            std::cout << '"' << TypeRegistry::getPropValueStringByIndex(f.defaultValue.i).c_str() << '"';
+            logStream() << '"' << TypeRegistry::getPropValueStringByIndex(f.defaultValue.i).c_str() << '"';
         else if (f.type == T_BOOL)
-            std::cout << (f.defaultValue.b ? "true" : "false");
+            logStream() << (f.defaultValue.b ? "true" : "false");
         else
-            std::cout << "null";
-        std::cout << std::endl;
+            logStream() << "null";
+        logStream() << std::endl;
     }
 }
 
@@ -204,9 +204,9 @@ void FeatureList::dumpEvents(const char* instName) const
     {
         if (f.kind != FK_EVENT)
             continue;
-        std::cout << "  <when>  ";
+        logStream() << "  <when>  ";
         pad(40);
-        std::cout << instName << "." << f.name << "()" << std::endl;
+        logStream() << instName << "." << f.name << "()" << std::endl;
     }
 }
 
@@ -216,19 +216,19 @@ void FeatureList::dumpStatusOrMsgOrProc() const
     {
         if (f.kind == FK_STATUS || f.kind == FK_MSG)
         {
-            std::cout << (f.kind == FK_STATUS ? "  <status>  " : "  <msg>     ");
+            logStream() << (f.kind == FK_STATUS ? "  <status>  " : "  <msg>     ");
             pad(36);
-            std::cout << (f.kind == FK_STATUS ? "bool" : "void") << " " << f.name << "("
-                      << describeArgClass(f.typeInfo).c_str() << ")" << std::endl;
+            logStream() << (f.kind == FK_STATUS ? "bool" : "void") << " " << f.name << "("
+                        << describeArgClass(f.typeInfo).c_str() << ")" << std::endl;
         }
         else if (f.kind == FK_NATIVE_FNCT)
         {
             eString r, a;
             if (theFeatureHooks.describeNativeMemberFnct)
                 theFeatureHooks.describeNativeMemberFnct(int(f.value), r, a);
-            std::cout << "  <proc>    ";
+            logStream() << "  <proc>    ";
             pad(40 - r.length());
-            std::cout << r.c_str() << " " << f.name << "(" << a.c_str() << ")" << std::endl;
+            logStream() << r.c_str() << " " << f.name << "(" << a.c_str() << ")" << std::endl;
         }
     }
 }

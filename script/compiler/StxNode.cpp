@@ -254,7 +254,7 @@ void StxNode::dump(std::ostream& os, int indent) const
 
 void StxNode::dump(int indent) const
 {
-    dump(std::cout, indent);
+    dump(logStream(), indent);
 }
 
 // --- Chains ------------------------------------------------------------------------

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-int g_errmgrNumWarnings = 0;
-
 namespace {
 // The error manager's state. It lives as long as the program: each
 // compilation names its master file, and each phase's end reports the
@@ -17,6 +15,7 @@ struct ErrmgrState
 {
     eString message;
     int numErrors = 0;
+    int numWarnings = 0; // the compiler reports no warnings of its own
     const char* masterFileName = "";
 
     // The held parser message.
@@ -129,6 +128,6 @@ void yyerror2(const yyltype& where, const char* format, ...)
 
 void panicOnWarnings()
 {
-    if (g_errmgrNumWarnings > 0)
-        errorf("Too many warnings, %i.", g_errmgrNumWarnings);
+    if (g_errmgr.numWarnings > 0)
+        errorf("Too many warnings, %i.", g_errmgr.numWarnings);
 }

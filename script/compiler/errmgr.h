@@ -32,4 +32,3 @@ eString errmgrFormat(const char* source, int line, int column, const char* text)
 // Stops the program when the compiler counted warnings; it reports none of
 // its own, so the count stays 0.
 void panicOnWarnings();
-extern int g_errmgrNumWarnings;

@@ -40,9 +40,7 @@ float sceneStep()
 
 void printLine(const char* text)
 {
-    std::fflush(stdout);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+    logWrite(text);
 }
 } // namespace
 

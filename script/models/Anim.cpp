@@ -269,8 +269,8 @@ void Anim::reportModelsWithout(Actor* a, const eString& trackName, const eString
         if (index < m->tracks.length() && m->tracks[index] && m->tracks[index]->name == trackName)
             continue;
         if (_LightAnimCheck)
-            std::printf("Model '%s': Animation: '%s' not present at position %i.\n", m->name.c_str(), name.c_str(),
-                        index);
+            informationf("Model '%s': Animation: '%s' not present at position %i.", m->name.c_str(), name.c_str(),
+                         index);
         else
             cerror("Model '%s': Animation: '%s' not present at position %i.", m->name.c_str(), name.c_str(), index);
     }

@@ -76,7 +76,7 @@ void eModelProxy::setModel(const eString& modelName)
     eModel* m = set ? set->findModel(modelName) : nullptr;
     if (!m || m->numXforms() > cache->capacity)
     {
-        std::cout << ered << "WARNING: model " << modelName.c_str() << " not found." << eendl;
+        warningf("WARNING: model %s not found.", modelName.c_str());
         return;
     }
     cache->model = m;

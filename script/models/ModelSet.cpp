@@ -68,7 +68,7 @@ eModelSet::~eModelSet()
 
 void eModelSet::cacheModels(const char* text, Script* script)
 {
-    std::cout << "misc.models: '" << ewhite << text << enormal << "'" << eendl;
+    logStream() << "misc.models: '" << ewhite << text << enormal << "'" << eendl;
     name = text;
     maxXformCount = 0;
     const char* p = text;

@@ -366,6 +366,6 @@ void trackOptimizer::processAllActors()
     for (int i = 0; i < theEntries.count; ++i)
         delete theEntries[i];
     theEntries.empty();
-    std::cout << "trackOptimizer: " << theStats[2] << " tracks, " << theStats[0] << " ctrls, " << theStats[1]
-              << " nodes, " << theStats[3] << " ctrls unplugged." << std::endl;
+    logStream() << "trackOptimizer: " << theStats[2] << " tracks, " << theStats[0] << " ctrls, " << theStats[1]
+                << " nodes, " << theStats[3] << " ctrls unplugged." << std::endl;
 }

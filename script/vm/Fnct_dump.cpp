@@ -73,6 +73,148 @@ Fnct* invokedFunction(Script* script, State* state, int slot)
     }
     return script->getFunction(slot);
 }
+
+// The operands of the instructions that name something, one printer a
+// family. Each reads its operands from p and leaves p after them.
+
+void dumpShift(std::ostream& os, Script* script, State* state, int op, const unsigned char*& p)
+{
+    int x = readIndex(p);
+    bool known = state && x < state->shiftTargets.length();
+    int target = known ? state->shiftTargets[x].target : x;
+    int usingIndex = known ? state->shiftTargets[x].using_ : -1;
+    os << "shift ";
+    stateName(os, script, target);
+    if (op >= E_OP_SHIFT1)
+    {
+        os << "[" << readShiftParam(p);
+        for (int k = E_OP_SHIFT2; k <= op; ++k)
+            os << ", " << int(*p++);
+        os << "]";
+    }
+    if (known)
+    {
+        os << "(using ";
+        State* u = script ? script->getState(usingIndex) : nullptr;
+        if (u)
+            os << u->getFullName(script).c_str();
+        else
+            os << usingIndex;
+        os << ")[tId=" << target << ", pId=" << usingIndex << "]";
+    }
+}
+
+void dumpFnInvoke(std::ostream& os, Script* script, State* state, const unsigned char*& p)
+{
+    int x = readIndex(p);
+    int cells = readIndex(p);
+    int type = *p++;
+    Fnct* fn = invokedFunction(script, state, x);
+    os << "fn_invoke ";
+    if (fn)
+        os << fn->name.c_str();
+    else
+        os << "<TODO: out of range fnIdx - probably calling to different scrpt>";
+    os << " #" << x << " (" << cells << " cells, retType=" << (type < NUM_TYPES ? _TypeDescription[type] : "?")
+       << ")";
+}
+
+// A pool text in quotes, its line ends written as \n.
+void dumpPushText(std::ostream& os, Script* script, const unsigned char*& p)
+{
+    int x = readIndex(p);
+    const eString* s = script ? poolString(x) : nullptr;
+    if (!s)
+    {
+        os << "push_t " << x;
+        return;
+    }
+    os << "push_t \"";
+    for (const char* c = s->c_str(); *c; ++c)
+        if (*c == '\n')
+            os << "\\n";
+        else
+            os << *c;
+    os << "\"";
+}
+
+void dumpModelNode(std::ostream& os, Script* script, int op, const unsigned char*& p)
+{
+    int b = *p++;
+    os << (op == E_OP_MDL_SHOW ? "show " : "hide ");
+    if (script && b < script->modelNodeRefs.length())
+        os << script->modelNodeRefs[b].name.c_str();
+    else
+        os << b;
+}
+
+void dumpSignal(std::ostream& os, Script* script, const unsigned char*& p)
+{
+    int x = readIndex(p);
+    os << "signal ";
+    if (script && x < script->signalSources.length())
+        os << script->signalSources[x].c_str();
+    else
+        os << x;
+    os << "()";
+}
+
+void dumpTypeOperand(std::ostream& os, const char* mnemonic, const unsigned char*& p)
+{
+    int x = readIndex(p);
+    eArray<ExtType*>& types = scriptTypeList();
+    os << mnemonic << " #" << x << " ";
+    if (x < types.length() && types[x])
+        os << types[x]->toString().c_str();
+    else
+        os << "?";
+}
+
+void dumpArrayField(std::ostream& os, const char* mnemonic, const unsigned char*& p)
+{
+    int width = readIndex(p);
+    int cell = readIndex(p);
+    os << mnemonic << ".";
+    if (cell < 4)
+        os << "xyzw"[cell];
+    else
+        os << cell;
+    os << "/" << width;
+}
+
+void dumpVecAccess(std::ostream& os, int op, const char* mnemonic, const unsigned char*& p)
+{
+    int size = op - E_OP_VEC_ACCESS2 + 2;
+    int c = *p++;
+    os << mnemonic << ".";
+    if (c < size)
+        os << "xyzw"[c];
+    else
+        os << c;
+}
+
+// Status and send (the pool's message name and the value kind), locals,
+// fields, and the instructions without operands.
+void dumpOtherOperands(std::ostream& os, int op, const char* mnemonic, const unsigned char*& p)
+{
+    if (op >= E_OP_STATUS)
+    {
+        int x = readIndex(p);
+        const eString* s = poolString(x);
+        os << (op < E_OP_SEND ? "status " : "send ");
+        if (s)
+            os << s->c_str();
+        else
+            os << x;
+        os << "(" << _ParamDescriptions[op & 7] << ")";
+    }
+    else if (op >= E_OP_LOAD_R && op <= E_OP_STORE4)
+        os << mnemonic << " #" << readIndex(p) - 16;
+    else if (op >= E_OP_GET_FIELD_R && op <= E_OP_PUT_FIELD4)
+        os << mnemonic << " #" << readIndex(p);
+    else
+        os << mnemonic; // no operands
+}
 } // namespace
 
 void Fnct::dumpHeader(std::ostream& os, int indent)
@@ -154,32 +296,8 @@ void Fnct::dumpSingleInstruction(Script* script, State* state, std::ostream& os,
     case E_OP_SHIFT1:
     case E_OP_SHIFT2:
     case E_OP_SHIFT3:
-    {
-        int x = readIndex(p);
-        bool known = state && x < state->shiftTargets.length();
-        int target = known ? state->shiftTargets[x].target : x;
-        int usingIndex = known ? state->shiftTargets[x].using_ : -1;
-        os << "shift ";
-        stateName(os, script, target);
-        if (op >= E_OP_SHIFT1)
-        {
-            os << "[" << readShiftParam(p);
-            for (int k = E_OP_SHIFT2; k <= op; ++k)
-                os << ", " << int(*p++);
-            os << "]";
-        }
-        if (known)
-        {
-            os << "(using ";
-            State* u = script ? script->getState(usingIndex) : nullptr;
-            if (u)
-                os << u->getFullName(script).c_str();
-            else
-                os << usingIndex;
-            os << ")[tId=" << target << ", pId=" << usingIndex << "]";
-        }
+        dumpShift(os, script, state, op, p);
         break;
-    }
     case E_OP_INVOKE:
     {
         int x = readIndex(p);
@@ -190,20 +308,8 @@ void Fnct::dumpSingleInstruction(Script* script, State* state, std::ostream& os,
         break;
     }
     case E_OP_FN_INVOKE:
-    {
-        int x = readIndex(p);
-        int cells = readIndex(p);
-        int type = *p++;
-        Fnct* fn = invokedFunction(script, state, x);
-        os << "fn_invoke ";
-        if (fn)
-            os << fn->name.c_str();
-        else
-            os << "<TODO: out of range fnIdx - probably calling to different scrpt>";
-        os << " #" << x << " (" << cells << " cells, retType=" << (type < NUM_TYPES ? _TypeDescription[type] : "?")
-           << ")";
+        dumpFnInvoke(os, script, state, p);
         break;
-    }
     case E_OP_INVOKE_STACK_MEMBER:
     {
         int x = readIndex(p);
@@ -236,23 +342,8 @@ void Fnct::dumpSingleInstruction(Script* script, State* state, std::ostream& os,
         os << "push_i " << int32_t(readImm32(p));
         break;
     case E_OP_PUSH_T:
-    {
-        int x = readIndex(p);
-        const eString* s = script ? poolString(x) : nullptr;
-        if (!s)
-        {
-            os << "push_t " << x;
-            break;
-        }
-        os << "push_t \"";
-        for (const char* c = s->c_str(); *c; ++c)
-            if (*c == '\n')
-                os << "\\n";
-            else
-                os << *c;
-        os << "\"";
+        dumpPushText(os, script, p);
         break;
-    }
     case E_OP_AFTER:
     case E_OP_BF:
     case E_OP_BT:
@@ -275,83 +366,27 @@ void Fnct::dumpSingleInstruction(Script* script, State* state, std::ostream& os,
         break;
     case E_OP_MDL_SHOW:
     case E_OP_MDL_HIDE:
-    {
-        int b = *p++;
-        os << (op == E_OP_MDL_SHOW ? "show " : "hide ");
-        if (script && b < script->modelNodeRefs.length())
-            os << script->modelNodeRefs[b].name.c_str();
-        else
-            os << b;
+        dumpModelNode(os, script, op, p);
         break;
-    }
     case E_OP_SIGNAL:
-    {
-        int x = readIndex(p);
-        os << "signal ";
-        if (script && x < script->signalSources.length())
-            os << script->signalSources[x].c_str();
-        else
-            os << x;
-        os << "()";
+        dumpSignal(os, script, p);
         break;
-    }
     case E_OP_CAST:
     case E_OP_NEW:
     case E_OP_NEW_ARRAY:
-    {
-        int x = readIndex(p);
-        eArray<ExtType*>& types = scriptTypeList();
-        os << mnemonic << " #" << x << " ";
-        if (x < types.length() && types[x])
-            os << types[x]->toString().c_str();
-        else
-            os << "?";
+        dumpTypeOperand(os, mnemonic, p);
         break;
-    }
     case E_OP_GET_ARRAY_FIELD:
     case E_OP_PUT_ARRAY_FIELD:
-    {
-        int width = readIndex(p);
-        int cell = readIndex(p);
-        os << mnemonic << ".";
-        if (cell < 4)
-            os << "xyzw"[cell];
-        else
-            os << cell;
-        os << "/" << width;
+        dumpArrayField(os, mnemonic, p);
         break;
-    }
     case E_OP_VEC_ACCESS2:
     case E_OP_VEC_ACCESS3:
     case E_OP_VEC_ACCESS4:
-    {
-        int size = op - E_OP_VEC_ACCESS2 + 2;
-        int c = *p++;
-        os << mnemonic << ".";
-        if (c < size)
-            os << "xyzw"[c];
-        else
-            os << c;
+        dumpVecAccess(os, op, mnemonic, p);
         break;
-    }
     default:
-        if (op >= E_OP_STATUS)
-        {
-            int x = readIndex(p);
-            const eString* s = poolString(x);
-            os << (op < E_OP_SEND ? "status " : "send ");
-            if (s)
-                os << s->c_str();
-            else
-                os << x;
-            os << "(" << _ParamDescriptions[op & 7] << ")";
-        }
-        else if (op >= E_OP_LOAD_R && op <= E_OP_STORE4)
-            os << mnemonic << " #" << readIndex(p) - 16;
-        else if (op >= E_OP_GET_FIELD_R && op <= E_OP_PUT_FIELD4)
-            os << mnemonic << " #" << readIndex(p);
-        else
-            os << mnemonic; // no operands
+        dumpOtherOperands(os, op, mnemonic, p);
         break;
     }
     pos = int(p - code);

@@ -599,10 +599,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             {
                 if (argT == T_WSTR)
                 {
-                    auto* wb = static_cast<eStringW::StringBuffer*>(arg.p);
-                    eStringW text;
-                    text.create(wb->chars(), wb->length);
-                    cellUnrefText(arg);
+                    eStringW text = eStringW::adopt(static_cast<eStringW::StringBuffer*>(arg.p));
                     reinterpret_cast<void (*)(const eStringW&)>(row.entry)(text);
                 }
                 else
@@ -1218,11 +1215,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         {
             HAVE(1);
             Cell t = *--a.sp;
-            auto* wb = static_cast<eStringW::StringBuffer*>(t.p);
-            eStringW w;
-            w.create(wb->chars(), wb->length);
-            printW(w);
-            cellUnrefText(t);
+            printW(eStringW::adopt(static_cast<eStringW::StringBuffer*>(t.p)));
             break;
         }
         case E_OP_PRINT_F:

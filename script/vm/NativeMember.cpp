@@ -33,8 +33,9 @@ namespace
 {
 // One argument or result in the form the thunks read and write. Only the
 // member of the slot's type is ever made, so a call builds no string it does
-// not pass; a str argument takes over the reference its cell held (the text
-// is never copied), and a text result hands its reference to the result cell.
+// not pass; a str or wstr argument takes over the reference its cell held
+// (the text is never copied), and a text result hands its reference to the
+// result cell.
 union Value
 {
     bool b;
@@ -68,14 +69,10 @@ void* readValue(Value& v, int code, const Cell* c)
             new (&v.s) eString();
         return &v.s;
     case T_WSTR:
-        // Wide texts have no adopting constructor: one copy, the cell keeps
-        // its reference.
-        new (&v.w) eStringW();
         if (c->p)
-        {
-            auto* b = static_cast<eStringW::StringBuffer*>(c->p);
-            v.w.create(b->chars(), b->length);
-        }
+            new (&v.w) eStringW(eStringW::adopt(static_cast<eStringW::StringBuffer*>(c->p)));
+        else
+            new (&v.w) eStringW();
         return &v.w;
     case T_VEC3F:
     case T_PT3F:
@@ -185,10 +182,7 @@ Cell* NativeMemberFnct::call(eObject* obj, Cell* sp) const
         else if (code == T_STR)
             args[i].s.~eString();
         else if (code == T_WSTR)
-        {
             args[i].w.~eStringW();
-            cellUnrefText(*c);
-        }
         c += typeWidth(code);
     }
     return writeValue(result, rcode, first);

@@ -1,4 +1,5 @@
 #include "script/vm/ValuePrint.h"
+#include "core/Log.h"
 
 #include "app/GlobalSettings.h"
 #include "core/EnumMsg.h"
@@ -25,7 +26,7 @@ namespace
 bool printing() { return theGlobalSettings.isLogging(); }
 
 // The console: plain text, no colours on the host.
-void out(const char* s) { std::fputs(s, stdout); }
+void out(const char* s) { logWrite(s); }
 
 void outf(float v)
 {
@@ -380,7 +381,7 @@ private:
     unsigned char* at(int offset) { return reinterpret_cast<unsigned char*>(gadget) + offset; }
     void line(const char* type, const char* n, const char* value)
     {
-        std::printf("%6s %s = %s\n", type, n, value);
+        informationf("%6s %s = %s", type, n, value);
     }
 };
 
@@ -399,9 +400,9 @@ void dumpProps(Gadget* g)
         return;
     ScriptInstance* a = ScriptInstance::of(g->getActor());
     separator();
-    std::printf("dumping props for %s %s\n", g->getType()->name, g->getName().c_str());
+    informationf("dumping props for %s %s", g->getType()->name, g->getName().c_str());
     State* s = a->getCurrentState();
-    std::printf("actor state: %s\n\n", s ? s->getFullName(a->script).c_str() : "");
+    informationf("actor state: %s\n", s ? s->getFullName(a->script).c_str() : "");
     PropDumperEnumMsg msg(g);
     msg.setSender(g);
     if (g->getType()->handler)

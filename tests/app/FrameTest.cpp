@@ -1,6 +1,5 @@
 #include "app/Application.h"
 #include "app/GlobalSettings.h"
-#include "app/SceneHooks.h"
 #include "app/Startup.h"
 #include "app/Video.h"
 #include "core/Msg.h"
@@ -188,12 +187,17 @@ TEST_F(FrameFixture, SubSteps)
     }
 }
 
+// The camera a level places is found by its class and its name's beginning,
+// and the observer cuts to it on the first update after a restart.
 TEST_F(FrameFixture, FirstUpdateAfterRestartAndDefaultCamera)
 {
-    static eRefCounter* camera = nullptr;
+    eTypeInfo* cameraType = eTypeInfo::getTypeInfoByName("eCamera");
+    ASSERT_TRUE(cameraType);
     eRef<Receiver> observer = new Receiver;
-    eRef<Receiver> scene = new Receiver;
-    eApplication::_SceneHooks.findDefaultCamera = [](eScene*) -> eObject* { return camera; };
+    eRef<eScene> scene = new eScene();
+    eRef<eNode> other = static_cast<eNode*>(cameraType->factory());
+    other->setName(eString("sideCamera"));
+    scene->attachChild(other.get(), -1);
     app->observer = observer.get();
     app->scene = scene.get();
 
@@ -207,13 +211,20 @@ TEST_F(FrameFixture, FirstUpdateAfterRestartAndDefaultCamera)
     EXPECT_EQ(app->updates[0].second, 0.0f);
     EXPECT_TRUE(observer->got.empty()); // no camera named "defaultCamera..."
 
-    eRef<Receiver> cam = new Receiver;
-    camera = cam.get();
+    // A node of another class with the name is no camera.
+    eRef<eNode> pivot = new eNode();
+    pivot->setName(eString("defaultCameraPivot"));
+    scene->attachChild(pivot.get(), -1);
+    app->restartScene();
+    app->runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(observer->got.empty());
+
+    eRef<eNode> cam = static_cast<eNode*>(cameraType->factory());
+    cam->setName(eString("defaultCamera01"));
+    scene->attachChild(cam.get(), -1);
     app->restartScene();
     app->runFrame(1.0f / 60.0f);
     EXPECT_EQ(observer->got, (std::vector<std::string>{"cut_to_camera"}));
-    camera = nullptr;
-    eApplication::_SceneHooks = eApplication::SceneHooks();
     app->scene = nullptr;
 }
 
@@ -288,15 +299,12 @@ TEST(KeyToggles, LowByteIndexesTheTable)
 // "global_env".
 TEST_F(FrameFixture, TheEmptyLevelIsASceneWithItsEnvironment)
 {
-    const eApplication::SceneHooks saved = eApplication::_SceneHooks;
-    eScene_registerWithApplication();
     app->loadScene(theGlobalSettings.getOutputARName("levels\\empty"), true);
     eScene* s = app->getScene();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->numChildren(), 1);
     EXPECT_TRUE(s->getChild(eString("global_env")));
     app->scene = nullptr;
-    eApplication::_SceneHooks = saved;
 }
 
 // The application's two default views of its observer: the perspective one it

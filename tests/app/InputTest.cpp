@@ -1,3 +1,4 @@
+#include "scene/MPGame.h"
 #include "app/GlobalSettings.h"
 #include "app/InputManager.h"
 #include "platform/pad/pad.h"
@@ -130,10 +131,22 @@ TEST_F(InputFixture, ConnectionsAndTheSecondRemote)
     EXPECT_TRUE(eInputManager::isNunchuckConnected());
     EXPECT_FALSE(eInputManager::_IsUnplugged);
 
-    // With one player slot the active pad stays 0; an index out of range
-    // reads a neutral pad.
-    eInputManager::setActivePad(3);
-    EXPECT_EQ(eInputManager::getActivePad(), 0);
+    // With one player in the match, or none attached yet, the active pad
+    // stays 0 (the copy of the first remote); with several it is the index
+    // asked for. An index out of range reads a neutral pad.
+    const int players = theMPGame.numPlayers;
+    struct Case
+    {
+        int players, index, active;
+    } cases[] = {{1, 3, 0}, {2, 3, 3}, {0, 2, 0}, {2, 2, 2}, {2, 11, 2}};
+    for (const Case& c : cases)
+    {
+        theMPGame.numPlayers = c.players;
+        eInputManager::setActivePad(c.index);
+        EXPECT_EQ(eInputManager::getActivePad(), c.active) << c.players << " players, pad " << c.index;
+    }
+    theMPGame.numPlayers = players;
+    eInputManager::setActivePad(0);
     EXPECT_NE(eInputManager::getPad(11), nullptr);
     EXPECT_EQ(eInputManager::getPad(-1)->cur.buttons[0], 0);
 }

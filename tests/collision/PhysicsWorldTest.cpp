@@ -257,7 +257,7 @@ TEST(PhysicsWorld, StepsInOneToFourQuanta)
     invokeOdeWorldStep(1.0f / 20.0f);
     EXPECT_EQ(theOdeWorld.lastQuantCount, 3);
     EXPECT_EQ(w.probe.loads.size(), 3u);
-    EXPECT_EQ(tempArea_owner[0], 0); // the scratch area is given back
+    EXPECT_EQ(g_tempAreaLocks.owner[0], 0); // the scratch area is given back
 
     // Paused: the scratch area is still taken and given back, nothing steps.
     theOdeWorld.paused = true;
@@ -266,7 +266,7 @@ TEST(PhysicsWorld, StepsInOneToFourQuanta)
     theOdeWorld.paused = false;
     EXPECT_EQ(theOdeWorld.lastQuantCount, 0);
     EXPECT_TRUE(w.probe.loads.empty());
-    EXPECT_EQ(tempArea_owner[0], 0);
+    EXPECT_EQ(g_tempAreaLocks.owner[0], 0);
 }
 
 TEST(PhysicsWorld, AFallingBodyIsSteppedInTheScratchAreaAndCopiedBack)

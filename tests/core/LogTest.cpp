@@ -25,6 +25,20 @@ TEST(Log, ReportsWriteALineEach)
     EXPECT_EQ(GetCapturedStdout(), "info 1\nWARNING: twice\n\nerr\n");
 }
 
+// Text written in pieces, as a stream or raw, keeps its place among the line
+// reports, embedded NULs and all (the stream writes what it is given).
+TEST(Log, PiecesAndStreamKeepTheirOrder)
+{
+    CaptureStdout();
+    logWrite("a ");
+    informationf("b");
+    logStream() << "c " << 42 << ' ';
+    logStream().write("d\0e", 3);
+    logWrite("\n");
+    warningf("f");
+    EXPECT_EQ(GetCapturedStdout(), std::string("a b\nc 42 d\0e\nf\n", 15));
+}
+
 TEST(Log, FatalReportWithAndWithoutErrno)
 {
     // The whole report on the output, and on the error stream apart from it:

@@ -44,8 +44,8 @@ protected:
     void SetUp() override { tempArea_init(); }
     void TearDown() override
     {
-        tempArea_owner[0] = 0;
-        tempArea_topOwner[0] = 0;
+        g_tempAreaLocks.owner[0] = 0;
+        g_tempAreaLocks.topOwner[0] = 0;
         tempArea_free();
     }
 };

@@ -638,22 +638,22 @@ TEST(TypeExtender, AddsFieldsBehindTheClassRecord)
 TEST(EnumDescs, RegistryKeepsTheFirstOfANameWithoutDuplicates)
 {
     buildEnumDescArray();
-    int n = _EnumDescArray.count;
+    int n = g_ngEnumDescs.descs.count;
     buildEnumDescArray();
-    EXPECT_EQ(_EnumDescArray.count, n);
-    int alignA = _EnumDescArray.find(&s_alignA);
-    int alignB = _EnumDescArray.find(&s_alignB);
+    EXPECT_EQ(g_ngEnumDescs.descs.count, n);
+    int alignA = g_ngEnumDescs.descs.find(&s_alignA);
+    int alignB = g_ngEnumDescs.descs.find(&s_alignB);
     ASSERT_GE(alignA, 0);
     ASSERT_GE(alignB, 0);
     // Other classes of the program may have an "AlignType" of their own:
     // the first in registry order answers.
     int first = -1;
-    for (int i = 0; i < _EnumDescArray.count && first < 0; ++i)
-        if (_EnumDescArray[i]->getLongName() == "AlignType")
+    for (int i = 0; i < g_ngEnumDescs.descs.count && first < 0; ++i)
+        if (g_ngEnumDescs.descs[i]->getLongName() == "AlignType")
             first = i;
     ASSERT_GE(first, 0);
     EXPECT_LE(first, alignA < alignB ? alignA : alignB);
-    EXPECT_EQ(getEnumDescByName("AlignType"), _EnumDescArray[first]);
+    EXPECT_EQ(getEnumDescByName("AlignType"), g_ngEnumDescs.descs[first]);
     EXPECT_EQ(getEnumDescByName("aligntype"), nullptr);
     EXPECT_EQ(getEnumDescByName("PlatformID"), &eEditorOptions::platformIDs());
     EXPECT_STREQ(s_alignB.getIthName(2).c_str(), "Middle");

@@ -2,9 +2,17 @@
 // or int message from code, a boxed float or int as scripts send them, or a
 // script Float gadget passed as the value. One table of senders through the
 // helper itself and through receivers of several modules.
+#include "app/Application.h"
+#include "collision/CollisionGadgets.h"
 #include "core/Msg.h"
 #include "core/Ref.h"
 #include "fx/FullScreenEffect.h"
+#include "fx/ParticleEmiter.h"
+#include "game/camera/GameCamera.h"
+#include "game/physics/BasePhysics.h"
+#include "game/physics/JumpPhysics.h"
+#include "game/shell/LevelChanger.h"
+#include "game/shell/LevelList.h"
 #include "scene/Environment.h"
 #include "scene/Pivot.h"
 #include "script/gadgets/ValueGadgets.h"
@@ -37,6 +45,19 @@ struct Receiver
     // Makes the receiver, sends the message to it and answers the number it
     // took.
     std::function<float(eMsg*)> deliver;
+    float expected = 3.0f;
+};
+
+// The application the level changer passes its level numbers on to.
+struct RecordingApp : eApplication
+{
+    int level = -1;
+    int vhandler(eMsg* msg) override
+    {
+        if (msg->equals("activateLevelByIdx") && msg->instanceOf(&eIntMsg::_TypeInfo))
+            level = static_cast<eIntMsg*>(msg)->value;
+        return 1;
+    }
 };
 } // namespace
 
@@ -97,8 +118,63 @@ TEST(MessageNumber, EveryFormThroughTheReceivers)
              e->vhandler(m);
              return e->blendDuration;
          }},
+        {"a collision cylinder", "setR",
+         [](eMsg* m) {
+             eRef<eCollisionCylinder> c = new eCollisionCylinder();
+             c->vhandler(m);
+             return c->r;
+         }},
+        {"a collision sphere", "setR",
+         [](eMsg* m) {
+             eRef<eCollisionSphere> c = new eCollisionSphere();
+             c->vhandler(m);
+             return c->r;
+         }},
+        {"the base physics", "setAnimRate",
+         [](eMsg* m) {
+             eRef<ePhysics> p = new ePhysics();
+             p->vhandler(m);
+             return p->animRate;
+         }},
+        {"the jump physics", "setDeltaScale",
+         [](eMsg* m) {
+             eRef<eJumpPhysics> p = new eJumpPhysics();
+             p->vhandler(m);
+             return p->deltaScale;
+         }},
+        {"the game camera", "setNear",
+         [](eMsg* m) {
+             eRef<eGameCamera> c = new eGameCamera(eString("numberCamera"));
+             c->vhandler(m);
+             return c->nearDist;
+         }},
+        {"a particle emitter (blend held to 1)", "setMasterBlend",
+         [](eMsg* m) {
+             eRef<ePointEmiter> e = new ePointEmiter();
+             e->globalCtrl.params.masterBlend = 0.0f;
+             e->vhandler(m);
+             return e->globalCtrl.params.masterBlend;
+         },
+         1.0f},
+        {"the level list", "setLastVisitedLevel",
+         [](eMsg* m) {
+             eRef<eLevelList> l = new eLevelList();
+             l->vhandler(m);
+             return float(l->getLastVisitedLevel());
+         }},
+        {"the level changer", "activateLevelByIdx",
+         [](eMsg* m) {
+             eApplication* previous = eApplication::_Current;
+             RecordingApp* app = new RecordingApp();
+             eRef<eLevelChanger> lc = new eLevelChanger();
+             lc->vhandler(m);
+             const int level = app->level;
+             delete app;
+             eApplication::_Current = previous;
+             return float(level);
+         }},
     };
     for (const Receiver& r : receivers)
         for (auto& [form, msg] : threeInEveryForm(r.message))
-            EXPECT_EQ(r.deliver(msg.get()), 3.0f) << r.what << " from a " << form;
+            EXPECT_EQ(r.deliver(msg.get()), r.expected) << r.what << " from a " << form;
 }

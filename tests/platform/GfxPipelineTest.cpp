@@ -970,8 +970,9 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
         std::vector<uint32_t> pixels;
         gfxStats stats;
     };
-    auto draw = [&](int pf, const Blend& b, const Switches& sw, bool spans) {
+    auto draw = [&](int pf, const Blend& b, const Switches& sw, bool spans, bool wide) {
         const bool was = gfxi::setSpanShading(spans);
+        const bool wasWide = gfxi::setWideKernels(wide);
         beginScene(w, h, {10, 20, 30, 40});
         gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
         gfxSetDither(sw.dither);
@@ -1177,24 +1178,31 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                 res.pixels.push_back(gfxPeekZ(x, y));
             }
         gfxi::setSpanShading(was);
+        gfxi::setWideKernels(wasWide);
         return res;
     };
     for (int pf : formats)
         for (const Blend& b : blends)
             for (const Switches& sw : switches)
             {
-                const Result spans = draw(pf, b, sw, true), pairs = draw(pf, b, sw, false);
-                SCOPED_TRACE(testing::Message() << "format " << pf << " blend " << b.mode << "/" << b.src << "/"
-                                                << b.dst << "/" << b.op << " dither " << sw.dither << " z func "
-                                                << sw.zFunc << " alpha " << sw.alphaComp);
-                EXPECT_GT(spans.stats.written, 0u);
-                EXPECT_EQ(spans.stats.rasterised, pairs.stats.rasterised);
-                EXPECT_EQ(spans.stats.shaded, pairs.stats.shaded);
-                EXPECT_EQ(spans.stats.written, pairs.stats.written);
-                ASSERT_EQ(spans.pixels.size(), pairs.pixels.size());
-                for (size_t i = 0; i < spans.pixels.size(); ++i)
-                    ASSERT_EQ(spans.pixels[i], pairs.pixels[i])
-                        << "pixel " << (i / 2) % w << "," << (i / 2) / w << (i % 2 ? " depth" : " colour");
+                // Spans with the processor's widest kernels and with the
+                // baseline ones, each against pixel pairs.
+                const Result pairs = draw(pf, b, sw, false, true);
+                for (bool wide : {true, false})
+                {
+                    const Result spans = draw(pf, b, sw, true, wide);
+                    SCOPED_TRACE(testing::Message() << "format " << pf << " blend " << b.mode << "/" << b.src << "/"
+                                                    << b.dst << "/" << b.op << " dither " << sw.dither << " z func "
+                                                    << sw.zFunc << " alpha " << sw.alphaComp << " wide " << wide);
+                    EXPECT_GT(spans.stats.written, 0u);
+                    EXPECT_EQ(spans.stats.rasterised, pairs.stats.rasterised);
+                    EXPECT_EQ(spans.stats.shaded, pairs.stats.shaded);
+                    EXPECT_EQ(spans.stats.written, pairs.stats.written);
+                    ASSERT_EQ(spans.pixels.size(), pairs.pixels.size());
+                    for (size_t i = 0; i < spans.pixels.size(); ++i)
+                        ASSERT_EQ(spans.pixels[i], pairs.pixels[i])
+                            << "pixel " << (i / 2) % w << "," << (i / 2) / w << (i % 2 ? " depth" : " colour");
+                }
             }
 }
 

@@ -5,6 +5,7 @@
 #include "core/Cloner.h"
 #include "core/Msg.h"
 #include "render/DrawContext.h"
+#include "scene/Observer.h"
 #include "scene/Pivot.h"
 #include "scene/Traverse.h"
 #include "core/FloatPair.h"
@@ -418,7 +419,7 @@ TEST(Pivot, DegradationUpdatesOnlyTheEmittersFarFromTheObserver)
     struct App : eApplication
     {
     } app;
-    eRef<eTransform> observer = new eTransform;
+    eRef<eObserver> observer = new eObserver(eString("observer"), ePoint3(0.0f), 0.0f, 0.0f);
     observer->setPos(ePoint3(2000.0f, 0.0f, 0.0f));
     app.observer = observer.get();
 

@@ -223,7 +223,7 @@ TEST(RtcPlayer, PlaysTheFixtureAndGivesEverythingBack)
     EXPECT_EQ(r.rtc.camera->getSRPCtrl(), nullptr);
     EXPECT_EQ(r.rtc.camera->fovXCtrl.get(), nullptr);
     // The ring went back to the temp area.
-    EXPECT_EQ(tempArea_topOwner[0], 0);
+    EXPECT_EQ(g_tempAreaLocks.topOwner[0], 0);
 }
 
 // The clock: a cut between frames 99 and 100 is never shown half-way; a

@@ -52,6 +52,9 @@ struct PowerUpWorld : ScriptActorWorld
     {
         resetGlobals();
         app = new eGameApplication();
+        // The application's own empty scene became the current one: the
+        // world's scene is the one that runs.
+        scene->setAsCurrent();
         if (!heroSource.empty())
         {
             heroScript = new CompiledScript(heroSource);

@@ -58,6 +58,9 @@ struct Training : ScriptActorWorld
         star = std::make_unique<CompiledScript>(starSource);
         cacheScript(eString("gpObjects\\star\\_scripts\\star.def"), star->script.get());
         app = std::make_unique<eGameApplication>();
+        // The application starts with an empty scene of its own, which
+        // became the current one: the course lives in the world's scene.
+        scene->setAsCurrent();
         app->setHero(hero.get());
         hero->worldSRP.position = ePoint3(0.0f, 5000.0f, 0.0f);
         if (withSpline)

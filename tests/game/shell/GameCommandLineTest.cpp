@@ -159,6 +159,33 @@ TEST(GameCommandLine, ShotFolderIsMadeCleanedOrRefused)
     }
 }
 
+// A shot that cannot be written (its name taken by a folder) does not stop
+// the game, but the run fails at its end and names the file, whether it ends
+// by its frame count or by Quit from the menu; the other shots are written.
+TEST(GameCommandLine, AShotThatCannotBeWrittenFailsTheRun)
+{
+    const std::string base = makeTempDir("shotlost");
+    const std::string quit = base + "/quit.txt";
+    ASSERT_TRUE(writeTestFile(quit, "3 0 press HOME\n4 0 release HOME\n6 0 press DOWN\n7 0 release DOWN\n"
+                                    "8 0 press DOWN\n9 0 release DOWN\n11 0 press A\n12 0 release A\n"));
+    const struct
+    {
+        const char* name;
+        std::string args;
+    } ends[] = {{"frames", "-frames=4"}, {"quit", "-frames=60 -pads='" + quit + "'"}};
+    for (const auto& end : ends)
+    {
+        SCOPED_TRACE(end.name);
+        const std::string dir = base + "/" + end.name;
+        makeFolders(dir + "/frame_000002.png");
+        std::string out;
+        EXPECT_EQ(runGame("-disc='" + disc() + "' levels/gallery -shots='" + dir + "' " + end.args, &out), 1) << out;
+        EXPECT_EQ(countOf(out, "ERROR: cannot write " + dir + "/frame_000002.png"), 1) << out;
+        for (const char* written : {"/frame_000001.png", "/frame_000003.png"})
+            EXPECT_TRUE(fs::exists(dir + written)) << written;
+    }
+}
+
 // HOME, then the menu's entries by the input script: Reset starts the game
 // again and it runs on to -frames; Quit ends it normally.
 TEST(GameCommandLine, ResetStartsAgainAndQuitEndsNormally)

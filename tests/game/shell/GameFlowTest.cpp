@@ -6,7 +6,6 @@
 #include "app/FileHandlers.h"
 #include "app/GlobalSettings.h"
 #include "app/MiscINI.h"
-#include "app/SceneHooks.h"
 #include "app/Startup.h"
 #include "app/Video.h"
 #include "core/FS.h"
@@ -120,7 +119,6 @@ struct GameFlow : ::testing::Test
         discSetRoot(disc.c_str());
         initLoadingSema();
         installScriptLoading();
-        eScene_registerWithApplication();
         registerEngineFileHandlers();
         eFS::shutdown();
         theGame.spLevels.empty();

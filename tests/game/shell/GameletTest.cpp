@@ -7,7 +7,6 @@
 #include "app/Video.h"
 #include "render/DrawContext.h"
 #include "app/GlobalSettings.h"
-#include "app/SceneHooks.h"
 #include "core/FS.h"
 #include "core/KeyToggles.h"
 #include "core/Log.h"
@@ -75,7 +74,6 @@ struct GameletTest : ::testing::Test
         discSetRoot(disc.c_str());
         initLoadingSema();
         installScriptLoading();
-        eScene_registerWithApplication();
         menuRegistration(); // the UI manager and drawer begin with each level
         eFS::shutdown();
         theGame.spLevels.empty();
@@ -309,7 +307,6 @@ TEST_F(GameletTest, ALevelWithoutAHeroIsSeenThroughThePadCamera)
 {
     level("base", true, "noHero = 1\n");
     table("base\n");
-    eMPGame_registerWithApplication(); // the game's observers
     std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
     game->loadLevel(1);
     eObserver* o = game->getObserver();
@@ -591,12 +588,9 @@ TEST_F(GameletTest, KeyFortyTwoKeepsTheCameraAcrossOneReload)
 {
     level("base", true, "noHero = 1\n");
     table("base\n");
-    // The game's own observers, as its start-up chooses them.
     const auto near = [](const ePoint3& a, const ePoint3& b) {
         return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
     };
-    const eApplication::SceneHooks savedHooks = eApplication::_SceneHooks;
-    eMPGame_registerWithApplication();
     std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
     game->loadLevel(1);
     eObserver* first = game->getObserver();
@@ -621,5 +615,4 @@ TEST_F(GameletTest, KeyFortyTwoKeepsTheCameraAcrossOneReload)
     EXPECT_TRUE(near(game->getObserver()->getLocalPos(), home));
     EXPECT_EQ(egetKeyToggleCount(eDebugMenu::KEY_KEEP_CAMERA), 0);
     game->freeLevel();
-    eApplication::_SceneHooks = savedHooks;
 }

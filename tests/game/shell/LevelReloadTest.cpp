@@ -6,7 +6,6 @@
 
 #include "app/Application.h"
 #include "app/Registration.h"
-#include "app/SceneHooks.h"
 #include "app/StartupStages.h"
 #include "core/Archive.h"
 #include "core/FS.h"
@@ -15,7 +14,9 @@
 #include "core/Platform.h"
 #include "platform/disc/disc.h"
 #include "core/System.h"
+#include "scene/Proxy.h"
 #include "scene/Scene.h"
+#include "scene/NodeUtil.h"
 #include "scene/Traverse.h"
 #include "script/actor/Actor.h"
 #include "script/classes/StaticPool.h"
@@ -56,9 +57,9 @@ Loaded loadAndFreeDemoLevel()
             return r;
         scene = static_cast<eScene*>(root);
     }
-    eApplication::SceneHooks& h = eApplication::_SceneHooks;
-    h.postLoadActions(scene.get());
-    h.uploadProxies(scene.get(), 0xFFFFFFFFu, false);
+    postLoadActions(scene.get());
+    eProxy::uploadProxies(scene.get(), 0xFFFFFFFFu, false);
+    setupNoCollisionFlags(scene.get());
     ActorCount count;
     scene->traverse(count);
     r.actors = count.actors;
@@ -75,7 +76,6 @@ TEST(LevelReload, TenLoadsOfTheDemoLevelKeepTheHeapFlat)
     discSetRoot((binaryDir() + "/disc").c_str());
     initLoadingSema();
     installScriptLoading();
-    eScene_registerWithApplication();
     eFS::shutdown();
     ASSERT_TRUE(eMemoryTracker::isActive());
     // The level's keeper names the save device and the autosaver, which the

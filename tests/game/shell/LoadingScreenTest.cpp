@@ -29,6 +29,13 @@
 
 namespace
 {
+// A loading thread that ends at once: the screen's state can be read
+// without a second thread drawing it.
+struct QuietScreen : eLoadingScreen
+{
+    std::thread startThread() override { return std::thread([] {}); }
+};
+
 struct LoadingScreenTest : ::testing::Test
 {
     std::string savedRoot = discGetRoot();
@@ -50,19 +57,12 @@ struct LoadingScreenTest : ::testing::Test
     }
     void TearDown() override
     {
-        eLoadingScreen::_StartThread = saved;
         dc = nullptr;
         eDrawContext::_Current = previous;
         theFactory.purge();
         eFS::shutdown();
         discSetRoot(savedRoot.c_str());
         deleteTheFont();
-    }
-    // A loading thread that ends at once: the screen's state can be read
-    // without a second thread drawing it.
-    void quietThread()
-    {
-        eLoadingScreen::_StartThread = [](eLoadingScreen*) { return std::thread([] {}); };
     }
     static int direction(eUIAsset* a, const char* name)
     {
@@ -71,7 +71,6 @@ struct LoadingScreenTest : ::testing::Test
                 return a->_playing[i].backward ? -1 : 1;
         return 0;
     }
-    std::thread (*saved)(eLoadingScreen*) = eLoadingScreen::_StartThread;
 };
 } // namespace
 
@@ -104,8 +103,7 @@ TEST_F(LoadingScreenTest, ThreadDrawsWhileTheMainThreadIsBusy)
 
 TEST_F(LoadingScreenTest, FirstScreenIsWholeAndBootupPlaysBackwards)
 {
-    quietThread();
-    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    eRef<eLoadingScreen> screen(new QuietScreen());
     eUIAsset* a = screen->getAsset();
     ASSERT_NE(a, nullptr);
     screen->beginLoadingScreen("demo/gallery", 0);
@@ -129,8 +127,7 @@ TEST_F(LoadingScreenTest, FirstScreenIsWholeAndBootupPlaysBackwards)
 
 TEST_F(LoadingScreenTest, FadeInTimeAndTheHideThatResets)
 {
-    quietThread();
-    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    eRef<eLoadingScreen> screen(new QuietScreen());
     eUIAsset* a = screen->getAsset();
     ASSERT_NE(a, nullptr);
     // The demo layout's "show" blends over one second: 30 frames.
@@ -159,9 +156,13 @@ TEST_F(LoadingScreenTest, FadeInTimeAndTheHideThatResets)
 
 TEST_F(LoadingScreenTest, AThreadThatCannotStartIsFatal)
 {
-    eLoadingScreen::_StartThread = [](eLoadingScreen*) -> std::thread {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    struct NoThreadScreen : eLoadingScreen
+    {
+        std::thread startThread() override
+        {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
     };
-    eRef<eLoadingScreen> screen(new eLoadingScreen());
+    eRef<eLoadingScreen> screen(new NoThreadScreen());
     EXPECT_FATAL(screen->beginLoadingScreen("demo/gallery", 0), "Can't create loading thread.");
 }

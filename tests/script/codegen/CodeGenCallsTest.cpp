@@ -430,8 +430,9 @@ TEST_F(CodeGenCallsRun, MembersStatusesAndMessagesReachTheirObjects)
 }
 
 // The native call moves each kind of value between the stack and the method
-// and keeps every text's count: the texts a call took and made are freed
-// exactly once (the sanitizer build sees a leak or a double free).
+// and keeps every text's count: the texts a call took and made, and the
+// wide ones printed or passed to a native function, are freed exactly once
+// (the sanitizer build sees a leak or a double free).
 TEST_F(CodeGenCallsRun, NativeMembersPassEveryKindOfValue)
 {
     CompiledScript c(actorWith("  gadget eTally tally\n  wstr _w\n  str _s\n  vec3f _v\n  quatf _q\n  int _count",
@@ -441,6 +442,8 @@ TEST_F(CodeGenCallsRun, NativeMembersPassEveryKindOfValue)
                                "    while (i < 3) {\n"
                                "      _w = tally.joined(w, s, _v, _q, tally, true)\n"
                                "      w = _w\n"
+                               "      print(w)\n"
+                               "      printw(w)\n"
                                "      _s = tally.narrow(_w)\n"
                                "      _v = tally.lastMoved()\n"
                                "      i++\n"
@@ -451,7 +454,9 @@ TEST_F(CodeGenCallsRun, NativeMembersPassEveryKindOfValue)
     const int q = c.field("_q");
     for (int k = 0; k < 4; ++k)
         setFloat(c.actor->fields[q + k], float(k + 1));
+    testing::internal::CaptureStdout();
     EXPECT_EQ(c.run("go"), EXEC_DONE);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("abbb"), std::string::npos);
     auto* w = static_cast<eStringW::StringBuffer*>(c.actor->fields[c.field("_w")].p);
     EXPECT_EQ(eStringW(w->chars()).toString(), "abbb");
     EXPECT_EQ(w->refCount, 1); // the field's own reference alone

@@ -1,0 +1,190 @@
+// The shading threads' pool: workers that wait for a job and run shares of
+// it beside the thread that sent it, which returns when every share is done.
+// A job is one primitive or pass, so a worker spins a short while for the
+// next before it sleeps.
+#include "platform/gfx/gfxThreads.h"
+
+#include "platform/gfx/gfxInternal.h"
+
+#include <atomic>
+#include <sched.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace gfxi {
+namespace {
+
+inline void pause()
+{
+#ifdef __SSE2__
+    _mm_pause();
+#endif
+}
+
+// Rounds of spinning before a waiting thread sleeps: a frame sends its large
+// primitives close together.
+const int kSpinRounds = 2000;
+
+// Workers wait for a job, then claim its shares one at a time until none is
+// left; the sender claims shares too. A share is claimed by whoever comes
+// first, so a worker the system is slow to wake costs the sender nothing but
+// the shares it runs itself: the sender waits only for shares a worker has
+// begun. The claim counter carries the job's number, so a worker that wakes
+// late claims nothing of a later job.
+struct Pool
+{
+    int threads = 1; // the sender and threads - 1 workers
+    std::vector<std::thread> workers;
+    std::atomic<uint32_t> generation{0}; // the job's number (or the end) when it moves
+    std::atomic<uint64_t> claim{0}; // job number << 32 | next share
+    std::atomic<int> finished{0}; // shares of the job run to the end
+    std::atomic<ShareJob> job{nullptr};
+    std::atomic<void*> ctx{nullptr};
+    std::atomic<int> shares{0};
+    bool stop = false;
+
+    ~Pool() { shutDown(); }
+
+    void shutDown()
+    {
+        if (workers.empty())
+            return;
+        stop = true;
+        generation.fetch_add(1, std::memory_order_release);
+        generation.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+        workers.clear();
+        stop = false;
+    }
+
+    void start()
+    {
+        // A worker that starts late still sees the job sent after this.
+        const uint32_t now = generation.load(std::memory_order_relaxed);
+        for (int i = 1; i < threads; ++i)
+            workers.emplace_back([this, i, now] { work(i, now); });
+    }
+
+    // Runs shares of job number gen until none is left.
+    void runClaimed(uint32_t gen, int thread)
+    {
+        const ShareJob j = job.load(std::memory_order_relaxed);
+        void* const c = ctx.load(std::memory_order_relaxed);
+        const int n = shares.load(std::memory_order_relaxed);
+        uint64_t cur = claim.load(std::memory_order_acquire);
+        for (;;)
+        {
+            if (uint32_t(cur >> 32) != gen || int(uint32_t(cur)) >= n)
+                return;
+            if (!claim.compare_exchange_weak(cur, cur + 1, std::memory_order_acq_rel))
+                continue;
+            j(int(uint32_t(cur)), n, thread, c);
+            finished.fetch_add(1, std::memory_order_release);
+            cur = claim.load(std::memory_order_acquire);
+        }
+    }
+
+    void work(int index, uint32_t seen)
+    {
+        for (;;)
+        {
+            uint32_t now = seen;
+            for (int i = 0; i < kSpinRounds && (now = generation.load(std::memory_order_acquire)) == seen; ++i)
+                pause();
+            while ((now = generation.load(std::memory_order_acquire)) == seen)
+                generation.wait(seen, std::memory_order_acquire);
+            seen = now;
+            if (stop)
+                return;
+            runClaimed(now, index);
+        }
+    }
+
+    void run(ShareJob j, void* c, int n)
+    {
+        if (workers.empty())
+            start();
+        const uint32_t gen = generation.load(std::memory_order_relaxed) + 1;
+        job.store(j, std::memory_order_relaxed);
+        ctx.store(c, std::memory_order_relaxed);
+        shares.store(n, std::memory_order_relaxed);
+        finished.store(0, std::memory_order_relaxed);
+        claim.store(uint64_t(gen) << 32, std::memory_order_release);
+        generation.store(gen, std::memory_order_release);
+        generation.notify_all();
+        runClaimed(gen, 0);
+        for (int i = 0; i < kSpinRounds * 16 && finished.load(std::memory_order_acquire) != n; ++i)
+            pause();
+        while (finished.load(std::memory_order_acquire) != n)
+            std::this_thread::yield();
+    }
+};
+
+// The pool, made at the first shared primitive; its size is settled from
+// gfxSetThreads (0, the default: the cores this process may run on, so a
+// game pinned to fewer cores starts no more threads than it has).
+struct Threads
+{
+    int wanted = 0;
+    int count = 0; // 0: not settled yet
+    std::unique_ptr<Pool> pool;
+};
+Threads gThreads;
+
+int settle(int n)
+{
+    if (n <= 0)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        n = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+    }
+    return n < 1 ? 1 : n > gfxMaxThreads ? gfxMaxThreads : n;
+}
+
+} // namespace
+
+int shadingThreads()
+{
+    if (!gThreads.count)
+        gThreads.count = settle(gThreads.wanted);
+    return gThreads.count;
+}
+
+void runShares(ShareJob job, void* ctx, int shares)
+{
+    const int n = shadingThreads();
+    if (n <= 1)
+    {
+        for (int i = 0; i < shares; ++i)
+            job(i, shares, 0, ctx);
+        return;
+    }
+    if (!gThreads.pool)
+        gThreads.pool = std::make_unique<Pool>();
+    if (gThreads.pool->threads != n)
+    {
+        gThreads.pool->shutDown();
+        gThreads.pool->threads = n;
+    }
+    gThreads.pool->run(job, ctx, shares);
+}
+
+} // namespace gfxi
+
+void gfxSetThreads(int n)
+{
+    gfxi::gThreads.wanted = n;
+    gfxi::gThreads.count = 0;
+}
+
+int gfxGetThreads()
+{
+    return gfxi::shadingThreads();
+}

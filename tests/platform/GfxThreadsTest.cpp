@@ -1,0 +1,183 @@
+// The shading threads: a full frame of large primitives through every path
+// that shares its rows among threads (triangles in spans and pixel pairs,
+// flat rectangles, stretched maps read row by row, a sum of taps), blended
+// over what is there, depth-tested and with alpha tracked, gives the same
+// colour, depth, pixel counts and alpha bounds for any number of threads.
+#include "GfxScene.h"
+
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxStats.h"
+#include "platform/gfx/gfxThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const int kW = 640, kH = 480;
+
+struct Frame
+{
+    std::vector<uint32_t> colour, depth;
+    gfxStats work;
+    int bounds[4];
+    bool anyAlpha;
+};
+
+std::vector<Rgba> checkerImage(int w, int h)
+{
+    std::vector<Rgba> img(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img[size_t(y) * w + x] = {uint8_t(x * 255 / (w - 1)), uint8_t(((x ^ y) & 1) ? 230 : 20),
+                                      uint8_t(y * 255 / (h - 1)), uint8_t(40 + 13 * ((x + y) % 16))};
+    return img;
+}
+
+void gradientQuad(float x0, float y0, float x1, float y1, float zTop, float zBottom)
+{
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    gfxPosition3f32(x0, y0, zTop), gfxColor4u8(250, 10, 120, 30);
+    gfxPosition3f32(x1, y0, zTop), gfxColor4u8(10, 240, 30, 255);
+    gfxPosition3f32(x1, y1, zBottom), gfxColor4u8(90, 40, 250, 128);
+    gfxPosition3f32(x0, y1, zBottom), gfxColor4u8(30, 200, 0, 60);
+    gfxEnd();
+}
+
+Frame drawFrame(int threads)
+{
+    gfxSetThreads(threads);
+    beginScene(kW, kH, {10, 20, 30, 40});
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetAlphaUpdate(true);
+    gfxResetAlphaBounds();
+    gfxStats before;
+    gfxGetStats(&before);
+
+    // Colour and depth varying everywhere, dithered; then a flat rectangle
+    // screened over it and a depth-tested one behind part of it.
+    gfxSetDither(true);
+    gfxSetZMode(true, GFX_ALWAYS, true);
+    gradientQuad(0, 0, kW, kH, -0.9f, -0.1f);
+    gfxSetDither(false);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR, GFX_LO_COPY);
+    gfxSetZMode(false, GFX_ALWAYS, false);
+    quad(37, 29, 611, 401, {90, 60, 200, 255});
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    quad(100, 50, 500, 450, {200, 200, 40, 255}, -0.5f);
+
+    // A stretched map (row by row), then a rotated one blended over with an
+    // alpha compare and depth test (spans of four), then pixel pairs.
+    const std::vector<Rgba> img = checkerImage(32, 32);
+    const std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, img, 32, 32);
+    gfxTexObj tex;
+    gfxInitTexObj(&tex, bytes.data(), 32, 32, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxInitTexObjFilter(&tex, GFX_LINEAR, GFX_LINEAR);
+    gfxLoadTexObj(&tex, GFX_TEXMAP0);
+    useStdFormat(true);
+    useTextureStage(GFX_MODULATE);
+    gfxSetZMode(false, GFX_ALWAYS, false);
+    texQuad(13.5f, 7.25f, 629.5f, 470.75f, 0, 0, 1, 1, {255, 255, 255, 255});
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+    gfxSetAlphaCompare(GFX_GREATER, 90, GFX_AOP_AND, GFX_ALWAYS, 0);
+    gfxSetZMode(true, GFX_LEQUAL, false);
+    for (bool spans : {true, false})
+    {
+        const float dy = spans ? 0.0f : 60.0f;
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
+        gfxPosition3f32(20.3f, 30.7f + dy, -0.6f), gfxColor4u8(255, 200, 100, 255), gfxTexCoord2f32(-0.2f, 0.1f);
+        gfxPosition3f32(630.1f, 110.2f + dy, -0.2f), gfxColor4u8(100, 255, 200, 160), gfxTexCoord2f32(1.4f, -0.3f);
+        gfxPosition3f32(210.9f, 420.6f + dy, -0.4f), gfxColor4u8(200, 100, 255, 220), gfxTexCoord2f32(0.3f, 1.2f);
+        gfxEnd();
+        gfxi::setSpanShading(false);
+    }
+    gfxi::setSpanShading(true);
+    gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    gfxSetZMode(false, GFX_ALWAYS, false);
+
+    // A sum of four taps over most of the frame, as a blur draws it.
+    gfxSetTevKColor(GFX_KCOLOR0, gfxColor{0, 0, 0, 64});
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+    gfxSetNumTevStages(4);
+    gfxSetNumTexGens(4);
+    const float o = 1.0f / 32.0f;
+    const float taps[4][2] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + i), GFX_DIRECT);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + i), GFX_TEX_ST, GFX_F32, 0);
+        gfxSetTexCoordGen(i, GFX_TG_MTX2x4, GFX_TG_TEX0 + int(i), GFX_IDENTITY, false, GFX_PTIDENTITY);
+        gfxSetTevOrder(i, i, GFX_TEXMAP0, GFX_COLOR_NULL);
+        gfxSetTevKColorSel(i, GFX_TEV_KSEL_K0_A);
+        gfxSetTevKAlphaSel(i, GFX_TEV_KSEL_K0_A);
+        gfxSetTevColorIn(i, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, i == 0 ? GFX_CC_ZERO : GFX_CC_CPREV);
+        gfxSetTevColorOp(i, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(i, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
+        gfxSetTevAlphaOp(i, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+    }
+    const float px[4] = {40, 600, 600, 40}, py[4] = {200, 200, 479, 479}, s[4] = {0, 1, 1, 0}, t[4] = {0, 0, 1, 1};
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+    for (int v = 0; v < 4; ++v)
+    {
+        gfxPosition2f32(px[v], py[v]);
+        for (int i = 0; i < 4; ++i)
+            gfxTexCoord2f32(s[v] + taps[i][0], t[v] + taps[i][1]);
+    }
+    gfxEnd();
+
+    Frame f;
+    gfxStats after;
+    gfxGetStats(&after);
+    f.work = {after.primitives - before.primitives, after.vertices - before.vertices,
+              after.rasterised - before.rasterised, after.shaded - before.shaded, after.written - before.written};
+    f.anyAlpha = gfxGetAlphaBounds(&f.bounds[0], &f.bounds[1], &f.bounds[2], &f.bounds[3]);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const gfxColor c = gfxPeekColor(x, y);
+            f.colour.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            f.depth.push_back(gfxPeekZ(x, y));
+        }
+    gfxSetThreads(0);
+    return f;
+}
+
+} // namespace
+
+TEST(GfxThreads, AnyNumberOfThreadsDrawsTheSameFrame)
+{
+    const Frame one = drawFrame(1);
+    // The scene reaches every path it means to: most of the frame is shaded
+    // several times over, and alpha is tracked.
+    EXPECT_GT(one.work.shaded, uint64_t(3) * kW * kH);
+    ASSERT_TRUE(one.anyAlpha);
+    for (int threads : {2, 3, 4, 7, 16})
+    {
+        SCOPED_TRACE(threads);
+        const Frame many = drawFrame(threads);
+        gfxSetThreads(threads);
+        EXPECT_EQ(gfxGetThreads(), threads);
+        gfxSetThreads(0);
+        EXPECT_EQ(many.work.rasterised, one.work.rasterised);
+        EXPECT_EQ(many.work.shaded, one.work.shaded);
+        EXPECT_EQ(many.work.written, one.work.written);
+        EXPECT_EQ(many.anyAlpha, one.anyAlpha);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(many.bounds[k], one.bounds[k]) << k;
+        size_t colourDiffs = 0, depthDiffs = 0, first = 0;
+        for (size_t i = 0; i < one.colour.size(); ++i)
+        {
+            if (many.colour[i] != one.colour[i] && !colourDiffs++)
+                first = i;
+            depthDiffs += many.depth[i] != one.depth[i];
+        }
+        EXPECT_EQ(colourDiffs, 0u) << "first at " << first % kW << "," << first / kW;
+        EXPECT_EQ(depthDiffs, 0u);
+    }
+}
