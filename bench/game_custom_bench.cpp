@@ -3,7 +3,7 @@
 // packing of a 256 x 256 texture, a whole final rider customisation, and
 // the longest stretch of work between two yields of the controller (which
 // must stay near 10 ms so that music and input keep going).
-#include "Banks.h"
+#include "assets/Banks.h"
 #include "core/Box.h"
 #include "game/custom/CustomisationController.h"
 #include "game/custom/CustomizationBank.h"

@@ -7,9 +7,8 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
-#include "Banks.h"
-#include "Layouts.h"
-#include "LevelTable.h"
+#include "assets/Banks.h"
+#include "assets/Layouts.h"
 #include "ai/NPCMap.h"
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
@@ -665,8 +664,15 @@ void texts(const std::string& source)
                     "river [title=\"a]b\"][laps=2.9] [start=\"4,5\"]\nlast\nchapter1 1 (0 1 2)\n$\n") +
             std::string(1, '\0') + "forest: 3,,7\nriver: 1,2,3,4,5,6\ntotal: 9\n");
     // The demo disc's table, as its builder writes it.
-    put("level_table", "demo_disc.txt", std::string(demoLevelsIni()) + std::string(1, '\0') + demoItemsIni());
+    put("level_table", "demo_disc.txt",
+        readSource(source + "/demo/media/levels.ini") + std::string(1, '\0') + readSource(source + "/demo/media/items.ini"));
     writeReplicationSeeds();
+
+    // The demo builder's source texts: a hero script with its parts.
+    put("disc_text", "riding.txt",
+        "{{part a.def}}\n{{part b.def}}\nprintln(\"{{tag}}\")\n" + std::string(1, '\0') +
+            readSource(source + "/demo/media/parts/riding/walktrot.def") + std::string(1, '\0') +
+            readSource(source + "/demo/media/parts/riding/rider.def"));
 
     // Flow diagrams and level property files: the demo disc's, and a diagram
     // with every node kind and a bad event.

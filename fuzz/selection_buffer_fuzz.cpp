@@ -4,7 +4,7 @@
 // previews it and saves it back.
 #include "FuzzSupport.h"
 
-#include "Banks.h"
+#include "assets/Banks.h"
 #include "core/Box.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"

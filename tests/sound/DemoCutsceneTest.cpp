@@ -9,7 +9,7 @@
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include "Music.h"
+#include "assets/Music.h"
 
 #include <cmath>
 #include <cstdint>

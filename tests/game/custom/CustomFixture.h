@@ -2,7 +2,7 @@
 // meshes and bones, and the demo disc's banks named by their folders.
 #pragma once
 
-#include "Banks.h"
+#include "assets/Banks.h"
 #include "core/Box.h"
 #include "core/FS.h"
 #include "game/shell/SaveSupport.h"

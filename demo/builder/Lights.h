@@ -1,7 +1,0 @@
-// The demo level's lights.
-#pragma once
-
-class eGroup;
-
-// Puts the gallery under an environment lit by a sun.
-void buildDemoLights(eGroup* world);

@@ -1,0 +1,125 @@
+// The disc's files that every level reads: the options file, the
+// language list, variables, button names and language tables, and the
+// checker texture.
+#include "assets/Basics.h"
+
+#include "shared/DiscWriter.h"
+
+#include "app/InputMapper.h"
+#include "core/Archive.h"
+#include "core/IniFile.h"
+#include "core/Log.h"
+#include "core/lang.h"
+#include "levels/gallery/Meshes.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
+#include "render/Texture.h"
+#include "scene/Scene.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// UTF-8 text to little-endian UTF-16 bytes; malformed sequences are fatal.
+std::vector<unsigned char> utf8ToUtf16le(const std::string& s, const fs::path& name)
+{
+    std::vector<unsigned char> out;
+    auto put = [&out](unsigned c) {
+        out.push_back(static_cast<unsigned char>(c & 0xFF));
+        out.push_back(static_cast<unsigned char>(c >> 8));
+    };
+    for (size_t i = 0; i < s.size();)
+    {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + size_t(extra) >= s.size() + (extra == 0 ? 1 : 0))
+            errorf("demo_builder: '%s': bad UTF-8 at byte %i.", name.c_str(), int(i));
+        unsigned c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+        {
+            unsigned char n = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((n & 0xC0) != 0x80)
+                errorf("demo_builder: '%s': bad UTF-8 at byte %i.", name.c_str(), int(i));
+            c = (c << 6) | (n & 0x3F);
+        }
+        i += size_t(extra) + 1;
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        }
+        else
+            put(c);
+    }
+    return out;
+}
+
+// A language table: its source is the table's text in UTF-8 (<name>.txt); it
+// is read with the engine's table reader, which checks it, and written as the
+// disc's UTF-16 table (<name>.ini).
+void buildLanguageTable(eDiscWriter& disc, const fs::path& source)
+{
+    fs::path relative = fs::relative(source, disc.sourcePath(""));
+    std::vector<unsigned char> utf16 = utf8ToUtf16le(disc.source(relative), relative);
+    eLang table;
+    // The tables' variables and buttons are checked against the disc's own.
+    std::string variables = disc.source("localization/variables.ini");
+    eIniFile ini("localization/variables.ini", variables.data(), unsigned(variables.size()));
+    table.variables.parseIni(ini);
+    table.parseTable(relative.c_str(), utf16.data(), unsigned(utf16.size()));
+    eArray<unsigned char> bytes = eLang::formatTable(table.entries, true);
+    disc.write(fs::path(relative).replace_extension(".ini"), bytes.items, size_t(bytes.count));
+}
+
+} // namespace
+
+// The options file read at start-up.
+void buildOptions(eDiscWriter& disc)
+{
+    disc.copy("morlakin2.ini");
+}
+
+// The language list, the language variables, the button names and every
+// language table under localization/.
+void buildLocalization(eDiscWriter& disc)
+{
+    disc.copy("localization/langs.cfg");
+    disc.copy("localization/variables.ini");
+    disc.copy("localization/input.xml");
+    std::string input = disc.source("localization/input.xml");
+    theInputMapper.loadInputXml("localization/input.xml", input.data(), unsigned(input.size()));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(disc.sourcePath("localization")))
+        if (e.is_regular_file() && e.path().extension() == ".txt")
+            buildLanguageTable(disc, e.path());
+}
+
+// The textures: generated pictures written with the engine's TGA writer.
+// The level names textures/checker.tga for its checker box; the game reads
+// bitmaps from their archived form by default, so beside the TGA goes
+// textures/checker.ebt: an object archive of the bitmap that the TGA reader
+// makes of the file written.
+void buildTextures(eDiscWriter& disc)
+{
+    eRef<eBitmap> checker = new eCheckerboard(64, 64, 8, 8, eBitmap::RGBA8, 0xFF2080E0u, 0xFFF0F0F0u);
+    std::vector<unsigned char> bytes = tgaEncode(checker);
+    if (bytes.empty())
+        errorf("demo_builder: cannot encode textures/checker.tga.");
+    disc.write("textures/checker.tga", bytes.data(), bytes.size());
+
+    eRef<eBitmap> read = tgaParse(kCheckerTexture, bytes.data(), unsigned(bytes.size()));
+    const unsigned char mode = eBitmap::_ImageSerializationMode;
+    eBitmap::_ImageSerializationMode = 1; // the pixels, not only the name
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = read.get();
+    ar.serializeObject(root);
+    ar.saveClose();
+    eBitmap::_ImageSerializationMode = mode;
+    disc.write("textures/checker.ebt", ar.data(), ar.length());
+}
+

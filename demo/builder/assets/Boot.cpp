@@ -1,0 +1,155 @@
+#include "assets/Boot.h"
+#include "shared/DiscWriter.h"
+
+#include "core/Archive.h"
+#include "core/Log.h"
+#include "render/Bitmap.h"
+#include "scene/Scene.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Rgb
+{
+    unsigned char r, g, b;
+};
+
+// A picture with a vertical gradient between two colours.
+eRef<eBitmap> backdrop(int w, int h, Rgb top, Rgb bottom)
+{
+    eRef<eBitmap> b(new eBitmap(w, h, eBitmap::RGBA8));
+    for (int y = 0; y < h; ++y)
+    {
+        const float t = float(y) / float(h - 1);
+        const eColor4ub c{(unsigned char)(top.r + (bottom.r - top.r) * t), (unsigned char)(top.g + (bottom.g - top.g) * t),
+                          (unsigned char)(top.b + (bottom.b - top.b) * t), 255};
+        for (int x = 0; x < w; ++x)
+            b->setPixel(x, y, c);
+    }
+    return b;
+}
+
+// UTF-8 text drawn in the colour with its left end at x and its baseline at
+// y; the width drawn.
+int text(eBitmap* b, FT_Face face, int pixels, const std::string& s, int x, int y, Rgb colour)
+{
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
+    int pen = x;
+    for (size_t i = 0; i < s.size();)
+    {
+        // UTF-8 to a code point (the texts are ours and well formed).
+        unsigned c = (unsigned char)s[i];
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= extra ? (0x3Fu >> extra) : 0x7Fu;
+        for (int k = 1; k <= extra; ++k)
+            c = (c << 6) | ((unsigned char)s[i + size_t(k)] & 0x3Fu);
+        i += size_t(extra) + 1;
+        const FT_UInt index = FT_Get_Char_Index(face, c);
+        if (!index || FT_Load_Glyph(face, index, FT_LOAD_RENDER))
+            continue;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col)
+            {
+                const int px = pen + face->glyph->bitmap_left + int(col);
+                const int py = y - face->glyph->bitmap_top + int(row);
+                if (px < 0 || py < 0 || px >= b->getWidth() || py >= b->getHeight())
+                    continue;
+                const unsigned a = bm.buffer[row * unsigned(bm.pitch) + col];
+                const eColor4ub d = b->getPixel(px, py, false, false);
+                auto mix = [a](unsigned char from, unsigned char to) {
+                    return (unsigned char)((from * (255 - a) + to * a) / 255);
+                };
+                b->setPixel(px, py, eColor4ub{mix(d.r, colour.r), mix(d.g, colour.g), mix(d.b, colour.b), 255});
+            }
+        pen += int(face->glyph->advance.x >> 6);
+    }
+    return pen - x;
+}
+
+// The width the text would take.
+int measure(FT_Face face, int pixels, const std::string& s)
+{
+    eRef<eBitmap> scratch(new eBitmap(1, 1, eBitmap::RGBA8));
+    return text(scratch.get(), face, pixels, s, -100000, -100000, Rgb{0, 0, 0});
+}
+
+void centred(eBitmap* b, FT_Face face, int pixels, const std::string& s, int y, Rgb colour)
+{
+    text(b, face, pixels, s, (b->getWidth() - measure(face, pixels, s)) / 2, y, colour);
+}
+
+struct Strap
+{
+    const char* lang;
+    const char* title; // on picture A
+    const char* hint;  // on picture B
+};
+const Strap kStraps[] = {
+    {"de", "Handgelenkschlaufe", "Bitte die Schlaufe benutzen"},
+    {"en", "Wrist strap", "Please use the strap"},
+    {"es", "Correa de muñeca", "Usa la correa, por favor"},
+    {"fr", "Dragonne", "Utilisez la dragonne"},
+    {"it", "Cinghia da polso", "Usa la cinghia"},
+    {"nl", "Polsriem", "Gebruik de polsriem"},
+};
+} // namespace
+
+// The archived form the game loads a ".bmp" name from (".ebb" beside it).
+void writeArchived(eDiscWriter& disc, eBitmap* picture, const std::string& name)
+{
+    picture->setName(name.c_str());
+    const unsigned char mode = eBitmap::_ImageSerializationMode;
+    eBitmap::_ImageSerializationMode = 1;
+    eArchive ar;
+    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
+    eObject* root = picture;
+    ar.serializeObject(root);
+    ar.saveClose();
+    eBitmap::_ImageSerializationMode = mode;
+    std::string path = name.substr(0, name.size() - 4) + ".ebb";
+    for (char& c : path)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    disc.write(path, ar.data(), size_t(ar.length()));
+}
+
+void buildBootPictures(eDiscWriter& disc)
+{
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kFontFile, 0, &face))
+        errorf("demo_builder: cannot open the font '%s' (package fonts-dejavu-core).", kFontFile);
+
+    // The logos, 16:9: shown on a 4:3 screen they keep their proportions.
+    eRef<eBitmap> publisher = backdrop(320, 180, Rgb{20, 40, 110}, Rgb{10, 10, 40});
+    centred(publisher.get(), face, 36, "Morlakin", 90, Rgb{250, 220, 120});
+    centred(publisher.get(), face, 16, "publishing", 125, Rgb{200, 200, 230});
+    writeArchived(disc, publisher.get(), "ui/legal/publisherLogo.bmp");
+    eRef<eBitmap> maker = backdrop(320, 180, Rgb{120, 30, 20}, Rgb{40, 10, 10});
+    centred(maker.get(), face, 40, "Quib", 95, Rgb{255, 255, 255});
+    centred(maker.get(), face, 16, "a demo disc", 130, Rgb{250, 200, 170});
+    writeArchived(disc, maker.get(), "ui/legal/quibLogo.bmp");
+
+    // The strap pictures: the text on the left; the game paints the area
+    // right of column 248 white in its overlay.
+    for (const Strap& s : kStraps)
+    {
+        eRef<eBitmap> a = backdrop(400, 360, Rgb{235, 235, 240}, Rgb{190, 200, 215});
+        text(a.get(), face, 22, s.title, 16, 60, Rgb{30, 30, 60});
+        text(a.get(), face, 14, s.lang, 16, 90, Rgb{90, 90, 120});
+        writeArchived(disc, a.get(), std::string("ui/legal/wii/strapon/eu/strapA_") + s.lang + ".bmp");
+        eRef<eBitmap> b = backdrop(400, 360, Rgb{200, 220, 240}, Rgb{150, 170, 200});
+        text(b.get(), face, 18, s.hint, 16, 200, Rgb{20, 40, 80});
+        writeArchived(disc, b.get(), std::string("ui/legal/wii/strapon/eu/strapB_") + s.lang + ".bmp");
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}

@@ -1,0 +1,10 @@
+#include "levels/Goal.h"
+#include "shared/SceneParts.h"
+
+#include "scene/Proxy.h"
+#include "scene/Transform.h"
+
+void addCourseGoal(eGroup* world)
+{
+    addObjectProxy(world, "goal", "scripts/demo/goal.def", ePoint3(0.0f, 150.0f, 0.0f), eWorldPlace::FromLocal);
+}

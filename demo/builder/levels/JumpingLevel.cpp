@@ -1,0 +1,125 @@
+#include "levels/JumpingLevel.h"
+#include "shared/DiscWriter.h"
+#include "levels/Riding.h"
+#include "shared/Shapes.h"
+#include "shared/SceneParts.h"
+
+#include "game/camera/Camera.h"
+#include "render/Material.h"
+#include "scene/GeoSet.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+
+#include <string>
+
+namespace
+{
+constexpr float kStartY = 1300.0f;
+
+struct Obstacle
+{
+    const char* name;
+    const char* script; // the script path carries height, width and post radius
+    const char* actor;
+    const char* bars;   // the bars' parent: its name gives their length
+    float y;
+};
+const Obstacle kObstacles[] = {
+    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", "g_obstacle_100_300_20", 300.0f},
+    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", "g_obstacle_120_300_20",
+     -500.0f},
+    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", "g_obstacle_130_300_20", -1300.0f},
+};
+
+const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
+
+// An obstacle across the spline at y: posts 20 thick either side of a gap
+// 300 wide, a white and red bar in front and a second one behind.
+void addObstacle(eGroup* world, const Obstacle& o)
+{
+    eProxy* proxy = addObjectProxy(world, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
+    const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
+    for (float side : {-1.0f, 1.0f})
+        addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
+    // A bar's physics body takes the bar's own place as a world place: the
+    // bars' parent undoes the obstacle's offset so that the two agree.
+    eTransform* holder = new eTransform(eString(o.bars), proxy);
+    holder->setPos(-proxy->localSRP.position);
+    struct Bar
+    {
+        const char* name;
+        float y, height;
+        eRGBAColor colour;
+    } bars[] = {{"+belka01", 20.0f, 95.0f, white}, {"+belka02", -20.0f, 105.0f, red}};
+    for (const Bar& b : bars)
+    {
+        eProxy* bar =
+            addObjectProxy(holder, b.name, kBarScript, proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
+        addColourBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
+    }
+}
+} // namespace
+
+// The physics world's own ground under the course, hidden: the drawn slope
+// is not part of it, and a knocked bar needs something solid to land on.
+// Its material makes it solid ground for the bars.
+void addRidingPhysicsGround(eGroup* world)
+{
+    const float x0 = -1000.0f, x1 = 1000.0f, y0 = -2000.0f, y1 = 2000.0f;
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(6);
+    const ePoint3 p[6] = {ePoint3(x0, y0, ridingGroundZ(y0)), ePoint3(x1, y0, ridingGroundZ(y0)),
+                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y0, ridingGroundZ(y0)),
+                          ePoint3(x1, y1, ridingGroundZ(y1)), ePoint3(x0, y1, ridingGroundZ(y1))};
+    // Up across the slope: the ground falls by the same amount per unit of y.
+    const ePoint3 n = ePoint3(0.0f, ridingGroundZ(0.0f) - ridingGroundZ(1.0f), 1.0f).normalize();
+    for (int i = 0; i < 6; ++i)
+    {
+        g->pointArray->items[i] = p[i];
+        g->normalArray->items[i] = n;
+    }
+    g->buildAB();
+    eRecordedMesh* ground = new eRecordedMesh("kolizja_ode_ground", world, plain(1.0f, 1.0f, 1.0f));
+    ground->setGeoSet(g);
+    ground->flags = (ground->flags & ~unsigned(eNode::DRAW_PASSES | eNode::HAS_DRAW_PASS)) | eNode::MANUAL_DRAW_PASS;
+    ground->setVisible(false);
+}
+
+void buildJumpingLevel(eDiscWriter& disc)
+{
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> level = makeRidingScene();
+        level->sourceName = "demo/levels/jumping.scene";
+        eGroup* lit = static_cast<eGroup*>(level->findNode(eString("sunlight")));
+        if (eProxy* start = static_cast<eProxy*>(level->findNode(eString("zun01"))))
+        {
+            start->setPos(ePoint3(0.0f, kStartY, ridingGroundZ(kStartY) + 150.0f));
+            start->worldSRP = start->localSRP;
+        }
+        if (lit)
+            for (const Obstacle& o : kObstacles)
+                addObstacle(lit, o);
+        eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
+        if (world)
+        {
+            addRidingPhysicsGround(world);
+            // Beside the first obstacle and a little ahead of it, so that
+            // the bars show across the view.
+            const ePoint3 at(850.0f, -150.0f, ridingGroundZ(-150.0f) + 300.0f);
+            const ePoint3 look(0.0f, 420.0f, ridingGroundZ(420.0f) + 90.0f);
+            placedCamera(world, "jumpingCamera", at, look, 0.87266463f);
+        }
+        writeSceneAs(disc, level.get(), "levels\\jumping");
+    }
+
+    for (const Obstacle& o : kObstacles)
+        disc.copy(o.script);
+    disc.copy(kBarScript);
+
+    disc.text("characters/horseriding/jumpinghorse.def", {{"tag", "jumping"}});
+    disc.copy("levels/jumping/misc.ini");
+}

@@ -1,0 +1,70 @@
+// The builders' plain shapes: one-colour materials and boxes.
+#include "shared/Shapes.h"
+
+#include "render/Material.h"
+#include "render/MaterialState.h"
+#include "scene/GeoArray.h"
+#include "scene/GeoSet.h"
+#include "scene/RecordedMesh.h"
+
+eMaterial* plain(float r, float g, float b)
+{
+    eMaterial* m = new eMaterial();
+    eMaterialState* s = new eMaterialState();
+    s->diffuse = ePoint4(r, g, b, 1.0f);
+    m->setMaterialState(s);
+    return m;
+}
+
+// A box of the given half sizes standing on z = base, one colour, indexed.
+eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colour)
+{
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(24);
+    struct Face
+    {
+        ePoint3 n, u, v;
+    };
+    const Face faces[6] = {
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    };
+    const ePoint3 half(hx, hy, height * 0.5f);
+    const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    eIndexArray* idx = new eIndexArray(36);
+    for (int f = 0; f < 6; ++f)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const Face& fc = faces[f];
+            const float a = corner[k][0], b = corner[k][1];
+            const ePoint3 d = fc.n + fc.u * a + fc.v * b;
+            g->pointArray->items[4 * f + k] = ePoint3(d.x * half.x, d.y * half.y, base + half.z + d.z * half.z);
+            g->normalArray->items[4 * f + k] = fc.n;
+            g->colorArray->items[4 * f + k] = colour;
+        }
+        const unsigned short tri[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k)
+            idx->items[6 * f + k] = (unsigned short)(4 * f + tri[k]);
+    }
+    g->indexArray = idx;
+    return g;
+}
+
+eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour)
+{
+    eGeoSet* g = colourBox(hx, hy, base, height, colour);
+    for (int i = 0; i < g->pointArray->count; ++i)
+        g->pointArray->items[i] += at;
+    return g;
+}
+
+void addColourBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
+                  eRGBAColor colour)
+{
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    m->setGeoSet(colourBoxAt(at, hx, hy, base, height, colour));
+    m->setALBox(nullptr);
+}
