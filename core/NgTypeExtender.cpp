@@ -267,6 +267,44 @@ void forgetDroppedSlaves(eNgTypeEditabler& e)
 
 } // namespace
 
+namespace
+{
+// Whether target is value or is held, through counted references, by value.
+// Setting such a value into target would make it hold itself: a cycle the
+// reference counts never free.
+bool holdsItself(eRefCounter* value, const eRefCounter* target)
+{
+    std::vector<eRefCounter*> todo{value};
+    std::unordered_set<const eRefCounter*> seen;
+    while (!todo.empty())
+    {
+        eRefCounter* o = todo.back();
+        todo.pop_back();
+        if (o == target)
+            return true;
+        if (!seen.insert(o).second)
+            continue;
+        eWeakPtrTable::forEachReference(o, [&](eRefCounter* c, const ePropDesc&, int) { todo.push_back(c); });
+    }
+    return false;
+}
+
+// Copies the master's value into one slave field, unless an object value
+// would make the slave hold itself (a hostile or mistaken layout can bind an
+// object's own field to the editable that holds the object).
+void pushToSlave(eNgMasterField& m, const eNgSlaveProp& s)
+{
+    if (m.desc->type == PT_OBJECTREF && m.objectValue && holdsItself(m.objectValue.get(), s.object))
+    {
+        warningf("Editable '%s' would make its own object hold itself: '%s' not set.", m.desc->name.c_str(),
+                 s.desc->name.c_str());
+        return;
+    }
+    if (unsigned char* dst = eNgMasterField::slaveAddress(s))
+        eNgMasterField::copyField(m.desc->type, dst, m.valueOf(m.desc->type));
+}
+} // namespace
+
 bool eNgTypeEditabler::postEditMasterFields()
 {
     eRefCounter* owner = getOwner();
@@ -286,8 +324,7 @@ bool eNgTypeEditabler::postEditMasterFields()
         for (int j = 0; j < m.slaves.count; ++j)
         {
             eNgSlaveProp s = m.slaves[j];
-            if (unsigned char* dst = eNgMasterField::slaveAddress(s))
-                eNgMasterField::copyField(m.desc->type, dst, m.valueOf(m.desc->type));
+            pushToSlave(m, s);
             if (s.object != owner)
                 any = s.object->postEdit() || any;
         }
@@ -310,8 +347,7 @@ bool eNgTypeEditabler::postEditSingleMasterField(eNgMasterField* m)
     for (int j = 0; j < m->slaves.count; ++j)
     {
         eNgSlaveProp s = m->slaves[j];
-        if (unsigned char* dst = eNgMasterField::slaveAddress(s))
-            eNgMasterField::copyField(m->desc->type, dst, m->valueOf(m->desc->type));
+        pushToSlave(*m, s);
         any = s.object->postEdit() || any;
     }
     if (m->desc->type == PT_OBJECTREF && m->slaves.count > 0)

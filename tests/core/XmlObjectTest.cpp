@@ -784,3 +784,33 @@ TEST(XmlObject, AnObjectEditableThatReplacesASlaveForgetsIt)
     l->m_ed.postEditMasterFields();
     EXPECT_EQ(l->_child.get(), n->objectValue.get());
 }
+
+// An editable object whose own field is bound to that editable would hold
+// itself once the value is pushed (in the loaded layout and in every copy):
+// the push is refused with a warning, and nothing is left that the counts
+// cannot free (the leak checker watches this program).
+TEST(XmlObject, AnEditableObjectBoundToItselfIsNotSetIntoItself)
+{
+    const std::string text = "<l type=\"tXLayout\">"
+                             "<editable name=\"n\" type=\"objectRef\" baseClass=\"tXNode\" value=\"tXNode\">"
+                             "<property name=\"_child\" type=\"objectRef\" value=\"$(n)\"/>"
+                             "</editable>"
+                             "<property name=\"_child\" type=\"objectRef\" value=\"$(n)\"/>"
+                             "</l>";
+    Result r = load(text, &tXLayout::_TypeInfo);
+    ASSERT_NE(r.obj.get(), nullptr);
+    tXLayout* l = static_cast<tXLayout*>(r.obj.get());
+    ASSERT_NE(l->_child.get(), nullptr);
+    EXPECT_EQ(l->_child->_child.get(), nullptr);
+    testing::internal::CaptureStdout();
+    eCloner cloner;
+    eRef<eRefCounter> copy = static_cast<eRefCounter*>(cloner.cloneObject(l));
+    static_cast<tXLayout*>(copy.get())->m_ed.postEditMasterFields();
+    const std::string log = testing::internal::GetCapturedStdout();
+    tXLayout* c = static_cast<tXLayout*>(copy.get());
+    ASSERT_NE(c->_child.get(), nullptr);
+    EXPECT_NE(c->_child.get(), l->_child.get());
+    EXPECT_EQ(c->_child->_child.get(), nullptr);
+    EXPECT_NE(log.find("Editable 'n' would make its own object hold itself: '_child' not set."), std::string::npos)
+        << log;
+}

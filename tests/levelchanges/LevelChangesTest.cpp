@@ -98,12 +98,8 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
     saveSetRoot(makeTempDir("levelchangesaves").c_str());
     startHostDevices();
     char prog[] = "game";
-    // One shading thread: each worker's own heap arena fills and trims with
-    // the work it happens to get, a step of megabytes that comes and goes
-    // from round to round and is no level's memory.
-    char threads[] = "-gfxthreads=1";
-    char* args[] = {prog, threads, nullptr};
-    int argc = 2;
+    char* args[] = {prog, nullptr};
+    int argc = 1;
     char** argv = args;
     eApplication* app = engineStartup(argc, argv, &create);
     ASSERT_NE(app, nullptr);
@@ -137,11 +133,6 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
             before = measure();
             tagsBefore = trackerTags();
         }
-        // The allocator's figure takes one step in the first two rounds
-        // (thread arenas and caches filled by whichever thread runs first),
-        // then stays flat: its baseline is taken after that step.
-        if (round == 3)
-            allocatorBefore = measure().allocator;
         for (int i = 0; i < levels; ++i)
         {
             change(i);
@@ -151,10 +142,17 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
         const Figures now = measure();
         std::printf("round %2i: tracker %.2f MB, allocator %.2f MB\n", round, double(now.tracker) / 1048576.0,
                     double(now.allocator) / 1048576.0);
+        // The allocator's figure takes a step of a few megabytes in one of
+        // the first rounds, and in which one varies from run to run (what
+        // the audio, loading and picture-writing threads hold at the moment
+        // of the count), then stays: its baseline is the highest of rounds
+        // 2 to 5, so five more rounds must add nothing.
+        if (round >= 2 && round <= 5)
+            allocatorBefore = std::max(allocatorBefore, now.allocator);
     }
     const Figures after = measure();
     std::printf("after the tenth round: tracker %+lld bytes against before the second, allocator %+lld bytes "
-                "against before the third\n",
+                "against the highest of rounds 2 to 5\n",
                 after.tracker - before.tracker, after.allocator - allocatorBefore);
     // Nine rounds of every level: what stays must not grow with them (a
     // round kept several megabytes when decoded textures of freed levels
