@@ -392,9 +392,12 @@ int eCustomisationController::createMaterialsForMeshes(MeshesList& list, bool fa
             uint64_t t = timerStart();
             const int levels = buildRgbaMipMapsInsitu(c.work->image, w, h);
             _BuildMipsTimeSeconds += timerStop(t);
+            yieldCheck(false);
             t = timerStart();
             c.output->beginEdit();
-            compressMipmappedRgbaToDxt1(c.work->image, w, h, levels, c.output->image);
+            compressMipmappedRgbaToDxt1(c.work->image, w, h, levels, c.output->image,
+                                        [](void* self) { static_cast<eCustomisationController*>(self)->yieldCheck(false); },
+                                        this);
             c.output->endEdit();
             _ConvertToDxt1TimeSeconds += timerStop(t);
         }

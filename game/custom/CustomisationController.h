@@ -119,7 +119,11 @@ public:
     // buffer has room for them; returns their count.
     static int buildRgbaMipMapsInsitu(unsigned char* rgba, int w, int h);
     // Packs levels 0 to levels of the working image into DXT1 at out.
-    static void compressMipmappedRgbaToDxt1(const unsigned char* rgba, int w, int h, int levels, unsigned char* out);
+    // Packs each level in bands of block rows; between two bands it calls
+    // between(ctx) when given, so a long packing can yield (the bytes are
+    // those of packing each level whole: DXT1 blocks are independent).
+    static void compressMipmappedRgbaToDxt1(const unsigned char* rgba, int w, int h, int levels, unsigned char* out,
+                                            void (*between)(void*) = nullptr, void* ctx = nullptr);
 
     // --- Statistics, shared by every controller ----------------------------------
     static int _NumCustomizations;

@@ -280,8 +280,29 @@ int eCustomisationController::buildRgbaMipMapsInsitu(unsigned char* rgba, int w,
 }
 
 void eCustomisationController::compressMipmappedRgbaToDxt1(const unsigned char* rgba, int w, int h, int levels,
-                                                           unsigned char* out)
+                                                           unsigned char* out, void (*between)(void*), void* ctx)
 {
+    // 64 pixel rows of a 256-wide level take a few milliseconds to pack.
+    const int bandRows = 64;
     for (int l = 0; l <= levels; ++l)
-        compressRgbaToDXT1(rgba + levelOffset(w, h, l, 8), w >> l, h >> l, out + levelOffset(w, h, l, 1));
+    {
+        const int lw = w >> l, lh = h >> l;
+        const unsigned char* src = rgba + levelOffset(w, h, l, 8);
+        unsigned char* dst = out + levelOffset(w, h, l, 1);
+        // Bands only where they cut between whole rows of blocks.
+        if (lh % 4 != 0 || lw % 4 != 0 || lh <= bandRows)
+        {
+            compressRgbaToDXT1(src, lw, lh, dst);
+            if (between)
+                between(ctx);
+            continue;
+        }
+        for (int y = 0; y < lh; y += bandRows)
+        {
+            const int rows = std::min(bandRows, lh - y);
+            compressRgbaToDXT1(src + 4LL * lw * y, lw, rows, dst + (long long)lw * y / 2);
+            if (between)
+                between(ctx);
+        }
+    }
 }

@@ -4,9 +4,11 @@
 #include "CustomFixture.h"
 
 #include "game/custom/CustomisationController.h"
+#include "render/Dxt1.h"
 
 #include <squish.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -261,8 +263,17 @@ TEST(CustomisationMips, LevelsAndDxt1Packing)
     EXPECT_EQ(dxtBytes, (128 * 128 + 64 * 64 + 32 * 32 + 16 * 16) / 2);
     std::vector<unsigned char> first(size_t(dxtBytes), 0xEE), second(size_t(dxtBytes), 0x11);
     eCustomisationController::compressMipmappedRgbaToDxt1(work.data(), w, h, levels, first.data());
-    eCustomisationController::compressMipmappedRgbaToDxt1(work.data(), w, h, levels, second.data());
+    int betweens = 0;
+    eCustomisationController::compressMipmappedRgbaToDxt1(
+        work.data(), w, h, levels, second.data(), [](void* n) { ++*static_cast<int*>(n); }, &betweens);
     EXPECT_EQ(first, second);
+    // Level 0 is packed in two bands of 64 rows with a call between (where
+    // the controller yields), the three small levels whole: the bytes are
+    // those of packing the level whole.
+    EXPECT_EQ(betweens, 5);
+    std::vector<unsigned char> whole(size_t(w * h / 2));
+    compressRgbaToDXT1(work.data(), w, h, whole.data());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), first.begin()));
     // Every one of the four levels was packed and decodes to within the
     // error of DXT1 of its box-filtered level.
     for (int l = 0; l <= levels; ++l)
