@@ -8,6 +8,7 @@
 #include "game/camera/Services.h"
 #include "game/career/Services.h"
 #include "game/riding/Services.h"
+#include "game/screens/Services.h"
 #include "game/combat/Services.h"
 #include "game/custom/Services.h"
 #include "game/physics/Services.h"
@@ -50,6 +51,7 @@ void registerEngineServices()
     registerGameRidingServices();
     registerGameCustomServices();
     registerGameCareerServices();
+    registerGameScreensServices();
     registerSoundServices();
     registerFxServices();
     registerAiServices();

@@ -1,0 +1,7 @@
+#include "game/screens/Services.h"
+
+// Each screen installs what it offers below from here, beside the others, so
+// the start-up order of the screens module stays in one place.
+void registerGameScreensServices()
+{
+}
