@@ -30,6 +30,7 @@
 #include "scene/NodeUtil.h"
 #include "scene/Pivot.h"
 #include "scene/Proxy.h"
+#include "scene/Proxy.h"
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
 #include "scene/XRef.h"
@@ -932,8 +933,10 @@ void eApplication::restartScene()
     if (eScene* s = getScene())
         s->restart(nullptr);
     informationf("  -------------------------------.launch.------------------------------");
-    if (scene && _SceneHooks.launch)
-        _SceneHooks.launch(getScene());
+    // Every actor gets its launch after the whole scene has restarted, so
+    // what it starts (a herd, a customised look) sees the others restarted.
+    if (eScene* s = getScene())
+        launchScene(s);
     if (_NetHooks.restart)
         _NetHooks.restart();
 }

@@ -223,7 +223,6 @@ public:
     // step then does nothing.
     struct SceneHooks
     {
-        void (*launch)(eScene* scene) = nullptr;
         void (*staticPoolRestart)() = nullptr;
     };
     static SceneHooks _SceneHooks;

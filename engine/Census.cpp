@@ -224,7 +224,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("collision/OdeWorld.h", eOdeWorld::_ContactJointHook), WAITS("no module: tests and debugging watch the contact joints here")},
     {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/actor/Actor_collision.cpp")},
     // app
-    {SLOT("app/Application.h", eApplication::_SceneHooks.launch), WAITS("the restart's launch pass: not called yet, as it changes how every level's actors start")},
     {SLOT("app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("script/classes/StaticPool.cpp")},
     {SLOT("app/Application.h", eApplication::_NetHooks.start), WAITS("network play (net)")},
     {SLOT("app/Application.h", eApplication::_NetHooks.stop), WAITS("network play (net)")},

@@ -5,7 +5,6 @@
 #include "game/shell/LoadingScreen.h"
 #include "main/DemoBall.h"
 #include "main/DemoPuppets.h"
-#include "main/DemoScripts.h"
 #include "main/DemoShadows.h"
 #include "main/DemoSounds.h"
 #include "main/DemoWalker.h"
@@ -86,7 +85,6 @@ void eDemoGame::restartScene()
     eScene* s = getScene();
     if (!s)
         return;
-    launchDemoScripts(s);
     postBeginDemoShadows();
     if (!levelBegun)
     {
