@@ -151,6 +151,7 @@ public:
     void serialize(eArchive& ar) override;
     void restart(eAnimate* clock) override;
     // Meshes are never copied.
+    using eNode::clone;
     virtual eNaviMesh* clone() { return nullptr; }
 
     void setBitMask(unsigned int mask);

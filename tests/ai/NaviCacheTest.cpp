@@ -11,6 +11,8 @@
 #include "support/TestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 namespace
@@ -221,4 +223,30 @@ TEST_F(NaviWorldTest, CacheCutAtEveryRecordStops)
     }
     EXPECT_EQ(FATAL_TEXT(theNaviWorld.loadCacheFromMemory(whole.data(), whole.size(), kCacheName)), "<no fatal error>");
     EXPECT_EQ(theNaviWorld._meshes.count, 2);
+}
+
+// The demo yard's cache, as the demo builder wrote it onto the disc: from the
+// sand towards the step the way leads over the portal at the sand's east
+// edge; the corner of the sand holds the spring; the gate is closed to wide
+// agents until a passage opens it.
+TEST_F(NaviWorldTest, DemoYardLeadsUpTheStep)
+{
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream f(binaryDir() + "/disc/media/levels/yard/_build/_output.naviworld", std::ios::binary);
+        ASSERT_TRUE(f) << "the demo disc is built with the tests";
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    theNaviWorld.loadCacheFromMemory(bytes.data(), bytes.size(), "levels/yard/_build/_output.NaviWorld");
+    ASSERT_EQ(theNaviWorld._meshes.count, 2);
+    EXPECT_EQ(theNaviWorld._numNaviTables, 2);
+    eWaypoint w;
+    EXPECT_TRUE(theNaviWorld.genWaypointS(w, ePoint3(4.5f, -1.2f, 0.2f), ePoint3(7.5f, -1.0f, 0.8f), false));
+    EXPECT_EQ(w.jump, WAYPOINT_JUMP);
+    EXPECT_EQ(w.pos, ePoint3(6.0f, -1.0f, 0.2f));
+    EXPECT_EQ(w.target, ePoint3(6.5f, -1.0f, 0.8f));
+    EXPECT_EQ(mesh(0)->_springs[0]._name, eString("spring01"));
+    // North of the gate: reachable for slim agents only.
+    EXPECT_FALSE(theNaviWorld.isReachable(ePoint3(0, 0, 0.2f), ePoint3(0, 5, 0.2f), false));
+    EXPECT_TRUE(theNaviWorld.isReachable(ePoint3(0, 0, 0.2f), ePoint3(0, 5, 0.2f), true));
 }

@@ -13,14 +13,6 @@ using ::testing::internal::GetCapturedStdout;
 
 namespace
 {
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // out moved 0.5 towards the centre of the square's lower triangle.
 ePoint3 pushed(ePoint3 out)
 {
