@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -168,30 +168,34 @@ void NaviCacheModel::finish()
                                                                 m.springs[size_t(s)]._toTri});
         }
     }
+    // Who leads into each node, for searching backwards from a goal.
+    std::vector<std::vector<int>> into{size_t(width)};
+    for (int from = 0; from < width; ++from)
+        for (const Exit& e : exits[size_t(from)])
+            into[size_t(e.to)].push_back(from);
     for (NaviCacheMesh& m : meshes)
         m.tables.assign(size_t(tables), std::vector<uint8_t>(m.tris.size() * size_t(width), 255));
+    std::vector<int> dist(static_cast<size_t>(width));
+    std::vector<int> todo;
     for (int g = 0; g < tables; ++g)
         for (int goal = 0; goal < width; ++goal)
         {
-            std::vector<int> dist(size_t(width), -1);
+            std::fill(dist.begin(), dist.end(), -1);
             dist[size_t(goal)] = 0;
-            std::deque<int> todo{goal};
-            while (!todo.empty())
+            todo.assign(1, goal);
+            for (size_t next = 0; next < todo.size(); ++next)
             {
-                const int at = todo.front();
-                todo.pop_front();
-                for (int from = 0; from < width; ++from)
-                {
-                    if (dist[size_t(from)] >= 0)
-                        continue;
-                    for (const Exit& e : exits[size_t(from)])
-                        if (e.to == at && usable(place[size_t(at)].first, place[size_t(at)].second, g))
-                        {
-                            dist[size_t(from)] = dist[size_t(at)] + 1;
-                            todo.push_back(from);
-                            break;
-                        }
-                }
+                const int at = todo[next];
+                // A closed triangle is never entered on the way (the goal
+                // itself neither).
+                if (!usable(place[size_t(at)].first, place[size_t(at)].second, g))
+                    continue;
+                for (int from : into[size_t(at)])
+                    if (dist[size_t(from)] < 0)
+                    {
+                        dist[size_t(from)] = dist[size_t(at)] + 1;
+                        todo.push_back(from);
+                    }
             }
             for (int from = 0; from < width; ++from)
             {
