@@ -53,6 +53,32 @@ void serializePoint(eArchive& ar, ePoint3& p)
 {
     ar << p.x << p.y << p.z;
 }
+
+// A count, then that many records of at least bytesEach bytes; loading
+// replaces what the array held.
+template <class Record>
+void serializeRecords(eArchive& ar, eArray<Record>& records, unsigned bytesEach, const char* what)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "the %s", what);
+    need(ar, 4, text);
+    int count = records.count;
+    ar << count;
+    if (!ar.isLoading())
+    {
+        for (Record& r : records)
+            r.serialize(ar);
+        return;
+    }
+    need(ar, uint64_t(uint32_t(count)) * bytesEach, text);
+    records.empty();
+    for (int i = 0; i < count; ++i)
+    {
+        Record r{};
+        r.serialize(ar);
+        records.add(r);
+    }
+}
 } // namespace
 
 void eNaviBoundary::serialize(eArchive& ar)
@@ -201,56 +227,9 @@ void eNaviMesh::serialize(eArchive& ar)
     }
     correctNaviTriEndianess(_tris, n);
 
-    need(ar, 4, "the portal count");
-    int count = _portals.count;
-    ar << count;
-    if (loading)
-    {
-        need(ar, uint64_t(uint32_t(count)) * 69, "the portals");
-        for (int i = 0; i < count; ++i)
-        {
-            eNaviPortal r{};
-            r.serialize(ar);
-            _portals.add(r);
-        }
-    }
-    else
-        for (int i = 0; i < count; ++i)
-            _portals[i].serialize(ar);
-
-    need(ar, 4, "the spring count");
-    count = _springs.count;
-    ar << count;
-    if (loading)
-    {
-        need(ar, uint64_t(uint32_t(count)) * 44, "the springs");
-        for (int i = 0; i < count; ++i)
-        {
-            eNaviSpring r{};
-            r.serialize(ar);
-            _springs.add(r);
-        }
-    }
-    else
-        for (int i = 0; i < count; ++i)
-            _springs[i].serialize(ar);
-
-    need(ar, 4, "the boundary count");
-    count = _boundaries.count;
-    ar << count;
-    if (loading)
-    {
-        need(ar, uint64_t(uint32_t(count)) * 76, "the boundaries");
-        for (int i = 0; i < count; ++i)
-        {
-            eNaviBoundary r{};
-            r.serialize(ar);
-            _boundaries.add(r);
-        }
-    }
-    else
-        for (int i = 0; i < count; ++i)
-            _boundaries[i].serialize(ar);
+    serializeRecords(ar, _portals, 69, "portals");
+    serializeRecords(ar, _springs, 44, "springs");
+    serializeRecords(ar, _boundaries, 76, "boundaries");
 
     const int tables = eNaviMesh_ReadTables;
     if (loading && _tableWidth < 1)

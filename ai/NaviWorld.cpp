@@ -214,6 +214,12 @@ void eNaviWorld::genData(bool useCache, bool, const eString& levelPath)
             logStream() << "naviMesh cache '" << path.c_str() << "' not found: the level has no navigation meshes.\n";
         }
     }
+    else
+    {
+        // Generation from the level's marked geometry is not built yet: the
+        // level keeps no meshes of an earlier one.
+        clearData();
+    }
     findNaviPoints();
 }
 

@@ -75,6 +75,8 @@ eRef<eScene> makeYard()
     point->setName(eString("NaviPoint01"));
     point->setPos(ePoint3(-3.0f, 1.5f, 0.2f));
     world->attachChild(point, -1);
+    // The gate's lever (pulled from the remote; it has no picture of its own).
+    addObjectProxy(world, "lever", "scripts/demo/lever.def", ePoint3(-4.0f, 2.5f, 0.0f), eWorldPlace::FromLocal);
 
     const ePoint3 target(0.0f, 0.0f, 0.8f);
     addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(-4.0f, -11.0f, 5.0f) * 2.0f, target);
