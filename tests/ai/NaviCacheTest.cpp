@@ -5,6 +5,7 @@
 #include "NaviFixtures.h"
 
 #include "ai/NaviPoint.h"
+#include "core/Archive.h"
 #include "core/FS.h"
 #include "platform/disc/disc.h"
 #include "scene/GeoArray.h"
@@ -249,4 +250,32 @@ TEST_F(NaviWorldTest, DemoYardLeadsUpTheStep)
     // North of the gate: reachable for slim agents only.
     EXPECT_FALSE(theNaviWorld.isReachable(ePoint3(0, 0, 0.2f), ePoint3(0, 5, 0.2f), false));
     EXPECT_TRUE(theNaviWorld.isReachable(ePoint3(0, 0, 0.2f), ePoint3(0, 5, 0.2f), true));
+}
+
+// The world's own writer stores what its reader read, byte for byte (the
+// archive header's reference count apart).
+TEST_F(NaviWorldTest, WriterStoresWhatTheReaderRead)
+{
+    NaviCacheModel m = squareModel(2);
+    addCells(m, "naviMeshStep", {{3, 3}}, 100, 50);
+    m.meshes[0].springs.push_back(eNaviSpring{eString("spring01"), 1, 0, ePoint3(350, 320, 50), 0,
+                                              ePoint3(300, 200, 0), WAYPOINT_SPRING});
+    eNaviPortal p{};
+    p._toMesh = 1;
+    p._toEdge = 2;
+    p._fromEdge = 1;
+    p._toPt = ePoint3(1, 2, 3);
+    p._used = 1;
+    m.meshes[0].portals.push_back(p);
+    load(m);
+    const std::vector<unsigned char> read = m.bytes();
+    eArchive ar;
+    ar.saveBegin(177, false);
+    theNaviWorld.serialize(ar);
+    ar.saveClose();
+    std::vector<unsigned char> written(ar.data(), ar.data() + ar.length());
+    ASSERT_EQ(written.size(), read.size());
+    std::vector<unsigned char> expected = read;
+    std::memcpy(expected.data() + 8, written.data() + 8, 4);
+    EXPECT_TRUE(written == expected);
 }
