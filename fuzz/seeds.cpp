@@ -9,6 +9,7 @@
 // "_fuzz").
 #include "assets/Banks.h"
 #include "assets/Layouts.h"
+#include "levels/YardNavigation.h"
 #include "ai/NPCMap.h"
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
@@ -815,6 +816,25 @@ void banks()
         put("selection_buffer", "selection" + std::to_string(s) + ".bin", bytes);
     }
 }
+// Navigation caches: the demo yard's (two meshes, two tables, a portal and a
+// spring), a single square at one table, and the square in the older
+// 16-byte triangle records.
+void naviCaches()
+{
+    put("navi_cache", "yard.naviworld", yardNavigation().bytes());
+    for (int version : {177, 164})
+    {
+        NaviCacheModel m;
+        m.archiveVersion = version;
+        m.vertices = {ePoint3(0, 0, 0), ePoint3(1000, 0, 0), ePoint3(1000, 1000, 0), ePoint3(0, 1000, 0)};
+        NaviCacheMesh square;
+        square.name = "naviMeshFloor";
+        square.tris = {{{0, 1, 2}, 0}, {{0, 2, 3}, 22}};
+        m.meshes.push_back(square);
+        m.finish();
+        put("navi_cache", "square" + std::to_string(version) + ".naviworld", m.bytes());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -841,5 +861,6 @@ int main(int argc, char** argv)
     layouts();
     saves();
     banks();
+    naviCaches();
     return 0;
 }

@@ -259,6 +259,8 @@ const optInfo kOptions[] = {
     {"-nomusic", "", nullptr, "", "ask for no music (reported by the music manager; the music plays)",
      "eMusicManager", 0, "-nomusic"},
     {"-music", "", nullptr, "", "take back -nomusic", "eMusicManager", 0, "-music"},
+    {"-n2c", "", nullptr, "", "check the distance to collision of generated navigation data (set; generation reads it)",
+     "eNaviWorld", 0, "-n2c"},
     {"-setpf", "I=V", nullptr, "", "a new game starts with persistent float I (0..255) at V", "ePersistentFloatRef",
      OPT_PREFIX, "-setpf12=0.5"},
     {"-setpb", "I", nullptr, "", "a new game starts with persistent bool I (0..255) set", "ePersistentFloatRef",

@@ -3,10 +3,12 @@
 #include "assets/Music.h"
 
 #include "levels/Course.h"
+#include "levels/YardNavigation.h"
 #include "assets/Layouts.h"
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
+#include "ai/NaviPoint.h"
 #include "app/GlobalSettings.h"
 #include "core/Archive.h"
 #include "core/Log.h"
@@ -67,6 +69,14 @@ eRef<eScene> makeYard()
     }
 
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
+    // A point of interest for the navigation, beside the gate of the yard's
+    // navigation mesh (filed under that mesh when the level loads).
+    eNaviPoint* point = new eNaviPoint();
+    point->setName(eString("NaviPoint01"));
+    point->setPos(ePoint3(-3.0f, 1.5f, 0.2f));
+    world->attachChild(point, -1);
+    // The gate's lever (pulled from the remote; it has no picture of its own).
+    addObjectProxy(world, "lever", "scripts/demo/lever.def", ePoint3(-4.0f, 2.5f, 0.0f), eWorldPlace::FromLocal);
 
     const ePoint3 target(0.0f, 0.0f, 0.8f);
     addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(-4.0f, -11.0f, 5.0f) * 2.0f, target);
@@ -103,6 +113,7 @@ void buildDemoLevels(eDiscWriter& disc, eScene* gallery)
         eRef<eScene> yard = makeYard();
         writeScene(disc, yard.get(), kDemoLevels[1]);
     }
+    buildYardNavigation(disc);
 
     disc.copy("characters/horseriding/demohero.def");
 

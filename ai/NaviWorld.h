@@ -1,0 +1,127 @@
+// eNaviWorld: the one navigation world of the program (theNaviWorld), a
+// global gadget. It loads a level's navigation meshes from the level's
+// cache ("<level>/_build/_output.NaviWorld"), files the level's navigation
+// points under their meshes, and answers what moving agents ask: the nearest
+// walkable point (clamping), the next waypoint towards a goal, whether a
+// goal can be reached and whether a point stands on ground. Scripts open
+// and close the passages "NMESH_SLIM", "NMESH_B" and "NMESH_C" (bits 1, 2
+// and 4), which picks the next-hop table of the path queries.
+#pragma once
+
+#include "app/Application.h"
+#include "core/Array.h"
+#include "core/Gadget.h"
+#include "core/Point.h"
+#include "core/String.h"
+
+#include "ai/NaviMesh.h"
+
+#include <cstddef>
+
+class eArchive;
+class ePlane;
+
+// The answer of the waypoint query: where to go, and how the move goes on
+// from there (to target when jump is not WAYPOINT_WALK).
+struct eWaypoint
+{
+    ePoint3 pos;
+    eWaypointJump jump = WAYPOINT_WALK;
+    ePoint3 target;
+};
+
+// Notices printed once in the whole run; level loads leave them alone.
+struct NaviOnceState
+{
+    bool meshLinear = true;    // the mesh clamp fell back on the linear search
+    bool worldLinear = true;   // the world clamp did
+    bool locatorStale = true;  // a locator's point left its triangle
+    bool locatorTri = true;    // ... and that triangle's corners
+    bool locatorClamp = true;  // a locator's walk met a boundary
+};
+extern NaviOnceState g_naviOnce;
+
+class eNaviWorld : public Gadget, public ePostUpdateCallback
+{
+    E_TYPE(eNaviWorld)
+    E_HANDLER(eNaviWorld)
+public:
+    enum : int
+    {
+        MAX_NAVI_TABLES = 8,
+        NAVI_WORLD_VERSION = 12,
+        ARCHIVE_MIN = 139,
+        ARCHIVE_MAX = 177
+    };
+    static const char CACHE_EXT[];
+
+    eNaviWorld();
+    ~eNaviWorld() override;
+
+    void serialize(eArchive& ar) override;
+    void begin(Actor* actor, State* state) override;
+    void end(Actor* actor, State* state) override;
+    void restart() override;
+    void postUpdate() override {}
+
+    // --- Loading ---
+    void genData(bool useCache, bool flag, const eString& levelPath);
+    void loadCache(const eString& path);
+    // The same from an image in memory (name used in messages).
+    void loadCacheFromMemory(const void* data, size_t size, const char* name);
+    void findNaviPoints();
+    void clearData();
+
+    // --- Settings ---
+    void setDefaultNaviTableSettings();
+    void setPassage(int idx, bool open);
+    bool getPassage(int idx) const;
+    void setMoveToBoundaryBitsBC(int bits);
+    void setGenWaypointBitsBC(int bits);
+    static int getGraphId(unsigned a, unsigned b);
+    static int getMoveToBoundaryGraphId(bool slim);
+
+    // --- Queries ---
+    eNaviInfo moveToBoundary(ePoint3& out, ePoint3 p, bool slim, bool nearestOnEdge);
+    eNaviInfo moveToBoundaryS(ePoint3& out, const ePoint3& p, int graphId, bool nearestOnEdge);
+    eNaviInfo moveToBoundaryLogS(ePoint3& out, const ePoint3& p, int graphId, bool nearestOnEdge);
+    eNaviInfo moveToBoundaryLinS(ePoint3& out, const ePoint3& p, int graphId, bool nearestOnEdge);
+    bool genWaypoint(eWaypoint& out, const ePoint3& from, const ePoint3& to, bool slim)
+    {
+        return genWaypointS(out, from, to, slim);
+    }
+    bool genWaypointS(eWaypoint& out, const ePoint3& from, const ePoint3& to, bool slim);
+    bool isReachable(const ePoint3& from, const ePoint3& to, bool slim);
+    eNaviInfo testGround(bool& onGround, const ePoint3& p, bool wide);
+
+    // --- The meshes as a graph ---
+    virtual int getNumNodes() { return _meshes.count; }
+    virtual int getNumAdjs(int m) { return _meshes[m]->_portals.count; }
+    virtual int getAdj(int m, int k) { return _meshes[m]->_portals[k]._toMesh; }
+    virtual int getCost(int) { return 1; }
+
+    static ePlane getPlane(const eNaviTri& t, const e3fXArray* vertices);
+    static ePoint3 getCenterPt(const eNaviTri& t, const e3fXArray* vertices);
+
+    static bool _CheckDistToCollision;
+
+    eArray<eNaviMesh*> _meshes; // not owned: the scene holds them
+    int _numInvertedTris;
+    int _numNaviTables;
+    int _currentNaviTable;
+    int _genWaypointBits;
+    int _moveToBoundaryBits;
+
+private:
+    void loadOpened(eArchive& ar);
+};
+
+extern eNaviWorld theNaviWorld;
+
+// The level loader's entry: genData of theNaviWorld (flag has no effect).
+void theNaviWorld_genData(bool useCache, bool flag, eString levelPath);
+// Puts theNaviWorld into the static pool on the first call; the sum of the
+// world's and the mesh's class ids then, 0 later.
+unsigned int navimeshRegistration();
+
+extern unsigned int eNaviWorld_ClassID;
