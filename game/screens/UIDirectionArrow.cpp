@@ -10,6 +10,7 @@
 #include "render/DrawModel.h"
 #include "scene/Group.h"
 #include "scene/Proxy.h"
+#include "scene/Scene.h"
 #include "scene/ScenePasses.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
@@ -155,6 +156,7 @@ void eUIDirectionArrow::loadAndAttach()
         fovY = 60.0f;
     }
     model->setName(eString("eUIDirectionArrow.root"));
+    updateModel();
 }
 
 void eUIDirectionArrow::restart()
@@ -220,10 +222,24 @@ void eUIDirectionArrow::postUpdate()
         const int units = int(currentUnits) + 32768;
         rotNode->setRot(eQuat(eAxisAngle(ePoint3(0.0f, 0.0f, 1.0f), units, true)));
     }
+    updateModel();
+}
+
+// The model is drawn outside the scene, which would carry its transforms
+// into world space: it is brought up to date here.
+void eUIDirectionArrow::updateModel()
+{
+    if (!model)
+        return;
+    eScene* scene = eScene::current();
+    model->update(scene ? scene->getAnimate() : nullptr, 0.0f, 0.0f, nullptr, false);
 }
 
 void eUIDirectionArrow::draw(eDrawContext* dc)
 {
+    // The depth buffer holds the scene's depths, from another camera and
+    // projection: left in place it cuts the arrow wherever the scene behind
+    // it is nearer to its own camera, so it is cleared for the arrow.
     if (shown && model)
-        drawModel(dc, model.get(), fovY, eye, lookAt, clipMin, clipMax, false);
+        drawModel(dc, model.get(), fovY, eye, lookAt, clipMin, clipMax, true);
 }

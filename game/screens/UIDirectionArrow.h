@@ -13,8 +13,10 @@
 // -32768: from its reset state the arrow turns towards a target straight
 // ahead by decreasing units.
 //
-// The proxy leaves the UI group when the gadget ends or is destroyed, so the
-// overlay never draws through a gadget that is gone. The target is held
+// The model is drawn over a cleared depth buffer (the scene's depths, from
+// another camera, would cut it) and kept up to date by the gadget, as it is
+// not in the scene. The proxy leaves the UI group when the gadget ends or is
+// destroyed, so the overlay never draws through a gadget that is gone. The target is held
 // counted and counts as no target once it has left the scene.
 #pragma once
 
@@ -80,6 +82,7 @@ public:
 
 private:
     void loadAndAttach();
+    void updateModel();
     void removeProxy();
     void unregister();
 
