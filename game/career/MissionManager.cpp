@@ -23,20 +23,6 @@ namespace
 const char* const kIcons[4] = {"ui\\backpack\\championship.tga", "ui\\backpack\\crosscountry.tga",
                                "ui\\backpack\\dressage.tga", "ui\\backpack\\jumping.tga"};
 
-uint32_t floatBits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float bitsFloat(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
 // A picture is read when its file (or its archived form) is on the disc; a
 // disc without it leaves the slot empty rather than stopping the game.
 bool pictureOnDisc(const eString& name)
@@ -90,7 +76,7 @@ void eMissionManager::writeMissions(const MissionData (&in)[NUM_MISSIONS], unsig
         p[8] = m.unlocked ? 1 : 0;
         p[9] = p[10] = p[11] = 0;
         writeBE32(p + 12, uint32_t(m.result));
-        writeBE32(p + 16, floatBits(m.reserved));
+        writeBEFloat(p + 16, m.reserved);
     }
 }
 
@@ -105,7 +91,7 @@ int eMissionManager::readMissions(const unsigned char* in, MissionData (&out)[NU
         m.type = int(readBE32(p + 4));
         m.unlocked = p[8] == 1;
         m.result = int(readBE32(p + 12));
-        m.reserved = bitsFloat(readBE32(p + 16));
+        m.reserved = readBEFloat(p + 16);
         if (m.id != k || m.type < 0 || p[8] > 1)
         {
             warningf("WARNING: buffer \"%s\": record %d is damaged (id %d, type %d, unlocked %d); it reads as "

@@ -183,12 +183,7 @@ void eUIDirectionArrow::unregister()
 
 void eUIDirectionArrow::removeProxy()
 {
-    if (!drawProxy)
-        return;
-    drawProxy->target = nullptr;
-    if (drawProxy->parent)
-        drawProxy->parent->detachChild(drawProxy.get());
-    drawProxy = nullptr;
+    eDrawProxy::discard(drawProxy);
     proxy = nullptr;
 }
 
