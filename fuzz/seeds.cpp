@@ -38,6 +38,7 @@
 #include "fx/PrtCtrl.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
+#include "game/career/MissionManager.h"
 #include "game/career/ResultsManager.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
@@ -787,6 +788,20 @@ void saves()
         eResultsManager::writeRecords(recs, bytes.data());
         eResultsManager::writeRivals(pairs, bytes.data() + eResultsManager::RESULTS_SIZE);
         put("career_buffers", "new_game.bin", bytes);
+    }
+    {
+        // The mission table of a career under way: three jumping missions,
+        // two unlocked, one with a result.
+        eMissionManager::MissionData missions[eMissionManager::NUM_MISSIONS];
+        for (int k = 0; k < eMissionManager::NUM_MISSIONS; ++k)
+            missions[k] = eMissionManager::defaultMission(k);
+        for (int k : {1, 5, 9})
+            missions[k].type = 2;
+        missions[1].unlocked = missions[5].unlocked = true;
+        missions[5].result = 3;
+        std::vector<unsigned char> bytes(eMissionManager::BUFFER_SIZE);
+        eMissionManager::writeMissions(missions, bytes.data());
+        put("missions", "career.bin", bytes);
     }
     put("pfa_names", "persistent_floats.def",
         std::string("// names\n#define PFA_hasSaddle 12\n#define PFA_coins 3\n#define AID_speed 4\n"

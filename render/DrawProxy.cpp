@@ -19,6 +19,17 @@ eDrawProxy::eDrawProxy(eDrawProxyTarget* t, bool b, bool o) : target(t), flag(b)
 
 eDrawProxy::~eDrawProxy() = default;
 
+void eDrawProxy::discard(eRef<eDrawProxy>& p)
+{
+    if (!p)
+        return;
+    if (p->target && p->target->proxy == p.get())
+        p->target->proxy = nullptr;
+    p->target = nullptr;
+    p->detach();
+    p = nullptr;
+}
+
 int eDrawProxy::vfCull(eDrawContext*)
 {
     return CULL_INSIDE;

@@ -3,6 +3,7 @@
 // proxy derive from eDrawProxyTarget.
 #pragma once
 
+#include "core/Ref.h"
 #include "scene/Node.h"
 
 class eDrawProxy;
@@ -26,6 +27,10 @@ public:
     // Always drawn, its children tested.
     int vfCull(eDrawContext* dc) override;
     void innerDraw(eDrawContext* dc) override;
+
+    // Takes a proxy out of the scene and away from its target, so that
+    // nothing draws through a target that is going; proxy becomes null.
+    static void discard(eRef<eDrawProxy>& proxy);
 
     eDrawProxyTarget* target; // not counted
     bool flag;                // given at construction; not read

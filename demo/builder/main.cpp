@@ -38,6 +38,7 @@
 #include "levels/Meadow.h"
 #include "levels/Mount.h"
 #include "levels/Pond.h"
+#include "levels/Quests.h"
 #include "levels/Riding.h"
 #include "levels/RidingCamera.h"
 #include "levels/RidingFollow.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     buildDialogsLevel(disc);
     buildCareerLevel(disc);
     buildCatchLevel(disc);
+    buildQuestsLevel(disc);
     buildRidingLevel(disc);
     buildRidingFollowLevel(disc);
     buildRidingCameraLevel(disc);

@@ -43,19 +43,6 @@ eString numbered(const char* prefix, int n)
     return s;
 }
 
-uint32_t floatBits(float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float bitsFloat(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 } // namespace
 
 eResultsManager::eResultsManager()
@@ -105,9 +92,9 @@ void eResultsManager::writeRecords(const Record (&recs)[NUM_RECORDS], unsigned c
     {
         unsigned char* p = out + RECORD_SIZE * k;
         const Record& r = recs[k];
-        writeBE32(p, floatBits(r.time));
+        writeBEFloat(p, r.time);
         writeBE32(p + 4, uint32_t(r.score));
-        writeBE32(p + 8, floatBits(r.total));
+        writeBEFloat(p + 8, r.total);
         writeBE32(p + 12, uint32_t(r.medal));
         p[16] = r.success ? 1 : 0;
         p[17] = p[18] = p[19] = 0;
@@ -130,9 +117,9 @@ int eResultsManager::readRecords(const unsigned char* in, Record (&recs)[NUM_REC
     {
         const unsigned char* p = in + RECORD_SIZE * k;
         Record r;
-        r.time = bitsFloat(readBE32(p));
+        r.time = readBEFloat(p);
         r.score = int(readBE32(p + 4));
-        r.total = bitsFloat(readBE32(p + 8));
+        r.total = readBEFloat(p + 8);
         r.medal = int(readBE32(p + 12));
         r.success = p[16] != 0;
         if (r.medal < 0 || r.medal > 3 || !std::isfinite(r.time) || !std::isfinite(r.total))

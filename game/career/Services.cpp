@@ -3,6 +3,8 @@
 #include "app/GlobalSettings.h"
 #include "app/Registration.h"
 #include "game/career/MetaGame.h"
+#include "game/career/MissionManager.h"
+#include "game/career/QuestTracker.h"
 #include "game/career/ResultsManager.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/OrezeRovidiv.h"
@@ -23,13 +25,16 @@ void installMetaGameStart()
 }
 } // namespace
 
-// The meta game and the results become the game's global gadgets
-// "theMetaGame" and "theResultsManager"; the progress fields the settings
+// The meta game, the results, the missions and the quests become the game's
+// global gadgets "theMetaGame", "theResultsManager", "theMissionManager" and
+// "theQuestTracker"; the progress fields the settings
 // write (the difficulty, the medal counts) go to the level list's save.
 void registerGameCareerServices()
 {
     thePackageHooks.metaGame = &theMetaGame;
     thePackageHooks.resultsManager = &theResultsManager;
+    thePackageHooks.missionManager = &theMissionManager;
+    thePackageHooks.questTracker = &theQuestTracker;
     installMetaGameStart();
     eGlobalSettings::_Hooks.setGameProgressField = [](int index, float value) {
         theGame.setGameProgressField(index, value);

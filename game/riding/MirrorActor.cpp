@@ -42,12 +42,7 @@ void eMirrorActor::end(Actor* a, State* s)
 
 void eMirrorActor::removeProxy()
 {
-    if (!drawProxy)
-        return;
-    drawProxy->target = nullptr;
-    if (drawProxy->parent)
-        drawProxy->parent->detachChild(drawProxy.get());
-    drawProxy = nullptr;
+    eDrawProxy::discard(drawProxy);
     proxy = nullptr;
 }
 

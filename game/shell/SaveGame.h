@@ -18,6 +18,7 @@
 #include "core/String.h"
 
 #include <cstddef>
+#include <cstring>
 
 class eBitmap;
 
@@ -131,6 +132,20 @@ inline void writeBE32(unsigned char* p, unsigned int v)
     p[1] = (unsigned char)(v >> 16);
     p[2] = (unsigned char)(v >> 8);
     p[3] = (unsigned char)v;
+}
+// A float through its bit pattern, big-endian.
+inline float readBEFloat(const unsigned char* p)
+{
+    const unsigned int u = readBE32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+inline void writeBEFloat(unsigned char* p, float f)
+{
+    unsigned int u;
+    std::memcpy(&u, &f, 4);
+    writeBE32(p, u);
 }
 inline unsigned short readBE16(const unsigned char* p)
 {

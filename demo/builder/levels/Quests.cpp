@@ -1,0 +1,351 @@
+#include "levels/Quests.h"
+#include "shared/DiscWriter.h"
+#include "shared/Shapes.h"
+
+#include "assets/Layouts.h"
+
+#include "app/GlobalSettings.h"
+#include "game/camera/Camera.h"
+#include "scene/GeoArray.h"
+#include "scene/Group.h"
+#include "scene/Pivot.h"
+#include "scene/Transform.h"
+#include "ui/UIArrayArea.h"
+#include "ui/UIAsset.h"
+#include "ui/UIButton.h"
+#include "ui/UIEffects.h"
+#include "ui/UIImage.h"
+#include "ui/UITextArea.h"
+#include "ui/UIXrefNode.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+template <class E>
+E* named(E* e, const std::string& name)
+{
+    e->setName(eString(name.c_str()));
+    return e;
+}
+
+std::string numbered(const char* name, int n)
+{
+    return name + std::to_string(n);
+}
+
+const ePoint4 kInk(0.2f, 0.12f, 0.05f, 1.0f);
+const ePoint4 kLight(1.0f, 0.95f, 0.75f, 1.0f);
+
+void writePictures(eDiscWriter& disc)
+{
+    auto put = [&disc](const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn) {
+        eRef<eBitmap> p = generatedPicture(name, w, h, fn);
+        writeLayoutPicture(disc, p.get());
+    };
+    // The mission board: a parchment with a darker rim.
+    put("ui/quests/board.tga", 32, 32, [](int x, int y) {
+        const bool rim = x < 2 || y < 2 || x > 29 || y > 29;
+        return rim ? eColor4ub{120, 80, 40, 255} : eColor4ub{235, 215, 170, 240};
+    });
+    // A mission slot, its highlight and the padlock of a locked mission.
+    put("ui/quests/slot.tga", 32, 16, [](int x, int y) {
+        const bool rim = x == 0 || y == 0 || x == 31 || y == 15;
+        return rim ? eColor4ub{150, 110, 60, 255} : eColor4ub{250, 240, 210, 255};
+    });
+    put("ui/quests/glow.tga", 32, 16, [](int x, int y) {
+        const bool rim = x < 2 || y < 2 || x > 29 || y > 13;
+        return rim ? eColor4ub{230, 120, 20, 255} : eColor4ub{0, 0, 0, 0};
+    });
+    put("ui/quests/lock.tga", 16, 16, [](int x, int y) {
+        const bool shackle = y >= 1 && y <= 7 && std::fabs(std::hypot(float(x) - 7.5f, float(y) - 7.0f) - 4.5f) < 1.3f;
+        const bool body = y >= 7 && y <= 14 && x >= 2 && x <= 13;
+        return shackle || body ? eColor4ub{90, 90, 100, 255} : eColor4ub{0, 0, 0, 0};
+    });
+    // The quest panel: a dark glass, its left edge and the check mark.
+    put("ui/quests/glass.tga", 8, 8, [](int, int) { return eColor4ub{20, 30, 50, 190}; });
+    put("ui/quests/edge.tga", 8, 8, [](int x, int) {
+        return x < 3 ? eColor4ub{240, 200, 90, 255} : eColor4ub{20, 30, 50, 190};
+    });
+    put("ui/quests/check.tga", 16, 16, [](int x, int y) {
+        const float fx = float(x), fy = float(y);
+        const bool down = fx >= 2.0f && fx <= 7.0f && std::fabs(fy - (fx + 5.0f)) < 1.6f;
+        const bool up = fx >= 6.0f && fx <= 14.0f && std::fabs(fy - (18.0f - fx)) < 1.6f;
+        return down || up ? eColor4ub{90, 220, 90, 255} : eColor4ub{0, 0, 0, 0};
+    });
+    // A signature field's box and the tick drawn into it.
+    put("ui/quests/field.tga", 32, 16, [](int x, int y) {
+        const bool line = y == 13 || y == 14;
+        return line ? eColor4ub{60, 50, 40, 255} : eColor4ub{255, 255, 255, 0};
+    });
+    put("ui/quests/signature.tga", 32, 16, [](int x, int y) {
+        // A scribble: a wave along the field.
+        const float wave = 8.0f + 4.0f * std::sin(float(x) * 0.6f);
+        return std::fabs(float(y) - wave) < 1.2f && x > 2 && x < 29 ? eColor4ub{30, 40, 160, 255}
+                                                                   : eColor4ub{0, 0, 0, 0};
+    });
+    // The mission manager's pictures, which the backpack and the
+    // scoreboard show: sixteen missions, each its own sky over a field,
+    // and the four disciplines' icons.
+    for (int m = 0; m < 16; ++m)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "ui/missionSelect/pictures/%d.tga", m);
+        const unsigned char r = (unsigned char)(60 + 12 * m), b = (unsigned char)(230 - 10 * m);
+        put(name, 32, 24, [r, b](int, int y) {
+            return y < 14 ? eColor4ub{r, 160, b, 255} : eColor4ub{70, 140, 60, 255};
+        });
+    }
+    const struct
+    {
+        const char* name;
+        eColor4ub colour;
+    } icons[] = {{"ui/backpack/championship.tga", {240, 200, 60, 255}},
+                 {"ui/backpack/crosscountry.tga", {90, 160, 70, 255}},
+                 {"ui/backpack/dressage.tga", {160, 90, 180, 255}},
+                 {"ui/backpack/jumping.tga", {220, 90, 60, 255}}};
+    for (const auto& icon : icons)
+    {
+        const eColor4ub c = icon.colour;
+        put(icon.name, 16, 16, [c](int x, int y) {
+            return std::hypot(float(x) - 7.5f, float(y) - 7.5f) < 7.0f ? c : eColor4ub{0, 0, 0, 0};
+        });
+    }
+    put("ui/quests/ok.tga", 32, 16, [](int x, int y) {
+        const bool rim = x == 0 || y == 0 || x == 31 || y == 15;
+        return rim ? eColor4ub{60, 90, 40, 255} : eColor4ub{120, 180, 90, 255};
+    });
+}
+
+eUITextArea* text(const std::string& name, const char* tag, const ePoint2& at, float size, const ePoint4& colour)
+{
+    eUITextArea* t = named(new eUITextArea(), name);
+    if (tag)
+        t->_tag = tag;
+    t->setAlignment(eUINode::LEFT_TOP);
+    t->setLocalPosition(at);
+    t->setTextAlignment(eUITextArea::LEFT);
+    t->_fontColor = colour;
+    t->setFontSize(size);
+    return t;
+}
+
+eUIImage* picture(const std::string& name, const char* file, int w, int h, const ePoint2& at, const ePoint2& space)
+{
+    eUIImage* i = layoutImage(name.c_str(), namedPicture(file, w, h), eUINode::LEFT_TOP, at);
+    i->setMaxSpace(space);
+    i->setFitToMaxSpace(true);
+    return i;
+}
+
+// The mission screen: a board with the discipline's heading and five slots,
+// each a button ("mission"n, selected, deselected and pressed as the screen
+// expects) with its name, result, padlock and highlight.
+eUIAsset* missionLayout()
+{
+    eUIAsset* a = new eUIAsset();
+    eUIArrayArea* board = named(new eUIArrayArea(), "board");
+    board->setAlignment(eUINode::LEFT_TOP);
+    board->setLocalPosition(ePoint2(150.0f, 60.0f));
+    board->setMaxSpace(ePoint2(300.0f, 320.0f));
+    board->setStartInvisible(true);
+    board->addCell(picture("paper", "ui/quests/board.tga", 32, 32, ePoint2(0.0f, 0.0f), ePoint2(300.0f, 320.0f)));
+    const char* headings[3] = {"hdr_dressage", "hdr_jumping", "hdr_cross"};
+    eUITextArea* heads[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        heads[k] = text(headings[k], headings[k], ePoint2(20.0f, 14.0f), 0.8f, kInk);
+        heads[k]->setStartInvisible(true);
+        board->addCell(heads[k]);
+    }
+    eUIArrayArea* list = named(new eUIArrayArea(), "list");
+    list->setAlignment(eUINode::LEFT_TOP);
+    list->setLocalPosition(ePoint2(20.0f, 60.0f));
+    list->setMaxSpace(ePoint2(260.0f, 250.0f));
+    list->setStartInvisible(true);
+    eUINode* locks[5];
+    eUINode* glows[5];
+    for (int n = 0; n < 5; ++n)
+    {
+        // The whole slot, faded out when it holds no mission.
+        eUIArrayArea* slot = named(new eUIArrayArea(), numbered("mission", n));
+        slot->setAlignment(eUINode::LEFT_TOP);
+        slot->setLocalPosition(ePoint2(0.0f, 48.0f * float(n)));
+        slot->setMaxSpace(ePoint2(268.0f, 48.0f));
+        glows[n] = picture(numbered("glow", n), "ui/quests/glow.tga", 32, 16, ePoint2(-4.0f, -4.0f),
+                           ePoint2(268.0f, 48.0f));
+        glows[n]->setStartInvisible(true);
+        slot->addCell(glows[n]);
+        eUIButton* b = named(new eUIButton(), numbered("button", n));
+        b->setAlignment(eUINode::LEFT_TOP);
+        b->setLocalPosition(ePoint2(0.0f, 0.0f));
+        b->setMaxSpace(ePoint2(260.0f, 40.0f));
+        b->_size = ePoint2(260.0f, 40.0f);
+        b->_normal = namedPicture("ui/quests/slot.tga", 32, 16);
+        b->_pressedAction = numbered("depressed", n).c_str();
+        b->_selectAction = numbered("selected", n).c_str();
+        b->_deselectAction = numbered("deselected", n).c_str();
+        slot->addCell(b);
+        slot->addCell(text(numbered("name", n), nullptr, ePoint2(10.0f, 10.0f), 0.6f, kInk));
+        slot->addCell(text(numbered("result", n), nullptr, ePoint2(200.0f, 10.0f), 0.6f, kInk));
+        locks[n] = picture(numbered("lock", n), "ui/quests/lock.tga", 16, 16, ePoint2(232.0f, 10.0f),
+                           ePoint2(20.0f, 20.0f));
+        slot->addCell(locks[n]);
+        list->addCell(slot);
+    }
+    board->addCell(list);
+    a->addNode(board);
+    a->addEffect(named(new eUIBlendEffect(nullptr, board, 0.3f, 0.0f, 1.0f), "show"));
+    a->addEffect(named(new eUIBlendEffect(nullptr, list, 0.3f, 0.0f, 1.0f), "show_missions"));
+    a->addEffect(named(new eUIMoveEffect(nullptr, board, 0.3f, ePoint2(0.0f, 0.0f), ePoint2(0.0f, 0.0f)),
+                       "show_scroll"));
+    const char* switches[3] = {"switch_to_dressage", "switch_to_jumping", "switch_to_cross"};
+    for (int k = 0; k < 3; ++k)
+        a->addEffect(named(new eUIBlendEffect(nullptr, heads[k], 0.2f, 0.0f, 1.0f), switches[k]));
+    for (int n = 0; n < 5; ++n)
+    {
+        a->addEffect(named(new eUIBlendEffect(nullptr, locks[n], 0.2f, 1.0f, 0.0f), numbered("unlock", n)));
+        a->addEffect(named(new eUIBlendEffect(nullptr, glows[n], 0.15f, 0.0f, 1.0f), numbered("selected", n)));
+    }
+    a->setFileName("ui/quests/missions.exui");
+    return a;
+}
+
+// The quest panel, top left: the glass ("c"), the left edge ("lt", "l",
+// "lb"), the frame ("tracker"), the title and the task rows.
+eUIAsset* trackerLayout()
+{
+    eUIAsset* a = new eUIAsset();
+    eUIArrayArea* panel = named(new eUIArrayArea(), "panel");
+    panel->setAlignment(eUINode::LEFT_TOP);
+    panel->setLocalPosition(ePoint2(12.0f, 12.0f));
+    panel->setMaxSpace(ePoint2(350.0f, 200.0f));
+    panel->setStartInvisible(true);
+    panel->addCell(picture("tracker", "ui/quests/glass.tga", 8, 8, ePoint2(0.0f, 0.0f), ePoint2(350.0f, 64.0f)));
+    panel->addCell(picture("c", "ui/quests/glass.tga", 8, 8, ePoint2(32.0f, 0.0f), ePoint2(318.0f, 64.0f)));
+    panel->addCell(picture("lt", "ui/quests/edge.tga", 8, 8, ePoint2(0.0f, 0.0f), ePoint2(32.0f, 32.0f)));
+    panel->addCell(picture("l", "ui/quests/edge.tga", 8, 8, ePoint2(0.0f, 32.0f), ePoint2(32.0f, 0.0f)));
+    panel->addCell(picture("lb", "ui/quests/edge.tga", 8, 8, ePoint2(0.0f, 32.0f), ePoint2(32.0f, 32.0f)));
+    eUITextArea* title = text("title", nullptr, ePoint2(51.0f, 6.0f), 0.7f, ePoint4(1.0f, 0.85f, 0.4f, 1.0f));
+    title->setMaxSpace(ePoint2(290.0f, 60.0f));
+    panel->addCell(title);
+    eUIArrayArea* tasks = named(new eUIArrayArea(), "tasks");
+    tasks->setAlignment(eUINode::LEFT_TOP);
+    tasks->setLocalPosition(ePoint2(51.0f, 30.0f));
+    tasks->setMaxSpace(ePoint2(290.0f, 160.0f));
+    for (int n = 0; n < 5; ++n)
+    {
+        tasks->addCell(picture(numbered("check", n), "ui/quests/check.tga", 16, 16, ePoint2(0.0f, 0.0f),
+                               ePoint2(16.0f, 16.0f)));
+        eUITextArea* t = text(numbered("task", n), nullptr, ePoint2(20.0f, 0.0f), 0.55f, kLight);
+        t->setMaxSpace(ePoint2(260.0f, 60.0f));
+        tasks->addCell(t);
+    }
+    panel->addCell(tasks);
+    a->addNode(panel);
+    a->addEffect(named(new eUIBlendEffect(nullptr, panel, 0.3f, 0.0f, 1.0f), "show"));
+    a->addEffect(named(new eUIMoveEffect(nullptr, panel, 0.3f, ePoint2(0.0f, 0.0f), ePoint2(0.0f, 60.0f)),
+                       "move_down"));
+    a->setFileName("ui/quests/tracker.exui");
+    return a;
+}
+
+// One signature field: the line to sign on and the signature, drawn in by
+// "checked".
+eUIAsset* fieldLayout()
+{
+    eUIAsset* a = new eUIAsset();
+    a->addNode(picture("line", "ui/quests/field.tga", 32, 16, ePoint2(0.0f, 0.0f), ePoint2(120.0f, 40.0f)));
+    eUIImage* sig = picture("signature", "ui/quests/signature.tga", 32, 16, ePoint2(0.0f, 0.0f),
+                            ePoint2(120.0f, 40.0f));
+    sig->setStartInvisible(true);
+    a->addNode(sig);
+    a->addEffect(named(new eUIBlendEffect(nullptr, sig, 0.3f, 0.0f, 1.0f), "checked"));
+    a->setFileName("ui/quests/sigfield.exui");
+    return a;
+}
+
+// The sheet: four named rows, each with its field, and "ok".
+eUIAsset* sheetLayout(eUIAsset* field)
+{
+    eUIAsset* a = new eUIAsset();
+    eUIArrayArea* sheet = named(new eUIArrayArea(), "sheet");
+    sheet->setAlignment(eUINode::LEFT_TOP);
+    sheet->setLocalPosition(ePoint2(160.0f, 70.0f));
+    sheet->setMaxSpace(ePoint2(280.0f, 300.0f));
+    sheet->setStartInvisible(true);
+    sheet->addCell(picture("paper", "ui/quests/board.tga", 32, 32, ePoint2(0.0f, 0.0f), ePoint2(280.0f, 300.0f)));
+    sheet->addCell(text("heading", "sig_heading", ePoint2(20.0f, 14.0f), 0.75f, kInk));
+    for (int n = 1; n <= 4; ++n)
+    {
+        const float y = 60.0f + 50.0f * float(n - 1);
+        sheet->addCell(text(numbered("who", n), numbered("sig_name", n).c_str(), ePoint2(20.0f, y + 12.0f), 0.55f,
+                            kInk));
+        eUIXrefNode* x = named(new eUIXrefNode(), numbered("sig", n));
+        x->setAlignment(eUINode::LEFT_TOP);
+        x->setLocalPosition(ePoint2(140.0f, y));
+        x->setMaxSpace(ePoint2(120.0f, 40.0f));
+        x->setAsset(field);
+        sheet->addCell(x);
+    }
+    eUIButton* ok = named(new eUIButton(), "ok");
+    ok->setAlignment(eUINode::LEFT_TOP);
+    ok->setLocalPosition(ePoint2(100.0f, 262.0f));
+    ok->setMaxSpace(ePoint2(80.0f, 28.0f));
+    ok->_size = ePoint2(80.0f, 28.0f);
+    ok->_normal = namedPicture("ui/quests/ok.tga", 32, 16);
+    ok->_tag = "sig_ok";
+    ok->_fontSize = 0.6f;
+    ok->_fontColor = kInk;
+    ok->_pressedAction = "ok";
+    sheet->addCell(ok);
+    a->addNode(sheet);
+    a->addEffect(named(new eUIBlendEffect(nullptr, sheet, 0.3f, 0.0f, 1.0f), "show"));
+    a->setFileName("ui/quests/signatures.exui");
+    return a;
+}
+
+// The arrow: a flat orange arrow on the turning transform "+rot", its
+// point towards -y (towards the viewer when it rests at half a turn), and
+// the camera "Camera01" above and behind it, looking down past it so that
+// the arrow sits in the top right of the screen.
+void writeArrow(eDiscWriter& disc)
+{
+    eRef<eGroup> file = new eGroup(eString("$"), nullptr);
+    ePivot* model = new ePivot(eString("Direction_Arrow"), file.get());
+    eTransform* rot = new eTransform(eString("+rot"), model);
+    const eRGBAColor orange{250, 140, 30, 255};
+    const eRGBAColor dark{180, 80, 20, 255};
+    addColourBox(rot, "shaft", ePoint3(0.0f, 40.0f, 0.0f), 22.0f, 70.0f, 0.0f, 20.0f, orange);
+    addColourBox(rot, "head", ePoint3(0.0f, -60.0f, 0.0f), 60.0f, 30.0f, 0.0f, 20.0f, dark);
+    addColourBox(rot, "tip", ePoint3(0.0f, -100.0f, 0.0f), 24.0f, 12.0f, 0.0f, 20.0f, dark);
+    eCamera* camera = new eCamera();
+    camera->setName(eString("Camera01"));
+    camera->localSRP.position = ePoint3(0.0f, -900.0f, 700.0f);
+    model->attachChild(camera, -1);
+    eTransform* target = new eTransform(eString("Camera01.Target"), model);
+    target->localSRP.position = ePoint3(-420.0f, 0.0f, -330.0f);
+    camera->setTarget(target);
+    writeArchive(disc, onDisc(theGlobalSettings.getOutputARName(eString("fx\\Direction_Arrow"))), file.get());
+}
+} // namespace
+
+void buildQuestsLevel(eDiscWriter& disc)
+{
+    copyGalleryScene(disc, "levels\\quests");
+
+    writePictures(disc);
+    eRef<eUIAsset> missions = missionLayout();
+    writeLayout(disc, missions.get());
+    eRef<eUIAsset> tracker = trackerLayout();
+    writeLayout(disc, tracker.get());
+    eRef<eUIAsset> field = fieldLayout();
+    writeLayout(disc, field.get());
+    eRef<eUIAsset> sheet = sheetLayout(field.get());
+    writeLayout(disc, sheet.get());
+    writeArrow(disc);
+    disc.copy("characters/horseriding/questhero.def");
+    disc.copy("levels/quests/misc.ini");
+}

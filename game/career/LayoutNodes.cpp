@@ -1,0 +1,41 @@
+#include "game/career/LayoutNodes.h"
+
+#include "core/String.h"
+#include "ui/UIAsset.h"
+#include "ui/UINode.h"
+#include "ui/UIRoot.h"
+#include "ui/UITextArea.h"
+
+eUINode* layoutNode(eUIRoot* screen, const eString& name)
+{
+    const eArray<eUINode*>& nodes = screen->getNamedNodes();
+    for (int i = 0; i < nodes.count; ++i)
+        if (nodes[i]->getName() == name)
+            return nodes[i];
+    return nullptr;
+}
+
+eUITextArea* layoutText(eUIRoot* screen, const eString& name)
+{
+    eUINode* n = layoutNode(screen, name);
+    return n && n->instanceOf(&eUITextArea::_TypeInfo) ? static_cast<eUITextArea*>(n) : nullptr;
+}
+
+void playLayoutEffect(eUIRoot* screen, const eString& effect, bool forward)
+{
+    if (eUIAsset* root = screen->getRootAsset())
+        root->playEffectByName(effect, forward, false);
+}
+
+bool isLayoutEffectPlaying(eUIRoot* screen, const eString& effect)
+{
+    eUIAsset* root = screen->getRootAsset();
+    return root && root->isPlayingEffect(effect);
+}
+
+eString numberedName(const char* name, int n)
+{
+    eString s;
+    s.printf("%s%d", name, n);
+    return s;
+}

@@ -1,0 +1,345 @@
+// The career's missions: the mission table in the save game's "missions"
+// buffer (its exact bytes, a second begin, reset, damaged records and
+// indexes outside the table), the pictures found by name, and the mission
+// screen listing the missions of one discipline from a layout on a test
+// disc and reporting the player's choice.
+#include "../../ui/HudPictures.h"
+#include "../../ui/UIScreenWorld.h"
+#include "CareerWorld.h"
+
+#include "game/career/MissionManager.h"
+#include "game/career/UIMissionSelect.h"
+#include "game/shell/SaveGame.h"
+#include "ui/UIAsset.h"
+#include "ui/UIEffect.h"
+#include "ui/UITextArea.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Mission = eMissionManager::MissionData;
+
+std::vector<unsigned char> storedMissions()
+{
+    std::vector<unsigned char> bytes(eMissionManager::BUFFER_SIZE);
+    EXPECT_FALSE(theGame.getPersistentBuffer("missions", bytes.data(), unsigned(bytes.size())))
+        << "the buffer should exist";
+    return bytes;
+}
+
+struct Missions : CareerWorld
+{
+    eRef<eMissionManager> missions{new eMissionManager()};
+    void begin(eMissionManager& m)
+    {
+        outputOf([&] { m.begin(nullptr, nullptr); });
+    }
+    void end(eMissionManager& m)
+    {
+        outputOf([&] { m.end(nullptr, nullptr); });
+    }
+};
+} // namespace
+
+TEST_F(Missions, ANewGameStoresIdsOnlyAndASecondBeginReadsTheTableBack)
+{
+    begin(*missions);
+    const std::vector<unsigned char> bytes = storedMissions();
+    for (int k = 0; k < eMissionManager::NUM_MISSIONS; ++k)
+        for (int b = 0; b < eMissionManager::RECORD_SIZE; ++b)
+            EXPECT_EQ(bytes[20 * k + b], b == 3 ? k : 0) << "record " << k << " byte " << b;
+
+    // Changes stay in memory until end; the first set-up wins and a second
+    // unlock changes nothing more.
+    missions->setUpMission(3, 2);
+    missions->setUpMission(3, 1);
+    missions->unlockMission(4);
+    missions->unlockMission(4);
+    missions->missions[6].result = 0x01020304;
+    EXPECT_EQ(storedMissions()[20 * 3 + 7], 0);
+    end(*missions);
+    const std::vector<unsigned char> after = storedMissions();
+    const unsigned char record3[20] = {0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char record4[20] = {0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char record6[20] = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<unsigned char>(after.begin() + 60, after.begin() + 80),
+              std::vector<unsigned char>(record3, record3 + 20));
+    EXPECT_EQ(std::vector<unsigned char>(after.begin() + 80, after.begin() + 100),
+              std::vector<unsigned char>(record4, record4 + 20));
+    EXPECT_EQ(std::vector<unsigned char>(after.begin() + 120, after.begin() + 140),
+              std::vector<unsigned char>(record6, record6 + 20));
+
+    eRef<eMissionManager> again = new eMissionManager();
+    begin(*again);
+    EXPECT_EQ(storedMissions(), after);
+    EXPECT_EQ(again->getMissionData(3).type, 2);
+    EXPECT_TRUE(again->getMissionData(4).unlocked);
+    EXPECT_EQ(again->getMissionData(6).result, 0x01020304);
+}
+
+TEST_F(Missions, ResetReadsTheStoredTableBackOverUnsavedChanges)
+{
+    begin(*missions);
+    missions->setUpMission(7, 3);
+    missions->unlockMission(7);
+    missions->reset();
+    EXPECT_EQ(missions->getMissionData(7).type, 0);
+    EXPECT_FALSE(missions->getMissionData(7).unlocked);
+}
+
+TEST_F(Missions, IndexesOutsideTheTableAreIgnoredWithAWarning)
+{
+    begin(*missions);
+    unsigned char before[eMissionManager::BUFFER_SIZE], after[eMissionManager::BUFFER_SIZE];
+    eMissionManager::writeMissions(missions->missions, before);
+    for (int index : {18, -1, 1 << 30})
+    {
+        const std::string out = outputOf([&] {
+            missions->setUpMission(index, 2);
+            missions->unlockMission(index);
+            const Mission m = missions->getMissionData(index);
+            EXPECT_EQ(m.type, 0);
+            EXPECT_FALSE(m.unlocked);
+        });
+        for (const char* what : {"setUpMission", "unlockMission", "getMissionData"})
+            EXPECT_NE(out.find(std::string(what) + ": mission " + std::to_string(index)), std::string::npos) << out;
+    }
+    eMissionManager::writeMissions(missions->missions, after);
+    EXPECT_EQ(0, std::memcmp(before, after, sizeof before));
+}
+
+// A save whose table was damaged: each bad record reads as its default,
+// named in a warning; the good records around them are kept.
+TEST_F(Missions, ADamagedRecordLoadsAsItsDefault)
+{
+    Mission table[eMissionManager::NUM_MISSIONS];
+    for (int k = 0; k < eMissionManager::NUM_MISSIONS; ++k)
+    {
+        table[k] = eMissionManager::defaultMission(k);
+        table[k].type = 2;
+        table[k].unlocked = true;
+        table[k].result = 100 + k;
+    }
+    unsigned char bytes[eMissionManager::BUFFER_SIZE];
+    eMissionManager::writeMissions(table, bytes);
+    writeBE32(bytes + 20 * 2, 5);           // another mission's id
+    writeBE32(bytes + 20 * 6 + 4, ~0u);     // type -1
+    bytes[20 * 9 + 8] = 2;                  // neither locked nor unlocked
+    writeBE32(bytes + 20 * 17, 0x80000000u); // a hostile id
+    theGame.setPersistentBuffer("missions", bytes, sizeof bytes);
+
+    std::string out = outputOf([&] { missions->begin(nullptr, nullptr); });
+    for (int k = 0; k < eMissionManager::NUM_MISSIONS; ++k)
+    {
+        const bool damaged = k == 2 || k == 6 || k == 9 || k == 17;
+        const Mission m = missions->getMissionData(k);
+        EXPECT_EQ(m.id, k);
+        EXPECT_EQ(m.type, damaged ? 0 : 2) << k;
+        EXPECT_EQ(m.unlocked, !damaged) << k;
+        EXPECT_EQ(m.result, damaged ? 0 : 100 + k) << k;
+        EXPECT_EQ(out.find("buffer \"missions\": record " + std::to_string(k) + " is damaged") != std::string::npos,
+                  damaged)
+            << out;
+    }
+}
+
+// Only the pictures on the disc are loaded; a name finds its slot with the
+// letters' case as loaded.
+TEST_F(Missions, PicturesAreFoundByTheirExactName)
+{
+    ScreenDisc disc;
+    const std::string media = std::string(discGetRoot()) + "/media";
+    writeHudPicture(media, "ui/backpack/dressage", 8, 8);
+    writeHudPicture(media, "ui/backpack/jumping", 8, 8);
+    writeHudPicture(media, "ui/missionselect/pictures/3", 8, 8);
+    std::string out = outputOf([&] { missions->begin(nullptr, nullptr); });
+    EXPECT_NE(out.find("picture 'ui\\missionSelect\\pictures\\0.tga' is not on the disc"), std::string::npos) << out;
+
+    eBitmap* dressage = missions->getBitmapByName("ui\\backpack\\dressage.tga");
+    ASSERT_NE(dressage, nullptr);
+    EXPECT_EQ(dressage, missions->getBitmap(18));
+    EXPECT_EQ(missions->getBitmapByName("ui\\backpack\\jumping.tga"), missions->getBitmap(19));
+    EXPECT_EQ(missions->getBitmapByName("ui\\missionSelect\\pictures\\3.tga"), missions->getBitmap(3));
+    EXPECT_NE(missions->getBitmap(3), nullptr);
+    EXPECT_EQ(missions->getBitmapByName("ui\\backpack\\Dressage.tga"), nullptr);
+    EXPECT_EQ(missions->getBitmapByName("ui\\backpack\\dressage.tg"), nullptr);
+    // Empty slots match nothing, not even their own name.
+    EXPECT_EQ(missions->getBitmap(17), nullptr);
+    EXPECT_EQ(missions->getBitmapByName("ui\\backpack\\crosscountry.tga"), nullptr);
+    missions = nullptr;
+}
+
+// --- The mission screen -----------------------------------------------------------------
+
+namespace
+{
+std::string textItem(const std::string& name)
+{
+    return "    <item value=\"eUITextArea\">\n      <property name=\"_name\" type=\"string\" value=\"" + name +
+           "\"/>\n    </item>\n";
+}
+
+std::string effectItem(const std::string& name, int node)
+{
+    return "    <item value=\"eUIBlendEffect\">\n      <property name=\"_name\" type=\"string\" value=\"" + name +
+           "\"/>\n      <property name=\"_node\" type=\"weakPtr\" value=\"$._nodes[" + std::to_string(node) +
+           "]\"/>\n      <property name=\"_duration\" type=\"float\" value=\"4\"/>\n    </item>\n";
+}
+
+// Node 3n is "name"n, 3n + 1 "result"n, 3n + 2 "mission"n.
+std::string missionLayout()
+{
+    std::string s = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<object type=\"eUIAsset\">\n"
+                    "  <property name=\"_nodes\" type=\"objectRef[]\">\n";
+    for (int n = 0; n < 5; ++n)
+        s += textItem("name" + std::to_string(n)) + textItem("result" + std::to_string(n)) +
+             "    <item value=\"eUIImage\">\n      <property name=\"_name\" type=\"string\" value=\"mission" +
+             std::to_string(n) + "\"/>\n    </item>\n";
+    s += "  </property>\n  <property name=\"_effects\" type=\"objectRef[]\">\n";
+    for (const char* e : {"show", "show_missions", "show_scroll", "switch_to_dressage", "switch_to_jumping",
+                          "switch_to_cross"})
+        s += effectItem(e, 0);
+    for (int n = 0; n < 5; ++n)
+        s += effectItem("unlock" + std::to_string(n), 3 * n + 2) + effectItem("selected" + std::to_string(n), 3 * n + 2);
+    return s + "  </property>\n</object>\n";
+}
+
+std::vector<std::string> theActorMessages;
+int logMessage(eObject*, eMsg* msg)
+{
+    theActorMessages.push_back(msg->name.c_str());
+    return -1;
+}
+
+struct MissionScreen : Missions
+{
+    Mission saved[eMissionManager::NUM_MISSIONS];
+    std::unique_ptr<ScreenWorld> world;
+
+    void SetUp() override
+    {
+        Missions::SetUp();
+        std::copy(std::begin(theMissionManager.missions), std::end(theMissionManager.missions), saved);
+        for (int k = 0; k < eMissionManager::NUM_MISSIONS; ++k)
+            theMissionManager.missions[k] = eMissionManager::defaultMission(k);
+        for (int k : {1, 5, 9})
+            theMissionManager.setUpMission(k, 2);
+        theMissionManager.setUpMission(3, 1);
+        theMissionManager.unlockMission(1);
+        theMissionManager.unlockMission(5);
+        theMissionManager.missions[5].result = 42;
+        world = std::make_unique<ScreenWorld>("actor Missions {\n"
+                                              "  gadget eUIMissionSelect screen\n"
+                                              "  prop screen.rootAssetFilename = \"ui/missions.exui\"\n"
+                                              "  prop screen.missionType = 2\n"
+                                              "}\n",
+                                              false);
+        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/missions.exui", missionLayout()));
+        world->begin();
+        world->actor->addListener(nullptr, logMessage, nullptr, nullptr);
+        theActorMessages.clear();
+    }
+    void TearDown() override
+    {
+        world.reset();
+        std::copy(std::begin(saved), std::end(saved), theMissionManager.missions);
+        Missions::TearDown();
+    }
+    eUIMissionSelect* screen() const { return world->gadget<eUIMissionSelect>(); }
+    eUITextArea* text(const std::string& name) const
+    {
+        return static_cast<eUITextArea*>(screen()->findNode(eString(name.c_str())));
+    }
+    float blendOf(const std::string& name) const { return screen()->findNode(eString(name.c_str()))->getBlendMod(); }
+    // The effects playing, "name+" forward and "name-" backward.
+    std::string playing() const
+    {
+        std::string s;
+        eUIAsset* a = screen()->getRootAsset();
+        for (int i = 0; i < a->_playing.count; ++i)
+            s += (s.empty() ? "" : " ") + std::string(a->_playing[i].effect->getName().c_str()) +
+                 (a->_playing[i].backward ? "-" : "+");
+        return s;
+    }
+    void stopEffects() const { screen()->getRootAsset()->_playing.empty(); }
+    bool heard(const char* message) const
+    {
+        return std::find(theActorMessages.begin(), theActorMessages.end(), message) != theActorMessages.end();
+    }
+};
+} // namespace
+
+TEST_F(MissionScreen, ShowingListsTheDisciplinesMissionsInTableOrderAndFadesTheRest)
+{
+    ASSERT_NE(screen(), nullptr);
+    screen()->show(true);
+    EXPECT_EQ(playing(), "show+ switch_to_jumping+ unlock0+ unlock1+ unlock2- show_missions+");
+    const char* tags[5] = {"mission1", "mission5", "mission9", "", ""};
+    for (int n = 0; n < 5; ++n)
+    {
+        EXPECT_EQ(std::string(text("name" + std::to_string(n))->getTag().c_str()), tags[n]) << n;
+        EXPECT_EQ(blendOf("mission" + std::to_string(n)), n < 3 ? 1.0f : 0.0f) << n;
+    }
+    EXPECT_EQ(std::string(text("result1")->getText().toString().c_str()), "42");
+    EXPECT_TRUE(text("result0")->_text.isEmpty());
+
+    stopEffects();
+    screen()->show(false);
+    EXPECT_EQ(playing(), "show- show_missions- show_scroll-");
+
+    // A type no discipline looks like leaves the list as it was.
+    stopEffects();
+    screen()->missionType = 7;
+    screen()->show(true);
+    EXPECT_EQ(playing(), "show+ show_missions+");
+    EXPECT_EQ(screen()->getNumListed(), 3);
+}
+
+TEST_F(MissionScreen, OnlyAnUnlockedMissionIsHighlightedAndChosen)
+{
+    screen()->show(true);
+    stopEffects();
+    EXPECT_EQ(screen()->getSelection(), 0);
+
+    // Slot 2 holds mission 9, locked.
+    screen()->processAction("selected2");
+    screen()->processAction("depressed2");
+    EXPECT_EQ(playing(), "");
+    EXPECT_EQ(screen()->getSelection(), 0);
+    EXPECT_FALSE(heard("missionSelected"));
+    // Slot 3 is empty.
+    screen()->processAction("depressed3");
+    EXPECT_EQ(screen()->getSelection(), 0);
+
+    screen()->processAction("selected1");
+    EXPECT_EQ(playing(), "selected1+");
+    screen()->processAction("deselected1");
+    EXPECT_EQ(playing(), "selected1-");
+    stopEffects();
+    screen()->processAction("depressed1");
+    EXPECT_EQ(screen()->getSelection(), 5);
+    EXPECT_TRUE(heard("missionSelected"));
+    EXPECT_EQ(playing(), "show- show_missions- show_scroll-");
+    // Every action still reaches the script.
+    EXPECT_EQ(world->events(), "action:selected2 action:depressed2 action:depressed3 action:selected1 "
+                               "action:deselected1 action:depressed1");
+}
+
+TEST_F(MissionScreen, ASlotNumberOutsideTheFiveWarnsInRedAndPlaysNothing)
+{
+    screen()->show(true);
+    stopEffects();
+    for (const char* action : {"selected7", "deselected5", "depressed99999999999", "selected"})
+    {
+        const std::string out = outputOf([&] { screen()->processAction(action); });
+        EXPECT_NE(out.find("\x1b[31mWARNING: index out of range"), std::string::npos) << action << out;
+    }
+    EXPECT_EQ(playing(), "");
+    EXPECT_EQ(screen()->getSelection(), 0);
+    screen()->processAction("back");
+    EXPECT_EQ(playing(), "show- show_missions- show_scroll-");
+}
