@@ -331,11 +331,16 @@ void convertNoMaterialToDiffuseTexture(eNode* root)
         eMaterialState* state = new eMaterialState();
         state->specular = ePoint4(0.0f, 0.0f, 0.0f, 0.0f);
         state->setA3DEnabled(true);
-        eMaterial* m = new eMaterial(new eTexture(bitmap));
+        eRef<eMaterial> m(new eMaterial(new eTexture(bitmap)));
         m->setMaterialState(state);
         m->flags &= ~unsigned(eMaterial::ALPHA_TEST);
         m->setTranspMode(eMaterial::TM_OPAQUE);
-        mesh->setMaterial(m);
+        // A mesh whose draw pass is fixed by hand ignores setMaterial; it
+        // gets its material all the same and keeps its pass.
+        if (mesh->flags & eNode::MANUAL_DRAW_PASS)
+            mesh->material = m;
+        else
+            mesh->setMaterial(m);
         mesh->overallColor = 0;
         mesh->setVisible(true);
         eGeoSet* g = mesh->getGeoSet();

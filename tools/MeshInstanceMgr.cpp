@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/EnumMsg.h"
 #include "game/shell/Gamelet.h"
+#include "render/TriSet.h"
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
 #include "scene/MPGame.h"
@@ -120,7 +121,14 @@ void eMeshInstanceMgr::preFrame(eDrawContext* dc)
             r.scene->update(step, r.scene->getTime() + step);
         for (int m = 0; m < r.meshes.count; ++m)
             if (eModifier* mod = r.meshes[m]->getModifier())
+            {
+                // The host's skinner leaves its output waiting for the next
+                // tri-set draw, which here would be a level mesh drawn with
+                // the instance's vertices: that output is not drawn.
+                const void* waiting = g_triSet.skinnedVertsActiveBuffer;
                 mod->updateGeometry(r.meshes[m]->getGeoSet(), dc);
+                g_triSet.skinnedVertsActiveBuffer = waiting;
+            }
     }
     eScene::currentScene = remembered;
 }
@@ -129,7 +137,10 @@ void eMeshInstanceMgr::compileRecord(eMeshInstanceInfo& r)
 {
     if (r.compiled || !r.scene)
         return;
+    // The passes work on the current scene's services (its collision
+    // manager, its event system): the instance scene's own, not the level's.
     eScene* remembered = eScene::current();
+    r.scene->setAsCurrent();
     beginScene(r.scene);
     compileScene(r.scene);
     for (int i = 0; i < r.geoSets.count; ++i)

@@ -230,18 +230,19 @@ void eSceneDumper::recursiveDump(eNode* node)
     {
         eGroup* g = static_cast<eGroup*>(node);
         const int n = g->numChildren();
-        std::vector<eRef<eNode>> children;
+        // Not counted: the reference counts the records show stay the tree's.
+        std::vector<eNode*> children;
         for (int i = 0; i < n; ++i)
-            children.emplace_back(g->getIthChild(i));
+            children.push_back(g->getIthChild(i));
         if (SORT_CHILDREN_ALPHABETICALLY)
-            std::stable_sort(children.begin(), children.end(), [](const eRef<eNode>& a, const eRef<eNode>& b) {
+            std::stable_sort(children.begin(), children.end(), [](const eNode* a, const eNode* b) {
                 return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
             });
         if (n > 1)
             out << "{" << std::endl;
         out += 4;
-        for (const eRef<eNode>& c : children)
-            recursiveDump(c.get());
+        for (eNode* c : children)
+            recursiveDump(c);
         out -= 4;
         if (n > 1)
             out << "}" << std::endl;
