@@ -8,7 +8,6 @@
 #include "anim/LeafCtrl.h"
 #include "anim/MultiCtrl.h"
 #include "app/GlobalSettings.h"
-#include "core/Archive.h"
 #include "core/Matrix.h"
 #include "render/Bitmap.h"
 #include "render/Material.h"
@@ -32,15 +31,6 @@ namespace
 {
 constexpr float kWaveFrames = 40.0f;
 
-void writeRoot(eDiscWriter& disc, const std::string& name, eObject* root)
-{
-    eArchive ar;
-    ar.saveBegin(eScene::AR_VERSION_CURRENT, false);
-    ar.serializeObject(root);
-    ar.saveClose();
-    disc.write(name, ar.data(), ar.length());
-}
-
 // A prop under "objects/", in the file name the game asks for.
 void writeProp(eDiscWriter& disc, const char* name, float hx, float height, eRGBAColor colour)
 {
@@ -49,10 +39,7 @@ void writeProp(eDiscWriter& disc, const char* name, float hx, float height, eRGB
     eRecordedMesh* m = new eRecordedMesh("body", prop, plain(1.0f, 1.0f, 1.0f));
     m->setGeoSet(colourBox(hx, hx, 0.0f, height, colour));
     m->setALBox(nullptr);
-    std::string file = theGlobalSettings.getOutputARName(eString("objects\\") + name).c_str();
-    for (char& c : file)
-        c = c == '\\' ? '/' : char(std::tolower((unsigned char)c));
-    writeRoot(disc, file, root.get());
+    writeArchive(disc, onDisc(theGlobalSettings.getOutputARName(eString("objects\\") + name)), root.get());
 }
 
 eProxy* geoProxy(eGroup* parent, const char* name, const char* target, const ePoint3& at)
@@ -133,7 +120,7 @@ void writeFlag(eDiscWriter& disc)
         m.m[14] = -rest.z;
         skin->addBone(bone, m);
     }
-    writeRoot(disc, "build/actors/flag.ar", s.get());
+    writeArchive(disc, "build/actors/flag.ar", s.get());
     ePhyTriMesh::unrefPhysiqueBones(s.get());
 }
 
