@@ -29,6 +29,7 @@
 #include "game/physics/WalkingPhysics.h"
 #include "game/powerup/PowerUpManager.h"
 #include "game/riding/AutonomusAgent.h"
+#include "game/shell/AR.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/Gamelet.h"
@@ -185,7 +186,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.leaderId), REG("game/shell/LevelList.cpp")},
     {SLOT("scene/MultiTransform.h", eMultiTransform::_DrawBatch), WAITS("no module: the scene draws its own batches by default; tests and benchmarks watch them here")},
     {SLOT("scene/MultiTransform.h", _IsWiiOrSim), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/NodeUtil.h", _ConvertNoMaterialToDiffuseTexture), WAITS("the material fix-up of loaded meshes (tools, not built yet)")},
+    {SLOT("scene/NodeUtil.h", _ConvertNoMaterialToDiffuseTexture), REG("tools/LevelLoadPasses.cpp")},
     {SLOT("scene/Observer.h", eObserver::_Hooks.cameraView), REG("game/camera/Camera.cpp")},
     {SLOT("scene/Observer.h", eObserver::_Hooks.windowWidth), REG("app/FrameGlue.cpp")},
     {SLOT("scene/Observer.h", eObserver::_Hooks.windowHeight), REG("app/FrameGlue.cpp")},
@@ -244,6 +245,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Application.h", eApplication::_SoundHooks.levelFreed), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.uploadSpeeches), REG("sound/Services.cpp")},
     {SLOT("script/models/Model.h", eModel::_PrepareSndEmiter), REG("sound/Services.cpp")},
+    {SLOT("script/models/Model.h", eModel::_Hooks.dumpScene), REG("tools/SceneDumper.cpp")},
     {SLOT("script/models/ModelCache.h", eModelCache::_SetEmiterState), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.initialize), REG("sound/Services.cpp")},
     {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},
@@ -336,7 +338,13 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), REG("ai/NaviWorld.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPreBegin), WAITS("network play (net)")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPostBegin), WAITS("network play (net)")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.grayCollisionOnlyMeshes), WAITS("the level-load passes (tools)")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.grayCollisionOnlyMeshes), REG("tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.convertProxies), REG("tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.computeVisMasks), REG("tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.attachWaterModifiers), REG("tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.compileMeshInstances), REG("tools/MeshInstanceMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.purgeMeshInstances), REG("tools/MeshInstanceMgr.cpp")},
+    {SLOT("game/shell/AR.h", eAR::_Hooks.dumpScene), REG("tools/SceneDumper.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.shadowsPostBegin), REG("fx/ShadowManager.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.parentsPostBegin), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("sound/Services.cpp")},

@@ -693,6 +693,9 @@ void texts(const std::string& source)
     put("level_props", "lamp.exaprops", readSource(source + "/demo/media/scripts/demo/Lamp.exaprops"));
     put("level_props", "levelProps.exlprops", readSource(source + "/demo/media/levels/flow/levelProps.exlprops"));
 
+    put("proxy_actions", "lowActions.txt", std::string("; the console's proxies\nskip a*\nlow b_*\nkill *\n$\nburn\n"));
+    put("proxy_actions", "bad.txt", std::string("KILL x\n// c\nnuke y\n"));
+
     put("pad_script", "all_commands.txt",
         std::string("# every command\n"
                     "0 0 connect\n0 0 nunchuk on\n0 0 press A B 1 2 PLUS MINUS HOME\n"

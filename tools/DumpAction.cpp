@@ -3,10 +3,12 @@
 
 #include "scene/Scene.h"
 
-#include <cstring>
 #include <iostream>
 
 eDumpAction dumper(&logStream());
+
+const char* const kDumpSeparator =
+    "// ----------------------------------------------------------------------------- // ";
 
 // The scene's dump of its drawing passes goes to this stream.
 void installSceneDump()
@@ -14,66 +16,86 @@ void installSceneDump()
     eScene::_Hooks.dumpLine = [](const char* text) { dumper << text << std::endl; };
 }
 
-void eDumpAction::beginLine()
+void eDumpAction::flushLineBegining()
 {
-    if (!lineStart)
+    if (!atLineStart)
         return;
-    for (int i = 0; i < indent; ++i)
+    for (int i = 0; i < indentLevel; ++i)
         *os << ' ';
-    lineStart = false;
+    atLineStart = false;
+}
+
+void eDumpAction::endLine()
+{
+    atLineStart = true;
+    *os << '\n';
+    os->flush();
+}
+
+void eDumpAction::line()
+{
+    flushLineBegining();
+    *os << kDumpSeparator;
+    endLine();
+}
+
+std::ostream& eDumpAction::getRawOs()
+{
+    flushLineBegining();
+    return *os;
 }
 
 eDumpAction& eDumpAction::operator<<(const char* text)
 {
-    // Every line of the text starts indented.
-    while (*text)
-    {
-        beginLine();
-        const char* nl = std::strchr(text, '\n');
-        if (!nl)
-        {
-            *os << text;
-            break;
-        }
-        os->write(text, nl - text + 1);
-        lineStart = true;
-        text = nl + 1;
-    }
+    flushLineBegining();
+    *os << text;
+    return *this;
+}
+
+eDumpAction& eDumpAction::operator<<(char c)
+{
+    flushLineBegining();
+    *os << c;
     return *this;
 }
 
 eDumpAction& eDumpAction::operator<<(int v)
 {
-    beginLine();
+    flushLineBegining();
     *os << v;
     return *this;
 }
 
 eDumpAction& eDumpAction::operator<<(unsigned int v)
 {
-    beginLine();
+    flushLineBegining();
     *os << v;
     return *this;
 }
 
 eDumpAction& eDumpAction::operator<<(float v)
 {
-    beginLine();
+    flushLineBegining();
     *os << v;
     return *this;
 }
 
 eDumpAction& eDumpAction::operator<<(double v)
 {
-    beginLine();
+    flushLineBegining();
     *os << v;
     return *this;
 }
 
-eDumpAction& eDumpAction::operator<<(std::ostream& (*manip)(std::ostream&))
+eDumpAction& eDumpAction::operator<<(decltype(std::setw(0)) width)
 {
-    *os << manip;
-    if (manip == static_cast<std::ostream& (*)(std::ostream&)>(std::endl))
-        lineStart = true;
+    flushLineBegining();
+    *os << width;
+    return *this;
+}
+
+eDumpAction& eDumpAction::operator<<(std::ostream& (*)(std::ostream&))
+{
+    endLine();
     return *this;
 }

@@ -1,16 +1,180 @@
 #include "tools/MeshInstanceMgr.h"
 
+#include "app/Application.h"
+#include "core/EnumMsg.h"
+#include "game/shell/Gamelet.h"
+#include "render/TriSet.h"
+#include "scene/GeoSet.h"
+#include "scene/Group.h"
 #include "scene/MPGame.h"
+#include "scene/Proxy.h"
+#include "scene/Scene.h"
+#include "scene/ScenePasses.h"
+#include "scene/Traverse.h"
+#include "scene/TriMesh.h"
+#include "scene/XRef.h"
 
-E_TYPE_IMPL(eMeshInstanceMgr, Gadget, 0x7082214, TYPE_CLASS, &Gadget::handler, nullptr, 0)
+E_TYPE_IMPL(eMeshInstanceMgr, Gadget, 0x7082214, TYPE_CLASS, eMeshInstanceMgr::handler, nullptr, 0)
 
 eMeshInstanceMgr theMeshInstanceMgr;
 
 eMeshInstanceMgr::eMeshInstanceMgr() { setName("theMeshInstanceMgr"); }
 
-// The players' frame is bracketed by the instanced meshes.
+eMeshInstanceMgr::~eMeshInstanceMgr()
+{
+    for (int i = 0; i < records.count; ++i)
+        delete records[i];
+    records.empty();
+}
+
+int eMeshInstanceMgr::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+        enumMethod<&eMeshInstanceMgr::attach>(static_cast<eEnumMsg*>(msg), "attach", &_TypeInfo);
+    return Gadget::_TypeInfo.handler(self, msg);
+}
+
+eRef<eGeoSet> eMeshInstanceMgr::createFakeGeoSet(eTriMesh* mesh)
+{
+    eRef<eGeoSet> g(new eGeoSet());
+    eGeoSet* src = mesh->getGeoSet();
+    if (!src)
+        return g;
+    g->numVerts = src->getNumVerts();
+    g->flags = src->getFlags() & (eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_TEXCOORDS |
+                                  eGeoSet::HAS_COLORS | eGeoSet::COLOR_CLIP_FIX);
+    g->setIndexArray(src->getIndexArray());
+    g->setStripLength(src->getStripLength());
+    g->setPointArray(src->getPointArray());
+    g->setNormalArray(src->getNormalArray());
+    g->setColorArray(src->getColorArray());
+    g->numTexCoordArrays = src->getNumTexCoordArrays();
+    for (int i = 0; i < eGeoSet::MAX_TEX_COORD_ARRAYS; ++i)
+    {
+        g->setTexCoordArray(i, src->getTexCoordArray(i));
+        g->setTexGenMode(i, src->getTexGenMode(i));
+    }
+    return g;
+}
+
+eMeshInstanceInfo& eMeshInstanceMgr::uploadScene(const eString& name)
+{
+    for (int i = 0; i < records.count; ++i)
+        if (records[i]->name == name)
+            return *records[i];
+    eMeshInstanceInfo* r = new eMeshInstanceInfo();
+    r->name = name;
+    r->scene = loadXrefScene("build/actors/" + name + ".ar");
+    eArray<eNode*> found;
+    collectNodesByNameStartsWith(found, r->scene, eString(), &eTriMesh::_TypeInfo);
+    for (int i = 0; i < found.count; ++i)
+    {
+        eTriMesh* mesh = static_cast<eTriMesh*>(found[i]);
+        // Every mesh hangs from the scene's root: the skinning places its
+        // vertices from the bones, wherever the mesh stands.
+        eRef<eNode> keep(mesh);
+        mesh->detach();
+        mesh->attachTo(r->scene, -1);
+        r->meshes.add(mesh);
+        r->geoSets.add(createFakeGeoSet(mesh));
+    }
+    records.add(r);
+    // A script attaching a new name once the level runs gets its record
+    // ready at once: nothing else would begin or compile it.
+    if (mgrCompiled)
+        compileRecord(*r);
+    return *r;
+}
+
+void eMeshInstanceMgr::attach(eGroup* group, const eString& name)
+{
+    if (!group)
+        return;
+    eMeshInstanceInfo& r = uploadScene(name);
+    for (int i = 0; i < r.meshes.count; ++i)
+    {
+        eTriMesh* src = r.meshes[i];
+        // No axis-list box: copies never collide.
+        eTriMesh* copy = new eTriMesh();
+        copy->setName(src->getName());
+        copy->setBoxBound(src->getBoxBound());
+        copy->setMaterial(src->getMaterial());
+        copy->setGeoSet(r.geoSets[i]);
+        copy->setNoCollisionFlags(eNode::NO_COLLIDE);
+        copy->attachTo(group, -1);
+    }
+}
+
+void eMeshInstanceMgr::preFrame(eDrawContext* dc)
+{
+    ++frames;
+    eScene* remembered = eScene::current();
+    const float step = remembered ? remembered->anim.getDelta() : 0.0f;
+    const bool frozen = eApplication::_Current && eApplication::_Current->getFrozenMask() != 0;
+    for (int i = 0; i < records.count; ++i)
+    {
+        eMeshInstanceInfo& r = *records[i];
+        if (!r.scene)
+            continue;
+        r.scene->setAsCurrent();
+        if (!frozen)
+            r.scene->update(step, r.scene->getTime() + step);
+        for (int m = 0; m < r.meshes.count; ++m)
+            if (eModifier* mod = r.meshes[m]->getModifier())
+            {
+                // The host's skinner leaves its output waiting for the next
+                // tri-set draw, which here would be a level mesh drawn with
+                // the instance's vertices: that output is not drawn.
+                const void* waiting = g_triSet.skinnedVertsActiveBuffer;
+                mod->updateGeometry(r.meshes[m]->getGeoSet(), dc);
+                g_triSet.skinnedVertsActiveBuffer = waiting;
+            }
+    }
+    eScene::currentScene = remembered;
+}
+
+void eMeshInstanceMgr::compileRecord(eMeshInstanceInfo& r)
+{
+    if (r.compiled || !r.scene)
+        return;
+    // The passes work on the current scene's services (its collision
+    // manager, its event system): the instance scene's own, not the level's.
+    eScene* remembered = eScene::current();
+    r.scene->setAsCurrent();
+    beginScene(r.scene);
+    compileScene(r.scene);
+    for (int i = 0; i < r.geoSets.count; ++i)
+        r.geoSets[i]->compileDList(r.meshes[i], nullptr);
+    r.scene->restart(&r.scene->anim);
+    launchScene(r.scene);
+    r.compiled = true;
+    eScene::currentScene = remembered;
+}
+
+void eMeshInstanceMgr::compileMgr()
+{
+    for (int i = 0; i < records.count; ++i)
+        compileRecord(*records[i]);
+    mgrCompiled = true;
+}
+
+void eMeshInstanceMgr::purge()
+{
+    for (int i = 0; i < records.count; ++i)
+        if (records[i]->scene && records[i]->compiled)
+            endScene(records[i]->scene);
+    for (int i = 0; i < records.count; ++i)
+        delete records[i];
+    records.empty();
+    mgrCompiled = false;
+}
+
+// The players' frame is bracketed by the instanced meshes; the level loader
+// compiles and purges them.
 void installMeshInstanceFrame()
 {
     eMPGame::_Hooks.preFrame = [](eDrawContext* dc) { theMeshInstanceMgr.preFrame(dc); };
     eMPGame::_Hooks.postFrame = [](eDrawContext* dc) { theMeshInstanceMgr.postFrame(dc); };
+    eDod2Gamelet::_Hooks.compileMeshInstances = [] { theMeshInstanceMgr.compileMgr(); };
+    eDod2Gamelet::_Hooks.purgeMeshInstances = [] { theMeshInstanceMgr.purge(); };
 }

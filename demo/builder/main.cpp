@@ -44,6 +44,7 @@
 #include "levels/RidingFollow.h"
 #include "levels/RidingLookout.h"
 #include "levels/RidingProps.h"
+#include "levels/Instances.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
 #include "levels/Trails.h"
@@ -132,5 +133,6 @@ int main(int argc, char** argv)
     buildPondLevel(disc);
     buildScreenFxLevel(disc);
     buildExtrasLevel(disc);
+    buildInstancesLevel(disc);
     return 0;
 }

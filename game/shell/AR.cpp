@@ -16,6 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/ScenePasses.h"
 #include "scene/Transform.h"
+#include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "scene/egeo.h"
 
@@ -27,6 +28,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+eAR::Hooks eAR::_Hooks;
 
 bool eAR::parseOption(const eString& option)
 {
@@ -106,7 +109,12 @@ void eAR::postLoadLevel(const char*)
         t->attachTo(globalEnvOrScene(scene), -1);
     }
     if (_dumpScene)
-        scene->dump(logStream(), 0);
+    {
+        if (_Hooks.dumpScene)
+            _Hooks.dumpScene(scene, logStream());
+        else
+            scene->dump(logStream(), 0);
+    }
     if (_keyU)
         _app->onKey(0x55, 0, 0);
 }
@@ -182,24 +190,47 @@ eString eAR::safeBaseName(const eString& name)
     return eString(out.c_str());
 }
 
+eString eAR::textureFileName(const eString& name)
+{
+    // The bitmap's path stays in the name, its separators and dots as '_'.
+    std::string flat(name.c_str());
+    for (char& c : flat)
+        if (c == '\\' || c == '/' || c == '.')
+            c = '_';
+    return safeBaseName(eString(flat.c_str()));
+}
+
 namespace
 {
-void collectBitmaps(eNode* node, std::vector<eBitmap*>& out, std::set<eBitmap*>& seen)
+// Every distinct bitmap of the materials of the tree, in walking order: each
+// material's maps, then its extra (normal) map. The walk also goes through
+// the states of script actors, so that nodes their gadgets hold are reached.
+class SaveBitmaps : public eTraverseAction2
 {
-    if (node->instanceOf(&eGeometry::_TypeInfo))
-        if (eMaterial* m = static_cast<eGeometry*>(node)->getMaterial())
-            for (int i = 0; i < m->getNumMaps(); ++i)
-                if (eBitmap* b = m->getMapBitmap(i))
-                    if (seen.insert(b).second)
-                        out.push_back(b);
-    if (node->instanceOf(&eGroup::_TypeInfo))
+public:
+    int action(eNode* node) override
     {
-        eGroup* g = static_cast<eGroup*>(node);
-        for (int i = 0; i < g->numChildren(); ++i)
-            if (eNode* c = g->getIthChild(i))
-                collectBitmaps(c, out, seen);
+        eTraverseAction2::action(node);
+        if (node->instanceOf(&eGeometry::_TypeInfo))
+            if (eMaterial* m = static_cast<eGeometry*>(node)->getMaterial())
+            {
+                for (int i = 0; i < m->getNumMaps(); ++i)
+                    add(m->getMapBitmap(i));
+                if (m->normalMap)
+                    add(m->normalMap->getBitmap());
+            }
+        return CONTINUE;
     }
-}
+
+    void add(eBitmap* b)
+    {
+        if (b && seen.insert(b).second)
+            found.push_back(b);
+    }
+
+    std::vector<eBitmap*> found;
+    std::set<eBitmap*> seen;
+};
 
 // Creates name inside the open folder: never an existing file, never
 // through a link.
@@ -245,19 +276,21 @@ int eAR::saveTextures(eScene* scene, const char* folder)
         warningf("saveTextures: cannot open the folder %s: %s\n", folder, std::strerror(errno));
         return 0;
     }
-    std::vector<eBitmap*> bitmaps;
-    std::set<eBitmap*> seen;
-    collectBitmaps(scene, bitmaps, seen);
-    int unnamed = 0, written = 0;
-    for (eBitmap* b : bitmaps)
+    SaveBitmaps walk;
+    scene->traverse(walk);
+    int unnamed = 0, written = 0, serial = 0;
+    for (eBitmap* b : walk.found)
     {
-        eString base = safeBaseName(b->getName());
+        eString base = textureFileName(b->getName());
         if (base.isEmpty())
-            base.printf("noname_%i", unnamed++);
+            base.printf("noname_%i", ++unnamed);
+        // A serial of the bitmap in this pass stands for its handle: the same
+        // scene gives the same names on every run.
+        eString file;
+        file.printf("%s_H%03i.tga", base.c_str(), ++serial);
         const std::vector<unsigned char> bytes = tgaEncode(b);
         if (bytes.empty())
             continue;
-        const eString file = base + ".tga";
         if (writeExclusive(dir, file.c_str(), bytes))
             ++written;
     }

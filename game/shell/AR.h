@@ -15,7 +15,10 @@
 
 #include "core/String.h"
 
+#include <iosfwd>
+
 class eGameApplication;
+class eNode;
 class eScene;
 
 class eAR
@@ -41,6 +44,17 @@ public:
     static eString safeBaseName(const eString& name);
     // The folder "-savetex" writes into: "textures" in the host save folder.
     static eString textureFolder();
+    // The file name of a bitmap's texture before its serial: the name with
+    // '\\', '/' and '.' as '_', then made safe; empty when nothing is left.
+    static eString textureFileName(const eString& name);
+
+    // What "-d" needs of the tools above the game shell: the text dump of a
+    // tree. Unset, the scene's own short dump is written.
+    struct Hooks
+    {
+        void (*dumpScene)(eNode* root, std::ostream& os) = nullptr;
+    };
+    static Hooks _Hooks;
 
     eGameApplication* _app = nullptr;
     bool _plane = false;

@@ -986,6 +986,8 @@ void eDod2Gamelet::prepareLoadedLevel(LevelLoad& load)
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
     ar.postLoadLevel(load.name.c_str());
+    if (_Hooks.computeVisMasks)
+        _Hooks.computeVisMasks();
     {
         LoadScope s(this, "validateEverything");
         ::validateEverything(getScene());
@@ -998,6 +1000,8 @@ void eDod2Gamelet::prepareLoadedLevel(LevelLoad& load)
             combineTextures(scene, false);
             setupNoCollisionFlags(scene);
             reloadTextures_process(scene);
+            if (_Hooks.attachWaterModifiers)
+                _Hooks.attachWaterModifiers(scene);
         }
     }
     theMPGame.syncLeader();
@@ -1064,6 +1068,12 @@ void eDod2Gamelet::compileLoadedLevel()
         errorf("Too many warnings, %i.", int(reportedWarningCount() - warningsBeforeLoad));
     theMiscINI.check();
     ar.preCompileScene();
+    if (_Hooks.compileMeshInstances)
+    {
+        LoadScope s(this, "meshInstances");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        _Hooks.compileMeshInstances();
+    }
     if (eScene* scene = getScene())
     {
         LoadScope s(this, "compileScene");
@@ -1176,6 +1186,8 @@ void eDod2Gamelet::freeLevel()
         endScene(scene);
         unloadMaterials(scene);
     }
+    if (_Hooks.purgeMeshInstances)
+        _Hooks.purgeMeshInstances();
     theMiscINI.free();
     deleteHero();
     // The level's sounds went with its scene: its samples go too.
@@ -1232,6 +1244,9 @@ void eDod2Gamelet::postLoadLevel()
     for (int i = 0; i + 1 < kept.count; ++i)
         if (eGroup* parent = kept[i]->getParent())
             parent->detachChild(kept[i].get());
+    // Before the proxies load, so that their retargeted names take effect.
+    if (_Hooks.convertProxies)
+        _Hooks.convertProxies(scene);
 }
 
 void eDod2Gamelet::uploadLayer(const eString& path, const eString& key, int position)

@@ -273,6 +273,17 @@ public:
         // After the level's properties: meshes that only collide lose their
         // textures and are not drawn.
         void (*grayCollisionOnlyMeshes)(eScene* scene) = nullptr;
+        // The level-load passes of the scene preparation tools, at their
+        // points of a load: the platform's proxies once the layers are in
+        // (before the proxies load); the instances' visibility cells first in
+        // the compile phase; water materials after the compile actions.
+        void (*convertProxies)(eNode* scene) = nullptr;
+        void (*computeVisMasks)() = nullptr;
+        void (*attachWaterModifiers)(eNode* scene) = nullptr;
+        // The shared instanced meshes: compiled before the level scene,
+        // purged when the level is freed.
+        void (*compileMeshInstances)() = nullptr;
+        void (*purgeMeshInstances)() = nullptr;
         // Once the level's actors have begun: the shadow manager places
         // itself between the shadows' receivers and their casters.
         void (*shadowsPostBegin)() = nullptr;

@@ -343,6 +343,8 @@ void eModel::build(const eString& modelName, Script* script, eNode* rootNode)
 // ---------------------------------------------------------------------------
 // Visibility bits
 
+eModel::Hooks eModel::_Hooks;
+
 void eModel::linkRefs(Script* script, eNode* root, eArray<eTransform*>& kept, eArray<eTriMesh*>& ordered)
 {
     delete shadowVolumeData;
@@ -422,7 +424,10 @@ void eModel::linkRef(const char* pattern, unsigned short bit, eNode* root, bool 
     }
     if (!found && !optional)
     {
-        root->dump(std::clog, 0);
+        if (_Hooks.dumpScene)
+            _Hooks.dumpScene(root, logStream());
+        else
+            root->dump(logStream(), 0);
         errorf("Mesh '%s' not found in model '%s'.", pattern, name.c_str());
     }
 }

@@ -109,6 +109,15 @@ public:
     eModel();
     ~eModel() override;
 
+    // What the model loader needs of the tools above it: the text dump of
+    // the requesting actor's tree, written before a missing mesh stops the
+    // program. Unset, the tree's own short dump is written.
+    struct Hooks
+    {
+        void (*dumpScene)(eNode* root, std::ostream& os) = nullptr;
+    };
+    static Hooks _Hooks;
+
     // Loads the actor archive of that name and flattens it (once per model).
     void load(const eString& name, Script* script);
     // The flattening of a loaded tree (load's work after the archive read).

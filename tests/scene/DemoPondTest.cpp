@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// The references, from the level's camera over the pond:
+// The references, from the level's camera over the pond (whose water
+// material, with no map, is switched to blending as the level loads):
 //   pond_snow_frame.png (frame 60): the blue dome with its clouds and sun,
 //     snow flakes, the looker standing in the water as it starts to look
 //     round (a short orange ribbon at its head), white arcs at the

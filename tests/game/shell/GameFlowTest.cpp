@@ -21,8 +21,10 @@
 #include "platform/disc/disc.h"
 #include "platform/save/save.h"
 #include "render/Bitmap.h"
+#include "render/ImageLoad.h"
 #include "render/DrawContext.h"
 #include "render/Material.h"
+#include "render/Texture.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/MPGame.h"
@@ -37,6 +39,7 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -498,15 +501,30 @@ TEST_F(GameFlow, SaveTexturesWritesSafeNamesOnceAndNeverThroughALink)
     eRef<eBitmap> evil(new eBitmap(4, 4, eBitmap::RGBA8));
     evil->setName("../../escape");
     eRef<eBitmap> unnamed(new eBitmap(4, 4, eBitmap::RGBA8));
+    eRef<eBitmap> extra(new eBitmap(2, 2, eBitmap::RGBA8));
+    extra->setName("maps\\bump.tga");
+    extra->setPixel(1, 0, eColor4ub{10, 20, 30, 40});
     textured("a", evil.get());
     textured("b", evil.get()); // the same bitmap once
     textured("c", unnamed.get());
+    // The extra (normal) map slot is written too.
+    static_cast<eGeometry*>(scene->getIthChild(2))->getMaterial()->normalMap = new eTexture(extra.get());
     const std::string root = makeTempDir("savetex");
     const std::string folder = root + "/textures";
-    EXPECT_EQ(eAR::saveTextures(scene.get(), folder.c_str()), 2);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/escape.tga"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/noname_0.tga"));
+    EXPECT_EQ(eAR::saveTextures(scene.get(), folder.c_str()), 3);
+    // The path's separators and dots become '_'; a serial of the pass follows.
+    EXPECT_TRUE(std::filesystem::exists(folder + "/______escape_H001.tga"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/noname_1_H002.tga"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/maps_bump_tga_H003.tga"));
     EXPECT_FALSE(std::filesystem::exists(root + "/escape.tga"));
+    // The file reads back as the bitmap.
+    std::ifstream in(folder + "/maps_bump_tga_H003.tga", std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eRef<eBitmap> back(tgaParse("bump", bytes.data(), unsigned(bytes.size())));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getWidth(), 2);
+    const eColor4ub px = back->getPixel(1, 0, false, false);
+    EXPECT_EQ(px, (eColor4ub{10, 20, 30, 40}));
     // Existing files are not overwritten; a folder that is a link is not
     // written through.
     EXPECT_EQ(eAR::saveTextures(scene.get(), folder.c_str()), 0);

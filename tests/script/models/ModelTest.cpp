@@ -287,12 +287,14 @@ TEST(Model, ModelNodeReferencesAndVariantsSetVisibilityBits)
     EXPECT_EQ(m->xforms[m->findXformChecked("prop")].visBits, 0x0002 | 0x0004);
     EXPECT_EQ(m->xforms[m->findXformChecked("head")].visBits, 0x0001 | 0x0002 | 0x0008);
 
-    std::streambuf* saved = std::clog.rdbuf();
-    std::ostringstream log;
-    std::clog.rdbuf(log.rdbuf());
+    testing::internal::CaptureStdout(); // the log
     EXPECT_FATAL(loadModel("m", scriptWithRefs({"sword, cape*"})), "Mesh 'cape*' not found in model 'm'.");
-    std::clog.rdbuf(saved);
-    EXPECT_NE(log.str().find("body"), std::string::npos) << "the loaded tree is dumped first";
+    const std::string log = testing::internal::GetCapturedStdout();
+    // The loaded tree is dumped first, as the scene dumper writes a tree that
+    // is not a scene: records only, no header.
+    EXPECT_NE(log.find(" \"body\""), std::string::npos) << log;
+    EXPECT_NE(log.find(", mod:ePhyTriMesh(3)"), std::string::npos) << log;
+    EXPECT_EQ(log.find(".esd."), std::string::npos) << log;
 
     eRef<Script> many = scriptWithRefs({"hat", "hat", "hat", "hat", "hat", "hat", "hat", "hat", "hat", "hat", "hat",
                                         "hat", "hat"});

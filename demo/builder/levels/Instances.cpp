@@ -1,0 +1,210 @@
+#include "levels/Instances.h"
+#include "shared/DiscWriter.h"
+
+#include "shared/SceneParts.h"
+#include "shared/Shapes.h"
+
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
+#include "anim/MultiCtrl.h"
+#include "app/GlobalSettings.h"
+#include "core/Matrix.h"
+#include "render/Bitmap.h"
+#include "render/Material.h"
+#include "render/Texture.h"
+#include "scene/Environment.h"
+#include "scene/GeoSet.h"
+#include "scene/Light.h"
+#include "scene/PhyTriMesh.h"
+#include "scene/Pivot.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+#include <cctype>
+#include <cstdio>
+#include <utility>
+#include <string>
+
+namespace
+{
+constexpr float kWaveFrames = 40.0f;
+
+// A prop under "objects/", in the file name the game asks for.
+void writeProp(eDiscWriter& disc, const char* name, float hx, float height, eRGBAColor colour)
+{
+    eRef<eGroup> root = new eGroup(eString("$"), nullptr);
+    eGroup* prop = new eGroup(eString(name), root);
+    eRecordedMesh* m = new eRecordedMesh("body", prop, plain(1.0f, 1.0f, 1.0f));
+    m->setGeoSet(colourBox(hx, hx, 0.0f, height, colour));
+    m->setALBox(nullptr);
+    writeArchive(disc, onDisc(theGlobalSettings.getOutputARName(eString("objects\\") + name)), root.get());
+}
+
+eProxy* geoProxy(eGroup* parent, const char* name, const char* target, const ePoint3& at)
+{
+    eProxy* p = new eProxy();
+    p->setName(name);
+    p->setTargetName(target);
+    p->setCategory(eProxy::CAT_GEOPROXY);
+    p->setPos(at);
+    parent->attachChild(p, -1);
+    return p;
+}
+
+eFloatLeafCtrl* constant(float v)
+{
+    eFloatLeafCtrl* c = new eFloatLeafCtrl();
+    c->defaultValue = v;
+    return c;
+}
+
+// The flag: a pole and a cloth skinned on two bones; the outer bone swings
+// about z, to and fro over the clip.
+void writeFlag(eDiscWriter& disc)
+{
+    eRef<eScene> s = new eScene();
+    ePivot* rig = new ePivot(eString("rig"), s);
+    rig->anim.tracks.add(eRef<eTrack>(new eTrack(eString("wave"), 0.0f, kWaveFrames, ANIM_REPEAT)));
+    const ePoint3 rest0(0.0f, 0.0f, 2.5f), rest1(0.7f, 0.0f, 2.5f);
+    eTransform* b0 = new eTransform(eString("bone0"), rig);
+    b0->setPos(rest0);
+    eTransform* b1 = new eTransform(eString("bone1"), b0);
+    b1->setPos(rest1 - rest0);
+    eFloatLeafCtrl* swing = new eFloatLeafCtrl();
+    swing->ortBefore = swing->ortAfter = ORT_CYCLE;
+    swing->addKey(eFloatKey(0.0f, -0.6f, 0.0f, 0.0f));
+    swing->addKey(eFloatKey(kWaveFrames / 2.0f, 0.6f, 0.0f, 0.0f));
+    swing->addKey(eFloatKey(kWaveFrames, -0.6f, 0.0f, 0.0f));
+    eXYZPoint3Ctrl* position = new eXYZPoint3Ctrl();
+    position->xCtrl = constant(rest1.x - rest0.x);
+    position->yCtrl = constant(0.0f);
+    position->zCtrl = constant(0.0f);
+    eXYZEulerRotation* rotation = new eXYZEulerRotation();
+    rotation->xCtrl = constant(0.0f);
+    rotation->yCtrl = constant(0.0f);
+    rotation->zCtrl = swing;
+    eSRPCombineCtrl* wave = new eSRPCombineCtrl();
+    wave->positionCtrl = position;
+    wave->rotationCtrl = rotation;
+    eMultiSRPCtrl* tracks = new eMultiSRPCtrl();
+    tracks->addTrack(wave);
+    b1->setSRPCtrl(tracks);
+
+    eRecordedMesh* pole = new eRecordedMesh("pole", rig, plain(1.0f, 1.0f, 1.0f));
+    pole->setGeoSet(colourBox(0.06f, 0.06f, 0.0f, 3.0f, eRGBAColor{90, 70, 50, 255}));
+    pole->setALBox(nullptr);
+
+    // The cloth: x from 0 to 1.4, z from 2.1 to 2.9; the outer half on the
+    // swinging bone.
+    eGeoSet* g = colourBoxAt(ePoint3(0.7f, 0.0f, 0.0f), 0.7f, 0.03f, 2.1f, 0.8f, eRGBAColor{220, 40, 40, 255});
+    const int n = g->getNumVerts();
+    eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const unsigned char b = g->pointArray->items[i].x > 0.7f ? 1 : 0;
+        assign->items[i] = ePhyVertex{{b, b, 0}, 1, {1.0f, 0.0f, 0.0f}};
+    }
+    g->setAssignArray(assign);
+    eRecordedMesh* cloth = new eRecordedMesh("cloth", rig, plain(1.0f, 1.0f, 1.0f));
+    cloth->setGeoSet(g);
+    cloth->setALBox(nullptr);
+    ePhyTriMesh* skin = new ePhyTriMesh(cloth);
+    cloth->setModifier(skin);
+    for (const auto& [bone, rest] : {std::pair<eTransform*, ePoint3>{b0, rest0}, {b1, rest1}})
+    {
+        eMatrix4 m = eMatrix4::identityMatrix;
+        m.m[12] = -rest.x;
+        m.m[13] = -rest.y;
+        m.m[14] = -rest.z;
+        skin->addBone(bone, m);
+    }
+    writeArchive(disc, "build/actors/flag.ar", s.get());
+    ePhyTriMesh::unrefPhysiqueBones(s.get());
+}
+
+eRef<eScene> makeInstances()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/instances.scene";
+    scene->backgroundColor[0] = 0.45f;
+    scene->backgroundColor[1] = 0.6f;
+    scene->backgroundColor[2] = 0.8f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* top = new eTransform(eString("world"), global);
+    eEnvironment* world = new eEnvironment(eString("yard"));
+    top->attachChild(world, -1);
+    eDirectionalLight* sun = new eDirectionalLight(eString("sun"), world);
+    sun->ambient = ePoint4(0.15f, 0.15f, 0.15f, 1.0f);
+    sun->diffuse = ePoint4(0.45f, 0.45f, 0.4f, 1.0f);
+    sun->direction = ePoint3(-0.4f, -0.5f, 0.77f);
+    world->addLight(sun);
+
+    eRecordedMesh* ground = new eRecordedMesh("ground", world, plain(1.0f, 1.0f, 1.0f));
+    ground->setGeoSet(colourBox(12.0f, 12.0f, -0.2f, 0.2f, eRGBAColor{110, 160, 80, 255}));
+
+    // The console's proxies: the tree stays, the bush loads its ".low"
+    // archive, the rock goes.
+    geoProxy(world, "tree", "a_tree", ePoint3(-6.0f, 2.0f, 0.0f));
+    geoProxy(world, "bush", "c_bush", ePoint3(-3.0f, 2.0f, 0.0f));
+    geoProxy(world, "rock", "b_rock", ePoint3(0.0f, 2.0f, 0.0f));
+
+    // Water: one map only, blended all the same.
+    eBitmap* waterPicture = new eBitmap(4, 4, eBitmap::RGBA8);
+    waterPicture->clear(60, 110, 220, 140);
+    eMaterial* water = new eMaterial(waterPicture);
+    water->physicProp.surface = 0x1000000au;
+    eRecordedMesh* pond = new eRecordedMesh("pond", world, water);
+    pond->setGeoSet(colourBoxAt(ePoint3(4.0f, -2.0f, 0.0f), 2.0f, 1.5f, 0.0f, 0.4f, eRGBAColor{255, 255, 255, 140}));
+
+    // A wall that only collides: never drawn.
+    eRecordedMesh* wall = new eRecordedMesh("wall", world, plain(0.2f, 0.2f, 0.2f));
+    wall->setGeoSet(colourBoxAt(ePoint3(0.0f, -3.0f, 0.0f), 3.0f, 0.1f, 0.0f, 2.0f, eRGBAColor{20, 20, 20, 255}));
+    wall->setCollisionOnly(true);
+
+    // Three boxes without a material, in their colour words.
+    const struct
+    {
+        const char* name;
+        float x;
+        unsigned int colour;
+    } bare[] = {{"bareRed", -1.5f, 0x002020E0u}, {"bareGreen", 0.0f, 0x0020C020u}, {"bareBlue", 1.5f, 0x00E02020u}};
+    for (const auto& b : bare)
+    {
+        eRecordedMesh* m = new eRecordedMesh(b.name, world, nullptr);
+        m->setGeoSet(colourBoxAt(ePoint3(b.x, 0.0f, 0.0f), 0.5f, 0.5f, 0.0f, 1.0f, eRGBAColor{255, 255, 255, 255}));
+        m->overallColor = b.colour;
+    }
+
+    // The console's own group: the hero, a rock that is never killed and
+    // the flag poles.
+    eGroup* keep = new eGroup(eString("+keep"), world);
+    geoProxy(keep, "keptRock", "b_rock", ePoint3(6.0f, 6.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "flagPole%i", i + 1);
+        addObjectProxy(keep, name, "scripts/demo/flagpole.def", ePoint3(-6.0f + 3.0f * float(i), 6.0f, 0.0f));
+    }
+    addHeroStart(keep, ePoint3(0.0f, -8.0f, 0.0f));
+
+    const ePoint3 target(0.0f, 1.5f, 1.0f);
+    addDefaultCamera(world, 0.87266463f /* 50 degrees */, target + ePoint3(2.0f, -16.0f, 9.0f), target);
+    return scene;
+}
+} // namespace
+
+void buildInstancesLevel(eDiscWriter& disc)
+{
+    writeProp(disc, "a_tree", 0.5f, 3.0f, eRGBAColor{40, 120, 40, 255});
+    writeProp(disc, "b_rock", 0.8f, 0.8f, eRGBAColor{120, 120, 120, 255});
+    writeProp(disc, "c_bush", 0.9f, 1.8f, eRGBAColor{200, 50, 200, 255});
+    writeProp(disc, "c_bush.low", 0.6f, 0.9f, eRGBAColor{230, 200, 40, 255});
+    writeFlag(disc);
+    writeMadeScene(disc, &makeInstances, "levels\\instances");
+    disc.copy("misc/lowactions.txt");
+    disc.copy("scripts/demo/flagpole.def");
+    disc.copy("levels/instances/misc.ini");
+}

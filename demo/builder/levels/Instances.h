@@ -1,0 +1,16 @@
+// The demo disc's level "levels/instances", which shows a level adapted as
+// it loads: the console's proxy action list ("misc/lowActions.txt") keeps
+// the tree, swaps the bush for its low-detail archive and kills the rock
+// (the "+keep" group, the console's own, is never converted); a water
+// surface that blends though its material has one map; a wall that only
+// collides and is not drawn; three boxes without a material, shown in their
+// colour words; and five flag poles whose actors attach copies of one
+// skinned, waving flag ("build/actors/flag.ar") through theMeshInstanceMgr,
+// so that all five wave in step.
+#pragma once
+
+class eDiscWriter;
+
+// Writes the level's scene, its props, the flag, the action list, the flag
+// poles' script and the level's settings.
+void buildInstancesLevel(eDiscWriter& disc);
