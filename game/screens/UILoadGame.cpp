@@ -381,7 +381,9 @@ void eUILoadGame::processAction(const eString& name)
     }
     else if ((slot = slotAfter(name, "selectionChangedTo")) >= 0)
     {
-        if (!pad)
+        // The traversal landing on the slot that "shown" selected already
+        // tells the script nothing new.
+        if (!pad || (slot == selectedSlot && markers[slot]->_blend == 1.0f))
             return;
         select(slot);
         if (occupied[slot])

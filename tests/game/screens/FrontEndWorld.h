@@ -97,8 +97,11 @@ protected:
     template <class G>
     G* open(const std::string& source, std::initializer_list<std::pair<const char*, const char*>> files = {})
     {
-        // The old world's end deletes the fonts: it goes first.
+        // The old world's end deletes the fonts and resets the control
+        // type: it goes first.
+        const int controlType = theGlobalSettings.controlType;
         world.reset();
+        theGlobalSettings.controlType = controlType;
         theGlobalSettings.wiiSim = true;
         theGlobalSettings.ps2Sim = theGlobalSettings.xboxSim = false;
         world = std::make_unique<ScreenWorld>(source, false);
