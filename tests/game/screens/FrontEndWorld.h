@@ -110,7 +110,8 @@ protected:
         if (files.size() == 0)
             discSetRoot((binaryDir() + "/disc").c_str());
         eFS::shutdown();
-        outputOf([] { theLang.load(); });
+        if (files.size() == 0)
+            outputOf([] { theLang.load(); });
         applyPlatform();
         outputOf([&] { world->begin(); });
         world->actor->addListener(nullptr, logFrontEndEvent, nullptr, nullptr);
