@@ -42,6 +42,7 @@ const Row kRows[eUIOptions::NUM_SLIDERS] = {
 // The knob's size in screen units; the rows' height as a share of the
 // content area.
 constexpr float kKnobSize = 20.0f;
+constexpr float kBarHeight = 10.0f;
 constexpr float kRowStep = 0.15f;
 // The offsets' half ranges: ___xofs in -50..50, ___yofs in -40..40.
 constexpr int kXRange = 50, kYRange = 40;
@@ -157,13 +158,18 @@ void eUIOptions::begin(Actor* a, State* s)
     for (int r = 0; r < numSliders; ++r, y += rowStep)
     {
         newText(content, ePoint2(0.0f, y), ePoint2(0.4f, rowStep * 0.8f), theLang.convert(kRows[r].labelTag));
+        // A thin bar across the row's middle, the knob centred on it.
+        const float contentH = content->getMaxSpace().y;
+        const float rowH = rowStep * 0.8f * contentH;
         bars[r] = new eUIImage(createMaterialForDrawProxy("ui\\options\\background.tga", eMaterial::TM_BLEND, false));
-        content->addFloatingCell(bars[r].get(), ePoint2(0.45f, y), ePoint2(0.5f, rowStep * 0.8f), eUINode::LEFT);
+        content->addFloatingCell(bars[r].get(), ePoint2(0.45f, y + 0.5f * (rowH - kBarHeight) / contentH),
+                                 ePoint2(0.5f, kBarHeight / contentH), eUINode::LEFT);
         bars[r]->setFitToMaxSpace(true);
         char file[32];
         std::snprintf(file, sizeof file, "ui\\options\\slider%d.tga", r);
         knobs[r] = new eUIImage(createMaterialForDrawProxy(file, eMaterial::TM_BLEND, false));
-        content->addFloatingCell(knobs[r].get(), ePoint2(0.45f, y), ePoint2(kKnobSize, kKnobSize), eUINode::LEFT);
+        content->addFloatingCell(knobs[r].get(), ePoint2(0.45f, y + 0.5f * (rowH - kKnobSize) / contentH),
+                                 ePoint2(kKnobSize, kKnobSize), eUINode::LEFT);
         knobs[r]->setFitToMaxSpace(true);
         knobs[r]->setIgnoreDrawingArea(true);
         if (pointer)

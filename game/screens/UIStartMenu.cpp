@@ -117,6 +117,9 @@ void eUIStartMenu::begin(Actor* a, State* s)
         row->addFloatingCell(text, ePoint2(0.0f, 0.0f), ePoint2(1.0f, 1.0f), eUINode::LEFT);
         text->setFontSize(kFontSize);
         text->setTextAlignment(eUITextArea::LEFT);
+        // The row is a little narrower than the widest text it was sized
+        // for: the text shrinks to its one line rather than wrapping.
+        text->setForceFitInOneLine(true);
         text->setIgnoreDrawingArea(true);
         text->setText(texts[i]);
         const bool enabled = !(kEntries[i].offInDemo && theGlobalSettings.isDemo());
