@@ -34,9 +34,9 @@ int eDemoGame::parseOption(const eString& option)
 
 namespace
 {
-// The title menu's script: its "Start riding" changes to a level with a
-// horse to ride.
-const char* const kTitleScript = "scripts/demo/title.def";
+// The front end's script: the title, the start menu and its screens; a new
+// or loaded game changes to a level with a horse to ride.
+const char* const kTitleScript = "scripts/demo/frontend.def";
 } // namespace
 
 int eDemoGame::init()
