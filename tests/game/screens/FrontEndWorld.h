@@ -8,6 +8,7 @@
 
 #include "app/GlobalSettings.h"
 #include "core/lang.h"
+#include "game/shell/Autosaver.h"
 #include "game/shell/LevelList.h"
 #include "render/ImageLoad.h"
 
@@ -53,9 +54,15 @@ protected:
          savedArchived = theGlobalSettings.archivedBitmaps;
     void (*savedBitmapSettings)(eBitmapLoadSettings&) = eBitmapLoad_Hooks.settings;
 
+    // The music manager's volumes, as the screens change them.
+    const float savedSfx = eAutosaver::_MusicHooks.getMasterSFXVolume();
+    const float savedMusic = eAutosaver::_MusicHooks.getMasterMusicVolume();
+
     void TearDown() override
     {
         world.reset();
+        eAutosaver::_MusicHooks.setMasterSFXVolume(savedSfx);
+        eAutosaver::_MusicHooks.setMasterMusicVolume(savedMusic);
         theGame.spLevels = savedLevels;
         theGame.setCurrentLevel(savedLevel);
         theGlobalSettings.wiiSim = savedWii;
@@ -123,6 +130,19 @@ protected:
     void step(int n = 1)
     {
         outputOf([&] { world->step(n); });
+    }
+    // The pointer over the node (at a share of its width), one update, then
+    // A pressed for one.
+    void click(eUINode* n, float across = 0.5f)
+    {
+        const ePoint2 corner = n->getLeftTopBasePlusMod();
+        const ePoint2 space = n->getMaxSpace();
+        ScreenWorld::point(corner.x + across * space.x, corner.y + 0.5f * space.y);
+        step();
+        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+        step();
+        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
+        step();
     }
     // The events the actor heard since the last call, screen messages
     // ("action", "endPlayEffect") left out.

@@ -103,20 +103,9 @@ TEST_F(LoadGame, ThePointerPressesOnlyNamedSlotsInLoadMode)
 {
     openSlots(true);
     name(2, "Anna");
-    auto click = [&](int slot) {
-        eUINode* n = screen->getSlotText(slot)->getParent();
-        const ePoint2 c = n->getLeftTopBasePlusMod();
-        const ePoint2 s = n->getMaxSpace();
-        ScreenWorld::point(c.x + 0.5f * s.x, c.y + 0.5f * s.y);
-        step();
-        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
-        step();
-        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
-        step();
-    };
-    click(0);
+    click(screen->getSlotText(0)->getParent());
     EXPECT_EQ(screen->getSelectedSlot(), -1);
-    click(2);
+    click(screen->getSlotText(2)->getParent());
     EXPECT_EQ(screen->getSelectedSlot(), 2);
     EXPECT_EQ(events(), "slotSelected");
 }

@@ -18,16 +18,12 @@ class Options : public FrontEnd
 {
 protected:
     eUIOptions* screen = nullptr;
-    const float savedSfx = eAutosaver::_MusicHooks.getMasterSFXVolume();
-    const float savedMusic = eAutosaver::_MusicHooks.getMasterMusicVolume();
     const int savedX = ___xofs, savedY = ___yofs;
     const unsigned char savedRumble = eVibrate::_isVibrationEnabled;
 
     void TearDown() override
     {
         FrontEnd::TearDown();
-        eAutosaver::_MusicHooks.setMasterSFXVolume(savedSfx);
-        eAutosaver::_MusicHooks.setMasterMusicVolume(savedMusic);
         ___xofs = savedX;
         ___yofs = savedY;
         eVibrate::_isVibrationEnabled = savedRumble;

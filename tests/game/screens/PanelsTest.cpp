@@ -20,15 +20,7 @@ class VolumePanel : public FrontEnd
 {
 protected:
     eUIOptionsMenu* panel = nullptr;
-    const float savedSfx = eAutosaver::_MusicHooks.getMasterSFXVolume();
-    const float savedMusic = eAutosaver::_MusicHooks.getMasterMusicVolume();
 
-    void TearDown() override
-    {
-        FrontEnd::TearDown();
-        eAutosaver::_MusicHooks.setMasterSFXVolume(savedSfx);
-        eAutosaver::_MusicHooks.setMasterMusicVolume(savedMusic);
-    }
     void openPanel()
     {
         panel = open<eUIOptionsMenu>("actor Panel {\n  gadget eUIOptionsMenu panel\n"

@@ -27,19 +27,8 @@ protected:
         outputOf([&] { menu->playEffect("show", eUIRoot::FORWARD, true); });
         step(60);
     }
-    // Presses A with the pointer over the entry.
-    void click(int entry)
-    {
-        eUINode* n = menu->getEntry(entry);
-        const ePoint2 corner = n->getLeftTopBasePlusMod();
-        const ePoint2 space = n->getMaxSpace();
-        ScreenWorld::point(corner.x + 0.25f * space.x, corner.y + 0.5f * space.y);
-        step();
-        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
-        step();
-        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
-        step();
-    }
+    // Presses A with the pointer over the entry's text.
+    void click(int entry) { FrontEnd::click(menu->getEntry(entry), 0.25f); }
 };
 
 TEST_F(StartMenu, EntriesStepAndFrameOnEachSetting)
