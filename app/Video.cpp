@@ -1,6 +1,7 @@
 #include "app/Video.h"
 
 #include "app/Application.h"
+#include "app/FrameGlue.h"
 #include "core/Timer.h"
 #include "core/Log.h"
 #include "core/Memory.h"
@@ -268,6 +269,8 @@ void DEMODoneRender(bool printStats)
 void DEMOSwapBuffers()
 {
     vidSetNextFrameBuffer(g_video.currentBuffer);
+    // The player's picture position (the options screen's rows).
+    vidSetPictureOffset(___xofs, ___yofs);
     if (g_video.firstFrame)
     {
         vidSetBlack(false);

@@ -33,9 +33,12 @@ int eDemoGame::parseOption(const eString& option)
 
 namespace
 {
-// The title menu's script: its "Start riding" changes to a level with a
-// horse to ride.
-const char* const kTitleScript = "scripts/demo/title.def";
+// The front end's script: the title, the start menu and its screens; a new
+// or loaded game changes to a level with a horse to ride.
+const char* const kTitleScript = "scripts/demo/frontend.def";
+// The older title menu, still named on the command line by the career's
+// demo run: it too is shown only over the first level.
+const char* const kOldTitleScript = "scripts/demo/title.def";
 } // namespace
 
 int eDemoGame::init()
@@ -105,7 +108,8 @@ void eDemoGame::freeLevel()
     // The level the title was shown over ends: the next one is the player's.
     if (levelBegun)
         for (int k = extraScripts.count - 1; k >= 0; --k)
-            if (strcasecmp(extraScripts[k].c_str(), kTitleScript) == 0)
+            if (strcasecmp(extraScripts[k].c_str(), kTitleScript) == 0 ||
+                strcasecmp(extraScripts[k].c_str(), kOldTitleScript) == 0)
                 extraScripts.cutByIndex(k);
     endDemoBall();
     endDemoShadows();

@@ -282,10 +282,13 @@ public:
     eArray<eRef<eUIEffect>> _observedEffects;
     eString _actionID;
 
+protected:
+    // Asks the scene's ambient emitter for a menu sound (see _PlaySound).
+    void playSample(const eString& sample);
+
 private:
     bool blocked() const;
     bool mayAct() const { return !blocked() && _steeringEnabled; }
-    void playSample(const eString& sample);
     // The traversal position of the observed node of that action, or -1.
     int traversalPositionOf(const eString& name) const;
 };

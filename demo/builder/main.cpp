@@ -12,6 +12,7 @@
 #include "assets/Basics.h"
 #include "assets/Boot.h"
 #include "assets/CameraShake.h"
+#include "assets/FrontEnd.h"
 #include "assets/Fonts.h"
 #include "assets/Layouts.h"
 #include "assets/Menus.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     buildFonts(disc);
     buildDemoLayouts(disc);
     buildTitleMenu(disc);
+    buildFrontEnd(disc);
     buildBootPictures(disc);
     buildPuppet(disc);
     buildCameraAssets(disc);

@@ -65,6 +65,7 @@ void vidInit()
     v.retraces = 0;
     v.frames = 0;
     v.pacingStarted = false;
+    v.pictureX = v.pictureY = 0;
     if (v.retraceTime)
         vidUseRetraceTimeBase(true);
 }
@@ -205,6 +206,12 @@ void vidSetBlack(bool black)
 {
     v.black = black;
     v.pending = true;
+}
+
+void vidSetPictureOffset(int x, int y)
+{
+    v.pictureX = x;
+    v.pictureY = y;
 }
 
 void vidFlush()

@@ -100,6 +100,11 @@ const vidRenderMode* vidGetConfiguredMode();
 void vidSetNextFrameBuffer(const void* xfb);
 // A black screen shows instead of the frame buffer while set (set at start).
 void vidSetBlack(bool black);
+// Shifts the shown picture (frames written as PNG files and the window
+// alike) by x pixels to the right and y lines down, negative values left
+// and up, as the television's picture position moves it; the uncovered
+// edge is black. (0, 0), the default, shows the frame buffer unchanged.
+void vidSetPictureOffset(int x, int y);
 // Latches the settings given since the last flush; they take effect at the
 // next retrace.
 void vidFlush();

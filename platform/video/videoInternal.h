@@ -45,6 +45,8 @@ struct vidState
     // thread loads (see vidSetSideFrames).
     bool sideFrames = false;
     uint32_t sideFrameCount = 0;
+    // The picture's shift on the screen (vidSetPictureOffset).
+    int pictureX = 0, pictureY = 0;
 };
 
 extern vidState vidG;
@@ -64,6 +66,9 @@ void vidStretchWide(const uint8_t* src, int w, int h, uint8_t* out);
 // The picture of a shown frame buffer as shots show it: 4:3 as it is, 16:9
 // stretched. Null src is a black frame.
 void vidShownPicture(const uint8_t* src, int w, int h, bool wide, std::vector<uint8_t>* out, int* outW);
+// Moves a w x h RGB picture by (dx, dy) pixels in place; what the move
+// uncovers turns black.
+void vidShiftPicture(uint8_t* rgb, int w, int h, int dx, int dy);
 
 // Sleeps until the retrace counted last is due on the host's clock.
 void vidPaceRetrace();

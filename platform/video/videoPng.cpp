@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -144,6 +145,7 @@ void vidQueueShot(uint32_t frame, const char* prefix)
     {
         const uint8_t* src = static_cast<const uint8_t*>(v.shownBuffer);
         job.pixels.assign(src, src + vidFrameBufferSize(m));
+        vidShiftPicture(job.pixels.data(), m->fbWidth, m->xfbHeight, v.pictureX, v.pictureY);
     }
     shotWriter.push(std::move(job));
 }
@@ -284,6 +286,46 @@ void vidStretchWide(const uint8_t* src, int w, int h, uint8_t* out)
                 dst[3 * x + k] = uint8_t((row[3 * x0 + k] * (256 - f) + row[3 * x1 + k] * f + 128) >> 8);
         }
     }
+}
+
+void vidShiftPicture(uint8_t* rgb, int w, int h, int dx, int dy)
+{
+    if ((dx == 0 && dy == 0) || w <= 0 || h <= 0)
+        return;
+    const size_t row = size_t(w) * 3;
+    // Rows move whole; walked so that no row is overwritten before it moved.
+    std::vector<uint8_t> line(row);
+    auto shiftRow = [&](uint8_t* r) {
+        std::fill(line.begin(), line.end(), 0);
+        for (int x = 0; x < w; ++x)
+        {
+            const int from = x - dx;
+            if (from >= 0 && from < w)
+                std::memcpy(&line[size_t(x) * 3], r + size_t(from) * 3, 3);
+        }
+        std::memcpy(r, line.data(), row);
+    };
+    if (dy > 0)
+        for (int y = h - 1; y >= 0; --y)
+        {
+            uint8_t* dst = rgb + size_t(y) * row;
+            if (y - dy >= 0)
+                std::memcpy(dst, rgb + size_t(y - dy) * row, row);
+            else
+                std::memset(dst, 0, row);
+        }
+    else if (dy < 0)
+        for (int y = 0; y < h; ++y)
+        {
+            uint8_t* dst = rgb + size_t(y) * row;
+            if (y - dy < h)
+                std::memcpy(dst, rgb + size_t(y - dy) * row, row);
+            else
+                std::memset(dst, 0, row);
+        }
+    if (dx != 0)
+        for (int y = 0; y < h; ++y)
+            shiftRow(rgb + size_t(y) * row);
 }
 
 void vidShownPicture(const uint8_t* src, int w, int h, bool wide, std::vector<uint8_t>* out, int* outW)

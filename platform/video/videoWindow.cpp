@@ -463,8 +463,15 @@ void vidWindowPresentShown()
         std::lock_guard<std::mutex> hold(s.lock);
         p.rgb.swap(s.pending.rgb);
     }
-    vidShownPicture(black ? nullptr : static_cast<const uint8_t*>(vidG.shownBuffer), m->fbWidth, m->xfbHeight,
-                    vidG.wide, &p.rgb, &p.w);
+    const uint8_t* shown = black ? nullptr : static_cast<const uint8_t*>(vidG.shownBuffer);
+    std::vector<uint8_t> shifted;
+    if (shown && (vidG.pictureX != 0 || vidG.pictureY != 0))
+    {
+        shifted.assign(shown, shown + size_t(m->fbWidth) * m->xfbHeight * 3);
+        vidShiftPicture(shifted.data(), m->fbWidth, m->xfbHeight, vidG.pictureX, vidG.pictureY);
+        shown = shifted.data();
+    }
+    vidShownPicture(shown, m->fbWidth, m->xfbHeight, vidG.wide, &p.rgb, &p.w);
     p.h = m->xfbHeight;
     p.wide = vidG.wide;
     p.handedAt = nowMicros();

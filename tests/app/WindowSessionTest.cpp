@@ -1,6 +1,7 @@
 // The game as a player picks it up, in a window on the virtual X display,
 // driven by real X key and mouse events (xdotool's XTEST): the start-up
-// pictures skipped with Space, the title over the gallery, "Start riding" clicked, the jumping
+// pictures skipped with Space, the title over the gallery, Space for the
+// start menu, "New game", the third slot and OK clicked, the jumping
 // course ridden with the keys its hint names (Up, then Space in front of the
 // first obstacle) and cleared, the popup opened with 2 and drawn, HOME's menu
 // opened with Escape and Quit clicked, which ends the game with status 0.
@@ -10,8 +11,10 @@
 // newest shot) is compared with a reference looked at beforehand by the
 // mean colour of a coarse grid of blocks, which the scene's large shapes
 // decide and the moment does not (tests/app/data/session_*.png):
-//   session_title.png: the title over the gallery, its picture, caption
-//     and three buttons, a tooltip open;
+//   session_title.png: the title, its sky picture and the loading
+//     screen's logo;
+//   session_menu.png: the start menu over the gallery, its dusk meadow,
+//     logos and framed entries on the left;
 //   session_riding.png: the jumping course from the camera beside the first
 //     obstacle, the hint panel naming the keys at the top;
 //   session_jumped.png: behind the horse on the course, past the first
@@ -202,7 +205,7 @@ void expectLooksLike(const Session& s, const char* reference)
 }
 } // namespace
 
-TEST(WindowSession, TitleStartRidingJumpPopupHomeQuit)
+TEST(WindowSession, TitleNewGameRidingJumpPopupHomeQuit)
 {
     if (!windowTests())
         GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
@@ -222,9 +225,19 @@ TEST(WindowSession, TitleStartRidingJumpPopupHomeQuit)
     std::this_thread::sleep_for(std::chrono::seconds(4)); // the title fades in
     expectLooksLike(s, "session_title");
 
-    // "Start riding": the middle of the first button.
-    s.click(320, 257);
-    ASSERT_TRUE(s.waitFor("title: start riding")) << readText(s.log);
+    // Space (A) opens the start menu; "New game", the third slot, then OK.
+    s.key("space");
+    std::this_thread::sleep_for(std::chrono::seconds(3)); // the menu unfolds
+    expectLooksLike(s, "session_menu");
+    s.click(60, 103);
+    ASSERT_TRUE(s.waitFor("front end: newGame")) << readText(s.log);
+    // The slots come in (the opening takes input only once it has ended).
+    ASSERT_TRUE(s.waitFor("processAction(shown)")) << readText(s.log);
+    s.click(200, 198);
+    ASSERT_TRUE(s.waitFor("front end: slot 2")) << readText(s.log);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    s.click(518, 377);
+    ASSERT_TRUE(s.waitFor("front end: new game in slot 2")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("MEMINFO:                 levels/jumping")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("_textToDisplayUp arrow")) << readText(s.log); // the hint opens
     expectLooksLike(s, "session_riding");

@@ -163,3 +163,72 @@ TEST(Video, WidescreenShotsAndTheRetraceTimeBase)
     EXPECT_EQ(osGetTime(), 1234u);
     osSetTimeSource(nullptr);
 }
+
+// The player's picture position moves the written frame: the white square
+// moves with it, the uncovered edge is black, and (0, 0) writes the frame
+// buffer's own pixels.
+TEST(Video, ThePictureOffsetShiftsTheShownFrame)
+{
+    VideoReset reset;
+    std::string dir = makeTempDir("shifted");
+    ASSERT_TRUE(vidParseOption(("-shots=" + dir).c_str()));
+    vidInit();
+    vidConfigure(&vidNtsc480Prog);
+    std::vector<uint8_t> xfb(vidFrameBufferSize(&vidNtsc480Prog));
+    beginScene(640, 480);
+    gfxSetDispCopySrc(0, 0, 640, 480);
+    gfxSetDispCopyDst(640, 480);
+    quad(0, 0, 640, 480, {40, 80, 120, 255});
+    quad(100, 100, 200, 150, {255, 255, 255, 255});
+    gfxCopyDisp(xfb.data(), true);
+    const struct
+    {
+        int x, y;
+    } offsets[] = {{0, 0}, {-2, 0}, {3, -4}, {50, 40}};
+    for (const auto& o : offsets)
+    {
+        vidSetPictureOffset(o.x, o.y);
+        vidSetNextFrameBuffer(xfb.data());
+        vidSetBlack(false);
+        vidFlush();
+        vidWaitForRetrace();
+    }
+    vidFinishShots();
+    for (int f = 0; f < 4; ++f)
+    {
+        SCOPED_TRACE(f);
+        char name[32];
+        snprintf(name, sizeof(name), "/frame_%06d.png", f);
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(readPng(dir + name, rgb, w, h));
+        const int dx = offsets[f].x, dy = offsets[f].y;
+        auto at = [&](int x, int y) { return &rgb[(size_t(y) * 640 + x) * 3]; };
+        if (f == 0)
+        {
+            EXPECT_EQ(std::memcmp(rgb.data(), xfb.data(), rgb.size()), 0);
+        }
+        // The square's corners, moved.
+        EXPECT_EQ(at(100 + dx, 100 + dy)[0], 255);
+        EXPECT_EQ(at(99 + dx, 100 + dy)[0], 40);
+        EXPECT_EQ(at(199 + dx, 149 + dy)[0], 255);
+        EXPECT_EQ(at(200 + dx, 149 + dy)[0], 40);
+        // The uncovered edges.
+        if (dx > 0)
+        {
+            EXPECT_EQ(at(dx - 1, 240)[0], 0);
+        }
+        if (dx < 0)
+        {
+            EXPECT_EQ(at(639, 240)[2], 0);
+        }
+        if (dy > 0)
+        {
+            EXPECT_EQ(at(320, dy - 1)[2], 0);
+        }
+        if (dy < 0)
+        {
+            EXPECT_EQ(at(320, 479)[2], 0);
+        }
+    }
+}

@@ -1,0 +1,60 @@
+// The front end on the demo disc, driven by an input script
+// (tests/game/screens/data/front_end.pads) over the gallery: title, start
+// menu, options with both sliders moved, the load screen and back, a new
+// game in the third slot, then the show-jumping course. A second run over
+// the same save folder loads the slot the options were saved into and gets
+// the volumes back. Two runs of the first script give the same frames.
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+const char* const kFrontEnd = "scripts/demo/frontend.def";
+} // namespace
+
+// The references show:
+//   front_end_menu_frame.png (frame 140): the start menu open over the
+//     gallery: the dusk meadow on the left, the two logos, the framed
+//     entries "New game" to "Credits";
+//   front_end_options_frame.png (frame 350): the options screen with the
+//     sound knob at two thirds and the music knob under a third;
+//   front_end_load_frame.png (frame 659): the load screen, the first slot
+//     holding the save the options made, the others empty, the back button;
+//   front_end_slot_frame.png (frame 999): the new-game slots titled "Save
+//     your progress", the third slot marked and the OK button shown.
+TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
+{
+    const std::vector<int> shots = {140, 350, 659, 999};
+    DemoRun first, second;
+    const std::string pads = " -pads='" + sourceDir() + "/tests/game/screens/data/front_end.pads'";
+    ASSERT_EQ(runDemo("demofrontend", kFrontEnd, 1200, shots, "-savedir='{dir}/saves'" + pads, first), "");
+    ASSERT_EQ(runDemo("demofrontend2", kFrontEnd, 1000, shots, "-savedir='{dir}/saves'" + pads, second), "");
+    expectDemoFrames(first, second,
+                     {"front_end_menu_frame", "front_end_options_frame", "front_end_load_frame", "front_end_slot_frame"},
+                     "tests/game/screens/data");
+    const std::string log = first.log();
+    size_t at = log.find("front end: options\n");
+    for (const char* line : {"front end: sound 0.651656\n", "front end: music 0.291795\n", "front end: loadGame\n",
+                             "front end: newGame\n", "front end: slot 2\n", "front end: new game in slot 2\n",
+                             "Loading level 'levels/jumping'"})
+    {
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+        at = log.find(line, at);
+    }
+    EXPECT_NE(at, std::string::npos) << log;
+
+    // The options came back with the slot.
+    DemoRun again;
+    const std::string load = " -pads='" + sourceDir() + "/tests/game/screens/data/front_end_load.pads'";
+    ASSERT_EQ(runDemo("demofrontendload", kFrontEnd, 600, {},
+                      "-savedir='" + first.dir + "/saves'" + load, again),
+              "");
+    const std::string loaded = again.log();
+    const size_t slot = loaded.find("front end: load slot 0\n");
+    ASSERT_NE(slot, std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("front end: volumes 0.651656 0.291795\n", slot), std::string::npos) << loaded;
+}
