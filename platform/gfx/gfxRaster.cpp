@@ -2428,10 +2428,11 @@ inline __m128i laneMask(int bits)
 // The covered pixels xa..xb of row py of a triangle whose attributes at
 // column px0 + i are rowBase + dAdx * i; rA and rB are the register files of
 // the two pixel pairs. Returns the pixels that passed the depth test and
-// adds those written to written.
+// adds those written to written. Inlined into the triangle fill, so that
+// it is built in each of the fill's forms (the AVX2 one too).
 template <int PF, Blend B>
-uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa, int64_t xb, int py, int16_t* rA,
-                   int16_t* rB, uint64_t& written)
+[[gnu::always_inline]] inline uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa,
+                                                 int64_t xb, int py, int16_t* rA, int16_t* rB, uint64_t& written)
 {
     const Plan& p = gPlan;
     const WriteState& ws = gWrite;
