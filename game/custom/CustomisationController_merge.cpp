@@ -282,9 +282,9 @@ int eCustomisationController::buildRgbaMipMapsInsitu(unsigned char* rgba, int w,
 void eCustomisationController::compressMipmappedRgbaToDxt1(const unsigned char* rgba, int w, int h, int levels,
                                                            unsigned char* out, void (*between)(void*), void* ctx)
 {
-    // Packing takes several microseconds a block: a band of about 2,048
-    // pixels (128 blocks) is under a millisecond, so the controller's check
-    // between bands finds it past its 0.01 s by little.
+    // Packing takes about a microsecond a block: a band of about 2,048
+    // pixels (128 blocks) is a fraction of a millisecond, so the
+    // controller's check between bands finds it past its 0.01 s by little.
     const int bandPixels = 2048;
     for (int l = 0; l <= levels; ++l)
     {
