@@ -85,8 +85,26 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
 {
     // libsquish takes the weights through a pointer to non-const.
     float metric[3] = {kPerceptualMetric[0], kPerceptualMetric[1], kPerceptualMetric[2]};
-    if (w > 0 && h > 0)
-        squish::CompressImage(rgba, w, h, out, SQUISH_FLAGS, metric);
+    // Block by block on the calling thread: the library's whole-image call
+    // hands the rows of blocks to a team of OpenMP threads, which on a busy
+    // machine spend many times the packing itself waiting for each other
+    // (and hold the caller for as long). Each block is packed from the same
+    // pixels and mask (the pixels past the picture's edge left out), so the
+    // bytes are the whole-image call's.
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4)
+        {
+            unsigned char block[16 * 4] = {};
+            int mask = 0;
+            for (int py = 0; py < 4 && y + py < h; ++py)
+                for (int px = 0; px < 4 && x + px < w; ++px)
+                {
+                    std::memcpy(block + 4 * (4 * py + px), rgba + 4 * ((long long)(y + py) * w + x + px), 4);
+                    mask |= 1 << (4 * py + px);
+                }
+            squish::CompressMasked(block, mask, out, SQUISH_FLAGS, metric);
+            out += 8;
+        }
 }
 
 void eBitmap::decompressDXT1()

@@ -2,7 +2,8 @@
 // does it: libsquish's range fit with the perceptual colour weights, so the
 // bytes are the same on every run. The blocks come out in standard order
 // (little-endian RGB565 end points, 4 x 4 blocks row by row); nothing here
-// rearranges them for the graphics processor.
+// rearranges them for the graphics processor. The packing runs on the
+// calling thread.
 #pragma once
 
 // Packs one w x h RGBA8 image (rows top to bottom) into DXT1 blocks at out

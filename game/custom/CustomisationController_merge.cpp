@@ -282,13 +282,16 @@ int eCustomisationController::buildRgbaMipMapsInsitu(unsigned char* rgba, int w,
 void eCustomisationController::compressMipmappedRgbaToDxt1(const unsigned char* rgba, int w, int h, int levels,
                                                            unsigned char* out, void (*between)(void*), void* ctx)
 {
-    // 64 pixel rows of a 256-wide level take a few milliseconds to pack.
-    const int bandRows = 64;
+    // Packing takes about a microsecond a block: a band of about 2,048
+    // pixels (128 blocks) is a fraction of a millisecond, so the
+    // controller's check between bands finds it past its 0.01 s by little.
+    const int bandPixels = 2048;
     for (int l = 0; l <= levels; ++l)
     {
         const int lw = w >> l, lh = h >> l;
         const unsigned char* src = rgba + levelOffset(w, h, l, 8);
         unsigned char* dst = out + levelOffset(w, h, l, 1);
+        const int bandRows = lw > 0 ? std::max(4, (bandPixels / lw) & ~3) : 4;
         // Bands only where they cut between whole rows of blocks.
         if (lh % 4 != 0 || lw % 4 != 0 || lh <= bandRows)
         {

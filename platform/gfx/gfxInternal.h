@@ -14,8 +14,10 @@ namespace gfxi {
 // processor it runs on. The code is the same SSE2 either way; the AVX2 build
 // takes the three-operand instruction forms (no register copies before each
 // step) and widens the compiler's own loops. Integer lanes and single
-// floats without contraction give the same bytes on both.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__AVX2__)
+// floats without contraction give the same bytes on both. A build that
+// only checks (ENGINE_GFX_ONE_BUILD, the sanitizer build) makes one.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__AVX2__) && \
+    !defined(ENGINE_GFX_ONE_BUILD)
 #define GFX_KERNEL [[gnu::target_clones("avx2", "default")]]
 #else
 #define GFX_KERNEL

@@ -1704,99 +1704,88 @@ bool prepareLit(Plan& p)
 }
 #endif
 
-void preparePixels()
+namespace {
+
+// One stage's plan: where its inputs and outputs sit in the register file,
+// its operations, what it samples and how, and its rasterised colour.
+void prepareStage(Plan& p, uint32_t st)
 {
-    Plan& p = gPlan;
-    p.numStages = g.numStages;
-    p.useChan[0] = p.useChan[1] = false;
-    for (int k = 0; k < 4; ++k)
-    {
-        p.slots[kSlotOne + k] = 255;
-        p.slots[kSlotHalf + k] = 128;
-        p.slots[kSlotZero + k] = 0;
-        p.slots[kSlotTex + k] = 0;
-        p.slots[kSlotRas + k] = 0;
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k)
-            p.slots[kSlotRegs + 4 * r + k] = g.tevRegs[r][k];
-    for (uint32_t st = 0; st < g.numStages; ++st)
-    {
-        const TevStage& sg = g.stages[st];
-        StagePlan& sp = p.stage[st];
-        int16_t* konst = p.slots + kSlotKonst + 4 * st;
-        int kc[3];
-        konstColor(sg.kcsel, kc);
+    const TevStage& sg = g.stages[st];
+    StagePlan& sp = p.stage[st];
+    int16_t* konst = p.slots + kSlotKonst + 4 * st;
+    int kc[3];
+    konstColor(sg.kcsel, kc);
+    for (int k = 0; k < 3; ++k)
+        konst[k] = int16_t(kc[k]);
+    konst[3] = int16_t(konstAlpha(sg.kasel));
+    const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
+    for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 3; ++k)
-            konst[k] = int16_t(kc[k]);
-        konst[3] = int16_t(konstAlpha(sg.kasel));
-        const uint8_t ins[4] = {sg.ca, sg.cb, sg.cc, sg.cd};
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 3; ++k)
-                sp.cin[i][k] = int16_t(colourSlot(ins[i], int(st)) + (kAlphaInput[ins[i]] ? 3 : k));
-        const uint8_t ains[4] = {sg.aa, sg.ab, sg.ac, sg.ad};
-        for (int i = 0; i < 4; ++i)
-            sp.ain[i] = int16_t(alphaSlot(ains[i], int(st)));
-        sp.cout = int16_t(kSlotRegs + 4 * (sg.cout & 3));
-        sp.aout = int16_t(kSlotRegs + 4 * (sg.aout & 3));
-        sp.cop.set(sg.cop, sg.cbias, sg.cscale, sg.cclamp);
-        sp.aop.set(sg.aop, sg.abias, sg.ascale, sg.aclamp);
-        for (int i = 0; i < 4; ++i)
-        {
-            sp.group[i] = int16_t(colourSlot(ins[i], int(st)));
-            sp.alphaIn[i] = kAlphaInput[ins[i]] != 0;
-        }
-        for (int k = 0; k < 8; ++k)
-            sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
-        sp.sameOut = sp.cout == sp.aout;
-        for (int i = 0; i < 4; ++i)
-        {
-            sp.pairGroup[i] = int16_t(2 * sp.group[i]);
-            sp.pairAlpha[i] = int16_t(2 * (sp.ain[i] & ~3));
-        }
-        sp.pairCout = int16_t(2 * sp.cout);
-        sp.pairAout = int16_t(2 * sp.aout);
-        sp.anyAlphaIn = sp.alphaIn[0] || sp.alphaIn[1] || sp.alphaIn[2] || sp.alphaIn[3];
-        sp.lerpZero = sp.group[0] == kSlotZero && sp.group[1] == kSlotZero && sp.ain[0] == kSlotZero + 3 &&
-                      sp.ain[1] == kSlotZero + 3;
-        sp.readsTex = sp.readsRas = false;
-        for (int i = 0; i < 4; ++i)
-        {
-            sp.readsTex = sp.readsTex || sp.group[i] == kSlotTex || sp.ain[i] == kSlotTex + 3;
-            sp.readsRas = sp.readsRas || sp.group[i] == kSlotRas || sp.ain[i] == kSlotRas + 3;
-        }
-        sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
-        sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
-        sp.mips = sp.useTex && texHasMips(sg.texMap);
-        sp.texMap = sg.texMap;
-        sp.texCoord = sg.texCoord;
-        sp.texSwap = g.swapTables[sg.texSwap & 3];
-        sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
-        sp.texKind = sp.readsTex ? StagePlan::TexZero : StagePlan::TexNone;
-        sp.coordSlot = uint8_t(sp.hasCoord ? int(sp.texCoord) : int(GFX_MAX_TEXCOORD));
-        if (sp.useTex)
-        {
-            prepareSampler(sg.texMap, sp.sampler);
-            const TexSampler::Level& l0 = sp.sampler.level[0];
-            sp.texKind = StagePlan::TexGeneral;
-#ifdef __SSE2__
-            if (!sp.mips && l0.maskS >= 0 && l0.maskT >= 0)
-                sp.texKind = sp.sampler.magLinear ? StagePlan::TexMaskedLinear : StagePlan::TexMaskedNearest;
-            else if (!sp.mips && l0.direct)
-                sp.texKind = sp.sampler.magLinear ? StagePlan::TexDirectLinear : StagePlan::TexDirectNearest;
-#endif
-        }
-        sp.rasSwap = g.swapTables[sg.rasSwap & 3];
-        sp.rasSwapIdentity = sp.rasSwap[0] == 0 && sp.rasSwap[1] == 1 && sp.rasSwap[2] == 2 && sp.rasSwap[3] == 3;
-        sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
-        sp.rasKind = sp.chan >= 0 ? (sp.rasSwapIdentity ? StagePlan::RasCopy : StagePlan::RasSwap)
-                                  : (sp.readsRas ? StagePlan::RasZero : StagePlan::RasNone);
-        if (sp.chan >= 0)
-            p.useChan[sp.chan] = true;
+            sp.cin[i][k] = int16_t(colourSlot(ins[i], int(st)) + (kAlphaInput[ins[i]] ? 3 : k));
+    const uint8_t ains[4] = {sg.aa, sg.ab, sg.ac, sg.ad};
+    for (int i = 0; i < 4; ++i)
+        sp.ain[i] = int16_t(alphaSlot(ains[i], int(st)));
+    sp.cout = int16_t(kSlotRegs + 4 * (sg.cout & 3));
+    sp.aout = int16_t(kSlotRegs + 4 * (sg.aout & 3));
+    sp.cop.set(sg.cop, sg.cbias, sg.cscale, sg.cclamp);
+    sp.aop.set(sg.aop, sg.abias, sg.ascale, sg.aclamp);
+    for (int i = 0; i < 4; ++i)
+    {
+        sp.group[i] = int16_t(colourSlot(ins[i], int(st)));
+        sp.alphaIn[i] = kAlphaInput[ins[i]] != 0;
     }
-    for (int s = kSlotRegs; s < kSlotRegs + 16; ++s)
-        for (int n = 0; n < 2; ++n)
-            p.pairRegs[pairSlot(s, n) - 2 * kSlotRegs] = p.slots[s];
+    for (int k = 0; k < 8; ++k)
+        sp.lanes.set(k, (k & 3) == 3 ? sp.aop : sp.cop);
+    sp.sameOut = sp.cout == sp.aout;
+    for (int i = 0; i < 4; ++i)
+    {
+        sp.pairGroup[i] = int16_t(2 * sp.group[i]);
+        sp.pairAlpha[i] = int16_t(2 * (sp.ain[i] & ~3));
+    }
+    sp.pairCout = int16_t(2 * sp.cout);
+    sp.pairAout = int16_t(2 * sp.aout);
+    sp.anyAlphaIn = sp.alphaIn[0] || sp.alphaIn[1] || sp.alphaIn[2] || sp.alphaIn[3];
+    sp.lerpZero = sp.group[0] == kSlotZero && sp.group[1] == kSlotZero && sp.ain[0] == kSlotZero + 3 &&
+                  sp.ain[1] == kSlotZero + 3;
+    sp.readsTex = sp.readsRas = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        sp.readsTex = sp.readsTex || sp.group[i] == kSlotTex || sp.ain[i] == kSlotTex + 3;
+        sp.readsRas = sp.readsRas || sp.group[i] == kSlotRas || sp.ain[i] == kSlotRas + 3;
+    }
+    sp.useTex = sg.texMap != GFX_TEXMAP_NULL && g.texMapLoaded[sg.texMap];
+    sp.hasCoord = sg.texCoord != GFX_TEXCOORD_NULL && uint32_t(sg.texCoord) < g.numTexGens;
+    sp.mips = sp.useTex && texHasMips(sg.texMap);
+    sp.texMap = sg.texMap;
+    sp.texCoord = sg.texCoord;
+    sp.texSwap = g.swapTables[sg.texSwap & 3];
+    sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
+    sp.texKind = sp.readsTex ? StagePlan::TexZero : StagePlan::TexNone;
+    sp.coordSlot = uint8_t(sp.hasCoord ? int(sp.texCoord) : int(GFX_MAX_TEXCOORD));
+    if (sp.useTex)
+    {
+        prepareSampler(sg.texMap, sp.sampler);
+        const TexSampler::Level& l0 = sp.sampler.level[0];
+        sp.texKind = StagePlan::TexGeneral;
+#ifdef __SSE2__
+        if (!sp.mips && l0.maskS >= 0 && l0.maskT >= 0)
+            sp.texKind = sp.sampler.magLinear ? StagePlan::TexMaskedLinear : StagePlan::TexMaskedNearest;
+        else if (!sp.mips && l0.direct)
+            sp.texKind = sp.sampler.magLinear ? StagePlan::TexDirectLinear : StagePlan::TexDirectNearest;
+#endif
+    }
+    sp.rasSwap = g.swapTables[sg.rasSwap & 3];
+    sp.rasSwapIdentity = sp.rasSwap[0] == 0 && sp.rasSwap[1] == 1 && sp.rasSwap[2] == 2 && sp.rasSwap[3] == 3;
+    sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
+    sp.rasKind = sp.chan >= 0 ? (sp.rasSwapIdentity ? StagePlan::RasCopy : StagePlan::RasSwap)
+                              : (sp.readsRas ? StagePlan::RasZero : StagePlan::RasNone);
+    if (sp.chan >= 0)
+        p.useChan[sp.chan] = true;
+}
+
+// The texture coordinates sampled and the attributes a pixel reads.
+void prepareAttributes(Plan& p)
+{
     p.numTexGens = g.numTexGens;
     uint32_t sampled = 0;
     for (uint32_t st = 0; st < g.numStages; ++st)
@@ -1822,6 +1811,12 @@ void preparePixels()
         if (readAttr[k])
             last = k;
     p.attrEnd = (last + 4) & ~3;
+}
+
+// The depth and alpha tests, and how a pixel is written: mask, dither,
+// destination alpha, blend factors or logic operation.
+void prepareTestsAndWrite(Plan& p)
+{
     p.zCompare = g.zCompare;
     p.zUpdate = g.zUpdate;
     p.zBeforeTex = g.zBeforeTex;
@@ -1858,6 +1853,12 @@ void preparePixels()
         }
     }
     gTrackAlpha = g.pixelFormat == GFX_PF_RGBA6_Z24 && g.alphaUpdate;
+}
+
+// Which of the rasteriser's fast paths (flat colour, spans of four, rows
+// and columns) the program allows.
+void preparePaths(Plan& p)
+{
     // A primitive whose shading reads no texture and no fog gives every
     // pixel the same colour where its colours and 1/w do not vary.
     p.flatCandidate = !p.fog;
@@ -1884,7 +1885,12 @@ void preparePixels()
             p.separableCandidate = false;
     }
     p.separableCandidate = p.separableCandidate && sampledStage;
+}
 
+// The registers a pixel must reset to their loaded values: read before
+// any stage writes them and changed by a stage.
+void prepareResets(Plan& p)
+{
     bool written[4] = {}, dirty[4] = {}, need[4] = {};
     auto reg = [](int slot) { return slot >= kSlotRegs && slot < kSlotRegs + 16 ? (slot - kSlotRegs) >> 2 : -1; };
     auto read = [&](int slot) {
@@ -1916,6 +1922,35 @@ void preparePixels()
     for (int r = 0; r < 4; ++r)
         if (need[r] && dirty[r])
             p.reset[p.numReset++] = uint8_t(r);
+}
+
+} // namespace
+
+void preparePixels()
+{
+    Plan& p = gPlan;
+    p.numStages = g.numStages;
+    p.useChan[0] = p.useChan[1] = false;
+    for (int k = 0; k < 4; ++k)
+    {
+        p.slots[kSlotOne + k] = 255;
+        p.slots[kSlotHalf + k] = 128;
+        p.slots[kSlotZero + k] = 0;
+        p.slots[kSlotTex + k] = 0;
+        p.slots[kSlotRas + k] = 0;
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            p.slots[kSlotRegs + 4 * r + k] = g.tevRegs[r][k];
+    for (uint32_t st = 0; st < g.numStages; ++st)
+        prepareStage(p, st);
+    for (int s = kSlotRegs; s < kSlotRegs + 16; ++s)
+        for (int n = 0; n < 2; ++n)
+            p.pairRegs[pairSlot(s, n) - 2 * kSlotRegs] = p.slots[s];
+    prepareAttributes(p);
+    prepareTestsAndWrite(p);
+    preparePaths(p);
+    prepareResets(p);
 #ifdef __SSE2__
     p.twoMap = p.spanCandidate && prepareTwoMap(p);
     p.lit = p.spanCandidate && !p.twoMap && prepareLit(p);
@@ -2057,6 +2092,60 @@ void widenAlphaBounds(int left, int top, int right, int bottom)
         b = {std::min(b.left, t.left), std::min(b.top, t.top), std::max(b.right, t.right),
              std::max(b.bottom, t.bottom)};
 }
+
+// What fillTriangle has set up: the pixel box, the edge functions at its
+// first pixel and their steps, and the attribute planes.
+struct TriangleRows
+{
+    int64_t px0, px1, py0, py1;
+    int64_t A[3], B[3], C[3];
+    float x0, y0;
+    const float *base, *dAdx, *dAdy;
+};
+
+// The covered run of row py, columns lo..hi from the box's left, from each
+// edge's value and step: each edge function, linear along the row, is at
+// least zero from lo (rising edges) up to hi (falling ones), so every pixel
+// of the run passes the edge test and no other does. False when the row has
+// none.
+[[gnu::always_inline]] inline bool coveredRun(const TriangleRows& tr, int64_t py, int64_t& lo, int64_t& hi)
+{
+    lo = 0, hi = tr.px1 - tr.px0;
+    for (int e = 0; e < 3; ++e)
+    {
+        const int64_t rowE = tr.C[e] + tr.B[e] * (py - tr.py0);
+        if (tr.A[e] > 0)
+        {
+            if (rowE < 0)
+                lo = std::max(lo, (-rowE + tr.A[e] - 1) / tr.A[e]);
+        }
+        else if (tr.A[e] < 0)
+            hi = rowE < 0 ? -1 : std::min(hi, rowE / -tr.A[e]);
+        else if (rowE < 0)
+            hi = -1;
+    }
+    return lo <= hi;
+}
+
+// The box of the runs a primitive covered, for the alpha bounds.
+struct RowBounds
+{
+    int64_t left, right, top = -1, bottom = -1;
+    RowBounds(int64_t px0, int64_t px1) : left(px1 + 1), right(px0 - 1) {}
+    void add(int64_t xa, int64_t xb, int64_t py)
+    {
+        left = std::min(left, xa);
+        right = std::max(right, xb);
+        if (top < 0)
+            top = py;
+        bottom = py;
+    }
+    void widen() const
+    {
+        if (gTrackAlpha && top >= 0)
+            widenAlphaBounds(int(left), int(top), int(right), int(bottom));
+    }
+};
 
 #ifdef __SSE2__
 // ---------------------------------------------------------------------------
@@ -2339,10 +2428,11 @@ inline __m128i laneMask(int bits)
 // The covered pixels xa..xb of row py of a triangle whose attributes at
 // column px0 + i are rowBase + dAdx * i; rA and rB are the register files of
 // the two pixel pairs. Returns the pixels that passed the depth test and
-// adds those written to written.
+// adds those written to written. Inlined into the triangle fill, so that
+// it is built in each of the fill's forms (the AVX2 one too).
 template <int PF, Blend B>
-uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa, int64_t xb, int py, int16_t* rA,
-                   int16_t* rB, uint64_t& written)
+[[gnu::always_inline]] inline uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa,
+                                                 int64_t xb, int py, int16_t* rA, int16_t* rB, uint64_t& written)
 {
     const Plan& p = gPlan;
     const WriteState& ws = gWrite;
@@ -2565,16 +2655,6 @@ bool tapProgram(const Plan& p, SepScratch& sep)
     return _mm_min_epi16(_mm_max_epi16(v, lanes(t.lo)), lanes(t.hi));
 }
 
-// What fillTriangle has set up: the pixel box, the edge functions at its
-// first pixel and their steps, and the attribute planes.
-struct TriangleRows
-{
-    int64_t px0, px1, py0, py1;
-    int64_t A[3], B[3], C[3];
-    float x0, y0;
-    const float *base, *dAdx, *dAdy;
-};
-
 // The texels and weights along one axis of four coordinates (already times
 // 1/q), per lane as sampleLinearPair16 and sampleDirectPair find them.
 template <bool Linear, bool Clamp>
@@ -2759,6 +2839,333 @@ template <int PF, Blend Kind>
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + 4), w1);
 }
 
+// Whether every sampled stage's coordinates suit the rows-and-columns path:
+// s varies along rows only, t down columns only, q not at all.
+inline bool sepPlanesFit(const Plan& p, const TriangleRows& tr)
+{
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
+            continue;
+        const int k = kAttrTex + 3 * sp.texCoord;
+        if (!(tr.dAdy[k] == 0.0f && tr.dAdx[k + 1] == 0.0f && tr.dAdx[k + 2] == 0.0f && tr.dAdy[k + 2] == 0.0f))
+            return false;
+    }
+    return true;
+}
+
+// A sampled stage's columns: s at each column of the box (and three past it,
+// for the lanes past a run's end), as the span path steps it along a row,
+// its texels and weights; q is the same everywhere (its steps are zeros), so
+// is 1/q. False where a texel falls outside what the path holds.
+[[gnu::always_inline]] inline bool sepColumns(const StagePlan& sp, SepStage& s, const TriangleRows& tr, int width)
+{
+    const TexSampler::Level& l0 = sp.sampler.level[0];
+    s.linear = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear;
+    s.clamp = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexDirectNearest;
+    const float fx0 = float(tr.px0) + 0.5f - tr.x0;
+    const float fy0 = float(tr.py0) + 0.5f - tr.y0;
+    const int columns = (width + 3) & ~3;
+    const int k = kAttrTex + 3 * sp.texCoord;
+    const float q = tr.base[k + 2];
+    const float iq = q != 0.0f ? 1.0f / q : 0.0f;
+    const float rowS = (tr.base[k] + tr.dAdx[k] * fx0) + tr.dAdy[k] * fy0;
+    __m128i kmin = _mm_set1_epi32(l0.w), kmax = _mm_set1_epi32(-1);
+    for (int c = 0; c < columns + 4; c += 4)
+    {
+        const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(c, c + 1, c + 2, c + 3));
+        const __m128 sv = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(rowS), _mm_mul_ps(_mm_set1_ps(tr.dAdx[k]), fi)),
+                                     _mm_set1_ps(iq));
+        __m128i lo, hi, f;
+        axisTexelsFor(s, sv, l0.size[0], l0.mask[0], l0.last[0], lo, hi, f);
+        _mm_store_si128(reinterpret_cast<__m128i*>(s.lo + c), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(s.hi + c), hi);
+        alignas(16) int fl[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(fl), f);
+        for (int m = 0; m < 4; ++m)
+        {
+            _mm_store_ps(s.weights[c + m][0], _mm_set1_ps(float(256 - fl[m])));
+            _mm_store_ps(s.weights[c + m][1], _mm_set1_ps(float(fl[m])));
+        }
+        // Lowest and highest texel, lanes compared as they are (0..w-1).
+        const __m128i lt = _mm_cmplt_epi32(lo, kmin);
+        kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
+        const __m128i gt = _mm_cmpgt_epi32(hi, kmax);
+        kmax = _mm_or_si128(_mm_and_si128(gt, hi), _mm_andnot_si128(gt, kmax));
+    }
+    alignas(16) int mn[4], mx[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(mn), kmin);
+    _mm_store_si128(reinterpret_cast<__m128i*>(mx), kmax);
+    s.kmin = std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3]));
+    s.kmax = std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
+    if (s.kmin < 0 || s.kmax >= kSepMaxTexels || s.kmax >= l0.w)
+        return false;
+    s.ordered = true;
+    for (int c = 0; c + 1 < width && s.ordered; ++c)
+        s.ordered = s.lo[c] <= s.lo[c + 1] && s.hi[c] <= s.hi[c + 1];
+    return true;
+}
+
+// A one-stage program reading its sample component by component: its
+// tables, worked out by the stage on every value. Answers whether any
+// component needs its table (is neither the sample itself nor one value).
+inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
+{
+    const StagePlan& sp = p.stage[0];
+    for (int v = 0; v < 256; v += 2)
+    {
+        memcpy(r + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+        int16_t* tex = r + 2 * kSlotTex;
+        for (int k = 0; k < 4; ++k)
+            tex[k] = int16_t(v), tex[4 + k] = int16_t(v + 1);
+        if (sp.anyAlphaIn)
+            applyStage<true>(sp, r);
+        else
+            applyStage<false>(sp, r);
+        for (int k = 0; k < 4; ++k)
+            for (int n = 0; n < 2; ++n)
+                sep.table[k][v + n] = uint8_t(clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255));
+    }
+    bool anyTable = false;
+    for (int k = 0; k < 4; ++k)
+    {
+        sep.ident[k] = sep.konst[k] = true;
+        for (int v = 0; v < 256; ++v)
+        {
+            sep.ident[k] = sep.ident[k] && sep.table[k][v] == v;
+            sep.konst[k] = sep.konst[k] && sep.table[k][v] == sep.table[k][0];
+        }
+        anyTable = anyTable || (!sep.ident[k] && !sep.konst[k]);
+    }
+    return anyTable;
+}
+
+// A linear stage's texel rows at one row of pixels: its two rows blended
+// down by the row's weight over the texels the run reads, or those of an
+// earlier stage that blended the same rows over as many.
+[[gnu::always_inline]] inline void sepBlendDown(const Plan& p, SepScratch& sep, uint32_t st, const uint32_t* rowA,
+                                                const uint32_t* rowB, int fv, int64_t lo, int64_t hi)
+{
+    SepStage& s = sep.stage[st];
+    const __m128i wA = _mm_set1_epi16(int16_t(256 - fv)), wB = _mm_set1_epi16(int16_t(fv));
+    const __m128i zero = _mm_setzero_si128();
+    // Lanes past the run's end read texels left from earlier rows: their
+    // results are never written.
+    int kk = s.kmin, kend = s.kmax;
+    if (s.ordered)
+    {
+        kk = std::min(s.lo[lo], s.hi[lo]);
+        kend = std::max(s.lo[hi], s.hi[hi]);
+    }
+    s.rowA = rowA, s.rowB = rowB, s.fv = fv, s.kFirst = kk, s.kLast = kend;
+    s.rowVert = s.vert;
+    for (uint32_t e = 0; e < st; ++e)
+    {
+        const SepStage& o = sep.stage[e];
+        const StagePlan& ep = p.stage[e];
+        if (ep.texKind == StagePlan::TexNone || ep.texKind == StagePlan::TexZero || !o.linear)
+            continue;
+        if (o.rowA == rowA && o.rowB == rowB && o.fv == fv && o.kFirst <= kk && o.kLast >= kend)
+        {
+            s.rowVert = o.rowVert;
+            return;
+        }
+    }
+    // Each blend is at most 255 * 256: exact in 16 unsigned bits, then as a
+    // float.
+    for (; kk + 1 <= kend; kk += 2)
+    {
+        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + kk)), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowB + kk)), zero);
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
+        _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
+        _mm_store_ps(s.vert[kk + 1], _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero)));
+    }
+    if (kk <= kend)
+    {
+        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowA[kk])), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowB[kk])), zero);
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
+        _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
+    }
+}
+
+// The row py: t of every sampled stage as the span path steps it (its steps
+// along the row are zeros), its texel rows and weight, and the texel rows
+// blended down for the run lo..hi.
+[[gnu::always_inline]] inline void sepRow(const Plan& p, SepScratch& sep, const TriangleRows& tr, int64_t py,
+                                          int64_t lo, int64_t hi)
+{
+    const float fx0 = float(tr.px0) + 0.5f - tr.x0;
+    const float fy = float(py) + 0.5f - tr.y0;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
+            continue;
+        SepStage& s = sep.stage[st];
+        const TexSampler::Level& l0 = sp.sampler.level[0];
+        const int k = kAttrTex + 3 * sp.texCoord;
+        const float q = tr.base[k + 2];
+        const float iq = q != 0.0f ? 1.0f / q : 0.0f;
+        const float t = ((tr.base[k + 1] + tr.dAdx[k + 1] * fx0) + tr.dAdy[k + 1] * fy) * iq;
+        __m128i tlo, thi, tf;
+        axisTexelsFor(s, _mm_set1_ps(t), l0.size[1], l0.mask[1], l0.last[1], tlo, thi, tf);
+        const uint32_t* rowA = l0.texels + size_t(_mm_cvtsi128_si32(tlo)) * size_t(l0.w);
+        if (!s.linear)
+        {
+            s.row = rowA;
+            continue;
+        }
+        const uint32_t* rowB = l0.texels + size_t(_mm_cvtsi128_si32(thi)) * size_t(l0.w);
+        sepBlendDown(p, sep, st, rowA, rowB, _mm_cvtsi128_si32(tf), lo, hi);
+    }
+}
+
+// How a triangle's four pixels find their colour on the rows-and-columns
+// path: through the one-stage tables, a sum of taps, or the stages in pairs.
+struct SepProgram
+{
+    bool tables, anyTable, taps;
+};
+
+// The colours (one component per vector) of the four pixels from column i
+// of the box.
+[[gnu::always_inline]] inline void sepFour(const Plan& p, const SepScratch& sep, SepProgram prog, int16_t* rA,
+                                           int16_t* rB, int i, __m128i src[4])
+{
+    if (prog.tables)
+    {
+        const SepStage& s = sep.stage[0];
+        const __m128i px4[4] = {sepSample(s, i), sepSample(s, i + 1), sepSample(s, i + 2), sepSample(s, i + 3)};
+        transpose4(px4, src);
+        for (int k = 0; k < 4; ++k)
+            if (sep.konst[k])
+                src[k] = _mm_set1_epi32(sep.table[k][0]);
+        if (prog.anyTable)
+            for (int k = 0; k < 4; ++k)
+                if (!sep.ident[k] && !sep.konst[k])
+                {
+                    alignas(16) int v[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(v), src[k]);
+                    src[k] = _mm_setr_epi32(sep.table[k][v[0]], sep.table[k][v[1]], sep.table[k][v[2]],
+                                            sep.table[k][v[3]]);
+                }
+        return;
+    }
+    if (prog.taps)
+    {
+        __m128i sumA = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs)), sumB = sumA;
+        for (uint32_t st = 0; st < p.numStages; ++st)
+        {
+            const SepStage& s = sep.stage[st];
+            sumA = tapStage(sep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
+            sumB = tapStage(sep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
+        }
+        pairsToComponents(sumA, sumB, src);
+        return;
+    }
+    memcpy(rA + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+    memcpy(rB + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        int16_t* texA = rA + 2 * kSlotTex;
+        int16_t* texB = rB + 2 * kSlotTex;
+        if (sp.texKind == StagePlan::TexZero)
+        {
+            memset(texA, 0, 8 * sizeof(int16_t));
+            memset(texB, 0, 8 * sizeof(int16_t));
+        }
+        else if (sp.texKind != StagePlan::TexNone)
+        {
+            const SepStage& s = sep.stage[st];
+            _mm_store_si128(reinterpret_cast<__m128i*>(texA), _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(texB),
+                            _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
+        }
+        if (sp.anyAlphaIn)
+            applyStagePairs<true>(sp, rA, rB);
+        else
+            applyStagePairs<false>(sp, rA, rB);
+    }
+    pairsToComponents(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)),
+                      _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
+}
+
+// Four colours (n of them inside the run) blended into row py from column
+// x, the lanes of colourBits written.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void sepWriteFour(uint32_t* crow, int64_t x, int n, int64_t py, const __m128i src[4],
+                                                int colourBits)
+{
+    const WriteState& ws = gWrite;
+    // Past a short run's end as in shadeSpan: through a copy only at the
+    // row's end.
+    alignas(16) uint32_t cBuf[4] = {};
+    uint32_t* cp = crow + x;
+    const bool viaCopy = x + 4 > kEfbWidth;
+    if (viaCopy)
+    {
+        memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
+        cp = cBuf;
+    }
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+    __m128i d[4] = {}, out[4];
+    if constexpr (Kind != Blend::Replace)
+        readPixels4<PF>(old, d);
+    blendSpan4<Kind>(src, d, out);
+    if (ws.dstAlphaOn)
+        out[3] = _mm_set1_epi32(ws.dstAlpha);
+    const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(x), int(py)) : _mm_setzero_si128();
+    const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(x), int(py)) : _mm_setzero_si128();
+    const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
+    const __m128i m = laneMask(colourBits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
+    if (viaCopy)
+        memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
+}
+
+// The run xa..xb of row py shaded and written; answers the pixels whose
+// colour passed the alpha test.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline uint64_t sepRun(const Plan& p, const SepScratch& sep, SepProgram prog, int16_t* rA,
+                                              int16_t* rB, const TriangleRows& tr, int64_t xa, int64_t xb, int64_t py)
+{
+    const WriteState& ws = gWrite;
+    const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
+    uint64_t written = 0;
+    uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
+    int64_t x = xa;
+    if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+        if (prog.tables && p.alphaAll && touchColour)
+        {
+            for (; x + 7 <= xb; x += 8)
+                sepEight<PF, Kind>(sep, crow + x, int(x - tr.px0), int(x), int(py), prog.anyTable);
+            written += uint64_t(x - xa);
+        }
+    for (; x <= xb; x += 4)
+    {
+        const int n = xb - x + 1 >= 4 ? 4 : int(xb - x + 1);
+        __m128i src[4];
+        sepFour(p, sep, prog, rA, rB, int(x - tr.px0), src);
+        int colourBits = (1 << n) - 1;
+        if (!p.alphaAll)
+        {
+            alignas(16) int alpha[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(alpha), src[3]);
+            for (int m = 0; m < 4; ++m)
+                if (!p.alphaPass[alpha[m]])
+                    colourBits &= ~(1 << m);
+        }
+        written += kBitCount4[colourBits];
+        if (colourBits && touchColour)
+            sepWriteFour<PF, Kind>(crow, x, n, py, src, colourBits);
+    }
+    return written;
+}
+
 // The triangle through the rows-and-columns path; false (nothing drawn)
 // where its planes or textures do not allow it.
 template <int PF, Blend Kind>
@@ -2770,603 +3177,343 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     // Small triangles gain nothing from the set-up.
     if (width < 8 || int64_t(width) * (tr.py1 - tr.py0 + 1) < 256)
         return false;
-    const float* base = tr.base;
-    const float* dAdx = tr.dAdx;
-    const float* dAdy = tr.dAdy;
+    if (!sepPlanesFit(p, tr))
+        return false;
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
         const StagePlan& sp = p.stage[st];
-        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
-            continue;
-        const int k = kAttrTex + 3 * sp.texCoord;
-        if (!(dAdy[k] == 0.0f && dAdx[k + 1] == 0.0f && dAdx[k + 2] == 0.0f && dAdy[k + 2] == 0.0f))
+        if (sp.texKind != StagePlan::TexNone && sp.texKind != StagePlan::TexZero &&
+            !sepColumns(sp, sep.stage[st], tr, width))
             return false;
     }
 
-    const float fx0 = float(tr.px0) + 0.5f - tr.x0;
-    const float fy0 = float(tr.py0) + 0.5f - tr.y0;
-    // Columns: s at each column of the box (and three past it, for the
-    // lanes past a run's end), as the span path steps it along a row; q is
-    // the same everywhere (its steps are zeros), so is 1/q.
-    const int columns = (width + 3) & ~3;
-    for (uint32_t st = 0; st < p.numStages; ++st)
-    {
-        const StagePlan& sp = p.stage[st];
-        if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
-            continue;
-        SepStage& s = sep.stage[st];
-        const TexSampler::Level& l0 = sp.sampler.level[0];
-        s.linear = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear;
-        s.clamp = sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexDirectNearest;
-        const int k = kAttrTex + 3 * sp.texCoord;
-        const float q = base[k + 2];
-        const float iq = q != 0.0f ? 1.0f / q : 0.0f;
-        const float rowS = (base[k] + dAdx[k] * fx0) + dAdy[k] * fy0;
-        __m128i kmin = _mm_set1_epi32(l0.w), kmax = _mm_set1_epi32(-1);
-        for (int c = 0; c < columns + 4; c += 4)
-        {
-            const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(c, c + 1, c + 2, c + 3));
-            const __m128 sv = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(rowS), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)),
-                                         _mm_set1_ps(iq));
-            __m128i lo, hi, f;
-            axisTexelsFor(s, sv, l0.size[0], l0.mask[0], l0.last[0], lo, hi, f);
-            _mm_store_si128(reinterpret_cast<__m128i*>(s.lo + c), lo);
-            _mm_store_si128(reinterpret_cast<__m128i*>(s.hi + c), hi);
-            alignas(16) int fl[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(fl), f);
-            for (int m = 0; m < 4; ++m)
-            {
-                _mm_store_ps(s.weights[c + m][0], _mm_set1_ps(float(256 - fl[m])));
-                _mm_store_ps(s.weights[c + m][1], _mm_set1_ps(float(fl[m])));
-            }
-            // Lowest and highest texel, lanes compared as they are (0..w-1).
-            const __m128i lt = _mm_cmplt_epi32(lo, kmin);
-            kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
-            const __m128i gt = _mm_cmpgt_epi32(hi, kmax);
-            kmax = _mm_or_si128(_mm_and_si128(gt, hi), _mm_andnot_si128(gt, kmax));
-        }
-        alignas(16) int mn[4], mx[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(mn), kmin);
-        _mm_store_si128(reinterpret_cast<__m128i*>(mx), kmax);
-        s.kmin = std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3]));
-        s.kmax = std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
-        if (s.kmin < 0 || s.kmax >= kSepMaxTexels || s.kmax >= l0.w)
-            return false;
-        s.ordered = true;
-        for (int c = 0; c + 1 < width && s.ordered; ++c)
-            s.ordered = s.lo[c] <= s.lo[c + 1] && s.hi[c] <= s.hi[c + 1];
-    }
-
-    // A one-stage program reading its sample component by component: its
-    // tables, worked out by the stage on every value.
     Registers regs;
     alignas(16) int16_t regsB[2 * kNumSlots];
     memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(p.numStages)));
-    const bool tables = p.numStages == 1 && p.stage[0].texKind != StagePlan::TexZero &&
-                        p.stage[0].texKind != StagePlan::TexNone && sampleOnlyStage(p.stage[0]);
-    bool anyTable = false;
-    if (tables)
-    {
-        const StagePlan& sp = p.stage[0];
-        for (int v = 0; v < 256; v += 2)
-        {
-            memcpy(regs.r + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
-            int16_t* tex = regs.r + 2 * kSlotTex;
-            for (int k = 0; k < 4; ++k)
-                tex[k] = int16_t(v), tex[4 + k] = int16_t(v + 1);
-            if (sp.anyAlphaIn)
-                applyStage<true>(sp, regs.r);
-            else
-                applyStage<false>(sp, regs.r);
-            for (int k = 0; k < 4; ++k)
-                for (int n = 0; n < 2; ++n)
-                    sep.table[k][v + n] = uint8_t(clampi(regs.r[2 * kSlotRegs + 4 * n + k], 0, 255));
-        }
-        for (int k = 0; k < 4; ++k)
-        {
-            sep.ident[k] = sep.konst[k] = true;
-            for (int v = 0; v < 256; ++v)
-            {
-                sep.ident[k] = sep.ident[k] && sep.table[k][v] == v;
-                sep.konst[k] = sep.konst[k] && sep.table[k][v] == sep.table[k][0];
-            }
-            anyTable = anyTable || (!sep.ident[k] && !sep.konst[k]);
-        }
-    }
+    SepProgram prog;
+    prog.tables = p.numStages == 1 && p.stage[0].texKind != StagePlan::TexZero &&
+                  p.stage[0].texKind != StagePlan::TexNone && sampleOnlyStage(p.stage[0]);
+    prog.anyTable = prog.tables && sepTables(p, sep, regs.r);
+    prog.taps = !prog.tables && tapProgram(p, sep);
 
-    const bool taps = !tables && tapProgram(p, sep);
-
-    const WriteState& ws = gWrite;
-    const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
-    uint64_t rasterised = 0, shaded = 0, written = 0;
-    int64_t boundL = tr.px1 + 1, boundR = tr.px0 - 1, boundT = -1, boundB = -1;
+    uint64_t rasterised = 0, written = 0;
+    RowBounds bounds(tr.px0, tr.px1);
     int64_t rowLo, rowHi;
     bandRows(tr.py0, tr.py1, rowLo, rowHi);
     for (int64_t py = rowLo; py <= rowHi; ++py)
     {
-        // The covered run, as fillTriangle finds it.
-        int64_t lo = 0, hi = tr.px1 - tr.px0;
-        for (int e = 0; e < 3; ++e)
-        {
-            const int64_t rowE = tr.C[e] + tr.B[e] * (py - tr.py0);
-            if (tr.A[e] > 0)
-            {
-                if (rowE < 0)
-                    lo = std::max(lo, (-rowE + tr.A[e] - 1) / tr.A[e]);
-            }
-            else if (tr.A[e] < 0)
-                hi = rowE < 0 ? -1 : std::min(hi, rowE / -tr.A[e]);
-            else if (rowE < 0)
-                hi = -1;
-        }
-        if (lo > hi)
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
             continue;
         rasterised += uint64_t(hi - lo + 1);
-        shaded += uint64_t(hi - lo + 1);
-        boundL = std::min(boundL, tr.px0 + lo);
-        boundR = std::max(boundR, tr.px0 + hi);
-        if (boundT < 0)
-            boundT = py;
-        boundB = py;
-
-        // The row: t of every sampled stage as the span path steps it (its
-        // steps along the row are zeros), its texel rows and weight, and
-        // the texel rows blended down.
-        const float fy = float(py) + 0.5f - tr.y0;
-        for (uint32_t st = 0; st < p.numStages; ++st)
-        {
-            const StagePlan& sp = p.stage[st];
-            if (sp.texKind == StagePlan::TexNone || sp.texKind == StagePlan::TexZero)
-                continue;
-            SepStage& s = sep.stage[st];
-            const TexSampler::Level& l0 = sp.sampler.level[0];
-            const int k = kAttrTex + 3 * sp.texCoord;
-            const float q = base[k + 2];
-            const float iq = q != 0.0f ? 1.0f / q : 0.0f;
-            const float t = ((base[k + 1] + dAdx[k + 1] * fx0) + dAdy[k + 1] * fy) * iq;
-            __m128i tlo, thi, tf;
-            axisTexelsFor(s, _mm_set1_ps(t), l0.size[1], l0.mask[1], l0.last[1], tlo, thi, tf);
-            const uint32_t* rowA = l0.texels + size_t(_mm_cvtsi128_si32(tlo)) * size_t(l0.w);
-            if (!s.linear)
-            {
-                s.row = rowA;
-                continue;
-            }
-            const uint32_t* rowB = l0.texels + size_t(_mm_cvtsi128_si32(thi)) * size_t(l0.w);
-            const int fv = _mm_cvtsi128_si32(tf);
-            const __m128i wA = _mm_set1_epi16(int16_t(256 - fv)), wB = _mm_set1_epi16(int16_t(fv));
-            const __m128i zero = _mm_setzero_si128();
-            // Lanes past the run's end read texels left from earlier rows:
-            // their results are never written.
-            int kk = s.kmin, kend = s.kmax;
-            if (s.ordered)
-            {
-                kk = std::min(s.lo[lo], s.hi[lo]);
-                kend = std::max(s.lo[hi], s.hi[hi]);
-            }
-            s.rowA = rowA, s.rowB = rowB, s.fv = fv, s.kFirst = kk, s.kLast = kend;
-            s.rowVert = s.vert;
-            bool shared = false;
-            for (uint32_t e = 0; e < st && !shared; ++e)
-            {
-                const SepStage& o = sep.stage[e];
-                const StagePlan& ep = p.stage[e];
-                if (ep.texKind == StagePlan::TexNone || ep.texKind == StagePlan::TexZero || !o.linear)
-                    continue;
-                if (o.rowA == rowA && o.rowB == rowB && o.fv == fv && o.kFirst <= kk && o.kLast >= kend)
-                {
-                    s.rowVert = o.rowVert;
-                    shared = true;
-                }
-            }
-            if (shared)
-                continue;
-            // Each blend is at most 255 * 256: exact in 16 unsigned bits, then
-            // as a float.
-            for (; kk + 1 <= kend; kk += 2)
-            {
-                const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + kk)), zero);
-                const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowB + kk)), zero);
-                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
-                _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
-                _mm_store_ps(s.vert[kk + 1], _mm_cvtepi32_ps(_mm_unpackhi_epi16(v, zero)));
-            }
-            if (kk <= kend)
-            {
-                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowA[kk])), zero);
-                const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(rowB[kk])), zero);
-                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, wA), _mm_mullo_epi16(b, wB));
-                _mm_store_ps(s.vert[kk], _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero)));
-            }
-        }
-
-        uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
-        const int64_t xa = tr.px0 + lo, xb = tr.px0 + hi;
-        int64_t x = xa;
-        if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
-            if (tables && p.alphaAll && touchColour)
-            {
-                for (; x + 7 <= xb; x += 8)
-                    sepEight<PF, Kind>(sep, crow + x, int(x - tr.px0), int(x), int(py), anyTable);
-                written += uint64_t(x - xa);
-            }
-        for (; x <= xb; x += 4)
-        {
-            const int n = xb - x + 1 >= 4 ? 4 : int(xb - x + 1);
-            const int i = int(x - tr.px0);
-            __m128i src[4];
-            if (tables)
-            {
-                const SepStage& s = sep.stage[0];
-                const __m128i px4[4] = {sepSample(s, i), sepSample(s, i + 1), sepSample(s, i + 2), sepSample(s, i + 3)};
-                transpose4(px4, src);
-                for (int k = 0; k < 4; ++k)
-                    if (sep.konst[k])
-                        src[k] = _mm_set1_epi32(sep.table[k][0]);
-                if (anyTable)
-                    for (int k = 0; k < 4; ++k)
-                        if (!sep.ident[k] && !sep.konst[k])
-                        {
-                            alignas(16) int v[4];
-                            _mm_store_si128(reinterpret_cast<__m128i*>(v), src[k]);
-                            src[k] = _mm_setr_epi32(sep.table[k][v[0]], sep.table[k][v[1]], sep.table[k][v[2]],
-                                                    sep.table[k][v[3]]);
-                        }
-            }
-            else if (taps)
-            {
-                __m128i sumA = _mm_load_si128(reinterpret_cast<const __m128i*>(p.pairRegs)), sumB = sumA;
-                for (uint32_t st = 0; st < p.numStages; ++st)
-                {
-                    const SepStage& s = sep.stage[st];
-                    sumA = tapStage(sep.tap[st], sumA, _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
-                    sumB = tapStage(sep.tap[st], sumB, _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
-                }
-                pairsToComponents(sumA, sumB, src);
-            }
-            else
-            {
-                int16_t* rA = regs.r;
-                int16_t* rB = regsB;
-                memcpy(rA + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
-                memcpy(rB + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
-                for (uint32_t st = 0; st < p.numStages; ++st)
-                {
-                    const StagePlan& sp = p.stage[st];
-                    int16_t* texA = rA + 2 * kSlotTex;
-                    int16_t* texB = rB + 2 * kSlotTex;
-                    if (sp.texKind == StagePlan::TexZero)
-                    {
-                        memset(texA, 0, 8 * sizeof(int16_t));
-                        memset(texB, 0, 8 * sizeof(int16_t));
-                    }
-                    else if (sp.texKind != StagePlan::TexNone)
-                    {
-                        const SepStage& s = sep.stage[st];
-                        _mm_store_si128(reinterpret_cast<__m128i*>(texA),
-                                        _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1)));
-                        _mm_store_si128(reinterpret_cast<__m128i*>(texB),
-                                        _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
-                    }
-                    if (sp.anyAlphaIn)
-                        applyStagePairs<true>(sp, rA, rB);
-                    else
-                        applyStagePairs<false>(sp, rA, rB);
-                }
-                pairsToComponents(_mm_load_si128(reinterpret_cast<const __m128i*>(rA + 2 * kSlotRegs)),
-                                  _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
-            }
-
-            int colourBits = (1 << n) - 1;
-            if (!p.alphaAll)
-            {
-                alignas(16) int alpha[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(alpha), src[3]);
-                for (int m = 0; m < 4; ++m)
-                    if (!p.alphaPass[alpha[m]])
-                        colourBits &= ~(1 << m);
-            }
-            written += kBitCount4[colourBits];
-            if (!colourBits || !touchColour)
-                continue;
-            // Past a short run's end as in shadeSpan: through a copy only at
-            // the row's end.
-            alignas(16) uint32_t cBuf[4] = {};
-            uint32_t* cp = crow + x;
-            const bool viaCopy = x + 4 > kEfbWidth;
-            if (viaCopy)
-            {
-                memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
-                cp = cBuf;
-            }
-            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-            __m128i d[4] = {}, out[4];
-            if constexpr (Kind != Blend::Replace)
-                readPixels4<PF>(old, d);
-            blendSpan4<Kind>(src, d, out);
-            if (ws.dstAlphaOn)
-                out[3] = _mm_set1_epi32(ws.dstAlpha);
-            const __m128i ditherA = ws.dither ? ditherLanes(kDither4, int(x), int(py)) : _mm_setzero_si128();
-            const __m128i ditherB = ws.dither ? ditherLanes(kDither8, int(x), int(py)) : _mm_setzero_si128();
-            const __m128i v = encodePixels4<PF>(out, old, ditherA, ditherB, ws.mask);
-            const __m128i m = laneMask(colourBits);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_or_si128(_mm_and_si128(m, v), _mm_andnot_si128(m, old)));
-            if (viaCopy)
-                memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
-        }
+        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+        sepRow(p, sep, tr, py, lo, hi);
+        written += sepRun<PF, Kind>(p, sep, prog, regs.r, regsB, tr, tr.px0 + lo, tr.px0 + hi, py);
     }
     gfxStats& st = workStats();
     st.rasterised += rasterised;
-    st.shaded += shaded;
+    st.shaded += rasterised;
     st.written += written;
-    if (gTrackAlpha && boundT >= 0)
-        widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
+    bounds.widen();
     return true;
 }
 #endif
 
-template <int PF, Blend Kind>
-GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
+// A triangle's corners snapped to 28.4 fixed point, in the order that makes
+// its area positive; false when it has none.
+inline bool snapCorners(const ScreenVertex* v[3], int64_t X[3], int64_t Y[3])
 {
-    const ScreenVertex* va = &a0;
-    const ScreenVertex* vb = &b0;
-    const ScreenVertex* vc = &c0;
-    int64_t X[3] = {toFixed(va->x), toFixed(vb->x), toFixed(vc->x)};
-    int64_t Y[3] = {toFixed(va->y), toFixed(vb->y), toFixed(vc->y)};
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    for (int i = 0; i < 3; ++i)
+        X[i] = toFixed(v[i]->x), Y[i] = toFixed(v[i]->y);
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
-        return;
+        return false;
     if (area < 0)
     {
-        std::swap(vb, vc);
+        std::swap(v[1], v[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
-        area = -area;
     }
+    return true;
+}
 
-    // Edge functions at the first pixel centre, with the top-left rule.
-    int64_t minX = std::min(X[0], std::min(X[1], X[2])), maxX = std::max(X[0], std::max(X[1], X[2]));
-    int64_t minY = std::min(Y[0], std::min(Y[1], Y[2])), maxY = std::max(Y[0], std::max(Y[1], Y[2]));
-    int64_t px0 = floorDiv16(minX - 8 + 15), px1 = floorDiv16(maxX - 8);
-    int64_t py0 = floorDiv16(minY - 8 + 15), py1 = floorDiv16(maxY - 8);
-    int64_t clipL = std::max<int64_t>(0, g.scLeft - g.scOffX), clipR = std::min<int64_t>(kEfbWidth, g.scRight - g.scOffX);
-    int64_t clipT = std::max<int64_t>(0, g.scTop - g.scOffY), clipB = std::min<int64_t>(kEfbHeight, g.scBottom - g.scOffY);
-    px0 = std::max(px0, clipL);
-    py0 = std::max(py0, clipT);
-    px1 = std::min(px1, clipR - 1);
-    py1 = std::min(py1, clipB - 1);
-    if (px0 > px1 || py0 > py1)
-        return;
-    int64_t rowLo, rowHi;
-    bandRows(py0, py1, rowLo, rowHi);
-    if (rowLo > rowHi)
-        return;
+// The pixels whose centres the snapped corners' box holds, within the
+// scissor and the frame; false when there are none.
+inline bool pixelBox(const int64_t X[3], const int64_t Y[3], TriangleRows& tr)
+{
+    const int64_t minX = std::min(X[0], std::min(X[1], X[2])), maxX = std::max(X[0], std::max(X[1], X[2]));
+    const int64_t minY = std::min(Y[0], std::min(Y[1], Y[2])), maxY = std::max(Y[0], std::max(Y[1], Y[2]));
+    const int64_t clipL = std::max<int64_t>(0, g.scLeft - g.scOffX);
+    const int64_t clipR = std::min<int64_t>(kEfbWidth, g.scRight - g.scOffX);
+    const int64_t clipT = std::max<int64_t>(0, g.scTop - g.scOffY);
+    const int64_t clipB = std::min<int64_t>(kEfbHeight, g.scBottom - g.scOffY);
+    tr.px0 = std::max(floorDiv16(minX - 8 + 15), clipL);
+    tr.py0 = std::max(floorDiv16(minY - 8 + 15), clipT);
+    tr.px1 = std::min(floorDiv16(maxX - 8), clipR - 1);
+    tr.py1 = std::min(floorDiv16(maxY - 8), clipB - 1);
+    return tr.px0 <= tr.px1 && tr.py0 <= tr.py1;
+}
 
-    // The first row's buffers are fetched while the triangle is set up; each
-    // row fetches the next one's while it is drawn.
-    prefetchRow(rowLo, px0, px1);
-
-    int64_t A[3], B[3], C[3];
+// Edge functions at the box's first pixel centre and their steps, with the
+// top-left rule.
+inline void edgeFunctions(const int64_t X[3], const int64_t Y[3], TriangleRows& tr)
+{
     for (int e = 0; e < 3; ++e)
     {
-        int i = e, j = (e + 1) % 3;
-        int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
-        A[e] = -dy * 16; // step per pixel in x
-        B[e] = dx * 16; // step per pixel in y
-        int64_t cx = px0 * 16 + 8, cy = py0 * 16 + 8;
-        C[e] = dx * (cy - Y[i]) - dy * (cx - X[i]);
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        const int i = e, j = (e + 1) % 3;
+        const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+        tr.A[e] = -dy * 16; // step per pixel in x
+        tr.B[e] = dx * 16; // step per pixel in y
+        const int64_t cx = tr.px0 * 16 + 8, cy = tr.py0 * 16 + 8;
+        tr.C[e] = dx * (cy - Y[i]) - dy * (cx - X[i]);
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         if (!topLeft)
-            C[e] -= 1;
+            tr.C[e] -= 1;
     }
+}
 
-    // Attribute planes from the snapped vertex positions.
-    float x0 = float(X[0]) / 16.0f, y0 = float(Y[0]) / 16.0f;
-    float dx1 = float(X[1] - X[0]) / 16.0f, dy1 = float(Y[1] - Y[0]) / 16.0f;
-    float dx2 = float(X[2] - X[0]) / 16.0f, dy2 = float(Y[2] - Y[0]) / 16.0f;
-    float det = dx1 * dy2 - dx2 * dy1;
-    float idet = 1.0f / det;
-    alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
+// Attribute planes from the snapped vertex positions: each attribute at the
+// first corner and its steps per pixel; the padding lanes are zeros.
+inline void attributePlanes(const ScreenVertex* const v[3], const int64_t X[3], const int64_t Y[3], TriangleRows& tr,
+                            float* base, float* dAdx, float* dAdy)
+{
+    tr.x0 = float(X[0]) / 16.0f, tr.y0 = float(Y[0]) / 16.0f;
+    const float dx1 = float(X[1] - X[0]) / 16.0f, dy1 = float(Y[1] - Y[0]) / 16.0f;
+    const float dx2 = float(X[2] - X[0]) / 16.0f, dy2 = float(Y[2] - Y[0]) / 16.0f;
+    const float det = dx1 * dy2 - dx2 * dy1;
+    const float idet = 1.0f / det;
     const int numGroups = (gNumAttr + 3) & ~3;
-    // Pixels step only the attributes the plan reads.
-    const int attrEnd = gPlan.attrEnd;
     for (int k = 0; k < gNumAttr; ++k)
     {
-        float a0v = va->v.a[k];
-        float d1 = vb->v.a[k] - a0v, d2 = vc->v.a[k] - a0v;
+        const float a0v = v[0]->v.a[k];
+        const float d1 = v[1]->v.a[k] - a0v, d2 = v[2]->v.a[k] - a0v;
         dAdx[k] = (d1 * dy2 - d2 * dy1) * idet;
         dAdy[k] = (d2 * dx1 - d1 * dx2) * idet;
         base[k] = a0v;
     }
     for (int k = gNumAttr; k < numGroups; ++k)
         dAdx[k] = dAdy[k] = base[k] = 0.0f;
-#ifdef __SSE2__
-    if (gPlan.separableCandidate)
+    tr.base = base, tr.dAdx = dAdx, tr.dAdy = dAdy;
+}
+
+// A triangle whose shading reads nothing that varies over it: one pixel's
+// colour is every pixel's (the attributes it reads step by exact zeros);
+// only depth is worked out per pixel, or once where it does not vary either
+// (a rectangle facing the screen).
+struct FlatTriangle
+{
+    bool flat = false, flatZ = false;
+    FlatRun run;
+};
+
+inline void flatTriangle(const TriangleRows& tr, int16_t* r, FlatTriangle& ft)
+{
+    const Plan& p = gPlan;
+    auto still = [&](int k) { return tr.dAdx[k] == 0.0f && tr.dAdy[k] == 0.0f; };
+    bool flat = p.flatCandidate;
+    if (flat && p.needW && !still(kAttrInvW))
+        flat = false;
+    for (int c = 0; c < 2 && flat; ++c)
+        for (int k = 0; k < 4 && p.useChan[c]; ++k)
+            flat = flat && still(kAttrCol + 4 * c + k);
+    ft.flat = flat;
+    ft.flatZ = flat && still(kAttrZ);
+    alignas(16) int col[2][4] = {};
+    bool pass = false;
+    if (flat)
     {
-        const TriangleRows tr = {px0, px1, py0, py1, {A[0], A[1], A[2]}, {B[0], B[1], B[2]}, {C[0], C[1], C[2]},
-                                 x0, y0, base, dAdx, dAdy};
-        if (fillSeparable<PF, Kind>(tr))
-            return;
+        Pending px;
+        px.x = int(tr.px0), px.y = int(tr.py0), px.z = 0, px.zbuf = nullptr;
+        memcpy(px.v.a, tr.base, sizeof(px.v.a));
+        const Pending* const pair[2] = {&px, nullptr};
+        float w[2];
+        combinePixels<1>(pair, tr.dAdx, tr.dAdy, r, w, col);
+        pass = p.alphaPass[col[0][3]];
     }
+    memcpy(ft.run.col, col[0], sizeof(ft.run.col));
+    ft.run.z = ft.flatZ ? pixelDepth(tr.base[kAttrZ]) : 0;
+    ft.run.zTest = p.zCompare && p.zMask != GFX_ALWAYS;
+    ft.run.zMask = p.zMask;
+    ft.run.zWrite = flat && p.zCompare && p.zUpdate && (p.zBeforeTex || pass);
+    ft.run.colorWrite = pass;
+}
+
+// A flat triangle's run xa..xb of row py whose depth varies; answers the
+// pixels that passed the depth test.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline uint64_t flatDepthRun(const FlatRun& run, const TriangleRows& tr,
+                                                    const float* rowBase, int64_t xa, int64_t xb, int64_t py)
+{
+    uint64_t shaded = 0;
+    uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
+    uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
+    for (int64_t px = xa; px <= xb; ++px)
+    {
+        const uint32_t z = pixelDepth(rowBase[kAttrZ] + tr.dAdx[kAttrZ] * float(px - tr.px0));
+        uint32_t& zbuf = zrow[px];
+        if (run.zTest && !compareByMask(run.zMask, z, zbuf))
+            continue;
+        ++shaded;
+        if (run.zWrite)
+            zbuf = z;
+        if (run.colorWrite)
+            writePixel<PF, Kind>(crow[px], run.col, int(px), int(py));
+    }
+    return shaded;
+}
+
+// Covered pixels that passed the depth test, shaded two at a time; they
+// are distinct pixels of one triangle, so the order of their writes changes
+// nothing.
+template <int PF, Blend Kind>
+struct PixelPairs
+{
+    Pending pend[2];
+    Pending* next = &pend[0];
+    uint64_t shaded = 0, written = 0;
+
+    [[gnu::always_inline]] void take(const TriangleRows& tr, const float* rowBase, int attrEnd, int16_t* r,
+                                     int64_t px, int64_t py, uint32_t z, uint32_t* zbuf)
+    {
+        ++shaded;
+        attrStep(next->v.a, rowBase, tr.dAdx, float(px - tr.px0), attrEnd);
+        next->x = int(px), next->y = int(py), next->z = z, next->zbuf = zbuf;
+        if (next == &pend[1])
+        {
+            finish<2>(tr, r);
+            next = &pend[0];
+        }
+        else
+            next = &pend[1];
+    }
+    template <int N>
+    [[gnu::always_inline]] void finish(const TriangleRows& tr, int16_t* r)
+    {
+        const Pending* const pair[2] = {&pend[0], &pend[1]};
+        const auto write = [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); };
+        written += uint64_t(shadePixels<N>(pair, tr.dAdx, tr.dAdy, r, write));
+    }
+    // The one pixel left over at the triangle's end.
+    [[gnu::always_inline]] void flush(const TriangleRows& tr, int16_t* r)
+    {
+        if (next == &pend[1])
+            finish<1>(tr, r);
+    }
+};
+
+// The run xa..xb of row py through the pixel pairs, depth tested first.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void pairRun(PixelPairs<PF, Kind>& pairs, const TriangleRows& tr, const float* rowBase,
+                                           int16_t* r, int64_t xa, int64_t xb, int64_t py)
+{
+    const Plan& p = gPlan;
+    const bool zTest = p.zCompare;
+    const int zMask = p.zMask;
+    uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
+    int64_t px = xa;
+#ifdef __SSE2__
+    // Early depth rejection four pixels at a time: a pixel that fails the
+    // test is dropped whatever its shading gives, so it is not shaded, and
+    // most pixels of a deep scene fail it.
+    for (; px + 3 <= xb; px += 4)
+    {
+        const int i = int(px - tr.px0);
+        const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+        const __m128i z =
+            pixelDepth4(_mm_add_ps(_mm_set1_ps(rowBase[kAttrZ]), _mm_mul_ps(_mm_set1_ps(tr.dAdx[kAttrZ]), fi)));
+        int bits = 15;
+        if (zTest)
+            bits = _mm_movemask_ps(_mm_castsi128_ps(depthPasses4(zMask, z, zrow + px)));
+        if (!bits)
+            continue;
+        alignas(16) uint32_t zl[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(zl), z);
+        for (; bits; bits &= bits - 1)
+        {
+            const int lane = __builtin_ctz(unsigned(bits));
+            pairs.take(tr, rowBase, p.attrEnd, r, px + lane, py, zl[lane], &zrow[px + lane]);
+        }
+    }
+#endif
+    for (; px <= xb; ++px)
+    {
+        const float fi = float(px - tr.px0);
+        const float zf = rowBase[kAttrZ] + tr.dAdx[kAttrZ] * fi;
+        const uint32_t z = pixelDepth(zf);
+        if (zTest && !compareByMask(zMask, z, zrow[px]))
+            continue;
+        pairs.take(tr, rowBase, p.attrEnd, r, px, py, z, &zrow[px]);
+    }
+}
+
+template <int PF, Blend Kind>
+GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0)
+{
+    const ScreenVertex* v[3] = {&a0, &b0, &c0};
+    int64_t X[3], Y[3];
+    TriangleRows tr;
+    if (!snapCorners(v, X, Y) || !pixelBox(X, Y, tr))
+        return;
+    int64_t rowLo, rowHi;
+    bandRows(tr.py0, tr.py1, rowLo, rowHi);
+    if (rowLo > rowHi)
+        return;
+    // The first row's buffers are fetched while the triangle is set up; each
+    // row fetches the next one's while it is drawn.
+    prefetchRow(rowLo, tr.px0, tr.px1);
+    edgeFunctions(X, Y, tr);
+    alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
+    attributePlanes(v, X, Y, tr, base, dAdx, dAdy);
+#ifdef __SSE2__
+    if (gPlan.separableCandidate && fillSeparable<PF, Kind>(tr))
+        return;
 #endif
 
     Registers regs;
     // Spans of four shade two pairs side by side: the second pair's file.
     alignas(16) int16_t regsB[2 * kNumSlots];
-    uint64_t spanWritten = 0;
     if (gPlan.spanCandidate)
         memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(gPlan.numStages)));
-    Pending pend[2];
-    const Pending* const pair[2] = {&pend[0], &pend[1]};
-    Pending* next = &pend[0];
-    const auto write = [](uint32_t& raw, const int* c, int x, int y) { writePixel<PF, Kind>(raw, c, x, y); };
-    const bool zTest = gPlan.zCompare;
-    const int zMask = gPlan.zMask;
-
-    // Flat: the shading reads nothing that varies over the triangle, so one
-    // pixel's colour is every pixel's (the attributes it reads step by exact
-    // zeros); only depth is worked out per pixel.
-    bool flat = gPlan.flatCandidate;
-    if (flat)
-    {
-        auto still = [&](int k) { return dAdx[k] == 0.0f && dAdy[k] == 0.0f; };
-        if (gPlan.needW && !still(kAttrInvW))
-            flat = false;
-        for (int c = 0; c < 2 && flat; ++c)
-            for (int k = 0; k < 4 && gPlan.useChan[c]; ++k)
-                flat = flat && still(kAttrCol + 4 * c + k);
-    }
-    alignas(16) int flatCol[2][4] = {};
-    bool flatPass = false, flatZWrite = false;
-    // A depth that does not vary either (a rectangle facing the screen) is
-    // worked out once.
-    const bool flatZ = flat && dAdx[kAttrZ] == 0.0f && dAdy[kAttrZ] == 0.0f;
-    const uint32_t zConst = flatZ ? pixelDepth(base[kAttrZ]) : 0;
-    const bool zTestFlat = zTest && zMask != GFX_ALWAYS;
-    if (flat)
-    {
-        next->x = int(px0), next->y = int(py0), next->z = 0, next->zbuf = nullptr;
-        memcpy(next->v.a, base, sizeof(next->v.a));
-        float w[2];
-        combinePixels<1>(pair, dAdx, dAdy, regs.r, w, flatCol);
-        flatPass = gPlan.alphaPass[flatCol[0][3]];
-        flatZWrite = gPlan.zCompare && gPlan.zUpdate && (gPlan.zBeforeTex || flatPass);
-    }
-    FlatRun run;
-    memcpy(run.col, flatCol[0], sizeof(run.col));
-    run.z = zConst;
-    run.zTest = zTestFlat;
-    run.zMask = zMask;
-    run.zWrite = flatZWrite;
-    run.colorWrite = flatPass;
-
-    uint64_t rasterised = 0, shaded = 0;
-    int64_t boundL = px1 + 1, boundR = px0 - 1, boundT = -1, boundB = -1;
+    FlatTriangle ft;
+    flatTriangle(tr, regs.r, ft);
+    PixelPairs<PF, Kind> pairs;
+    // Pixels step only the attributes the plan reads.
+    const int attrEnd = gPlan.attrEnd;
+    uint64_t rasterised = 0, shaded = 0, spanWritten = 0;
+    RowBounds bounds(tr.px0, tr.px1);
     for (int64_t py = rowLo; py <= rowHi; ++py)
     {
         if (py < rowHi)
-            prefetchRow(py + 1, px0, px1);
-        int64_t e0 = C[0] + B[0] * (py - py0), e1 = C[1] + B[1] * (py - py0), e2 = C[2] + B[2] * (py - py0);
-        float fy = float(py) + 0.5f - y0;
+            prefetchRow(py + 1, tr.px0, tr.px1);
+        const float fy = float(py) + 0.5f - tr.y0;
         alignas(16) float rowBase[kAttrPad];
-        float fx0 = float(px0) + 0.5f - x0;
+        const float fx0 = float(tr.px0) + 0.5f - tr.x0;
         attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
-        uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
-        // The covered run of the row, from each edge's value and step: each
-        // edge function, linear along the row, is at least zero from lo
-        // (rising edges) up to hi (falling ones), so every pixel of the run
-        // passes the edge test and no other does.
-        int64_t lo = 0, hi = px1 - px0;
-        const int64_t rowE[3] = {e0, e1, e2};
-        for (int e = 0; e < 3; ++e)
-        {
-            if (A[e] > 0)
-            {
-                if (rowE[e] < 0)
-                    lo = std::max(lo, (-rowE[e] + A[e] - 1) / A[e]);
-            }
-            else if (A[e] < 0)
-                hi = rowE[e] < 0 ? -1 : std::min(hi, rowE[e] / -A[e]);
-            else if (rowE[e] < 0)
-                hi = -1;
-        }
-        if (lo > hi)
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
             continue;
         rasterised += uint64_t(hi - lo + 1);
-        boundL = std::min(boundL, px0 + lo);
-        boundR = std::max(boundR, px0 + hi);
-        if (boundT < 0)
-            boundT = py;
-        boundB = py;
-        if (flatZ)
-        {
-            shaded += flatSpan<PF, Kind>(run, int(px0 + lo), int(px0 + hi), int(py));
-            continue;
-        }
-        if (flat)
-        {
-            uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
-            for (int64_t px = px0 + lo; px <= px0 + hi; ++px)
-            {
-                const uint32_t z = flatZ ? zConst : pixelDepth(rowBase[kAttrZ] + dAdx[kAttrZ] * float(px - px0));
-                uint32_t& zbuf = zrow[px];
-                if (zTestFlat && !compareByMask(zMask, z, zbuf))
-                    continue;
-                ++shaded;
-                if (flatZWrite)
-                    zbuf = z;
-                if (flatPass)
-                    writePixel<PF, Kind>(crow[px], flatCol[0], int(px), int(py));
-            }
-            continue;
-        }
+        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+        if (ft.flatZ)
+            shaded += flatSpan<PF, Kind>(ft.run, int(tr.px0 + lo), int(tr.px0 + hi), int(py));
+        else if (ft.flat)
+            shaded += flatDepthRun<PF, Kind>(ft.run, tr, rowBase, tr.px0 + lo, tr.px0 + hi, py);
 #ifdef __SSE2__
-        if (gPlan.spanCandidate)
-        {
-            shaded += shadeSpan<PF, Kind>(rowBase, dAdx, px0, px0 + lo, px0 + hi, int(py), regs.r, regsB, spanWritten);
-            continue;
-        }
+        else if (gPlan.spanCandidate)
+            shaded += shadeSpan<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), regs.r, regsB,
+                                          spanWritten);
 #endif
-        // A covered pixel that passed the depth test (or has none), at
-        // column px with depth z: shaded in pairs; they are distinct pixels
-        // of one triangle, so the order of their writes changes nothing.
-        auto take = [&](int64_t px, uint32_t z) {
-            ++shaded;
-            attrStep(next->v.a, rowBase, dAdx, float(px - px0), attrEnd);
-            next->x = int(px), next->y = int(py), next->z = z, next->zbuf = &zrow[px];
-            if (next == &pend[1])
-            {
-                spanWritten += uint64_t(shadePixels<2>(pair, dAdx, dAdy, regs.r, write));
-                next = &pend[0];
-            }
-            else
-                next = &pend[1];
-        };
-        int64_t px = px0 + lo;
-#ifdef __SSE2__
-        // Early depth rejection four pixels at a time: a pixel that fails
-        // the test is dropped whatever its shading gives, so it is not
-        // shaded, and most pixels of a deep scene fail it.
-        for (; px + 3 <= px0 + hi; px += 4)
-        {
-            const int i = int(px - px0);
-            const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
-            const __m128i z = pixelDepth4(
-                _mm_add_ps(_mm_set1_ps(rowBase[kAttrZ]), _mm_mul_ps(_mm_set1_ps(dAdx[kAttrZ]), fi)));
-            int bits = 15;
-            if (zTest)
-                bits = _mm_movemask_ps(_mm_castsi128_ps(depthPasses4(zMask, z, zrow + px)));
-            if (!bits)
-                continue;
-            alignas(16) uint32_t zl[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(zl), z);
-            for (; bits; bits &= bits - 1)
-            {
-                const int lane = __builtin_ctz(unsigned(bits));
-                take(px + lane, zl[lane]);
-            }
-        }
-#endif
-        for (; px <= px0 + hi; ++px)
-        {
-            float fi = float(px - px0);
-            float zf = rowBase[kAttrZ] + dAdx[kAttrZ] * fi;
-            uint32_t z = pixelDepth(zf);
-            if (zTest && !compareByMask(zMask, z, zrow[px]))
-                continue;
-            take(px, z);
-        }
+        else
+            pairRun(pairs, tr, rowBase, regs.r, tr.px0 + lo, tr.px0 + hi, py);
     }
-    if (next == &pend[1])
-        spanWritten += uint64_t(shadePixels<1>(pair, dAdx, dAdy, regs.r, write));
+    pairs.flush(tr, regs.r);
     gfxStats& st = workStats();
     st.rasterised += rasterised;
-    st.shaded += shaded;
-    if (flat && flatPass)
+    st.shaded += shaded + pairs.shaded;
+    if (ft.flat && ft.run.colorWrite)
         st.written += shaded;
-    st.written += spanWritten;
-    if (gTrackAlpha && boundT >= 0)
-        widenAlphaBounds(int(boundL), int(boundT), int(boundR), int(boundB));
+    st.written += spanWritten + pairs.written;
+    bounds.widen();
 }
 
 // A rectangle facing the screen whose shading and depth are the same at

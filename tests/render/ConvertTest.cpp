@@ -1,11 +1,14 @@
 #include "core/Cloner.h"
 #include "render/Bitmap.h"
+#include "render/Dxt1.h"
 #include "render/Quantizer.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <squish.h>
+#include <vector>
 
 namespace {
 eRef<eBitmap> rgba(int w, int h, const eColor4ub* px)
@@ -122,6 +125,35 @@ TEST(BitmapConvert, Dxt1ThroughSquish)
     b->convertTo(eBitmap::RGBA8);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(texel(b, i % 4, i / 4), px[i]) << i;
+}
+
+TEST(BitmapConvert, Dxt1PacksAsTheLibrarysWholeImageCall)
+{
+    // Packed block by block on the caller's thread: the bytes of libsquish's
+    // whole-image call, for sides off the 4-pixel grid (the edge blocks'
+    // masks) and for pictures with cut-out texels.
+    struct Case
+    {
+        int w, h;
+        bool holes;
+    };
+    const Case cases[] = {{4, 4, false}, {1, 1, false}, {5, 3, false}, {13, 9, true}, {64, 8, false}, {30, 31, true}};
+    float metric[3] = {0.2126f, 0.7152f, 0.0722f};
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> img(size_t(c.w * c.h * 4));
+        unsigned seed = 7;
+        for (size_t i = 0; i < img.size(); ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            img[i] = (unsigned char)(i % 4 == 3 ? (c.holes && (seed >> 20) % 3 == 0 ? 0 : 255) : (seed >> 16));
+        }
+        const size_t bytes = size_t(squish::GetStorageRequirements(c.w, c.h, squish::kDxt1));
+        std::vector<unsigned char> ours(bytes, 0xAA), theirs(bytes, 0x55);
+        compressRgbaToDXT1(img.data(), c.w, c.h, ours.data());
+        squish::CompressImage(img.data(), c.w, c.h, theirs.data(), squish::kDxt1 | squish::kColourRangeFit, metric);
+        EXPECT_EQ(ours, theirs) << c.w << " x " << c.h;
+    }
 }
 
 TEST(BitmapConvert, MipLevelsThroughConversions)

@@ -267,13 +267,20 @@ TEST(CustomisationMips, LevelsAndDxt1Packing)
     eCustomisationController::compressMipmappedRgbaToDxt1(
         work.data(), w, h, levels, second.data(), [](void* n) { ++*static_cast<int*>(n); }, &betweens);
     EXPECT_EQ(first, second);
-    // Level 0 is packed in two bands of 64 rows with a call between (where
-    // the controller yields), the three small levels whole: the bytes are
-    // those of packing the level whole.
-    EXPECT_EQ(betweens, 5);
-    std::vector<unsigned char> whole(size_t(w * h / 2));
-    compressRgbaToDXT1(work.data(), w, h, whole.data());
-    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), first.begin()));
+    // Each level is packed in bands of about 2,048 pixels with a call after
+    // each (where the controller may yield): 8 bands of 16 rows at 128
+    // wide, 2 of 32 at 64, the two small levels whole. The bytes are those
+    // of packing each level whole.
+    EXPECT_EQ(betweens, 12);
+    for (int l = 0; l <= levels; ++l)
+    {
+        const int lw = w >> l, lh = h >> l;
+        std::vector<unsigned char> whole(size_t(lw * lh / 2));
+        compressRgbaToDXT1(work.data() + eCustomisationController::levelOffset(w, h, l, 8), lw, lh, whole.data());
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(),
+                               first.begin() + eCustomisationController::levelOffset(w, h, l, 1)))
+            << "level " << l;
+    }
     // Every one of the four levels was packed and decodes to within the
     // error of DXT1 of its box-filtered level.
     for (int l = 0; l <= levels; ++l)
