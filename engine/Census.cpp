@@ -183,7 +183,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.playerAvatar), REG("net/NetMgr.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.registerNode), REG("script/classes/StaticPool.cpp")},
     {SLOT("scene/MPGame.h", eMPGame::_Hooks.leaderId), REG("game/shell/LevelList.cpp")},
-    {SLOT("scene/MultiTransform.h", eMultiTransform::_DrawBatch), WAITS("no module: the scene draws its own batches by default; tests and benchmarks watch them here")},
     {SLOT("scene/MultiTransform.h", _IsWiiOrSim), REG("app/SceneSettings.cpp")},
     {SLOT("scene/NodeUtil.h", _ConvertNoMaterialToDiffuseTexture), WAITS("the material fix-up of loaded meshes (tools, not built yet)")},
     {SLOT("scene/Observer.h", eObserver::_Hooks.cameraView), REG("game/camera/Camera.cpp")},
@@ -221,7 +220,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("collision/CollisionGadgets.h", eCollision::_ActorHooks.addCollision), REG("script/actor/Actor_collision.cpp")},
     {SLOT("collision/CollisionGadgets.h", eCollision::_ActorHooks.stringProp), REG("script/actor/Actor_collision.cpp")},
     {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/actor/Actor_collision.cpp")},
-    {SLOT("collision/OdeWorld.h", eOdeWorld::_ContactJointHook), WAITS("no module: tests and debugging watch the contact joints here")},
     {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/actor/Actor_collision.cpp")},
     // app
     {SLOT("app/Application.h", eApplication::_SceneHooks.launch), WAITS("the restart's launch pass: not called yet, as it changes how every level's actors start")},
@@ -286,7 +284,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.hof), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
-    {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("no module: the host's exit is the default; tests catch it here")},
     // script/vm
     {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/actor/Replicator.cpp")},
     {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.record), REG("script/actor/Replicator.cpp")},
@@ -322,7 +319,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setActivePad), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceDebugCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceGameCamera), REG("game/camera/GameCamera.cpp")},
-    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("the debug camera's views (game/camera, not built yet)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("views for the debug camera to step through: no camera has any yet (the game camera's debug mode is the '*' key's toggle alone)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomisationBanks), REG("game/custom/CustomisationAssetManager.cpp")},
