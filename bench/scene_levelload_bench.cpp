@@ -53,7 +53,7 @@ void addFluffProxies(eGroup* group, int count, float y)
 void BM_UploadProxies(benchmark::State& state)
 {
     const eProxy::Hooks saved = eProxy::_Hooks;
-    eProxy::_Hooks.loadActor = [](const char*) { return eRef<ePivot>(new ePivot()); };
+    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eNode>(new ePivot()); };
     const int n = int(state.range(0));
     for (auto _ : state)
     {
@@ -88,7 +88,7 @@ BENCHMARK(BM_UploadProxies)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_UploadProxiesOneGroup(benchmark::State& state)
 {
     const eProxy::Hooks saved = eProxy::_Hooks;
-    eProxy::_Hooks.loadActor = [](const char*) { return eRef<ePivot>(new ePivot()); };
+    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eNode>(new ePivot()); };
     const int n = int(state.range(0));
     long faults = 0;
     for (auto _ : state)

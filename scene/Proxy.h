@@ -16,7 +16,6 @@
 #include "scene/Transform.h"
 
 class eActionTable;
-class ePivot;
 
 class eProxy : public eTransform
 {
@@ -53,9 +52,8 @@ public:
     // unset: its step then does nothing (an actor category loads nothing).
     struct Hooks
     {
-        // An actor (or the node of its asset file) from its script path. An
-        // actor is a pivot; its own class lives above the scene.
-        eRef<ePivot> (*loadActor)(const char* scriptPath) = nullptr;
+        // An actor (or the node of its asset file) from its script path.
+        eRef<eNode> (*loadActor)(const char* scriptPath) = nullptr;
         // The script path of an actor and whether a script is bound.
         eString (*scriptPath)(eNode* actor) = nullptr;
         bool (*hasScript)(eNode* actor) = nullptr;
