@@ -90,6 +90,19 @@ std::string comparePicture(const std::string& shot, const char* reference)
     return compareRgb(rgb, w, h, sourceDir() + "/tests/app/data/" + reference + ".png",
                       binaryDir() + "/app_actual/" + reference + ".png");
 }
+// Plays the frames that serve the reset chosen in the menu. The program
+// starts again in its own place, given a command line that runs no test.
+void playIntoReset(eApplication* app)
+{
+    char prog[] = "test_app";
+    char none[] = "--gtest_filter=-*";
+    char* args[] = {prog, none, nullptr};
+    osSetCommandLine(2, args);
+    for (int f = 10; f < 16; ++f)
+        engineFrame(app);
+    std::fprintf(stderr, "no reset\n");
+    std::_Exit(3);
+}
 } // namespace
 
 TEST(HomeMenu, OpensOverTheFrozenGameAndResets)
@@ -124,18 +137,7 @@ TEST(HomeMenu, OpensOverTheFrozenGameAndResets)
 
     // A on "Reset": the frame's end serves the reset and the program starts
     // again in its own place; started again, this test program runs nothing.
-    EXPECT_EXIT(
-        {
-            char prog[] = "test_app";
-            char none[] = "--gtest_filter=-*";
-            char* args[] = {prog, none, nullptr};
-            osSetCommandLine(2, args);
-            for (int f = 10; f < 16; ++f)
-                engineFrame(e.app);
-            std::fprintf(stderr, "no reset\n");
-            std::_Exit(3);
-        },
-        testing::ExitedWithCode(0), "Reseting\\.\\.\\.");
+    EXPECT_EXIT(playIntoReset(e.app), testing::ExitedWithCode(0), "Reseting\\.\\.\\.");
 }
 
 TEST(HomeMenu, ReturnRestoresThePointer)
