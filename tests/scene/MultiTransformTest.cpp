@@ -23,6 +23,13 @@ namespace {
 constexpr int kSlots = eMultiTransform::INSTANCES_PER_BATCH;
 constexpr float kMark = 99.0f;
 
+// Slots 10 to 12 share their memory with the texture matrices that the
+// grass's texture generation loads: a draw always writes them.
+bool texGenSlot(int j)
+{
+    return j >= 10 && j <= 12;
+}
+
 uint32_t slotId(int j)
 {
     return uint32_t(GFX_PNMTX0 + 3 * j);
@@ -55,7 +62,7 @@ int slotsWritten()
 {
     int n = 0;
     for (int j = 0; j < kSlots; ++j)
-        n += slot(j).m[0] != kMark;
+        n += !texGenSlot(j) && slot(j).m[0] != kMark;
     return n;
 }
 
@@ -105,7 +112,12 @@ TEST_F(Grass, VisibleInstancesGoInBatchesOfTwenty)
     grass->innerDraw(&dc);
     // Batches 0-19, 20-39 and 40-44: the last one overwrote slots 0 to 4 only.
     for (int j = 0; j < kSlots; ++j)
-        EXPECT_EQ(slot(j).m[12], 2.0f * float(j < 5 ? 40 + j : 20 + j)) << j;
+    {
+        if (!texGenSlot(j))
+        {
+            EXPECT_EQ(slot(j).m[12], 2.0f * float(j < 5 ? 40 + j : 20 + j)) << j;
+        }
+    }
     EXPECT_EQ(dc.statBlocks[eMultiTransform::GRASS_STAT_BLOCK][1], 45);
 
     // Two children, or no instances: nothing at all.
