@@ -37,6 +37,8 @@ void exitProcess(int demand)
 }
 } // namespace
 
+void (*egcn_reset::_Exit)(int) = exitProcess;
+
 void disableAllWiiControlerSpeaker()
 {
     for (int c = 0; c < 4; ++c)
@@ -82,15 +84,15 @@ void egcn_reset::checkRestartDemand()
     {
     case RESTART_RESET:
         osReport("Reseting...\n");
-        exitProcess(EXIT_RESET);
+        _Exit(EXIT_RESET);
         break;
     case RESTART_MENU:
         osReport("Back to WII system browser...\n");
-        exitProcess(EXIT_MENU);
+        _Exit(EXIT_MENU);
         break;
     default:
         osReport("Power off going DOWN, Down, down...\n");
-        exitProcess(EXIT_POWER_OFF);
+        _Exit(EXIT_POWER_OFF);
         break;
     }
     osReport("Bye bye....\n");

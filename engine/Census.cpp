@@ -284,6 +284,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.hof), REG("game/shell/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
+    {DEFAULTED("app/Reset.h", egcn_reset::_Exit), WAITS("no module: the host's exit is the default; tests catch it here")},
     // script/vm
     {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/actor/Replicator.cpp")},
     {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.record), REG("script/actor/Replicator.cpp")},

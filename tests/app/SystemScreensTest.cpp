@@ -8,7 +8,6 @@
 #include "app/Startup.h"
 #include "core/DiscHooks.h"
 #include "platform/disc/disc.h"
-#include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
@@ -26,9 +25,20 @@ namespace fs = std::filesystem;
 
 namespace
 {
+struct Exited
+{
+    int status;
+};
+
+void throwExit(int status)
+{
+    throw Exited{status};
+}
+
 struct Engine
 {
     std::string savedRoot = discGetRoot();
+    void (*savedExit)(int) = egcn_reset::_Exit;
     std::string shots;
     eApplication* app = nullptr;
 
@@ -43,6 +53,7 @@ struct Engine
         discSetRoot(dir.c_str());
         // Time advances a video frame per shown frame, as the game runs it.
         vidUseRetraceTimeBase(true);
+        egcn_reset::_Exit = &throwExit;
         EXPECT_TRUE(engineHostOption(("-pads=" + script).c_str()));
         EXPECT_TRUE(engineHostOption(("-shots=" + shots).c_str()));
         char prog[] = "game";
@@ -66,6 +77,7 @@ struct Engine
         padClearScript();
         vidSetShotFolder("");
         vidUseRetraceTimeBase(false);
+        egcn_reset::_Exit = savedExit;
         egcn_reset::setRestartDemand(egcn_reset::RESTART_NONE);
         setErrorBoxHook(nullptr);
         setRestartDemandHook(nullptr);
@@ -89,19 +101,6 @@ std::string comparePicture(const std::string& shot, const char* reference)
         return "no shot " + shot;
     return compareRgb(rgb, w, h, sourceDir() + "/tests/app/data/" + reference + ".png",
                       binaryDir() + "/app_actual/" + reference + ".png");
-}
-// Plays the frames that serve the reset chosen in the menu. The program
-// starts again in its own place, given a command line that runs no test.
-void playIntoReset(eApplication* app)
-{
-    char prog[] = "test_app";
-    char none[] = "--gtest_filter=-*";
-    char* args[] = {prog, none, nullptr};
-    osSetCommandLine(2, args);
-    for (int f = 10; f < 16; ++f)
-        engineFrame(app);
-    std::fprintf(stderr, "no reset\n");
-    std::_Exit(3);
 }
 } // namespace
 
@@ -135,9 +134,18 @@ TEST(HomeMenu, OpensOverTheFrozenGameAndResets)
     EXPECT_EQ(getHomeMenuCursor(), 1); // DOWN chose "Reset"
     EXPECT_EQ(comparePicture(e.shot(menuShot), "home_menu"), "");
 
-    // A on "Reset": the frame's end serves the reset and the program starts
-    // again in its own place; started again, this test program runs nothing.
-    EXPECT_EXIT(playIntoReset(e.app), testing::ExitedWithCode(0), "Reseting\\.\\.\\.");
+    // A on "Reset": the frame's end serves the reset and the program ends.
+    int status = -1;
+    try
+    {
+        for (int f = 10; f < 16; ++f)
+            engineFrame(e.app);
+    }
+    catch (const Exited& x)
+    {
+        status = x.status;
+    }
+    EXPECT_EQ(status, egcn_reset::EXIT_RESET);
 }
 
 TEST(HomeMenu, ReturnRestoresThePointer)
@@ -183,19 +191,23 @@ TEST(HomeMenu, MessageBoxShowsTheUnavailableIcon)
 
 TEST(ResetButtons, LaterDemandWinsAndPowerOffExits)
 {
+    void (*savedExit)(int) = egcn_reset::_Exit;
+    egcn_reset::_Exit = &throwExit;
     testing::internal::CaptureStderr();
     egcn_reset::checkRestartDemand(); // nothing pending: nothing happens
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    // Power after reset: the later demand is served and the program ends
-    // normally.
-    EXPECT_EXIT(
-        {
-            egcn_reset::resetCallback();
-            egcn_reset::powerCallback();
-            egcn_reset::checkRestartDemand();
-            std::fprintf(stderr, "still running\n");
-            std::_Exit(3);
-        },
-        testing::ExitedWithCode(0),
-        "Restart request\\.\\.\\.\\.\\.\nPower off request\\.\\.\\.\\.\\.\nPower off going DOWN, Down, down\\.\\.\\.\n");
+    egcn_reset::resetCallback();
+    egcn_reset::powerCallback();
+    int status = -1;
+    try
+    {
+        egcn_reset::checkRestartDemand();
+    }
+    catch (const Exited& x)
+    {
+        status = x.status;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    egcn_reset::_Exit = savedExit;
+    EXPECT_EQ(status, egcn_reset::EXIT_POWER_OFF);
+    EXPECT_EQ(err, "Restart request.....\nPower off request.....\nPower off going DOWN, Down, down...\n");
 }

@@ -32,6 +32,16 @@ namespace fs = std::filesystem;
 
 namespace
 {
+struct Exited
+{
+    int status;
+};
+
+void throwExit(int status)
+{
+    throw Exited{status};
+}
+
 bool windowTests()
 {
     const char* on = std::getenv("ENGINE_WINDOW_TESTS");
@@ -42,6 +52,7 @@ bool windowTests()
 struct Engine
 {
     std::string savedRoot = discGetRoot();
+    void (*savedExit)(int) = egcn_reset::_Exit;
     std::string shots;
     eApplication* app = nullptr;
     explicit Engine(const char* tag, bool window, bool sound = false)
@@ -52,6 +63,7 @@ struct Engine
         shots = makeTempDir((std::string(tag) + "shots").c_str());
         discSetRoot(dir.c_str());
         vidUseRetraceTimeBase(true);
+        egcn_reset::_Exit = &throwExit;
         EXPECT_TRUE(engineHostOption(("-shots=" + shots).c_str()));
         if (window)
         {
@@ -87,6 +99,7 @@ struct Engine
         vidSetShotFolder("");
         vidUseRetraceTimeBase(false);
         vidSetRealTimePacing(false);
+        egcn_reset::_Exit = savedExit;
         egcn_reset::setRestartDemand(egcn_reset::RESTART_NONE);
         setErrorBoxHook(nullptr);
         setRestartDemandHook(nullptr);
@@ -143,14 +156,17 @@ TEST(WindowGame, EscapeOpensTheHomeMenuAndTheWindowShowsTheShot)
     // Closing the window quits as the Home menu's quit does.
     push(SDL_QUIT);
     ASSERT_TRUE(vidWindowSync());
-    EXPECT_EXIT(
-        {
-            for (int f = 0; f < 3; ++f)
-                engineFrame(e.app);
-            std::fprintf(stderr, "still running\n");
-            std::_Exit(3);
-        },
-        testing::ExitedWithCode(0), "Back to WII system browser");
+    int status = -1;
+    try
+    {
+        for (int f = 0; f < 3; ++f)
+            engineFrame(e.app);
+    }
+    catch (const Exited& x)
+    {
+        status = x.status;
+    }
+    EXPECT_EQ(status, egcn_reset::EXIT_MENU);
 }
 
 // Headless, no SDL subsystem starts, from start-up to exit.
