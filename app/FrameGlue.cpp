@@ -129,9 +129,6 @@ void gleRestartTime()
     g_startup.prevTicks = osGetTime();
 }
 
-int ___xofs = 0;
-int ___yofs = 0;
-
 void gleClose()
 {
     g_startup.doLoop = 0;
@@ -206,7 +203,6 @@ unsigned int gleGetSetDepthFunc(unsigned int func)
     gfxSetZMode(true, int(func), write);
     return previous;
 }
-
 
 void gleSetFSGlowFilterCtrl(eFloatValue* strength)
 {

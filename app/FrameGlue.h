@@ -21,11 +21,6 @@ void gleRestartTime();
 // The main loop ends after the current frame.
 void gleClose();
 
-// The player's horizontal and vertical screen offsets (the options screen
-// sets them; they travel with the save game).
-extern int ___xofs;
-extern int ___yofs;
-
 int gleWindowWidth();
 int gleWindowHeight();
 void gleSetWindowSize(int w, int h);
@@ -81,5 +76,9 @@ struct FrameGlueState
     unsigned char printStats = 0;
     // The last projection given to the graphics processor (row-major 4x4).
     float projection[4][4] = {};
+    // The player's horizontal and vertical screen offsets (the options
+    // screen sets them; they travel with the save game).
+    int ___xofs = 0;
+    int ___yofs = 0;
 };
 extern FrameGlueState g_frameGlue;

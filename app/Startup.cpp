@@ -45,23 +45,23 @@ namespace
 // The frame limit, the draw context of the running loop, and where a
 // program started again by the reset button carries on (the frame index and
 // the count of shown frames; 0, 0 on a first start). They live from
-// start-up to the end of the loop.
+// start-up to the end of the loop. The host options that start devices
+// after the others are read: the key map named by -keymap= ("" for the
+// default keys.ini) and whether an input script drives the remotes. The
+// command line's stand-ins are writable, as argv is.
 struct StartupLocalState
 {
     uint32_t frameLimit = 0;
     uint32_t resumeFrame = 0;
     uint32_t resumeShown = 0;
     eRef<eDrawContext> drawContext;
+    std::string keymapPath;
+    bool padScript = false;
+    char dot[2] = ".";
+    char* dotArgv[2] = {dot, nullptr};
+    char fluffy[8] = "-fluffy";
 };
 StartupLocalState g_startupLocal;
-char g_dot[] = ".";
-char* g_dotArgv[] = {g_dot, nullptr};
-char g_fluffy[] = "-fluffy";
-// The host options that start devices after the others are read: the key
-// map named by -keymap= ("" for the default keys.ini) and whether an input
-// script drives the remotes.
-std::string g_keymapPath;
-bool g_padScript = false;
 
 // The host options answer the options broadcast, so that the game does not
 // warn about them when they reach it with the rest of the command line.
@@ -124,7 +124,7 @@ bool engineHostOption(const char* arg)
     }
     if (const char* keys = osOptionValue(arg, "-keymap="))
     {
-        g_keymapPath = keys;
+        g_startupLocal.keymapPath = keys;
         return true;
     }
     if (scParseOption(arg))
@@ -147,7 +147,7 @@ bool engineHostOption(const char* arg)
     {
         if (!padLoadScript(script))
             errorf("input script %s", padLastError());
-        g_padScript = true;
+        g_startupLocal.padScript = true;
         return true;
     }
     if (const char* frames = osOptionValue(arg, "-frames="))
@@ -165,8 +165,8 @@ bool engineHostOption(const char* arg)
 void loadKeymap()
 {
     padKeymapReset();
-    if (!g_keymapPath.empty())
-        padKeymapLoad(g_keymapPath.c_str(), true);
+    if (!g_startupLocal.keymapPath.empty())
+        padKeymapLoad(g_startupLocal.keymapPath.c_str(), true);
     else
         padKeymapLoad(padKeymapDefaultPath().c_str(), false);
 }
@@ -183,7 +183,7 @@ void startHostDevices()
             errorf("-window: no window can be opened (%s).", why.c_str());
         // An input script plays alone: the devices are ignored.
         padLiveReset();
-        padLiveEnable(!g_padScript);
+        padLiveEnable(!g_startupLocal.padScript);
         if (!audioDeviceRefused())
         {
             if (eAudioSink* sink = audioOpenDevice(&why))
@@ -230,7 +230,7 @@ void eatSomeWindowsSpecificOptions(int argc, char** argv)
                 // The host's own options ("-scprogressive=") were read already.
                 if (!isHostOptionName(argv[i]))
                     informationf("INFO: \"%s\" is a desktop window option: no effect here (see --help).", argv[i]);
-                argv[i] = g_fluffy;
+                argv[i] = g_startupLocal.fluffy;
                 break;
             }
         }
@@ -293,7 +293,7 @@ eApplication* engineStartup(int& argc, char**& argv, eCreateApplicationFn create
     if (argc == 0)
     {
         argc = 1;
-        argv = g_dotArgv;
+        argv = g_startupLocal.dotArgv;
     }
     {
         STARTUP_SCOPE("DEMOInitCW");
@@ -434,7 +434,7 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
             // The help shows the key map in effect.
             for (int k = 1; k < argc; ++k)
                 if (const char* keys = osOptionValue(argv[k], "-keymap="))
-                    g_keymapPath = keys;
+                    g_startupLocal.keymapPath = keys;
             loadKeymap();
             optPrintHelp(stdout, argc > 0 ? argv[0] : nullptr);
             return 0;

@@ -32,6 +32,7 @@ struct VideoState
     uint32_t prevRetraceCount = 0;
     bool firstFrame = true;
     bool copyClearWasIssued = false;
+    bool statEnable = true; // the per-frame performance statistics
 };
 VideoState g_video;
 
@@ -169,7 +170,10 @@ void DEMOInitCW(const vidRenderMode* mode)
     g_video.copyClearWasIssued = false;
 }
 
-bool g_demoStatEnable = true;
+void DEMOSetStatEnable(bool on)
+{
+    g_video.statEnable = on;
+}
 
 const vidRenderMode* getRenderMode()
 {
@@ -228,9 +232,9 @@ void DEMODoneRender(bool printStats)
     gfxDrawDone();
     g_application.lastVU1Time = timerStop(t);
 
-    if (g_demoStatEnable)
+    if (g_video.statEnable)
         perfMonitorEnd();
-    if (g_demoStatEnable && printStats)
+    if (g_video.statEnable && printStats)
     {
         perfMonitorDump();
         uint32_t c[6];
@@ -258,7 +262,7 @@ void DEMODoneRender(bool printStats)
     DEMOSwapBuffers();
     g_application.lastVSyncTime = timerStop(t);
 
-    if (g_demoStatEnable)
+    if (g_video.statEnable)
     {
         gfxClearPixMetric();
         gfxClearMemMetric();

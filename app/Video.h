@@ -31,5 +31,5 @@ void* DEMOGetCurrentBuffer();
 bool DEMOWasCopyIssued();
 
 // Per-frame statistics: the performance monitor measures one pair of
-// metrics each frame while this is on.
-extern bool g_demoStatEnable;
+// metrics each frame while this is on (it is by default).
+void DEMOSetStatEnable(bool on);

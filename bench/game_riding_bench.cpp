@@ -197,8 +197,8 @@ void BM_SplineSearch50Knots(benchmark::State& state)
         float t = u > 0.1f ? u - 0.1f : u + 0.1f;
         cyclicSplinePlaneIntegrate(t, node.get(), p, 1e-6f, false, 0);
         benchmark::DoNotOptimize(t);
-        evaluations += eSplineSearchEvaluations;
-        most = eSplineSearchEvaluations > most ? eSplineSearchEvaluations : most;
+        evaluations += g_splineSearch.evaluations;
+        most = g_splineSearch.evaluations > most ? g_splineSearch.evaluations : most;
         ++calls;
     }
     state.counters["evaluations"] = calls ? double(evaluations) / double(calls) : 0.0;

@@ -53,7 +53,7 @@ void addFluffProxies(eGroup* group, int count, float y)
 void BM_UploadProxies(benchmark::State& state)
 {
     const eProxy::Hooks saved = eProxy::_Hooks;
-    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eRefCounter>(new ePivot()); };
+    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eNode>(new ePivot()); };
     const int n = int(state.range(0));
     for (auto _ : state)
     {
@@ -88,7 +88,7 @@ BENCHMARK(BM_UploadProxies)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_UploadProxiesOneGroup(benchmark::State& state)
 {
     const eProxy::Hooks saved = eProxy::_Hooks;
-    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eRefCounter>(new ePivot()); };
+    eProxy::_Hooks.loadActor = [](const char*) { return eRef<eNode>(new ePivot()); };
     const int n = int(state.range(0));
     long faults = 0;
     for (auto _ : state)
@@ -114,13 +114,9 @@ void BM_UploadProxiesOneGroup(benchmark::State& state)
 }
 BENCHMARK(BM_UploadProxiesOneGroup)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-void noDraw(eGeoSet*, const eMatrix4* m, int)
-{
-    benchmark::DoNotOptimize(m);
-}
-
-// 50,000 tufts in a 250-unit square seen from its edge, swaying; the batches
-// go nowhere, so the time is the per-instance work.
+// 50,000 tufts in a 250-unit square seen from its edge, swaying; the mesh has
+// no compiled list, so a batch only loads its matrices and the time is the
+// per-instance work.
 void BM_GrassInstances(benchmark::State& state)
 {
     eDrawContext dc;
@@ -140,7 +136,6 @@ void BM_GrassInstances(benchmark::State& state)
         grass->setMatrix(i, m);
     }
     grass->setDegradationDist(400.0f, 100.0f);
-    eMultiTransform::_DrawBatch = &noDraw;
     dc.modelview.loadIdentity();
     dc.cullState = CULL_CROSSING;
     const float s = std::sqrt(0.5f);
@@ -155,7 +150,6 @@ void BM_GrassInstances(benchmark::State& state)
         t += 1.0f;
         grass->innerDraw(&dc);
     }
-    eMultiTransform::_DrawBatch = nullptr;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_GrassInstances)->Arg(50000)->Unit(benchmark::kMicrosecond);

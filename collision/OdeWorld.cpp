@@ -29,7 +29,6 @@
 static_assert(sizeof(ePoint3) == 12, "ODE reads the vertices as packed triples of floats");
 
 eOdeWorld theOdeWorld;
-void (*eOdeWorld::_ContactJointHook)(const dContact&, dxBody*, dxBody*) = nullptr;
 
 constinit OdeStepMemory g_odeStepMemory;
 
@@ -585,6 +584,8 @@ void eOdeWorld::checkCollisions()
     for (eSensorContact& c : sensorContacts)
         c.minDepth = c.minDepth2 = FLT_MAX;
     sideRight = sideLeft = false;
+    contactJointCount = 0;
+    lastContactJoint = ContactJoint();
     eOdeWorldBase::checkCollisions();
 }
 
@@ -740,8 +741,8 @@ void eOdeWorld::nearCallback(dxGeom* o1, dxGeom* o2)
         if (m & MAT_SWAMP_SLOW)
             if (const eOdeObject* o = b ? findBody(b) : nullptr; o && !o->flag)
                 continue;
-        if (_ContactJointHook)
-            _ContactJointHook(c, b1, b2);
+        ++contactJointCount;
+        lastContactJoint = {c.surface.mode, c.surface.mu, c.surface.bounce, b1 != nullptr, b2 != nullptr};
         dJointID j = dJointCreateContact(world, contactGroup, &c);
         dJointAttach(j, b1, b2);
     }

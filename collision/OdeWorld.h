@@ -161,9 +161,17 @@ public:
     // Sub-steps run by the last step (for tests and statistics).
     int lastQuantCount;
 
-    // Told of every contact joint the filter makes, with its surface (for
-    // tests and debugging); null by default.
-    static void (*_ContactJointHook)(const dContact& c, dxBody* b1, dxBody* b2);
+    // What the contact filter joined since the collision pass began
+    // (checkCollisions): how many contact joints, and the surface and bodies
+    // of the latest one (for statistics, tests and debugging).
+    struct ContactJoint
+    {
+        int mode = 0;
+        double mu = 0.0, bounce = 0.0;
+        bool body1 = false, body2 = false;
+    };
+    int contactJointCount = 0;
+    ContactJoint lastContactJoint;
 };
 
 extern eOdeWorld theOdeWorld;

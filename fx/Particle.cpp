@@ -1,3 +1,3 @@
 #include "fx/Particle.h"
 
-eParticleScratch g_particleScratch;
+ParticleScratchState g_particleScratch;

@@ -1,4 +1,4 @@
-// eParticle, eGlobalParams and eParticleScratch: the data that the particle
+// eParticle, eGlobalParams and ParticleScratchState: the data that the particle
 // emitter, its particle sets and the particle controllers share. eParticle is
 // the record of one particle; eGlobalParams the values an emitter hands its
 // sets at every step; the scratch holds the normalised ages that a set fills
@@ -57,8 +57,8 @@ enum
 // is valid only during one set's preparation: normTimeTable[i] is live
 // particle i's normalised age in 16-bit fixed point (0 born, 65535 at the end
 // of its life).
-struct eParticleScratch
+struct ParticleScratchState
 {
     uint32_t normTimeTable[MAX_LIVE_PARTICLES];
 };
-extern eParticleScratch g_particleScratch;
+extern ParticleScratchState g_particleScratch;

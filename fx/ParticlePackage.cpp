@@ -14,20 +14,15 @@
 
 namespace perlin
 {
-int32_t p[TABLE];
-float g1[TABLE];
-float g2[TABLE][2];
-float g3[TABLE][3];
-bool start = true;
-uint32_t holdrand = 0;
+PerlinState g_perlin;
 
 namespace
 {
 
 int32_t draw()
 {
-    holdrand = holdrand * 214013u + 2531011u;
-    return int32_t((holdrand >> 16) & 0x7FFF);
+    g_perlin.holdrand = g_perlin.holdrand * 214013u + 2531011u;
+    return int32_t((g_perlin.holdrand >> 16) & 0x7FFF);
 }
 
 // One gradient coordinate: -1, -0.75, ... 0.75.
@@ -54,35 +49,35 @@ void normalise(float (&v)[N])
 
 void initNoise()
 {
-    if (!start)
+    if (!g_perlin.start)
         return;
-    start = false;
-    holdrand = 0;
+    g_perlin.start = false;
+    g_perlin.holdrand = 0;
     for (int i = 0; i < B; ++i)
     {
-        p[i] = i;
-        g1[i] = coordinate();
-        for (float& c : g2[i])
+        g_perlin.p[i] = i;
+        g_perlin.g1[i] = coordinate();
+        for (float& c : g_perlin.g2[i])
             c = coordinate();
-        normalise(g2[i]);
-        for (float& c : g3[i])
+        normalise(g_perlin.g2[i]);
+        for (float& c : g_perlin.g3[i])
             c = coordinate();
-        normalise(g3[i]);
+        normalise(g_perlin.g3[i]);
     }
     for (int i = B - 1; i > 0; --i)
     {
         const int j = draw() % B;
-        std::swap(p[i], p[j]);
+        std::swap(g_perlin.p[i], g_perlin.p[j]);
     }
     for (int i = 0; i < B + 2; ++i)
     {
-        p[B + i] = p[i];
-        g1[B + i] = g1[i];
-        g2[B + i][0] = g2[i][0];
-        g2[B + i][1] = g2[i][1];
-        g3[B + i][0] = g3[i][0];
-        g3[B + i][1] = g3[i][1];
-        g3[B + i][2] = g3[i][2];
+        g_perlin.p[B + i] = g_perlin.p[i];
+        g_perlin.g1[B + i] = g_perlin.g1[i];
+        g_perlin.g2[B + i][0] = g_perlin.g2[i][0];
+        g_perlin.g2[B + i][1] = g_perlin.g2[i][1];
+        g_perlin.g3[B + i][0] = g_perlin.g3[i][0];
+        g_perlin.g3[B + i][1] = g_perlin.g3[i][1];
+        g_perlin.g3[B + i][2] = g_perlin.g3[i][2];
     }
 }
 } // namespace perlin

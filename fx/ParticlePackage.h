@@ -26,12 +26,18 @@ enum
     B = 4,
     TABLE = B + B + 2
 };
-extern int32_t p[TABLE];
-extern float g1[TABLE];
-extern float g2[TABLE][2];
-extern float g3[TABLE][3];
-extern bool start; // the tables still have to be built
-extern uint32_t holdrand;
+// The tables and their generator; built once, they live as long as the
+// program.
+struct PerlinState
+{
+    int32_t p[TABLE];
+    float g1[TABLE];
+    float g2[TABLE][2];
+    float g3[TABLE][3];
+    bool start = true; // the tables still have to be built
+    uint32_t holdrand = 0;
+};
+extern PerlinState g_perlin;
 
 // Builds the tables once, always from seed 0.
 void initNoise();

@@ -4,11 +4,11 @@
 
 #include "sound/ReadySteadyGo.h"
 
-bool _IsReplay = false;
+PredictionState g_prediction;
 
 void installReplayFlag()
 {
-    eReadySteadyGo::_IsReplay = [] { return _IsReplay; };
+    eReadySteadyGo::_IsReplay = [] { return g_prediction._IsReplay; };
     // Screen effects hold their blends while the frames are re-run.
-    eFullScreenEffect::_IsReplay = [] { return _IsReplay; };
+    eFullScreenEffect::_IsReplay = [] { return g_prediction._IsReplay; };
 }

@@ -5,7 +5,11 @@
 // countdown) read it through the hook installed here.
 #pragma once
 
-extern bool _IsReplay;
+struct PredictionState
+{
+    bool _IsReplay = false;
+};
+extern PredictionState g_prediction;
 
 // Installs the flag's reader into the sound gadgets.
 void installReplayFlag();

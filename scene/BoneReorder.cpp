@@ -9,7 +9,16 @@
 #include <cstdlib>
 #include <vector>
 
-const ePhyVertex* phyVert = nullptr;
+namespace
+{
+// The assignments being sorted, set for the length of one sort (how the
+// comparison reaches them).
+struct BoneSortState
+{
+    const ePhyVertex* phyVert = nullptr;
+};
+BoneSortState g_boneSort;
+} // namespace
 
 bool bonesEquals(const ePhyVertex& a, const ePhyVertex& b)
 {
@@ -21,8 +30,8 @@ int boneCmp(const void* a, const void* b)
 {
     const int ia = *static_cast<const int*>(a);
     const int ib = *static_cast<const int*>(b);
-    const ePhyVertex& va = phyVert[ia];
-    const ePhyVertex& vb = phyVert[ib];
+    const ePhyVertex& va = g_boneSort.phyVert[ia];
+    const ePhyVertex& vb = g_boneSort.phyVert[ib];
     const unsigned char ka[4] = {va.numBones, va.bones[2], va.bones[1], va.bones[0]};
     const unsigned char kb[4] = {vb.numBones, vb.bones[2], vb.bones[1], vb.bones[0]};
     for (int i = 0; i < 4; ++i)
@@ -80,10 +89,10 @@ void reorderBones(eGeoSet* g)
     std::vector<int> perm(size_t(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i)
         perm[size_t(i)] = i;
-    phyVert = g->getAssignArray()->items;
+    g_boneSort.phyVert = g->getAssignArray()->items;
     if (n > 1)
         std::qsort(perm.data(), perm.size(), sizeof(int), &boneCmp);
-    phyVert = nullptr;
+    g_boneSort.phyVert = nullptr;
 
     g->setAssignArray(permuted(g->getAssignArray(), perm));
     g->updateBonesCount();

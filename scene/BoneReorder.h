@@ -12,11 +12,9 @@ class eNode;
 // Same bone count and the same three bone index bytes (weights aside).
 bool bonesEquals(const ePhyVertex& a, const ePhyVertex& b);
 // Orders two vertex numbers (pointers to int) by the sort key of their
-// vertices in phyVert: bone count, then the third, second and first bone.
+// vertices in the assignments reorderBones is sorting: bone count, then the
+// third, second and first bone.
 int boneCmp(const void* a, const void* b);
 void reorderBones(eGeoSet* geoSet);
 // reorderBones on every skinned mesh of the subtree.
 void runBoneReorder(eNode* root);
-
-// The assignments being sorted (how boneCmp reaches them).
-extern const ePhyVertex* phyVert;

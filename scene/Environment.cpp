@@ -16,8 +16,7 @@ E_TYPE_IMPL(eFogEnv, eRefCounter, 0x3F800002, TYPE_CLASS, &eObject::handler, nul
 E_TYPE_IMPL(eEnvironment, eGroup, 0x3F800001, TYPE_CLASS, &eEnvironment::handler, nullptr, 0)
 
 int eEnvironment::_InstanceCount = 0;
-int _SkippedInfiniteLights = 0;
-int _SkippedOmniLights = 0;
+SkippedLightsState g_skippedLights;
 
 // The draw context asks the fog object for its colour through this hook.
 void installFogColour()
@@ -33,8 +32,12 @@ namespace
 {
 // Each warning shows once in a run: a level that overflows its slots would
 // otherwise print it every frame.
-bool _WarnedInfinite = false;
-bool _WarnedOmni = false;
+struct LightWarningsState
+{
+    bool infinite = false;
+    bool omni = false;
+};
+LightWarningsState g_lightWarnings;
 
 void warnOnce(bool& warned, const char* text, eEnvironment* env)
 {
@@ -171,8 +174,8 @@ void eEnvironment::innerDraw(eDrawContext* dc)
                 // Slot k must lie below the omni lights' slots.
                 if (k > 3 || k > g_lightSlots.omniLightIndex)
                 {
-                    warnOnce(_WarnedInfinite, "WARNING: more than 4 directional lights in hierarchy. env: ", this);
-                    ++_SkippedInfiniteLights;
+                    warnOnce(g_lightWarnings.infinite, "WARNING: more than 4 directional lights in hierarchy. env: ", this);
+                    ++g_skippedLights._SkippedInfiniteLights;
                     continue;
                 }
                 g_lightSlots.numActiveA3DLights = k + 1;
@@ -192,8 +195,8 @@ void eEnvironment::innerDraw(eDrawContext* dc)
                 }
                 else
                 {
-                    warnOnce(_WarnedOmni, "WARNING: too many omni lights in hierarchy. env: ", this);
-                    ++_SkippedOmniLights;
+                    warnOnce(g_lightWarnings.omni, "WARNING: too many omni lights in hierarchy. env: ", this);
+                    ++g_skippedLights._SkippedOmniLights;
                 }
             }
         }
@@ -219,9 +222,9 @@ void eEnvironment::innerDraw(eDrawContext* dc)
         eLight* l = lights[i];
         if (l->isInfinity())
         {
-            if (_SkippedInfiniteLights > 0)
+            if (g_skippedLights._SkippedInfiniteLights > 0)
             {
-                --_SkippedInfiniteLights;
+                --g_skippedLights._SkippedInfiniteLights;
                 continue;
             }
             const int k = --g_lightSlots.numActiveA3DLights;
@@ -230,9 +233,9 @@ void eEnvironment::innerDraw(eDrawContext* dc)
         }
         else
         {
-            if (_SkippedOmniLights > 0)
+            if (g_skippedLights._SkippedOmniLights > 0)
             {
-                --_SkippedOmniLights;
+                --g_skippedLights._SkippedOmniLights;
                 continue;
             }
             if (g_lightSlots.omniLightIndex < 3)

@@ -65,9 +65,13 @@ public:
 };
 
 // Lights skipped because no slot was free, by kind; environments account for
-// them when they give their slots back.
-extern int _SkippedInfiniteLights;
-extern int _SkippedOmniLights;
+// them when they give their slots back. They live as long as the program.
+struct SkippedLightsState
+{
+    int _SkippedInfiniteLights = 0;
+    int _SkippedOmniLights = 0;
+};
+extern SkippedLightsState g_skippedLights;
 
 extern unsigned int eEnvironment_ClassID;
 extern unsigned int eFogEnv_ClassID;

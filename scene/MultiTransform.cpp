@@ -22,7 +22,6 @@
 E_TYPE_IMPL(eMultiTransform, eGroup, 0x9032317, TYPE_CLASS, &eMultiTransform::handler, nullptr, 0)
 
 bool (*_IsWiiOrSim)() = nullptr;
-void (*eMultiTransform::_DrawBatch)(eGeoSet*, const eMatrix4*, int) = nullptr;
 
 namespace {
 
@@ -301,7 +300,7 @@ void eMultiTransform::innerDraw(eDrawContext* dc)
         if (batch == 0)
             return;
         dc->getStats()[STAT_TRIANGLES] += batch * trisPerBody;
-        (_DrawBatch ? _DrawBatch : &drawBatch)(geoSet, batchMatrices, batch);
+        drawBatch(geoSet, batchMatrices, batch);
         batch = 0;
     };
     for (int i = 0; i < instanceCount; ++i)

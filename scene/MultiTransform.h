@@ -28,10 +28,6 @@ public:
         MAX_ARCHIVED_INSTANCES = 1 << 22
     };
 
-    // Draws one batch: the mesh's instanced list with count modelview
-    // matrices (position matrices 0, 3, 6, ...). Tests record batches here.
-    static void (*_DrawBatch)(eGeoSet* geoSet, const eMatrix4* modelviews, int count);
-
     eMultiTransform();
     eMultiTransform(eMultiTransform& source, eCloner& cloner);
     ~eMultiTransform() override;

@@ -18,8 +18,7 @@ E_TYPE_IMPL(eObserver, eTransform, 0x5000, TYPE_CLASS, &eObserver::handler, null
 
 eObserver::Hooks eObserver::_Hooks;
 float eObserver::_FovMultiplier = 1.0f;
-float lastObserverTime = 0;
-float _ProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+ObserverState g_observer;
 
 // The draw context applies the observer of every frame it begins.
 void installObserverApply()
@@ -148,7 +147,7 @@ void eObserver::update(eAnimate* clock, float dt, float time, const eSRP* parent
     {
         const uint64_t t0 = timerStart();
         stepObserver(dt, time);
-        lastObserverTime = timerStop(t0);
+        g_observer.lastObserverTime = timerStop(t0);
     }
     eTransform::update(clock, dt, time, parentWorld, parentMoved);
 }
@@ -271,7 +270,7 @@ eMatrix4 eObserver::applyProjection()
             errorf("eObserver: no window to project to");
         m = _Hooks.perspProjection(fovY * _FovMultiplier, a, nearDist, farDist);
     }
-    std::memcpy(_ProjectionMatrix, m.m, sizeof(_ProjectionMatrix));
+    std::memcpy(g_observer._ProjectionMatrix, m.m, sizeof(g_observer._ProjectionMatrix));
     return m;
 }
 
@@ -353,7 +352,8 @@ int eObserver::handler(eObject* self, eMsg* msg)
         float fovRad = 0.0f;
         ePoint3 position, direction;
         if (eRefCounter* camera = static_cast<eRefMsg*>(msg)->value;
-            camera && _Hooks.cameraView(camera, fovRad, position, direction))
+            camera && camera->instanceOf(&eObserver::_TypeInfo) &&
+            _Hooks.cameraView(static_cast<eObserver*>(camera), fovRad, position, direction))
         {
             o->ortho = false;
             o->fovY = fovRad * kDegPerRad;

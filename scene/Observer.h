@@ -103,7 +103,7 @@ public:
     // projection, view and frustum planes.
     void apply(eDrawContext* dc);
     // Builds the projection, loads it into the graphics layer and keeps a
-    // copy in _ProjectionMatrix.
+    // copy in g_observer._ProjectionMatrix.
     eMatrix4 applyProjection();
     // Rebuilds the frustum and guard planes.
     void setupFrustumClipPlanes();
@@ -132,10 +132,12 @@ public:
     // What "cut_to_camera" needs of the game's camera nodes, installed by
     // their class: the vertical field of view in radians, the camera's local
     // position and the direction it looks in (towards its target when it has
-    // one). False when the object is no such camera.
+    // one). False when the observer is no such camera. A game camera is an
+    // observer; its own class lives above the scene, so the scene hands it
+    // over as the observer it knows.
     struct Hooks
     {
-        bool (*cameraView)(eRefCounter* camera, float& fovYRadians, ePoint3& position, ePoint3& direction) = nullptr;
+        bool (*cameraView)(eObserver* camera, float& fovYRadians, ePoint3& position, ePoint3& direction) = nullptr;
         // The window, owned by the application layer, which installs these
         // at start-up: its size in pixels, its aspect and the projections
         // loaded into the graphics processor (returned column-major).
@@ -153,12 +155,16 @@ public:
     static float _FovMultiplier;
 };
 
-// How long the observer's controller took in its last update (seconds), for
-// the frame's timing figures.
-extern float lastObserverTime;
-
-// The projection last built by an observer, 16 floats column by column.
-extern float _ProjectionMatrix[16];
+// What the observers leave for the rest of the frame, for the program's
+// length: how long the observer's controller took in its last update
+// (seconds, for the frame's timing figures) and the projection last built by
+// an observer, 16 floats column by column.
+struct ObserverState
+{
+    float lastObserverTime = 0.0f;
+    float _ProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+extern ObserverState g_observer;
 
 // The quaternion of a rotation about a unit axis by an angle in degrees,
 // through the engine's 16-bit angle units (truncated, saturating).

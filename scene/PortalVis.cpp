@@ -149,7 +149,7 @@ bool eScene::canSeeThrough(eBox2& out, ePortal& portal, const eBox2& window)
         to = t;
     }
 
-    const float* pm = _ProjectionMatrix;
+    const float* pm = g_observer._ProjectionMatrix;
     eBox2 box(ePoint2(1.0f, 1.0f), ePoint2(-1.0f, -1.0f)); // empty
     for (int i = 0; i < n; ++i)
     {

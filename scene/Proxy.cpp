@@ -49,7 +49,7 @@ bool isActor(eNode* n)
 // keys every actor by its script path alone).
 eRef<eRefCounter> loadActorProxy(const char* path)
 {
-    return eProxy::_Hooks.loadActor ? eProxy::_Hooks.loadActor(path) : eRef<eRefCounter>();
+    return eProxy::_Hooks.loadActor ? eRef<eRefCounter>(eProxy::_Hooks.loadActor(path)) : eRef<eRefCounter>();
 }
 
 } // namespace

@@ -53,7 +53,7 @@ public:
     struct Hooks
     {
         // An actor (or the node of its asset file) from its script path.
-        eRef<eRefCounter> (*loadActor)(const char* scriptPath) = nullptr;
+        eRef<eNode> (*loadActor)(const char* scriptPath) = nullptr;
         // The script path of an actor and whether a script is bound.
         eString (*scriptPath)(eNode* actor) = nullptr;
         bool (*hasScript)(eNode* actor) = nullptr;

@@ -8,7 +8,7 @@
 
 namespace
 {
-void mergeSound(eNode* node, eRefCounter* keys, int track)
+void mergeSound(eNode* node, eCtrlBase* keys, int track)
 {
     if (!node->instanceOf(&eSndEmiter::_TypeInfo) || !keys || !keys->instanceOf(&eSoundCtrl::_TypeInfo) || track < 0)
         return;

@@ -68,7 +68,11 @@ eQuat nativeQuat(const unsigned char* p)
 }
 
 // Each sanity report is printed once per run.
-bool g_warned[6];
+struct RtcWarningsState
+{
+    bool warned[6];
+};
+RtcWarningsState g_rtcWarnings;
 enum
 {
     W_POS_NAN,
@@ -80,9 +84,9 @@ enum
 };
 void warnOnce(int which, const char* text)
 {
-    if (g_warned[which])
+    if (g_rtcWarnings.warned[which])
         return;
-    g_warned[which] = true;
+    g_rtcWarnings.warned[which] = true;
     dcolorYellow();
     dprintf("%s", text);
     dcolorNormal();

@@ -360,7 +360,7 @@ bool eSndEmiterBox::calcParamsFor(eSoundParams* params, const eSRP* listener, Ac
     const float dOut = eObox3_pointDist(listener->position, outer);
     const float s = dIn + dOut;
     params->volume = s < 1.0f ? 0.0f : clampf(1.0f - dIn / s, 0.0f, 1.0f);
-    if (forceMonoOutput)
+    if (g_soundDevice.forceMonoOutput)
     {
         params->pan = 0.0f;
         return true;
@@ -397,7 +397,7 @@ bool eSndEmiterOmni::calcParamsFor(eSoundParams* params, const eSRP* listener, A
     const float a = D <= r1 ? 1.0f : clampf(1.0f - (D - r1) / (r2 - r1), 0.0f, 1.0f);
     if (a * _attenuation > params->volume)
         params->volume = a * _attenuation;
-    if (forceMonoOutput)
+    if (g_soundDevice.forceMonoOutput)
     {
         params->pan = 0.0f;
         return true;

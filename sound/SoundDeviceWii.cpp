@@ -14,15 +14,10 @@ eArray<eSample*> eSoundDevice::samples;
 eTranslationTable eSoundDevice::transTbl;
 
 eStreamOutput theStreamOutput;
-bool isInitialized4 = false;
-bool soundInitFinished = false;
-bool forceMonoOutput = false;
-float mVol = 1.0f;
+SoundDeviceState g_soundDevice;
 
 namespace
 {
-bool g_isSoundSystemPaused = false;
-
 // A voice the library drops is left to its holder: nothing to do.
 void dropMusicVoice(void*) {}
 
@@ -58,7 +53,7 @@ void releaseCache()
 void initGamecubeSoundLibs()
 {
     audioInit();
-    isInitialized4 = true;
+    g_soundDevice.isInitialized4 = true;
     audioLock();
     eStreamOutput& out = theStreamOutput;
     out.lastHalf = nullptr;
@@ -70,18 +65,18 @@ void initGamecubeSoundLibs()
     if (scGetSoundMode() != SC_SOUND_MODE_MONO)
     {
         audioMixSetSoundMode(1);
-        forceMonoOutput = false;
+        g_soundDevice.forceMonoOutput = false;
     }
     else
     {
         audioMixSetSoundMode(0);
-        forceMonoOutput = true;
+        g_soundDevice.forceMonoOutput = true;
     }
     audioClearAuxCallbacks();
     audioSetCompressor(true);
     audioSetMode(0);
     audioUnlock();
-    soundInitFinished = true;
+    g_soundDevice.soundInitFinished = true;
 }
 
 void eSoundDevice::initialize(void*)
@@ -92,19 +87,19 @@ void eSoundDevice::initialize(void*)
 
 void eSoundDevice::terminate()
 {
-    if (!isInitialized4)
+    if (!g_soundDevice.isInitialized4)
         return;
     releaseCache();
     eVirtualSound::forgetAllVoices();
-    soundInitFinished = false;
+    g_soundDevice.soundInitFinished = false;
     audioQuit();
     theStreamOutput.voice1 = theStreamOutput.voice2 = nullptr;
-    isInitialized4 = false;
+    g_soundDevice.isInitialized4 = false;
 }
 
 void eSoundDevice::purgeCache()
 {
-    soundInitFinished = false;
+    g_soundDevice.soundInitFinished = false;
     eVirtualSound::forgetAllVoices();
     audioQuit();
     theStreamOutput.voice1 = theStreamOutput.voice2 = nullptr;
@@ -118,21 +113,21 @@ void eSoundDevice::removeSmpls()
 
 // ---------------------------------------------------------------------------
 
-void setSoundSystemPaused(bool paused) { g_isSoundSystemPaused = paused; }
-bool isSoundSystemPaused() { return g_isSoundSystemPaused; }
+void setSoundSystemPaused(bool paused) { g_soundDevice.isSoundSystemPaused = paused; }
+bool isSoundSystemPaused() { return g_soundDevice.isSoundSystemPaused; }
 
 void pauseAll()
 {
     for (eVirtualSound* v : eVirtualSound::playedSounds)
         v->pause();
-    g_isSoundSystemPaused = true;
+    g_soundDevice.isSoundSystemPaused = true;
 }
 
 void resumeAll()
 {
     for (eVirtualSound* v : eVirtualSound::playedSounds)
         v->resume();
-    g_isSoundSystemPaused = false;
+    g_soundDevice.isSoundSystemPaused = false;
 }
 
 float linearToLogScale(float x)
@@ -144,7 +139,7 @@ float linearToLogScale(float x)
 
 void callbackAudioFrame()
 {
-    if (!soundInitFinished)
+    if (!g_soundDevice.soundInitFinished)
         return;
     audioMixUpdateSettings();
     eStreamOutput& out = theStreamOutput;

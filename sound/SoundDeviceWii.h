@@ -74,10 +74,15 @@ struct eStreamOutput
 extern eStreamOutput theStreamOutput;
 
 // The device's state between the library's set-up and its end.
-extern bool isInitialized4;     // the library is up
-extern bool soundInitFinished;  // the frame callback may run
-extern bool forceMonoOutput;    // mono sound mode: every effect at the centre
-extern float mVol;              // master factor of effect volumes (1.0)
+struct SoundDeviceState
+{
+    bool isInitialized4 = false;    // the library is up
+    bool soundInitFinished = false; // the frame callback may run
+    bool forceMonoOutput = false;   // mono sound mode: every effect at the centre
+    float mVol = 1.0f;              // master factor of effect volumes (1.0)
+    bool isSoundSystemPaused = false;
+};
+extern SoundDeviceState g_soundDevice;
 
 void setSoundSystemPaused(bool paused);
 bool isSoundSystemPaused();

@@ -29,7 +29,12 @@
 
 E_TYPE_IMPL(eTextWriterEx, Gadget, 0x3f39ac2f, TYPE_CLASS, &eTextWriterEx::handler, nullptr, 0)
 
-bool subtitlesEnabled = false;
+namespace
+{
+// Subtitles under voiced lines: off throughout the game, so a voiced text is
+// paced and finishes as usual but only its voice is heard.
+constexpr bool kSubtitlesEnabled = false;
+} // namespace
 
 eRef<eTextField> eTextWriterEx::textFields[2];
 eRef<eTextField> eTextWriterEx::rewindTextField;
@@ -602,7 +607,7 @@ void eTextWriterEx::updateLetters(float d)
         if (fields[lineIndex])
             fields[lineIndex]->setLetterColor(letterIndex, ePoint4(1.0f, 1.0f, 1.0f, a));
     }
-    if (!subtitlesEnabled && isVoiced)
+    if (!kSubtitlesEnabled && isVoiced)
         for (eTextField* f : fields)
             if (f)
                 f->setColor(kClear, -1);

@@ -23,9 +23,6 @@ class eSpeaking;
 class eTextField;
 class eTextureStorage;
 
-// Subtitles under voiced lines: off throughout the game, so a voiced text is
-// paced and finishes as usual but only its voice is heard.
-extern bool subtitlesEnabled;
 
 class eTextWriterEx : public eTagCheckerInterface, public ePostDrawCallback, public ePostUpdateCallback
 {

@@ -148,7 +148,7 @@ void eVirtualSound::setVolume(float v)
 {
     if (!acquired || !voice)
         return;
-    const float vv = v * mVol;
+    const float vv = v * g_soundDevice.mVol;
     if (std::fabs(vv - lastVolume) <= 0.001f)
         return;
     const float a = vv > 0.0001f ? -std::log(22170.0f * vv / 25273.6f) / 18.0f : 1.0f;
@@ -163,7 +163,7 @@ void eVirtualSound::setAll(float volume, float pan, float pitch)
     if (acquired && voice && pan != lastPan)
     {
         lastPan = pan;
-        audioMixSetPan(voice, forceMonoOutput ? 64 : eFloatToInt(63.0f * pan + 64.0f));
+        audioMixSetPan(voice, g_soundDevice.forceMonoOutput ? 64 : eFloatToInt(63.0f * pan + 64.0f));
     }
     if (acquired && voice && !paused && pitch != lastPitch)
     {

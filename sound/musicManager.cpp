@@ -201,9 +201,9 @@ void eMusicManager::turnOn(int mask)
 void eMusicManager::setSoundDeviceVolume(float sfx, float music)
 {
     const float k = ForceMute ? 0.0f : 1.0f;
-    mVol = sfx * k;
-    if (!eRtcFile::_AlreadyPlayedRtcName.isEmpty() && music < mVol)
-        music = mVol;
+    g_soundDevice.mVol = sfx * k;
+    if (!eRtcFile::_AlreadyPlayedRtcName.isEmpty() && music < g_soundDevice.mVol)
+        music = g_soundDevice.mVol;
     theMusicDriver.setMasterVolume(0.5f * music * k);
 }
 
@@ -251,9 +251,9 @@ void eMusicManager::scriptSetMasterMusicVolume(float v)
     setMasterMusicVolume(v);
 }
 
-void eMusicManager::setSteroMode(bool stereo) { forceMonoOutput = !stereo; }
+void eMusicManager::setSteroMode(bool stereo) { g_soundDevice.forceMonoOutput = !stereo; }
 
-bool eMusicManager::getStereoMode() const { return !forceMonoOutput; }
+bool eMusicManager::getStereoMode() const { return !g_soundDevice.forceMonoOutput; }
 
 void eMusicManager::onFocusLost()
 {

@@ -134,8 +134,8 @@ void eDisplayNickname::update(eAnimate*)
     }
     float c[4];
     for (int r = 0; r < 4; ++r)
-        c[r] = _ProjectionMatrix[r] * v[0] + _ProjectionMatrix[4 + r] * v[1] + _ProjectionMatrix[8 + r] * v[2] +
-               _ProjectionMatrix[12 + r] * v[3];
+        c[r] = g_observer._ProjectionMatrix[r] * v[0] + g_observer._ProjectionMatrix[4 + r] * v[1] + g_observer._ProjectionMatrix[8 + r] * v[2] +
+               g_observer._ProjectionMatrix[12 + r] * v[3];
     const float x = c[0], y = c[1], w = c[3];
     // Points close to the camera blend towards fixed places instead of
     // flying off as w goes to 0.

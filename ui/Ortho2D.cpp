@@ -100,7 +100,7 @@ void eOrtho2D::innerDraw(eDrawContext* dc)
 
     eGroup::innerDraw(dc);
 
-    loadProjection(_ProjectionMatrix, GFX_PERSPECTIVE);
+    loadProjection(g_observer._ProjectionMatrix, GFX_PERSPECTIVE);
     dc->dirtyTransform();
     dc->modelview.pop();
     g_drawState.currentDepthFn = GFX_LEQUAL;

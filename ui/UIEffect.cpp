@@ -8,7 +8,15 @@
 
 #include <cmath>
 
-int instanceCounterUIEffect = 0;
+namespace
+{
+// Live UI effects, counted over the program's life.
+struct UIEffectCountState
+{
+    int instanceCounterUIEffect = 0;
+};
+UIEffectCountState g_uiEffectCount;
+} // namespace
 
 namespace
 {
@@ -54,19 +62,19 @@ E_TYPE_IMPL(eUILoopEffect, eUIMultiEffect, 0x9042324, TYPE_CLASS, &eObject::hand
 
 eUIEffect::eUIEffect()
 {
-    ++instanceCounterUIEffect;
+    ++g_uiEffectCount.instanceCounterUIEffect;
 }
 
 eUIEffect::eUIEffect(eUIMultiEffect* parent)
 {
-    ++instanceCounterUIEffect;
+    ++g_uiEffectCount.instanceCounterUIEffect;
     if (parent)
         parent->addEffect(this);
 }
 
 eUIEffect::~eUIEffect()
 {
-    --instanceCounterUIEffect;
+    --g_uiEffectCount.instanceCounterUIEffect;
 }
 
 eUIEffect* eUIEffect::searchEffectByType(const eTypeInfo* type)

@@ -176,9 +176,6 @@ private:
     void syncDirections();
 };
 
-// Live UI effects.
-extern int instanceCounterUIEffect;
-
 extern unsigned int eUIEffect_ClassID;
 extern unsigned int eUIEffectWithDuration_ClassID;
 extern unsigned int eUISimpleEffect_ClassID;

@@ -13,7 +13,15 @@
 
 #include <cmath>
 
-int instanceCounterUINode = 0;
+namespace
+{
+// Live UI nodes, counted over the program's life.
+struct UINodeCountState
+{
+    int instanceCounterUINode = 0;
+};
+UINodeCountState g_uiNodeCount;
+} // namespace
 bool eUINode::_EditorSwitch = false;
 
 namespace
@@ -84,12 +92,12 @@ eUINode::eUINode()
       _scaleMod(1.0f, 1.0f), _blendMod(1.0f), _rotationModDegrees(0.0f), _parent(nullptr), _blendMaster(nullptr),
       _active(true), _selected(false), _pressed(false)
 {
-    ++instanceCounterUINode;
+    ++g_uiNodeCount.instanceCounterUINode;
 }
 
 eUINode::~eUINode()
 {
-    --instanceCounterUINode;
+    --g_uiNodeCount.instanceCounterUINode;
 }
 
 bool eUINode::postEdit()

@@ -175,7 +175,4 @@ private:
     void drawSelectArea();
 };
 
-// Live UI nodes.
-extern int instanceCounterUINode;
-
 extern unsigned int eUINode_ClassID;

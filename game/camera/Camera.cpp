@@ -26,7 +26,7 @@ namespace
 constexpr float kDefaultFovX = 1.3089969f; // 75 degrees
 
 // What an observer taking over a camera's view reads of it.
-bool cameraView(eRefCounter* o, float& fovY, ePoint3& position, ePoint3& direction)
+bool cameraView(eObserver* o, float& fovY, ePoint3& position, ePoint3& direction)
 {
     if (!o->instanceOf(&eCamera::_TypeInfo))
         return false;
@@ -79,7 +79,7 @@ void toClip(const ePoint3& p, float c[4])
         for (int r = 0; r < 4; ++r)
             v[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
     }
-    const float* pm = _ProjectionMatrix;
+    const float* pm = g_observer._ProjectionMatrix;
     for (int r = 0; r < 4; ++r)
         c[r] = pm[r] * v[0] + pm[4 + r] * v[1] + pm[8 + r] * v[2] + pm[12 + r] * v[3];
 }

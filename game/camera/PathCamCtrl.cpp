@@ -61,7 +61,14 @@ bool warnOnce(bool& said, const char* text)
     warningf("%s", text);
     return true;
 }
-bool g_saidFwd1, g_saidBkw2, g_saidFwd3, g_saidBkw4, g_saidBisect, g_saidRecursion;
+// Which of the path search's warnings were given; each is given once in the
+// program's life.
+struct PathWarningsState
+{
+    bool saidFwd1 = false, saidBkw2 = false, saidFwd3 = false, saidBkw4 = false, saidBisect = false,
+         saidRecursion = false;
+};
+PathWarningsState g_pathWarnings;
 
 // Live camera targets by handle (index + 1); a forgotten target leaves an
 // empty slot, so no handle ever resolves to a dead target.
@@ -307,22 +314,22 @@ float ePathCamCtrl::findNextOptimal(eObserver*, float dt)
     float fwdD, bwdD;
     if (tooFar)
     {
-        const float fwd = walk(1.0f, g_saidFwd1,
+        const float fwd = walk(1.0f, g_pathWarnings.saidFwd1,
                                "WARNING: (ePathCamCtrl::findNextOptimal.1) Deadlock detected in _forward_ movement. "
                                "Spline is probably degenerated. SOFT BROKEN...",
                                fwdD);
-        const float bwd = walk(-1.0f, g_saidBkw2,
+        const float bwd = walk(-1.0f, g_pathWarnings.saidBkw2,
                                "WARNING: (ePathCamCtrl::findNextOptimal.2) Deadlock detected in _backward_ movement. "
                                "Spline is probably degenerated. SOFT BROKEN...",
                                bwdD);
         return reportNextOptimal(fwdD < bwdD ? binarySearch(fwd, false) : binarySearch(bwd, true), T, opt,
                                  stepsTaken, debug);
     }
-    const float fwd = walk(1.0f, g_saidFwd3,
+    const float fwd = walk(1.0f, g_pathWarnings.saidFwd3,
                            "WARNING: (ePathCamCtrl::findNextOptimal.3) Deadlock detected in _forward_ movement. "
                            "Spline is probably degenerated. SOFT BROKEN...",
                            fwdD);
-    const float bwd = walk(-1.0f, g_saidBkw4,
+    const float bwd = walk(-1.0f, g_pathWarnings.saidBkw4,
                            "WARNING: (ePathCamCtrl::findNextOptimal.4) Deadlock detected in _backward_ movement. "
                            "Spline is probably degenerated. SOFT BROKEN...",
                            bwdD);
@@ -366,7 +373,7 @@ float ePathCamCtrl::binarySearch(float bound, bool distanceGrows)
         const float d = targetDistance(getWSPathPoint(m), T, m);
         if (d < 1e-5f)
         {
-            warnOnce(g_saidBisect,
+            warnOnce(g_pathWarnings.saidBisect,
                      "WARNING: (ePathCamCtrl::binarySearch) Deadlock detected. Spline is probably degenerated. SOFT BROKEN...");
             actPathPos = m;
             return actPathPos;
@@ -408,9 +415,9 @@ float ePathCamCtrl::findFirstOptimalInRange(eObserver* obs, float lo, float hi, 
 {
     if (_RecursionDepth > 3)
     {
-        if (!g_saidRecursion)
+        if (!g_pathWarnings.saidRecursion)
         {
-            g_saidRecursion = true;
+            g_pathWarnings.saidRecursion = true;
             warningf("ePathCamCtrl::findFirstOptimalInRange(): possible inf recursion. (%g, %g)", lo, hi);
         }
         return 0.0f;

@@ -15,8 +15,16 @@
 
 eResponseItem eSphereResponseIA::_items[eSphereResponseIA::MAX_ITEMS + 1];
 
-int num_meshes = 0, num_processTri = 0, num_processTri_Accepted = 0, num_projectionInsideTri = 0,
-    num_projectionCutsEdge = 0, num_edgeSphere = 0, num_vertexInsideSphere = 0;
+namespace
+{
+// Statistics of the sphere response, zeroed by initialize.
+struct SphereResponseStatsState
+{
+    int num_meshes = 0, num_processTri = 0, num_processTri_Accepted = 0, num_projectionInsideTri = 0,
+        num_projectionCutsEdge = 0, num_edgeSphere = 0, num_vertexInsideSphere = 0;
+};
+SphereResponseStatsState g_sphereStats;
+} // namespace
 
 namespace
 {
@@ -90,8 +98,7 @@ void eSphereResponseIA::initialize(float r, const ePoint3& c)
     _solid = 1;
     visitAll = 1;
     _itemCount = 0;
-    num_meshes = num_processTri = num_processTri_Accepted = num_projectionInsideTri = num_projectionCutsEdge =
-        num_edgeSphere = num_vertexInsideSphere = 0;
+    g_sphereStats = SphereResponseStatsState();
 }
 
 void eSphereResponseIA::storeItem()
@@ -129,7 +136,7 @@ int eSphereResponseIA::processMesh(eTriMesh* mesh)
 
 int eSphereResponseIA::isectMesh(eTriMesh* mesh)
 {
-    ++num_meshes;
+    ++g_sphereStats.num_meshes;
     _materials.setCurrentMaterial(mesh->getMaterial());
     if (!_materials.isCurrentChecked())
         return GO_ON;
@@ -146,7 +153,7 @@ int eSphereResponseIA::isectMesh(eTriMesh* mesh)
 
 int eSphereResponseIA::processTri(eTriMesh* mesh, int tri, int, int)
 {
-    ++num_processTri;
+    ++g_sphereStats.num_processTri;
     eResponseItem& item = _items[_itemCount];
     item.kind = eResponseItem::ANY;
     // Corner numbers are checked against the geo set: a damaged mesh makes
@@ -168,7 +175,7 @@ int eSphereResponseIA::processTri(eTriMesh* mesh, int tri, int, int)
         item.plane.n = -item.plane.n;
         item.plane.d = -item.plane.d;
     }
-    ++num_processTri_Accepted;
+    ++g_sphereStats.num_processTri_Accepted;
     const ePoint3& n = item.plane.n;
     const ePoint3* V = item.vertices;
     ePlane_create(item.edgePlanes[0], cross(n, unit(V[0] - V[1])), V[0]);
@@ -195,7 +202,7 @@ bool eSphereResponseIA::processResponseItem(const ePoint3& c, eResponseItem& ite
     }
     if (inside == 3)
     {
-        ++num_projectionInsideTri;
+        ++g_sphereStats.num_projectionInsideTri;
         item.kind = eResponseItem::FACE;
         item.reach = r;
         return true;
@@ -213,7 +220,7 @@ bool eSphereResponseIA::processResponseItem(const ePoint3& c, eResponseItem& ite
     for (int k = 0; k < 3; ++k)
         if ((item.vertices[k] - c).norm() < r * r)
         {
-            ++num_vertexInsideSphere;
+            ++g_sphereStats.num_vertexInsideSphere;
             item.kind = eResponseItem::VERTEX;
             ePoint3 q = item.vertices[k] - p;
             q = q - item.plane.n * (q % item.plane.n);
@@ -226,7 +233,7 @@ bool eSphereResponseIA::processResponseItem(const ePoint3& c, eResponseItem& ite
 bool eSphereResponseIA::projectionCutsEdge(eResponseItem& item, const float& s, const ePoint3& p, const ePoint3& c,
                                            int k)
 {
-    ++num_projectionCutsEdge;
+    ++g_sphereStats.num_projectionCutsEdge;
     item.kind = eResponseItem::EDGE;
     const float r = radius;
     if (r <= std::fabs(s))
@@ -250,7 +257,7 @@ bool eSphereResponseIA::projectionCutsEdge(eResponseItem& item, const float& s, 
 
 int eSphereResponseIA::edgeSphere(const ePoint3& a, const ePoint3& b, const ePoint3& c)
 {
-    ++num_edgeSphere;
+    ++g_sphereStats.num_edgeSphere;
     const ePoint3 d = b - a, f = a - c;
     const float A = d % d, B = 2.0f * (f % d), C = (f % f) - radius * radius;
     if (A == 0.0f)

@@ -110,7 +110,3 @@ private:
 
 // plane.n := normal (as given), plane.d := -(normal . point).
 void ePlane_create(ePlane& plane, const ePoint3& normal, const ePoint3& point);
-
-// Statistics of the sphere response, zeroed by initialize.
-extern int num_meshes, num_processTri, num_processTri_Accepted, num_projectionInsideTri, num_projectionCutsEdge,
-    num_edgeSphere, num_vertexInsideSphere;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-int eSplineSearchEvaluations = 0;
+SplineSearchState g_splineSearch;
 
 namespace
 {
@@ -54,14 +54,14 @@ float sphere3DDistFn(float t, const void* data, eSpline3D* c)
 void cyclicSplinePlaneIntegrateGeneric(float& t, eBezierSplineNode* node, const void* data, eSplineDistFn fn,
                                        float eps, bool cyclic, int index)
 {
-    eSplineSearchEvaluations = 0;
+    g_splineSearch.evaluations = 0;
     if (!node || index < 0 || index >= node->splines.length() || !node->splines[index])
         return;
     eSpline3D* c = node->splines[index].get();
     eSpline3D* first = node->splines[0].get();
     const float L = first ? first->length : 0.0f;
     auto f = [&](float u) {
-        ++eSplineSearchEvaluations;
+        ++g_splineSearch.evaluations;
         return fn(u, data, c);
     };
 

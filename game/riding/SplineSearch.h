@@ -17,8 +17,13 @@ float planeDistFunc(float t, const void* data, eSpline3D* curve);
 float cyclicSplinePlaneDistIntegrateDistFn(float t, const void* data, eSpline3D* curve);
 float sphere3DDistFn(float t, const void* data, eSpline3D* curve);
 
-// The number of distance evaluations of the last search (for measurements).
-extern int eSplineSearchEvaluations;
+// What the searches leave for measurements, for the program's length: the
+// number of distance evaluations of the last search.
+struct SplineSearchState
+{
+    int evaluations = 0;
+};
+extern SplineSearchState g_splineSearch;
 
 void cyclicSplinePlaneIntegrateGeneric(float& t, eBezierSplineNode* node, const void* data, eSplineDistFn fn,
                                        float eps, bool cyclic, int index);

@@ -30,13 +30,13 @@ void settleHighScores()
 }
 
 // The music manager's values while the sound layer has installed none.
-struct MusicDefaults
+struct MusicDefaultsState
 {
     bool stereo = true;
     float sfxVolume = 1.0f;
     float musicVolume = 1.0f;
 };
-MusicDefaults g_music;
+MusicDefaultsState g_music;
 } // namespace
 
 eAutosaver::MusicHooks eAutosaver::_MusicHooks = {
@@ -61,8 +61,8 @@ void eAutosaver::storeSettings()
     theGame.setPersistentFloat(PF_STEREO, _MusicHooks.getStereoMode() ? 1.0f : 0.0f);
     theGame.setPersistentFloat(PF_SFX_VOLUME, _MusicHooks.getMasterSFXVolume());
     theGame.setPersistentFloat(PF_MUSIC_VOLUME, _MusicHooks.getMasterMusicVolume());
-    theGame.setPersistentFloat(PF_X_OFFSET, float(___xofs));
-    theGame.setPersistentFloat(PF_Y_OFFSET, float(___yofs));
+    theGame.setPersistentFloat(PF_X_OFFSET, float(g_frameGlue.___xofs));
+    theGame.setPersistentFloat(PF_Y_OFFSET, float(g_frameGlue.___yofs));
 }
 
 void eAutosaver::restoreSettings()
@@ -73,8 +73,8 @@ void eAutosaver::restoreSettings()
     _MusicHooks.setMasterSFXVolume(theGame.getPersistentFloat(PF_SFX_VOLUME));
     _MusicHooks.setMasterMusicVolume(theGame.getPersistentFloat(PF_MUSIC_VOLUME));
     // Saturating: a stored value out of the int range stays at its end.
-    ___xofs = eFloatToInt(theGame.getPersistentFloat(PF_X_OFFSET));
-    ___yofs = eFloatToInt(theGame.getPersistentFloat(PF_Y_OFFSET));
+    g_frameGlue.___xofs = eFloatToInt(theGame.getPersistentFloat(PF_X_OFFSET));
+    g_frameGlue.___yofs = eFloatToInt(theGame.getPersistentFloat(PF_Y_OFFSET));
 }
 
 void eAutosaver::beginAutosave(bool canSave)

@@ -55,9 +55,9 @@
 #include <cstring>
 #include <strings.h>
 
-const char* DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
-const char* DEFAULT_POPUP_SCRIPT_NO_EXT = "ui/menu/_scripts/Popup";
-const char* DEFAULT_HERO_SCRIPT_NO_EXT = "characters/zun/scripts/Hero";
+const char* const DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
+const char* const DEFAULT_POPUP_SCRIPT_NO_EXT = "ui/menu/_scripts/Popup";
+const char* const DEFAULT_HERO_SCRIPT_NO_EXT = "characters/zun/scripts/Hero";
 const char* const eDod2Gamelet::kCharacterScripts[4] = {"Rider", "Groom", "Trainer", "Vet"};
 const char eDod2Gamelet::kCharacterLetters[4] = {'r', 'g', 't', 'v'};
 eDod2Gamelet::Hooks eDod2Gamelet::_Hooks;

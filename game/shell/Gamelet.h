@@ -322,6 +322,6 @@ public:
 };
 
 extern unsigned int eDod2Gamelet_ClassID;
-extern const char* DEFAULT_MENU_SCRIPT_NO_EXT;
-extern const char* DEFAULT_POPUP_SCRIPT_NO_EXT;
-extern const char* DEFAULT_HERO_SCRIPT_NO_EXT;
+extern const char* const DEFAULT_MENU_SCRIPT_NO_EXT;
+extern const char* const DEFAULT_POPUP_SCRIPT_NO_EXT;
+extern const char* const DEFAULT_HERO_SCRIPT_NO_EXT;

@@ -52,9 +52,15 @@ eINgTalking* talkingOrWarn(eINgTalking* handler, bool& warned, const char* kind)
     }
     return handler;
 }
-bool s_warnedQuestion = false;
-bool s_warnedExit = false;
-bool s_warnedSend = false;
+// Which node kinds have warned of a missing talking handler; each warns
+// once in the program's life.
+struct NgTalkingWarningsState
+{
+    bool question = false;
+    bool exit = false;
+    bool send = false;
+};
+NgTalkingWarningsState g_ngTalkingWarnings;
 } // namespace
 
 const eINgEnumDesc& theCompareFnEnumDesc = s_compareFn;
@@ -383,7 +389,7 @@ eINgTalking* eNgExternalSend::_Talking = nullptr;
 
 void eNgExternalSend::sendMessage()
 {
-    if (eINgTalking* t = talkingOrWarn(_Talking, s_warnedSend, "eNgExternalSend"))
+    if (eINgTalking* t = talkingOrWarn(_Talking, g_ngTalkingWarnings.send, "eNgExternalSend"))
         t->sendMessage(this);
 }
 
@@ -394,7 +400,7 @@ eStringW eNgExternalSend::formatLongDesc()
 
 void eNgExit::exit()
 {
-    if (eINgTalking* t = talkingOrWarn(eNgQuestion::_Talking, s_warnedExit, "eNgExit"))
+    if (eINgTalking* t = talkingOrWarn(eNgQuestion::_Talking, g_ngTalkingWarnings.exit, "eNgExit"))
         t->exit(this);
 }
 
@@ -418,7 +424,7 @@ void eNgQuestion::update(float)
 {
     if (!_isAsked || _isAsking)
         return;
-    eINgTalking* t = talkingOrWarn(_Talking, s_warnedQuestion, "eNgQuestion");
+    eINgTalking* t = talkingOrWarn(_Talking, g_ngTalkingWarnings.question, "eNgQuestion");
     if (!t)
     {
         _isAsked = false;

@@ -595,6 +595,9 @@ gfxLightObj gfxGetLightObj(int n);
 // The three rows of the post-transform texture matrix last loaded at id
 // (GFX_PTTEXMTX0 onwards); zeros for an id outside the post-transform memory.
 void gfxGetPostTexMtx(uint32_t id, gfxMtx34 out);
+// The three rows of the position matrix memory at id (0..61, as loaded by
+// gfxLoadPosMtx); zeros for an id outside it.
+void gfxGetPosMtx(uint32_t id, gfxMtx34 out);
 
 void gfxSetNumChans(uint32_t n); // 0, 1 or 2 (the others give black)
 // Lighting channel: colour = material * clamp(ambient + sum over the masked

@@ -759,6 +759,14 @@ void gfxGetPostTexMtx(uint32_t id, gfxMtx34 out)
             out[r][c] = inside ? g.postMem[row + r][c] : 0.0f;
 }
 
+void gfxGetPosMtx(uint32_t id, gfxMtx34 out)
+{
+    const bool inside = id <= 61;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = inside ? g.xfMem[id + r][c] : 0.0f;
+}
+
 void gfxLoadLightObj(const gfxLightObj* lt, uint32_t lightMaskBit)
 {
     GFX_CHECK_NOT_RECORDING("gfxLoadLightObj");

@@ -175,7 +175,7 @@ void Actor::reloadScript()
 {
     if (scriptPath.isEmpty())
         return;
-    setScript(static_cast<Script*>(compiledScript(scriptPath)));
+    setScript(compiledScript(scriptPath));
     flags &= ~unsigned(BEGUN);
 }
 
@@ -526,7 +526,7 @@ eRef<eNode> Actor::load(const char* path)
     OpenContextScope context(p);
     if (p.findSubString(".def") < 0 && !p.startsWith("?"))
         return eScene::loadXref(getActorFilePath(p).c_str());
-    Script* s = static_cast<Script*>(compiledScript(p));
+    Script* s = compiledScript(p);
     if (!s)
         errorf("%s: script not found.", p.c_str());
     const char* models = s->getMiscTextProp("models", nullptr);

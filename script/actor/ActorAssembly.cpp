@@ -405,8 +405,8 @@ void mergeTraverseTreeR(Actor* actor, const eAnimClip* clip, eString clipName, i
             multiInSlot(srpSlot(static_cast<eTransform*>(node)), trackCount)->children[t] = e.srpCtrl;
         if (e.floatCtrl)
             multiInSlot(floatSlot(node), trackCount)->children[t] = e.floatCtrl;
-        if (e.soundCtrl && theActorAssemblyHooks.mergeSound)
-            theActorAssemblyHooks.mergeSound(node, e.soundCtrl.get(), t);
+        if (e.soundCtrl && e.soundCtrl->instanceOf(&eCtrlBase::_TypeInfo) && theActorAssemblyHooks.mergeSound)
+            theActorAssemblyHooks.mergeSound(node, static_cast<eCtrlBase*>(e.soundCtrl.get()), t);
     }
 }
 

@@ -55,8 +55,9 @@ struct eActorAssemblyHooks
     void (*translateCharacter)(const eString& name, eString& asset, eString& prefix) = nullptr;
     // Sound emitters: the clip element's sound keys at track t, the empty
     // entries filled after merging, and the emitters named after the base
-    // and registered with the actor.
-    void (*mergeSound)(eNode* node, eRefCounter* soundCtrl, int track) = nullptr;
+    // and registered with the actor. The keys are an animation controller
+    // (the sound controller's own class lives above the script runtime).
+    void (*mergeSound)(eNode* node, eCtrlBase* soundCtrl, int track) = nullptr;
     void (*fixSound)(eNode* node, int trackCount) = nullptr;
     void (*registerEmitters)(Actor* actor, const eString& base) = nullptr;
 };

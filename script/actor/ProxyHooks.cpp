@@ -15,7 +15,7 @@ Actor* actor(eNode* n)
 void installProxyActors()
 {
     eProxy::Hooks& h = eProxy::_Hooks;
-    h.loadActor = [](const char* path) { return eRef<eRefCounter>(Actor::load(path).get()); };
+    h.loadActor = [](const char* path) { return Actor::load(path); };
     h.scriptPath = [](eNode* n) { return actor(n)->scriptPath; };
     h.clearScriptPath = [](eNode* n) { actor(n)->scriptPath = eString(); };
     h.hasScript = [](eNode* n) { return actor(n)->getScript() != nullptr; };

@@ -161,7 +161,7 @@ void StaticPool::postAddExternalFn()
         if (isActorSlot(s) && s.script)
         {
             // The factory's cache keeps the script.
-            Script* script = static_cast<Script*>(compiledScript(eString(s.script) + ".def"));
+            Script* script = compiledScript(eString(s.script) + ".def");
             ExtType* t = TypeRegistry::lookupRefType(
                 nullptr, TypeRegistry::standardizeUnixFilePath(eString(s.script)).c_str(), nullptr);
             if (!t->_script)

@@ -57,7 +57,12 @@ bool inChain(const eArray<DependencyRecord*>& chain, const DependencyRecord* r)
 bool isCompiled(const eString& path) { return theFactory.find(path, &parseActor) != nullptr; }
 
 // The compiled script, not counted (the factory keeps it).
-eRefCounter* scriptForCompiler(const eString& path) { return factoryScript(path).get(); }
+Script* compiledScriptOf(const eString& path)
+{
+    eRefCounter* s = factoryScript(path).get();
+    return s && s->instanceOf(&Script::_TypeInfo) ? static_cast<Script*>(s) : nullptr;
+}
+eRefCounter* scriptForCompiler(const eString& path) { return compiledScriptOf(path); }
 
 eRef<eRefCounter> loadActorPrototype(const char* path) { return eRef<eRefCounter>(Actor::load(path).get()); }
 
@@ -72,7 +77,7 @@ eString scriptKey(const eString& path)
 void installScriptLoading()
 {
     theExtTypeHooks.factoryScript = &scriptForCompiler;
-    theScriptCompileHooks.factoryScript = &scriptForCompiler;
+    theScriptCompileHooks.factoryScript = &compiledScriptOf;
     theScriptCompileHooks.compileMultiple = &compileMultiple;
 }
 

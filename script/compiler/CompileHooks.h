@@ -8,14 +8,14 @@
 #include "core/Array.h"
 #include "core/String.h"
 
-class eRefCounter;
+class Script;
 
 struct ScriptCompileHooks
 {
     // The compiled script of a ".def" path or an inline ("?") source, from
     // the script cache or compiled now; null when it cannot be had. Not
     // counted: the cache keeps it.
-    eRefCounter* (*factoryScript)(const eString& path) = nullptr;
+    Script* (*factoryScript)(const eString& path) = nullptr;
     // Compiles several scripts in one batch; the function given second runs
     // between the batch's two phases. masterName names the compilation in
     // error reports.
@@ -24,7 +24,7 @@ struct ScriptCompileHooks
 extern ScriptCompileHooks theScriptCompileHooks;
 
 // The installed lookup's answer, or null when none is installed.
-inline eRefCounter* compiledScript(const eString& path)
+inline Script* compiledScript(const eString& path)
 {
     return theScriptCompileHooks.factoryScript ? theScriptCompileHooks.factoryScript(path) : nullptr;
 }

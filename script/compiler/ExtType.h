@@ -93,6 +93,10 @@ public:
 // What the type model needs of the script runtime and of the native-class
 // reader, installed by them at start-up. Every hook may be left null: a
 // script's name and path then come out empty and no member list is made.
+// Scripts pass as the counted object they are: a type holds a counted
+// reference on its script (ExtType::_script), and the classes a Script
+// derives from (State, StateRecord) live above the compiler, which therefore
+// cannot turn a Script* into the eRefCounter it counts.
 struct ExtTypeHooks
 {
     // The name and the source path of a compiled Script.

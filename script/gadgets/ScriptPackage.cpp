@@ -33,7 +33,11 @@ void registerOnce(const char* name, Gadget* g)
 void registerAll() { sulRegistration(); }
 
 // Still true before the first sulRegistration of the program.
-bool g_firstCall = true;
+struct ScriptPackageState
+{
+    bool firstCall = true;
+};
+ScriptPackageState g_scriptPackage;
 } // namespace
 
 void installScriptPackage()
@@ -47,9 +51,9 @@ int sulRegistration()
     // back; a pool that holds them is left alone.
     registerOnce("key", &theKey);
     registerOnce("rnd", &theRnd);
-    if (!g_firstCall)
+    if (!g_scriptPackage.firstCall)
         return 0;
-    g_firstCall = false;
+    g_scriptPackage.firstCall = false;
     unsigned int sum = Actor_ClassID + State_ClassID + When_ClassID + Gadget_ClassID + Key_ClassID + Rnd_ClassID +
                        Anim_ClassID + Timer_ClassID + Float_ClassID + SessionFloat_ClassID + CommitableFloat_ClassID +
                        AnimDumper_ClassID + StateDumper_ClassID + MsgDumper_ClassID + PropDumper_ClassID +

@@ -144,9 +144,13 @@ namespace
 {
 // The committed values of the pool's floats where no replication keeps
 // them; they live as long as the program.
-float g_committedFloats[CommitableFloat::POOL_SIZE];
-float getCommittedDefault(int slot) { return g_committedFloats[slot]; }
-void setCommittedDefault(int slot, float v) { g_committedFloats[slot] = v; }
+struct CommittedFloatsState
+{
+    float values[CommitableFloat::POOL_SIZE];
+};
+CommittedFloatsState g_committedFloats;
+float getCommittedDefault(int slot) { return g_committedFloats.values[slot]; }
+void setCommittedDefault(int slot, float v) { g_committedFloats.values[slot] = v; }
 } // namespace
 
 float (*CommitableFloat::_GetCommitted)(int) = getCommittedDefault;

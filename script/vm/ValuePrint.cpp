@@ -19,7 +19,16 @@
 E_TYPE_IMPL(PropDumper, Gadget, 0x07EA1235, TYPE_CLASS, PropDumper::handler, nullptr, 0)
 E_TYPE_IMPL(MsgDumper, Gadget, 0x07EA1005, TYPE_CLASS, eObject::handler, nullptr, 0)
 
-bool _isLineEnded = true;
+namespace
+{
+// Whether the dump's last output ended its line; it lives as long as the
+// program.
+struct ValuePrintState
+{
+    bool _isLineEnded = true;
+};
+ValuePrintState g_valuePrint;
+} // namespace
 
 namespace
 {
@@ -155,8 +164,8 @@ void indentBy(int n)
 
 void begin()
 {
-    if (_isLineEnded)
-        _isLineEnded = false; // the colour switch: none on the host
+    if (g_valuePrint._isLineEnded)
+        g_valuePrint._isLineEnded = false; // the colour switch: none on the host
 }
 
 void end() { std::fflush(stdout); }
@@ -191,7 +200,7 @@ void printNL()
         return;
     out("\n");
     std::fflush(stdout);
-    _isLineEnded = true;
+    g_valuePrint._isLineEnded = true;
 }
 
 #define E_TRACE(body)                                                                                                  \

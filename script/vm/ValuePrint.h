@@ -44,8 +44,6 @@ void print_vw(const eStringW& s);
 void dumpProps(Gadget* g);
 void MsgDumper_notifyMessage(ScriptInstance* actor, eMsg* msg);
 
-extern bool _isLineEnded;
-
 class PropDumper : public Gadget
 {
     E_TYPE(PropDumper)

@@ -135,11 +135,11 @@ TEST_F(VideoFixture, FrameEndDrivesThePerformanceMonitor)
     EXPECT_NE(out.find("GP0:         0: number of vertices clipped by the GP\n"), std::string::npos);
     EXPECT_LT(out.find("Clipping pct:"), out.find("top_pixels_in  ="));
 
-    g_demoStatEnable = false;
+    DEMOSetStatEnable(false);
     testing::internal::CaptureStdout();
     DEMODoneRender(true);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("GP0:"), std::string::npos);
-    g_demoStatEnable = true;
+    DEMOSetStatEnable(true);
     EXPECT_EQ(currentPerfStat, 3);
 }
 

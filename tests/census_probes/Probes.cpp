@@ -10,7 +10,7 @@
 namespace
 {
 bool probeLocalPlayer(Actor*) { return true; }
-void probeDrawBatch(eGeoSet*, const eMatrix4*, int) {}
+bool probeWiiOrSim() { return true; }
 void probeConvert(eNode*) {}
 bool probeAttacking(Gadget*) { return true; }
 } // namespace
@@ -18,7 +18,7 @@ bool probeAttacking(Gadget*) { return true; }
 // A pointer-typed variable.
 static void* probeA = (Actor::_IsLocalPlayerActor = &probeLocalPlayer, nullptr);
 // A long constant.
-static const long probeB = (eMultiTransform::_DrawBatch = &probeDrawBatch, 0L);
+static const long probeB = (_IsWiiOrSim = &probeWiiOrSim, 0L);
 // Brace initialisation.
 static const bool probeC{(_ConvertNoMaterialToDiffuseTexture = &probeConvert, true)};
 // A one-line struct whose constructor assigns the slot.

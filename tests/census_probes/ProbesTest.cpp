@@ -31,7 +31,7 @@ TEST(CensusProbes, PointerTypedVariable)
 
 TEST(CensusProbes, LongConstant)
 {
-    EXPECT_TRUE(named("eMultiTransform::_DrawBatch"));
+    EXPECT_TRUE(named("_IsWiiOrSim"));
 }
 
 TEST(CensusProbes, BraceInitialisation)

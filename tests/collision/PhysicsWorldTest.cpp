@@ -63,29 +63,6 @@ eTriMesh* meshOf(const char* name, eGroup* parent, const std::vector<ePoint3>& p
     return mesh;
 }
 
-struct Joint
-{
-    int mode;
-    double mu, bounce;
-    bool b1, b2;
-};
-std::vector<Joint> g_joints;
-
-void recordJoint(const dContact& c, dxBody* b1, dxBody* b2)
-{
-    g_joints.push_back({c.surface.mode, c.surface.mu, c.surface.bounce, b1 != nullptr, b2 != nullptr});
-}
-
-struct JointScope
-{
-    JointScope()
-    {
-        g_joints.clear();
-        eOdeWorld::_ContactJointHook = &recordJoint;
-    }
-    ~JointScope() { eOdeWorld::_ContactJointHook = nullptr; }
-};
-
 dGeomID ground(float z, unsigned int material)
 {
     dGeomID g = dCreatePlane(nullptr, 0, 0, 1, z);
@@ -312,7 +289,6 @@ TEST(PhysicsWorld, ScratchOverrunIsFatal)
 TEST(ContactFilter, SurfacesBySensorTypeAndMaterial)
 {
     WorldScope w;
-    JointScope js;
     struct Case
     {
         const char* what;
@@ -332,16 +308,16 @@ TEST(ContactFilter, SurfacesBySensorTypeAndMaterial)
     };
     for (const Case& c : cases)
     {
-        g_joints.clear();
         theOdeWorld.checkCollisions();
         dGeomID floor = ground(0.0f, c.groundMaterial);
         dGeomID b = ball(0.9f, c.sensor, c.body);
         if (c.ballMaterial)
             eOdeWorld::setMaterialBits(b, c.ballMaterial);
         theOdeWorld.nearCallback(b, floor);
-        ASSERT_EQ(g_joints.size(), c.joints) << c.what;
-        for (const Joint& j : g_joints)
+        ASSERT_EQ(size_t(theOdeWorld.contactJointCount), c.joints) << c.what;
+        if (c.joints)
         {
+            const eOdeWorld::ContactJoint& j = theOdeWorld.lastContactJoint;
             EXPECT_EQ(j.mode, 0x3004) << c.what;
             EXPECT_DOUBLE_EQ(j.mu, c.mu) << c.what;
             EXPECT_DOUBLE_EQ(j.bounce, c.bounce) << c.what;
@@ -353,14 +329,13 @@ TEST(ContactFilter, SurfacesBySensorTypeAndMaterial)
 
     // Two bodies: zero friction and no bounce whatever the sensor type, and
     // the body contact is recorded.
-    g_joints.clear();
     theOdeWorld.checkCollisions();
     dGeomID a = ball(0.0f, 11, true), b = ball(1.5f, 6, true);
     theOdeWorld.nearCallback(a, b);
-    ASSERT_EQ(g_joints.size(), 1u);
-    EXPECT_EQ(g_joints[0].mu, 0.0);
-    EXPECT_EQ(g_joints[0].bounce, 0.0);
-    EXPECT_TRUE(g_joints[0].b1 && g_joints[0].b2);
+    ASSERT_EQ(theOdeWorld.contactJointCount, 1);
+    EXPECT_EQ(theOdeWorld.lastContactJoint.mu, 0.0);
+    EXPECT_EQ(theOdeWorld.lastContactJoint.bounce, 0.0);
+    EXPECT_TRUE(theOdeWorld.lastContactJoint.body1 && theOdeWorld.lastContactJoint.body2);
     EXPECT_NEAR(theOdeWorld.sensorBodyContacts[11].depth, 0.5f, 1e-6f);
     destroy({a, b});
     dJointGroupEmpty(theOdeWorld.contactGroup);
@@ -369,7 +344,6 @@ TEST(ContactFilter, SurfacesBySensorTypeAndMaterial)
 TEST(ContactFilter, RaysMakeNoJointsAndDepthsAreTracked)
 {
     WorldScope w;
-    JointScope js;
     theOdeWorld.checkCollisions();
     // A ray down through a sensor ball: recorded, no joint.
     dGeomID ray = dCreateRay(nullptr, 10.0);
@@ -378,7 +352,7 @@ TEST(ContactFilter, RaysMakeNoJointsAndDepthsAreTracked)
     eOdeWorld::setMaterialBits(ray, 0x800);
     dGeomID b = ball(0.0f, 8, false);
     theOdeWorld.nearCallback(ray, b);
-    EXPECT_TRUE(g_joints.empty());
+    EXPECT_EQ(theOdeWorld.contactJointCount, 0);
     EXPECT_EQ(theOdeWorld.sensorMaterials[3], 0x40000u);
     EXPECT_EQ(theOdeWorld.sensorMaterials[8], 0x800u);
     EXPECT_NEAR(theOdeWorld.sensorContacts[8].minDepth, 4.0f, 1e-5f);
@@ -392,7 +366,7 @@ TEST(ContactFilter, RaysMakeNoJointsAndDepthsAreTracked)
     dGeomID g1 = ground(0.0f, 0x80000), g2 = ground(-0.3f, 0x80000);
     theOdeWorld.nearCallback(s4, g1);
     theOdeWorld.nearCallback(s4, g2);
-    EXPECT_TRUE(g_joints.empty());
+    EXPECT_EQ(theOdeWorld.contactJointCount, 0);
     EXPECT_NEAR(theOdeWorld.sensorContacts[4].minDepth, 0.2f, 1e-6f);
     EXPECT_NEAR(theOdeWorld.sensorContacts[4].minDepth2, 0.5f, 1e-6f);
     EXPECT_NEAR(theOdeWorld.sensorSecondContacts[4].depth, 0.5f, 1e-6f);
@@ -408,7 +382,7 @@ TEST(ContactFilter, RaysMakeNoJointsAndDepthsAreTracked)
     theOdeWorld.nearCallback(s3, h3);
     EXPECT_NEAR(theOdeWorld.sensorContacts[3].minDepth, 0.2f, 1e-6f);
     EXPECT_NEAR(theOdeWorld.sensorContacts[3].depth, 0.3f, 1e-6f);
-    EXPECT_EQ(g_joints.size(), 3u);
+    EXPECT_EQ(theOdeWorld.contactJointCount, 3);
     destroy({s4, g1, g2, s3, h1, h2, h3});
     dJointGroupEmpty(theOdeWorld.contactGroup);
 }

@@ -5,7 +5,7 @@
 #include "engine/Census.h"
 #include "engine/Services.h"
 
-#include "collision/OdeWorld.h"
+#include "game/shell/GameApplication.h"
 #include "scene/Scene.h"
 #include "support/TestSupport.h"
 
@@ -232,16 +232,17 @@ TEST(Census, AfterRegistrationEverySlotIsInstalledOrWaiting)
 TEST(Census, NamesASlotLeftUninstalledOrAWaitingSlotInstalled)
 {
     const auto dump = eScene::_Hooks.dumpLine;
-    const auto contact = eOdeWorld::_ContactJointHook;
+    const auto debugView = eGameApplication::_Hooks.stepDebugView;
     eScene::_Hooks.dumpLine = nullptr;
-    eOdeWorld::_ContactJointHook = [](const dContact&, dxBody*, dxBody*) {};
+    eGameApplication::_Hooks.stepDebugView = [](eObserver*, int) {};
     const std::vector<std::string> problems = checkBoundaryCensus();
     eScene::_Hooks.dumpLine = dump;
-    eOdeWorld::_ContactJointHook = contact;
+    eGameApplication::_Hooks.stepDebugView = debugView;
     EXPECT_EQ(problems.size(), 2u);
     EXPECT_TRUE(joined(problems, "eScene::_Hooks.dumpLine (scene/Scene.h): not installed after registration; "
                                  "tools/DumpAction.cpp should install it"));
-    EXPECT_TRUE(joined(problems, "eOdeWorld::_ContactJointHook (collision/OdeWorld.h): listed as waiting for"));
+    EXPECT_TRUE(
+        joined(problems, "eGameApplication::_Hooks.stepDebugView (game/shell/GameApplication.h): listed as waiting for"));
     EXPECT_TRUE(checkBoundaryCensus().empty());
 }
 

@@ -199,19 +199,19 @@ TEST(ParticlePackage, RegistersOnceAndFillsTheTables)
 
     EXPECT_EQ(ePrtLookUp::sinfTbl[900], 1.0f);
     EXPECT_NEAR(ePrtLookUp::sinfTbl[1800], 0.0f, 1e-6f);
-    std::vector<int> first(perlin::p, perlin::p + 4);
+    std::vector<int> first(perlin::g_perlin.p, perlin::g_perlin.p + 4);
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3}));
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_EQ(perlin::p[4 + i], perlin::p[i]);
-        EXPECT_EQ(perlin::g1[4 + i], perlin::g1[i]);
+        EXPECT_EQ(perlin::g_perlin.p[4 + i], perlin::g_perlin.p[i]);
+        EXPECT_EQ(perlin::g_perlin.g1[4 + i], perlin::g_perlin.g1[i]);
     }
     for (int i = 0; i < 10; ++i)
     {
-        EXPECT_NEAR(std::hypot(perlin::g2[i][0], perlin::g2[i][1]), 1.0f, 1e-6f);
-        EXPECT_NEAR(std::sqrt(perlin::g3[i][0] * perlin::g3[i][0] + perlin::g3[i][1] * perlin::g3[i][1] +
-                              perlin::g3[i][2] * perlin::g3[i][2]),
+        EXPECT_NEAR(std::hypot(perlin::g_perlin.g2[i][0], perlin::g_perlin.g2[i][1]), 1.0f, 1e-6f);
+        EXPECT_NEAR(std::sqrt(perlin::g_perlin.g3[i][0] * perlin::g_perlin.g3[i][0] + perlin::g_perlin.g3[i][1] * perlin::g_perlin.g3[i][1] +
+                              perlin::g_perlin.g3[i][2] * perlin::g_perlin.g3[i][2]),
                     1.0f, 1e-6f);
     }
     // The particle asset file type, which the UI package registers beside

@@ -72,8 +72,8 @@ struct LightFixture : ::testing::Test
         EXPECT_EQ(g_lightSlots.numActiveA3DLights, 0);
         EXPECT_EQ(g_lightSlots.omniLightIndex, 3);
         EXPECT_EQ(g_lightSlots.lightMask, 0);
-        EXPECT_EQ(_SkippedInfiniteLights, 0);
-        EXPECT_EQ(_SkippedOmniLights, 0);
+        EXPECT_EQ(g_skippedLights._SkippedInfiniteLights, 0);
+        EXPECT_EQ(g_skippedLights._SkippedOmniLights, 0);
     }
 };
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/Matrix.h"
 #include "core/Msg.h"
 #include "core/String2.h"
+#include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "scene/GeoSet.h"
 #include "scene/MultiTransform.h"
@@ -17,13 +18,52 @@
 
 namespace {
 
-std::vector<int> g_batches;
-std::vector<eMatrix4> g_matrices;
+// The batches go to the graphics layer's position matrices 0, 3, 6, ...: a
+// draw is seen in what it left there.
+constexpr int kSlots = eMultiTransform::INSTANCES_PER_BATCH;
+constexpr float kMark = 99.0f;
 
-void recordBatch(eGeoSet*, const eMatrix4* m, int count)
+// Slots 10 to 12 share their memory with the texture matrices that the
+// grass's texture generation loads: a draw always writes them.
+bool texGenSlot(int j)
 {
-    g_batches.push_back(count);
-    g_matrices.insert(g_matrices.end(), m, m + count);
+    return j >= 10 && j <= 12;
+}
+
+uint32_t slotId(int j)
+{
+    return uint32_t(GFX_PNMTX0 + 3 * j);
+}
+
+// The modelview that batch slot j holds, back in the engine's column order.
+eMatrix4 slot(int j)
+{
+    gfxMtx34 rows;
+    gfxGetPosMtx(slotId(j), rows);
+    eMatrix4 m = eMatrix4::identityMatrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.m[4 * c + r] = rows[r][c];
+    return m;
+}
+
+// Every batch slot holds a marker, so the slots a draw leaves alone show.
+void markSlots()
+{
+    gfxMtx34 mark;
+    for (auto& row : mark)
+        for (float& v : row)
+            v = kMark;
+    for (int j = 0; j < kSlots; ++j)
+        gfxLoadPosMtx(mark, slotId(j));
+}
+
+int slotsWritten()
+{
+    int n = 0;
+    for (int j = 0; j < kSlots; ++j)
+        n += !texGenSlot(j) && slot(j).m[0] != kMark;
+    return n;
 }
 
 eMatrix4 placed(float x, float y, float z)
@@ -42,9 +82,7 @@ struct Grass : ::testing::Test
 
     void SetUp() override
     {
-        g_batches.clear();
-        g_matrices.clear();
-        eMultiTransform::_DrawBatch = &recordBatch;
+        markSlots();
         eTriMesh* mesh = new eRecordedMesh("tuft", grass, nullptr);
         eGeoSet* g = new eGeoSet();
         g->beginEdit(eGeoSet::HAS_POINTS);
@@ -53,11 +91,7 @@ struct Grass : ::testing::Test
         dc.modelview.loadIdentity();
         dc.cullState = CULL_INSIDE;
     }
-    void TearDown() override
-    {
-        eMultiTransform::_DrawBatch = nullptr;
-        _IsWiiOrSim = nullptr;
-    }
+    void TearDown() override { _IsWiiOrSim = nullptr; }
     // Instance i at depth depths[i].
     void place(const std::vector<float>& depths)
     {
@@ -71,16 +105,26 @@ struct Grass : ::testing::Test
 
 TEST_F(Grass, VisibleInstancesGoInBatchesOfTwenty)
 {
-    place(std::vector<float>(45, 10.0f));
+    // Instance i two units right of instance i - 1.
+    grass->setMatrixCount(45);
+    for (int i = 0; i < 45; ++i)
+        grass->setMatrix(i, placed(2.0f * float(i), 0.0f, -10.0f));
     grass->innerDraw(&dc);
-    EXPECT_EQ(g_batches, (std::vector<int>{20, 20, 5}));
+    // Batches 0-19, 20-39 and 40-44: the last one overwrote slots 0 to 4 only.
+    for (int j = 0; j < kSlots; ++j)
+    {
+        if (!texGenSlot(j))
+        {
+            EXPECT_EQ(slot(j).m[12], 2.0f * float(j < 5 ? 40 + j : 20 + j)) << j;
+        }
+    }
     EXPECT_EQ(dc.statBlocks[eMultiTransform::GRASS_STAT_BLOCK][1], 45);
 
     // Two children, or no instances: nothing at all.
-    g_batches.clear();
+    markSlots();
     new eGroup(eString("second"), grass);
     grass->innerDraw(&dc);
-    EXPECT_TRUE(g_batches.empty());
+    EXPECT_EQ(slotsWritten(), 0);
 }
 
 TEST_F(Grass, HeightShrinksOverTheFarBandAndSwayOffKeepsTheRows)
@@ -93,27 +137,29 @@ TEST_F(Grass, HeightShrinksOverTheFarBandAndSwayOffKeepsTheRows)
     place({94.0f});
     dc.modelview.translate(ePoint3(0.0f, 0.0f, -1.0f));
     grass->innerDraw(&dc);
+    EXPECT_EQ(slotsWritten(), 1);
+    EXPECT_FLOAT_EQ(slot(0).m[10], 0.5f);
+
+    // 120 is the band's end: only 70 and 110 are drawn.
+    markSlots();
     dc.modelview.loadIdentity();
     place({70.0f, 110.0f, 120.0f, 130.0f});
     eMatrix4 leaning = placed(0.0f, 0.0f, -70.0f);
     leaning.m[8] = 0.25f, leaning.m[9] = -0.5f;
     grass->setMatrix(0, leaning);
     grass->innerDraw(&dc);
-
-    ASSERT_EQ(g_matrices.size(), 3u);
-    EXPECT_FLOAT_EQ(g_matrices[0].m[10], 0.5f);
-    EXPECT_FLOAT_EQ(g_matrices[1].m[10], 1.0f);
-    EXPECT_NEAR(g_matrices[2].m[10], 0.08f, 1e-6f);
-    EXPECT_FLOAT_EQ(g_matrices[1].m[8], 0.25f);
-    EXPECT_FLOAT_EQ(g_matrices[1].m[9], -0.5f);
+    EXPECT_EQ(slotsWritten(), 2);
+    EXPECT_FLOAT_EQ(slot(0).m[10], 1.0f);
+    EXPECT_NEAR(slot(1).m[10], 0.08f, 1e-6f);
+    EXPECT_FLOAT_EQ(slot(0).m[8], 0.25f);
+    EXPECT_FLOAT_EQ(slot(0).m[9], -0.5f);
 
     // With elasticity the wind writes those two elements.
-    g_matrices.clear();
     grass->setElasticity(1.0f);
     dc.texAnimTime = 17.0f;
     grass->innerDraw(&dc);
-    EXPECT_NE(g_matrices[0].m[8], 0.25f);
-    EXPECT_NE(g_matrices[0].m[9], -0.5f);
+    EXPECT_NE(slot(0).m[8], 0.25f);
+    EXPECT_NE(slot(0).m[9], -0.5f);
 }
 
 TEST_F(Grass, InstancesOutsideTheFrustumAreSkipped)
@@ -127,7 +173,8 @@ TEST_F(Grass, InstancesOutsideTheFrustumAreSkipped)
     grass->setMatrix(0, placed(5.0f, 0.0f, -10.0f));
     grass->setMatrix(1, placed(-500.0f, 0.0f, -10.0f));
     grass->innerDraw(&dc);
-    EXPECT_EQ(g_batches, (std::vector<int>{1}));
+    EXPECT_EQ(slotsWritten(), 1);
+    EXPECT_GT(slot(0).m[12], 0.0f);
 }
 
 TEST_F(Grass, MatrixCountKeepsRecordsAndArchiveAndCopiesKeepThem)

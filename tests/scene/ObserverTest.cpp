@@ -65,7 +65,7 @@ eRef<eObserver> roundTrip(eObserver* o, int version)
 // The normalised device coordinates of a camera-space point.
 ePoint2 project(const ePoint3& v)
 {
-    const float* m = _ProjectionMatrix;
+    const float* m = g_observer._ProjectionMatrix;
     const float x = m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12];
     const float y = m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13];
     const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];

@@ -52,7 +52,7 @@ struct Proxies : ::testing::Test
         // Actors come from their script paths; here, a pivot per load.
         eProxy::_Hooks.loadActor = [](const char*) {
             ++g_actorLoads;
-            return eRef<eRefCounter>(new ePivot());
+            return eRef<eNode>(new ePivot());
         };
         root = makeTempDir("proxydisc");
         makeFolders(root + "/media");

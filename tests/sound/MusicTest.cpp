@@ -351,7 +351,7 @@ protected:
         eScene::currentScene = previous;
         scene = nullptr;
         theMiscINI.free();
-        mVol = 1.0f;
+        g_soundDevice.mVol = 1.0f;
         Music::TearDown();
     }
     // One animation frame of the scene, then the manager's step.
@@ -437,7 +437,7 @@ TEST_F(MusicManager, ForcedMuteAndTheCutSceneFloor)
     for (int i = 0; i < 20; ++i)
         frame();
     m.setMasterSFXVolume(1.0f);
-    EXPECT_EQ(mVol, 0.0f);
+    EXPECT_EQ(g_soundDevice.mVol, 0.0f);
     EXPECT_EQ(theMusicDriver.masterVolume, 0.0f);
     EXPECT_EQ(musicInput(), -960);
 
@@ -445,7 +445,7 @@ TEST_F(MusicManager, ForcedMuteAndTheCutSceneFloor)
     eRtcFile::_AlreadyPlayedRtcName = "intro";
     m.setMasterSFXVolume(0.8f);
     m.setMasterMusicVolume(0.0f);
-    EXPECT_FLOAT_EQ(mVol, 0.8f);
+    EXPECT_FLOAT_EQ(g_soundDevice.mVol, 0.8f);
     EXPECT_FLOAT_EQ(theMusicDriver.masterVolume, 0.4f);
     eRtcFile::_AlreadyPlayedRtcName = eString();
     m.setMasterMusicVolume(0.0f);

@@ -54,8 +54,8 @@ protected:
         initLoadingSema();
         eFS::shutdown();
         eSoundDevice::initialize(nullptr);
-        forceMonoOutput = false;
-        mVol = 1.0f;
+        g_soundDevice.forceMonoOutput = false;
+        g_soundDevice.mVol = 1.0f;
     }
     void TearDown() override
     {
@@ -63,7 +63,7 @@ protected:
         eSoundDevice::removeSmpls();
         eSoundDevice::terminate();
         eSoundDevice::isNoSound = true;
-        forceMonoOutput = false;
+        g_soundDevice.forceMonoOutput = false;
         eFS::shutdown();
     }
     void put(const std::string& path, const std::vector<unsigned char>& bytes)
@@ -149,12 +149,12 @@ TEST_F(Sound, VolumeLawPanAndMonoSendTheirLevels)
         EXPECT_EQ(channelOf(s.get()).input, row.input) << row.v;
         EXPECT_EQ(channelOf(s.get()).fader, -40);
     }
-    // A change of 0.001 or less sends nothing; mVol scales.
+    // A change of 0.001 or less sends nothing; g_soundDevice.mVol scales.
     s->voice->lastVolume = -1.0f;
     s->voice->setVolume(1.0f);
     s->voice->setVolume(0.9995f);
     EXPECT_EQ(channelOf(s.get()).input, -26);
-    mVol = 0.5f;
+    g_soundDevice.mVol = 0.5f;
     s->voice->setVolume(1.0f);
     EXPECT_EQ(channelOf(s.get()).input, -61);
 
@@ -163,7 +163,7 @@ TEST_F(Sound, VolumeLawPanAndMonoSendTheirLevels)
         s->voice->setAll(1.0f, pan, 1.0f);
         EXPECT_EQ(channelOf(s.get()).pan, sent) << pan;
     }
-    forceMonoOutput = true;
+    g_soundDevice.forceMonoOutput = true;
     s->voice->setAll(1.0f, -0.75f, 1.0f);
     EXPECT_EQ(channelOf(s.get()).pan, 64);
 }
@@ -703,7 +703,7 @@ TEST_F(Sound, OmniAndBoxRulesFollowTheListener)
     EXPECT_TRUE(box->calcParamsFor(&p, &l, nullptr));
     EXPECT_NEAR(p.volume, 2.0f / 3.0f, 1e-6);
     EXPECT_NE(p.pan, 0.0f);
-    forceMonoOutput = true;
+    g_soundDevice.forceMonoOutput = true;
     EXPECT_TRUE(box->calcParamsFor(&p, &l, nullptr));
     EXPECT_EQ(p.pan, 0.0f);
     l = at(600.0f);

@@ -448,7 +448,7 @@ TEST(RidingMotion, SplineSearches)
     cyclicSplinePlaneIntegrateGeneric(
         t, node.get(), nullptr, [](float, const void*, eSpline3D*) { return 1.0f; }, 1e-6f, true, 0);
     EXPECT_EQ(t, 0.25f);
-    EXPECT_EQ(eSplineSearchEvaluations, 202);
+    EXPECT_EQ(g_splineSearch.evaluations, 202);
     // From an obstacle's parameter the sphere of 3000 is found behind it.
     t = 0.6f;
     cyclicSplineSphere3DIntegrate(t, node.get(), ePoint3(0.0f, -6000.0f, 0.0f), 3000.0f, 1e-6f, false, 0);

@@ -23,7 +23,7 @@ class Autosave : public SaveFolder
 {
 protected:
     eAutosaver::MusicHooks savedHooks = eAutosaver::_MusicHooks;
-    int savedX = ___xofs, savedY = ___yofs;
+    int savedX = g_frameGlue.___xofs, savedY = g_frameGlue.___yofs;
     unsigned char savedRumble = eVibrate::_isVibrationEnabled;
 
     void SetUp() override
@@ -42,8 +42,8 @@ protected:
     void TearDown() override
     {
         eAutosaver::_MusicHooks = savedHooks;
-        ___xofs = savedX;
-        ___yofs = savedY;
+        g_frameGlue.___xofs = savedX;
+        g_frameGlue.___yofs = savedY;
         eVibrate::_isVibrationEnabled = savedRumble;
         theAutosaver.lastSaveOK = true;
         SaveFolder::TearDown();
@@ -74,8 +74,8 @@ TEST_F(Autosave, OptionsTravelWithTheSaveAndComeBackWithALoad)
     Music::music = 0.5f;
     Music::sfx = 0.25f;
     Music::stereo = false;
-    ___xofs = -3;
-    ___yofs = 7;
+    g_frameGlue.___xofs = -3;
+    g_frameGlue.___yofs = 7;
     theGame.setPersistentFloat(40, 12.0f);
     theGame.setDirtyFlag();
     const std::string out = printedBy([] {
@@ -98,7 +98,7 @@ TEST_F(Autosave, OptionsTravelWithTheSaveAndComeBackWithALoad)
     // Another run: the options as they were, until the slot loads.
     Music::music = 1.0f;
     Music::stereo = true;
-    ___xofs = ___yofs = 0;
+    g_frameGlue.___xofs = g_frameGlue.___yofs = 0;
     printedBy([] { theGame.newGame(); });
     freshDevice();
     bool loaded = false;
@@ -108,8 +108,8 @@ TEST_F(Autosave, OptionsTravelWithTheSaveAndComeBackWithALoad)
     EXPECT_EQ(Music::music, 0.5f);
     EXPECT_EQ(Music::sfx, 0.25f);
     EXPECT_FALSE(Music::stereo); // a stored 0 selects mono
-    EXPECT_EQ(___xofs, -3);
-    EXPECT_EQ(___yofs, 7);
+    EXPECT_EQ(g_frameGlue.___xofs, -3);
+    EXPECT_EQ(g_frameGlue.___yofs, 7);
 }
 
 TEST_F(Autosave, AFailedWriteKeepsThePreviousSaveAndIsReported)
