@@ -53,9 +53,9 @@ int ePadLookAtCtrl::handler(eObject* self, eMsg* msg)
             e->enumAutoIProp3("secondAxis", E_OFFSETOF(ePadLookAtCtrl, secondAxis), 1);
             // Sent to the hero actor by the objects of interest: listeners,
             // so that they reach this gadget with their object.
-            e->enumListener3("lookAtMePlease", &ePadLookAtCtrl::handler, nullptr);
-            e->enumListener3("lookAtMe", &ePadLookAtCtrl::handler, nullptr);
-            e->enumListener3("stopLooking", &ePadLookAtCtrl::handler, nullptr);
+            e->enumListener3("lookAtMePlease", &ePadLookAtCtrl::handler, &eLookAtMeZun::_TypeInfo);
+            e->enumListener3("lookAtMe", &ePadLookAtCtrl::handler, &eLookAtMeZun::_TypeInfo);
+            e->enumListener3("stopLooking", &ePadLookAtCtrl::handler, &eLookAtMeZun::_TypeInfo);
         }
         return eLookAtCtrl::handler(self, msg);
     }

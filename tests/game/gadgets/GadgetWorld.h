@@ -39,7 +39,7 @@ bool same(const eQuat& a, const eQuat& b)
 }
 
 // The angle between two rotations in degrees (either sign of a quaternion).
-float degreesBetween(const eQuat& a, const eQuat& b)
+[[maybe_unused]] float degreesBetween(const eQuat& a, const eQuat& b)
 {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
     d = d > 1.0f ? 1.0f : d;
