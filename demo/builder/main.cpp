@@ -43,6 +43,7 @@
 #include "levels/RidingFollow.h"
 #include "levels/RidingLookout.h"
 #include "levels/RidingProps.h"
+#include "levels/LookAt.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
 #include "levels/Trails.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     buildRidingCameraLevel(disc);
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
+    buildLookAtLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildMeadowLevel(disc);
