@@ -4,6 +4,7 @@
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/Property.h"
+#include "game/gadgets/LookAtCtrl.h"
 #include "game/physics/BasePhysics.h"
 #include "render/DrawContext.h"
 #include "scene/Transform.h"
@@ -30,9 +31,7 @@ int eGiraffeNeck::handler(eObject* self, eMsg* msg)
 
 void eGiraffeNeck::unhookOperation()
 {
-    if (_opCache)
-        _opCache->removeXformOp(this, _neckName, actor);
-    _opCache = nullptr;
+    lookAtUnhook(_opCache, this, _neckName, actor);
 }
 
 void eGiraffeNeck::begin(Actor* a, State* s)
@@ -41,29 +40,16 @@ void eGiraffeNeck::begin(Actor* a, State* s)
     unhookOperation();
     _posCtrl = nullptr;
     _neckName = s ? s->getStringProp(this, "neckName", eString("Dummy01")) : eString("Dummy01");
-    eNode* found = a ? findNode(a, _neckName) : nullptr;
-    _neck = nullptr;
-    if (found && found->instanceOf(&eTransform::_TypeInfo))
-    {
-        if (found == static_cast<eNode*>(a))
-            error("cyclic eRef...");
-        eTransform* neck = static_cast<eTransform*>(found);
-        eExtraPosMultiCtrl* c = new eExtraPosMultiCtrl();
-        c->inner = neck->getSRPCtrl();
-        c->scaleMode = false;
-        c->offset = ePoint3(0.0f);
-        c->refTransform = neck->getParentTransform();
-        neck->srpCtrl = c;
-        _posCtrl = c;
-        _neck = neck;
-    }
-    else if (a && a->modelCache)
-    {
-        a->modelCache->attachXformOp(this, _neckName, a);
-        _opCache = a->modelCache;
-    }
-    else
-        error("no bone named: '%s'", _neckName.c_str());
+    _neck = lookAtFindBone(this, a, _neckName, "cyclic eRef...", this, _opCache);
+    if (!_neck)
+        return;
+    eExtraPosMultiCtrl* c = new eExtraPosMultiCtrl();
+    c->inner = _neck->getSRPCtrl();
+    c->scaleMode = false;
+    c->offset = ePoint3(0.0f);
+    c->refTransform = _neck->getParentTransform();
+    _neck->srpCtrl = c;
+    _posCtrl = c;
 }
 
 void eGiraffeNeck::end(Actor* a, State* s)

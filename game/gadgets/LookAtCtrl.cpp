@@ -86,6 +86,33 @@ int eLookAtCtrl::handler(eObject* self, eMsg* msg)
     return eObject::handler(self, msg);
 }
 
+eTransform* lookAtFindBone(Gadget* g, Actor* a, const eString& name, const char* cycleText, eXformOp* op,
+                           eRef<eModelCache>& opCache)
+{
+    eNode* found = a ? findNode(a, name) : nullptr;
+    if (found && found->instanceOf(&eTransform::_TypeInfo))
+    {
+        if (found == static_cast<eNode*>(a))
+            g->error("%s", cycleText);
+        return static_cast<eTransform*>(found);
+    }
+    if (a && a->modelCache)
+    {
+        a->modelCache->attachXformOp(op, name, a);
+        opCache = a->modelCache;
+        return nullptr;
+    }
+    g->error("no bone named: '%s'", name.c_str());
+    return nullptr;
+}
+
+void lookAtUnhook(eRef<eModelCache>& opCache, eXformOp* op, const eString& name, Actor* a)
+{
+    if (opCache)
+        opCache->removeXformOp(op, name, a);
+    opCache = nullptr;
+}
+
 void eLookAtCtrl::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
@@ -93,58 +120,44 @@ void eLookAtCtrl::begin(Actor* a, State* s)
     _rotCtrl = nullptr;
     _neckBone = nullptr;
     _boneName = s ? s->getStringProp(this, "boneName", eString("Dummy01")) : eString("Dummy01");
-    eNode* found = a ? findNode(a, _boneName) : nullptr;
-    if (found && found->instanceOf(&eTransform::_TypeInfo))
+    eTransform* bone = lookAtFindBone(this, a, _boneName, "_neckBone==getActor(): cylcle eRef.", this, _opCache);
+    if (!bone)
+        return;
+    eExtraRotMultiCtrl* c = new eExtraRotMultiCtrl();
+    eCtrl<eSRP>* old = bone->getSRPCtrl();
+    if (old && old->instanceOf(&eExtraRotMultiCtrl::_TypeInfo))
     {
-        eTransform* bone = static_cast<eTransform*>(found);
-        if (found == static_cast<eNode*>(a))
-            error("_neckBone==getActor(): cylcle eRef.");
-        eExtraRotMultiCtrl* c = new eExtraRotMultiCtrl();
-        eCtrl<eSRP>* old = bone->getSRPCtrl();
-        if (old && old->instanceOf(&eExtraRotMultiCtrl::_TypeInfo))
-        {
-            // A second look-at gadget on one bone replaces the first one's
-            // wrapper instead of stacking on it, and keeps the pose that
-            // wrapper turned about (the bone's own when it had no
-            // animation).
-            eExtraRotMultiCtrl* first = static_cast<eExtraRotMultiCtrl*>(old);
-            c->inner = first->inner;
-            c->baseSRP = first->inner ? eSRP(eCtorIDENTITY) : first->baseSRP;
-        }
-        else if (old)
-        {
-            c->inner = old;
-            c->baseSRP = eSRP(eCtorIDENTITY);
-        }
-        else
-            c->baseSRP = bone->localSRP;
-        c->extraRot = c->currentRot = eQuat::identityQuat;
-        c->interpolationFactor = 0.2f;
-        _rotCtrl = c;
-        bone->srpCtrl = c;
-        c->zun3 = zun3;
-        if (applyInWorld)
-        {
-            c->applyInWorld = true;
-            c->parent = bone->getParentTransform();
-        }
-        c->postRotate = pitchPostRotated;
-        _neckBone = bone;
+        // A second look-at gadget on one bone replaces the first one's
+        // wrapper instead of stacking on it, and keeps the pose that wrapper
+        // turned about (the bone's own when it had no animation).
+        eExtraRotMultiCtrl* first = static_cast<eExtraRotMultiCtrl*>(old);
+        c->inner = first->inner;
+        c->baseSRP = first->inner ? eSRP(eCtorIDENTITY) : first->baseSRP;
     }
-    else if (a && a->modelCache)
+    else if (old)
     {
-        a->modelCache->attachXformOp(this, _boneName, a);
-        _opCache = a->modelCache;
+        c->inner = old;
+        c->baseSRP = eSRP(eCtorIDENTITY);
     }
     else
-        error("no bone named: '%s'", _boneName.c_str());
+        c->baseSRP = bone->localSRP;
+    c->extraRot = c->currentRot = eQuat::identityQuat;
+    c->interpolationFactor = 0.2f;
+    _rotCtrl = c;
+    bone->srpCtrl = c;
+    c->zun3 = zun3;
+    if (applyInWorld)
+    {
+        c->applyInWorld = true;
+        c->parent = bone->getParentTransform();
+    }
+    c->postRotate = pitchPostRotated;
+    _neckBone = bone;
 }
 
 void eLookAtCtrl::unhookOperation()
 {
-    if (_opCache)
-        _opCache->removeXformOp(this, _boneName, actor);
-    _opCache = nullptr;
+    lookAtUnhook(_opCache, this, _boneName, actor);
 }
 
 void eLookAtCtrl::end(Actor* a, State* s)

@@ -75,6 +75,15 @@ private:
 };
 
 // Helpers the look-at gadgets share.
+// The transform node named name in the actor's subtree (stopping with
+// cycleText when that is the actor itself); failing that, op is hooked into
+// the actor's model cache on the model transform of that name (opCache
+// keeps the cache) and null comes back; failing that, the gadget stops with
+// "no bone named".
+eTransform* lookAtFindBone(Gadget* g, Actor* a, const eString& name, const char* cycleText, eXformOp* op,
+                           eRef<eModelCache>& opCache);
+// Unhooks op from the cache it was hooked into, if any.
+void lookAtUnhook(eRef<eModelCache>& opCache, eXformOp* op, const eString& name, Actor* a);
 // The unit axis of an axis index (0 x, 1 y, 2 z); any other index is y.
 ePoint3 lookAtAxis(int axis);
 // The rotation by units (read as unsigned 16 bits, halved) about a unit axis.

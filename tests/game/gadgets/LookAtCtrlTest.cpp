@@ -5,7 +5,9 @@
 
 #include "anim/ExtraRotMultiCtrl.h"
 #include "core/MathUtil.h"
+#include "game/gadgets/GiraffeNeck.h"
 #include "game/gadgets/LookAtCtrl.h"
+#include "game/physics/BasePhysics.h"
 #include "render/DrawContext.h"
 #include "script/models/Model.h"
 #include "script/models/ModelCache.h"
@@ -172,4 +174,41 @@ TEST(LookAtCtrl, ModelTransformOperationIsUnhookedAtEnd)
     EXPECT_NEAR(cache->xformMatrices[1].m[0], 1.0f, 1e-6f);
     w.actor->modelCache = nullptr;
     cache->release();
+}
+
+// The neck above water, through the character physics' hook: the neck node
+// rises by the depth of its parent below the water's top and goes back down out of the water; a neck reached as a model
+// transform is raised in the drawn matrix instead. End gives the node its
+// controller back.
+TEST(GiraffeNeck, LiftsTheNeckAboveWater)
+{
+    GadgetWorld w("  gadget eGiraffeNeck swan\n  prop swan.neckName = \"neck\"\n");
+    eGiraffeNeck* g = w.gadget<eGiraffeNeck>();
+    ASSERT_TRUE(g && g->_posCtrl);
+    ASSERT_TRUE(eBasePhysics::_Hooks.neckSetWaterTop);
+    w.frames(1);
+    const float dry = w.neck->worldSRP.position.z;
+    eBasePhysics::_Hooks.neckSetWaterTop(g, 30.0f, true);
+    w.frames(1);
+    EXPECT_NEAR(w.neck->worldSRP.position.z, dry + 30.0f, 1e-4f);
+    eBasePhysics::_Hooks.neckSetWaterTop(g, -30.0f, true); // the water below: no lift
+    w.frames(1);
+    EXPECT_NEAR(w.neck->worldSRP.position.z, dry, 1e-4f);
+    g->end(w.actor, w.compiled->script.get());
+    EXPECT_EQ(w.neck->getSRPCtrl(), nullptr);
+    w.begun = false;
+
+    eRef<eGiraffeNeck> op = new eGiraffeNeck();
+    eDrawContext dc;
+    dc.modelview.loadIdentity();
+    eDrawContext* saved = eDrawContext::_Current;
+    eDrawContext::_Current = &dc;
+    op->setWaterTop(50.0f, true);
+    eMatrix4 m = eMatrix4::identityMatrix;
+    m.m[14] = 20.0f;
+    op->apply(m);
+    EXPECT_EQ(m.m[14], 50.0f);
+    op->apply(m);
+    EXPECT_EQ(m.m[14], 50.0f) << "above the water: left alone";
+    eDrawContext::_Current = saved;
 }
