@@ -177,9 +177,9 @@ TEST(LookAtCtrl, ModelTransformOperationIsUnhookedAtEnd)
 }
 
 // The neck above water, through the character physics' hook: the neck node
-// rises by the depth of its parent below the water's top and goes back down out of the water; a neck reached as a model
-// transform is raised in the drawn matrix instead. End gives the node its
-// controller back.
+// rises by the depth of its parent below the water's top and goes back down
+// out of the water; a neck reached as a model transform is raised in the
+// drawn matrix instead. End gives the node its controller back.
 TEST(GiraffeNeck, LiftsTheNeckAboveWater)
 {
     GadgetWorld w("  gadget eGiraffeNeck swan\n  prop swan.neckName = \"neck\"\n");
