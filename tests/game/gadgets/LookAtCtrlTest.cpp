@@ -212,3 +212,39 @@ TEST(GiraffeNeck, LiftsTheNeckAboveWater)
     EXPECT_EQ(m.m[14], 50.0f) << "above the water: left alone";
     eDrawContext::_Current = saved;
 }
+
+// Scripts and archives name these classes: each is in the registry under
+// its name and id, below its parent, and its factory makes one.
+TEST(LookAtCtrl, ClassesAreRegistered)
+{
+    struct Row
+    {
+        const char* name;
+        unsigned int id;
+        const char* parent;
+    };
+    const Row rows[] = {
+        {"eLookAtCtrl", 0x3c1a9205, "Gadget"},          {"eNeckCtrl", 0x3bb4efbe, "eLookAtCtrl"},
+        {"ePadLookAtCtrl", 0x3c1a9215, "eLookAtCtrl"},  {"eBoneMPAutoTargeting", 0x3c14efbe, "eLookAtCtrl"},
+        {"eSetRotation", 0x3c1a9145, "eLookAtCtrl"},    {"eGiraffeNeck", 0x3c1a9212, "Gadget"},
+        {"eLookAtMeZun", 0xaff1affc, "Gadget"},         {"eRollCtrl", 0xf001a031, "Gadget"},
+        {"eExtraRotMultiCtrl", 0x9010affa, nullptr},    {"eExtraRotCtrl", 0xa001affc, nullptr},
+        {"eExtraPosMultiCtrl", 0x9710affa, nullptr},
+    };
+    for (const Row& r : rows)
+    {
+        const eTypeInfo* t = eTypeInfo::getTypeInfoByName(r.name);
+        ASSERT_TRUE(t) << r.name;
+        EXPECT_EQ(t->UID, r.id) << r.name;
+        if (r.parent)
+        {
+            EXPECT_STREQ(t->parent->getName(), r.parent) << r.name;
+        }
+        eObject* made = t->factory ? t->factory() : nullptr;
+        EXPECT_TRUE(made && made->getType() == t) << r.name;
+        if (made && made->instanceOf(&eRefCounter::_TypeInfo))
+        {
+            eRef<eRefCounter> keep(static_cast<eRefCounter*>(made));
+        }
+    }
+}
