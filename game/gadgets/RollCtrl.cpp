@@ -64,6 +64,9 @@ int eRollCtrl::handler(eObject* self, eMsg* msg)
             e->enumMsg("activate", nullptr);
             e->enumMsg("deactivate", nullptr);
             e->enumMsg("setTransform", &eTransform::_TypeInfo);
+            // Scripts reach a model's parts only as nodes (getIthChild) and
+            // cannot cast them; the handler takes a node that is a transform.
+            e->enumMsg("setTransform", &eNode::_TypeInfo);
             e->enumMsg("setPadGadget", &ePadGadget::_TypeInfo);
         }
         return eObject::handler(self, msg);

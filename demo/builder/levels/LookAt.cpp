@@ -5,6 +5,8 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Proxy.h"
@@ -38,10 +40,31 @@ eProxy* object(eGroup* world, const char* name, const char* script, float x, flo
     return addObjectProxy(world, name, script, ePoint3(x, y, ridingGroundZ(y)));
 }
 
+// A transform held at `at` by a controller of its own, so that a gadget
+// wrapping the transform's controller keeps its place.
+eTransform* heldBone(eGroup* parent, const char* name, const ePoint3& at)
+{
+    eTransform* t = bone(parent, name, at);
+    eXYZPoint3Ctrl* p = new eXYZPoint3Ctrl();
+    const float v[3] = {at.x, at.y, at.z};
+    eRef<eCtrl<float>>* axes[3] = {&p->xCtrl, &p->yCtrl, &p->zCtrl};
+    for (int i = 0; i < 3; ++i)
+    {
+        eFloatLeafCtrl* c = new eFloatLeafCtrl();
+        c->defaultValue = v[i];
+        *axes[i] = c;
+    }
+    eSRPCombineCtrl* srp = new eSRPCombineCtrl();
+    srp->positionCtrl = p;
+    t->srpCtrl = srp;
+    return t;
+}
+
 const eRGBAColor kStone{170, 165, 155, 255};
 const eRGBAColor kDark{60, 55, 50, 255};
 const eRGBAColor kBrass{210, 170, 60, 255};
 const eRGBAColor kRed{200, 50, 40, 255};
+const eRGBAColor kWood{150, 95, 45, 255};
 } // namespace
 
 void buildLookAtLevel(eDiscWriter& disc)
@@ -80,11 +103,20 @@ void buildLookAtLevel(eDiscWriter& disc)
             eProxy* lantern = object(world, "lantern01", "gpobjects/lookat/_scripts/lantern.def", 250.0f, -1100.0f);
             box(lantern, "pole", ePoint3(0.0f), 5.0f, 5.0f, 0.0f, 180.0f, kDark);
             box(lantern, "light", ePoint3(0.0f, 0.0f, 180.0f), 20.0f, 20.0f, 0.0f, 30.0f, kBrass);
+
+            // The cart: its script turns it round the circle's centre, so
+            // its body, out on the arm, drives round the circle and leans
+            // into the turn. The body is the proxy's first child.
+            eProxy* cart = object(world, "cart01", "gpobjects/lookat/_scripts/cart.def", 300.0f, -1000.0f);
+            eTransform* body = heldBone(cart, "body", ePoint3(150.0f, 0.0f, 30.0f));
+            box(body, "bed", ePoint3(0.0f), 50.0f, 90.0f, 0.0f, 40.0f, kWood);
+            box(body, "seat", ePoint3(0.0f, 60.0f, 0.0f), 50.0f, 18.0f, 40.0f, 60.0f, kRed);
+            box(body, "wheels", ePoint3(0.0f), 58.0f, 16.0f, -30.0f, 36.0f, kDark);
         }
         writeSceneAs(disc, level.get(), "levels\\lookat");
     }
 
-    for (const char* name : {"statue", "vane", "bell", "lantern"})
+    for (const char* name : {"statue", "vane", "bell", "lantern", "cart"})
         disc.copy(std::string("gpobjects/lookat/_scripts/") + name + ".def");
     disc.text("characters/horseriding/lookathorse.def", {{"tag", "lookat"}});
     disc.copy("levels/lookat/misc.ini");
