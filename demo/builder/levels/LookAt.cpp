@@ -7,6 +7,7 @@
 
 #include "anim/CombineCtrl.h"
 #include "anim/LeafCtrl.h"
+#include "collision/ALBox.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Proxy.h"
@@ -64,6 +65,8 @@ const eRGBAColor kStone{170, 165, 155, 255};
 const eRGBAColor kDark{60, 55, 50, 255};
 const eRGBAColor kBrass{210, 170, 60, 255};
 const eRGBAColor kRed{200, 50, 40, 255};
+const eRGBAColor kWhite{240, 240, 235, 255};
+const eRGBAColor kWater{60, 110, 200, 255};
 const eRGBAColor kWood{150, 95, 45, 255};
 } // namespace
 
@@ -112,11 +115,34 @@ void buildLookAtLevel(eDiscWriter& disc)
             box(body, "bed", ePoint3(0.0f), 50.0f, 90.0f, 0.0f, 40.0f, kWood);
             box(body, "seat", ePoint3(0.0f, 60.0f, 0.0f), 50.0f, 18.0f, 40.0f, 60.0f, kRed);
             box(body, "wheels", ePoint3(0.0f), 58.0f, 16.0f, -30.0f, 36.0f, kDark);
+
+            // The pond: a rim and, 120 above the ground, a sheet of deep
+            // water (a character under it swims). The swan stands under it;
+            // its neck rises through the sheet.
+            const float pondX = -200.0f, pondY = -1080.0f, pondZ = ridingGroundZ(pondY);
+            eMaterial* water = plain(0.3f, 0.5f, 0.9f);
+            water->physicProp.surface = 0x1000000Au;
+            eRecordedMesh* sheet = new eRecordedMesh("pondWater", world, water);
+            eGeoSet* g = colourBoxAt(ePoint3(pondX, pondY, pondZ), 130.0f, 130.0f, 118.0f, 2.0f, kWater);
+            g->buildAB();
+            sheet->setGeoSet(g);
+            sheet->setNoCollisionFlags(eNode::COLLIDE_ALL);
+            sheet->getALBox()->set(
+                eBox3(ePoint3(pondX - 130.0f, pondY - 130.0f, pondZ + 118.0f), ePoint3(pondX + 130.0f, pondY + 130.0f, pondZ + 120.0f)));
+            box(world, "pondRim", ePoint3(pondX, pondY, pondZ), 140.0f, 140.0f, 0.0f, 110.0f, kStone);
+
+            eProxy* swan = object(world, "swan01", "gpobjects/lookat/_scripts/swan.def", pondX, pondY);
+            eTransform* swanBody = bone(swan, "body", ePoint3(0.0f));
+            box(swanBody, "bodyMesh", ePoint3(0.0f), 25.0f, 40.0f, 0.0f, 30.0f, kWhite);
+            eTransform* swanNeck = bone(swanBody, "neck", ePoint3(0.0f, -30.0f, 25.0f));
+            box(swanNeck, "neckMesh", ePoint3(0.0f), 10.0f, 10.0f, 0.0f, 90.0f, kWhite);
+            box(swanNeck, "head", ePoint3(0.0f, -8.0f, 80.0f), 12.0f, 20.0f, 0.0f, 18.0f, kWhite);
+            box(swanNeck, "beak", ePoint3(0.0f, -34.0f, 82.0f), 6.0f, 10.0f, 0.0f, 10.0f, kBrass);
         }
         writeSceneAs(disc, level.get(), "levels\\lookat");
     }
 
-    for (const char* name : {"statue", "vane", "bell", "lantern", "cart"})
+    for (const char* name : {"statue", "vane", "bell", "lantern", "cart", "swan"})
         disc.copy(std::string("gpobjects/lookat/_scripts/") + name + ".def");
     disc.text("characters/horseriding/lookathorse.def", {{"tag", "lookat"}});
     disc.copy("levels/lookat/misc.ini");
