@@ -6,6 +6,7 @@
 #include <cmath>
 
 E_TYPE_IMPL(eExtraRotMultiCtrl, eCtrl<eSRP>, 0x9010affa, TYPE_CLASS, &eObject::handler, nullptr, 0)
+E_TYPE_IMPL(eExtraRotCtrl, eCtrl<eQuat>, 0xa001affc, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
 namespace
 {
@@ -18,9 +19,9 @@ constexpr float kStep = 0.1f;
 eQuat nlerpQuat(const eQuat& a, const eQuat& b, float t)
 {
     const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const float s = d < 0.0f ? -1.0f : 1.0f;
-    eQuat r(a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
-            a.w + (s * b.w - a.w) * t);
+    const float u = d < 0.0f ? -t : t;
+    const float k = 1.0f - t;
+    eQuat r(k * a.x + u * b.x, k * a.y + u * b.y, k * a.z + u * b.z, k * a.w + u * b.w);
     const float len = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
     if (len > 0.0f)
         r = eQuat(r.x / len, r.y / len, r.z / len, r.w / len);
@@ -80,4 +81,37 @@ eSRP eExtraRotMultiCtrl::getValue(eAnimate* clock)
         r.rotation = postRotate ? r.rotation * q : q * r.rotation;
     currentRot = q;
     return r;
+}
+
+void attachMultiRotController(eTransform** bone, eExtraRotMultiCtrl** out)
+{
+    if (!bone || !*bone)
+        return;
+    eTransform* b = *bone;
+    eCtrl<eSRP>* c = b->getSRPCtrl();
+    eExtraRotMultiCtrl* m;
+    if (c && c->instanceOf(&eExtraRotMultiCtrl::_TypeInfo))
+        m = static_cast<eExtraRotMultiCtrl*>(c);
+    else
+    {
+        m = new eExtraRotMultiCtrl();
+        m->inner = c;
+        m->baseSRP = c ? eSRP(eCtorIDENTITY) : b->localSRP;
+        m->extraRot = eQuat::identityQuat;
+        m->currentRot = eQuat::identityQuat;
+        m->interpolationFactor = 0.2f;
+        b->srpCtrl = m; // the bone's reference keeps it; the old one drops c's
+    }
+    m->postRotate = true;
+    m->fixedStep = true;
+    *out = m;
+}
+
+eExtraRotCtrl::eExtraRotCtrl() : extraRot(0.0f, 0.0f, 0.0f, 0.0f) {}
+
+eQuat eExtraRotCtrl::getValue(float t)
+{
+    // Nothing ever makes one without an inner controller; alone it stands
+    // for the extra rotation over the identity.
+    return inner ? inner->getValue(t) * extraRot : extraRot;
 }

@@ -9,6 +9,20 @@
 // The bone holds the controller; the gadgets keep plain or counted pointers
 // to it, and several gadgets may share one controller on one bone
 // (attachMultiRotController).
+//
+// Two ways of blending: by default each evaluation moves the blended
+// rotation `interpolationFactor` of the way toward the wanted one (a
+// normalised linear blend that takes the shorter way); with `fixedStep` the
+// time of the clock's steps (animation frames) is eaten in steps of 0.1 of
+// 0.17 x the factor each, at most 4 frames' worth per evaluation, so that the
+// speed does not depend on how often the bone is evaluated.
+//
+// With `applyInWorld` the extra rotation is the bone's world orientation:
+// the parent's world rotation is divided out and the animated rotation is
+// dropped (`zun3` instead composes it onto the animated one).
+//
+// eExtraRotCtrl is the plain rotation-only form: the inner rotation times a
+// fixed extra rotation.
 #pragma once
 
 #include "anim/Ctrl.h"
@@ -52,4 +66,25 @@ public:
 // shorter way.
 eQuat nlerpQuat(const eQuat& a, const eQuat& b, float t);
 
+// Gives *bone an extra-rotation controller, wrapping the controller it had,
+// or shares the one it already has; *out receives it. The controller is put
+// in the speech settings (composed after the pose, fixed steps). Nothing
+// happens for a null bone.
+void attachMultiRotController(eTransform** bone, eExtraRotMultiCtrl** out);
+
+class eExtraRotCtrl : public eCtrl<eQuat>
+{
+    E_TYPE(eExtraRotCtrl)
+public:
+    eExtraRotCtrl();
+    bool isAnimated() override { return true; }
+    // inner's value at t times extraRot; extraRot alone without inner.
+    eQuat getValue(float t) override;
+    using eCtrl<eQuat>::getValue;
+
+    eQuat extraRot;
+    eRef<eCtrl<eQuat>> inner;
+};
+
 extern unsigned int eExtraRotMultiCtrl_ClassID;
+extern unsigned int eExtraRotCtrl_ClassID;

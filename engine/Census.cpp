@@ -70,6 +70,7 @@
 #include "ui/UIEffects.h"
 #include "ui/UIManager.h"
 #include "fx/FullScreenEffect.h"
+#include "game/gadgets/PadLookAtCtrl.h"
 #include "ui/UIPackage.h"
 #include "ui/UIRoot.h"
 #include "script/models/Model.h"
@@ -379,7 +380,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/History.h", eHistory::_Hooks.setEmitterHistory), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), REG("game/camera/CameraTarget.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), WAITS("the network manager's player records (net)")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), WAITS("the neck controller (game/gadgets)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), REG("game/gadgets/GiraffeNeck.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), WAITS("the spline extension (game/gadgets)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), WAITS("the spline extension (game/gadgets)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), WAITS("the effect player gadget eAddFX (game/gadgets)")},
@@ -393,6 +394,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("game/combat/PowerUpManagerMP.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/PowerUpManagerMP.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/PowerUpManagerMP.cpp")},
+    // game/gadgets
+    {SLOT("game/gadgets/PadLookAtCtrl.h", ePadLookAtCtrl::_IsReplay), REG("net/Prediction.cpp")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

@@ -11,6 +11,7 @@
 #include "game/screens/Services.h"
 #include "game/combat/Services.h"
 #include "game/custom/Services.h"
+#include "game/gadgets/Services.h"
 #include "game/physics/Services.h"
 #include "game/shell/Services.h"
 #include "net/Services.h"
@@ -56,6 +57,7 @@ void registerEngineServices()
     registerFxServices();
     registerAiServices();
     registerGameCombatServices();
+    registerGameGadgetsServices();
     registerToolsServices();
     registerNetServices();
 }

@@ -71,30 +71,6 @@ eQuat boneRotation(float x, float y, float z, int32_t units)
 }
 } // namespace
 
-void attachMultiRotController(eTransform** bone, eExtraRotMultiCtrl** out)
-{
-    if (!bone || !*bone)
-        return;
-    eTransform* b = *bone;
-    eCtrl<eSRP>* c = b->getSRPCtrl();
-    eExtraRotMultiCtrl* m;
-    if (c && c->instanceOf(&eExtraRotMultiCtrl::_TypeInfo))
-        m = static_cast<eExtraRotMultiCtrl*>(c);
-    else
-    {
-        m = new eExtraRotMultiCtrl();
-        m->inner = c;
-        m->baseSRP = c ? eSRP(eCtorIDENTITY) : b->localSRP;
-        m->extraRot = eQuat::identityQuat;
-        m->currentRot = eQuat::identityQuat;
-        m->interpolationFactor = 0.2f;
-        b->srpCtrl = m; // the bone's reference keeps it; the old one drops c's
-    }
-    m->postRotate = true;
-    m->fixedStep = true;
-    *out = m;
-}
-
 eSpeaking::eSpeaking()
     : tempo(0.0f), bone1MinAngle(0.0f), bone1MaxAngle(0.0f), bone2MinAngle(0.0f), bone2MaxAngle(0.0f),
       bone1AxisX(0.0f), bone1AxisY(0.0f), bone1AxisZ(0.0f), bone2AxisX(0.0f), bone2AxisY(0.0f), bone2AxisZ(0.0f),

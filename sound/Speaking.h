@@ -5,10 +5,6 @@
 // frame, a random opening target redrawn every `tempo` frames, smoothed so
 // that the mouth never snaps. The dialogue writer and the hint panel drive
 // it; the writer also paces its letters by the length of the speech.
-//
-// attachMultiRotController gives a bone the extra-rotation controller that
-// moves it, or the one it already has, so that gadgets moving one bone share
-// one controller.
 #pragma once
 
 #include "core/Gadget.h"
@@ -73,10 +69,5 @@ public:
 private:
     void setBonesToRest();
 };
-
-// Gives *bone an extra-rotation controller, wrapping the controller it had,
-// or shares the one it already has; *out receives it. Nothing happens for a
-// null bone.
-void attachMultiRotController(eTransform** bone, eExtraRotMultiCtrl** out);
 
 extern unsigned int eSpeaking_ClassID;

@@ -46,6 +46,7 @@
 #include "levels/RidingLookout.h"
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
+#include "levels/LookAt.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
 #include "levels/Trails.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     buildRidingCameraLevel(disc);
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
+    buildLookAtLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildMeadowLevel(disc);

@@ -1,11 +1,14 @@
 #include "game/physics/BasePhysics.h"
 
+#include "core/EulerAngles.h"
+
 #include "anim/Animate.h"
 #include "app/Application.h"
 #include "collision/ALBox.h"
 #include "collision/CylinderIsect.h"
 #include "collision/Probes.h"
 #include "core/EnumMsg.h"
+#include "core/EulerAngles.h"
 #include "core/Log.h"
 #include "core/MathFuncs.h"
 #include "core/MathUtil.h"
@@ -500,26 +503,20 @@ int eBasePhysics::rotationSubSteps(float h)
 
 ePoint3 eBasePhysics::computeEulerRPY(const eQuat& q)
 {
-    // The rotation as R = Rz(yaw) Rx(pitch) Ry(roll), read from its matrix:
-    // (roll, pitch, yaw).
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    const float r01 = 2.0f * (x * y - z * w), r11 = 1.0f - 2.0f * (x * x + z * z);
-    const float r20 = 2.0f * (x * z - y * w), r21 = 2.0f * (y * z + x * w), r22 = 1.0f - 2.0f * (x * x + y * y);
-    const float pitch = std::asin(clampf(r21, -1.0f, 1.0f));
-    const float roll = std::atan2(-r20, r22);
-    const float yaw = std::atan2(-r01, r11);
-    return ePoint3(roll, pitch, yaw);
+    // The angles about y (roll), x (pitch) and z (yaw) of q's matrix, in
+    // that order, each negated: the riding code's conversion.
+    eEulerAngles e(0x61);
+    e.fromMatrix(eMatrix4(q));
+    return ePoint3(e.x, e.y, e.z);
 }
 
 eQuat eBasePhysics::integrateRotation(const eQuat&, const eQuat& target)
 {
     const float h = step();
-    // In the engine a rotation q turns v as q^-1 v q: its conjugate is the
-    // usual rotation. The error is the turn from the start to the target in
-    // the character's own frame.
+    // The error is the turn from the start to the target (target x start^-1),
+    // as Euler angles.
     const eQuat start = startSRP.rotation;
-    const eQuat cs(-start.x, -start.y, -start.z, start.w), ct(-target.x, -target.y, -target.z, target.w);
-    const eQuat err = ham(eQuat(-cs.x, -cs.y, -cs.z, cs.w), ct);
+    const eQuat err = ham(target, eQuat(-start.x, -start.y, -start.z, start.w));
     ePoint3 a = computeEulerRPY(normalised(err));
     a.x = normalizeAngle(a.x);
     a.y = normalizeAngle(a.y);

@@ -329,7 +329,7 @@ ePoint3 eWalkingPhysics::padResponse()
         if (isAlignInBlock && lastAttacker())
         {
             const eQuat toward = rotationTowardAttacker();
-            const ePoint3 diff = computeEulerRPY(ham(toward, conj(attackRotation)));
+            const ePoint3 diff = computeEulerRPY(ham(attackRotation, conj(toward)));
             float t = 0.0f, len = 0.0f;
             const bool past = animStateTime(t, len) && t > len * 0.5f;
             if (std::fabs(diff.z) > 70.0f * E_PI / 180.0f && past)
@@ -517,7 +517,7 @@ eQuat eWalkingPhysics::integrateRotBiPed(const eQuat&, const eQuat& target)
 {
     const float h = step();
     const eQuat start = startSRP.rotation;
-    ePoint3 a = computeEulerRPY(normalised(ham(start, conj(target))));
+    ePoint3 a = computeEulerRPY(normalised(ham(target, conj(start))));
     const ePoint3 v = velocity();
     const ePoint3 l = conj(start) * v;
     const float s = clampf(v.length() / std::max(maxVelocityXY, 2.0f), 0.0f, 1.0f);
@@ -532,7 +532,7 @@ eQuat eWalkingPhysics::integrateRotBiPed(const eQuat&, const eQuat& target)
         if (xyLength(v) > 0.1f)
         {
             const eQuat head = buildFullQuatFromHeadingVec3D(ePoint3(v.x, v.y, 0.0f));
-            tau = computeEulerRPY(normalised(ham(start, conj(head)))).z;
+            tau = computeEulerRPY(normalised(ham(head, conj(start)))).z;
         }
         else
             tau = 0.0f;

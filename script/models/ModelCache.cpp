@@ -299,6 +299,21 @@ void eModelCache::attachXformOp(eXformOp* op, const eString& xformName, Actor* a
     xformOps[previous] = op;
 }
 
+void eModelCache::removeXformOp(eXformOp* op, const eString&, Actor*)
+{
+    if (!op)
+        return;
+    for (eXformOp*& head : xformOps)
+        for (eXformOp** link = &head; *link;)
+        {
+            if (*link == op)
+                *link = op->next;
+            else
+                link = &(*link)->next;
+        }
+    op->next = nullptr;
+}
+
 int eModelCache::attachVirtualXform(const eString& xformName, Actor* actor)
 {
     eArray<eModel*> models;

@@ -70,8 +70,10 @@ public:
     void drawMesh(eModelMesh* entry, eDrawContext* dc, Actor* actor);
 
     void attachXformOp(eXformOp* op, const eString& xformName, Actor* actor);
-    // Operations stay attached for the life of the cache.
-    void removeXformOp(eXformOp*, const eString&, Actor*) {}
+    // Unlinks op from every xform's chain it is in (the name and the actor
+    // are not needed for that): an operation whose owner has ended is never
+    // applied again, so its owner may be freed.
+    void removeXformOp(eXformOp* op, const eString& xformName, Actor* actor);
     int findFreeXformOpSlotCheck(const eString& xformName);
     int attachVirtualXform(const eString& xformName, Actor* actor);
 

@@ -591,6 +591,38 @@ TEST_F(CacheFixture, OperationSlotsAndVirtualXforms)
     EXPECT_FATAL(cache->attachVirtualXform("+x20", nullptr), "c/+x20: Too many virtual xforms. (max 20)");
 }
 
+// Removing an operation unlinks it wherever it stands in its chain (head,
+// middle or end), and the others keep running; removing one that is not
+// hooked changes nothing.
+TEST_F(CacheFixture, RemovedOperationsAreNeverAppliedAgain)
+{
+    make([](ePivot* root) {
+        transform("+a", root);
+        transform("+b", root);
+    });
+    for (const char* n : {"+a", "+b"})
+        model->xforms[model->findXformChecked(n)].visBits = 1;
+    for (int gone = 0; gone < 3; ++gone)
+    {
+        CountingOp ops[3], other;
+        for (CountingOp& op : ops)
+            cache->attachXformOp(&op, "+a", nullptr);
+        cache->attachXformOp(&other, "+b", nullptr);
+        cache->removeXformOp(&ops[gone], "+a", nullptr);
+        cache->removeXformOp(&ops[gone], "+a", nullptr);
+        EXPECT_EQ(ops[gone].next, nullptr);
+        dc.frameNumber += 1;
+        cache->rebuild(&dc);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ops[i].applied, i == gone ? 0 : 1) << gone << i;
+        EXPECT_EQ(other.applied, 1);
+        for (CountingOp* op : {&ops[0], &ops[1], &ops[2], &other})
+            cache->removeXformOp(op, "", nullptr);
+        for (eXformOp* head : cache->xformOps)
+            EXPECT_EQ(head, nullptr);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Proxies and links
 

@@ -1,0 +1,8 @@
+#include "game/gadgets/Services.h"
+
+#include "game/gadgets/GiraffeNeck.h"
+
+void registerGameGadgetsServices()
+{
+    installGiraffeNeckWater();
+}
