@@ -274,7 +274,7 @@ void DEMOSwapBuffers()
 {
     vidSetNextFrameBuffer(g_video.currentBuffer);
     // The player's picture position (the options screen's rows).
-    vidSetPictureOffset(___xofs, ___yofs);
+    vidSetPictureOffset(g_frameGlue.___xofs, g_frameGlue.___yofs);
     if (g_video.firstFrame)
     {
         vidSetBlack(false);

@@ -89,8 +89,8 @@ void setVolume(int row, float v)
 
 float offsetValue(int row)
 {
-    return row == eUIOptions::SLIDER_POS_X ? float(___xofs + kXRange) / float(2 * kXRange)
-                                           : float(___yofs + kYRange) / float(2 * kYRange);
+    return row == eUIOptions::SLIDER_POS_X ? float(g_frameGlue.___xofs + kXRange) / float(2 * kXRange)
+                                           : float(g_frameGlue.___yofs + kYRange) / float(2 * kYRange);
 }
 } // namespace
 
@@ -297,8 +297,8 @@ void eUIOptions::step(float delta)
             setSlider(r, v);
             // The whole part toward zero, as the offsets are stored.
             const int offset = int(2.0f * v * float(range) - float(range));
-            (r == SLIDER_POS_X ? ___xofs : ___yofs) = offset;
-            dprintf("___xofs=%d ___yofs=%d\n", ___xofs, ___yofs);
+            (r == SLIDER_POS_X ? g_frameGlue.___xofs : g_frameGlue.___yofs) = offset;
+            dprintf("___xofs=%d ___yofs=%d\n", g_frameGlue.___xofs, g_frameGlue.___yofs);
             return;
         }
 }

@@ -18,14 +18,14 @@ class Options : public FrontEnd
 {
 protected:
     eUIOptions* screen = nullptr;
-    const int savedX = ___xofs, savedY = ___yofs;
+    const int savedX = g_frameGlue.___xofs, savedY = g_frameGlue.___yofs;
     const unsigned char savedRumble = eVibrate::_isVibrationEnabled;
 
     void TearDown() override
     {
         FrontEnd::TearDown();
-        ___xofs = savedX;
-        ___yofs = savedY;
+        g_frameGlue.___xofs = savedX;
+        g_frameGlue.___yofs = savedY;
         eVibrate::_isVibrationEnabled = savedRumble;
     }
     void openOptions(int controlType = 0)
@@ -79,8 +79,8 @@ TEST_F(Options, ThePadStepsTheTraversedRow)
 {
     platform("ps2");
     eAutosaver::_MusicHooks.setMasterSFXVolume(0.95f);
-    ___xofs = 0;
-    ___yofs = 0;
+    g_frameGlue.___xofs = 0;
+    g_frameGlue.___yofs = 0;
     openOptions(1);
     EXPECT_EQ(screen->getCurrentTraversed(), "ok");
     EXPECT_NEAR(screen->getSlider(eUIOptions::SLIDER_SOUND), 0.95f, 1e-5f);
@@ -96,7 +96,7 @@ TEST_F(Options, ThePadStepsTheTraversedRow)
     outputOf([&] { screen->setCurrentTraversed("pos_x"); });
     const std::string printed = act("left");
     EXPECT_NEAR(screen->getSlider(eUIOptions::SLIDER_POS_X), 0.475f, 1e-5f);
-    EXPECT_EQ(___xofs, -2);
+    EXPECT_EQ(g_frameGlue.___xofs, -2);
     EXPECT_NE(printed.find("___xofs=-2 ___yofs=0\n"), std::string::npos) << printed;
     // The traversed row's knob is white, the others grey.
     EXPECT_EQ(screen->getKnob(eUIOptions::SLIDER_POS_X)->getColor().x, 1.0f);
@@ -105,7 +105,7 @@ TEST_F(Options, ThePadStepsTheTraversedRow)
     outputOf([&] { screen->setCurrentTraversed("pos_y"); });
     for (int i = 0; i < 30; ++i)
         act("left");
-    EXPECT_EQ(___yofs, -40);
+    EXPECT_EQ(g_frameGlue.___yofs, -40);
     EXPECT_EQ(screen->getSlider(eUIOptions::SLIDER_POS_Y), 0.0f);
 }
 
