@@ -14,6 +14,7 @@
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
 #include "game/custom/CustomizationBank.h"
+#include "game/custom/Customizator.h"
 #include "ai/NaviPoint.h"
 #include "core/Archive.h"
 #include "core/FSZstr.h"
@@ -757,6 +758,25 @@ void saves()
     theSaveGame.endSave();
     put("save_slot", "slot.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
     put("save_slot", "slot_data.bin", theSaveGame.bytes(), eSaveGame::DATA_END);
+    {
+        // A slot as the slot chooser shows it: a girl rider of two hours'
+        // play, dressed by the selection in "My_Avatar".
+        eRef<eLevelList> dressed(new eLevelList());
+        dressed->parseText("levels.ini", levels, sizeof levels - 1, "level");
+        dressed->newGame();
+        dressed->setPersistentFloat(8, 1.0f);
+        dressed->gameTick(125 * 60.0f);
+        int selection[CUSTOMIZATION_SELECTION_SIZE];
+        for (int i = 0; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
+            selection[i] = i < 5 ? (i * 7 + 1) % 3 : -1;
+        unsigned char look[eCustomizator::SAVE_BYTES];
+        eCustomizator::encodeSelection(selection, look);
+        dressed->buffers.setBufferExact("My_Avatar", look, eCustomizator::SAVE_BYTES);
+        theSaveGame.beginSave();
+        dressed->serialize(theSaveGame);
+        theSaveGame.endSave();
+        put("save_slot", "dressed_girl.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
+    }
     // The header's values: a short name with progress, and a full-length one.
     eSaveGame::GameProgress progress;
     for (int i = 0; i < eSaveGame::NUM_PROGRESS_FIELDS; ++i)

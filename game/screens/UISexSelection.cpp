@@ -1,5 +1,6 @@
 #include "game/screens/UISexSelection.h"
 
+#include "core/Log.h"
 #include "core/Msg.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
@@ -37,7 +38,15 @@ void eUISexSelection::chooseBank(const char* folder)
     eCustomizator* c = getCustomizator();
     if (!c)
         return;
-    c->setBank(theCustomisationManager.lookup(eString(folder)), nullptr);
+    // The customiser cannot stand without a bank: an unknown one leaves the
+    // model as it is.
+    eCustomizationBank* bank = theCustomisationManager.lookup(eString(folder));
+    if (!bank)
+    {
+        warningf("WARNING: Customization Bank for asset '%s' not found.\n", folder);
+        return;
+    }
+    c->setBank(bank, nullptr);
     c->postEdit();
 }
 

@@ -180,8 +180,13 @@ eString eUISlotSelection::formatPlayTime(int minutes)
 
 bool eUISlotSelection::dressAsSavedRider(Actor* a)
 {
-    const bool girl = theGame.getPersistentFloat(8) != 0.0f;
     eCustomizator* c = a ? static_cast<eCustomizator*>(a->findGadget(&eCustomizator::_TypeInfo)) : nullptr;
+    return dressAsSavedRider(c);
+}
+
+bool eUISlotSelection::dressAsSavedRider(eCustomizator* c)
+{
+    const bool girl = theGame.getPersistentFloat(8) != 0.0f;
     if (!c)
         return girl;
     const eString folder = eString("characters\\") + (girl ? "Girl_avatar" : "Boy_avatar");

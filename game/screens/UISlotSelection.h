@@ -18,6 +18,7 @@
 #include "core/String.h"
 #include "ui/UIRoot.h"
 
+class eCustomizator;
 class ePadGadget;
 class eUINode;
 
@@ -62,6 +63,7 @@ public:
     // Dresses the actor's customiser as the rider of the save now in the
     // level list; true when the rider is a girl.
     static bool dressAsSavedRider(Actor* actor);
+    static bool dressAsSavedRider(eCustomizator* customizator);
     // Hours, a colon and two-digit minutes.
     static eString formatPlayTime(int minutes);
 
