@@ -287,6 +287,25 @@ TEST_F(SlotChooser, NavigationStopsAtTheEndsAndRefreshesEverything)
     ScreenWorld::hold(eUISlotSelection::BUTTON_LEFT, false);
     printedBy([&] { world->step(1); });
     EXPECT_EQ(screen->getSelection(), 3);
+
+    // A released A picks the stand under the pointer, empty or not; none
+    // under it keeps the selection.
+    auto pressA = [&] {
+        ScreenWorld::hold(eUISlotSelection::BUTTON_A, true);
+        printedBy([&] { world->step(1); });
+        ScreenWorld::hold(eUISlotSelection::BUTTON_A, false);
+        printedBy([&] { world->step(1); });
+    };
+    pressA();
+    EXPECT_EQ(screen->getSelection(), 3);
+    emptyActor(2)->actorFlags |= Actor::SELECTED;
+    pressA();
+    EXPECT_EQ(screen->getSelection(), 2);
+    act("right");
+    act("erase");
+    pressA(); // not while the question is open
+    EXPECT_EQ(screen->getSelection(), 3);
+    emptyActor(2)->actorFlags &= ~unsigned(Actor::SELECTED);
 }
 
 TEST_F(SlotChooser, ErasingAsksFirstAndRemovesOnlyThatSlot)
