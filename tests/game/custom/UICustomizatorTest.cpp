@@ -1,0 +1,385 @@
+// The element screen over a bank of the test's own: unlock rules against the
+// player's persistent floats, badges, pages and buttons, the bounds of its
+// tables, and a preview rendered off screen that gives the actor back as it
+// stood.
+#include "CustomFixture.h"
+
+#include "../../ui/UIScreenWorld.h"
+#include "app/FrameGlue.h"
+#include "app/RenderToBitmap.h"
+#include "game/camera/Camera.h"
+#include "game/custom/Customizator.h"
+#include "game/custom/UICustomizator.h"
+#include "game/custom/UICustomizatorMedia.h"
+#include "game/shell/LevelList.h"
+#include "platform/gfx/gfx.h"
+#include "render/DrawContext.h"
+#include "render/ImmediateMode.h"
+#include "ui/UIAsset.h"
+#include "ui/UIEffect.h"
+#include "ui/UIImage.h"
+#include "ui/UIXrefNode.h"
+
+#include <memory>
+
+namespace
+{
+// Parts of `counts` public items each (uids from 0 in each part), one
+// private item after them; "jacket" (part 1) is previewed by a camera.
+eRef<eCustomizationBank> dressBank(std::initializer_list<int> counts)
+{
+    const char* names[] = {"hair", "jacket", "boots", "gloves", "hat", "scarf"};
+    eRef<eCustomizationBank> bank(new eCustomizationBank());
+    int p = 0;
+    for (int n : counts)
+    {
+        eRef<eCustomizationPart> part(new eCustomizationPart());
+        part->name = names[p];
+        part->hasCamera = p == 1;
+        eRef<eCustomizationGroup> group(new eCustomizationGroup());
+        group->name = "G";
+        for (int k = 0; k <= n; ++k)
+        {
+            eRef<eCustomizationPredef> c(new eCustomizationPredef());
+            c->uid = k;
+            c->name = ("i" + std::to_string(k)).c_str();
+            c->isPrivate = k == n;
+            group->predefs.add(c);
+        }
+        part->groups.add(group);
+        bank->parts.add(part);
+        ++p;
+    }
+    return bank;
+}
+
+std::string node(const std::string& type, const std::string& name, const std::string& inner = "")
+{
+    return "<item value=\"" + type + "\"><property name=\"_name\" type=\"string\" value=\"" + name + "\"/>" + inner +
+           "</item>\n";
+}
+std::string cells(const std::string& items)
+{
+    return "<property name=\"_nodes\" type=\"objectRef[]\">" + items + "</property>";
+}
+std::string effects(std::initializer_list<const char*> names)
+{
+    std::string s = "<property name=\"_effects\" type=\"objectRef[]\">";
+    for (const char* n : names)
+        s += std::string("<item value=\"eUIBlendEffect\"><property name=\"_name\" type=\"string\" value=\"") + n +
+             "\"/><property name=\"_node\" type=\"weakPtr\" value=\"$._nodes[0]\"/>"
+             "<property name=\"_duration\" type=\"float\" value=\"1\"/></item>";
+    return s + "</property>";
+}
+const char* const kHead = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<object type=\"eUIAsset\">\n";
+
+// A button: its first root node holds the picture (cell 1) and the five
+// stars (cell 8), each star's image its fourth cell.
+std::string buttonLayout()
+{
+    std::string star = cells(node("eUIImage", "a") + node("eUIImage", "b") + node("eUIImage", "c") +
+                             node("eUIImage", "tint"));
+    std::string stars;
+    for (int k = 0; k < 5; ++k)
+        stars += node("eUIArrayArea", "star" + std::to_string(k), star);
+    std::string inner;
+    for (int k = 0; k < 8; ++k)
+        inner += node("eUIImage", k == 1 ? "picture" : "part" + std::to_string(k));
+    inner += node("eUIArrayArea", "stars", cells(stars));
+    return kHead + cells(node("eUIArrayArea", "face", cells(inner))) +
+           effects({"hide", "setchosen", "show_price", "show_crown", "show_grad", "show_stars", "unlock"}) +
+           "</object>\n";
+}
+
+std::string screenLayout(int templates)
+{
+    std::string buttons;
+    for (int k = 0; k < templates; ++k)
+        buttons += "<item value=\"eUIXrefNode\"><property name=\"_name\" type=\"string\" value=\"t" +
+                   std::to_string(k) + "\"/><property name=\"_leftTop\" type=\"float2\" value=\"" +
+                   std::to_string(72 * (k % 3)) + "," + std::to_string(72 * (k / 3)) +
+                   "\"/><property name=\"_asset\" type=\"objectRef\" value=\"ui/button.exui\"/></item>";
+    return kHead + cells(node("eUIArrayArea", "page", "") + node("eUIArrayArea", "buttons", cells(buttons))) +
+           effects({"onHideLeft", "onHideRight", "show"}) + "</object>\n";
+}
+
+int g_quadDraws = 0;
+
+// A small flat quad straight ahead of the camera, in the opaque pass.
+struct Quad : eNode
+{
+    explicit Quad(eGroup* parent)
+    {
+        flags = VISIBLE | ENABLED | ENABLED_ON_RESTART | D1;
+        setSphBound(eSphere(ePoint3(0, 10, 0), 5.0f));
+        attachTo(parent, -1);
+    }
+    void innerDraw(eDrawContext* dc) override
+    {
+        ++g_quadDraws;
+        if (!(dc->passMask & D1))
+            return;
+        dc->applyModelviewTop();
+        dc->setSimpleMaterial(eMaterial::TM_OPAQUE);
+        glColor4ub(250, 10, 10, 255);
+        glBegin(GFX_QUADS);
+        glVertex3f(-3, 10, 3);
+        glVertex3f(3, 10, 3);
+        glVertex3f(3, 10, -3);
+        glVertex3f(-3, 10, -3);
+        glEnd();
+    }
+};
+
+class ElementScreen : public testing::Test
+{
+protected:
+    std::unique_ptr<ScreenWorld> world;
+    eUICustomizator* screen = nullptr;
+    eCustomizator* look = nullptr;
+    eRef<eCamera> camera;
+    eRef<eDrawContext> dc;
+    eDrawContext* previousDc = eDrawContext::_Current;
+    float savedFloats[4] = {theGame.getPersistentFloat(161), theGame.getPersistentFloat(247),
+                            theGame.getPersistentFloat(248), theGame.getPersistentFloat(8)};
+
+    void TearDown() override
+    {
+        world.reset();
+        theUICustomizatorMedia.free();
+        dc = nullptr;
+        eDrawContext::_Current = previousDc;
+        gleSetWindowSize(0, 0);
+        theVisMask = 0xFFFFFFFFu;
+        theGame.setPersistentFloat(161, savedFloats[0]);
+        theGame.setPersistentFloat(247, savedFloats[1]);
+        theGame.setPersistentFloat(248, savedFloats[2]);
+    }
+    // The screen on an actor dressed from a bank of parts with the given
+    // item counts; rows x columns buttons a page.
+    std::string open(std::initializer_list<int> counts, int rows = 3, int columns = 3, bool withCamera = true)
+    {
+        static int banks = 0;
+        const std::string folder = "characters/dress_test" + std::to_string(++banks);
+        theCustomisationManager.addBank(dressBank(counts).get(), eString(folder.c_str()));
+        gfxInit();
+        drawInit();
+        dc = new eDrawContext();
+        eDrawContext::_Current = dc.get();
+        theUICustomizatorMedia.load();
+        world = std::make_unique<ScreenWorld>(
+            "actor Dress {\n  gadget eCustomizator look\n  prop look.bankName = \"" + folder +
+                "\"\n  gadget eUICustomizator screen\n  prop screen.useActorAsTarget = true\n"
+                "  prop screen.buttonsPerRow = " + std::to_string(rows) + "\n  prop screen.buttonsPerColumn = " +
+                std::to_string(columns) + "\n  prop screen.rootAssetFilename = \"ui/dress.exui\"\n}\n",
+            false);
+        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/dress.exui", screenLayout(rows * columns)));
+        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/button.exui", buttonLayout()));
+        if (withCamera)
+        {
+            camera = new eCamera();
+            camera->setName("C_jacket");
+            camera->setTarget(new ePivot());
+            camera->getTarget()->worldSRP.position = ePoint3(0, 10, 0);
+            world->actor->attachChild(camera.get(), -1);
+            new Quad(world->actor);
+        }
+        std::string out;
+        out = printedBy([&] { out = FATAL_TEXT(world->begin()); }) + out;
+        screen = world->gadget<eUICustomizator>();
+        look = world->gadget<eCustomizator>();
+        return out;
+    }
+    void act(const std::string& a) { printedBy([&] { screen->processAction(eString(a.c_str())); }); }
+    eUINode* face(int cell) { return screen->cells[cell]->getAsset()->getNode(0); }
+    bool playing(int cell, const char* effect, bool forward = true)
+    {
+        eUIAsset* a = screen->cells[cell]->getAsset();
+        for (int i = 0; i < a->_playing.count; ++i)
+            if (a->_playing[i].effect->getName() == effect)
+                return (a->_playing[i].backward == 0) == forward;
+        return false;
+    }
+    void setRule(int uid, int rule) { screen->cloths[screen->findClothDataById(uid)].ruleIndex = rule; }
+};
+} // namespace
+
+TEST_F(ElementScreen, UnlockRulesReadThePlayersFloats)
+{
+    open({2, 12, 3, 1, 3});
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->getNumValues(), 38);
+    EXPECT_EQ(std::string(screen->getIthName(2).c_str()), "RIDER * * ");
+    EXPECT_EQ(std::string(screen->getIthName(36).c_str()), "COMPLETED_QUIZ");
+    struct Case
+    {
+        int rule, floatIndex;
+        float value;
+        bool available;
+    } cases[] = {
+        {2, 161, 2.0f, true},   {2, 161, 2.9f, true},  {2, 161, 1.9f, false}, {5, 161, 4.0f, false},
+        {36, 247, 0.0f, false}, {36, 247, 1.0f, true}, {37, 248, 0.5f, false}, {37, 248, 1.0f, true},
+        {0, 161, 0.0f, true},   {99, 161, 0.0f, true}, {-3, 161, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        setRule(3, c.rule);
+        theGame.setPersistentFloat(c.floatIndex, c.value);
+        bool available = false;
+        printedBy([&] { available = screen->isClothAvailable(3); });
+        EXPECT_EQ(available, c.available) << "rule " << c.rule << " at " << c.value;
+    }
+    EXPECT_FALSE(screen->isClothAvailable(4242));
+}
+
+TEST_F(ElementScreen, LockedItemsShowTheirBadgeAndTooltip)
+{
+    open({2, 12, 3, 1, 3});
+    printedBy([&] { screen->setSelectedElement(1); });
+    setRule(0, 2);
+    setRule(1, 36);
+    setRule(2, 37);
+    theGame.setPersistentFloat(161, 1.9f);
+    theGame.setPersistentFloat(247, 0.0f);
+    theGame.setPersistentFloat(248, 0.0f);
+    theUICustomizatorMedia.load();
+    for (int cell : {0, 1, 2})
+        screen->showStarsOnButton(cell);
+    EXPECT_EQ(std::string(face(0)->getTooltip().c_str()), "tooltip_rider");
+    EXPECT_TRUE(playing(0, "show_stars"));
+    eUIArrayArea* stars = static_cast<eUIArrayArea*>(static_cast<eUIArrayArea*>(face(0))->getCell(8));
+    EXPECT_EQ(stars->getCell(0)->getLocalPosition().x, -11.0f);
+    EXPECT_EQ(stars->getCell(1)->getLocalPosition().x, 11.0f);
+    EXPECT_EQ(stars->getCell(1)->getLocalPosition().y, 41.0f);
+    EXPECT_EQ(stars->getCell(1)->getBlendMod(), 1.0f);
+    EXPECT_EQ(stars->getCell(2)->getBlendMod(), 0.0f);
+    eUIImage* tint = static_cast<eUIImage*>(static_cast<eUIArrayArea*>(stars->getCell(0))->getCell(3));
+    EXPECT_EQ(tint->getColor().x, 1.0f);
+    EXPECT_EQ(tint->getColor().y, 0.0f);
+    EXPECT_EQ(std::string(face(1)->getTooltip().c_str()), "tooltip_quiz_unlock");
+    EXPECT_TRUE(playing(1, "show_grad"));
+    EXPECT_EQ(std::string(face(2)->getTooltip().c_str()), "tooltip_game_unlock");
+    EXPECT_TRUE(playing(2, "show_crown"));
+
+    // Unlocked, the badges go and the tooltip is empty.
+    theGame.setPersistentFloat(161, 2.0f);
+    theGame.setPersistentFloat(247, 1.0f);
+    for (int cell : {0, 1})
+        screen->showStarsOnButton(cell);
+    EXPECT_EQ(std::string(face(0)->getTooltip().c_str()), "");
+    EXPECT_TRUE(playing(0, "unlock"));
+    EXPECT_EQ(std::string(face(1)->getTooltip().c_str()), "");
+    EXPECT_TRUE(playing(1, "show_grad", false));
+}
+
+TEST_F(ElementScreen, PagesAndButtons)
+{
+    open({2, 12, 3, 1, 3});
+    printedBy([&] { screen->setSelectedElement(1); });
+    EXPECT_EQ(screen->getNumButtonsForSelectedElement(), 12);
+    EXPECT_TRUE(screen->rightArrowVisible);
+    EXPECT_FALSE(screen->leftArrowVisible);
+    act("scrollLeft");
+    EXPECT_EQ(screen->pageIndex, 0);
+    act("scrollRight");
+    EXPECT_EQ(screen->pageIndex, 1);
+    EXPECT_FALSE(screen->rightArrowVisible);
+    EXPECT_TRUE(screen->leftArrowVisible);
+    EXPECT_EQ(screen->renderStart, 9);
+    EXPECT_EQ(screen->renderEnd, 12);
+    // The arrows only decide what is shown: scrolling goes on to page M.
+    act("scrollRight");
+    act("scrollRight");
+    EXPECT_EQ(screen->pageIndex, 3);
+    act("scrollRight");
+    EXPECT_EQ(screen->pageIndex, 3);
+
+    // Buttons past the items change nothing; a locked one neither.
+    const int before = look->state.selection[1];
+    act("button12");
+    act("button40");
+    EXPECT_EQ(look->state.selection[1], before);
+    setRule(5, 3);
+    theGame.setPersistentFloat(161, 0.0f);
+    act("button5");
+    EXPECT_EQ(look->state.selection[1], before);
+    EXPECT_EQ(screen->lastPressedButton, 5);
+    act("button7");
+    EXPECT_EQ(look->state.selection[1], 7);
+    EXPECT_TRUE(playing(7, "setchosen"));
+}
+
+TEST_F(ElementScreen, TablesAreBounded)
+{
+    // 20 boots are two too many; a bank of three parts asks for its last
+    // one when the fifth is wanted.
+    const std::string out = open({2, 12, 20});
+    EXPECT_NE(out.find("Too many elements(20) for boots in "), std::string::npos) << out;
+    EXPECT_NE(out.find(", 18 is max."), std::string::npos) << out;
+    EXPECT_EQ(screen->selectedElement, 2);
+    EXPECT_EQ(screen->getNumButtonsForSelectedElement(), 18);
+    EXPECT_EQ(screen->itemStates.count, 18);
+    act("button17");
+    EXPECT_EQ(look->state.selection[2], 17);
+
+    // Seven buttons a page: no preview slots.
+    world.reset();
+    open({2, 12, 3, 1, 3}, 7, 1);
+    printedBy([&] {
+        screen->setSelectedElement(1);
+        screen->show();
+        screen->postTick();
+    });
+    EXPECT_EQ(screen->cellSize.x, 0.0f);
+    EXPECT_EQ(screen->renderCounter, 1);
+}
+
+TEST_F(ElementScreen, AnElementWithoutCameraWarnsOncePerSelection)
+{
+    open({2, 12, 3, 1, 3});
+    const std::string out = printedBy([&] {
+        screen->setSelectedElement(0);
+        screen->show();
+        screen->postTick();
+        screen->postTick();
+    });
+    EXPECT_EQ(out.find("No camera for hair"), out.rfind("No camera for hair")) << out;
+    EXPECT_NE(out.find("No camera for hair"), std::string::npos) << out;
+    EXPECT_NE(out.find("Customization part hair has field _requireCamera set on false"), std::string::npos) << out;
+    EXPECT_EQ(screen->renderCounter, 0);
+    EXPECT_TRUE(playing(0, "hide"));
+}
+
+TEST_F(ElementScreen, APreviewIsDrawnAndTheActorGivenBack)
+{
+    open({2, 12, 3, 1, 3});
+    printedBy([&] { screen->setSelectedElement(1); });
+    const int before = look->state.selection[1];
+    const ePoint3 at = camera->getPos();
+    printedBy([&] {
+        screen->show();
+        screen->postTick();
+    });
+    EXPECT_EQ(screen->renderCounter, 1);
+    EXPECT_EQ(look->state.selection[1], before);
+    EXPECT_EQ(camera->getPos().x, at.x);
+    eBitmap* picture = theUICustomizatorMedia.getRenderToBitmapHelper()->getIthBitmap(0);
+    picture->unload(); // back to linear order
+    const eColor4ub middle = picture->getPixel(64, 64, false, false);
+    const eColor4ub corner = picture->getPixel(2, 2, false, false);
+    EXPECT_EQ(g_quadDraws, 1);
+    EXPECT_GT(middle.r, 200);
+    EXPECT_LT(middle.g, 60);
+    EXPECT_LT(corner.r, 100); // the clear colour around the actor
+    EXPECT_TRUE(playing(0, "hide", false));
+
+    // 301 transforms under the actor stop the preview.
+    eArray<eNode*> found;
+    collectNodesByNameStartsWith(found, world->actor, eString(""), &eTransform::_TypeInfo);
+    for (int i = found.count; i < 301; ++i)
+        world->actor->attachChild(new eTransform(), -1);
+    screen->renderPending = true;
+    std::string fatal;
+    printedBy([&] { fatal = FATAL_TEXT(screen->postTick()); });
+    EXPECT_NE(fatal.find("Too many xforms to save: 301. (MAX_XFORMS = 300)."), std::string::npos) << fatal;
+}
