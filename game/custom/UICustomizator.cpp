@@ -675,8 +675,11 @@ void eUICustomizator::showStarsOnButton(int cell)
 void eUICustomizator::drawChildren(eDrawContext* dc, eArray<eRef<eUINode>>& children, const ePoint4& clip,
                                    float blend)
 {
-    // The button moving furthest from its place (zoomed or swung) goes on
-    // top of the others.
+    drawMovingChildLast(dc, children, clip, blend);
+}
+
+void drawMovingChildLast(eDrawContext* dc, eArray<eRef<eUINode>>& children, const ePoint4& clip, float blend)
+{
     int top = -1;
     float best = -1.0f;
     for (int i = 0; i < children.count; ++i)

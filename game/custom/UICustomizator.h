@@ -164,3 +164,8 @@ private:
 };
 
 extern unsigned int eUICustomizator_ClassID;
+
+// Draws the cells in their order, except that the layout button whose first
+// playing effect has carried it furthest from its place (zoomed, swung) is
+// drawn last, on top of the others.
+void drawMovingChildLast(eDrawContext* dc, eArray<eRef<eUINode>>& cells, const ePoint4& clip, float blend);

@@ -4,6 +4,7 @@
 // stood.
 #include "CustomFixture.h"
 
+#include "../../ui/HudPictures.h"
 #include "../../ui/UIScreenWorld.h"
 #include "app/FrameGlue.h"
 #include "app/RenderToBitmap.h"
@@ -11,10 +12,13 @@
 #include "game/custom/Customizator.h"
 #include "game/custom/UICustomizator.h"
 #include "game/custom/UICustomizatorMedia.h"
+#include "game/custom/UITopCustomizator.h"
 #include "game/shell/LevelList.h"
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
+#include "script/classes/Property.h"
+#include "script/classes/Script.h"
 #include "ui/UIAsset.h"
 #include "ui/UIEffect.h"
 #include "ui/UIImage.h"
@@ -24,7 +28,7 @@
 
 namespace
 {
-// Parts of `counts` public items each (uids from 0 in each part), one
+// Parts of `counts` public items each (part p's uids from 100 p), one
 // private item after them; "jacket" (part 1) is previewed by a camera.
 eRef<eCustomizationBank> dressBank(std::initializer_list<int> counts)
 {
@@ -41,7 +45,7 @@ eRef<eCustomizationBank> dressBank(std::initializer_list<int> counts)
         for (int k = 0; k <= n; ++k)
         {
             eRef<eCustomizationPredef> c(new eCustomizationPredef());
-            c->uid = k;
+            c->uid = 100 * p + k;
             c->name = ("i" + std::to_string(k)).c_str();
             c->isPrivate = k == n;
             group->predefs.add(c);
@@ -105,6 +109,20 @@ std::string screenLayout(int templates)
 
 int g_quadDraws = 0;
 
+// The top menu: a row of two top buttons, then the panel of five element
+// buttons and the OK button.
+std::string menuLayout()
+{
+    std::string buttons;
+    for (int k = 0; k < 5; ++k)
+        buttons += "<item value=\"eUIXrefNode\"><property name=\"_name\" type=\"string\" value=\"e" +
+                   std::to_string(k) + "\"/><property name=\"_asset\" type=\"objectRef\" value=\"ui/icon.exui\"/></item>";
+    return kHead +
+           cells(node("eUIArrayArea", "top", cells(node("eUIImage", "body") + node("eUIImage", "gear"))) +
+                 node("eUIArrayArea", "panel", cells(buttons + node("eUIImage", "okButton")))) +
+           effects({"show", "show_top", "show_ok", "showok1", "showok5"}) + "</object>\n";
+}
+
 // A small flat quad straight ahead of the camera, in the opaque pass.
 struct Quad : eNode
 {
@@ -157,7 +175,8 @@ protected:
     }
     // The screen on an actor dressed from a bank of parts with the given
     // item counts; rows x columns buttons a page.
-    std::string open(std::initializer_list<int> counts, int rows = 3, int columns = 3, bool withCamera = true)
+    std::string open(std::initializer_list<int> counts, int rows = 3, int columns = 3, bool withCamera = true,
+                     const char* mesh = nullptr)
     {
         static int banks = 0;
         const std::string folder = "characters/dress_test" + std::to_string(++banks);
@@ -171,8 +190,25 @@ protected:
             "actor Dress {\n  gadget eCustomizator look\n  prop look.bankName = \"" + folder +
                 "\"\n  gadget eUICustomizator screen\n  prop screen.useActorAsTarget = true\n"
                 "  prop screen.buttonsPerRow = " + std::to_string(rows) + "\n  prop screen.buttonsPerColumn = " +
-                std::to_string(columns) + "\n  prop screen.rootAssetFilename = \"ui/dress.exui\"\n}\n",
+                std::to_string(columns) + "\n  prop screen.rootAssetFilename = \"ui/dress.exui\"\n" +
+                (mesh ? "  gadget eUITopCustomizator menu\n  prop menu.rootAssetFilename = \"ui/menu.exui\"\n" : "") +
+                "}\n",
             false);
+        if (mesh)
+        {
+            // The dressed actor's model, as its script's misc section names it.
+            const std::string path = *mesh ? mesh + folder.substr(10) : "";
+            Property* p = new Property(short(Script::addString("mesh")));
+            p->setStringValue(Script::addString(path.c_str()));
+            world->compiled->script->properties.add(eRef<Property>(p));
+            EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/menu.exui", menuLayout()));
+            for (const char* part : {"hair", "jacket", "boots", "gloves", "hat"})
+                writeHudPicture(std::string(discGetRoot()) + "/media",
+                                "ui/customizator" + folder.substr(10) + "/" + part, 8, 8);
+            EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/icon.exui",
+                                      kHead + cells(node("eUIArrayArea", "face", cells(node("eUIImage", "icon")))) +
+                                          "</object>\n"));
+        }
         EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/dress.exui", screenLayout(rows * columns)));
         EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/button.exui", buttonLayout()));
         if (withCamera)
@@ -223,10 +259,10 @@ TEST_F(ElementScreen, UnlockRulesReadThePlayersFloats)
     };
     for (const Case& c : cases)
     {
-        setRule(3, c.rule);
+        setRule(103, c.rule);
         theGame.setPersistentFloat(c.floatIndex, c.value);
         bool available = false;
-        printedBy([&] { available = screen->isClothAvailable(3); });
+        printedBy([&] { available = screen->isClothAvailable(103); });
         EXPECT_EQ(available, c.available) << "rule " << c.rule << " at " << c.value;
     }
     EXPECT_FALSE(screen->isClothAvailable(4242));
@@ -236,9 +272,9 @@ TEST_F(ElementScreen, LockedItemsShowTheirBadgeAndTooltip)
 {
     open({2, 12, 3, 1, 3});
     printedBy([&] { screen->setSelectedElement(1); });
-    setRule(0, 2);
-    setRule(1, 36);
-    setRule(2, 37);
+    setRule(100, 2);
+    setRule(101, 36);
+    setRule(102, 37);
     theGame.setPersistentFloat(161, 1.9f);
     theGame.setPersistentFloat(247, 0.0f);
     theGame.setPersistentFloat(248, 0.0f);
@@ -299,13 +335,13 @@ TEST_F(ElementScreen, PagesAndButtons)
     act("button12");
     act("button40");
     EXPECT_EQ(look->state.selection[1], before);
-    setRule(5, 3);
+    setRule(105, 3);
     theGame.setPersistentFloat(161, 0.0f);
     act("button5");
     EXPECT_EQ(look->state.selection[1], before);
     EXPECT_EQ(screen->lastPressedButton, 5);
     act("button7");
-    EXPECT_EQ(look->state.selection[1], 7);
+    EXPECT_EQ(look->state.selection[1], 107);
     EXPECT_TRUE(playing(7, "setchosen"));
 }
 
@@ -320,7 +356,7 @@ TEST_F(ElementScreen, TablesAreBounded)
     EXPECT_EQ(screen->getNumButtonsForSelectedElement(), 18);
     EXPECT_EQ(screen->itemStates.count, 18);
     act("button17");
-    EXPECT_EQ(look->state.selection[2], 17);
+    EXPECT_EQ(look->state.selection[2], 217);
 
     // Seven buttons a page: no preview slots.
     world.reset();
@@ -382,4 +418,86 @@ TEST_F(ElementScreen, APreviewIsDrawnAndTheActorGivenBack)
     std::string fatal;
     printedBy([&] { fatal = FATAL_TEXT(screen->postTick()); });
     EXPECT_NE(fatal.find("Too many xforms to save: 301. (MAX_XFORMS = 300)."), std::string::npos) << fatal;
+}
+
+// --- The top menu ------------------------------------------------------------------------------------
+
+TEST(TopMenu, IconFolderComesFromTheSettingOrTheModel)
+{
+    struct Case
+    {
+        const char *dir, *mesh, *folder;
+    } cases[] = {
+        {"", "CHARACTERS\\Girl_avatar", "Girl_avatar"},
+        {"", "characters/Rivuz", "Rivuz"},
+        {"horses", "CHARACTERS\\Girl_avatar", "horses"},
+        {"", "props\\Saddle", "props\\Saddle"},
+        {"", "characters", "characters"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(eUITopCustomizator::iconFolder(eString(c.dir), eString(c.mesh)).c_str()), c.folder)
+            << c.dir << " " << c.mesh;
+}
+
+TEST_F(ElementScreen, TheMenuNamesItsElementButtonsAndStopsWithoutABank)
+{
+    ASSERT_NE(open({2, 12, 3, 1, 3}, 3, 3, true, "CHARACTERS").find("<no fatal error>"), std::string::npos);
+    eUITopCustomizator* menu = world->gadget<eUITopCustomizator>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->elementScreen, screen);
+    ASSERT_EQ(menu->panelButtons.count, 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(menu->panelButtons[i]->getName().c_str()), "pressed" + std::to_string(i));
+    EXPECT_EQ(std::string(menu->panelButtons[5]->getName().c_str()), "okButton");
+
+    world.reset();
+    const std::string fatal = open({2, 12, 3, 1, 3}, 3, 3, true, "");
+    EXPECT_NE(fatal.find("Customization Bank for asset '' not found."), std::string::npos) << fatal;
+    world->begun = true; // the screens that did begin end with the actor
+}
+
+TEST_F(ElementScreen, TheMenuTakesOneTransitionAtATime)
+{
+    open({2, 12, 3, 1, 3}, 3, 3, true, "CHARACTERS");
+    eUITopCustomizator* menu = world->gadget<eUITopCustomizator>();
+    printedBy([&] { menu->processAction("gear"); });
+    EXPECT_TRUE(menu->busy);
+    EXPECT_FALSE(menu->topLevel);
+    EXPECT_EQ(menu->panelButtons[0]->_blend, 0.0f);
+    printedBy([&] { menu->processAction("body"); }); // still busy
+    EXPECT_EQ(menu->panelButtons[0]->_blend, 0.0f);
+    printedBy([&] { world->step(120); });
+    EXPECT_FALSE(menu->busy);
+    printedBy([&] { menu->processAction("body"); });
+    EXPECT_EQ(menu->panelButtons[0]->_blend, 1.0f);
+    printedBy([&] { world->step(120); });
+    printedBy([&] { menu->processAction("pressed1"); });
+    EXPECT_EQ(screen->selectedElement, 1);
+    EXPECT_TRUE(screen->renderPending);
+}
+
+TEST_F(ElementScreen, RandomOutfitsKeepWhatCannotChange)
+{
+    open({2, 12, 3, 1, 3}, 3, 3, true, "CHARACTERS");
+    eUITopCustomizator* menu = world->gadget<eUITopCustomizator>();
+    theGame.setPersistentFloat(161, 0.0f);
+    // Every jacket locked; of the boots only the one worn is usable.
+    for (int uid = 100; uid < 112; ++uid)
+        setRule(uid, 2);
+    const int boots = look->state.selection[2];
+    for (int uid = 200; uid < 203; ++uid)
+        if (uid != boots)
+            setRule(uid, 2);
+    const int jacket = look->state.selection[1];
+    for (int run = 0; run < 5; ++run)
+    {
+        printedBy([&] { menu->random(); });
+        EXPECT_EQ(look->state.selection[1], jacket);
+        EXPECT_EQ(look->state.selection[2], boots);
+    }
+    EXPECT_EQ(screen->selectedElement, 4);
+    // The hats are all usable: the worn one is never drawn again.
+    const int hat = look->state.selection[4];
+    printedBy([&] { menu->random(); });
+    EXPECT_NE(look->state.selection[4], hat);
 }
