@@ -313,6 +313,12 @@ TEST_F(ElementScreen, PagesAndButtons)
     open({2, 12, 3, 1, 3});
     printedBy([&] { screen->setSelectedElement(1); });
     EXPECT_EQ(screen->getNumButtonsForSelectedElement(), 12);
+    // Two pages of buttons, each with a layout of its own named by its place.
+    ASSERT_EQ(screen->cells.count, 18);
+    EXPECT_NE(screen->cells[0]->getAsset(), screen->cells[9]->getAsset());
+    EXPECT_EQ(std::string(face(9)->getName().c_str()), "button9");
+    EXPECT_EQ(std::string(face(0)->getName().c_str()), "button0");
+    EXPECT_EQ(screen->cells[9]->getLocalPosition().x, 3 * 72.0f);
     EXPECT_TRUE(screen->rightArrowVisible);
     EXPECT_FALSE(screen->leftArrowVisible);
     act("scrollLeft");
