@@ -810,4 +810,8 @@ void eUICustomizator::renderPreview(eCamera* camera)
     for (int i = 0; i < suspended.count; ++i)
         suspended[i]->resume();
     customizator->restoreState();
+    // The preview's customisation stored the previewed look in the save
+    // game's buffer: the look worn goes back there, or the next save would
+    // keep a preview.
+    customizator->savePersistentData();
 }

@@ -14,6 +14,8 @@
 #include "game/custom/UICustomizatorMedia.h"
 #include "game/custom/UITopCustomizator.h"
 #include "game/shell/LevelList.h"
+#include "game/shell/MemoryCard.h"
+#include "platform/save/save.h"
 #include "platform/gfx/gfx.h"
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
@@ -176,7 +178,7 @@ protected:
     // The screen on an actor dressed from a bank of parts with the given
     // item counts; rows x columns buttons a page.
     std::string open(std::initializer_list<int> counts, int rows = 3, int columns = 3, bool withCamera = true,
-                     const char* mesh = nullptr)
+                     const char* mesh = nullptr, const char* savegameId = "")
     {
         static int banks = 0;
         const std::string folder = "characters/dress_test" + std::to_string(++banks);
@@ -188,7 +190,7 @@ protected:
         theUICustomizatorMedia.load();
         world = std::make_unique<ScreenWorld>(
             "actor Dress {\n  gadget eCustomizator look\n  prop look.bankName = \"" + folder +
-                "\"\n  gadget eUICustomizator screen\n  prop screen.useActorAsTarget = true\n"
+                "\"\n  prop look.savegameId = \"" + savegameId + "\"\n  gadget eUICustomizator screen\n  prop screen.useActorAsTarget = true\n"
                 "  prop screen.buttonsPerRow = " + std::to_string(rows) + "\n  prop screen.buttonsPerColumn = " +
                 std::to_string(columns) + "\n  prop screen.rootAssetFilename = \"ui/dress.exui\"\n" +
                 (mesh ? "  gadget eUITopCustomizator menu\n  prop menu.rootAssetFilename = \"ui/menu.exui\"\n" : "") +
@@ -506,4 +508,38 @@ TEST_F(ElementScreen, RandomOutfitsKeepWhatCannotChange)
     const int hat = look->state.selection[4];
     printedBy([&] { menu->random(); });
     EXPECT_NE(look->state.selection[4], hat);
+}
+
+TEST_F(ElementScreen, OkSavesTheLookWornNotTheLastPreview)
+{
+    const std::string savedRoot = saveGetRoot();
+    eRef<eMemoryCard> savedMC = theMC;
+    saveSetRoot(makeTempDir("dress_saves").c_str());
+    eRef<eMemoryCardWII> device = new eMemoryCardWII();
+    theMC = device.get();
+    printedBy([&] { device->init(); });
+    device->setActiveProfile(0);
+    theGame.buffers.clear();
+
+    open({2, 12, 3, 1, 3}, 3, 3, true, "CHARACTERS", "My_Avatar");
+    eUITopCustomizator* menu = world->gadget<eUITopCustomizator>();
+    printedBy([&] { screen->setSelectedElement(1); });
+    act("button7");
+    printedBy([&] {
+        screen->show();
+        screen->postTick(); // dresses the actor with item 0 for its picture
+        menu->saveGame();
+    });
+    theGame.buffers.clear();
+    bool loaded = false;
+    printedBy([&] { loaded = theMC->loadSlotAndDeserialize(0); });
+    ASSERT_TRUE(loaded);
+    int selection[CUSTOMIZATION_SELECTION_SIZE];
+    ASSERT_TRUE(eCustomizator::loadSelection(eString("My_Avatar"), selection));
+    EXPECT_EQ(selection[1], 107);
+
+    world.reset();
+    theGame.newGame();
+    theMC = savedMC;
+    saveSetRoot(savedRoot.c_str());
 }
