@@ -15,7 +15,9 @@
 #include "script/actor/Actor.h"
 #include "support/TestSupport.h"
 #include "tools/LODSetter.h"
+#include "tools/PrecomputeTreeStaticLighting.h"
 #include "tools/RecomputeVisMask.h"
+#include "script/support/CompileSupport.h"
 
 #include <vector>
 
@@ -204,4 +206,39 @@ TEST(ALBoxEntry, TheActorsBoxIsRequestedAsAnEntry)
     actor->setALBox(nullptr);
     scene->collisionMgr.entryRequests.empty();
     eScene::currentScene = before;
+}
+
+// A level script declares the gadgets by name and sets their properties.
+TEST(LodScript, ScriptsDeclareTheGadgetsAndSetTheirLimits)
+{
+    eApplication app;
+    ScriptActorWorld w;
+    ASSERT_TRUE(w.compileActor("actor Windmill {\n"
+                               "  gadget eLODSetter lod\n"
+                               "  prop lod.lod1D = 1000.0\n"
+                               "  prop lod.lod2D = 2500.0\n"
+                               "  prop lod.lod3D = 5000.0\n"
+                               "  prop lod.lod2Name = \"+middle\"\n"
+                               "  gadget eRecomputeVisMask cells\n"
+                               "  gadget ePrecomputeTreeStaticLighting bake\n"
+                               "  prop bake.proxyPrefix = \"tree\"\n"
+                               "  prop bake.blackColor.z = 0.5\n"
+                               "  default state Idle {\n"
+                               "  }\n"
+                               "}\n"));
+    w.begin();
+    eLODSetter* lod = w.gadget<eLODSetter>();
+    ASSERT_TRUE(lod);
+    EXPECT_EQ(lod->lod1D, 1000.0f);
+    EXPECT_EQ(lod->lod3D, 5000.0f);
+    EXPECT_EQ(lod->bufferSize, 10.0f);
+    EXPECT_EQ(lod->lod2Name, eString("+middle"));
+    EXPECT_EQ(lod->lod3Name, eString("+LOD_3"));
+    EXPECT_TRUE(w.gadget<eRecomputeVisMask>());
+    ePrecomputeTreeStaticLighting* bake = w.gadget<ePrecomputeTreeStaticLighting>();
+    ASSERT_TRUE(bake);
+    EXPECT_EQ(bake->proxyPrefix, eString("tree"));
+    EXPECT_EQ(bake->proxy2Prefix, eString("krzaczek"));
+    EXPECT_EQ(bake->blackColor.y, 1.0f);
+    EXPECT_EQ(bake->blackColor.z, 0.5f);
 }
