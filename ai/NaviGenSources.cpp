@@ -8,6 +8,7 @@
 #include "core/MathFuncs.h"
 #include "game/shell/LevelList.h"
 #include "render/Material.h"
+#include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
@@ -26,6 +27,20 @@ constexpr const char JUMP_POINT_PREFIX[] = "JumpPoint";
 constexpr const char SPRING_START_CLASS[] = "springTrunk2";
 constexpr const char SPRING_TARGET_SUFFIX[] = ".Target";
 constexpr int MAX_SOURCE_MESHES = 256;
+
+// Welding needs an index list: a plain triangle list gets the identity one.
+void ensureIndexed(eGeoSet* g)
+{
+    if (!g || g->getIndexArray() || g->getStripLength())
+        return;
+    const int n = g->getNumVerts();
+    if (n > 0xFFFF)
+        theNaviWorld.error("Too many verts in all source meshes: %i (MAX_SOURCE_VERTS = %i).", n, 4096);
+    eIndexArray* idx = new eIndexArray(n);
+    for (int i = 0; i < n; ++i)
+        idx->items[i] = (unsigned short)i;
+    g->setIndexArray(idx);
+}
 } // namespace
 
 // The scene walk that finds the sources, the link candidates and targets.
@@ -121,6 +136,7 @@ int eNaviWorld::collectSourceMeshes(eRef<eTriMesh>& merged, eArray<unsigned char
         }
         names.add(m->name);
         m->resetXform();
+        ensureIndexed(m->getGeoSet());
         if (!merged)
             merged = m;
         else if (m->getGeoSet() && merged->getGeoSet())
