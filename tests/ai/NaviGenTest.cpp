@@ -600,3 +600,33 @@ TEST_F(NaviGenTest, TooManySourceMeshesStop)
     generate();
     EXPECT_NE(lastFatal.find("Too many navi source meshes (257, max 256)."), std::string::npos) << lastFatal;
 }
+
+TEST_F(NaviGenTest, RandomSoupsGiveMeshesOrAFatalText)
+{
+    // Corners snapped to a coarse grid, so that welding joins many edges,
+    // with random heights: every kind of wall, fan and non-manifold edge.
+    const char* known[] = {"naviMesh generation", "Too many", "$.pos = ["};
+    for (unsigned seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        TearDown();
+        SetUp();
+        std::mt19937 rng(seed);
+        Corners c;
+        const int n = 20 + int(rng() % 200);
+        for (int i = 0; i < n * 3; ++i)
+            c.push_back(ePoint3(float(rng() % 5) * 300.0f, float(rng() % 5) * 300.0f, float(rng() % 3) * 80.0f));
+        source("naviMeshSoup", c, seed % 5 == 0 ? 22 : 0);
+        const std::string out = generate();
+        if (lastFatal == "<no fatal error>")
+        {
+            for (eNaviMesh* m : theNaviWorld._meshes)
+                ASSERT_LE(m->_firstNode + m->_numTris, m->_tableWidth);
+            continue;
+        }
+        bool recognised = false;
+        for (const char* k : known)
+            recognised = recognised || lastFatal.find(k) != std::string::npos;
+        EXPECT_TRUE(recognised) << lastFatal;
+    }
+}
