@@ -47,12 +47,13 @@ float eNaviWorld::checkDistToCollision()
     theTrash.enableMode(8);
     eRef<Actor> probe = new Actor();
     probe->setName(eString("ALBoxOwner"));
-    eRef<eALBox> box = new eALBox(probe, eBox3(ePoint3(-10.0f, -10.0f, -100.0f), ePoint3(10.0f, 10.0f, 100.0f)));
-    box->kind = eALBox::KIND_INTERACTIVE;
-    probe->setALBox(box);
+    // In the scene first: the box joins the scene's axis lists when made.
     eScene* scene = eScene::current();
     if (scene)
         probe->attachTo(scene, -1);
+    eRef<eALBox> box = new eALBox(probe, eBox3(ePoint3(-10.0f, -10.0f, -100.0f), ePoint3(10.0f, 10.0f, 100.0f)));
+    box->kind = eALBox::KIND_INTERACTIVE;
+    probe->setALBox(box);
     float worst = 0.0f;
     for (eNaviMesh* m : _meshes)
         for (int i = 0; i < m->_numTris; ++i)

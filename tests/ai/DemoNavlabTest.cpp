@@ -1,0 +1,46 @@
+// The demo navigation laboratory generates its navigation data while it
+// loads (a folder level): the progress line counts its sources, the jump
+// link, the steep triangles and four tables. With "-n2c" the check probes
+// every sample point of the meshes. The meshes
+// never draw: the frames are the level's; two runs give the same frames and
+// logs.
+//
+// The reference, navlab_frame.png (frame 30): the pale ground seen from the
+// south above under a blue sky, the tan platform of the upper floor on the
+// left and the corner of the ramp at the left edge; no mesh of the
+// navigation data shows.
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(DemoNavlab, GeneratesItsNavigationDataAndChecksItAgainstTheGround)
+{
+    DemoRun runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(runDemo(run == 0 ? "demonavlab" : "demonavlab2", "levels\\navlab", 32, {30}, run ? "-n2c" : "",
+                          runs[run]),
+                  "");
+        const std::string log = runs[run].log();
+        EXPECT_EQ(countOf(log, "theNaviWorld_genData:   "), 1) << log;
+        EXPECT_NE(log.find("0+1+0 s+j+t, "), std::string::npos) << log;
+        EXPECT_NE(log.find(", 4x nt: "), std::string::npos) << log;
+        EXPECT_NE(log.find(" ms, 5 in, "), std::string::npos) << log;
+        EXPECT_EQ(log.find("outside naviMesh"), std::string::npos) << log;
+        EXPECT_EQ(log.find("inverted tri(s)"), std::string::npos) << log;
+        if (run == 1)
+        {
+            // Every sample of every triangle is probed (6 meshes' worth of
+            // lines); the level's collision boxes are not listed yet while it
+            // loads, so the probe finds no ground under them.
+            EXPECT_NE(log.find("checkDistToCollision: <NO GROUND> at ("), std::string::npos) << log;
+            EXPECT_NE(log.find("maxDistToCollision = 0.00"), std::string::npos) << log;
+        }
+        else
+            EXPECT_EQ(log.find("checkDistToCollision"), std::string::npos) << log;
+    }
+    expectDemoFrames(runs[0], runs[1], {"navlab_frame"}, "tests/ai/data");
+}
