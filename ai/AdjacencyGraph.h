@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class eAdjacencyGraph
 {
@@ -39,6 +40,10 @@ public:
 
 private:
     void allocate();
+    // Settles node e of the search from s: its neighbours get the shorter
+    // distance through e (reported to improved) and e's first step.
+    template <class Improved>
+    void settle(int s, int e, std::vector<uint16_t>& dist, Improved improved);
 
     uint8_t* _table = nullptr;
     int _width = 0;

@@ -154,6 +154,28 @@ void eNaviWorld::genConnectedPortals()
     }
 }
 
+namespace
+{
+// A jump from boundary `from` of mesh `owner` to boundary `to` of mesh
+// toMesh, unless the rule refuses it or the same one exists.
+void addTracedPortal(eNaviMesh* owner, int toMesh, const eNaviBoundary& to, const ePoint3& toPt,
+                     const eNaviBoundary& from, const ePoint3& fromPt)
+{
+    if (!eNaviWorld::canJumpFromPtToPtTP(fromPt, toPt) ||
+        owner->hasPortalTo(toMesh, to._tri, to._edge, from._tri, from._edge))
+        return;
+    eNaviPortal p{};
+    p._toMesh = toMesh;
+    p._toTri = to._tri;
+    p._toEdge = to._edge;
+    p._toPt = toPt;
+    p._fromTri = from._tri;
+    p._fromEdge = from._edge;
+    p._fromPt = fromPt;
+    owner->_portals.add(p);
+}
+} // namespace
+
 void eNaviWorld::genTracedPortals()
 {
     for (int i = 0; i < _meshes.count; ++i)
@@ -185,30 +207,8 @@ void eNaviWorld::genTracedPortals()
                     const ePoint3 midB = (ba + bb) * 0.5f;
                     if (!nearPair && (!wallFaces(S, verts, midB) || !wallFaces(B, verts, midS)))
                         continue;
-                    if (canJumpFromPtToPtTP(midB, midS) && !Q->hasPortalTo(j, S._tri, S._edge, B._tri, B._edge))
-                    {
-                        eNaviPortal p{};
-                        p._toMesh = j;
-                        p._toTri = S._tri;
-                        p._toEdge = S._edge;
-                        p._toPt = midS;
-                        p._fromTri = B._tri;
-                        p._fromEdge = B._edge;
-                        p._fromPt = midB;
-                        Q->_portals.add(p);
-                    }
-                    if (canJumpFromPtToPtTP(midS, midB) && !R->hasPortalTo(i, B._tri, B._edge, S._tri, S._edge))
-                    {
-                        eNaviPortal p{};
-                        p._toMesh = i;
-                        p._toTri = B._tri;
-                        p._toEdge = B._edge;
-                        p._toPt = midB;
-                        p._fromTri = S._tri;
-                        p._fromEdge = S._edge;
-                        p._fromPt = midS;
-                        R->_portals.add(p);
-                    }
+                    addTracedPortal(Q, j, S, midS, B, midB);
+                    addTracedPortal(R, i, B, midB, S, midS);
                 }
             }
         }

@@ -50,6 +50,27 @@ void eAdjacencyGraph::deleteNaviTable()
     _table = nullptr;
 }
 
+template <class Improved>
+void eAdjacencyGraph::settle(int s, int e, std::vector<uint16_t>& dist, Improved improved)
+{
+    const uint16_t m = uint16_t(dist[size_t(e)] + getTriCost(e));
+    dist[size_t(e)] = SETTLED;
+    const int adjs = getNumAdjs(e);
+    for (int k = 0; k < adjs; ++k)
+    {
+        const int a = getAdj(e, k);
+        if (a == e)
+            continue;
+        const uint16_t p = uint16_t(m + getEdgeCost(e, k));
+        if (dist[size_t(a)] != SETTLED && dist[size_t(a)] > p)
+        {
+            dist[size_t(a)] = p;
+            setNaviTable(s, a, getNaviTable(s, e));
+            improved(p, a);
+        }
+    }
+}
+
 void eAdjacencyGraph::genNaviTable()
 {
     allocate();
@@ -80,22 +101,7 @@ void eAdjacencyGraph::genNaviTable()
             heap.pop();
             if (dist[size_t(e)] != d)
                 continue; // settled, or a later improvement is queued
-            dist[size_t(e)] = SETTLED;
-            const uint16_t m = uint16_t(d + getTriCost(e));
-            const int eAdjs = getNumAdjs(e);
-            for (int k = 0; k < eAdjs; ++k)
-            {
-                const int a = getAdj(e, k);
-                if (a == e)
-                    continue;
-                const uint16_t p = uint16_t(m + getEdgeCost(e, k));
-                if (dist[size_t(a)] != SETTLED && dist[size_t(a)] > p)
-                {
-                    dist[size_t(a)] = p;
-                    setNaviTable(s, a, getNaviTable(s, e));
-                    heap.emplace(p, a);
-                }
-            }
+            settle(s, e, dist, [&](uint16_t p, int a) { heap.emplace(p, a); });
         }
     }
 }
@@ -127,20 +133,7 @@ void eAdjacencyGraph::genNaviTableLinear()
                     e = i;
             if (n == 0 || dist[size_t(e)] >= UNREACHED)
                 break;
-            const uint16_t m = uint16_t(dist[size_t(e)] + getTriCost(e));
-            dist[size_t(e)] = SETTLED;
-            for (int k = 0; k < getNumAdjs(e); ++k)
-            {
-                const int a = getAdj(e, k);
-                if (a == e)
-                    continue;
-                const uint16_t p = uint16_t(m + getEdgeCost(e, k));
-                if (dist[size_t(a)] != SETTLED && dist[size_t(a)] > p)
-                {
-                    dist[size_t(a)] = p;
-                    setNaviTable(s, a, getNaviTable(s, e));
-                }
-            }
+            settle(s, e, dist, [](uint16_t, int) {});
         }
     }
 }
