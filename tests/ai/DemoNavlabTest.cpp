@@ -1,7 +1,7 @@
 // The demo navigation laboratory generates its navigation data while it
 // loads (a folder level): the progress line counts its sources, the jump
-// link, the steep triangles and four tables. With "-n2c" the check probes
-// every sample point of the meshes. The meshes
+// link, the steep triangles and four tables. With "-n2c" the check reports
+// the corner of the mesh the builder lifted 20 above the ground. The meshes
 // never draw: the frames are the level's; two runs give the same frames and
 // logs.
 //
@@ -33,11 +33,12 @@ TEST(DemoNavlab, GeneratesItsNavigationDataAndChecksItAgainstTheGround)
         EXPECT_EQ(log.find("inverted tri(s)"), std::string::npos) << log;
         if (run == 1)
         {
-            // Every sample of every triangle is probed (6 meshes' worth of
-            // lines); the level's collision boxes are not listed yet while it
-            // loads, so the probe finds no ground under them.
-            EXPECT_NE(log.find("checkDistToCollision: <NO GROUND> at ("), std::string::npos) << log;
-            EXPECT_NE(log.find("maxDistToCollision = 0.00"), std::string::npos) << log;
+            // The lifted corner, sampled once by each of its two triangles;
+            // everything else lies on the ground, the platform or the ramp.
+            EXPECT_EQ(countOf(log, "checkDistToCollision: dist to collision = 20, max 14 at (2040, -460, 20)\n"), 2)
+                << log;
+            EXPECT_EQ(countOf(log, "checkDistToCollision: "), 2) << log;
+            EXPECT_NE(log.find("maxDistToCollision = 20.00"), std::string::npos) << log;
         }
         else
             EXPECT_EQ(log.find("checkDistToCollision"), std::string::npos) << log;

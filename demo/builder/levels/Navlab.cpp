@@ -50,6 +50,14 @@ eRecordedMesh* surface(eGroup* parent, const char* name, const Corners& c, eRGBA
     return m;
 }
 
+// The mesh stands in the collision within box.
+void solid(eRecordedMesh* m, const eBox3& box)
+{
+    m->getGeoSet()->buildAB();
+    m->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    m->getALBox()->set(eBox3(box.min - ePoint3(1.0f), box.max + ePoint3(1.0f)));
+}
+
 // A navigation source: out of the picture and of the collision.
 void naviSource(eGroup* parent, const char* name, const Corners& c, unsigned surfaceType = 0)
 {
@@ -86,13 +94,16 @@ eRef<eScene> makeNavlab()
     // height 100 under the upper floor, a ramp rising 400 over 400.
     eRecordedMesh* ground = new eRecordedMesh("labGround", lit, plain(0.45f, 0.5f, 0.4f));
     ground->setGeoSet(colourBox(3000.0f, 3000.0f, -20.0f, 20.0f, eRGBAColor{120, 130, 110, 255}));
+    solid(ground, eBox3(ePoint3(-3000.0f, -3000.0f, -20.0f), ePoint3(3000.0f, 3000.0f, 0.0f)));
     eRecordedMesh* platform = new eRecordedMesh("labPlatform", lit, plain(1.0f, 1.0f, 1.0f));
     platform->setGeoSet(colourBoxAt(ePoint3(-1000.0f, 560.0f, 0.0f), 500.0f, 520.0f, 0.0f, 100.0f,
                                     eRGBAColor{170, 150, 120, 255}));
+    solid(platform, eBox3(ePoint3(-1500.0f, 40.0f, 0.0f), ePoint3(-500.0f, 1080.0f, 100.0f)));
     Corners ramp;
     for (float y : {-1000.0f, -500.0f})
         quad(ramp, ePoint3(-1900, y, 400), ePoint3(-1500, y, 0), ePoint3(-1500, y + 500, 0), ePoint3(-1900, y + 500, 400));
-    surface(lit, "labRamp", ramp, eRGBAColor{150, 120, 90, 255});
+    solid(surface(lit, "labRamp", ramp, eRGBAColor{150, 120, 90, 255}),
+          eBox3(ePoint3(-1900.0f, -1000.0f, 0.0f), ePoint3(-1500.0f, 0.0f, 400.0f)));
 
     // Two floors joined by a steep strip one cell wide (y 0 to 40, rising
     // 100): connected portals both ways. The ramp joins the lower floor.
@@ -123,7 +134,9 @@ eRef<eScene> makeNavlab()
 
     // A square whose north-east corner floats 20 above the ground.
     Corners lifted;
-    quad(lifted, ePoint3(1500, -1000, 0), ePoint3(2100, -1000, 0), ePoint3(2100, -400, 20), ePoint3(1500, -400, 0));
+    // The shrink moves the corner 60 inwards along its slope: it ends 20 up.
+    quad(lifted, ePoint3(1500, -1000, 0), ePoint3(2100, -1000, 0), ePoint3(2100, -400, 200.0f / 9.0f),
+         ePoint3(1500, -400, 0));
     naviSource(world, "naviMeshLifted", lifted);
 
     // A jump from the lower floor onto the southern ledge.
