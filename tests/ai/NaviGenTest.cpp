@@ -630,3 +630,45 @@ TEST_F(NaviGenTest, RandomSoupsGiveMeshesOrAFatalText)
         EXPECT_TRUE(recognised) << lastFatal;
     }
 }
+
+TEST_F(NaviGenTest, TheWalkAroundAnOutlineVertexStopsAfterSixteenTriangles)
+{
+    // A half disc of n triangles around its centre, which lies on the
+    // outline: the corner's own triangle and n - 1 more are walked.
+    struct Case
+    {
+        int n;
+        const char* fatal;
+    };
+    for (const Case& c : {Case{17, "<no fatal error>"},
+                          Case{18, "Too many tris connected to boundary manifold vertex (MAX_BV_TRIS = 16)."}})
+    {
+        SCOPED_TRACE(c.n);
+        TearDown();
+        SetUp();
+        Corners k;
+        for (int i = 0; i < c.n; ++i)
+        {
+            const float a0 = 3.14159265f * float(i) / float(c.n), a1 = 3.14159265f * float(i + 1) / float(c.n);
+            k.insert(k.end(), {ePoint3(0, 0, 0), ePoint3(3000.0f * std::cos(a0), 3000.0f * std::sin(a0), 0),
+                               ePoint3(3000.0f * std::cos(a1), 3000.0f * std::sin(a1), 0)});
+        }
+        source("naviMeshFan", k);
+        const std::string out = generate();
+        EXPECT_NE(lastFatal.find(c.fatal), std::string::npos) << lastFatal << out;
+    }
+}
+
+TEST_F(NaviGenTest, AWallTriangleCollapsedOntoTheOutlineStopsGeneration)
+{
+    // After welding, the wall's third corner is the floor's own corner.
+    Corners k;
+    square(k, 0, 0, 1000, 1000);
+    k.insert(k.end(), {ePoint3(1000, 0, 0), ePoint3(0, 0, 0), ePoint3(1000.5f, 0, 0)});
+    source("naviMeshWeld", k);
+    const std::string out = generate();
+    EXPECT_EQ(lastFatal.rfind("$.pos = [1000.0, 0.0, 0.0]\n\nnaviMesh generation: Wall triangle (b._wi=", 0), 0u)
+        << lastFatal;
+    EXPECT_NE(lastFatal.find(") degenerated. Please use WELD op.\n\n\n"), std::string::npos) << lastFatal;
+    EXPECT_NE(out.find("\n\n$.pos = [1000.0, 0.0, 0.0]\n\n\n"), std::string::npos) << out;
+}
