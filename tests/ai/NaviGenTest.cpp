@@ -672,3 +672,37 @@ TEST_F(NaviGenTest, AWallTriangleCollapsedOntoTheOutlineStopsGeneration)
     EXPECT_NE(lastFatal.find(") degenerated. Please use WELD op.\n\n\n"), std::string::npos) << lastFatal;
     EXPECT_NE(out.find("\n\n$.pos = [1000.0, 0.0, 0.0]\n\n\n"), std::string::npos) << out;
 }
+
+TEST_F(NaviGenTest, PortalCleanUpKeepsTheShortestPerEdgeAndNoneFromSlopes)
+{
+    // The ramp of the downhill test: triangles 2 and 3 are steep.
+    Corners k;
+    square(k, 0, 0, 400, 400);
+    k.insert(k.end(), {ePoint3(0, 400, 0), ePoint3(400, 400, 0), ePoint3(400, 800, 400), ePoint3(0, 400, 0),
+                       ePoint3(400, 800, 400), ePoint3(0, 800, 400)});
+    source("naviMeshRamp", k);
+    generate();
+    ASSERT_EQ(lastFatal, "<no fatal error>");
+    eNaviMesh* m = mesh(0);
+    ASSERT_TRUE(m->testTriSloping(2));
+    ASSERT_FALSE(m->testTriSloping(0));
+    auto portal = [](int fromTri, int fromEdge, float length) {
+        eNaviPortal p{};
+        p._fromTri = fromTri;
+        p._fromEdge = fromEdge;
+        p._fromPt = ePoint3(0, 0, 0);
+        p._toPt = ePoint3(length, 0, 0);
+        return p;
+    };
+    m->_portals.empty();
+    for (const eNaviPortal& p : {portal(0, 0, 100), portal(2, 1, 5), portal(0, 0, 50), portal(1, 1, 10),
+                                 portal(1, 1, 10), portal(0, 1, 70)})
+        m->_portals.add(p);
+    theNaviWorld.optimizePortals();
+    std::vector<std::string> kept;
+    for (const eNaviPortal& p : m->_portals)
+        kept.push_back(std::to_string(p._fromTri) + "/" + std::to_string(p._fromEdge) + ":" +
+                       std::to_string(int(p._toPt.x)));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"0/0:50", "0/1:70", "1/1:10"}));
+}
