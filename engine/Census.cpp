@@ -386,8 +386,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), WAITS("the effect player gadget eAddFX (game/gadgets)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), WAITS("the enemy killer (game/combat)")},
     // game/riding
-    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/AgentNavigation.cpp")},
-    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/AgentNavigation.cpp")},
+    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/NaviWorld.cpp")},
+    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/NaviWorld.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},
