@@ -355,8 +355,13 @@ void eSplineWalk::update(eAnimate* clock)
     }
     if (useWorldSpace)
         P = spline->getWSPoint(time);
+    // An open route ends at its last key: the curve's continuation past it
+    // is no place to stand.
     if (time > 1.0f && !isLooped)
+    {
         time = 1.0f;
+        P = useWorldSpace ? spline->getWSPoint(time) : pointAt(time);
+    }
 
     ePoint3 T = useWorldSpace ? spline->getWSDeriv(time) : spline->derivative(time);
     if (v < 0.0f)
@@ -400,7 +405,11 @@ void eSplineWalk::update(eAnimate* clock)
     }
     else
     {
-        time = clampf(time, 0.0f, 1.0f);
+        if (time < 0.0f)
+        {
+            time = 0.0f;
+            P = useWorldSpace ? spline->getWSPoint(time) : pointAt(time);
+        }
         if (time == 1.0f)
             sendv(actor, "reachedEnd");
         else if (time == 0.0f)

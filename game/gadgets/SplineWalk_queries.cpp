@@ -213,8 +213,12 @@ float eSplineWalk::integrate(ePoint3 target)
         const float step = std::fabs(e) > 10.0f ? 3.0f : 1.0f;
         ePoint3 reached;
         time = spline->integrate(time, e > 0.0f ? step : -step, reached, 0.1f, false);
+        // The curve goes on past its ends; the search does not (and never
+        // into the first 250 units).
+        const bool atEnd = time <= t250 || time >= 1.0f;
+        time = time < t250 ? t250 : (time > 1.0f ? 1.0f : time);
         Q = spline->getWSPoint(time);
-        if (time == 0.0f || time == 1.0f)
+        if (atEnd)
             break;
     }
     return time;
