@@ -381,8 +381,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), REG("game/camera/CameraTarget.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), WAITS("the network manager's player records (net)")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), REG("game/gadgets/GiraffeNeck.cpp")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), WAITS("the spline extension (game/gadgets)")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), WAITS("the spline extension (game/gadgets)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), REG("game/gadgets/SplineExtension.cpp")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), REG("game/gadgets/SplineExtension.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), WAITS("the effect player gadget eAddFX (game/gadgets)")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), WAITS("the enemy killer (game/combat)")},
     // game/riding

@@ -393,6 +393,30 @@ void cameraRecords()
     put("archive", "path_camera_177.ar", saveRoot(master.get(), 177));
 }
 
+// Routes as levels hold them: a group whose spline node has one key (no
+// span to divide) and two keys, beside the "#" group of an actor's place.
+void routeRecords()
+{
+    for (int keys : {1, 2})
+    {
+        eRef<eGroup> route = new eGroup(eString("route"), nullptr);
+        eBezierSplineNode* node = new eBezierSplineNode;
+        node->setName("ROUTE_01");
+        eSpline3D* spline = new eSpline3D;
+        for (int k = 0; k < keys; ++k)
+        {
+            const ePoint3 p(0.0f, 300.0f * float(k), 0.0f);
+            spline->addKnot(p, p - ePoint3(0.0f, 100.0f, 0.0f), p + ePoint3(0.0f, 100.0f, 0.0f),
+                            eString(k ? "#b" : "#a"));
+        }
+        spline->calculateSplineLength();
+        node->addSpline(spline);
+        route->attachChild(node, -1);
+        new eGroup(eString("#a"), route.get());
+        put("archive", "route_" + std::to_string(keys) + "_keys_177.ar", saveRoot(route.get(), 177));
+    }
+}
+
 void samples()
 {
     std::vector<int16_t> pcm(700);
@@ -888,6 +912,7 @@ int main(int argc, char** argv)
     archives();
     particleRecords();
     cameraRecords();
+    routeRecords();
     samples();
     musicStreams();
     rtcFiles();
