@@ -137,6 +137,9 @@ void eSplineWalk::setAtNavi(const eString& name)
 float eSplineWalk::getPercent()
 {
     const float L = curveLength();
+    // A route of no length has walked nothing (rather than 0/0).
+    if (!(L > 0.0f))
+        return 0.0f;
     if (useLookup && lookups.length() == kLookupSteps + 1)
     {
         const float x = float(kLookupSteps) * time;

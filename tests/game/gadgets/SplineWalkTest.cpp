@@ -276,6 +276,10 @@ TEST(SplineWalk, ProjectsAPointOntoTheRoute)
     EXPECT_GE(r, 0.0f);
     EXPECT_LE(r, 1.0f);
     EXPECT_LE(b->lastIntegrateSteps, 10000);
+
+    // A route of no length has walked nothing.
+    RouteWorld none(kWalk, polyline({o, o}));
+    EXPECT_EQ(none.gadget<eSplineWalk>()->getPercent(), 0.0f);
 }
 
 // The cart behind its horse faces along a straight route; restart sends its
