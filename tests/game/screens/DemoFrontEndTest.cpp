@@ -23,7 +23,7 @@ const char* const kFrontEnd = "scripts/demo/frontend.def";
 //   front_end_options_frame.png (frame 350): the options screen with the
 //     sound knob at two thirds and the music knob under a third;
 //   front_end_load_frame.png (frame 659): the load screen, the first slot
-//     holding the save the options made, the others empty, the back button;
+//     holding the save the options made (its profile name, "Player"), the others empty, the back button;
 //   front_end_slot_frame.png (frame 999): the new-game slots titled "Save
 //     your progress", the third slot marked and the OK button shown.
 TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
