@@ -58,3 +58,18 @@ TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
     ASSERT_NE(slot, std::string::npos) << loaded;
     EXPECT_NE(loaded.find("front end: volumes 0.651656 0.291795\n", slot), std::string::npos) << loaded;
 }
+
+// The title shows the loading screen's logo in the console's language: after
+// "-sclang=de" the German one (front_end_title_de_frame.png, frame 40: the
+// dusk meadow with the German logo in the middle, a yellow band fading to
+// lilac in its white rim; the English one is red), which differs from the
+// English title.
+TEST(DemoFrontEnd, TheTitleShowsTheLogoOfTheConsolesLanguage)
+{
+    DemoRun german, english;
+    ASSERT_EQ(runDemo("demotitlede", kFrontEnd, 41, {40}, "-sclang=de", german), "");
+    ASSERT_EQ(runDemo("demotitleen", kFrontEnd, 41, {40}, "-sclang=en", english), "");
+    expectDemoReference(german, 0, "front_end_title_de_frame", "tests/game/screens/data");
+    ASSERT_EQ(german.frames[0].size(), english.frames[0].size());
+    EXPECT_NE(german.frames[0], english.frames[0]);
+}
