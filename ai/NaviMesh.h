@@ -48,6 +48,9 @@ struct eNaviTri
 };
 static_assert(sizeof(eNaviTri) == 20, "a navigation triangle is a 20-byte record");
 
+// The z of a plane normal at 40 degrees of slope (cos 40 degrees as a float).
+constexpr float SLOPE_NORMAL_Z = 0.76604444f;
+
 // A 2D line nx x + ny y + d = 0 in its first three floats; three more kept.
 struct eLine
 {
@@ -182,6 +185,21 @@ public:
                                int graphId, bool nearestOnEdge);
     bool traceSingleTri(ePoint3& out, const ePoint3& p, const eNaviTri& tri) const;
     bool isOnNaviMesh2D(ePoint3& out, const ePoint3& p);
+
+    // --- Generation (NaviGenBoundaries.cpp, NaviGenTables.cpp) ---
+    // Reads "forceDefaultShrinkingNaviMeshBC" of the level's misc.ini.
+    static void configureShrinkingNaviMeshBC();
+    // Moves the outline inwards (60, or 45 on passage surfaces) and sets the
+    // corner lines of every boundary.
+    void genBoundaries();
+    ePoint3 movePt(int next, int corner, int prev, const ePlane& outPlane, unsigned char outSurface,
+                   const ePlane& inPlane, unsigned char inSurface) const;
+    void genLine(eLine& line, int next, int corner, int prev) const;
+    // May an agent step from tri across its edge in that graph id.
+    bool testEdge(int tri, int edge, int graphId) const;
+    // Steeper than 40 degrees, or swamp floor.
+    bool testTriSloping(int tri) const;
+    static bool _ForceDefaultShrinkingNaviMeshBC;
 
     // Every index of the loaded records in range (the world's mesh list for
     // portals and springs); false with the first fault named in why.

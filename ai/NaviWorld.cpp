@@ -10,6 +10,7 @@
 #include "core/Msg.h"
 #include "core/Plane.h"
 #include "core/String2.h"
+#include "game/riding/AutonomusAgent.h"
 #include "game/shell/Gamelet.h"
 #include "scene/GeoArray.h"
 #include "scene/Group.h"
@@ -197,30 +198,6 @@ void eNaviWorld::findNaviPoints()
         if (info._mesh)
             info._mesh->_naviPoints.add(static_cast<eNaviPoint*>(n));
     }
-}
-
-void eNaviWorld::genData(bool useCache, bool, const eString& levelPath)
-{
-    if (useCache)
-    {
-        const eString path = levelPath + CACHE_EXT;
-        // A level without navigation data has no cache: its agents find no
-        // meshes. A cache that is there must be whole.
-        if (eFS::fileExists(path.c_str()))
-            loadCache(path);
-        else
-        {
-            clearData();
-            logStream() << "naviMesh cache '" << path.c_str() << "' not found: the level has no navigation meshes.\n";
-        }
-    }
-    else
-    {
-        // Generation from the level's marked geometry is not built yet: the
-        // level keeps no meshes of an earlier one.
-        clearData();
-    }
-    findNaviPoints();
 }
 
 void theNaviWorld_genData(bool useCache, bool flag, eString levelPath)
@@ -611,6 +588,13 @@ unsigned int navimeshRegistration()
 
 void installNaviWorld()
 {
+    // The riding game's autonomous agents walk the generated or loaded meshes.
+    eAutonomusAgentManager::_Hooks.moveToBoundary = [](ePoint3& out, const ePoint3& p) {
+        theNaviWorld.moveToBoundary(out, p, false, false);
+    };
+    eAutonomusAgentManager::_Hooks.isReachable = [](const ePoint3& from, const ePoint3& to) {
+        return theNaviWorld.isReachable(from, to, false);
+    };
     thePackageHooks.navimeshRegistration = [] { navimeshRegistration(); };
     eDod2Gamelet::_Hooks.genNaviData = [](bool listLevel, const eString& name) {
         theNaviWorld_genData(listLevel, false, name);

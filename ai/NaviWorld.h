@@ -17,9 +17,12 @@
 #include "ai/NaviMesh.h"
 
 #include <cstddef>
+#include <vector>
 
 class eArchive;
+class eGroup;
 class ePlane;
+class eTriMesh;
 
 // The answer of the waypoint query: where to go, and how the move goes on
 // from there (to target when jump is not WAYPOINT_WALK).
@@ -102,6 +105,34 @@ public:
 
     static ePlane getPlane(const eNaviTri& t, const e3fXArray* vertices);
     static ePoint3 getCenterPt(const eNaviTri& t, const e3fXArray* vertices);
+    // The edge k whose neighbour is tri, or whose ends run a -> b; -1 for none.
+    static int findAdjTriIdxTo(const eNaviTri& t, int tri);
+    static int findAdjEdgeIdxTo(const eNaviTri& t, int a, int b);
+
+    // --- Generation from the level's marked geometry (NaviGen*.cpp) ---
+    int collectSourceMeshes(eRef<eTriMesh>& merged, eArray<unsigned char>& surfaces, eArray<unsigned char>& origins,
+                            eArray<eString>& names, eArray<eNaviSpring>& springs);
+    void gen(eArray<unsigned char>& origin, const eArray<eString>& names, const eArray<eNaviSpring>& springs);
+    void markWalls();
+    void splitElements(e3fXArray* verts, const eArray<unsigned char>& origin, const eArray<eString>& names);
+    void connectElementTrianglesR(int tri, int element, bool* visited);
+    eGroup* createNaviWorldGroup();
+    void checkNegativeNormals();
+    void genConnectedPortals();
+    bool findSecondPortalR(eNaviPortal& portal, int wallTri, int cameFrom, const ePlane& wallPlane, int depth);
+    static bool canJumpFromPtToPtCP(const ePoint3& from, const ePoint3& to, bool onWater);
+    static bool canJumpFromPtToPtTP(const ePoint3& from, const ePoint3& to);
+    void genTracedPortals();
+    void optimizePortals();
+    void configureSprings(const eArray<eNaviSpring>& springs);
+    bool moveSpringPtToBoundary(eNaviInfo& info, ePoint3& pt, bool& blankLinePrinted, const eString& name,
+                                eWaypointJump kind, bool isTarget);
+    void buildMetaGraph();
+    float checkDistToCollision();
+    // Wall flag (bit 0) and index inside the element (bits 1..15) of a source
+    // triangle during generation.
+    static bool isWall(const eNaviTri& t) { return (t.ib[0] & 1) != 0; }
+    static int elementIndex(const eNaviTri& t) { return t.ib[0] >> 1; }
 
     static bool _CheckDistToCollision;
 
@@ -111,6 +142,12 @@ public:
     int _currentNaviTable;
     int _genWaypointBits;
     int _moveToBoundaryBits;
+
+    // Generation-time data: the merged source triangles and their shared
+    // vertex array (which the generated meshes keep).
+    eRef<e3fXArray> _srcVertices;
+    std::vector<eNaviTri> _srcTris;
+    int _numSrcTris = 0;
 
 private:
     void loadOpened(eArchive& ar);

@@ -2,10 +2,17 @@
 // box trees (queries per second and the 99th percentile of one query) and
 // by the linear fallback, a waypoint across a 30-triangle corridor, a
 // locator step inside its triangle and across one edge, loading a cache of
-// eight tables at 2,048 triangles, and building one box tree.
+// eight tables at 2,048 triangles, and building one box tree. Generation:
+// one next-hop table of 2,048 nodes (heap search against the plain scan),
+// traced portals between 4,000 boundaries, shrinking a mesh of 10,000
+// boundaries, and generating a level of 4,096 source triangles.
+#include "ai/AdjacencyGraph.h"
+#include "ai/NaviGenStages.h"
 #include "ai/NaviLocator.h"
 #include "ai/NaviWorld.h"
 #include "scene/GeoArray.h"
+#include "scene/GeoSet.h"
+#include "scene/TriMesh.h"
 #include "scene/Scene.h"
 #include "shared/NaviCache.h"
 
@@ -211,4 +218,175 @@ void BM_NaviAbbTreeBuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NaviAbbTreeBuild)->Unit(benchmark::kMicrosecond);
+
+// The triangles of a 32 x 64 grid (2,048 nodes), three slots each.
+class GridGraph : public eAdjacencyGraph
+{
+public:
+    int getNumNodes() override { return 2048; }
+    int getNumAdjs(int) override { return 3; }
+    int getAdj(int node, int k) override
+    {
+        const int cell = node / 2, i = cell % 32, j = cell / 32;
+        const bool lower = node % 2 == 0;
+        if (k == 0)
+            return lower ? node + 1 : node - 1; // the cell's other half
+        if (lower)
+            return k == 1 ? (j > 0 ? node - 64 + 1 : node) : (i < 31 ? node + 3 : node);
+        return k == 1 ? (j < 31 ? node + 64 - 1 : node) : (i > 0 ? node - 3 : node);
+    }
+    int getTriCost(int node) override { return node % 37 == 0 ? 10 : 1; }
+    int getEdgeCost(int, int) override { return 0; }
+};
+
+void BM_NaviGenTableHeap(benchmark::State& state)
+{
+    GridGraph g;
+    for (auto _ : state)
+    {
+        g.genNaviTable();
+        benchmark::DoNotOptimize(g.table());
+    }
+}
+BENCHMARK(BM_NaviGenTableHeap)->Unit(benchmark::kMillisecond);
+
+void BM_NaviGenTableLinear(benchmark::State& state)
+{
+    GridGraph g;
+    for (auto _ : state)
+    {
+        g.genNaviTableLinear();
+        benchmark::DoNotOptimize(g.table());
+    }
+}
+BENCHMARK(BM_NaviGenTableLinear)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A mesh of one zigzag strip of n triangles along x at (0, y0), its
+// boundaries made and linked as generation makes them.
+eNaviMesh* stripMesh(e3fXArray* verts, int n, float y0, int meshIdx)
+{
+    const int base = verts->count;
+    const int numVerts = n + 2;
+    verts->resize(base + numVerts);
+    for (int v = 0; v < numVerts; ++v)
+        verts->items[base + v] = ePoint3(100.0f * float(v / 2), y0 + (v % 2 ? 150.0f : 0.0f), 0.0f);
+    std::vector<eNaviTri> src(static_cast<size_t>(n));
+    std::vector<int> srcOf(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t)
+    {
+        eNaviTri& tri = src[size_t(t)];
+        const int a = base + t, b = base + t + 1, c = base + t + 2;
+        // Counter-clockwise seen from above.
+        if (t % 2 == 0)
+            tri.ia[0] = int16_t(a), tri.ia[1] = int16_t(c), tri.ia[2] = int16_t(b);
+        else
+            tri.ia[0] = int16_t(a), tri.ia[1] = int16_t(b), tri.ia[2] = int16_t(c);
+        for (int k = 0; k < 3; ++k)
+            tri.at[k] = int16_t(t);
+        srcOf[size_t(t)] = t;
+    }
+    // Neighbours across the shared edges.
+    for (int t = 0; t + 1 < n; ++t)
+        for (int k = 0; k < 3; ++k)
+        {
+            eNaviTri &x = src[size_t(t)], &y = src[size_t(t + 1)];
+            for (int m = 0; m < 3; ++m)
+                if (x.ia[k] == y.ia[(m + 1) % 3] && x.ia[(k + 1) % 3] == y.ia[m])
+                {
+                    x.at[k] = int16_t(t + 1);
+                    y.at[m] = int16_t(t);
+                }
+        }
+    eNaviMesh* mesh = new eNaviMesh();
+    mesh->meshIdx = meshIdx;
+    mesh->_vertices = verts;
+    mesh->_numTris = n;
+    mesh->_tris = new eNaviTri[size_t(n)];
+    for (int t = 0; t < n; ++t)
+    {
+        mesh->_tris[t] = src[size_t(t)];
+        for (int k = 0; k < 3; ++k)
+            mesh->_tris[t].ib[k] = 0xFFFF;
+    }
+    bindMeshBoundaries(mesh, src, srcOf);
+    return mesh;
+}
+
+void BM_NaviGenBoundaries10000(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        eRef<e3fXArray> verts = new e3fXArray(0);
+        eRef<eNaviMesh> mesh = stripMesh(verts, 9998, 0.0f, 0);
+        state.ResumeTiming();
+        mesh->genBoundaries();
+        benchmark::DoNotOptimize(verts->items);
+    }
+}
+BENCHMARK(BM_NaviGenBoundaries10000)->Unit(benchmark::kMillisecond);
+
+void BM_NaviGenTracedPortals4000(benchmark::State& state)
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene();
+    scene->setAsCurrent();
+    eRef<e3fXArray> verts = new e3fXArray(0);
+    // Two strips 200 apart, 2,000 boundaries each.
+    eRef<eNaviMesh> a = stripMesh(verts, 1998, 0.0f, 0);
+    eRef<eNaviMesh> b = stripMesh(verts, 1998, 350.0f, 1);
+    for (auto _ : state)
+    {
+        theNaviWorld._meshes.empty();
+        a->_portals.empty();
+        b->_portals.empty();
+        theNaviWorld._meshes.add(a);
+        theNaviWorld._meshes.add(b);
+        theNaviWorld.genTracedPortals();
+        benchmark::DoNotOptimize(a->_portals.count);
+    }
+    theNaviWorld.clearData();
+    eScene::currentScene = previous;
+}
+BENCHMARK(BM_NaviGenTracedPortals4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A level of 4,096 source triangles: a 32 x 32 walkable grid of cells and a
+// wall of as many steep ones beside it.
+void BM_NaviGenLevel4096(benchmark::State& state)
+{
+    eScene* previous = eScene::current();
+    std::vector<ePoint3> corners;
+    auto quad = [&](ePoint3 p, ePoint3 q, ePoint3 r, ePoint3 s) { corners.insert(corners.end(), {p, q, r, p, r, s}); };
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i)
+        {
+            const float x = 100.0f * float(i), y = 100.0f * float(j);
+            quad(ePoint3(x, y, 0), ePoint3(x + 100, y, 0), ePoint3(x + 100, y + 100, 0), ePoint3(x, y + 100, 0));
+            const float z = 100.0f * float(j);
+            quad(ePoint3(x, 5000, z), ePoint3(x + 100, 5000, z), ePoint3(x + 100, 5010, z + 100),
+                 ePoint3(x, 5010, z + 100));
+        }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        eRef<eScene> scene = new eScene();
+        scene->setAsCurrent();
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS;
+        g->numTexCoordArrays = 0;
+        g->setVertexCount(int(corners.size()));
+        for (size_t i = 0; i < corners.size(); ++i)
+            g->pointArray->items[i] = corners[i];
+        eTriMesh* m = new eTriMesh(eString("naviMeshLevel"), scene, nullptr, eBox3(ePoint3(-1e5f), ePoint3(1e5f)));
+        m->setGeoSet(g);
+        state.ResumeTiming();
+        theNaviWorld.genData(false, false, eString("levels\\bench"));
+        state.PauseTiming();
+        theNaviWorld.clearData();
+        eScene::currentScene = previous;
+        state.ResumeTiming();
+    }
+    theNaviWorld._numNaviTables = 1;
+}
+BENCHMARK(BM_NaviGenLevel4096)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

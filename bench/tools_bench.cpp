@@ -5,6 +5,7 @@
 #include "core/FS.h"
 #include "platform/disc/disc.h"
 #include "render/Material.h"
+#include "render/Skinning.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
 #include "scene/Light.h"
@@ -29,7 +30,8 @@
 
 namespace
 {
-// A skinned archive of four meshes of 200 vertices each on three bones.
+// A skinned archive of four meshes of 200 vertices each on three bones;
+// the skinned vertices are written back into the arrays the copies share.
 void writeSkinnedArchive(const std::string& path)
 {
     eRef<eScene> s = new eScene();
@@ -49,6 +51,14 @@ void writeSkinnedArchive(const std::string& path)
             (*g->getPointArray())[i] = ePoint3(float(i % 10), float(i / 10), float(m));
             (*g->getNormalArray())[i] = ePoint3(0.0f, 0.0f, 1.0f);
         }
+        // Each vertex on one of the bones, so the skinner has work to do.
+        eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(200);
+        for (int i = 0; i < 200; ++i)
+        {
+            const unsigned char b = (unsigned char)(i % 3);
+            assign->items[i] = ePhyVertex{{b, b, 0}, 1, {1.0f, 0.0f, 0.0f}};
+        }
+        g->setAssignArray(assign);
         mesh->setGeoSet(g);
         ePhyTriMesh* skin = new ePhyTriMesh(mesh);
         for (eTransform* b : bones)
@@ -82,7 +92,10 @@ void BM_MeshInstancePreFrame(benchmark::State& state)
     level->setAsCurrent();
     level->anim.update(1.0f);
     for (auto _ : state) // one iteration: one drawn frame
+    {
+        skinning_startFrame();
         mgr.preFrame(nullptr);
+    }
     mgr.purge();
     std::filesystem::remove_all(root);
 }

@@ -14,6 +14,7 @@
 #include "app/FileHandlers.h"
 #include "core/XmlSerializer.h"
 #include "game/custom/CustomizationBank.h"
+#include "game/custom/Customizator.h"
 #include "ai/NaviPoint.h"
 #include "core/Archive.h"
 #include "core/FSZstr.h"
@@ -392,6 +393,30 @@ void cameraRecords()
     put("archive", "path_camera_177.ar", saveRoot(master.get(), 177));
 }
 
+// Routes as levels hold them: a group whose spline node has one key (no
+// span to divide) and two keys, beside the "#" group of an actor's place.
+void routeRecords()
+{
+    for (int keys : {1, 2})
+    {
+        eRef<eGroup> route = new eGroup(eString("route"), nullptr);
+        eBezierSplineNode* node = new eBezierSplineNode;
+        node->setName("ROUTE_01");
+        eSpline3D* spline = new eSpline3D;
+        for (int k = 0; k < keys; ++k)
+        {
+            const ePoint3 p(0.0f, 300.0f * float(k), 0.0f);
+            spline->addKnot(p, p - ePoint3(0.0f, 100.0f, 0.0f), p + ePoint3(0.0f, 100.0f, 0.0f),
+                            eString(k ? "#b" : "#a"));
+        }
+        spline->calculateSplineLength();
+        node->addSpline(spline);
+        route->attachChild(node, -1);
+        new eGroup(eString("#a"), route.get());
+        put("archive", "route_" + std::to_string(keys) + "_keys_177.ar", saveRoot(route.get(), 177));
+    }
+}
+
 void samples()
 {
     std::vector<int16_t> pcm(700);
@@ -757,6 +782,25 @@ void saves()
     theSaveGame.endSave();
     put("save_slot", "slot.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
     put("save_slot", "slot_data.bin", theSaveGame.bytes(), eSaveGame::DATA_END);
+    {
+        // A slot as the slot chooser shows it: a girl rider of two hours'
+        // play, dressed by the selection in "My_Avatar".
+        eRef<eLevelList> dressed(new eLevelList());
+        dressed->parseText("levels.ini", levels, sizeof levels - 1, "level");
+        dressed->newGame();
+        dressed->setPersistentFloat(8, 1.0f);
+        dressed->gameTick(125 * 60.0f);
+        int selection[CUSTOMIZATION_SELECTION_SIZE];
+        for (int i = 0; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
+            selection[i] = i < 5 ? (i * 7 + 1) % 3 : -1;
+        unsigned char look[eCustomizator::SAVE_BYTES];
+        eCustomizator::encodeSelection(selection, look);
+        dressed->buffers.setBufferExact("My_Avatar", look, eCustomizator::SAVE_BYTES);
+        theSaveGame.beginSave();
+        dressed->serialize(theSaveGame);
+        theSaveGame.endSave();
+        put("save_slot", "dressed_girl.bin", theSaveGame.bytes(), eSaveGame::TOTAL_SAVE_SIZE);
+    }
     // The header's values: a short name with progress, and a full-length one.
     eSaveGame::GameProgress progress;
     for (int i = 0; i < eSaveGame::NUM_PROGRESS_FIELDS; ++i)
@@ -868,6 +912,7 @@ int main(int argc, char** argv)
     archives();
     particleRecords();
     cameraRecords();
+    routeRecords();
     samples();
     musicStreams();
     rtcFiles();

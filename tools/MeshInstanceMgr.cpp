@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/EnumMsg.h"
 #include "game/shell/Gamelet.h"
+#include "render/Skinning.h"
 #include "render/TriSet.h"
 #include "scene/GeoSet.h"
 #include "scene/Group.h"
@@ -105,6 +106,38 @@ void eMeshInstanceMgr::attach(eGroup* group, const eString& name)
     }
 }
 
+namespace
+{
+e3fXArray* copyOf(const e3fXArray* a)
+{
+    e3fXArray* c = new e3fXArray(a->count);
+    for (int i = 0; i < a->count; ++i)
+        c->items[i] = a->items[i];
+    return c;
+}
+} // namespace
+
+void eMeshInstanceMgr::writeSkinnedVerts(eGeoSet* g, const void* skinned)
+{
+    e3fXArray* points = g->getPointArray();
+    e3fXArray* normals = g->getNormalArray();
+    // The current arrays become the skinned pose: a recompiled tri-set must
+    // still build its skinning input from the rest pose.
+    if (points && !g->getBindPosePointArray())
+        g->setBindPosePointArray(copyOf(points));
+    if (normals && !g->getBindPoseNormalArray())
+        g->setBindPoseNormalArray(copyOf(normals));
+    const int n = g->getNumVerts();
+    const auto* out = static_cast<const eWiiSkinningOutVertPN*>(skinned);
+    for (int i = 0; i < n; ++i)
+    {
+        if (points && i < points->count)
+            points->items[i] = ePoint3(out[i].pos[0] / 16.0f, out[i].pos[1] / 16.0f, out[i].pos[2] / 16.0f);
+        if (normals && i < normals->count)
+            normals->items[i] = ePoint3(out[i].nrm[0] / 256.0f, out[i].nrm[1] / 256.0f, out[i].nrm[2] / 256.0f);
+    }
+}
+
 void eMeshInstanceMgr::preFrame(eDrawContext* dc)
 {
     ++frames;
@@ -124,9 +157,14 @@ void eMeshInstanceMgr::preFrame(eDrawContext* dc)
             {
                 // The host's skinner leaves its output waiting for the next
                 // tri-set draw, which here would be a level mesh drawn with
-                // the instance's vertices: that output is not drawn.
+                // the instance's vertices. The copies draw the shared arrays
+                // instead, so the output is written back into them.
+                eGeoSet* g = r.meshes[m]->getGeoSet();
                 const void* waiting = g_triSet.skinnedVertsActiveBuffer;
-                mod->updateGeometry(r.meshes[m]->getGeoSet(), dc);
+                g_triSet.skinnedVertsActiveBuffer = nullptr;
+                mod->updateGeometry(g, dc);
+                if (g_triSet.skinnedVertsActiveBuffer)
+                    writeSkinnedVerts(g, g_triSet.skinnedVertsActiveBuffer);
                 g_triSet.skinnedVertsActiveBuffer = waiting;
             }
     }

@@ -5,7 +5,8 @@
 // attach adds light meshes that share that scene's vertex arrays and
 // materials. Before each drawn frame the manager advances every instance
 // scene and lets each mesh's modifier (skinning) rewrite the shared arrays,
-// which all copies then draw. The level loader compiles the records before
+// which all copies then draw (the host's skinner leaves its output in a
+// per-frame buffer, which the manager writes back into those arrays). The level loader compiles the records before
 // the level scene and purges them when the level is freed. It is one of the
 // engine's global gadgets.
 #pragma once
@@ -60,6 +61,11 @@ public:
     int numRecords() const { return records.count; }
     int frames = 0; // frames begun
     eMeshInstanceInfo& record(int i) { return *records[i]; }
+
+    // Writes the skinner's output for g (one 12-byte vertex per vertex of
+    // g) into g's current point and normal arrays, which the copies share;
+    // the rest pose is kept first as the bind-pose arrays.
+    static void writeSkinnedVerts(eGeoSet* g, const void* skinned);
 
 private:
     void compileRecord(eMeshInstanceInfo& r);

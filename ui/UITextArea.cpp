@@ -93,15 +93,39 @@ void eUITextArea::setText(const eStringW& text)
 void eUITextArea::layOut()
 {
     _currentFontSize = _fontSize;
+    const int reductions = _forceFitInOneLine ? shrinkToOneLine() : 0;
     processText();
     if (_forceFitInOneLine)
-        forceFit();
+        forceFit(reductions);
     _partLines.empty();
 }
 
-void eUITextArea::forceFit()
+int eUITextArea::shrinkToOneLine()
 {
-    for (int i = 0;; ++i)
+    // A one-line text wider than the area is shrunk before the line breaker
+    // sees it: the breaker reports a word that does not fit on every layout,
+    // though shrinking is what such an area does. Forced breaks are left to
+    // forceFit.
+    if (!_font || _text.isEmpty())
+        return 0;
+    for (int i = 0; i < _text.length(); ++i)
+        if (_text[i] == u'|')
+            return 0;
+    float W = getMaxSpace().x;
+    if (W == 0.0f)
+        W = ORTHO_W;
+    int i = 0;
+    while (i < 20 && _font->getTextScreenWidth(_text.c_str(), _currentFontSize * _maxFontSizeMod) >= W)
+    {
+        _currentFontSize *= 0.95f;
+        ++i;
+    }
+    return i;
+}
+
+void eUITextArea::forceFit(int reductions)
+{
+    for (int i = reductions;; ++i)
     {
         const ePoint2 max = getMaxSpace();
         const bool fits = _spaceNeeded.x <= max.x && _spaceNeeded.y <= max.y;

@@ -103,7 +103,9 @@ private:
     // Stores a text, cutting one the line breaker cannot take.
     void storeText(const eStringW& text);
     void layOut();
-    void forceFit();
+    // The reductions already made count towards forceFit's twenty.
+    int shrinkToOneLine();
+    void forceFit(int reductions);
 };
 
 template <>

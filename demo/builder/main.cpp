@@ -37,6 +37,7 @@
 #include "levels/JumpingLevel.h"
 #include "levels/Levels.h"
 #include "levels/Meadow.h"
+#include "levels/Navlab.h"
 #include "levels/Mount.h"
 #include "levels/Pond.h"
 #include "levels/Quests.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
     buildFlowLevel(disc);
     buildCinemaLevel(disc);
     buildCutsceneLevel(disc);
+    buildNavlabLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's

@@ -3,9 +3,11 @@
 
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/CustomisationController.h"
+#include "game/custom/UICustomizatorMedia.h"
 
 void registerGameCustomServices()
 {
     installCustomisationBanks();
     installCustomisationStatistics();
+    installCustomizatorMedia();
 }

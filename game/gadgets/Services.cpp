@@ -1,8 +1,10 @@
 #include "game/gadgets/Services.h"
 
 #include "game/gadgets/GiraffeNeck.h"
+#include "game/gadgets/SplineExtension.h"
 
 void registerGameGadgetsServices()
 {
     installGiraffeNeckWater();
+    installSplineExtension();
 }

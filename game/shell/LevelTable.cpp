@@ -327,6 +327,11 @@ void eLevelList::localize()
 {
     localizeSubWorld(spLevels, "");
     localizeSubWorld(mpLevels, sameLevelNamesForMP ? "" : "mp_");
+    // The name a new save carries until the player gives one; a table
+    // without it leaves the name as it is rather than saving the missing
+    // tag's placeholder.
+    if (theLang.hasTag("default_profile_name"))
+        setProfileName(theLang.convert("default_profile_name"));
 }
 
 void eLevelList::localizeSubWorld(eArray<eRef<eLevelDesc>>& list, const char* prefix)

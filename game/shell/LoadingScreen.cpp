@@ -105,6 +105,11 @@ void eLoadingScreen::loadMedia()
     // load test's list of opened files holds them all; only the current
     // language's are loaded.
     const eString code = theLang.getLangID();
+    // German and Italian show their own logo where the disc has one; a disc
+    // with the English logo only shows that one under both.
+    const bool logoOfItsOwn =
+        (code == "de" || code == "it") &&
+        eFS::fileExists((eString("ui\\loading\\loc\\") + code + "\\logo.tga").c_str());
     struct Candidate
     {
         bool logo;
@@ -116,9 +121,11 @@ void eLoadingScreen::loadMedia()
         {false, "fr", code == "fr"},
         {true, "es", code == "es"},
         {false, "es", code == "es"},
-        {true, "en", code == "en" || code == "de" || code == "it"},
+        {true, "en", code == "en" || ((code == "de" || code == "it") && !logoOfItsOwn)},
         {false, "en", code == "en"},
+        {true, "de", code == "de" && logoOfItsOwn},
         {false, "de", code == "de"},
+        {true, "it", code == "it" && logoOfItsOwn},
         {false, "it", code == "it"},
     };
     for (const Candidate& c : candidates)

@@ -290,9 +290,39 @@ void eMemoryCardWII::allowSlotOverwrite(int i)
     }
 }
 
-eStringW eMemoryCardWII::getSlotProfileName(int)
+eStringW eMemoryCardWII::getSlotProfileName(int i)
 {
-    return eStringW("not implemented");
+    // The name is read from the slot file's header alone, so that a list of
+    // slots costs six small reads. A missing, short or foreign file has no
+    // name; units a load would refuse (control characters, half a surrogate
+    // pair) show as the replacement character.
+    if (i < 0 || i >= NUM_FILES || !fileExists[i] || fileUnreadable[i])
+        return eStringW();
+    unsigned char header[eSaveGame::HEADER_SIZE] = {};
+    size_t got = 0;
+    if (saveFileRead(fileName(i).c_str(), header, sizeof header, got) != SAVE_RESULT_OK || got < sizeof header ||
+        std::memcmp(header + eSaveGame::MAGIC_AT, eSaveGame::kMagic, sizeof eSaveGame::kMagic) != 0)
+        return eStringW();
+    char16_t units[eSaveGame::PROFILE_NAME_LENGTH];
+    int n = 0;
+    for (; n < eSaveGame::PROFILE_NAME_LENGTH; ++n)
+    {
+        units[n] = char16_t(readBE16(header + eSaveGame::PROFILE_NAME_AT + 2 * n));
+        if (!units[n])
+            break;
+    }
+    for (int k = 0; k < n; ++k)
+    {
+        const char16_t u = units[k];
+        const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+        const bool paired = high ? k + 1 < n && units[k + 1] >= 0xDC00 && units[k + 1] < 0xE000
+                                 : !low || (k > 0 && units[k - 1] >= 0xD800 && units[k - 1] < 0xDC00);
+        if (u < 0x20 || !paired)
+            units[k] = 0xFFFD;
+    }
+    eStringW name;
+    name.create(units, n);
+    return name;
 }
 
 int eMemoryCardWII::getFileLength(const char* key)

@@ -33,7 +33,7 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
     ASSERT_EQ(runDemo("demomeadow_a", "levels\\meadow", 620, shots, options, runs[0]), "");
     const std::string text = runs[0].log();
     EXPECT_EQ(countOf(text, "meadow: foalCompleted"), 5) << text;
-    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 600.0, H = 64.0",
+    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 627.6, H = 64.0",
                              "meadow: groom claims a stall", "meadow: groom claims the other stall",
                              "meadow: no free stall left"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;

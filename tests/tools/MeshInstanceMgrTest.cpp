@@ -11,6 +11,7 @@
 #include "scene/Pivot.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
+#include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
@@ -72,6 +73,14 @@ struct Instances : ::testing::Test
             (*g->getNormalArray())[i] = ePoint3(0.0f, 0.0f, 1.0f);
             (*g->getIndexArray())[i] = (unsigned short)i;
         }
+        // Vertex 0 on the first bone, the others on the second.
+        eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const unsigned char b = i == 0 ? 0 : 1;
+            assign->items[i] = ePhyVertex{{b, b, 0}, 1, {1.0f, 0.0f, 0.0f}};
+        }
+        g->setAssignArray(assign);
         mesh->setGeoSet(g);
         ePhyTriMesh* skin = new ePhyTriMesh(mesh);
         skin->addBone(b0, eMatrix4::identityMatrix);
@@ -172,4 +181,34 @@ TEST_F(Instances, PurgeEndsAndEmptiesAndANameAfterTheCompileIsReadyAtOnce)
     // The copies keep their shared arrays and materials alive.
     ASSERT_EQ(a->numChildren(), 2);
     EXPECT_EQ(static_cast<eTriMesh*>(a->getIthChild(0))->getGeoSet()->getNumVerts(), 3);
+}
+
+// The skinner's output lands in the arrays every copy draws; the rest pose
+// stays the skinning's input, so poses never accumulate.
+TEST_F(Instances, CopiesDrawTheSkinnedPose)
+{
+    putSkinned("t");
+    eRef<eGroup> a = new eGroup(), b = new eGroup();
+    mgr.attach(a, "t");
+    mgr.attach(b, "t");
+    mgr.compileMgr();
+    eMeshInstanceInfo& r = mgr.record(0);
+    eTransform* bone1 = static_cast<eTransform*>(findNode(r.scene, eString("bone1")));
+    ASSERT_NE(bone1, nullptr);
+    eGeoSet* shared = static_cast<eTriMesh*>(b->getIthChild(0))->getGeoSet();
+    for (float lift : {1.0f, 2.5f, 0.0f})
+    {
+        bone1->setPos(ePoint3(0.0f, 0.0f, lift));
+        mgr.preFrame(nullptr);
+        const ePoint3* p = shared->getPointArray()->items;
+        const float want[3][3] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, lift}, {2.0f, 0.0f, lift}};
+        for (int v = 0; v < 3; ++v)
+        {
+            EXPECT_EQ(p[v].x, want[v][0]) << lift << " " << v;
+            EXPECT_EQ(p[v].y, want[v][1]) << lift << " " << v;
+            EXPECT_EQ(p[v].z, want[v][2]) << lift << " " << v;
+        }
+        EXPECT_EQ(shared->getNormalArray()->items[2].z, 1.0f);
+    }
+    EXPECT_EQ(r.meshes[0]->getGeoSet()->getBindPosePointArray()->items[2].z, 0.0f);
 }

@@ -329,3 +329,20 @@ TEST_F(UITextTest, PropertyEffectsOnTextAreas)
     text->restart();
     EXPECT_EQ(text->getFontSizeMod(), 1.0f);
 }
+
+// A one-line area shrinks a word too wide for it quietly, to the size the
+// step-by-step fit gives, on every layout.
+TEST_F(UITextTest, ForceFitShrinksAWideWordWithoutComplaint)
+{
+    const float width = textArea(ORTHO_W, "Multiplayer")->getSpaceNeeded().x;
+    eRef<eUITextArea> t = new eUITextArea();
+    t->setMaxSpace(ePoint2(width * 0.8f, 200.0f));
+    t->setForceFitInOneLine(true);
+    testing::internal::CaptureStdout();
+    t->setText(wide("Multiplayer"));
+    t->setText(wide("Multiplayer"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(t->getNumLines(), 1);
+    EXPECT_LE(t->getSpaceNeeded().x, width * 0.8f);
+    EXPECT_GT(t->getSpaceNeeded().x / 0.95f, width * 0.8f * 0.999f);
+}

@@ -3,6 +3,12 @@
 
 #include "assets/Layouts.h"
 
+#include "ui/UIArrayArea.h"
+#include "ui/UIAsset.h"
+#include "ui/UIEffects.h"
+#include "ui/UIImage.h"
+#include "ui/UITextArea.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -102,6 +108,42 @@ void writeHubPictures(eDiscWriter& disc)
         return shaft || head ? eColor4ub{255, 255, 255, 255} : button;
     });
 }
+// The mission board at the bottom right of the hub, beside the contests: a
+// notice board that names the key that leads to the missions. It is a
+// sign, not a button, so that the hub's own buttons keep the pad's A.
+eUIAsset* missionBoardLayout()
+{
+    eUIAsset* a = new eUIAsset();
+    eUIArrayArea* board = new eUIArrayArea();
+    board->setName("board");
+    board->setAlignment(eUINode::LEFT_TOP);
+    board->setLocalPosition(ePoint2(410.0f, 270.0f));
+    board->setMaxSpace(ePoint2(176.0f, 64.0f));
+    // Faded in by "show".
+    board->setStartInvisible(true);
+    eUIImage* planks = layoutImage("planks", namedPicture("ui/hub/board.tga", 32, 16), eUINode::LEFT_TOP,
+                                   ePoint2(0.0f, 0.0f));
+    planks->setMaxSpace(ePoint2(176.0f, 64.0f));
+    planks->setFitToMaxSpace(true);
+    board->addCell(planks);
+    eUITextArea* text = new eUITextArea();
+    text->setName("text");
+    text->_tag = "hub_mission_board";
+    text->setAlignment(eUINode::LEFT_TOP);
+    text->setLocalPosition(ePoint2(34.0f, 22.0f));
+    text->setMaxSpace(ePoint2(112.0f, 24.0f));
+    text->setTextAlignment(eUITextArea::CENTER);
+    text->setForceFitInOneLine(true);
+    text->_fontColor = ePoint4(0.2f, 0.12f, 0.05f, 1.0f);
+    text->setFontSize(0.5f);
+    board->addCell(text);
+    a->addNode(board);
+    eUIBlendEffect* show = new eUIBlendEffect(nullptr, board, 0.3f, 0.0f, 1.0f);
+    show->setName("show");
+    a->addEffect(show);
+    a->setFileName("ui/hub/board.exui");
+    return a;
+}
 } // namespace
 
 void buildCareerLevel(eDiscWriter& disc)
@@ -109,6 +151,16 @@ void buildCareerLevel(eDiscWriter& disc)
     copyGalleryScene(disc, "levels\\hub");
 
     writeHubPictures(disc);
+    // A board of planks with a paper pinned in its middle.
+    writePicture(disc, "ui/hub/board.tga", 32, 16, [](int x, int y) {
+        const bool rim = x < 2 || y < 2 || x > 29 || y > 13;
+        const bool paper = x > 5 && x < 26 && y > 3 && y < 12;
+        if (paper)
+            return eColor4ub{245, 235, 200, 255};
+        return rim ? eColor4ub{90, 55, 25, 255} : eColor4ub{150, 100, 50, 255};
+    });
+    eRef<eUIAsset> board = missionBoardLayout();
+    writeLayout(disc, board.get());
     disc.copy("characters/horseriding/careerhub.def");
     disc.copy("levels/hub/misc.ini");
 }

@@ -178,8 +178,8 @@ eRef<eScene> makeInstances()
         m->overallColor = b.colour;
     }
 
-    // The console's own group: the hero, a rock that is never killed and
-    // the flag poles.
+    // The console's own group: the hero (in front of the poles, where it
+    // walks along them), a rock that is never killed and the flag poles.
     eGroup* keep = new eGroup(eString("+keep"), world);
     geoProxy(keep, "keptRock", "b_rock", ePoint3(6.0f, 6.0f, 0.0f));
     for (int i = 0; i < 5; ++i)
@@ -188,7 +188,7 @@ eRef<eScene> makeInstances()
         std::snprintf(name, sizeof name, "flagPole%i", i + 1);
         addObjectProxy(keep, name, "scripts/demo/flagpole.def", ePoint3(-6.0f + 3.0f * float(i), 6.0f, 0.0f));
     }
-    addHeroStart(keep, ePoint3(0.0f, -8.0f, 0.0f));
+    addHeroStart(keep, ePoint3(-9.0f, 4.0f, 0.0f));
 
     const ePoint3 target(0.0f, 1.5f, 1.0f);
     addDefaultCamera(world, 0.87266463f /* 50 degrees */, target + ePoint3(2.0f, -16.0f, 9.0f), target);
@@ -207,4 +207,5 @@ void buildInstancesLevel(eDiscWriter& disc)
     disc.copy("misc/lowactions.txt");
     disc.copy("scripts/demo/flagpole.def");
     disc.copy("levels/instances/misc.ini");
+    disc.copy("characters/horseriding/instanceshero.def");
 }

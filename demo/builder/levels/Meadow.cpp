@@ -188,10 +188,11 @@ void addPond(eGroup* lit)
 }
 
 // The yard's walkable ground for the groom, kept out of the picture, and
-// the places the groom may go to.
+// the places the groom may go to. Navigation generation pulls the outline 60
+// inwards: agents walk (1200, 3600) to (2300, 4700).
 void addYard(eGroup* world)
 {
-    const float x0 = 1200.0f, x1 = 2300.0f, y0 = 3600.0f, y1 = 4700.0f;
+    const float x0 = 1140.0f, x1 = 2360.0f, y0 = 3540.0f, y1 = 4760.0f;
     eGeoSet* g = new eGeoSet();
     g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
     g->numTexCoordArrays = 0;

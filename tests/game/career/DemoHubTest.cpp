@@ -27,13 +27,14 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 // The references show:
 //   career_refused_frame.png (frame 160): the second event's map and
 //     "Meadow Cup", the three disciplines faded to half, and the info box at
-//     the bottom: "Pass the contests of the meeting before this one first.";
+//     the bottom: "Pass the contests of the meeting before this one first.",
+//     and the mission board ("1: Mission board") on the right;
 //   career_finish_frame.png (frame 660): the horse and its rider past the
 //     last obstacle, standing, under the hint "Clear within the time: a gold
 //     medal!";
 //   career_medal_frame.png (frame 860): the hub again on the first event,
 //     "Spring Meeting", a gold medal beside "Show jumping" and empty rings
-//     beside "Dressage" and "Cross-country".
+//     beside "Dressage" and "Cross-country", and the mission board.
 TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
 {
     const std::string options =
@@ -63,4 +64,27 @@ TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
     }
     expectDemoFrames(runs[0], runs[1], {"career_refused_frame", "career_finish_frame", "career_medal_frame"},
                      "tests/game/career/data");
+}
+
+// The hub's mission board leads to the missions: title, "Career", the hub,
+// the board, and the quest level opens on its mission screen. The
+// references: hub_board_frame.png (frame 140), the hub on its first event
+// with the mission board at the bottom right; hub_missions_frame.png
+// (frame 400), the quest level's mission board of jumping missions.
+TEST(DemoHub, TheMissionBoardLeadsToTheMissions)
+{
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/career/data/mission_board.pads'";
+    DemoRun runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(runDemo(run == 0 ? "demoboard" : "demoboard2", kTitle, 401, {140, 400}, options, runs[run]), "");
+        const std::string text = runs[run].log();
+        size_t at = text.find("title: career\n");
+        for (const char* step : {"Loading level 'levels/hub'", "hub: mission board\n", "Loading level 'levels/quests'",
+                                 "quests: the jumping missions\n"})
+            at = after(text, step, at);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("hub: contest"), std::string::npos) << text;
+    }
+    expectDemoFrames(runs[0], runs[1], {"hub_board_frame", "hub_missions_frame"}, "tests/game/career/data");
 }

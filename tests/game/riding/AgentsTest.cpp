@@ -5,7 +5,8 @@
 // manager is let go by the agent.
 #include "script/support/CompileSupport.h"
 
-#include "ai/AgentNavigation.h"
+#include "ai/NaviWorld.h"
+#include "ai/Services.h"
 #include "core/Msg.h"
 #include "core/Random.h"
 #include "game/riding/AutonomusAgent.h"
@@ -43,9 +44,11 @@ std::string messages()
     return s;
 }
 
-// Two walkable squares in the scene, each two triangles: the field from
-// (-1000, -1000) to (1000, 1000) at height 0 and an island from (3000, 0)
-// to (4000, 1000) at height 100, with no way between them.
+// Two walkable squares in the scene's navigation source, each two
+// triangles: the field from (-1060, -1060) to (1060, 1060) at height 0 and
+// an island from (2940, -60) to (4060, 1060) at height 100, with no way
+// between them. Generation shrinks them by 60: the walkable field ends at
+// 1000, the island spans (3000, 0) to (4000, 1000).
 void addGround(eScene* scene)
 {
     std::vector<ePoint3> corners;
@@ -54,8 +57,8 @@ void addGround(eScene* scene)
                                  ePoint3(x1, y1, z), ePoint3(x0, y1, z)})
             corners.push_back(p);
     };
-    square(-1000.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f);
-    square(3000.0f, 0.0f, 4000.0f, 1000.0f, 100.0f);
+    square(-1060.0f, -1060.0f, 1060.0f, 1060.0f, 0.0f);
+    square(2940.0f, -60.0f, 4060.0f, 1060.0f, 100.0f);
     eGeoSet* g = new eGeoSet();
     g->flags = eGeoSet::HAS_POINTS;
     g->numTexCoordArrays = 0;
@@ -72,10 +75,13 @@ struct Yard : ScriptActorWorld
 
     Yard()
     {
-        installAgentNavigation();
+        registerAiServices();
         theAAManager.empty();
         theAgentMessages.clear();
         addGround(scene.get());
+        testing::internal::CaptureStdout();
+        theNaviWorld.genData(false, false, eString("levels\\yard"));
+        testing::internal::GetCapturedStdout();
         if (!compileActor("actor Groom {\n  gadget eAutonomusAgent agent\n}\n"))
             return;
         actor->setInitialPos(ePoint3(0.0f, 0.0f, 0.0f));
@@ -86,6 +92,7 @@ struct Yard : ScriptActorWorld
     ~Yard()
     {
         theAAManager.empty();
+        theNaviWorld.clearData();
         eAutonomusAgentManager::_Hooks = saved;
     }
     eAutonomusAgent* agent() const { return gadget<eAutonomusAgent>(); }
@@ -121,7 +128,8 @@ TEST(Agents, TargetsOffTheGroundAreRefusedWithTheirDistances)
     const Case cases[] = {
         {"stall", ePoint3(500.0f, 500.0f, 30.0f), ""},
         {"trough", ePoint3(3500.0f, 500.0f, 600.0f), ""},         // 436 above the island's lifted point
-        {"ditch", ePoint3(1500.0f, 0.0f, 0.0f), " Navi point ditch is out of boundaty ! R = 500.0, H = 64.0"},
+        // The clamp keeps a point just inside the shrunk edge at x = 1000.
+        {"ditch", ePoint3(1500.0f, 0.0f, 0.0f), " Navi point ditch is out of boundaty ! R = 500.4, H = 64.0"},
         {"cellar", ePoint3(0.0f, 0.0f, -448.0f), " Navi point cellar is out of boundaty ! R = 0.0, H = 512.0"},
         {"loft", ePoint3(0.0f, 0.0f, 576.0f), " Navi point loft is out of boundaty ! R = 0.0, H = 512.0"},
     };

@@ -23,7 +23,7 @@ const char* const kFrontEnd = "scripts/demo/frontend.def";
 //   front_end_options_frame.png (frame 350): the options screen with the
 //     sound knob at two thirds and the music knob under a third;
 //   front_end_load_frame.png (frame 659): the load screen, the first slot
-//     holding the save the options made, the others empty, the back button;
+//     holding the save the options made (its profile name, "Player"), the others empty, the back button;
 //   front_end_slot_frame.png (frame 999): the new-game slots titled "Save
 //     your progress", the third slot marked and the OK button shown.
 TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
@@ -57,4 +57,19 @@ TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
     const size_t slot = loaded.find("front end: load slot 0\n");
     ASSERT_NE(slot, std::string::npos) << loaded;
     EXPECT_NE(loaded.find("front end: volumes 0.651656 0.291795\n", slot), std::string::npos) << loaded;
+}
+
+// The title shows the loading screen's logo in the console's language: after
+// "-sclang=de" the German one (front_end_title_de_frame.png, frame 40: the
+// dusk meadow with the German logo in the middle, a yellow band fading to
+// lilac in its white rim; the English one is red), which differs from the
+// English title.
+TEST(DemoFrontEnd, TheTitleShowsTheLogoOfTheConsolesLanguage)
+{
+    DemoRun german, english;
+    ASSERT_EQ(runDemo("demotitlede", kFrontEnd, 41, {40}, "-sclang=de", german), "");
+    ASSERT_EQ(runDemo("demotitleen", kFrontEnd, 41, {40}, "-sclang=en", english), "");
+    expectDemoReference(german, 0, "front_end_title_de_frame", "tests/game/screens/data");
+    ASSERT_EQ(german.frames[0].size(), english.frames[0].size());
+    EXPECT_NE(german.frames[0], english.frames[0]);
 }

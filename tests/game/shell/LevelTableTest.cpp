@@ -2,6 +2,7 @@
 // the lists, names, aliases and properties a line gives, chapters, item
 // counts, the fatal texts of malformed lines and the lookups' defaults.
 #include "core/FS.h"
+#include "core/lang.h"
 #include "game/shell/LevelList.h"
 #include "platform/disc/disc.h"
 #include "support/TestSupport.h"
@@ -192,3 +193,30 @@ TEST_F(LevelTable, ChaptersOpenTheirLevels)
 }
 
 } // namespace
+
+// Localising names the levels and gives a new save the language's default
+// profile name; a table without that tag leaves the name as it was.
+TEST_F(LevelTable, LocalisingGivesTheDefaultProfileName)
+{
+    files("forest\nriver\n", "");
+    ASSERT_EQ(initialize(), "<no fatal error>");
+    auto load = [](const std::string& text) {
+        std::string bytes;
+        for (char c : text)
+        {
+            bytes.push_back(c);
+            bytes.push_back('\0');
+        }
+        theLang.free();
+        theLang.parseTable("t.ini", reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()));
+        theLang.sort();
+    };
+    load("level_1, 0, \"Forest\"\nlevel_2, 0, \"River\"\ndefault_profile_name, 0, \"Player\"\n");
+    list->localize();
+    EXPECT_EQ(list->spLevels[1]->_localizedName.toString(), "River");
+    EXPECT_EQ(list->getProfileName().toString(), "Player");
+    load("level_1, 0, \"Forest\"\nlevel_2, 0, \"River\"\n");
+    list->localize();
+    EXPECT_EQ(list->getProfileName().toString(), "Player");
+    theLang.free();
+}

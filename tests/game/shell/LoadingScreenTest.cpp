@@ -14,6 +14,7 @@
 #include "platform/disc/disc.h"
 #include "platform/gfx/gfx.h"
 #include "platform/video/video.h"
+#include "render/Bitmap.h"
 #include "render/DrawContext.h"
 #include "render/Font.h"
 #include "support/TestSupport.h"
@@ -165,4 +166,25 @@ TEST_F(LoadingScreenTest, AThreadThatCannotStartIsFatal)
     };
     eRef<eLoadingScreen> screen(new NoThreadScreen());
     EXPECT_FATAL(screen->beginLoadingScreen("demo/gallery", 0), "Can't create loading thread.");
+}
+
+// Each language's logo and caption come from its own folder of the disc
+// (the demo disc has all five); German and Italian used to show the English
+// logo, so the title screen greeted a German player in English.
+TEST_F(LoadingScreenTest, LogoAndCaptionFollowTheLanguage)
+{
+    const eString saved = theLang.getLangID();
+    for (const char* code : {"en", "de", "it", "fr", "es"})
+    {
+        theLang.setLangID(eString(code));
+        eRef<eLoadingScreen> screen(new QuietScreen());
+        ASSERT_NE(screen->_logoBitmap.get(), nullptr) << code;
+        ASSERT_NE(screen->_textBitmap.get(), nullptr) << code;
+        const std::string folder = std::string("/") + code + "/";
+        EXPECT_NE(std::string(screen->_logoBitmap->getName().c_str()).find(folder), std::string::npos)
+            << code << ": " << screen->_logoBitmap->getName().c_str();
+        EXPECT_NE(std::string(screen->_textBitmap->getName().c_str()).find(folder), std::string::npos)
+            << code << ": " << screen->_textBitmap->getName().c_str();
+    }
+    theLang.setLangID(saved);
 }

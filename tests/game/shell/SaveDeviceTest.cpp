@@ -95,9 +95,53 @@ TEST_F(SaveDevice, KeysNameOnlyTheirOwnFiles)
     });
     EXPECT_EQ(device->getSlotLength(7), -1);
     EXPECT_EQ(device->getSlotLength(-1), -1);
-    EXPECT_EQ(device->getSlotProfileNameW(0).toString(), "not implemented");
+    EXPECT_EQ(device->getSlotProfileNameW(0).toString(), "");
     EXPECT_EQ(device->getSlotProgressField(0, 3), 0.0f);
     EXPECT_EQ(device->getSlotProgressField(0, 16), 0.0f);
+}
+
+// A slot's profile name comes from its file's header: the saved name, a
+// full 20-unit name without terminator, nothing for a missing, short or
+// foreign file or a slot outside the table, and units a load would refuse
+// shown as the replacement character.
+TEST_F(SaveDevice, SlotProfileNamesComeFromTheFilesHeaders)
+{
+    makeImage(1);
+    theSaveGame.setProfileName(u"Anna");
+    printedBy([&] { ASSERT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    theSaveGame.setProfileName(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    printedBy([&] { ASSERT_TRUE(device->saveFile("1.ZirorIrudu", u"", theSaveGame)); });
+    EXPECT_EQ(device->getSlotProfileNameW(0).toString(), "Anna");
+    EXPECT_EQ(device->getSlotProfileNameW(1).toString(), "ABCDEFGHIJKLMNOPQRST");
+    for (int slot : {-1, 2, 6, 7})
+        EXPECT_EQ(device->getSlotProfileNameW(slot).toString(), "") << slot;
+
+    std::vector<unsigned char> bytes = fileBytes(path("2"));
+    auto rewrite = [&](const char* name, std::vector<unsigned char> content) {
+        std::FILE* f = std::fopen(path(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    };
+    // A control character and a lone high surrogate in the name.
+    std::vector<unsigned char> odd = bytes;
+    odd[eSaveGame::PROFILE_NAME_AT + 1] = 0x07;
+    odd[eSaveGame::PROFILE_NAME_AT + 4] = 0xD8;
+    odd[eSaveGame::PROFILE_NAME_AT + 5] = 0x00;
+    rewrite("3", odd);
+    std::vector<unsigned char> foreign = bytes;
+    foreign[eSaveGame::MAGIC_AT] ^= 0xFF;
+    rewrite("4", foreign);
+    rewrite("5", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 30));
+    freshDevice();
+    const eStringW shown = device->getSlotProfileNameW(2);
+    ASSERT_EQ(shown.length(), 20);
+    EXPECT_EQ(shown[0], char16_t(0xFFFD));
+    EXPECT_EQ(shown[1], u'B');
+    EXPECT_EQ(shown[2], char16_t(0xFFFD));
+    for (int slot : {3, 4})
+        EXPECT_EQ(device->getSlotProfileNameW(slot).toString(), "") << slot;
+    EXPECT_EQ(device->getSlotProfileNameW(0).toString(), "Anna");
 }
 
 TEST_F(SaveDevice, SpaceCheckAsksForTheSlotAndTheBanner)
