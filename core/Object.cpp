@@ -13,10 +13,7 @@
 eArray<eTypeInfo*>* eTypeInfo::_RegisteredTypeInfos = nullptr;
 int eObject::_InstanceCount = 0;
 int eObject_SendCount = 0;
-int State_enter_Count = 0;
-int State_findProp_Count = 0;
-int _streq_Count = 0;
-int _strneq_Count = 0;
+ScriptCountersState g_scriptCounters;
 eArray<eRefCounter*> theObjects;
 
 // ---------------------------------------------------------------------------

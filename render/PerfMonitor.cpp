@@ -86,7 +86,8 @@ void perfMonitorInit()
 
 void perfMonitorBegin()
 {
-    gfxSetGPMetric(g_perfMonitor.settings[g_perfMonitor.current][0].metric, g_perfMonitor.settings[g_perfMonitor.current][1].metric);
+    const perfRecord* pair = g_perfMonitor.settings[g_perfMonitor.current];
+    gfxSetGPMetric(pair[0].metric, pair[1].metric);
     gfxClearGPMetric();
     g_perfMonitor.working = true;
 }
@@ -95,7 +96,8 @@ void perfMonitorEnd()
 {
     if (!g_perfMonitor.working)
         return;
-    gfxReadGPMetric(&g_perfMonitor.settings[g_perfMonitor.current][0].count, &g_perfMonitor.settings[g_perfMonitor.current][1].count);
+    perfRecord* pair = g_perfMonitor.settings[g_perfMonitor.current];
+    gfxReadGPMetric(&pair[0].count, &pair[1].count);
     g_perfMonitor.current = (g_perfMonitor.current + 1) % PERF_PAIR_COUNT;
 }
 

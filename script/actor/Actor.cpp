@@ -147,7 +147,7 @@ int Actor::findModel(const eString& name) const
 {
     for (int i = 0; i < modelNames.length(); ++i)
     {
-        ++_strneq_Count;
+        ++g_scriptCounters.caseFreeNameTests;
         if (strcasecmp(modelNames[i].c_str(), name.c_str()) == 0)
             return i;
     }
