@@ -590,14 +590,15 @@ void eApplication::updateFPS(float dt)
         else if (mode == 9)
         {
             // The script counters, each lifted to a band of its own.
-            put(a.userYDatas, a.userYName, " 0 + State_enter_Count * 10.0", float(State_enter_Count) * 10.0f);
-            put(a.userBDatas, a.userBName, " 5 + State_findProp_Count / 10.0", 5.0f + float(State_findProp_Count) / 10.0f);
-            put(a.userGDatas, a.userGName, "15 + _streq_Count / 100.0", 15.0f + float(_streq_Count) / 100.0f);
-            put(a.userRDatas, a.userRName, "25 + _strneq_Count / 100.0", 25.0f + float(_strneq_Count) / 100.0f);
+            const ScriptCountersState& c = g_scriptCounters;
+            put(a.userYDatas, a.userYName, " 0 + State_enter_Count * 10.0", float(c.stateEnters) * 10.0f);
+            put(a.userBDatas, a.userBName, " 5 + State_findProp_Count / 10.0", 5.0f + float(c.propLookups) / 10.0f);
+            put(a.userGDatas, a.userGName, "15 + _streq_Count / 100.0", 15.0f + float(c.nameTests) / 100.0f);
+            put(a.userRDatas, a.userRName, "25 + _strneq_Count / 100.0", 25.0f + float(c.caseFreeNameTests) / 100.0f);
             put(a.userPDatas, a.userPName, "35 + eObject_SendCount / 2.0", 35.0f + float(eObject_SendCount) / 2.0f);
             put(a.userWDatas, a.userWName, "50 + actors", 50.0f + 5000.0f * a.lastActorsTime);
             a.lastUpdateTime -= a.lastActorsTime;
-            State_enter_Count = State_findProp_Count = _streq_Count = _strneq_Count = 0;
+            g_scriptCounters = ScriptCountersState{};
             eObject_SendCount = 0;
             a.lastActorsTime = 0.0f;
         }

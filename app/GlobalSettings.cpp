@@ -17,7 +17,7 @@
 
 #define SETTINGS_FLAG(name) ePropDesc::field(#name, PT_BOOL, E_OFFSETOF(eGlobalSettings, name))
 
-static ePropDesc s_settingsProps[] = {
+static const ePropDesc s_settingsProps[] = {
     SETTINGS_FLAG(_isDebugUI),    SETTINGS_FLAG(_isDebugFX),    SETTINGS_FLAG(_isDebugAI),
     SETTINGS_FLAG(_isDebugHorse), SETTINGS_FLAG(_isDebugQuest), SETTINGS_FLAG(_isDebugSound),
     SETTINGS_FLAG(_isDebugAnim),  SETTINGS_FLAG(_isDebugRTC),   SETTINGS_FLAG(_isDebugCamera),

@@ -37,8 +37,6 @@ void exitProcess(int demand)
 }
 } // namespace
 
-void (*egcn_reset::_Exit)(int) = exitProcess;
-
 void disableAllWiiControlerSpeaker()
 {
     for (int c = 0; c < 4; ++c)
@@ -84,15 +82,15 @@ void egcn_reset::checkRestartDemand()
     {
     case RESTART_RESET:
         osReport("Reseting...\n");
-        _Exit(EXIT_RESET);
+        exitProcess(EXIT_RESET);
         break;
     case RESTART_MENU:
         osReport("Back to WII system browser...\n");
-        _Exit(EXIT_MENU);
+        exitProcess(EXIT_MENU);
         break;
     default:
         osReport("Power off going DOWN, Down, down...\n");
-        _Exit(EXIT_POWER_OFF);
+        exitProcess(EXIT_POWER_OFF);
         break;
     }
     osReport("Bye bye....\n");

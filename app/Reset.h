@@ -15,7 +15,7 @@ public:
         RESTART_MENU = 2,
         RESTART_POWER_OFF = 3
     };
-    // How a served demand leaves the program (what _Exit is given).
+    // How a served demand leaves the program.
     enum ExitStatus
     {
         EXIT_POWER_OFF = 0,
@@ -29,9 +29,6 @@ public:
     static void checkRestartDemand();
     static void resetCallback();
     static void powerCallback();
-
-    // How a served demand leaves the program (tests replace it).
-    static void (*_Exit)(int status);
 
     static volatile int _restartDemand;
 };

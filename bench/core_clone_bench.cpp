@@ -17,7 +17,7 @@ public:
     float _weight;
 };
 
-static ePropDesc s_nodeProps[] = {
+static const ePropDesc s_nodeProps[] = {
     ePropDesc::field("_next", PT_OBJECTREF, E_OFFSETOF(eCBNode, _next), &eCBNode::_TypeInfo),
     ePropDesc::field("_root", PT_WEAKPTR, E_OFFSETOF(eCBNode, _root), &eCBNode::_TypeInfo),
     ePropDesc::field("_children", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eCBNode, _children), &eCBNode::_TypeInfo),

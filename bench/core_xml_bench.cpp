@@ -22,7 +22,7 @@ public:
     eArray<eRef<eXBNode>> _children;
 };
 
-static ePropDesc s_nodeProps[] = {
+static const ePropDesc s_nodeProps[] = {
     ePropDesc::field("_name", PT_STRING, E_OFFSETOF(eXBNode, _name)),
     ePropDesc::field("_position", PT_FLOAT2, E_OFFSETOF(eXBNode, _position)),
     ePropDesc::field("_alpha", PT_FLOAT, E_OFFSETOF(eXBNode, _alpha)),

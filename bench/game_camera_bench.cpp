@@ -383,8 +383,8 @@ void BM_CameraCdr(benchmark::State& state)
         ++calls;
     }
     state.counters["allocs_per_call"] = double(g_allocations.load() - before) / double(calls ? calls : 1);
-    state.counters["polys"] = cameraIsectAction._numPolys;
-    state.counters["tris"] = cameraIsectAction._numTris;
+    state.counters["polys"] = g_cameraIsect.action._numPolys;
+    state.counters["tris"] = g_cameraIsect.action._numTris;
     state.counters["colliders"] = cameraBox->colliders.count;
 }
 BENCHMARK(BM_CameraCdr)->Unit(benchmark::kMicrosecond);
@@ -395,7 +395,7 @@ void BM_CameraProcessTri(benchmark::State& state)
     eGeoSet* g = sightTriangles();
     eTriMesh* mesh = new eTriMesh(eString("wall"), scene, nullptr, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
     mesh->setGeoSet(g);
-    eCameraIsectAction& q = cameraIsectAction;
+    eCameraIsectAction& q = g_cameraIsect.action;
     q.recomputeClipPlanes(ePoint3(0.0f, -200.0f, 50.0f), ePoint3(0.0f, 0.0f, 50.0f), 1.0f);
     q._meshToWorld = eSRP(eCtorIDENTITY);
     long tris = 0;

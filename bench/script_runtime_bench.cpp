@@ -341,7 +341,7 @@ static void BM_NativeCallClamp(benchmark::State& st)
         st.SkipWithError("clamp is not declared");
         return;
     }
-    const NativeMemberFnct& f = _NativeMemberFncts[index];
+    const NativeMemberFnct& f = g_nativeMembers.fncts[index];
     Cell stack[4];
     for (auto _ : st)
     {

@@ -30,7 +30,7 @@ static_assert(sizeof(ePoint3) == 12, "ODE reads the vertices as packed triples o
 
 eOdeWorld theOdeWorld;
 
-constinit OdeStepMemory g_odeStepMemory;
+constinit OdeStepMemoryState g_odeStepMemory;
 
 namespace {
 

@@ -194,7 +194,7 @@ enum
 };
 // The buffer lives from allocOdeWorldStepMemory to freeOdeWorldStepMemory;
 // the cursor goes up and down with each step.
-struct OdeStepMemory
+struct OdeStepMemoryState
 {
     char* start = nullptr;
     char* end = nullptr;
@@ -202,4 +202,4 @@ struct OdeStepMemory
     // The most of the buffer ever used, in bytes.
     long max = 0;
 };
-extern OdeStepMemory g_odeStepMemory;
+extern OdeStepMemoryState g_odeStepMemory;

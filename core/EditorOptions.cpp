@@ -5,10 +5,10 @@
 
 namespace {
 const char* const kPlatformNames[] = {"PC", "WII"};
-eNgSimpleRangedEnum s_platformID("PlatformID", 0, 2, kPlatformNames);
+const eNgSimpleRangedEnum kPlatformIdEnum("PlatformID", 0, 2, kPlatformNames);
 
 #define FLAG(name) ePropDesc::field(#name, PT_BOOL, E_OFFSETOF(eEditorOptions, name))
-ePropDesc s_props[] = {
+const ePropDesc s_props[] = {
     FLAG(_canOpenRecentAtStartup),
     FLAG(_canShowDiagramObjectTypes),
     FLAG(_canCreateParentForVectorTypes),
@@ -23,7 +23,7 @@ ePropDesc s_props[] = {
     FLAG(_canShowTestClasses),
     FLAG(_showingSelectArea),
     FLAG(_canShowSelectedObject),
-    ePropDesc::field("_platformID", PT_ENUM, E_OFFSETOF(eEditorOptions, _platformID), &s_platformID),
+    ePropDesc::field("_platformID", PT_ENUM, E_OFFSETOF(eEditorOptions, _platformID), &kPlatformIdEnum),
     ePropDesc::field("_langID", PT_STRING, E_OFFSETOF(eEditorOptions, _langID)),
 };
 #undef FLAG
@@ -51,5 +51,5 @@ eEditorOptions::eEditorOptions()
 
 const eINgEnumDesc& eEditorOptions::platformIDs()
 {
-    return s_platformID;
+    return kPlatformIdEnum;
 }

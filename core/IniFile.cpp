@@ -3,7 +3,12 @@
 #include "core/Log.h"
 
 namespace {
-eIniFile::Reader s_reader = nullptr;
+// The installed reader of INI text, for the length of the program.
+struct IniFileState
+{
+    eIniFile::Reader reader = nullptr;
+};
+IniFileState g_iniFile;
 
 bool isDigit(unsigned char c)
 {
@@ -21,20 +26,20 @@ bool isDigit(unsigned char c)
 
 void read(eIniFile& ini, const char* text, unsigned int size)
 {
-    if (!s_reader)
+    if (!g_iniFile.reader)
         errorf("%s: no reader of INI files installed", ini.fileName.c_str());
-    s_reader(ini, text, size);
+    g_iniFile.reader(ini, text, size);
 }
 } // namespace
 
 void eIniFile::setReader(Reader reader)
 {
-    s_reader = reader;
+    g_iniFile.reader = reader;
 }
 
 eIniFile::Reader eIniFile::getReader()
 {
-    return s_reader;
+    return g_iniFile.reader;
 }
 
 eIniPair* eIniSection::findPair(const char* key)

@@ -13,10 +13,7 @@
 eArray<eTypeInfo*>* eTypeInfo::_RegisteredTypeInfos = nullptr;
 int eObject::_InstanceCount = 0;
 int eObject_SendCount = 0;
-int State_enter_Count = 0;
-int State_findProp_Count = 0;
-int _streq_Count = 0;
-int _strneq_Count = 0;
+ScriptCountersState g_scriptCounters;
 eArray<eRefCounter*> theObjects;
 
 // ---------------------------------------------------------------------------
@@ -29,13 +26,13 @@ namespace
 // addressing over a power-of-two table, each id's first registered record.
 // Filled as classes register (static initialisers, before main), zero until
 // the first registration, never freed.
-struct TypeIdIndex
+struct TypeIdIndexState
 {
     eTypeInfo** slots;
     unsigned int mask; // table size - 1
     int used;
 };
-TypeIdIndex g_typeIds;
+TypeIdIndexState g_typeIds;
 
 unsigned int typeIdSlot(unsigned int uid, unsigned int mask)
 {
@@ -45,7 +42,7 @@ unsigned int typeIdSlot(unsigned int uid, unsigned int mask)
 // Adds t unless a record of its id is there already (the first one wins).
 void indexTypeId(eTypeInfo* t)
 {
-    TypeIdIndex& x = g_typeIds;
+    TypeIdIndexState& x = g_typeIds;
     if (2 * (x.used + 1) > int(x.mask + 1) || !x.slots)
     {
         const unsigned int size = x.slots ? 2 * (x.mask + 1) : 1024;
@@ -98,7 +95,7 @@ unsigned int eTypeInfo::registerTypeInfo(eTypeInfo* t)
 
 eTypeInfo* eTypeInfo::getTypeInfoByUID(int uid)
 {
-    const TypeIdIndex& x = g_typeIds;
+    const TypeIdIndexState& x = g_typeIds;
     if (x.slots)
         for (unsigned int i = typeIdSlot(unsigned(uid), x.mask); x.slots[i]; i = (i + 1) & x.mask)
             if (x.slots[i]->UID == unsigned(uid))

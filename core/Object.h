@@ -39,11 +39,11 @@ struct eTypeInfo
     unsigned int flags;
     eNewObjectFn factory;
     eHandlerFn handler;
-    ePropDesc* properties;
+    const ePropDesc* properties;
     int propertyCount;
 
     constexpr eTypeInfo(const char* name_, unsigned int uid, eTypeInfo* parent_, eNewObjectFn factory_, eHandlerFn handler_,
-              unsigned int flags_, ePropDesc* properties_, int propertyCount_)
+              unsigned int flags_, const ePropDesc* properties_, int propertyCount_)
         : UID(uid), name(name_), parent(parent_), flags(flags_), factory(factory_), handler(handler_),
           properties(properties_), propertyCount(propertyCount_)
     {

@@ -5,7 +5,7 @@
 // drive XML loading, deep copies and the links between flow-diagram objects.
 //
 // Declaring a table:
-//   static ePropDesc s_props[] = {
+//   static const ePropDesc s_props[] = {
 //       ePropDesc::field("_score", PT_INT, E_OFFSETOF(eMyClass, _score)),
 //       ePropDesc::input("exit", &eMyClass::exit),
 //       ePropDesc::output("out", E_OFFSETOF(eMyClass, out)),

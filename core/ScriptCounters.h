@@ -4,7 +4,11 @@
 // that ignore case.
 #pragma once
 
-extern int State_enter_Count;
-extern int State_findProp_Count;
-extern int _streq_Count;
-extern int _strneq_Count;
+struct ScriptCountersState
+{
+    int stateEnters = 0;
+    int propLookups = 0;
+    int nameTests = 0;
+    int caseFreeNameTests = 0;
+};
+extern ScriptCountersState g_scriptCounters;

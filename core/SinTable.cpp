@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-float sinTable[SIN_TABLE_SIZE];
+SinTableState g_sinTable;
 
 void initSinCosTable()
 {
     for (int i = 0; i < SIN_TABLE_SIZE; ++i)
-        sinTable[i] = float(std::sin(double(i) * 16.0 * 6.283185307179586 / 65536.0));
+        g_sinTable.values[i] = float(std::sin(double(i) * 16.0 * 6.283185307179586 / 65536.0));
 }

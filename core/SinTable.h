@@ -5,8 +5,13 @@
 
 constexpr int SIN_TABLE_SIZE = 0x1401;
 
-// Entry i = sin(i * 16 * 2 pi / 65536), i = 0 to 5120.
-extern float sinTable[SIN_TABLE_SIZE];
+// The table, filled once at start-up and read for the rest of the program.
+struct SinTableState
+{
+    // Entry i = sin(i * 16 * 2 pi / 65536), i = 0 to 5120.
+    float values[SIN_TABLE_SIZE];
+};
+extern SinTableState g_sinTable;
 
-// Fills sinTable; called once at start-up.
+// Fills g_sinTable; called once at start-up.
 void initSinCosTable();

@@ -76,7 +76,7 @@ public:
     eNgTypeEditabler m_ed;
 };
 
-static ePropDesc s_nodeProps[] = {
+static const ePropDesc s_nodeProps[] = {
     ePropDesc::field("_b", PT_BOOL, E_OFFSETOF(fzNode, _b)),
     ePropDesc::field("_i", PT_INT, E_OFFSETOF(fzNode, _i)),
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(fzNode, _f)),
@@ -95,10 +95,10 @@ static ePropDesc s_nodeProps[] = {
     ePropDesc::field("_floats", PT_FLOAT | PT_ARRAY, E_OFFSETOF(fzNode, _floats)),
     ePropDesc::field("_asset", PT_OBJECTREF, E_OFFSETOF(fzNode, _asset), &fzAsset::_TypeInfo),
 };
-static ePropDesc s_assetProps[] = {
+static const ePropDesc s_assetProps[] = {
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(fzAsset, _f)),
 };
-static ePropDesc s_layoutProps[] = {
+static const ePropDesc s_layoutProps[] = {
     ePropDesc::field("_child", PT_OBJECTREF, E_OFFSETOF(fzLayout, _child), &fzNode::_TypeInfo),
     ePropDesc::field("_kids", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(fzLayout, _kids), &fzNode::_TypeInfo),
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(fzLayout, _f)),

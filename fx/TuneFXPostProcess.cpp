@@ -20,7 +20,7 @@ namespace
 {
 eFloatMinMaxStepAttribute theMotionBlurAttribute(0.0f, 1.0f, 0.05f);
 
-ePropDesc s_tuneProps[] = {
+const ePropDesc s_tuneProps[] = {
     ePropDesc::field("_isFogColorOverridden", PT_BOOL, E_OFFSETOF(eTuneFXPostProcess, _isFogColorOverridden)),
     ePropDesc::field("_isBlendFog", PT_BOOL, E_OFFSETOF(eTuneFXPostProcess, _isBlendFog)),
     ePropDesc::field("_fogColorOverride", PT_COLOR3F, E_OFFSETOF(eTuneFXPostProcess, _fogColorOverride)),

@@ -16,12 +16,12 @@ const char* const theActivationDirectionTypeNames[] = {"BACKWARD", "FORWARD", "B
 const eNgSimpleRangedEnum theActivationDirectionTypeEnumDesc("ActivationDirection", 0, 3,
                                                             theActivationDirectionTypeNames);
 
-ePropDesc s_emiterProps[] = {
+const ePropDesc s_emiterProps[] = {
     ePropDesc::field("_particleAsset", PT_OBJECTREF, E_OFFSETOF(eUIParticleEmiter, _particleAsset),
                      &eParticleEmiter::_TypeInfo),
 };
 
-ePropDesc s_actionProps[] = {
+const ePropDesc s_actionProps[] = {
     ePropDesc::field("_node", PT_WEAKPTR, E_OFFSETOF(eUIParticleAction, _node), &eUIParticleEmiter::_TypeInfo),
     ePropDesc::field("_activationDirection", PT_ENUM, E_OFFSETOF(eUIParticleAction, _activationDirection),
                      &theActivationDirectionTypeEnumDesc),

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-int _ErrorBoxBlankFrames = 2;
+MessageBoxState g_messageBox;
 eMessageBoxHooks _MessageBoxHooks = {};
 
 namespace
@@ -128,8 +128,8 @@ void errorBox(const eStringW& text, int frames, float alpha, float y, bool loadi
         gfxSetCullMode(GFX_CULL_NONE);
         dc->beginOrtho2D(0.0f, ORTHO_W, ORTHO_H, 0.0f);
         dc->setMaterial(theFont.get(), 0);
-        if (_ErrorBoxBlankFrames > 0)
-            --_ErrorBoxBlankFrames;
+        if (g_messageBox.blankFrames > 0)
+            --g_messageBox.blankFrames;
         else if (loading)
             theFont->drawString(text, 400.0f, 400.0f, 0.75f, 2, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, false, true, false,
                                 0.0f);

@@ -26,9 +26,14 @@ int findLangID();
 // Draws a text broken into at most 20 lines, centred, about the height y.
 void drawText(eDrawContext* dc, eFont* font, eStringW text, float alpha, float y);
 
-// Frames that message boxes still draw without their text: the first two of
-// the whole run.
-extern int _ErrorBoxBlankFrames;
+// The message boxes' state for the whole run.
+struct MessageBoxState
+{
+    // Frames that message boxes still draw without their text: the first
+    // two of the run.
+    int blankFrames = 2;
+};
+extern MessageBoxState g_messageBox;
 
 // What the message box needs of the application layer, installed by it at
 // start-up. Each may be unset; its step then does nothing.

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-uint32_t _DequantizationSettings[2] = {0x04070407u, 0x07040704u};
+DequantizationState g_dequantization;
 
 namespace
 {
@@ -53,12 +53,12 @@ eMatrix4 eMiniMatrix::toMatrix4() const
 
 void eMiniMatrix::setupDequantizationSettings()
 {
-    _DequantizationSettings[0] = 0x3F073F07u;
-    _DequantizationSettings[1] = 0x06060606u;
+    g_dequantization.settings[0] = 0x3F073F07u;
+    g_dequantization.settings[1] = 0x06060606u;
 }
 
 void eMiniMatrix::restoreDequantizationSettings()
 {
-    _DequantizationSettings[0] = 0x04070407u;
-    _DequantizationSettings[1] = 0x07040704u;
+    g_dequantization.settings[0] = 0x04070407u;
+    g_dequantization.settings[1] = 0x07040704u;
 }

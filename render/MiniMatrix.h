@@ -28,6 +28,11 @@ struct eMiniMatrix
 
 static_assert(sizeof(eMiniMatrix) == 16, "instance arrays and archives hold 16-byte records");
 
-// The two dequantisation formats: [0] the 16-bit one, [1] the 8-bit one.
-// The skinning settings are restored after every mini-matrix conversion.
-extern uint32_t _DequantizationSettings[2];
+// The dequantisation formats in force. The skinning settings are restored
+// after every mini-matrix conversion.
+struct DequantizationState
+{
+    // [0] the 16-bit format, [1] the 8-bit one.
+    uint32_t settings[2] = {0x04070407u, 0x07040704u};
+};
+extern DequantizationState g_dequantization;

@@ -11,7 +11,7 @@ namespace
 constexpr int NO_METRIC_1 = 22; // counter 1: nothing measured
 }
 
-perfRecord perfSettings[PERF_PAIR_COUNT][2] = {
+PerfMonitorState g_perfMonitor = {{
     {{1, 0, "number of vertices clipped by the GP"}, {0, 0, "the number of texels processed by the GP"}},
     {{2, 0, "number of GP clock cycles spent clipping"},
      {1, 0, "the number of clock cycles for which the TX (texture unit) is idle"}},
@@ -75,31 +75,30 @@ perfRecord perfSettings[PERF_PAIR_COUNT][2] = {
      {NO_METRIC_1, 0, nullptr}},
     {{34, 0, "counts number of GP clock cycles elapsed since previous call to GXReadGP0Metric"},
      {NO_METRIC_1, 0, nullptr}},
-};
-
-int currentPerfStat = 0;
-bool monitorWorking = false;
+}};
 
 void perfMonitorInit()
 {
-    currentPerfStat = 0;
-    for (auto& pair : perfSettings)
+    g_perfMonitor.current = 0;
+    for (auto& pair : g_perfMonitor.settings)
         pair[0].count = pair[1].count = 0;
 }
 
 void perfMonitorBegin()
 {
-    gfxSetGPMetric(perfSettings[currentPerfStat][0].metric, perfSettings[currentPerfStat][1].metric);
+    const perfRecord* pair = g_perfMonitor.settings[g_perfMonitor.current];
+    gfxSetGPMetric(pair[0].metric, pair[1].metric);
     gfxClearGPMetric();
-    monitorWorking = true;
+    g_perfMonitor.working = true;
 }
 
 void perfMonitorEnd()
 {
-    if (!monitorWorking)
+    if (!g_perfMonitor.working)
         return;
-    gfxReadGPMetric(&perfSettings[currentPerfStat][0].count, &perfSettings[currentPerfStat][1].count);
-    currentPerfStat = (currentPerfStat + 1) % PERF_PAIR_COUNT;
+    perfRecord* pair = g_perfMonitor.settings[g_perfMonitor.current];
+    gfxReadGPMetric(&pair[0].count, &pair[1].count);
+    g_perfMonitor.current = (g_perfMonitor.current + 1) % PERF_PAIR_COUNT;
 }
 
 namespace
@@ -107,7 +106,7 @@ namespace
 // The count of the first counter-0 record measuring the metric; 0 if none.
 uint32_t counter0Count(int metric)
 {
-    for (const auto& pair : perfSettings)
+    for (const auto& pair : g_perfMonitor.settings)
         if (pair[0].metric == metric)
             return pair[0].count;
     return 0;
@@ -117,11 +116,11 @@ uint32_t counter0Count(int metric)
 void perfMonitorDump(std::FILE* out)
 {
     std::fprintf(out, "\n\n");
-    for (const auto& pair : perfSettings)
+    for (const auto& pair : g_perfMonitor.settings)
         if (pair[0].description)
             std::fprintf(out, "GP0:%10u: %s\n", pair[0].count, pair[0].description);
     std::fprintf(out, "\n\n\n");
-    for (const auto& pair : perfSettings)
+    for (const auto& pair : g_perfMonitor.settings)
         if (pair[1].description)
             std::fprintf(out, "GP1:%10u: %s\n", pair[1].count, pair[1].description);
 

@@ -15,10 +15,15 @@ struct perfRecord
 
 constexpr int PERF_PAIR_COUNT = 34;
 
-// Each pair: the counter-0 record, then the counter-1 record.
-extern perfRecord perfSettings[PERF_PAIR_COUNT][2];
-extern int currentPerfStat;
-extern bool monitorWorking;
+// The monitor's state, for the length of the program.
+struct PerfMonitorState
+{
+    // Each pair: the counter-0 record, then the counter-1 record.
+    perfRecord settings[PERF_PAIR_COUNT][2];
+    int current = 0;      // the pair measured this frame
+    bool working = false; // a measurement has begun
+};
+extern PerfMonitorState g_perfMonitor;
 
 void perfMonitorInit();
 void perfMonitorBegin();

@@ -11,11 +11,11 @@
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"
 
-float _spriteZ = 0.0f;
+Sprite2DState g_sprite2D;
 
 void setSpriteZ(float z)
 {
-    _spriteZ = z;
+    g_sprite2D.z = z;
 }
 
 namespace
@@ -54,10 +54,10 @@ void drawSprite2D(const ePoint2& p0, const ePoint2& p1, const ePoint2& p2, const
 {
     const Insets i(uv);
     glBegin(GFX_TRIANGLESTRIP);
-    corner(i.u0, i.v0, p0.x, p0.y, _spriteZ);
-    corner(i.u1, i.v0, p1.x, p1.y, _spriteZ);
-    corner(i.u0, i.v1, p2.x, p2.y, _spriteZ);
-    corner(i.u1, i.v1, p3.x, p3.y, _spriteZ);
+    corner(i.u0, i.v0, p0.x, p0.y, g_sprite2D.z);
+    corner(i.u1, i.v0, p1.x, p1.y, g_sprite2D.z);
+    corner(i.u0, i.v1, p2.x, p2.y, g_sprite2D.z);
+    corner(i.u1, i.v1, p3.x, p3.y, g_sprite2D.z);
     glEnd();
 }
 
@@ -65,10 +65,10 @@ void drawDoubleLayerSprite2D(const ePoint2& p0, const ePoint2& p1, const ePoint2
                              const ePoint4& uvA, const ePoint4& uvB)
 {
     const Insets a(uvA), b(uvB);
-    gleDrawDoubleLayerTriStrip4(ePoint3(p0.x, p0.y, _spriteZ), ePoint2(a.u0, a.v0), ePoint2(b.u0, b.v0),
-                                ePoint3(p1.x, p1.y, _spriteZ), ePoint2(a.u1, a.v0), ePoint2(b.u1, b.v0),
-                                ePoint3(p2.x, p2.y, _spriteZ), ePoint2(a.u0, a.v1), ePoint2(b.u0, b.v1),
-                                ePoint3(p3.x, p3.y, _spriteZ), ePoint2(a.u1, a.v1), ePoint2(b.u1, b.v1));
+    gleDrawDoubleLayerTriStrip4(ePoint3(p0.x, p0.y, g_sprite2D.z), ePoint2(a.u0, a.v0), ePoint2(b.u0, b.v0),
+                                ePoint3(p1.x, p1.y, g_sprite2D.z), ePoint2(a.u1, a.v0), ePoint2(b.u1, b.v0),
+                                ePoint3(p2.x, p2.y, g_sprite2D.z), ePoint2(a.u0, a.v1), ePoint2(b.u0, b.v1),
+                                ePoint3(p3.x, p3.y, g_sprite2D.z), ePoint2(a.u1, a.v1), ePoint2(b.u1, b.v1));
 }
 
 void gleDrawDoubleLayerTriStrip4(const ePoint3& p0, const ePoint2& uvA0, const ePoint2& uvB0, const ePoint3& p1,

@@ -16,8 +16,12 @@ class eDrawContext;
 class eGeoSet;
 class eTriMesh;
 
-// The depth of the corner-point sprites (initially 0).
-extern float _spriteZ;
+// The corner-point sprites' drawing state.
+struct Sprite2DState
+{
+    float z = 0.0f; // their depth
+};
+extern Sprite2DState g_sprite2D;
 void setSpriteZ(float z);
 
 // uv holds insets of the texture: u from uv.x to 1 - uv.y, v from uv.z to

@@ -19,7 +19,7 @@ E_TYPE_IMPL(eOmniLight, eLight, 0x03454502, TYPE_CLASS, &eOmniLight::handler, nu
 E_TYPE_IMPL(eAmbientLight, eLight, 0x03454503, TYPE_CLASS, &eNode::handler, nullptr, 0)
 E_TYPE_IMPL(eGlobalLightCtrl, eGroup, 0x05102509, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 
-constinit GlobalLightColors g_globalLightColors;
+constinit GlobalLightColorsState g_globalLightColors;
 
 int eLight::_InstanceCount = 0;
 

@@ -135,7 +135,7 @@ public:
 // colour is blended towards the time of day's and the night's fog colour,
 // and the colour added to and multiplied with the forest's trees.
 // They live as long as the program.
-struct GlobalLightColors
+struct GlobalLightColorsState
 {
     float grassColorAdd3f[3] = {0, 0, 0};
     int grassColorAdd3i[3] = {0, 0, 0};
@@ -144,7 +144,7 @@ struct GlobalLightColors
     float treeColorAdd[3] = {0, 0, 0};
     float treeColorMul[3] = {1, 1, 1};
 };
-extern GlobalLightColors g_globalLightColors;
+extern GlobalLightColorsState g_globalLightColors;
 
 // The light's multiplier: its visibility controller at time 0 when it has
 // one, else the node's alpha.

@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-eDumpAction dumper(&logStream());
+eDumpAction theDumper(&logStream());
 
 const char* const kDumpSeparator =
     "// ----------------------------------------------------------------------------- // ";
@@ -13,7 +13,7 @@ const char* const kDumpSeparator =
 // The scene's dump of its drawing passes goes to this stream.
 void installSceneDump()
 {
-    eScene::_Hooks.dumpLine = [](const char* text) { dumper << text << std::endl; };
+    eScene::_Hooks.dumpLine = [](const char* text) { theDumper << text << std::endl; };
 }
 
 void eDumpAction::flushLineBegining()

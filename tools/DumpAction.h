@@ -3,7 +3,7 @@
 // level) when they start a line; any stream manipulator ends the line (a
 // newline and a flush, the manipulator itself is not applied), which is how
 // every line of a dump ends. The scene dumper writes through one; the global
-// `dumper` over the log stream carries the scene's draw-pass dumps.
+// `theDumper` over the log stream carries the scene's draw-pass dumps.
 #pragma once
 
 #include <iomanip>
@@ -55,4 +55,4 @@ public:
 // The separator of dump sections: "// ", 77 hyphens, " // ".
 extern const char* const kDumpSeparator;
 
-extern eDumpAction dumper;
+extern eDumpAction theDumper;

@@ -6,7 +6,7 @@
 
 namespace
 {
-ePropDesc s_areaProps[] = {
+const ePropDesc s_areaProps[] = {
     ePropDesc::field("_nodes", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eUIArrayArea, _nodes), &eUINode::_TypeInfo),
 };
 

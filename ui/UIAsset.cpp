@@ -16,7 +16,7 @@
 
 namespace
 {
-ePropDesc s_assetProps[] = {
+const ePropDesc s_assetProps[] = {
     ePropDesc::field("_nodes", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eUIAsset, _nodes), &eUINode::_TypeInfo),
     ePropDesc::field("_effects", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eUIAsset, _effects), &eUIEffect::_TypeInfo),
 };

@@ -27,7 +27,7 @@ eFloatMinMaxStepAttribute theButtonFontSizeAttribute(0.0f, 5.0f, 0.025f);
 eFloatMinMaxStepAttribute theTextureCutAttribute(0.0f, 1.0f, 0.01f);
 eFloatMinMaxStepAttribute theShadowBlendAttribute(-10.0f, 10.0f, 0.1f);
 
-ePropDesc s_buttonProps[] = {
+const ePropDesc s_buttonProps[] = {
     ePropDesc::field("_resizeOnSelect", PT_BOOL, E_OFFSETOF(eUIButton, _resizeOnSelect)),
     ePropDesc::field("_resizeAmount", PT_FLOAT, E_OFFSETOF(eUIButton, _resizeAmount), nullptr,
                      &theResizeAmountAttribute),

@@ -23,22 +23,22 @@ namespace
 const char* const kInterpolationNames[] = {"LINEAR", "SINUSOID", "LINEAR_PEAK", "EASE"};
 const eNgSimpleRangedEnum theInterpolationTypeEnumDesc("InterpolationType", 0, 4, kInterpolationNames);
 
-ePropDesc s_effectProps[] = {
+const ePropDesc s_effectProps[] = {
     ePropDesc::field("_name", PT_STRING, E_OFFSETOF(eUIEffect, _name)),
 };
-ePropDesc s_durationProps[] = {
+const ePropDesc s_durationProps[] = {
     ePropDesc::field("_duration", PT_FLOAT, E_OFFSETOF(eUIEffectWithDuration, _duration)),
 };
-ePropDesc s_simpleProps[] = {
+const ePropDesc s_simpleProps[] = {
     ePropDesc::field("_node", PT_WEAKPTR, E_OFFSETOF(eUISimpleEffect, _node), &eUINode::_TypeInfo),
     ePropDesc::field("_interpolationType", PT_ENUM, E_OFFSETOF(eUISimpleEffect, _interpolationType),
                      &theInterpolationTypeEnumDesc),
 };
-ePropDesc s_multiProps[] = {
+const ePropDesc s_multiProps[] = {
     ePropDesc::field("_effects", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eUIMultiEffect, _effects),
                      &eUIEffect::_TypeInfo),
 };
-ePropDesc s_loopProps[] = {
+const ePropDesc s_loopProps[] = {
     ePropDesc::field("_pingPong", PT_BOOL, E_OFFSETOF(eUILoopEffect, _pingPong)),
 };
 } // namespace

@@ -12,35 +12,35 @@ namespace
 {
 eFloatMinMaxStepAttribute theTimePerLetterAttribute(0.0f, 100.0f, 0.025f);
 
-ePropDesc s_blendProps[] = {
+const ePropDesc s_blendProps[] = {
     ePropDesc::field("_start", PT_FLOAT, E_OFFSETOF(eUIBlendEffect, _start)),
     ePropDesc::field("_end", PT_FLOAT, E_OFFSETOF(eUIBlendEffect, _end)),
 };
-ePropDesc s_colorProps[] = {
+const ePropDesc s_colorProps[] = {
     ePropDesc::field("_start", PT_COLOR3F, E_OFFSETOF(eUIColorEffect, _start)),
     ePropDesc::field("_end", PT_COLOR3F, E_OFFSETOF(eUIColorEffect, _end)),
 };
-ePropDesc s_cropProps[] = {
+const ePropDesc s_cropProps[] = {
     ePropDesc::field("_start", PT_FLOAT4, E_OFFSETOF(eUICropEffect, _start)),
     ePropDesc::field("_end", PT_FLOAT4, E_OFFSETOF(eUICropEffect, _end)),
 };
-ePropDesc s_fontSizeProps[] = {
+const ePropDesc s_fontSizeProps[] = {
     ePropDesc::field("_start", PT_FLOAT, E_OFFSETOF(eUIFontSizeEffect, _start)),
     ePropDesc::field("_end", PT_FLOAT, E_OFFSETOF(eUIFontSizeEffect, _end)),
 };
-ePropDesc s_moveProps[] = {
+const ePropDesc s_moveProps[] = {
     ePropDesc::field("_start", PT_FLOAT2, E_OFFSETOF(eUIMoveEffect, _start)),
     ePropDesc::field("_end", PT_FLOAT2, E_OFFSETOF(eUIMoveEffect, _end)),
 };
-ePropDesc s_resizeProps[] = {
+const ePropDesc s_resizeProps[] = {
     ePropDesc::field("_start", PT_FLOAT2, E_OFFSETOF(eUIResizeEffect, _start)),
     ePropDesc::field("_end", PT_FLOAT2, E_OFFSETOF(eUIResizeEffect, _end)),
 };
-ePropDesc s_rotateProps[] = {
+const ePropDesc s_rotateProps[] = {
     ePropDesc::field("_startDegrees", PT_FLOAT, E_OFFSETOF(eUIRotateEffect, _startDegrees)),
     ePropDesc::field("_endDegrees", PT_FLOAT, E_OFFSETOF(eUIRotateEffect, _endDegrees)),
 };
-ePropDesc s_spellProps[] = {
+const ePropDesc s_spellProps[] = {
     ePropDesc::field("_node", PT_WEAKPTR, E_OFFSETOF(eUISpellEffect, _node), &eUINode::_TypeInfo),
     ePropDesc::field("_timePerLetter", PT_FLOAT, E_OFFSETOF(eUISpellEffect, _timePerLetter), nullptr,
                      &theTimePerLetterAttribute),

@@ -18,7 +18,7 @@ namespace
 const char* const kFlipNames[] = {"NONE", "HORIZONTAL", "VERTICAL", "BOTH"};
 const eNgSimpleRangedEnum theFlipEnumDesc("Flip", 0, 4, kFlipNames);
 
-ePropDesc s_imageProps[] = {
+const ePropDesc s_imageProps[] = {
     ePropDesc::field("_size", PT_FLOAT2, E_OFFSETOF(eUIImage, _size)),
     ePropDesc::field("_fitToMaxSpace", PT_BOOL, E_OFFSETOF(eUIImage, _fitToMaxSpace)),
     ePropDesc::field("_color", PT_COLOR3F, E_OFFSETOF(eUIImage, _color)),

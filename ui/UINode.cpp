@@ -32,7 +32,7 @@ const eNgSimpleRangedEnum theAlignmentTypeEnumDesc("AlignmentType", 0, 9, kAlign
 const eNgSimpleRangedEnum thePivotTypeEnumDesc("PivotType", 0, 10, kAlignmentNames);
 eFloatMinMaxStepAttribute theBlendAttribute(-10.0f, 10.0f, 0.1f);
 
-ePropDesc s_nodeProps[] = {
+const ePropDesc s_nodeProps[] = {
     ePropDesc::field("_name", PT_STRING, E_OFFSETOF(eUINode, _name)),
     ePropDesc::field("_leftTop", PT_FLOAT2, E_OFFSETOF(eUINode, _leftTop)),
     ePropDesc::field("_maxSpace", PT_FLOAT2, E_OFFSETOF(eUINode, _maxSpace)),

@@ -16,7 +16,7 @@ namespace
 const char* const kScrollTypeNames[] = {"VERTICAL", "HORIZONTAL"};
 const eNgSimpleRangedEnum theScrollTypeEnumDesc("ScrollType", 0, 2, kScrollTypeNames);
 
-ePropDesc s_scrollProps[] = {
+const ePropDesc s_scrollProps[] = {
     ePropDesc::field("_scrollStep", PT_FLOAT2, E_OFFSETOF(eUIScroll, _scrollStep)),
     ePropDesc::field("_size", PT_FLOAT2, E_OFFSETOF(eUIScroll, _size)),
     ePropDesc::field("_fitToMaxSpace", PT_BOOL, E_OFFSETOF(eUIScroll, _fitToMaxSpace)),

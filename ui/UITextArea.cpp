@@ -21,7 +21,7 @@ const char* const theAlignTypeNames[] = {"JUSTIFIED", "LEFT", "CENTER"};
 const eNgSimpleRangedEnum theAlignTypeEnumDesc("AlignType", 0, 3, theAlignTypeNames);
 eFloatMinMaxStepAttribute theFontSizeAttribute(0.0f, 5.0f, 0.025f);
 
-ePropDesc s_textProps[] = {
+const ePropDesc s_textProps[] = {
     ePropDesc::field("_tag", PT_STRING, E_OFFSETOF(eUITextArea, _tag)),
     ePropDesc::field("_fontSize", PT_FLOAT, E_OFFSETOF(eUITextArea, _fontSize), nullptr, &theFontSizeAttribute),
     ePropDesc::field("_fontColor", PT_COLOR3F, E_OFFSETOF(eUITextArea, _fontColor)),

@@ -5,7 +5,7 @@
 
 namespace
 {
-ePropDesc s_xrefProps[] = {
+const ePropDesc s_xrefProps[] = {
     ePropDesc::field("_asset", PT_OBJECTREF, E_OFFSETOF(eUIXrefNode, _asset), &eUIAsset::_TypeInfo),
 };
 } // namespace

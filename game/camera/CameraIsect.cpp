@@ -38,7 +38,7 @@ eTransform* holderOf(eNode* node)
 }
 } // namespace
 
-eCameraIsectAction cameraIsectAction;
+CameraIsectState g_cameraIsect;
 bool eCameraIsectAction::_overflowReported = false;
 
 eCameraIsectAction::eCameraIsectAction()

@@ -6,7 +6,7 @@
 // small yaw and pitch deflection. The collision response reads the results
 // to decide how to move the eye.
 //
-// One instance (cameraIsectAction) serves every call: all results live in
+// One instance (g_cameraIsect.action) serves every call: all results live in
 // fixed arrays inside it, so a query never allocates.
 #pragma once
 
@@ -152,4 +152,9 @@ private:
     static bool clipPoly(PolyInfo& poly, const ePlane& p, unsigned int newBit);
 };
 
-extern eCameraIsectAction cameraIsectAction;
+// The one instance, for the length of the program.
+struct CameraIsectState
+{
+    eCameraIsectAction action;
+};
+extern CameraIsectState g_cameraIsect;

@@ -64,7 +64,7 @@ bool eCameraResponseContext::cdr(ePoint3& eye, const ePoint3& desiredEye, const 
 {
     const ePoint3 lift(0.0f, 0.0f, targetHeight);
     int clipMask = 0;
-    cameraIsectAction.main(eye, clipMask, this, desiredEye, spareEye, target + lift, spareTarget + lift, box,
+    g_cameraIsect.action.main(eye, clipMask, this, desiredEye, spareEye, target + lift, spareTarget + lift, box,
                            rdTuning, skipWater, wantedDistance, noDeflection, dt);
     return wasRDResponse();
 }

@@ -440,7 +440,7 @@ void eHeroParent::detachListener()
     if (isHeroInvisibleForEnemies && child)
         sendv(child.get(), "endInvisibleForEnemyMode");
     reactivateZone();
-    l->release();
+    l->releaseFromParent();
 }
 
 void eHeroParent::reactivateZone()

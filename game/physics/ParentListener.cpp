@@ -310,7 +310,7 @@ void eParentListener::activate()
     event("linkToParent");
 }
 
-void eParentListener::release()
+void eParentListener::releaseFromParent()
 {
     linked = false;
     parent = nullptr;

@@ -54,7 +54,9 @@ public:
     // Sends one of the listener's events to its own actor.
     void event(const char* name);
     // The parent releases the actor: no link, "unlink", and the tilt fades.
-    void release();
+    // Not named release(): that would hide the count's release, and a
+    // counted pointer to a listener would unlink it instead of letting go.
+    void releaseFromParent();
 
     eRef<eTransform> linkNode; // counted: the parent's bone may end first
     eRef<Actor> hero;

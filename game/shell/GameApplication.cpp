@@ -30,7 +30,7 @@
 #include <utility>
 
 extern const float SLOPE_NORMAL_Z = std::cos(0.6981317f);
-constinit GameShellOptions g_gameShell;
+constinit GameShellOptionsState g_gameShell;
 eGameApplication::Hooks eGameApplication::_Hooks;
 
 namespace

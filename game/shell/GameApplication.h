@@ -106,9 +106,9 @@ public:
 extern const float SLOPE_NORMAL_Z;
 // The game shell's options from the command line; they live as long as the
 // program.
-struct GameShellOptions
+struct GameShellOptionsState
 {
     int mpc = -1;                   // "-mpc="
     bool useSingleMpScript = false; // "-usesinglempscript"
 };
-extern GameShellOptions g_gameShell;
+extern GameShellOptionsState g_gameShell;

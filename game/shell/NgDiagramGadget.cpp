@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-static ePropDesc s_props[] = {
+static const ePropDesc s_props[] = {
     ePropDesc::field("_file", PT_STRING, E_OFFSETOF(eNgDiagramGadget, _file)),
     ePropDesc::field("_timeScale", PT_FLOAT, E_OFFSETOF(eNgDiagramGadget, _timeScale)),
 };

@@ -15,8 +15,8 @@ const char* const theMeaningNames[3] = {"NEGATIVE", "NEUTRAL", "POSITIVE"};
 
 namespace
 {
-eNgSimpleRangedEnum s_compareFn("CompareFn", 0, 8, theCompareFnNames);
-eNgSimpleRangedEnum s_meaning("Meaning", 0, 3, theMeaningNames);
+const eNgSimpleRangedEnum kCompareFnEnum("CompareFn", 0, 8, theCompareFnNames);
+const eNgSimpleRangedEnum kMeaningEnum("Meaning", 0, 3, theMeaningNames);
 
 const eINgEnumDesc* pfaNames()
 {
@@ -63,35 +63,35 @@ struct NgTalkingWarningsState
 NgTalkingWarningsState g_ngTalkingWarnings;
 } // namespace
 
-const eINgEnumDesc& theCompareFnEnumDesc = s_compareFn;
-const eINgEnumDesc& theMeaningEnumDesc = s_meaning;
+const eINgEnumDesc& theCompareFnEnumDesc = kCompareFnEnum;
+const eINgEnumDesc& theMeaningEnumDesc = kMeaningEnum;
 
 // ---------------------------------------------------------------------------
 // Property tables
 
-static ePropDesc s_starterProps[] = {
+static const ePropDesc s_starterProps[] = {
     ePropDesc::output("_onStart", E_OFFSETOF(eNgStarter, _onStart)),
 };
-static ePropDesc s_timerProps[] = {
+static const ePropDesc s_timerProps[] = {
     ePropDesc::output("_onTick", E_OFFSETOF(eNgTimer, _onTick)),
     ePropDesc::field("_count", PT_INT, E_OFFSETOF(eNgTimer, _count)),
     ePropDesc::field("_period", PT_FLOAT, E_OFFSETOF(eNgTimer, _period)),
 };
-static ePropDesc s_conditionProps[] = {
+static const ePropDesc s_conditionProps[] = {
     ePropDesc::input("compare", &eNgCondition::compare),
     ePropDesc::output("_onThen", E_OFFSETOF(eNgCondition, _onThen)),
     ePropDesc::output("_onElse", E_OFFSETOF(eNgCondition, _onElse)),
     ePropDesc::field("_leftItem", PT_ENUM, E_OFFSETOF(eNgCondition, _leftItem), pfaNames()),
-    ePropDesc::field("_relation", PT_ENUM, E_OFFSETOF(eNgCondition, _relation), &s_compareFn),
+    ePropDesc::field("_relation", PT_ENUM, E_OFFSETOF(eNgCondition, _relation), &kCompareFnEnum),
     ePropDesc::field("_rightValue", PT_FLOAT, E_OFFSETOF(eNgCondition, _rightValue)),
 };
-static ePropDesc s_setProps[] = {
+static const ePropDesc s_setProps[] = {
     ePropDesc::input("set", &eNgSetPFA::set),
     ePropDesc::field("_item", PT_ENUM, E_OFFSETOF(eNgSetPFA, _item), pfaNames()),
     ePropDesc::field("_value", PT_FLOAT, E_OFFSETOF(eNgSetPFA, _value)),
     ePropDesc::output("_next", E_OFFSETOF(eNgSetPFA, _next)),
 };
-static ePropDesc s_barrierProps[] = {
+static const ePropDesc s_barrierProps[] = {
     ePropDesc::input("in1", &eNgBarrier::in1),
     ePropDesc::input("in2", &eNgBarrier::in2),
     ePropDesc::input("in3", &eNgBarrier::in3),
@@ -100,7 +100,7 @@ static ePropDesc s_barrierProps[] = {
     ePropDesc::field("_count", PT_INT, E_OFFSETOF(eNgBarrier, _count)),
     ePropDesc::output("_onAllExecuted", E_OFFSETOF(eNgBarrier, _onAllExecuted)),
 };
-static ePropDesc s_randomizerProps[] = {
+static const ePropDesc s_randomizerProps[] = {
     ePropDesc::input("start", &eNgRandomizer::start),
     ePropDesc::output("_outputs[0]", E_OFFSETOF(eNgRandomizer, _outputs[0])),
     ePropDesc::output("_outputs[1]", E_OFFSETOF(eNgRandomizer, _outputs[1])),
@@ -113,20 +113,20 @@ static ePropDesc s_randomizerProps[] = {
     ePropDesc::field("_probabilities[3]", PT_INT, E_OFFSETOF(eNgRandomizer, _probabilities[3])),
     ePropDesc::field("_probabilities[4]", PT_INT, E_OFFSETOF(eNgRandomizer, _probabilities[4])),
 };
-static ePropDesc s_logProps[] = {
+static const ePropDesc s_logProps[] = {
     ePropDesc::input("start", &eNgLog::start),
     ePropDesc::field("_text", PT_STRING, E_OFFSETOF(eNgLog, _text)),
 };
-static ePropDesc s_sendProps[] = {
+static const ePropDesc s_sendProps[] = {
     ePropDesc::input("sendMessage", &eNgExternalSend::sendMessage),
     ePropDesc::field("_text", PT_STRING, E_OFFSETOF(eNgExternalSend, _text)),
 };
-static ePropDesc s_exitProps[] = {
+static const ePropDesc s_exitProps[] = {
     ePropDesc::input("exit", &eNgExit::exit),
-    ePropDesc::field("_meaning", PT_ENUM, E_OFFSETOF(eNgExit, _meaning), &s_meaning),
+    ePropDesc::field("_meaning", PT_ENUM, E_OFFSETOF(eNgExit, _meaning), &kMeaningEnum),
     ePropDesc::field("_score", PT_INT, E_OFFSETOF(eNgExit, _score)),
 };
-static ePropDesc s_questionProps[] = {
+static const ePropDesc s_questionProps[] = {
     ePropDesc::input("ask", &eNgQuestion::ask),
     ePropDesc::output("_a", E_OFFSETOF(eNgQuestion, _answers[0])),
     ePropDesc::output("_b", E_OFFSETOF(eNgQuestion, _answers[1])),

@@ -13,16 +13,16 @@
 #include <climits>
 #include <cstdlib>
 
-static ePropDesc s_objectProps[] = {
+static const ePropDesc s_objectProps[] = {
     ePropDesc::field("_name", PT_STRING, E_OFFSETOF(eNgObject, _name)),
 };
-static ePropDesc s_animatableProps[] = {
+static const ePropDesc s_animatableProps[] = {
     ePropDesc::field("_isAutoStart", PT_BOOL, E_OFFSETOF(eNgAnimatable, _isAutoStart)),
     ePropDesc::input("start", &eNgAnimatable::start),
     ePropDesc::input("pause", &eNgAnimatable::pause),
     ePropDesc::input("stop", &eNgAnimatable::stop),
 };
-static ePropDesc s_interactionProps[] = {
+static const ePropDesc s_interactionProps[] = {
     ePropDesc::field("_objects", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eNgInteraction, _objects),
                      &eNgObject::_TypeInfo),
 };

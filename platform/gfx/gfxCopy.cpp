@@ -74,7 +74,11 @@ void clearRect(int left, int top, int width, int height)
 
 // The source rectangle decoded to 8-bit RGB, once per display copy: the
 // vertical filter reads every source line up to three times.
-std::vector<uint8_t> gDispRows;
+struct DisplayCopyState
+{
+    std::vector<uint8_t> rows;
+};
+DisplayCopyState g_displayCopy;
 
 // 6-bit and 5-bit components widened to 8 bits, as readPixelAs does.
 struct Expand
@@ -116,7 +120,7 @@ GFX_KERNEL void decodeRowsOf(int left, int top, int width, int height, int first
     for (int y = first; y < end; ++y)
     {
         const uint32_t* src = g.color.data() + size_t(top + y) * kEfbWidth + left;
-        uint8_t* dst = gDispRows.data() + size_t(y) * width * 3;
+        uint8_t* dst = g_displayCopy.rows.data() + size_t(y) * width * 3;
         int x = 0;
 #ifdef __SSE2__
         // A row's last four pixels write into the next row, which another
@@ -155,7 +159,7 @@ template <int PF>
 void decodeRows(int left, int top, int width, int height)
 {
     // Two spare bytes: the four-pixel steps write a little past their pixels.
-    gDispRows.resize(size_t(width) * height * 3 + 2);
+    g_displayCopy.rows.resize(size_t(width) * height * 3 + 2);
     shareRows(height, [&](int first, int end) { decodeRowsOf<PF>(left, top, width, height, first, end); });
 }
 
@@ -206,14 +210,14 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
                 sy = height - 1;
             int ya = sy > 0 ? sy - 1 : sy, yb = sy + 1 < height ? sy + 1 : sy;
             uint8_t* row = out + size_t(j) * g.dispDstW * 3;
-            const uint8_t* c = gDispRows.data() + size_t(sy) * width * 3;
+            const uint8_t* c = g_displayCopy.rows.data() + size_t(sy) * width * 3;
             if (!g.vFilter)
             {
                 memcpy(row, c, n);
                 continue;
             }
-            const uint8_t* a = gDispRows.data() + size_t(ya) * width * 3;
-            const uint8_t* b = gDispRows.data() + size_t(yb) * width * 3;
+            const uint8_t* a = g_displayCopy.rows.data() + size_t(ya) * width * 3;
+            const uint8_t* b = g_displayCopy.rows.data() + size_t(yb) * width * 3;
             if (narrow)
             {
                 // The usual weights (summing to 64) keep every sum within 16 bits.

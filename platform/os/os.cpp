@@ -44,24 +44,30 @@ struct Heap
     std::atomic<size_t> used{0};
 };
 
-Heap g_heaps[OS_HEAP_COUNT];
-std::atomic<bool> g_heapsReady{false};
-std::atomic<ptrdiff_t> g_general{0};
-std::atomic<size_t> g_generalCount{0};
-std::mutex g_heapMutex;
+// The heaps' accounts, for the length of the program (blocks may be taken
+// and given back before main and after it).
+struct HeapState
+{
+    Heap heaps[OS_HEAP_COUNT];
+    std::atomic<bool> ready{false};
+    std::atomic<ptrdiff_t> general{0};
+    std::atomic<size_t> generalCount{0};
+    std::mutex mutex;
+};
+HeapState g_heap;
 
 } // namespace
 
 void osInitHeaps(size_t mem1Bytes, size_t mem2Bytes)
 {
-    g_heaps[OS_HEAP_MEM1].size = mem1Bytes;
-    g_heaps[OS_HEAP_MEM2].size = mem2Bytes;
-    g_heapsReady = true;
+    g_heap.heaps[OS_HEAP_MEM1].size = mem1Bytes;
+    g_heap.heaps[OS_HEAP_MEM2].size = mem2Bytes;
+    g_heap.ready = true;
 }
 
 bool osHeapsInitialized()
 {
-    return g_heapsReady;
+    return g_heap.ready;
 }
 
 void* osAllocFromHeap(int heap, size_t size)
@@ -71,9 +77,9 @@ void* osAllocFromHeap(int heap, size_t size)
     size_t rounded = (size + 31) & ~size_t(31);
     if (rounded < size)
         return nullptr;
-    Heap& h = g_heaps[heap];
+    Heap& h = g_heap.heaps[heap];
     {
-        std::lock_guard<std::mutex> lock(g_heapMutex);
+        std::lock_guard<std::mutex> lock(g_heap.mutex);
         size_t used = h.used.load();
         size_t cap = h.size.load();
         // Only the direct allocations count against the budget: the host's
@@ -106,7 +112,7 @@ void osFreeToHeap(void* p)
         osReport("osFreeToHeap: block does not belong to a heap\n");
         std::abort();
     }
-    g_heaps[hdr->heap].used -= hdr->size;
+    g_heap.heaps[hdr->heap].used -= hdr->size;
     hdr->magic = 0;
     std::free(hdr);
 }
@@ -119,12 +125,12 @@ int osHeapOfBlock(const void* p)
 
 size_t osHeapSize(int heap)
 {
-    return g_heaps[heap].size;
+    return g_heap.heaps[heap].size;
 }
 
 size_t osHeapUsed(int heap)
 {
-    size_t used = g_heaps[heap].used;
+    size_t used = g_heap.heaps[heap].used;
     if (heap == OS_HEAP_MEM2)
         used += osGeneralAllocated();
     return used;
@@ -133,25 +139,25 @@ size_t osHeapUsed(int heap)
 size_t osCheckHeap(int heap)
 {
     size_t used = osHeapUsed(heap);
-    size_t size = g_heaps[heap].size;
+    size_t size = g_heap.heaps[heap].size;
     return used >= size ? 0 : size - used;
 }
 
 void osNoteGeneralAlloc(ptrdiff_t bytes)
 {
-    g_general.fetch_add(bytes, std::memory_order_relaxed);
+    g_heap.general.fetch_add(bytes, std::memory_order_relaxed);
     if (bytes > 0)
-        g_generalCount.fetch_add(1, std::memory_order_relaxed);
+        g_heap.generalCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 size_t osGeneralAllocCount()
 {
-    return g_generalCount.load(std::memory_order_relaxed);
+    return g_heap.generalCount.load(std::memory_order_relaxed);
 }
 
 size_t osGeneralAllocated()
 {
-    ptrdiff_t v = g_general.load(std::memory_order_relaxed);
+    ptrdiff_t v = g_heap.general.load(std::memory_order_relaxed);
     return v < 0 ? 0 : size_t(v);
 }
 
@@ -166,13 +172,18 @@ uint64_t steadyTicks()
     return uint64_t(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::atomic<osTimeSource> g_timeSource{&steadyTicks};
+// Where the clock reads, for the length of the program (tests replace it).
+struct TimeState
+{
+    std::atomic<osTimeSource> source{&steadyTicks};
+};
+TimeState g_time;
 
 } // namespace
 
 uint64_t osGetTime()
 {
-    return g_timeSource.load()();
+    return g_time.source.load()();
 }
 
 uint64_t osTicksPerSecond()
@@ -182,7 +193,7 @@ uint64_t osTicksPerSecond()
 
 osTimeSource osSetTimeSource(osTimeSource source)
 {
-    return g_timeSource.exchange(source ? source : &steadyTicks);
+    return g_time.source.exchange(source ? source : &steadyTicks);
 }
 
 void osSleepMicroseconds(uint64_t us)
@@ -212,13 +223,18 @@ const char* osOptionValue(const char* arg, const char* name)
 
 namespace
 {
-osFatalHandler s_fatalHandler = nullptr;
+// Who is told of a fatal error before the program ends.
+struct FatalState
+{
+    osFatalHandler handler = nullptr;
+};
+FatalState g_fatal;
 } // namespace
 
 osFatalHandler osSetFatalHandler(osFatalHandler handler)
 {
-    osFatalHandler old = s_fatalHandler;
-    s_fatalHandler = handler;
+    osFatalHandler old = g_fatal.handler;
+    g_fatal.handler = handler;
     return old;
 }
 
@@ -229,8 +245,8 @@ void osFatalAt(const char* file, int line, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    if (s_fatalHandler)
-        s_fatalHandler(file, line, message);
+    if (g_fatal.handler)
+        g_fatal.handler(file, line, message);
     std::fprintf(stderr, "\nError: %s\n", message);
     std::exit(1);
 }
@@ -321,19 +337,24 @@ void osThread::start(Entry entry, void* arg, int, int)
 }
 
 namespace {
-std::atomic<int> g_threadFailures{0};
+// Thread starts that are to fail, as a test asked for them.
+struct ThreadFaultState
+{
+    std::atomic<int> failures{0};
+};
+ThreadFaultState g_threadFaults;
 } // namespace
 
 void osInjectThreadStartFailures(int count)
 {
-    g_threadFailures = count;
+    g_threadFaults.failures = count;
 }
 
 bool osTakeInjectedThreadFailure()
 {
-    int n = g_threadFailures.load();
+    int n = g_threadFaults.failures.load();
     while (n > 0)
-        if (g_threadFailures.compare_exchange_weak(n, n - 1))
+        if (g_threadFaults.failures.compare_exchange_weak(n, n - 1))
             return true;
     return false;
 }
@@ -366,36 +387,42 @@ bool osThread::running() const
 
 namespace {
 
-volatile std::sig_atomic_t g_resetRaised = 0;
-volatile std::sig_atomic_t g_powerRaised = 0;
-volatile std::sig_atomic_t g_interrupted = 0;
-volatile std::sig_atomic_t g_signals = 0;
-std::atomic<bool> g_interruptIsReset{false};
-std::atomic<osButtonCallback> g_resetCb{nullptr};
-std::atomic<osButtonCallback> g_powerCb{nullptr};
+// The buttons' and signals' state, for the length of the program: the
+// flags are set by the signal handler and taken at the next safe point.
+struct SignalState
+{
+    volatile std::sig_atomic_t resetRaised = 0;
+    volatile std::sig_atomic_t powerRaised = 0;
+    volatile std::sig_atomic_t interrupted = 0;
+    volatile std::sig_atomic_t count = 0;
+    std::atomic<bool> interruptIsReset{false};
+    std::atomic<osButtonCallback> resetCb{nullptr};
+    std::atomic<osButtonCallback> powerCb{nullptr};
+};
+SignalState g_signal;
 
 extern "C" void onSignal(int sig)
 {
     // The first signal asks for an orderly end at the next safe point; a
     // second one does not wait for it.
-    const std::sig_atomic_t seen = g_signals;
-    g_signals = seen + 1;
+    const std::sig_atomic_t seen = g_signal.count;
+    g_signal.count = seen + 1;
     if (seen > 0)
         _exit(128 + sig);
-    if (sig == SIGINT && g_interruptIsReset.load())
-        g_resetRaised = 1;
+    if (sig == SIGINT && g_signal.interruptIsReset.load())
+        g_signal.resetRaised = 1;
     else
     {
         if (sig == SIGINT)
-            g_interrupted = 1;
-        g_powerRaised = 1;
+            g_signal.interrupted = 1;
+        g_signal.powerRaised = 1;
     }
 }
 
 } // namespace
 
-void osSetResetCallback(osButtonCallback cb) { g_resetCb = cb; }
-void osSetPowerCallback(osButtonCallback cb) { g_powerCb = cb; }
+void osSetResetCallback(osButtonCallback cb) { g_signal.resetCb = cb; }
+void osSetPowerCallback(osButtonCallback cb) { g_signal.powerCb = cb; }
 
 void osInstallSignalHandlers()
 {
@@ -403,25 +430,25 @@ void osInstallSignalHandlers()
     std::signal(SIGTERM, onSignal);
 }
 
-void osSetInterruptIsReset(bool reset) { g_interruptIsReset = reset; }
-bool osSignalPending() { return g_resetRaised || g_powerRaised; }
-int osShutdownStatus() { return g_interrupted ? 130 : 0; }
+void osSetInterruptIsReset(bool reset) { g_signal.interruptIsReset = reset; }
+bool osSignalPending() { return g_signal.resetRaised || g_signal.powerRaised; }
+int osShutdownStatus() { return g_signal.interrupted ? 130 : 0; }
 
-void osRaiseReset() { g_resetRaised = 1; }
-void osRaisePower() { g_powerRaised = 1; }
+void osRaiseReset() { g_signal.resetRaised = 1; }
+void osRaisePower() { g_signal.powerRaised = 1; }
 
 void osPollSignals()
 {
-    if (g_resetRaised)
+    if (g_signal.resetRaised)
     {
-        g_resetRaised = 0;
-        if (osButtonCallback cb = g_resetCb.load())
+        g_signal.resetRaised = 0;
+        if (osButtonCallback cb = g_signal.resetCb.load())
             cb();
     }
-    if (g_powerRaised)
+    if (g_signal.powerRaised)
     {
-        g_powerRaised = 0;
-        if (osButtonCallback cb = g_powerCb.load())
+        g_signal.powerRaised = 0;
+        if (osButtonCallback cb = g_signal.powerCb.load())
             cb();
     }
 }
@@ -431,23 +458,29 @@ void osPollSignals()
 
 namespace
 {
-std::vector<std::string> g_commandLine;
+// What a restart needs, kept from start-up: the command line, and the state
+// a restarted program was handed.
+struct RestartState
+{
+    std::vector<std::string> commandLine;
+    std::string resume;
+};
+RestartState g_restart;
 const char* const kResumeVariable = "ENGINE_RESUME";
-std::string g_resume;
 } // namespace
 
 void osSetCommandLine(int argc, char** argv)
 {
-    g_commandLine.assign(argv, argv + argc);
+    g_restart.commandLine.assign(argv, argv + argc);
 }
 
 void osRestart(const char* resume)
 {
     std::fflush(nullptr);
-    if (g_commandLine.empty())
+    if (g_restart.commandLine.empty())
         osFatal("cannot start again: no command line was kept.");
     std::vector<char*> args;
-    for (std::string& a : g_commandLine)
+    for (std::string& a : g_restart.commandLine)
         args.push_back(a.data());
     args.push_back(nullptr);
     setenv(kResumeVariable, resume ? resume : "", 1);
@@ -464,9 +497,9 @@ const char* osTakeResumeState()
     const char* v = std::getenv(kResumeVariable);
     if (!v)
         return nullptr;
-    g_resume = v;
+    g_restart.resume = v;
     unsetenv(kResumeVariable);
-    return g_resume.c_str();
+    return g_restart.resume.c_str();
 }
 
 bool osReportSharesStdout()

@@ -11,7 +11,12 @@
 
 namespace
 {
-int g_fds[4] = {-1, -1, -1, -1};
+// The open counters of the process, for the length of the program.
+struct PerfCounterState
+{
+    int fds[4] = {-1, -1, -1, -1};
+};
+PerfCounterState g_perfCounters;
 
 #if defined(__linux__)
 int openCounter(unsigned int type, unsigned long long config)
@@ -51,11 +56,11 @@ void osPerfStart()
 #if defined(__linux__)
     const unsigned long long l1dRead = PERF_COUNT_HW_CACHE_L1D | (PERF_COUNT_HW_CACHE_OP_READ << 8) |
                                        (PERF_COUNT_HW_CACHE_RESULT_ACCESS << 16);
-    g_fds[0] = openCounter(PERF_TYPE_HW_CACHE, l1dRead);
-    g_fds[1] = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_CACHE_MISSES);
-    g_fds[2] = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_CPU_CYCLES);
-    g_fds[3] = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS);
-    for (int fd : g_fds)
+    g_perfCounters.fds[0] = openCounter(PERF_TYPE_HW_CACHE, l1dRead);
+    g_perfCounters.fds[1] = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_CACHE_MISSES);
+    g_perfCounters.fds[2] = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_CPU_CYCLES);
+    g_perfCounters.fds[3] = openCounter(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS);
+    for (int fd : g_perfCounters.fds)
         if (fd >= 0)
         {
             ioctl(fd, PERF_EVENT_IOC_RESET, 0);
@@ -67,9 +72,9 @@ void osPerfStart()
 osPerfCounts osPerfStop()
 {
     osPerfCounts c;
-    c.loadStores = readAndClose(g_fds[0]);
-    c.missCycles = readAndClose(g_fds[1]);
-    c.cycles = readAndClose(g_fds[2]);
-    c.instructions = readAndClose(g_fds[3]);
+    c.loadStores = readAndClose(g_perfCounters.fds[0]);
+    c.missCycles = readAndClose(g_perfCounters.fds[1]);
+    c.cycles = readAndClose(g_perfCounters.fds[2]);
+    c.instructions = readAndClose(g_perfCounters.fds[3]);
     return c;
 }

@@ -25,12 +25,16 @@ struct Slot
 };
 
 // Owned by the window's thread.
-Slot g_slots[PAD_CHANNELS];
+struct PadSdlState
+{
+    Slot slots[PAD_CHANNELS];
+};
+PadSdlState g_padSdl;
 
 int slotOf(SDL_JoystickID id)
 {
     for (int i = 0; i < PAD_CHANNELS; ++i)
-        if (g_slots[i].controller && g_slots[i].id == id)
+        if (g_padSdl.slots[i].controller && g_padSdl.slots[i].id == id)
             return i;
     return -1;
 }
@@ -43,7 +47,7 @@ float axis(SDL_GameController* c, SDL_GameControllerAxis a)
 
 void publish(int slot)
 {
-    Slot& s = g_slots[slot];
+    Slot& s = g_padSdl.slots[slot];
     SDL_GameController* c = s.controller;
     static const struct
     {
@@ -92,18 +96,18 @@ void openSlot(int deviceIndex)
     if (slotOf(id) >= 0)
         return;
     for (int i = 0; i < PAD_CHANNELS; ++i)
-        if (!g_slots[i].controller)
+        if (!g_padSdl.slots[i].controller)
         {
             SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
             if (!c)
                 return;
-            g_slots[i] = Slot();
-            g_slots[i].controller = c;
-            g_slots[i].id = id;
+            g_padSdl.slots[i] = Slot();
+            g_padSdl.slots[i].controller = c;
+            g_padSdl.slots[i].id = id;
             // A motion sensor stands in for the remote's.
             if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL) &&
                 SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE) == 0)
-                g_slots[i].motion = true;
+                g_padSdl.slots[i].motion = true;
             publish(i);
             return;
         }
@@ -111,9 +115,9 @@ void openSlot(int deviceIndex)
 
 void closeSlot(int slot)
 {
-    if (g_slots[slot].controller)
-        SDL_GameControllerClose(g_slots[slot].controller);
-    g_slots[slot] = Slot();
+    if (g_padSdl.slots[slot].controller)
+        SDL_GameControllerClose(g_padSdl.slots[slot].controller);
+    g_padSdl.slots[slot] = Slot();
     padLiveGamepadGone(slot);
 }
 
@@ -180,7 +184,7 @@ void padSdlHandleEvent(const SDL_Event& e, const padSdlView& view)
         if (const int slot = slotOf(e.csensor.which); slot >= 0 && e.csensor.sensor == SDL_SENSOR_ACCEL)
         {
             // SDL: m/s², y up and +g at rest; the remote: g, (0, -1, 0) at rest.
-            Slot& s = g_slots[slot];
+            Slot& s = g_padSdl.slots[slot];
             s.acc[0] = e.csensor.data[0] / SDL_STANDARD_GRAVITY;
             s.acc[1] = -e.csensor.data[1] / SDL_STANDARD_GRAVITY;
             s.acc[2] = e.csensor.data[2] / SDL_STANDARD_GRAVITY;
@@ -197,7 +201,7 @@ void padSdlUpdateRumble()
     const Uint32 now = SDL_GetTicks();
     for (int i = 0; i < PAD_CHANNELS; ++i)
     {
-        Slot& s = g_slots[i];
+        Slot& s = g_padSdl.slots[i];
         if (!s.controller)
             continue;
         const bool on = padLiveMotor(i);
@@ -215,6 +219,6 @@ void padSdlUpdateRumble()
 void padSdlCloseAll()
 {
     for (int i = 0; i < PAD_CHANNELS; ++i)
-        if (g_slots[i].controller)
+        if (g_padSdl.slots[i].controller)
             closeSlot(i);
 }

@@ -9,16 +9,18 @@
 
 namespace
 {
-struct Settings
+// The console settings and the last option refused, for the length of the
+// program.
+struct SysconfState
 {
     int language = SC_LANG_ENGLISH;
     int aspect = SC_ASPECT_RATIO_4x3;
     int progressive = 0;
     int euRgb60 = 0;
     int sound = SC_SOUND_MODE_STEREO;
+    char error[256] = "";
 };
-Settings g_sc;
-char g_error[256] = "";
+SysconfState g_sysconf;
 
 bool onOff(const char* v, int& out)
 {
@@ -34,8 +36,7 @@ bool onOff(const char* v, int& out)
 
 void scInit()
 {
-    g_sc = Settings();
-    g_error[0] = 0;
+    g_sysconf = SysconfState();
 }
 
 bool scParseOption(const char* option)
@@ -49,31 +50,31 @@ bool scParseOption(const char* option)
         for (int i = 0; i < 7; ++i)
             if (strcasecmp(v, langs[i]) == 0)
             {
-                g_sc.language = i;
+                g_sysconf.language = i;
                 known = true;
             }
     }
     else if ((v = osOptionValue(option, "-scaspect=")))
     {
         if (std::strcmp(v, "4:3") == 0)
-            g_sc.aspect = SC_ASPECT_RATIO_4x3;
+            g_sysconf.aspect = SC_ASPECT_RATIO_4x3;
         else if (std::strcmp(v, "16:9") == 0)
-            g_sc.aspect = SC_ASPECT_RATIO_16x9;
+            g_sysconf.aspect = SC_ASPECT_RATIO_16x9;
         else
             known = false;
     }
     else if ((v = osOptionValue(option, "-scprogressive=")))
-        known = onOff(v, g_sc.progressive);
+        known = onOff(v, g_sysconf.progressive);
     else if ((v = osOptionValue(option, "-sceurgb60=")))
-        known = onOff(v, g_sc.euRgb60);
+        known = onOff(v, g_sysconf.euRgb60);
     else if ((v = osOptionValue(option, "-scsound=")))
     {
         if (strcasecmp(v, "mono") == 0)
-            g_sc.sound = SC_SOUND_MODE_MONO;
+            g_sysconf.sound = SC_SOUND_MODE_MONO;
         else if (strcasecmp(v, "stereo") == 0)
-            g_sc.sound = SC_SOUND_MODE_STEREO;
+            g_sysconf.sound = SC_SOUND_MODE_STEREO;
         else if (strcasecmp(v, "surround") == 0)
-            g_sc.sound = SC_SOUND_MODE_SURROUND;
+            g_sysconf.sound = SC_SOUND_MODE_SURROUND;
         else
             known = false;
     }
@@ -84,7 +85,7 @@ bool scParseOption(const char* option)
         // The name part of the option, which the table knows.
         char name[32];
         std::snprintf(name, sizeof name, "%.*s", int(v - option), option);
-        std::snprintf(g_error, sizeof(g_error), "console setting '%.80s' not understood; accepted values: %s.", option,
+        std::snprintf(g_sysconf.error, sizeof(g_sysconf.error), "console setting '%.80s' not understood; accepted values: %s.", option,
                       optAccepted(name));
     }
     return true;
@@ -92,17 +93,17 @@ bool scParseOption(const char* option)
 
 const char* scLastError()
 {
-    return g_error;
+    return g_sysconf.error;
 }
 
-int scGetLanguage() { return g_sc.language; }
-int scGetAspectRatio() { return g_sc.aspect; }
-int scGetProgressiveMode() { return g_sc.progressive; }
-int scGetEuRgb60Mode() { return g_sc.euRgb60; }
-int scGetSoundMode() { return g_sc.sound; }
+int scGetLanguage() { return g_sysconf.language; }
+int scGetAspectRatio() { return g_sysconf.aspect; }
+int scGetProgressiveMode() { return g_sysconf.progressive; }
+int scGetEuRgb60Mode() { return g_sysconf.euRgb60; }
+int scGetSoundMode() { return g_sysconf.sound; }
 
-void scSetLanguage(int language) { g_sc.language = language; }
-void scSetAspectRatio(int ratio) { g_sc.aspect = ratio; }
-void scSetProgressiveMode(int on) { g_sc.progressive = on; }
-void scSetEuRgb60Mode(int on) { g_sc.euRgb60 = on; }
-void scSetSoundMode(int mode) { g_sc.sound = mode; }
+void scSetLanguage(int language) { g_sysconf.language = language; }
+void scSetAspectRatio(int ratio) { g_sysconf.aspect = ratio; }
+void scSetProgressiveMode(int on) { g_sysconf.progressive = on; }
+void scSetEuRgb60Mode(int on) { g_sysconf.euRgb60 = on; }
+void scSetSoundMode(int mode) { g_sysconf.sound = mode; }

@@ -125,7 +125,12 @@ struct ShotWriter
     static bool writeJob(const Job& job);
 };
 
-ShotWriter shotWriter;
+// The one writer of the run's shots.
+struct ShotWriterState
+{
+    ShotWriter writer;
+};
+ShotWriterState g_shots;
 
 } // namespace
 
@@ -147,7 +152,7 @@ void vidQueueShot(uint32_t frame, const char* prefix)
         job.pixels.assign(src, src + vidFrameBufferSize(m));
         vidShiftPicture(job.pixels.data(), m->fbWidth, m->xfbHeight, v.pictureX, v.pictureY);
     }
-    shotWriter.push(std::move(job));
+    g_shots.writer.push(std::move(job));
 }
 
 bool vidShotWanted(uint32_t frame)
@@ -166,7 +171,7 @@ bool vidShotWanted(uint32_t frame)
 
 void vidSetShotFolder(const char* dir)
 {
-    shotWriter.finish();
+    g_shots.writer.finish();
     v.shotDir = dir ? dir : "";
 }
 
@@ -222,7 +227,7 @@ int vidPrepareShotFolder(std::string* why)
 
 size_t vidFinishShots()
 {
-    return shotWriter.finish();
+    return g_shots.writer.finish();
 }
 
 bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride)

@@ -32,7 +32,7 @@
 E_TYPE_IMPL(Actor, ePivot, ScriptInstance::ACTOR_TYPE_UID, TYPE_CLASS, Actor::handler, nullptr, 0)
 
 int Actor::_InstanceCount = 0;
-bool Actor_NoXRefs = false;
+ActorXRefState g_actorXRefs;
 static int routeThroughStates(Script* script, eMsg* msg, Actor* actor)
 {
     return script->routeMsg(msg, actor);
@@ -147,7 +147,7 @@ int Actor::findModel(const eString& name) const
 {
     for (int i = 0; i < modelNames.length(); ++i)
     {
-        ++_strneq_Count;
+        ++g_scriptCounters.caseFreeNameTests;
         if (strcasecmp(modelNames[i].c_str(), name.c_str()) == 0)
             return i;
     }
@@ -538,7 +538,7 @@ eRef<eNode> Actor::load(const char* path)
         errorf("%s: misc.stat=%i out of range (max %i).", p.c_str(), stat, 7);
     if (Script* owner = s->findMiscXmlOwner())
         s->loadScriptConfig(owner);
-    if (Actor_NoXRefs)
+    if (g_actorXRefs.off)
         xref = false;
 
     eRef<Actor> a;

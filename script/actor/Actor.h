@@ -171,4 +171,10 @@ extern ActorLightEnvState g_actorLightEnv;
 // Runs the root state's function of method-table slot `slot` with one int
 // argument pushed on the actor's data stack.
 int calli(Actor* actor, int slot, int value);
-extern bool Actor_NoXRefs;
+// Whether actors load their cross-referenced parts ("-noxrefs" turns it
+// off for the rest of the run).
+struct ActorXRefState
+{
+    bool off = false;
+};
+extern ActorXRefState g_actorXRefs;

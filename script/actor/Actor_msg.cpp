@@ -104,7 +104,7 @@ int Actor::handler(eObject* self, eMsg* msg)
         eString option;
         if (eGetMessageText(msg, option) && option == "-noxrefs")
         {
-            Actor_NoXRefs = true;
+            g_actorXRefs.off = true;
             return 1;
         }
         if (theDumpMgr.parseOption(option))

@@ -148,7 +148,7 @@ bool eDumpMgr::canShowMDMessage(const char* name) const
 {
     for (const eString& h : hiddenMessages)
     {
-        ++_strneq_Count;
+        ++g_scriptCounters.caseFreeNameTests;
         if (lower(h.c_str()) == lower(name))
             return false;
     }

@@ -13,9 +13,9 @@ void describeNativeMemberFnct(int index, eString& ret, eString& args)
 {
     ret = eString();
     args = eString();
-    if (index < 0 || index >= _NativeMemberFncts.length())
+    if (index < 0 || index >= g_nativeMembers.fncts.length())
         return;
-    NativeMemberFnct& f = _NativeMemberFncts[index];
+    NativeMemberFnct& f = g_nativeMembers.fncts[index];
     f.extractRetAndArgExtTypes();
     ret = f.extTypes[0]->toString();
     for (int i = 1; i <= f.argCount; ++i)
@@ -41,7 +41,7 @@ eString scriptPath(eRefCounter* s)
 void forgetTypes()
 {
     theStaticPool.unlinkExtTypes();
-    for (NativeMemberFnct& f : _NativeMemberFncts)
+    for (NativeMemberFnct& f : g_nativeMembers.fncts)
         for (ExtType*& t : f.extTypes)
             t = nullptr;
 }

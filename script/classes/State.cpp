@@ -270,7 +270,7 @@ int State::leaveState(ScriptInstance* actor)
 
 int State::enter(State* from, ScriptInstance* actor)
 {
-    ++State_enter_Count;
+    ++g_scriptCounters.stateEnters;
     Script* script = actor->script;
     if (from)
     {
@@ -418,7 +418,7 @@ int findSameProp(const eArray<eRef<Property>>& list, const Property* p)
 template <class T, class Get>
 T queryProp(const eArray<eRef<Property>>& list, Gadget* gadget, const char* key, T def, Get get)
 {
-    ++State_findProp_Count;
+    ++g_scriptCounters.propLookups;
     ScriptInstance* actor = gadget ? ScriptInstance::of(gadget->getActor()) : nullptr;
     if (!actor)
         return def;

@@ -50,7 +50,7 @@ eString When::getSenderAsString(ScriptInstance*) const
 
 bool When::canConsumeMsg(eMsg* msg, ScriptInstance*)
 {
-    ++_streq_Count;
+    ++g_scriptCounters.nameTests;
     return msg->name == poolString(message);
 }
 

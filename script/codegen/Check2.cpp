@@ -33,9 +33,9 @@ struct Check2State
 };
 Check2State g_check2;
 
-// Only its address matters: it never joins a tree.
+// Only its address matters: it never joins a tree and is never written.
 const yyltype markerAt{0, 0, 0, 0, "", nullptr};
-StxNode afterMarker(markerAt, K_AFTER);
+const StxNode kAfterMarker(markerAt, K_AFTER);
 
 // Function indexes of handler records, as the unsigned slot field holds them.
 constexpr unsigned short HANDLE_INDEX = 0xFFFF; // -1
@@ -376,7 +376,7 @@ void modelNodeCommand(StxNode* call, StxNode* targetExpr, StxNode* name, StxNode
 }
 } // namespace
 
-StxNode* const SPECIAL_AFTER_STACK_NODE = &afterMarker;
+StxNode* const SPECIAL_AFTER_STACK_NODE = const_cast<StxNode*>(&kAfterMarker);
 
 void check2(StxNode* tree, Context* ctx)
 {
@@ -846,9 +846,9 @@ void resolveMethodInvocation(ExtType* target, StxNode* call, StxNode* targetExpr
     if (Feature* f = ci->findFFeatureByTypeAndMask(m, nullptr, FM_NATIVE_FNCT))
     {
         int index = (int)f->value;
-        if (index >= 0 && index < _NativeMemberFncts.length())
+        if (index >= 0 && index < g_nativeMembers.fncts.length())
         {
-            NativeMemberFnct& nf = _NativeMemberFncts[index];
+            NativeMemberFnct& nf = g_nativeMembers.fncts[index];
             nf.extractRetAndArgExtTypes();
             call->setExtType(nf.extTypes[0]);
         }

@@ -187,9 +187,9 @@ ExtType* ConvertToCode::processFnInvoke0(StxNode* n, bool multi)
 
     case CW_CALL_NATIVE:
     {
-        if (low >= _NativeMemberFncts.length())
+        if (low >= g_nativeMembers.fncts.length())
             break;
-        NativeMemberFnct& nf = _NativeMemberFncts[low];
+        NativeMemberFnct& nf = g_nativeMembers.fncts[low];
         nf.extractRetAndArgExtTypes();
         if (given != nf.getNumArgs())
         {

@@ -24,11 +24,11 @@ namespace
 {
 // Constant-initialised and never destroyed: the type records stay reachable
 // through the list to the end of the program.
-union TypeList
+union TypeListState
 {
     eArray<ExtType*> list;
-    constexpr TypeList() : list() {}
-    ~TypeList() {}
+    constexpr TypeListState() : list() {}
+    ~TypeListState() {}
 } g_typeList;
 } // namespace
 eArray<ExtType*>& TypeRegistry::_OtherExtTypes = g_typeList.list;

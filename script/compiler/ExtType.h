@@ -93,10 +93,14 @@ public:
 // What the type model needs of the script runtime and of the native-class
 // reader, installed by them at start-up. Every hook may be left null: a
 // script's name and path then come out empty and no member list is made.
-// Scripts pass as the counted object they are: a type holds a counted
-// reference on its script (ExtType::_script), and the classes a Script
-// derives from (State, StateRecord) live above the compiler, which therefore
-// cannot turn a Script* into the eRefCounter it counts.
+// The four hooks that take or give a script pass it as eRefCounter*, not as
+// Script*. A type counts its script (ExtType::_script), and counting needs
+// the eRefCounter inside the Script; reaching it from a Script* is a
+// derived-to-base conversion, which needs Script's complete class with its
+// bases (State, StateRecord in script/classes, above the compiler). A
+// forward declaration of Script names the type but cannot convert or count
+// it, so the compiler keeps the counted object and the installers, which
+// see Script whole, convert it back.
 struct ExtTypeHooks
 {
     // The name and the source path of a compiled Script.

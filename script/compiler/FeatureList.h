@@ -51,7 +51,7 @@ struct Feature
     short type; // a Type code
     char* name; // owned
     // A property's member offset, a constant's value (an int or the bits of a
-    // float), a native function's index in _NativeMemberFncts, or for a
+    // float), a native function's index in g_nativeMembers.fncts, or for a
     // message a script handles its owned list of accepted actor classes
     // (eArray<eString>*, may be null). Pointer-sized for that last use.
     intptr_t value;

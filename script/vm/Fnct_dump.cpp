@@ -313,8 +313,8 @@ void Fnct::dumpSingleInstruction(Script* script, State* state, std::ostream& os,
     case E_OP_INVOKE_STACK_MEMBER:
     {
         int x = readIndex(p);
-        if (x < _NativeMemberFncts.length() && _NativeMemberFncts[x].name)
-            os << "invoke_stack_member " << _NativeMemberFncts[x].name;
+        if (x < g_nativeMembers.fncts.length() && g_nativeMembers.fncts[x].name)
+            os << "invoke_stack_member " << g_nativeMembers.fncts[x].name;
         else
             os << "invoke_stack_member #" << x;
         break;

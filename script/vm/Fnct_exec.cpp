@@ -697,9 +697,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         case E_OP_INVOKE_STACK_MEMBER:
         {
             int x = C::index(a.pc);
-            if (x >= _NativeMemberFncts.length())
+            if (x >= g_nativeMembers.fncts.length())
                 badOperand<C>(a, at, "native member", x);
-            const NativeMemberFnct& f = _NativeMemberFncts[x];
+            const NativeMemberFnct& f = g_nativeMembers.fncts[x];
             HAVE(1 + f.argCells());
             Cell obj = *--a.sp;
             owner->stackPointer = a.sp;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-eArray<NativeMemberFnct> _NativeMemberFncts;
+NativeMemberState g_nativeMembers;
 
 int NativeMemberFnct::typeCode(int i) const
 {
@@ -193,9 +193,9 @@ int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk
 {
     if (argCount < 0 || argCount > NativeMemberFnct::MAX_ARGS)
         errorf("%s: %i arguments (max %i).", name, argCount, int(NativeMemberFnct::MAX_ARGS));
-    for (int i = 0; i < _NativeMemberFncts.length(); ++i)
+    for (int i = 0; i < g_nativeMembers.fncts.length(); ++i)
     {
-        const NativeMemberFnct& f = _NativeMemberFncts[i];
+        const NativeMemberFnct& f = g_nativeMembers.fncts[i];
         if (f.method != method || f.wrapper != wrapper || f.argCount != argCount || std::strcmp(f.name, name) != 0)
             continue;
         bool same = true;
@@ -216,7 +216,7 @@ int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk
         if (k > 0)
             f.cells += typeWidth(f.codes[k]);
     }
-    return _NativeMemberFncts.add(f);
+    return g_nativeMembers.fncts.add(f);
 }
 
 namespace
@@ -257,6 +257,6 @@ void freeNativeMemberTable()
                 dprintf("     script: \x1b[32m%s\x1b[31m\n", a->script ? a->script->sourceName.c_str() : "");
         dprintf("///////////////////////////////////////////////////////////\x1b[0m\n");
     }
-    _NativeMemberFncts = eArray<NativeMemberFnct>();
+    g_nativeMembers.fncts = eArray<NativeMemberFnct>();
     Script::_stringPool = eArray<eString>();
 }

@@ -54,7 +54,13 @@ struct eIsRelocatable<NativeMemberFnct> : std::true_type
 {
 };
 
-extern eArray<NativeMemberFnct> _NativeMemberFncts;
+// The native member functions scripts call, by index, for the length of the
+// program.
+struct NativeMemberState
+{
+    eArray<NativeMemberFnct> fncts;
+};
+extern NativeMemberState g_nativeMembers;
 
 // The index of the entry with the same method, thunk, types and name,
 // appending one when there is none.

@@ -168,7 +168,8 @@ TEST(ApplicationStatistics, FrameRateAndPlots)
     };
     const Mode modes[] = {
         {9,
-         {&State_enter_Count, &State_findProp_Count, &_streq_Count, &_strneq_Count, &eObject_SendCount},
+         {&g_scriptCounters.stateEnters, &g_scriptCounters.propLookups, &g_scriptCounters.nameTests,
+          &g_scriptCounters.caseFreeNameTests, &eObject_SendCount},
          {3, 40, 200, 300, 10, 0},
          {" 0 + State_enter_Count * 10.0", " 5 + State_findProp_Count / 10.0", "15 + _streq_Count / 100.0",
           "25 + _strneq_Count / 100.0", "35 + eObject_SendCount / 2.0", "50 + actors"},

@@ -19,7 +19,7 @@ class tAPicture : public eRefCounter
 public:
     eRef<eBitmap> _bitmap;
 };
-static ePropDesc s_pictureProps[] = {
+static const ePropDesc s_pictureProps[] = {
     ePropDesc::field("_bitmap", PT_OBJECTREF, E_OFFSETOF(tAPicture, _bitmap), &eBitmap::_TypeInfo),
 };
 E_TYPE_IMPL(tAPicture, eRefCounter, 0xFFFFFFFF, TYPE_CLASS, &eObject::handler, s_pictureProps,

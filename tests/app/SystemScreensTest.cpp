@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "core/DiscHooks.h"
 #include "platform/disc/disc.h"
+#include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,20 +27,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct Exited
-{
-    int status;
-};
-
-void throwExit(int status)
-{
-    throw Exited{status};
-}
-
 struct Engine
 {
     std::string savedRoot = discGetRoot();
-    void (*savedExit)(int) = egcn_reset::_Exit;
     std::string shots;
     eApplication* app = nullptr;
 
@@ -53,7 +44,6 @@ struct Engine
         discSetRoot(dir.c_str());
         // Time advances a video frame per shown frame, as the game runs it.
         vidUseRetraceTimeBase(true);
-        egcn_reset::_Exit = &throwExit;
         EXPECT_TRUE(engineHostOption(("-pads=" + script).c_str()));
         EXPECT_TRUE(engineHostOption(("-shots=" + shots).c_str()));
         char prog[] = "game";
@@ -77,7 +67,6 @@ struct Engine
         padClearScript();
         vidSetShotFolder("");
         vidUseRetraceTimeBase(false);
-        egcn_reset::_Exit = savedExit;
         egcn_reset::setRestartDemand(egcn_reset::RESTART_NONE);
         setErrorBoxHook(nullptr);
         setRestartDemandHook(nullptr);
@@ -102,10 +91,27 @@ std::string comparePicture(const std::string& shot, const char* reference)
     return compareRgb(rgb, w, h, sourceDir() + "/tests/app/data/" + reference + ".png",
                       binaryDir() + "/app_actual/" + reference + ".png");
 }
+
+// Plays the frames that serve the reset chosen in the menu. The program
+// starts again in its own place, given a command line that runs no test.
+void playIntoReset(eApplication* app)
+{
+    char prog[] = "test_app";
+    char none[] = "--gtest_filter=-*";
+    char* args[] = {prog, none, nullptr};
+    osSetCommandLine(2, args);
+    for (int f = 10; f < 16; ++f)
+        engineFrame(app);
+    std::fprintf(stderr, "no reset\n");
+    std::_Exit(3);
+}
 } // namespace
 
 TEST(HomeMenu, OpensOverTheFrozenGameAndResets)
 {
+    // The reset below ends the process: it runs in a fresh run of this test
+    // (a forked copy would end joining worker threads it does not have).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Engine e("homemenu", "3 0 press HOME\n4 0 release HOME\n"
                          "8 0 press DOWN\n9 0 release DOWN\n"
                          "12 0 press A\n");
@@ -134,18 +140,9 @@ TEST(HomeMenu, OpensOverTheFrozenGameAndResets)
     EXPECT_EQ(getHomeMenuCursor(), 1); // DOWN chose "Reset"
     EXPECT_EQ(comparePicture(e.shot(menuShot), "home_menu"), "");
 
-    // A on "Reset": the frame's end serves the reset and the program ends.
-    int status = -1;
-    try
-    {
-        for (int f = 10; f < 16; ++f)
-            engineFrame(e.app);
-    }
-    catch (const Exited& x)
-    {
-        status = x.status;
-    }
-    EXPECT_EQ(status, egcn_reset::EXIT_RESET);
+    // A on "Reset": the frame's end serves the reset and the program starts
+    // again in its own place; started again, this test program runs nothing.
+    EXPECT_EXIT(playIntoReset(e.app), testing::ExitedWithCode(0), "Reseting\\.\\.\\.");
 }
 
 TEST(HomeMenu, ReturnRestoresThePointer)
@@ -178,7 +175,7 @@ TEST(HomeMenu, MessageBoxShowsTheUnavailableIcon)
     engineFrame(e.app);
     // The box's frames read the controllers at the script's next frame.
     padSetFrame(1);
-    _ErrorBoxBlankFrames = 2;
+    g_messageBox.blankFrames = 2;
     const uint32_t first = vidGetFrameCount();
     // The drive's wait: ten frames of the box; HOME during it opens nothing.
     errorBox(EBE_COVER_OPEN, 10, 1.0f, 240.0f);
@@ -191,23 +188,20 @@ TEST(HomeMenu, MessageBoxShowsTheUnavailableIcon)
 
 TEST(ResetButtons, LaterDemandWinsAndPowerOffExits)
 {
-    void (*savedExit)(int) = egcn_reset::_Exit;
-    egcn_reset::_Exit = &throwExit;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::internal::CaptureStderr();
     egcn_reset::checkRestartDemand(); // nothing pending: nothing happens
-    egcn_reset::resetCallback();
-    egcn_reset::powerCallback();
-    int status = -1;
-    try
-    {
-        egcn_reset::checkRestartDemand();
-    }
-    catch (const Exited& x)
-    {
-        status = x.status;
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    egcn_reset::_Exit = savedExit;
-    EXPECT_EQ(status, egcn_reset::EXIT_POWER_OFF);
-    EXPECT_EQ(err, "Restart request.....\nPower off request.....\nPower off going DOWN, Down, down...\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Power after reset: the later demand is served and the program ends
+    // normally.
+    EXPECT_EXIT(
+        {
+            egcn_reset::resetCallback();
+            egcn_reset::powerCallback();
+            egcn_reset::checkRestartDemand();
+            std::fprintf(stderr, "still running\n");
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0),
+        "Restart request\\.\\.\\.\\.\\.\nPower off request\\.\\.\\.\\.\\.\nPower off going DOWN, Down, down\\.\\.\\.\n");
 }

@@ -120,18 +120,18 @@ TEST_F(VideoFixture, CopiesAndClears)
 TEST_F(VideoFixture, FrameEndDrivesThePerformanceMonitor)
 {
     DEMOInitCW(nullptr);
-    EXPECT_EQ(currentPerfStat, 0);
+    EXPECT_EQ(g_perfMonitor.current, 0);
     DEMODoneRender(false); // reads pair 0 only if an earlier run had begun one
-    EXPECT_TRUE(monitorWorking);
+    EXPECT_TRUE(g_perfMonitor.working);
     perfMonitorInit();
     DEMODoneRender(false);
     DEMODoneRender(false);
-    EXPECT_EQ(currentPerfStat, 2);
+    EXPECT_EQ(g_perfMonitor.current, 2);
 
     testing::internal::CaptureStdout();
     DEMODoneRender(true);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(currentPerfStat, 3);
+    EXPECT_EQ(g_perfMonitor.current, 3);
     EXPECT_NE(out.find("GP0:         0: number of vertices clipped by the GP\n"), std::string::npos);
     EXPECT_LT(out.find("Clipping pct:"), out.find("top_pixels_in  ="));
 
@@ -140,7 +140,7 @@ TEST_F(VideoFixture, FrameEndDrivesThePerformanceMonitor)
     DEMODoneRender(true);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("GP0:"), std::string::npos);
     DEMOSetStatEnable(true);
-    EXPECT_EQ(currentPerfStat, 3);
+    EXPECT_EQ(g_perfMonitor.current, 3);
 }
 
 TEST(FrameGlue, WindowAndDepth)

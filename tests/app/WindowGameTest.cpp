@@ -32,16 +32,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct Exited
-{
-    int status;
-};
-
-void throwExit(int status)
-{
-    throw Exited{status};
-}
-
 bool windowTests()
 {
     const char* on = std::getenv("ENGINE_WINDOW_TESTS");
@@ -52,7 +42,6 @@ bool windowTests()
 struct Engine
 {
     std::string savedRoot = discGetRoot();
-    void (*savedExit)(int) = egcn_reset::_Exit;
     std::string shots;
     eApplication* app = nullptr;
     explicit Engine(const char* tag, bool window, bool sound = false)
@@ -63,7 +52,6 @@ struct Engine
         shots = makeTempDir((std::string(tag) + "shots").c_str());
         discSetRoot(dir.c_str());
         vidUseRetraceTimeBase(true);
-        egcn_reset::_Exit = &throwExit;
         EXPECT_TRUE(engineHostOption(("-shots=" + shots).c_str()));
         if (window)
         {
@@ -99,7 +87,6 @@ struct Engine
         vidSetShotFolder("");
         vidUseRetraceTimeBase(false);
         vidSetRealTimePacing(false);
-        egcn_reset::_Exit = savedExit;
         egcn_reset::setRestartDemand(egcn_reset::RESTART_NONE);
         setErrorBoxHook(nullptr);
         setRestartDemandHook(nullptr);
@@ -123,6 +110,9 @@ TEST(WindowGame, EscapeOpensTheHomeMenuAndTheWindowShowsTheShot)
 {
     if (!windowTests())
         GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
+    // Closing the window below ends the process: it runs in a fresh run of
+    // this test (a forked copy would end joining threads it does not have).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Engine e("wingame", true);
     ASSERT_TRUE(e.app);
     ASSERT_TRUE(vidWindowIsOpen());
@@ -154,19 +144,16 @@ TEST(WindowGame, EscapeOpensTheHomeMenuAndTheWindowShowsTheShot)
     EXPECT_TRUE(shown == png) << "the window differs from " << name;
 
     // Closing the window quits as the Home menu's quit does.
-    push(SDL_QUIT);
-    ASSERT_TRUE(vidWindowSync());
-    int status = -1;
-    try
-    {
-        for (int f = 0; f < 3; ++f)
-            engineFrame(e.app);
-    }
-    catch (const Exited& x)
-    {
-        status = x.status;
-    }
-    EXPECT_EQ(status, egcn_reset::EXIT_MENU);
+    EXPECT_EXIT(
+        {
+            push(SDL_QUIT);
+            vidWindowSync();
+            for (int f = 0; f < 3; ++f)
+                engineFrame(e.app);
+            std::fprintf(stderr, "still running\n");
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "Back to WII system browser\\.\\.\\.");
 }
 
 // Headless, no SDL subsystem starts, from start-up to exit.

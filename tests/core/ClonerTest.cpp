@@ -77,12 +77,12 @@ public:
     int postEdits;
 };
 
-static ePropDesc s_childProps[] = {
+static const ePropDesc s_childProps[] = {
     ePropDesc::field("_owner", PT_WEAKPTR, E_OFFSETOF(eCTChild, _owner), &eCTRoot::_TypeInfo),
     ePropDesc::field("_outside", PT_WEAKPTR, E_OFFSETOF(eCTChild, _outside), &eRefCounter::_TypeInfo),
     ePropDesc::field("_peers", PT_WEAKPTR | PT_ARRAY, E_OFFSETOF(eCTChild, _peers), &eRefCounter::_TypeInfo),
 };
-static ePropDesc s_rootProps[] = {
+static const ePropDesc s_rootProps[] = {
     ePropDesc::field("_first", PT_OBJECTREF, E_OFFSETOF(eCTRoot, _first), &eCTChild::_TypeInfo),
     ePropDesc::field("_second", PT_OBJECTREF, E_OFFSETOF(eCTRoot, _second), &eCTChild::_TypeInfo),
     ePropDesc::field("_bitmap", PT_OBJECTREF, E_OFFSETOF(eCTRoot, _bitmap), &eRefCounter::_TypeInfo),

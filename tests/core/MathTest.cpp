@@ -391,9 +391,9 @@ TEST(Math, RandomSequenceAndSineTable)
     eRnd::randomSeed = saved;
 
     initSinCosTable();
-    EXPECT_EQ(sinTable[0], 0.0f);
-    EXPECT_FLOAT_EQ(sinTable[1024], 1.0f);            // a quarter turn
-    EXPECT_NEAR(sinTable[2048], 0.0f, 1e-6f);         // a half turn
-    EXPECT_FLOAT_EQ(sinTable[5120], 1.0f);            // one and a quarter turns
-    EXPECT_FLOAT_EQ(sinTable[512], kHalfRoot2);
+    EXPECT_EQ(g_sinTable.values[0], 0.0f);
+    EXPECT_FLOAT_EQ(g_sinTable.values[1024], 1.0f);            // a quarter turn
+    EXPECT_NEAR(g_sinTable.values[2048], 0.0f, 1e-6f);         // a half turn
+    EXPECT_FLOAT_EQ(g_sinTable.values[5120], 1.0f);            // one and a quarter turns
+    EXPECT_FLOAT_EQ(g_sinTable.values[512], kHalfRoot2);
 }

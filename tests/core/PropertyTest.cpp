@@ -37,17 +37,17 @@ public:
     eArray<ePoint3> __colors;
 };
 
-static ePropDesc s_baseProps[] = {
+static const ePropDesc s_baseProps[] = {
     ePropDesc::field("_a", PT_INT, E_OFFSETOF(ePTBase, _a)),
     ePropDesc::field("_shared", PT_FLOAT, E_OFFSETOF(ePTBase, _shared)),
     ePropDesc::field("go", PT_INT, E_OFFSETOF(ePTBase, go)),
     ePropDesc::output("done", E_OFFSETOF(ePTBase, done)),
 };
-static ePropDesc s_midProps[] = {
+static const ePropDesc s_midProps[] = {
     ePropDesc::input("go", &ePTMid::onGo),
     ePropDesc::field("_shared", PT_INT, E_OFFSETOF(ePTMid, _shared2)),
 };
-static ePropDesc s_leafProps[] = {
+static const ePropDesc s_leafProps[] = {
     ePropDesc::field("__colors", PT_COLOR3F | PT_ARRAY, E_OFFSETOF(ePTLeaf, __colors)),
 };
 
@@ -250,7 +250,7 @@ public:
     eNgOutput out;
     int calls;
 };
-static ePropDesc s_loopProps[] = {
+static const ePropDesc s_loopProps[] = {
     ePropDesc::input("in", &ePTLoop::in),
     ePropDesc::output("out", E_OFFSETOF(ePTLoop, out)),
 };

@@ -115,7 +115,7 @@ public:
     int postEdits;
 };
 
-static ePropDesc s_nodeProps[] = {
+static const ePropDesc s_nodeProps[] = {
     ePropDesc::field("_b", PT_BOOL, E_OFFSETOF(tXNode, _b)),
     ePropDesc::field("_i", PT_INT, E_OFFSETOF(tXNode, _i)),
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(tXNode, _f)),
@@ -132,14 +132,14 @@ static ePropDesc s_nodeProps[] = {
     ePropDesc::field("_ints", PT_INT | PT_ARRAY, E_OFFSETOF(tXNode, _ints)),
     ePropDesc::field("_asset", PT_OBJECTREF, E_OFFSETOF(tXNode, _asset), &tXAsset::_TypeInfo),
 };
-static ePropDesc s_otherProps[] = {
+static const ePropDesc s_otherProps[] = {
     ePropDesc::field("_e", PT_ENUM, E_OFFSETOF(tXOther, _e), &s_alignB),
 };
-static ePropDesc s_assetProps[] = {
+static const ePropDesc s_assetProps[] = {
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(tXAsset, _f)),
     ePropDesc::field("_inner", PT_OBJECTREF, E_OFFSETOF(tXAsset, _inner), &tXNode::_TypeInfo),
 };
-static ePropDesc s_layoutProps[] = {
+static const ePropDesc s_layoutProps[] = {
     ePropDesc::field("_child", PT_OBJECTREF, E_OFFSETOF(tXLayout, _child), &tXNode::_TypeInfo),
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(tXLayout, _f)),
 };

@@ -43,7 +43,7 @@ public:
     int _row;
 };
 
-static ePropDesc s_nodeProps[] = {
+static const ePropDesc s_nodeProps[] = {
     ePropDesc::field("_b", PT_BOOL, E_OFFSETOF(tSNode, _b)),
     ePropDesc::field("_i", PT_INT, E_OFFSETOF(tSNode, _i)),
     ePropDesc::field("_f", PT_FLOAT, E_OFFSETOF(tSNode, _f)),
@@ -57,7 +57,7 @@ static ePropDesc s_nodeProps[] = {
     ePropDesc::field("_weak", PT_WEAKPTR, E_OFFSETOF(tSNode, _weak), &tSNode::_TypeInfo),
     ePropDesc::field("_floats", PT_FLOAT | PT_ARRAY, E_OFFSETOF(tSNode, _floats)),
 };
-static ePropDesc s_otherProps[] = {
+static const ePropDesc s_otherProps[] = {
     ePropDesc::field("_row", PT_ENUM, E_OFFSETOF(tSOther, _row), &s_rows),
 };
 E_TYPE_IMPL(tSNode, eRefCounter, 0xFFFFFFFF, TYPE_CLASS, &eObject::handler, s_nodeProps, E_COUNTOF(s_nodeProps))

@@ -10,11 +10,15 @@
 #include "fx/ParticleEmiter.h"
 #include "game/camera/GameCamera.h"
 #include "game/physics/BasePhysics.h"
+#include "game/physics/HeroParent.h"
 #include "game/physics/JumpPhysics.h"
+#include "game/physics/ParentListener.h"
+#include "game/powerup/PowerUpManager.h"
 #include "game/shell/LevelChanger.h"
 #include "game/shell/LevelList.h"
 #include "scene/Environment.h"
 #include "scene/Pivot.h"
+#include "script/actor/Actor.h"
 #include "script/gadgets/ValueGadgets.h"
 #include "support/TestSupport.h"
 
@@ -57,6 +61,33 @@ struct RecordingApp : eApplication
         if (msg->equals("activateLevelByIdx") && msg->instanceOf(&eIntMsg::_TypeInfo))
             level = static_cast<eIntMsg*>(msg)->value;
         return 1;
+    }
+};
+// A carried child that keeps the energy its parent takes away.
+struct RecordingRider : Actor
+{
+    int energyTaken = -1;
+    int vhandler(eMsg* msg) override
+    {
+        if (msg->equals("decrease_energy"))
+            eGetMessageInt(msg, energyTaken);
+        return 1;
+    }
+};
+
+// What a hero parent's number messages reach: its rider, and the rider's
+// parent listener with the hero's power-up manager.
+struct CarriedHero
+{
+    eRef<eHeroParent> parent = new eHeroParent();
+    eRef<RecordingRider> rider = new RecordingRider();
+    eRef<eParentListener> listener = new eParentListener();
+    eRef<ePowerUpManager> powerUps = new ePowerUpManager();
+    CarriedHero()
+    {
+        listener->powerUpManager = powerUps.get();
+        parent->listener = listener.get();
+        parent->child = rider.get();
     }
 };
 } // namespace
@@ -161,6 +192,18 @@ TEST(MessageNumber, EveryFormThroughTheReceivers)
              eRef<eLevelList> l = new eLevelList();
              l->vhandler(m);
              return float(l->getLastVisitedLevel());
+         }},
+        {"the hero parent's rider", "decreaseEnergy",
+         [](eMsg* m) {
+             CarriedHero h;
+             h.parent->vhandler(m);
+             return float(h.rider->energyTaken);
+         }},
+        {"the hero parent's power-ups", "setHeroImmortal",
+         [](eMsg* m) {
+             CarriedHero h;
+             h.parent->vhandler(m);
+             return h.powerUps->immortalTime;
          }},
         {"the level changer", "activateLevelByIdx",
          [](eMsg* m) {

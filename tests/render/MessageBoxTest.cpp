@@ -113,7 +113,7 @@ TEST(MessageBox, FramesBlankStartAndIcon)
     g_strips = 0;
 
     // The first two frames of the run show no text; later ones do.
-    _ErrorBoxBlankFrames = 2;
+    g_messageBox.blankFrames = 2;
     errorBoxOfCode(EBE_NO_DISC, 3, 1.0f, 240.0f);
     const int afterFirst = g_strips;
     // With one frame the caller shows it.
@@ -132,7 +132,7 @@ TEST(MessageBox, FramesBlankStartAndIcon)
     EXPECT_EQ(g_calls, expected);
     EXPECT_EQ(afterFirst, 64);
     EXPECT_EQ(g_strips, 128);
-    EXPECT_EQ(_ErrorBoxBlankFrames, 0);
+    EXPECT_EQ(g_messageBox.blankFrames, 0);
 }
 
 TEST(MessageBox, Pictures)
@@ -155,7 +155,7 @@ TEST(MessageBox, Pictures)
         eDrawContext* previous = nullptr;
         eRef<eDrawContext> dc = beginSceneDrawContext(previous);
         eDrawContext::_Current = dc.get();
-        _ErrorBoxBlankFrames = 0;
+        g_messageBox.blankFrames = 0;
         errorBoxOfCode(p.code, 1, 1.0f, 240.0f);
         endSceneDrawContext(dc, previous);
         EXPECT_EQ(compareScene(p.name, w, h), "") << p.name;

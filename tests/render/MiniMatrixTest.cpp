@@ -68,6 +68,6 @@ TEST(MiniMatrix, QuantisesAndConvertsBack)
     EXPECT_EQ(stored.rot[0], -128);
     EXPECT_EQ(stored.pos[0], 0);
 
-    EXPECT_EQ(_DequantizationSettings[0], 0x04070407u);
-    EXPECT_EQ(_DequantizationSettings[1], 0x07040704u);
+    EXPECT_EQ(g_dequantization.settings[0], 0x04070407u);
+    EXPECT_EQ(g_dequantization.settings[1], 0x07040704u);
 }

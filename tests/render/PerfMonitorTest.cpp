@@ -14,7 +14,7 @@ constexpr uint32_t kUnread = 0xDEADu;
 
 void markAllUnread()
 {
-    for (auto& pair : perfSettings)
+    for (auto& pair : g_perfMonitor.settings)
         pair[0].count = pair[1].count = kUnread;
 }
 
@@ -53,21 +53,21 @@ TEST(PerfMonitor, PairsPairCounter0MetricsWithCounter1Metrics)
     for (const Row& r : rows)
     {
         SCOPED_TRACE(r.pair);
-        EXPECT_EQ(perfSettings[r.pair][0].metric, r.metric0);
-        EXPECT_STREQ(perfSettings[r.pair][0].description, r.text0);
-        EXPECT_EQ(perfSettings[r.pair][1].metric, r.metric1);
+        EXPECT_EQ(g_perfMonitor.settings[r.pair][0].metric, r.metric0);
+        EXPECT_STREQ(g_perfMonitor.settings[r.pair][0].description, r.text0);
+        EXPECT_EQ(g_perfMonitor.settings[r.pair][1].metric, r.metric1);
         if (r.text1)
-            EXPECT_STREQ(perfSettings[r.pair][1].description, r.text1);
+            EXPECT_STREQ(g_perfMonitor.settings[r.pair][1].description, r.text1);
         else
-            EXPECT_EQ(perfSettings[r.pair][1].description, nullptr);
+            EXPECT_EQ(g_perfMonitor.settings[r.pair][1].description, nullptr);
     }
     // Counter 0 runs through metrics 1..34 in order; counter 1 through 0..21, then none.
     for (int i = 0; i < PERF_PAIR_COUNT; ++i)
     {
-        EXPECT_EQ(perfSettings[i][0].metric, i + 1);
-        EXPECT_NE(perfSettings[i][0].description, nullptr);
-        EXPECT_EQ(perfSettings[i][1].metric, i < 22 ? i : 22);
-        EXPECT_EQ(perfSettings[i][1].description != nullptr, i < 22);
+        EXPECT_EQ(g_perfMonitor.settings[i][0].metric, i + 1);
+        EXPECT_NE(g_perfMonitor.settings[i][0].description, nullptr);
+        EXPECT_EQ(g_perfMonitor.settings[i][1].metric, i < 22 ? i : 22);
+        EXPECT_EQ(g_perfMonitor.settings[i][1].description != nullptr, i < 22);
     }
 }
 
@@ -77,43 +77,43 @@ TEST(PerfMonitor, EachFrameReadsOnePairAndTheCycleWraps)
 {
     perfMonitorInit();
     markAllUnread();
-    if (!monitorWorking) // nothing in this run has begun a measurement yet
+    if (!g_perfMonitor.working) // nothing in this run has begun a measurement yet
     {
         perfMonitorEnd();
-        EXPECT_EQ(perfSettings[0][0].count, kUnread);
-        EXPECT_EQ(currentPerfStat, 0);
+        EXPECT_EQ(g_perfMonitor.settings[0][0].count, kUnread);
+        EXPECT_EQ(g_perfMonitor.current, 0);
     }
 
     perfMonitorInit();
-    for (const auto& pair : perfSettings)
+    for (const auto& pair : g_perfMonitor.settings)
         EXPECT_EQ(pair[0].count + pair[1].count, 0u);
 
     markAllUnread();
     for (int frame = 0; frame < PERF_PAIR_COUNT; ++frame)
     {
-        EXPECT_EQ(currentPerfStat, frame);
+        EXPECT_EQ(g_perfMonitor.current, frame);
         perfMonitorBegin();
         perfMonitorEnd();
-        EXPECT_EQ(perfSettings[frame][0].count, 0u);
-        EXPECT_EQ(perfSettings[frame][1].count, 0u);
+        EXPECT_EQ(g_perfMonitor.settings[frame][0].count, 0u);
+        EXPECT_EQ(g_perfMonitor.settings[frame][1].count, 0u);
         if (frame + 1 < PERF_PAIR_COUNT)
         {
-            EXPECT_EQ(perfSettings[frame + 1][0].count, kUnread);
+            EXPECT_EQ(g_perfMonitor.settings[frame + 1][0].count, kUnread);
         }
     }
-    EXPECT_EQ(currentPerfStat, 0);
-    EXPECT_TRUE(monitorWorking);
+    EXPECT_EQ(g_perfMonitor.current, 0);
+    EXPECT_TRUE(g_perfMonitor.working);
 }
 
 TEST(PerfMonitor, DumpPrintsCountsAndTheDerivedPercentages)
 {
     perfMonitorInit();
-    perfSettings[0][0].count = 7;       // metric 1
-    perfSettings[1][0].count = 50;      // metric 2: clip clocks
-    perfSettings[2][0].count = 20;      // metric 3: waiting for input
-    perfSettings[3][0].count = 100;     // metric 4: waiting to send output
-    perfSettings[33][0].count = 200;    // metric 34: clocks
-    perfSettings[5][1].count = 1234567; // counter 1, metric 5
+    g_perfMonitor.settings[0][0].count = 7;       // metric 1
+    g_perfMonitor.settings[1][0].count = 50;      // metric 2: clip clocks
+    g_perfMonitor.settings[2][0].count = 20;      // metric 3: waiting for input
+    g_perfMonitor.settings[3][0].count = 100;     // metric 4: waiting to send output
+    g_perfMonitor.settings[33][0].count = 200;    // metric 34: clocks
+    g_perfMonitor.settings[5][1].count = 1234567; // counter 1, metric 5
     const std::string text = dumpText();
 
     EXPECT_EQ(text.rfind("\n\nGP0:         7: number of vertices clipped by the GP\n", 0), 0u);

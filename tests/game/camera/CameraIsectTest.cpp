@@ -17,7 +17,7 @@ const ePoint3 kTarget(0.0f, 0.0f, 50.0f);
 
 struct Query
 {
-    eCameraIsectAction& q = cameraIsectAction;
+    eCameraIsectAction& q = g_cameraIsect.action;
     eRef<eScene> scene = new eScene;
 
     Query()

@@ -51,7 +51,7 @@ struct World
         b.extendBy(target);
         box->set(b.min - ePoint3(60.0f), b.max + ePoint3(60.0f));
         int mask = 0;
-        return cameraIsectAction.main(eye, mask, &rc, desired, desired, target, target, box, rdTuning, false, wanted,
+        return g_cameraIsect.action.main(eye, mask, &rc, desired, desired, target, target, box, rdTuning, false, wanted,
                                       false, dt);
     }
 };
@@ -163,7 +163,7 @@ TEST(CameraResponse, WallAcrossTheSightPullsInOrFails)
 
 TEST(CameraResponse, FloorDownLiftsTheEyeOverALedge)
 {
-    eCameraIsectAction& q = cameraIsectAction;
+    eCameraIsectAction& q = g_cameraIsect.action;
     const ePoint3 E(0, -200, 150), T(0, 0, 50);
     q.recomputeClipPlanes(E, T, 1.0f);
     q.resetResults();
@@ -195,7 +195,7 @@ TEST(CameraResponse, FloorDownLiftsTheEyeOverALedge)
 
 TEST(CameraResponse, GeometryBehindTheEyeLimitsLeftAndRightTurnsAlike)
 {
-    eCameraIsectAction& q = cameraIsectAction;
+    eCameraIsectAction& q = g_cameraIsect.action;
     float angles[2];
     for (int side = 0; side < 2; ++side)
     {
@@ -224,7 +224,7 @@ TEST(CameraResponse, GeometryBehindTheEyeLimitsLeftAndRightTurnsAlike)
 
 TEST(CameraResponse, SweptSphereMeetsFaceEdgeAndCorner)
 {
-    eCameraIsectAction& q = cameraIsectAction;
+    eCameraIsectAction& q = g_cameraIsect.action;
     eCameraIsectAction::PolyInfo p;
     const ePoint3 v[3] = {ePoint3(-50, 100, -50), ePoint3(50, 100, -50), ePoint3(0, 100, 50)};
     p.first = 9;

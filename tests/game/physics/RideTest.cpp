@@ -123,6 +123,18 @@ const int kMount = 1, kDismount = 2;
 // Mount window 30 to 45: before it the rider waits at the access point,
 // inside it moves by the time spent there over 15, after it sits on the
 // bone. A window of no length is over at once.
+// A counted pointer to a listener lets it go with the last reference (and
+// does not unlink it instead).
+TEST(Ride, ACountedListenerGoesWithItsLastReference)
+{
+    const int before = Gadget::_InstanceCount;
+    {
+        eRef<eParentListener> l = new eParentListener();
+        EXPECT_EQ(Gadget::_InstanceCount, before + 1);
+    }
+    EXPECT_EQ(Gadget::_InstanceCount, before);
+}
+
 TEST(Ride, MountWindow)
 {
     RideWorld w;

@@ -24,7 +24,7 @@ public:
     static std::vector<std::string> hits;
 };
 std::vector<std::string> eNgTestProbe::hits;
-static ePropDesc s_probeProps[] = {ePropDesc::input("hit", &eNgTestProbe::hit)};
+static const ePropDesc s_probeProps[] = {ePropDesc::input("hit", &eNgTestProbe::hit)};
 E_TYPE_IMPL(eNgTestProbe, eNgObject, 0x7E57F001, TYPE_CLASS, &eObject::handler, s_probeProps,
             E_COUNTOF(s_probeProps))
 

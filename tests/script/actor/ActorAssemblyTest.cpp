@@ -416,9 +416,9 @@ TEST(ActorLoad, XrefActorsDrawASharedSubScene)
 
     // "-noxrefs": the mesh is copied as an ordinary actor archive, which
     // this one is not.
-    Actor_NoXRefs = true;
+    g_actorXRefs.off = true;
     const std::string said = FATAL_TEXT(Actor::load("prop.def"));
-    Actor_NoXRefs = false;
+    g_actorXRefs.off = false;
     EXPECT_EQ(said.rfind("eScene::loadXref(): Actor not found", 0), 0u) << said;
 
     // An animated billboard cannot be shared this way.

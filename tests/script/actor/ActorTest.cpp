@@ -323,7 +323,7 @@ TEST(Actor, NativeMemberCalls)
     enumMethod<&Counter::add>(&addAgain, "add", &Counter::_TypeInfo);
     enumMethod<&Counter::label>(&labelDecl, "label", &Counter::_TypeInfo);
     EXPECT_EQ(addDecl.index, addAgain.index);
-    EXPECT_EQ(_NativeMemberFncts[addDecl.index].argCells(), 2);
+    EXPECT_EQ(g_nativeMembers.fncts[addDecl.index].argCells(), 2);
     int hi = Script::addString("hi");
 
     ScriptAsm s;

@@ -229,8 +229,8 @@ TEST(Pass2, NativeClassCalls)
     }
     Typed twice("g.twice(3)");
     int index = twice.expr->code & 0xFFFFFF;
-    ASSERT_LT(index, _NativeMemberFncts.length());
-    EXPECT_STREQ(_NativeMemberFncts[index].name, "twice");
+    ASSERT_LT(index, g_nativeMembers.fncts.length());
+    EXPECT_STREQ(g_nativeMembers.fncts[index].name, "twice");
 
     Typed wrong("feet.move(t)");
     EXPECT_EQ(wrong.expr->getType(), T_ERROR);

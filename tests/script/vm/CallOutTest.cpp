@@ -207,10 +207,10 @@ TEST(ActorMessages, OwnDeclarationsAndOptions)
     EXPECT_EQ(e.names[10], "fn:enableTwoSidedAlphaDrawing");
 
     eRefMsg option("parseOption", new eString2(eString("-noxrefs")));
-    Actor_NoXRefs = false;
+    g_actorXRefs.off = false;
     EXPECT_EQ(Actor::handler(nullptr, &option), 1);
-    EXPECT_TRUE(Actor_NoXRefs);
-    Actor_NoXRefs = false;
+    EXPECT_TRUE(g_actorXRefs.off);
+    g_actorXRefs.off = false;
 
     eRef<Actor> a(new Actor());
     eRefMsg pos("setLocalPos", new eFloatTriple(ePoint3(1, 2, 3)));
@@ -242,11 +242,11 @@ TEST(ActorMessages, OwnDeclarationsAndOptions)
 TEST(NativeMembers, FreeingTheTableEmptiesItAndThePool)
 {
     eArray<NativeMemberFnct> table;
-    table.swap(_NativeMemberFncts);
+    table.swap(g_nativeMembers.fncts);
     eArray<eString> pool;
     pool.swap(Script::_stringPool);
     EXPECT_GE(indexOfDeclaredMethod(&eBackSender::_TypeInfo, "reply"), 0);
-    EXPECT_GT(_NativeMemberFncts.length(), 0);
+    EXPECT_GT(g_nativeMembers.fncts.length(), 0);
     Script::addString(eString("left over"));
     eRef<Script> script = new Script();
     script->sourceName = "scripts/loop.def";
@@ -259,7 +259,7 @@ TEST(NativeMembers, FreeingTheTableEmptiesItAndThePool)
     testing::internal::CaptureStderr();
     freeNativeMemberTable();
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(_NativeMemberFncts.length(), 0);
+    EXPECT_EQ(g_nativeMembers.fncts.length(), 0);
     EXPECT_EQ(Script::_stringPool.length(), 0);
     EXPECT_NE(out.find("ERROR: Circular dependency found: 1 actor(s):"), std::string::npos) << out;
     EXPECT_NE(out.find("scripts/loop.def"), std::string::npos) << out;
@@ -268,7 +268,7 @@ TEST(NativeMembers, FreeingTheTableEmptiesItAndThePool)
     testing::internal::CaptureStderr();
     freeNativeMemberTable();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // no actor left: nothing to report
-    table.swap(_NativeMemberFncts);
+    table.swap(g_nativeMembers.fncts);
     pool.swap(Script::_stringPool);
     actors.swap(Actor::theActors);
 }

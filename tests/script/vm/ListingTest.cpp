@@ -186,10 +186,10 @@ TEST(CodeListing, LinesWithoutNames)
     for (const Case& c : cases)
         EXPECT_EQ(line(c.code, c.named ? fx.script.get() : nullptr, c.named ? fx.script.get() : nullptr), c.expected);
 
-    if (!_NativeMemberFncts.isEmpty())
+    if (!g_nativeMembers.fncts.isEmpty())
     {
         EXPECT_EQ(line(ScriptAsm().op(E_OP_INVOKE_STACK_MEMBER).x(0)),
-                  std::string("| 0x000: invoke_stack_member ") + _NativeMemberFncts[0].name);
+                  std::string("| 0x000: invoke_stack_member ") + g_nativeMembers.fncts[0].name);
     }
 }
 
