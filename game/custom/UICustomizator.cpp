@@ -29,7 +29,7 @@
 
 namespace
 {
-ePropDesc s_customizatorProps[] = {
+const ePropDesc s_customizatorProps[] = {
     ePropDesc::field("_clearColor", PT_COLOR3F, E_OFFSETOF(eUICustomizator, _clearColor)),
 };
 
