@@ -403,9 +403,14 @@ bool engineFrame(eApplication* app)
     audioRenderUpTo(vidGetRetraceCount(), vidGetRefreshRate());
 
     ++g_startup.frameIndex;
+    return !engineRunEnding();
+}
+
+bool engineRunEnding()
+{
     if (g_startupLocal.frameLimit && g_startup.frameIndex >= g_startupLocal.frameLimit)
         gleClose();
-    return g_startup.doLoop != 0;
+    return g_startup.doLoop == 0;
 }
 
 void engineExit(eApplication* app)

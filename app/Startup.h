@@ -45,6 +45,11 @@ void loadKeymap();
 void startHostDevices();
 // Stop after this many frames (0: run until the game closes itself).
 void engineSetFrameLimit(uint32_t frames);
+// True once the run is to end: the game closed, or the frames counted so far
+// reached the frame limit (which closes it). A loop that presents frames of
+// its own inside one pass of the frame loop (the start-up pictures) stops on
+// it, so that -frames=N bounds a run whatever it shows.
+bool engineRunEnding();
 
 // The frame loop and the display shape. It lives as long as the program:
 // start-up sets the shape, and every frame of the loop advances the rest.

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The first level of the disc's table, named so that the runs draw the level
+// itself: with no level named the game's frames are its start-up pictures,
+// and a frame limit ends the run inside them.
+const std::string kDefaultLevel = "'levels\\gallery'";
+
 double runGame(int frames, const std::string& args = "")
 {
     const std::string cmd = std::string("'") + ENGINE_GAME_PATH + "' -disc='" + ENGINE_DISC_PATH +
@@ -37,7 +42,8 @@ void BM_DemoLevelFrames(benchmark::State& state)
     double extra = 0;
     for (auto _ : state)
     {
-        double a = runGame(shortRun, "-gfxthreads=1"), b = runGame(longRun, "-gfxthreads=1");
+        double a = runGame(shortRun, kDefaultLevel + " -gfxthreads=1"),
+               b = runGame(longRun, kDefaultLevel + " -gfxthreads=1");
         if (a < 0 || b < 0)
         {
             state.SkipWithError("the game failed on the demo disc");
@@ -106,7 +112,8 @@ void reportPairs(benchmark::State& state, const std::string& argsA, int coresA, 
 void BM_DemoShotsEveryFrameOnTwoCores(benchmark::State& state)
 {
     const std::string shots = (std::filesystem::temp_directory_path() / "game_demo_bench_shots").string();
-    reportPairs(state, "", 2, "-shots='" + shots + "' -shotevery=1", 2, int(state.range(0)), "plain", "png");
+    reportPairs(state, kDefaultLevel, 2, kDefaultLevel + " -shots='" + shots + "' -shotevery=1", 2, int(state.range(0)),
+                "plain", "png");
     std::filesystem::remove_all(shots);
 }
 BENCHMARK(BM_DemoShotsEveryFrameOnTwoCores)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);

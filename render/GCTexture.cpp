@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // --- Tile converters ---------------------------------------------------------------
 
 namespace {
@@ -70,7 +74,9 @@ void convertBands(unsigned char* dst, const unsigned char* src, int tilesX, int 
     std::vector<unsigned char> band(bandBytes);
     for (int ty = 0; ty < tilesY; ++ty)
     {
-        if (ToTiles)
+        // Whole tiles write every byte of the band; only the texels past a
+        // picture's edge are left as zeros.
+        if (ToTiles && !wholeTiles)
             std::fill(band.begin(), band.end(), 0);
         else
             std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
@@ -107,6 +113,41 @@ void texelTiles(unsigned char* dst, const unsigned char* src, int w, int h, int 
     convertBands<ToTiles>(dst, src, tilesX, tilesY, t.bytes, (long long)w * h * bpp, fitsTiles(w, h, t), move);
 }
 
+// One whole 4 x 4 tile of RGBA8 texels (rows `stride` bytes apart) into its
+// tiled form: the (A, R) pairs of the 16 texels, then their (G, B) pairs.
+// Texture uploads of a level's first frame go through here, a tile at a
+// time rather than a texel at a time.
+inline void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
+{
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (int r = 0; r < 4; r += 2)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + size_t(r) * stride));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + size_t(r + 1) * stride));
+        // Each texel R | G << 8 | B << 16 | A << 24 becomes the 16-bit
+        // A | R << 8 and G | B << 8, sign-extended so that the signed pack
+        // keeps their bits.
+        auto ar = [&](__m128i v) {
+            const __m128i pair = _mm_or_si128(_mm_srli_epi32(v, 24), _mm_slli_epi32(_mm_and_si128(v, low), 8));
+            return _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
+        };
+        auto gb = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 8), 16); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tile + 8 * r), _mm_packs_epi32(ar(a), ar(b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tile + 32 + 8 * r), _mm_packs_epi32(gb(a), gb(b)));
+    }
+#else
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const unsigned char* p = texels + size_t(r) * stride + 4 * c;
+            unsigned char* ar = tile + 2 * (r * 4 + c);
+            unsigned char* gb = ar + 32;
+            ar[0] = p[3], ar[1] = p[0], gb[0] = p[1], gb[1] = p[2];
+        }
+#endif
+}
+
 // RGBA8 texels into tiles or out of them: a tile holds the (A, R) pairs of
 // its 16 texels, then their (G, B) pairs.
 template <bool ToTiles>
@@ -117,6 +158,11 @@ void rgba8Tiles(unsigned char* dst, const unsigned char* src, int w, int h)
     TileShape t = tileShape(GFX_TF_RGBA8);
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
+        if (ToTiles && tx * 4 + 4 <= w && ty * 4 + 4 <= h)
+        {
+            tileRgba8(tile, from + ((long long)ty * 4 * w + tx * 4) * 4, size_t(w) * 4);
+            return;
+        }
         for (int r = 0; r < 4; ++r)
         {
             int y = ty * 4 + r;

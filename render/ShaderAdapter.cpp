@@ -154,6 +154,12 @@ eRef<eBitmap> eShaderAdapter::createEnvRimLookupBitmap()
 {
     const int size = 128;
     eRef<eBitmap> b(new eBitmap(size, size, eBitmap::RGBA8));
+    // Every level's load builds it (twice): the texels are written straight
+    // into the image rather than through a checked call per texel.
+    if (!b->image)
+        return b;
+    b->dirtyFlags |= 1;
+    unsigned char* texel = b->image;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
         {
@@ -171,7 +177,9 @@ eRef<eBitmap> eShaderAdapter::createEnvRimLookupBitmap()
             else
                 v = ease((rim - 0.3f) / 0.7f, 0.5f, 0.5f);
             const unsigned char c = (unsigned char)(int)(255.0f * v);
-            b->setPixel(x, y, eColor4ub{c, c, c, 255});
+            texel[0] = texel[1] = texel[2] = c;
+            texel[3] = 255;
+            texel += 4;
         }
     return b;
 }

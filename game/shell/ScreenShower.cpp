@@ -83,6 +83,13 @@ bool eScreenShower::showFullscreenBitmap(float& skipTimer, eBitmap* picture, flo
     bool skipped = false;
     for (;;)
     {
+        // The run's frame limit counts these frames too: a headless run of
+        // N frames ends inside the pictures rather than after all of them.
+        if (engineRunEnding())
+        {
+            skipped = true;
+            break;
+        }
         const unsigned long long frameStart = timerStart();
         if (_UpdateMusic)
             _UpdateMusic();

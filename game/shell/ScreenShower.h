@@ -52,7 +52,8 @@ public:
     // than the caller expects is never written past.
     static void fillRect(eBitmap* bitmap, int x0, int y0, int x1, int y1, eColor4ub colour);
     // Shows one picture; true when it was skipped (now or earlier in the
-    // sequence of this timer), false when it ran to its end. Times in
+    // sequence of this timer) or cut short because the run is ending (the
+    // game closed or its frame limit reached), false when it ran to its end. Times in
     // seconds; the overlays may be null.
     bool showFullscreenBitmap(float& skipTimer, eBitmap* picture, float fadeIn, float hold, float fadeOut,
                               float skipAfter, bool keepAspect, eBitmap* fadeInOverlay, eBitmap* fadeOutOverlay);

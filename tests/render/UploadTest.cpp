@@ -40,6 +40,28 @@ TEST(TextureUpload, Rgba8TilesRoundTrip)
     gcnUnSwizzleRGBA8(b->image, b->image, 256, 256);
     EXPECT_EQ(std::memcmp(b->image, linear.data(), linear.size()), 0);
 
+    // Every texel of whole and cut tiles, every byte value: the tiled form
+    // puts texel (x, y) at its tile's (A, R) and (G, B) pairs, and a cut
+    // tile's texels past the edge are zeros.
+    const int sizes[][2] = {{256, 256}, {12, 8}, {6, 5}, {1, 1}, {4, 4}, {9, 12}};
+    for (const auto& size : sizes)
+    {
+        const int w = size[0], h = size[1], tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
+        std::vector<unsigned char> texels(size_t(w) * h * 4), tiles(size_t(tilesX) * tilesY * 64, 0xAA);
+        for (size_t k = 0; k < texels.size(); ++k)
+            texels[k] = static_cast<unsigned char>(k * 97 + k / 251);
+        gcnSwizzleInsituRGBxTexture(tiles.data(), texels.data(), w, h);
+        std::vector<unsigned char> expected(tiles.size(), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned char* p = texels.data() + (size_t(y) * w + x) * 4;
+                unsigned char* t = expected.data() + (size_t(y / 4) * tilesX + x / 4) * 64 + 2 * ((y % 4) * 4 + x % 4);
+                t[0] = p[3], t[1] = p[0], t[32] = p[1], t[33] = p[2];
+            }
+        EXPECT_EQ(tiles, expected) << w << "x" << h;
+    }
+
     // Index and block tiles come back too; a width of 2048 stays inside the
     // buffers.
     std::vector<unsigned char> c8(2048 * 8), tiled(2048 * 8), back(2048 * 8);

@@ -47,7 +47,7 @@ TEST(DemoBoot, LogosFadeAPressSkipsTheSecondAndTheFirstLevelLoads)
                                                                "460 0 press A\n470 0 release A\n")));
     const std::string shots = dir + "/shots";
     const std::string cmd = "'" + game + "' -disc='" + disc.string() + "' -pads='" + dir + "/pads.txt' -shots='" +
-                            shots + "' -shotframes=146,490 -frames=40 > '" + dir + "/log.txt' 2>&1";
+                            shots + "' -shotframes=146,490 -frames=520 > '" + dir + "/log.txt' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
     const std::string log = readText(dir + "/log.txt");
 

@@ -2,6 +2,7 @@
 // made-up skip button: skipping, the shared skip timer, the run of an
 // unskipped picture, the carried colour, the aspect window and the clipped
 // rectangle fill.
+#include "app/Startup.h"
 #include "app/Video.h"
 #include "game/shell/ScreenShower.h"
 #include "render/Bitmap.h"
@@ -85,6 +86,31 @@ TEST_F(ScreenShower, UnskippedPictureRunsFadeInHoldFadeOutAndReturnsFalse)
     EXPECT_FLOAT_EQ(rig.frames.back().overlayAlpha, 1.0f);
     for (const auto& f : rig.frames)
         EXPECT_EQ(f.skipAlpha, 0.0f);
+}
+
+// The run's frame limit counts the pictures' frames: a headless run of N
+// frames ends inside a picture, and the sequence's later pictures show none.
+TEST_F(ScreenShower, TheRunsFrameLimitEndsThePictures)
+{
+    Rig rig;
+    eRef<eBitmap> b = picture(16, 16);
+    const uint32_t first = g_startup.frameIndex;
+    engineSetFrameLimit(first + 3);
+    float timer = eScreenShower::NO_SKIP;
+    const bool cut = rig.show(timer, b.get(), 0.5f, 2.1f, 0.5f, 2.1f);
+    const size_t shown = rig.frames.size();
+    float fresh = eScreenShower::NO_SKIP;
+    const bool next = rig.show(fresh, b.get(), 0.5f, 2.1f, 0.5f, 2.1f);
+    const size_t shownNext = rig.frames.size();
+    const int loop = g_startup.doLoop;
+    engineSetFrameLimit(0);
+    g_startup.doLoop = 1;
+    g_startup.frameIndex = first;
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(shown, 3u);
+    EXPECT_TRUE(next);
+    EXPECT_EQ(shownNext, 0u);
+    EXPECT_EQ(loop, 0);
 }
 
 TEST_F(ScreenShower, PressBeforeSkipAfterDoesNothingAndAHeldButtonMustBeReleasedFirst)
