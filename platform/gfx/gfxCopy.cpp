@@ -454,12 +454,12 @@ void gfxCopyDisp(void* dest, bool clear)
     if (clear)
         clearRect(left, top, width, height);
     // The display copy ends a frame.
-    gFrameStats.primitives = gStats.primitives - gStatsAtFrame.primitives;
-    gFrameStats.vertices = gStats.vertices - gStatsAtFrame.vertices;
-    gFrameStats.rasterised = gStats.rasterised - gStatsAtFrame.rasterised;
-    gFrameStats.shaded = gStats.shaded - gStatsAtFrame.shaded;
-    gFrameStats.written = gStats.written - gStatsAtFrame.written;
-    gStatsAtFrame = gStats;
+    g_work.frameStats.primitives = g_work.stats.primitives - g_work.statsAtFrame.primitives;
+    g_work.frameStats.vertices = g_work.stats.vertices - g_work.statsAtFrame.vertices;
+    g_work.frameStats.rasterised = g_work.stats.rasterised - g_work.statsAtFrame.rasterised;
+    g_work.frameStats.shaded = g_work.stats.shaded - g_work.statsAtFrame.shaded;
+    g_work.frameStats.written = g_work.stats.written - g_work.statsAtFrame.written;
+    g_work.statsAtFrame = g_work.stats;
 }
 
 void gfxSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)

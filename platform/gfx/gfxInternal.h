@@ -168,19 +168,12 @@ struct State
 
 extern State g;
 
-// Commands received (gfxGetCommandCount).
-extern uint64_t gCommandCount;
-
-// Pixel work since the program started, and at the end of the last frame.
-extern gfxStats gStats;
-extern gfxStats gStatsAtFrame, gFrameStats;
 // Bounds of the pixels covered with alpha updates on (gfxGetAlphaBounds), in
 // frame-buffer coordinates; empty when left >= right.
 struct Bounds
 {
     int left, top, right, bottom;
 };
-extern Bounds gAlphaBounds;
 
 // Vertex stream of the primitive being sent (gfxBegin .. gfxEnd).
 struct Stream
@@ -191,7 +184,22 @@ struct Stream
     uint32_t count = 0;
     std::vector<uint8_t> bytes;
 };
-extern Stream gStream;
+
+// What the processor keeps beside the GX state: the stream being sent, the
+// commands received (gfxGetCommandCount), the pixel work since the program
+// started and at the end of the last frame, and the bounds of the pixels
+// covered with alpha updates on (gfxGetAlphaBounds), in frame-buffer
+// coordinates, empty when left >= right.
+struct WorkState
+{
+    Stream stream;
+    uint64_t commandCount = 0;
+    gfxStats stats = {};
+    gfxStats statsAtFrame = {};
+    gfxStats frameStats = {};
+    Bounds alphaBounds = {0, 0, 0, 0};
+};
+extern WorkState g_work;
 
 // Size in bytes of one vertex of the format under a descriptor.
 uint32_t vertexSize(const uint8_t* desc, const AttrFmt (*fmts)[GFX_VA_COUNT], uint32_t fmt);
@@ -313,7 +321,7 @@ void recordBytes(const void* p, uint32_t n);
 #define GFX_CHECK_NOT_RECORDING(name)                                                                                  \
     do                                                                                                                 \
     {                                                                                                                  \
-        ++gfxi::gCommandCount;                                                                                         \
+        ++gfxi::g_work.commandCount;                                                                                         \
         if (gfxi::g.dlRecording)                                                                                       \
             gfxi::notRecordable(name);                                                                                 \
     } while (0)

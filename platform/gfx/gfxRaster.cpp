@@ -868,7 +868,6 @@ struct Plan
     LitProgram litProg;
 #endif
 };
-Plan gPlan;
 
 // How the pipeline runs, for the whole program: covered pixels of triangles
 // shaded in spans of four (the default), or a pair at a time; both give the
@@ -878,15 +877,23 @@ struct RasterOptions
     bool spanShading = true;
     bool wideKernels = true;
 };
-RasterOptions gRasterOptions;
-// Primitives drawn now widen gAlphaBounds.
-bool gTrackAlpha = false;
+// The plan of the primitives being drawn, the pipeline's options, whether
+// primitives drawn now widen the alpha bounds, and the plan's varyings for
+// the vertex setup loops.
+struct RasterState
+{
+    Plan plan;
+    RasterOptions options;
+    bool trackAlpha = false;
+    int numAttr = 0;
+};
+RasterState g_raster;
 
 // Whether the AVX2 kernels run.
 bool wideKernels()
 {
 #if GFX_WIDE_KERNELS
-    return gRasterOptions.wideKernels && wideKernelsAvailable();
+    return g_raster.options.wideKernels && wideKernelsAvailable();
 #else
     return false;
 #endif
@@ -899,8 +906,8 @@ bool wideKernels()
 struct Share
 {
     int index = 0, count = 1;
-    gfxStats* stats = nullptr; // null: gStats
-    Bounds* alpha = nullptr; // null: gAlphaBounds
+    gfxStats* stats = nullptr; // null: g_work.stats
+    Bounds* alpha = nullptr; // null: g_work.alphaBounds
 };
 thread_local Share tShare;
 
@@ -920,7 +927,7 @@ inline void bandRows(int64_t py0, int64_t py1, int64_t& lo, int64_t& hi)
 
 inline gfxStats& workStats()
 {
-    return tShare.stats ? *tShare.stats : gStats;
+    return tShare.stats ? *tShare.stats : g_work.stats;
 }
 
 int colourSlot(int input, int stage)
@@ -1193,7 +1200,7 @@ template <int N>
 template <class Write>
 [[gnu::always_inline]] inline bool finishPixel(const Pending& px, float w, int* col, Write write)
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     bool pass = p.alphaPass[col[3]];
     if (p.zBeforeTex)
     {
@@ -1256,7 +1263,7 @@ template <int N>
 {
     static_assert(N == 1 || N == 2);
     constexpr int Second = N - 1; // the pixel in the second lanes
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     w[0] = w[1] = 0.0f;
     alignas(8) int16_t ras[2][2][4]; // per pixel, per channel
     // Coordinates of the sampled maps, (s, t) per pixel; the extra slot
@@ -1433,21 +1440,21 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
         return;
     uint32_t z = pixelDepth(v.a[kAttrZ]);
     uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
-    ++gStats.rasterised;
-    if (gTrackAlpha)
+    ++g_work.stats.rasterised;
+    if (g_raster.trackAlpha)
     {
-        Bounds& b = gAlphaBounds;
+        Bounds& b = g_work.alphaBounds;
         if (b.left >= b.right)
             b = {x, y, x + 1, y + 1};
         else
             b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
     }
-    if (gPlan.zCompare && !compareByMask(gPlan.zMask, z, zbuf))
+    if (g_raster.plan.zCompare && !compareByMask(g_raster.plan.zMask, z, zbuf))
         return;
-    ++gStats.shaded;
+    ++g_work.stats.shaded;
     Pending px{x, y, z, &zbuf, v};
     const Pending* one = &px;
-    gStats.written += uint64_t(shadePixels<1>(&one, nullptr, nullptr, r, gPlan.path.write));
+    g_work.stats.written += uint64_t(shadePixels<1>(&one, nullptr, nullptr, r, g_raster.plan.path.write));
 }
 
 // Pair register file of a primitive: the plan's constant slots, copied once
@@ -1457,10 +1464,10 @@ struct Registers
     alignas(16) int16_t r[2 * kNumSlots];
     Registers()
     {
-        const int used = kSlotKonst + 4 * int(gPlan.numStages);
+        const int used = kSlotKonst + 4 * int(g_raster.plan.numStages);
         for (int s = 0; s < used; s += 4)
             for (int n = 0; n < 2; ++n)
-                memcpy(r + pairSlot(s, n), gPlan.slots + s, 4 * sizeof(int16_t));
+                memcpy(r + pairSlot(s, n), g_raster.plan.slots + s, 4 * sizeof(int16_t));
     }
 };
 
@@ -1852,7 +1859,7 @@ void prepareTestsAndWrite(Plan& p)
                 gWrite.logic[row][k] = bits;
         }
     }
-    gTrackAlpha = g.pixelFormat == GFX_PF_RGBA6_Z24 && g.alphaUpdate;
+    g_raster.trackAlpha = g.pixelFormat == GFX_PF_RGBA6_Z24 && g.alphaUpdate;
 }
 
 // Which of the rasteriser's fast paths (flat colour, spans of four, rows
@@ -1868,7 +1875,7 @@ void preparePaths(Plan& p)
     // Spans of four sample direct levels only (no level of detail to find).
     p.spanCandidate = false;
 #ifdef __SSE2__
-    p.spanCandidate = !p.fog && gRasterOptions.spanShading;
+    p.spanCandidate = !p.fog && g_raster.options.spanShading;
     for (uint32_t st = 0; st < p.numStages; ++st)
         if (p.stage[st].texKind == StagePlan::TexGeneral)
             p.spanCandidate = false;
@@ -1928,7 +1935,7 @@ void prepareResets(Plan& p)
 
 void preparePixels()
 {
-    Plan& p = gPlan;
+    Plan& p = g_raster.plan;
     p.numStages = g.numStages;
     p.useChan[0] = p.useChan[1] = false;
     for (int k = 0; k < 4; ++k)
@@ -1959,15 +1966,15 @@ void preparePixels()
 
 bool setSpanShading(bool on)
 {
-    const bool was = gRasterOptions.spanShading;
-    gRasterOptions.spanShading = on;
+    const bool was = g_raster.options.spanShading;
+    g_raster.options.spanShading = on;
     return was;
 }
 
 bool setWideKernels(bool on)
 {
-    const bool was = gRasterOptions.wideKernels;
-    gRasterOptions.wideKernels = on;
+    const bool was = g_raster.options.wideKernels;
+    g_raster.options.wideKernels = on;
     return was;
 }
 
@@ -2040,8 +2047,6 @@ struct ScreenVertex
     Varyings v;
 };
 
-int gNumAttr;
-
 void toScreen(const ClipVertex& c, ScreenVertex& s)
 {
     float iw = 1.0f / c.pos[3];
@@ -2081,10 +2086,10 @@ inline int64_t floorDiv16(int64_t v)
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
 
-// Widens gAlphaBounds by the pixels left..right, top..bottom (inclusive).
+// Widens g_work.alphaBounds by the pixels left..right, top..bottom (inclusive).
 void widenAlphaBounds(int left, int top, int right, int bottom)
 {
-    Bounds& b = tShare.alpha ? *tShare.alpha : gAlphaBounds;
+    Bounds& b = tShare.alpha ? *tShare.alpha : g_work.alphaBounds;
     const Bounds t = {left, top, right + 1, bottom + 1};
     if (b.left >= b.right)
         b = t;
@@ -2142,7 +2147,7 @@ struct RowBounds
     }
     void widen() const
     {
-        if (gTrackAlpha && top >= 0)
+        if (g_raster.trackAlpha && top >= 0)
             widenAlphaBounds(int(left), int(top), int(right), int(bottom));
     }
 };
@@ -2245,7 +2250,7 @@ template <Blend B>
 // The same for every blend and format: built once.
 GFX_KERNEL [[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     if (p.twoMap)
     {
 #if GFX_WIDE_KERNELS
@@ -2434,7 +2439,7 @@ template <int PF, Blend B>
 [[gnu::always_inline]] inline uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa,
                                                  int64_t xb, int py, int16_t* rA, int16_t* rB, uint64_t& written)
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     const WriteState& ws = gWrite;
     uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
@@ -3171,7 +3176,7 @@ template <int PF, Blend Kind>
 template <int PF, Blend Kind>
 GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     SepScratch& sep = sepScratch();
     const int width = int(tr.px1 - tr.px0 + 1);
     // Small triangles gain nothing from the set-up.
@@ -3282,8 +3287,8 @@ inline void attributePlanes(const ScreenVertex* const v[3], const int64_t X[3], 
     const float dx2 = float(X[2] - X[0]) / 16.0f, dy2 = float(Y[2] - Y[0]) / 16.0f;
     const float det = dx1 * dy2 - dx2 * dy1;
     const float idet = 1.0f / det;
-    const int numGroups = (gNumAttr + 3) & ~3;
-    for (int k = 0; k < gNumAttr; ++k)
+    const int numGroups = (g_raster.numAttr + 3) & ~3;
+    for (int k = 0; k < g_raster.numAttr; ++k)
     {
         const float a0v = v[0]->v.a[k];
         const float d1 = v[1]->v.a[k] - a0v, d2 = v[2]->v.a[k] - a0v;
@@ -3291,7 +3296,7 @@ inline void attributePlanes(const ScreenVertex* const v[3], const int64_t X[3], 
         dAdy[k] = (d2 * dx1 - d1 * dx2) * idet;
         base[k] = a0v;
     }
-    for (int k = gNumAttr; k < numGroups; ++k)
+    for (int k = g_raster.numAttr; k < numGroups; ++k)
         dAdx[k] = dAdy[k] = base[k] = 0.0f;
     tr.base = base, tr.dAdx = dAdx, tr.dAdy = dAdy;
 }
@@ -3308,7 +3313,7 @@ struct FlatTriangle
 
 inline void flatTriangle(const TriangleRows& tr, int16_t* r, FlatTriangle& ft)
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     auto still = [&](int k) { return tr.dAdx[k] == 0.0f && tr.dAdy[k] == 0.0f; };
     bool flat = p.flatCandidate;
     if (flat && p.needW && !still(kAttrInvW))
@@ -3406,7 +3411,7 @@ template <int PF, Blend Kind>
 [[gnu::always_inline]] inline void pairRun(PixelPairs<PF, Kind>& pairs, const TriangleRows& tr, const float* rowBase,
                                            int16_t* r, int64_t xa, int64_t xb, int64_t py)
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     const bool zTest = p.zCompare;
     const int zMask = p.zMask;
     uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
@@ -3465,20 +3470,20 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
     alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
     attributePlanes(v, X, Y, tr, base, dAdx, dAdy);
 #ifdef __SSE2__
-    if (gPlan.separableCandidate && fillSeparable<PF, Kind>(tr))
+    if (g_raster.plan.separableCandidate && fillSeparable<PF, Kind>(tr))
         return;
 #endif
 
     Registers regs;
     // Spans of four shade two pairs side by side: the second pair's file.
     alignas(16) int16_t regsB[2 * kNumSlots];
-    if (gPlan.spanCandidate)
-        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(gPlan.numStages)));
+    if (g_raster.plan.spanCandidate)
+        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(g_raster.plan.numStages)));
     FlatTriangle ft;
     flatTriangle(tr, regs.r, ft);
     PixelPairs<PF, Kind> pairs;
     // Pixels step only the attributes the plan reads.
-    const int attrEnd = gPlan.attrEnd;
+    const int attrEnd = g_raster.plan.attrEnd;
     uint64_t rasterised = 0, shaded = 0, spanWritten = 0;
     RowBounds bounds(tr.px0, tr.px1);
     for (int64_t py = rowLo; py <= rowHi; ++py)
@@ -3499,7 +3504,7 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         else if (ft.flat)
             shaded += flatDepthRun<PF, Kind>(ft.run, tr, rowBase, tr.px0 + lo, tr.px0 + hi, py);
 #ifdef __SSE2__
-        else if (gPlan.spanCandidate)
+        else if (g_raster.plan.spanCandidate)
             shaded += shadeSpan<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), regs.r, regsB,
                                           spanWritten);
 #endif
@@ -3536,12 +3541,12 @@ GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
     Pending px;
     px.x = int(px0), px.y = int(py0), px.z = 0, px.zbuf = nullptr;
     memset(px.v.a, 0, sizeof(px.v.a));
-    memcpy(px.v.a, v.v.a, sizeof(float) * size_t(gNumAttr));
+    memcpy(px.v.a, v.v.a, sizeof(float) * size_t(g_raster.numAttr));
     const Pending* const one[1] = {&px};
     float w[2];
     alignas(16) int col[2][4] = {};
     combinePixels<1>(one, nullptr, nullptr, regs.r, w, col);
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     FlatRun run;
     memcpy(run.col, col[0], sizeof(run.col));
     run.z = pixelDepth(v.v.a[kAttrZ]);
@@ -3566,7 +3571,7 @@ GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
     st.shaded += shaded;
     if (run.colorWrite)
         st.written += shaded;
-    if (gTrackAlpha)
+    if (g_raster.trackAlpha)
         widenAlphaBounds(int(px0), int(rowLo), int(px1), int(rowHi));
 }
 
@@ -3612,8 +3617,12 @@ struct SharedPrimitive
     const ScreenVertex *a, *b, *c;
     const int64_t* box;
 };
-gfxStats gShareStats[gfxMaxThreads];
-Bounds gShareAlpha[gfxMaxThreads];
+struct ShareState
+{
+    gfxStats stats[gfxMaxThreads];
+    Bounds alpha[gfxMaxThreads];
+};
+ShareState g_shares;
 
 void drawShare(int index, int count, int thread, void* ctx)
 {
@@ -3622,13 +3631,13 @@ void drawShare(int index, int count, int thread, void* ctx)
     sh.index = index, sh.count = count;
     if (thread > 0)
     {
-        sh.stats = &gShareStats[thread];
-        sh.alpha = &gShareAlpha[thread];
+        sh.stats = &g_shares.stats[thread];
+        sh.alpha = &g_shares.alpha[thread];
     }
     if (sp.box)
-        gPlan.path.rect(*sp.a, sp.box);
+        g_raster.plan.path.rect(*sp.a, sp.box);
     else
-        gPlan.path.fill(*sp.a, *sp.b, *sp.c);
+        g_raster.plan.path.fill(*sp.a, *sp.b, *sp.c);
     sh = Share();
 }
 
@@ -3639,17 +3648,17 @@ void drawShared(const SharedPrimitive& sp)
     const int threads = shadingThreads();
     for (int i = 1; i < threads; ++i)
     {
-        gShareStats[i] = {};
-        gShareAlpha[i] = {0, 0, 0, 0};
+        g_shares.stats[i] = {};
+        g_shares.alpha[i] = {0, 0, 0, 0};
     }
     runShares(drawShare, const_cast<SharedPrimitive*>(&sp), threads * kSharesPerThread);
     for (int i = 1; i < threads; ++i)
     {
-        const gfxStats& w = gShareStats[i];
-        gStats.rasterised += w.rasterised;
-        gStats.shaded += w.shaded;
-        gStats.written += w.written;
-        const Bounds& b = gShareAlpha[i];
+        const gfxStats& w = g_shares.stats[i];
+        g_work.stats.rasterised += w.rasterised;
+        g_work.stats.shaded += w.shaded;
+        g_work.stats.written += w.written;
+        const Bounds& b = g_shares.alpha[i];
         if (b.left < b.right)
             widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
     }
@@ -3660,7 +3669,7 @@ void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const Scre
     const float rows = std::max(a.y, std::max(b.y, c.y)) - std::min(a.y, std::min(b.y, c.y));
     const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
     if (rows < kShareRows || area < kShareArea || shadingThreads() <= 1)
-        gPlan.path.fill(a, b, c);
+        g_raster.plan.path.fill(a, b, c);
     else
         drawShared({&a, &b, &c, nullptr});
 }
@@ -3669,7 +3678,7 @@ void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 {
     const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
     if (h < kShareRows || w * h < kShareArea || shadingThreads() <= 1)
-        gPlan.path.rect(v, box);
+        g_raster.plan.path.rect(v, box);
     else
         drawShared({&v, nullptr, nullptr, box});
 }
@@ -3680,7 +3689,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 {
     if (!finite(a) || !finite(b) || !finite(c))
         return;
-    gNumAttr = gPlan.numAttr;
+    g_raster.numAttr = g_raster.plan.numAttr;
     bool inside = true;
     for (int plane = 0; plane < 7 && inside; ++plane)
         inside = !(planeDist(a, plane) < 0.0f || planeDist(b, plane) < 0.0f || planeDist(c, plane) < 0.0f);
@@ -3719,7 +3728,7 @@ namespace {
 // the colours used) the same at all six vertices. False when they are not.
 bool drawAsRect(const ClipVertex* const v[6])
 {
-    const Plan& p = gPlan;
+    const Plan& p = g_raster.plan;
     if (!p.flatCandidate)
         return false;
     for (int i = 0; i < 6; ++i)
@@ -3779,7 +3788,7 @@ bool drawAsRect(const ClipVertex* const v[6])
 void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,
                         const ClipVertex& b1, const ClipVertex& c1)
 {
-    gNumAttr = gPlan.numAttr;
+    g_raster.numAttr = g_raster.plan.numAttr;
     const ClipVertex* const v[6] = {&a0, &b0, &c0, &a1, &b1, &c1};
     if (drawAsRect(v))
         return;
@@ -3791,7 +3800,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
 {
     if (!finite(a) || !finite(b))
         return;
-    gNumAttr = gPlan.numAttr;
+    g_raster.numAttr = g_raster.plan.numAttr;
     // Lines are clipped against the near and far planes only; the scissor
     // limits the rest.
     ClipVertex p = a, q = b;
@@ -3820,7 +3829,7 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
     {
         float t = (float(i) + 0.5f) / float(steps);
         float x = sa.x + dx * t, y = sa.y + dy * t;
-        for (int k = 0; k < gNumAttr; ++k)
+        for (int k = 0; k < g_raster.numAttr; ++k)
             v.a[k] = sa.v.a[k] + (sb.v.a[k] - sa.v.a[k]) * t;
         int ix = roundToInt(x - 0.5f), iy = roundToInt(y - 0.5f);
         shadeLoosePixel(ix, iy, v, regs.r);
@@ -3831,7 +3840,7 @@ void rasterPoint(const ClipVertex& a)
 {
     if (!finite(a))
         return;
-    gNumAttr = gPlan.numAttr;
+    g_raster.numAttr = g_raster.plan.numAttr;
     for (int plane = 0; plane < 7; ++plane)
         if (planeDist(a, plane) < 0.0f)
             return;

@@ -9,12 +9,7 @@
 namespace gfxi {
 
 State g;
-Stream gStream;
-uint64_t gCommandCount = 0;
-gfxStats gStats = {};
-gfxStats gStatsAtFrame = {};
-gfxStats gFrameStats = {};
-Bounds gAlphaBounds = {0, 0, 0, 0};
+WorkState g_work;
 
 namespace {
 
@@ -289,27 +284,27 @@ using namespace gfxi;
 
 uint64_t gfxGetCommandCount()
 {
-    return gCommandCount;
+    return g_work.commandCount;
 }
 
 void gfxGetStats(gfxStats* out)
 {
-    *out = gStats;
+    *out = g_work.stats;
 }
 
 void gfxGetFrameStats(gfxStats* out)
 {
-    *out = gFrameStats;
+    *out = g_work.frameStats;
 }
 
 void gfxResetAlphaBounds()
 {
-    gAlphaBounds = {0, 0, 0, 0};
+    g_work.alphaBounds = {0, 0, 0, 0};
 }
 
 bool gfxGetAlphaBounds(int* left, int* top, int* right, int* bottom)
 {
-    const Bounds& b = gAlphaBounds;
+    const Bounds& b = g_work.alphaBounds;
     if (b.left >= b.right || b.top >= b.bottom)
         return false;
     *left = b.left + g.scOffX;
@@ -430,7 +425,7 @@ void gfxInit()
     g.dlSize = g.dlPos = 0;
     g.dlRecording = g.dlOverflow = false;
     g.dlCallDepth = 0;
-    gStream.open = false;
+    g_work.stream.open = false;
 }
 
 void gfxDrawDone() {}
@@ -539,7 +534,7 @@ void gfxSetProjection(const gfxMtx44 m, gfxProjectionType type)
 
 void gfxLoadPosMtx(const gfxMtx34 m, uint32_t id)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_LOAD_POS_MTX), putU8(uint8_t(id));
@@ -553,7 +548,7 @@ void gfxLoadPosMtx(const gfxMtx34 m, uint32_t id)
 
 void gfxLoadNrmMtx(const gfxMtx34 m, uint32_t id)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     float m9[9];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -570,7 +565,7 @@ void gfxLoadNrmMtx(const gfxMtx34 m, uint32_t id)
 
 void gfxLoadTexMtx(const gfxMtx34 m, uint32_t id, gfxMtxType type)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     float m12[12];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
@@ -587,7 +582,7 @@ void gfxLoadTexMtx(const gfxMtx34 m, uint32_t id, gfxMtxType type)
 
 void gfxSetCurrentMtx(uint32_t id)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_SET_CURRENT_MTX), putU8(uint8_t(id));
@@ -651,7 +646,7 @@ bool gfxGetDither()
 
 void gfxClearVtxDesc()
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_CLEAR_VTX_DESC);
@@ -663,7 +658,7 @@ void gfxClearVtxDesc()
 
 void gfxSetVtxDesc(gfxAttr attr, gfxAttrType type)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     if (recording())
     {
         if (attr < GFX_VA_COUNT)
@@ -676,7 +671,7 @@ void gfxSetVtxDesc(gfxAttr attr, gfxAttrType type)
 
 void gfxSetVtxAttrFmt(uint32_t vtxFmt, gfxAttr attr, uint32_t compCount, uint32_t compType, uint32_t frac)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     if (recording())
     {
         putU8(0x08), putU8(CMD_SET_VTX_ATTR_FMT), putU8(uint8_t(vtxFmt)), putU8(uint8_t(attr));
@@ -690,7 +685,7 @@ void gfxSetVtxAttrFmt(uint32_t vtxFmt, gfxAttr attr, uint32_t compCount, uint32_
 
 void gfxSetArray(gfxAttr attr, const void* base, uint32_t stride, gfxByteOrder order)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     if (recording())
     {
         uint64_t addr = uint64_t(reinterpret_cast<uintptr_t>(base));

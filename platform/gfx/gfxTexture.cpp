@@ -69,11 +69,9 @@ struct Decoded
     uint32_t bytes; // texel memory of all the levels, from image on
     uint64_t lastUse; // the invalidation count when a map last loaded it
 };
-std::vector<std::unique_ptr<Decoded>> gCache;
 const size_t kCacheEntries = 256;
-// Invalidations so far (a game invalidates once a frame), and how many an
-// entry may go unloaded before it is dropped: some seconds of frames.
-uint64_t gInvalidations = 0;
+// How many invalidations (a game invalidates once a frame) an entry may go
+// unloaded before it is dropped: some seconds of frames.
 const uint64_t kIdleInvalidations = 180;
 
 // Per texture map: the object and the start of each level, found at load.
@@ -85,7 +83,14 @@ struct MapInfo
     int w[11], h[11];
     Decoded* dec;
 };
-MapInfo gMapInfo[GFX_MAX_TEXMAP];
+// The decoded textures, the invalidations so far, and the maps loaded now.
+struct TextureCacheState
+{
+    std::vector<std::unique_ptr<Decoded>> cache;
+    uint64_t invalidations = 0;
+    MapInfo maps[GFX_MAX_TEXMAP];
+};
+TextureCacheState g_textures;
 
 inline uint32_t be16(const uint8_t* p)
 {
@@ -295,7 +300,7 @@ void levelSize(const gfxTexObj& obj, int level, int* w, int* h)
 
 bool texHasMips(int map)
 {
-    return gMapInfo[map].levels > 1;
+    return g_textures.maps[map].levels > 1;
 }
 
 gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y)
@@ -320,7 +325,7 @@ gfxColor decodeTexel(const gfxTexObj& obj, int level, int x, int y)
 void prepareSampler(int map, TexSampler& out)
 {
     const gfxTexObj& o = g.texMaps[map];
-    const MapInfo& mi = gMapInfo[map];
+    const MapInfo& mi = g_textures.maps[map];
     out.levels = mi.levels;
     out.wrapS = o.wrapS, out.wrapT = o.wrapT;
     out.minFilter = o.minFilter, out.magFilter = o.magFilter;
@@ -414,7 +419,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         osFatal("gfxLoadTexObj: texture without image");
     g.texMaps[texMap] = *obj;
     g.texMapLoaded[texMap] = true;
-    MapInfo& mi = gMapInfo[texMap];
+    MapInfo& mi = g_textures.maps[texMap];
     fmtInfo(obj->format, mi.fmt);
     mi.levels = 1;
     mi.offset[0] = 0;
@@ -438,22 +443,22 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
     mi.dec = nullptr;
     bool palette = obj->format == GFX_TF_C4 || obj->format == GFX_TF_C8;
     uint8_t tlut = palette ? obj->tlut : 0;
-    for (const auto& d : gCache)
+    for (const auto& d : g_textures.cache)
         if (d->image == obj->image && d->format == obj->format && d->width == obj->width &&
             d->height == obj->height && d->levels == mi.levels && d->tlut == tlut)
         {
             mi.dec = d.get();
-            mi.dec->lastUse = gInvalidations;
+            mi.dec->lastUse = g_textures.invalidations;
             break;
         }
     if (!mi.dec)
     {
         // Like a hardware cache the set is bounded: past a number of textures
         // the ones no map holds are evicted (and decode again if loaded again).
-        if (gCache.size() >= kCacheEntries)
-            std::erase_if(gCache, [&](const std::unique_ptr<Decoded>& e) {
+        if (g_textures.cache.size() >= kCacheEntries)
+            std::erase_if(g_textures.cache, [&](const std::unique_ptr<Decoded>& e) {
                 for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
-                    if (m != int(texMap) && g.texMapLoaded[m] && gMapInfo[m].dec == e.get())
+                    if (m != int(texMap) && g.texMapLoaded[m] && g_textures.maps[m].dec == e.get())
                         return false;
                 return true;
             });
@@ -474,9 +479,9 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         }
         const int last = mi.levels - 1;
         d->bytes = mi.offset[last] + levelBytes(mi.fmt, mi.w[last], mi.h[last]);
-        d->lastUse = gInvalidations;
+        d->lastUse = g_textures.invalidations;
         mi.dec = d.get();
-        gCache.push_back(std::move(d));
+        g_textures.cache.push_back(std::move(d));
     }
 }
 
@@ -486,23 +491,23 @@ void invalidateTextures(bool forget)
 {
     if (forget)
     {
-        gCache.clear();
-        for (MapInfo& mi : gMapInfo)
+        g_textures.cache.clear();
+        for (MapInfo& mi : g_textures.maps)
             mi.dec = nullptr;
         return;
     }
     // Entries no map holds that went unloaded for long are dropped; every
     // other compares its levels with texel memory at their next use.
-    ++gInvalidations;
-    std::erase_if(gCache, [](const std::unique_ptr<Decoded>& e) {
-        if (gInvalidations - e->lastUse <= kIdleInvalidations)
+    ++g_textures.invalidations;
+    std::erase_if(g_textures.cache, [](const std::unique_ptr<Decoded>& e) {
+        if (g_textures.invalidations - e->lastUse <= kIdleInvalidations)
             return false;
-        for (const MapInfo& mi : gMapInfo)
+        for (const MapInfo& mi : g_textures.maps)
             if (mi.dec == e.get())
                 return false;
         return true;
     });
-    for (const auto& d : gCache)
+    for (const auto& d : g_textures.cache)
         for (bool& check : d->check)
             check = true;
 }
@@ -512,7 +517,7 @@ void invalidateTextureRange(const void* start, size_t bytes)
     // Addresses compared as integers: the written block and a texture's
     // memory are in general unrelated objects.
     const uintptr_t lo = reinterpret_cast<uintptr_t>(start), hi = lo + bytes;
-    for (const auto& d : gCache)
+    for (const auto& d : g_textures.cache)
     {
         const uintptr_t b = reinterpret_cast<uintptr_t>(d->image);
         if (b < hi && lo < b + d->bytes)
@@ -553,7 +558,7 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     if (same)
         return;
     // Textures decoded through this palette decode again.
-    for (const auto& d : gCache)
+    for (const auto& d : g_textures.cache)
         if ((d->format == GFX_TF_C4 || d->format == GFX_TF_C8) && d->tlut == slot)
             for (bool& done : d->done)
                 done = false;

@@ -129,13 +129,13 @@ struct Pool
 // The pool, made at the first shared primitive; its size is settled from
 // gfxSetThreads (0, the default: the cores this process may run on, so a
 // game pinned to fewer cores starts no more threads than it has).
-struct Threads
+struct ThreadPoolState
 {
     int wanted = 0;
     int count = 0; // 0: not settled yet
     std::unique_ptr<Pool> pool;
 };
-Threads gThreads;
+ThreadPoolState g_threadPool;
 
 int settle(int n)
 {
@@ -152,9 +152,9 @@ int settle(int n)
 
 int shadingThreads()
 {
-    if (!gThreads.count)
-        gThreads.count = settle(gThreads.wanted);
-    return gThreads.count;
+    if (!g_threadPool.count)
+        g_threadPool.count = settle(g_threadPool.wanted);
+    return g_threadPool.count;
 }
 
 void runShares(ShareJob job, void* ctx, int shares)
@@ -166,22 +166,22 @@ void runShares(ShareJob job, void* ctx, int shares)
             job(i, shares, 0, ctx);
         return;
     }
-    if (!gThreads.pool)
-        gThreads.pool = std::make_unique<Pool>();
-    if (gThreads.pool->threads != n)
+    if (!g_threadPool.pool)
+        g_threadPool.pool = std::make_unique<Pool>();
+    if (g_threadPool.pool->threads != n)
     {
-        gThreads.pool->shutDown();
-        gThreads.pool->threads = n;
+        g_threadPool.pool->shutDown();
+        g_threadPool.pool->threads = n;
     }
-    gThreads.pool->run(job, ctx, shares);
+    g_threadPool.pool->run(job, ctx, shares);
 }
 
 } // namespace gfxi
 
 void gfxSetThreads(int n)
 {
-    gfxi::gThreads.wanted = n;
-    gfxi::gThreads.count = 0;
+    gfxi::g_threadPool.wanted = n;
+    gfxi::g_threadPool.count = 0;
 }
 
 int gfxGetThreads()

@@ -397,14 +397,20 @@ void transformVertex(const RawVertex& raw, ClipVertex& out)
     }
 }
 
-std::vector<ClipVertex> gVerts;
+// The clipper's vertices of the primitive being drawn, kept between
+// primitives so that the buffer is not allocated again.
+struct ClipState
+{
+    std::vector<ClipVertex> verts;
+};
+ClipState g_clip;
 
 void appendStream(const void* p, uint32_t n)
 {
-    if (!gStream.open)
+    if (!g_work.stream.open)
         osFatal("gfx: vertex data sent outside gfxBegin/gfxEnd");
     const uint8_t* b = static_cast<const uint8_t*>(p);
-    gStream.bytes.insert(gStream.bytes.end(), b, b + n);
+    g_work.stream.bytes.insert(g_work.stream.bytes.end(), b, b + n);
 }
 
 void append16(uint16_t v)
@@ -448,18 +454,18 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
     preparePixels();
-    ++gStats.primitives;
-    gStats.vertices += count;
-    gVerts.resize(count);
+    ++g_work.stats.primitives;
+    g_work.stats.vertices += count;
+    g_clip.verts.resize(count);
     RawVertex raw;
     const PresentAttrs present;
     const uint8_t* p = data;
     for (uint32_t i = 0; i < count; ++i)
     {
         p += decodeVertex(p, fmt, present, raw);
-        transformVertex(raw, gVerts[i]);
+        transformVertex(raw, g_clip.verts[i]);
     }
-    const ClipVertex* v = gVerts.data();
+    const ClipVertex* v = g_clip.verts.data();
     switch (prim)
     {
     case GFX_TRIANGLES:
@@ -538,8 +544,8 @@ gfxStreamTrace gfxSetStreamTrace(gfxStreamTrace trace)
 
 void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
 {
-    ++gCommandCount;
-    if (gStream.open)
+    ++g_work.commandCount;
+    if (g_work.stream.open)
         osFatal("gfxBegin: the previous primitive was not ended");
     if (vtxFmt >= GFX_MAX_VTXFMT || vertexCount > 0xFFFF)
         osFatal("gfxBegin: invalid vertex format %u or count %u", vtxFmt, vertexCount);
@@ -554,34 +560,34 @@ void gfxBegin(gfxPrimitive prim, uint32_t vtxFmt, uint32_t vertexCount)
     case GFX_POINTS: break;
     default: osFatal("gfxBegin: invalid primitive 0x%02X", unsigned(prim));
     }
-    gStream.open = true;
-    gStream.prim = prim;
-    gStream.fmt = uint8_t(vtxFmt);
-    gStream.count = vertexCount;
-    gStream.bytes.clear();
+    g_work.stream.open = true;
+    g_work.stream.prim = prim;
+    g_work.stream.fmt = uint8_t(vtxFmt);
+    g_work.stream.count = vertexCount;
+    g_work.stream.bytes.clear();
 }
 
 void gfxEnd()
 {
-    if (!gStream.open)
+    if (!g_work.stream.open)
         osFatal("gfxEnd without gfxBegin");
-    gStream.open = false;
-    uint32_t need = g.dlRecording ? vertexSize(g.recDesc, g.recFmt, gStream.fmt) * gStream.count
-                                  : vertexSize(g.vtxDesc, g.vtxFmt, gStream.fmt) * gStream.count;
-    if (gStream.bytes.size() != need)
-        osFatal("gfxEnd: %u bytes of vertex data sent, the vertex format needs %u", uint32_t(gStream.bytes.size()),
+    g_work.stream.open = false;
+    uint32_t need = g.dlRecording ? vertexSize(g.recDesc, g.recFmt, g_work.stream.fmt) * g_work.stream.count
+                                  : vertexSize(g.vtxDesc, g.vtxFmt, g_work.stream.fmt) * g_work.stream.count;
+    if (g_work.stream.bytes.size() != need)
+        osFatal("gfxEnd: %u bytes of vertex data sent, the vertex format needs %u", uint32_t(g_work.stream.bytes.size()),
                need);
     if (g.dlRecording)
     {
-        uint8_t head[3] = {uint8_t(gStream.prim | gStream.fmt), uint8_t(gStream.count >> 8), uint8_t(gStream.count)};
+        uint8_t head[3] = {uint8_t(g_work.stream.prim | g_work.stream.fmt), uint8_t(g_work.stream.count >> 8), uint8_t(g_work.stream.count)};
         recordBytes(head, 3);
         if (need)
-            recordBytes(gStream.bytes.data(), need);
+            recordBytes(g_work.stream.bytes.data(), need);
         return;
     }
     if (gStreamTrace.trace)
-        gStreamTrace.trace(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
-    drawPrimitive(gStream.prim, gStream.fmt, gStream.count, gStream.bytes.data(), need);
+        gStreamTrace.trace(g_work.stream.prim, g_work.stream.fmt, g_work.stream.count, g_work.stream.bytes.data(), need);
+    drawPrimitive(g_work.stream.prim, g_work.stream.fmt, g_work.stream.count, g_work.stream.bytes.data(), need);
 }
 
 void gfxMatrixIndex1x8(uint8_t index)
@@ -713,7 +719,7 @@ void gfxBeginDisplayList(void* buffer, uint32_t size)
 {
     if (g.dlRecording)
         osFatal("gfxBeginDisplayList: a display list is already being recorded");
-    if (gStream.open)
+    if (g_work.stream.open)
         osFatal("gfxBeginDisplayList inside gfxBegin/gfxEnd");
     if ((reinterpret_cast<uintptr_t>(buffer) & 31) || (size & 31) || !buffer)
         osFatal("gfxBeginDisplayList: the buffer must be 32-byte aligned and a multiple of 32 bytes");
@@ -730,7 +736,7 @@ uint32_t gfxEndDisplayList()
 {
     if (!g.dlRecording)
         osFatal("gfxEndDisplayList without gfxBeginDisplayList");
-    if (gStream.open)
+    if (g_work.stream.open)
         osFatal("gfxEndDisplayList inside gfxBegin/gfxEnd");
     g.dlRecording = false;
     while (!g.dlOverflow && (g.dlPos & 31))
@@ -753,9 +759,9 @@ bool gfxIsRecordingDisplayList()
 
 void gfxCallDisplayList(const void* list, uint32_t nbytes)
 {
-    ++gCommandCount;
+    ++g_work.commandCount;
     GFX_CHECK_NOT_RECORDING("gfxCallDisplayList");
-    if (gStream.open)
+    if (g_work.stream.open)
         osFatal("gfxCallDisplayList inside gfxBegin/gfxEnd");
     const uint8_t* p = static_cast<const uint8_t*>(list);
     uint32_t pos = 0;
