@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its demo disc (a normal build,
 # without sanitizers), runs the game headless for a number of frames and
-# writes them as PNG files. The game boots into level 1 of the disc's level
-# table; "-loadtest" walks every level, "levels/yard" starts at that level.
+# writes them as PNG files. With no level the game shows its start-up
+# pictures first (about 1,700 frames) and then its front end; "levels/yard"
+# starts at that level, "-loadtest" walks every level.
 #
 #   scripts/run.sh [frames] [more game options...]
 #
