@@ -2,7 +2,7 @@
 # Installs what is missing, builds the game and its demo disc (a normal build,
 # without sanitizers), runs the game headless for a number of frames and
 # writes them as PNG files. With no level the game shows its start-up
-# pictures first (about 1,700 frames) and then its front end; "levels/yard"
+# pictures first (about 1,640 frames) and then its front end; "levels/yard"
 # starts at that level, "-loadtest" walks every level.
 #
 #   scripts/run.sh [frames] [more game options...]
