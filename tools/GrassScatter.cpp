@@ -1,0 +1,815 @@
+#include "tools/GrassScatter.h"
+
+#include "collision/ALBox.h"
+#include "collision/ClosestTracer.h"
+#include "collision/IsectAction.h"
+#include "collision/Probes.h"
+#include "core/Cloner.h"
+#include "core/ColorConversion.h"
+#include "core/EnumMsg.h"
+#include "core/FS.h"
+#include "core/Factory.h"
+#include "core/Log.h"
+#include "core/Matrix.h"
+#include "core/Property.h"
+#include "core/Random.h"
+#include "core/TextFileReader.h"
+#include "core/Timer.h"
+#include "render/ImageLoad.h"
+#include "render/Material.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "scene/GeoSet.h"
+#include "scene/MultiTransform.h"
+#include "scene/Proxy.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "scene/Traverse.h"
+#include "scene/TriMesh.h"
+#include "script/actor/Actor.h"
+#include "script/actor/ActorAssembly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+E_TYPE_IMPL(eGrassScatter, Gadget, 0x8091220, TYPE_CLASS, eGrassScatter::handler, nullptr, 0)
+
+const char* const eGrassScatter::LegendName = "objects\\px_scatter.tga";
+const char* const eGrassScatter::ClassFileName = "objects/px_scatter.TXT";
+
+namespace
+{
+struct KindInfo
+{
+    const char* shader;
+    int textures, channels, mapTexture;
+};
+// By terrain kind.
+const KindInfo kKinds[3] = {
+    {"Grass1+s", 2, 2, 1},
+    {"Terrain3+s_RGB", 5, 2, 4},
+    {"Lightmap2+s", 3, 3, 2},
+};
+
+int kindOfMaterial(eMaterial* m)
+{
+    eShaderData* d = m ? m->getShaderData() : nullptr;
+    if (!d || !d->desc)
+        return -1;
+    for (int k = 0; k < 3; ++k)
+        if (strcasecmp(d->desc->name.c_str(), kKinds[k].shader) == 0)
+            return k;
+    return -1;
+}
+
+// A shader parameter of the material's value block; 0 where it has none.
+float shaderWord(eMaterial* m, const char* name, eShaderParamType type, int word)
+{
+    eShaderData* d = m ? m->getShaderData() : nullptr;
+    if (!d || !d->desc)
+        return 0.0f;
+    const eShaderParamDesc* p = d->desc->findParamByNameAndType(eString(name), type);
+    if (!p)
+        return 0.0f;
+    const int w = p->offset / 4 + word;
+    return w >= 0 && w < d->values.count ? d->getFloat(w) : 0.0f;
+}
+
+float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+ePoint3 normalisedOrSame(const ePoint3& v)
+{
+    const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return n > 0.0f ? ePoint3(v.x / n, v.y / n, v.z / n) : v;
+}
+
+class CollectScatterMeshes : public eTraverseAction
+{
+public:
+    explicit CollectScatterMeshes(eArray<eTriMesh*>& out) : found(out) {}
+    int action(eNode* node) override
+    {
+        if (node->instanceOf(&eTriMesh::_TypeInfo) && kindOfMaterial(static_cast<eTriMesh*>(node)->getMaterial()) >= 0)
+            found.add(static_cast<eTriMesh*>(node));
+        return CONTINUE;
+    }
+    eArray<eTriMesh*>& found;
+};
+
+// The vertical trace that also keeps the hit of the floor in the frame of
+// its mesh, where the mesh's texture coordinates live.
+class GroundTrace : public eVerticalTrace
+{
+public:
+    int hit(const ePoint3& point, eGeometry* geo, int tri, ePlane& plane) override
+    {
+        const ePoint3 before = floorPoint;
+        const int r = eVerticalTrace::hit(point, geo, tri, plane);
+        if (floorSurface != -1 && (floorPoint.x != before.x || floorPoint.y != before.y || floorPoint.z != before.z))
+            localFloor = point;
+        return r;
+    }
+    ePoint3 localFloor{0.0f, 0.0f, 0.0f};
+};
+
+// Text of "%3i%%" for p.
+int percentText(char* out, size_t n, int p)
+{
+    return std::snprintf(out, n, "%3i%%", p);
+}
+} // namespace
+
+eGrassScatter::eGrassScatter() {}
+
+eGrassScatter::~eGrassScatter()
+{
+    freeObjects();
+}
+
+int eGrassScatter::handler(eObject* self, eMsg* msg)
+{
+    if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
+    {
+        typedef eGrassScatter T;
+        eEnumMsg* e = static_cast<eEnumMsg*>(msg);
+        e->enumAutoFProp3("width", E_OFFSETOF(T, width), 10000.0f);
+        e->enumAutoFProp3("length", E_OFFSETOF(T, length), 10000.0f);
+        e->enumAutoFProp3("height", E_OFFSETOF(T, height), 1000.0f);
+        e->enumAutoIProp3("numFlowers", E_OFFSETOF(T, numFlowers), 500);
+        e->enumAutoIProp3("numGrasses", E_OFFSETOF(T, numGrasses), 5000);
+        e->enumAutoBProp3("useOnlyScatter", E_OFFSETOF(T, useOnlyScatter), false);
+    }
+    return Gadget::_TypeInfo.handler(self, msg);
+}
+
+void eGrassScatter::begin(Actor* a, State* state)
+{
+    Gadget::begin(a, state);
+    const uint64_t start = timerStart();
+    doWork();
+    dprintf("time:%5.2f s.\n", double(timerStop(start)));
+}
+
+int eGrassScatter::Grid::index(float c, float min, float size) const
+{
+    const float f = size > 0.0f ? float(GRID) * (c - min) / size : 0.0f;
+    if (!(f >= 0.0f)) // negative or NaN
+        return 0;
+    return f >= float(GRID - 1) ? GRID - 1 : int(f);
+}
+
+// ---------------------------------------------------------------------------
+// Classes
+
+void eGrassScatter::loadClasses()
+{
+    const eString legendPath = eFS::standardizeFilePath(eString(LegendName), eFS::LCO_KEEP);
+    eRef<eBitmap> legend = tgaLoad(legendPath.c_str());
+    eTextFileReader reader(eString(ClassFileName), false);
+    loadClasses(legend, legendPath.c_str(), reader);
+}
+
+void eGrassScatter::loadClasses(eBitmap* legend, const char* legendName, eTextFileReader& reader)
+{
+    const int w = legend ? legend->getWidth() : 0, h = legend ? legend->getHeight() : 0;
+    if (!legend || w % 10 != 0 || h != 10)
+        errorf("%s: kolory powinny by\xe6 roz\xb3o\xbf"
+               "one w kratkach 10x10 obok siebie. Teraz wielo\x9c\xe6 bitamy to %ix%i.",
+               legendName, w, h);
+    const int squares = w / 10;
+
+    classes.empty();
+    grassClassIndex = -1;
+    degradationStart = degradationRange = 0.0f;
+    minShadow = 0.6f;
+    bool flowerSeen = false;
+    int grassLines = 0;
+    char line[MAX_LINE + 1];
+    while (reader.getLine(line, sizeof line))
+    {
+        if (strcasecmp(line, "-verbose") == 0)
+            continue;
+        if (strncasecmp(line, "-degradation", 12) == 0)
+        {
+            if (std::sscanf(line + 12, "%f / %f", &degradationStart, &degradationRange) != 2)
+                reader.error("parse error. '-degradation <degradationStart> / <degradationRange>' required.");
+            continue;
+        }
+        if (strncasecmp(line, "-minShadow", 10) == 0)
+        {
+            if (std::sscanf(line + 10, "%f", &minShadow) != 1)
+                reader.error("parse error. '-minShadow 0.6' or similar required.");
+            continue;
+        }
+        // The name is scanned into a buffer as long as the line itself.
+        char name[MAX_LINE + 1];
+        float radius = 0.0f, elasticity = 0.0f;
+        if (std::sscanf(line, "%1024s %f %f", name, &radius, &elasticity) != 3)
+            reader.error("parse error. 'object_name radius' expected.");
+        const int k = classes.count;
+        if (k >= squares)
+            reader.error("Wpis\xf3w jest wi\xea" "cej ni\xbf zdefiniowanych kolor\xf3w w pliku '%s'.", legendName);
+        const eColor4ub colour = legend->getPixel(10 * k + 5, 5, false, false);
+        for (const eGrassScatterClass& c : classes)
+            if (c.color == colour)
+                reader.error("%s: Kolor o indeksie %i (licz\xb9" "c od zera) powtarza si\xea. Pradopodobnie "
+                             "zapomnia\xb3" "e\x9c doda\xe6 tutaj now\xb9 kratk\xea.",
+                             legendName, k);
+        const bool grass = strncasecmp(name, "grass:", 6) == 0;
+        if (grass)
+        {
+            const char* rest = strtrim(name + 6);
+            std::memmove(name, rest, std::strlen(rest) + 1);
+            if (flowerSeen)
+                reader.error("%s: Instancje trawy musz\xb9 si\xea znajdowa\xe6 przed kwiatkami, poniewa\xbf wszystkie "
+                             "u\xbfywaj\xb9 jednego pokoju.",
+                             legendName);
+            if (++grassLines != grassSelector)
+                continue;
+        }
+        else
+            flowerSeen = true;
+        eGrassScatterClass c;
+        c.radius = radius;
+        c.name = eString(name);
+        c.color = colour;
+        eColorConversion::RGBtoHSV(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, &c.hue, &c.saturation,
+                                   &c.value);
+        c.elasticity = elasticity;
+        c.isGrass = grass;
+        classes.add(c);
+    }
+    std::stable_sort(classes.begin(), classes.end(), eGrassScatterClass::lessByHue);
+    for (int i = 0; i < classes.count && grassClassIndex < 0; ++i)
+        if (classes[i].isGrass)
+            grassClassIndex = i;
+    if (grassClassIndex < 0)
+        errorf("%s: Potrzebna jest jedna klasa ro\x9clin w nazwie posiadaj\xb9" "ca 'grass', kt\xf3ra b\xea" "dzie "
+               "rozrzucana wsz\xea" "dzie.",
+               reader.getFileName().c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Terrain
+
+void eGrassScatter::findMeshes()
+{
+    meshes.empty();
+    materials.empty();
+    kinds.empty();
+    eScene* scene = eScene::current();
+    if (!scene)
+        return;
+    eArray<eTriMesh*> found;
+    CollectScatterMeshes collect(found);
+    scene->traverse(collect);
+    for (eTriMesh* mesh : found)
+    {
+        eMaterial* source = mesh->getMaterial();
+        const int kind = kindOfMaterial(source);
+        const KindInfo& info = kKinds[kind];
+        if (source->getNumMaps() < info.textures)
+            errorf("%s: Nie wiem dlaczego, ale materia\xb3 '%s' ma %i tekstur.\nPowinien mie\xe6 conajmniej %i.",
+                   mesh->getName().c_str(), info.shader, source->getNumMaps(), info.textures);
+        eGeoSet* g = mesh->getGeoSet();
+        const int channels = g ? g->getNumTexCoordArrays() : 0;
+        if (channels < info.channels)
+            errorf("%s: Nie wiem dlaczego, ale mesh ma tylko %i kana\xb3\xf3w mapowainia.\nPowinien mie\xe6 conajmniej "
+                   "%i.",
+                   mesh->getName().c_str(), channels, info.channels);
+        // The ground query walks the triangle tree.
+        if (g && !g->getABArray())
+            g->buildAB();
+        // Copies whose bitmaps are read from the files, so their pixels are
+        // there for the CPU whatever the loaded textures hold.
+        eRef<eMaterial> copy = new eMaterial();
+        for (int i = 0; i < source->getNumMaps(); ++i)
+        {
+            eBitmap* b = source->getMapBitmap(i);
+            eRef<eBitmap> readable = b ? theFactory_getBitmap(b->getName()) : eRef<eBitmap>();
+            copy->addMap(new eTexture(readable));
+        }
+        copy->setShaderData(source->getShaderData());
+        meshes.add(mesh);
+        materials.add(copy);
+        kinds.add(kind);
+    }
+}
+
+const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale, eColor4ub& tint,
+                                                      const eArray<eTriMesh*>& list, bool grass, bool colourOnly)
+{
+    tint = eColor4ub{255, 255, 255, 255};
+    if (list.count == 0)
+        return nullptr;
+    GroundTrace trace;
+    trace.setNoCollideMask(0);
+    // Every surface along the segment counts as ground: the highest wins.
+    trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
+    int held = -1;
+    for (int i = 0; i < list.count; ++i)
+    {
+        eGeometry* before = trace.floorGeometry;
+        const int beforeTri = trace.floorTri;
+        trace.traceObject(list[i]);
+        if (trace.floorSurface != -1 && (trace.floorGeometry != before || trace.floorTri != beforeTri))
+            held = i;
+    }
+    if (trace.floorSurface == -1 || held < 0)
+        return nullptr;
+    eTriMesh* mesh = list[held];
+    // The kind and the readable copy belong to the mesh in the scatter's
+    // table; a list of other meshes reads them by the mesh.
+    const int row = meshes.find(mesh);
+    if (row < 0)
+        return nullptr;
+    const int kind = kinds[row];
+    eMaterial* copy = materials[row];
+    eGeoSet* g = mesh->getGeoSet();
+    int v[3];
+    if (!g || !g->getPointArray() || !eGeoSet_triVertices(g, unsigned(trace.floorTri), v))
+        return nullptr;
+    const e3fXArray* points = g->getPointArray();
+    for (int i = 0; i < 3; ++i)
+        if (v[i] < 0 || v[i] >= points->count)
+            return nullptr;
+    const ePoint3 w =
+        eTexCoordTracer::calculateBarycoord(trace.localFloor, points->items[v[0]], points->items[v[1]], points->items[v[2]]);
+    eTexCoordArray* uvs = g->getNumTexCoordArrays() > 1 ? g->getTexCoordArray(1) : nullptr;
+    if (!uvs)
+        return nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (v[i] >= uvs->count)
+            return nullptr;
+    const ePoint2 uv = eTexCoordTracer::fromBarycoord2f(w, uvs->items[v[0]], uvs->items[v[1]], uvs->items[v[2]]);
+    ePoint4 vc(1.0f, 1.0f, 1.0f, 1.0f);
+    if (const eColorArray* cs = g->getColorArray())
+        if (v[0] < cs->count && v[1] < cs->count && v[2] < cs->count)
+        {
+            const eRGBAColor* c[3] = {&cs->items[v[0]], &cs->items[v[1]], &cs->items[v[2]]};
+            vc.x = (w.x * c[0]->r + w.y * c[1]->r + w.z * c[2]->r) / 255.0f;
+            vc.y = (w.x * c[0]->g + w.y * c[1]->g + w.z * c[2]->g) / 255.0f;
+            vc.z = (w.x * c[0]->b + w.y * c[1]->b + w.z * c[2]->b) / 255.0f;
+            vc.w = (w.x * c[0]->a + w.y * c[1]->a + w.z * c[2]->a) / 255.0f;
+        }
+
+    auto texel = [&](int i) {
+        eBitmap* b = copy->getMapBitmap(i);
+        return b ? b->getPixel(uv.x, uv.y, true, true) : eColor4ub{0, 0, 0, 0};
+    };
+    eColor4ub C;
+    int coverage = 255;
+    if (kind == KIND_LIGHTMAP2)
+    {
+        const eColor4ub L = texel(1);
+        C = texel(2);
+        const float m0 = 2.0f * shaderWord(copy, "g_minLightmapVal", SPT_FLOAT, 0);
+        const float m1 = 2.0f * shaderWord(copy, "g_maxLightmapVal", SPT_FLOAT, 0);
+        const unsigned char l[3] = {L.r, L.g, L.b};
+        unsigned char t[3];
+        for (int i = 0; i < 3; ++i)
+            t[i] = (unsigned char)int(255.0f * clampf(m0 + (m1 - m0) * float(l[i]) / 255.0f, minShadow, 1.0f));
+        tint = eColor4ub{t[0], t[1], t[2], 255};
+    }
+    else if (kind == KIND_TERRAIN3)
+    {
+        const eColor4ub S = texel(3);
+        C = texel(4);
+        auto channel = [&](int i) {
+            return (unsigned char)int(clampf(255.0f * shaderWord(copy, "g_shadowConstantColor", SPT_COLOR4F, i), 0.0f, 255.0f));
+        };
+        const eColor4ub K{channel(0), channel(1), channel(2), S.b};
+        const int a = 255 - (255 * S.r + 255) / 256;
+        coverage = a - (S.g * a + 255) / 256;
+        const float f = std::max(1.0f - float(K.a) / 255.0f, minShadow);
+        tint = generateTextureSample(f, K, vc);
+    }
+    else
+    {
+        C = texel(1);
+        const float f = std::max(1.0f, minShadow);
+        tint = generateTextureSample(f, eColor4ub{25, 25, 76, 0}, vc);
+    }
+    pt = trace.floorPoint;
+    static const eGrassScatterClass marker{};
+    if (colourOnly)
+        return &marker;
+    if (coverage < 16)
+        return nullptr;
+    scale *= 0.7f + 0.3f * float(coverage - 16) / 239.0f;
+    float hue, sat, val;
+    eColorConversion::RGBtoHSV(C.r / 255.0f, C.g / 255.0f, C.b / 255.0f, &hue, &sat, &val);
+    if (val <= 0.1f)
+        return nullptr;
+    scale *= 0.7f + 0.4f * val;
+    return pickClassByColor(ePoint3(hue, sat, val), C, pt, grass);
+}
+
+ePoint3 eGrassScatter::findSimpleGroundPt(const ePoint3& pt, const eArray<eTriMesh*>& list)
+{
+    eVerticalTrace trace;
+    trace.setNoCollideMask(0);
+    trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
+    for (eTriMesh* m : list)
+        trace.traceObject(m);
+    return trace.floorSurface != -1 ? trace.floorPoint : pt + ePoint3(0.0f, 0.0f, -10000.0f);
+}
+
+eColor4ub eGrassScatter::generateTextureSample(float f, eColor4ub, ePoint4& vc)
+{
+    auto byte = [](float v) { return (unsigned char)int(clampf(v, 0.0f, 255.0f)); };
+    return eColor4ub{byte(255.0f * f * vc.x), byte(255.0f * f * vc.y), byte(255.0f * f * vc.z), 255};
+}
+
+const eGrassScatterClass* eGrassScatter::pickClassByColor(ePoint3 hsv, eColor4ub, const ePoint3&, bool grass)
+{
+    ++pickCounter;
+    if (grassClassIndex < 0 || grassClassIndex >= classes.count)
+        return nullptr;
+    if (grass)
+        return &classes[grassClassIndex];
+    const float H = hsv.x;
+    const int n = classes.count;
+    for (int i = 0; i < n; ++i)
+    {
+        const float lo = classes[i].hue;
+        const float hi = i + 1 < n ? classes[i + 1].hue : classes[0].hue + 360.0f;
+        if (!(H >= lo && H < hi))
+            continue;
+        float d1 = hi - H;
+        if (d1 >= 360.0f)
+            d1 -= 360.0f;
+        const float d0 = H - lo;
+        const float t = 0.1f * (d0 + d1);
+        const int upper = i + 1 < n ? i + 1 : 0;
+        int taken;
+        if (d1 < t)
+            taken = upper;
+        else if (d0 < t)
+            taken = i;
+        else
+            taken = eRnd::ranf() * (d0 + d1) <= d0 ? i : upper;
+        return taken == grassClassIndex ? nullptr : &classes[taken];
+    }
+    return nullptr;
+}
+
+eMatrix4 eGrassScatter::buildMatrix(const ePoint3& X, const ePoint3& Y, const ePoint3& Z, float s, const ePoint3& P)
+{
+    return eMatrix4(X.x * s, X.y * s, X.z * s, 0.0f, Y.x * s, Y.y * s, Y.z * s, 0.0f, Z.x * s, Z.y * s, Z.z * s, 0.0f,
+                    P.x, P.y, P.z, 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Placing
+
+void eGrassScatter::runScatter(bool grass, int count, const ePoint2& min, const ePoint2& max)
+{
+    char text[32];
+    dprintf("%s: ", grass ? "<grass>" : "<flowers>");
+    percentText(text, sizeof text, 0);
+    dprintf("%s", text);
+    int printed = 0;
+    createMultiTransforms(grass, count);
+    pickCounter = 0;
+    freeObjects();
+    grid = new Grid();
+    grid->minX = min.x;
+    grid->minY = min.y;
+    grid->sizeX = max.x - min.x;
+    grid->sizeY = max.y - min.y;
+
+    const int giveUp = grass ? GRASS_GIVE_UP : FLOWERS_GIVE_UP;
+    // The value just above one half, as the scale's spread.
+    float half;
+    const uint32_t halfBits = 0x3F000001u;
+    std::memcpy(&half, &halfBits, sizeof half);
+    const ePoint3 O(frameO.x, frameO.y, frameO.z), A(frameA.x, frameA.y, frameA.z), B(frameB.x, frameB.y, frameB.z);
+    int placed = 0, failures = 0;
+    while (placed < count && failures <= giveUp)
+    {
+        const float rA = eRnd::ranf(), rB = eRnd::ranf(), rC = eRnd::ranf();
+        ePoint3 point = O + A * rA + B * rB;
+        float scale = 0.7f + half * rC;
+        eColor4ub tint;
+        const eGrassScatterClass* cls = findGroundPt(point, scale, tint, meshes, grass, false);
+        bool ok = cls != nullptr;
+        if (ok)
+        {
+            const float yaw = 2.0f * 3.14159265f * eRnd::ranf();
+            const ePoint3 X(std::cos(yaw), std::sin(yaw), 0.0f), Y(-std::sin(yaw), std::cos(yaw), 0.0f);
+            const float d = std::sqrt(2.0f) * scale * cls->radius;
+            const ePoint3 px = findSimpleGroundPt(point + X * d, meshes), nx = findSimpleGroundPt(point - X * d, meshes);
+            const ePoint3 py = findSimpleGroundPt(point + Y * d, meshes), ny = findSimpleGroundPt(point - Y * d, meshes);
+            const ePoint3 mx = (px + nx) * 0.5f - point, my = (py + ny) * 0.5f - point;
+            if (mx.norm() >= 15.0f * 15.0f || my.norm() >= 15.0f * 15.0f)
+                ok = false;
+            const float r = cls->radius * scale;
+            if (ok)
+            {
+                const int x0 = grid->index(point.x - r, grid->minX, grid->sizeX),
+                          x1 = grid->index(point.x + r, grid->minX, grid->sizeX);
+                const int y0 = grid->index(point.y - r, grid->minY, grid->sizeY),
+                          y1 = grid->index(point.y + r, grid->minY, grid->sizeY);
+                for (int y = y0; y <= y1 && ok; ++y)
+                    for (int x = x0; x <= x1 && ok; ++x)
+                        for (eGrassScatterObject* o : grid->cells[y * GRID + x].items)
+                        {
+                            const float m = std::max(r, o->radius);
+                            if ((o->position - point).norm() < m * m)
+                            {
+                                ok = false;
+                                break;
+                            }
+                        }
+                if (ok)
+                {
+                    eGrassScatterObject* o = new eGrassScatterObject();
+                    o->radius = r;
+                    o->position = point;
+                    o->addRef();
+                    objects.add(o);
+                    for (int y = y0; y <= y1; ++y)
+                        for (int x = x0; x <= x1; ++x)
+                        {
+                            o->addRef();
+                            grid->cells[y * GRID + x].items.add(o);
+                        }
+                    const ePoint3 T1 = normalisedOrSame(px - nx), T2 = normalisedOrSame(py - ny);
+                    eGrassScatterClass& c = classes[int(cls - classes.begin())];
+                    if (c.group)
+                        c.group->setMatrix(c.count, buildMatrix(T1, T2, ePoint3(0.0f, 0.0f, 1.0f), scale, point));
+                    ++c.count;
+                    ++placed;
+                }
+            }
+        }
+        if (!ok)
+        {
+            ++failures;
+            continue;
+        }
+        failures = 0;
+        const int p = int(std::ceil(100.0 * placed / count));
+        if (p != printed)
+        {
+            printed = p;
+            const int n = percentText(text, sizeof text, p);
+            char line[64];
+            std::memset(line, '\b', size_t(n));
+            std::memcpy(line + n, text, size_t(n) + 1);
+            dprintf("%s", line);
+        }
+    }
+    freeObjects();
+    dprintf("  ");
+}
+
+void eGrassScatter::freeObjects()
+{
+    if (grid)
+    {
+        for (Cell& c : grid->cells)
+        {
+            for (eGrassScatterObject* o : c.items)
+                o->release();
+            c.items.empty();
+        }
+        delete grid;
+        grid = nullptr;
+    }
+    for (eGrassScatterObject* o : objects)
+        o->release();
+    objects.empty();
+}
+
+// ---------------------------------------------------------------------------
+// The colour texture
+
+void eGrassScatter::createTexture(float texelSize, eGroup*, float)
+{
+    eRef<eBitmap> bitmap = sampleToBitmap(texelSize);
+    if (!bitmap)
+        errorf("%s: no colour bitmap.", getActor() ? getActor()->getName().c_str() : "eGrassScatter");
+    fillBlackBordersByAverageColor(bitmap);
+    colorTexture = new eTexture(bitmap);
+    colorTexture->setWrapU(eTexture::CLAMP);
+    colorTexture->setWrapV(eTexture::CLAMP);
+}
+
+namespace
+{
+// The smallest power of two not below extent / texel, at most 128.
+int textureSide(float extent, float texel)
+{
+    const float want = texel > 0.0f ? extent / texel : 0.0f;
+    int n = 1;
+    while (n < eGrassScatter::MAX_TEXTURE && float(n) < want)
+        n *= 2;
+    return n;
+}
+} // namespace
+
+eRef<eBitmap> eGrassScatter::sampleToBitmap(float texelSize)
+{
+    const ePoint3 O(frameO.x, frameO.y, frameO.z), A(frameA.x, frameA.y, frameA.z), B(frameB.x, frameB.y, frameB.z);
+    const int w = textureSide(std::sqrt(A.norm()), texelSize), h = textureSide(std::sqrt(B.norm()), texelSize);
+    char text[32];
+    std::snprintf(text, sizeof text, "bitmap %3ix%-3i", w, h);
+    dprintf("%s", text);
+    eRef<eBitmap> bitmap = new eBitmap(w, h, eBitmap::RGBX8);
+    static const float offsets[4][2] = {{-0.3f, -0.3f}, {0.3f, -0.3f}, {-0.3f, 0.3f}, {0.3f, 0.3f}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            unsigned int sums[3] = {0, 0, 0};
+            int n = 0;
+            for (const auto& d : offsets)
+            {
+                ePoint3 p = O + A * ((float(x) + 0.5f + d[0]) / float(w)) + B * ((float(y) + 0.5f + d[1]) / float(h));
+                float scale = 1.0f;
+                eColor4ub tint;
+                if (findGroundPt(p, scale, tint, meshes, true, true) && (tint.r || tint.g || tint.b))
+                {
+                    sums[0] += tint.r;
+                    sums[1] += tint.g;
+                    sums[2] += tint.b;
+                    ++n;
+                }
+            }
+            bitmap->setPixel(x, y, computeAverageOfSuperSampledColor(sums, n));
+        }
+    return bitmap;
+}
+
+eColor4ub eGrassScatter::computeAverageOfSuperSampledColor(const unsigned int sums[3], int n)
+{
+    if (n <= 0)
+        return eColor4ub{0, 0, 0, 255};
+    return eColor4ub{(unsigned char)(sums[0] / unsigned(n)), (unsigned char)(sums[1] / unsigned(n)),
+                     (unsigned char)(sums[2] / unsigned(n)), 255};
+}
+
+void eGrassScatter::fillBlackBordersByAverageColor(eBitmap* bitmap)
+{
+    const int w = bitmap->getWidth(), h = bitmap->getHeight();
+    unsigned long long sum[3] = {0, 0, 0}, n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const eColor4ub c = bitmap->getPixel(x, y, false, false);
+            if (c.r || c.g || c.b)
+            {
+                sum[0] += c.r;
+                sum[1] += c.g;
+                sum[2] += c.b;
+                ++n;
+            }
+        }
+    if (n == 0)
+        return;
+    const eColor4ub average{(unsigned char)(sum[0] / n), (unsigned char)(sum[1] / n), (unsigned char)(sum[2] / n),
+                            255};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const eColor4ub c = bitmap->getPixel(x, y, false, false);
+            if (!c.r && !c.g && !c.b)
+                bitmap->setPixel(x, y, average);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// The instancing groups
+
+void eGrassScatter::attachTexGenedUVChannelToMesh(eTriMesh* mesh, const eString& name)
+{
+    eMaterial* m = mesh->getMaterial();
+    if (!m)
+        errorf("%s: Mesh musi mie\xe6 materia\xb3.", name.c_str());
+    if (!(m->getNumMaps() == 2 && m->getMap(1) == colorTexture.get()))
+    {
+        if (m->getNumMaps() != 1)
+            errorf("%s: Mesh musi mie\xe6 materia\xb3 z jedn\xb9 tekstur\xb9 (teraz ma %i).", name.c_str(),
+                   m->getNumMaps());
+        eCloner cloner;
+        eMaterial* copy = static_cast<eMaterial*>(cloner.cloneObject(m));
+        copy->addMap(colorTexture);
+        copy->flags |= 0x100u;
+        mesh->setMaterial(copy);
+    }
+    eGeoSet* g = mesh->getGeoSet();
+    if (!g)
+        return;
+    if (g->getNumTexCoordArrays() >= 2 && g->getTexCoordArray(1) == g->getTexCoordArray(0))
+        return;
+    eCloner cloner;
+    eGeoSet* copy = static_cast<eGeoSet*>(cloner.cloneObject(g));
+    copy->setTexCoordArray(1, copy->getTexCoordArray(0));
+    copy->setNumTexCoordArrays(2);
+    mesh->setGeoSet(copy);
+}
+
+void eGrassScatter::createMultiTransforms(bool grass, int count)
+{
+    eGroup* parent = envGroup;
+    if (!parent)
+        return;
+    if (eNode* ambient = parent->getChild(eString("#master_ambient_env")))
+        if (ambient->instanceOf(&eGroup::_TypeInfo))
+            parent = static_cast<eGroup*>(ambient);
+    for (int i = 0; i < classes.count; ++i)
+    {
+        eGrassScatterClass& c = classes[i];
+        if ((i == grassClassIndex) != grass)
+            continue;
+        eRef<eMultiTransform> group = new eMultiTransform();
+        eRef<eRefCounter> object = theFactory.get(c.name, &loadObjectProxy);
+        eCloner cloner;
+        eObject* clone = object ? cloner.cloneObject(object.get()) : nullptr;
+        if (!clone || !clone->instanceOf(&eTriMesh::_TypeInfo))
+        {
+            if (clone && clone->instanceOf(&eRefCounter::_TypeInfo))
+                eRef<eRefCounter> drop(static_cast<eRefCounter*>(clone));
+            errorf("%s: Mo\xbf" "e by\xe6 tylko jeden mesh w obiekcie.", c.name.c_str());
+        }
+        eTriMesh* mesh = static_cast<eTriMesh*>(clone);
+        attachTexGenedUVChannelToMesh(mesh, c.name);
+        group->setDegradationDist(degradationStart, degradationRange);
+        group->attachChild(mesh, -1);
+        group->setMatrixCount(count);
+        group->setGrassNumber(i);
+        group->setElasticity(c.elasticity);
+        group->setName(eString("mx: ") + c.name);
+        group->setTexGen(frameO, frameA, frameB);
+        parent->attachChild(group, -1);
+        c.group = group;
+        c.count = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+void eGrassScatter::createALBox(eGroup* group)
+{
+    boxOwner = new Actor();
+    boxOwner->setName(eString("ALBoxOwner"));
+    box = new eALBox(boxOwner.get(), eBox3(ePoint3(-10.0f, -10.0f, -10000.0f), ePoint3(10.0f, 10.0f, 10000.0f)));
+    boxOwner->setALBox(box);
+    if (group)
+        group->attachChild(boxOwner.get(), -1);
+}
+
+void eGrassScatter::destroyALBox()
+{
+    if (boxOwner)
+        boxOwner->detach();
+    boxOwner = nullptr;
+    box = nullptr;
+}
+
+void eGrassScatter::doWork()
+{
+    Actor* a = getActor();
+    dprintf("%-30s: ", a ? a->getName().c_str() : "");
+    const eQuat R = a ? a->worldSRP.rotation : eQuat(0.0f, 0.0f, 0.0f, 1.0f);
+    const ePoint3 P = a ? a->worldSRP.position : ePoint3(0.0f, 0.0f, 0.0f);
+    const ePoint3 A = R * ePoint3(width, 0.0f, 0.0f), B = R * ePoint3(0.0f, -length, 0.0f);
+    const ePoint3 O = P - A * 0.5f - B * 0.5f;
+    setFrame(ePoint4(O.x, O.y, O.z, 1.0f), ePoint4(A.x, A.y, A.z, 0.0f), ePoint4(B.x, B.y, B.z, 0.0f));
+    const ePoint3 corners[4] = {O, O + A, O + B, O + A + B};
+    ePoint2 min(corners[0].x, corners[0].y), max = min;
+    for (const ePoint3& c : corners)
+    {
+        min.x = std::min(min.x, c.x);
+        min.y = std::min(min.y, c.y);
+        max.x = std::max(max.x, c.x);
+        max.y = std::max(max.y, c.y);
+    }
+    eRnd::randomSeed = 77;
+    loadClasses();
+    findMeshes();
+    eNode* env = findGlobalEnvIfPresentOrGetScene();
+    envGroup = env && env->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(env) : nullptr;
+    createALBox(envGroup);
+    createTexture(classes[grassClassIndex].radius, envGroup, 0.0f);
+    dprintf("   - scatter at (%6i,%6i,%6i,%i) / [%6i,%6i,%6i,%i]x[%6i,%6i,%6i,%i]: ", int(frameO.x), int(frameO.y),
+            int(frameO.z), int(frameO.w), int(frameA.x), int(frameA.y), int(frameA.z), int(frameA.w), int(frameB.x),
+            int(frameB.y), int(frameB.z), int(frameB.w));
+    runScatter(true, numGrasses, min, max);
+    runScatter(false, numFlowers, min, max);
+    for (eGrassScatterClass& c : classes)
+        if (c.group)
+        {
+            c.group->setMatrixCount(c.count);
+            c.group->preProcess();
+        }
+    destroyALBox();
+}

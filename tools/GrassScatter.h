@@ -1,0 +1,163 @@
+// eGrassScatter: a one-shot gadget that plants grass and flowers over the
+// terrain when a level loads. The artist paints where plants grow into a
+// colour-coded plant map, one of the terrain material's textures; a legend
+// bitmap ("objects\px_scatter.tga", one 10 x 10 square per plant kind) and a
+// class file ("objects/px_scatter.TXT": name, spacing radius, elasticity)
+// name the kinds. Inside a rectangle centred on the actor the gadget drops
+// candidates at random (the engine generator seeded with 77, so every run
+// places the same plants), keeps those on flat enough ground whose map colour
+// names a kind, spaces them by radius, and leaves one instancing group
+// (eMultiTransform) per kind. The ground's shading is sampled into a small
+// colour texture that the plants get as a second texture through generated
+// coordinates. Everything happens as the gadget begins.
+//
+// The legend, the class file and the terrain textures are outside data:
+// every problem with them is a fatal error naming the file.
+#pragma once
+
+#include "core/Array.h"
+#include "core/Gadget.h"
+#include "core/Point.h"
+#include "core/Ref.h"
+#include "core/String.h"
+#include "render/Bitmap.h"
+
+class eALBox;
+class eBitmap;
+class eGroup;
+class eMaterial;
+class eMatrix4;
+class eMultiTransform;
+class eNode;
+class eTextFileReader;
+class eTexture;
+class eTriMesh;
+
+// One plant kind: a line of the class file with its legend colour.
+struct eGrassScatterClass
+{
+    float radius = 0.0f; // spacing at scale 1
+    eString name;
+    eColor4ub color{0, 0, 0, 0};
+    float hue = 0.0f, saturation = 0.0f, value = 0.0f; // hue in degrees
+    int count = 0; // instances placed
+    float elasticity = 0.0f;
+    eMultiTransform* group = nullptr; // held by the scene once made
+    bool isGrass = false;
+
+    static bool lessByHue(const eGrassScatterClass& a, const eGrassScatterClass& b) { return a.hue < b.hue; }
+};
+
+// One placed instance, as the spacing test sees it.
+class eGrassScatterObject : public eRefCounter
+{
+public:
+    float radius = 0.0f;
+    ePoint3 position{0.0f, 0.0f, 0.0f};
+};
+
+class eGrassScatter : public Gadget
+{
+    E_TYPE(eGrassScatter)
+    E_HANDLER(eGrassScatter)
+public:
+    enum
+    {
+        GRID = 100, // spacing cells per side
+        MAX_LINE = 1024, // characters of a class-file line
+        GRASS_GIVE_UP = 1000, // consecutive failures ending a pass
+        FLOWERS_GIVE_UP = 10000,
+        MAX_TEXTURE = 128
+    };
+    // Terrain kinds, by the shader of the terrain material.
+    enum TerrainKind
+    {
+        KIND_GRASS1 = 0,
+        KIND_TERRAIN3 = 1,
+        KIND_LIGHTMAP2 = 2
+    };
+
+    static const char* const LegendName; // "objects\px_scatter.tga"
+    static const char* const ClassFileName; // "objects/px_scatter.TXT"
+
+    eGrassScatter();
+    ~eGrassScatter() override;
+
+    void begin(Actor* actor, State* state) override;
+
+    // --- Operations a derived gadget may replace ---
+    virtual bool isColorMapVisible() { return true; }
+    virtual void doWork();
+    virtual eRef<eBitmap> sampleToBitmap(float texelSize);
+    virtual eColor4ub computeAverageOfSuperSampledColor(const unsigned int sums[3], int n);
+    virtual eColor4ub generateTextureSample(float factor, eColor4ub base, ePoint4& vertexColour);
+
+    // --- Steps ---
+    // Reads the legend and the class file from the disc.
+    void loadClasses();
+    // The same from a legend already loaded and a reader over the class
+    // file; legendName is named in the messages.
+    void loadClasses(eBitmap* legend, const char* legendName, eTextFileReader& reader);
+    void findMeshes();
+    void createALBox(eGroup* group);
+    void destroyALBox();
+    void createTexture(float texelSize, eGroup* group, float unused);
+    void fillBlackBordersByAverageColor(eBitmap* bitmap);
+    void runScatter(bool grass, int count, const ePoint2& min, const ePoint2& max);
+    void createMultiTransforms(bool grass, int count);
+    void attachTexGenedUVChannelToMesh(eTriMesh* mesh, const eString& name);
+    // The class for a candidate (moved onto the ground), its scale and the
+    // ground's tint; null for none. In colour-only mode any ground answers
+    // with a non-null marker.
+    const eGrassScatterClass* findGroundPt(ePoint3& pt, float& scale, eColor4ub& tint,
+                                           const eArray<eTriMesh*>& meshes, bool grass, bool colourOnly);
+    ePoint3 findSimpleGroundPt(const ePoint3& pt, const eArray<eTriMesh*>& meshes);
+    const eGrassScatterClass* pickClassByColor(ePoint3 hsv, eColor4ub color, const ePoint3& pt, bool grass);
+    static eMatrix4 buildMatrix(const ePoint3& X, const ePoint3& Y, const ePoint3& Z, float scale,
+                                const ePoint3& P);
+    void freeObjects();
+    // Sets the scatter frame (origin, first and second axis).
+    void setFrame(const ePoint4& origin, const ePoint4& a, const ePoint4& b)
+    {
+        frameO = origin;
+        frameA = a;
+        frameB = b;
+    }
+
+    // --- State ---
+    struct Cell
+    {
+        eArray<eGrassScatterObject*> items;
+    };
+    struct Grid
+    {
+        Cell cells[GRID * GRID];
+        float minX = 0.0f, minY = 0.0f, sizeX = 1.0f, sizeY = 1.0f;
+        int index(float c, float min, float size) const;
+    };
+
+    Grid* grid = nullptr; // during a pass
+    eArray<eGrassScatterObject*> objects; // placed in the current pass
+    eArray<eGrassScatterClass> classes; // by hue
+    int pickCounter = 0;
+    int grassClassIndex = -1;
+    float degradationStart = 0.0f, degradationRange = 0.0f;
+    float minShadow = 0.6f;
+    eArray<eTriMesh*> meshes; // the terrain
+    eArray<eRef<eMaterial>> materials; // readable copies, one per mesh
+    eArray<int> kinds; // one per mesh
+    eRef<Actor> boxOwner;
+    eRef<eALBox> box;
+    float width = 10000.0f, length = 10000.0f, height = 1000.0f;
+    bool useOnlyScatter = false;
+    int numGrasses = 5000, numFlowers = 500;
+    // Which grass line of the class file is taken, counting from 1: the
+    // first unless changed.
+    int grassSelector = 1;
+    eRef<eTexture> colorTexture;
+    ePoint4 frameO{0.0f, 0.0f, 0.0f, 1.0f}, frameA{0.0f, 0.0f, 0.0f, 0.0f}, frameB{0.0f, 0.0f, 0.0f, 0.0f};
+    // The environment group the plants hang under (set by doWork).
+    eGroup* envGroup = nullptr;
+};
+
+extern unsigned int eGrassScatter_ClassID;
