@@ -581,6 +581,23 @@ void images()
     eRef<eBitmap> b = pictureBitmap(8, 4);
     put("tga", "encoded.tga", tgaEncode(b));
 
+    // The plant scatter's legend (three squares) and class file, behind the
+    // legend's length.
+    eRef<eBitmap> legend = pictureBitmap(30, 10);
+    const Bytes legendTga = tgaEncode(legend);
+    for (const char* text : {"-verbose\n-degradation 100 / 50\n-minShadow 0.4\ngrass:tuft 20 0.5\nbluebell 30 0.2\n"
+                             "buttercup 25 0.75\n",
+                             "bluebell 30 0.2\ngrass:tuft 20 0.5\n"})
+    {
+        Bytes in;
+        const size_t n = legendTga.size();
+        for (int k = 0; k < 4; ++k)
+            in.push_back((unsigned char)(n >> (8 * k)));
+        in.insert(in.end(), legendTga.begin(), legendTga.end());
+        in.insert(in.end(), text, text + std::strlen(text));
+        put("grass_classes", text[0] == '-' ? "classes.bin" : "grass_after_flowers.bin", in);
+    }
+
     Bytes texels;
     for (int i = 0; i < 32; ++i)
         texels.push_back((unsigned char)(i * 37 + 5));
