@@ -22,6 +22,7 @@
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
+#include "script/support/CompileSupport.h"
 #include "support/TestSupport.h"
 #include "tools/CastShadowMapToTrees.h"
 #include "tools/GrassScatter.h"
@@ -274,6 +275,16 @@ struct Field : ::testing::Test
         data->setFloat(d->findParamByNameAndType(eString("g_minLightmapVal"), SPT_FLOAT)->offset / 4, 0.25f);
         data->setFloat(d->findParamByNameAndType(eString("g_maxLightmapVal"), SPT_FLOAT)->offset / 4, 0.5f);
         m->setShaderData(data);
+        return m;
+    }
+    // A "Terrain3+s_RGB" material: its shadow texture is map 3, the plant
+    // map map 4.
+    eMaterial* shadowedMaterial(eBitmap* shadow, eBitmap* map)
+    {
+        eMaterial* m = new eMaterial();
+        for (eBitmap* b : {map, map, map, shadow, map})
+            m->addMap(new eTexture(b));
+        m->setShaderData(new eShaderData(theShaderFactory->getShaderByName(eString("Terrain3+s_RGB"))));
         return m;
     }
     void terrain(eMaterial* material, const std::vector<Rect>& rects, float half, int channels = 3)
@@ -547,4 +558,68 @@ TEST_F(Field, ShadowBitmapOverTrees)
     const std::string text = FATAL_TEXT(h->begin(other.get(), nullptr));
     EXPECT_NE(text.find(": Mesh musi mie\xe6 materia\xb3 z jedn\xb9 tekstur\xb9 (teraz ma 2)."), std::string::npos)
         << text;
+}
+
+TEST_F(Field, CoverageBelowSixteenGrowsNothing)
+{
+    // The shadow texture's green takes the coverage to 15 on the left half,
+    // 16 on the right.
+    eRef<eBitmap> map = paint("cover/map.tga", [](int, int) { return kGreen; });
+    eRef<eBitmap> shadow = paint("cover/shadow.tga", [](int x, int) {
+        return eColor4ub{0, (unsigned char)(x < 8 ? 240 : 239), 0, 255};
+    });
+    terrain(shadowedMaterial(shadow, map), {{-500, -500, 500, 500, 0}}, 500.0f, 2);
+    eRef<eGrassScatter> s = scatter(1000.0f, 100, 0);
+    const std::vector<Instance> grass = instancesOf(s->classes[s->grassClassIndex]);
+    ASSERT_EQ(grass.size(), 100u);
+    for (const Instance& p : grass)
+        EXPECT_GT(p.at.x, -2.0f);
+}
+
+// A level script declares the gadgets on an actor and sets their
+// properties; they do their work as the actor begins.
+TEST_F(Field, ALevelScriptScattersAndShadesAsItBegins)
+{
+    ScriptActorWorld w;
+    scene = w.scene;
+    eRef<eBitmap> map = paint("script/map.tga", [](int, int) { return kGreen; });
+    eRef<eBitmap> lightmap = paint("script/lm.tga", [](int, int) { return eColor4ub{255, 255, 255, 255}; });
+    paint("script/shadow.tga", [](int, int) { return eColor4ub{90, 90, 90, 255}; });
+    terrain(terrainMaterial(lightmap, map, "script"), {{-500, -500, 500, 500, 0}}, 500.0f);
+    ASSERT_TRUE(w.compileActor("actor Orchard {\n"
+                               "  gadget eGrassScatter plants\n"
+                               "  prop plants.width = 800.0\n"
+                               "  prop plants.length = 600.0\n"
+                               "  prop plants.numGrasses = 60\n"
+                               "  prop plants.numFlowers = 0\n"
+                               "  gadget eCastShadowMapToTrees shade\n"
+                               "  prop shade.bitmapName = \"script/shadow.tga\"\n"
+                               "  prop shade.height = 500.0\n"
+                               "  default state Idle {\n"
+                               "  }\n"
+                               "}\n"));
+    testing::internal::CaptureStderr();
+    w.begin();
+    const std::string out = testing::internal::GetCapturedStderr();
+    // The first gadget is the scatter (the shade is one too, by class).
+    eGrassScatter* plants = w.gadget<eGrassScatter>();
+    eCastShadowMapToTrees* shade = w.gadget<eCastShadowMapToTrees>();
+    ASSERT_TRUE(plants && shade && plants != shade);
+    EXPECT_EQ(plants->width, 800.0f);
+    EXPECT_EQ(plants->numGrasses, 60);
+    EXPECT_EQ(plants->classes[plants->grassClassIndex].count, 60);
+    for (const Instance& p : instancesOf(plants->classes[plants->grassClassIndex]))
+    {
+        EXPECT_LE(std::fabs(p.at.x), 402.0f);
+        EXPECT_LE(std::fabs(p.at.y), 302.0f);
+    }
+    EXPECT_EQ(shade->width, 10000.0f);
+    EXPECT_EQ(shade->height, 500.0f);
+    EXPECT_EQ(shade->colorTexture->getBitmap()->getPixel(0, 0, false, false), (eColor4ub{90, 90, 90, 255}));
+    EXPECT_TRUE(w.actor->getIthChild(w.actor->numChildren() - 1)->instanceOf(&eTexGenSwitcher::_TypeInfo));
+    // Each run says how long it took.
+    size_t times = 0;
+    for (size_t at = out.find("time:"); at != std::string::npos; at = out.find("time:", at + 1))
+        ++times;
+    EXPECT_EQ(times, 2u) << out;
 }
