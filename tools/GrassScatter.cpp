@@ -14,7 +14,6 @@
 #include "core/Property.h"
 #include "core/Random.h"
 #include "core/TextFileReader.h"
-#include "core/Timer.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
 #include "render/Shader.h"
@@ -30,6 +29,7 @@
 #include "script/actor/ActorAssembly.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -151,9 +151,9 @@ int eGrassScatter::handler(eObject* self, eMsg* msg)
 void eGrassScatter::begin(Actor* a, State* state)
 {
     Gadget::begin(a, state);
-    const uint64_t start = timerStart();
+    const auto start = std::chrono::steady_clock::now();
     doWork();
-    dprintf("time:%5.2f s.\n", double(timerStop(start)));
+    dprintf("time:%5.2f s.\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 int eGrassScatter::Grid::index(float c, float min, float size) const

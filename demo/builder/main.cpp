@@ -38,6 +38,7 @@
 #include "levels/Levels.h"
 #include "levels/Meadow.h"
 #include "levels/Navlab.h"
+#include "levels/Orchard.h"
 #include "levels/Mount.h"
 #include "levels/Pond.h"
 #include "levels/Quests.h"
@@ -140,5 +141,6 @@ int main(int argc, char** argv)
     buildScreenFxLevel(disc);
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
+    buildOrchardLevel(disc);
     return 0;
 }
