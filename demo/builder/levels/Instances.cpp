@@ -42,17 +42,6 @@ void writeProp(eDiscWriter& disc, const char* name, float hx, float height, eRGB
     writeArchive(disc, onDisc(theGlobalSettings.getOutputARName(eString("objects\\") + name)), root.get());
 }
 
-eProxy* geoProxy(eGroup* parent, const char* name, const char* target, const ePoint3& at)
-{
-    eProxy* p = new eProxy();
-    p->setName(name);
-    p->setTargetName(target);
-    p->setCategory(eProxy::CAT_GEOPROXY);
-    p->setPos(at);
-    parent->attachChild(p, -1);
-    return p;
-}
-
 eFloatLeafCtrl* constant(float v)
 {
     eFloatLeafCtrl* c = new eFloatLeafCtrl();
@@ -147,9 +136,9 @@ eRef<eScene> makeInstances()
 
     // The console's proxies: the tree stays, the bush loads its ".low"
     // archive, the rock goes.
-    geoProxy(world, "tree", "a_tree", ePoint3(-6.0f, 2.0f, 0.0f));
-    geoProxy(world, "bush", "c_bush", ePoint3(-3.0f, 2.0f, 0.0f));
-    geoProxy(world, "rock", "b_rock", ePoint3(0.0f, 2.0f, 0.0f));
+    addGeoProxy(world, "tree", "a_tree", ePoint3(-6.0f, 2.0f, 0.0f));
+    addGeoProxy(world, "bush", "c_bush", ePoint3(-3.0f, 2.0f, 0.0f));
+    addGeoProxy(world, "rock", "b_rock", ePoint3(0.0f, 2.0f, 0.0f));
 
     // Water: one map only, blended all the same.
     eBitmap* waterPicture = new eBitmap(4, 4, eBitmap::RGBA8);
@@ -181,7 +170,7 @@ eRef<eScene> makeInstances()
     // The console's own group: the hero (in front of the poles, where it
     // walks along them), a rock that is never killed and the flag poles.
     eGroup* keep = new eGroup(eString("+keep"), world);
-    geoProxy(keep, "keptRock", "b_rock", ePoint3(6.0f, 6.0f, 0.0f));
+    addGeoProxy(keep, "keptRock", "b_rock", ePoint3(6.0f, 6.0f, 0.0f));
     for (int i = 0; i < 5; ++i)
     {
         char name[16];

@@ -206,17 +206,6 @@ void writeTree(eDiscWriter& disc, const char* name, float height, float crown, i
     writeArchive(disc, onDisc(theGlobalSettings.getOutputARName(eString("objects\\") + name)), root.get());
 }
 
-eProxy* geoProxy(eGroup* parent, const char* name, const char* target, const ePoint3& at)
-{
-    eProxy* p = new eProxy();
-    p->setName(name);
-    p->setTargetName(target);
-    p->setCategory(eProxy::CAT_GEOPROXY);
-    p->setPos(at);
-    parent->attachChild(p, -1);
-    return p;
-}
-
 // The windmill's three levels: a detailed mill with sails near, a plain
 // tower further, a block far away.
 void windmill(eProxy* mill)
@@ -273,9 +262,9 @@ eRef<eScene> makeOrchard(eDiscWriter& disc)
         char name[16], target[16];
         std::snprintf(name, sizeof name, "tree%i", i + 1);
         std::snprintf(target, sizeof target, "drzewo_0%i", i + 1);
-        geoProxy(shade, name, target, ePoint3(treeX[i], float(i % 2) * 120.0f, 0.0f));
+        addGeoProxy(shade, name, target, ePoint3(treeX[i], float(i % 2) * 120.0f, 0.0f));
     }
-    geoProxy(shade, "bush", "krzaczek_01", ePoint3(0.0f, -150.0f, 0.0f));
+    addGeoProxy(shade, "bush", "krzaczek_01", ePoint3(0.0f, -150.0f, 0.0f));
 
     eProxy* mill = addObjectProxy(world, "windmill", "scripts/demo/orchardmill.def", ePoint3(300.0f, -900.0f, 0.0f),
                                   eWorldPlace::FromLocal);

@@ -53,6 +53,17 @@ eProxy* addObjectProxy(eGroup* parent, const char* name, const char* script, con
     return proxy;
 }
 
+eProxy* addGeoProxy(eGroup* parent, const char* name, const char* target, const ePoint3& at)
+{
+    eProxy* p = new eProxy();
+    p->setName(name);
+    p->setTargetName(target);
+    p->setCategory(eProxy::CAT_GEOPROXY);
+    p->setPos(at);
+    parent->attachChild(p, -1);
+    return p;
+}
+
 eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const ePoint3& lookAt, float fovX,
                       bool onPath)
 {

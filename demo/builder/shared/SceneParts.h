@@ -36,6 +36,10 @@ eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const
 eDirectionalLight* addDirectionalLight(eEnvironment* lit, const char* name, const ePoint3& direction,
                                        const ePoint4& diffuse);
 
+// A proxy named `name` that loads the object archive "objects\<target>" (a
+// prop, a tree) at `at` under parent.
+eProxy* addGeoProxy(eGroup* parent, const char* name, const char* target, const ePoint3& at);
+
 // A proxy named `name` that loads `script` as an object, at `at` under parent.
 eProxy* addObjectProxy(eGroup* parent, const char* name, const char* script, const ePoint3& at,
                        eWorldPlace place = eWorldPlace::Later);
