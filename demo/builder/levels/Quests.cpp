@@ -346,8 +346,9 @@ void writeArrow(eDiscWriter& disc)
 // --- The field ----------------------------------------------------------
 //
 // A flat field the horse rides from its start at the origin along -y: the
-// three horseshoes lie in its way, then the farrier stands at the left, and
-// beyond him the three other people who sign the sheet, right, left, right.
+// three horseshoes lie in its way, then the farrier stands on the rider's
+// right (-x), and beyond him the three other people who sign the sheet, on
+// the left, the right and the left.
 // Every one of them has a zone across the way; the horse coming into it
 // tells the hero's script.
 constexpr float kFieldX0 = -1600.0f, kFieldX1 = 1600.0f, kFieldY0 = -4400.0f, kFieldY1 = 1600.0f;
@@ -361,28 +362,9 @@ void addField(eGroup* lit)
 {
     const float cell = 200.0f;
     const int nx = int((kFieldX1 - kFieldX0) / cell), ny = int((kFieldY1 - kFieldY0) / cell);
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-    g->numTexCoordArrays = 0;
-    g->setVertexCount(nx * ny * 6);
-    int v = 0;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-        {
-            const float x = kFieldX0 + cell * float(i), y = kFieldY0 + cell * float(j);
-            const eRGBAColor c = (i + j) & 1 ? eRGBAColor{104, 150, 72, 255} : eRGBAColor{92, 138, 64, 255};
-            const ePoint3 p[6] = {ePoint3(x, y, 0.0f),        ePoint3(x + cell, y, 0.0f),
-                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y, 0.0f),
-                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y + cell, 0.0f)};
-            for (const ePoint3& q : p)
-            {
-                g->pointArray->items[v] = q;
-                g->normalArray->items[v] = ePoint3(0.0f, 0.0f, 1.0f);
-                g->colorArray->items[v] = c;
-                ++v;
-            }
-        }
-    g->buildAB();
+    eGeoSet* g = checkerGround(kFieldX0, kFieldY0, nx, ny, cell, [](int i, int j, float, float) {
+        return (i + j) & 1 ? eRGBAColor{104, 150, 72, 255} : eRGBAColor{92, 138, 64, 255};
+    });
     eRecordedMesh* ground = new eRecordedMesh("questField", lit, plain(1.0f, 1.0f, 1.0f));
     ground->setGeoSet(g);
     ground->setNoCollisionFlags(eNode::COLLIDE_ALL);
