@@ -45,31 +45,12 @@ void addGround(eGroup* lit)
 {
     const float cell = 200.0f;
     const int nx = int((kMaxX - kMinX) / cell), ny = int((kMaxY - kMinY) / cell);
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-    g->numTexCoordArrays = 0;
-    g->setVertexCount(nx * ny * 6);
-    int v = 0;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-        {
-            const float x = kMinX + cell * float(i), y = kMinY + cell * float(j);
-            const bool odd = (i + j) & 1;
-            eRGBAColor c = odd ? eRGBAColor{66, 118, 48, 255} : eRGBAColor{56, 104, 42, 255};
-            if (y < kFenceY)
-                c = odd ? eRGBAColor{150, 110, 70, 255} : eRGBAColor{136, 98, 62, 255};
-            const ePoint3 p[6] = {ePoint3(x, y, 0.0f),        ePoint3(x + cell, y, 0.0f),
-                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y, 0.0f),
-                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y + cell, 0.0f)};
-            for (const ePoint3& q : p)
-            {
-                g->pointArray->items[v] = q;
-                g->normalArray->items[v] = ePoint3(0.0f, 0.0f, 1.0f);
-                g->colorArray->items[v] = c;
-                ++v;
-            }
-        }
-    g->buildAB();
+    eGeoSet* g = checkerGround(kMinX, kMinY, nx, ny, cell, [](int i, int j, float, float y) {
+        const bool odd = (i + j) & 1;
+        if (y < kFenceY)
+            return odd ? eRGBAColor{150, 110, 70, 255} : eRGBAColor{136, 98, 62, 255};
+        return odd ? eRGBAColor{66, 118, 48, 255} : eRGBAColor{56, 104, 42, 255};
+    });
     eRecordedMesh* ground = new eRecordedMesh("meadowGround", lit, plain(1.0f, 1.0f, 1.0f));
     ground->setGeoSet(g);
     ground->setNoCollisionFlags(eNode::COLLIDE_ALL);

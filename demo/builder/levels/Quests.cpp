@@ -4,12 +4,22 @@
 
 #include "assets/Layouts.h"
 
+#include "shared/SceneParts.h"
+
 #include "app/GlobalSettings.h"
+#include "collision/ALBox.h"
+#include "core/EventSys.h"
 #include "game/camera/Camera.h"
+#include "scene/Environment.h"
 #include "scene/GeoArray.h"
+#include "scene/GeoSet.h"
 #include "scene/Group.h"
 #include "scene/Pivot.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "scene/Zone.h"
+#include "script/actor/Actor.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
 #include "ui/UIButton.h"
@@ -76,7 +86,7 @@ void writePictures(eDiscWriter& disc)
         return down || up ? eColor4ub{90, 220, 90, 255} : eColor4ub{0, 0, 0, 0};
     });
     // A signature field's box and the tick drawn into it.
-    put("ui/quests/field.tga", 32, 16, [](int x, int y) {
+    put("ui/quests/field.tga", 32, 16, [](int, int y) {
         const bool line = y == 13 || y == 14;
         return line ? eColor4ub{60, 50, 40, 255} : eColor4ub{255, 255, 255, 0};
     });
@@ -267,13 +277,15 @@ eUIAsset* fieldLayout()
     return a;
 }
 
-// The sheet: four named rows, each with its field, and "ok".
+// The sheet: four named rows, each with its field, and "ok". It stays up
+// while the hero rides from one signer to the next.
 eUIAsset* sheetLayout(eUIAsset* field)
 {
     eUIAsset* a = new eUIAsset();
     eUIArrayArea* sheet = named(new eUIArrayArea(), "sheet");
     sheet->setAlignment(eUINode::LEFT_TOP);
-    sheet->setLocalPosition(ePoint2(160.0f, 70.0f));
+    // Bottom right, so that the way ahead stays in sight while it is up.
+    sheet->setLocalPosition(ePoint2(305.0f, 140.0f));
     sheet->setMaxSpace(ePoint2(280.0f, 300.0f));
     sheet->setStartInvisible(true);
     sheet->addCell(picture("paper", "ui/quests/board.tga", 32, 32, ePoint2(0.0f, 0.0f), ePoint2(280.0f, 300.0f)));
@@ -330,11 +342,138 @@ void writeArrow(eDiscWriter& disc)
     camera->setTarget(target);
     writeArchive(disc, onDisc(theGlobalSettings.getOutputARName(eString("fx\\Direction_Arrow"))), file.get());
 }
+
+// --- The field ----------------------------------------------------------
+//
+// A flat field the horse rides from its start at the origin along -y: the
+// three horseshoes lie in its way, then the farrier stands on the rider's
+// right (-x), and beyond him the three other people who sign the sheet, on
+// the left, the right and the left.
+// Every one of them has a zone across the way; the horse coming into it
+// tells the hero's script.
+constexpr float kFieldX0 = -1600.0f, kFieldX1 = 1600.0f, kFieldY0 = -4400.0f, kFieldY1 = 1600.0f;
+const float kShoeY[3] = {-400.0f, -750.0f, -1100.0f};
+const ePoint3 kFarrierAt(-420.0f, -1550.0f, 0.0f);
+// The groom, the trainer and the vet (the sheet's fields 2 to 4).
+const ePoint3 kSignerAt[3] = {ePoint3(380.0f, -2000.0f, 0.0f), ePoint3(-380.0f, -2450.0f, 0.0f),
+                              ePoint3(380.0f, -2900.0f, 0.0f)};
+
+void addField(eGroup* lit)
+{
+    const float cell = 200.0f;
+    const int nx = int((kFieldX1 - kFieldX0) / cell), ny = int((kFieldY1 - kFieldY0) / cell);
+    eGeoSet* g = checkerGround(kFieldX0, kFieldY0, nx, ny, cell, [](int i, int j, float, float) {
+        return (i + j) & 1 ? eRGBAColor{104, 150, 72, 255} : eRGBAColor{92, 138, 64, 255};
+    });
+    eRecordedMesh* ground = new eRecordedMesh("questField", lit, plain(1.0f, 1.0f, 1.0f));
+    ground->setGeoSet(g);
+    ground->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    ground->getALBox()->set(eBox3(ePoint3(kFieldX0, kFieldY0, -1.0f), ePoint3(kFieldX1, kFieldY1, 1.0f)));
+    // Posts along both sides of the way, to show the ride's speed.
+    for (float y = 1200.0f; y > kFieldY0; y -= 600.0f)
+        for (float x : {-1000.0f, 1000.0f})
+            addColourBox(lit, "post", ePoint3(x, y, 0.0f), 8.0f, 8.0f, 0.0f, 130.0f, eRGBAColor{235, 235, 230, 255});
+}
+
+// A zone across the way, y0 to y1 and x0 to x1, that tells the hero
+// `message` when the horse comes in.
+void wayZone(eGroup* world, const std::string& name, float x0, float x1, float y0, float y1,
+                  const char* message)
+{
+    eBoxZone* zone = new eBoxZone();
+    zone->setName(eString(name.c_str()));
+    zone->box = eBox3(ePoint3(x0, y0, -400.0f), ePoint3(x1, y1, 800.0f));
+    static_cast<eALZoneSensor*>(zone->getSensor())->actorClass = "QuestHorse";
+    zone->attachTo(world, -1);
+    eAction tell(nullptr, eString(message), nullptr, 0.0f, false);
+    tell.setTargetName(eString("$hero"));
+    zone->enterActions.add(tell);
+}
+
+// A horseshoe lying flat: the bend and the two arms, in iron grey.
+void addHorseshoe(eGroup* lit, eGroup* world, int n)
+{
+    const float y = kShoeY[n];
+    eGroup* shoe = new eGroup(eString(numbered("shoe", n + 1).c_str()), lit);
+    const eRGBAColor iron{150, 150, 160, 255};
+    addColourBox(shoe, "bend", ePoint3(0.0f, y - 30.0f, 0.0f), 40.0f, 10.0f, 0.0f, 10.0f, iron);
+    addColourBox(shoe, "arm", ePoint3(-32.0f, y + 5.0f, 0.0f), 9.0f, 35.0f, 0.0f, 10.0f, iron);
+    addColourBox(shoe, "arm", ePoint3(32.0f, y + 5.0f, 0.0f), 9.0f, 35.0f, 0.0f, 10.0f, iron);
+    // A marker post beside it, so that the shoe is seen from the saddle.
+    addColourBox(shoe, "flag", ePoint3(70.0f, y, 0.0f), 6.0f, 6.0f, 0.0f, 120.0f, eRGBAColor{240, 200, 40, 255});
+    wayZone(world, numbered("shoeZone", n + 1), -300.0f, 300.0f, y - 150.0f, y + 150.0f,
+            numbered("shoe", n + 1).c_str());
+}
+
+// A person standing: legs, a coat of their own colour and a head.
+void addPerson(eGroup* parent, const ePoint3& at, eRGBAColor coat)
+{
+    addColourBox(parent, "legs", at, 14.0f, 10.0f, 0.0f, 80.0f, eRGBAColor{60, 50, 45, 255});
+    addColourBox(parent, "coat", at, 22.0f, 14.0f, 80.0f, 75.0f, coat);
+    addColourBox(parent, "head", at, 12.0f, 12.0f, 155.0f, 26.0f, eRGBAColor{230, 190, 160, 255});
+}
+
+eRef<eScene> makeField()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/quests.scene";
+    scene->backgroundColor[0] = 0.6f;
+    scene->backgroundColor[1] = 0.75f;
+    scene->backgroundColor[2] = 0.9f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+    eEnvironment* lit = new eEnvironment(eString("sunlight"));
+    world->attachChild(lit, -1);
+    addDirectionalLight(lit, "sun", ePoint3(0.4f, 0.3f, 0.85f).normalize(), ePoint4(0.65f, 0.62f, 0.55f, 1.0f));
+    addField(lit);
+
+    for (int n = 0; n < 3; ++n)
+        addHorseshoe(lit, world, n);
+    // The farrier is an actor (the direction arrow's target); his zone
+    // reaches across the way to where he stands.
+    addObjectProxy(world, "farrier", "scripts/demo/questfarrier.def", kFarrierAt, eWorldPlace::FromLocal);
+    wayZone(world, "farrierZone", kFarrierAt.x - 300.0f, 300.0f, kFarrierAt.y - 250.0f, kFarrierAt.y + 250.0f,
+            "farrier");
+    const eRGBAColor coats[3] = {{60, 110, 200, 255}, {200, 70, 70, 255}, {235, 235, 235, 255}};
+    for (int n = 0; n < 3; ++n)
+    {
+        const ePoint3& at = kSignerAt[n];
+        addPerson(lit, at, coats[n]);
+        wayZone(world, numbered("signerZone", n + 2), std::fmin(at.x, 0.0f) - 300.0f, std::fmax(at.x, 0.0f) + 300.0f,
+                at.y - 200.0f, at.y + 200.0f, numbered("signer", n + 2).c_str());
+    }
+
+    addHeroStart(world, ePoint3(0.0f, 0.0f, 150.0f));
+    // A camera behind the start, which the riding camera takes over from.
+    placedCamera(world, "questCamera", ePoint3(150.0f, 1100.0f, 380.0f), ePoint3(0.0f, 0.0f, 120.0f), 0.87266463f,
+                 false);
+    return scene;
+}
+
+// The farrier's model: an actor of boxes, a leather apron over his coat.
+eRef<eScene> makeFarrier()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/questfarrier.scene";
+    Actor* a = new Actor();
+    a->setName("questFarrier");
+    a->attachTo(scene, -1);
+    addPerson(a, ePoint3(0.0f, 0.0f, 0.0f), eRGBAColor{70, 70, 80, 255});
+    addColourBox(a, "apron", ePoint3(0.0f, -15.0f, 0.0f), 20.0f, 2.0f, 60.0f, 90.0f, eRGBAColor{120, 75, 40, 255});
+    return scene;
+}
 } // namespace
 
 void buildQuestsLevel(eDiscWriter& disc)
 {
-    copyGalleryScene(disc, "levels\\quests");
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> level = makeField();
+        writeSceneAs(disc, level.get(), "levels\\quests");
+        eRef<eScene> farrier = makeFarrier();
+        writeSceneAs(disc, farrier.get(), "/questfarrier");
+    }
 
     writePictures(disc);
     eRef<eUIAsset> missions = missionLayout();
@@ -346,6 +485,6 @@ void buildQuestsLevel(eDiscWriter& disc)
     eRef<eUIAsset> sheet = sheetLayout(field.get());
     writeLayout(disc, sheet.get());
     writeArrow(disc);
-    disc.copy("characters/horseriding/questhero.def");
+    disc.text("characters/horseriding/questhorse.def", {{"tag", "quests"}});
     disc.copy("levels/quests/misc.ini");
 }

@@ -53,6 +53,34 @@ eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colo
     return g;
 }
 
+eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
+                       eRGBAColor (*colourOf)(int i, int j, float x, float y))
+{
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(nx * ny * 6);
+    int v = 0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+        {
+            const float x = x0 + cell * float(i), y = y0 + cell * float(j);
+            const eRGBAColor c = colourOf(i, j, x, y);
+            const ePoint3 p[6] = {ePoint3(x, y, 0.0f),        ePoint3(x + cell, y, 0.0f),
+                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y, 0.0f),
+                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y + cell, 0.0f)};
+            for (const ePoint3& q : p)
+            {
+                g->pointArray->items[v] = q;
+                g->normalArray->items[v] = ePoint3(0.0f, 0.0f, 1.0f);
+                g->colorArray->items[v] = c;
+                ++v;
+            }
+        }
+    g->buildAB();
+    return g;
+}
+
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour)
 {
     eGeoSet* g = colourBox(hx, hy, base, height, colour);

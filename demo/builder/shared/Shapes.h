@@ -17,5 +17,10 @@ eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colo
 // material and out of the collision.
 void addColourBox(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
                   eRGBAColor colour);
+// A flat ground of nx by ny square cells of `cell` from (x0, y0) along +x
+// and +y at z = 0, facing up, each cell in the colour colourOf(i, j, x, y)
+// gives for the cell's index and its corner nearest (x0, y0).
+eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
+                       eRGBAColor (*colourOf)(int i, int j, float x, float y));
 // The same box moved by `at`.
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour);
