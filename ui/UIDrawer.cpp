@@ -18,6 +18,7 @@
 #include "ui/UIRoot.h"
 #include "ui/UITextArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 E_TYPE_IMPL(eUIDrawer, Gadget, 0x0A8C571C, TYPE_CLASS, eUIDrawer::handler, nullptr, 0)
@@ -110,6 +111,46 @@ bool tooltipParts(eUIAsset* asset, TooltipParts& out)
     out.P = areaCell(inner, 0, 7);
     out.Q = areaCell(inner, 2, 8);
     return out.P && out.Q && allCells(out.P, 1, 6) && allCells(out.Q, 1, 7);
+}
+// A node's rectangle on screen, its scale included.
+struct Box
+{
+    float left, top, right, bottom;
+};
+
+Box screenBox(eUINode* n)
+{
+    const ePoint2 lt = n->getLeftTop(), space = n->getMaxSpace(), scale = n->getScale();
+    return Box{lt.x, lt.y, lt.x + space.x * scale.x, lt.y + space.y * scale.y};
+}
+
+bool overlaps(const Box& a, const Box& b)
+{
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
+}
+
+Box unite(const Box& a, const Box& b)
+{
+    return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
+bool onScreen(const ePoint2& at, float w, float h)
+{
+    return at.x >= 0.0f && at.y >= 0.0f && at.x + w <= ORTHO_W && at.y + h <= ORTHO_H;
+}
+
+// Whether a tooltip box would hide the node it explains or any button of
+// its screen (the nodes the screen observes).
+bool coversAButton(const Box& box, const Box& node, eUIRoot* root)
+{
+    if (overlaps(box, node))
+        return true;
+    if (root)
+        for (int i = 0; i < root->getObservedNodes().count; ++i)
+            if (overlaps(box, screenBox(root->getObservedNodes()[i])))
+                return true;
+    return false;
 }
 } // namespace
 
@@ -581,18 +622,39 @@ void eUIDrawer::positionTooltip()
         y = ORTHO_H - h;
     if (up && y < 0.0f)
         y = 0.0f;
-    // A box over the node it explains would hide the label it is about:
-    // it moves below the node, or above it where below does not fit.
+    // A box over the node it explains, or over another button of its
+    // screen, would hide a label: it moves below the node, above it, beside
+    // it, or past the whole row of the screen's buttons: the first place on
+    // screen that covers none of them. Where every place covers one, below
+    // (or above) the node stays.
     if (eUINode* n = _tooltipNode.get())
     {
-        const ePoint2 lt = n->getLeftTop(), space = n->getMaxSpace(), scale = n->getScale();
-        const float right = lt.x + space.x * scale.x, bottom = lt.y + space.y * scale.y;
-        if (x < right && x + w > lt.x && y < bottom && y + h > lt.y)
+        const Box node = screenBox(n);
+        if (coversAButton(Box{x, y, x + w, y + h}, node, _tooltipRoot.get()))
         {
-            if (bottom + h <= ORTHO_H)
-                y = bottom;
-            else if (lt.y - h >= 0.0f)
-                y = lt.y - h;
+            const float cy = 0.5f * (node.top + node.bottom) - 0.5f * h;
+            Box menu = node;
+            if (eUIRoot* root = _tooltipRoot.get())
+                for (int i = 0; i < root->getObservedNodes().count; ++i)
+                    menu = unite(menu, screenBox(root->getObservedNodes()[i]));
+            const ePoint2 places[] = {{x, node.bottom},           {x, node.top - h},  {node.right, cy},
+                                      {node.left - w, cy},         {x, menu.bottom},   {x, menu.top - h}};
+            bool placed = false;
+            for (const ePoint2& p : places)
+                if (onScreen(p, w, h) && !coversAButton(Box{p.x, p.y, p.x + w, p.y + h}, node, _tooltipRoot.get()))
+                {
+                    x = p.x;
+                    y = p.y;
+                    placed = true;
+                    break;
+                }
+            if (!placed && overlaps(Box{x, y, x + w, y + h}, node))
+            {
+                if (node.bottom + h <= ORTHO_H)
+                    y = node.bottom;
+                else if (node.top - h >= 0.0f)
+                    y = node.top - h;
+            }
         }
     }
     t.F->setLocalPosition(ePoint2(x, y));

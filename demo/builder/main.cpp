@@ -30,6 +30,7 @@
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
+#include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
 #include "levels/Flow.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     buildDemoLayouts(disc);
     buildTitleMenu(disc);
     buildFrontEnd(disc);
+    buildSlotChooser(disc);
     buildBootPictures(disc);
     buildPuppet(disc);
     buildCameraAssets(disc);

@@ -147,11 +147,15 @@ TEST(UITitleMenu, ThePointerSelectsWithGlowTooltipAndSoundAndStartFadesTheMenuOu
     EXPECT_LE(at.x + size.x, ORTHO_W);
     EXPECT_GE(at.y, 0.0f);
     EXPECT_LE(at.y + size.y, ORTHO_H);
-    // It opens beside the button, not over the label it explains.
-    eUINode* options = s->findNode("options");
-    const ePoint2 lt = options->getLeftTop(), br = lt + options->getMaxSpace() * options->getScale();
-    EXPECT_TRUE(at.y >= br.y || at.y + size.y <= lt.y || at.x >= br.x || at.x + size.x <= lt.x)
-        << "box " << at.x << "," << at.y << " over the button " << lt.x << "," << lt.y << " to " << br.x << "," << br.y;
+    // It hides no button: neither the label it explains nor "career" above
+    // it or "quit" below it.
+    for (eUINode* button : s->getObservedNodes())
+    {
+        const ePoint2 lt = button->getLeftTop(), br = lt + button->getMaxSpace() * button->getScale();
+        EXPECT_TRUE(at.y >= br.y || at.y + size.y <= lt.y || at.x >= br.x || at.x + size.x <= lt.x)
+            << "box " << at.x << "," << at.y << " over " << button->_name.c_str() << " " << lt.x << "," << lt.y
+            << " to " << br.x << "," << br.y;
+    }
 
     // Over "start" and A: the options glow goes, the accept sound plays and
     // the menu fades out over 10 frames, taking no input from the first.
@@ -196,8 +200,10 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
 // The game with the title menu over the gallery, on tests/ui/data/
 // title_menu.pads. Frame 50 (title_options_frame.png): the menu with its
 // picture, title and four buttons, the pointer on "options", which has grown
-// and glows, its tooltip open below it. Frame 60 (title_start_frame.png):
-// the pointer on "start", which has grown, the options tooltip fading.
+// and glows, its tooltip open above the row of buttons (below it would hide
+// "quit", above it "career", and beside it does not fit at 4:3). Frame 60
+// (title_start_frame.png): the pointer on "start", which has grown, the
+// options tooltip fading.
 // Frame 100 (title_level_frame.png): A pressed "start" at frame 62; the menu
 // and the cursor faded out and the game changed to the show-jumping course,
 // seen from beside the first obstacle under the hint naming the keys.

@@ -112,15 +112,19 @@ std::string screenLayout(int templates)
 int g_quadDraws = 0;
 
 // The top menu: a row of two top buttons, then the panel of five element
-// buttons and the OK button.
-std::string menuLayout()
+// buttons and the OK button. `extraTop` more cells in the row, the last
+// one named `lastName`.
+std::string menuLayout(int extraTop = 0, const std::string& lastName = "panel4")
 {
+    std::string top = node("eUIImage", "body") + node("eUIImage", "gear");
+    for (int k = 0; k < extraTop; ++k)
+        top += node("eUIArrayArea", k + 1 == extraTop ? lastName : "spare" + std::to_string(k));
     std::string buttons;
     for (int k = 0; k < 5; ++k)
         buttons += "<item value=\"eUIXrefNode\"><property name=\"_name\" type=\"string\" value=\"e" +
                    std::to_string(k) + "\"/><property name=\"_asset\" type=\"objectRef\" value=\"ui/icon.exui\"/></item>";
     return kHead +
-           cells(node("eUIArrayArea", "top", cells(node("eUIImage", "body") + node("eUIImage", "gear"))) +
+           cells(node("eUIArrayArea", "top", cells(top)) +
                  node("eUIArrayArea", "panel", cells(buttons + node("eUIImage", "okButton")))) +
            effects({"show", "show_top", "show_ok", "showok1", "showok5"}) + "</object>\n";
 }
@@ -160,6 +164,7 @@ protected:
     eRef<eCamera> camera;
     eRef<eDrawContext> dc;
     eDrawContext* previousDc = eDrawContext::_Current;
+    std::string menu = menuLayout(); // the top menu's layout, when there is one
     float savedFloats[4] = {theGame.getPersistentFloat(161), theGame.getPersistentFloat(247),
                             theGame.getPersistentFloat(248), theGame.getPersistentFloat(8)};
 
@@ -203,7 +208,7 @@ protected:
             Property* p = new Property(short(Script::addString("mesh")));
             p->setStringValue(Script::addString(path.c_str()));
             world->compiled->script->properties.add(eRef<Property>(p));
-            EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/menu.exui", menuLayout()));
+            EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/menu.exui", menu));
             for (const char* part : {"hair", "jacket", "boots", "gloves", "hat"})
                 writeHudPicture(std::string(discGetRoot()) + "/media",
                                 "ui/customizator" + folder.substr(10) + "/" + part, 8, 8);
@@ -542,4 +547,63 @@ TEST_F(ElementScreen, OkSavesTheLookWornNotTheLastPreview)
     theGame.newGame();
     theMC = savedMC;
     saveSetRoot(savedRoot.c_str());
+}
+
+// A menu whose first row holds more than three cells draws its "panel4"
+// through the menu (the moving button last); a row of three or fewer needs
+// no "panel4", a longer row without it stops.
+TEST_F(ElementScreen, TheMenusFourthPanelIsDrawnByTheMenu)
+{
+    struct Case
+    {
+        int extraTop;
+        const char* lastName;
+        bool drawnByMenu;
+        const char* fatal;
+    };
+    const Case cases[] = {
+        {0, "panel4", false, nullptr},
+        {1, "panel4", false, nullptr},
+        {2, "panel4", true, nullptr},
+        {2, "panel5", false, "eUINode panel4 not found"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.extraTop) + " " + c.lastName);
+        world.reset();
+        menu = menuLayout(c.extraTop, c.lastName);
+        const std::string out = open({2, 12, 3, 1, 3}, 3, 3, true, "CHARACTERS");
+        if (c.fatal)
+        {
+            EXPECT_NE(out.find(c.fatal), std::string::npos) << out;
+            world->begun = true;
+            continue;
+        }
+        ASSERT_NE(out.find("<no fatal error>"), std::string::npos) << out;
+        eUITopCustomizator* top = world->gadget<eUITopCustomizator>();
+        EXPECT_EQ(top->panel->_customDrawChildren, top);
+        if (c.extraTop > 0)
+        {
+            eUINode* last = top->getRootAsset()->getNode(0);
+            auto* row = static_cast<eUIArrayArea*>(last);
+            auto* cell = static_cast<eUIArrayArea*>(row->getCell(row->getNumCells() - 1));
+            EXPECT_EQ(cell->_customDrawChildren, c.drawnByMenu ? top : nullptr);
+        }
+    }
+}
+
+// A bank holding more visible items than the table takes: the first 128
+// are offered, the rest never, and that is said once.
+TEST_F(ElementScreen, ItemsPastTheTableAreReportedOnceAndNeverOffered)
+{
+    const std::string out = open({2, 140});
+    const size_t at = out.find("WARNING: eUICustomizator: 14 items of bank ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find("do not fit the 128-item table and are not offered.", at);
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_EQ(out.find("do not fit the", end + 1), std::string::npos) << out;
+    EXPECT_EQ(screen->clothCount, 128);
+    EXPECT_GE(screen->findClothDataById(100 + 125), 0);
+    EXPECT_EQ(screen->findClothDataById(100 + 126), -1);
+    EXPECT_EQ(screen->findClothDataById(100 + 139), -1);
 }

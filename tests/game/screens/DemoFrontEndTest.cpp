@@ -1,7 +1,8 @@
 // The front end on the demo disc, driven by an input script
 // (tests/game/screens/data/front_end.pads) over the gallery: title, start
-// menu, options with both sliders moved, the load screen and back, a new
-// game in the third slot, then the show-jumping course. A second run over
+// menu, options with both sliders moved, the load screen and back, the
+// save-slot chooser's stands and a new game on the third, then the
+// show-jumping course. A second run over
 // the same save folder loads the slot the options were saved into and gets
 // the volumes back. Two runs of the first script give the same frames.
 #include "support/DemoRun.h"
@@ -24,8 +25,11 @@ const char* const kFrontEnd = "scripts/demo/frontend.def";
 //     sound knob at two thirds and the music knob under a third;
 //   front_end_load_frame.png (frame 659): the load screen, the first slot
 //     holding the save the options made (its profile name, "Player"), the others empty, the back button;
-//   front_end_slot_frame.png (frame 999): the new-game slots titled "Save
-//     your progress", the third slot marked and the OK button shown.
+//   front_end_slot_frame.png (frame 999): the save-slot chooser's stands
+//     in front of the gallery: the first holds the rider of the save the
+//     options made, the other four are empty posts; the right arrow has
+//     moved the arrow and the yellow light to the third stand, which shows
+//     no play time ("------") and offers "New game".
 TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
 {
     const std::vector<int> shots = {140, 350, 659, 999};
@@ -39,8 +43,9 @@ TEST(DemoFrontEnd, MenuOptionsSlotsAndANewGame)
     const std::string log = first.log();
     size_t at = log.find("front end: options\n");
     for (const char* line : {"front end: sound 0.651656\n", "front end: music 0.291795\n", "front end: loadGame\n",
-                             "front end: newGame\n", "front end: slot 2\n", "front end: new game in slot 2\n",
-                             "Loading level 'levels/jumping'"})
+                             "front end: newGame\n", "eUISlotSelection::loadStates(): ", " 1 active slots\n",
+                             "front end: slots right\n", "front end: slots right\n", "front end: slots start\n",
+                             "front end: new game in slot 2\n", "Loading level 'levels/jumping'"})
     {
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
         at = log.find(line, at);

@@ -16,6 +16,7 @@
 #include "levels/gallery/Lights.h"
 #include "levels/gallery/Looker.h"
 #include "levels/gallery/Meshes.h"
+#include "levels/gallery/Slots.h"
 #include "levels/gallery/Saves.h"
 #include "levels/gallery/Scripts.h"
 #include "levels/gallery/Shadows.h"
@@ -69,6 +70,8 @@ void buildGalleryLevel(eDiscWriter& disc)
     addDemoLooker(world, disc);
     addDemoShadows(world);
     addDemoSoundEmitters(world);
+    // Last, so that the gallery's own actors begin as they did before.
+    addSlotStands(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.
