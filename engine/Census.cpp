@@ -53,6 +53,7 @@
 #include "scene/Pivot.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
+#include "scene/SceneCover.h"
 #include "scene/ScenePasses.h"
 #include "scene/Traverse.h"
 #include "scene/Zone.h"
@@ -209,6 +210,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("scene/Proxy.h", eProxy::_Hooks.uploadSamples), REG("sound/SndEmiterProxy.cpp")},
     {SLOT("scene/Proxy.h", eProxy::_Hooks.outputARName), REG("app/SceneSettings.cpp")},
     {SLOT("scene/Scene.h", eScene::_Hooks.dumpLine), REG("tools/DumpAction.cpp")},
+    {SLOT("scene/SceneCover.h", g_sceneCover.beginPasses), REG("ui/UICover.cpp")},
+    {SLOT("scene/SceneCover.h", g_sceneCover.endPasses), REG("ui/UICover.cpp")},
     {SLOT("scene/ScenePasses.h", _IsPS2OrSim), REG("app/SceneSettings.cpp")},
     {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), REG("script/actor/Services.cpp")},
     {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), REG("script/actor/Services.cpp")},

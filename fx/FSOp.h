@@ -31,6 +31,8 @@ public:
     // Whether the operation wants a call after the frame is drawn: an empty
     // name here (none).
     virtual const char* isPostDrawCallbackRequired();
+    // The operations draw over the screen themselves.
+    bool drawsAssetOnly() const override { return false; }
 
     ePoint3 color;     // red, green, blue; white at first
     eFloatValue alpha; // the opacity, 0 at first

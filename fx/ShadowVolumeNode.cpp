@@ -117,12 +117,15 @@ void applyShadowPass(eDrawContext* dc, const ePoint4&)
     top = std::max(top, int(scTop));
     right = std::min(right, int(scLeft + scWidth));
     bottom = std::min(bottom, int(scTop + scHeight));
-    if (!any || left >= right || top >= bottom)
-    {
-        endPassState();
-        return;
-    }
-    gfxSetScissor(uint32_t(left), uint32_t(top), uint32_t(right - left), uint32_t(bottom - top));
+    // With no volume pixel in the scissor nothing is darkened: the same
+    // rectangles go through an empty scissor, so that the state left behind
+    // is the same either way. What follows must not draw differently for
+    // where the volumes fell (with the channels left at none, for one, the
+    // next unlit picture would have no colour).
+    if (any && left < right && top < bottom)
+        gfxSetScissor(uint32_t(left), uint32_t(top), uint32_t(right - left), uint32_t(bottom - top));
+    else
+        gfxSetScissor(scLeft, scTop, 0, 0);
     dc->beginOrtho2D(0.0f, 1.0f, 0.0f, 1.0f);
     dc->setMaterial(nullptr, 0);
     // The rectangle's own colour, unlit.

@@ -3,10 +3,13 @@
 // once for opaque content and once for transparent content; the groups
 // test the words set here for every child they draw.
 #include "scene/Scene.h"
+#include "scene/SceneCover.h"
 
 #include "core/KeyToggles.h"
 #include "core/DebugShapes.h"
 #include "render/DrawContext.h"
+
+SceneCoverHooks g_sceneCover;
 
 namespace
 {
@@ -43,6 +46,7 @@ void eScene::draw2Passes(eDrawContext* dc, eObserver*)
     if (!eisKeyToggled('v'))
         base |= ENABLED;
     const bool dump = eisKeyToggled('^');
+    const bool covered = g_sceneCover.beginPasses && g_sceneCover.beginPasses(this);
 
     if (dump)
         dumpPassHeader("pass#1");
@@ -55,6 +59,8 @@ void eScene::draw2Passes(eDrawContext* dc, eObserver*)
     dc->passMask = base | D2;
     outerDraw(dc);
     dc->flushMultiMatrix(nullptr);
+    if (covered && g_sceneCover.endPasses)
+        g_sceneCover.endPasses();
 
     if (wantsDebugPass())
     {

@@ -64,6 +64,7 @@ public:
     void begin(Actor* actor, State* state) override;
     void end(Actor* actor, State* state) override;
     void draw(eDrawContext* dc) override;
+    bool drawsAssetOnly() const override { return false; }
 
     // Fills text.tags from "movies\" + rtcName + ".txt".
     void loadSubtitles();

@@ -39,6 +39,7 @@ public:
     void update(eAnimate* clock) override;
     void restart() override;
     void draw(eDrawContext* dc) override;
+    bool drawsAssetOnly() const override { return false; }
     void processAction(const eString& action) override;
 
     void activate(bool on);

@@ -12,6 +12,7 @@
 #include "script/gadgets/Vibrate.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
+#include "ui/UICover.h"
 #include "ui/Ortho2D.h"
 #include "ui/UIManager.h"
 #include "ui/UINode.h"
@@ -185,6 +186,11 @@ int eUIDrawer::handler(eObject* self, eMsg* msg)
                 theUIDrawer._reloadOnFocus = true;
                 return 1;
             }
+            if (o == "-nocover")
+            {
+                setUICoverEnabled(false);
+                return 1;
+            }
             if (o.startsWith("-ied"))
             {
                 theUIDrawer._editorSwitch = true;
@@ -351,6 +357,40 @@ void eUIDrawer::unlockAllBelow(float p)
 
 // --- Per frame ------------------------------------------------------------------------------
 
+float eUIDrawer::blendAfterUpdate(int i, float dt) const
+{
+    const eUIRoot* r = _roots[i].root;
+    const bool hidden = below(_hideThresholds, _roots[i].priority) || !r->isVisible();
+    const float b = r->getGlobalBlend() + (hidden ? -0.1f : 0.1f) * dt;
+    return b < 0.0f ? 0.0f : (b > 1.0f ? 1.0f : b);
+}
+
+eUIImage* eUIDrawer::findCover() const
+{
+    // The editor's aids draw boxes over every area.
+    if (_editorSwitch || eUINode::_EditorSwitch)
+        return nullptr;
+    // As draw sees the screens: faded by postUpdate first, each drawn as
+    // eUIRoot::draw draws it (the cursor, the loading screen and the
+    // tooltip come after every screen and cannot be under a cover).
+    const float dt = frameStep();
+    const ePoint4 screen(0.0f, 0.0f, ORTHO_W, ORTHO_H);
+    eUIImage* cover = nullptr;
+    for (int i = 0; i < _roots.count; ++i)
+    {
+        eUIRoot* r = _roots[i].root;
+        if (!r || r->isZombie() || !r->drawsAssetOnly())
+            continue;
+        const float blend = blendAfterUpdate(i, dt);
+        eUIAsset* asset = r->getRootAsset();
+        if (!asset || !(blend > 0.0f))
+            continue;
+        for (int k = 0; k < asset->getNumNodes(); ++k)
+            findCoverIn(asset->getNode(k), screen, blend, cover);
+    }
+    return cover;
+}
+
 void eUIDrawer::postUpdate()
 {
     const float dt = frameStep();
@@ -361,8 +401,7 @@ void eUIDrawer::postUpdate()
         const bool hidden = below(_hideThresholds, P) || !r->isVisible();
         const bool disabled = below(_disableThresholds, P);
         const bool locked = below(_lockThresholds, P);
-        float b = r->getGlobalBlend() + (hidden ? -0.1f : 0.1f) * dt;
-        r->setGlobalBlend(b < 0.0f ? 0.0f : (b > 1.0f ? 1.0f : b));
+        r->setGlobalBlend(blendAfterUpdate(i, dt));
         r->setSteeringEnabled(!hidden && !disabled);
         r->setLocked(locked);
     }

@@ -26,6 +26,7 @@
 
 class eDrawContext;
 class eUIAsset;
+class eUIImage;
 class eUINode;
 class eUIRoot;
 
@@ -54,6 +55,9 @@ public:
 
     void draw(eDrawContext* dc) override;
     virtual void postUpdate();
+    // Without drawing: the last picture the next draw will show opaque over
+    // the whole screen (ui/UICover.h), or null.
+    eUIImage* findCover() const;
     // With "-uireload" the drawer listens to the window's focus from begin
     // to end: regaining it reloads every screen.
     void onFocusLost() override {}
@@ -134,6 +138,8 @@ private:
     void positionTooltip();
     void wand(float t, bool strong);
     static float frameStep();
+    // Screen i's global blend once postUpdate has faded it by dt.
+    float blendAfterUpdate(int i, float dt) const;
 };
 
 extern eUIDrawer theUIDrawer;

@@ -9,6 +9,7 @@
 #include "render/Material.h"
 #include "render/Sprite2D.h"
 #include "render/Texture.h"
+#include "ui/UICover.h"
 #include "ui/UIRoot.h"
 
 #include <cmath>
@@ -121,6 +122,8 @@ ePoint2 eUIImage::getSpaceNeeded()
 
 void eUIImage::drawContent(eDrawContext* dc, const ePoint4& clip, float blend)
 {
+    // The frame's cover, if this is it, draws for real.
+    uiCoverDrawing(this);
     const float a = blend * getBlend();
     if (!_image || a == 0.0f || _flip < NONE || _flip > BOTH)
         return;

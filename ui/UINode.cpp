@@ -9,6 +9,7 @@
 #include "render/DrawContext.h"
 #include "render/ImmediateMode.h"
 #include "render/Ortho.h"
+#include "ui/UICover.h"
 #include "ui/UIEffect.h"
 
 #include <cmath>
@@ -255,13 +256,7 @@ ePoint4 eUINode::areasIntersection(const ePoint4& a, const ePoint4& b)
 
 void eUINode::draw(eDrawContext* dc, const ePoint4& clip, float blend)
 {
-    const ePoint2 ps = _parent ? _parent->getScale() : ePoint2(1.0f, 1.0f);
-    const ePoint2 offset = (getLeftTopBaseWithoutParent(false) + _leftTopMod) * ps;
-    const ePoint4 local(clip.x - offset.x, clip.y - offset.y, clip.z - offset.x, clip.w - offset.y);
-    const ePoint2 space = getMaxSpace();
-    const ePoint2 scale = getScale();
-    const ePoint4 area(0.0f, 0.0f, space.x * scale.x, space.y * scale.y);
-    const ePoint4 c = areasIntersection(local, area);
+    const ePoint4 c = uiContentClip(this, clip);
     const ePoint2 own = _scale * _scaleMod;
     const float angle = _rotationDegrees + _rotationModDegrees;
 
@@ -271,6 +266,8 @@ void eUINode::draw(eDrawContext* dc, const ePoint4& clip, float blend)
     if (turned)
     {
         const ePoint2 lt = getLeftTop();
+        const ePoint2 space = getMaxSpace();
+        const ePoint2 scale = getScale();
         const ePoint3 centre(lt.x + 0.5f * space.x * scale.x, lt.y + 0.5f * space.y * scale.y, 0.0f);
         const float half = 0.5f * angle * 0.017453292f;
         dc->modelview.push();

@@ -127,6 +127,10 @@ public:
 
     // --- Added virtual operations ---------------------------------------------
     virtual void draw(eDrawContext* dc);
+    // True while draw is eUIRoot::draw: the root asset drawn once with the
+    // global blend. A screen that draws otherwise answers false, and no
+    // picture of it is taken to cover the screen (ui/UICover.h).
+    virtual bool drawsAssetOnly() const { return true; }
     virtual void playEffect(const eString& name, int direction, bool restart);
     virtual void checkObserved(eAnimate* clock);
     virtual void processAction(const eString& name);

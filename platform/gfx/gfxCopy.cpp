@@ -1,5 +1,6 @@
 // Copies out of the embedded frame buffer: to the display (an external frame
 // buffer of 8-bit RGB) and into textures in the tiled formats, with clears.
+#include "platform/gfx/gfxDiscard.h"
 #include "platform/gfx/gfxPixel.h"
 
 #include "platform/os/os.h"
@@ -487,6 +488,12 @@ void gfxCopyTex(void* dest, bool clear)
     int w = g.texDstW, h = g.texDstH;
     if (g.texBox && (sw < 2 * w || sh < 2 * h))
         osFatal("gfxCopyTex: a box-filtered copy needs a source twice the texture size");
+    if (gfxDrawsDiscarded())
+    {
+        if (clear)
+            clearRect(left, top, sw, sh);
+        return;
+    }
     withPixelFormat(g.pixelFormat,
                     [&](auto pf) { copyTexels<pf()>(static_cast<uint8_t*>(dest), left, top, sw, sh, w, h); });
     // The copy wrote texel memory that a decoded texture may hold.

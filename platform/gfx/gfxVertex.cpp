@@ -2,6 +2,7 @@
 // lists, vertex decoding, transform, lighting, texture-coordinate generation
 // and primitive assembly.
 #include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxDiscard.h"
 #include "platform/gfx/gfxStats.h"
 
 #include "platform/os/os.h"
@@ -447,12 +448,21 @@ uint32_t vertexSize(const uint8_t* desc, const AttrFmt (*fmts)[GFX_VA_COUNT], ui
     return size;
 }
 
+// gfxSetDrawsDiscarded's switch.
+struct DiscardState
+{
+    bool on = false;
+};
+DiscardState g_discard;
+
 uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail)
 {
     uint32_t vsize = vertexSize(g.vtxDesc, g.vtxFmt, fmt);
     uint64_t need = uint64_t(vsize) * count;
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
+    if (g_discard.on)
+        return uint32_t(need);
     preparePixels();
     ++g_work.stats.primitives;
     g_work.stats.vertices += count;
@@ -518,6 +528,16 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
 }
 
 } // namespace gfxi
+
+void gfxSetDrawsDiscarded(bool on)
+{
+    gfxi::g_discard.on = on;
+}
+
+bool gfxDrawsDiscarded()
+{
+    return gfxi::g_discard.on;
+}
 
 using namespace gfxi;
 

@@ -268,6 +268,8 @@ const optInfo kOptions[] = {
     {"-uireload", "", nullptr, "", "reload every UI screen when the program regains focus", "eUIDrawer", 0,
      "-uireload"},
     {"-ied", "", nullptr, "", "UI editor aids: container extents and select areas", "eUIDrawer", 0, "-ied"},
+    {"-nocover", "", nullptr, "", "draw what an opaque full-screen UI picture hides (the frames are the same)",
+     "eUIDrawer", 0, "-nocover"},
     {"-nomx", "", nullptr, "", "no multi-transforms", "eMultiTransform", 0, "-nomx"},
     {"-nosv", "", nullptr, "", "no shadow volumes", "eShadowManager", 0, "-nosv"},
     {"-nofss", "", nullptr, "", "no full-screen sprites (the screen fader never draws)", "eFSSprite", 0, "-nofss"},

@@ -58,6 +58,7 @@ const LevelBudget kLevelBudgets[] = {
     {"effects", 540000}, // 430053
     {"extras", 940000}, // 838383
     {"flow", 630000}, // 520364
+    {"hub", 670000}, // 567120: the event map covers the screen, and nothing under it is drawn (1165348 in full)
     {"hud", 740000}, // 635772
     {"jumping", 730000}, // 625110
     {"meadow", 760000}, // 658978
