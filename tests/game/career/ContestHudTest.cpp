@@ -394,6 +394,14 @@ TEST_F(Scoreboard, ThePictureComesFromTheMissionPicturesFirst)
     // The next board without a picture shows none.
     show();
     EXPECT_EQ(board->getImage()->getBitmap(), nullptr);
+    // A picture on neither list nor disc stops the game with the file's
+    // name, as every missing resource does; the lines are built by then.
+    board->setBitmap("ui\\events\\missing.tga");
+    board->addScore(eStringW("Time"), 0, 30.0f);
+    std::string fatal;
+    outputOf([&] { fatal = FATAL_TEXT(board->show(true)); });
+    EXPECT_NE(fatal.find("ui/events/missing"), std::string::npos) << fatal;
+    EXPECT_EQ(right(0, 1), "00:01.00");
 }
 
 // --- The results table -----------------------------------------------------------------------
