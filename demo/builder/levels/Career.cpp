@@ -97,6 +97,14 @@ void writeHubPictures(eDiscWriter& disc)
                          const bool in = fx > 4.0f && std::fabs(float(y) - 15.5f) < half;
                          return in ? eColor4ub{250, 220, 120, 255} : eColor4ub{0, 0, 0, 0};
                      });
+    // The results table's page arrows: triangles pointing up and down.
+    for (int down = 0; down < 2; ++down)
+        writePicture(disc, down ? "ui/buttons/down.tga" : "ui/buttons/up.tga", 32, 32, [down](int x, int y) {
+            const float fy = down ? float(31 - y) : float(y);
+            const float half = 0.5f * fy * 0.9f;
+            const bool in = fy < 27.0f && std::fabs(float(x) - 15.5f) < half;
+            return in ? eColor4ub{250, 220, 120, 255} : eColor4ub{0, 0, 0, 0};
+        });
     // The back button: a round button with an arrow to the left.
     writePicture(disc, "ui/loadgame/back.tga", 64, 64, [](int x, int y) {
         const eColor4ub button = roundDisc(x, y, 64, eColor4ub{60, 90, 160, 255});
