@@ -1,10 +1,11 @@
 // The game as a player picks it up, in a window on the virtual X display,
 // driven by real X key and mouse events (xdotool's XTEST): the start-up
 // pictures skipped with Space, the title over the gallery, Space for the
-// start menu, "New game", the third slot and OK clicked, the jumping
-// course ridden with the keys its hint names (Up, then Space in front of the
-// first obstacle) and cleared, the popup opened with 2 and drawn, HOME's menu
-// opened with Escape and Quit clicked, which ends the game with status 0.
+// start menu, "New game", the slot chooser's right arrow twice and its "New
+// game" button clicked, the jumping course ridden with the keys its hint
+// names (Up, then Space in front of the first obstacle) and cleared, the
+// popup opened with 2 and drawn, HOME's menu opened with Escape and Quit
+// clicked, which ends the game with status 0.
 //
 // The game runs in real time, so a step lands on no fixed frame: each step
 // waits for its line in the log, and the picture the game showed then (its
@@ -89,11 +90,12 @@ struct Session
         }
     }
 
-    // Waits for a line of the log (at most two minutes: the sanitizer build
-    // starts slowly); false when it never comes or the game ended.
-    bool waitFor(const std::string& line, size_t from = 0)
+    // Waits for a line of the log after byte from (at most two minutes by
+    // default: the sanitizer build starts slowly); false when it never comes
+    // or the game ended.
+    bool waitFor(const std::string& line, size_t from = 0, int seconds = 120)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until)
         {
             if (readText(log).find(line, from) != std::string::npos)
@@ -144,6 +146,23 @@ struct Session
         xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         xdo("click 1");
+    }
+    // A click that must bring a new line into the log. A screen still
+    // unfolding takes no input, and on a loaded machine no fixed pause is
+    // long enough: the click is repeated until the line comes (a screen
+    // that took it has moved on, so a repeat lands on nothing of it).
+    bool clickUntil(int x, int y, const std::string& line)
+    {
+        const size_t from = readText(log).size();
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            click(x, y);
+            if (waitFor(line, from, 15))
+                return true;
+            if (pid <= 0)
+                return false;
+        }
+        return false;
     }
 
     // The newest shot once the game has shown a few more frames.
@@ -229,15 +248,13 @@ TEST(WindowSession, TitleNewGameRidingJumpPopupHomeQuit)
     s.key("space");
     std::this_thread::sleep_for(std::chrono::seconds(3)); // the menu unfolds
     expectLooksLike(s, "session_menu");
-    s.click(60, 103);
-    ASSERT_TRUE(s.waitFor("front end: newGame")) << readText(s.log);
-    // The slots come in (the opening takes input only once it has ended).
-    ASSERT_TRUE(s.waitFor("processAction(shown)")) << readText(s.log);
-    s.click(200, 198);
-    ASSERT_TRUE(s.waitFor("front end: slot 2")) << readText(s.log);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    s.click(518, 377);
-    ASSERT_TRUE(s.waitFor("front end: new game in slot 2")) << readText(s.log);
+    ASSERT_TRUE(s.clickUntil(60, 103, "front end: newGame")) << readText(s.log);
+    // The chooser's stands rise; its right arrow twice moves to the third
+    // stand, an empty one, and its "New game" button starts there.
+    ASSERT_TRUE(s.waitFor("eUISlotSelection::loadStates(): ")) << readText(s.log);
+    ASSERT_TRUE(s.clickUntil(600, 33, "front end: slots right")) << readText(s.log);
+    ASSERT_TRUE(s.clickUntil(600, 33, "front end: slots right")) << readText(s.log);
+    ASSERT_TRUE(s.clickUntil(319, 453, "front end: new game in slot 2")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("MEMINFO:                 levels/jumping")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("_textToDisplayUp arrow")) << readText(s.log); // the hint opens
     expectLooksLike(s, "session_riding");
