@@ -4,7 +4,7 @@
 #include "GadgetWorld.h"
 
 #include "core/Cloner.h"
-#include "core/Factory.h"
+#include "FactoryArchives.h"
 #include "fx/FootPrints.h"
 #include "game/gadgets/AddFX.h"
 #include "game/physics/BasePhysics.h"
@@ -125,7 +125,9 @@ TEST(AddFX, PlayPlacement)
         EXPECT_TRUE(copy->isEnabled());
         EXPECT_EQ(copy->localSRP, c.expected) << c.applySRP << c.ignoreScale;
         if (c.applySRP)
+        {
             EXPECT_EQ(copy->worldSRP, c.expected) << c.ignoreScale;
+        }
     }
 }
 
@@ -166,6 +168,7 @@ TEST(AddFX, RootGroups)
 // Archives whose top node is not an actor stop before anything is played.
 TEST(AddFX, ArchiveMustHoldAnActor)
 {
+    ForgetArchives forget("fxtest_");
     FXWorld w(2);
     theFactory.addExternal(eString("fxtest_group.ar"), new eGroup(), &loadFxObjectProxy);
     w.fx->fxArName = "fxtest_group.ar";

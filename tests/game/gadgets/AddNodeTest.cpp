@@ -2,7 +2,7 @@
 // under, reuse of a scene already there, the errors, and the release at end.
 #include "GadgetWorld.h"
 
-#include "core/Factory.h"
+#include "FactoryArchives.h"
 #include "core/String2.h"
 #include "game/gadgets/AddNode.h"
 #include "scene/Proxy.h"
@@ -36,10 +36,6 @@ eTriMesh* collidingMesh(const char* name)
 // Disc archives stood in for by the factory's cache.
 void addArchives()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     theFactory.addExternal(eString("addnode_lantern.ar"), collidingMesh("lantern"), &loadFxObjectProxy);
     theFactory.addExternal(eString("particle/addnode_smoke"), new eTransform(eString("smoke"), nullptr),
                            &loadArchive);
@@ -51,6 +47,7 @@ void addArchives()
 // What each kind attaches, and where.
 TEST(AddNode, Kinds)
 {
+    ForgetArchives forget("addnode_");
     addArchives();
     {
         // A mesh of the effects folder: under a transform of scale 2.5,
@@ -101,6 +98,7 @@ TEST(AddNode, Kinds)
 // child; one of another class is added beside it.
 TEST(AddNode, SceneReusesTheSameChild)
 {
+    ForgetArchives forget("addnode_");
     addArchives();
     for (bool sameClass : {true, false})
     {
@@ -118,6 +116,7 @@ TEST(AddNode, SceneReusesTheSameChild)
 // The errors stop at begin with nothing attached.
 TEST(AddNode, Errors)
 {
+    ForgetArchives forget("addnode_");
     addArchives();
     struct Case
     {
