@@ -257,3 +257,27 @@ TEST(CloneChild, CopiesActorChildrenOnce)
             EXPECT_TRUE(w.actor->getIthChild(i)->instanceOf(&Actor::_TypeInfo));
     }
 }
+
+// A script drives the container through its declared interface.
+TEST(NodeContainer, DrivenByAScript)
+{
+    GadgetWorld w(std::string(kLamps) + "  int _n\n  int _none\n"
+                                        "  void go() {\n"
+                                        "    lamps.forwardMsgToAll(\"on\")\n"
+                                        "    _n = lamps.length()\n"
+                                        "    lamps.setObjectIndex(1)\n"
+                                        "    lamps.forwardMsg(\"off\")\n"
+                                        "    lamps.forwardMsgToActor(\"blink\", \"LAMP_01\")\n"
+                                        "    if (lamps.at(5) == null) { _none = 1 }\n"
+                                        "  }\n",
+                  false);
+    std::vector<std::string> log;
+    new Listener("lamp_02", w.actor, &log);
+    new Listener("LAMP_01", w.actor, &log);
+    w.begin();
+    ASSERT_TRUE(w.compiled->ok()) << w.compiled->fatal;
+    EXPECT_EQ(w.compiled->run("go"), EXEC_DONE);
+    EXPECT_EQ(w.compiled->intField("_n"), 2);
+    EXPECT_EQ(w.compiled->intField("_none"), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"LAMP_01:on", "lamp_02:on", "lamp_02:off", "LAMP_01:blink"}));
+}
