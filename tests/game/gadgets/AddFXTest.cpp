@@ -92,6 +92,24 @@ TEST(AddFX, PoolHandsOutFreeCopies)
     EXPECT_TRUE(a->isEnabled());
     EXPECT_EQ(a->getParent(), w.fx->_root);
 
+    // Moving a copy: only a playing copy under another parent moves.
+    eTransform* other = new eTransform(eString("other"), w.actor);
+    w.fx->reparentToNode(node, b); // already there
+    EXPECT_EQ(b->getParent(), node);
+    w.fx->reparentToNode(other, b);
+    EXPECT_EQ(b->getParent(), other);
+    w.fx->disableTarget(b);
+    w.fx->reparentToNode(other, b); // no parent
+    EXPECT_EQ(b->getParent(), nullptr);
+
+    // launch parks every copy again.
+    w.fx->launch();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(w.fx->_instances[i]->isEnabled());
+        EXPECT_EQ(w.fx->_instances[i]->getParent(), nullptr);
+    }
+
     // Null arguments play nothing.
     EXPECT_EQ(w.fx->playAtNode(nullptr), nullptr);
     EXPECT_EQ(w.fx->attachAndPlayAtNode(nullptr), nullptr);

@@ -3,6 +3,7 @@
 // group; the messages a script sends them; the errors.
 #include "GadgetWorld.h"
 
+#include "anim/CombineCtrl.h"
 #include "collision/ALBox.h"
 #include "FactoryArchives.h"
 #include "core/Msg.h"
@@ -163,6 +164,53 @@ TEST(AddPowerUp, ReparentReplacesTheNode)
         EXPECT_EQ(box->getIthChild(1), w.actor);
         EXPECT_EQ(star->getALBox(), nullptr);
         ASSERT_NE(box->getALBox(), nullptr);
+    }
+}
+
+// The node's animation: a combined controller is shared with the power-up,
+// which it then moves relative to its placement; others are not taken.
+// Billboarding turns the power-up to the camera every frame.
+TEST(AddPowerUp, ReparentTakesTheNodesController)
+{
+    ForgetArchives forget("powerup_star_");
+    for (bool combined : {true, false})
+    {
+        GadgetWorld w(powerUp(starArchive(), "  prop pu.nodeName = \"neck\"\n"
+                                             "  prop pu.reattachToParentSpace = true\n"),
+                      false);
+        w.scene->setAsCurrent();
+        eSRPCombineCtrl* c = new eSRPCombineCtrl();
+        c->positionCtrl = new eXYZPoint3Ctrl();
+        if (combined)
+            w.neck->setSRPCtrl(c);
+        else
+        {
+            eRef<eSRPCombineCtrl> drop(c);
+            w.neck->setSRPCtrl(new FixedSRP(eSRP(eCtorIDENTITY)));
+        }
+        testing::internal::CaptureStdout();
+        w.begin();
+        const std::string out = testing::internal::GetCapturedStdout();
+        eAddPowerUp* g = w.gadget<eAddPowerUp>();
+        Actor* star = static_cast<Actor*>(g->getTarget());
+        ASSERT_NE(star, nullptr);
+        if (combined)
+        {
+            ASSERT_TRUE(star->getSRPCtrl() && star->getSRPCtrl()->instanceOf(&eSRPCombineCtrl::_TypeInfo));
+            EXPECT_NE(star->getSRPCtrl(), c);
+            EXPECT_EQ(static_cast<eSRPCombineCtrl*>(star->getSRPCtrl())->positionCtrl.get(), c->positionCtrl.get());
+            EXPECT_NE(star->flags & 0x20000u, 0u);
+            EXPECT_EQ(g->_positionCtrl.get(), c);
+        }
+        else
+        {
+            EXPECT_EQ(g->_positionCtrl.get(), nullptr);
+            EXPECT_NE(out.find("reattachToParentSpace : unsupported controler : '"), std::string::npos) << out;
+        }
+        w.camera->worldSRP = eSRP(about(ePoint3(0.0f, 0.0f, 1.0f), 75.0f), ePoint3(0.0f, -500.0f, 100.0f), 1.0f);
+        g->sendv(g, "enableBillboarding");
+        g->update(nullptr);
+        EXPECT_TRUE(same(star->worldSRP.rotation, w.camera->getZBindBillboardRot()));
     }
 }
 
