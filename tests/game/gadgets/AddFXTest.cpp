@@ -193,6 +193,15 @@ TEST(AddFX, ArchiveMustHoldAnActor)
     EXPECT_EQ(firstLine(FATAL_TEXT(w.fx->begin(w.actor, nullptr))), "there must be Actor inside 'fxtest_group.ar'");
     EXPECT_EQ(w.fx->_instances.length(), 0);
 
+    // A missing archive is the loader's error, naming the file.
+    FXWorld none(1);
+    none.fx->fxArName = "fxtest_missing.ar";
+    testing::internal::CaptureStdout();
+    const std::string missing = FATAL_TEXT(none.fx->begin(none.actor, nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(missing.find("fx/fxtest_missing"), std::string::npos) << missing;
+    EXPECT_EQ(none.fx->_root->numChildren(), 0);
+
     eRef<Actor> effect = new Actor();
     effect->setName("dust");
     theFactory.addExternal(eString("fxtest_actor.ar"), effect.get(), &loadFxObjectProxy);
