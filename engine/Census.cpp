@@ -269,7 +269,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), REG("ai/NaviWorld.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), REG("fx/ParticlePackage.cpp")},
-    {SLOT("fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), WAITS("the effect player gadget eAddFX: not built yet (game/gadgets holds the look-at, neck and roll gadgets)")},
+    {SLOT("fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), REG("game/gadgets/AddFX.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.aiRegistration), WAITS("the AI package's gadgets (enemies, groups): not built yet (ai holds navigation only, registered by its own services)")},
     {SLOT("app/Registration.h", thePackageHooks.vfdRegistration), REG("game/shell/NgObject.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.aaManager), REG("game/riding/Services.cpp")},
@@ -385,7 +385,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), REG("game/gadgets/GiraffeNeck.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), REG("game/gadgets/SplineExtension.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), REG("game/gadgets/SplineExtension.cpp")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), WAITS("the effect player gadget eAddFX: not built yet (game/gadgets holds the look-at, neck and roll gadgets)")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), REG("game/gadgets/AddFX.cpp")},
     {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
     // game/riding
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/NaviWorld.cpp")},

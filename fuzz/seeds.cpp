@@ -31,6 +31,8 @@
 #include "game/camera/CameraZonePacket.h"
 #include "game/camera/PathCamCtrl.h"
 #include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "script/actor/Actor.h"
 #include "fx/AlternativeProjection.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/Rain.h"
@@ -262,6 +264,17 @@ void archives()
     put("archive", "emitter_dir_177.ar", saveRoot(dir, 177));
     eRef<eSndEmiterAmb> amb = new eSndEmiterAmb();
     put("archive", "emitter_amb_177.ar", saveRoot(amb, 177));
+
+    // Effect archives as the pooled effect player loads them: one node under
+    // the archive's root, an actor or (refused by the player) a transform.
+    for (bool actor : {true, false})
+    {
+        eRef<eGroup> fxRoot = new eGroup(eString("dust"), nullptr);
+        eNode* top = actor ? static_cast<eNode*>(new Actor()) : static_cast<eNode*>(new eTransform());
+        top->setName(eString("dust"));
+        fxRoot->attachChild(top, -1);
+        put("archive", actor ? "fx_actor_177.ar" : "fx_not_actor_177.ar", saveRoot(fxRoot, 177));
+    }
 }
 
 // Keyed curves and the particle controllers that hold them, with compiled

@@ -1,5 +1,6 @@
 #include "game/gadgets/Services.h"
 
+#include "game/gadgets/AddFX.h"
 #include "game/gadgets/GiraffeNeck.h"
 #include "game/gadgets/SplineExtension.h"
 
@@ -7,4 +8,5 @@ void registerGameGadgetsServices()
 {
     installGiraffeNeckWater();
     installSplineExtension();
+    installAddFX();
 }

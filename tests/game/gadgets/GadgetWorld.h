@@ -33,7 +33,7 @@ eQuat about(const ePoint3& axis, float degrees)
     return eQuat(axis.x * s, axis.y * s, axis.z * s, std::cos(h));
 }
 
-bool same(const eQuat& a, const eQuat& b)
+[[maybe_unused]] bool same(const eQuat& a, const eQuat& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
