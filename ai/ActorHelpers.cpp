@@ -15,7 +15,7 @@ namespace
 // the other two name the project's own partner characters.
 const char* const kPairs[3][2] = {{"Knight", "Squire"}, {"Orvald", "Obrunt"}, {"Rider", "Groom"}};
 
-constexpr float kDegrees = 57.2958f;
+constexpr float kDegrees = 180.0f / 3.14159265358979f;
 } // namespace
 
 bool isActorPair(Actor* a, Actor* b)
