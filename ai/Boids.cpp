@@ -151,6 +151,10 @@ void eBoids::loadARFile(eRef<eRefCounter>& out, const eString& name, eFlockLoadM
 
 void eBoids::cloneBoids()
 {
+    // No copies asked for, or no template named: the flock is made of the
+    // actors the level placed under the gadget's actor alone.
+    if (numBoids <= 0 || boidName.length() == 0)
+        return;
     eRef<eRefCounter> templ;
     loadARFile(templ, boidName, FLOCK_LOAD_MESH);
     if (!templ || !templ->instanceOf(&eNode::_TypeInfo) || !actor)
