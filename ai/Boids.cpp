@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "scene/Proxy.h"
 #include "scene/ScenePasses.h"
+#include "scene/XRef.h"
 #include "script/actor/Actor.h"
 
 #include <cmath>
@@ -161,6 +162,11 @@ void eBoids::cloneBoids()
         return;
     eNode* node = static_cast<eNode*>(templ.get());
     turnCollisionOff(node, false, true);
+    // The level was compiled before its gadgets began: the template, and
+    // the shared scenes of the meshes, are compiled here so that the copies
+    // join the draw passes.
+    compileScene(node);
+    eXRefManager::compileMgr();
     for (int i = 0; i < numBoids; ++i)
     {
         eCloner cloner(eCloner::CLONE_DEFAULT);
