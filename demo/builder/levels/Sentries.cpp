@@ -5,10 +5,8 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "render/Material.h"
-#include "scene/GeoSet.h"
+#include "scene/GeoArray.h"
 #include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
 
@@ -16,15 +14,6 @@
 
 namespace
 {
-// A box mesh under parent, standing on z = base of its frame.
-void box(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
-         eRGBAColor colour)
-{
-    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    m->setGeoSet(colourBoxAt(at, hx, hy, base, height, colour));
-    m->setALBox(nullptr);
-}
-
 eProxy* object(eGroup* world, const char* name, const char* script, float x, float y)
 {
     return addObjectProxy(world, name, script, ePoint3(x, y, ridingGroundZ(y)));
@@ -54,22 +43,22 @@ void buildSentriesLevel(eDiscWriter& disc)
             // the two lamps its script lights (children 2 and 3, hidden
             // until then).
             eProxy* sentry = object(world, "sentry01", "gpobjects/sentries/_scripts/sentry.def", 120.0f, -480.0f);
-            box(sentry, "body", ePoint3(0.0f), 35.0f, 35.0f, 0.0f, 150.0f, kStone);
-            box(sentry, "eye", ePoint3(0.0f, -36.0f, 0.0f), 25.0f, 4.0f, 110.0f, 15.0f, kDark);
-            box(sentry, "lampSight", ePoint3(-18.0f, 0.0f, 0.0f), 12.0f, 12.0f, 150.0f, 30.0f, kLampOn);
-            box(sentry, "lampNear", ePoint3(18.0f, 0.0f, 0.0f), 12.0f, 12.0f, 150.0f, 30.0f, kLampNear);
+            addColourBox(sentry, "body", ePoint3(0.0f), 35.0f, 35.0f, 0.0f, 150.0f, kStone);
+            addColourBox(sentry, "eye", ePoint3(0.0f, -36.0f, 0.0f), 25.0f, 4.0f, 110.0f, 15.0f, kDark);
+            addColourBox(sentry, "lampSight", ePoint3(-18.0f, 0.0f, 0.0f), 12.0f, 12.0f, 150.0f, 30.0f, kLampOn);
+            addColourBox(sentry, "lampNear", ePoint3(18.0f, 0.0f, 0.0f), 12.0f, 12.0f, 150.0f, 30.0f, kLampNear);
 
             // The beetle, walking across the way towards +x (it faces +x:
             // its forward vector is -y turned a quarter).
             eProxy* beetle = object(world, "beetle01", "gpobjects/sentries/_scripts/beetle.def", -420.0f, -330.0f);
             beetle->localSRP.rotation = eQuat(0.0f, 0.0f, 0.7071068f, 0.7071068f);
-            box(beetle, "shell", ePoint3(0.0f), 30.0f, 22.0f, 0.0f, 25.0f, kShell);
-            box(beetle, "head", ePoint3(0.0f, -26.0f, 0.0f), 12.0f, 8.0f, 5.0f, 14.0f, kDark);
+            addColourBox(beetle, "shell", ePoint3(0.0f), 30.0f, 22.0f, 0.0f, 25.0f, kShell);
+            addColourBox(beetle, "head", ePoint3(0.0f, -26.0f, 0.0f), 12.0f, 8.0f, 5.0f, 14.0f, kDark);
 
             // The pond: the flock's actor with its water sheet, which also
             // gives the actor the bounds its fish swim in.
             eProxy* pond = object(world, "pond01", "gpobjects/sentries/_scripts/pond.def", -200.0f, -900.0f);
-            box(pond, "pondSheet", ePoint3(0.0f), 260.0f, 200.0f, 0.0f, 4.0f, kWater);
+            addColourBox(pond, "pondSheet", ePoint3(0.0f), 260.0f, 200.0f, 0.0f, 4.0f, kWater);
         }
         writeSceneAs(disc, level.get(), "levels\\sentries");
 
@@ -79,8 +68,8 @@ void buildSentriesLevel(eDiscWriter& disc)
         Actor* model = new Actor();
         model->setName("sentriesFish");
         model->attachTo(fish.get(), -1);
-        box(model, "body", ePoint3(0.0f), 6.0f, 14.0f, 0.0f, 8.0f, kFish);
-        box(model, "tail", ePoint3(0.0f, 16.0f, 0.0f), 8.0f, 3.0f, 1.0f, 6.0f, kFish);
+        addColourBox(model, "body", ePoint3(0.0f), 6.0f, 14.0f, 0.0f, 8.0f, kFish);
+        addColourBox(model, "tail", ePoint3(0.0f, 16.0f, 0.0f), 8.0f, 3.0f, 1.0f, 6.0f, kFish);
         writeSceneAs(disc, fish.get(), "/sentriesfish");
     }
 
