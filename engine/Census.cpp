@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "ai/ActorHelpers.h"
 #include "anim/MorpherMod.h"
 #include "anim/SimpleCtrl.h"
 #include "anim/SortTracks.h"
@@ -270,7 +271,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), REG("ai/NaviWorld.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.particleRegistration), REG("fx/ParticlePackage.cpp")},
     {SLOT("fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), REG("game/gadgets/AddFX.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.aiRegistration), WAITS("the AI package's gadgets (enemies, groups): not built yet (ai holds navigation only, registered by its own services)")},
+    {SLOT("app/Registration.h", thePackageHooks.aiRegistration), REG("ai/AiPackage.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.vfdRegistration), REG("game/shell/NgObject.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.aaManager), REG("game/riding/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.metaGame), REG("game/career/Services.cpp")},
@@ -390,10 +391,13 @@ const eBoundarySlot theBoundaryCensus[] = {
     // game/riding
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/NaviWorld.cpp")},
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/NaviWorld.cpp")},
+    // ai
+    {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.isMatchRunning), REG("net/NetMgr.cpp")},
+    {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},
-    {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("game/combat/PowerUpManagerMP.cpp")},
+    {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("ai/ActorHelpers.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/PowerUpManagerMP.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/PowerUpManagerMP.cpp")},
     // game/gadgets

@@ -1,5 +1,6 @@
 #include "net/NetMgr.h"
 
+#include "ai/ActorHelpers.h"
 #include "app/Application.h"
 #include "core/Log.h"
 #include "game/shell/Gamelet.h"
@@ -68,6 +69,11 @@ void installNetPlayers()
     // of the actor's avatar, and leave a client's own player to it.
     ePadGadget::_NetHooks.getLocalPlayerActor = [] { return theNetMgr.getLocalPlayerActor(); };
     ePadGadget::_NetHooks.convertAvatarToPlayer = [](unsigned char avatar) {
+        return theNetMgr.convertAvatarToPlayer(avatar);
+    };
+    // The AI's observer lookup converts avatars while a match runs.
+    theActorHelperNetHooks.isMatchRunning = [] { return theNetMgr.isRunning; };
+    theActorHelperNetHooks.convertAvatarToPlayer = [](unsigned char avatar) {
         return theNetMgr.convertAvatarToPlayer(avatar);
     };
 }

@@ -50,6 +50,7 @@
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
+#include "levels/Sentries.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
 #include "levels/Trails.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
+    buildSentriesLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildMeadowLevel(disc);

@@ -1,7 +1,6 @@
 #include "game/combat/PowerUpManagerMP.h"
 
 #include "fx/Shaft.h"
-#include "game/combat/ActorPair.h"
 #include "script/actor/Actor.h"
 #include "script/actor/GadgetIndex.h"
 
@@ -13,7 +12,6 @@ ePowerUpManagerMP::~ePowerUpManagerMP() = default;
 
 void installShaftCombatServices()
 {
-    eShaft::_Hooks.isActorPair = &isActorPair;
     eShaft::_Hooks.findPowerUpManagerMP = [](Actor* a) -> Gadget* {
         const int i = findGadgetIndex(a, &ePowerUpManagerMP::_TypeInfo);
         return i >= 0 ? a->gadgets[i].get() : nullptr;

@@ -14,7 +14,7 @@
 #include "fx/OneShaft.h"
 #include "fx/ParticleEmiter.h"
 #include "fx/Shaft.h"
-#include "game/combat/ActorPair.h"
+#include "ai/ActorHelpers.h"
 #include "game/combat/PowerUpManagerMP.h"
 #include "game/physics/ExtraAlbox.h"
 #include "platform/disc/disc.h"

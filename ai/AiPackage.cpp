@@ -1,0 +1,21 @@
+// The AI package's registration: the start-up names the package's gadget
+// classes once, so that a program without them fails to link rather than
+// to load a level.
+#include "ai/BaseCtrl.h"
+#include "ai/Boids.h"
+#include "app/Registration.h"
+#include "core/Object.h"
+
+unsigned int aiPackageRegistration()
+{
+    static bool once = true;
+    if (!once)
+        return 0;
+    once = false;
+    return eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID;
+}
+
+void installAiPackage()
+{
+    thePackageHooks.aiRegistration = [] { aiPackageRegistration(); };
+}
