@@ -50,11 +50,12 @@ int eDemoGame::init()
 
 void eDemoGame::createObserver()
 {
-    // The riding levels (the look-at ride among them), the jumping course
-    // and the walking course show the game camera cutting and blending
-    // between their placed cameras, and the riding or follow camera their
-    // hero makes current.
+    // The riding levels (the look-at and route rides among them), the
+    // jumping course and the walking course show the game camera cutting
+    // and blending between their placed cameras, and the riding or follow
+    // camera their hero makes current.
     if (getHero() && (std::strstr(levelName.c_str(), "riding") || std::strstr(levelName.c_str(), "lookat") ||
+                      std::strstr(levelName.c_str(), "route") ||
                       std::strstr(levelName.c_str(), "jumping") || std::strstr(levelName.c_str(), "course")))
     {
         createGameCamera();

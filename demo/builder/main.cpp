@@ -48,6 +48,7 @@
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
+#include "levels/Route.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
 #include "levels/Trails.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
+    buildRouteLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildMeadowLevel(disc);
