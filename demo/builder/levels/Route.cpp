@@ -11,6 +11,7 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Spline.h"
+#include "collision/ALBox.h"
 #include "scene/Transform.h"
 
 #include <string>
@@ -64,6 +65,8 @@ const eRGBAColor kMane{40, 30, 25, 255};
 const eRGBAColor kWood{150, 95, 45, 255};
 const eRGBAColor kRed{200, 50, 40, 255};
 const eRGBAColor kPony{230, 225, 215, 255};
+const eRGBAColor kStone{170, 165, 155, 255};
+const eRGBAColor kLedge{90, 90, 100, 255};
 } // namespace
 
 void buildRouteLevel(eDiscWriter& disc)
@@ -105,12 +108,33 @@ void buildRouteLevel(eDiscWriter& disc)
             eTransform* kon = bone(pony, "+kon", ePoint3(0.0f, 70.0f, 0.0f));
             box(kon, "bed", ePoint3(0.0f, 40.0f, 0.0f), 35.0f, 45.0f, 10.0f, 35.0f, kWood);
             box(kon, "shafts", ePoint3(0.0f, -10.0f, 0.0f), 25.0f, 20.0f, 20.0f, 6.0f, kRed);
+
+            // The hero's narrow ledge straight up the slope from its start,
+            // a dark strip drawn on the ground, and the wall across it that
+            // the hero walks into.
+            eGroup* ledge = new eGroup(eString("ledge"), world);
+            route(ledge, "LEDGE_01", {ePoint3(0.0f, -20.0f, 0.0f), ePoint3(0.0f, -300.0f, 0.0f), ePoint3(0.0f, -600.0f, 0.0f)},
+                  {"foot", "half", "top"}, false);
+            // Short pieces, so that none sinks into the slope.
+            for (int k = 0; k < 28; ++k)
+            {
+                const float y = -30.0f - 20.0f * float(k);
+                eRecordedMesh* strip = new eRecordedMesh("ledgeStrip", ledge, plain(1.0f, 1.0f, 1.0f));
+                strip->setGeoSet(colourBoxAt(ePoint3(0.0f, y, ridingGroundZ(y)), 40.0f, 10.0f, 1.0f, 3.0f, kLedge));
+                strip->setALBox(nullptr);
+            }
+            const float wallY = -460.0f, wallZ = ridingGroundZ(wallY);
+            eGeoSet* g = colourBoxAt(ePoint3(0.0f, wallY, wallZ), 160.0f, 15.0f, -20.0f, 220.0f, kStone);
+            g->buildAB();
+            eRecordedMesh* wall = new eRecordedMesh("ledgeWall", world, plain(1.0f, 1.0f, 1.0f));
+            wall->setGeoSet(g);
+            wall->getALBox()->set(eBox3(ePoint3(-160.0f, wallY - 15.0f, wallZ - 20.0f), ePoint3(160.0f, wallY + 15.0f, wallZ + 200.0f)));
         }
         writeSceneAs(disc, level.get(), "levels\\route");
     }
 
     for (const char* name : {"walker", "cart"})
         disc.copy(std::string("gpobjects/route/_scripts/") + name + ".def");
-    disc.text("characters/horseriding/routehorse.def", {{"tag", "route"}});
+    disc.copy("characters/horseriding/routehero.def");
     disc.copy("levels/route/misc.ini");
 }
