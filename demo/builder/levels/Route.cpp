@@ -19,22 +19,6 @@
 
 namespace
 {
-void box(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy, float base, float height,
-         eRGBAColor colour)
-{
-    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    m->setGeoSet(colourBoxAt(at, hx, hy, base, height, colour));
-    m->setALBox(nullptr);
-}
-
-eTransform* bone(eGroup* parent, const char* name, const ePoint3& at)
-{
-    eTransform* t = new eTransform(eString(name), parent);
-    t->localSRP = eSRP(eQuat::identityQuat, at, 1.0f);
-    t->worldSRP = t->localSRP;
-    return t;
-}
-
 // A route through the points on the slope, each control point a third of
 // the way toward its neighbour (round the seam when the route is closed).
 eBezierSplineNode* route(eGroup* parent, const char* name, const std::vector<ePoint3>& xy,
@@ -90,11 +74,11 @@ void buildRouteLevel(eDiscWriter& disc)
             eGroup* place = new eGroup(eString("#walker"), loop);
             eProxy* walker = addObjectProxy(place, "walker01", "gpobjects/route/_scripts/walker.def",
                                             ePoint3(-350.0f, -650.0f, ridingGroundZ(-650.0f)));
-            eTransform* spine = bone(walker, "spine", ePoint3(0.0f, 0.0f, 40.0f));
-            box(spine, "body", ePoint3(0.0f), 20.0f, 55.0f, 0.0f, 45.0f, kCoat);
-            eTransform* neck = bone(spine, "neck", ePoint3(0.0f, -50.0f, 40.0f));
-            box(neck, "head", ePoint3(0.0f, -20.0f, 0.0f), 12.0f, 30.0f, 0.0f, 40.0f, kMane);
-            box(walker, "legs", ePoint3(0.0f), 16.0f, 45.0f, 0.0f, 40.0f, kMane);
+            eTransform* spine = addBone(walker, "spine", ePoint3(0.0f, 0.0f, 40.0f));
+            addColourBox(spine, "body", ePoint3(0.0f), 20.0f, 55.0f, 0.0f, 45.0f, kCoat);
+            eTransform* neck = addBone(spine, "neck", ePoint3(0.0f, -50.0f, 40.0f));
+            addColourBox(neck, "head", ePoint3(0.0f, -20.0f, 0.0f), 12.0f, 30.0f, 0.0f, 40.0f, kMane);
+            addColourBox(walker, "legs", ePoint3(0.0f), 16.0f, 45.0f, 0.0f, 40.0f, kMane);
 
             // The open route up the slope's side, and the pony cart on it.
             eGroup* lane = new eGroup(eString("cartroute"), world);
@@ -104,10 +88,10 @@ void buildRouteLevel(eDiscWriter& disc)
             eGroup* cartPlace = new eGroup(eString("#cart"), lane);
             eProxy* pony = addObjectProxy(cartPlace, "cart01", "gpobjects/route/_scripts/cart.def",
                                           ePoint3(-600.0f, -500.0f, ridingGroundZ(-500.0f)));
-            box(pony, "pony", ePoint3(0.0f), 15.0f, 40.0f, 0.0f, 60.0f, kPony);
-            eTransform* kon = bone(pony, "+kon", ePoint3(0.0f, 70.0f, 0.0f));
-            box(kon, "bed", ePoint3(0.0f, 40.0f, 0.0f), 35.0f, 45.0f, 10.0f, 35.0f, kWood);
-            box(kon, "shafts", ePoint3(0.0f, -10.0f, 0.0f), 25.0f, 20.0f, 20.0f, 6.0f, kRed);
+            addColourBox(pony, "pony", ePoint3(0.0f), 15.0f, 40.0f, 0.0f, 60.0f, kPony);
+            eTransform* kon = addBone(pony, "+kon", ePoint3(0.0f, 70.0f, 0.0f));
+            addColourBox(kon, "bed", ePoint3(0.0f, 40.0f, 0.0f), 35.0f, 45.0f, 10.0f, 35.0f, kWood);
+            addColourBox(kon, "shafts", ePoint3(0.0f, -10.0f, 0.0f), 25.0f, 20.0f, 20.0f, 6.0f, kRed);
 
             // The hero's narrow ledge straight up the slope from its start,
             // a dark strip drawn on the ground, and the wall across it that
