@@ -3,10 +3,15 @@
 // sampling the curve, the walked fraction without the table, and the step
 // counts of the two bounded searches (projecting a point onto the route and
 // the physics' moves along it), which the bounds of 10,000 steps must exceed
-// by far.
+// by far; the step counts on the demo disc's route ride as well.
 #include "anim/Animate.h"
+#include "core/Archive.h"
+#include "core/FS.h"
+#include "core/Platform.h"
+#include "platform/disc/disc.h"
 #include "game/gadgets/SplineExtension.h"
 #include "game/gadgets/SplineWalk.h"
+#include "scene/Group.h"
 #include "scene/Scene.h"
 #include "scene/Spline.h"
 #include "script/actor/Actor.h"
@@ -131,10 +136,12 @@ BENCHMARK(BM_SplineWalkPercentWithoutTable)->Unit(benchmark::kMillisecond);
 // The steps the projection search takes for points beside the route ahead
 // of the walker, and the physics' moves of 1 to 40 units along it: the
 // largest and mean counts.
-static void BM_SplineSearchStepCounts(benchmark::State& state)
+static void searchStepCounts(benchmark::State& state, eBezierSplineNode* route)
 {
     Walkers w(1);
+    w.route = route;
     eSplineWalk* g = w.walkers[0].get();
+    g->spline = route;
     eRef<eSplineExtension> ext = new eSplineExtension();
     ext->actor = w.actors[0].get();
     ext->spline = w.route.get();
@@ -165,4 +172,32 @@ static void BM_SplineSearchStepCounts(benchmark::State& state)
     state.counters["move_max"] = worstMove;
     state.counters["move_mean"] = sumMove / std::max(count, 1);
 }
+
+static void BM_SplineSearchStepCounts(benchmark::State& state)
+{
+    searchStepCounts(state, windingRoute());
+}
 BENCHMARK(BM_SplineSearchStepCounts)->Unit(benchmark::kMillisecond);
+
+// The same counts on the routes of the demo disc's route ride: the walker's
+// loop, the cart's lane and the hero's ledge, read from the level's archive.
+static void BM_DemoRouteStepCounts(benchmark::State& state)
+{
+    static const char* const kRoutes[] = {"ROUTE_01", "CARTROUTE_01", "LEDGE_01"};
+    discSetRoot(ENGINE_DISC_PATH);
+    initLoadingSema();
+    eFS::shutdown();
+    eArchive ar;
+    eObject* loaded = ar.load("levels\\route\\_build\\_output_wii.ar", eScene::AR_VERSION_MINIMAL,
+                              eScene::AR_VERSION_CURRENT, false);
+    eRef<eGroup> level = loaded && loaded->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(loaded) : nullptr;
+    eNode* node = level ? level->findNode(eString(kRoutes[state.range(0)])) : nullptr;
+    if (!node || !node->instanceOf(&eBezierSplineNode::_TypeInfo))
+    {
+        state.SkipWithError("the demo disc's route ride is not built");
+        return;
+    }
+    state.SetLabel(kRoutes[state.range(0)]);
+    searchStepCounts(state, static_cast<eBezierSplineNode*>(node));
+}
+BENCHMARK(BM_DemoRouteStepCounts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

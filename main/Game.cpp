@@ -50,13 +50,16 @@ int eDemoGame::init()
 
 void eDemoGame::createObserver()
 {
-    // The riding levels (the look-at ride, the quest field and the sentries
+    // The riding levels (the look-at, route and quest rides and the sentries
     // yard among them), the jumping course and the walking course show the
     // game camera cutting and blending between their placed cameras, and the
     // riding or follow camera their hero makes current.
-    if (getHero() && (std::strstr(levelName.c_str(), "riding") || std::strstr(levelName.c_str(), "lookat") ||
-                      std::strstr(levelName.c_str(), "jumping") || std::strstr(levelName.c_str(), "course") ||
-                      std::strstr(levelName.c_str(), "quests") || std::strstr(levelName.c_str(), "sentries")))
+    static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests",
+                                                    "sentries", "jumping", "course"};
+    bool gameCamera = false;
+    for (const char* word : kGameCameraLevels)
+        gameCamera = gameCamera || std::strstr(levelName.c_str(), word) != nullptr;
+    if (getHero() && gameCamera)
     {
         createGameCamera();
         return;

@@ -51,6 +51,7 @@
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
 #include "levels/Sentries.h"
+#include "levels/Route.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
 #include "levels/Trails.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
     buildSentriesLevel(disc);
+    buildRouteLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildMeadowLevel(disc);

@@ -28,14 +28,6 @@ void box(eGroup* parent, const char* name, const ePoint3& at, float hx, float hy
     m->setALBox(nullptr);
 }
 
-eTransform* bone(eGroup* parent, const char* name, const ePoint3& at)
-{
-    eTransform* t = new eTransform(eString(name), parent);
-    t->localSRP = eSRP(eQuat::identityQuat, at, 1.0f);
-    t->worldSRP = t->localSRP;
-    return t;
-}
-
 eProxy* object(eGroup* world, const char* name, const char* script, float x, float y)
 {
     return addObjectProxy(world, name, script, ePoint3(x, y, ridingGroundZ(y)));
@@ -45,7 +37,7 @@ eProxy* object(eGroup* world, const char* name, const char* script, float x, flo
 // wrapping the transform's controller keeps its place.
 eTransform* heldBone(eGroup* parent, const char* name, const ePoint3& at)
 {
-    eTransform* t = bone(parent, name, at);
+    eTransform* t = addBone(parent, name, at);
     eXYZPoint3Ctrl* p = new eXYZPoint3Ctrl();
     const float v[3] = {at.x, at.y, at.z};
     eRef<eCtrl<float>>* axes[3] = {&p->xCtrl, &p->yCtrl, &p->zCtrl};
@@ -85,15 +77,15 @@ void buildLookAtLevel(eDiscWriter& disc)
             // along its -y, so that its turn shows from behind the horse.
             eProxy* statue = object(world, "statue01", "gpobjects/lookat/_scripts/statue.def", 350.0f, -700.0f);
             box(statue, "plinth", ePoint3(0.0f), 40.0f, 40.0f, 0.0f, 60.0f, kStone);
-            eTransform* neck = bone(statue, "neck", ePoint3(0.0f, 0.0f, 60.0f));
+            eTransform* neck = addBone(statue, "neck", ePoint3(0.0f, 0.0f, 60.0f));
             box(neck, "neckMesh", ePoint3(0.0f), 12.0f, 12.0f, 0.0f, 200.0f, kStone);
-            eTransform* head = bone(neck, "head", ePoint3(0.0f, 0.0f, 200.0f));
+            eTransform* head = addBone(neck, "head", ePoint3(0.0f, 0.0f, 200.0f));
             box(head, "headMesh", ePoint3(0.0f, -30.0f, 0.0f), 18.0f, 50.0f, -15.0f, 30.0f, kDark);
 
             // The vane: a post and an arrow turning about the post's top.
             eProxy* vane = object(world, "vane01", "gpobjects/lookat/_scripts/vane.def", -350.0f, -600.0f);
             box(vane, "post", ePoint3(0.0f), 6.0f, 6.0f, 0.0f, 260.0f, kDark);
-            eTransform* arrow = bone(vane, "arrow", ePoint3(0.0f, 0.0f, 260.0f));
+            eTransform* arrow = addBone(vane, "arrow", ePoint3(0.0f, 0.0f, 260.0f));
             box(arrow, "arrowMesh", ePoint3(0.0f), 90.0f, 6.0f, -4.0f, 8.0f, kRed);
             box(arrow, "arrowTail", ePoint3(-80.0f, 0.0f, 0.0f), 10.0f, 30.0f, -4.0f, 8.0f, kRed);
 
@@ -132,9 +124,9 @@ void buildLookAtLevel(eDiscWriter& disc)
             box(world, "pondRim", ePoint3(pondX, pondY, pondZ), 140.0f, 140.0f, 0.0f, 110.0f, kStone);
 
             eProxy* swan = object(world, "swan01", "gpobjects/lookat/_scripts/swan.def", pondX, pondY);
-            eTransform* swanBody = bone(swan, "body", ePoint3(0.0f));
+            eTransform* swanBody = addBone(swan, "body", ePoint3(0.0f));
             box(swanBody, "bodyMesh", ePoint3(0.0f), 25.0f, 40.0f, 0.0f, 30.0f, kWhite);
-            eTransform* swanNeck = bone(swanBody, "neck", ePoint3(0.0f, -30.0f, 25.0f));
+            eTransform* swanNeck = addBone(swanBody, "neck", ePoint3(0.0f, -30.0f, 25.0f));
             box(swanNeck, "neckMesh", ePoint3(0.0f), 10.0f, 10.0f, 0.0f, 90.0f, kWhite);
             box(swanNeck, "head", ePoint3(0.0f, -8.0f, 80.0f), 12.0f, 20.0f, 0.0f, 18.0f, kWhite);
             box(swanNeck, "beak", ePoint3(0.0f, -34.0f, 82.0f), 6.0f, 10.0f, 0.0f, 10.0f, kBrass);

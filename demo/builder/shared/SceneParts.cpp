@@ -6,6 +6,7 @@
 #include "scene/Environment.h"
 #include "scene/Light.h"
 #include "scene/Proxy.h"
+#include "scene/Transform.h"
 
 eProxy* addHeroStart(eGroup* world, const ePoint3& at)
 {
@@ -77,4 +78,12 @@ eCamera* placedCamera(eGroup* parent, const char* name, const ePoint3& at, const
         c->attachCtrl(new ePathCamCtrl(c));
     c->attachTo(parent, -1);
     return c;
+}
+
+eTransform* addBone(eGroup* parent, const char* name, const ePoint3& at)
+{
+    eTransform* t = new eTransform(eString(name), parent);
+    t->localSRP = eSRP(eQuat::identityQuat, at, 1.0f);
+    t->worldSRP = t->localSRP;
+    return t;
 }

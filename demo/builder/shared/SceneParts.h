@@ -8,6 +8,7 @@ class eDirectionalLight;
 class eEnvironment;
 class eGroup;
 class eProxy;
+class eTransform;
 class ePoint3;
 class ePoint4;
 
@@ -43,3 +44,7 @@ eProxy* addGeoProxy(eGroup* parent, const char* name, const char* target, const 
 // A proxy named `name` that loads `script` as an object, at `at` under parent.
 eProxy* addObjectProxy(eGroup* parent, const char* name, const char* script, const ePoint3& at,
                        eWorldPlace place = eWorldPlace::Later);
+
+// A still bone named `name` under parent, at `at` in the parent's frame, its
+// world place taken from its local one (the parent at the origin).
+eTransform* addBone(eGroup* parent, const char* name, const ePoint3& at);
