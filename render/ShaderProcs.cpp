@@ -141,12 +141,14 @@ bool hasPaletteOrAlpha(eTexture* tex)
     return b && (b->hasPalette() || b->getAlphaSubBitmap());
 }
 
-bool hasAlphaSubBitmap(eTexture* tex)
+// A texture the masked fetch can bind: one with an alpha sub-bitmap, or a
+// plain one (no palette) whose own alpha serves as the mask.
+bool maskableImage(eTexture* tex)
 {
     eBitmap* b = tex ? tex->getBitmap() : nullptr;
     if (b)
         b = b->getSubBitmap(eDrawContext::_Current);
-    return b && b->getAlphaSubBitmap();
+    return b && (b->getAlphaSubBitmap() || !b->hasPalette());
 }
 
 // Loads the image's first object into map m (or nothing).
@@ -235,7 +237,9 @@ void fetch_mult_REG0_TEX(int r, eTexture* tex, uint32_t coord)
     Image img = prepareImage(tex, int(coord));
     const uint32_t m = uint32_t(g_shaderSetup.hwTexMapId), s = uint32_t(g_shaderSetup.tevStage);
     const uint32_t colourMap = loadFirst(img, m);
-    uint32_t alphaMap = NO_MAP;
+    // Without an alpha sub-bitmap the colour object's own alpha is the mask,
+    // read through the plain swap table rather than the intensity one.
+    uint32_t alphaMap = colourMap;
     if (img.kind == Image::ALPHA)
     {
         gfxLoadTexObj(&img.obj[1], m + 1);
@@ -243,7 +247,7 @@ void fetch_mult_REG0_TEX(int r, eTexture* tex, uint32_t coord)
     }
     gfxSetTevSwapMode(s, 0, 0);
     stage(s, {GFX_CC_ZERO, GFX_CC_C0, GFX_CC_TEXC, GFX_CC_ZERO}, kZeroAlpha, PREV, coord, colourMap, NO_CHAN);
-    gfxSetTevSwapMode(s + 1, 0, 3);
+    gfxSetTevSwapMode(s + 1, 0, img.kind == Image::ALPHA ? 3 : 0);
     stage(s + 1, {GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV},
           {GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_TEXA}, r, coord, alphaMap, NO_CHAN);
     g_shaderSetup.hwTexMapId += 2;
@@ -534,9 +538,11 @@ void shaderEnvRimLighting(eMaterial* m)
 
 void shaderGrassSmooth(eMaterial* m)
 {
-    // The mask comes from the first texture's alpha sub-bitmap: without one
-    // the grass draws as "Base1".
-    if (mapCount(m) < 2 || !hasAlphaSubBitmap(mapOf(m, 0)))
+    // The mask comes from the first texture's alpha sub-bitmap, or from its
+    // own alpha when it has none. A plant texture without a mask still takes
+    // the projected ground colour; only a palette image (or none) draws as
+    // "Base1".
+    if (mapCount(m) < 2 || !maskableImage(mapOf(m, 0)))
     {
         shaderProcBase1(m);
         return;

@@ -194,11 +194,13 @@ TEST_F(ShaderFixture, StageCounts)
         {"Lacznik1+s_RGB", {checker(), redRamp()}, 3},
         {"EnvRimLighting", {checker(), greyBlob()}, 4},
         {"shaderGrassFx", {alphaImage(), stripes()}, 3},
+        {"shaderGrassFx", {checker(), stripes()}, 3}, // masked by its own alpha
         {"Grass1+s", {checker()}, 3},
         {"GrayColor1", {checker()}, 5},
         // Too few textures, or a grey of a palette: drawn as "Base1".
         {"EnvRimLighting", {checker()}, 3},
-        {"shaderGrassFx", {checker(), stripes()}, 3},
+        {"shaderGrassFx", {checker()}, 3},
+        {"shaderGrassFx", {paletteChecker(), stripes()}, 4},
         {"Terrain3+s_RGB", {checker()}, 3},
         {"GrayColor1", {paletteChecker()}, 4},
     };
@@ -213,6 +215,33 @@ TEST_F(ShaderFixture, StageCounts)
             m->setShaderData(new eShaderData(theShaderFactory->getShaderByName(c.shader)));
         EXPECT_EQ(stagesOf(m), c.stages) << c.maps.size();
     }
+}
+
+// A plant texture without an alpha sub-bitmap still takes the ground colour
+// projected as its second texture: a dark ground texel leaves the lit colour,
+// a white one brightens it to the texture's own, and the plant stays opaque.
+TEST_F(ShaderFixture, GrassWithoutAMaskTakesTheProjectedColour)
+{
+    auto centreAfter = [this](eColor4ub ground) {
+        clearScene({30, 30, 30, 255});
+        dc->modelview.loadIdentity();
+        dc->applyModelviewTop();
+        dc->beginOccMode(ePoint4(1.0f / 32, 0, 0, 0), ePoint4(0, 1.0f / 32, 0, 0));
+        eMaterial* grass = material({plain({255, 255, 255, 255}), plain(ground)}, "shaderGrassFx");
+        grass->flags |= eMaterial::ALPHA_TEST;
+        draw(grass);
+        dc->endOccMode();
+        return gfxPeekColor(32, 32);
+    };
+    const gfxColor dark = centreAfter({0, 0, 0, 255});
+    const gfxColor shaded = centreAfter({153, 153, 153, 255});
+    const gfxColor bright = centreAfter({255, 255, 255, 255});
+    EXPECT_EQ(bright.r, 255);
+    EXPECT_EQ(bright.g, 255);
+    EXPECT_EQ(bright.b, 255);
+    EXPECT_LT(dark.r + dark.g + dark.b, shaded.r + shaded.g + shaded.b);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, 3 * 255);
+    EXPECT_NE(dark.r, 30); // drawn, not cut away by the alpha test
 }
 
 TEST_F(ShaderFixture, GreyWeights)
