@@ -121,12 +121,32 @@ void writeArchived(eDiscWriter& disc, eBitmap* picture, const std::string& name)
     disc.write(path, ar.data(), size_t(ar.length()));
 }
 
+namespace
+{
+void openFont(FT_Library& lib, FT_Face& face)
+{
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kFontFile, 0, &face))
+        errorf("demo_builder: cannot open the font '%s' (package fonts-dejavu-core).", kFontFile);
+}
+} // namespace
+
+void drawCaptions(eBitmap* picture, const eCaptionLine* lines, int count)
+{
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    openFont(lib, face);
+    for (int i = 0; i < count; ++i)
+        text(picture, face, lines[i].pixels, lines[i].text, lines[i].x, lines[i].y,
+             Rgb{lines[i].r, lines[i].g, lines[i].b});
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+
 void buildBootPictures(eDiscWriter& disc)
 {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kFontFile, 0, &face))
-        errorf("demo_builder: cannot open the font '%s' (package fonts-dejavu-core).", kFontFile);
+    openFont(lib, face);
 
     // The logos, 16:9: shown on a 4:3 screen they keep their proportions.
     eRef<eBitmap> publisher = backdrop(320, 180, Rgb{20, 40, 110}, Rgb{10, 10, 40});

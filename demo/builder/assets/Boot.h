@@ -13,3 +13,15 @@ void buildBootPictures(eDiscWriter& disc);
 class eBitmap;
 // The archived form the game loads a ".bmp" name from (".ebb" beside it).
 void writeArchived(eDiscWriter& disc, eBitmap* picture, const std::string& name);
+
+// One line of UTF-8 text for drawCaptions: its size in pixels, its left end
+// at x and its baseline at y, in colour (r, g, b).
+struct eCaptionLine
+{
+    const char* text;
+    int pixels;
+    int x, y;
+    unsigned char r, g, b;
+};
+// Draws the lines onto picture in DejaVu Sans (the start-up pictures' font).
+void drawCaptions(eBitmap* picture, const eCaptionLine* lines, int count);

@@ -12,6 +12,7 @@
 #include "levels/gallery/Ball.h"
 #include "levels/gallery/GameplayNodes.h"
 #include "levels/gallery/Hero.h"
+#include "levels/gallery/HintPost.h"
 #include "levels/gallery/LevelLoad.h"
 #include "levels/gallery/Lights.h"
 #include "levels/gallery/Looker.h"
@@ -72,6 +73,7 @@ void buildGalleryLevel(eDiscWriter& disc)
     addDemoSoundEmitters(world);
     // Last, so that the gallery's own actors begin as they did before.
     addSlotStands(world);
+    addHintPost(world, disc);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -1,0 +1,33 @@
+// The gallery's hint post on the demo disc (tests/game/screens/data/
+// gallery_hint.pads): PLUS opens its full-screen picture over the gallery,
+// PLUS again closes it. Two runs give the same frames.
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The reference gallery_hint_frame.png (frame 100): the picture faded in
+// over the whole screen, its middle two thirds shown at 4:3 (the key list
+// whole, the striped sides cut equally), nothing of the gallery through it.
+// Frame 199 is the gallery again after the fade out.
+TEST(DemoHintPost, PlusOpensTheGallerysPictureAndClosesItAgain)
+{
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/screens/data/gallery_hint.pads'";
+    DemoRun runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(runDemo(run == 0 ? "demohint" : "demohint2", "levels\\gallery", 200, {100, 199}, options, runs[run]),
+                  "");
+        const std::string log = runs[run].log();
+        const size_t open = log.find("hint post: open\n");
+        const size_t closed = log.find("hint post: closed\n");
+        ASSERT_NE(open, std::string::npos) << log;
+        ASSERT_NE(closed, std::string::npos) << log;
+        EXPECT_LT(open, closed);
+        EXPECT_EQ(countOf(log, "hint post: open\n"), 1);
+    }
+    expectDemoReference(runs[0], 0, "gallery_hint_frame", "tests/game/screens/data");
+    expectSameShots(runs[0], runs[1]);
+}
