@@ -31,3 +31,14 @@ TEST(DemoHintPost, PlusOpensTheGallerysPictureAndClosesItAgain)
     expectDemoReference(runs[0], 0, "gallery_hint_frame", "tests/game/screens/data");
     expectSameShots(runs[0], runs[1]);
 }
+
+// On a 16:9 screen the picture shows more of its striped sides, cut equally
+// left and right (gallery_hint_wide_frame.png, frame 100).
+TEST(DemoHintPost, TheWideScreenCutsThePictureEquallyOnBothSides)
+{
+    const std::string options =
+        "-scaspect=16:9 -pads='" + sourceDir() + "/tests/game/screens/data/gallery_hint.pads'";
+    DemoRun run;
+    ASSERT_EQ(runDemo("demohintwide", "levels\\gallery", 110, {100}, options, run), "");
+    expectDemoReference(run, 0, "gallery_hint_wide_frame", "tests/game/screens/data");
+}
