@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The reference gallery_hint_frame.png (frame 100): the picture faded in
 // over the whole screen, its middle two thirds shown at 4:3 (the key list
@@ -28,6 +29,14 @@ TEST(DemoHintPost, PlusOpensTheGallerysPictureAndClosesItAgain)
         EXPECT_LT(open, closed);
         EXPECT_EQ(countOf(log, "hint post: open\n"), 1);
     }
+    // Closed, the picture is gone: the paper's colour no longer fills the
+    // middle of the screen.
+    const std::vector<unsigned char>& shut = runs[0].frames[1];
+    const size_t middle = (size_t(runs[0].h / 2) * size_t(runs[0].w) + size_t(runs[0].w / 2)) * 3;
+    ASSERT_LT(middle + 2, shut.size());
+    const std::vector<unsigned char>& open = runs[0].frames[0];
+    EXPECT_FALSE(shut[middle] == open[middle] && shut[middle + 1] == open[middle + 1] &&
+                 shut[middle + 2] == open[middle + 2]);
     expectDemoReference(runs[0], 0, "gallery_hint_frame", "tests/game/screens/data");
     expectSameShots(runs[0], runs[1]);
 }
