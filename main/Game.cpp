@@ -4,6 +4,7 @@
 #include "core/Factory.h"
 #include "game/shell/LoadingScreen.h"
 #include "main/DemoBall.h"
+#include "main/DemoCameraFlight.h"
 #include "main/DemoPuppets.h"
 #include "main/DemoShadows.h"
 #include "main/DemoSounds.h"
@@ -98,6 +99,7 @@ void eDemoGame::restartScene()
     {
         // The ball's body joins the physics world once per level.
         startDemoBall(s);
+        startDemoCameraFlight(s);
         levelBegun = true;
         // The demo has no menu script to fade the loading screen out, which
         // the UI drawer would keep drawing over the level: it goes at once,
@@ -117,6 +119,7 @@ void eDemoGame::freeLevel()
                 strcasecmp(extraScripts[k].c_str(), kOldTitleScript) == 0)
                 extraScripts.cutByIndex(k);
     endDemoBall();
+    endDemoCameraFlight();
     endDemoShadows();
     levelBegun = false;
     rOrezeRovidiv::freeLevel();

@@ -1,8 +1,9 @@
 // The demo disc's orchard, played for 281 frames: grass and flowers
 // scattered over the painted plant map as the level loads, the trees' light
-// baked and the painted shadow laid over them, and the windmill rolling
-// away down the field through its three detail levels. Two runs give the
-// same frames.
+// baked and the painted shadow laid over them, and the level's camera flying
+// back from beside the windmill and up over the field, so that the windmill
+// shows its three detail levels in turn. The free observer follows the
+// flying camera frame by frame. Two runs give the same frames.
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,18 @@
 #include <string>
 #include <vector>
 
-// The references, from the level's camera at the near end of the field:
-//   orchard_frame_030.png (frame 30): grass over the painted band, thicker
-//     towards the camera; blue flowers in their patch at the left, yellow
-//     ones at the right; the lightmap's dark strip down the middle of the
-//     ground; four trees and the bush at the back left, their crowns lit
-//     white with the painted shadow's grey band low on them; at the right
-//     front the windmill's detailed form (white tower, red roof, sails).
-//   orchard_frame_150.png (frame 150): the same field; the windmill further
-//     off, in its plain blue form.
-//   orchard_frame_280.png (frame 280): the windmill at the far end as the
-//     magenta block.
+// The references, through the level's flying camera, which keeps the
+// middle of the orchard in view:
+//   orchard_frame_030.png (frame 30): close to the windmill at the right
+//     front, in its detailed form (white tower, red roof, sails); grass over
+//     the painted band with the lightmap's dark strip down its middle; blue
+//     flowers in their patch at the left, yellow ones behind the mill; four
+//     trees and the bush at the back, their crowns lit white.
+//   orchard_frame_150.png (frame 150): the camera further back and higher:
+//     the whole field with its near edge, the windmill in its plain blue
+//     form.
+//   orchard_frame_280.png (frame 280): far back and high: the field small,
+//     its grass thinned by distance, the windmill as the magenta block.
 TEST(DemoOrchard, PlantsWherePaintedShadedTreesAndTheWindmillsLevels)
 {
     const std::vector<int> shots = {30, 150, 280};

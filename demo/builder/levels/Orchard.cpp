@@ -5,6 +5,7 @@
 #include "shared/Shapes.h"
 
 #include "app/GlobalSettings.h"
+#include "game/camera/Camera.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
@@ -248,7 +249,7 @@ eRef<eScene> makeOrchard(eDiscWriter& disc)
     terrain(disc, world);
 
     // The plants grow as the level loads; the trees get their light baked.
-    addObjectProxy(world, "plants", "scripts/demo/orchardplants.def", ePoint3(0.0f, 0.0f, 0.0f),
+    eProxy* plants = addObjectProxy(world, "plants", "scripts/demo/orchardplants.def", ePoint3(0.0f, 0.0f, 0.0f),
                    eWorldPlace::FromLocal);
     addObjectProxy(world, "treeLight", "scripts/demo/orchardlight.def", ePoint3(0.0f), eWorldPlace::FromLocal);
 
@@ -270,7 +271,13 @@ eRef<eScene> makeOrchard(eDiscWriter& disc)
                                   eWorldPlace::FromLocal);
     windmill(mill);
 
-    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -1300.0f, 400.0f), ePoint3(0.0f, 0.0f, 0.0f));
+    // The camera flies under its rig from near the windmill back and up
+    // over the field, keeping the orchard's middle in view.
+    eProxy* rig = addObjectProxy(world, "flight", "scripts/demo/orchardflight.def", ePoint3(0.0f),
+                                 eWorldPlace::FromLocal);
+    eCamera* camera =
+        addDefaultCamera(rig, 1.0471976f /* 60 degrees */, ePoint3(0.0f, -1300.0f, 400.0f), ePoint3(0.0f, 0.0f, 0.0f));
+    camera->setTarget(plants);
     addHeroStart(world, ePoint3(-1400.0f, 1400.0f, 0.0f));
     return scene;
 }
@@ -312,7 +319,7 @@ void buildOrchardLevel(eDiscWriter& disc)
         eRef<eScene> scene = makeOrchard(disc);
         writeSceneAs(disc, scene.get(), "levels\\orchard");
     }
-    for (const char* s : {"orchardplants", "orchardlight", "orchardshade", "orchardmill"})
+    for (const char* s : {"orchardplants", "orchardlight", "orchardshade", "orchardmill", "orchardflight"})
         disc.copy(std::string("scripts/demo/") + s + ".def");
     disc.copy("levels/orchard/misc.ini");
 }
