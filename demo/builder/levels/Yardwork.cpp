@@ -63,19 +63,19 @@ void buildYardworkLevel(eDiscWriter& disc)
 
             // The switch and its five lamps on posts along the left of the
             // way, the names in mixed case as designers write them.
-            eProxy* lamps = object(world, "switch01", "gpobjects/yardwork/_scripts/switch.def", -260.0f, -200.0f);
+            eProxy* lamps = object(world, "switch01", "gpobjects/yardwork/_scripts/switch.def", -260.0f, -150.0f);
             const char* names[] = {"LAMP_01", "Lamp_02", "lamp_03", "LAMP_04", "lamp_05"};
             for (int i = 0; i < 5; ++i)
             {
-                const float y = -120.0f * float(i);
-                const float z = ridingGroundZ(-200.0f + y) - ridingGroundZ(-200.0f);
+                const float y = -100.0f * float(i);
+                const float z = ridingGroundZ(-150.0f + y) - ridingGroundZ(-150.0f);
                 addColourBox(lamps, (std::string("post") + char('1' + i)).c_str(), ePoint3(0.0f, y, z), 6.0f, 6.0f,
                              0.0f, 110.0f, kPost);
                 addColourBox(lamps, names[i], ePoint3(0.0f, y, z + 110.0f), 18.0f, 18.0f, 0.0f, 30.0f, kLamp);
             }
 
             // The hen with her two chicks, each cloned three times.
-            eProxy* hen = object(world, "hen01", "gpobjects/yardwork/_scripts/hen.def", 260.0f, -420.0f);
+            eProxy* hen = object(world, "hen01", "gpobjects/yardwork/_scripts/hen.def", 230.0f, -330.0f);
             addColourBox(hen, "body", ePoint3(0.0f), 25.0f, 35.0f, 0.0f, 45.0f, kHen);
             eProxy* a = addObjectProxy(hen, "chickA", "gpobjects/yardwork/_scripts/chick.def", ePoint3(-50.0f, 0.0f, 0.0f),
                                        eWorldPlace::FromLocal);
@@ -85,30 +85,26 @@ void buildYardworkLevel(eDiscWriter& disc)
             addColourBox(b, "fluff", ePoint3(0.0f), 9.0f, 9.0f, 0.0f, 16.0f, kChick);
 
             // The pond across the way: the splash plays as the hero wades in.
-            eProxy* pond = object(world, "pond01", "gpobjects/yardwork/_scripts/pond.def", 0.0f, -520.0f);
-            addColourBox(pond, "pondSheet", ePoint3(0.0f), 180.0f, 110.0f, 0.0f, 3.0f, kWater);
+            eProxy* pond = object(world, "pond01", "gpobjects/yardwork/_scripts/pond.def", 0.0f, -230.0f);
+            addColourBox(pond, "pondSheet", ePoint3(0.0f), 180.0f, 90.0f, 0.0f, 3.0f, kWater);
 
             // The post the star sits on, right of the way.
-            eProxy* post = object(world, "starpost01", "gpobjects/yardwork/_scripts/starpost.def", 170.0f, -250.0f);
+            eProxy* post = object(world, "starpost01", "gpobjects/yardwork/_scripts/starpost.def", 150.0f, -120.0f);
             addColourBox(post, "pole", ePoint3(0.0f), 8.0f, 8.0f, 0.0f, 120.0f, kPost);
 
             // The wall across the way, and the watchman beyond it, his eyes
             // at the top of his body and his lamp on his head (child 2).
-            const float wallY = -900.0f, wallZ = ridingGroundZ(wallY);
+            const float wallY = -560.0f, wallZ = ridingGroundZ(wallY);
             eGeoSet* g = colourBoxAt(ePoint3(-40.0f, wallY, wallZ), 160.0f, 15.0f, -20.0f, 220.0f, kStone);
             g->buildAB();
             eRecordedMesh* wall = new eRecordedMesh("yardWall", world, plain(1.0f, 1.0f, 1.0f));
             wall->setGeoSet(g);
             wall->getALBox()->set(
                 eBox3(ePoint3(-200.0f, wallY - 15.0f, wallZ - 20.0f), ePoint3(120.0f, wallY + 15.0f, wallZ + 200.0f)));
-            eProxy* watchman = object(world, "watchman01", "gpobjects/yardwork/_scripts/watchman.def", -40.0f, -1150.0f);
+            eProxy* watchman = object(world, "watchman01", "gpobjects/yardwork/_scripts/watchman.def", -40.0f, -760.0f);
             addColourBox(watchman, "body", ePoint3(0.0f), 25.0f, 25.0f, 0.0f, 150.0f, kCoat);
             addBone(watchman, "eyes", ePoint3(0.0f, 30.0f, 140.0f));
             addColourBox(watchman, "lampRed", ePoint3(0.0f, 0.0f, 150.0f), 14.0f, 14.0f, 0.0f, 30.0f, kRed);
-            // His box reaches over the wall to the way the hero comes, so
-            // that it lists the wall among its colliders.
-            eALBox* reach = new eALBox(watchman, eBox3(ePoint3(-700.0f, -100.0f, -300.0f), ePoint3(700.0f, 1300.0f, 500.0f)));
-            reach->kind = eALBox::KIND_INTERACTIVE;
         }
         writeSceneAs(disc, level.get(), "levels\\yardwork");
 
