@@ -1,7 +1,7 @@
 // The demo disc's yardwork level ("levels/yardwork"): the riding level's
-// horse walks, then trots, up the slope. A switch lights five lamps on the
-// left all together (frame 30), then one by one (from frame 100), then a
-// random half every 40 frames (from frame 250); the hen on the right has her
+// horse walks, then trots, up the slope. A switch lights five lamps
+// all together (frame 30), then one by one (from frame 100), then a
+// random half every 40 frames (from frame 250); the hen has her
 // two chicks cloned three times each; the horse raises dust from a pool of
 // four puffs and carries a lantern its script attached; a star sits on a
 // post, turned to the camera; the pond splashes as the horse wades through

@@ -61,7 +61,7 @@ void buildYardworkLevel(eDiscWriter& disc)
         {
             addRidingPhysicsGround(world);
 
-            // The switch and its five lamps on posts along the left of the
+            // The switch and its five lamps on posts along one side of the
             // way, the names in mixed case as designers write them.
             eProxy* lamps = object(world, "switch01", "gpobjects/yardwork/_scripts/switch.def", -260.0f, -150.0f);
             const char* names[] = {"LAMP_01", "Lamp_02", "lamp_03", "LAMP_04", "lamp_05"};
