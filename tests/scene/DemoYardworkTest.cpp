@@ -11,8 +11,8 @@
 // horse, so the lamps stand on the right and the hen and the star's post on
 // the left. The references:
 //   yardwork_lamps_frame.png (60): all five lamps lit, the hen (orange) and
-//     her chicks by the star's post, the pond and the wall ahead, a puff of
-//     dust under the horse;
+//     her chicks by the post with the yellow star on top, the orange lantern
+//     by the horse's neck, the pond and the wall ahead, dust under the horse;
 //   yardwork_pond_frame.png (160): the horse in the pond, four lamps lit one
 //     by one, the watchman's red lamp over the wall;
 //   yardwork_wall_frame.png (320): the horse at the wall, the red lamp over

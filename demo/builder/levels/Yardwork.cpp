@@ -88,9 +88,10 @@ void buildYardworkLevel(eDiscWriter& disc)
             eProxy* pond = object(world, "pond01", "gpobjects/yardwork/_scripts/pond.def", 0.0f, -230.0f);
             addColourBox(pond, "pondSheet", ePoint3(0.0f), 180.0f, 90.0f, 0.0f, 3.0f, kWater);
 
-            // The post the star sits on, right of the way.
+            // The post the star sits on, on the hen's side of the way.
             eProxy* post = object(world, "starpost01", "gpobjects/yardwork/_scripts/starpost.def", 150.0f, -120.0f);
             addColourBox(post, "pole", ePoint3(0.0f), 8.0f, 8.0f, 0.0f, 120.0f, kPost);
+            addBone(post, "top", ePoint3(0.0f, 0.0f, 120.0f));
 
             // The wall across the way, and the watchman beyond it, his eyes
             // at the top of his body and his lamp on his head (child 2).
@@ -110,12 +111,12 @@ void buildYardworkLevel(eDiscWriter& disc)
 
         writeBoxActor(disc, "fx/dust", "yardDust", 14.0f, 14.0f, 12.0f, kDust);
         writeBoxActor(disc, "fx/splash", "yardSplash", 40.0f, 40.0f, 50.0f, kSplash);
-        writeBoxActor(disc, "powerups/yardstar", "yardStar", 16.0f, 4.0f, 32.0f, kStar);
+        writeBoxActor(disc, "powerups/yardstar", "yardStar", 22.0f, 4.0f, 44.0f, kStar);
 
         // The lantern: one mesh, which the spawner puts at 2.5 times its size.
         eRef<eScene> lantern = new eScene();
         lantern->sourceName = "demo/yardlantern.scene";
-        addColourBox(lantern.get(), "yardLantern", ePoint3(0.0f, -20.0f, 40.0f), 4.0f, 4.0f, 0.0f, 8.0f, kLantern);
+        addColourBox(lantern.get(), "yardLantern", ePoint3(14.0f, 0.0f, 48.0f), 4.0f, 4.0f, 0.0f, 8.0f, kLantern);
         writeSceneAs(disc, lantern.get(), "fx/lantern");
     }
 
