@@ -52,11 +52,11 @@ int eDemoGame::init()
 void eDemoGame::createObserver()
 {
     // The riding levels (the look-at, route and quest rides and the sentries
-    // yard among them), the jumping course and the walking course show the
+    // and yardwork yards among them), the jumping course and the walking course show the
     // game camera cutting and blending between their placed cameras, and the
     // riding or follow camera their hero makes current.
     static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests",
-                                                    "sentries", "jumping", "course"};
+                                                    "sentries", "yardwork", "jumping", "course"};
     bool gameCamera = false;
     for (const char* word : kGameCameraLevels)
         gameCamera = gameCamera || std::strstr(levelName.c_str(), word) != nullptr;

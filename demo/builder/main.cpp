@@ -51,6 +51,7 @@
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
 #include "levels/Sentries.h"
+#include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
 #include "levels/Talk.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     buildLookAtLevel(disc);
     buildSentriesLevel(disc);
     buildRouteLevel(disc);
+    buildYardworkLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildMeadowLevel(disc);

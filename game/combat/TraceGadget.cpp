@@ -143,8 +143,9 @@ void eTraceGadget::run(const ePoint3& from, const ePoint3& to, eNode* excluded)
     _trace.ignoreHurt = 0;
     _trace.aboveZ = _trace.belowZ = to.z;
     _trace.ignoreNode = excluded;
-    if (actor)
-        _trace.iterateColliders(actor->getALBox());
+    // An actor out of the collision has no box and so no colliders to meet.
+    if (eALBox* box = actor ? actor->getALBox() : nullptr)
+        _trace.iterateColliders(box);
 }
 
 bool eTraceGadget::canTraceTo(const ePoint3& a, const ePoint3& b)

@@ -184,6 +184,16 @@ TEST(TraceGadget, SightOfTheHero)
         EXPECT_EQ(g->canTraceTo(ePoint3(0, 0, 100), w.hero.get()), !wall);
         EXPECT_FALSE(g->canTraceTo(nullptr));
     }
+    {
+        // An actor out of the collision has no box: nothing is visited and
+        // nothing blocks (it once read through the missing box).
+        TraceWorld w;
+        w.makeHero(ePoint3(400, 0, 0));
+        w.wallAt(200.0f);
+        w.begin();
+        ASSERT_EQ(w.actor->getALBox(), nullptr);
+        EXPECT_TRUE(w.eye()->getStatus(eString("canTraceToHero"), nullptr));
+    }
 }
 
 // An end outside the actor's box warns, and the trace still runs.
