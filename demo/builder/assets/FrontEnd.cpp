@@ -14,17 +14,6 @@
 
 namespace
 {
-unsigned char byte(float v)
-{
-    return (unsigned char)(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
-}
-
-void picture(eDiscWriter& disc, const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn)
-{
-    eRef<eBitmap> p = generatedPicture(name, w, h, fn);
-    writeLayoutPicture(disc, p.get());
-}
-
 // A filled disc over the picture's square, darker at its rim.
 eColor4ub disc(int x, int y, int w, eColor4ub c)
 {
@@ -33,7 +22,7 @@ eColor4ub disc(int x, int y, int w, eColor4ub c)
     if (d > r)
         return eColor4ub{0, 0, 0, 0};
     const float shade = d > r - 2.0f ? 0.6f : 1.0f - 0.25f * d / r;
-    return eColor4ub{byte(c.r * shade), byte(c.g * shade), byte(c.b * shade), c.a};
+    return eColor4ub{colourByte(c.r * shade), colourByte(c.g * shade), colourByte(c.b * shade), c.a};
 }
 
 // A word-mark: a rounded plate with bars standing for letters.
@@ -156,27 +145,27 @@ eUIAsset* makeTitleLogoLayout()
 void buildFrontEnd(eDiscWriter& d)
 {
     // The start menu: a meadow at dusk behind the menu, and the two logos.
-    picture(d, "ui/startmenu/tlo_menu.tga", 128, 256, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/startmenu/tlo_menu.tga", 128, 256, [](int x, int y) {
         const float fy = float(y) / 256.0f;
         if (fy > 0.7f + 0.05f * std::sin(float(x) * 0.08f))
-            return eColor4ub{40, byte(110.0f - 60.0f * fy), 50, 255};
-        return eColor4ub{byte(60.0f + 160.0f * fy), byte(50.0f + 90.0f * fy), byte(120.0f - 40.0f * fy), 255};
+            return eColor4ub{40, colourByte(110.0f - 60.0f * fy), 50, 255};
+        return eColor4ub{colourByte(60.0f + 160.0f * fy), colourByte(50.0f + 90.0f * fy), colourByte(120.0f - 40.0f * fy), 255};
     });
-    picture(d, "ui/startmenu/zemb_logo.tga", 144, 72, logo(144, 72, {30, 60, 120, 230}, {240, 230, 200, 255}, 5));
-    picture(d, "ui/startmenu/quarvel_logo.tga", 128, 64, logo(128, 64, {120, 40, 30, 230}, {250, 210, 120, 255}, 7));
+    writeGeneratedPicture(d, "ui/startmenu/zemb_logo.tga", 144, 72, logo(144, 72, {30, 60, 120, 230}, {240, 230, 200, 255}, 5));
+    writeGeneratedPicture(d, "ui/startmenu/quarvel_logo.tga", 128, 64, logo(128, 64, {120, 40, 30, 230}, {250, 210, 120, 255}, 7));
 
     // The save slots.
     for (int odd = 0; odd < 2; ++odd)
-        picture(d, odd ? "ui/loadgame/tlo1_slot.tga" : "ui/loadgame/tlo2_slot.tga", 64, 16, [odd](int x, int y) {
+        writeGeneratedPicture(d, odd ? "ui/loadgame/tlo1_slot.tga" : "ui/loadgame/tlo2_slot.tga", 64, 16, [odd](int x, int y) {
             const bool rim = y == 0 || y == 15 || x == 0 || x == 63;
             const unsigned char v = odd ? 70 : 90;
-            return rim ? eColor4ub{160, 140, 100, 200} : eColor4ub{v, byte(v * 0.8f), byte(v * 0.5f), 170};
+            return rim ? eColor4ub{160, 140, 100, 200} : eColor4ub{v, colourByte(v * 0.8f), colourByte(v * 0.5f), 170};
         });
-    picture(d, "ui/loadgame/selekcja.tga", 64, 16, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/loadgame/selekcja.tga", 64, 16, [](int x, int y) {
         const float fx = std::fabs(float(x) - 31.5f) / 32.0f, fy = std::fabs(float(y) - 7.5f) / 8.0f;
-        return eColor4ub{255, 230, 150, byte(200.0f * (1.0f - std::fmax(fx, fy)))};
+        return eColor4ub{255, 230, 150, colourByte(200.0f * (1.0f - std::fmax(fx, fy)))};
     });
-    picture(d, "ui/loadgame/kropka.tga", 24, 24, [](int x, int y) { return disc(x, y, 24, {250, 210, 80, 255}); });
+    writeGeneratedPicture(d, "ui/loadgame/kropka.tga", 24, 24, [](int x, int y) { return disc(x, y, 24, {250, 210, 80, 255}); });
     const struct
     {
         const char* name;
@@ -187,10 +176,10 @@ void buildFrontEnd(eDiscWriter& d)
     for (const auto& m : medals)
     {
         const eColor4ub c = m.colour;
-        picture(d, m.name, 48, 48, [c](int x, int y) { return disc(x, y, 48, c); });
+        writeGeneratedPicture(d, m.name, 48, 48, [c](int x, int y) { return disc(x, y, 48, c); });
     }
-    picture(d, "ui/loadgame/white_line.tga", 4, 64, [](int, int) { return eColor4ub{255, 255, 255, 200}; });
-    picture(d, "ui/loadgame/ok_button.tga", 64, 64, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/loadgame/white_line.tga", 4, 64, [](int, int) { return eColor4ub{255, 255, 255, 200}; });
+    writeGeneratedPicture(d, "ui/loadgame/ok_button.tga", 64, 64, [](int x, int y) {
         const eColor4ub b = disc(x, y, 64, {50, 140, 60, 255});
         if (b.a == 0)
             return b;
@@ -208,11 +197,11 @@ void buildFrontEnd(eDiscWriter& d)
         char name[32];
         std::snprintf(name, sizeof name, "ui/options/slider%d.tga", k);
         const eColor4ub c = knobs[k];
-        picture(d, name, 24, 24, [c](int x, int y) { return disc(x, y, 24, c); });
+        writeGeneratedPicture(d, name, 24, 24, [c](int x, int y) { return disc(x, y, 24, c); });
     }
-    picture(d, "ui/options/background.tga", 64, 8, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/options/background.tga", 64, 8, [](int x, int y) {
         const bool rim = y == 0 || y == 7 || x == 0 || x == 63;
-        return rim ? eColor4ub{30, 20, 10, 255} : eColor4ub{byte(80.0f + 2.0f * float(x)), 150, 90, 255};
+        return rim ? eColor4ub{30, 20, 10, 255} : eColor4ub{colourByte(80.0f + 2.0f * float(x)), 150, 90, 255};
     });
 
     for (eUIAsset* made : {makeOptionsMenuLayout(), makeTitleLogoLayout()})

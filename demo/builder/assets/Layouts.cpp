@@ -235,6 +235,18 @@ eRef<eBitmap> generatedPicture(const char* name, int w, int h, const std::functi
     return generated(name, w, h, fn);
 }
 
+void writeGeneratedPicture(eDiscWriter& disc, const char* name, int w, int h,
+                           const std::function<eColor4ub(int, int)>& fn)
+{
+    eRef<eBitmap> p = generated(name, w, h, fn);
+    writeLayoutPicture(disc, p.get());
+}
+
+unsigned char colourByte(float v)
+{
+    return (unsigned char)(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
+}
+
 eBitmap* namedPicture(const char* name, int w, int h)
 {
     return named(name, w, h);

@@ -34,6 +34,11 @@ eUIAsset* makeMenuLayout();
 // written); an image node; a layout written as the engine's XML object file
 // under its name.
 eRef<eBitmap> generatedPicture(const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn);
+// A generated picture written at once as a layout's picture, and a colour
+// channel from a float, clamped to 0..255.
+void writeGeneratedPicture(eDiscWriter& disc, const char* name, int w, int h,
+                           const std::function<eColor4ub(int, int)>& fn);
+unsigned char colourByte(float v);
 eBitmap* namedPicture(const char* name, int w, int h);
 eUIImage* layoutImage(const char* name, eBitmap* bitmap, int alignment, const ePoint2& leftTop);
 void writeLayout(eDiscWriter& disc, eUIAsset* layout);

@@ -14,17 +14,6 @@
 
 namespace
 {
-unsigned char byte(float v)
-{
-    return (unsigned char)(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
-}
-
-void picture(eDiscWriter& disc, const char* name, int w, int h, const std::function<eColor4ub(int, int)>& fn)
-{
-    eRef<eBitmap> p = generatedPicture(name, w, h, fn);
-    writeLayoutPicture(disc, p.get());
-}
-
 eUITextArea* text(const char* name, const ePoint2& leftTop, const ePoint2& space, float size)
 {
     eUITextArea* t = new eUITextArea();
@@ -140,25 +129,25 @@ eUIAsset* slotChooserLayout()
 
 void buildSlotChooser(eDiscWriter& d)
 {
-    picture(d, "ui/slots/arrow.tga", 32, 32, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/slots/arrow.tga", 32, 32, [](int x, int y) {
         // Pointing up at the stand.
         const float half = 0.5f * float(y);
         return std::fabs(float(x) - 15.5f) < half && y > 2 ? eColor4ub{250, 220, 90, 255} : eColor4ub{0, 0, 0, 0};
     });
-    picture(d, "ui/slots/button.tga", 64, 16, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/slots/button.tga", 64, 16, [](int x, int y) {
         const bool rim = y < 2 || y > 13 || x < 2 || x > 61;
-        return rim ? eColor4ub{110, 70, 30, 255} : eColor4ub{240, byte(215.0f - float(y)), 160, 255};
+        return rim ? eColor4ub{110, 70, 30, 255} : eColor4ub{240, colourByte(215.0f - float(y)), 160, 255};
     });
-    picture(d, "ui/slots/erase.tga", 64, 16, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/slots/erase.tga", 64, 16, [](int x, int y) {
         const bool rim = y < 2 || y > 13 || x < 2 || x > 61;
-        return rim ? eColor4ub{90, 20, 20, 255} : eColor4ub{220, byte(120.0f - float(y)), 110, 255};
+        return rim ? eColor4ub{90, 20, 20, 255} : eColor4ub{220, colourByte(120.0f - float(y)), 110, 255};
     });
-    picture(d, "ui/slots/board.tga", 64, 32, [](int x, int y) {
+    writeGeneratedPicture(d, "ui/slots/board.tga", 64, 32, [](int x, int y) {
         const bool rim = y < 2 || y > 29 || x < 2 || x > 61;
         return rim ? eColor4ub{90, 55, 25, 255} : eColor4ub{60, 45, 35, 230};
     });
     for (int right = 0; right < 2; ++right)
-        picture(d, right ? "ui/slots/right.tga" : "ui/slots/left.tga", 64, 16, [right](int x, int y) {
+        writeGeneratedPicture(d, right ? "ui/slots/right.tga" : "ui/slots/left.tga", 64, 16, [right](int x, int y) {
             const float fx = right ? float(x) : float(63 - x);
             const bool head = std::fabs(float(y) - 7.5f) < 0.25f * (63.0f - fx) && fx > 30.0f;
             return head ? eColor4ub{250, 220, 120, 255} : eColor4ub{0, 0, 0, 0};
