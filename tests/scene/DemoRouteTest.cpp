@@ -3,11 +3,12 @@
 // has no speed: the log says it moved), leaning its chest and neck into the
 // turns, and its script puts it halfway at animation frame 150 (picture
 // frame 300); a pony cart drives the open route "CARTROUTE_01", its cart
-// body ("+kon") turned to the route ahead; the hero, held to its ledge "LEDGE_01" by its ledge
-// extension, walks up the ledge into the wall across it (frame 200), takes a
-// checkpoint at frame 250 and starts again from it at frame 400. Two runs
-// give the same frames and print the same walked fraction. The camera looks
-// up the slope (-y) from behind the hero and above it. The references:
+// body ("+kon") turned to the route ahead; the hero, held to its ledge
+// "LEDGE_01" by its ledge extension, walks up the ledge into the wall across
+// it (frame 200), takes a checkpoint at frame 250 and starts again from it at
+// frame 400. Two runs give the same frames and print the same walked
+// fraction. The camera looks up the slope (-y) from behind the hero and
+// above it. The references:
 //   route_walk_frame.png (100): the hero (a red block) halfway up its dark
 //     ledge toward the grey wall, the horse's head just over the wall, the
 //     cart on its lane to the right;
