@@ -252,8 +252,10 @@ struct Track
     eFloatLeafCtrl* ry;
 };
 
+// root, when given, animates the model's own root node (named after the
+// model): the motion a walker driven by root motion takes from the clip.
 void writeClip(eDiscWriter& disc, const Model& m, const char* model, const char* name, float frames,
-               std::initializer_list<Track> tracks, std::string& list)
+               std::initializer_list<Track> tracks, std::string& list, eSRPCombineCtrl* root = nullptr)
 {
     eRef<eAnimClip> clip = new eAnimClip();
     clip->interval = eInterval(0.0f, frames);
@@ -262,6 +264,13 @@ void writeClip(eDiscWriter& disc, const Model& m, const char* model, const char*
         eAnimClip::Element e;
         e.nodeName = t.bone;
         e.srpCtrl = pose(m.bones[size_t(m.index(t.bone))].at, t.rx, t.ry);
+        clip->elements.add(e);
+    }
+    if (root)
+    {
+        eAnimClip::Element e;
+        e.nodeName = model;
+        e.srpCtrl = root;
         clip->elements.add(e);
     }
     std::vector<unsigned char> bytes = archive(clip.get());
@@ -282,6 +291,21 @@ void writeModel(eDiscWriter& disc, const Model& m, const char* name)
     eScene::currentScene = level;
 }
 
+// The horse's walk: the legs swing in diagonal pairs once a stride.
+void writeWalk(eDiscWriter& disc, const Model& m, const char* name, std::string& list,
+               eSRPCombineCtrl* root = nullptr)
+{
+    writeClip(disc, m, "mounthorse", name, 30.0f,
+              {{"LeftFore", swing(0.3f, 0.0f, 1, 30.0f), constant(0.0f)},
+               {"RightHind", swing(0.3f, 0.0f, 1, 30.0f), constant(0.0f)},
+               {"RightFore", swing(0.3f, 0.5f, 1, 30.0f), constant(0.0f)},
+               {"LeftHind", swing(0.3f, 0.5f, 1, 30.0f), constant(0.0f)}},
+              list, root);
+}
+
+// How far the route ride's horse's root steps forward in one walk stride.
+const float kRouteStride = 180.0f;
+
 // The horse's clips: standing, walking and the two held poses the rider's
 // mount and dismount play against (the same lengths as the rider's, so the
 // rider's clip of each name keeps step with the horse's).
@@ -296,13 +320,21 @@ void writeHorse(eDiscWriter& disc)
     still("stand", 30.0f);
     still("mount", 60.0f);
     still("dismount", 60.0f);
-    writeClip(disc, m, "mounthorse", "walk", 30.0f,
-              {{"LeftFore", swing(0.3f, 0.0f, 1, 30.0f), constant(0.0f)},
-               {"RightHind", swing(0.3f, 0.0f, 1, 30.0f), constant(0.0f)},
-               {"RightFore", swing(0.3f, 0.5f, 1, 30.0f), constant(0.0f)},
-               {"LeftHind", swing(0.3f, 0.5f, 1, 30.0f), constant(0.0f)}},
-              list);
+    writeWalk(disc, m, "walk", list);
     disc.write("mounthorse/#pva/mounthorse.pva", list.data(), list.size());
+
+    // The route ride's walker: the same walk, whose root steps kRouteStride
+    // forward (-y) over each stride, stride after stride (6 units a frame),
+    // so that a walker driven by root motion covers what its legs do.
+    eFloatLeafCtrl* ahead = new eFloatLeafCtrl();
+    ahead->ortBefore = ahead->ortAfter = ORT_RELATIVE_REPEAT;
+    ahead->addKey(eFloatKey(0.0f, 0.0f, -kRouteStride, -kRouteStride));
+    ahead->addKey(eFloatKey(30.0f, -kRouteStride, -kRouteStride, -kRouteStride));
+    eSRPCombineCtrl* root = pose(ePoint3(0.0f), constant(0.0f), constant(0.0f));
+    static_cast<eXYZPoint3Ctrl*>(root->positionCtrl.get())->yCtrl = ahead;
+    std::string route = "; the route ride's walker's clip\n";
+    writeWalk(disc, m, "routewalk", route, root);
+    disc.write("mounthorse/#pva/routehorse.pva", route.data(), route.size());
 }
 
 // The rider's clips: standing and stepping on foot, the legs opening over

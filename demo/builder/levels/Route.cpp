@@ -44,8 +44,6 @@ eBezierSplineNode* route(eGroup* parent, const char* name, const std::vector<ePo
     return node;
 }
 
-const eRGBAColor kCoat{120, 70, 35, 255};
-const eRGBAColor kMane{40, 30, 25, 255};
 const eRGBAColor kWood{150, 95, 45, 255};
 const eRGBAColor kRed{200, 50, 40, 255};
 const eRGBAColor kPony{230, 225, 215, 255};
@@ -64,21 +62,16 @@ void buildRouteLevel(eDiscWriter& disc)
         {
             addRidingPhysicsGround(world);
 
-            // The looped route in front of the hero, and its walker: a body
-            // with a spine and a neck bone, its snout along -y.
+            // The looped route in front of the hero, and its walker: the
+            // mounting level's horse (its script names the model).
             eGroup* loop = new eGroup(eString("route"), world);
             route(loop, "ROUTE_01",
                   {ePoint3(-350.0f, -650.0f, 0.0f), ePoint3(350.0f, -650.0f, 0.0f), ePoint3(350.0f, -1050.0f, 0.0f),
                    ePoint3(-350.0f, -1050.0f, 0.0f), ePoint3(-350.0f, -650.0f, 0.0f)},
                   {"#a", "#b", "#c", "#d", "#e"}, true);
             eGroup* place = new eGroup(eString("#walker"), loop);
-            eProxy* walker = addObjectProxy(place, "walker01", "gpobjects/route/_scripts/walker.def",
-                                            ePoint3(-350.0f, -650.0f, ridingGroundZ(-650.0f)));
-            eTransform* spine = addBone(walker, "spine", ePoint3(0.0f, 0.0f, 40.0f));
-            addColourBox(spine, "body", ePoint3(0.0f), 20.0f, 55.0f, 0.0f, 45.0f, kCoat);
-            eTransform* neck = addBone(spine, "neck", ePoint3(0.0f, -50.0f, 40.0f));
-            addColourBox(neck, "head", ePoint3(0.0f, -20.0f, 0.0f), 12.0f, 30.0f, 0.0f, 40.0f, kMane);
-            addColourBox(walker, "legs", ePoint3(0.0f), 16.0f, 45.0f, 0.0f, 40.0f, kMane);
+            addObjectProxy(place, "walker01", "gpobjects/route/_scripts/walker.def",
+                           ePoint3(-350.0f, -650.0f, ridingGroundZ(-650.0f)));
 
             // The open route up the slope's side, and the pony cart on it.
             eGroup* lane = new eGroup(eString("cartroute"), world);
