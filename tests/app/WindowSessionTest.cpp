@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -165,18 +166,28 @@ struct Session
         return false;
     }
 
-    // The newest shot once the game has shown a few more frames.
+    // The newest complete shot once the game has shown a few more frames:
+    // the game may still be writing the newest file, so a shot that does
+    // not read whole gives way to the one before it.
     std::string newestShot() const
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        std::string newest;
+        std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(shots))
         {
             const std::string name = e.path().filename().string();
-            if (name.rfind("frame_", 0) == 0 && name > newest)
-                newest = name;
+            if (name.rfind("frame_", 0) == 0)
+                names.push_back(name);
         }
-        return newest.empty() ? "" : shots + "/" + newest;
+        std::sort(names.rbegin(), names.rend());
+        for (const std::string& name : names)
+        {
+            std::vector<uint8_t> rgb;
+            int w = 0, h = 0;
+            if (readPng(shots + "/" + name, rgb, w, h))
+                return shots + "/" + name;
+        }
+        return "";
     }
 };
 
