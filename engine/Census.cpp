@@ -319,7 +319,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.getLocalPlayerActor), REG("net/NetMgr.cpp")},
     {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory: not built yet (game/gadgets holds the look-at, neck and roll gadgets)")},
-    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), WAITS("the enemy groups' coordinator: not built yet (ai holds navigation only)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), REG("ai/GroupManager.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setHeroParentChild), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.newGameCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setActivePad), REG("game/camera/GameCamera.cpp")},
