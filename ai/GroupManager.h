@@ -222,6 +222,9 @@ public:
     // --- Positions (GroupManager_positions.cpp) ---
     bool calculateNewPos(Actor* a, ePoint3& out, unsigned int away, bool aroundHero, bool spread, bool roomAround,
                          bool allowQ12, bool allowQ48, bool heroZone);
+    // The walk from e to c passes no nearer than 320 to h (measured from
+    // the point of the line nearest to h, when it lies strictly between).
+    static bool clearOfHero(const ePoint3& e, const ePoint3& c, const ePoint3& h);
     bool calculateAllocatedPos(Actor* a, ePoint3& out, unsigned int away);
     bool calculatePosInCVC(Actor* a, ePoint3& out, unsigned int away);
     bool requestNewPos(Actor* a, int h, bool aroundHero, unsigned int away, bool roomAround, bool allowQ12,

@@ -99,15 +99,8 @@ bool eGroupManager::calculateNewPos(Actor* a, ePoint3& out, unsigned int away, b
             continue;
         if (!aroundHero && !(minDist < dE && dE < maxDist))
             continue;
-        // The walk from E to C must not pass within 320 of the hero.
-        const ePoint3 ec = c - e;
-        const float len2 = ec.norm();
-        if (len2 > 0.0f)
-        {
-            const ePoint3 q = e + ec * (((h - e) % ec) / len2);
-            if ((h - q).norm() < kClearance2 && ((e - q) % (c - q)) < 0.0f)
-                continue;
-        }
+        if (!clearOfHero(e, c, h))
+            continue;
         if (spread && (calculateDispersionInPt(a, c) < 100.0f || calculateDispersionInPath(a, e, c) < 100.0f))
             continue;
         if (!posInsideCameraViewCone(a, c))
@@ -137,6 +130,16 @@ bool eGroupManager::calculateNewPos(Actor* a, ePoint3& out, unsigned int away, b
         return true;
     }
     return false;
+}
+
+bool eGroupManager::clearOfHero(const ePoint3& e, const ePoint3& c, const ePoint3& h)
+{
+    const ePoint3 ec = c - e;
+    const float len2 = ec.norm();
+    if (len2 == 0.0f)
+        return true;
+    const ePoint3 q = e + ec * (((h - e) % ec) / len2);
+    return !((h - q).norm() < kClearance2 && ((e - q) % (c - q)) < 0.0f);
 }
 
 bool eGroupManager::calculateAllocatedPos(Actor* a, ePoint3& out, unsigned int away)

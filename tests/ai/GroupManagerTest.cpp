@@ -31,16 +31,6 @@ int32_t field(GroupWorld& w, Actor* a, const char* name)
     return a->fields[w.compiled->field(name)].i;
 }
 
-int status(Gadget* g, const char* name, eObject* arg = nullptr)
-{
-    return g->getStatus(eString(name), arg);
-}
-
-int statusF(Gadget* g, const char* name, float v)
-{
-    eRef<eFloat> a = new eFloat(v);
-    return status(g, name, a.get());
-}
 
 const char* const kSemaphoreScript = "  int _a\n"
                                      "  void define() { grp.defineSemaphore(\"atak\") }\n"

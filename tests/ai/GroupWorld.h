@@ -13,6 +13,7 @@
 #include "ai/GroupManager.h"
 #include "ai/NaviMeshHelper.h"
 #include "anim/Animate.h"
+#include "core/Msg.h"
 #include "core/Random.h"
 #include "game/shell/GameApplication.h"
 #include "scene/MPGame.h"
@@ -149,6 +150,17 @@ struct GroupWorld
         theGroupManager.postUpdate();
     }
 };
+
+[[maybe_unused]] int status(Gadget* g, const char* name, eObject* arg = nullptr)
+{
+    return g->getStatus(eString(name), arg);
+}
+
+[[maybe_unused]] int statusF(Gadget* g, const char* name, float v)
+{
+    eRef<eFloat> a = new eFloat(v);
+    return status(g, name, a.get());
+}
 
 // A plain actor whose script fields 7..9 hold a factory box of these full
 // sizes, centred on p.
