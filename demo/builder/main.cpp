@@ -51,6 +51,7 @@
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
 #include "levels/Sentries.h"
+#include "levels/Ambush.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     buildCinemaLevel(disc);
     buildCutsceneLevel(disc);
     buildNavlabLevel(disc);
+    buildAmbushLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's
