@@ -1,6 +1,7 @@
 #include "game/combat/Services.h"
 
 #include "app/Registration.h"
+#include "game/combat/EnemyKiller.h"
 #include "game/combat/ObjectThrowerPool.h"
 #include "game/combat/PowerUpManagerMP.h"
 
@@ -8,4 +9,5 @@ void registerGameCombatServices()
 {
     thePackageHooks.objectThrowerPool = &theObjectThrowerPool;
     installShaftCombatServices();
+    installEnemyKiller();
 }

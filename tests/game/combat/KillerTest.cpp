@@ -1,0 +1,391 @@
+// Melee combat's killers: a hero's eEnemyKiller announces its attacks to the
+// enemies its shape touched, an enemy's eZunKiller (in a compiled enemy
+// script) hears them, decides which hits land, hurts a touching hero and
+// answers its statuses.
+#include "script/support/CompileSupport.h"
+
+#include "ai/GroupCtrl.h"
+#include "anim/Animate.h"
+#include "core/Msg.h"
+#include "core/String2.h"
+#include "game/combat/EnemyKiller.h"
+#include "game/combat/ZunKiller.h"
+#include "game/shell/GameApplication.h"
+#include "scene/MPGame.h"
+#include "scene/Pivot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kEnemy = "actor Grunt {\n"
+                           "  gadget eZunKiller zk\n"
+                           "  int _any\n  int _start\n  int _punch\n  int _startPunch\n  int _tail\n  int _hit\n"
+                           "  int _stealth\n"
+                           "  when zk.anyAttack() { _any = _any + 1 }\n"
+                           "  when zk.startingAnyAttack() { _start = _start + 1 }\n"
+                           "  when zk.punchAttack() { _punch = _punch + 1 }\n"
+                           "  when zk.startingPunchAttack() { _startPunch = _startPunch + 1 }\n"
+                           "  when zk.tailAttack() { _tail = _tail + 1 }\n"
+                           "  when zk.startingStealthMode() { _stealth = _stealth + 1 }\n"
+                           "  when zk.hit() { _hit = _hit + 1 }\n"
+                           "}\n";
+
+// What a hero heard from an enemy that hurt it.
+struct Heard
+{
+    std::vector<std::string> names;
+    std::vector<int> ints;
+    ePoint3 position;
+};
+Heard g_heard;
+
+int record(eObject*, eMsg* msg)
+{
+    g_heard.names.push_back(msg->name.c_str());
+    eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
+    if (v && v->instanceOf(&eInt::_TypeInfo))
+        g_heard.ints.push_back(static_cast<eInt*>(v)->value);
+    if (v && v->instanceOf(&eFloatTriple::_TypeInfo))
+        g_heard.position = *static_cast<eFloatTriple*>(v);
+    return 1;
+}
+
+// A hero (kind "Hero", its killer set up natively) at the origin facing -y
+// in player slot 0, and an enemy of the compiled script begun after it.
+struct CombatWorld
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene();
+    eGameApplication* app = nullptr;
+    CompiledScript* heroScript = nullptr;
+    CompiledScript* enemyScript = nullptr;
+    Actor* hero = nullptr;
+    Actor* enemy = nullptr;
+    eRef<eEnemyKiller> killer = new eEnemyKiller();
+    eRef<Gadget> recorder = new Gadget();
+
+    explicit CombatWorld(const std::string& enemySource = kEnemy)
+    {
+        theMPGame.detachAllPlayers();
+        app = new eGameApplication();
+        scene->setAsCurrent();
+        heroScript = new CompiledScript("actor Hero {\n  int _x\n}\n");
+        enemyScript = new CompiledScript(enemySource);
+        EXPECT_TRUE(heroScript->ok()) << heroScript->fatal;
+        EXPECT_TRUE(enemyScript->ok()) << enemyScript->fatal;
+        hero = heroScript->actor.get();
+        enemy = enemyScript->actor.get();
+        if (!hero || !enemy)
+            return;
+        scene->attachChild(hero, -1);
+        scene->attachChild(enemy, -1);
+        place(hero, ePoint3(0.0f, 0.0f, 0.0f));
+        place(enemy, ePoint3(0.0f, -100.0f, 0.0f)); // in front of the hero
+        hero->gadgets.add(killer.get());
+        killer->actor = hero;
+        killer->endFrame = -1.0f;
+        killer->restart();
+        hero->addListener(recorder.get(), &record, "death_type", &eInt::_TypeInfo);
+        hero->addListener(recorder.get(), &record, "decrease_energy_position", &eFloatTriple::_TypeInfo);
+        hero->addListener(recorder.get(), &record, "decrease_energy", &eInt::_TypeInfo);
+        theMPGame.attachPlayer(hero, nullptr);
+        app->setHero(hero);
+        enemy->begin();
+        enemy->restart(nullptr);
+        enemy->launch();
+        // An enemy of the game stands in the collision.
+        enemy->setNoCollisionFlags(0);
+        g_heard = Heard();
+    }
+    ~CombatWorld()
+    {
+        if (enemy)
+            enemy->end();
+        theMPGame.detachAllPlayers();
+        if (hero)
+        {
+            hero->gadgets.empty();
+            scene->detachChild(hero);
+        }
+        if (enemy)
+            scene->detachChild(enemy);
+        delete heroScript;
+        delete enemyScript;
+        delete app;
+        eScene::currentScene = previous;
+    }
+    static void place(eTransform* n, const ePoint3& p, const eQuat& q = eQuat::identityQuat)
+    {
+        n->localSRP = n->worldSRP = n->prevWorldSRP = eSRP(q, p, 1.0f);
+        if (n->instanceOf(&ePivot::_TypeInfo))
+            static_cast<ePivot*>(n)->initialSRP = n->localSRP;
+    }
+    eZunKiller* zk() const
+    {
+        for (int i = 0; i < enemy->gadgets.length(); ++i)
+            if (Gadget* g = enemy->gadgets[i].get(); g && g->instanceOf(&eZunKiller::_TypeInfo))
+                return static_cast<eZunKiller*>(g);
+        return nullptr;
+    }
+    int field(const char* name) const { return enemy->fields[enemyScript->field(name)].i; }
+    // The hero's swing: kind k announced through the touched list.
+    void swing(int k)
+    {
+        killer->attackType = k;
+        killer->releaseEnemies();
+        killer->addEnemy(enemy);
+        killer->startAttack();
+        eAnimate clock;
+        clock.setDelta(1.0f);
+        killer->update(&clock);
+    }
+    int hitBy(eEnemyKiller* k)
+    {
+        eRefMsg m(eString("attacked_by_tavik"), k);
+        m.setSender(k);
+        return enemy->vhandler(&m);
+    }
+};
+
+int statusOf(Gadget* g, const char* name, eObject* arg = nullptr)
+{
+    return g->getStatus(eString(name), arg);
+}
+} // namespace
+
+// The strength word's low half scaled by the multiplier, by the console's
+// conversion, OR-ed with the flags of the high half.
+TEST(Killers, ReceivedAttackScalesTheStrength)
+{
+    struct Row
+    {
+        uint32_t word;
+        float multiplier;
+        uint32_t received;
+    };
+    const Row rows[] = {
+        {0x00030064u, 1.5f, 0x00030096u},
+        {0x00030064u, 1000.0f, 0x000386A0u}, // 100000: the OR keeps the overflow into the flags
+        {0x00030064u, -2.0f, 0x00030000u},   // negative: 0
+        {0x0000FFFFu, 1e30f, 0xFFFFFFFFu},   // saturates
+        {0x00000064u, std::nanf(""), 0u},
+    };
+    for (const Row& r : rows)
+    {
+        CombatWorld w;
+        w.killer->attackStrength = r.word;
+        w.killer->setAttackStrengthMultiplier(r.multiplier);
+        w.swing(eEnemyKiller::PUNCH);
+        EXPECT_EQ(w.zk()->receivedAttack, r.received) << std::hex << r.word << " x " << r.multiplier;
+    }
+    CombatWorld w;
+    w.killer->attackStrength = 0x00030064u;
+    w.killer->setAttackStrengthMultiplier(1.5f);
+    w.swing(eEnemyKiller::PUNCH);
+    EXPECT_EQ(w.zk()->getAttackStrength(), 150);
+    EXPECT_EQ(w.zk()->getAttackFlags(), 0x30000);
+    EXPECT_EQ(w.zk()->lastAttacker, w.hero);
+    EXPECT_EQ(w.field("_start"), 1);
+    EXPECT_EQ(w.field("_startPunch"), 1);
+}
+
+// Announcements go to collidable actors that want attack messages, only for
+// attacking kinds; STEALTH, MONUMENT, BLOCK and NONE reset the clock and
+// keep the last feedback.
+TEST(Killers, AnnouncementsAndTheClock)
+{
+    CombatWorld w;
+    EXPECT_TRUE(w.enemy->needsAttackMsg());
+    w.swing(eEnemyKiller::PUNCH);
+    EXPECT_EQ(w.field("_start"), 1);
+    EXPECT_FLOAT_EQ(w.killer->attackTime, 1.0f);
+    EXPECT_EQ(w.hitBy(w.killer.get()), 1);
+    ASSERT_TRUE(w.killer->hitLanded);
+    for (int k : {eEnemyKiller::STEALTH, eEnemyKiller::MONUMENT, eEnemyKiller::BLOCK, eEnemyKiller::NONE})
+    {
+        w.killer->attackTime = 7.0f;
+        w.killer->attackType = k;
+        w.killer->startAttack();
+        EXPECT_FLOAT_EQ(w.killer->attackTime, 0.0f) << k;
+        EXPECT_FALSE(w.killer->attackStarted) << k;
+        EXPECT_TRUE(w.killer->hitLanded) << "feedback kept for " << k;
+    }
+    EXPECT_EQ(w.field("_start"), 1);
+    w.enemy->setNoCollisionFlags(eNode::NO_COLLIDE);
+    w.swing(eEnemyKiller::PUNCH);
+    EXPECT_EQ(w.field("_start"), 1) << "not collidable";
+    w.enemy->setNoCollisionFlags(0);
+
+    // STEALTH delivered by hand: its own announcement, no "startingAnyAttack".
+    eRef<eInt> kind = new eInt(eEnemyKiller::STEALTH);
+    eRefMsg m(eString("hero_starts_attack"), kind.get());
+    m.setSender(w.killer.get());
+    EXPECT_EQ(w.enemy->vhandler(&m), 1);
+    EXPECT_EQ(w.field("_stealth"), 1);
+    EXPECT_EQ(w.field("_start"), 1);
+    // A punch from a sender that is no hero killer is not taken.
+    eRef<eInt> punch = new eInt(eEnemyKiller::PUNCH);
+    eRefMsg p(eString("hero_starts_attack"), punch.get());
+    p.setSender(w.hero);
+    EXPECT_EQ(w.zk()->heroStartsAttack(eEnemyKiller::PUNCH, w.hero), -1);
+    EXPECT_EQ(w.zk()->heroStartsAttack(13, w.killer.get()), -1);
+}
+
+// The window: startFrame 10, endFrame 20 and a scene step of 1 take 9.5 to
+// 20.5; endFrame -1 takes every moment.
+TEST(Killers, AttackWindow)
+{
+    CombatWorld w;
+    w.scene->getAnimate()->setDelta(1.0f);
+    w.killer->startFrame = 10.0f;
+    w.killer->endFrame = 20.0f;
+    const std::pair<float, bool> rows[] = {{9.4f, false}, {9.5f, true}, {15.0f, true}, {20.5f, true}, {20.6f, false}};
+    for (auto [t, in] : rows)
+    {
+        w.killer->attackTime = t;
+        EXPECT_EQ(w.killer->isInAttackTime(), in) << t;
+    }
+    w.killer->endFrame = -1.0f;
+    w.killer->attackTime = -1000.0f;
+    EXPECT_TRUE(w.killer->isInAttackTime());
+}
+
+// A hit lands from the hero's front; from behind or beside (d . f <= 0) only
+// TAIL, JUMP or skipSideCheck land, and a miss clears receivedAttack.
+TEST(Killers, HitsLandFromTheFront)
+{
+    struct Row
+    {
+        ePoint3 enemy;
+        int kind;
+        bool skip;
+        bool lands;
+    };
+    const Row rows[] = {
+        {ePoint3(0.0f, -100.0f, 0.0f), eEnemyKiller::PUNCH, false, true},
+        {ePoint3(0.0f, 100.0f, 0.0f), eEnemyKiller::PUNCH, false, false},
+        {ePoint3(100.0f, 0.0f, 0.0f), eEnemyKiller::PUNCH, false, false}, // exactly beside
+        {ePoint3(0.0f, 100.0f, 0.0f), eEnemyKiller::TAIL, false, true},
+        {ePoint3(0.0f, 100.0f, 0.0f), eEnemyKiller::JUMP, false, true},
+        {ePoint3(0.0f, 100.0f, 0.0f), eEnemyKiller::PUNCH, true, true},
+    };
+    for (const Row& r : rows)
+    {
+        CombatWorld w;
+        w.killer->attackStrength = 50;
+        w.swing(r.kind);
+        CombatWorld::place(w.enemy, r.enemy);
+        w.zk()->skipSideCheck = r.skip;
+        w.zk()->showPac();
+        w.hitBy(w.killer.get());
+        EXPECT_EQ(w.killer->hitLanded, r.lands) << r.enemy << " " << r.kind;
+        EXPECT_EQ(w.field("_any"), r.lands ? 1 : 0);
+        EXPECT_EQ(w.zk()->receivedAttack, r.lands ? 50u : 0u);
+        if (r.lands)
+        {
+            EXPECT_EQ(w.killer->lastEnemy, w.zk());
+            EXPECT_TRUE(w.killer->showContact);
+            EXPECT_FALSE(w.zk()->showPacPending);
+        }
+    }
+    CombatWorld w;
+    w.swing(eEnemyKiller::TAIL);
+    w.hitBy(w.killer.get());
+    EXPECT_EQ(w.field("_tail"), 1);
+    w.zk()->isBlocking = true;
+    EXPECT_TRUE(w.killer->isLastEnemyBlocking());
+}
+
+// A touching hero that is not attacking is hurt: "death_type" 1, the
+// enemy's position, "decrease_energy" truncated; the enemy raises "hit".
+TEST(Killers, TouchingHeroIsHurt)
+{
+    struct Row
+    {
+        int heroKind;
+        bool canHurt, forceHurt;
+        bool hurt;
+    };
+    const Row rows[] = {
+        {eEnemyKiller::NONE, true, false, true},
+        {eEnemyKiller::PUNCH, true, false, false},
+        {eEnemyKiller::PUNCH, true, true, true},
+        {eEnemyKiller::NONE, false, true, false},
+        {eEnemyKiller::BLOCK, true, false, true},
+    };
+    for (const Row& r : rows)
+    {
+        CombatWorld w;
+        eZunKiller* z = w.zk();
+        z->energyDecrease = 2.9f;
+        z->hurtType = eZunKiller::Hurt_SPLASH;
+        z->canHurt = r.canHurt;
+        z->forceHurt = r.forceHurt;
+        w.killer->attackType = r.heroKind;
+        // The hero's script is of kind "Hero": its touch runs the resolver.
+        g_heard = Heard();
+        eRefMsg touch(eString("touch"), w.hero);
+        w.enemy->vhandler(&touch);
+        if (r.hurt)
+        {
+            ASSERT_EQ(g_heard.names, (std::vector<std::string>{"death_type", "decrease_energy_position", "decrease_energy"}));
+            EXPECT_EQ(g_heard.ints, (std::vector<int>{1, 2}));
+            EXPECT_EQ(g_heard.position.y, -100.0f);
+            EXPECT_EQ(statusOf(w.killer.get(), "splashHurt"), 1);
+        }
+        else
+            EXPECT_TRUE(g_heard.names.empty()) << r.heroKind << r.canHurt << r.forceHurt;
+    }
+
+    // A hero outside the player slots is never hurt.
+    CombatWorld w;
+    eRef<Actor> stranger = new Actor();
+    g_heard = Heard();
+    w.zk()->combatResolver(stranger.get());
+    EXPECT_TRUE(g_heard.names.empty());
+    EXPECT_EQ(w.field("_hit"), 0);
+    w.zk()->combatResolver(w.hero);
+    EXPECT_EQ(w.field("_hit"), 1);
+}
+
+// The statuses: attack kinds of any hero, "isAttacking" through the group
+// controller's hero, links only with one player, "isImmortal" 0, and the
+// fatal "breakZunAttack".
+TEST(Killers, Statuses)
+{
+    CombatWorld w;
+    eZunKiller* z = w.zk();
+    w.killer->attackType = eEnemyKiller::ROLL;
+    EXPECT_EQ(statusOf(z, "isRollAttacking"), 1);
+    EXPECT_EQ(statusOf(z, "isPunching"), 0);
+    EXPECT_EQ(statusOf(z, "isAttacking"), 1) << "no group controller: hero 0";
+    eRef<eGroupCtrl> grp = new eGroupCtrl();
+    grp->hero = -1;
+    z->groupCtrl = grp.get();
+    EXPECT_EQ(statusOf(z, "isAttacking"), 0) << "the group controller has no hero";
+    grp->hero = 0;
+    EXPECT_EQ(statusOf(z, "isAttacking"), 1);
+    w.killer->startFrame = 5.0f;
+    w.killer->endFrame = 9.0f;
+    w.killer->attackTime = 1.0f;
+    EXPECT_EQ(statusOf(z, "isAnticipating"), 1);
+    z->groupCtrl = nullptr;
+    EXPECT_EQ(statusOf(z, "isImmortal"), 0);
+    EXPECT_EQ(statusOf(z, "isLinked"), 0);
+    EXPECT_EQ(statusOf(z, "isSteeringEnabled"), 1) << "no pad gadget";
+    EXPECT_EQ(statusOf(z, "isHeroMoving"), 0);
+    CombatWorld::place(w.hero, ePoint3(1.0f, 0.0f, 0.0f));
+    w.hero->prevWorldSRP.position = ePoint3(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(statusOf(z, "isHeroMoving"), 1);
+    const std::string text = FATAL_TEXT({
+        eMsg m(eString("breakZunAttack"));
+        z->vhandler(&m);
+    });
+    EXPECT_NE(text.find("< NOT implemented!!! >"), std::string::npos) << text;
+    EXPECT_FLOAT_EQ(z->getPos().x, 1.0f);
+}
