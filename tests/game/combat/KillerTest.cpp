@@ -9,6 +9,9 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "game/combat/EnemyKiller.h"
+#include "game/combat/HeroNotificator.h"
+#include "game/combat/PowerUpManagerMP.h"
+#include "game/input/PadGadget.h"
 #include "game/combat/ZunKiller.h"
 #include "game/shell/GameApplication.h"
 #include "scene/MPGame.h"
@@ -69,7 +72,11 @@ struct CombatWorld
     eRef<eEnemyKiller> killer = new eEnemyKiller();
     eRef<Gadget> recorder = new Gadget();
 
-    explicit CombatWorld(const std::string& enemySource = kEnemy)
+    eRef<ePowerUpManagerMP> powerUps = new ePowerUpManagerMP();
+
+    // heroPowerUps: the hero carries a multiplayer power-up manager (after
+    // its killer) before the enemy begins.
+    explicit CombatWorld(const std::string& enemySource = kEnemy, bool heroPowerUps = false)
     {
         theMPGame.detachAllPlayers();
         app = new eGameApplication();
@@ -88,6 +95,11 @@ struct CombatWorld
         place(enemy, ePoint3(0.0f, -100.0f, 0.0f)); // in front of the hero
         hero->gadgets.add(killer.get());
         killer->actor = hero;
+        if (heroPowerUps)
+        {
+            hero->gadgets.add(powerUps.get());
+            powerUps->actor = hero;
+        }
         killer->endFrame = -1.0f;
         killer->restart();
         hero->addListener(recorder.get(), &record, "death_type", &eInt::_TypeInfo);
@@ -388,4 +400,75 @@ TEST(Killers, Statuses)
     });
     EXPECT_NE(text.find("< NOT implemented!!! >"), std::string::npos) << text;
     EXPECT_FLOAT_EQ(z->getPos().x, 1.0f);
+}
+
+// The notificator raises an event for each change of the steering test and
+// of the hero's invisibility, none at begin, none for a change undone
+// within one update; restart keeps what it remembers.
+TEST(HeroNotificator, OneEventPerChange)
+{
+    CombatWorld w("actor Watcher {\n  gadget eZunKiller zk\n  gadget eHeroNotificator note\n"
+                  "  int _on\n  int _off\n  int _inv\n  int _vis\n"
+                  "  when note.steeringNowEnabled() { _on = _on + 1 }\n"
+                  "  when note.steeringNowDisabled() { _off = _off + 1 }\n"
+                  "  when note.heroInvisibility() { _inv = _inv + 1 }\n"
+                  "  when note.endHeroInvisiblity() { _vis = _vis + 1 }\n}\n",
+                  true);
+    eHeroNotificator* n = nullptr;
+    for (int i = 0; i < w.enemy->gadgets.length(); ++i)
+        if (Gadget* g = w.enemy->gadgets[i].get(); g && g->instanceOf(&eHeroNotificator::_TypeInfo))
+            n = static_cast<eHeroNotificator*>(g);
+    ASSERT_NE(n, nullptr);
+    EXPECT_GE(n->killerIndex, 0);
+    EXPECT_GE(n->powerUpIndex, 0);
+    eRef<ePadGadget> pad = new ePadGadget();
+    w.killer->padGadget = pad.get();
+    auto counts = [&] {
+        return std::vector<int>{w.field("_on"), w.field("_off"), w.field("_inv"), w.field("_vis")};
+    };
+    n->update(nullptr);
+    EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0, 0})) << "nothing at begin";
+    pad->steeringDisabled = true;
+    n->update(nullptr);
+    n->update(nullptr);
+    EXPECT_EQ(counts(), (std::vector<int>{0, 1, 0, 0}));
+    pad->steeringDisabled = false;
+    pad->steeringDisabled = true; // undone within the update
+    n->update(nullptr);
+    EXPECT_EQ(counts(), (std::vector<int>{0, 1, 0, 0}));
+    w.killer->canAttackLeader = true;
+    n->update(nullptr);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 0, 0}));
+    w.powerUps->invisibleForEnemy = true;
+    n->update(nullptr);
+    n->restart();
+    n->update(nullptr);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 0})) << "restart keeps the remembered values";
+    w.powerUps->invisibleForEnemy = false;
+    n->update(nullptr);
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1}));
+}
+
+// Without an enemy killer no steering event; without a hero at begin no
+// invisibility event.
+TEST(HeroNotificator, NothingToWatch)
+{
+    CombatWorld w("actor Watcher {\n  gadget eHeroNotificator note\n  int _n\n"
+                  "  when note.steeringNowDisabled() { _n = _n + 1 }\n"
+                  "  when note.heroInvisibility() { _n = _n + 1 }\n}\n",
+                  false);
+    eHeroNotificator* n = nullptr;
+    for (int i = 0; i < w.enemy->gadgets.length(); ++i)
+        if (Gadget* g = w.enemy->gadgets[i].get(); g && g->instanceOf(&eHeroNotificator::_TypeInfo))
+            n = static_cast<eHeroNotificator*>(g);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->killerIndex, -1);
+    EXPECT_EQ(n->powerUpIndex, -1) << "the hero has no multiplayer power-up manager";
+    eRef<ePadGadget> pad = new ePadGadget();
+    pad->steeringDisabled = true;
+    w.killer->padGadget = pad.get();
+    w.powerUps->invisibleForEnemy = true;
+    w.hero->gadgets.add(w.powerUps.get());
+    n->update(nullptr);
+    EXPECT_EQ(w.field("_n"), 0);
 }
