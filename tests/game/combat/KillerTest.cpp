@@ -9,6 +9,8 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "game/combat/EnemyKiller.h"
+#include "collision/ALBox.h"
+#include "game/combat/GenericIsectAction.h"
 #include "game/combat/HeroNotificator.h"
 #include "game/combat/PowerUpManagerMP.h"
 #include "game/input/PadGadget.h"
@@ -471,4 +473,76 @@ TEST(HeroNotificator, NothingToWatch)
     w.hero->gadgets.add(w.powerUps.get());
     n->update(nullptr);
     EXPECT_EQ(w.field("_n"), 0);
+}
+
+// The bell sends "ring" once to every enabled, colliding actor of kind
+// "Lamp" (or of a script based on it) whose box overlaps its own; others get
+// nothing.
+TEST(GenericIsectAction, RingsTheLampsAround)
+{
+    eScene* previous = eScene::current();
+    {
+        eRef<eScene> scene = new eScene();
+        scene->setAsCurrent();
+        CompiledScript bell("actor Bell {\n  gadget eGenericIsectAction act\n"
+                            "  prop act.actorKind = \"Lamp\"\n  prop act.actorMessage = \"ring\"\n}\n");
+        CompiledScript lamp("actor Lamp {\n  int _rung\n  when me.ring() { _rung = _rung + 1 }\n}\n");
+        CompiledScript other("actor Lampion {\n  int _rung\n  when me.ring() { _rung = _rung + 1 }\n}\n");
+        ASSERT_TRUE(bell.ok() && lamp.ok() && other.ok()) << bell.fatal << lamp.fatal << other.fatal;
+        struct Placed
+        {
+            Script* script;
+            ePoint3 at;
+            bool enabled, collide;
+            int rung;
+        };
+        const Placed rows[] = {
+            {lamp.script.get(), ePoint3(50.0f, 0.0f, 0.0f), true, true, 1},
+            {lamp.script.get(), ePoint3(-150.0f, 0.0f, 0.0f), true, true, 1}, // beyond r, inside the box
+            {lamp.script.get(), ePoint3(0.0f, 50.0f, 0.0f), false, true, 0},
+            {lamp.script.get(), ePoint3(0.0f, -50.0f, 0.0f), true, false, 0},
+            {lamp.script.get(), ePoint3(5000.0f, 0.0f, 0.0f), true, true, 0}, // no overlap
+            {other.script.get(), ePoint3(20.0f, 20.0f, 0.0f), true, true, 0},
+        };
+        auto place = [&](Actor* a, const ePoint3& p) {
+            a->localSRP = a->worldSRP = a->initialSRP = eSRP(eQuat::identityQuat, p, 1.0f);
+            scene->attachChild(a, -1);
+            eALBox* box = new eALBox(a, eBox3(ePoint3(-100.0f), ePoint3(100.0f)));
+            box->kind = eALBox::KIND_INTERACTIVE;
+            box->setPos(p);
+        };
+        std::vector<eRef<Actor>> lamps;
+        for (const Placed& r : rows)
+        {
+            eRef<Actor> a = new Actor();
+            a->setScript(r.script);
+            a->setupFields(true);
+            a->activeStates[0] = r.script;
+            a->activeStateCount = 1;
+            place(a.get(), r.at);
+            a->setNoCollisionFlags(r.collide ? 0 : eNode::NO_COLLIDE);
+            a->setEnable(r.enabled);
+            lamps.push_back(a);
+        }
+        place(bell.actor.get(), ePoint3(0.0f, 0.0f, 0.0f));
+        bell.actor->setNoCollisionFlags(0);
+        bell.actor->begin();
+        eMsg ring(eString("updateAllObjectsAround"));
+        Gadget* act = nullptr;
+        for (int i = 0; i < bell.actor->gadgets.length(); ++i)
+            if (Gadget* g = bell.actor->gadgets[i].get(); g && g->instanceOf(&eGenericIsectAction::_TypeInfo))
+                act = g;
+        ASSERT_NE(act, nullptr);
+        EXPECT_EQ(act->vhandler(&ring), 1);
+        for (size_t i = 0; i < lamps.size(); ++i)
+            EXPECT_EQ(lamps[i]->fields[0].i, rows[i].rung) << i;
+        bell.actor->end();
+        for (eRef<Actor>& a : lamps)
+        {
+            scene->detachChild(a.get());
+            a->disposeFields();
+        }
+        scene->detachChild(bell.actor.get());
+    }
+    eScene::currentScene = previous;
 }
