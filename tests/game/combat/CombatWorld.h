@@ -76,17 +76,22 @@ struct CombatWorld
     Actor* enemy = nullptr;
     eRef<eEnemyKiller> killer = new eEnemyKiller();
     eRef<Gadget> recorder = new Gadget();
+    bool heroBegun = false;
 
     eRef<ePowerUpManagerMP> powerUps = new ePowerUpManagerMP();
 
     // heroPowerUps: the hero carries a multiplayer power-up manager (after
     // its killer) before the enemy begins.
-    explicit CombatWorld(const std::string& enemySource = kEnemy, bool heroPowerUps = false)
+    // heroSource: a hero script of its own that declares its killer (and
+    // the power-up manager it needs); the hero is then begun and `killer`
+    // is its gadget.
+    explicit CombatWorld(const std::string& enemySource = kEnemy, bool heroPowerUps = false,
+                         const std::string& heroSource = "")
     {
         theMPGame.detachAllPlayers();
         app = new eGameApplication();
         scene->setAsCurrent();
-        heroScript = new CompiledScript("actor Hero {\n  int _x\n}\n");
+        heroScript = new CompiledScript(heroSource.empty() ? std::string("actor Hero {\n  int _x\n}\n") : heroSource);
         enemyScript = new CompiledScript(enemySource);
         EXPECT_TRUE(heroScript->ok()) << heroScript->fatal;
         EXPECT_TRUE(enemyScript->ok()) << enemyScript->fatal;
@@ -98,8 +103,20 @@ struct CombatWorld
         scene->attachChild(enemy, -1);
         place(hero, ePoint3(0.0f, 0.0f, 0.0f));
         place(enemy, ePoint3(0.0f, -100.0f, 0.0f)); // in front of the hero
-        hero->gadgets.add(killer.get());
-        killer->actor = hero;
+        if (!heroSource.empty())
+        {
+            hero->begin();
+            hero->restart(nullptr);
+            hero->launch();
+            place(hero, ePoint3(0.0f, 0.0f, 0.0f));
+            killer = static_cast<eEnemyKiller*>(hero->findGadget(&eEnemyKiller::_TypeInfo));
+            heroBegun = true;
+        }
+        else
+        {
+            hero->gadgets.add(killer.get());
+            killer->actor = hero;
+        }
         if (heroPowerUps)
         {
             hero->gadgets.add(powerUps.get());
@@ -124,9 +141,12 @@ struct CombatWorld
         if (enemy)
             enemy->end();
         theMPGame.detachAllPlayers();
+        if (hero && heroBegun)
+            hero->end();
         if (hero)
         {
-            hero->gadgets.empty();
+            if (!heroBegun)
+                hero->gadgets.empty();
             scene->detachChild(hero);
         }
         if (enemy)
