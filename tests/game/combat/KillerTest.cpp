@@ -3,6 +3,7 @@
 // script) hears them, decides which hits land, hurts a touching hero and
 // answers its statuses.
 #include "CombatWorld.h"
+#include "game/physics/HeroWorld.h"
 
 
 // The strength word's low half scaled by the multiplier, by the console's
@@ -378,4 +379,38 @@ TEST(GenericIsectAction, RingsTheLampsAround)
         scene->detachChild(bell.actor.get());
     }
     eScene::currentScene = previous;
+}
+
+// The hero's collision shape lists the enemy it walks into through its
+// killer (the hooks this module installs), and the enemy hears the attack
+// at the killer's next update; each pass starts the list afresh.
+TEST(Killers, HeroShapeListsTouchedEnemies)
+{
+    installEnemyKiller();
+    HeroWorld w;
+    eRef<eEnemyKiller> killer = new eEnemyKiller();
+    killer->actor = w.hero;
+    killer->endFrame = -1.0f;
+    w.query.setEnemyKiller(killer.get());
+    CompiledScript enemy(kEnemy);
+    ASSERT_TRUE(enemy.ok());
+    Actor* e = enemy.actor.get();
+    e->attachTo(w.scene, -1);
+    e->localSRP = e->worldSRP = eSRP(eQuat::identityQuat, w.feet + ePoint3(20.0f, 0.0f, 0.0f), 1.0f);
+    e->setNoCollisionFlags(0);
+    new eALBox(e, eBox3(e->getPos() - ePoint3(50.0f), e->getPos() + ePoint3(50.0f)));
+    e->begin();
+    w.run();
+    ASSERT_EQ(killer->enemies.count, 1);
+    EXPECT_EQ(killer->enemies[0], e);
+    killer->attackType = eEnemyKiller::RIGHT_HAND;
+    killer->startAttack();
+    eAnimate clock;
+    clock.setDelta(1.0f);
+    killer->update(&clock);
+    EXPECT_EQ(e->fields[enemy.field("_start")].i, 1);
+    // Each pass lists afresh.
+    w.run();
+    EXPECT_EQ(killer->enemies.count, 1);
+    e->end();
 }
