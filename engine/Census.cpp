@@ -394,6 +394,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     // ai
     {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.isMatchRunning), REG("net/NetMgr.cpp")},
     {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
+    {SLOT("ai/ActorHelpers.h", theActorCombatHooks.hasEnemyCombatState), REG("game/combat/ZunKiller.cpp")},
+    {SLOT("ai/ActorHelpers.h", theActorCombatHooks.lastAttackerOf), REG("game/combat/ZunKiller.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},

@@ -1,5 +1,6 @@
 #include "game/combat/ZunKiller.h"
 
+#include "ai/ActorHelpers.h"
 #include "ai/GroupCtrl.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
@@ -356,4 +357,15 @@ ePoint3 eZunKiller::getPos()
 {
     Actor* hero = players() > 0 ? theMPGame.getPlayer(0) : nullptr;
     return hero ? hero->getPos() : ePoint3(0.0f, 0.0f, 0.0f);
+}
+
+void installZunKiller()
+{
+    theActorCombatHooks.hasEnemyCombatState = [](Actor* a) {
+        return a && a->findGadget(&eZunKiller::_TypeInfo) != nullptr;
+    };
+    theActorCombatHooks.lastAttackerOf = [](Actor* a) -> Actor* {
+        eZunKiller* k = a ? static_cast<eZunKiller*>(a->findGadget(&eZunKiller::_TypeInfo)) : nullptr;
+        return k ? k->lastAttacker : nullptr;
+    };
 }

@@ -77,3 +77,7 @@ extern unsigned int eZunKiller_ClassID;
 // The console's conversion of a non-negative float product to a 32-bit
 // unsigned value: negative or NaN gives 0, beyond 2^32 - 1 saturates.
 uint32_t eFloatToUint(float f);
+
+// Installs the enemy controllers' view of an enemy's combat state (the
+// last attacker); called by the module's registration.
+void installZunKiller();

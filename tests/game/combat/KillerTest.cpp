@@ -3,6 +3,7 @@
 // script) hears them, decides which hits land, hurts a touching hero and
 // answers its statuses.
 #include "CombatWorld.h"
+#include "ai/ActorHelpers.h"
 #include "game/physics/HeroWorld.h"
 
 
@@ -147,6 +148,12 @@ TEST(Killers, HitsLandFromTheFront)
     EXPECT_EQ(w.field("_tail"), 1);
     w.zk()->isBlocking = true;
     EXPECT_TRUE(w.killer->isLastEnemyBlocking());
+    // The enemy controllers below see the last attacker through the hooks.
+    installZunKiller();
+    EXPECT_TRUE(theActorCombatHooks.hasEnemyCombatState(w.enemy));
+    EXPECT_FALSE(theActorCombatHooks.hasEnemyCombatState(w.hero));
+    EXPECT_EQ(theActorCombatHooks.lastAttackerOf(w.enemy), w.hero);
+    EXPECT_EQ(theActorCombatHooks.lastAttackerOf(w.hero), nullptr);
 }
 
 // A touching hero that is not attacking is hurt: "death_type" 1, the
