@@ -201,3 +201,32 @@ TEST(AttackSphere, ScaledRadius)
         EXPECT_EQ(w.field("_any"), scaled ? 1 : 0) << scaled;
     }
 }
+
+// On a network server a tree contact is recorded for the clients by its
+// code; a forest the class does not know, a 257th forest or a 129th tree
+// is a fatal error naming the forest.
+TEST(AttackSphere, ServerForestErrors)
+{
+    eRef<eScene> scene = new eScene();
+    eRef<eForest> known = new eForest(), stranger = new eForest();
+    known->setName("oaks");
+    stranger->setName("pines");
+    scene->attachChild(known.get(), -1);
+    scene->attachChild(stranger.get(), -1);
+    eRef<eAttackSphere> s = new eAttackSphere();
+    const int saved = eAttackSphere::_Forests.count;
+    eAttackSphere::_Forests.add(known.get());
+    theMPGame.activeViewport = 0;
+    theMPGame.isServer = true;
+    EXPECT_EQ(FATAL_TEXT(s->notifyForestContact(known.get(), 5, ePoint3(0.0f))), "<no fatal error>");
+    const std::string missing = FATAL_TEXT(s->notifyForestContact(stranger.get(), 5, ePoint3(0.0f)));
+    EXPECT_NE(missing.find("pines' not found."), std::string::npos) << missing;
+    const std::string trees = FATAL_TEXT(s->notifyForestContact(known.get(), 128, ePoint3(0.0f)));
+    EXPECT_NE(trees.find("oaks: too many trees."), std::string::npos) << trees;
+    // A client records nothing and never fails.
+    theMPGame.isServer = false;
+    EXPECT_EQ(FATAL_TEXT(s->notifyForestContact(stranger.get(), 500, ePoint3(0.0f))), "<no fatal error>");
+    theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
+    while (eAttackSphere::_Forests.count > saved)
+        eAttackSphere::_Forests.cutByIndex(eAttackSphere::_Forests.count - 1);
+}
