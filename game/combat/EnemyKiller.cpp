@@ -137,17 +137,39 @@ bool eEnemyKiller::isLastEnemyBlocking()
     return lastEnemy && lastEnemy->isBlocking;
 }
 
+namespace
+{
+// The hero shape holds its killer as a plain gadget: anything else answers
+// as no killer.
+eEnemyKiller* asKiller(Gadget* g)
+{
+    return g && g->instanceOf(&eEnemyKiller::_TypeInfo) ? static_cast<eEnemyKiller*>(g) : nullptr;
+}
+} // namespace
+
 void installEnemyKiller()
 {
     eTavikIA::_Hooks.enemyKillerOf = [](Actor* a) -> Gadget* {
         return a ? a->findGadget(&eEnemyKiller::_TypeInfo) : nullptr;
     };
-    eTavikIA::_Hooks.isJumpAttacking = [](Gadget* k) { return static_cast<eEnemyKiller*>(k)->isJumpAttacking(); };
-    eTavikIA::_Hooks.isAttacking = [](Gadget* k) { return static_cast<eEnemyKiller*>(k)->isAttacking(); };
-    eTavikIA::_Hooks.addEnemy = [](Gadget* k, Actor* e) { static_cast<eEnemyKiller*>(k)->addEnemy(e); };
-    eTavikIA::_Hooks.releaseEnemies = [](Gadget* k) { static_cast<eEnemyKiller*>(k)->releaseEnemies(); };
+    eTavikIA::_Hooks.isJumpAttacking = [](Gadget* g) {
+        eEnemyKiller* k = asKiller(g);
+        return k && k->isJumpAttacking();
+    };
+    eTavikIA::_Hooks.isAttacking = [](Gadget* g) {
+        eEnemyKiller* k = asKiller(g);
+        return k && k->isAttacking();
+    };
+    eTavikIA::_Hooks.addEnemy = [](Gadget* g, Actor* e) {
+        if (eEnemyKiller* k = asKiller(g))
+            k->addEnemy(e);
+    };
+    eTavikIA::_Hooks.releaseEnemies = [](Gadget* g) {
+        if (eEnemyKiller* k = asKiller(g))
+            k->releaseEnemies();
+    };
     eWalkingPhysics::_Hooks.enemies = [](Actor* a, eArray<Actor*>& out) {
-        eEnemyKiller* k = a ? static_cast<eEnemyKiller*>(a->findGadget(&eEnemyKiller::_TypeInfo)) : nullptr;
+        eEnemyKiller* k = a ? asKiller(a->findGadget(&eEnemyKiller::_TypeInfo)) : nullptr;
         if (!k)
             return false;
         for (int i = 0; i < k->enemies.count; ++i)

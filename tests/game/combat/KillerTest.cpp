@@ -419,5 +419,11 @@ TEST(Killers, HeroShapeListsTouchedEnemies)
     // Each pass lists afresh.
     w.run();
     EXPECT_EQ(killer->enemies.count, 1);
+    // Another gadget in the killer's place answers as no killer.
+    eRef<Gadget> plain = new Gadget();
+    EXPECT_FALSE(eTavikIA::_Hooks.isAttacking(plain.get()));
+    EXPECT_FALSE(eTavikIA::_Hooks.isJumpAttacking(plain.get()));
+    eTavikIA::_Hooks.addEnemy(plain.get(), e);
+    eTavikIA::_Hooks.releaseEnemies(plain.get());
     e->end();
 }
