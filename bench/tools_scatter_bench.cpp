@@ -149,11 +149,12 @@ World& world()
 void BM_GrassScatterDoWork(benchmark::State& state)
 {
     World& w = world();
-    long long placed = 0;
+    long long placed = 0, queries = 0;
     for (auto _ : state)
     {
         eRef<eGrassScatter> s = new eGrassScatter();
         s->doWork();
+        queries += s->groundQueries;
         for (const eGrassScatterClass& c : s->classes)
         {
             placed += c.count;
@@ -163,6 +164,9 @@ void BM_GrassScatterDoWork(benchmark::State& state)
     }
     (void)w;
     state.counters["placements/s"] = benchmark::Counter(double(placed), benchmark::Counter::kIsRate);
+    // The colour texture's queries included: what a level load pays per plant.
+    state.counters["ground queries/s"] = benchmark::Counter(double(queries), benchmark::Counter::kIsRate);
+    state.counters["queries/plant"] = double(queries) / double(placed > 0 ? placed : 1);
 }
 BENCHMARK(BM_GrassScatterDoWork)->Unit(benchmark::kSecond)->Iterations(1);
 
