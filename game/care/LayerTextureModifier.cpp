@@ -131,7 +131,7 @@ void eLayerTextureModifier::preUploadTextures()
 {
     if (!initialised)
         initialize();
-    if (theGlobalSettings.isLogging())
+    if (theGlobalSettings.isDebugFX())
     {
         eString name = actor ? static_cast<eNode*>(static_cast<ScriptInstance*>(actor))->getFullName() : eString();
         dcolorGreen();
@@ -249,7 +249,7 @@ void eLayerTextureModifier::advanceDirt(float frames)
         return;
     dirtClock += frames;
     const int w = layerBitmap->getWidth(), h = layerBitmap->getHeight();
-    if (theGlobalSettings.isLogging())
+    if (theGlobalSettings.isDebugFX())
         dprintf("DIRT LEVEL %f w = %i h = %i\n", double(dirtLevel), w, h);
     const long long total = (long long)w * h;
     const float due = dirtClock * float(w) * float(h) / 30.0f;
