@@ -20,16 +20,17 @@ E_TYPE_IMPL(eHorseAndRiderOnOrtho, Gadget, 0x077CCB98, TYPE_CLASS, &eHorseAndRid
 
 const float eHorseAndRiderOnOrtho::kActivationDelay = 2.5f;
 
-namespace
-{
-eRef<eRefCounter> loadActorScript(const char* path)
+eRef<eRefCounter> eHorseAndRiderOnOrtho::loadFigureScript(const char* path)
 {
     return eRef<eRefCounter>(Actor::load(path).get());
 }
 
+namespace
+{
+
 Actor* loadFigure(const eString& script, const eString& name)
 {
-    eRef<eRefCounter> r = theFactory.clone(script, &loadActorScript);
+    eRef<eRefCounter> r = theFactory.clone(script, &eHorseAndRiderOnOrtho::loadFigureScript);
     if (!r || !r->instanceOf(&Actor::_TypeInfo))
         return nullptr;
     Actor* a = static_cast<Actor*>(r.get());

@@ -26,6 +26,8 @@ class eHorseAndRiderOnOrtho : public Gadget, public eDrawProxyTarget
     E_HANDLER(eHorseAndRiderOnOrtho)
 public:
     static const float kActivationDelay; // seconds
+    // The resource cache's loader of the figures (Actor::load of a script).
+    static eRef<eRefCounter> loadFigureScript(const char* path);
 
     eHorseAndRiderOnOrtho();
     ~eHorseAndRiderOnOrtho() override;
