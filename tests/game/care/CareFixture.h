@@ -32,10 +32,8 @@ inline unsigned char alphaAt(eBitmap* b, int x, int y)
 // The dirt texture scripts name, in the resource cache: brown, opaque.
 inline const char* dirtTextureName()
 {
-    static bool added = false;
-    if (!added)
+    if (!theFactory.find(eString("care\\dirt.tga"), &theFactory_loadBitmap))
     {
-        added = true;
         eRef<eBitmap> b = rgba(32, 32, 110, 80, 50, 255);
         theFactory.addExternal(eString("care\\dirt.tga"), b.get(), &theFactory_loadBitmap);
     }

@@ -9,6 +9,11 @@
 #include "game/care/WaterStreamEffect.h"
 #include "render/Texture.h"
 #include "scene/GeoSet.h"
+#include "fx/ParticleEmiter.h"
+#include "render/DrawContext.h"
+#include "render/ImageLoad.h"
+#include "scene/Proxy.h"
+#include "scene/Transform.h"
 
 namespace
 {
@@ -207,4 +212,93 @@ TEST(WaterStream, QualityRaisesEmissionAndSplashes)
         const std::vector<int> want = q == 0.0f ? std::vector<int>{4, 9} : std::vector<int>{1, 3, 5, 7, 9};
         EXPECT_EQ(splashes, want) << q;
     }
+}
+
+namespace
+{
+
+// The hose's media in the resource cache: three particle pools and the drop
+// picture (a ring archive is optional).
+void addHoseMedia()
+{
+    for (const char* name : {"particle//characters//waterTest.ar", "particle//characters//waterOnHorse.ar",
+                             "particle//characters//dirtOnHorse.ar"})
+        if (!theFactory.find(eString(name), &loadArchive))
+            theFactory.addExternal(eString(name), new ePointEmiter(), &loadArchive);
+    if (!theFactory.find(eString("particle\\textures\\szlauf_woda_01.tga"), &theFactory_loadBitmap))
+        theFactory.addExternal(eString("particle\\textures\\szlauf_woda_01.tga"), new eBitmap(4, 4, eBitmap::RGBA8),
+                               &theFactory_loadBitmap);
+}
+
+} // namespace
+
+TEST(WaterStream, BeginNeedsTheWashingActorAndTheCollisionMesh)
+{
+    addHoseMedia();
+    {
+        eRef<eScene> scene = new eScene();
+        eScene* kept = eScene::current();
+        scene->setAsCurrent();
+        eRef<Actor> hoser = new Actor();
+        scene->attachChild(hoser.get(), -1);
+        eRef<eWaterStreamEffect> s = new eWaterStreamEffect();
+        const std::string text = FATAL_TEXT(s->begin(hoser.get(), nullptr));
+        EXPECT_NE(text.find("Actor +washingAlbox used for collision not found !"), std::string::npos) << text;
+        eRef<Actor> washer = new Actor();
+        washer->setName(eString("+washingAlbox"));
+        scene->attachChild(washer.get(), -1);
+        eRef<eWaterStreamEffect> t = new eWaterStreamEffect();
+        const std::string text2 = FATAL_TEXT(t->begin(hoser.get(), nullptr));
+        EXPECT_NE(text2.find("There should be +kolizja / 13 - Default collsion mesh in horse !"), std::string::npos)
+            << text2;
+        eScene::currentScene = kept;
+    }
+    // All there: the nozzle under "+sikawka", the geometry under it, the
+    // drop material by the blend switch; restart hides the rings; a step
+    // per drawn frame.
+    for (bool blend : {true, false})
+    {
+        Hose h;
+        eRef<Actor> hoser = new Actor();
+        hoser->setName(eString("groom"));
+        h.scene->attachChild(hoser.get(), -1);
+        eRef<eTransform> hand = new eTransform();
+        hand->setName(eString("+sikawka"));
+        h.scene->attachChild(hand.get(), -1);
+        eRef<eWaterStreamEffect> s = new eWaterStreamEffect();
+        s->enableBlend = blend;
+        ASSERT_EQ(FATAL_TEXT(s->begin(hoser.get(), nullptr)), "<no fatal error>");
+        ASSERT_TRUE(s->geometry && s->nozzle);
+        EXPECT_EQ(s->nozzle->getParent(), hand.get());
+        EXPECT_EQ(s->geometry->getParent(), s->nozzle.get());
+        EXPECT_EQ(s->geometry->getName(), "waterGeometry1");
+        EXPECT_EQ(s->geometry->getTotalCount(), 50);
+        const unsigned flags = s->geometry->material->flags;
+        EXPECT_EQ((flags >> 1) & 7u, blend ? 2u : 4u);
+        s->restart();
+        ASSERT_TRUE(s->geometry->ringGroup);
+        EXPECT_EQ(s->geometry->ringGroup->getName(), "streamWaterCirclesGroup");
+        EXPECT_FALSE(s->geometry->ringGroup->isEnabled());
+        s->enableDirt();
+        EXPECT_TRUE(s->geometry->ringGroup->isEnabled());
+        eMsg start(eString("startFlame"));
+        s->vhandler(&start);
+        EXPECT_TRUE(s->geometry->emitting);
+        // Drawn twice at one scene time: stepped once.
+        theGlobalSettings.setQuality(0.0f);
+        eDrawContext dc;
+        dc.beginFrame(nullptr);
+        h.scene->getAnimate()->setOuterTime(10.0f);
+        s->geometry->innerDraw(&dc);
+        const int live = s->geometry->liveCount;
+        EXPECT_EQ(live, 3);
+        s->geometry->innerDraw(&dc);
+        EXPECT_EQ(s->geometry->liveCount, live);
+        dc.endFrame();
+        s->end(hoser.get(), nullptr);
+        EXPECT_EQ(s->geometry, nullptr);
+        EXPECT_EQ(hand->numChildren(), 0);
+    }
+    // The pools' emitters are scene nodes: they go before the program ends.
+    theFactory.purge();
 }
