@@ -800,20 +800,22 @@ void eUIGroomingActivities::processAction(const eString& name)
         eUIRoot::processAction(name);
         return;
     }
-    // A press of an item (the last one is the list's own, never dragged).
+    // A press of an item (the last one is the list's own, never dragged). A
+    // press that cannot start a drag (no apple or carrot left, the dragged
+    // copies switched off) is ignored and only reaches the script.
     if (!dragging && selectedIndex < 0 && movingEnabled && !eating)
         for (int i = 0; i + 1 < currentItems.count; ++i)
         {
             eUINode* item = currentItems[i];
             if (item->_pressedAction.isEmpty() || name != item->_pressedAction)
                 continue;
-            if (name == "applePressed" && theGame.getPersistentFloat(101) < 1.0f)
-                return;
-            if (name == "carrotPressed" && theGame.getPersistentFloat(102) < 1.0f)
-                return;
+            const bool none = (name == "applePressed" && theGame.getPersistentFloat(101) < 1.0f) ||
+                              (name == "carrotPressed" && theGame.getPersistentFloat(102) < 1.0f) ||
+                              (currentListIndex >= 0 && currentListIndex < movingLists.count &&
+                               !movingLists[currentListIndex]->isActive());
+            if (none)
+                break;
             eUINode* moving = i < currentMovingItems.count ? currentMovingItems[i] : nullptr;
-            if (currentListIndex >= 0 && currentListIndex < movingLists.count && !movingLists[currentListIndex]->isActive())
-                return;
             dragging = true;
             selectedIndex = i;
             if (moving)

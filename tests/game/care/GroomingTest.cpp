@@ -132,10 +132,12 @@ TEST(Grooming, TreatsAreDraggedOntoTheirTargetAndEaten)
     Groom w;
     ASSERT_TRUE(w.g);
     w.g->showActions(eString("feeding_actions"), true);
-    // No apple held: the press is ignored.
+    // No apple held: no drag, the script only hears of the press.
     theGame.setPersistentFloat(101, 0.5f);
+    w.events();
     w.g->processAction(eString("applePressed"));
     EXPECT_FALSE(w.g->dragging);
+    EXPECT_EQ(w.events(), "action:applePressed");
     theGame.setPersistentFloat(101, 2.0f);
     w.g->processAction(eString("applePressed"));
     ASSERT_TRUE(w.g->dragging);
