@@ -117,7 +117,15 @@ eUIGroomingActivities::eUIGroomingActivities()
     curve[3] = ePoint2(200, 150);
 }
 
-eUIGroomingActivities::~eUIGroomingActivities() = default;
+eUIGroomingActivities::~eUIGroomingActivities()
+{
+    if (_rootAsset && _rootAsset->getNumNodes() > 0 && _rootAsset->getNode(0)->instanceOf(&eUIArrayArea::_TypeInfo))
+    {
+        eUIArrayArea* first = static_cast<eUIArrayArea*>(_rootAsset->getNode(0));
+        if (first->_customDrawChildren == this)
+            first->setCustomDrawChildren(nullptr);
+    }
+}
 
 int eUIGroomingActivities::handler(eObject* self, eMsg* msg)
 {
@@ -259,6 +267,11 @@ void eUIGroomingActivities::begin(Actor* a, State* s)
     }
     createHearts();
     collectAssetsAndNamedNodes();
+    // The hero's screen carries the exclamation icon: the layout's first
+    // list is drawn through drawChildren, which places it over the hero.
+    if (exclamationIcon && _rootAsset && _rootAsset->getNumNodes() > 0 &&
+        _rootAsset->getNode(0)->instanceOf(&eUIArrayArea::_TypeInfo))
+        static_cast<eUIArrayArea*>(_rootAsset->getNode(0))->setCustomDrawChildren(this);
 }
 
 void eUIGroomingActivities::end(Actor* a, State* s)
@@ -270,6 +283,12 @@ void eUIGroomingActivities::end(Actor* a, State* s)
     if (eating)
         theUIDrawer.enableAllBelow(kEatingPriority);
     eating = false;
+    if (_rootAsset && _rootAsset->getNumNodes() > 0 && _rootAsset->getNode(0)->instanceOf(&eUIArrayArea::_TypeInfo))
+    {
+        eUIArrayArea* first = static_cast<eUIArrayArea*>(_rootAsset->getNode(0));
+        if (first->_customDrawChildren == this)
+            first->setCustomDrawChildren(nullptr);
+    }
     eUIRoot::end(a, s);
 }
 

@@ -88,7 +88,8 @@ inline std::string groomingLayout()
             area("targets_brushing", spots) + area("empty_spots") +
             uiNode("eUIImage", "apple_target",
                    prop("_selectAction", "apple_target_selected") + prop("_deselectAction", "apple_targetdeselected")) +
-            uiNode("eUIImage", "brush1_target"));
+            uiNode("eUIImage", "brush1_target") + uiNode("eUIImage", "exclamationIcon") +
+            uiNode("eUIImage", "postExclamation"));
     std::string effects = blendEffect("show_small_heart0", "$._nodes[0]._nodes[4]._nodes[0]");
     for (const char* e : {"show_all", "show_menu", "show_icon", "highlightExclamation", "show_small_hearts",
                           "heart_bonus", "disable_actions", "show_targets_feeding", "place_heart_brushing",

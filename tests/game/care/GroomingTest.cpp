@@ -35,8 +35,10 @@ std::string groomActor(const std::string& props = "")
 struct Groom : ScreenWorld
 {
     eUIGroomingActivities* g = nullptr;
-    explicit Groom(const std::string& props = "") : ScreenWorld(groomActor(props), false)
+    explicit Groom(const std::string& props = "", const char* owner = nullptr) : ScreenWorld(groomActor(props), false)
     {
+        if (actor && owner)
+            actor->setName(eString(owner));
         const std::string media = discGetRoot() + std::string("/media/ui/");
         EXPECT_TRUE(writeTestFile(media + "groom.exui", groomingLayout()));
         EXPECT_TRUE(writeTestFile(media + "treat.exui", treatLayout()));
@@ -231,6 +233,26 @@ TEST(Grooming, TheExclamationBlinksFasterDownToThree)
     EXPECT_EQ(w.g->exclamationDuration, 3.0f);
     w.g->showIcon(nullptr, false);
     EXPECT_EQ(w.g->exclamationDuration, 0.0f);
+}
+
+TEST(Grooming, TheHerosScreenDrawsItsFirstListOverTheHero)
+{
+    eUIArrayArea* first = nullptr;
+    {
+        Groom w("", "$hero");
+        ASSERT_TRUE(w.g);
+        EXPECT_NE(w.g->exclamationIcon, nullptr);
+        first = static_cast<eUIArrayArea*>(w.g->getRootAsset()->getNode(0));
+        EXPECT_EQ(first->_customDrawChildren, w.g);
+        w.actor->end();
+        EXPECT_EQ(first->_customDrawChildren, nullptr);
+        w.begun = false;
+    }
+    // Another owner's screen leaves the list as it is.
+    Groom other;
+    ASSERT_TRUE(other.g);
+    EXPECT_EQ(other.g->exclamationIcon, nullptr);
+    EXPECT_EQ(static_cast<eUIArrayArea*>(other.g->getRootAsset()->getNode(0))->_customDrawChildren, nullptr);
 }
 
 TEST(GroomingHearts, PettingSetsTheStrokesBonus)
