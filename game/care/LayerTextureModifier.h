@@ -3,8 +3,10 @@
 // meshes' material, whose colours come from the dirt texture shifted away
 // from the horse's own customised body colour and whose alpha scripts brush
 // down (modifyTexture) and the water stream washes down (through
-// getModifiedBitmap). Alpha is the dirt: it grows back pixel by pixel as
-// scripts call updateDirt, and getAlphaPercent measures what is left.
+// getModifiedBitmap). Alpha is the dirt, starting as the dirt texture's
+// own; updateDirt repaints the layer in the current dirt colours, a
+// thirtieth of its pixels a frame (alpha cleared as it goes), and
+// getAlphaPercent measures what is left.
 //
 // The dirt colours depend on the customised body, so the modifier is its
 // customiser's pre-upload callback from begin to end: every final
