@@ -154,3 +154,41 @@ TEST(FoalCare, AFortyFirstHeartReusesTheFirst)
     EXPECT_GE(w.f->hearts[0].startTime, 0.0f);
     EXPECT_EQ(w.f->hearts[1].startTime, -1.0f);
 }
+
+#include "app/Application.h"
+#include "collision/MeshFixture.h"
+#include "game/physics/ExtraAlbox.h"
+#include "scene/Observer.h"
+
+TEST(FoalCare, ThePointerIsOnTheFoalWhenItsRayMeetsTheFoal)
+{
+    Foal w;
+    ASSERT_TRUE(w.f);
+    eApplication app;
+    eApplication* keptApp = eApplication::_Current;
+    eApplication::_Current = &app;
+    eObserver* cam = new eObserver(eString("cam"), ePoint3(0, -600, 50), 0.0f, 0.0f);
+    cam->setPersp(40.0f);
+    cam->setDirUpRight(ePoint3(0, 1, 0), ePoint3(0, 0, 1), ePoint3(1, 0, 0));
+    cam->worldSRP.position = ePoint3(0, -600, 50);
+    app.observer = cam;
+    // The foal's flank facing the camera, inside its extra box's column.
+    eRef<Actor> foal = new Actor();
+    foal->setName(eString("foal"));
+    w.scene->attachChild(foal.get(), -1);
+    boxedMeshOf(w.scene, triangles({ePoint3(-50, 0, 0), ePoint3(50, 0, 0), ePoint3(0, 0, 100)}));
+    eRef<eExtraAlbox> box = new eExtraAlbox();
+    box->begin(foal.get(), nullptr);
+    const ePoint2 keptCursor = eInputManager::pad[0].cur.cursor;
+    // Without a box nothing is on the foal.
+    eInputManager::pad[0].cur.cursor = ePoint2(0.5f, 0.5f);
+    EXPECT_FALSE(w.f->pointerOnFoal());
+    w.f->extraAlbox = box;
+    EXPECT_TRUE(w.f->pointerOnFoal());
+    eInputManager::pad[0].cur.cursor = ePoint2(0.0f, 0.5f);
+    EXPECT_FALSE(w.f->pointerOnFoal());
+    eInputManager::pad[0].cur.cursor = keptCursor;
+    w.f->extraAlbox = nullptr;
+    box->end(foal.get(), nullptr);
+    eApplication::_Current = keptApp;
+}
