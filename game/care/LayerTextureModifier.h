@@ -52,7 +52,7 @@ public:
     void enableMap(bool) {}
     void updateDirt();
 
-    // The pieces, callable on their own.
+    // Its steps, callable on their own.
     void initialize();
     void makeDirtTexture(eCustomizator* customiser);
     // BT.601 luma and colour difference: the dirt's hue at a brightness at

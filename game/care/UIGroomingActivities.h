@@ -93,7 +93,7 @@ public:
     void setTargetTransform(eTransform* t, eString cell);
     bool isStroking();
 
-    // --- The pieces ---
+    // --- Its steps ---
     void setUpMenu();
     void positionTargets(const eString& list);
     // The meter's fill: clamp(1 - (100 - v) / 100, 0, 1) as the crop and
