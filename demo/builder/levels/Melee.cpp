@@ -24,6 +24,7 @@ const eRGBAColor kStone{150, 150, 160, 255};
 const eRGBAColor kLampOff{60, 60, 70, 255};
 const eRGBAColor kLampOn{255, 230, 60, 255};
 const eRGBAColor kBell{200, 160, 60, 255};
+const eRGBAColor kGhost{240, 240, 255, 255};
 
 // A box of collision and picture: x0..x1, y0..y1, z0..z1.
 void block(eGroup* parent, const char* name, float x0, float y0, float x1, float y1, float z0, float z1,
@@ -79,6 +80,7 @@ eRef<eScene> makeMelee()
     addColourBox(totem, "lampRight", ePoint3(-45.0f, 0.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
     addColourBox(totem, "lampFront", ePoint3(0.0f, -45.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
     addColourBox(totem, "lampBack", ePoint3(0.0f, 45.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
+    addColourBox(totem, "ghost", ePoint3(0.0f), 40.0f, 40.0f, 205.0f, 25.0f, kGhost);
 
     // The bell and three lamps: two within its box, one beyond.
     eProxy* bell = object(world, "bell", "bell", ePoint3(700.0f, 300.0f, 0.0f));
