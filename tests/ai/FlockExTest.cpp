@@ -342,3 +342,60 @@ TEST(FlockEx, IntermediateTransformStops)
     a->disposeFields();
     mid->detachChild(a.get());
 }
+
+// A guide node with "-x": the enemy travels along the node's +x while its
+// direction after placement is the node's -x.
+TEST(FlockEx, GuideNodeAxis)
+{
+    GroupWorld w(squareOf(2000.0f), flockBody("  prop flock.forceSpeed = 20.0\n  prop flock.separation = 0.0\n"
+                                              "  prop flock.nodeName = \"guide\"\n"));
+    eRef<eTransform> guide = new eTransform();
+    guide->setName("guide");
+    w.scene->attachChild(guide.get(), -1);
+    GroupWorld::place(guide.get(), ePoint3(100.0f, 100.0f, 0.0f));
+    w.addHero(ePoint3(500.0f, 1500.0f, 0.0f));
+    Actor* a = w.addEnemy(ePoint3(500.0f, 500.0f, 0.0f));
+    run(w, 4);
+    EXPECT_GT(a->getLocalPos().x, 540.0f);
+    EXPECT_NEAR(a->getLocalPos().y, 500.0f, 1.0f);
+    EXPECT_NEAR(flock(a)->dir.x, -1.0f, 1e-4f);
+    w.scene->detachChild(guide.get());
+}
+
+// traceHeroSpeed with the tracked actor close keeps the speed at -1: the
+// enemy steps back one unit per second.
+TEST(FlockEx, TraceHeroSpeedStepsBack)
+{
+    GroupWorld w(squareOf(2000.0f), flockBody("  prop flock.traceHeroSpeed = true\n  prop flock.separation = 0.0\n"));
+    w.addHero(ePoint3(500.0f, 485.0f, 0.0f));
+    Actor* a = w.addEnemy(ePoint3(500.0f, 500.0f, 0.0f));
+    run(w, 3);
+    EXPECT_NEAR(a->getLocalPos().y, 503.0f, 0.05f);
+}
+
+// The owner's box: a point outside only in height counts as clamped and
+// keeps its place; outside in the plane it is pulled onto the box.
+TEST(FlockEx, ClampedToGizmo)
+{
+    GroupWorld w(squareOf(2000.0f), flockBody(""));
+    eRef<Actor> box = makeFactory(ePoint3(500.0f, 500.0f, 0.0f), 400.0f, 200.0f, 100.0f);
+    Actor* a = w.addEnemy(ePoint3(500.0f, 500.0f, 0.0f), box.get());
+    eFlockEx* f = flock(a);
+    struct Row
+    {
+        ePoint3 p, expect;
+        bool clamped;
+    };
+    const Row rows[] = {
+        {ePoint3(550.0f, 520.0f, 10.0f), ePoint3(550.0f, 520.0f, 10.0f), false},
+        {ePoint3(550.0f, 520.0f, 80.0f), ePoint3(550.0f, 520.0f, 80.0f), true},
+        {ePoint3(800.0f, 700.0f, 0.0f), ePoint3(700.0f, 600.0f, 0.0f), true},
+    };
+    for (const Row& r : rows)
+    {
+        ePoint3 p = r.p;
+        EXPECT_EQ(f->clampedToGizmo(p), r.clamped) << r.p.x << " " << r.p.z;
+        EXPECT_NEAR((p - r.expect).length(), 0.0f, 1e-3f);
+    }
+    EXPECT_EQ(status(f, "isHeroInsideMyBox"), 0); // no hero
+}
