@@ -279,7 +279,8 @@ bool readActorRecord(eWireReader& r, int& index, unsigned short& fields, eActorS
         {
             s.tracks[j] = tracks[j];
             s.times[j] = times[j];
-            s.blends[j] = blends[j];
+            if (j > 0) // entry 0 carries no blend: it always starts unblended
+                s.blends[j] = blends[j];
         }
     }
     return r.ok;
