@@ -54,8 +54,8 @@ int eNetDemoRecorder::startClient(const char* host, bool flag)
     const int r = drv->startClient(host, flag);
     if (r == 0)
         return 0;
-    eFS::makePath(saveHostPath(kDemoFolder).c_str());
     const std::string path = netDemoPath();
+    eFS::makePath(path.substr(0, path.rfind('/')).c_str());
     file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb+");
     if (!file)
         errorf("unable to create file '%s'.", path.c_str());
