@@ -141,7 +141,9 @@ eNetMgr::~eNetMgr()
 
 int eNetMgr::getMaxClients() const
 {
-    return theMPGame.numPlayers;
+    // Before the heroes of a level are attached the count asked for stands
+    // in (a server starts before its first level loads).
+    return theMPGame.numPlayers > theMPGame.requestedPlayers ? theMPGame.numPlayers : theMPGame.requestedPlayers;
 }
 
 int eNetMgr::convertAvatarToPlayer(unsigned char avatar) const
@@ -345,7 +347,7 @@ bool eNetMgr::clientJoin()
     _hostInfo.players[pkt.slot] = _localPlayerData;
     theMPGame.setActiveViewport(pkt.slot);
     theMPGame.isServer = false;
-    theMPGame.numPlayers = pkt.playerCount;
+    theMPGame.requestedPlayers = pkt.playerCount;
     setApplicationLevelName(pkt.game.levelName);
     return true;
 }
@@ -435,6 +437,15 @@ void eNetMgr::postBegin()
         informationf("theActors.length() = %i, numSimulatedActors = %i", n, simulated);
         _levelCRC = computeLevelCRC();
         _restartSync = true;
+        // A server that was not told a level by "/l" plays the one loaded;
+        // its list name is what a joining client loads.
+        if (_isServer && !_hostInfo.game.levelName[0])
+            if (eLevelDesc* d = theGame.getLevel(theGame.getCurrentLevel()))
+            {
+                std::strncpy(_hostInfo.game.levelName, d->_name.c_str(), 23);
+                _currentGame = _hostInfo.game;
+                updateServerInfo();
+            }
         for (int i = 0; i < MAX_PLAYERS; ++i)
         {
             _avatarActorIndex[i] = -1;
@@ -477,7 +488,7 @@ void eNetMgr::sendToActor(int avatar, eMsg* msg)
 void eNetMgr::restart()
 {
     _restartFrame = _frameID;
-    const int players = theMPGame.numPlayers;
+    const int players = getMaxClients();
     if (theMPGame.activeViewport < 0 || !_netEnabled)
     {
         for (int i = 0; i < players && i < theMPGame.numViewports; ++i)
@@ -767,7 +778,11 @@ void eNetMgr::setApplicationLevelName(const char* name)
 {
     if (!eApplication::_Current)
         return;
-    eRef<eStringMsg> msg = new eStringMsg("setUserLevelName", eString(name));
+    // The shell loads a listed level by "levels\\" and its list name.
+    eString path(name);
+    if (!std::strchr(name, '\\') && !std::strchr(name, '/'))
+        path = eString("levels\\") += eString(name);
+    eRef<eStringMsg> msg = new eStringMsg("setUserLevelName", path);
     theMPGame.send(eApplication::_Current, msg.get());
 }
 

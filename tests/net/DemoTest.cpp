@@ -184,7 +184,7 @@ TEST(Demo, AReplayedMatchGivesTheClientTheSameFrames)
     eNetMgr replay;
     replay._playDemo = true;
     replay.setHostName("[demo]");
-    const int kept = theMPGame.numPlayers;
+    const int kept = theMPGame.numPlayers, keptRequested = theMPGame.requestedPlayers;
     netLog([&] {
         ASSERT_TRUE(replay.start(false));
         EXPECT_EQ(replay.getClientIndex(), 1);
@@ -207,4 +207,5 @@ TEST(Demo, AReplayedMatchGivesTheClientTheSameFrames)
     EXPECT_TRUE(replay.isMatchLost()); // "end!": the recorded server left
     replay.stop();
     theMPGame.numPlayers = kept;
+    theMPGame.requestedPlayers = keptRequested;
 }

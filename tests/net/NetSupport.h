@@ -74,6 +74,7 @@ struct NetPair
     eNetLoopback::End* clientEnd = nullptr;
     int keptPlayers = theMPGame.numPlayers;
     int keptViewport = theMPGame.activeViewport;
+    int keptRequested = theMPGame.requestedPlayers;
 
     explicit NetPair(int players = 2)
     {
@@ -99,6 +100,7 @@ struct NetPair
         client.stop();
         server.stop();
         theMPGame.numPlayers = keptPlayers;
+        theMPGame.requestedPlayers = keptRequested;
         theMPGame.activeViewport = keptViewport;
         theMPGame.isServer = false;
     }
