@@ -1,0 +1,190 @@
+// Two processes on 127.0.0.1 over the host's UDP driver. The test starts
+// this test program twice more as peers (a server and a client, each a
+// small level of three scripted actors) on a free port; the client records
+// a demo, and a third run replays it with no network. Each peer stops by
+// itself after a bounded number of frames and a bounded wait.
+#include "NetSupport.h"
+
+#include "platform/net/udp.h"
+#include "platform/save/save.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+const int kFrames = 240;
+
+int freePort()
+{
+    const int s = udpOpenServer(0);
+    const int port = udpLocalPort(s);
+    udpClose(s);
+    return port;
+}
+
+pid_t spawn(const std::string& role, int port, const std::string& out, const std::string& saves)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setenv("NET_PEER_ROLE", role.c_str(), 1);
+        setenv("NET_PEER_PORT", std::to_string(port).c_str(), 1);
+        setenv("NET_PEER_OUT", out.c_str(), 1);
+        setenv("NET_PEER_SAVES", saves.c_str(), 1);
+        execl("/proc/self/exe", "test_net", "--gtest_filter=UdpPeer.DISABLED_Run", "--gtest_also_run_disabled_tests",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// "serverFrame x" lines: where the peer saw actor 2 at each server frame.
+std::map<int, float> readFrames(const std::string& path)
+{
+    std::map<int, float> m;
+    std::ifstream in(path);
+    int f;
+    float x;
+    while (in >> f >> x)
+        m[f] = x;
+    return m;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+// One peer; runs only when the UDP test starts it.
+TEST(UdpPeer, DISABLED_Run)
+{
+    const char* role = std::getenv("NET_PEER_ROLE");
+    if (!role)
+        GTEST_SKIP();
+    const std::string r = role;
+    const int port = std::atoi(std::getenv("NET_PEER_PORT"));
+    saveSetRoot(std::getenv("NET_PEER_SAVES"));
+    std::ofstream out(std::getenv("NET_PEER_OUT"));
+    NetActors world(3);
+    if (theGame.find("arena") < 0)
+    {
+        eRef<eLevelDesc> d = new eLevelDesc();
+        d->_name = "arena";
+        theGame.currentList().add(d);
+    }
+    theMPGame.numPlayers = 2;
+    eNetMgr m;
+    m.driverFactory = [port] { return createUdpNetDrv(port); };
+    float clock = 0.0f;
+    if (r == "server")
+        m.setHostName("");
+    else
+    {
+        m._recordDemo = r == "client";
+        m._playDemo = r == "play";
+        m.setHostName(("127.0.0.1:" + std::to_string(port)).c_str());
+    }
+    ASSERT_TRUE(m.start(false));
+    if (r == "server")
+        std::strcpy(m._hostInfo.game.levelName, "arena");
+    if (auto* rec = dynamic_cast<eNetDemoRecorder*>(m._netDrv))
+        rec->sceneTime = [&] { return clock; };
+    if (auto* play = dynamic_cast<eNetDemoPlayer*>(m._netDrv))
+        play->sceneTime = [&] { return clock; };
+    m.postBegin();
+    m.restart();
+    const auto begin = std::chrono::steady_clock::now();
+    int lastApplied = -1;
+    for (int f = 0; f < 3000 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20); ++f)
+    {
+        clock = float(f);
+        if (r == "server")
+        {
+            world.actors[2]->localSRP.position.x = 0.5f * float(m._frameID + 1);
+            world.actors[2]->velocity[0] = 0.0f;
+        }
+        m.preUpdate(1.0f / 60.0f);
+        m.postUpdate(1.0f / 60.0f);
+        if (r == "server")
+        {
+            out << m._frameID << ' ' << world.actors[2]->localSRP.position.x << '\n';
+            // Serve until the client has had its frames and left.
+            if (m._hostInfo.connected == 1 && m._frameID > kFrames + 200)
+                break;
+            if (m._frameID > 2000)
+                break;
+        }
+        else
+        {
+            if (m._lastPktRemoteFrameID != lastApplied)
+            {
+                lastApplied = m._lastPktRemoteFrameID;
+                out << lastApplied << ' ' << world.actors[2]->localSRP.position.x << '\n';
+            }
+            if (r != "play" && m.pktsReceived >= kFrames)
+                break;
+            if (r == "play" && m.isMatchLost())
+                break;
+        }
+        if (r != "play")
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    out.flush();
+    m.stop();
+    theMPGame.numPlayers = 0;
+}
+
+TEST(Udp, ServerAndClientProcessesPlayOneMatch)
+{
+    const std::string dir = makeTempDir("udp");
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const pid_t server = spawn("server", port, dir + "/server.txt", dir + "/server-saves");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const pid_t client = spawn("client", port, dir + "/client.txt", dir + "/client-saves");
+    int status = 0;
+    ASSERT_EQ(waitpid(client, &status, 0), client);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const std::map<int, float> seenByServer = readFrames(dir + "/server.txt");
+    const std::map<int, float> seenByClient = readFrames(dir + "/client.txt");
+    ASSERT_GT(seenByClient.size(), size_t(kFrames / 4));
+    int compared = 0;
+    for (const auto& [frame, x] : seenByClient)
+    {
+        if (frame < 0)
+            continue;
+        auto it = seenByServer.find(frame);
+        ASSERT_NE(it, seenByServer.end()) << frame;
+        EXPECT_EQ(x, it->second) << "server frame " << frame;
+        ++compared;
+    }
+    EXPECT_GT(compared, kFrames / 4);
+
+    // The recorded demo, replayed with no network, gives the same frames.
+    {
+        const std::string from = dir + "/client-saves/demos/demo01.edemo";
+        makeFolders(dir + "/play-saves/demos");
+        std::ifstream src(from, std::ios::binary);
+        ASSERT_TRUE(src.good());
+        std::ofstream dst(dir + "/play-saves/demos/demo01.edemo", std::ios::binary);
+        dst << src.rdbuf();
+    }
+    const pid_t player = spawn("play", 0, dir + "/play.txt", dir + "/play-saves");
+    ASSERT_EQ(waitpid(player, &status, 0), player);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readText(dir + "/play.txt"), readText(dir + "/client.txt"));
+}
