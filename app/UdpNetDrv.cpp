@@ -5,10 +5,12 @@
 //   1 welcome  server -> client: u64 the server's clock in microseconds
 //   2 data     s32 the sender's frame tag (big-endian), then the payload
 //   3 bye      either way: the sender leaves
+//   4 alive    either way, twice a second: the sender is still there
 // A server binds a net id (3, 4, ...) to the exact address and port a hello
 // came from; anything else from an address without an id is dropped. A
 // client speaks to its server alone and calls it net id 1. A peer silent
-// for five seconds is reported disconnected. Discovery, the barrier and the
+// for thirty seconds (a level load on a slow machine stays well within) is
+// reported disconnected. Discovery, the barrier and the
 // statistics answer nothing.
 #include "app/NetDrv.h"
 
@@ -32,13 +34,15 @@ enum
     KIND_WELCOME = 1,
     KIND_DATA = 2,
     KIND_BYE = 3,
+    KIND_ALIVE = 4,
     HEADER = 5,
     DATA_HEADER = 9,
     MAX_PAYLOAD = 16384,
     SERVER_ID = 1,
     MAX_PEERS = 16
 };
-const uint64_t kSilenceUS = 5000000;
+const uint64_t kSilenceUS = 30000000;
+const uint64_t kAliveUS = 500000;
 const uint64_t kJoinWaitUS = 10000000;
 
 struct Peer
@@ -128,6 +132,15 @@ public:
     {
         poll();
         const uint64_t now = udpClockUS();
+        if (now - lastAliveUS >= kAliveUS)
+        {
+            lastAliveUS = now;
+            if (server)
+                for (const Peer& p : peers)
+                    sendKind(p.address, KIND_ALIVE);
+            else if (serverPeer.netID)
+                sendKind(serverAddress, KIND_ALIVE);
+        }
         if (!server)
         {
             if (serverPeer.netID && !serverPeer.announced)
@@ -298,7 +311,9 @@ private:
                 break;
             if (n > int(sizeof buffer) || !isOurs(n))
                 continue;
-            if (buffer[4] == KIND_DATA)
+            // Data waits for the manager's next recv (a bounded queue: a
+            // flood is dropped like any lost datagram).
+            if (buffer[4] == KIND_DATA && pending.size() < 1024)
                 pending.emplace_back(from, std::vector<unsigned char>(buffer, buffer + n));
             else
                 handle(from, n);
@@ -317,6 +332,7 @@ private:
     std::vector<Peer> peers;
     int nextID = 3;
     int64_t offsetUS = 0;
+    uint64_t lastAliveUS = 0;
     unsigned char buffer[DATA_HEADER + MAX_PAYLOAD + 1];
 };
 } // namespace

@@ -327,7 +327,10 @@ bool eNetMgr::clientJoin()
         const char c = pkt.game.levelName[i];
         nameOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     }
-    if (!nameOk || theGame.find(eString(pkt.game.levelName)) < 0)
+    // A game that joins from its command line does so before its shell has
+    // read the level table: the plain name then only names a folder under
+    // "levels\\", which it cannot leave.
+    if (!nameOk || (theGame.getCount() > 0 && theGame.find(eString(pkt.game.levelName)) < 0))
         errorf("Wrong level name in eJoinPkt.");
     informationf("_hostInfo recv'd: level: %s, #P = %i / %i, slot = %i, PM = %x, GT = %i", pkt.game.levelName,
                  pkt.connected, pkt.playerCount, pkt.slot, pkt.playersMask, pkt.game.gt);
