@@ -359,6 +359,8 @@ void eNetMgr::stop()
 {
     if (_netDrv)
     {
+        informationf("net: %i packets received, %i sent, %i dropped as malformed", pktsReceived, pktsSent,
+                     malformedPackets);
         freeFrameMemory();
         _netDrv->disconnect();
         _netDrv->close();

@@ -5,6 +5,8 @@
 // itself after a bounded number of frames and a bounded wait.
 #include "NetSupport.h"
 
+#include "support/DemoRun.h"
+
 #include "platform/net/udp.h"
 #include "platform/save/save.h"
 
@@ -38,7 +40,7 @@ pid_t spawn(const std::string& role, int port, const std::string& out, const std
         setenv("NET_PEER_PORT", std::to_string(port).c_str(), 1);
         setenv("NET_PEER_OUT", out.c_str(), 1);
         setenv("NET_PEER_SAVES", saves.c_str(), 1);
-        execl("/proc/self/exe", "test_net", "--gtest_filter=UdpPeer.DISABLED_Run", "--gtest_also_run_disabled_tests",
+        execl("/proc/self/exe", "test_net", "--gtest_filter=UdpPeer.Run",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -67,7 +69,7 @@ std::string readText(const std::string& path)
 } // namespace
 
 // One peer; runs only when the UDP test starts it.
-TEST(UdpPeer, DISABLED_Run)
+TEST(UdpPeer, Run)
 {
     const char* role = std::getenv("NET_PEER_ROLE");
     if (!role)
@@ -187,4 +189,53 @@ TEST(Udp, ServerAndClientProcessesPlayOneMatch)
     ASSERT_EQ(waitpid(player, &status, 0), player);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readText(dir + "/play.txt"), readText(dir + "/client.txt"));
+}
+
+namespace
+{
+int packetsReceived(const std::string& log)
+{
+    const size_t at = log.rfind("net: ");
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 5);
+}
+} // namespace
+
+// The game itself: a server and a client process on the yard, the client
+// recording; then the recording replayed by a third game with no network.
+TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    DemoRun server, client, replay;
+    std::string serverFailed;
+    std::thread serving([&] {
+        serverFailed = runDemo("net-server", "levels\\yard", 900, {}, "-net -netport=" + std::to_string(port), server);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string clientFailed = runDemo("net-client", "levels\\yard", 200, {100, 150},
+                                             "-net=127.0.0.1:" + std::to_string(port) + " -record -savedir='{dir}/saves'",
+                                             client);
+    serving.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    const std::string log = client.log();
+    EXPECT_NE(log.find("_hostInfo recv'd: level: yard, #P = 2 / 2, slot = 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CRC check failed"), std::string::npos);
+    const int received = packetsReceived(log);
+    EXPECT_GT(received, 50) << log;
+
+    const std::string replayFailed =
+        runDemo("net-replay", "levels\\yard", 200, {100, 150}, "-play -savedir='" + client.dir + "/saves'", replay);
+    ASSERT_EQ(replayFailed, "");
+    const std::string replayLog = replay.log();
+    EXPECT_NE(replayLog.find("eNetDemoPlayer: file"), std::string::npos) << replayLog;
+    EXPECT_NE(replayLog.find("_hostInfo recv'd: level: yard"), std::string::npos);
+    // The replay runs the client's scene clock again: it has the recorded
+    // packets by the same frame (give or take the last frame's).
+    EXPECT_NEAR(packetsReceived(replayLog), received, 2) << replayLog;
+    // And it shows what the client showed. (By frame 200 its demo has ended:
+    // the recorded server left, and the game went back to its first level.)
+    ASSERT_EQ(replay.frames.size(), client.frames.size());
+    for (size_t k = 0; k < client.frames.size(); ++k)
+        EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
 }
