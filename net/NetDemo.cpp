@@ -325,7 +325,8 @@ int eNetLoopback::End::recv(int& netID, int& frame, void* data, int capacity)
     eNetDatagram d = std::move(inbox.front());
     inbox.pop_front();
     const int n = std::min(int(d.bytes.size()), capacity);
-    std::memcpy(data, d.bytes.data(), size_t(n));
+    if (n > 0)
+        std::memcpy(data, d.bytes.data(), size_t(n));
     frame = d.frame;
     netID = isServerEnd ? CLIENT_ID : SERVER_ID;
     return n;

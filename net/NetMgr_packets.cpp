@@ -210,7 +210,7 @@ bool eNetMgr::processClientPacket(int netID, int frame, const unsigned char* dat
         r.skip(r.u8());
     // A packet that reaches past its end, acknowledges a frame not yet sent,
     // or comes again or late is dropped whole.
-    if (!r.ok || ack >= _frameID || frame <= c._remoteFrameID)
+    if (!r.ok || ack < -1 || ack >= _frameID || frame <= c._remoteFrameID)
     {
         ++malformedPackets;
         return false;
@@ -513,7 +513,8 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         r.skip(len - 2);
     }
     p.rplLen = int(r.p - p.rpl);
-    if (!ok || !r.ok)
+    // An acknowledgement of a frame this client never sent is no answer.
+    if (!ok || !r.ok || p.ack < -1 || p.ack > _frameID)
     {
         ++malformedPackets;
         return false;
