@@ -513,8 +513,7 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         r.skip(len - 2);
     }
     p.rplLen = int(r.p - p.rpl);
-    // An acknowledgement of a frame this client never sent is no answer.
-    if (!ok || !r.ok || p.ack < -1 || p.ack > _frameID)
+    if (!ok || !r.ok || p.ack < -1)
     {
         ++malformedPackets;
         return false;
@@ -664,7 +663,9 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     if (restartWait && _clientIndex >= 0 && _clientIndex < theMPGame.numViewports)
         if (Actor* a = theMPGame.getPlayer(_clientIndex))
             theMPGame.sendv(reinterpret_cast<eObject*>(a), "resetCamera");
-    if (_frameID - p.ack >= E_NET_FRAMES)
+    // (A replayed demo acknowledges the recorded client's frames, which
+    // may run ahead of the replaying one's.)
+    if (int64_t(_frameID) - p.ack >= E_NET_FRAMES)
         return true;
     if (restartWait)
     {
