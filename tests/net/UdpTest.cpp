@@ -213,7 +213,7 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string clientFailed = runDemo("net-client", "levels\\yard", 200, {100, 150},
-                                             "-net=127.0.0.1:" + std::to_string(port) + " -record -savedir='{dir}/saves'",
+                                             "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record -savedir='{dir}/saves'",
                                              client);
     serving.join();
     ASSERT_EQ(clientFailed, "");
@@ -225,7 +225,7 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
     EXPECT_GT(received, 50) << log;
 
     const std::string replayFailed =
-        runDemo("net-replay", "levels\\yard", 200, {100, 150}, "-play -savedir='" + client.dir + "/saves'", replay);
+        runDemo("net-replay", "levels\\yard", 200, {100, 150}, "-play -fdt=1 -savedir='" + client.dir + "/saves'", replay);
     ASSERT_EQ(replayFailed, "");
     const std::string replayLog = replay.log();
     EXPECT_NE(replayLog.find("eNetDemoPlayer: file"), std::string::npos) << replayLog;
