@@ -578,7 +578,7 @@ void eNetMgr::restart()
     _timeSinceLastPkt = 0.0f;
     _latency30 = 0.0f;
     _time30 = 0.0f;
-    _prediction.clear();
+    g_prediction._prediction.clear();
 }
 
 // --------------------------------------------------------------- modes
@@ -708,7 +708,7 @@ void eNetMgr::postUpdate(float dt)
                 postUpdateClientScene(dt);
             eClInput input;
             buildClInput(input, _clientIndex);
-            _prediction.record(input, _time30, t30);
+            g_prediction._prediction.record(input, _time30, t30);
         }
     }
     applyPendingGame(t30);

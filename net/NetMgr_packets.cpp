@@ -669,7 +669,7 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         return true;
     if (restartWait)
     {
-        _prediction.clear();
+        g_prediction._prediction.clear();
         return true;
     }
     if ((p.hdr & 0x800) && theMPGame.numViewports > 1)
@@ -704,7 +704,7 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
             unpackActorState(actor, &p.cbState, AS_ALL, true);
             if (eReplicationClient* rc = getCurrentReplicationClient())
                 rc->unpackBytes(p.cbRpl, p.cbRplLen);
-            _prediction.replay(actor, T);
+            g_prediction._prediction.replay(actor, T);
             applyClInput(live, _clientIndex, 0);
             g_prediction._IsReplay = false;
         }

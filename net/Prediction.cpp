@@ -11,7 +11,6 @@
 #include "sound/ReadySteadyGo.h"
 
 PredictionState g_prediction;
-ePrediction _prediction;
 
 void eClInput::write(eWireWriter& w) const
 {

@@ -59,12 +59,14 @@ public:
     int replayedMoves = 0; // by the last replay
 };
 
+// The client's prediction, for the length of the program: the replay flag
+// and the ring of moves (emptied by every restart).
 struct PredictionState
 {
     bool _IsReplay = false;
+    ePrediction _prediction;
 };
 extern PredictionState g_prediction;
-extern ePrediction _prediction;
 
 // Installs the flag's reader into the sound gadgets.
 void installReplayFlag();
