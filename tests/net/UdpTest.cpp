@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <atomic>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -238,4 +240,77 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
     ASSERT_EQ(replay.frames.size(), client.frames.size());
     for (size_t k = 0; k < client.frames.size(); ++k)
         EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
+}
+
+// The host's UDP driver in one process: ids are bound to the address a
+// hello came from, and anything from elsewhere is dropped.
+TEST(Udp, TheDriverTalksOnlyToPeersThatSaidHello)
+{
+    struct Notices : eNetConnectNotify
+    {
+        std::vector<std::string> seen;
+        int connection(int netID, const char*) override
+        {
+            seen.push_back("connect " + std::to_string(netID));
+            return 1;
+        }
+        void disconnection(int netID) override { seen.push_back("disconnect " + std::to_string(netID)); }
+    };
+    const int port = freePort();
+    std::unique_ptr<eNetDrv> server(createUdpNetDrv(port));
+    std::string log = netLog([&] { ASSERT_EQ(server->startServer(), 1); });
+    unsigned char buf[64];
+    int id = 0, frame = 0;
+
+    // Data from an address that never said hello.
+    udpAddress to;
+    ASSERT_TRUE(udpResolve(("127.0.0.1:" + std::to_string(port)).c_str(), port, to));
+    const int stranger = udpOpenClient(to);
+    const unsigned char forged[] = {'e', 'N', 'd', '1', 2, 0, 0, 0, 9, 'x'};
+    ASSERT_TRUE(udpSend(stranger, to, forged, sizeof forged));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server->recv(id, frame, buf, sizeof buf), 0);
+
+    // A client joins while the server polls.
+    Notices serverNotices, clientNotices;
+    std::atomic<bool> serving{true};
+    std::thread poller([&] {
+        while (serving)
+        {
+            int i, f;
+            unsigned char b[64];
+            server->recv(i, f, b, sizeof b);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::unique_ptr<eNetDrv> client(createUdpNetDrv(port));
+    const int joined = client->startClient(("127.0.0.1:" + std::to_string(port)).c_str(), false);
+    serving = false;
+    poller.join();
+    ASSERT_EQ(joined, 1);
+    server->notifyConnect(&serverNotices);
+    client->notifyConnect(&clientNotices);
+    EXPECT_EQ(serverNotices.seen, std::vector<std::string>{"connect 3"});
+    EXPECT_EQ(clientNotices.seen, std::vector<std::string>{"connect 1"});
+
+    client->send(1, 5, "hi", 2);
+    ASSERT_TRUE(udpSend(stranger, to, forged, sizeof forged)); // still a stranger
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(server->recv(id, frame, buf, sizeof buf), 2);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(frame, 5);
+    EXPECT_EQ(std::memcmp(buf, "hi", 2), 0);
+    EXPECT_EQ(server->recv(id, frame, buf, sizeof buf), 0);
+    server->send(3, -1, "join", 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(client->recv(id, frame, buf, sizeof buf), 4);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(frame, -1);
+
+    // Leaving is noticed on the other side.
+    client->disconnect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server->notifyConnect(&serverNotices);
+    EXPECT_EQ(serverNotices.seen, (std::vector<std::string>{"connect 3", "disconnect 3"}));
+    udpClose(stranger);
 }
