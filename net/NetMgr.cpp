@@ -224,6 +224,10 @@ bool eNetMgr::start(bool flag)
 {
     if (!_netEnabled)
         return true;
+    // The menus start the match again when a multi-player level is chosen:
+    // an open match keeps its driver, its connections and its slots.
+    if (_netDrv)
+        return true;
     _sv.reset();
     for (eClInfo& c : _clients)
         c.reset();

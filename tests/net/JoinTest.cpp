@@ -74,6 +74,18 @@ TEST(Join, BadBlocksAreRefused)
     }
 }
 
+TEST(Join, StartingAnOpenMatchAgainKeepsIt)
+{
+    NetPair p;
+    p.startServer();
+    ASSERT_TRUE(p.client.start(false));
+    EXPECT_TRUE(p.server.start(true));
+    EXPECT_TRUE(p.client.start(true));
+    EXPECT_EQ(p.server._clients[1].netID, int(eNetLoopback::CLIENT_ID));
+    EXPECT_EQ(p.client._sv.netID, int(eNetLoopback::SERVER_ID));
+    EXPECT_EQ(p.client.getClientIndex(), 1);
+}
+
 TEST(Join, FullServerAnswersSlotFF)
 {
     NetPair p(2);
