@@ -1,0 +1,16 @@
+// The demo disc's workshop ("levels/workshop", started by its folder): the
+// riding level's slope with the horse standing, and before it, all made
+// here: four lanterns the pointer sweeps (three marked selectable, which show
+// a highlight while selected, and one not; A held on one lights it), a bird
+// linked to the horse's head that flies off to a perch at frame 300, a
+// weather-vane arrow whose world placement copies the bird's, a banner and a
+// row of reeds swaying in the wind, the horse's hoof strike raising a frame
+// event that plays a step, its foreleg pawing on an extra track, and a clock
+// ticking every 30 animation frames.
+#pragma once
+
+class eDiscWriter;
+
+// Writes the level's scene, settings, scripts and step sample; the horse's
+// and the rider's files are the riding level's.
+void buildWorkshopLevel(eDiscWriter& disc);
