@@ -63,7 +63,11 @@ void eAnimNotyfier::update(eAnimate* clock)
     if (k != prevTrack)
         prevTime = kBeforeStart;
     prevTrack = k;
-    const float length = s.interval.max - s.interval.min;
+    // The track's own interval (a state may play another); a missing track
+    // falls back to the state's.
+    const eTrack* track = k >= 0 && k < clock->tracks.length() ? clock->tracks[k].get() : nullptr;
+    const eInterval& span = track ? track->interval : s.interval;
+    const float length = span.max - span.min;
     // A zero-length track has no frames to pass; fmod would give NaN.
     const float t = length != 0.0f ? std::fmod(s.time, length) : 0.0f;
     if (enableDebug)
