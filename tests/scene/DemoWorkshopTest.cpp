@@ -4,13 +4,15 @@
 // (third from the right, not marked selectable) selects nothing, then the
 // second from the right, the right one and the second again, which A held
 // from frame 90 lights. A bird glides onto the horse's head when the level
-// starts and flies to the perch on the right at frame 300; a banner and a
+// starts and flies to the perch on the right at frame 300, and a weather
+// vane's arrow copies its placement and goes with it; a banner and a
 // row of reeds sway in the wind; the horse's stand track strikes a hoof (a
 // frame event with its step), its left foreleg now and then paws on an
 // extra track of its own, and a clock ticks every 30 animation frames. Two
 // runs give the same frames. The references:
 //   workshop_pointer_frame.png (60): the green highlight on the second
-//     lantern from the right, the bird beside the horse's head;
+//     lantern from the right, the bird beside the horse's head with the
+//     vane's red arrow under it (the vane's post on the left is bare);
 //   workshop_lit_frame.png (120): that lantern lit, still highlighted;
 //   workshop_flight_frame.png (310): the bird in flight to the perch;
 //   workshop_wind_frame.png (500): the bird on the perch, the banner bent

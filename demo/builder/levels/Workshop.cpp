@@ -7,6 +7,7 @@
 
 #include "render/Material.h"
 #include "scene/GeoSet.h"
+#include "scene/PhyTriMesh.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
@@ -82,6 +83,51 @@ void clothMesh(eGroup* parent, const char* name, eGeoSet* g)
     eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
     m->setGeoSet(g);
     m->setALBox(nullptr);
+}
+
+// A mesh under parent made of the given boxes (in parent's frame), skinned
+// wholly to one bone at its rest placement.
+void skinnedTo(eGroup* parent, eTransform* bone, const char* name, const std::vector<eGeoSet*>& parts)
+{
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    int n = 0, k = 0;
+    for (eGeoSet* p : parts)
+    {
+        n += p->numVerts;
+        k += p->indexArray->count;
+    }
+    g->setVertexCount(n);
+    eIndexArray* idx = new eIndexArray(k);
+    eGeoArray<ePhyVertex>* assign = new eGeoArray<ePhyVertex>(n);
+    int v = 0, i = 0;
+    for (eGeoSet* p : parts)
+    {
+        eRef<eGeoSet> keep(p);
+        for (int j = 0; j < p->indexArray->count; ++j)
+            idx->items[i++] = (unsigned short)(v + p->indexArray->items[j]);
+        for (int j = 0; j < p->numVerts; ++j, ++v)
+        {
+            g->pointArray->items[v] = p->pointArray->items[j];
+            g->normalArray->items[v] = p->normalArray->items[j];
+            g->colorArray->items[v] = p->colorArray->items[j];
+            assign->items[v] = ePhyVertex{{0, 0, 0}, 1, {1.0f, 0.0f, 0.0f}};
+        }
+    }
+    g->indexArray = idx;
+    g->setAssignArray(assign);
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    m->setGeoSet(g);
+    m->setALBox(nullptr);
+    ePhyTriMesh* skin = new ePhyTriMesh(m);
+    m->setModifier(skin);
+    eMatrix4 rest = eMatrix4::identityMatrix;
+    const ePoint3 at = bone->getLocalPos();
+    rest.m[12] = -at.x;
+    rest.m[13] = -at.y;
+    rest.m[14] = -at.z;
+    skin->addBone(bone, rest);
 }
 
 // The step: a short low thud, written as the engine's ADPCM sample.
@@ -167,9 +213,12 @@ void buildWorkshopLevel(eDiscWriter& disc)
             // script makes copy the bird's placement.
             eProxy* vane = object(world, "vane01", "gpobjects/workshop/_scripts/vane.def", 360.0f, -300.0f);
             box(vane, "vanePost", ePoint3(0.0f), 6.0f, 6.0f, 0.0f, 260.0f, kDark);
+            // The arrow is skinned to its bone, so it is drawn where the bone's
+            // world placement is (a plain node draws from its local one).
             eTransform* arrow = addBone(vane, "vaneArrow", ePoint3(0.0f, 0.0f, 260.0f));
-            box(arrow, "vaneArrowMesh", ePoint3(0.0f, -20.0f, 0.0f), 4.0f, 50.0f, -3.0f, 6.0f, kRed);
-            box(arrow, "vaneArrowTail", ePoint3(0.0f, 35.0f, 0.0f), 20.0f, 8.0f, -3.0f, 6.0f, kRed);
+            skinnedTo(vane, arrow, "vaneArrowMesh",
+                      {colourBoxAt(ePoint3(0.0f, -20.0f, 257.0f), 4.0f, 50.0f, 0.0f, 6.0f, kRed),
+                       colourBoxAt(ePoint3(0.0f, 35.0f, 257.0f), 20.0f, 8.0f, 0.0f, 6.0f, kRed)});
 
             // The banner: a pole and a cloth held at the pole, free at its
             // far edge, turned toward the camera.

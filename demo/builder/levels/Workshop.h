@@ -3,7 +3,8 @@
 // here: four lanterns the pointer sweeps (three marked selectable, which show
 // a highlight while selected, and one not; A held on one lights it), a bird
 // linked to the horse's head that flies off to a perch at frame 300, a
-// weather-vane arrow whose world placement copies the bird's, a banner and a
+// weather-vane arrow that copies the bird's placement (skinned to its bone,
+// so that it is drawn where the bone's world placement is), a banner and a
 // row of reeds swaying in the wind, the horse's hoof strike raising a frame
 // event that plays a step, its foreleg pawing on an extra track, and a clock
 // ticking every 30 animation frames.
