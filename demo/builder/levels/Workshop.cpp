@@ -5,6 +5,9 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
+#include "anim/AnimClip.h"
+#include "anim/CombineCtrl.h"
+#include "anim/LeafCtrl.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/PhyTriMesh.h"
@@ -12,6 +15,7 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "script/actor/Actor.h"
 #include "sound/gcadpcm.h"
 
 #include <cmath>
@@ -130,6 +134,71 @@ void skinnedTo(eGroup* parent, eTransform* bone, const char* name, const std::ve
     skin->addBone(bone, rest);
 }
 
+eFloatLeafCtrl* keyed(const std::vector<std::pair<float, float>>& keys)
+{
+    eFloatLeafCtrl* c = new eFloatLeafCtrl();
+    for (const auto& k : keys)
+        c->addKey(eFloatKey(k.first, k.second, 0.0f, 0.0f));
+    return c;
+}
+
+// The owl's lids placed by three curves over the clip's frames.
+eAnimClip* lidsClip(float frames, const std::vector<std::pair<float, float>>& z)
+{
+    eAnimClip* clip = new eAnimClip();
+    clip->interval = eInterval(0.0f, frames);
+    eXYZPoint3Ctrl* p = new eXYZPoint3Ctrl();
+    p->xCtrl = keyed({{0.0f, 0.0f}});
+    p->yCtrl = keyed({{0.0f, 31.0f}});
+    p->zCtrl = keyed(z);
+    eSRPCombineCtrl* c = new eSRPCombineCtrl();
+    c->positionCtrl = p;
+    eAnimClip::Element e;
+    e.nodeName = "lids";
+    e.srpCtrl = c;
+    clip->elements.add(e);
+    return clip;
+}
+
+// The owl: a model of two bones, its body and its lids (both skinned), with
+// two clips: "idle" (the lids up, over the brows) and "blink" (the lids down
+// over the eyes and up again over 12 frames).
+void writeOwl(eDiscWriter& disc)
+{
+    const eRGBAColor feathers{120, 90, 60, 255}, eye{250, 250, 240, 255}, pupil{20, 20, 20, 255},
+        lid{90, 60, 35, 255}, beak{230, 170, 40, 255};
+    eScene* level = eScene::currentScene;
+    eScene::currentScene = nullptr;
+    {
+        eRef<Actor> base = new Actor();
+        base->setName(eString("workshopowl"));
+        // It faces +y, toward the camera behind the horse.
+        eTransform* body = new eTransform(eString("body"), base.get());
+        eTransform* lids = new eTransform(eString("lids"), base.get());
+        lids->setPos(ePoint3(0.0f, 31.0f, 124.0f));
+        skinnedTo(base.get(), body, "owlBody",
+                  {colourBoxAt(ePoint3(0.0f), 40.0f, 30.0f, 0.0f, 90.0f, feathers),
+                   colourBoxAt(ePoint3(0.0f), 36.0f, 28.0f, 90.0f, 56.0f, feathers),
+                   colourBoxAt(ePoint3(-16.0f, 29.0f, 0.0f), 12.0f, 2.0f, 104.0f, 20.0f, eye),
+                   colourBoxAt(ePoint3(16.0f, 29.0f, 0.0f), 12.0f, 2.0f, 104.0f, 20.0f, eye),
+                   colourBoxAt(ePoint3(-16.0f, 30.5f, 0.0f), 5.0f, 1.5f, 110.0f, 8.0f, pupil),
+                   colourBoxAt(ePoint3(16.0f, 30.5f, 0.0f), 5.0f, 1.5f, 110.0f, 8.0f, pupil),
+                   colourBoxAt(ePoint3(0.0f, 32.0f, 0.0f), 6.0f, 6.0f, 92.0f, 12.0f, beak)});
+        skinnedTo(base.get(), lids, "owlLids",
+                  {colourBoxAt(ePoint3(-16.0f, 31.0f, 0.0f), 14.0f, 2.0f, 124.0f, 12.0f, lid),
+                   colourBoxAt(ePoint3(16.0f, 31.0f, 0.0f), 14.0f, 2.0f, 124.0f, 12.0f, lid)});
+        writeArchive(disc, "workshopowl/_build/zero_pos_wii.eskin", base.get());
+        ePhyTriMesh::unrefPhysiqueBones(base.get());
+    }
+    eScene::currentScene = level;
+    eRef<eAnimClip> idle = lidsClip(30.0f, {{0.0f, 124.0f}});
+    writeArchive(disc, "workshopowl/_build/idle.eclip", idle.get());
+    eRef<eAnimClip> blink = lidsClip(12.0f, {{0.0f, 124.0f}, {4.0f, 104.0f}, {8.0f, 104.0f}, {12.0f, 124.0f}});
+    writeArchive(disc, "workshopowl/_build/blink.eclip", blink.get());
+    const std::string list = "; the workshop owl's clips\nidle | idle\nblink | blink\n";
+    disc.write("workshopowl/#pva/workshopowl.pva", list.data(), list.size());
+}
+
 // The step: a short low thud, written as the engine's ADPCM sample.
 void writeStep(eDiscWriter& disc, const char* path)
 {
@@ -239,6 +308,12 @@ void buildWorkshopLevel(eDiscWriter& disc)
                                 150.0f + 15.0f * float(i % 3), 1, 8, true, kReed));
             }
 
+            // The owl on a post on the left, nearer than the lanterns: it
+            // blinks.
+            box(world, "owlPost", ePoint3(330.0f, -120.0f, ridingGroundZ(-120.0f)), 6.0f, 6.0f, 0.0f, 120.0f, kWood);
+            eProxy* owl = object(world, "owl01", "gpobjects/workshop/_scripts/owl.def", 330.0f, -120.0f);
+            owl->setPos(ePoint3(330.0f, -120.0f, ridingGroundZ(-120.0f) + 120.0f));
+
             // The clock: a face on a post, and two hands its ticks swap.
             eProxy* clock = object(world, "clock01", "gpobjects/workshop/_scripts/clock.def", 380.0f, -650.0f);
             box(clock, "clockPost", ePoint3(0.0f), 6.0f, 6.0f, 0.0f, 200.0f, kDark);
@@ -251,7 +326,8 @@ void buildWorkshopLevel(eDiscWriter& disc)
         writeSceneAs(disc, level.get(), "levels\\workshop");
     }
 
-    for (const char* name : {"lantern", "plainlantern", "vane", "banner", "reeds", "clock"})
+    writeOwl(disc);
+    for (const char* name : {"lantern", "plainlantern", "vane", "banner", "reeds", "clock", "owl"})
         disc.copy(std::string("gpobjects/workshop/_scripts/") + name + ".def");
     disc.text("characters/horseriding/workshophorse.def", {{"tag", "workshop"}});
     // The horse names the bird's class, which is looked up beside its own.
