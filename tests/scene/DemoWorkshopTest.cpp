@@ -18,7 +18,8 @@
 //     down over its eyes;
 //   workshop_lit_frame.png (120): that lantern lit, still highlighted, the
 //     owl's eyes open again;
-//   workshop_flight_frame.png (310): the bird in flight to the perch;
+//   workshop_flight_frame.png (304): the bird (and the vane's arrow under it)
+//     in flight to the perch;
 //   workshop_wind_frame.png (500): the bird on the perch, the banner bent
 //     another way than at 310.
 #include "support/DemoRun.h"
@@ -31,7 +32,7 @@
 
 TEST(DemoWorkshop, PointerLinkWindAndTicks)
 {
-    const std::vector<int> shots = {60, 90, 120, 310, 500};
+    const std::vector<int> shots = {60, 90, 120, 304, 500};
     const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/workshop_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoworkshop_a", "levels\\workshop", 501, shots, options, runs[0]), "");
