@@ -52,9 +52,10 @@ int eDemoGame::init()
 void eDemoGame::createObserver()
 {
     // The riding levels (the look-at, route and quest rides, the sentries
-    // and yardwork yards and the workshop among them), the jumping course and the walking course show the
-    // game camera cutting and blending between their placed cameras, and the
-    // riding or follow camera their hero makes current.
+    // and yardwork yards and the workshop among them), the jumping course
+    // and the walking course show the game camera cutting and blending
+    // between their placed cameras, and the riding or follow camera their
+    // hero makes current.
     static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests",
                                                     "sentries", "yardwork", "jumping", "course",
                                                     "workshop"};
