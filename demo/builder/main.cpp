@@ -50,6 +50,7 @@
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
+#include "levels/Workshop.h"
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
 #include "levels/Melee.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
+    buildWorkshopLevel(disc);
     buildSentriesLevel(disc);
     buildRouteLevel(disc);
     buildYardworkLevel(disc);
