@@ -5,6 +5,9 @@
 
 #include "core/lang.h"
 #include "game/screens/QuizManager.h"
+#include "core/Random.h"
+#include "game/career/LayoutNodes.h"
+#include "game/screens/UIQuiz.h"
 #include "game/screens/UIQuizBrowser.h"
 #include "game/screens/UIQuizInfo.h"
 #include "game/shell/LevelList.h"
@@ -14,6 +17,7 @@
 #include "ui/UITextArea.h"
 #include "ui/UIXrefNode.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -390,4 +394,283 @@ TEST_F(QuizBrowser, ADamagedProgressReadsNoCellPastTheFilledQuizzes)
         EXPECT_EQ(cellText(b, i, 3), "") << i;
         EXPECT_EQ(cellText(b, i, 4), "") << i;
     }
+}
+
+// --- The quiz screen ---------------------------------------------------------------------------
+
+namespace
+{
+std::string blendEffect(const std::string& name, const std::string& node, float from = 0.0f, float to = 1.0f)
+{
+    return "<item value=\"eUIBlendEffect\"><property name=\"_name\" type=\"string\" value=\"" + name +
+           "\"/><property name=\"_node\" type=\"weakPtr\" value=\"" + node +
+           "\"/><property name=\"_duration\" type=\"float\" value=\"0.1\"/>"
+           "<property name=\"_start\" type=\"float\" value=\"" +
+           std::to_string(from) + "\"/><property name=\"_end\" type=\"float\" value=\"" + std::to_string(to) +
+           "\"/></item>\n";
+}
+
+std::string namedItem(const char* cls, const std::string& name, const std::string& inner = "")
+{
+    return "<item value=\"" + std::string(cls) + "\"><property name=\"_name\" type=\"string\" value=\"" + name +
+           "\"/>" + inner + "</item>\n";
+}
+
+std::string document(const std::string& nodes, const std::string& effects)
+{
+    return "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<object type=\"eUIAsset\">\n"
+           "<property name=\"_nodes\" type=\"objectRef[]\">\n" +
+           nodes + "</property>\n<property name=\"_effects\" type=\"objectRef[]\">\n" + effects +
+           "</property>\n</object>\n";
+}
+
+// An answer's document: an area of a button picture and the answer's text;
+// "show" fades the area in, the verdicts fade in their own marks.
+std::string answerLayout(const std::string& k)
+{
+    const std::string cells = "<property name=\"_nodes\" type=\"objectRef[]\">" + namedItem("eUIImage", "btn" + k) +
+                              namedItem("eUITextArea", "txt" + k) + namedItem("eUIImage", "ok" + k) +
+                              namedItem("eUIImage", "ko" + k) + "</property>";
+    return document(namedItem("eUIArrayArea", "answer" + k,
+                              "<property name=\"_startInvisible\" type=\"bool\" value=\"1\"/>" + cells),
+                    blendEffect("show", "$._nodes[0]") + blendEffect("verified_true", "$._nodes[0]._nodes[2]") +
+                        blendEffect("verified_false", "$._nodes[0]._nodes[3]"));
+}
+
+std::string quizLayout()
+{
+    std::string nodes = namedItem("eUITextArea", "qtext");
+    for (const char* k : {"a", "b", "c", "d"})
+        nodes += namedItem("eUIXrefNode", k,
+                           "<property name=\"_asset\" type=\"objectRef\" value=\"ui/answer" + std::string(k) +
+                               ".exui\"/>");
+    for (const char* t : {"qTitle", "points", "maxPoints", "grade"})
+        nodes += namedItem("eUITextArea", t);
+    nodes += namedItem("eUIArrayArea", "icoQuiz",
+                       "<property name=\"_nodes\" type=\"objectRef[]\">" + namedItem("eUIImage", "icon") +
+                           "</property>");
+    nodes += namedItem("eUIArrayArea", "zegar",
+                       "<property name=\"_nodes\" type=\"objectRef[]\">" + namedItem("eUIImage", "zegar.bg") +
+                           namedItem("eUIImage", "zegar.progress") + namedItem("eUIImage", "zegar.indicator") +
+                           namedItem("eUIImage", "zegar.glass") + "</property>");
+    std::string effects;
+    for (const char* e : {"show", "show_ready", "show_summary", "show_ok", "show_timer", "show_skip", "show_question",
+                          "show_progress", "show_record", "blink_record"})
+        effects += blendEffect(e, "$._nodes[0]");
+    for (int k = 1; k <= 10; ++k)
+        for (const char* v : {"t", "f"})
+            effects += blendEffect("v" + std::to_string(k) + v, "$._nodes[0]");
+    return document(nodes, effects);
+}
+} // namespace
+
+class QuizScreen : public Quizzes
+{
+protected:
+    uint32_t savedSeed = eRnd::randomSeed;
+    std::string layoutText = quizLayout();
+    std::string answerTexts[4] = {answerLayout("a"), answerLayout("b"), answerLayout("c"), answerLayout("d")};
+
+    void TearDown() override
+    {
+        eRnd::randomSeed = savedSeed;
+        Quizzes::TearDown();
+    }
+    eUIQuiz* openQuiz()
+    {
+        return open<eUIQuiz>("actor A {\n  gadget eUIQuiz quiz\n  prop quiz.rootAssetFilename = \"ui/quiz.exui\"\n}\n",
+                             {{"ui/quiz.exui", layoutText.c_str()},
+                              {"ui/answera.exui", answerTexts[0].c_str()},
+                              {"ui/answerb.exui", answerTexts[1].c_str()},
+                              {"ui/answerc.exui", answerTexts[2].c_str()},
+                              {"ui/answerd.exui", answerTexts[3].c_str()}});
+    }
+    // Steps until the question is on and its clock runs; false when it
+    // never comes.
+    bool untilQuestion(eUIQuiz* quiz)
+    {
+        for (int i = 0; i < 60 && quiz->getPhase() != 2; ++i)
+            step();
+        return quiz->getPhase() == 2 && quiz->isWorking();
+    }
+    void act(eUIQuiz* quiz, const char* action)
+    {
+        outputOf([&] { quiz->processAction(eString(action)); });
+    }
+    // Quiz 1 (three questions, right answers c, a, d) asking `ask`, with
+    // progress past it; results in float 200.
+    void finishedQuiz(int ask)
+    {
+        eRef<TArray> answers = intArray({2, 0, 3});
+        theQuizManager.addQuiz(ask, answers.get(), 200);
+        setProgress(1, 0);
+        theQuizManager.getActiveQuiz();
+    }
+};
+
+const char* const kLetter[4] = {"a", "b", "c", "d"};
+
+TEST_F(QuizScreen, ThreeRightAnswersInTimeStoreThirtyOverALargerResult)
+{
+    finishedQuiz(3);
+    theGame.setPersistentFloat(200, 50.0f);
+    eRnd::randomSeed = 18;
+    eUIQuiz* quiz = openQuiz();
+    ASSERT_NE(quiz, nullptr);
+    quiz->show(true);
+    EXPECT_TRUE(quiz->isWorking());
+    step(3);
+    EXPECT_EQ(quiz->getNumAsked(), 0) << "the ready prompt waits";
+    act(quiz, "yes");
+    std::vector<int> shown;
+    for (int n = 0; n < 3; ++n)
+    {
+        ASSERT_TRUE(untilQuestion(quiz)) << n;
+        const int q = quiz->getCurrentQuestion();
+        shown.push_back(q);
+        EXPECT_EQ(narrow(quiz->getAnswerText(0)->getText()), "a1." + std::to_string(q));
+        step(30); // a second on the clock
+        act(quiz, kLetter[quiz->getPlayedQuiz().questions[q].rightAnswer]);
+        EXPECT_EQ(quiz->getPhase(), 3);
+        EXPECT_EQ(quiz->getEarnedPoints(), 10 * (n + 1));
+        // A second answer to the same question counts nothing.
+        act(quiz, kLetter[quiz->getPlayedQuiz().questions[q].rightAnswer]);
+        EXPECT_EQ(quiz->getEarnedPoints(), 10 * (n + 1));
+        step();
+        act(quiz, "ok");
+    }
+    std::vector<int> sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2})) << "never one question twice";
+    for (int i = 0; i < 20 && quiz->isWorking(); ++i)
+        step();
+    EXPECT_FALSE(quiz->isWorking());
+    EXPECT_EQ(std::string(quiz->getResult().c_str()), "30");
+    EXPECT_EQ(theGame.getPersistentFloat(200), 30.0f);
+    eUITextArea* most = static_cast<eUITextArea*>(layoutNode(quiz, eString("maxPoints")));
+    ASSERT_NE(most, nullptr);
+    EXPECT_EQ(narrow(most->getText()), "/30");
+}
+
+TEST_F(QuizScreen, AnUnansweredQuestionTimesOutWrongAndLaterAnswersAreIgnored)
+{
+    finishedQuiz(1);
+    eUIQuiz* quiz = openQuiz();
+    ASSERT_NE(quiz, nullptr);
+    quiz->show(true);
+    act(quiz, "yes");
+    ASSERT_TRUE(untilQuestion(quiz));
+    EXPECT_EQ(quiz->getQuestionClock(), 1.0f) << "the clock counts from the frame it starts";
+    step(1348);
+    EXPECT_EQ(quiz->getPhase(), 2) << "44.97 s on the clock";
+    step();
+    EXPECT_EQ(quiz->getPhase(), 3) << "45 s: time is up";
+    const int q = quiz->getCurrentQuestion();
+    act(quiz, kLetter[quiz->getPlayedQuiz().questions[q].rightAnswer]);
+    EXPECT_EQ(quiz->getEarnedPoints(), 0);
+    act(quiz, "ok");
+    for (int i = 0; i < 20 && quiz->isWorking(); ++i)
+        step();
+    EXPECT_EQ(std::string(quiz->getResult().c_str()), "0");
+}
+
+TEST_F(QuizScreen, GivingUpLeavesTheStoredResult)
+{
+    finishedQuiz(3);
+    theGame.setPersistentFloat(200, 20.0f);
+    eUIQuiz* quiz = openQuiz();
+    ASSERT_NE(quiz, nullptr);
+    quiz->show(true);
+    act(quiz, "yes");
+    ASSERT_TRUE(untilQuestion(quiz));
+    act(quiz, "no");
+    EXPECT_FALSE(quiz->isWorking());
+    EXPECT_EQ(std::string(quiz->getResult().c_str()), "gaveUp");
+    step(5);
+    EXPECT_EQ(theGame.getPersistentFloat(200), 20.0f);
+}
+
+TEST_F(QuizScreen, NothingToPlayAnswersGaveUpAtOnce)
+{
+    eRef<TArray> answers = intArray({2, 0, 3});
+    theQuizManager.addQuiz(3, answers.get(), 200);
+    eUIQuiz* quiz = openQuiz();
+    ASSERT_NE(quiz, nullptr);
+    quiz->show(true); // no finished quiz yet
+    EXPECT_FALSE(quiz->isWorking());
+    EXPECT_EQ(std::string(quiz->getResult().c_str()), "gaveUp");
+    for (int index : {-1, 1, 7})
+    {
+        quiz->playQuiz(index);
+        EXPECT_FALSE(quiz->isWorking()) << index;
+        EXPECT_EQ(std::string(quiz->getResult().c_str()), "gaveUp") << index;
+    }
+    quiz->playQuiz(0);
+    EXPECT_TRUE(quiz->isWorking());
+}
+
+TEST_F(QuizScreen, MoreQuestionsAskedThanTheQuizHoldsStillEnds)
+{
+    finishedQuiz(5);
+    eUIQuiz* quiz = openQuiz();
+    ASSERT_NE(quiz, nullptr);
+    quiz->show(true);
+    act(quiz, "yes");
+    for (int n = 0; n < 3; ++n)
+    {
+        ASSERT_TRUE(untilQuestion(quiz)) << n;
+        act(quiz, "skip"); // lost, and on to the next
+    }
+    for (int i = 0; i < 20 && quiz->isWorking(); ++i)
+        step();
+    EXPECT_FALSE(quiz->isWorking());
+    EXPECT_EQ(quiz->getNumAsked(), 3);
+    EXPECT_EQ(std::string(quiz->getResult().c_str()), "0");
+}
+
+TEST_F(QuizScreen, AnEmptyFourthAnswerIsHiddenAndNotesLoseTheQuestion)
+{
+    // A fourth quiz whose question has no fourth answer.
+    eArray<eLangEntry> add;
+    for (const char* piece : {"?", "info", "a", "b", "c"})
+        add.add(eLangEntry{eString((std::string("quiz4.0$") + piece).c_str()), eStringW(piece), 0, false});
+    add.add(eLangEntry{eString("quiz4.0$d"), eStringW(""), 0, false});
+    eArray<unsigned char> bytes = eLang::formatTable(add, true);
+    outputOf([&] {
+        theLang.parseTable("quizd.txt", bytes.table(), unsigned(bytes.count));
+        theLang.sort();
+    });
+    addThree();
+    eRef<TArray> one = intArray({1});
+    theQuizManager.addQuiz(1, one.get(), 201);
+    setProgress(4, 0);
+    theQuizManager.getActiveQuiz();
+    eUIQuiz* quiz = openQuiz();
+    ASSERT_NE(quiz, nullptr);
+    quiz->setActionTarget(world->actor);
+    quiz->show(true);
+    act(quiz, "yes");
+    ASSERT_TRUE(untilQuestion(quiz));
+    step(6);
+    for (int i = 0; i < 4; ++i)
+    {
+        eUIAsset* doc = quiz->getAnswerDocument(i);
+        ASSERT_NE(doc, nullptr) << i;
+        EXPECT_EQ(doc->getNode(0)->getBlendMod(), i < 3 ? 1.0f : 0.0f) << kLetter[i];
+    }
+    EXPECT_EQ(narrow(quiz->getAnswerText(3)->getText()), "");
+    events();
+    act(quiz, "notes");
+    EXPECT_EQ(quiz->getPhase(), 3);
+    EXPECT_EQ(events(), "showNotes");
+}
+
+TEST(QuizIcon, TheWaitingIconShrinksWithDistanceAndIsGoneBeyond4000)
+{
+    const struct
+    {
+        float distance, scale;
+    } cases[] = {{0.0f, 1.0f}, {1000.0f, 0.75f}, {2000.0f, 0.5f}, {4000.0f, 0.0f}, {4001.0f, 0.0f}, {9000.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(eUIQuiz::iconScale(c.distance), c.scale) << c.distance;
 }
