@@ -7,6 +7,7 @@
 #include "game/screens/QuizManager.h"
 #include "core/Random.h"
 #include "game/career/LayoutNodes.h"
+#include "game/screens/UIBook.h"
 #include "game/screens/UIQuiz.h"
 #include "game/screens/UIQuizBrowser.h"
 #include "game/screens/UIQuizInfo.h"
@@ -55,7 +56,7 @@ protected:
             const std::string quiz = "quiz" + std::to_string(n);
             add.add(eLangEntry{eString((quiz + "$title").c_str()), eStringW(("Quiz " + std::to_string(n)).c_str()),
                                0, false});
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 6; ++i)
             {
                 const std::string q = quiz + "." + std::to_string(i) + "$";
                 const std::string tag = std::to_string(n) + "." + std::to_string(i);
@@ -673,4 +674,216 @@ TEST(QuizIcon, TheWaitingIconShrinksWithDistanceAndIsGoneBeyond4000)
     } cases[] = {{0.0f, 1.0f}, {1000.0f, 0.75f}, {2000.0f, 0.5f}, {4000.0f, 0.0f}, {4001.0f, 0.0f}, {9000.0f, 0.0f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(eUIQuiz::iconScale(c.distance), c.scale) << c.distance;
+}
+
+// --- The notes book ----------------------------------------------------------------------------
+
+namespace
+{
+// A page's document: two pictures, the four note texts in a container, a
+// picture and the page's image.
+std::string pageLayout(int k)
+{
+    std::string texts;
+    for (int i = 0; i < 4; ++i)
+        texts += namedItem("eUITextArea", "note" + std::to_string(k) + "_" + std::to_string(i),
+                           "<property name=\"_leftTop\" type=\"float2\" value=\"10," + std::to_string(20 + 80 * i) +
+                               "\"/><property name=\"_maxSpace\" type=\"float2\" value=\"180,60\"/>");
+    const std::string cells = "<property name=\"_nodes\" type=\"objectRef[]\">" +
+                              namedItem("eUIImage", "paper" + std::to_string(k)) +
+                              namedItem("eUIImage", "edge" + std::to_string(k)) +
+                              namedItem("eUIArrayArea", "notes" + std::to_string(k),
+                                        "<property name=\"_nodes\" type=\"objectRef[]\">" + texts + "</property>") +
+                              namedItem("eUIImage", "mark" + std::to_string(k)) +
+                              namedItem("eUIImage", "picture" + std::to_string(k)) + "</property>";
+    return document(namedItem("eUIArrayArea", "page" + std::to_string(k), cells), "");
+}
+
+// "pages": six cells of 200 x 250, the left page's at (100, 100), the right
+// page's at (300, 100); the arrows; "show" fades the pages in.
+std::string bookLayout()
+{
+    std::string cells;
+    for (int k = 0; k < 6; ++k)
+    {
+        const bool right = k >= 3;
+        cells += "<item value=\"eUIXrefNode\"><property name=\"_leftTop\" type=\"float2\" value=\"" +
+                 std::string(right ? "200" : "0") +
+                 ",0\"/><property name=\"_maxSpace\" type=\"float2\" value=\"200,250\"/>"
+                 "<property name=\"_asset\" type=\"objectRef\" value=\"ui/page" +
+                 std::to_string(k) + ".exui\"/></item>\n";
+    }
+    const std::string nodes =
+        namedItem("eUIArrayArea", "pages",
+                  "<property name=\"_leftTop\" type=\"float2\" value=\"100,100\"/>"
+                  "<property name=\"_maxSpace\" type=\"float2\" value=\"400,250\"/>"
+                  "<property name=\"_nodes\" type=\"objectRef[]\">" +
+                      cells + "</property>") +
+        namedItem("eUIImage", "left") + namedItem("eUIImage", "right");
+    return document(nodes, blendEffect("show", "$._nodes[0]"));
+}
+} // namespace
+
+class NotesBook : public Quizzes
+{
+protected:
+    std::string layoutText = bookLayout();
+    std::string pageTexts[6] = {pageLayout(0), pageLayout(1), pageLayout(2),
+                                pageLayout(3), pageLayout(4), pageLayout(5)};
+
+    eUIBook* openBook()
+    {
+        return open<eUIBook>("actor A {\n  gadget eUIBook book\n  prop book.rootAssetFilename = \"ui/book.exui\"\n}\n",
+                             {{"ui/book.exui", layoutText.c_str()},
+                              {"ui/page0.exui", pageTexts[0].c_str()},
+                              {"ui/page1.exui", pageTexts[1].c_str()},
+                              {"ui/page2.exui", pageTexts[2].c_str()},
+                              {"ui/page3.exui", pageTexts[3].c_str()},
+                              {"ui/page4.exui", pageTexts[4].c_str()},
+                              {"ui/page5.exui", pageTexts[5].c_str()}});
+    }
+    // Frames with the pointer at p and the button as given: the screen's
+    // update and the book's drawn-frame step.
+    void frames(eUIBook* book, int n, const ePoint2& p = ePoint2(0.0f, 0.0f), bool down = false)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            step();
+            book->stepFrame(p, down, 1.0f);
+        }
+    }
+    // Quiz 1 with six questions (right answers a, b, c, d, a, b) and `notes`
+    // of them gathered.
+    void gathered(int notes, std::initializer_list<int> rights = {0, 1, 2, 3, 0, 1})
+    {
+        eRef<TArray> answers = intArray(rights);
+        theQuizManager.addQuiz(6, answers.get(), 200);
+        setProgress(0, float(notes));
+    }
+    static std::string note(eUIBook* book, int cell, int i)
+    {
+        eUIXrefNode* x = static_cast<eUIXrefNode*>(book->getCell(cell));
+        eUIArrayArea* root = static_cast<eUIArrayArea*>(x->getAsset()->getNode(0));
+        eUIArrayArea* texts = static_cast<eUIArrayArea*>(root->getCell(2));
+        return narrow(static_cast<eUITextArea*>(texts->getCell(i))->getText());
+    }
+    // Opens the book and plays its opening through.
+    void openAndSettle(eUIBook* book)
+    {
+        book->show();
+        frames(book, 80);
+    }
+};
+
+TEST_F(NotesBook, FiveNotesMakeThreePagesTurnedByTheArrow)
+{
+    gathered(5);
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    book->show();
+    EXPECT_EQ(events(), "notesShowing");
+    ASSERT_EQ(book->getPages().count, 3);
+    EXPECT_TRUE(book->isOpening());
+    frames(book, 80);
+    EXPECT_FALSE(book->isOpening());
+    EXPECT_EQ(note(book, 1, 0), "(1/6) Q1.0");
+    EXPECT_EQ(note(book, 1, 1), "a1.0");
+    EXPECT_EQ(note(book, 1, 2), "(2/6) Q1.1");
+    EXPECT_EQ(note(book, 1, 3), "b1.1");
+    EXPECT_EQ(note(book, 4, 2), "(4/6) Q1.3");
+    EXPECT_EQ(note(book, 4, 3), "d1.3");
+    EXPECT_TRUE(book->canTurnRight());
+    EXPECT_FALSE(book->canTurnLeft());
+
+    outputOf([&] { book->processAction(eString("right")); });
+    ASSERT_TRUE(book->isAnimating());
+    frames(book, 5);
+    outputOf([&] { book->processAction(eString("right")); }); // ignored while the page turns
+    frames(book, 20);
+    EXPECT_EQ(book->getCurrentPage(), 2);
+    EXPECT_EQ(note(book, 1, 0), "(5/6) Q1.4");
+    EXPECT_EQ(note(book, 1, 2), "");
+    EXPECT_EQ(note(book, 4, 0), "");
+    EXPECT_FALSE(book->canTurnRight());
+    EXPECT_TRUE(book->canTurnLeft());
+}
+
+TEST_F(NotesBook, NoNotesStillTurnTheOpeningSheetWithoutAHint)
+{
+    gathered(0);
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    book->show();
+    EXPECT_EQ(book->getPages().count, 0);
+    frames(book, 40);
+    EXPECT_FALSE(book->isOpening());
+    EXPECT_FALSE(book->canTurnLeft());
+    EXPECT_FALSE(book->canTurnRight());
+    EXPECT_FALSE(book->isPeeking());
+    EXPECT_FALSE(book->isAnimating());
+    const ePoint3 c = book->getCurlPoint(), l = book->getLeftCorner();
+    EXPECT_EQ(c.x, l.x);
+    EXPECT_EQ(c.y, l.y);
+}
+
+TEST_F(NotesBook, ADragReleasedNearItsOwnSideSpringsBack)
+{
+    gathered(5);
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    openAndSettle(book);
+    const ePoint3 r = book->getRightCorner();
+    const ePoint2 grab(r.x - 10.0f, r.y + 10.0f), moved(r.x - 120.0f, r.y + 60.0f);
+    frames(book, 1, grab, true);
+    EXPECT_TRUE(book->isDragging());
+    frames(book, 5, moved, true);
+    EXPECT_EQ(book->getCurlPoint().x, moved.x);
+    frames(book, 1, moved, false);
+    EXPECT_TRUE(book->isAnimating());
+    frames(book, 30, ePoint2(0.0f, 0.0f), false);
+    EXPECT_EQ(book->getCurrentPage(), 0);
+    // Dragged past the spine and let go, the page turns.
+    frames(book, 1, grab, true);
+    frames(book, 5, ePoint2(r.x - 350.0f, r.y + 20.0f), true);
+    frames(book, 1, ePoint2(r.x - 350.0f, r.y + 20.0f), false);
+    frames(book, 30, ePoint2(0.0f, 0.0f), false);
+    EXPECT_EQ(book->getCurrentPage(), 2);
+}
+
+TEST_F(NotesBook, ShowWhileFadingWaitsAndAWrongRightAnswerShowsNothing)
+{
+    gathered(2, {0, 7, 2, 3, 0, 1});
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    openAndSettle(book);
+    EXPECT_EQ(note(book, 1, 3), "") << "right answer 7 is no answer";
+    events();
+    book->hide();
+    book->show(); // still fading out: deferred
+    EXPECT_EQ(events(), "notesHiding");
+    frames(book, 10);
+    EXPECT_EQ(events(), "notesShowing");
+    EXPECT_EQ(book->getPages().count, 1);
+}
+
+TEST_F(NotesBook, AtRestOnlyTheSpreadIsDrawnAndTheOpeningHidesTheLeftPageBeneath)
+{
+    gathered(5);
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    eUIArrayArea* pagesArea = static_cast<eUIArrayArea*>(layoutNode(book, eString("pages")));
+    ASSERT_NE(pagesArea, nullptr);
+    eArray<eRef<eUINode>> none;
+    const ePoint4 clip(0.0f, 0.0f, 640.0f, 480.0f);
+    book->show();
+    frames(book, 4);
+    ASSERT_TRUE(book->isOpening());
+    book->drawChildren(nullptr, none, clip, 1.0f);
+    EXPECT_EQ(book->getDrawnCells().find(0), -1) << "no left page beneath during the opening";
+    frames(book, 80);
+    book->drawChildren(nullptr, none, clip, 1.0f);
+    const eArray<int>& drawn = book->getDrawnCells();
+    ASSERT_EQ(drawn.count, 2);
+    EXPECT_EQ(drawn[0], 1);
+    EXPECT_EQ(drawn[1], 4);
 }
