@@ -419,6 +419,9 @@ void eUIQuiz::drawIcon(eDrawContext* dc, eArray<eRef<eUINode>>& cells, const ePo
     const float z = std::clamp(p.z, 0.0f, 1.0f);
     iconShown = true;
     setSpriteZ(2000.0f * z - 1000.0f);
+    // In the world's depth: hidden behind what stands in front of the giver.
+    const int depthFn = g_drawState.currentDepthFn;
+    glDepthFunc(GFX_LEQUAL);
     const ePoint2 base = icoQuiz->getLeftTopBase();
     icoQuiz->setLeftTopMod(ePoint2(p.x - base.x, p.y - base.y));
     icoQuiz->setScaleMod(ePoint2(scale, scale));
@@ -426,6 +429,7 @@ void eUIQuiz::drawIcon(eDrawContext* dc, eArray<eRef<eUINode>>& cells, const ePo
         if (eUINode* n = cells[i])
             n->draw(dc, clip, blend);
     setSpriteZ(0.0f);
+    glDepthFunc(depthFn);
 }
 
 void eUIQuiz::drawClock(eDrawContext* dc, eArray<eRef<eUINode>>& cells, const ePoint4& clip, float blend)
