@@ -276,7 +276,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.aaManager), REG("game/riding/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.metaGame), REG("game/career/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.resultsManager), REG("game/career/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.quizManager), WAITS("the quiz manager: not built yet (game/screens holds the menu screens)")},
+    {SLOT("app/Registration.h", thePackageHooks.quizManager), REG("game/screens/QuizManager.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.missionManager), REG("game/career/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.questTracker), REG("game/career/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.uiIconManager), WAITS("the on-screen icon manager: not built yet (game/screens holds the menu screens)")},

@@ -24,6 +24,7 @@
 #include "assets/TitleMenu.h"
 #include "levels/ArcsLevel.h"
 #include "levels/Career.h"
+#include "levels/ContestHud.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     buildYardworkLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
+    buildContestHud(disc);
     buildMeadowLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);
