@@ -442,6 +442,7 @@ void addNewRider(eGroup* world)
 {
     eProxy* p = addObjectProxy(world, "sex_selection_slot1", "scripts/demo/newrider.def", ePoint3(-2.6f, -7.5f, 0.0f));
     p->localSRP.scale = kScale;
+    p->setVisible(false);
 }
 
 void buildNewRider(eDiscWriter& disc)

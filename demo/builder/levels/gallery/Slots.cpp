@@ -44,6 +44,9 @@ void piece(eProxy* owner, const char* mesh, const ePoint3& at, float hx, float h
 eProxy* stand(eGroup* world, const std::string& name, const char* script, const ePoint3& at)
 {
     eProxy* p = addObjectProxy(world, name.c_str(), script, at);
+    // Hidden where the archive is drawn as it stands (tools, the render
+    // tests); in the game the stand's script hides its actor.
+    p->setVisible(false);
     eRecordedMesh* plinth = new eRecordedMesh("plinth", p, plain(0.45f, 0.4f, 0.35f));
     plinth->setGeoSet(colourBox(0.5f, 0.5f, -0.2f, 0.2f, eRGBAColor{120, 100, 80, 255}));
     plinth->setALBox(nullptr);
@@ -72,6 +75,7 @@ void addSlotStands(eGroup* world)
     }
     // The beam: a glowing plate under the chosen stand, moved by the chooser.
     eProxy* beam = addObjectProxy(world, "+slot_selection_beam", "scripts/demo/slotbeam.def", standPlace(0));
+    beam->setVisible(false);
     eRecordedMesh* shaft = new eRecordedMesh("shaft", beam, plain(1.0f, 0.95f, 0.5f));
     shaft->setGeoSet(colourBox(0.7f, 0.7f, -0.26f, 0.05f, eRGBAColor{255, 235, 120, 255}));
     shaft->setALBox(nullptr);
