@@ -7,6 +7,7 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
+#include "anim/Animate.h"
 #include "game/camera/Camera.h"
 #include "game/custom/CustomizationBank.h"
 #include "render/Bitmap.h"
@@ -77,6 +78,9 @@ eRef<eScene> riderModel()
     Actor* a = new Actor();
     a->setName("newRider");
     a->attachTo(scene, -1);
+    // The still pose the element screen draws its previews in.
+    a->getAnimate()->tracks.add(
+        eRef<eTrack>(new eTrack(eString("customization_render_pose"), 0.0f, 0.0f, ANIM_CLOCK)));
     for (const Piece& p : kPieces)
     {
         eGeoSet* g = buildBoxGeoSet(p.hx, p.hy, p.hz);
