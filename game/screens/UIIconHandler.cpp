@@ -72,14 +72,14 @@ void eUIIconHandler::restart()
 
 eTransform* eUIIconHandler::getTarget() const
 {
-    eTransform* t = target.get();
-    return t && t->getParent() ? t : nullptr;
+    eRefCounter* t = target.get();
+    return t && t->instanceOf(&eTransform::_TypeInfo) ? static_cast<eTransform*>(t) : nullptr;
 }
 
 void eUIIconHandler::setParameters(eTransform* t, eString n)
 {
     name = n;
-    target = t;
+    target.set(t);
     if (iconNode)
     {
         iconNode->_pressedAction = name + "Pressed";

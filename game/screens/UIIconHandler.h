@@ -9,13 +9,14 @@
 // the top icon: only that one passes "Pressed" and "Depressed" to its
 // script; "Selected" and "Deselected" always pass.
 //
-// The target is held counted, so it can never dangle; a target that has
-// left the scene (no parent) counts as none.
+// The target is held as eLiveRef: an actor that has ended counts as none,
+// and an icon over its own actor makes no cycle.
 #pragma once
 
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "game/screens/LiveRef.h"
 #include "game/screens/UIIconManager.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIRoot.h"
@@ -53,7 +54,7 @@ public:
     eUIArrayArea* getIconNode() const { return iconNode; }
 
     eString name;
-    eRef<eTransform> target;
+    eLiveRef target;
     bool shown = false;
     float height = 220.0f;
     eUIImage* iconImage = nullptr; // the layout's, which the screen holds

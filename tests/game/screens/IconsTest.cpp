@@ -94,8 +94,11 @@ TEST_F(Icons, TheNodeTakesTheFourActionsOfTheName)
     EXPECT_EQ(node->_selectAction, "horseSelected");
     EXPECT_EQ(node->_deselectAction, "horseDeselected");
     EXPECT_TRUE(horse->shown);
-    // A target that has left the scene counts as none.
-    world->scene->detachChild(doorTarget.get());
+    EXPECT_EQ(horse->getTarget(), horseTarget.get());
+    // An actor as target is live while it is begun.
+    outputOf([&] { door->setParameters(world->actor, eString("door")); });
+    EXPECT_EQ(door->getTarget(), world->actor);
+    outputOf([&] { world->actor->end(); });
     EXPECT_EQ(door->getTarget(), nullptr);
 }
 
