@@ -319,7 +319,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.getLocalPlayerActor), REG("net/NetMgr.cpp")},
     {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory: not built yet (game/gadgets holds the look-at, neck and roll gadgets)")},
-    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), WAITS("the enemy groups' coordinator: not built yet (ai holds navigation only)")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), REG("ai/GroupManager.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setHeroParentChild), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.newGameCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setActivePad), REG("game/camera/GameCamera.cpp")},
@@ -370,11 +370,11 @@ const eBoundarySlot theBoundaryCensus[] = {
     // game/powerup
     {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), REG("game/physics/PushPhysics.cpp")},
     // game/physics
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isAttacking), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.addEnemy), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.releaseEnemies), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), REG("game/combat/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), REG("game/combat/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isAttacking), REG("game/combat/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.addEnemy), REG("game/combat/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.releaseEnemies), REG("game/combat/EnemyKiller.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.modelEmitter), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.findEmitter), REG("sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.loadSample), REG("sound/Services.cpp")},
@@ -387,13 +387,15 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), REG("game/gadgets/SplineExtension.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), REG("game/gadgets/SplineExtension.cpp")},
     {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), REG("game/gadgets/AddFX.cpp")},
-    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), WAITS("the enemy killer: not built yet (game/combat holds the thrower pool and the match power-ups)")},
+    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), REG("game/combat/EnemyKiller.cpp")},
     // game/riding
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/NaviWorld.cpp")},
     {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/NaviWorld.cpp")},
     // ai
     {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.isMatchRunning), REG("net/NetMgr.cpp")},
     {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
+    {SLOT("ai/ActorHelpers.h", theActorCombatHooks.hasEnemyCombatState), REG("game/combat/ZunKiller.cpp")},
+    {SLOT("ai/ActorHelpers.h", theActorCombatHooks.lastAttackerOf), REG("game/combat/ZunKiller.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},

@@ -52,6 +52,8 @@
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
 #include "levels/Sentries.h"
+#include "levels/Ambush.h"
+#include "levels/Melee.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
     buildCinemaLevel(disc);
     buildCutsceneLevel(disc);
     buildNavlabLevel(disc);
+    buildAmbushLevel(disc);
+    buildMeleeLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's
