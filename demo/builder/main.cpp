@@ -24,12 +24,14 @@
 #include "assets/TitleMenu.h"
 #include "levels/ArcsLevel.h"
 #include "levels/Career.h"
+#include "levels/ContestHud.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
+#include "levels/gallery/NewRider.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -50,6 +52,7 @@
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
+#include "levels/Workshop.h"
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
 #include "levels/Pack.h"
@@ -105,6 +108,7 @@ int main(int argc, char** argv)
     buildTitleMenu(disc);
     buildFrontEnd(disc);
     buildSlotChooser(disc);
+    buildNewRider(disc);
     buildBootPictures(disc);
     buildPuppet(disc);
     buildCameraAssets(disc);
@@ -125,11 +129,13 @@ int main(int argc, char** argv)
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
+    buildWorkshopLevel(disc);
     buildSentriesLevel(disc);
     buildRouteLevel(disc);
     buildYardworkLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
+    buildContestHud(disc);
     buildMeadowLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);
