@@ -399,3 +399,39 @@ TEST(FlockEx, ClampedToGizmo)
     }
     EXPECT_EQ(status(f, "isHeroInsideMyBox"), 0); // no hero
 }
+
+// A hop draws five numbers per knot (u1..u5, in that order) from the shared
+// sequence: each knot goes 250..500 in x and y, towards the tracked actor
+// when u < 0.7, and k = zOffset + 100 u3 (+ 20) above the mesh.
+TEST(FlockEx, HopKnotsFromTheSequence)
+{
+    GroupWorld w(squareOf(4000.0f), flockBody("  prop flock.useGravity = true\n  prop flock.forceSpeed = 100.0\n"
+                                              "  prop flock.zOffset = 10.0\n  prop flock.separation = 0.0\n"));
+    w.addHero(ePoint3(1500.0f, 1500.0f, 0.0f));
+    Actor* a = w.addEnemy(ePoint3(1000.0f, 1000.0f, 0.0f));
+    eFlockEx* f = flock(a);
+    w.subStep();
+    eRnd::randomSeed = 18;
+    f->update(&w.clock);
+    ASSERT_TRUE(f->spline);
+    ASSERT_EQ(f->spline->numKnots(), 3);
+
+    uint32_t seed = 18;
+    auto draw = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return float(seed) * 2.3283064365386963e-10f;
+    };
+    ePoint3 p(1000.0f, 1000.0f, 0.0f);
+    for (int k = 1; k < 3; ++k)
+    {
+        const float u1 = draw(), u2 = draw(), u3 = draw(), u4 = draw(), u5 = draw();
+        const float sx = u1 < 0.7f ? 1.0f : -1.0f, sy = u2 < 0.7f ? 1.0f : -1.0f;
+        p.y += sy * (250.0f + 250.0f * u4);
+        p.x += sx * (250.0f + 250.0f * u5);
+        const ePoint3 knot = f->spline->knots[k].pos;
+        EXPECT_NEAR(knot.x, p.x, 1e-2f) << k;
+        EXPECT_NEAR(knot.y, p.y, 1e-2f) << k;
+        EXPECT_NEAR(knot.z, 10.0f + 100.0f * u3 + 20.0f, 1e-2f) << k;
+    }
+    EXPECT_EQ(eRnd::randomSeed, seed);
+}
