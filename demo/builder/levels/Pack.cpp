@@ -26,6 +26,7 @@ const eRGBAColor kHopper{60, 90, 150, 255};
 const eRGBAColor kSeer{140, 90, 150, 255};
 const eRGBAColor kWalker{150, 120, 60, 255};
 const eRGBAColor kCrate{160, 110, 60, 255};
+const eRGBAColor kJumper{200, 200, 60, 255};
 const eRGBAColor kRed{230, 40, 30, 255};
 const eRGBAColor kMarker{250, 220, 40, 255};
 
@@ -103,8 +104,8 @@ eRef<eScene> makePack()
     }
 
     // The enemies: two chasers (green), a hopper (blue) and a seer (purple)
-    // in the north, and a walker of the navigation points (brown) in the
-    // south-west.
+    // in the north, a walker of the navigation points (brown) in the
+    // south-west and a jumper (yellow) west of the pillar.
     struct Enemy
     {
         const char* name;
@@ -112,12 +113,13 @@ eRef<eScene> makePack()
         ePoint3 at;
         eRGBAColor colour;
     };
-    const Enemy enemies[5] = {
+    const Enemy enemies[6] = {
         {"wolf01", "gpobjects/pack/_scripts/wolf.def", ePoint3(-400.0f, 1400.0f, 0.0f), kWolf},
         {"wolf02", "gpobjects/pack/_scripts/wolf.def", ePoint3(400.0f, 1450.0f, 0.0f), kWolf},
         {"hopper01", "gpobjects/pack/_scripts/hopper.def", ePoint3(0.0f, 1450.0f, 0.0f), kHopper},
         {"seer01", "gpobjects/pack/_scripts/seer.def", ePoint3(-200.0f, 1200.0f, 0.0f), kSeer},
         {"walker01", "gpobjects/pack/_scripts/walker.def", ePoint3(-650.0f, 300.0f, 0.0f), kWalker},
+        {"jumper01", "gpobjects/pack/_scripts/jumper.def", ePoint3(-300.0f, 1000.0f, 0.0f), kJumper},
     };
     for (const Enemy& e : enemies)
     {
@@ -149,7 +151,7 @@ eRef<eScene> makePack()
 void buildPackLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makePack, "levels\\pack");
-    for (const char* f : {"rock", "wolf", "hopper", "seer", "walker"})
+    for (const char* f : {"rock", "wolf", "hopper", "seer", "walker", "jumper"})
         disc.copy(std::string("gpobjects/pack/_scripts/") + f + ".def");
     disc.copy("characters/horseriding/packhero.def");
     disc.copy("levels/pack/misc.ini");
