@@ -3,6 +3,7 @@
 #include "GroupWorld.h"
 
 #include "ai/FlockEx.h"
+#include "core/MathFuncs.h"
 #include "scene/Spline.h"
 #include "support/TestSupport.h"
 
@@ -434,4 +435,40 @@ TEST(FlockEx, HopKnotsFromTheSequence)
         EXPECT_NEAR(knot.z, 10.0f + 100.0f * u3 + 20.0f, 1e-2f) << k;
     }
     EXPECT_EQ(eRnd::randomSeed, seed);
+}
+
+// A swoop with the tracked actor straight below goes down to the ground
+// and back up to the start height; a hop whose first knot leaves the mesh
+// starts no flight and leaves the enemy in place.
+TEST(FlockEx, SwoopStraightDownAndHopOffTheMesh)
+{
+    {
+        GroupWorld w(squareOf(2000.0f), flockBody("  prop flock.freeFall = true\n  prop flock.forceSpeed = 50.0\n"
+                                                  "  prop flock.separation = 0.0\n"));
+        w.addHero(ePoint3(1000.0f, 1000.0f, 0.0f));
+        Actor* a = w.addEnemy(ePoint3(1000.0f, 1000.0f, 0.0f));
+        GroupWorld::place(a, ePoint3(1000.0f, 1000.0f, 300.0f));
+        eFlockEx* f = flock(a);
+        run(w, 1);
+        ASSERT_TRUE(f->spline);
+        ASSERT_EQ(f->spline->numKnots(), 3);
+        const float z[3] = {300.0f, 0.0f, 300.0f};
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(f->spline->knots[k].pos.x, 1000.0f, 1e-3f);
+            EXPECT_NEAR(f->spline->knots[k].pos.y, 1000.0f, 1e-3f);
+            EXPECT_NEAR(f->spline->knots[k].pos.z, z[k], 1e-3f) << k;
+        }
+    }
+    {
+        GroupWorld w(squareOf(400.0f), flockBody("  prop flock.useGravity = true\n  prop flock.forceSpeed = 50.0\n"
+                                                 "  prop flock.separation = 0.0\n"));
+        w.addHero(ePoint3(350.0f, 350.0f, 0.0f));
+        Actor* a = w.addEnemy(ePoint3(200.0f, 200.0f, 0.0f));
+        eFlockEx* f = flock(a);
+        const ePoint3 before = a->getLocalPos();
+        run(w, 2);
+        EXPECT_FALSE(f->spline);
+        EXPECT_NEAR(length2D(a->getLocalPos() - before), 0.0f, 1e-3f);
+    }
 }
