@@ -2579,6 +2579,28 @@ struct SepStage
     const uint32_t* row; // nearest: the row's texels
 };
 
+// Everything a program's tables follow from: per stage its operands,
+// outputs, operation lanes, what it puts in its texture slot (nothing, zero
+// or the sample) and its rasterised slot, and the constant slots (registers
+// as loaded, constant colours). Not the maps: a table maps sample values.
+struct SepTableKey
+{
+    struct Stage
+    {
+        int16_t cin[4][3], ain[4], group[4], cout, aout;
+        uint8_t tex, ras, alphaIn, lerpZero;
+        StageLanes lanes;
+        int16_t rasSlot[8];
+    };
+    uint32_t numStages;
+    int16_t slots[kNumSlots];
+    Stage stage[GFX_MAX_TEVSTAGE];
+
+    // The bytes that count: the header, the constant slots the stages use and
+    // the stages.
+    size_t bytes() const { return offsetof(SepTableKey, stage) + sizeof(Stage) * numStages; }
+};
+
 // Scratch of the path for one triangle; each shading thread has its own.
 struct SepScratch
 {
@@ -2588,7 +2610,10 @@ struct SepScratch
     // that are the sample itself or one value.
     uint8_t table[4][256];
     bool ident[4], konst[4];
-    int tableStage; // the stage whose sample the tables read
+    // What the tables were worked out from (SepTableKey), and whether any
+    // component needs its table.
+    SepTableKey tablesKey, key;
+    bool tablesValid = false, tablesAnyTable = false;
     // A program adding up weighed taps (tapProgram), per stage and lane of
     // a pixel pair: the lerp is (tex * mul + add) >> 8, the stage's result
     // clamp(d + (lerp ^ neg) - neg + bias, lo, hi), d the running sum where
@@ -2791,10 +2816,10 @@ inline void transpose4(const __m128i p[4], __m128i out[4])
 // every intermediate below 65536, so the bytes are theirs. The program's
 // alpha passes every pixel.
 template <int PF, Blend Kind>
-[[gnu::always_inline]] inline void sepEight(const SepScratch& sep, uint32_t* cp, int i, int x, int y, bool anyTable)
+[[gnu::always_inline]] inline void sepEight(const SepScratch& sep, const SepStage& s, uint32_t* cp, int i, int x,
+                                            int y, bool anyTable)
 {
     static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen));
-    const SepStage& s = sep.stage[sep.tableStage];
     // The samples (one pixel's components per half), to components.
     const __m128i p01 = _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1));
     const __m128i p23 = _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3));
@@ -3002,6 +3027,32 @@ inline bool sepPlanesFit(const Plan& p, const TriangleRows& tr)
     return true;
 }
 
+// The key of the program's tables (every byte set: compared whole).
+inline void sepTableKey(const Plan& p, const SepScratch& sep, SepTableKey& key)
+{
+    memset(&key, 0, offsetof(SepTableKey, stage) + sizeof(SepTableKey::Stage) * p.numStages);
+    key.numStages = p.numStages;
+    const int used = kSlotKonst + 4 * int(p.numStages);
+    memcpy(key.slots, p.slots, sizeof(int16_t) * size_t(used));
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        SepTableKey::Stage& k = key.stage[st];
+        memcpy(k.cin, sp.cin, sizeof(k.cin));
+        memcpy(k.ain, sp.ain, sizeof(k.ain));
+        memcpy(k.group, sp.group, sizeof(k.group));
+        k.cout = sp.cout, k.aout = sp.aout;
+        k.tex = uint8_t(sp.texKind == StagePlan::TexNone ? 0 : sp.texKind == StagePlan::TexZero ? 1 : 2);
+        k.ras = uint8_t(sp.rasKind != StagePlan::RasNone);
+        for (int i = 0; i < 4; ++i)
+            k.alphaIn = uint8_t(k.alphaIn | (sp.alphaIn[i] ? 1 << i : 0));
+        k.lerpZero = sp.lerpZero;
+        k.lanes = sp.lanes;
+        if (sep.anyRas && k.ras)
+            memcpy(k.rasSlot, sep.ras[st], sizeof(k.rasSlot));
+    }
+}
+
 // A program reading one stage's sample component by component (tableStage):
 // its tables, worked out by the stages on every value. Answers whether any
 // component needs its table (is neither the sample itself nor one value).
@@ -3131,6 +3182,7 @@ inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
 struct SepProgram
 {
     bool tables, anyTable, taps;
+    const SepStage* sampled; // tables: the stage whose sample they read
 };
 
 // The colours (one component per vector) of the four pixels from column i
@@ -3140,7 +3192,7 @@ struct SepProgram
 {
     if (prog.tables)
     {
-        const SepStage& s = sep.stage[sep.tableStage];
+        const SepStage& s = *prog.sampled;
         const __m128i px4[4] = {sepSample(s, i), sepSample(s, i + 1), sepSample(s, i + 2), sepSample(s, i + 3)};
         transpose4(px4, src);
         for (int k = 0; k < 4; ++k)
@@ -3247,7 +3299,7 @@ template <int PF, Blend Kind>
         if (prog.tables && p.alphaAll && touchColour)
         {
             for (; x + 7 <= xb; x += 8)
-                sepEight<PF, Kind>(sep, crow + x, int(x - tr.px0), int(x), int(py), prog.anyTable);
+                sepEight<PF, Kind>(sep, *prog.sampled, crow + x, int(x - tr.px0), int(x), int(py), prog.anyTable);
             written += uint64_t(x - xa);
         }
     for (; x <= xb; x += 4)
@@ -3296,9 +3348,26 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     alignas(16) int16_t regsB[2 * kNumSlots];
     memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(p.numStages)));
     SepProgram prog;
-    sep.tableStage = tableStage(p);
-    prog.tables = sep.tableStage >= 0;
-    prog.anyTable = prog.tables && sepTables(p, sep, regs.r);
+    const int sampled = tableStage(p);
+    prog.tables = sampled >= 0;
+    prog.sampled = prog.tables ? &sep.stage[sampled] : nullptr;
+    prog.anyTable = false;
+    if (prog.tables)
+    {
+        // The last tables serve while what they follow from stays the same
+        // (the pictures of a screen, one after another): working them out
+        // costs as much as shading a small picture.
+        sepTableKey(p, sep, sep.key);
+        if (sep.tablesValid && memcmp(&sep.key, &sep.tablesKey, sep.key.bytes()) == 0)
+            prog.anyTable = sep.tablesAnyTable;
+        else
+        {
+            prog.anyTable = sepTables(p, sep, regs.r);
+            memcpy(&sep.tablesKey, &sep.key, sep.key.bytes());
+            sep.tablesValid = true;
+            sep.tablesAnyTable = prog.anyTable;
+        }
+    }
     prog.taps = !prog.tables && tapProgram(p, sep);
 
     uint64_t rasterised = 0, written = 0;
