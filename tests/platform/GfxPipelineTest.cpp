@@ -1342,36 +1342,45 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
             gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + i), GFX_DIRECT);
             gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + i), GFX_TEX_ST, GFX_F32, 0);
         }
-        // The vertex colour at corner v, where the program reads one.
-        const auto colour = [&](int v) {
+        // The vertex colour at corner v, where the program reads one; a
+        // second quad's differs from the first's, the program staying the
+        // same.
+        const auto colour = [&](int v, bool second) {
             if (!tinted)
                 return;
             if (prog == Shaded)
                 gfxColor4u8(uint8_t(200 - 40 * v), uint8_t(150 + 30 * v), 90, uint8_t(180 - 20 * v));
+            else if (second)
+                gfxColor4u8(90, 230, 40, 120);
             else
                 gfxColor4u8(200, 150, 90, 180);
         };
         gfxStats before, after;
         gfxGetStats(&before);
-        // A quad off the pixel grid, its coordinates past the map's edges,
-        // then a triangle over it whose s and t still follow x and y alone.
+        // A quad off the pixel grid, its coordinates past the map's edges
+        // (a tinted picture: a second one of another colour over it), then a
+        // triangle over it whose s and t still follow x and y alone.
         const float qx[4] = {3.3f, 60.7f, 60.7f, 3.3f}, qy[4] = {2.6f, 2.6f, 45.2f, 45.2f};
         const float qs[4] = {-0.3f, 1.4f, 1.4f, -0.3f}, qt[4] = {-0.2f, -0.2f, 1.1f, 1.1f};
-        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
-        for (int v = 0; v < 4; ++v)
+        for (int n = 0; n < (tinted ? 2 : 1); ++n)
         {
-            gfxPosition2f32(qx[v], qy[v]);
-            colour(v);
-            for (int i = 0; i < taps; ++i)
-                gfxTexCoord2f32(qs[v] + 0.03f * float(i), qt[v] - 0.02f * float(i));
+            gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+            for (int v = 0; v < 4; ++v)
+            {
+                const float scale = n ? 0.5f : 1.0f;
+                gfxPosition2f32(qx[v] * scale + 8.0f * float(n), qy[v] * scale + 9.0f * float(n));
+                colour(v, n == 1);
+                for (int i = 0; i < taps; ++i)
+                    gfxTexCoord2f32(qs[v] + 0.03f * float(i), qt[v] - 0.02f * float(i));
+            }
+            gfxEnd();
         }
-        gfxEnd();
         const float tx[3] = {10.5f, 58.0f, 20.0f}, ty[3] = {5.0f, 30.0f, 44.0f};
         gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
         for (int v = 0; v < 3; ++v)
         {
             gfxPosition2f32(tx[v], ty[v]);
-            colour(v);
+            colour(v, true);
             for (int i = 0; i < taps; ++i)
                 gfxTexCoord2f32(tx[v] / 40.0f, ty[v] / 30.0f - 0.5f);
         }
