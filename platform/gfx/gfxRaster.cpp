@@ -2810,8 +2810,8 @@ inline void transpose4(const __m128i p[4], __m128i out[4])
     out[2] = _mm_unpacklo_epi64(t2, t3), out[3] = _mm_unpackhi_epi64(t2, t3);
 }
 
-// Eight pixels of a one-stage program read as tables, replaced or screened
-// over their destination, in 16-bit lanes one component per vector: the
+// Eight pixels of a program read as tables, replaced, blended by their alpha
+// or screened over their destination, in 16-bit lanes one component per vector: the
 // same integer steps as blendSpan4 and encodePixels4 take in 32-bit lanes,
 // every intermediate below 65536, so the bytes are theirs. The program's
 // alpha passes every pixel.
@@ -2819,7 +2819,7 @@ template <int PF, Blend Kind>
 [[gnu::always_inline]] inline void sepEight(const SepScratch& sep, const SepStage& s, uint32_t* cp, int i, int x,
                                             int y, bool anyTable)
 {
-    static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen));
+    static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen));
     // The samples (one pixel's components per half), to components.
     const __m128i p01 = _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1));
     const __m128i p23 = _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3));
@@ -2848,10 +2848,11 @@ template <int PF, Blend Kind>
     const __m128i old0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
     const __m128i old1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + 4));
     const __m128i byte = _mm_set1_epi16(255);
-    if constexpr (Kind == Blend::Screen)
+    if constexpr (Kind == Blend::Screen || Kind == Blend::Alpha)
     {
         // The destination's components, then source plus destination times
-        // the source's inverse colour.
+        // the source's inverse colour, or the two weighed by the source's
+        // alpha (each product and the sum below 65536).
         __m128i d[4];
         if constexpr (PF == GFX_PF_RGBA6_Z24)
         {
@@ -2871,12 +2872,22 @@ template <int PF, Blend Kind>
             d[2] = _mm_packs_epi32(_mm_and_si128(old0, m), _mm_and_si128(old1, m));
             d[3] = byte;
         }
-        for (int k = 0; k < 4; ++k)
+        if constexpr (Kind == Blend::Alpha)
         {
-            const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(c[k], _mm_srli_epi16(c[k], 7)));
-            const __m128i dm = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d[k], inv), _mm_set1_epi16(128)), 8);
-            c[k] = _mm_min_epi16(_mm_add_epi16(c[k], dm), byte);
+            const __m128i sf = _mm_add_epi16(c[3], _mm_srli_epi16(c[3], 7));
+            const __m128i df = _mm_sub_epi16(_mm_set1_epi16(256), sf);
+            for (int k = 0; k < 4; ++k)
+                c[k] = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c[k], sf), _mm_mullo_epi16(d[k], df)), _mm_set1_epi16(128)),
+                    8);
         }
+        else
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(c[k], _mm_srli_epi16(c[k], 7)));
+                const __m128i dm = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d[k], inv), _mm_set1_epi16(128)), 8);
+                c[k] = _mm_min_epi16(_mm_add_epi16(c[k], dm), byte);
+            }
     }
     __m128i w0, w1;
     if constexpr (PF == GFX_PF_RGBA6_Z24)
@@ -3295,7 +3306,7 @@ template <int PF, Blend Kind>
     uint64_t written = 0;
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
     int64_t x = xa;
-    if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+    if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen))
         if (prog.tables && p.alphaAll && touchColour)
         {
             for (; x + 7 <= xb; x += 8)
