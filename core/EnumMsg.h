@@ -26,6 +26,8 @@ enum : uintptr_t
     SCRIPT_TYPE_FLOAT = 6,
     SCRIPT_TYPE_STR = 13,
     SCRIPT_TYPE_WSTR = 14,
+    SCRIPT_TYPE_VEC2F = 15,
+    SCRIPT_TYPE_VEC4F = 17,
     SCRIPT_TYPE_PT3F = 19,
     SCRIPT_TYPE_QUATF = 22,
     SCRIPT_TYPE_REF = 23,
@@ -114,6 +116,10 @@ eScriptTypeDesc eScriptTypeOf()
         return eScriptTypeCode(SCRIPT_TYPE_PT3F);
     else if constexpr (std::is_same_v<U, eQuat>)
         return eScriptTypeCode(SCRIPT_TYPE_QUATF);
+    else if constexpr (std::is_same_v<U, ePoint2>)
+        return eScriptTypeCode(SCRIPT_TYPE_VEC2F);
+    else if constexpr (std::is_same_v<U, ePoint4>)
+        return eScriptTypeCode(SCRIPT_TYPE_VEC4F);
     else
     {
         static_assert(std::is_pointer_v<U>, "script values are bool, int, float, strings, wide strings, points, quaternions and object references");

@@ -891,28 +891,44 @@ eArray<eString> splitByToken(eString s, char sep)
     }
 }
 
+// The plain recursive reading of the rule (each '*' tries every later
+// position of the text) takes exponential time on patterns with many stars,
+// and patterns come from data files. This walk keeps only the latest star:
+// when the text between two stars is fixed, a later star that fails at every
+// position cannot be helped by an earlier star taking more, so its results
+// are the recursive ones, in time bounded by text length times pattern length.
+// As in that reading, a star followed by more pattern tries the rest only at
+// positions before the end of the text (so "ab**" does not match "ab").
 bool strmatch(const char* s, const char* pattern)
 {
+    const char* starRest = nullptr; // the pattern after the latest star
+    const char* starText = nullptr; // where the text last tried it
     for (;;)
     {
-        char c = *pattern++;
-        if (c == '*' && *pattern == 0)
-            return true;
-        if (*s == 0 && c == 0)
-            return true;
+        char c = *pattern;
         if (c == '*')
         {
-            for (const char* t = s; *t; ++t)
-                if (strmatch(t, pattern))
-                    return true;
-            return false;
+            if (pattern[1] == 0)
+                return true;
+            if (*s != 0)
+            {
+                starRest = ++pattern;
+                starText = s;
+                continue;
+            }
         }
-        char sc = *s++;
-        if (c == '?' && sc != 0)
+        else if (c == 0 && *s == 0)
+            return true;
+        else if (*s != 0 && (c == '?' || c == *s))
+        {
+            ++s;
+            ++pattern;
             continue;
-        if (c == sc && c != 0)
-            continue;
-        return false;
+        }
+        if (!starRest || *++starText == 0)
+            return false;
+        s = starText;
+        pattern = starRest;
     }
 }
 

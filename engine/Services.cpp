@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "fx/Services.h"
 #include "game/camera/Services.h"
+#include "game/care/Services.h"
 #include "game/career/Services.h"
 #include "game/riding/Services.h"
 #include "game/screens/Services.h"
@@ -55,6 +56,7 @@ void registerEngineServices()
     registerGameScreensServices();
     registerSoundServices();
     registerFxServices();
+    registerGameCareServices();
     registerAiServices();
     registerGameCombatServices();
     registerGameGadgetsServices();

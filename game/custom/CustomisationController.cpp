@@ -379,7 +379,11 @@ int eCustomisationController::createMaterialsForMeshes(MeshesList& list, bool fa
     if (final && preUploadCallback)
     {
         const uint64_t t = timerStart();
+        for (size_t k = 0; k < list.items.size() && k < connections.size(); ++k)
+            if (connections[k].work && list.items[k].mesh)
+                preUploadImages.add(PreUploadImage{list.items[k].mesh, connections[k].work.get()});
         preUploadCallback->preUploadTextures();
+        preUploadImages.empty();
         _PreUploadTexturesTimeSeconds += timerStop(t);
     }
     for (Connection& c : connections)
@@ -409,6 +413,14 @@ int eCustomisationController::createMaterialsForMeshes(MeshesList& list, bool fa
     connections.clear();
     tempArea_unlock(kScratchOwner);
     return merged;
+}
+
+eBitmap* eCustomisationController::getPreUploadImage(const eTriMesh* mesh) const
+{
+    for (int i = 0; i < preUploadImages.count; ++i)
+        if (preUploadImages[i].mesh == mesh)
+            return preUploadImages[i].image;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

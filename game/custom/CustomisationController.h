@@ -63,7 +63,9 @@ public:
     };
 
     // Called after the merges of a final customisation, before packing and
-    // upload. Nothing here installs one.
+    // upload. Nothing here installs one. While it runs, getPreUploadImage
+    // answers the merged RGBA image of each textured mesh: on the DXT1 path
+    // the output bitmaps still hold the previous look until they are packed.
     class IPreUploadTexturesCallback
     {
     public:
@@ -98,6 +100,9 @@ public:
     // Prints the statistics line and resets the statistics.
     static void dumpProcessingTime();
     void detachAllBitmapsFromCache();
+    // The merged RGBA image of mesh while the pre-upload callback runs; null
+    // outside it or for a mesh this customisation did not texture.
+    eBitmap* getPreUploadImage(const eTriMesh* mesh) const;
 
     // --- Compositing -----------------------------------------------------------
     // Both tables are built by the first controller and never change.
@@ -144,6 +149,13 @@ public:
     eArray<eNode*> customisableMeshes;
     eArray<eTriMesh*> hiddenMeshes;
     IPreUploadTexturesCallback* preUploadCallback;
+    // Filled only for the length of the pre-upload callback.
+    struct PreUploadImage
+    {
+        const eTriMesh* mesh;
+        eBitmap* image;
+    };
+    eArray<PreUploadImage> preUploadImages;
     eArray<eRef<eTriMesh>> shownMeshes;
     struct BitmapCacheEntry
     {

@@ -461,6 +461,11 @@ void eCustomizator::random()
 eBitmap* eCustomizator::getBitmapForMesh(eString name)
 {
     eNode* node = actor ? findNodeByNameAndType(actor, name, &eTriMesh::_TypeInfo) : nullptr;
+    // Inside the pre-upload callback the mesh's texture may still be the
+    // previous look (it is packed after the callback): the merged image is
+    // the current one.
+    if (eBitmap* merged = node ? controller.getPreUploadImage(static_cast<eTriMesh*>(node)) : nullptr)
+        return merged;
     eMaterial* m = node ? static_cast<eTriMesh*>(node)->getMaterial() : nullptr;
     return m ? m->getMapBitmap(0) : nullptr;
 }

@@ -42,8 +42,10 @@ union Value
     int i;
     float f;
     eObject* r;
+    ePoint2 p2;
     ePoint3 p;
     eQuat q;
+    ePoint4 p4;
     eString s;
     eStringW w;
     Value() {}
@@ -74,11 +76,17 @@ void* readValue(Value& v, int code, const Cell* c)
         else
             new (&v.w) eStringW();
         return &v.w;
+    case T_VEC2F:
+    case T_PT2F:
+        new (&v.p2) ePoint2(c[0].f, c[1].f);
+        return &v.p2;
     case T_VEC3F:
     case T_PT3F:
         new (&v.p) ePoint3(c[0].f, c[1].f, c[2].f);
         return &v.p;
     case T_VEC4F:
+        new (&v.p4) ePoint4(c[0].f, c[1].f, c[2].f, c[3].f);
+        return &v.p4;
     case T_QUATF:
         new (&v.q) eQuat(c[0].f, c[1].f, c[2].f, c[3].f);
         return &v.q;
@@ -100,10 +108,14 @@ void* resultSlot(Value& v, int code)
         return new (&v.s) eString();
     case T_WSTR:
         return new (&v.w) eStringW();
+    case T_VEC2F:
+    case T_PT2F:
+        return new (&v.p2) ePoint2(0.0f, 0.0f);
     case T_VEC3F:
     case T_PT3F:
         return new (&v.p) ePoint3(0.0f);
     case T_VEC4F:
+        return new (&v.p4) ePoint4(0.0f, 0.0f, 0.0f, 0.0f);
     case T_QUATF:
         return new (&v.q) eQuat();
     default:
@@ -131,6 +143,11 @@ Cell* writeValue(Value& v, int code, Cell* c)
     case T_WSTR:
         setPtr(*c, v.w.buffer());
         return c + 1;
+    case T_VEC2F:
+    case T_PT2F:
+        setFloat(c[0], v.p2.x);
+        setFloat(c[1], v.p2.y);
+        return c + 2;
     case T_VEC3F:
     case T_PT3F:
         setFloat(c[0], v.p.x);
@@ -138,6 +155,11 @@ Cell* writeValue(Value& v, int code, Cell* c)
         setFloat(c[2], v.p.z);
         return c + 3;
     case T_VEC4F:
+        setFloat(c[0], v.p4.x);
+        setFloat(c[1], v.p4.y);
+        setFloat(c[2], v.p4.z);
+        setFloat(c[3], v.p4.w);
+        return c + 4;
     case T_QUATF:
         setFloat(c[0], v.q.x);
         setFloat(c[1], v.q.y);

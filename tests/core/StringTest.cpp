@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 TEST(String, CopyOnWriteAndExactGrowth)
 {
@@ -148,6 +150,66 @@ TEST(String, WildcardMatch)
         EXPECT_EQ(strimatch(c.s, c.p), c.match);
         EXPECT_EQ(strmatch(c.s, c.p, true), c.match);
     }
+}
+
+// The rule as first written: each star tries every later position of the
+// text. Exponential on many stars, so only for short texts here.
+static bool recursiveMatch(const char* s, const char* p)
+{
+    for (;;)
+    {
+        char c = *p++;
+        if (c == '*' && *p == 0)
+            return true;
+        if (*s == 0 && c == 0)
+            return true;
+        if (c == '*')
+        {
+            for (const char* t = s; *t; ++t)
+                if (recursiveMatch(t, p))
+                    return true;
+            return false;
+        }
+        char sc = *s++;
+        if ((c == '?' && sc != 0) || (c == sc && c != 0))
+            continue;
+        return false;
+    }
+}
+
+TEST(String, WildcardMatchAgreesWithTheRecursiveRuleEverywhere)
+{
+    // Every text over {a,b} up to 5 letters against every pattern over
+    // {a,b,?,*} up to 5 characters, star runs and trailing stars included.
+    auto all = [](const char* letters, int maxLen) {
+        std::vector<std::string> out{""};
+        for (size_t from = 0; from < out.size(); ++from)
+            if (static_cast<int>(out[from].size()) < maxLen)
+                for (const char* l = letters; *l; ++l)
+                    out.push_back(out[from] + *l);
+        return out;
+    };
+    std::vector<std::string> texts = all("ab", 5), patterns = all("ab?*", 5);
+    int mismatches = 0;
+    for (const std::string& p : patterns)
+        for (const std::string& t : texts)
+            if (strmatch(t.c_str(), p.c_str()) != recursiveMatch(t.c_str(), p.c_str()) && ++mismatches < 5)
+                ADD_FAILURE() << '"' << t << "\" ~ \"" << p << '"';
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_FALSE(strmatch("ab", "ab**"));
+    EXPECT_TRUE(strmatch("abc", "ab**"));
+}
+
+TEST(String, WildcardMatchOfManyStarsEnds)
+{
+    // A hostile pattern from a data file: the recursive walk would try
+    // billions of splits here before failing.
+    std::string text(200, 'a');
+    std::string pattern;
+    for (int i = 0; i < 40; ++i)
+        pattern += "*a";
+    EXPECT_FALSE(strmatch(text.c_str(), (pattern + "b").c_str()));
+    EXPECT_TRUE(strmatch((text + "b").c_str(), (pattern + "b").c_str()));
 }
 
 TEST(String, WideConversions)

@@ -1,0 +1,7 @@
+// What the horse-care module serves the modules below it.
+#pragma once
+
+// Installs this module's services into the boundaries of the modules below
+// it. Called once, in module order, by registerEngineServices()
+// (engine/Services.h).
+void registerGameCareServices();
