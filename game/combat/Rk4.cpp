@@ -19,9 +19,3 @@ void rk4(float* y, void* context, eRk4Derivative f, float h, int n)
     for (int i = 0; i < n; ++i)
         y[i] += h * (k1[i] + 2.0f * k2[i] + 2.0f * k3[i] + k4[i]) / 6.0f;
 }
-
-eQuat multQuatByVector3(const eQuat& q, const ePoint3& v)
-{
-    return eQuat(q.w * v.x + q.y * v.z - q.z * v.y, q.w * v.y + q.z * v.x - q.x * v.z,
-                 q.w * v.z + q.x * v.y - q.y * v.x, -(q.x * v.x + q.y * v.y + q.z * v.z));
-}

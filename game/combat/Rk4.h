@@ -17,5 +17,6 @@ enum
 // RK4_MAX_VALUES (or below 1) leaves y alone.
 void rk4(float* y, void* context, eRk4Derivative f, float h, int n);
 
-// The Hamilton product q (x) (v, 0).
+// The Hamilton product q (x) (v, 0); the horse's tail integrates its spin
+// with the same product, which lives with it.
 eQuat multQuatByVector3(const eQuat& q, const ePoint3& v);

@@ -48,7 +48,7 @@ public:
     void setActorPos(const ePoint3& p);
     void setActorRot(const eQuat& q);
     // The surface words of the two kinds of water the sweep reports.
-    static const int kKillWater = 0x10000009;
+    static const int kKillWater = 0x30000009;
     static const int kGiraffeWater = 0x1000000A;
 
     int32_t numQuants;

@@ -1,0 +1,285 @@
+// Balls and thrown bodies over real collision meshes: a ball's bounces,
+// sub-steps, friction, water and teleports; a throwable's launch, aim,
+// circular volleys, speed from distance, rigid-body contact and crash; the
+// fragments' fan; the falling prop; the floating raft.
+#include "game/gadgets/GadgetWorld.h"
+#include "collision/MeshFixture.h"
+#include "support/TestSupport.h"
+
+#include "collision/ALBox.h"
+#include "core/Random.h"
+#include "game/combat/EggTarget.h"
+#include "game/combat/ExploadingPieces.h"
+#include "game/combat/FloatObject.h"
+#include "game/combat/Gravitation.h"
+#include "game/combat/Rk4.h"
+#include "game/combat/SphereBasedPhysics.h"
+#include "game/combat/ThrowableObject.h"
+#include "render/Material.h"
+#include "scene/MPGame.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+const unsigned int kKillWater = 0x30000009u;
+
+eMaterial* surface(unsigned int value)
+{
+    eMaterial* m = new eMaterial();
+    m->physicProp.surface = value;
+    return m;
+}
+
+float length(const ePoint3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// A compiled actor with the gadgets given, over whatever floors the test
+// lays, inside a box that lists them; stepped in frames of 1.
+struct ThrowWorld : GadgetWorld
+{
+    explicit ThrowWorld(const std::string& lines) : GadgetWorld(lines, false)
+    {
+        scene->setAsCurrent();
+        theMPGame.detachAllPlayers();
+        theMPGame.setupSPGame();
+    }
+    eTriMesh* floorAt(float z, eMaterial* m = nullptr) { return boxedMeshOf(scene, floorSquare(2000.0f, z), m); }
+    // Boxes the actor (after the floors), begins it and puts it at p.
+    void start(const ePoint3& p, bool box = true)
+    {
+        if (box)
+        {
+            eALBox* b = new eALBox(actor, eBox3(ePoint3(-3000.0f), ePoint3(3000.0f)));
+            b->kind = eALBox::KIND_INTERACTIVE;
+        }
+        begin();
+        put(p);
+    }
+    void put(const ePoint3& p)
+    {
+        actor->localSRP.position = actor->worldSRP.position = p;
+        if (eALBox* b = actor->getALBox())
+            b->setPos(ePoint3(0.0f));
+    }
+    int field(const char* name) const { return actor->fields[compiled->field(name)].i; }
+    // A message to the actor's first gadget, as a script's call sends it.
+    void send(const char* name)
+    {
+        eMsg m{eString(name)};
+        for (int i = 0; i < actor->gadgets.length(); ++i)
+            if (Gadget* g = actor->gadgets[i].get(); g && g->instanceOf(&eSphereBasedPhysics::_TypeInfo))
+            {
+                g->vhandler(&m);
+                return;
+            }
+    }
+};
+
+const char* const kBall = "  gadget eSphereBasedPhysics ball\n"
+                          "  int _splash\n  int _finished\n  int _contact\n  int _infinity\n"
+                          "  when ball.splash() { _splash = _splash + 1 }\n"
+                          "  when ball.finishedPhysic() { _finished = _finished + 1 }\n"
+                          "  when ball.contact() { _contact = _contact + 1 }\n"
+                          "  when ball.fallInInfinity() { _infinity = _infinity + 1 }\n";
+} // namespace
+
+// A ball dropped on flat ground: each bounce leaves at half the impact speed
+// times the damping, and it rests with "finishedPhysic" until "start".
+TEST(SphereBasedPhysics, BouncesLowerAndRests)
+{
+    ThrowWorld w(kBall);
+    w.floorAt(0.0f);
+    w.start(ePoint3(0.0f, 0.0f, 100.0f));
+    eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+    ASSERT_NE(b, nullptr);
+    b->radius = 10.0f;
+    b->enableRotation = false;
+    EXPECT_EQ(b->numQuants, 8);
+    EXPECT_FLOAT_EQ(b->coeffRestitution, 0.5f);
+    w.send("start");
+    EXPECT_TRUE(b->active);
+    int bounces = 0;
+    for (int frame = 0; frame < 400 && b->active; ++frame)
+    {
+        const float before = b->velocity.z;
+        w.frames(1);
+        if (b->contact)
+        {
+            const float impact = before - b->gravityFactor; // one frame of gravity
+            EXPECT_NEAR(b->velocity.z, -impact * 0.5f * b->dumpFactor, 1e-3f) << "bounce " << bounces;
+            EXPECT_GE(w.actor->localSRP.position.z, 10.0f - 1e-3f);
+            ++bounces;
+        }
+    }
+    EXPECT_GE(bounces, 3);
+    EXPECT_FALSE(b->active);
+    EXPECT_EQ(w.field("_finished"), 1);
+    EXPECT_EQ(w.field("_splash"), 0);
+    EXPECT_EQ(w.field("_contact"), 0); // without notifyContact
+    const ePoint3 rest = w.actor->localSRP.position;
+    w.frames(10);
+    EXPECT_EQ(w.actor->localSRP.position.z, rest.z);
+    // Started again at rest, it settles again at the next contact.
+    w.send("start");
+    EXPECT_TRUE(b->active);
+    w.frames(1);
+    EXPECT_FALSE(b->active);
+    EXPECT_EQ(w.field("_finished"), 2);
+}
+
+namespace
+{
+struct CountingBall : eSphereBasedPhysics
+{
+    int loads = 0;
+    float lastH = 0.0f;
+    void calcLoads(float, float h, int) override
+    {
+        ++loads;
+        lastH = h;
+    }
+};
+} // namespace
+
+// Sub-steps: trunc((numQuants + 0.1) x delta), never fewer than one.
+TEST(SphereBasedPhysics, SubStepsFollowTheDelta)
+{
+    struct Case
+    {
+        float delta;
+        int quants, steps;
+    } cases[] = {{0.5f, 8, 4}, {0.1f, 8, 1}, {1.0f, 8, 8}, {2.0f, 3, 6}, {0.0f, 8, 1}};
+    for (const Case& c : cases)
+    {
+        ThrowWorld w("");
+        w.start(ePoint3(0.0f, 0.0f, 500.0f));
+        eRef<CountingBall> b = new CountingBall();
+        b->actor = w.actor;
+        b->numQuants = c.quants;
+        b->radius = 10.0f;
+        b->gravityFactor = 2.0f;
+        b->active = true;
+        w.scene->anim.setDelta(c.delta);
+        b->update(&w.scene->anim);
+        EXPECT_EQ(b->loads, c.steps) << c.delta << " x " << c.quants;
+        EXPECT_FLOAT_EQ(b->lastH, c.delta / float(c.steps));
+    }
+}
+
+// Contacts: friction stronger than the sliding stops it without reversing
+// it; a huge move is a teleport; no radius means no sweep; an actor
+// falling out of the level is told so every update.
+TEST(SphereBasedPhysics, ContactsAndLimits)
+{
+    {
+        ThrowWorld w(kBall);
+        w.floorAt(0.0f);
+        w.start(ePoint3(0.0f, 0.0f, 12.0f));
+        eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+        b->radius = 10.0f;
+        b->frictionImpulse = 5.0f;
+        b->dumpFactor = 1.0f;
+        b->setForceVector(ePoint3(1.0f, 0.0f, -5.0f));
+        b->active = true;
+        w.frames(1);
+        ASSERT_TRUE(b->contact);
+        EXPECT_EQ(b->velocity.x, 0.0f);
+        EXPECT_GT(b->velocity.z, 0.0f);
+    }
+    {
+        ThrowWorld w(kBall);
+        w.start(ePoint3(0.0f, 0.0f, 100.0f));
+        eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+        b->setForceVector(ePoint3(2000.0f, 0.0f, 0.0f));
+        b->active = true;
+        testing::internal::CaptureStdout();
+        w.frames(1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(out, testing::HasSubstr("skipping collision check: direction: ("));
+        EXPECT_EQ(w.actor->localSRP.position.x, 0.0f);
+        EXPECT_EQ(w.actor->localSRP.position.z, 100.0f);
+    }
+    {
+        ThrowWorld w(kBall);
+        w.start(ePoint3(0.0f, 0.0f, 100.0f));
+        eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+        b->radius = 0.0f;
+        b->active = true;
+        w.frames(3);
+        EXPECT_EQ(w.actor->localSRP.position.z, 100.0f);
+    }
+    {
+        ThrowWorld w(kBall);
+        w.start(ePoint3(0.0f, 0.0f, 100.0f));
+        eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+        b->setForceVector(ePoint3(0.0f, 0.0f, -250.0f));
+        b->active = true;
+        w.frames(3);
+        EXPECT_EQ(w.field("_infinity"), 3);
+    }
+    {
+        ThrowWorld w(kBall);
+        EXPECT_THAT(FATAL_TEXT(w.start(ePoint3(0.0f), false)), testing::HasSubstr("need eALBox..."));
+    }
+}
+
+// Water: one splash, a sink, a rise on buoyancy and a bob about the level
+// that dies away; with fallInWater the ball passes the floor and still
+// splashes.
+TEST(SphereBasedPhysics, WaterSplashSinkAndBob)
+{
+    ThrowWorld w(kBall);
+    w.floorAt(0.0f, surface(kKillWater));
+    w.start(ePoint3(0.0f, 0.0f, 60.0f));
+    eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+    b->radius = 10.0f;
+    b->active = true;
+    float lowest = 1e9f;
+    for (int i = 0; i < 300; ++i)
+    {
+        w.frames(1);
+        lowest = std::fmin(lowest, w.actor->localSRP.position.z);
+    }
+    EXPECT_EQ(w.field("_splash"), 1);
+    EXPECT_TRUE(b->inWater);
+    EXPECT_TRUE(b->bobbing);
+    EXPECT_LT(lowest, b->waterLevel - 10.0f);
+    EXPECT_EQ(length(b->velocity), 0.0f);
+    // Half the radius at most, and almost still after 300 frames.
+    EXPECT_NEAR(w.actor->localSRP.position.z, b->waterLevel, 0.5f);
+
+    ThrowWorld through(kBall);
+    through.floorAt(50.0f, surface(kKillWater));
+    through.floorAt(0.0f);
+    through.start(ePoint3(0.0f, 0.0f, 80.0f));
+    eSphereBasedPhysics* f = through.gadget<eSphereBasedPhysics>();
+    f->radius = 10.0f;
+    f->fallInWater = true;
+    f->active = true;
+    through.frames(20);
+    EXPECT_EQ(through.field("_splash"), 1);
+    EXPECT_LT(through.actor->localSRP.position.z, -10.0f);
+}
+
+// rk4 on y' = -y is the fourth-order polynomial of e^-h.
+TEST(Rk4, MatchesTheClosedPolynomial)
+{
+    float y[2] = {1.0f, 2.0f};
+    rk4(
+        y, nullptr, [](float* d, const float* v, float, void*) { d[0] = -v[0], d[1] = -v[1]; }, 0.1f, 2);
+    const float h = 0.1f;
+    const float p = 1.0f - h + h * h / 2.0f - h * h * h / 6.0f + h * h * h * h / 24.0f;
+    EXPECT_NEAR(y[0], p, 1e-6f);
+    EXPECT_NEAR(y[1], 2.0f * p, 1e-6f);
+    const eQuat q = multQuatByVector3(eQuat(0.0f, 0.0f, 0.0f, 1.0f), ePoint3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(q.x, 1.0f);
+    EXPECT_EQ(q.z, 3.0f);
+    EXPECT_EQ(q.w, 0.0f);
+}
