@@ -283,3 +283,255 @@ TEST(Rk4, MatchesTheClosedPolynomial)
     EXPECT_EQ(q.z, 3.0f);
     EXPECT_EQ(q.w, 0.0f);
 }
+
+namespace
+{
+const char* const kStone = "  gadget eThrowableObject stone\n";
+
+eQuat aboutZ(float degrees)
+{
+    const float h = degrees * 3.14159265f / 360.0f;
+    return eQuat(0.0f, 0.0f, std::sin(h), std::cos(h));
+}
+
+// A message with one value to the object's actor, as a thrower sends it.
+void tell(Actor* to, const char* name, eRefCounter* value, eObject* sender = nullptr)
+{
+    eRefMsg m(eString(name), value);
+    m.setSender(sender);
+    to->vhandler(&m);
+}
+
+struct StoneWorld : ThrowWorld
+{
+    eThrowableObject* stone = nullptr;
+    explicit StoneWorld(const std::string& lines = kStone) : ThrowWorld(lines)
+    {
+        floorAt(0.0f);
+        start(ePoint3(0.0f, 0.0f, 100.0f));
+        stone = gadget<eThrowableObject>();
+        makeHero(ePoint3(0.0f, 0.0f, 100.0f));
+        hero->localSRP.rotation = hero->worldSRP.rotation = aboutZ(30.0f);
+        tell(actor, "eagle", hero.get());
+    }
+    ePoint3 worldBodyVelocity() const
+    {
+        return eThrowableObject::localToWorld(stone->bodyOrientation, stone->bodyVelocity);
+    }
+};
+
+void expectNearP(const ePoint3& a, const ePoint3& b, float eps, const char* what = "")
+{
+    EXPECT_NEAR(a.x, b.x, eps) << what;
+    EXPECT_NEAR(a.y, b.y, eps) << what;
+    EXPECT_NEAR(a.z, b.z, eps) << what;
+}
+} // namespace
+
+// A throw with no target leaves along the thrower's rotation of the base
+// vector at the power's speed, plus the velocity of a flying thrower; an
+// aimed throw reaches a target 100 away and 20 up in 10 frames.
+TEST(ThrowableObject, LaunchVelocities)
+{
+    {
+        StoneWorld w;
+        ASSERT_NE(w.stone, nullptr);
+        EXPECT_FLOAT_EQ(w.stone->mass, 1.0f);
+        EXPECT_TRUE(w.stone->useRigidBodyDynamics);
+        w.stone->throwObject(10.0f);
+        const ePoint3 dir = aboutZ(30.0f) * ePoint3(0.0f, -1.0f, 0.5f);
+        const ePoint3 expected = dir * (10.0f / length(dir));
+        expectNearP(w.stone->velocity, expected, 1e-4f, "point velocity");
+        expectNearP(w.worldBodyVelocity(), expected, 1e-4f, "body velocity in world axes");
+        EXPECT_TRUE(w.stone->active);
+    }
+    {
+        StoneWorld w;
+        // A thrower that is itself flying: a compiled actor with a throwable.
+        CompiledScript script("actor Thrower {\n  gadget eThrowableObject fly\n}\n");
+        ASSERT_TRUE(script.ok()) << script.fatal;
+        Actor* thrower = script.actor.get();
+        w.scene->attachChild(thrower, -1);
+        thrower->localSRP = thrower->worldSRP = eSRP(aboutZ(30.0f), ePoint3(0.0f, 0.0f, 100.0f), 1.0f);
+        eThrowableObject* flying = static_cast<eThrowableObject*>(thrower->findGadget(&eThrowableObject::_TypeInfo));
+        ASSERT_NE(flying, nullptr);
+        flying->active = true;
+        flying->bodyVelocity = ePoint3(1.0f, 2.0f, 3.0f);
+        tell(w.actor, "eagle", thrower);
+        w.stone->throwObject(10.0f);
+        const ePoint3 dir = aboutZ(30.0f) * ePoint3(0.0f, -1.0f, 0.5f);
+        const ePoint3 expected = dir * (10.0f / length(dir)) + aboutZ(30.0f) * ePoint3(1.0f, 2.0f, 3.0f);
+        expectNearP(w.worldBodyVelocity(), expected, 1e-4f, "inherited");
+
+        // A crashed thrower is not inherited from.
+        flying->crashed = true;
+        testing::internal::CaptureStdout();
+        w.stone->throwObject(10.0f);
+        EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("is crashed. _inheritThrowerVelocity"));
+        expectNearP(w.worldBodyVelocity(), dir * (10.0f / length(dir)), 1e-4f, "not inherited");
+        w.scene->detachChild(thrower);
+    }
+    {
+        StoneWorld w;
+        Actor* box = new Actor();
+        w.scene->attachChild(box, -1);
+        box->localSRP = box->worldSRP = eSRP(eQuat::identityQuat, ePoint3(100.0f, 0.0f, 20.0f), 1.0f);
+        eRef<eEggTarget> target = new eEggTarget();
+        target->actor = box;
+        eRef<eTransform> hand = new eTransform();
+        hand->worldSRP = eSRP(eCtorIDENTITY);
+        tell(w.actor, "aim_to", target.get());
+        tell(w.actor, "position", hand.get());
+        w.stone->throwObject(10.0f);
+        EXPECT_TRUE(w.stone->aimed);
+        expectNearP(w.stone->velocity, ePoint3(10.0f, 0.0f, 2.0f + 5.0f * w.stone->gravityFactor), 1e-4f, "aimed");
+        expectNearP(w.worldBodyVelocity(), w.stone->velocity, 1e-3f, "aimed body");
+        w.scene->detachChild(box);
+    }
+}
+
+// Circular volleys turn each throw by 360 / n from 0; a volley of 0 is
+// ignored.
+TEST(ThrowableObject, CircularVolley)
+{
+    StoneWorld w;
+    w.stone->enableCircularThrow = true;
+    w.stone->enableDirRandomRot = true;
+    // A single-player throw without a target takes the thrower's heading.
+    w.stone->enableAutotargetingAtStart = false;
+    w.stone->begin(w.actor, nullptr); // listens to "numThrowedEgss" now
+    tell(w.actor, "eagle", w.hero.get());
+    tell(w.actor, "numThrowedEgss", new eFloat(8.0f));
+    EXPECT_FLOAT_EQ(w.stone->circularStep, 45.0f);
+    tell(w.actor, "numThrowedEgss", new eFloat(0.0f));
+    EXPECT_FLOAT_EQ(w.stone->circularStep, 45.0f);
+    float previous = 0.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        w.stone->throwObject(10.0f);
+        const ePoint3 v = w.stone->velocity;
+        const float heading = std::atan2(v.x, -v.y) * 180.0f / 3.14159265f;
+        if (i == 0)
+            EXPECT_NEAR(heading, 0.0f, 0.01f);
+        else
+            EXPECT_NEAR(std::fabs(std::remainder(heading - previous, 360.0f)), 45.0f, 0.02f) << i;
+        previous = heading;
+    }
+}
+
+// Speed from distance: straight up it is sqrt(2 g |powerZ|); landing at 45
+// degrees on a target below changes the object's gravity.
+TEST(ThrowableObject, SpeedFromPower)
+{
+    StoneWorld w;
+    w.stone->enableAutotargetingAtStart = false;
+    w.stone->calculateVelocityPower = true;
+    w.stone->baseThrowVector = ePoint3(0.0f, 0.0f, 1.0f);
+    tell(w.actor, "powerZ", new eFloat(-50.0f));
+    tell(w.actor, "powerL", new eFloat(0.0f));
+    w.stone->throwObject(3.0f);
+    expectNearP(w.stone->velocity, ePoint3(0.0f, 0.0f, std::sqrt(2.0f * 2.0f * 50.0f)), 1e-4f, "up");
+
+    w.stone->baseThrowVector = ePoint3(0.0f, -1.0f, 1.0f);
+    w.stone->landAt45Angle = true;
+    w.stone->powerL = 10.0f;
+    w.stone->powerZ = -20.0f;
+    w.stone->throwObject(3.0f);
+    EXPECT_NE(w.stone->gravityFactor, 2.0f);
+    EXPECT_TRUE(std::isfinite(w.stone->gravityFactor));
+}
+
+// The contact impulse: a point pressing into the ground bounces, one moving
+// away gets nothing.
+TEST(ThrowableObject, ContactImpulseOnlyWhenPressing)
+{
+    struct Case
+    {
+        const char* what;
+        float vz;
+        bool changes;
+    } cases[] = {{"pressing", -10.0f, true}, {"leaving", 10.0f, false}};
+    for (const Case& c : cases)
+    {
+        StoneWorld w;
+        w.stone->throwObject(1.0f);
+        w.stone->bodyOrientation = eQuat::identityQuat;
+        w.stone->bodyVelocity = ePoint3(0.0f, 0.0f, c.vz);
+        w.stone->bodyAngVelocity = ePoint3(0.0f);
+        w.stone->responseCollision(ePoint3(0.0f, 0.0f, 2.0f), ePoint3(0.0f));
+        if (c.changes)
+        {
+            // (1 + e) of the pressing speed, then the damping coefficient.
+            EXPECT_NEAR(w.stone->bodyVelocity.z, 0.5f * 10.0f * 0.85f, 1e-3f) << c.what;
+        }
+        else
+            EXPECT_EQ(w.stone->bodyVelocity.z, c.vz) << c.what;
+    }
+}
+
+// A body that jumps too far in one sub-step, or whose state is not a
+// number, freezes with the crash report; outside single player a throw away
+// from the toucher needs one.
+TEST(ThrowableObject, CrashesAndFatalTexts)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        ePoint3 v;
+        float h;
+    } cases[] = {{"a jump", ePoint3(200.0f, 200.0f, 200.0f), 20.0f}, {"not a number", ePoint3(nan, 0.0f, 0.0f), 0.125f}};
+    for (const Case& c : cases)
+    {
+        StoneWorld w;
+        w.stone->throwObject(1.0f);
+        w.stone->bodyVelocity = c.v;
+        testing::internal::CaptureStdout();
+        const ePoint3 p = w.stone->integrate(ePoint3(1.0f, 2.0f, 3.0f), c.h);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(out, testing::HasSubstr("CRASH: ")) << c.what;
+        EXPECT_THAT(out, testing::HasSubstr("localVelocity: ")) << c.what;
+        EXPECT_TRUE(w.stone->crashed) << c.what;
+        expectNearP(p, ePoint3(1.0f, 2.0f, 3.0f), 0.0f, c.what);
+        expectNearP(w.stone->integrate(p, 0.125f), p, 0.0f, c.what);
+    }
+    StoneWorld w;
+    w.stone->heroForceVector = true;
+    theMPGame.activeViewport = 0; // a network client
+    theMPGame.isServer = false;
+    EXPECT_THAT(FATAL_TEXT(w.stone->throwObject(10.0f)), testing::HasSubstr("_touchActor not set !"));
+    theMPGame.setupSPGame();
+}
+
+// Fragments fan out 95 degrees apart from 0 after a restart, at 0.7 to 1.1
+// times the power; a step of 360 throws them all one way.
+TEST(ExploadingPieces, FanOfFragments)
+{
+    for (float step : {95.0f, 360.0f})
+    {
+        ThrowWorld w("  gadget eExploadingPieces piece\n");
+        w.start(ePoint3(0.0f, 0.0f, 100.0f));
+        eRnd::randomSeed = 18;
+        eRef<eExploadingPieces> pieces[4];
+        for (eRef<eExploadingPieces>& p : pieces)
+        {
+            p = new eExploadingPieces();
+            p->actor = w.actor;
+            p->angleStep = step;
+            p->baseThrowVector = ePoint3(0.0f, -1.0f, 0.5f);
+            p->restart();
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            pieces[i]->throwObject(10.0f);
+            const ePoint3 v = pieces[i]->velocity;
+            const float heading = std::atan2(v.x, -v.y) * 180.0f / 3.14159265f;
+            // The engine's rotation about +z turns (0, -1) towards -x.
+            const float expected = -std::remainder(step * float(i), 360.0f);
+            EXPECT_NEAR(std::remainder(heading - expected, 360.0f), 0.0f, 0.01f) << step << " #" << i;
+            EXPECT_GE(length(v), 7.0f);
+            EXPECT_LT(length(v), 11.0f);
+            EXPECT_TRUE(pieces[i]->active);
+        }
+    }
+}
