@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "collision/ALBox.h"
+#include "core/Factory.h"
 #include "core/Random.h"
 #include "game/combat/EggTarget.h"
 #include "game/combat/ExploadingPieces.h"
@@ -17,6 +18,8 @@
 #include "game/combat/ThrowableObject.h"
 #include "render/Material.h"
 #include "scene/MPGame.h"
+#include "scene/Pivot.h"
+#include "scene/Proxy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -534,4 +537,210 @@ TEST(ExploadingPieces, FanOfFragments)
             EXPECT_TRUE(pieces[i]->active);
         }
     }
+}
+
+// Falling props: the fall grows by g D^2 per step, lands on the floor, rises
+// through it with a negative gravity, and never lands without a floor.
+TEST(Gravitation, FallsAndLands)
+{
+    struct Case
+    {
+        const char* what;
+        float D, g;
+        bool ignoreFloor;
+        float drops[4];  // z lost in each of the first updates
+        bool landsAtEnd; // after 60 updates
+    } cases[] = {
+        {"frames of 1", 1.0f, 5.0f, false, {0.0f, 5.0f, 10.0f, 15.0f}, true},
+        {"half frames", 0.5f, 5.0f, false, {0.0f, 0.625f, 1.25f, 1.875f}, true},
+        {"rising", 1.0f, -1.0f, false, {0.0f, -1.0f, -2.0f, -3.0f}, false},
+        {"no floor", 1.0f, 5.0f, true, {0.0f, 5.0f, 10.0f, 15.0f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        ThrowWorld w("  gadget eGravitation fall\n");
+        w.floorAt(0.0f);
+        w.start(ePoint3(0.0f, 0.0f, 200.0f));
+        eGravitation* g = w.gadget<eGravitation>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(g->useProps);
+        g->gravityFactor = c.g;
+        g->ignoreFloor = c.ignoreFloor;
+        float z = w.actor->localSRP.position.z;
+        for (int i = 0; i < 4; ++i)
+        {
+            w.step(1, c.D);
+            const float now = w.actor->localSRP.position.z;
+            EXPECT_NEAR(z - now, c.drops[i], 1e-3f) << c.what << " #" << i;
+            z = now;
+        }
+        w.step(60, c.D);
+        EXPECT_EQ(g->getStatus(eString("isOnTheFloor"), nullptr), c.landsAtEnd ? 1 : 0) << c.what;
+        if (c.landsAtEnd)
+            EXPECT_EQ(w.actor->localSRP.position.z, 0.0f) << c.what;
+        else if (c.g < 0.0f)
+            EXPECT_GT(w.actor->localSRP.position.z, 200.0f) << c.what;
+        else
+            EXPECT_LT(w.actor->localSRP.position.z, -100.0f) << c.what;
+    }
+}
+
+// Without an axis-list box the ground test stops; a shadow resource that
+// holds no mesh gives no shadow and a warning, and the fall goes on.
+TEST(Gravitation, MissingBoxAndShadow)
+{
+    ThrowWorld w("  gadget eGravitation fall\n");
+    w.floorAt(0.0f);
+    w.start(ePoint3(0.0f, 0.0f, 50.0f));
+    eGravitation* g = w.gadget<eGravitation>();
+    ASSERT_NE(g, nullptr);
+    eRef<eALBox> box(w.actor->getALBox());
+    w.actor->setALBox(nullptr);
+    EXPECT_THAT(FATAL_TEXT(g->begin(w.actor, nullptr)), testing::HasSubstr("eGroundTest needs eALBox."));
+    w.actor->setALBox(box.get());
+    // A resource without a mesh: no shadow, a warning, and the fall goes on.
+    theFactory.addExternal(eString("shadow_without_mesh"), new eGroup(), &loadObjectProxy);
+    g->castShadow = true;
+    g->shadowMesh = eString("shadow_without_mesh");
+    g->begin(w.actor, nullptr);
+    EXPECT_EQ(g->shadow, nullptr);
+    const float z = w.actor->localSRP.position.z;
+    w.frames(2);
+    EXPECT_LT(w.actor->localSRP.position.z, z);
+}
+
+// The blob shadow lies on the floor under the start, stays there while the
+// prop falls, and fades out over 20 frames while growing to 1.3 times.
+TEST(Gravitation, ShadowFades)
+{
+    eGroup* blob = new eGroup();
+    boxedMeshOf(blob, floorSquare(16.0f, 0.0f));
+    theFactory.addExternal(eString("shadow_blob"), blob, &loadObjectProxy);
+    ThrowWorld w("  gadget eGravitation fall\n");
+    w.floorAt(0.0f);
+    w.start(ePoint3(0.0f, 0.0f, 300.0f));
+    eGravitation* g = w.gadget<eGravitation>();
+    ASSERT_NE(g, nullptr);
+    g->castShadow = true;
+    g->shadowMesh = eString("shadow_blob");
+    g->shadowScale = 2.0f;
+    g->begin(w.actor, nullptr);
+    g->restart();
+    ASSERT_NE(g->shadow, nullptr);
+    EXPECT_NE(g->shadow->flags & eGravitation::kShadowFlag, 0u);
+    EXPECT_EQ(g->shadow->getALBox(), nullptr);
+    EXPECT_NEAR(g->shadowSRP.position.z, 0.0f, 1e-3f);
+    w.frames(10);
+    EXPECT_NEAR(g->shadowAlpha, 0.5f, 1e-4f);
+    EXPECT_NEAR(g->shadowPivot->localSRP.scale, 2.0f * 1.15f, 1e-4f);
+    EXPECT_NEAR(g->shadowPivot->worldSRP.position.z, 0.0f, 1e-3f);
+    w.frames(15);
+    EXPECT_EQ(g->shadowAlpha, 0.0f);
+    EXPECT_NEAR(g->shadowPivot->localSRP.scale, 2.0f * 1.3f, 1e-4f);
+}
+
+namespace
+{
+// A raft over the water, the hero stepping on and off it by the physics'
+// reports, and frames of 1.
+struct RaftWorld : ThrowWorld
+{
+    eFloatObject* raft = nullptr;
+    RaftWorld()
+        : ThrowWorld("  gadget eFloatObject raft\n  int _down\n  int _up\n  int _float\n"
+                     "  when raft.fallDown() { _down = _down + 1 }\n"
+                     "  when raft.fallUp() { _up = _up + 1 }\n"
+                     "  when raft.startFloat() { _float = _float + 1 }\n")
+    {
+        start(ePoint3(0.0f, 0.0f, 50.0f), false);
+        raft = gadget<eFloatObject>();
+        // The rest pose is the one at begin, before the test put the raft.
+        raft->restPosition = actor->localSRP.position;
+        raft->enter(nullptr);
+        makeHero(ePoint3(0.0f, 0.0f, 60.0f));
+    }
+    void stepOn(float speed) { tell(actor, "tavik_stepped_onto", new eFloat(speed), hero.get()); }
+    void stepOff() { tell(actor, "tavik_stepped_out", new eFloat(0.0f), hero.get()); }
+    void update(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            eAnimate clock;
+            clock.setDelta(1.0f);
+            raft->update(&clock);
+        }
+    }
+    float z() const { return actor->localSRP.position.z; }
+};
+} // namespace
+
+// A hard landing sinks the raft by deep x 1.5 in 0.9 x totalTime; stepping
+// off a settled raft starts the rise next update, which ends at rest after
+// emergeTime / numCycles frames; a slow step after a hard one weighs 0.5.
+TEST(FloatObject, SinksSettlesAndRises)
+{
+    RaftWorld w;
+    ASSERT_NE(w.raft, nullptr);
+    EXPECT_FLOAT_EQ(w.raft->emergeTime, 100.0f);
+    w.stepOn(120.0f);
+    EXPECT_FLOAT_EQ(w.raft->weight, 1.5f);
+    w.update(1);
+    EXPECT_TRUE(w.raft->sinking);
+    EXPECT_FLOAT_EQ(w.raft->bounceDuration, 90.0f);
+    EXPECT_FLOAT_EQ(w.raft->bounceDepth, 18.0f * 1.5f);
+    // The bounce time runs faster and faster (dumpWave): settled within 90.
+    int frames = 1;
+    while (!w.raft->settled && frames < 200)
+    {
+        w.update(1);
+        ++frames;
+    }
+    EXPECT_TRUE(w.raft->settled);
+    EXPECT_LE(frames, 90);
+    EXPECT_FLOAT_EQ(w.raft->waveAmplitude, 0.3f - 0.0f);
+    // Standing still the bob dies at 0.01 a frame.
+    w.update(10);
+    EXPECT_NEAR(w.raft->waveAmplitude, 0.2f, 1e-4f);
+    EXPECT_NEAR(w.z(), 50.0f - 27.0f, 18.0f * 0.25f * 0.3f + 1e-3f);
+    // Walking over 1 a frame raises it by 0.1 a frame, to 1 at most.
+    for (int i = 0; i < 12; ++i)
+    {
+        w.hero->localSRP.position.x += 2.0f;
+        w.update(1);
+    }
+    EXPECT_FLOAT_EQ(w.raft->waveAmplitude, 1.0f);
+
+    w.stepOff();
+    w.update(1);
+    EXPECT_TRUE(w.raft->rising);
+    EXPECT_FLOAT_EQ(w.raft->bounceDuration, 100.0f / 3.0f);
+    w.update(34);
+    EXPECT_FALSE(w.raft->rising);
+    EXPECT_NEAR(w.z(), 50.0f, 1e-3f);
+
+    w.stepOn(10.0f);
+    EXPECT_FLOAT_EQ(w.raft->weight, 0.5f);
+    w.update(1);
+    EXPECT_FALSE(w.raft->sinking); // too light to sink
+}
+
+// Stepping off while it still sinks waits fallDownInertiaTime first.
+TEST(FloatObject, StepOffWhileSinkingWaits)
+{
+    RaftWorld w;
+    w.stepOn(50.0f);
+    EXPECT_FLOAT_EQ(w.raft->weight, 1.0f);
+    w.update(5);
+    w.stepOff();
+    EXPECT_EQ(w.field("_down"), 1);
+    EXPECT_EQ(w.field("_float"), 1);
+    EXPECT_EQ(w.field("_up"), 1);
+    w.stepOff(); // not on it any more: nothing
+    EXPECT_EQ(w.field("_up"), 1);
+    w.update(9);
+    EXPECT_FALSE(w.raft->rising);
+    EXPECT_TRUE(w.raft->sinking);
+    w.update(1);
+    EXPECT_TRUE(w.raft->rising);
+    EXPECT_FALSE(w.raft->sinking);
 }
