@@ -8,6 +8,7 @@
 #include "core/MathFuncs.h"
 #include "game/combat/AttackSphere.h"
 #include "scene/Forest.h"
+#include "script/actor/Replicator.h"
 
 namespace
 {
@@ -226,6 +227,47 @@ TEST(AttackSphere, ServerForestErrors)
     // A client records nothing and never fails.
     theMPGame.isServer = false;
     EXPECT_EQ(FATAL_TEXT(s->notifyForestContact(stranger.get(), 500, ePoint3(0.0f))), "<no fatal error>");
+    theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
+    while (eAttackSphere::_Forests.count > saved)
+        eAttackSphere::_Forests.cutByIndex(eAttackSphere::_Forests.count - 1);
+}
+
+// A tree contact on the server goes into the replication frame as a
+// dispatch of the hero's attack sphere with code tree + 128 x forest and
+// the point; a client playing the frame takes it without dropping anything.
+TEST(AttackSphere, TreeContactReplicates)
+{
+    CombatWorld w(kTarget, false, kSwinger);
+    eAttackSphere* s = sphereOf(w.hero);
+    ASSERT_NE(s, nullptr);
+    eRef<eForest> forest = new eForest();
+    forest->setName("oaks");
+    w.scene->attachChild(forest.get(), -1);
+    const int saved = eAttackSphere::_Forests.count;
+    eAttackSphere::_Forests.add(forest.get());
+    const int k = eAttackSphere::_Forests.count - 1;
+    theMPGame.activeViewport = 0;
+    theMPGame.isServer = true;
+    eRplBuffer buf;
+    theReplicator.beginFrame(&buf);
+    s->notifyForestContact(forest.get(), 5, ePoint3(1.0f, 2.0f, 3.0f));
+    theReplicator.endFrame();
+    theReplicator.buffer = nullptr;
+    theMPGame.isServer = false;
+    // The frame: its length, then the record's flags (dispatch, a point)
+    // and the code, big-endian.
+    ASSERT_GT(buf.frameSize, 5);
+    const unsigned code = unsigned(5 + 128 * k);
+    bool found = false;
+    for (int i = 0; i + 2 < buf.frameSize; ++i)
+        if ((buf.data[i] & 1) && buf.data[i + 1] == (code >> 8) && buf.data[i + 2] == (code & 0xFF))
+            found = true;
+    EXPECT_TRUE(found);
+    testing::internal::CaptureStdout();
+    eRplBufferPlayer player;
+    player.play(buf.data, buf.frameSize, 0, 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
     theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
     while (eAttackSphere::_Forests.count > saved)
         eAttackSphere::_Forests.cutByIndex(eAttackSphere::_Forests.count - 1);
