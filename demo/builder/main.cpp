@@ -24,6 +24,7 @@
 #include "assets/TitleMenu.h"
 #include "levels/ArcsLevel.h"
 #include "levels/Career.h"
+#include "levels/ContestHud.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
@@ -50,6 +51,7 @@
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
+#include "levels/Workshop.h"
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
 #include "levels/Melee.h"
@@ -124,11 +126,13 @@ int main(int argc, char** argv)
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
+    buildWorkshopLevel(disc);
     buildSentriesLevel(disc);
     buildRouteLevel(disc);
     buildYardworkLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
+    buildContestHud(disc);
     buildMeadowLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);
