@@ -316,7 +316,11 @@ void eSphereBasedPhysics::update(eAnimate* clock)
         if (rotationEnergyLoss != 0.0f)
             rollEnergy *= std::exp(-(rotationEnergyLoss / 1000.0f) * (clock ? clock->getDelta() : 0.0f));
         rollAngle += delta * rollEnergy * rotationAttenuation * speed;
-        setActorRot(eQuatFromDegrees(rollAxis, rollAngle) * contactOrientation);
+        // A bounce straight along the contact normal leaves no roll axis: a
+        // turn about a zero axis would be a quaternion shorter than 1,
+        // which shrinks the shown ball, so it does not turn at all.
+        const bool noAxis = rollAxis.x == 0.0f && rollAxis.y == 0.0f && rollAxis.z == 0.0f;
+        setActorRot(noAxis ? contactOrientation : eQuatFromDegrees(rollAxis, rollAngle) * contactOrientation);
     }
 
     // 7.

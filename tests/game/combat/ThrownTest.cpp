@@ -744,3 +744,21 @@ TEST(FloatObject, StepOffWhileSinkingWaits)
     EXPECT_TRUE(w.raft->rising);
     EXPECT_FALSE(w.raft->sinking);
 }
+
+// A ball bouncing straight up has no roll axis; its rotation stays a unit
+// one (a zero axis would shrink the shown ball).
+TEST(SphereBasedPhysics, StraightBounceKeepsAUnitRotation)
+{
+    ThrowWorld w(kBall);
+    w.floorAt(0.0f);
+    w.start(ePoint3(0.0f, 0.0f, 40.0f));
+    eSphereBasedPhysics* b = w.gadget<eSphereBasedPhysics>();
+    b->radius = 10.0f;
+    b->active = true;
+    for (int i = 0; i < 40 && b->active; ++i)
+    {
+        w.frames(1);
+        const eQuat q = w.actor->localSRP.rotation;
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-4f) << i;
+    }
+}
