@@ -31,6 +31,7 @@
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
+#include "levels/gallery/NewRider.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     buildTitleMenu(disc);
     buildFrontEnd(disc);
     buildSlotChooser(disc);
+    buildNewRider(disc);
     buildBootPictures(disc);
     buildPuppet(disc);
     buildCameraAssets(disc);
