@@ -30,6 +30,7 @@
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
+#include "levels/Grooming.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -150,5 +151,6 @@ int main(int argc, char** argv)
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
+    buildGroomingLevel(disc);
     return 0;
 }
