@@ -8,6 +8,7 @@
 #include <cmath>
 
 eActorHelperNetHooks theActorHelperNetHooks;
+eActorCombatHooks theActorCombatHooks;
 
 namespace
 {

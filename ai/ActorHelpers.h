@@ -39,3 +39,13 @@ struct eActorHelperNetHooks
     int (*convertAvatarToPlayer)(unsigned char avatar) = nullptr;
 };
 extern eActorHelperNetHooks theActorHelperNetHooks;
+
+// What the enemy controllers here ask of melee combat, which lies above this
+// module: whether an actor carries an enemy's combat state, and the hero
+// that attacked it last (null for none). Unset: no actor has one.
+struct eActorCombatHooks
+{
+    bool (*hasEnemyCombatState)(Actor* a) = nullptr;
+    Actor* (*lastAttackerOf)(Actor* a) = nullptr;
+};
+extern eActorCombatHooks theActorCombatHooks;

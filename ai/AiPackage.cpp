@@ -3,6 +3,10 @@
 // to load a level.
 #include "ai/BaseCtrl.h"
 #include "ai/Boids.h"
+#include "ai/GroupCtrl.h"
+#include "ai/GroupInfo.h"
+#include "ai/GroupManager.h"
+#include "ai/NaviMeshHelper.h"
 #include "app/Registration.h"
 #include "core/Object.h"
 
@@ -12,7 +16,10 @@ unsigned int aiPackageRegistration()
     if (!once)
         return 0;
     once = false;
-    return eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID;
+    // The group manager joins the static pool first.
+    const unsigned int groups = groupManagerRegistration() + eGroupCtrl::_TypeInfo.UID + eGroupInfo::_TypeInfo.UID +
+                                eNaviMeshHelper::_TypeInfo.UID;
+    return groups + eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID;
 }
 
 void installAiPackage()

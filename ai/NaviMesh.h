@@ -186,6 +186,31 @@ public:
     bool traceSingleTri(ePoint3& out, const ePoint3& p, const eNaviTri& tri) const;
     bool isOnNaviMesh2D(ePoint3& out, const ePoint3& p);
 
+    // --- The boundary force field (NaviMesh_forceField.cpp) ---
+    // Keeps a freely steering agent off the boundary of its triangle cur:
+    // a probe lookAhead along heading that meets a boundary edge takes the
+    // heading over (along the edge, or towards the path's next corner with
+    // mode >= 0) and switches the pull targetDir off; a push into a boundary
+    // is reversed, or with the way back blocked too, push, targetDir and
+    // heading all stop. The result is always zero: the effect lies in the
+    // arguments (boundary is the record being followed, -1 none).
+    ePoint3 getForceFieldVector(bool& followEdge, ePoint3& pos, ePoint3& target, ePoint3& targetDir, ePoint3& push,
+                                ePoint3& heading, float lookAhead, eNaviInfo cur, eNaviInfo goal, int& boundary,
+                                float mode);
+    // The heading along edge `edge` of cur's triangle towards the path's
+    // next corner, or (edge -1) at the corner after the next gate; straight
+    // at the target near the goal or without a route in the first table.
+    int genDir(ePoint3& dir, eNaviInfo cur, eNaviInfo goal, int edge, int& boundary, const ePoint3& pos,
+               const ePoint3& target);
+    // Whether dir (normalised here) runs into a boundary of tri within dist
+    // while the way back runs into one of a neighbour's: then true; when only
+    // the way ahead is blocked dir is reversed.
+    bool checkBoundaryCollisionInAdjTri(int tri, const ePoint3& pos, ePoint3& dir, int dist);
+    // Whether segment b0-b1 crosses segment a0-a1 in x and y (ends count);
+    // the crossing in out.
+    static bool segment_segment(ePoint2& out, const ePoint3& a0, const ePoint3& a1, const ePoint3& b0,
+                                const ePoint3& b1);
+
     // --- Generation (NaviGenBoundaries.cpp, NaviGenTables.cpp) ---
     // Reads "forceDefaultShrinkingNaviMeshBC" of the level's misc.ini.
     static void configureShrinkingNaviMeshBC();

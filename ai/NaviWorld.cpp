@@ -1,5 +1,6 @@
 #include "ai/NaviWorld.h"
 
+#include "ai/FlockEx.h"
 #include "ai/NaviPoint.h"
 #include "app/Registration.h"
 #include "core/Archive.h"
@@ -209,6 +210,9 @@ void eNaviWorld::clearData()
 {
     _numInvertedTris = 0;
     _meshes.empty();
+    // The hero's place names a mesh that is gone now; a new mesh at the same
+    // address must not match it.
+    eFlockEx::_HeroNaviInfo = eNaviInfo();
 }
 
 void eNaviWorld::begin(Actor* a, State* s)

@@ -5,6 +5,7 @@ void installNavimapPackage(); // NPCMap.cpp: the navigation map's package regist
 void installNaviWorld();      // NaviWorld.cpp: the navigation mesh package, the level loader's navigation data, the agents' queries
 void installAiPackage();      // AiPackage.cpp: the AI package's registration (the sensing controllers, the boids)
 void installActorHelpers();   // ActorHelpers.cpp: the partner test the effects use
+void installGroupManager();   // GroupManager.cpp: the enemy groups' pre-update of each sub-step
 
 void registerAiServices()
 {
@@ -12,4 +13,5 @@ void registerAiServices()
     installNaviWorld();
     installAiPackage();
     installActorHelpers();
+    installGroupManager();
 }

@@ -3,6 +3,8 @@
 #include "core/ScriptCounters.h"
 #include "render/Font.h"
 
+#include "platform/net/udp.h"
+#include "app/NetDrv.h"
 #include "app/FrameGlue.h"
 #include "app/GlobalSettings.h"
 #include "app/HomeMenu.h"
@@ -121,6 +123,7 @@ eApplication::SoundHooks eApplication::_SoundHooks;
 // application object exists and after the last one is gone.
 constinit ApplicationState g_application;
 eNetOptions theNetOptions;
+unsigned long long eApplication::_StartFrameUS = 0;
 eDumpMasks theDumpMasks;
 
 namespace
@@ -449,8 +452,17 @@ int eApplication::parseOption(const eString& option)
     }
     else if (option == "-dedicated")
         theNetOptions.localView = false;
+    else if (option.startsWith("-netport="))
+    {
+        const int port = std::atoi(o + 9);
+        if (port <= 0 || port > 65535)
+            errorfAt("Application", __LINE__, "-netport format must be -netport=PORT (1 to 65535)");
+        g_netPort.port = port;
+    }
     else if (option == "-logpkts")
         theNetOptions.logPackets = true;
+    else if (option == "-nethostonly")
+        theNetOptions.hostOnlyControl = true;
     else if (option == "-record")
         theNetOptions.recordDemo = true;
     else if (option == "-play")
@@ -900,6 +912,7 @@ float eApplication::clampFrameTime(float dt) const
 
 void eApplication::frame(float dt)
 {
+    _StartFrameUS = udpClockUS();
     maybeBeginHomeMenu();
     dt = clampFrameTime(dt);
     g_frameGlue.printStats = 0;

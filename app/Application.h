@@ -186,6 +186,9 @@ public:
     float getStepDt() const { return stepDt; }
 
     static eApplication* _Current;
+    // The host's monotonic clock in microseconds at the start of the frame
+    // being run; network frame packets carry it for the latency estimate.
+    static unsigned long long _StartFrameUS;
     static int _InstanceCount;
 
     // Fields, in the order of the application record.
@@ -303,6 +306,7 @@ struct eNetOptions
     bool logPackets = false;  // "-logpkts"
     bool recordDemo = false;  // "-record"
     bool playDemo = false;    // "-play"
+    bool hostOnlyControl = false; // "-nethostonly": only the host restarts or changes the match
 };
 extern eNetOptions theNetOptions;
 // The debug dump manager's masks ("-ad=", "-sd=", "-md=").

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/NetDrv.h"
 
 #include "app/Application.h"
 #include "app/FrameGlue.h"
@@ -276,7 +277,7 @@ int padMemFreeFunc(void* p)
 
 eNetDrv* createNetDrv()
 {
-    return nullptr;
+    return createUdpNetDrv(g_netPort.port);
 }
 
 void beginDrawEvent() {}

@@ -78,7 +78,7 @@ void configureLanguage();
 void* padMemAllocFunc(uint32_t size);
 int padMemFreeFunc(void* p);
 
-// No network driver on this platform.
+// The host's network driver: UDP sockets (app/NetDrv.h).
 class eNetDrv;
 eNetDrv* createNetDrv();
 

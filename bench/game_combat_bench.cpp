@@ -1,8 +1,14 @@
-// The combat gadgets' hot path: one line-of-sight trace of the trace gadget
+// The combat gadgets' hot paths: one line-of-sight trace of the trace gadget
 // over a level's colliders (the flocking code asks it for every member),
-// with the frame's cost for a flock of 50 tracing once each.
+// with the frame's cost for a flock of 50 tracing once each; and melee
+// combat's sweep, hurt and message round (below).
 #include "collision/ALBox.h"
+#include "game/combat/AttackSphere.h"
+#include "game/combat/EnemyKiller.h"
+#include "game/combat/GenericIsectAction.h"
 #include "game/combat/TraceGadget.h"
+#include "game/combat/ZunKiller.h"
+#include "scene/MPGame.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
@@ -12,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 // A watcher's sight line over a level of 64 wall pieces listed by its box;
 // a flock of 50 asks once each per frame.
@@ -56,3 +63,96 @@ static void BM_TraceCanTraceTo(benchmark::State& state)
     eScene::currentScene = previous;
 }
 BENCHMARK(BM_TraceCanTraceTo)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// Melee combat: the attack sphere's sweep (a bone that moved 10 radii: four
+// sphere queries) in a dense scene of 100 boxed actors round the hero; the
+// enemy killer hurting a touching hero; the intersection action's message
+// round over 100 actors.
+
+namespace
+{
+struct Crowd
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene;
+    eRef<Actor> hero = new Actor();
+    std::vector<eRef<Actor>> others;
+
+    Crowd()
+    {
+        scene->setAsCurrent();
+        hero->attachTo(scene, -1);
+        hero->setNoCollisionFlags(0);
+        eALBox* box = new eALBox(hero.get(), eBox3(ePoint3(-400.0f), ePoint3(400.0f)));
+        box->kind = eALBox::KIND_INTERACTIVE;
+        box->setPos(ePoint3(0.0f));
+        for (int i = 0; i < 100; ++i)
+        {
+            eRef<Actor> a = new Actor();
+            const ePoint3 p(float(i % 10) * 70.0f - 315.0f, float(i / 10) * 70.0f - 315.0f, 0.0f);
+            a->localSRP = a->worldSRP = a->prevWorldSRP = eSRP(eQuat::identityQuat, p, 1.0f);
+            a->attachTo(scene, -1);
+            a->setNoCollisionFlags(0);
+            eALBox* b = new eALBox(a.get(), eBox3(ePoint3(-30.0f), ePoint3(30.0f)));
+            b->kind = eALBox::KIND_INTERACTIVE;
+            b->setPos(p);
+            others.push_back(a);
+        }
+    }
+    ~Crowd() { eScene::currentScene = previous; }
+};
+} // namespace
+
+static void BM_AttackSphereSweep(benchmark::State& state)
+{
+    Crowd crowd;
+    eRef<eEnemyKiller> killer = new eEnemyKiller();
+    killer->actor = crowd.hero.get();
+    killer->attackType = eEnemyKiller::PUNCH;
+    killer->endFrame = -1.0f;
+    eRef<eAttackSphere> sphere = new eAttackSphere();
+    sphere->actor = crowd.hero.get();
+    sphere->heroKiller = killer.get();
+    sphere->boneNode = crowd.hero.get();
+    sphere->sphereR = 40.0f;
+    crowd.hero->prevWorldSRP.position = ePoint3(400.0f, 0.0f, 0.0f);
+    for (auto _ : state)
+        sphere->update(nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AttackSphereSweep)->Unit(benchmark::kMicrosecond);
+
+static void BM_CombatResolverPerTouch(benchmark::State& state)
+{
+    Crowd crowd;
+    theMPGame.detachAllPlayers();
+    theMPGame.attachPlayer(crowd.hero.get(), nullptr);
+    eRef<eEnemyKiller> killer = new eEnemyKiller();
+    killer->actor = crowd.hero.get();
+    eRef<eZunKiller> enemy = new eZunKiller();
+    enemy->actor = crowd.others[0].get();
+    enemy->heroKillers[0] = killer.get();
+    enemy->canHurt = true;
+    enemy->energyDecrease = 2.0f;
+    for (auto _ : state)
+        enemy->combatResolver(crowd.hero.get());
+    theMPGame.detachAllPlayers();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CombatResolverPerTouch)->Unit(benchmark::kNanosecond);
+
+static void BM_UpdateAllObjectsAround100(benchmark::State& state)
+{
+    Crowd crowd;
+    eRef<eGenericIsectAction> bell = new eGenericIsectAction();
+    bell->actor = crowd.hero.get();
+    bell->r = 80.0f;
+    bell->h = 120.0f;
+    bell->actorKind = eString("Lamp");
+    bell->actorMessage = eString("ring");
+    for (auto _ : state)
+        bell->updateAllObjectsAround();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UpdateAllObjectsAround100)->Unit(benchmark::kMicrosecond);

@@ -149,11 +149,12 @@ World& world()
 void BM_GrassScatterDoWork(benchmark::State& state)
 {
     World& w = world();
-    long long placed = 0;
+    long long placed = 0, queries = 0;
     for (auto _ : state)
     {
         eRef<eGrassScatter> s = new eGrassScatter();
         s->doWork();
+        queries += s->groundQueries;
         for (const eGrassScatterClass& c : s->classes)
         {
             placed += c.count;
@@ -163,6 +164,13 @@ void BM_GrassScatterDoWork(benchmark::State& state)
     }
     (void)w;
     state.counters["placements/s"] = benchmark::Counter(double(placed), benchmark::Counter::kIsRate);
+    // With the colour texture's queries (4 a texel of 128 x 128): what a
+    // level load pays per plant; without them: what placing one costs.
+    const double plants = double(placed > 0 ? placed : 1);
+    const double texture = double(state.iterations()) * 128 * 128 * 4;
+    state.counters["ground queries/s"] = benchmark::Counter(double(queries), benchmark::Counter::kIsRate);
+    state.counters["queries/plant"] = double(queries) / plants;
+    state.counters["placing queries/plant"] = (double(queries) - texture) / plants;
 }
 BENCHMARK(BM_GrassScatterDoWork)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -1,5 +1,8 @@
 #include "core/FSRaw.h"
 
+#include <string>
+#include <sys/stat.h>
+
 #include "core/DiscHooks.h"
 #include "core/FS.h"
 #include "core/Log.h"
@@ -426,7 +429,19 @@ int eFSRaw::saveFile(const char*, const void*, int)
     return 1;
 }
 
-void eFSRaw::makePath(eString) {}
+void eFSRaw::makePath(eString path)
+{
+    // Every folder along the path, the last one included; those that exist
+    // already are kept.
+    std::string p = path.c_str();
+    for (size_t i = 1; i <= p.size(); ++i)
+        if (i == p.size() || p[i] == '/')
+        {
+            const std::string dir = p.substr(0, i);
+            if (!dir.empty() && dir != "/")
+                mkdir(dir.c_str(), 0777);
+        }
+}
 
 void eFSRaw::enableVerboseRemoteFiles()
 {

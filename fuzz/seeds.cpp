@@ -7,6 +7,11 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
+#include "game/shell/LevelList.h"
+#include "net/NetDemo.h"
+#include "net/NetMgr.h"
+#include "platform/save/save.h"
+#include "scene/MPGame.h"
 #include "assets/Banks.h"
 #include "assets/Layouts.h"
 #include "levels/YardNavigation.h"
@@ -927,6 +932,104 @@ void naviCaches()
         put("navi_cache", "square" + std::to_string(version) + ".naviworld", m.bytes());
     }
 }
+// A short match between a server and a client on the loopback pair, over
+// three actors like the packet target's: its join block, its packets both
+// ways (behind the target's selector byte), a net data block, and the demo
+// its client recorded.
+void netSeeds()
+{
+    static unsigned char shared[2][8] = {};
+    eRef<Script> script = new Script();
+    script->name = "Fuzz";
+    for (int i = 0; i < 2; ++i)
+    {
+        State* s = new State();
+        s->name = i ? "b" : "a";
+        script->registerState(s);
+        script->addChild(s);
+    }
+    std::vector<eRef<Actor>> actors;
+    for (int i = 0; i < 3; ++i)
+    {
+        eRef<Actor> a = new Actor();
+        a->setScript(script.get());
+        a->activeStates[0] = script.get();
+        a->activeStateCount = 1;
+        Actor::theActors.add(a.get());
+        actors.push_back(a);
+    }
+    eRef<eLevelDesc> level = new eLevelDesc();
+    level->_name = "arena";
+    theGame.currentList().add(level);
+    const int keptPlayers = theMPGame.numPlayers;
+    theMPGame.numPlayers = 2;
+    const std::string keptSaves = saveGetRoot();
+    saveSetRoot((g_out + "/.net-saves").c_str());
+    {
+        eNetLoopback link;
+        eNetLoopback::End* serverEnd = nullptr;
+        eNetLoopback::End* clientEnd = nullptr;
+        eNetMgr server, client;
+        server.driverFactory = [&] { return serverEnd = link.makeServerEnd(); };
+        client.driverFactory = [&] {
+            clientEnd = link.makeClientEnd();
+            clientEnd->onIdle = [&] { server.handleConnections(); };
+            return clientEnd;
+        };
+        client._recordDemo = true;
+        server.setHostName("");
+        client.setHostName("seed");
+        server.start(false);
+        std::strcpy(server._hostInfo.game.levelName, "arena");
+        unsigned char block[E_JOIN_PKT_SIZE];
+        server._hostInfo.slot = 1;
+        server._hostInfo.write(block);
+        put("net_join_fuzz", "join", block, sizeof block);
+        client.start(false);
+        for (eNetMgr* m : {&server, &client})
+        {
+            m->attachPublicNetData(nullptr, shared[0], 2);
+            m->attachPublicNetData(nullptr, shared[1], 8);
+            m->postBegin();
+            m->restart();
+        }
+        client.clientSay("/n seed");
+        server.sayToClients("/l arena?tl=5");
+        for (int f = 0; f < 12; ++f)
+        {
+            actors[f % 3]->localSRP.position.x = float(f);
+            shared[0][0] = (unsigned char)f;
+            server.preUpdate(1.0f / 30.0f);
+            server.postUpdate(1.0f / 30.0f);
+            if (f == 4 && clientEnd && !clientEnd->inbox.empty())
+            {
+                std::vector<unsigned char> b(1, 1);
+                b.insert(b.end(), clientEnd->inbox.back().bytes.begin(), clientEnd->inbox.back().bytes.end());
+                put("net_packets_fuzz", "frame", b);
+            }
+            client.preUpdate(1.0f / 30.0f);
+            client.postUpdate(1.0f / 30.0f);
+            if (f == 3 && serverEnd && !serverEnd->inbox.empty())
+            {
+                std::vector<unsigned char> b(1, 0);
+                b.insert(b.end(), serverEnd->inbox.back().bytes.begin(), serverEnd->inbox.back().bytes.end());
+                put("net_packets_fuzz", "client", b);
+            }
+        }
+        const unsigned char data[] = {2, 2, 0, 7, 9, 1, 1, 2, 3, 4, 5, 6, 7, 8};
+        put("net_packets_fuzz", "netdata", data, sizeof data);
+        client.stop();
+        server.stop();
+    }
+    std::ifstream demo(netDemoPath(), std::ios::binary);
+    put("net_demo_fuzz", "demo", std::vector<unsigned char>(std::istreambuf_iterator<char>(demo), {}));
+    saveSetRoot(keptSaves.c_str());
+    for (eRef<Actor>& a : actors)
+        Actor::theActors.cutByIndex(Actor::theActors.find(a.get()));
+    theGame.currentList().cutByIndex(theGame.currentList().count - 1);
+    theMPGame.numPlayers = keptPlayers;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -955,5 +1058,6 @@ int main(int argc, char** argv)
     saves();
     banks();
     naviCaches();
+    netSeeds();
     return 0;
 }

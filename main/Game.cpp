@@ -51,12 +51,14 @@ int eDemoGame::init()
 
 void eDemoGame::createObserver()
 {
-    // The riding levels (the look-at, route and quest rides and the sentries
-    // and yardwork yards among them), the jumping course and the walking course show the
-    // game camera cutting and blending between their placed cameras, and the
-    // riding or follow camera their hero makes current.
+    // The riding levels (the look-at, route and quest rides, the sentries
+    // and yardwork yards and the workshop among them), the jumping course
+    // and the walking course show the game camera cutting and blending
+    // between their placed cameras, and the riding or follow camera their
+    // hero makes current.
     static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests",
-                                                    "sentries", "yardwork", "jumping", "course"};
+                                                    "sentries", "yardwork", "jumping", "course",
+                                                    "workshop"};
     bool gameCamera = false;
     for (const char* word : kGameCameraLevels)
         gameCamera = gameCamera || std::strstr(levelName.c_str(), word) != nullptr;

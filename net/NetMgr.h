@@ -1,16 +1,196 @@
-// theNetMgr: the network manager of multi-player matches. Here only what
-// the application, the player viewports and the pad gadgets read of it: the
-// players' chosen avatars, which the viewports show through static switches,
-// which player slot an avatar belongs to, and this console's place in a
-// match (its player slot, its own player's actor, whether it serves). The
-// queries hold from the first frame on, also when no network game ever runs:
-// then every slot's avatar reads 0, the client index is 0 and there is no
-// local player actor.
+// theNetMgr (eNetMgr): the network manager. It runs a match of one server
+// and up to seven clients over an abstract driver (eNetDrv, app/NetDrv.h).
+// The server simulates the level; each client sends the input of its one
+// local player and receives, up to 60 times a second, the server's actor
+// states, player records and script replication, predicting its own player
+// in between. A reliable channel carries text commands; public net data
+// keeps a few gadget buffers equal everywhere; a level checksum keeps
+// machines with different level data apart.
+//
+// The player queries (avatar of a slot, slot of an avatar, this machine's
+// slot and own player's actor) hold from the first frame on, also when no
+// network game ever runs: then every slot's avatar reads 0, the client index
+// is 0 and there is no local player actor.
+//
+// Everything runs on the main thread inside the frame loop; the driver is
+// polled. Every packet, join block and demo record is outside data, parsed
+// with bounded readers (net/Wire.h): a malformed one is dropped and
+// counted, never trusted as an index.
 #pragma once
 
-class Actor;
+#include "core/Ref.h"
+#include "core/String.h"
+#include "net/ActorState.h"
+#include "net/Prediction.h"
+#include "app/NetDrv.h"
 
-class eNetMgr
+#include <cstdint>
+#include <functional>
+
+class Actor;
+class eMsg;
+class eReplicationClient;
+struct eRplBuffer;
+struct eWireReader;
+struct eWireWriter;
+
+enum
+{
+    E_NET_PROTOCOL_VERSION = 35,
+    E_JOIN_PKT_SIZE = 296,
+    E_PLAYER_RECORD_SIZE = 32,
+    E_MAX_NICK_CHARS = 13,
+    E_NET_FRAMES = 64,
+    E_MAX_NET_ACTORS = 450,
+    E_NET_PKT_SIZE = 16384,
+    E_TEXT_BUFFER_SIZE = 256,
+    E_MAX_NET_DATA_BUFS = 33,
+    E_MAX_NET_DATA_SIZE = 128,
+    E_MAX_WEAPONS = 20,
+    E_NET_AVATARS = 8
+};
+
+// One player slot's record: model (0xFF: empty), colour (0-6), avatar
+// (0xFF: none), a spare byte and a nickname of at most 13 UTF-16 characters.
+struct ePlayerRecord
+{
+    unsigned char model = 0;
+    unsigned char color = 0;
+    unsigned char avatar = 0;
+    unsigned char spare = 0;
+    char16_t nick[14] = {};
+
+    bool isPlaying() const { return model != 0xFF && avatar != 0xFF; }
+    void write(eWireWriter& w) const;
+    void read(eWireReader& r);
+    // The nickname as 8-bit text (one byte a character).
+    eString nickAsText() const;
+};
+
+// A game record: the settings and level name a match plays (bytes 8 to 39
+// of the join block).
+struct eGameRecord
+{
+    uint16_t tl = 0, fl = 0, gt = 0, wt = 0;
+    char levelName[24] = {};
+};
+
+// The server information block, which is also the join packet (296 bytes).
+struct eJoinPkt
+{
+    unsigned char version = 0;
+    unsigned char connected = 0;
+    unsigned char playerCount = 0;
+    unsigned char slot = 0;
+    unsigned char playersMask = 0;
+    unsigned char mode = 0;
+    unsigned char warmup = 0;
+    eGameRecord game;
+    ePlayerRecord players[8];
+
+    void write(unsigned char* out) const;
+    // Reads exactly E_JOIN_PKT_SIZE bytes.
+    void read(const unsigned char* in);
+};
+
+// The public net data's way of applying received bytes.
+class eNetDataMutator
+{
+public:
+    virtual ~eNetDataMutator() = default;
+    virtual void updateNetData(void* buffer, const void* data, int size) = 0;
+};
+
+// The state of one connection, on either side.
+class eBaseNetInfo
+{
+public:
+    virtual ~eBaseNetInfo() = default;
+    virtual void reliableTransmited();
+    virtual void reliableDropped();
+
+    void reset();
+    // Queues a text command; false (with "Text buffer overrun: ") when the
+    // queue and the block in flight would not fit the 256-byte budget.
+    bool say(const char* text);
+
+    int netID = 0;
+    float sendTimer = 0.0f;
+    int _remoteFrameID = -1;
+    int _frameAck = -1;
+    int ackToggle = 0;
+    int recvToggle = 0;
+    uint16_t dirtyMask = 0;
+    uint16_t inFlightMask = 0;
+    int reliableFrame = -1;
+    int reliableSendCount = 0;
+    char inFlightText[E_TEXT_BUFFER_SIZE] = {};
+    int inFlightTextLen = 0;
+    char queuedText[E_TEXT_BUFFER_SIZE] = {};
+    int queuedTextLen = 0;
+    float sendTimes[E_NET_FRAMES] = {};
+};
+
+// The client's record of its server.
+class eSVInfo : public eBaseNetInfo
+{
+public:
+    void reset()
+    {
+        eBaseNetInfo::reset();
+        lastServerTime = -1.0f;
+    }
+    float lastServerTime = -1.0f;
+    int64_t hardwareTimeOffsetUS = 0;
+};
+
+// The server's record of one client (and, through its index, of the avatar
+// of that index: its replication client).
+class eClInfo : public eBaseNetInfo
+{
+public:
+    void reliableTransmited() override;
+    void reliableDropped() override;
+    void reset()
+    {
+        eBaseNetInfo::reset();
+        lastBaselineAck = -1;
+    }
+
+    int lastBaselineAck = -1;
+    unsigned char weapon = 0;
+    eReplicationClient* rplClient = nullptr;
+    unsigned char ackNetData[E_MAX_NET_DATA_SIZE] = {};
+    unsigned char inFlightNetData[E_MAX_NET_DATA_SIZE] = {};
+    int inFlightNetDataLen = 0;
+};
+
+// One server frame: its replication data, the players' weapons and mask,
+// and every actor's state.
+struct eFrameInfo
+{
+    eRplBuffer* rpl = nullptr;
+    unsigned char weapons[8] = {};
+    unsigned char playersMask = 0;
+    eActorState* states = nullptr;
+};
+
+// The client's last received placement of one actor.
+struct eClActorInfo
+{
+    float pos[3] = {0, 0, 0};
+    float vel[3] = {0, 0, 0};
+    int packets = 0;
+};
+
+struct eNetDataEntry
+{
+    void* buffer = nullptr;
+    int size = 0;
+    eNetDataMutator* mutator = nullptr;
+};
+
+class eNetMgr : public eNetConnectNotify
 {
 public:
     enum
@@ -19,46 +199,188 @@ public:
         NO_AVATAR = 0xFF
     };
 
-    // The avatar byte of the slot's player (NO_AVATAR when none is chosen).
+    eNetMgr();
+    ~eNetMgr() override;
+
+    // ------------------------------------------------------------ queries
     unsigned char getPlayerAvatar(int slot) const
     {
-        return slot >= 0 && slot < MAX_PLAYERS ? avatars[slot] : (unsigned char)NO_AVATAR;
+        return slot >= 0 && slot < MAX_PLAYERS ? _hostInfo.players[slot].avatar : (unsigned char)NO_AVATAR;
     }
     void setPlayerAvatar(int slot, unsigned char avatar)
     {
         if (slot >= 0 && slot < MAX_PLAYERS)
-            avatars[slot] = avatar;
+            _hostInfo.players[slot].avatar = avatar;
     }
-
-    // The actor of this machine's own player on a network client; null
-    // otherwise.
-    Actor* getLocalPlayerActor() const { return localPlayerActor; }
-    int getClientIndex() const { return localClientIndex; }
-    // The number of players of theMPGame.
+    Actor* getLocalPlayerActor() const { return _localPlayerActor; }
+    int getClientIndex() const { return _clientIndex; }
     int getMaxClients() const;
-    // The first slot below getMaxClients() whose player has the avatar; -1
-    // when none.
     int convertAvatarToPlayer(unsigned char avatar) const;
+    const char16_t* getClientName(int slot) const { return _hostInfo.players[slot & 7].nick; }
+    unsigned char getClientColor(int slot) const { return _hostInfo.players[slot & 7].color; }
+    eReplicationClient* getCurrentReplicationClient() const;
 
-    // The match as the game's menus drive it. Naming a host (an empty name:
-    // this console hosts) sets the host-name flag and stopping clears it. A
-    // start with no host named only restarts the local game and succeeds;
-    // this build has no network transport, so a start with a host named
-    // fails and the game stays single-player.
-    void setHostName(const char* name);
-    bool hasHostName() const { return hostNamed; }
-    bool start(bool asClient);
+    // ---------------------------------------------------------- lifecycle
+    void setHostName(const eString& name);
+    bool hasHostName() const { return _netEnabled; }
+    bool start(bool flag);
     void stop();
+    void preBegin();
+    void postBegin();
+    void postEnd();
+    void restart();
+    void preUpdate(float dt);
+    void postUpdate(float dt);
+    void requestRestart();
     void requestStartMatch();
+    void setupPendingRestart();
+    void setInitialMode();
+    void setWarmupMode();
+    void setReadySteadyGoMode();
+    void handleConnections();
+    void fadeOutActiveViewport();
+    void dumpStats() {}
+    // A network game shows a viewport but cannot go on.
+    bool isMatchLost() const;
 
-    unsigned char avatars[MAX_PLAYERS] = {0, 0, 0, 0, 0, 0, 0, 0};
-    bool hostNamed = false;
-    int localClientIndex = 0;          // this machine's player slot
-    Actor* localPlayerActor = nullptr; // not counted; a client's own player
-    bool isRunning = false;    // a network game runs
-    bool isServer = false;
-    unsigned int clientFrame = 0;    // the client's frame counter
-    unsigned int connectingMark = 0; // the connecting message is held up to here
+    // ------------------------------------------------------ player slots
+    int connection(int netID, const char* name) override;
+    void disconnection(int netID) override;
+    void setPlayerNickW(const char16_t* name);
+    void setPlayerModel(unsigned char model);
+    void writePlayerDataAsText(int what);
+    void updateServerInfo();
+    void dirtyToNotifyOtherClients(int bits, int except);
+    void clearAvatarsAndUpdateServerInfo();
+    void updatePlayerModel(int slot);
+    void updatePlayerEnable(int slot, bool enable);
+    void updatePlayerColor(int slot);
+
+    // ------------------------------------------------------- text commands
+    void clientSay(const char* text);
+    void serverSay(const char* text);
+    void sayToPlayer(int slot, const char* text);
+    void sayToClients(const char* text);
+    // Reads a text block (u8 n, n bytes) and dispatches its commands; false
+    // when the block reaches past the reader's end.
+    bool unpackAndDispachTextCommands(eWireReader& r, int from);
+    void dispachTextCommand(const char* text, int from);
+    void parsePendingGame(const char* game);
+    void logs(const char* text);
+    // Whether a player may restart, start the match or change the level.
+    bool mayControlMatch(int from) const;
+
+    // ------------------------------------------------------ frame packets
+    void sendPacketToServer();
+    void recvPacketsFromClients();
+    void sendPacketToClient(eClInfo& client, int slot, eFrameInfo* frame, const unsigned char* netData, float dt30);
+    void recvPacketFromServer(float dt30);
+    void buildFrameInfo(eFrameInfo* frame);
+    // The parsers, also the fuzz targets' entries; false for a packet that
+    // was dropped as malformed.
+    bool processClientPacket(int netID, int frame, const unsigned char* data, int size);
+    bool processServerPacket(int netID, int frame, const unsigned char* data, int size, float dt30);
+
+    // ------------------------------------------------- input and prediction
+    void buildClInput(eClInput& input, int slot);
+    void applyClInput(const eClInput& input, int slot, int pad);
+    void postUpdateClientScene(float dt);
+
+    // ----------------------------------------------------- public net data
+    void attachPublicNetData(eNetDataMutator* mutator, void* buffer, int size);
+    void collectNetData(unsigned char* out) const;
+    unsigned char* putNetData(unsigned char* out, const unsigned char* end, const unsigned char* old,
+                              const unsigned char* current, const char* tag) const;
+    // Applies a net data block; false (nothing applied) for a block whose
+    // entry index or sizes do not fit.
+    bool unpackNetData(eWireReader& r);
+    unsigned int computeLevelCRC() const;
+
+    // --------------------------------------------------------------- data
+    eSVInfo _sv;
+    eClInfo _clients[8];
+    int _avatarActorIndex[8];
+    bool _netEnabled = false;
+    eJoinPkt _hostInfo;
+    ePlayerRecord _localPlayerData;
+    unsigned char _enabledPlayersMask = 0;
+    int _frameID = 0;
+    int _lastPktRemoteFrameID = -1;
+    float _timeSinceLastPkt = 0.0f;
+    float _latency30 = 0.0f;
+    int _clientIndex = 0;
+    eFrameInfo* _frames[E_NET_FRAMES] = {};
+    eFrameInfo* _baseFrame = nullptr;
+    int _numFrameActors = 0;
+    float _time30 = 0.0f;
+    eClActorInfo* _clActorInfos = nullptr;
+    Actor* _localPlayerActor = nullptr;
+    eGameRecord _pendingGame;
+    eGameRecord _currentGame;
+    float _pendingGameTimer = -1.0f;
+    bool _pendingRestart = false;
+    float _pendingRestartTimer = -1.0f;
+    bool _startMatchPending = false;
+    // statistics
+    int pktsReceived = 0, latencySum = 0, rplFramesSent = 0, bytesSent = 0, bytesReceived = 0, pktsSent = 0;
+    int malformedPackets = 0;
+    int _badNetDataBlocks = 0; // net data blocks refused in a row (client)
+    float statsTime = 0.0f;
+    eNetDrv* _netDrv = nullptr;
+    bool _isServer = false;
+    bool _serverPlays = true;
+    eString _hostName;
+    unsigned int _levelCRC = 0;
+    bool _restartSync = false;
+    int _restartFrame = 0;
+    eRef<eMsg> disablePlayerMsg;
+    eRef<eMsg> enablePlayerMsg;
+    struct LogListener
+    {
+        virtual ~LogListener() = default;
+        virtual void log(const char* text) = 0;
+    };
+    LogListener* _logListener = nullptr;
+    bool _recordDemo = false;
+    bool _playDemo = false;
+    // "-nethostonly": only the host restarts, starts the match or changes
+    // the level; by default any connected player may.
+    bool _hostOnlyControl = false;
+    eNetDataEntry _netData[E_MAX_NET_DATA_BUFS];
+    int _netDataCount = 0;
+    int _netDataSize = 0;
+
+    // Where drivers come from (the platform's by default; tests hand out
+    // loopback ends) and how long a joining client waits for its block.
+    std::function<eNetDrv*()> driverFactory;
+    int64_t joinTimeoutUS = 10000000;
+    // The scene's clock as the manager reads and sets it.
+    float sceneTime() const;
+    void setSceneTime(float t, float dt);
+
+private:
+    void createNetDrv();
+    void freeFrameMemory();
+    void allocFrameMemory(int actors);
+    void resetNetDataCopies();
+    bool hasPendingReliable(const eBaseNetInfo& info) const;
+    void applyPendingGame(float t30);
+    void applyPendingRestart(float t30);
+    void setApplicationLevelName(const char* name);
+    bool clientJoin();
+    void sendToActor(int avatar, eMsg* msg);
+    void applyAuthoritativeState(const eActorState& state, eWireReader& rplBytes, int rplLen, float serverFrameUS_dummy);
+    void extrapolate(float dt30);
+    eFrameInfo* newFrame(int actors);
+    void deleteFrame(eFrameInfo* f);
+    bool _optionsApplied = false;
+
+public:
+    // The command-line switches, read once at the first start.
+    void applyOptions();
 };
 
 extern eNetMgr theNetMgr;
+
+// Peer text on the console: control bytes are shown escaped.
+eString escapeControlBytes(const char* text);

@@ -123,7 +123,7 @@ eSndEmiter::eSndEmiter()
 
 eSndEmiter::eSndEmiter(eSndEmiter& source, eCloner& cloner)
     : eTransform(source, cloner), soundKeys(source.soundKeys), assetName(source.assetName),
-      _materialType(source._materialType), _isPositional(false), _attenuation(source._attenuation),
+      _sampleFolder(source._sampleFolder), _materialType(source._materialType), _isPositional(false), _attenuation(source._attenuation),
       _emiterScale(source._emiterScale), _forceListenerToCamera(source._forceListenerToCamera)
 {
 }

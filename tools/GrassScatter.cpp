@@ -308,6 +308,7 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     tint = eColor4ub{255, 255, 255, 255};
     if (list.count == 0)
         return nullptr;
+    ++groundQueries;
     GroundTrace trace;
     trace.setNoCollideMask(0);
     // Every surface along the segment counts as ground: the highest wins.
@@ -413,6 +414,7 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
 
 ePoint3 eGrassScatter::findSimpleGroundPt(const ePoint3& pt, const eArray<eTriMesh*>& list)
 {
+    ++groundQueries;
     eVerticalTrace trace;
     trace.setNoCollideMask(0);
     trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);

@@ -140,6 +140,8 @@ public:
     eArray<eGrassScatterObject*> objects; // placed in the current pass
     eArray<eGrassScatterClass> classes; // by hue
     int pickCounter = 0;
+    // Ground queries run so far (full and simple), for the figures.
+    long long groundQueries = 0;
     int grassClassIndex = -1;
     float degradationStart = 0.0f, degradationRange = 0.0f;
     float minShadow = 0.6f;

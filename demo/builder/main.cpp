@@ -24,6 +24,7 @@
 #include "assets/TitleMenu.h"
 #include "levels/ArcsLevel.h"
 #include "levels/Career.h"
+#include "levels/ContestHud.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
@@ -51,7 +52,10 @@
 #include "levels/RidingProps.h"
 #include "levels/Instances.h"
 #include "levels/LookAt.h"
+#include "levels/Workshop.h"
 #include "levels/Sentries.h"
+#include "levels/Ambush.h"
+#include "levels/Melee.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -123,11 +127,13 @@ int main(int argc, char** argv)
     buildRidingPropsLevel(disc);
     buildRidingLookoutLevel(disc);
     buildLookAtLevel(disc);
+    buildWorkshopLevel(disc);
     buildSentriesLevel(disc);
     buildRouteLevel(disc);
     buildYardworkLevel(disc);
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
+    buildContestHud(disc);
     buildMeadowLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);
@@ -137,6 +143,8 @@ int main(int argc, char** argv)
     buildCinemaLevel(disc);
     buildCutsceneLevel(disc);
     buildNavlabLevel(disc);
+    buildAmbushLevel(disc);
+    buildMeleeLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's

@@ -1,6 +1,7 @@
 #include "game/career/LayoutNodes.h"
 
 #include "core/String.h"
+#include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
 #include "ui/UINode.h"
 #include "ui/UIRoot.h"
@@ -38,4 +39,16 @@ eString numberedName(const char* name, int n)
     eString s;
     s.printf("%s%d", name, n);
     return s;
+}
+
+void addAlignedCell(eUIArrayArea* area, eUINode* node, const ePoint2& pos, const ePoint2& space, int align)
+{
+    area->addFloatingCell(node, pos, space, eUINode::AlignmentType(align));
+    if (!node)
+        return;
+    node->setAlignment(align);
+    const int a = align >= 0 && align <= 8 ? align : 0;
+    const float sx = float(a % 3) * 0.5f, sy = float(a / 3) * 0.5f;
+    const ePoint2 at = node->getLocalPosition(), cell = node->getMaxSpace(), whole = area->getMaxSpace();
+    node->setLocalPosition(ePoint2(at.x + sx * (cell.x - whole.x), at.y + sy * (cell.y - whole.y)));
 }

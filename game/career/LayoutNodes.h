@@ -5,7 +5,10 @@
 // played forwards or backwards (an effect the layout lacks plays nothing).
 #pragma once
 
+#include "core/Point.h"
+
 class eString;
+class eUIArrayArea;
 class eUINode;
 class eUIRoot;
 class eUITextArea;
@@ -18,3 +21,11 @@ void playLayoutEffect(eUIRoot* screen, const eString& effect, bool forward);
 bool isLayoutEffectPlaying(eUIRoot* screen, const eString& effect);
 // name followed by n in decimal.
 eString numberedName(const char* name, int n);
+
+// Adds node to area as a floating cell (position and space as the area's
+// floating cells take them) and aligns it inside that cell: its alignment
+// point sits on the cell's matching point. A node's alignment anchors it to
+// its parent's matching point, and a floating cell places only the node's
+// offset, so the offset is taken from the area's point to the cell's.
+void addAlignedCell(eUIArrayArea* area, eUINode* node, const ePoint2& pos, const ePoint2& space,
+                    int align);

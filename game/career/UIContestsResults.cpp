@@ -3,6 +3,7 @@
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
 #include "core/lang.h"
+#include "game/career/LayoutNodes.h"
 #include "game/career/ResultsManager.h"
 #include "render/Material.h"
 #include "script/actor/Actor.h"
@@ -33,8 +34,7 @@ eUIImage* newImage(const char* file)
 eUITextArea* newText(eUIArrayArea* parent, const ePoint2& pos, const ePoint2& space, eUINode::AlignmentType align)
 {
     eUITextArea* t = new eUITextArea();
-    parent->addFloatingCell(t, pos, space, align);
-    t->setAlignment(align);
+    addAlignedCell(parent, t, pos, space, align);
     t->setFontSize(0.3f);
     t->setForceFitInOneLine(true);
     return t;
@@ -45,8 +45,7 @@ eUITextArea* newText(eUIArrayArea* parent, const ePoint2& pos, const ePoint2& sp
 void placeButton(eUIArrayArea* frame, eUIImage* image, const ePoint2& size, const ePoint2& pos,
                  const ePoint2& space)
 {
-    frame->addFloatingCell(image, pos, space, eUINode::CENTER);
-    image->setAlignment(eUINode::CENTER);
+    addAlignedCell(frame, image, pos, space, eUINode::CENTER);
     image->setSize(size, true);
     image->setIgnoreDrawingArea(true);
 }
@@ -103,8 +102,7 @@ void eUIContestsResults::begin(Actor* a, State* s)
         eventTexts[i] = newText(left, ePoint2(0.1f, 0.0f), ePoint2(0.7f, 1.0f), eUINode::LEFT);
         disciplineTexts[i] = newText(left, ePoint2(0.4f, 0.0f), ePoint2(0.57f, 1.0f), eUINode::RIGHT);
         medalImages[i] = new eUIImage();
-        left->addFloatingCell(medalImages[i].get(), ePoint2(0.0f, 0.0f), ePoint2(0.1f, 1.0f), eUINode::CENTER);
-        medalImages[i]->setAlignment(eUINode::CENTER);
+        addAlignedCell(left, medalImages[i].get(), ePoint2(0.0f, 0.0f), ePoint2(0.1f, 1.0f), eUINode::CENTER);
         resultTexts[i] = newText(right, ePoint2(0.0f, 0.0f), ePoint2(1.0f, 1.0f), eUINode::CENTER);
         for (eUINode* n : {static_cast<eUINode*>(left), static_cast<eUINode*>(right)})
         {

@@ -1,7 +1,10 @@
 #include "game/screens/Services.h"
 
+#include "game/screens/QuizManager.h"
+
 // Each screen installs what it offers below from here, beside the others, so
 // the start-up order of the screens module stays in one place.
 void registerGameScreensServices()
 {
+    installQuizManager();
 }

@@ -2,6 +2,7 @@
 
 #include "core/EnumMsg.h"
 #include "core/Msg.h"
+#include "game/career/LayoutNodes.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIEffect.h"
 #include "ui/UIEffects.h"
@@ -33,8 +34,7 @@ void eUIInfo::begin(Actor* a, State* s)
     eUIFactory::setupFullScreen(this, area.get());
     auto text = [this](const ePoint2& pos, const ePoint2& space, eUINode::AlignmentType align, float blend) {
         eUITextArea* t = new eUITextArea();
-        area->addFloatingCell(t, pos, space, align);
-        t->setAlignment(align);
+        addAlignedCell(area.get(), t, pos, space, align);
         t->setFontSize(0.5f);
         t->setBlendMod(blend);
         t->setStartInvisible(blend == 0.0f);

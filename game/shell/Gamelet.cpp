@@ -1193,6 +1193,8 @@ void eDod2Gamelet::freeLevel()
     // The level's sounds went with its scene: its samples go too.
     if (eApplication::_SoundHooks.levelFreed)
         eApplication::_SoundHooks.levelFreed();
+    if (_Hooks.netPostEnd)
+        _Hooks.netPostEnd();
     observer = nullptr;
     theMPGame.detachAllPlayers();
     uiOverlay = nullptr;

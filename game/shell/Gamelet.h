@@ -270,6 +270,8 @@ public:
         // begins, and once the level stands ready.
         void (*netPreBegin)() = nullptr;
         void (*netPostBegin)() = nullptr;
+        // The match's level memory goes once the level was freed.
+        void (*netPostEnd)() = nullptr;
         // After the level's properties: meshes that only collide lose their
         // textures and are not drawn.
         void (*grayCollisionOnlyMeshes)(eScene* scene) = nullptr;

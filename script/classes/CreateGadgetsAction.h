@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/Gadget.h"
 #include "script/classes/State.h"
+class Actor;
 
 class CreateGadgetsAction : public StateAction
 {
@@ -27,6 +28,11 @@ class eActorThrower : public Gadget
     E_TYPE(eActorThrower)
 public:
     eActorThrower() : registryIndex(-1) {}
+    // On a network client the server's state of a thrown actor arrives as a
+    // thrower index: the thrower named takes the actor, or lets it go back
+    // to its pool. Throwers that hold actors override them.
+    virtual void throwActor(Actor*) {}
+    virtual void detachActor(Actor*) {}
     int registryIndex;
 };
 

@@ -4,11 +4,13 @@
 // obstacle a second hint asks for the jump, and A (Space on the keyboard)
 // takes off there: the horse carries the judged speed over the bars and
 // lands, and the course counts a clear jump. Two runs give the same frames.
-// The references, seen from the riding camera behind the horse:
-//   jumping_takeoff_frame.png: just after the take-off, the "jump now"
-//     hint shrinking away, the first obstacle ahead;
+// The references, seen from the riding camera behind the horse, under the
+// contest's stopwatch and place at the top right and its hint:
+//   jumping_takeoff_frame.png: A just pressed in front of the first
+//     obstacle, the "jump now" hint up, the obstacle ahead;
 //   jumping_bar_frame.png: the horse over the bars;
-//   jumping_landing_frame.png: down past the obstacle, the second ahead.
+//   jumping_landing_frame.png: down past the obstacle, the second ahead,
+//     the contest's hint now at the bottom.
 // A second ride turns the horse aside and asks for the jump early with Down:
 // the slanted take-off knocks the near bar, which falls off the posts and
 // reports reaching the ground once (seen from the riding camera):
@@ -26,11 +28,12 @@ TEST(DemoJumping, TheHorseClearsTheFirstObstacle)
 {
     const std::string options =
         demoPadsOption("demojumping", "40 0 press UP\n42 0 release UP\n180 0 press A\n181 0 release A\n");
-    const std::vector<int> shots = {190, 218, 234};
+    const std::vector<int> shots = {190, 226, 234};
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demojumping_a", "levels\\jumping", 250, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
-    for (const char* line : {"jumping: first obstacle height 100.000000 ;", "jumping: canter", "jumping: jump now",
+    // The computer rider beside the course rides every obstacle as a 120.
+    for (const char* line : {"jumping: first obstacle height 120.000000 ;", "jumping: canter", "jumping: jump now",
                              "jumping: take-off",
                              "jumping: landed, good 1.000000 right jumps 1.000000 penalties 0.000000 ;"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

@@ -3,18 +3,21 @@
 // all together (frame 30), then one by one (from frame 100), then a
 // random half every 40 frames (from frame 250); the hen has her
 // two chicks cloned three times each; the horse raises dust from a pool of
-// four puffs and carries a lantern its script attached; a star sits on a
-// post, turned to the camera; the pond splashes as the horse wades through
-// it; beyond the wall, the watchman's lamp is red while the wall hides the
-// horse and goes dark once the horse has come past the wall's end. Two runs
-// give the same frames. The camera looks up the slope from behind the
-// horse, so the lamps stand on the right and the hen and the star's post on
-// the left. The references:
+// four puffs, leaves hoof prints, carries a lantern and a smoking emitter at
+// its neck that its script attached; a star sits on a post, turned to the
+// camera; where the horse wades into the pond its footprints play a splash
+// at the water's surface; beyond the wall, the watchman's lamp is red while
+// the wall hides the horse and goes dark once the horse has come past the
+// wall's end. Two runs give the same frames. The camera looks up the slope
+// from behind the horse, so the lamps stand on the right and the hen and
+// the star's post on the left. The references:
 //   yardwork_lamps_frame.png (60): all five lamps lit, the hen (orange) and
 //     her chicks by the post with the yellow star on top, the orange lantern
-//     by the horse's neck, the pond and the wall ahead, dust under the horse;
-//   yardwork_pond_frame.png (160): the horse in the pond, four lamps lit one
-//     by one, the watchman's red lamp over the wall;
+//     by the horse's neck, the pond and the wall ahead, dust under the horse,
+//     the smoke gone up ahead of the horse (a grey column above the wall);
+//   yardwork_pond_frame.png (160): the horse in the pond, the pale splash on
+//     the water behind it, a puff of smoke at its neck, a hoof print behind,
+//     four lamps lit one by one, the watchman's red lamp over the wall;
 //   yardwork_wall_frame.png (320): the horse at the wall, the red lamp over
 //     it, one lamp of a random draw lit, the hen passing on the left, dust;
 //   yardwork_late_frame.png (450): the horse past the wall beside the

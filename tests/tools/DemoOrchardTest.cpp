@@ -15,12 +15,13 @@
 // middle of the orchard in view:
 //   orchard_frame_030.png (frame 30): close to the windmill at the right
 //     front, in its detailed form (white tower, red roof, sails); grass over
-//     the painted band with the lightmap's dark strip down its middle; blue
+//     the painted band with the lightmap's dark strip down its middle, the
+//     grass standing in the strip a darker green than the sunlit grass; blue
 //     flowers in their patch at the left, yellow ones behind the mill; four
 //     trees and the bush at the back, their crowns lit white.
 //   orchard_frame_150.png (frame 150): the camera further back and higher:
-//     the whole field with its near edge, the windmill in its plain blue
-//     form.
+//     the whole field with its near edge, the grass in the dark strip still
+//     darker, the windmill in its plain blue form.
 //   orchard_frame_280.png (frame 280): far back and high: the field small,
 //     its grass thinned by distance, the windmill as the magenta block.
 TEST(DemoOrchard, PlantsWherePaintedShadedTreesAndTheWindmillsLevels)

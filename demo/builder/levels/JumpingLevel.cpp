@@ -10,6 +10,7 @@
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
+#include "scene/Transform.h"
 
 #include <string>
 
@@ -59,6 +60,25 @@ void addObstacle(eGroup* world, const Obstacle& o)
         addColourBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
     }
 }
+// The rival's way down the course: a checkpoint beside each obstacle, well
+// clear of the posts, with a blue flag beside it.
+void addRival(eGroup* world)
+{
+    constexpr float kRivalX = 360.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = kObstacles[i].y;
+        const std::string name = "jumpingcp" + std::to_string(i + 1);
+        eTransform* t = new eTransform(eString(name.c_str()), world);
+        t->setPos(ePoint3(kRivalX, y, ridingGroundZ(y)));
+        t->worldSRP = t->localSRP;
+        addColourBox(world, "checkpointFlag", ePoint3(kRivalX + 120.0f, y, ridingGroundZ(y)), 6.0f, 6.0f, 0.0f,
+                     220.0f, eRGBAColor{40, 90, 200, 255});
+    }
+    addObjectProxy(world, "rival", "characters/horseriding/jumpingrival.def",
+                   ePoint3(kRivalX, kStartY + 100.0f, ridingGroundZ(kStartY + 100.0f) + 150.0f),
+                   eWorldPlace::FromLocal);
+}
 } // namespace
 
 // The physics world's own ground under the course, hidden: the drawn slope
@@ -101,8 +121,12 @@ void buildJumpingLevel(eDiscWriter& disc)
             start->worldSRP = start->localSRP;
         }
         if (lit)
+        {
             for (const Obstacle& o : kObstacles)
                 addObstacle(lit, o);
+            // After the obstacles, which the course lists in scene order.
+            addRival(lit);
+        }
         eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
         if (world)
         {
@@ -121,5 +145,6 @@ void buildJumpingLevel(eDiscWriter& disc)
     disc.copy(kBarScript);
 
     disc.text("characters/horseriding/jumpinghorse.def", {{"tag", "jumping"}});
+    disc.text("characters/horseriding/jumpingrival.def");
     disc.copy("levels/jumping/misc.ini");
 }

@@ -159,13 +159,16 @@ eRecordedMesh* terrain(eDiscWriter& disc, eGroup* parent)
 }
 
 // A plant: two crossed blades in one mesh with one texture, the one node
-// of its archive.
+// of its archive. The blades' own colour is a dark grey: the ground colour
+// the scatter projects onto them brightens it towards the texture's colour,
+// fully on sunlit ground and only half in the lightmap's shade, so plants
+// standing in the shade come out darker.
 void writePlant(eDiscWriter& disc, const char* name, eColor4ub colour, float height, float width)
 {
     eRef<eGroup> root = new eGroup(eString("$"), nullptr);
     eRecordedMesh* m = new eRecordedMesh(name, root, textured(solid(colour)));
     eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_TEXCOORDS;
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_TEXCOORDS | eGeoSet::HAS_COLORS;
     g->setNumTexCoordArrays(1);
     g->setVertexCount(12);
     // Two crossed quads as four triangles, both faces.
@@ -180,6 +183,7 @@ void writePlant(eDiscWriter& disc, const char* name, eColor4ub colour, float hei
             g->pointArray->items[v] = p[k];
             g->normalArray->items[v] = ePoint3(0.0f, 0.0f, 1.0f);
             g->getTexCoordArray(0)->items[v] = ePoint2(k % 2 ? 1.0f : 0.0f, p[k].z > 0.0f ? 0.0f : 1.0f);
+            g->colorArray->items[v] = eRGBAColor{70, 70, 70, 255};
         }
     }
     m->setGeoSet(g);

@@ -3,16 +3,23 @@
 #include "levels/Riding.h"
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
+#include "shared/Emitters.h"
 #include "shared/Shapes.h"
 
 #include "collision/ALBox.h"
+#include "fx/ParticleEmiter.h"
+#include "fx/ParticleSet.h"
+#include "fx/PrtCtrl.h"
+#include "render/Bitmap.h"
 #include "render/Material.h"
+#include "render/Texture.h"
 #include "scene/GeoSet.h"
 #include "scene/Proxy.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "script/actor/Actor.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -48,6 +55,52 @@ const eRGBAColor kDust{200, 180, 140, 255};
 const eRGBAColor kSplash{200, 230, 255, 255};
 const eRGBAColor kStar{255, 210, 0, 255};
 const eRGBAColor kLantern{255, 150, 40, 255};
+const eRGBAColor kPrint{70, 55, 35, 255};
+
+// The lantern's smoke: soft grey puffs that leave upwards in a narrow cone,
+// grow, and fade out over a second and a half, over and over. The emitter hangs from
+// whatever the spawner puts it under, and the puffs stay where they were
+// born, so a moving horse leaves a trail of them.
+void writeSmoke(eDiscWriter& disc)
+{
+    eBitmap* puff = new eBitmap(16, 16, eBitmap::RGBA8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+            const float a = 1.0f - std::sqrt(dx * dx + dy * dy) / 8.0f;
+            puff->setPixel(x, y, eColor4ub{255, 255, 255, (unsigned char)(a <= 0.0f ? 0 : int(a * 255.0f))});
+        }
+    eTexture* t = new eTexture(puff);
+    t->flags |= eTexture::CLAMP_U | eTexture::CLAMP_V;
+    eMaterial* m = new eMaterial(t);
+    m->setTranspMode(eMaterial::TM_BLEND);
+
+    eRef<ePointEmiter> e = new ePointEmiter();
+    e->setName("yardSmoke");
+    cycle(e.get(), 240.0f, true);
+    e->setSpreadX(12.0f);
+    e->setSpreadY(360.0f);
+    eParticleSet* s = new eParticleSet();
+    s->setName("puffs");
+    e->attachChild(s, -1);
+    s->setMaterial(m);
+    s->rate = 0.4f;
+    s->lifetime = 45.0f;
+    s->maxCount = 24;
+    s->continuous = true;
+    s->setTotalCount(24);
+    s->sizeVariation = 0.2f;
+    s->speedVariation = 0.2f;
+    ramp(s->posCtrl->speedCurve, {{0.0f, 0.0f}, {1.0f, 2.0f}});
+    ramp(s->posCtrl->riseCurve, {{0.0f, 0.0f}, {1.0f, 0.0f}});
+    ramp(s->posCtrl->sizeCurve, {{0.0f, 5.0f}, {1.0f, 16.0f}});
+    s->colorCtrl->colorCurve.addKey(e3fKey{0.0f, ePoint3(0.35f, 0.35f, 0.35f)});
+    s->colorCtrl->colorCurve.addKey(e3fKey{1.0f, ePoint3(0.7f, 0.7f, 0.7f)});
+    ramp(s->colorCtrl->alphaCurve, {{0.0f, 0.7f}, {0.6f, 0.45f}, {1.0f, 0.0f}});
+    eObject* top = e.get();
+    writeArchive(disc, "particle/yardsmoke.ar", top);
+}
 } // namespace
 
 void buildYardworkLevel(eDiscWriter& disc)
@@ -85,8 +138,28 @@ void buildYardworkLevel(eDiscWriter& disc)
             addColourBox(b, "fluff", ePoint3(0.0f), 9.0f, 9.0f, 0.0f, 16.0f, kChick);
 
             // The pond across the way: the splash plays as the hero wades in.
-            eProxy* pond = object(world, "pond01", "gpobjects/yardwork/_scripts/pond.def", 0.0f, -230.0f);
-            addColourBox(pond, "pondSheet", ePoint3(0.0f), 180.0f, 90.0f, 0.0f, 3.0f, kWater);
+            // Its water is a level mesh of the water surface, which the
+            // horse's body passes through and the hooves' water probe finds;
+            // the box reaches well below the ground so that its top face is
+            // the surface above a wading hoof.
+            object(world, "pond01", "gpobjects/yardwork/_scripts/pond.def", 0.0f, -230.0f);
+            const float pondZ = ridingGroundZ(-230.0f);
+            // A water material carries two maps (the level load warns
+            // otherwise): plain white ones, the box's own colour shows.
+            eMaterial* water = plain(1.0f, 1.0f, 1.0f);
+            for (int i = 0; i < 2; ++i)
+            {
+                eBitmap* white = new eBitmap(4, 4, eBitmap::RGBA8);
+                white->clear(255, 255, 255, 255);
+                water->addMap(new eTexture(white));
+            }
+            water->physicProp.surface = 0x10000000;
+            eGeoSet* w = colourBoxAt(ePoint3(0.0f, -230.0f, pondZ), 180.0f, 90.0f, -60.0f, 63.0f, kWater);
+            w->buildAB();
+            eRecordedMesh* pondWater = new eRecordedMesh("pondWater", world, water);
+            pondWater->setGeoSet(w);
+            pondWater->getALBox()->set(
+                eBox3(ePoint3(-180.0f, -320.0f, pondZ - 60.0f), ePoint3(180.0f, -140.0f, pondZ + 3.0f)));
 
             // The post the star sits on, on the hen's side of the way.
             eProxy* post = object(world, "starpost01", "gpobjects/yardwork/_scripts/starpost.def", 150.0f, -120.0f);
@@ -118,6 +191,14 @@ void buildYardworkLevel(eDiscWriter& disc)
         lantern->sourceName = "demo/yardlantern.scene";
         addColourBox(lantern.get(), "yardLantern", ePoint3(14.0f, 0.0f, 48.0f), 4.0f, 4.0f, 0.0f, 8.0f, kLantern);
         writeSceneAs(disc, lantern.get(), "fx/lantern");
+
+        // The hoof print: a small dark patch, laid flat.
+        eRef<eScene> print = new eScene();
+        print->sourceName = "demo/yardprint.scene";
+        addColourBox(print.get(), "yardPrint", ePoint3(0.0f), 7.0f, 9.0f, 0.0f, 0.5f, kPrint);
+        writeSceneAs(disc, print.get(), "objects/yardprint");
+
+        writeSmoke(disc);
     }
 
     for (const char* name : {"switch", "hen", "chick", "pond", "starpost", "watchman", "puff"})

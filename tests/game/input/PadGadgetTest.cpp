@@ -393,12 +393,12 @@ TEST(PadGadget, NetworkClient)
     EXPECT_EQ(w.events(), "");
     PadWorld::hold(PAD_ACCEPT, false);
     w.step();
-    theNetMgr.localPlayerActor = w.actor;
+    theNetMgr._localPlayerActor = w.actor;
     PadWorld::hold(PAD_ACCEPT, true);
     w.step();
     EXPECT_EQ(w.events(), "accept");
 
-    theNetMgr.localPlayerActor = nullptr;
+    theNetMgr._localPlayerActor = nullptr;
     theNetMgr.setPlayerAvatar(0, 0);
     theGame.setMPMode(false);
     theMPGame.numPlayers = keptPlayers;

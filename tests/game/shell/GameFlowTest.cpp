@@ -247,13 +247,16 @@ TEST_F(GameFlow, NetworkCommandsFallBackToTheSingleGameAndQuitEndsTheLoop)
     // level.
     game->processMenu(0x1001);
     EXPECT_EQ(game->loadedLevel, 2);
-    // Hosting cannot start here: the game stays single-player and loads
-    // nothing.
+    // Hosting cannot start without a network driver: the game stays
+    // single-player and loads nothing.
+    const auto keptFactory = theNetMgr.driverFactory;
+    theNetMgr.driverFactory = []() -> eNetDrv* { return nullptr; };
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     game->processMenu(0x2000 + 2);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+    theNetMgr.driverFactory = keptFactory;
     EXPECT_EQ(game->loadedLevel, 2);
     EXPECT_FALSE(theNetMgr.hasHostName());
     EXPECT_EQ(theMPGame.requestedPlayers, 1);

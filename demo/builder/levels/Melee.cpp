@@ -1,0 +1,112 @@
+#include "levels/Melee.h"
+
+#include "shared/DiscWriter.h"
+#include "shared/SceneParts.h"
+#include "shared/Shapes.h"
+
+#include "render/Material.h"
+#include "scene/Environment.h"
+#include "scene/GeoSet.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+
+#include <string>
+
+namespace
+{
+const eRGBAColor kGround{120, 130, 110, 255};
+const eRGBAColor kWall{110, 100, 95, 255};
+const eRGBAColor kBrute{120, 60, 60, 255};
+const eRGBAColor kMark{250, 220, 40, 255};
+const eRGBAColor kStone{150, 150, 160, 255};
+const eRGBAColor kLampOff{60, 60, 70, 255};
+const eRGBAColor kLampOn{255, 230, 60, 255};
+const eRGBAColor kBell{200, 160, 60, 255};
+const eRGBAColor kGhost{240, 240, 255, 255};
+
+// A box of collision and picture: x0..x1, y0..y1, z0..z1.
+void block(eGroup* parent, const char* name, float x0, float y0, float x1, float y1, float z0, float z1,
+           eRGBAColor colour)
+{
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    m->setGeoSet(colourBoxAt(ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f), (x1 - x0) * 0.5f, (y1 - y0) * 0.5f,
+                             z0, z1 - z0, colour));
+    m->getGeoSet()->buildAB();
+    m->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    m->getALBox()->set(eBox3(ePoint3(x0 - 1.0f, y0 - 1.0f, z0 - 1.0f), ePoint3(x1 + 1.0f, y1 + 1.0f, z1 + 1.0f)));
+}
+
+eProxy* object(eGroup* world, const char* name, const char* script, const ePoint3& at)
+{
+    return addObjectProxy(world, name, (std::string("gpobjects/melee/_scripts/") + script + ".def").c_str(), at);
+}
+
+eRef<eScene> makeMelee()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/melee.scene";
+    scene->backgroundColor[0] = 0.6f;
+    scene->backgroundColor[1] = 0.7f;
+    scene->backgroundColor[2] = 0.85f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+    eEnvironment* lit = new eEnvironment(eString("daylight"));
+    world->attachChild(lit, -1);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.8f, 0.78f, 0.7f, 1.0f));
+
+    block(lit, "meleeGround", -3000.0f, -3000.0f, 3000.0f, 3000.0f, -20.0f, 0.0f, kGround);
+    // The wall south of the hero's way, its face towards the hero.
+    block(lit, "meleeWall", -700.0f, -700.0f, 100.0f, -660.0f, 0.0f, 220.0f, kWall);
+
+    // The two enemies round the hero's start (-300, 0): one in front (the
+    // hero faces -y), one behind; each a body and a flinch mark.
+    const std::pair<const char*, ePoint3> brutes[2] = {{"bruteFront", ePoint3(-240.0f, -80.0f, 0.0f)},
+                                                       {"bruteBack", ePoint3(-360.0f, 80.0f, 0.0f)}};
+    for (const auto& [name, at] : brutes)
+    {
+        eProxy* p = object(world, name, "brute", at);
+        addColourBox(p, "body", ePoint3(0.0f), 35.0f, 35.0f, 0.0f, 150.0f, kBrute);
+        addColourBox(p, "mark", ePoint3(0.0f), 20.0f, 20.0f, 160.0f, 40.0f, kMark);
+    }
+
+    // The totem east of the hero: a post and four lamps round its top
+    // (left +x, right -x, front -y, back +y of its own frame).
+    eProxy* totem = object(world, "totem", "totem", ePoint3(300.0f, -200.0f, 0.0f));
+    addColourBox(totem, "post", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 200.0f, kStone);
+    addColourBox(totem, "lampLeft", ePoint3(45.0f, 0.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
+    addColourBox(totem, "lampRight", ePoint3(-45.0f, 0.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
+    addColourBox(totem, "lampFront", ePoint3(0.0f, -45.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
+    addColourBox(totem, "lampBack", ePoint3(0.0f, 45.0f, 0.0f), 15.0f, 15.0f, 170.0f, 30.0f, kLampOn);
+    addColourBox(totem, "ghost", ePoint3(0.0f), 40.0f, 40.0f, 205.0f, 25.0f, kGhost);
+
+    // The bell and three lamps: two within its box, one beyond.
+    eProxy* bell = object(world, "bell", "bell", ePoint3(700.0f, 300.0f, 0.0f));
+    addColourBox(bell, "bell", ePoint3(0.0f), 40.0f, 40.0f, 0.0f, 120.0f, kBell);
+    const std::pair<const char*, ePoint3> lamps[3] = {{"lamp01", ePoint3(550.0f, 300.0f, 0.0f)},
+                                                      {"lamp02", ePoint3(850.0f, 350.0f, 0.0f)},
+                                                      {"lamp03", ePoint3(1400.0f, 300.0f, 0.0f)}};
+    for (const auto& [name, at] : lamps)
+    {
+        eProxy* p = object(world, name, "lamp", at);
+        addColourBox(p, "stand", ePoint3(0.0f), 10.0f, 10.0f, 0.0f, 100.0f, kLampOff);
+        addColourBox(p, "light", ePoint3(0.0f), 25.0f, 25.0f, 100.0f, 40.0f, kLampOn);
+    }
+
+    addHeroStart(world, ePoint3(-300.0f, 0.0f, 0.0f));
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(200.0f, 1500.0f, 1400.0f),
+                     ePoint3(200.0f, -200.0f, 0.0f));
+    return scene;
+}
+} // namespace
+
+void buildMeleeLevel(eDiscWriter& disc)
+{
+    writeMadeScene(disc, &makeMelee, "levels\\melee");
+    for (const char* name : {"brute", "totem", "bell", "lamp"})
+        disc.copy(std::string("gpobjects/melee/_scripts/") + name + ".def");
+    disc.copy("characters/horseriding/meleehero.def");
+    disc.copy("levels/melee/misc.ini");
+}

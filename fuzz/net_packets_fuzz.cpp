@@ -1,0 +1,109 @@
+// Datagrams of a network match: the first byte picks the reader, the rest
+// is the packet. 0: a client packet at a server with one client; 1: a frame
+// packet at a joined client; 2: a public net data block; each over a level
+// of a few scripted actors.
+#include "FuzzSupport.h"
+
+#include "game/shell/LevelList.h"
+#include "net/NetDemo.h"
+#include "net/NetMgr.h"
+#include "net/Wire.h"
+#include "scene/MPGame.h"
+#include "script/actor/Actor.h"
+#include "script/classes/Script.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+struct Match
+{
+    eRef<Script> script;
+    eRef<Actor> actors[3];
+    eNetLoopback link;
+    eNetMgr server, client;
+    unsigned char shared[3][8] = {};
+    int clientFrame = 1, serverFrame = 1;
+
+    Match()
+    {
+        script = new Script();
+        script->name = "Fuzz";
+        for (int i = 0; i < 2; ++i)
+        {
+            State* s = new State();
+            s->name = i ? "b" : "a";
+            script->registerState(s);
+            script->addChild(s);
+        }
+        for (eRef<Actor>& a : actors)
+        {
+            a = new Actor();
+            a->setScript(script.get());
+            a->activeStates[0] = script.get();
+            a->activeStateCount = 1;
+            Actor::theActors.add(a.get());
+        }
+        eRef<eLevelDesc> d = new eLevelDesc();
+        d->_name = "arena";
+        theGame.currentList().add(d);
+        theMPGame.numPlayers = 2;
+        server.driverFactory = [this] { return link.makeServerEnd(); };
+        client.driverFactory = [this] {
+            eNetLoopback::End* end = link.makeClientEnd();
+            end->onIdle = [this] { server.handleConnections(); };
+            return end;
+        };
+        server.setHostName("");
+        client.setHostName("fuzz");
+        server.start(false);
+        std::strcpy(server._hostInfo.game.levelName, "arena");
+        client.start(false);
+        for (eNetMgr* m : {&server, &client})
+        {
+            m->attachPublicNetData(nullptr, shared[0], 2);
+            m->attachPublicNetData(nullptr, shared[1], 8);
+            m->postBegin();
+            m->restart();
+        }
+        for (int i = 0; i < 5; ++i)
+        {
+            server.preUpdate(1.0f / 30.0f);
+            server.postUpdate(1.0f / 30.0f);
+        }
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Match* match = nullptr;
+    fuzzRun([&] {
+        if (!match)
+            match = new Match();
+    });
+    if (!match || size < 1)
+        return 0;
+    fuzzRun([&] {
+        const unsigned char* p = data + 1;
+        const int n = int(size - 1);
+        switch (data[0] % 3)
+        {
+        case 0:
+            match->server.processClientPacket(eNetLoopback::CLIENT_ID, match->serverFrame++, p, n);
+            break;
+        case 1:
+            match->client._levelCRC = match->server._levelCRC;
+            match->client.processServerPacket(eNetLoopback::SERVER_ID, match->clientFrame++, p, n, 1.0f);
+            break;
+        default:
+        {
+            eWireReader r(p, n);
+            match->client.unpackNetData(r);
+        }
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,333 @@
+#include "net/NetDemo.h"
+
+#include "app/Application.h"
+#include "core/FS.h"
+#include "core/Log.h"
+#include "platform/save/save.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const char kDemoFolder[] = "demos/";
+const char kDemoName[] = "demo01.edemo";
+
+float currentSceneTime()
+{
+    eApplication* app = eApplication::_Current;
+    eScene* scene = app ? app->getScene() : nullptr;
+    return scene ? scene->anim.getOuterTime() : 0.0f;
+}
+
+void putU32(unsigned char* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+uint32_t getU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+} // namespace
+
+std::string netDemoPath()
+{
+    return saveHostPath((std::string(kDemoFolder) + kDemoName).c_str());
+}
+
+// ---------------------------------------------------------------- recorder
+
+eNetDemoRecorder::~eNetDemoRecorder()
+{
+    if (file)
+        std::fclose(file);
+    delete drv;
+}
+
+int eNetDemoRecorder::startClient(const char* host, bool flag)
+{
+    const int r = drv->startClient(host, flag);
+    if (r == 0)
+        return 0;
+    const std::string path = netDemoPath();
+    eFS::makePath(path.substr(0, path.rfind('/')).c_str());
+    file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb+");
+    if (!file)
+        errorf("unable to create file '%s'.", path.c_str());
+    informationf("eNetDemoRecorder: file \x1b[37m%s\x1b[0m created.", path.c_str());
+    return r;
+}
+
+void eNetDemoRecorder::writeBytes(const void* p, int n)
+{
+    if (std::fwrite(p, 1, size_t(n), file) != size_t(n))
+        errorf("eNetDemoRecorder.writeBytes(): unable to write %i bytes.", n);
+}
+
+int eNetDemoRecorder::recv(int& netID, int& frame, void* data, int capacity)
+{
+    const int n = drv->recv(netID, frame, data, capacity);
+    if (file && n > 0)
+    {
+        unsigned char head[16];
+        std::memcpy(head, "dfrm", 4);
+        const float t = sceneTime ? sceneTime() : currentSceneTime();
+        uint32_t bits;
+        std::memcpy(&bits, &t, 4);
+        putU32(head + 4, bits);
+        putU32(head + 8, uint32_t(frame));
+        putU32(head + 12, uint32_t(n));
+        writeBytes(head, 16);
+        writeBytes(data, n);
+    }
+    return n;
+}
+
+void eNetDemoRecorder::disconnect()
+{
+    drv->disconnect();
+    if (file)
+    {
+        writeBytes("end!", 4);
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+// ------------------------------------------------------------------ player
+
+eNetDemoPlayer::~eNetDemoPlayer()
+{
+    if (file)
+        std::fclose(file);
+}
+
+int eNetDemoPlayer::startClient(const char*, bool)
+{
+    connected = disconnected = false;
+    const std::string path = netDemoPath();
+    file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!file)
+        errorf("unable to open file '%s'.", path.c_str());
+    informationf("eNetDemoPlayer: file \x1b[37m%s\x1b[0m opened.", path.c_str());
+    readHeader();
+    return 1;
+}
+
+void eNetDemoPlayer::readBytes(void* p, int n)
+{
+    if (!file || std::fread(p, 1, size_t(n), file) != size_t(n))
+        errorf("eNetDemoPlayer.readBytes(): unable to read %i bytes.", n);
+}
+
+void eNetDemoPlayer::readHeader()
+{
+    unsigned char magic[4];
+    readBytes(magic, 4);
+    if (std::memcmp(magic, "dfrm", 4) == 0)
+    {
+        frameReady = true;
+        unsigned char b[8];
+        readBytes(b, 8);
+        const uint32_t bits = getU32(b);
+        std::memcpy(&nextTime, &bits, 4);
+        nextFrame = int(getU32(b + 4));
+    }
+    else if (std::memcmp(magic, "end!", 4) == 0)
+        frameReady = false;
+    else
+        errorf("Wrong frame magic '%.4s'.", reinterpret_cast<const char*>(magic));
+}
+
+int eNetDemoPlayer::recv(int& netID, int& frame, void* data, int capacity)
+{
+    if (!frameReady)
+        return 0;
+    const float now = sceneTime ? sceneTime() : currentSceneTime();
+    if (nextFrame != -1 && now < nextTime)
+        return 0;
+    frame = nextFrame;
+    unsigned char b[4];
+    readBytes(b, 4);
+    const int n = int(getU32(b));
+    // The length is checked before a byte of the record is read.
+    if (n < 0 || n > capacity)
+        errorf("bad demo record length %i", n);
+    readBytes(data, n);
+    readHeader();
+    netID = 2;
+    return n;
+}
+
+void eNetDemoPlayer::notifyConnect(eNetConnectNotify* notify)
+{
+    if (!connected)
+    {
+        connected = true;
+        notify->connection(2, "[demo]");
+    }
+    else if (!frameReady && !disconnected)
+    {
+        disconnected = true;
+        notify->disconnection(2);
+    }
+}
+
+void eNetDemoPlayer::disconnect()
+{
+    if (file)
+        std::fclose(file);
+    file = nullptr;
+}
+
+// ---------------------------------------------------------------- loopback
+
+eNetLoopback::eNetLoopback() = default;
+
+eNetLoopback::~eNetLoopback()
+{
+    if (server)
+        server->pair = nullptr;
+    if (client)
+        client->pair = nullptr;
+}
+
+eNetLoopback::End* eNetLoopback::makeServerEnd()
+{
+    server = new End(this, true);
+    return server;
+}
+
+eNetLoopback::End* eNetLoopback::makeClientEnd()
+{
+    client = new End(this, false);
+    return client;
+}
+
+eNetLoopback::End::~End()
+{
+    if (!pair)
+        return;
+    if (pair->server == this)
+        pair->server = nullptr;
+    if (pair->client == this)
+        pair->client = nullptr;
+}
+
+void eNetLoopback::deliver(End* to, eNetDatagram d)
+{
+    ++sent;
+    if (dropCount > 0)
+    {
+        --dropCount;
+        return;
+    }
+    if (swapPending)
+    {
+        swapPending = false;
+        holding = true;
+        held = std::move(d);
+        return;
+    }
+    if (duplicateCount > 0)
+    {
+        --duplicateCount;
+        to->inbox.push_back(d);
+    }
+    to->inbox.push_back(std::move(d));
+    if (holding)
+    {
+        holding = false;
+        to->inbox.push_back(std::move(held));
+    }
+}
+
+int eNetLoopback::End::startClient(const char*, bool)
+{
+    if (isServerEnd || !pair || !pair->server)
+        return 0;
+    joined = true; // the server end notices it at its next notifyConnect
+    return 1;
+}
+
+void eNetLoopback::End::notifyConnect(eNetConnectNotify* notify)
+{
+    if (!pair)
+        return;
+    if (isServerEnd)
+    {
+        End* c = pair->client;
+        if (c && c->joined && !noticed)
+        {
+            noticed = true;
+            notify->connection(CLIENT_ID, "");
+        }
+        if (left)
+        {
+            left = false;
+            noticed = false;
+            notify->disconnection(CLIENT_ID);
+        }
+        return;
+    }
+    if (joined && !noticed)
+    {
+        noticed = true;
+        notify->connection(SERVER_ID, "server");
+    }
+    if (left)
+    {
+        left = false;
+        notify->disconnection(SERVER_ID);
+    }
+}
+
+void eNetLoopback::End::disconnect()
+{
+    if (!pair)
+        return;
+    End* other = isServerEnd ? pair->client : pair->server;
+    if (other)
+        other->left = true;
+    joined = false;
+}
+
+void eNetLoopback::End::setServerInfo(const void* data, int size)
+{
+    if (pair)
+        pair->serverInfo.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+}
+
+void eNetLoopback::End::send(int netID, int frame, const void* data, int size)
+{
+    if (!pair || size < 0)
+        return;
+    End* to = isServerEnd ? (netID == CLIENT_ID ? pair->client : nullptr) : (netID == SERVER_ID ? pair->server : nullptr);
+    if (!to)
+        return;
+    eNetDatagram d;
+    d.frame = frame;
+    d.bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    pair->deliver(to, std::move(d));
+}
+
+int eNetLoopback::End::recv(int& netID, int& frame, void* data, int capacity)
+{
+    if (inbox.empty() && onIdle)
+        onIdle();
+    if (inbox.empty())
+        return 0;
+    eNetDatagram d = std::move(inbox.front());
+    inbox.pop_front();
+    const int n = std::min(int(d.bytes.size()), capacity);
+    if (n > 0)
+        std::memcpy(data, d.bytes.data(), size_t(n));
+    frame = d.frame;
+    netID = isServerEnd ? CLIENT_ID : SERVER_ID;
+    return n;
+}

@@ -1,0 +1,364 @@
+// eNetMgr: the reliable channel's text commands. Commands are short 8-bit
+// texts beginning with "/", queued per connection (several in one block,
+// separated by byte 0x01) and sent in the reliable block of the packets
+// until the peer confirms them.
+#include "net/NetMgr.h"
+
+#include "core/Log.h"
+#include "net/Wire.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+// --------------------------------------------------------- the channel
+
+void eBaseNetInfo::reset()
+{
+    netID = 0;
+    sendTimer = 0.0f;
+    _remoteFrameID = -1;
+    _frameAck = -1;
+    ackToggle = recvToggle = 0;
+    dirtyMask = inFlightMask = 0;
+    reliableFrame = -1;
+    reliableSendCount = 0;
+    inFlightText[0] = 0;
+    inFlightTextLen = 0;
+    queuedText[0] = 0;
+    queuedTextLen = 0;
+    for (float& t : sendTimes)
+        t = 0.0f;
+}
+
+bool eBaseNetInfo::say(const char* text)
+{
+    const int L = int(std::strlen(text));
+    const int need = (inFlightTextLen + (inFlightTextLen ? 1 : 0)) + queuedTextLen + (queuedTextLen ? 1 : 0) + L + 2;
+    if (need > E_TEXT_BUFFER_SIZE)
+    {
+        logWrite("\x1b[31mText buffer overrun: \x1b[32m");
+        logWrite(escapeControlBytes(text).c_str());
+        logWrite("\x1b[0m\n");
+        return false;
+    }
+    if (queuedTextLen)
+        queuedText[queuedTextLen++] = 1;
+    std::memcpy(queuedText + queuedTextLen, text, size_t(L) + 1);
+    queuedTextLen += L;
+    return true;
+}
+
+void eBaseNetInfo::reliableTransmited()
+{
+    inFlightMask = 0;
+    reliableSendCount = 0;
+    inFlightText[0] = 0;
+    inFlightTextLen = 0;
+}
+
+void eBaseNetInfo::reliableDropped()
+{
+    dirtyMask |= inFlightMask;
+    inFlightMask = 0;
+    if (inFlightTextLen)
+    {
+        // The lost text goes back in front of what was queued since; the
+        // budget of say() keeps the whole within the buffer.
+        char merged[E_TEXT_BUFFER_SIZE];
+        int n = 0;
+        std::memcpy(merged, inFlightText, size_t(inFlightTextLen));
+        n = inFlightTextLen;
+        if (queuedTextLen && n + 1 + queuedTextLen < E_TEXT_BUFFER_SIZE)
+        {
+            merged[n++] = 1;
+            std::memcpy(merged + n, queuedText, size_t(queuedTextLen));
+            n += queuedTextLen;
+        }
+        merged[n] = 0;
+        std::memcpy(queuedText, merged, size_t(n) + 1);
+        queuedTextLen = n;
+    }
+    inFlightText[0] = 0;
+    inFlightTextLen = 0;
+}
+
+void eClInfo::reliableTransmited()
+{
+    if (inFlightMask & 0x400)
+        std::memcpy(ackNetData, inFlightNetData, size_t(inFlightNetDataLen));
+    eBaseNetInfo::reliableTransmited();
+}
+
+void eClInfo::reliableDropped()
+{
+    eBaseNetInfo::reliableDropped();
+    // Net data is compared with the acknowledged copy at the next send.
+    dirtyMask &= uint16_t(~0x400);
+}
+
+// ------------------------------------------------------------ who says
+
+void eNetMgr::clientSay(const char* text)
+{
+    if (_isServer)
+        dispachTextCommand(text, 0);
+    else if (_sv.say(text))
+        _sv.dirtyMask |= 0x4;
+}
+
+void eNetMgr::serverSay(const char* text)
+{
+    if (_isServer)
+        dispachTextCommand(text, -1);
+    else
+        clientSay(text);
+}
+
+void eNetMgr::sayToPlayer(int slot, const char* text)
+{
+    char line[E_TEXT_BUFFER_SIZE + 16];
+    std::snprintf(line, sizeof line, "/cmd:%i:%s", slot, text);
+    if (slot == 0)
+        logs(line);
+    else if (slot > 0 && slot < MAX_PLAYERS && _clients[slot].netID != 0 && _clients[slot].say(line))
+        _clients[slot].dirtyMask |= 0x200;
+}
+
+void eNetMgr::sayToClients(const char* text)
+{
+    const int count = getMaxClients() < MAX_PLAYERS ? getMaxClients() : MAX_PLAYERS;
+    for (int slot = _serverPlays ? 1 : 0; slot < count; ++slot)
+        if (_clients[slot].netID != 0 && _clients[slot].say(text))
+            _clients[slot].dirtyMask |= 0x200;
+}
+
+void eNetMgr::logs(const char* text)
+{
+    if (_logListener)
+        _logListener->log(text);
+}
+
+bool eNetMgr::mayControlMatch(int from) const
+{
+    return !_hostOnlyControl || from <= 0;
+}
+
+bool eNetMgr::unpackAndDispachTextCommands(eWireReader& r, int from)
+{
+    char text[E_TEXT_BUFFER_SIZE + 1];
+    const int n = r.u8();
+    if (!r.bytes(text, n))
+        return false;
+    text[n] = 0;
+    char* piece = text;
+    for (int i = 0; i <= n; ++i)
+        if (i == n || text[i] == 1 || text[i] == 0)
+        {
+            const bool last = i == n || text[i] == 0;
+            text[i] = 0;
+            dispachTextCommand(piece, from);
+            if (last)
+                break;
+            piece = text + i + 1;
+        }
+    return true;
+}
+
+// ------------------------------------------------------------ commands
+
+namespace
+{
+// The argument after a command name of `len` characters, blanks skipped.
+const char* argumentOf(const char* text, int len)
+{
+    const char* a = text + len;
+    while (*a == ' ' || *a == '\t')
+        ++a;
+    return a;
+}
+
+bool isNameChar(char c)
+{
+    return std::isalnum((unsigned char)c) || c == '_';
+}
+} // namespace
+
+void eNetMgr::dispachTextCommand(const char* text, int from)
+{
+    informationf("\x1b[37m%s/cl=%i: '%s'\x1b[0m", _isServer ? "[server]" : "[client]", from,
+                 escapeControlBytes(text).c_str());
+    const bool slotOk = from >= 0 && from < MAX_PLAYERS;
+    if (!_isServer)
+    {
+        if (strcasecmp(text, "/r") == 0)
+            setupPendingRestart();
+        else if (strncasecmp(text, "/l", 2) == 0)
+        {
+            if (_pendingGame.levelName[0])
+                return;
+            const char* arg = argumentOf(text, 2);
+            if (*arg)
+            {
+                informationf("parsing /l command (cl)");
+                parsePendingGame(arg);
+            }
+            else
+                logs(text);
+        }
+        else if (strcasecmp(text, "/startMatch") == 0)
+        {
+            _startMatchPending = true;
+            logs(text);
+        }
+        else
+            logs(text);
+        return;
+    }
+
+    if (strcasecmp(text, "/r") == 0 && mayControlMatch(from))
+    {
+        requestRestart();
+        return;
+    }
+    if (strcasecmp(text, "/startMatch") == 0 && mayControlMatch(from))
+    {
+        setupPendingRestart();
+        sayToClients(text);
+        _startMatchPending = true;
+        return;
+    }
+    char line[E_TEXT_BUFFER_SIZE + 64];
+    if (strncasecmp(text, "/setAvatar", 10) == 0 && slotOk && *argumentOf(text, 10))
+    {
+        const int v = std::atoi(argumentOf(text, 10));
+        bool free = v >= 0 && v < E_NET_AVATARS;
+        const int count = getMaxClients() < MAX_PLAYERS ? getMaxClients() : MAX_PLAYERS;
+        for (int s = 0; free && s < count; ++s)
+            if (s != from && _hostInfo.players[s].isPlaying() && _hostInfo.players[s].avatar == (unsigned char)v)
+                free = false;
+        if (!free)
+        {
+            sayToPlayer(from, "/setAvatarFailed");
+            return;
+        }
+        ePlayerRecord& p = _hostInfo.players[from];
+        std::snprintf(line, sizeof line, "%s uses avatar %i", p.nickAsText().c_str(), v);
+        p.avatar = (unsigned char)v;
+        updateServerInfo();
+        dirtyToNotifyOtherClients(1 << from, -1);
+        updatePlayerEnable(from, p.isPlaying());
+        serverSay(line);
+        sayToPlayer(from, "/setAvatarPassed");
+        return;
+    }
+    if (strncasecmp(text, "/n", 2) == 0 && slotOk && *argumentOf(text, 2))
+    {
+        const char* arg = argumentOf(text, 2);
+        ePlayerRecord& p = _hostInfo.players[from];
+        std::snprintf(line, sizeof line, "%s renamed to %s", p.nickAsText().c_str(), arg);
+        std::memset(p.nick, 0, sizeof p.nick);
+        for (int i = 0; i < E_MAX_NICK_CHARS && arg[i]; ++i)
+            p.nick[i] = char16_t((unsigned char)arg[i]);
+        updateServerInfo();
+        dirtyToNotifyOtherClients(1 << from, -1);
+        serverSay(line);
+        return;
+    }
+    if (strncasecmp(text, "/m", 2) == 0 && slotOk && *argumentOf(text, 2))
+    {
+        const int v = std::atoi(argumentOf(text, 2)) & 0xFF;
+        ePlayerRecord& p = _hostInfo.players[from];
+        std::snprintf(line, sizeof line, "%s uses model %i", p.nickAsText().c_str(), v);
+        p.model = (unsigned char)v;
+        updatePlayerModel(from);
+        updateServerInfo();
+        dirtyToNotifyOtherClients(1 << from, -1);
+        serverSay(line);
+        return;
+    }
+    if (strncasecmp(text, "/l", 2) == 0 && mayControlMatch(from) && *argumentOf(text, 2))
+    {
+        if (_pendingGame.levelName[0])
+            return;
+        parsePendingGame(argumentOf(text, 2));
+        sayToClients(text);
+        return;
+    }
+    if (strncasecmp(text, "/l", 2) == 0 && _pendingGame.levelName[0] && *argumentOf(text, 2))
+        return; // another game is pending: dropped whoever sent it
+    const char* out = text;
+    if (from >= 0)
+    {
+        std::snprintf(line, sizeof line, "/cmd:%i:%s", from, text);
+        out = line;
+    }
+    sayToClients(out);
+    logs(out);
+}
+
+void eNetMgr::parsePendingGame(const char* game)
+{
+    const char* p = game;
+    int len = 0;
+    while (isNameChar(p[len]))
+        ++len;
+    eGameRecord g = _hostInfo.game;
+    std::memset(g.levelName, 0, sizeof g.levelName);
+    std::memcpy(g.levelName, p, size_t(len < 23 ? len : 23));
+    p += len;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p && *p != '?')
+        informationf("WARNING: junk at the end of game string: '%s'\n", escapeControlBytes(p).c_str());
+    else if (*p == '?')
+    {
+        ++p;
+        while (*p)
+        {
+            const char* key = p;
+            int klen = 0;
+            while (isNameChar(p[klen]))
+                ++klen;
+            p += klen;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            if (*p != '=')
+            {
+                informationf("WARNING: junk at the end of game string: '%s'\n", escapeControlBytes(p).c_str());
+                break;
+            }
+            ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            const int value = std::atoi(p);
+            while (*p && *p != '&')
+                ++p;
+            uint16_t* field = nullptr;
+            if (klen == 2 && std::strncmp(key, "tl", 2) == 0)
+                field = &g.tl;
+            else if (klen == 2 && std::strncmp(key, "fl", 2) == 0)
+                field = &g.fl;
+            else if (klen == 2 && std::strncmp(key, "gt", 2) == 0)
+                field = &g.gt;
+            else if (klen == 2 && std::strncmp(key, "wt", 2) == 0)
+                field = &g.wt;
+            if (!field)
+            {
+                informationf("WARNING: junk at the end of game string: '%s'\n", escapeControlBytes(p).c_str());
+                break;
+            }
+            *field = uint16_t(value);
+            if (*p == '&')
+                ++p;
+        }
+    }
+    _pendingGame = g;
+    informationf("parsePendingGame: ln = '%s', tl = %i, fl = %i, gt = %i, wt = %i\n", g.levelName, g.tl, g.fl, g.gt,
+                 g.wt);
+    _pendingGameTimer = -1.0f;
+    _hostInfo.game = g;
+    updateServerInfo();
+}

@@ -1,0 +1,320 @@
+// Frame packets between the two managers: what the server sends, how the
+// client takes (or refuses) it, the prediction ring and the smoothing.
+#include "NetSupport.h"
+
+#include "app/Application.h"
+#include "net/Wire.h"
+#include "scene/Observer.h"
+#include "script/actor/ReplicationClient.h"
+
+namespace
+{
+// The parts of a frame packet a test looks at.
+struct Parsed
+{
+    uint16_t hdr = 0;
+    int records = 0;
+    int k = 0;
+    int relMaskLow = -1, relMaskHigh = -1;
+};
+
+Parsed parse(const std::vector<unsigned char>& b)
+{
+    Parsed p;
+    eWireReader r(b.data(), int(b.size()));
+    r.skip(20);
+    p.hdr = r.u16();
+    r.skip(2);
+    if (p.hdr & 0x4000)
+        r.skip(4);
+    if (p.hdr & 0x8000)
+    {
+        p.relMaskLow = r.u8();
+        p.relMaskHigh = r.u8();
+        const int mask = p.relMaskLow | p.relMaskHigh << 8;
+        for (int s = 0; s < 8; ++s)
+            if (mask & (1 << s))
+                r.skip(32);
+        if (mask & 0x200)
+            r.skip(r.u8());
+        if (mask & 0x400)
+        {
+            const int m = r.u8();
+            EXPECT_EQ(m, 0) << "the tests register no net data";
+        }
+    }
+    if (p.hdr & 0x400)
+        r.skip(1);
+    if (p.hdr & 0x1000)
+    {
+        const int mask = r.u8();
+        for (int s = 0; s < 8; ++s)
+            if (mask & (1 << s))
+                r.skip(1);
+    }
+    if (p.hdr & 0x800)
+        r.skip(4 + 72 + r.u8());
+    p.records = p.hdr & 0x3FF;
+    for (int i = 0; i < p.records; ++i)
+    {
+        int index;
+        unsigned short fields;
+        eActorState s;
+        bool bad;
+        readActorRecord(r, index, fields, s, bad);
+    }
+    p.k = r.u8();
+    EXPECT_TRUE(r.ok);
+    return p;
+}
+
+// Runs the server alone for n frames (the client sends nothing).
+void serverFrames(NetPair& p, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        p.server.preUpdate(1.0f / 30.0f);
+        p.server.postUpdate(1.0f / 30.0f);
+    }
+}
+
+std::vector<unsigned char> sendOne(NetPair& p)
+{
+    unsigned char netData[E_MAX_NET_DATA_SIZE] = {};
+    p.server.sendPacketToClient(p.server._clients[1], 1, p.server._frames[p.server._frameID % 64], netData, 1.0f);
+    EXPECT_FALSE(p.clientEnd->inbox.empty());
+    std::vector<unsigned char> b = p.clientEnd->inbox.back().bytes;
+    p.clientEnd->inbox.clear();
+    return b;
+}
+} // namespace
+
+TEST(Packets, AClientThatAcknowledgedNothingGetsEveryFrame)
+{
+    NetActors world(3);
+    NetPair p;
+    netLog([&] { p.play(); });
+    world.actors[1]->localSRP.position.x = 4.0f; // moved since the baseline
+    serverFrames(p, 10);
+    p.server._clients[1]._frameAck = -1;
+    Parsed a = parse(sendOne(p));
+    EXPECT_EQ(a.k, 11);
+    EXPECT_EQ(a.records, 1);
+    EXPECT_TRUE(a.hdr & 0x4000); // the checksum until a frame after the restart is acknowledged
+
+    serverFrames(p, 90);
+    Parsed b = parse(sendOne(p));
+    EXPECT_EQ(b.k, 64);
+    // An acknowledgement older than 64 frames: measured from the baseline.
+    p.server._clients[1]._frameAck = 20;
+    Parsed c = parse(sendOne(p));
+    EXPECT_EQ(c.k, 64);
+    EXPECT_EQ(c.records, 1);
+    EXPECT_EQ(p.server._clients[1].lastBaselineAck, 20);
+    // A recent one: only what changed since.
+    p.server._clients[1]._frameAck = 99;
+    Parsed d = parse(sendOne(p));
+    EXPECT_EQ(d.k, 1);
+    EXPECT_EQ(d.records, 0);
+    EXPECT_FALSE(d.hdr & 0x4000);
+}
+
+TEST(Packets, TheReliableMaskGoesLowByteFirst)
+{
+    NetActors world(1);
+    NetPair p;
+    netLog([&] { p.play(); });
+    serverFrames(p, 2);
+    p.server._clients[1].dirtyMask = 0x0201;
+    p.server._clients[1].say("hi");
+    Parsed a = parse(sendOne(p));
+    EXPECT_EQ(a.relMaskLow, 0x01);
+    EXPECT_EQ(a.relMaskHigh, 0x02);
+}
+
+TEST(Packets, ClientPacketsAtTheServer)
+{
+    NetActors world(1);
+    NetPair p;
+    netLog([&] { p.play(); });
+    serverFrames(p, 5);
+    unsigned char pkt[24] = {};
+    pkt[3] = 2; // acknowledges frame 2
+    EXPECT_TRUE(p.server.processClientPacket(eNetLoopback::CLIENT_ID, 1, pkt, 24));
+    EXPECT_EQ(p.server._clients[1]._remoteFrameID, 1);
+    EXPECT_EQ(p.server._clients[1]._frameAck, 2);
+    // Again, or late: dropped; an acknowledgement of a frame not yet sent too.
+    EXPECT_FALSE(p.server.processClientPacket(eNetLoopback::CLIENT_ID, 1, pkt, 24));
+    pkt[3] = 5;
+    EXPECT_FALSE(p.server.processClientPacket(eNetLoopback::CLIENT_ID, 2, pkt, 24));
+    // A player record promised but not there.
+    pkt[3] = 2;
+    pkt[4] = 2;
+    EXPECT_FALSE(p.server.processClientPacket(eNetLoopback::CLIENT_ID, 3, pkt, 24));
+    EXPECT_EQ(p.server.malformedPackets, 3);
+    std::string log = netLog([&] { EXPECT_FALSE(p.server.processClientPacket(99, 4, pkt, 24)); });
+    EXPECT_NE(log.find("WARNING: sv: unknown client netID '99'."), std::string::npos);
+    // Shorter than a header: ignored.
+    EXPECT_TRUE(p.server.processClientPacket(eNetLoopback::CLIENT_ID, 5, pkt, 23));
+    EXPECT_EQ(p.server._clients[1]._remoteFrameID, 1);
+}
+
+TEST(Packets, UnknownPeersAreWarnedAboutOverTheLink)
+{
+    NetActors world(1);
+    NetPair q;
+    netLog([&] {
+        q.startServer();
+        q.server.postBegin();
+        q.server.restart();
+    });
+    unsigned char pkt[24] = {};
+    q.serverEnd->inbox.push_back(eNetDatagram{0, std::vector<unsigned char>(pkt, pkt + 24)});
+    const std::string log = netLog([&] { serverFrames(q, 1); });
+    EXPECT_NE(log.find("WARNING: sv: unknown client netID '7'."), std::string::npos);
+}
+
+TEST(Packets, TheClientTakesTheServersStateAndRefusesBadPackets)
+{
+    NetActors world(3);
+    NetPair p;
+    netLog([&] { p.play(); });
+    for (int f = 0; f < 4; ++f)
+        netLog([&] { p.frame(); });
+    world.actors[2]->localSRP.position = ePoint3(7, 8, 9);
+    world.actors[2]->velocity[0] = 0.5f;
+    serverFrames(p, 1);
+    std::vector<unsigned char> good = sendOne(p);
+    world.actors[2]->localSRP.position = ePoint3(0, 0, 0); // the client's own idea
+    const int frame = p.server._frameID;
+
+    // Cut short, or naming an actor the level does not have: dropped whole.
+    std::vector<unsigned char> cut(good.begin(), good.end() - 1);
+    EXPECT_FALSE(p.client.processServerPacket(eNetLoopback::SERVER_ID, frame, cut.data(), int(cut.size()), 1.0f));
+    std::vector<unsigned char> wrongIndex = good;
+    for (size_t i = 24; i + 1 < wrongIndex.size(); ++i)
+        if (wrongIndex[i] == 2 && (wrongIndex[i + 1] & 0x10)) // index word of actor 2 with position
+        {
+            wrongIndex[i] = 0xFF;
+            wrongIndex[i + 1] |= 1;
+            break;
+        }
+    EXPECT_FALSE(p.client.processServerPacket(eNetLoopback::SERVER_ID, frame, wrongIndex.data(),
+                                              int(wrongIndex.size()), 1.0f));
+    EXPECT_FALSE(p.client.processServerPacket(3, frame, good.data(), int(good.size()), 1.0f)); // not the server
+    EXPECT_EQ(world.actors[2]->localSRP.position.x, 0.0f);
+
+    ASSERT_TRUE(p.client.processServerPacket(eNetLoopback::SERVER_ID, frame, good.data(), int(good.size()), 1.0f));
+    EXPECT_EQ(world.actors[2]->localSRP.position.x, 7.0f);
+    EXPECT_EQ(p.client._clActorInfos[2].vel[0], 0.5f);
+    // The same datagram again is stale: dropped, play goes on.
+    EXPECT_FALSE(p.client.processServerPacket(eNetLoopback::SERVER_ID, frame, good.data(), int(good.size()), 1.0f));
+
+    // A later packet without actor 2: it holds its place, no longer moving.
+    serverFrames(p, 1);
+    p.server._clients[1]._frameAck = p.server._frameID - 1;
+    std::vector<unsigned char> later = sendOne(p);
+    ASSERT_TRUE(p.client.processServerPacket(eNetLoopback::SERVER_ID, frame + 1, later.data(), int(later.size()), 1.0f));
+    EXPECT_EQ(p.client._clActorInfos[2].vel[0], 0.0f);
+    EXPECT_EQ(world.actors[2]->localSRP.position.x, 7.0f);
+}
+
+TEST(Packets, AChecksumMismatchStopsTheClient)
+{
+    NetActors world(1);
+    NetPair p;
+    netLog([&] { p.play(); });
+    serverFrames(p, 1);
+    std::vector<unsigned char> b = sendOne(p);
+    p.client._levelCRC = 0x12345678;
+    char text[128];
+    std::snprintf(text, sizeof text, "CRC check failed: local crc: 0x12345678, server crc: 0x%08X.\n",
+                  p.server._levelCRC);
+    EXPECT_FATAL(p.client.processServerPacket(eNetLoopback::SERVER_ID, 1, b.data(), int(b.size()), 1.0f), text);
+}
+
+// ------------------------------------------------------------- prediction
+
+TEST(Prediction, TheRingReplaysMergesOrGivesUp)
+{
+    NetActors world(1);
+    Actor* a = world.actors[0].get();
+    struct Case
+    {
+        int moves;
+        float T;
+        int replayed;
+    };
+    const Case cases[] = {
+        {7, 0.5f, 7},  // the first move from T, then the others
+        {8, 0.5f, 0},  // too many waiting: abandoned
+        {3, 0.95f, 2}, // the first ends within 0.1 frame of T: merged into the next
+        {9, 0.95f, 0}, // eight after the merged one: abandoned
+        {1, 0.9995f, 0},
+        {3, 5.0f, 0}, // all older than the server's time
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.moves);
+        ePrediction ring;
+        for (int i = 1; i <= c.moves; ++i)
+            ring.record(eClInput(), float(i), 1.0f);
+        EXPECT_EQ(ring.replay(a, c.T), c.replayed);
+        if (c.replayed == 0 && c.T < 1.0f && c.moves > 1)
+            EXPECT_EQ(ring.length(), 0);
+    }
+    ePrediction full;
+    for (int i = 0; i < 200; ++i)
+        full.record(eClInput(), float(i), 1.0f);
+    EXPECT_EQ(full.length(), 127);
+}
+
+namespace
+{
+struct Bytes : eReplicationClient
+{
+    int packBytes(unsigned char* out) override
+    {
+        out[0] = 42;
+        return 1;
+    }
+    void unpackBytes(const unsigned char* in, int size) override { got = size == 1 ? in[0] : -1; }
+    void dumpBytes(std::ostream&, const unsigned char*, int) override {}
+    int got = 0;
+};
+} // namespace
+
+TEST(Prediction, LatencyAboveTenFramesCountsAsNone)
+{
+    NetActors world(2);
+    const int keptViewports = theMPGame.numViewports;
+    theMPGame.attachPlayer(world.actors[0].get(), new eObserver());
+    theMPGame.attachPlayer(world.actors[1].get(), new eObserver());
+    {
+        NetPair p;
+        netLog([&] { p.play(); });
+        for (int f = 0; f < 4; ++f)
+            netLog([&] { p.frame(); });
+        Bytes bytes;
+        p.server._hostInfo.players[1].avatar = 1;
+        p.client._hostInfo.players[1].avatar = 1;
+        p.server._clients[1].rplClient = &bytes;
+        p.client._clients[1].rplClient = &bytes;
+        p.client._localPlayerActor = world.actors[1].get();
+        eApplication::_StartFrameUS = 1000000;
+        serverFrames(p, 1);
+        p.server._clients[1]._frameAck = p.server._frameID - 1;
+        std::vector<unsigned char> b = sendOne(p);
+        eApplication::_StartFrameUS = 1400000; // 0.4 s later: 12 frames
+        const std::string log = netLog([&] {
+            EXPECT_TRUE(p.client.processServerPacket(eNetLoopback::SERVER_ID, p.server._frameID, b.data(),
+                                                     int(b.size()), 1.0f));
+        });
+        EXPECT_NE(log.find("latency30 > 10: 12"), std::string::npos) << log;
+        EXPECT_EQ(p.client._latency30, 0.0f);
+        EXPECT_EQ(bytes.got, 42);
+        p.client._localPlayerActor = nullptr;
+    }
+    theMPGame.detachAllPlayers();
+    EXPECT_EQ(theMPGame.numViewports, keptViewports);
+}

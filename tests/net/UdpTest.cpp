@@ -1,0 +1,316 @@
+// Two processes on 127.0.0.1 over the host's UDP driver. The test starts
+// this test program twice more as peers (a server and a client, each a
+// small level of three scripted actors) on a free port; the client records
+// a demo, and a third run replays it with no network. Each peer stops by
+// itself after a bounded number of frames and a bounded wait.
+#include "NetSupport.h"
+
+#include "support/DemoRun.h"
+
+#include "platform/net/udp.h"
+#include "platform/save/save.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <atomic>
+#include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+const int kFrames = 240;
+
+int freePort()
+{
+    const int s = udpOpenServer(0);
+    const int port = udpLocalPort(s);
+    udpClose(s);
+    return port;
+}
+
+pid_t spawn(const std::string& role, int port, const std::string& out, const std::string& saves)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        setenv("NET_PEER_ROLE", role.c_str(), 1);
+        setenv("NET_PEER_PORT", std::to_string(port).c_str(), 1);
+        setenv("NET_PEER_OUT", out.c_str(), 1);
+        setenv("NET_PEER_SAVES", saves.c_str(), 1);
+        execl("/proc/self/exe", "test_net", "--gtest_filter=UdpPeer.Run",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// "serverFrame x" lines: where the peer saw actor 2 at each server frame.
+std::map<int, float> readFrames(const std::string& path)
+{
+    std::map<int, float> m;
+    std::ifstream in(path);
+    int f;
+    float x;
+    while (in >> f >> x)
+        m[f] = x;
+    return m;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+// One peer; runs only when the UDP test starts it.
+TEST(UdpPeer, Run)
+{
+    const char* role = std::getenv("NET_PEER_ROLE");
+    if (!role)
+        GTEST_SKIP();
+    const std::string r = role;
+    const int port = std::atoi(std::getenv("NET_PEER_PORT"));
+    saveSetRoot(std::getenv("NET_PEER_SAVES"));
+    std::ofstream out(std::getenv("NET_PEER_OUT"));
+    NetActors world(3);
+    if (theGame.find("arena") < 0)
+    {
+        eRef<eLevelDesc> d = new eLevelDesc();
+        d->_name = "arena";
+        theGame.currentList().add(d);
+    }
+    theMPGame.numPlayers = 2;
+    eNetMgr m;
+    m.driverFactory = [port] { return createUdpNetDrv(port); };
+    float clock = 0.0f;
+    if (r == "server")
+        m.setHostName("");
+    else
+    {
+        m._recordDemo = r == "client";
+        m._playDemo = r == "play";
+        m.setHostName(("127.0.0.1:" + std::to_string(port)).c_str());
+    }
+    ASSERT_TRUE(m.start(false));
+    if (r == "server")
+        std::strcpy(m._hostInfo.game.levelName, "arena");
+    if (auto* rec = dynamic_cast<eNetDemoRecorder*>(m._netDrv))
+        rec->sceneTime = [&] { return clock; };
+    if (auto* play = dynamic_cast<eNetDemoPlayer*>(m._netDrv))
+        play->sceneTime = [&] { return clock; };
+    m.postBegin();
+    m.restart();
+    const auto begin = std::chrono::steady_clock::now();
+    int lastApplied = -1;
+    for (int f = 0; f < 3000 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20); ++f)
+    {
+        clock = float(f);
+        if (r == "server")
+        {
+            world.actors[2]->localSRP.position.x = 0.5f * float(m._frameID + 1);
+            world.actors[2]->velocity[0] = 0.0f;
+        }
+        m.preUpdate(1.0f / 60.0f);
+        m.postUpdate(1.0f / 60.0f);
+        if (r == "server")
+        {
+            out << m._frameID << ' ' << world.actors[2]->localSRP.position.x << '\n';
+            // Serve until the client has had its frames and left.
+            if (m._hostInfo.connected == 1 && m._frameID > kFrames + 200)
+                break;
+            if (m._frameID > 2000)
+                break;
+        }
+        else
+        {
+            if (m._lastPktRemoteFrameID != lastApplied)
+            {
+                lastApplied = m._lastPktRemoteFrameID;
+                out << lastApplied << ' ' << world.actors[2]->localSRP.position.x << '\n';
+            }
+            if (r != "play" && m.pktsReceived >= kFrames)
+                break;
+            if (r == "play" && m.isMatchLost())
+                break;
+        }
+        if (r != "play")
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    out.flush();
+    m.stop();
+    theMPGame.numPlayers = 0;
+}
+
+TEST(Udp, ServerAndClientProcessesPlayOneMatch)
+{
+    const std::string dir = makeTempDir("udp");
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const pid_t server = spawn("server", port, dir + "/server.txt", dir + "/server-saves");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const pid_t client = spawn("client", port, dir + "/client.txt", dir + "/client-saves");
+    int status = 0;
+    ASSERT_EQ(waitpid(client, &status, 0), client);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const std::map<int, float> seenByServer = readFrames(dir + "/server.txt");
+    const std::map<int, float> seenByClient = readFrames(dir + "/client.txt");
+    ASSERT_GT(seenByClient.size(), size_t(kFrames / 4));
+    int compared = 0;
+    for (const auto& [frame, x] : seenByClient)
+    {
+        if (frame < 0)
+            continue;
+        auto it = seenByServer.find(frame);
+        ASSERT_NE(it, seenByServer.end()) << frame;
+        EXPECT_EQ(x, it->second) << "server frame " << frame;
+        ++compared;
+    }
+    EXPECT_GT(compared, kFrames / 4);
+
+    // The recorded demo, replayed with no network, gives the same frames.
+    {
+        const std::string from = dir + "/client-saves/demos/demo01.edemo";
+        makeFolders(dir + "/play-saves/demos");
+        std::ifstream src(from, std::ios::binary);
+        ASSERT_TRUE(src.good());
+        std::ofstream dst(dir + "/play-saves/demos/demo01.edemo", std::ios::binary);
+        dst << src.rdbuf();
+    }
+    const pid_t player = spawn("play", 0, dir + "/play.txt", dir + "/play-saves");
+    ASSERT_EQ(waitpid(player, &status, 0), player);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readText(dir + "/play.txt"), readText(dir + "/client.txt"));
+}
+
+namespace
+{
+int packetsReceived(const std::string& log)
+{
+    const size_t at = log.rfind("net: ");
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 5);
+}
+} // namespace
+
+// The game itself: a server and a client process on the yard, the client
+// recording; then the recording replayed by a third game with no network.
+TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    DemoRun server, client, replay;
+    std::string serverFailed;
+    std::thread serving([&] {
+        serverFailed = runDemo("net-server", "levels\\yard", 900, {}, "-net -netport=" + std::to_string(port), server);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string clientFailed = runDemo("net-client", "levels\\yard", 200, {100, 150},
+                                             "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record -savedir='{dir}/saves'",
+                                             client);
+    serving.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    const std::string log = client.log();
+    EXPECT_NE(log.find("_hostInfo recv'd: level: yard, #P = 2 / 2, slot = 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CRC check failed"), std::string::npos);
+    const int received = packetsReceived(log);
+    EXPECT_GT(received, 50) << log;
+
+    const std::string replayFailed =
+        runDemo("net-replay", "levels\\yard", 200, {100, 150}, "-play -fdt=1 -savedir='" + client.dir + "/saves'", replay);
+    ASSERT_EQ(replayFailed, "");
+    const std::string replayLog = replay.log();
+    EXPECT_NE(replayLog.find("eNetDemoPlayer: file"), std::string::npos) << replayLog;
+    EXPECT_NE(replayLog.find("_hostInfo recv'd: level: yard"), std::string::npos);
+    // The replay runs the client's scene clock again: it has the recorded
+    // packets by the same frame (give or take the last frame's).
+    EXPECT_NEAR(packetsReceived(replayLog), received, 2) << replayLog;
+    // And it shows what the client showed. (By frame 200 its demo has ended:
+    // the recorded server left, and the game went back to its first level.)
+    ASSERT_EQ(replay.frames.size(), client.frames.size());
+    for (size_t k = 0; k < client.frames.size(); ++k)
+        EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
+}
+
+// The host's UDP driver in one process: ids are bound to the address a
+// hello came from, and anything from elsewhere is dropped.
+TEST(Udp, TheDriverTalksOnlyToPeersThatSaidHello)
+{
+    struct Notices : eNetConnectNotify
+    {
+        std::vector<std::string> seen;
+        int connection(int netID, const char*) override
+        {
+            seen.push_back("connect " + std::to_string(netID));
+            return 1;
+        }
+        void disconnection(int netID) override { seen.push_back("disconnect " + std::to_string(netID)); }
+    };
+    const int port = freePort();
+    std::unique_ptr<eNetDrv> server(createUdpNetDrv(port));
+    std::string log = netLog([&] { ASSERT_EQ(server->startServer(), 1); });
+    unsigned char buf[64];
+    int id = 0, frame = 0;
+
+    // Data from an address that never said hello.
+    udpAddress to;
+    ASSERT_TRUE(udpResolve(("127.0.0.1:" + std::to_string(port)).c_str(), port, to));
+    const int stranger = udpOpenClient(to);
+    const unsigned char forged[] = {'e', 'N', 'd', '1', 2, 0, 0, 0, 9, 'x'};
+    ASSERT_TRUE(udpSend(stranger, to, forged, sizeof forged));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server->recv(id, frame, buf, sizeof buf), 0);
+
+    // A client joins while the server polls.
+    Notices serverNotices, clientNotices;
+    std::atomic<bool> serving{true};
+    std::thread poller([&] {
+        while (serving)
+        {
+            int i, f;
+            unsigned char b[64];
+            server->recv(i, f, b, sizeof b);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::unique_ptr<eNetDrv> client(createUdpNetDrv(port));
+    const int joined = client->startClient(("127.0.0.1:" + std::to_string(port)).c_str(), false);
+    serving = false;
+    poller.join();
+    ASSERT_EQ(joined, 1);
+    server->notifyConnect(&serverNotices);
+    client->notifyConnect(&clientNotices);
+    EXPECT_EQ(serverNotices.seen, std::vector<std::string>{"connect 3"});
+    EXPECT_EQ(clientNotices.seen, std::vector<std::string>{"connect 1"});
+
+    client->send(1, 5, "hi", 2);
+    ASSERT_TRUE(udpSend(stranger, to, forged, sizeof forged)); // still a stranger
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(server->recv(id, frame, buf, sizeof buf), 2);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(frame, 5);
+    EXPECT_EQ(std::memcmp(buf, "hi", 2), 0);
+    EXPECT_EQ(server->recv(id, frame, buf, sizeof buf), 0);
+    server->send(3, -1, "join", 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(client->recv(id, frame, buf, sizeof buf), 4);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(frame, -1);
+
+    // Leaving is noticed on the other side.
+    client->disconnect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server->notifyConnect(&serverNotices);
+    EXPECT_EQ(serverNotices.seen, (std::vector<std::string>{"connect 3", "disconnect 3"}));
+    udpClose(stranger);
+}
