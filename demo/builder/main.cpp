@@ -32,6 +32,7 @@
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
 #include "levels/Grooming.h"
+#include "levels/Stable.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -160,5 +161,6 @@ int main(int argc, char** argv)
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
     buildGroomingLevel(disc);
+    buildStableLevel(disc);
     return 0;
 }
