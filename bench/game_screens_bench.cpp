@@ -7,6 +7,7 @@
 // is removed at the end.
 #include "assets/Banks.h"
 #include "core/Box.h"
+#include "game/camera/Camera.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
 #include "game/screens/UISlotSelection.h"
@@ -67,6 +68,13 @@ struct SlotSetup
             eRef<eBitmap> b(new eBitmap(8, 8, eBitmap::RGBA8));
             eRef<eMaterial> mat(new eMaterial(b.get()));
             new eTriMesh(eString(m), rider.get(), mat, eBox3(ePoint3(-1.0f), ePoint3(1.0f)));
+        }
+        // The rider banks' elements are previewed through the model's cameras.
+        for (const char* part : {"hair", "jacket", "Outfit.Top", "Outfit.Bottom", "boots"})
+        {
+            eCamera* c = new eCamera();
+            c->setName(eString("C_") + part);
+            rider->attachChild(c, -1);
         }
         look = new eCustomizator();
         look->bankName = "characters\\Boy_avatar";

@@ -279,7 +279,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("app/Registration.h", thePackageHooks.quizManager), REG("game/screens/QuizManager.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.missionManager), REG("game/career/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.questTracker), REG("game/career/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.uiIconManager), WAITS("the on-screen icon manager: not built yet (game/screens holds the menu screens)")},
+    {SLOT("app/Registration.h", thePackageHooks.uiIconManager), REG("game/screens/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.slowMotionCtrl), REG("game/camera/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.objectThrowerPool), REG("game/combat/Services.cpp")},
     {SLOT("app/Registration.h", thePackageHooks.levelChanger), REG("game/shell/Services.cpp")},

@@ -31,6 +31,7 @@
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
+#include "levels/gallery/NewRider.h"
 #include "levels/Grooming.h"
 #include "levels/Stable.h"
 #include "assets/SlotChooser.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     buildTitleMenu(disc);
     buildFrontEnd(disc);
     buildSlotChooser(disc);
+    buildNewRider(disc);
     buildBootPictures(disc);
     buildPuppet(disc);
     buildCameraAssets(disc);

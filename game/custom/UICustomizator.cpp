@@ -291,8 +291,14 @@ void eUICustomizator::buildCells()
         cell->setLocalPosition(at);
         buttonsArea->addCell(cell.get());
         cells.add(cell);
+        // The button is pressed through its first root node, which names
+        // the cell: a cloned template would otherwise press the template's
+        // button, the same on every page.
         if (eUINode* root = cellRoot(cells.count - 1))
+        {
             root->setName(numbered("button", i));
+            root->_pressedAction = numbered("button", i);
+        }
         swingSpeed.add(0.0f);
         swingAngle.add(0.0f);
         restPosition.add(at);

@@ -2,7 +2,8 @@
 // ground and three boxes of their own materials, seen from a fixed eye. The
 // checker box's texture is an image file of the disc that the level names.
 // The meshes the level's proxies hold (the scripted bars, the yellow star at
-// the front) are drawn where the proxies stand.
+// the front) are drawn where the proxies stand, those of hidden proxies (the
+// slot chooser's stands) not.
 #include "ImageFixtures.h"
 #include "RenderSupport.h"
 
@@ -78,7 +79,8 @@ void drawDemoLevel(eScene* scene, int w, int h, bool bloom = false)
     dc->modelview.lookAt(ePoint3(3.0f, -13.0f, 7.0f), ePoint3(0.0f, 0.0f, 0.8f), ePoint3(0.0f, 0.0f, 1.0f));
     for (unsigned int pass : {unsigned(DC_PASS_OPAQUE), unsigned(DC_PASS_TRANSPARENT)})
     {
-        dc->passMask = pass;
+        // As the scene draws its passes: hidden nodes stay out.
+        dc->passMask = eNode::VISIBLE | pass;
         scene->outerDraw(dc);
     }
     if (bloom)

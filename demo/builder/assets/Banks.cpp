@@ -239,7 +239,14 @@ eRef<eCustomizationBank> riderBank(eDemoBankKind kind, int s)
     bank->parts.add(part("jacket", true,
                          {group("Jacket", "rider_jacket", 0, jacket,
                                 {{"Red", 0, 100, 100, false}, {"Blue", 220, 100, 100, false},
-                                 {"Green", 120, 90, 100, false}, {"Gala", 45, 150, 40, true}},
+                                 {"Green", 120, 90, 100, false}, {"Gala", 45, 150, 40, true},
+                                 // A second page of jackets for the element screen, some of
+                                 // them locked there (scripts/demo/NewRider.exaprops).
+                                 {"Yellow", 55, 130, 100, false}, {"Purple", 280, 90, 100, false},
+                                 {"Teal", 170, 90, 100, false}, {"Orange", 30, 120, 120, false},
+                                 {"Pink", 330, 150, 90, false}, {"Navy", 230, 50, 100, false},
+                                 {"Olive", 75, 70, 80, false}, {"Cream", 40, 190, 30, false},
+                                 {"Crimson", 350, 70, 140, false}},
                                 uid)}));
     uid = 0;
     eRef<eCustomizationBitmap> topS = layer(f, "top_summer.tga", s / 2, s / 2, 0, 0, clothEntry, stripes);
@@ -261,6 +268,10 @@ eRef<eCustomizationBank> riderBank(eDemoBankKind kind, int s)
     bank->parts.add(part("boots", true,
                          {group("Boots", "rider_boots", 0, boots,
                                 {{"Black", 0, 20, 50, false}, {"Brown", 0, 90, 100, false}}, uid)}));
+    // Every rider element is previewed on the element screen through the
+    // model's camera "C_<element>".
+    for (int i = 0; i < bank->parts.count; ++i)
+        bank->parts[i]->hasCamera = true;
     if (girl)
     {
         record(bank, "My_Avatar", "Girl_", {0, 0, 0, 1, 0});

@@ -3,6 +3,7 @@
 
 #include "shared/Shapes.h"
 #include "levels/gallery/Meshes.h"
+#include "levels/gallery/NewRider.h"
 #include "shared/SceneParts.h"
 #include "render/Bitmap.h"
 #include "scene/Environment.h"
@@ -52,12 +53,15 @@ eRef<eScene> model(const char* source, const char* name, std::initializer_list<P
 
 eRef<eScene> riderModel()
 {
-    return model("demo/dressingrider.scene", "dressingRider",
+    eRef<eScene> scene = model("demo/dressingrider.scene", "dressingRider",
                  {{"rider_boots", ePoint3(0.0f, 0.0f, 0.0f), 16.0f, 10.0f, 8.0f},
                   {"rider_bottom", ePoint3(0.0f, 0.0f, 16.0f), 14.0f, 8.0f, 22.0f},
                   {"rider_top", ePoint3(0.0f, 0.0f, 60.0f), 15.0f, 9.0f, 8.0f},
                   {"rider_jacket", ePoint3(0.0f, 0.0f, 76.0f), 18.0f, 10.0f, 20.0f},
                   {"rider_hair", ePoint3(0.0f, 0.0f, 116.0f), 11.0f, 11.0f, 12.0f}});
+    // The rider banks' elements are previewed through cameras of the model.
+    addRiderPreviewCameras(static_cast<eGroup*>(scene->getIthChild(0)), 1.0f);
+    return scene;
 }
 
 eRef<eScene> horseModel()

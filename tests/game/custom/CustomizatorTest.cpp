@@ -120,7 +120,7 @@ TEST_F(Customizator, ANewGameStartsFromTheRecordAndTheSaveKeepsTheChoice)
 
 TEST_F(Customizator, SavedValuesThatAreNoChoiceBecomeTheFirstChoice)
 {
-    const std::vector<unsigned char> hostile = selectionBytes({INT_MIN, 7, INT_MAX, -1, 2});
+    const std::vector<unsigned char> hostile = selectionBytes({INT_MIN, 70, INT_MAX, -1, 2});
     ASSERT_TRUE(theGame.buffers.setBufferExact("Rider", hostile.data(), unsigned(hostile.size())));
     eRef<Actor> a = riderActor("Rider");
     eRef<eCustomizator> g = gadget(a, "Rider", "characters\\Girl_avatar");
@@ -226,14 +226,18 @@ TEST_F(Customizator, RandomDefaultsAvoidPrivateChoices)
 {
     eRef<Actor> a = riderActor("Girl");
     eRef<eCustomizator> g = gadget(a, "", "characters\\Girl_avatar");
-    bool sawEveryPublic[3] = {};
-    for (int i = 0; i < 300; ++i)
+    // The demo's jackets: uids 0 to 12, the Gala jacket (3) private.
+    bool seen[13] = {};
+    for (int i = 0; i < 600; ++i)
     {
         g->setRandomOrZeroState(true);
-        ASSERT_NE(g->state.selection[1], 3) << "the private Gala jacket";
-        sawEveryPublic[g->state.selection[1]] = true;
+        const int jacket = g->state.selection[1];
+        ASSERT_TRUE(jacket >= 0 && jacket < 13) << jacket;
+        ASSERT_NE(jacket, 3) << "the private Gala jacket";
+        seen[jacket] = true;
     }
-    EXPECT_TRUE(sawEveryPublic[0] && sawEveryPublic[1] && sawEveryPublic[2]);
+    for (int uid = 0; uid < 13; ++uid)
+        EXPECT_EQ(seen[uid], uid != 3) << uid;
     g->setRandomOrZeroState(false);
     EXPECT_EQ(g->state.selection[1], 0);
 }

@@ -10,7 +10,7 @@
 //     polo; the horse chestnut with a flaxen mane and tail, a white blaze
 //     and white socks cut into stripes by their mask;
 //   dressing_b.png (frame 110), after B's random draws: the rider
-//     red-haired in a green jacket, a purple sweater, white breeches and
+//     red-haired in a crimson jacket, a purple sweater, white breeches and
 //     brown boots; the horse bay with a white blaze, a dark mane and a
 //     flaxen tail.
 #include "support/DemoRun.h"

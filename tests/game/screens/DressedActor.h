@@ -5,6 +5,7 @@
 #include "../../ui/UIScreenWorld.h"
 
 #include "custom/CustomFixture.h"
+#include "game/camera/Camera.h"
 #include "game/custom/Customizator.h"
 
 #include <memory>
@@ -24,6 +25,13 @@ struct DressedActor
         actor = compiled->actor.get();
         actor->setName(eString(name.c_str()));
         scene->attachChild(actor, -1);
+        // The rider banks' elements are previewed through the model's cameras.
+        for (const char* part : {"hair", "jacket", "Outfit.Top", "Outfit.Bottom", "boots"})
+        {
+            eCamera* c = new eCamera();
+            c->setName(eString("C_") + part);
+            actor->attachChild(c, -1);
+        }
         std::string fatal;
         printedBy([&] { fatal = FATAL_TEXT(actor->begin()); });
         EXPECT_EQ(fatal, "<no fatal error>");

@@ -1,11 +1,12 @@
 // The in-game volume panel on the demo disc's layout, the full-screen
-// picture and the title's logo.
+// picture, the title's logo and the tutorial panel's sizes.
 #include "FrontEndWorld.h"
 
 #include "app/Application.h"
 #include "game/screens/UIFullscreenImage.h"
 #include "game/screens/UIOptionsMenu.h"
 #include "game/screens/UITitleScreenLogo.h"
+#include "game/screens/UITutorial.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LoadingScreen.h"
@@ -185,5 +186,66 @@ TEST_F(FrontEnd, TheTitleShowsTheLoadingScreensLogo)
     world.reset();
     game->loadingScreen = nullptr;
     eApplication::_Current = savedApp;
+}
+
+// The tutorial panel sizes its layout's background for the page's kind
+// through the layout's editable points, and takes the pointer while shown.
+TEST_F(FrontEnd, TheTutorialPanelIsShortForTabAndIconPages)
+{
+    const char* const layout = R"xml(<?xml version="1.0" encoding="windows-1250"?>
+<object type="eUIAsset">
+  <editable name="maxSpaceBg" type="float2" value="1,1"/>
+  <editable name="maxSpaceSideFrames" type="float2" value="1,1"/>
+  <editable name="maxSpaceCenterBg" type="float2" value="1,1"/>
+  <property name="_nodes" type="objectRef[]">
+    <item value="eUIArrayArea">
+      <property name="_name" type="string" value="bg"/>
+      <property name="_maxSpace" type="float2" value="$(maxSpaceBg)"/>
+      <property name="_nodes" type="objectRef[]">
+        <item value="eUIImage">
+          <property name="_name" type="string" value="side"/>
+          <property name="_maxSpace" type="float2" value="$(maxSpaceSideFrames)"/>
+        </item>
+        <item value="eUIImage">
+          <property name="_name" type="string" value="centre"/>
+          <property name="_maxSpace" type="float2" value="$(maxSpaceCenterBg)"/>
+        </item>
+      </property>
+    </item>
+  </property>
+</object>
+)xml";
+    eUITutorial* panel = open<eUITutorial>("actor Tips {\n  gadget eUITutorial tips\n"
+                                           "  prop tips.rootAssetFilename = \"ui/tutorial.exui\"\n}\n",
+                                           {{"ui/tutorial.exui", layout}});
+    ASSERT_NE(panel, nullptr);
+    const struct
+    {
+        const char* page;
+        bool small;
+    } pages[] = {
+        {"backpackTab", true},      // "Tab" follows the first eight characters
+        {"tutorialmapIcon", true},  // so does "mapIcon"
+        {"backpacTab", false},      // ten: only "ab" follows them
+        {"abcdeTab", false},        // eight or fewer: nothing follows
+        {"Tab", false},
+        {"", false},
+        {"tutorialbackpack", false},
+    };
+    for (const auto& p : pages)
+    {
+        outputOf([&] { panel->setBackgroundSize(eString(p.page)); });
+        const float h = p.small ? 250.0f : 350.0f;
+        const ePoint2 bg = panel->findNode("bg")->getMaxSpace(), side = panel->findNode("side")->getMaxSpace(),
+                      centre = panel->findNode("centre")->getMaxSpace();
+        EXPECT_TRUE(bg.x == 500.0f && bg.y == h) << p.page;
+        EXPECT_TRUE(side.x == 16.0f && side.y == h - 32.0f) << p.page;
+        EXPECT_TRUE(centre.x == 468.0f && centre.y == h) << p.page;
+    }
+    step(1);
+    EXPECT_TRUE(panel->isUsingCursor());
+    panel->findNode("bg")->setBlend(0.0f);
+    step(1);
+    EXPECT_FALSE(panel->isUsingCursor());
 }
 } // namespace

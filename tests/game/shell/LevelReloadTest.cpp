@@ -78,12 +78,21 @@ TEST(LevelReload, TenLoadsOfTheDemoLevelKeepTheHeapFlat)
     installScriptLoading();
     eFS::shutdown();
     ASSERT_TRUE(eMemoryTracker::isActive());
-    // The level's keeper names the save device and the autosaver, which the
-    // game makes and registers at start-up.
+    // The level's keeper names the save device and the autosaver, its new
+    // rider the maths helpers and the level changer too, which the game
+    // makes and registers at start-up.
     createMemoryCard();
-    for (const char* name : {"theMC", "theAutosaver"})
-        if (theStaticPool.findGadget(eString(name)) < 0)
-            theStaticPool.registerGadget(name, name[3] == 'M' ? thePackageHooks.memoryCard : thePackageHooks.autosaver);
+    const struct
+    {
+        const char* name;
+        Gadget* gadget;
+    } globals[] = {{"theMC", thePackageHooks.memoryCard},
+                   {"theAutosaver", thePackageHooks.autosaver},
+                   {"math", thePackageHooks.math},
+                   {"theLevelChanger", thePackageHooks.levelChanger}};
+    for (const auto& g : globals)
+        if (theStaticPool.findGadget(eString(g.name)) < 0)
+            theStaticPool.registerGadget(g.name, g.gadget);
 
     // The first load makes what lives for the program (the type model's
     // native classes, registries grown to their size).

@@ -18,6 +18,7 @@
 #include "levels/gallery/Looker.h"
 #include "levels/gallery/Meshes.h"
 #include "levels/gallery/Slots.h"
+#include "levels/gallery/NewRider.h"
 #include "levels/gallery/Saves.h"
 #include "levels/gallery/Scripts.h"
 #include "levels/gallery/Shadows.h"
@@ -74,6 +75,7 @@ void buildGalleryLevel(eDiscWriter& disc)
     // Last, so that the gallery's own actors begin as they did before.
     addSlotStands(world);
     addHintPost(world, disc);
+    addNewRider(world);
 
     // The camera stands back and above the gallery, looking down at its
     // middle box.

@@ -1,6 +1,7 @@
 #include "levels/gallery/Slots.h"
 
 #include "levels/gallery/Meshes.h"
+#include "levels/gallery/NewRider.h"
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
@@ -19,13 +20,11 @@ const float kScale = 0.016f; // the dressing rider's centimetres to the gallery'
 
 // Where stand n's feet go: a row across the front of the gallery, its
 // stands as far apart as the chooser's arrow steps (113 of the screen's 597
-// units) from the gallery's camera. They are placed 500 units below it:
-// near the gallery, even hidden nodes change how it is lit, so the front
-// end (scripts/demo/FrontEnd.def) raises them into this row, at the same x
-// and y, only for the chooser.
+// units) from the gallery's camera. The stands' scripts hide them when the
+// level begins; only the chooser shows them.
 ePoint3 standPlace(int n)
 {
-    return ePoint3(-6.8f + 3.9f * float(n), -7.5f, -500.0f);
+    return ePoint3(-6.8f + 3.9f * float(n), -7.5f, 0.0f);
 }
 
 // A striped box of half sizes (hx, hy) and height 2 hz, its middle at `at`,
@@ -45,6 +44,8 @@ void piece(eProxy* owner, const char* mesh, const ePoint3& at, float hx, float h
 eProxy* stand(eGroup* world, const std::string& name, const char* script, const ePoint3& at)
 {
     eProxy* p = addObjectProxy(world, name.c_str(), script, at);
+    // Hidden where the archive is drawn as it stands (tools, the render
+    // tests); in the game the stand's script hides its actor.
     p->setVisible(false);
     eRecordedMesh* plinth = new eRecordedMesh("plinth", p, plain(0.45f, 0.4f, 0.35f));
     plinth->setGeoSet(colourBox(0.5f, 0.5f, -0.2f, 0.2f, eRGBAColor{120, 100, 80, 255}));
@@ -65,6 +66,7 @@ void addSlotStands(eGroup* world)
         piece(rider, "rider_top", ePoint3(0.0f, 0.0f, 60.0f), 15.0f, 9.0f, 8.0f);
         piece(rider, "rider_jacket", ePoint3(0.0f, 0.0f, 76.0f), 18.0f, 10.0f, 20.0f);
         piece(rider, "rider_hair", ePoint3(0.0f, 0.0f, 116.0f), 11.0f, 11.0f, 12.0f);
+        addRiderPreviewCameras(rider, kScale);
         // The empty stand: a bare plinth with a pale post waiting for a rider.
         eProxy* empty = stand(world, "empty_slot" + std::to_string(n), "scripts/demo/emptyslot.def", at);
         eRecordedMesh* post = new eRecordedMesh("post", empty, plain(0.9f, 0.9f, 0.85f));
