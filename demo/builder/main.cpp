@@ -32,6 +32,8 @@
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
 #include "levels/gallery/NewRider.h"
+#include "levels/Grooming.h"
+#include "levels/Stable.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -162,5 +164,7 @@ int main(int argc, char** argv)
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
+    buildGroomingLevel(disc);
+    buildStableLevel(disc);
     return 0;
 }
