@@ -64,6 +64,7 @@
 #include "levels/TrainingLevel.h"
 #include "levels/Weather.h"
 #include "levels/gallery/Gallery.h"
+#include "levels/Arena.h"
 #include "shared/SceneParts.h"
 #include "shared/DiscWriter.h"
 
@@ -160,5 +161,6 @@ int main(int argc, char** argv)
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
+    buildArenaLevel(disc);
     return 0;
 }
