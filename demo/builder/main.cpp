@@ -67,6 +67,7 @@
 #include "levels/TrainingLevel.h"
 #include "levels/Weather.h"
 #include "levels/gallery/Gallery.h"
+#include "levels/Arena.h"
 #include "shared/SceneParts.h"
 #include "shared/DiscWriter.h"
 
@@ -166,5 +167,6 @@ int main(int argc, char** argv)
     buildOrchardLevel(disc);
     buildGroomingLevel(disc);
     buildStableLevel(disc);
+    buildArenaLevel(disc);
     return 0;
 }
