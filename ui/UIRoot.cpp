@@ -112,6 +112,12 @@ void eUIRoot::begin(Actor* a, State* state)
     _traversionType = VERTICAL_LIST;
     _enabled = true;
     _traceActions = false;
+    if (_embedded)
+    {
+        if (_rootAsset)
+            collectAssetsAndNamedNodes();
+        return;
+    }
     if (!theUIDrawer.isRegistered(this))
         theUIDrawer.registerRoot(this, priority);
     if (rootAssetFilename.isEmpty())
@@ -120,6 +126,12 @@ void eUIRoot::begin(Actor* a, State* state)
     if (!_rootAsset)
         error("UIAsset '%s' could not be loaded.", rootAssetFilename.c_str());
     collectAssetsAndNamedNodes();
+}
+
+void eUIRoot::embedIn(eUIAsset* document)
+{
+    _rootAsset = document;
+    _embedded = true;
 }
 
 void eUIRoot::end(Actor* a, State* state)

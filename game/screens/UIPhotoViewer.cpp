@@ -310,7 +310,9 @@ void eUIPhotoViewer::processAction(const eString& name)
         choiceMade = true;
         centred = -1;
     }
-    eUIRoot::processAction(name);
+    // Inside the backpack the outer screen reports the action to the script.
+    if (!isEmbedded())
+        eUIRoot::processAction(name);
 }
 
 void eUIPhotoViewer::backUpCentered()
