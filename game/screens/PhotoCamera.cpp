@@ -84,8 +84,9 @@ void ePhotoCamera::begin(Actor* a, State* s)
 void ePhotoCamera::end(Actor* a, State* s)
 {
     removeCallback();
-    if (waitingForSlot)
-        closeViewer();
+    // Ending mid-choice drops the waiting photo; the actor is ending too, so
+    // it is sent nothing.
+    waitingForSlot = false;
     pendingPhoto = nullptr;
     photoViewer = nullptr;
     ownState = nullptr;
