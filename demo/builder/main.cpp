@@ -32,6 +32,8 @@
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
 #include "levels/gallery/NewRider.h"
+#include "levels/Grooming.h"
+#include "levels/Stable.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -55,6 +57,7 @@
 #include "levels/Workshop.h"
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
+#include "levels/Pack.h"
 #include "levels/Melee.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
@@ -146,6 +149,7 @@ int main(int argc, char** argv)
     buildNavlabLevel(disc);
     buildAmbushLevel(disc);
     buildMeleeLevel(disc);
+    buildPackLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's
@@ -160,5 +164,7 @@ int main(int argc, char** argv)
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
+    buildGroomingLevel(disc);
+    buildStableLevel(disc);
     return 0;
 }
