@@ -217,14 +217,18 @@ void eUIRoot::update(eAnimate* clock)
             sendv(actor, "endPlayEffect");
     }
     _hasActiveObserved = false;
-    checkObserved(clock);
+    // An embedded screen's input comes through the outer screen.
+    if (!_embedded)
+        checkObserved(clock);
     if (_playedEffects.isEmpty() && !_queuedEffects.isEmpty())
     {
         const QueuedEffect q = _queuedEffects[0];
         _queuedEffects.cutByIndex(0);
         playEffect(q.name, q.direction, q.restart);
     }
-    if (_rootAsset)
+    // The outer screen's document advances an embedded one through its
+    // cross-reference node.
+    if (_rootAsset && !_embedded)
         _rootAsset->update(dt);
 }
 

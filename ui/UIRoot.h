@@ -151,8 +151,9 @@ public:
     // A screen that lives inside another screen's document (the document of
     // one of its cross-reference nodes): begin takes that document instead
     // of loading rootAssetFilename, and the screen is not registered with
-    // the drawer, as the outer screen draws the document and hears its
-    // input, passing on what the inner screen handles.
+    // the drawer and neither reads input nor advances the document itself:
+    // the outer screen draws and advances the document and hears its input,
+    // passing on what the inner screen handles.
     void embedIn(eUIAsset* document);
     bool isEmbedded() const { return _embedded; }
 
