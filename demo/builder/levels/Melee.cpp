@@ -2,6 +2,7 @@
 
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
+#include "shared/Yard.h"
 #include "shared/Shapes.h"
 
 #include "render/Material.h"
@@ -26,18 +27,6 @@ const eRGBAColor kLampOn{255, 230, 60, 255};
 const eRGBAColor kBell{200, 160, 60, 255};
 const eRGBAColor kGhost{240, 240, 255, 255};
 
-// A box of collision and picture: x0..x1, y0..y1, z0..z1.
-void block(eGroup* parent, const char* name, float x0, float y0, float x1, float y1, float z0, float z1,
-           eRGBAColor colour)
-{
-    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    m->setGeoSet(colourBoxAt(ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f), (x1 - x0) * 0.5f, (y1 - y0) * 0.5f,
-                             z0, z1 - z0, colour));
-    m->getGeoSet()->buildAB();
-    m->setNoCollisionFlags(eNode::COLLIDE_ALL);
-    m->getALBox()->set(eBox3(ePoint3(x0 - 1.0f, y0 - 1.0f, z0 - 1.0f), ePoint3(x1 + 1.0f, y1 + 1.0f, z1 + 1.0f)));
-}
-
 eProxy* object(eGroup* world, const char* name, const char* script, const ePoint3& at)
 {
     return addObjectProxy(world, name, (std::string("gpobjects/melee/_scripts/") + script + ".def").c_str(), at);
@@ -45,21 +34,14 @@ eProxy* object(eGroup* world, const char* name, const char* script, const ePoint
 
 eRef<eScene> makeMelee()
 {
-    eRef<eScene> scene = new eScene();
-    scene->sourceName = "demo/levels/melee.scene";
-    scene->backgroundColor[0] = 0.6f;
-    scene->backgroundColor[1] = 0.7f;
-    scene->backgroundColor[2] = 0.85f;
-    eEnvironment* global = new eEnvironment(eString("global_env"));
-    scene->attachChild(global, -1);
-    eTransform* world = new eTransform(eString("world"), global);
-    eEnvironment* lit = new eEnvironment(eString("daylight"));
-    world->attachChild(lit, -1);
-    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.8f, 0.78f, 0.7f, 1.0f));
+    DaylightScene daylight = openDaylightScene("demo/levels/melee.scene");
+    eRef<eScene> scene = daylight.scene;
+    eTransform* world = daylight.world;
+    eEnvironment* lit = daylight.lit;
 
-    block(lit, "meleeGround", -3000.0f, -3000.0f, 3000.0f, 3000.0f, -20.0f, 0.0f, kGround);
+    colourBlock(lit, "meleeGround", -3000.0f, -3000.0f, 3000.0f, 3000.0f, -20.0f, 0.0f, kGround);
     // The wall south of the hero's way, its face towards the hero.
-    block(lit, "meleeWall", -700.0f, -700.0f, 100.0f, -660.0f, 0.0f, 220.0f, kWall);
+    colourBlock(lit, "meleeWall", -700.0f, -700.0f, 100.0f, -660.0f, 0.0f, 220.0f, kWall);
 
     // The two enemies round the hero's start (-300, 0): one in front (the
     // hero faces -y), one behind; each a body and a flinch mark.

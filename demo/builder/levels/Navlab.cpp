@@ -2,6 +2,7 @@
 
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
+#include "shared/Yard.h"
 #include "shared/Shapes.h"
 
 #include "core/MathFuncs.h"
@@ -78,17 +79,10 @@ void mark(eGroup* parent, const char* name, const ePoint3& at)
 
 eRef<eScene> makeNavlab()
 {
-    eRef<eScene> scene = new eScene();
-    scene->sourceName = "demo/levels/navlab.scene";
-    scene->backgroundColor[0] = 0.6f;
-    scene->backgroundColor[1] = 0.7f;
-    scene->backgroundColor[2] = 0.85f;
-    eEnvironment* global = new eEnvironment(eString("global_env"));
-    scene->attachChild(global, -1);
-    eTransform* world = new eTransform(eString("world"), global);
-    eEnvironment* lit = new eEnvironment(eString("daylight"));
-    world->attachChild(lit, -1);
-    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.8f, 0.78f, 0.7f, 1.0f));
+    DaylightScene daylight = openDaylightScene("demo/levels/navlab.scene");
+    eRef<eScene> scene = daylight.scene;
+    eTransform* world = daylight.world;
+    eEnvironment* lit = daylight.lit;
 
     // The collision and the picture: the ground at z = 0, a platform of
     // height 100 under the upper floor, a ramp rising 400 over 400.

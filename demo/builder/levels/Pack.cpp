@@ -2,6 +2,7 @@
 
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
+#include "shared/Yard.h"
 #include "shared/Shapes.h"
 
 #include "core/MathFuncs.h"
@@ -30,64 +31,21 @@ const eRGBAColor kJumper{200, 200, 60, 255};
 const eRGBAColor kRed{230, 40, 30, 255};
 const eRGBAColor kMarker{250, 220, 40, 255};
 
-// A box of collision and picture: x0..x1, y0..y1, z0..z1.
-void block(eGroup* parent, const char* name, float x0, float y0, float x1, float y1, float z0, float z1,
-           eRGBAColor colour)
-{
-    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
-    m->setGeoSet(colourBoxAt(ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f), (x1 - x0) * 0.5f, (y1 - y0) * 0.5f,
-                             z0, z1 - z0, colour));
-    m->getGeoSet()->buildAB();
-    m->setNoCollisionFlags(eNode::COLLIDE_ALL);
-    m->getALBox()->set(eBox3(ePoint3(x0 - 1.0f, y0 - 1.0f, z0 - 1.0f), ePoint3(x1 + 1.0f, y1 + 1.0f, z1 + 1.0f)));
-}
-
-// The navigation source: the yard's floor inside its walls, out of the
-// picture and of the collision.
-void naviSource(eGroup* parent, float x0, float y0, float x1, float y1)
-{
-    const ePoint3 c[6] = {ePoint3(x0, y0, 0), ePoint3(x1, y0, 0), ePoint3(x1, y1, 0),
-                          ePoint3(x0, y0, 0), ePoint3(x1, y1, 0), ePoint3(x0, y1, 0)};
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-    g->numTexCoordArrays = 0;
-    g->setVertexCount(6);
-    for (int i = 0; i < 6; ++i)
-    {
-        g->pointArray->items[i] = c[i];
-        g->normalArray->items[i] = ePoint3(0.0f, 0.0f, 1.0f);
-        g->colorArray->items[i] = eRGBAColor{255, 255, 255, 255};
-    }
-    g->buildAB();
-    eRecordedMesh* m = new eRecordedMesh("naviMeshYard", parent, plain(1.0f, 1.0f, 1.0f));
-    m->setGeoSet(g);
-    m->setALBox(nullptr);
-    m->setNoCollisionFlags(eNode::NO_COLLIDE);
-    m->setVisible(false);
-}
-
 eRef<eScene> makePack()
 {
-    eRef<eScene> scene = new eScene();
-    scene->sourceName = "demo/levels/pack.scene";
-    scene->backgroundColor[0] = 0.6f;
-    scene->backgroundColor[1] = 0.7f;
-    scene->backgroundColor[2] = 0.85f;
-    eEnvironment* global = new eEnvironment(eString("global_env"));
-    scene->attachChild(global, -1);
-    eTransform* world = new eTransform(eString("world"), global);
-    eEnvironment* lit = new eEnvironment(eString("daylight"));
-    world->attachChild(lit, -1);
-    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.8f, 0.78f, 0.7f, 1.0f));
+    DaylightScene daylight = openDaylightScene("demo/levels/pack.scene");
+    eRef<eScene> scene = daylight.scene;
+    eTransform* world = daylight.world;
+    eEnvironment* lit = daylight.lit;
 
     // The ground, the yard's floor and its four walls (200 high).
-    block(lit, "packGround", -3000.0f, -3000.0f, 3000.0f, 3000.0f, -20.0f, 0.0f, kGround);
-    block(lit, "packYard", -800.0f, 0.0f, 800.0f, 1600.0f, 0.0f, 1.0f, kYard);
-    block(lit, "wallNorth", -840.0f, 1600.0f, 840.0f, 1640.0f, 0.0f, 200.0f, kWall);
-    block(lit, "wallWest", -840.0f, -40.0f, -800.0f, 1600.0f, 0.0f, 200.0f, kWall);
-    block(lit, "wallEast", 800.0f, -40.0f, 840.0f, 1600.0f, 0.0f, 200.0f, kWall);
-    block(lit, "wallSouth", -840.0f, -40.0f, 840.0f, 0.0f, 0.0f, 200.0f, kWall);
-    naviSource(world, -800.0f, 0.0f, 800.0f, 1600.0f);
+    colourBlock(lit, "packGround", -3000.0f, -3000.0f, 3000.0f, 3000.0f, -20.0f, 0.0f, kGround);
+    colourBlock(lit, "packYard", -800.0f, 0.0f, 800.0f, 1600.0f, 0.0f, 1.0f, kYard);
+    colourBlock(lit, "wallNorth", -840.0f, 1600.0f, 840.0f, 1640.0f, 0.0f, 200.0f, kWall);
+    colourBlock(lit, "wallWest", -840.0f, -40.0f, -800.0f, 1600.0f, 0.0f, 200.0f, kWall);
+    colourBlock(lit, "wallEast", 800.0f, -40.0f, 840.0f, 1600.0f, 0.0f, 200.0f, kWall);
+    colourBlock(lit, "wallSouth", -840.0f, -40.0f, 840.0f, 0.0f, 0.0f, 200.0f, kWall);
+    yardNaviSource(world, -800.0f, 0.0f, 800.0f, 1600.0f);
 
     // The pillar in the middle and a pile of three crates in the north-east:
     // actors whose radius the enemies steer round. They and the enemies hang
