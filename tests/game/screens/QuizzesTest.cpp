@@ -19,6 +19,7 @@
 #include "ui/UIXrefNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -733,6 +734,7 @@ protected:
 
     eUIBook* openBook()
     {
+        pictures = {"ui/quiz/material", "ui/quiz/shadow", "ui/quiz/notes_alpha_clean"};
         return open<eUIBook>("actor A {\n  gadget eUIBook book\n  prop book.rootAssetFilename = \"ui/book.exui\"\n}\n",
                              {{"ui/book.exui", layoutText.c_str()},
                               {"ui/page0.exui", pageTexts[0].c_str()},
@@ -886,4 +888,103 @@ TEST_F(NotesBook, AtRestOnlyTheSpreadIsDrawnAndTheOpeningHidesTheLeftPageBeneath
     ASSERT_EQ(drawn.count, 2);
     EXPECT_EQ(drawn[0], 1);
     EXPECT_EQ(drawn[1], 4);
+}
+
+// The page curl's geometry on a spread from (100, 50), pages 150 x 200.
+namespace
+{
+const ePoint3 kLeft(100.0f, 50.0f, 0.0f), kRight(400.0f, 50.0f, 0.0f);
+
+ePoint3 inFlap(const eUIBook::Curl& k, float x, float y)
+{
+    return k.P + k.flapX * x + k.flapY * y;
+}
+
+void expectNear(const ePoint3& a, const ePoint3& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+}
+
+// Whether v lies on C's side of the fold, where the mask hides the sheet.
+float maskSide(const eUIBook::Curl& k, const ePoint3& v)
+{
+    return (v - k.M) % k.d;
+}
+} // namespace
+
+TEST(BookCurl, ACornerAtRestHidesNothingAndCastsAFullShadow)
+{
+    for (int direction : {0, 1})
+    {
+        SCOPED_TRACE(direction);
+        const ePoint3 C = direction == 1 ? kRight : kLeft;
+        const eUIBook::Curl k = eUIBook::computeCurl(C, kLeft, 150.0f, 200.0f, direction, 4.0f / 3.0f);
+        EXPECT_EQ(k.d.norm(), 0.0f);
+        for (const ePoint3& v : k.mask)
+            expectNear(v, k.M, "the mask covers nothing");
+        EXPECT_EQ(k.castAlpha, 1.0f);
+        EXPECT_FALSE(k.frontShadow);
+        EXPECT_FALSE(k.flap);
+    }
+}
+
+TEST(BookCurl, AFullyTurnedSheetCoversTheOtherPageWithItsBack)
+{
+    // direction, the free corner's page corners, the flap page's far corner
+    // in the frame, where it lands.
+    struct Case
+    {
+        int direction;
+        ePoint3 P, frontCorners[2], otherCorner;
+        float flapFarX;
+        ePoint3 flapFarLands;
+    };
+    const Case cases[] = {
+        {1, kLeft, {ePoint3(400, 50, 0), ePoint3(400, 250, 0)}, ePoint3(100, 250, 0), 150.0f, ePoint3(250, 250, 0)},
+        {0, kRight, {ePoint3(100, 50, 0), ePoint3(100, 250, 0)}, ePoint3(400, 250, 0), -150.0f, ePoint3(250, 250, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        const eUIBook::Curl k = eUIBook::computeCurl(c.P, kLeft, 150.0f, 200.0f, c.direction, 16.0f / 9.0f);
+        expectNear(k.M, ePoint3(250, 50, 0), "the fold lies on the spine");
+        EXPECT_EQ(k.castAlpha, 0.0f);
+        EXPECT_FALSE(k.frontShadow);
+        for (const ePoint3& v : c.frontCorners)
+            EXPECT_GT(maskSide(k, v), 0.0f) << "the front page is hidden";
+        EXPECT_LT(maskSide(k, c.otherCorner), 0.0f) << "the page that stays shows";
+        // The mask reaches the spread's far edge: 2000 units out, 1000 along.
+        EXPECT_NEAR(std::fabs(k.mask[2].x - 250.0f), 2000.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(k.mask[0].y - k.mask[1].y), 2000.0f, 1e-3f);
+        ASSERT_TRUE(k.flap);
+        expectNear(inFlap(k, 0, 0), c.P, "the back page's outer top corner");
+        expectNear(inFlap(k, c.flapFarX, 200), c.flapFarLands, "its inner bottom corner on the spine");
+    }
+}
+
+TEST(BookCurl, MidTurnTheFlapIsTheSheetMirroredInTheFold)
+{
+    for (int direction : {0, 1})
+    {
+        SCOPED_TRACE(direction);
+        const ePoint3 P = direction == 1 ? ePoint3(300, 120, 0) : ePoint3(200, 120, 0);
+        const eUIBook::Curl k = eUIBook::computeCurl(P, kLeft, 150.0f, 200.0f, direction, 16.0f / 10.0f);
+        const ePoint3 C = direction == 1 ? kRight : kLeft;
+        const float travel = (P - C).length();
+        EXPECT_NEAR(k.castAlpha, 1.0f - travel / 300.0f, 1e-5f);
+        EXPECT_TRUE(k.frontShadow);
+        ASSERT_TRUE(k.flap);
+        // The fold meets the top edge where (X - M) . d = 0 on y = 50.
+        const float foldTopX = k.M.x + (k.M.y - 50.0f) * k.d.y / k.d.x;
+        const ePoint3 foldTop(foldTopX, 50.0f, 0.0f);
+        const float along = std::fabs(foldTopX - C.x);
+        expectNear(inFlap(k, direction == 1 ? along : -along, 0), foldTop, "the top edge runs to the fold");
+        // The free corner's bottom lands on its mirror image in the fold.
+        const ePoint3 bottom(C.x, 250.0f, 0.0f);
+        const ePoint3 mirrored = bottom - k.d * (2.0f * ((bottom - k.M) % k.d));
+        expectNear(inFlap(k, 0, 200), mirrored, "the bottom corner mirrored");
+        EXPECT_GT(maskSide(k, C), 0.0f);
+        EXPECT_LT(maskSide(k, P), 0.0f) << "the flap lies on the near side of the fold";
+    }
 }
