@@ -607,12 +607,17 @@ namespace
 {
 void shadowQuad(eDrawContext* dc, eMaterial* m, float alpha, const ePoint3* quad, const ePoint2* uv)
 {
-    if (!dc)
+    if (!dc || !(alpha > 0.0f))
         return;
+    // The host takes a surface's opacity from the draw context, not from
+    // the vertex colour: the alpha goes through both.
+    const float outer = alpha < 1.0f ? dc->pushOpacity(alpha) : 1.0f;
     dc->setMaterial(m, 0);
     glColor4f(0.0f, 0.0f, 0.0f, alpha);
     gleDrawDoubleLayerTriStrip4(quad[0], uv[0], kMaskUV[0], quad[1], uv[1], kMaskUV[1], quad[2], uv[2], kMaskUV[2],
                                 quad[3], uv[3], kMaskUV[3]);
+    if (alpha < 1.0f)
+        dc->popOpacity(outer);
 }
 } // namespace
 
@@ -647,6 +652,8 @@ void eUIBook::drawCurl(eDrawContext* dc, const ePoint4& clip, float blend)
     // The depth mask on the corner's side of the fold.
     if (dc)
     {
+        // Only depth: the mask itself is never seen.
+        const float outer = dc->pushOpacity(0.0f);
         dc->setMaterial(pageMaterial.get(), 0);
         glDepthMask(1);
         setSpriteZ(-100.0f);
@@ -660,6 +667,7 @@ void eUIBook::drawCurl(eDrawContext* dc, const ePoint4& clip, float blend)
         glEnd();
         setSpriteZ(0.0f);
         glDepthMask(0);
+        dc->popOpacity(outer);
     }
 
     // The page that stays, then the sheet's front, clipped by the mask.

@@ -81,7 +81,7 @@ protected:
     std::string platformName = "wii";
     // Pictures (names under media, without extension) put on a disc of the
     // test's own beside the files given to open.
-    std::vector<std::string> pictures;
+    std::vector<std::pair<std::string, eRef<eBitmap>>> pictures;
     void platform(const std::string& p) { platformName = p; }
     void applyPlatform() const
     {
@@ -119,8 +119,8 @@ protected:
         for (const auto& f : files)
             EXPECT_TRUE(writeTestFile(discGetRoot() + std::string("/media/") + f.first, f.second));
         if (files.size() != 0)
-            for (const std::string& picture : pictures)
-                writeHudPicture(discGetRoot() + std::string("/media"), picture, 16, 16);
+            for (const auto& picture : pictures)
+                writeHudBitmap(discGetRoot() + std::string("/media"), picture.first, picture.second.get());
         if (files.size() == 0)
             discSetRoot((binaryDir() + "/disc").c_str());
         eFS::shutdown();

@@ -12,6 +12,14 @@
 #include "game/screens/UIQuizBrowser.h"
 #include "game/screens/UIQuizInfo.h"
 #include "game/shell/LevelList.h"
+#include "app/Video.h"
+#include "platform/video/video.h"
+#include "render/DrawContext.h"
+#include "render/Ortho.h"
+#include "render/Sprite2D.h"
+#include "support/FrameSupport.h"
+#include "ui/Ortho2D.h"
+#include "ui/UIImage.h"
 #include "script/vm/ScriptArray.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
@@ -728,13 +736,30 @@ std::string bookLayout()
 class NotesBook : public Quizzes
 {
 protected:
+    // The book's pictures: 0 the mask's (clear white), 1 the shadow (black,
+    // fading out across), 2 the page-shaped opacity (opaque).
+    static eRef<eBitmap> bookPicture(int which)
+    {
+        eRef<eBitmap> b = new eBitmap(32, 32, eBitmap::RGBA8);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                const unsigned char fade = (unsigned char)(x < 31 ? 200 - 200 * x / 31 : 0);
+                b->setPixel(x, y, which == 0   ? eColor4ub{255, 255, 255, 0}
+                                  : which == 1 ? eColor4ub{0, 0, 0, fade}
+                                               : eColor4ub{255, 255, 255, 255});
+            }
+        return b;
+    }
     std::string layoutText = bookLayout();
     std::string pageTexts[6] = {pageLayout(0), pageLayout(1), pageLayout(2),
                                 pageLayout(3), pageLayout(4), pageLayout(5)};
 
     eUIBook* openBook()
     {
-        pictures = {"ui/quiz/material", "ui/quiz/shadow", "ui/quiz/notes_alpha_clean"};
+        pictures = {{"ui/quiz/material", bookPicture(0)},
+                    {"ui/quiz/shadow", bookPicture(1)},
+                    {"ui/quiz/notes_alpha_clean", bookPicture(2)}};
         return open<eUIBook>("actor A {\n  gadget eUIBook book\n  prop book.rootAssetFilename = \"ui/book.exui\"\n}\n",
                              {{"ui/book.exui", layoutText.c_str()},
                               {"ui/page0.exui", pageTexts[0].c_str()},
@@ -987,4 +1012,90 @@ TEST(BookCurl, MidTurnTheFlapIsTheSheetMirroredInTheFold)
         EXPECT_GT(maskSide(k, C), 0.0f);
         EXPECT_LT(maskSide(k, P), 0.0f) << "the flap lies on the near side of the fold";
     }
+}
+
+namespace
+{
+// Draws the book's pages as the array area would, in the overlay's frame.
+class PagesNode : public eNode
+{
+public:
+    eUIBook* book;
+    explicit PagesNode(eUIBook* b) : book(b) { flags |= D1 | D2 | HAS_DRAW_PASS | NO_VFC; }
+    void innerDraw(eDrawContext* dc) override
+    {
+        eArray<eRef<eUINode>> none;
+        book->drawChildren(dc, none, ePoint4(0.0f, 0.0f, ORTHO_W, ORTHO_H), 1.0f);
+    }
+};
+} // namespace
+
+// The curl drawn by the graphics layer: each page a plain colour, the
+// right-hand sheet dragged to mid-spread. The mask must hide the lifted part
+// of the front page, the flap show the sheet's back between the fold and
+// the corner, the pages beneath show through where the sheet has gone.
+TEST_F(NotesBook, TheCurlDrawnMidTurn)
+{
+    eDrawContext* previous = eDrawContext::_Current;
+    gfxInit();
+    drawInit();
+    gathered(6);
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    openAndSettle(book);
+    const eColor4ub colours[6] = {{200, 60, 60, 255},  {240, 230, 200, 255}, {60, 60, 200, 255},
+                                  {60, 170, 60, 255}, {230, 210, 140, 255}, {200, 120, 40, 255}};
+    for (int k = 0; k < 6; ++k)
+    {
+        eRef<eBitmap> b = new eBitmap(8, 8, eBitmap::RGBA8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                b->setPixel(x, y, colours[k]);
+        eUIXrefNode* x = static_cast<eUIXrefNode*>(book->getCell(k));
+        eUIArrayArea* root = static_cast<eUIArrayArea*>(x->getAsset()->getNode(0));
+        eUIImage* paper = static_cast<eUIImage*>(root->getCell(0));
+        eRef<eMaterial> m = createMaterial(b.get(), eMaterial::TM_BLEND, eTexture::CLAMP, false);
+        paper->setImage(m.get());
+        paper->setMaxSpace(ePoint2(200.0f, 250.0f));
+        paper->setFitToMaxSpace(true);
+        paper->setColor(ePoint3(1.0f, 1.0f, 1.0f));
+    }
+    // Grab the right corner and drag it in and down, then on to the far
+    // corner, where the sheet's back covers the left page.
+    const ePoint3 corner = book->getRightCorner(), far = book->getLeftCorner();
+    book->stepFrame(ePoint2(corner.x - 5.0f, corner.y + 5.0f), false, 1.0f);
+    book->stepFrame(ePoint2(corner.x - 5.0f, corner.y + 5.0f), true, 1.0f);
+    ASSERT_TRUE(book->isDragging());
+    const int W = 600, H = 450;
+    eRef<eDrawContext> dc = new eDrawContext();
+    eRef<eOrtho2D> overlay = new eOrtho2D();
+    overlay->attachChild(new PagesNode(book), -1);
+    dc->passMask = eNode::D1;
+    const struct
+    {
+        ePoint2 to;
+        const char* name;
+    } shots[] = {{ePoint2(corner.x - 150.0f, corner.y + 90.0f), "book_curl_frame"},
+                 {ePoint2(far.x, far.y), "book_turned_frame"}};
+    for (const auto& shot : shots)
+    {
+        // The drawn frame steps the book with the pad's pointer held down.
+        ScreenWorld::point(shot.to.x, shot.to.y);
+        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+        book->stepFrame(shot.to, true, 1.0f);
+        setOrthoFrame(W, H);
+        clearFrame(W, H, gfxColor{255, 255, 255, 255});
+        dc->beginFrame(nullptr);
+        overlay->innerDraw(dc);
+        dc->endFrame();
+        EXPECT_TRUE(book->isDragging());
+        EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/game/screens/data/" + shot.name + ".png",
+                             binaryDir() + "/screens_actual/" + shot.name + ".png"),
+                  "");
+    }
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
+    overlay = nullptr;
+    dc = nullptr;
+    eDrawContext::_Current = previous;
+    DEMOSetRenderMode(nullptr);
 }
