@@ -27,6 +27,8 @@
 #include "ui/UIXrefNode.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -736,20 +738,14 @@ std::string bookLayout()
 class NotesBook : public Quizzes
 {
 protected:
-    // The book's pictures: 0 the mask's (clear white), 1 the shadow (black,
-    // fading out across), 2 the page-shaped opacity (opaque).
-    static eRef<eBitmap> bookPicture(int which)
+    // The book's pictures as the demo disc's builder made them.
+    static eRef<eBitmap> discPicture(const char* name)
     {
-        eRef<eBitmap> b = new eBitmap(32, 32, eBitmap::RGBA8);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-            {
-                const unsigned char fade = (unsigned char)(x < 31 ? 200 - 200 * x / 31 : 0);
-                b->setPixel(x, y, which == 0   ? eColor4ub{255, 255, 255, 0}
-                                  : which == 1 ? eColor4ub{0, 0, 0, fade}
-                                               : eColor4ub{255, 255, 255, 255});
-            }
-        return b;
+        const std::string path = binaryDir() + "/disc/media/ui/quiz/" + name + ".tga";
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty()) << path;
+        return eRef<eBitmap>(tgaParse(name, reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())));
     }
     std::string layoutText = bookLayout();
     std::string pageTexts[6] = {pageLayout(0), pageLayout(1), pageLayout(2),
@@ -757,9 +753,9 @@ protected:
 
     eUIBook* openBook()
     {
-        pictures = {{"ui/quiz/material", bookPicture(0)},
-                    {"ui/quiz/shadow", bookPicture(1)},
-                    {"ui/quiz/notes_alpha_clean", bookPicture(2)}};
+        pictures = {{"ui/quiz/material", discPicture("material")},
+                    {"ui/quiz/shadow", discPicture("shadow")},
+                    {"ui/quiz/notes_alpha_clean", discPicture("notes_alpha_clean")}};
         return open<eUIBook>("actor A {\n  gadget eUIBook book\n  prop book.rootAssetFilename = \"ui/book.exui\"\n}\n",
                              {{"ui/book.exui", layoutText.c_str()},
                               {"ui/page0.exui", pageTexts[0].c_str()},
