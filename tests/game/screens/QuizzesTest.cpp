@@ -153,6 +153,41 @@ TEST_F(Quizzes, AddQuizFillsTheNextSlotFromTheLanguageTable)
     EXPECT_EQ(theQuizManager.getQuiz(0)->questions.count, 1);
 }
 
+// The demo disc's quizzes: the horse-care quiz of three questions and the
+// show-jumping quiz of one, in English and German.
+TEST_F(Quizzes, TheDiscHoldsTheDemoQuizzesInBothLanguages)
+{
+    const std::string savedRoot = discGetRoot();
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eFS::shutdown();
+    const struct
+    {
+        const char* lang;
+        const char* title;
+        const char* question;
+        const char* right;
+    } cases[] = {{"en", "Horse care", "When are the hooves cleaned?", "Before and after every ride"},
+                 {"de", "Pferdepflege", "Wann werden die Hufe gereinigt?", "Vor und nach jedem Ritt"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lang);
+        outputOf([&] { theLang.reload(c.lang); });
+        theQuizManager.restart();
+        eRef<TArray> first = intArray({0, 1, 2}), second = intArray({2});
+        theQuizManager.addQuiz(3, first.get(), 200);
+        theQuizManager.addQuiz(1, second.get(), 201);
+        ASSERT_EQ(theQuizManager.getNumQuizzes(), 2);
+        const eQuizManager::Quiz* q = theQuizManager.getQuiz(0);
+        EXPECT_EQ(narrow(q->title), c.title);
+        ASSERT_EQ(q->questions.count, 3);
+        EXPECT_EQ(narrow(q->questions[1].text), c.question);
+        EXPECT_EQ(narrow(q->questions[1].answers[q->questions[1].rightAnswer]), c.right);
+        EXPECT_EQ(theQuizManager.getQuiz(1)->questions.count, 1);
+    }
+    discSetRoot(savedRoot.c_str());
+    eFS::shutdown();
+}
+
 TEST_F(Quizzes, AResultFloatOutsideThePoolIsRefusedAndNoArrayAddsNothing)
 {
     eRef<TArray> answers = intArray({0, 1});
