@@ -33,6 +33,8 @@
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
 #include "levels/gallery/NewRider.h"
+#include "levels/Grooming.h"
+#include "levels/Stable.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -56,6 +58,7 @@
 #include "levels/Workshop.h"
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
+#include "levels/Pack.h"
 #include "levels/Melee.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
@@ -65,6 +68,7 @@
 #include "levels/TrainingLevel.h"
 #include "levels/Weather.h"
 #include "levels/gallery/Gallery.h"
+#include "levels/Arena.h"
 #include "shared/SceneParts.h"
 #include "shared/DiscWriter.h"
 
@@ -148,6 +152,7 @@ int main(int argc, char** argv)
     buildNavlabLevel(disc);
     buildAmbushLevel(disc);
     buildMeleeLevel(disc);
+    buildPackLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's
@@ -162,5 +167,8 @@ int main(int argc, char** argv)
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
+    buildGroomingLevel(disc);
+    buildStableLevel(disc);
+    buildArenaLevel(disc);
     return 0;
 }
