@@ -25,6 +25,7 @@
 #include "levels/ArcsLevel.h"
 #include "levels/Career.h"
 #include "levels/ContestHud.h"
+#include "levels/QuizPictures.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     buildJumpingLevel(disc);
     buildTrainingLevel(disc);
     buildContestHud(disc);
+    buildQuizPictures(disc);
     buildMeadowLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);

@@ -6,9 +6,16 @@
 #include "core/Msg.h"
 #include "game/career/LayoutNodes.h"
 #include "game/screens/QuizManager.h"
+#include "core/MemoryTracker.h"
 #include "render/Bitmap.h"
+#include "render/DrawContext.h"
+#include "render/ImageLoad.h"
+#include "render/ImmediateMode.h"
+#include "render/Material.h"
 #include "render/Ortho.h"
+#include "render/Shader.h"
 #include "render/Sprite2D.h"
+#include "render/Texture.h"
 #include "script/actor/Actor.h"
 #include "scene/Scene.h"
 #include "ui/UIAsset.h"
@@ -85,8 +92,26 @@ int eUIBook::handler(eObject* self, eMsg* msg)
     return eUIRoot::handler(self, msg);
 }
 
+namespace
+{
+// A shadow: the shadow picture darkened only where the page-shaped opacity
+// of the second layer lets it.
+eMaterial* shadowMaterialOf()
+{
+    eMaterial* m = createMaterialForDrawProxy("ui\\quiz\\shadow.tga", eMaterial::TM_BLEND, false);
+    if (eRef<eBitmap> alpha = theFactory_getBitmap("ui\\quiz\\notes_alpha_clean.tga"))
+        m->addMap(new eTexture(alpha.get()));
+    m->flags |= eMaterial::SEPARATE_OPACITY;
+    if (theShaderFactory)
+        if (eShaderDesc* d = theShaderFactory->getShaderByName("SeparateOpacity1"))
+            m->setShaderData(new eShaderData(d));
+    return m;
+}
+} // namespace
+
 void eUIBook::begin(Actor* a, State* s)
 {
+    E_MEMORY_SCOPE("eUIBook::begin ");
     eUIRoot::begin(a, s);
     leftArrow = layoutNode(this, "left");
     rightArrow = layoutNode(this, "right");
@@ -100,6 +125,12 @@ void eUIBook::begin(Actor* a, State* s)
             cells[i] = i < pagesArea->getNumCells() ? pagesArea->getCell(i) : nullptr;
     }
     measure();
+    if (!pageMaterial)
+    {
+        pageMaterial = createMaterialForDrawProxy("ui\\quiz\\material.tga", eMaterial::TM_BLEND, false);
+        shadowMaterial = shadowMaterialOf();
+        foldShadowMaterial = shadowMaterialOf();
+    }
 }
 
 void eUIBook::end(Actor* a, State* s)
@@ -454,6 +485,106 @@ void eUIBook::drawCell(eDrawContext* dc, int i, const ePoint4& clip, float blend
     }
 }
 
+namespace
+{
+ePoint2 texCoord(const ePoint3& V, const ePoint3& O, float size, const ePoint3& d, const ePoint3& f)
+{
+    const ePoint3 r = O - V;
+    return size != 0.0f ? ePoint2((r % d) / size, (r % f) / size) : ePoint2(0.0f, 0.0f);
+}
+
+// The page-shaped opacity over the spread quad.
+const ePoint2 kMaskUV[4] = {ePoint2(1.0f, 1.0f), ePoint2(0.0f, 1.0f), ePoint2(1.0f, 0.0f), ePoint2(0.0f, 0.0f)};
+} // namespace
+
+eUIBook::Curl eUIBook::computeCurl(const ePoint3& P, const ePoint3& leftCorner, float pageW, float pageH,
+                                   int direction, float aspect)
+{
+    Curl k;
+    const ePoint3 right(leftCorner.x + 2.0f * pageW, leftCorner.y, 0.0f);
+    const ePoint3 left(leftCorner.x, leftCorner.y, 0.0f);
+    k.P = ePoint3(P.x, P.y, 0.0f);
+    k.C = direction == 1 ? right : left;
+    k.Cp = direction == 1 ? left : right;
+    k.W = k.C.x - k.Cp.x;
+    k.H = pageH;
+    k.w = pageW;
+    k.top = leftCorner.y;
+    k.spineTop = ePoint3(leftCorner.x + pageW, leftCorner.y, 0.0f);
+    const float bottom = k.top + k.H;
+    k.quad[0] = ePoint3(k.Cp.x, k.top, 0.0f);
+    k.quad[1] = ePoint3(k.C.x, k.top, 0.0f);
+    k.quad[2] = ePoint3(k.Cp.x, bottom, 0.0f);
+    k.quad[3] = ePoint3(k.C.x, bottom, 0.0f);
+
+    k.M = (k.P + k.C) * 0.5f;
+    k.d = (k.C - k.P).normalize();
+    k.f = direction == 1 ? ePoint3(-k.d.y, k.d.x, 0.0f) : ePoint3(k.d.y, -k.d.x, 0.0f);
+
+    const float travel = (k.P - k.C).length();
+    const float span = (k.Cp - k.C).length();
+    k.castAlpha = span > 0.0f ? 1.0f - travel / span : 1.0f;
+
+    // The cast shadow on the pages beneath; its gradient's origin moves with
+    // the display's shape.
+    const float absW = std::fabs(k.W);
+    const ePoint3 e = (k.M - k.Cp).normalize();
+    const int kDiv = aspect > 1.7f ? 4 : aspect > 1.45f ? 8 : 12;
+    ePoint3 offset;
+    if (direction == 1)
+        offset = e * (k.W / float(kDiv));
+    else
+    {
+        const float q = leftCorner.x + absW / float(kDiv);
+        offset = ePoint3(-e.x * q, e.y * q, 0.0f);
+    }
+    const ePoint3 castO = ePoint3(absW - k.M.x, k.H - k.M.y, 0.0f) + offset;
+    ePoint2 cast[4];
+    for (int i = 0; i < 4; ++i)
+        cast[i] = texCoord(k.quad[i], castO, absW / 4.0f, k.d, k.f);
+    for (int i = 0; i < 4; ++i)
+        k.castUV[i] = cast[3 - i]; // each vertex takes its diagonal opposite's
+
+    // The mask: two corners on the fold 1000 units either way from M, two
+    // 2000 further out on C's side.
+    k.mask[0] = k.M + k.f * 1000.0f;
+    k.mask[1] = k.M - k.f * 1000.0f;
+    k.mask[2] = k.mask[0] + k.d * 2000.0f;
+    k.mask[3] = k.mask[1] + k.d * 2000.0f;
+
+    // The shadow on the turning sheet's front, gone at the corners and once
+    // the fold has crossed the spine.
+    const bool atCorner = (k.P.x == k.C.x && k.P.y == k.C.y) || (k.P.x == k.Cp.x && k.P.y == k.Cp.y);
+    const bool crossed = direction == 0 ? k.M.x > k.spineTop.x : k.M.x < k.spineTop.x;
+    k.frontShadow = !atCorner && !crossed;
+    float h = std::fabs(k.P.x - k.C.x);
+    if (h > k.w)
+        h = 2.0f * k.w - h;
+    for (int i = 0; i < 4; ++i)
+        k.frontUV[i] = texCoord(k.quad[i], k.M, 50.0f + h, k.d, k.f);
+
+    // The flap: the sheet's top edge mirrored in the fold, running from P
+    // towards the fold (for the left sheet from the fold to P). Mirroring
+    // the edge's direction gives the same axis as aiming at the point where
+    // the fold meets the top edge, and holds when the fold never meets it.
+    k.flap = k.d.norm() > 0.0f;
+    k.flapX = ePoint3(-1.0f + 2.0f * k.d.x * k.d.x, 2.0f * k.d.x * k.d.y, 0.0f).normalize();
+    k.flapY = ePoint3(-k.flapX.y, k.flapX.x, 0.0f);
+    k.flapQuad[0] = ePoint3(0.0f, 0.0f, 0.0f);
+    k.flapQuad[1] = ePoint3(k.W, 0.0f, 0.0f);
+    k.flapQuad[2] = ePoint3(0.0f, k.H, 0.0f);
+    k.flapQuad[3] = ePoint3(k.W, k.H, 0.0f);
+    const ePoint3 flapO = (k.M - k.Cp) - (k.P - k.C).normalize() * (30.0f + travel / 30.0f);
+    ePoint2 flap[4];
+    for (int i = 0; i < 4; ++i)
+        flap[i] = texCoord(k.quad[i] - k.Cp, flapO, 75.0f, k.d, k.f);
+    k.flapUV[0] = flap[1];
+    k.flapUV[1] = flap[0];
+    k.flapUV[2] = flap[3];
+    k.flapUV[3] = flap[2];
+    return k;
+}
+
 void eUIBook::drawChildren(eDrawContext* dc, eArray<eRef<eUINode>>&, const ePoint4& clip, float blend)
 {
     drawnCells.empty();
@@ -469,13 +600,114 @@ void eUIBook::drawChildren(eDrawContext* dc, eArray<eRef<eUINode>>&, const ePoin
         drawCell(dc, 4, clip, blend);
         return;
     }
-    // A sheet turns: the pages beneath, the page that stays, the turning
-    // sheet's front and, unless the book is still fading in, its back.
+    drawCurl(dc, clip, blend);
+}
+
+namespace
+{
+void shadowQuad(eDrawContext* dc, eMaterial* m, float alpha, const ePoint3* quad, const ePoint2* uv)
+{
+    if (!dc || !(alpha > 0.0f))
+        return;
+    // The host takes a surface's opacity from the draw context, not from
+    // the vertex colour: the alpha goes through both.
+    const float outer = alpha < 1.0f ? dc->pushOpacity(alpha) : 1.0f;
+    dc->setMaterial(m, 0);
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    gleDrawDoubleLayerTriStrip4(quad[0], uv[0], kMaskUV[0], quad[1], uv[1], kMaskUV[1], quad[2], uv[2], kMaskUV[2],
+                                quad[3], uv[3], kMaskUV[3]);
+    if (alpha < 1.0f)
+        dc->popOpacity(outer);
+}
+} // namespace
+
+void eUIBook::drawFlapPage(eDrawContext* dc, int i, const ePoint4& clip, float blend)
+{
+    eUINode* c = cells[i].get();
+    if (!c)
+        return;
+    // The right sheet's back page has its outer edge on its left, the left
+    // sheet's on its right.
+    const ePoint2 lt = c->getLeftTop();
+    const float outer = direction == 1 ? lt.x : lt.x + pageW;
+    dc->modelview.push();
+    dc->modelview.translate(ePoint3(-outer, -lt.y, 0.0f));
+    dc->applyModelviewTop();
+    drawCell(dc, i, clip, blend);
+    dc->modelview.pop();
+    dc->applyModelviewTop();
+}
+
+void eUIBook::drawCurl(eDrawContext* dc, const ePoint4& clip, float blend)
+{
+    const Curl k = computeCurl(curlPoint, leftCorner, pageW, pageH, direction, ORTHO_H > 0.0f ? ORTHO_W / ORTHO_H : 1.0f);
+    // The pages beneath.
     if (!opening)
         drawCell(dc, 0, clip, blend);
     drawCell(dc, 3, clip, blend);
+
+    // The shadow the sheet casts on them.
+    shadowQuad(dc, foldShadowMaterial.get(), k.castAlpha, k.quad, k.castUV);
+
+    // The depth mask on the corner's side of the fold.
+    if (dc)
+    {
+        // Only depth: the mask itself is never seen.
+        const float outer = dc->pushOpacity(0.0f);
+        dc->setMaterial(pageMaterial.get(), 0);
+        glDepthMask(1);
+        setSpriteZ(-100.0f);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GFX_TRIANGLESTRIP);
+        for (const ePoint3& v : k.mask)
+        {
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex3f(v.x, v.y, g_sprite2D.z);
+        }
+        glEnd();
+        setSpriteZ(0.0f);
+        glDepthMask(0);
+        dc->popOpacity(outer);
+    }
+
+    // The page that stays, then the sheet's front, clipped by the mask.
     drawCell(dc, direction == 1 ? 1 : 4, clip, blend);
+    if (dc)
+        glDepthFunc(GFX_LESS);
     drawCell(dc, direction == 1 ? 4 : 1, clip, blend);
-    if (!isLayoutEffectPlaying(this, "show"))
-        drawCell(dc, direction == 1 ? 5 : 2, clip, blend);
+    if (k.frontShadow)
+        shadowQuad(dc, shadowMaterial.get(), 1.0f, k.quad, k.frontUV);
+
+    // The flap: the back page turned over the fold, in a frame at P.
+    if (k.flap)
+    {
+        if (dc)
+        {
+            eMatrix4 frame = eMatrix4::identityMatrix;
+            frame[0] = k.flapX.x;
+            frame[1] = k.flapX.y;
+            frame[4] = k.flapY.x;
+            frame[5] = k.flapY.y;
+            frame[12] = k.P.x;
+            frame[13] = k.P.y;
+            dc->modelview.push();
+            dc->modelview.mult(frame, 1.0f);
+            dc->applyModelviewTop();
+        }
+        if (!isLayoutEffectPlaying(this, "show"))
+        {
+            if (dc)
+                drawFlapPage(dc, direction == 1 ? 5 : 2, clip, blend);
+            else
+                drawCell(dc, direction == 1 ? 5 : 2, clip, blend);
+        }
+        shadowQuad(dc, shadowMaterial.get(), k.castAlpha, k.flapQuad, k.flapUV);
+        if (dc)
+        {
+            dc->modelview.pop();
+            dc->applyModelviewTop();
+        }
+    }
+    if (dc)
+        glDepthFunc(GFX_ALWAYS);
 }

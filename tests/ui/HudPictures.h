@@ -15,9 +15,8 @@
 namespace
 {
 // name without extension, lower case, relative to media.
-inline void writeHudPicture(const std::string& media, const std::string& name, int w, int h)
+inline void writeHudBitmap(const std::string& media, const std::string& name, eBitmap* source)
 {
-    eRef<eBitmap> source = new eCheckerboard(w, h, 8, 8, eBitmap::RGBA8, 0xFF2080E0u, 0xFFF0F0F0u);
     std::vector<unsigned char> tga = tgaEncode(source);
     ASSERT_TRUE(writeTestFile(media + "/" + name + ".tga", tga.data(), tga.size()));
     eRef<eBitmap> read = tgaParse((name + ".tga").c_str(), tga.data(), unsigned(tga.size()));
@@ -30,5 +29,11 @@ inline void writeHudPicture(const std::string& media, const std::string& name, i
     ar.saveClose();
     eBitmap::_ImageSerializationMode = mode;
     ASSERT_TRUE(writeTestFile(media + "/" + name + ".ebt", ar.data(), size_t(ar.length())));
+}
+
+inline void writeHudPicture(const std::string& media, const std::string& name, int w, int h)
+{
+    eRef<eBitmap> source = new eCheckerboard(w, h, 8, 8, eBitmap::RGBA8, 0xFF2080E0u, 0xFFF0F0F0u);
+    writeHudBitmap(media, name, source.get());
 }
 } // namespace

@@ -4,6 +4,7 @@
 // test's hand (all given back afterwards).
 #pragma once
 
+#include "../../ui/HudPictures.h"
 #include "../../ui/UIScreenWorld.h"
 
 #include "app/GlobalSettings.h"
@@ -78,6 +79,9 @@ protected:
     // The other settings look for picture formats of their own, which the
     // demo disc does not have: every setting reads the Wii's pictures.
     std::string platformName = "wii";
+    // Pictures (names under media, without extension) put on a disc of the
+    // test's own beside the files given to open.
+    std::vector<std::pair<std::string, eRef<eBitmap>>> pictures;
     void platform(const std::string& p) { platformName = p; }
     void applyPlatform() const
     {
@@ -114,6 +118,9 @@ protected:
         world = std::make_unique<ScreenWorld>(source, false);
         for (const auto& f : files)
             EXPECT_TRUE(writeTestFile(discGetRoot() + std::string("/media/") + f.first, f.second));
+        if (files.size() != 0)
+            for (const auto& picture : pictures)
+                writeHudBitmap(discGetRoot() + std::string("/media"), picture.first, picture.second.get());
         if (files.size() == 0)
             discSetRoot((binaryDir() + "/disc").c_str());
         eFS::shutdown();

@@ -12,6 +12,14 @@
 #include "game/screens/UIQuizBrowser.h"
 #include "game/screens/UIQuizInfo.h"
 #include "game/shell/LevelList.h"
+#include "app/Video.h"
+#include "platform/video/video.h"
+#include "render/DrawContext.h"
+#include "render/Ortho.h"
+#include "render/Sprite2D.h"
+#include "support/FrameSupport.h"
+#include "ui/Ortho2D.h"
+#include "ui/UIImage.h"
 #include "script/vm/ScriptArray.h"
 #include "ui/UIArrayArea.h"
 #include "ui/UIAsset.h"
@@ -19,6 +27,9 @@
 #include "ui/UIXrefNode.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,6 +79,13 @@ protected:
         }
         add.add(eLangEntry{eString("bpd_answers"), eStringW("Answers found:"), 0, false});
         eArray<unsigned char> bytes = eLang::formatTable(add, true);
+        // The disc's own quizzes (loaded by an earlier screen) make way for
+        // the tests' texts.
+        eArray<eLangEntry> kept;
+        for (int i = 0; i < theLang.entries.count; ++i)
+            if (std::string(theLang.entries[i].tag.c_str()).rfind("quiz", 0) != 0)
+                kept.add(theLang.entries[i]);
+        theLang.entries = kept;
         outputOf([&] {
             theLang.parseTable("quiz.txt", bytes.table(), unsigned(bytes.count));
             theLang.sort();
@@ -140,6 +158,41 @@ TEST_F(Quizzes, AddQuizFillsTheNextSlotFromTheLanguageTable)
     theQuizManager.addQuiz(1, one.get(), 200);
     EXPECT_EQ(narrow(theQuizManager.getQuiz(0)->title), "Quiz 1");
     EXPECT_EQ(theQuizManager.getQuiz(0)->questions.count, 1);
+}
+
+// The demo disc's quizzes: the horse-care quiz of three questions and the
+// show-jumping quiz of one, in English and German.
+TEST_F(Quizzes, TheDiscHoldsTheDemoQuizzesInBothLanguages)
+{
+    const std::string savedRoot = discGetRoot();
+    discSetRoot((binaryDir() + "/disc").c_str());
+    eFS::shutdown();
+    const struct
+    {
+        const char* lang;
+        const char* title;
+        const char* question;
+        const char* right;
+    } cases[] = {{"en", "Horse care", "When are the hooves cleaned?", "Before and after every ride"},
+                 {"de", "Pferdepflege", "Wann werden die Hufe gereinigt?", "Vor und nach jedem Ritt"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lang);
+        outputOf([&] { theLang.reload(c.lang); });
+        theQuizManager.restart();
+        eRef<TArray> first = intArray({0, 1, 2}), second = intArray({2});
+        theQuizManager.addQuiz(3, first.get(), 200);
+        theQuizManager.addQuiz(1, second.get(), 201);
+        ASSERT_EQ(theQuizManager.getNumQuizzes(), 2);
+        const eQuizManager::Quiz* q = theQuizManager.getQuiz(0);
+        EXPECT_EQ(narrow(q->title), c.title);
+        ASSERT_EQ(q->questions.count, 3);
+        EXPECT_EQ(narrow(q->questions[1].text), c.question);
+        EXPECT_EQ(narrow(q->questions[1].answers[q->questions[1].rightAnswer]), c.right);
+        EXPECT_EQ(theQuizManager.getQuiz(1)->questions.count, 1);
+    }
+    discSetRoot(savedRoot.c_str());
+    eFS::shutdown();
 }
 
 TEST_F(Quizzes, AResultFloatOutsideThePoolIsRefusedAndNoArrayAddsNothing)
@@ -727,12 +780,24 @@ std::string bookLayout()
 class NotesBook : public Quizzes
 {
 protected:
+    // The book's pictures as the demo disc's builder made them.
+    static eRef<eBitmap> discPicture(const char* name)
+    {
+        const std::string path = binaryDir() + "/disc/media/ui/quiz/" + name + ".tga";
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty()) << path;
+        return eRef<eBitmap>(tgaParse(name, reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())));
+    }
     std::string layoutText = bookLayout();
     std::string pageTexts[6] = {pageLayout(0), pageLayout(1), pageLayout(2),
                                 pageLayout(3), pageLayout(4), pageLayout(5)};
 
     eUIBook* openBook()
     {
+        pictures = {{"ui/quiz/material", discPicture("material")},
+                    {"ui/quiz/shadow", discPicture("shadow")},
+                    {"ui/quiz/notes_alpha_clean", discPicture("notes_alpha_clean")}};
         return open<eUIBook>("actor A {\n  gadget eUIBook book\n  prop book.rootAssetFilename = \"ui/book.exui\"\n}\n",
                              {{"ui/book.exui", layoutText.c_str()},
                               {"ui/page0.exui", pageTexts[0].c_str()},
@@ -886,4 +951,189 @@ TEST_F(NotesBook, AtRestOnlyTheSpreadIsDrawnAndTheOpeningHidesTheLeftPageBeneath
     ASSERT_EQ(drawn.count, 2);
     EXPECT_EQ(drawn[0], 1);
     EXPECT_EQ(drawn[1], 4);
+}
+
+// The page curl's geometry on a spread from (100, 50), pages 150 x 200.
+namespace
+{
+const ePoint3 kLeft(100.0f, 50.0f, 0.0f), kRight(400.0f, 50.0f, 0.0f);
+
+ePoint3 inFlap(const eUIBook::Curl& k, float x, float y)
+{
+    return k.P + k.flapX * x + k.flapY * y;
+}
+
+void expectNear(const ePoint3& a, const ePoint3& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+}
+
+// Whether v lies on C's side of the fold, where the mask hides the sheet.
+float maskSide(const eUIBook::Curl& k, const ePoint3& v)
+{
+    return (v - k.M) % k.d;
+}
+} // namespace
+
+TEST(BookCurl, ACornerAtRestHidesNothingAndCastsAFullShadow)
+{
+    for (int direction : {0, 1})
+    {
+        SCOPED_TRACE(direction);
+        const ePoint3 C = direction == 1 ? kRight : kLeft;
+        const eUIBook::Curl k = eUIBook::computeCurl(C, kLeft, 150.0f, 200.0f, direction, 4.0f / 3.0f);
+        EXPECT_EQ(k.d.norm(), 0.0f);
+        for (const ePoint3& v : k.mask)
+            expectNear(v, k.M, "the mask covers nothing");
+        EXPECT_EQ(k.castAlpha, 1.0f);
+        EXPECT_FALSE(k.frontShadow);
+        EXPECT_FALSE(k.flap);
+    }
+}
+
+TEST(BookCurl, AFullyTurnedSheetCoversTheOtherPageWithItsBack)
+{
+    // direction, the free corner's page corners, the flap page's far corner
+    // in the frame, where it lands.
+    struct Case
+    {
+        int direction;
+        ePoint3 P, frontCorners[2], otherCorner;
+        float flapFarX;
+        ePoint3 flapFarLands;
+    };
+    const Case cases[] = {
+        {1, kLeft, {ePoint3(400, 50, 0), ePoint3(400, 250, 0)}, ePoint3(100, 250, 0), 150.0f, ePoint3(250, 250, 0)},
+        {0, kRight, {ePoint3(100, 50, 0), ePoint3(100, 250, 0)}, ePoint3(400, 250, 0), -150.0f, ePoint3(250, 250, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        const eUIBook::Curl k = eUIBook::computeCurl(c.P, kLeft, 150.0f, 200.0f, c.direction, 16.0f / 9.0f);
+        expectNear(k.M, ePoint3(250, 50, 0), "the fold lies on the spine");
+        EXPECT_EQ(k.castAlpha, 0.0f);
+        EXPECT_FALSE(k.frontShadow);
+        for (const ePoint3& v : c.frontCorners)
+            EXPECT_GT(maskSide(k, v), 0.0f) << "the front page is hidden";
+        EXPECT_LT(maskSide(k, c.otherCorner), 0.0f) << "the page that stays shows";
+        // The mask reaches the spread's far edge: 2000 units out, 1000 along.
+        EXPECT_NEAR(std::fabs(k.mask[2].x - 250.0f), 2000.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(k.mask[0].y - k.mask[1].y), 2000.0f, 1e-3f);
+        ASSERT_TRUE(k.flap);
+        expectNear(inFlap(k, 0, 0), c.P, "the back page's outer top corner");
+        expectNear(inFlap(k, c.flapFarX, 200), c.flapFarLands, "its inner bottom corner on the spine");
+    }
+}
+
+TEST(BookCurl, MidTurnTheFlapIsTheSheetMirroredInTheFold)
+{
+    for (int direction : {0, 1})
+    {
+        SCOPED_TRACE(direction);
+        const ePoint3 P = direction == 1 ? ePoint3(300, 120, 0) : ePoint3(200, 120, 0);
+        const eUIBook::Curl k = eUIBook::computeCurl(P, kLeft, 150.0f, 200.0f, direction, 16.0f / 10.0f);
+        const ePoint3 C = direction == 1 ? kRight : kLeft;
+        const float travel = (P - C).length();
+        EXPECT_NEAR(k.castAlpha, 1.0f - travel / 300.0f, 1e-5f);
+        EXPECT_TRUE(k.frontShadow);
+        ASSERT_TRUE(k.flap);
+        // The fold meets the top edge where (X - M) . d = 0 on y = 50.
+        const float foldTopX = k.M.x + (k.M.y - 50.0f) * k.d.y / k.d.x;
+        const ePoint3 foldTop(foldTopX, 50.0f, 0.0f);
+        const float along = std::fabs(foldTopX - C.x);
+        expectNear(inFlap(k, direction == 1 ? along : -along, 0), foldTop, "the top edge runs to the fold");
+        // The free corner's bottom lands on its mirror image in the fold.
+        const ePoint3 bottom(C.x, 250.0f, 0.0f);
+        const ePoint3 mirrored = bottom - k.d * (2.0f * ((bottom - k.M) % k.d));
+        expectNear(inFlap(k, 0, 200), mirrored, "the bottom corner mirrored");
+        EXPECT_GT(maskSide(k, C), 0.0f);
+        EXPECT_LT(maskSide(k, P), 0.0f) << "the flap lies on the near side of the fold";
+    }
+}
+
+namespace
+{
+// Draws the book's pages as the array area would, in the overlay's frame.
+class PagesNode : public eNode
+{
+public:
+    eUIBook* book;
+    explicit PagesNode(eUIBook* b) : book(b) { flags |= D1 | D2 | HAS_DRAW_PASS | NO_VFC; }
+    void innerDraw(eDrawContext* dc) override
+    {
+        eArray<eRef<eUINode>> none;
+        book->drawChildren(dc, none, ePoint4(0.0f, 0.0f, ORTHO_W, ORTHO_H), 1.0f);
+    }
+};
+} // namespace
+
+// The curl drawn by the graphics layer: each page a plain colour, the
+// right-hand sheet dragged to mid-spread. The mask must hide the lifted part
+// of the front page, the flap show the sheet's back between the fold and
+// the corner, the pages beneath show through where the sheet has gone.
+TEST_F(NotesBook, TheCurlDrawnMidTurn)
+{
+    eDrawContext* previous = eDrawContext::_Current;
+    gfxInit();
+    drawInit();
+    gathered(6);
+    eUIBook* book = openBook();
+    ASSERT_NE(book, nullptr);
+    openAndSettle(book);
+    const eColor4ub colours[6] = {{200, 60, 60, 255},  {240, 230, 200, 255}, {60, 60, 200, 255},
+                                  {60, 170, 60, 255}, {230, 210, 140, 255}, {200, 120, 40, 255}};
+    for (int k = 0; k < 6; ++k)
+    {
+        eRef<eBitmap> b = new eBitmap(8, 8, eBitmap::RGBA8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                b->setPixel(x, y, colours[k]);
+        eUIXrefNode* x = static_cast<eUIXrefNode*>(book->getCell(k));
+        eUIArrayArea* root = static_cast<eUIArrayArea*>(x->getAsset()->getNode(0));
+        eUIImage* paper = static_cast<eUIImage*>(root->getCell(0));
+        eRef<eMaterial> m = createMaterial(b.get(), eMaterial::TM_BLEND, eTexture::CLAMP, false);
+        paper->setImage(m.get());
+        paper->setMaxSpace(ePoint2(200.0f, 250.0f));
+        paper->setFitToMaxSpace(true);
+        paper->setColor(ePoint3(1.0f, 1.0f, 1.0f));
+    }
+    // Grab the right corner and drag it in and down, then on to the far
+    // corner, where the sheet's back covers the left page.
+    const ePoint3 corner = book->getRightCorner(), far = book->getLeftCorner();
+    book->stepFrame(ePoint2(corner.x - 5.0f, corner.y + 5.0f), false, 1.0f);
+    book->stepFrame(ePoint2(corner.x - 5.0f, corner.y + 5.0f), true, 1.0f);
+    ASSERT_TRUE(book->isDragging());
+    const int W = 600, H = 450;
+    eRef<eDrawContext> dc = new eDrawContext();
+    eRef<eOrtho2D> overlay = new eOrtho2D();
+    overlay->attachChild(new PagesNode(book), -1);
+    dc->passMask = eNode::D1;
+    const struct
+    {
+        ePoint2 to;
+        const char* name;
+    } shots[] = {{ePoint2(corner.x - 150.0f, corner.y + 90.0f), "book_curl_frame"},
+                 {ePoint2(far.x, far.y), "book_turned_frame"}};
+    for (const auto& shot : shots)
+    {
+        // The drawn frame steps the book with the pad's pointer held down.
+        ScreenWorld::point(shot.to.x, shot.to.y);
+        ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+        book->stepFrame(shot.to, true, 1.0f);
+        setOrthoFrame(W, H);
+        clearFrame(W, H, gfxColor{255, 255, 255, 255});
+        dc->beginFrame(nullptr);
+        overlay->innerDraw(dc);
+        dc->endFrame();
+        EXPECT_TRUE(book->isDragging());
+        EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/game/screens/data/" + shot.name + ".png",
+                             binaryDir() + "/screens_actual/" + shot.name + ".png"),
+                  "");
+    }
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
+    overlay = nullptr;
+    dc = nullptr;
+    eDrawContext::_Current = previous;
+    DEMOSetRenderMode(nullptr);
 }
