@@ -3,6 +3,7 @@
 // to load a level.
 #include "ai/BaseCtrl.h"
 #include "ai/Boids.h"
+#include "ai/FlockEx.h"
 #include "ai/GroupCtrl.h"
 #include "ai/GroupInfo.h"
 #include "ai/GroupManager.h"
@@ -19,7 +20,8 @@ unsigned int aiPackageRegistration()
     // The group manager joins the static pool first.
     const unsigned int groups = groupManagerRegistration() + eGroupCtrl::_TypeInfo.UID + eGroupInfo::_TypeInfo.UID +
                                 eNaviMeshHelper::_TypeInfo.UID;
-    return groups + eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID;
+    return groups + eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID +
+           eFlockEx::_TypeInfo.UID;
 }
 
 void installAiPackage()

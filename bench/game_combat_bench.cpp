@@ -156,3 +156,135 @@ static void BM_UpdateAllObjectsAround100(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UpdateAllObjectsAround100)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// Thrown things: the sphere sweep of a fast ball over a floor (one update of
+// eight sub-steps and its sphere tests); one rigid-body sub-step of a
+// throwable (its two Runge-Kutta passes); the raft's and the falling prop's
+// updates.
+
+#include "game/combat/FloatObject.h"
+#include "game/combat/Gravitation.h"
+#include "game/combat/ThrowableObject.h"
+
+namespace
+{
+struct BallYard
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene;
+    Actor* actor = new Actor();
+    BallYard()
+    {
+        scene->setAsCurrent();
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS;
+        g->setVertexCount(6);
+        const float s = 2000.0f;
+        const ePoint3 p[6] = {ePoint3(-s, -s, 0), ePoint3(s, -s, 0), ePoint3(s, s, 0),
+                              ePoint3(-s, -s, 0), ePoint3(s, s, 0), ePoint3(-s, s, 0)};
+        for (int i = 0; i < 6; ++i)
+            g->pointArray->items[i] = p[i];
+        g->buildAB();
+        const eBox3 b(ePoint3(-s, -s, -1.0f), ePoint3(s, s, 1.0f));
+        eTriMesh* m = new eTriMesh(eString("floor"), scene, new eMaterial(), b);
+        m->setGeoSet(g);
+        m->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        m->getALBox()->set(b);
+        scene->attachChild(actor, -1);
+        new eALBox(actor, eBox3(ePoint3(-3000.0f), ePoint3(3000.0f)));
+        scene->anim.setDelta(1.0f);
+    }
+    ~BallYard()
+    {
+        scene->discard();
+        eScene::currentScene = previous;
+    }
+};
+} // namespace
+
+// A ball crossing 200 units an update 300 above the floor: the sweep's full
+// run of sphere tests, no contact.
+static void BM_SphereSweepFastBall(benchmark::State& state)
+{
+    BallYard yard;
+    eRef<eThrowableObject> ball = new eThrowableObject();
+    ball->actor = yard.actor;
+    ball->numQuants = 8;
+    ball->radius = 10.0f;
+    ball->useRigidBodyDynamics = false;
+    ball->active = true;
+    for (auto _ : state)
+    {
+        yard.actor->localSRP.position = ePoint3(-1000.0f, 0.0f, 300.0f);
+        ball->velocity = ePoint3(200.0f, 0.0f, 0.0f);
+        ball->gravityFactor = 0.0f;
+        ball->update(&yard.scene->anim);
+    }
+}
+BENCHMARK(BM_SphereSweepFastBall)->Unit(benchmark::kMicrosecond);
+
+// One rigid-body sub-step: loads, then the dynamic and kinematic passes.
+static void BM_RigidBodySubStep(benchmark::State& state)
+{
+    BallYard yard;
+    eRef<eThrowableObject> stone = new eThrowableObject();
+    stone->actor = yard.actor;
+    stone->mass = 1.0f;
+    stone->radius = 10.0f;
+    stone->gravityFactor = 2.0f;
+    stone->useRigidBodyDynamics = true;
+    stone->autoSetInertia = true;
+    stone->centerGravity = ePoint3(0.0f, 1.0f, 0.0f);
+    stone->computeInertiaTensor();
+    ePoint3 p(0.0f, 0.0f, 100.0f);
+    for (auto _ : state)
+    {
+        stone->bodyVelocity = ePoint3(3.0f, 1.0f, 2.0f);
+        stone->bodyAngVelocity = ePoint3(0.1f, 0.0f, 0.05f);
+        stone->calcLoads(1.0f, 0.125f, 8);
+        benchmark::DoNotOptimize(p = stone->integrate(ePoint3(0.0f, 0.0f, 100.0f), 0.125f));
+    }
+}
+BENCHMARK(BM_RigidBodySubStep)->Unit(benchmark::kNanosecond);
+
+// A settled raft with its hero walking on it.
+static void BM_FloatObjectUpdate(benchmark::State& state)
+{
+    BallYard yard;
+    eRef<eFloatObject> raft = new eFloatObject();
+    raft->actor = yard.actor;
+    raft->deep = 18.0f;
+    raft->totalTime = 100.0f;
+    raft->numCycles = 3.0f;
+    raft->objectLength = 150.0f;
+    raft->downAngleInterpolation = raft->upAngleInterpolation = 0.05f;
+    eRef<Actor> hero = new Actor();
+    raft->steppedOnto(hero.get(), 120.0f);
+    eAnimate clock;
+    clock.setDelta(1.0f);
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        hero->localSRP.position = ePoint3(x = x > 50.0f ? -50.0f : x + 2.0f, 10.0f, 0.0f);
+        raft->update(&clock);
+    }
+}
+BENCHMARK(BM_FloatObjectUpdate)->Unit(benchmark::kNanosecond);
+
+// A prop falling onto the floor (its floor search included).
+static void BM_GravitationUpdate(benchmark::State& state)
+{
+    BallYard yard;
+    eRef<eGravitation> fall = new eGravitation();
+    fall->actor = yard.actor;
+    fall->useGravitation = fall->useProps = true;
+    fall->gravityFactor = 5.0f;
+    yard.actor->getAnimate()->setDelta(1.0f);
+    for (auto _ : state)
+    {
+        yard.actor->localSRP.position = ePoint3(0.0f, 0.0f, 500.0f);
+        fall->update(yard.actor->getAnimate());
+    }
+}
+BENCHMARK(BM_GravitationUpdate)->Unit(benchmark::kNanosecond);

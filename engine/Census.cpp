@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "ai/ActorHelpers.h"
+#include "ai/FlockEx.h"
 #include "anim/MorpherMod.h"
 #include "anim/SimpleCtrl.h"
 #include "anim/SortTracks.h"
@@ -397,6 +398,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
     {SLOT("ai/ActorHelpers.h", theActorCombatHooks.hasEnemyCombatState), REG("game/combat/ZunKiller.cpp")},
     {SLOT("ai/ActorHelpers.h", theActorCombatHooks.lastAttackerOf), REG("game/combat/ZunKiller.cpp")},
+    {SLOT("ai/FlockEx.h", theFlockTraceHooks.traceGadgetIndex), REG("game/combat/TraceGadget.cpp")},
+    {SLOT("ai/FlockEx.h", theFlockTraceHooks.canTraceTo), REG("game/combat/TraceGadget.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},

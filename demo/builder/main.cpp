@@ -55,6 +55,7 @@
 #include "levels/Workshop.h"
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
+#include "levels/Pack.h"
 #include "levels/Melee.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     buildNavlabLevel(disc);
     buildAmbushLevel(disc);
     buildMeleeLevel(disc);
+    buildPackLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's

@@ -4,6 +4,7 @@
 #include "game/combat/EnemyKiller.h"
 #include "game/combat/ObjectThrowerPool.h"
 #include "game/combat/PowerUpManagerMP.h"
+#include "game/combat/TraceGadget.h"
 #include "game/combat/ZunKiller.h"
 
 void registerGameCombatServices()
@@ -12,4 +13,5 @@ void registerGameCombatServices()
     installShaftCombatServices();
     installEnemyKiller();
     installZunKiller();
+    installFlockTrace();
 }

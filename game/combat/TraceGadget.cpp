@@ -1,5 +1,8 @@
 #include "game/combat/TraceGadget.h"
 
+#include "ai/FlockEx.h"
+#include "script/actor/GadgetIndex.h"
+
 #include "app/Application.h"
 #include "collision/ALBox.h"
 #include "core/EnumMsg.h"
@@ -222,4 +225,17 @@ void eTraceGadget::trace(float d)
         }
     }
     run(S, E, excludeHero && H ? static_cast<eNode*>(H) : nullptr);
+}
+
+void installFlockTrace()
+{
+    theFlockTraceHooks.traceGadgetIndex = [](Actor* a) { return a ? findGadgetIndex(a, &eTraceGadget::_TypeInfo) : -1; };
+    theFlockTraceHooks.canTraceTo = [](Actor* a, int index, const ePoint3& from, const ePoint3& to) {
+        if (!a || index < 0 || index >= a->gadgets.length())
+            return true;
+        Gadget* g = a->gadgets[index].get();
+        if (!g || !g->instanceOf(&eTraceGadget::_TypeInfo))
+            return true;
+        return static_cast<eTraceGadget*>(g)->canTraceTo(from, to);
+    };
 }

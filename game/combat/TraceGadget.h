@@ -55,3 +55,7 @@ private:
 };
 
 extern unsigned int eTraceGadget_ClassID;
+
+// Lets the flock controllers (in ai) find an actor's trace gadget and ask it
+// whether a hop between two points is free.
+void installFlockTrace();

@@ -855,9 +855,10 @@ struct Plan
     bool fog;
     bool flatCandidate; // no stage samples a map, no fog
     bool spanCandidate; // no fog, every sampled map direct: shaded in spans of four
-    // Spans, no rasterised colour, no depth test, and every sampled stage
-    // reading a coordinate through the identity swap: a triangle whose
-    // planes allow it is sampled along rows and columns (fillSeparable).
+    // Spans, no depth test (or one without effect), and every sampled stage reading a coordinate
+    // through the identity swap: a triangle whose planes allow it (its
+    // rasterised colours, where read, the same at every pixel) is sampled
+    // along rows and columns (fillSeparable).
     bool separableCandidate;
     PixelPath path;
 #ifdef __SSE2__
@@ -1880,7 +1881,10 @@ void preparePaths(Plan& p)
         if (p.stage[st].texKind == StagePlan::TexGeneral)
             p.spanCandidate = false;
 #endif
-    p.separableCandidate = p.spanCandidate && !p.useChan[0] && !p.useChan[1] && !p.zCompare;
+    // A depth test that always passes and writes nothing leaves every pixel
+    // as no test does.
+    const bool depthIdle = !p.zCompare || (p.zMask == GFX_ALWAYS && !p.zUpdate);
+    p.separableCandidate = p.spanCandidate && depthIdle;
     bool sampledStage = false;
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
@@ -2575,6 +2579,28 @@ struct SepStage
     const uint32_t* row; // nearest: the row's texels
 };
 
+// Everything a program's tables follow from: per stage its operands,
+// outputs, operation lanes, what it puts in its texture slot (nothing, zero
+// or the sample) and its rasterised slot, and the constant slots (registers
+// as loaded, constant colours). Not the maps: a table maps sample values.
+struct SepTableKey
+{
+    struct Stage
+    {
+        int16_t cin[4][3], ain[4], group[4], cout, aout;
+        uint8_t tex, ras, alphaIn, lerpZero;
+        StageLanes lanes;
+        int16_t rasSlot[8];
+    };
+    uint32_t numStages;
+    int16_t slots[kNumSlots];
+    Stage stage[GFX_MAX_TEVSTAGE];
+
+    // The bytes that count: the header, the constant slots the stages use and
+    // the stages.
+    size_t bytes() const { return offsetof(SepTableKey, stage) + sizeof(Stage) * numStages; }
+};
+
 // Scratch of the path for one triangle; each shading thread has its own.
 struct SepScratch
 {
@@ -2584,6 +2610,10 @@ struct SepScratch
     // that are the sample itself or one value.
     uint8_t table[4][256];
     bool ident[4], konst[4];
+    // What the tables were worked out from (SepTableKey), and whether any
+    // component needs its table.
+    SepTableKey tablesKey, key;
+    bool tablesValid = false, tablesAnyTable = false;
     // A program adding up weighed taps (tapProgram), per stage and lane of
     // a pixel pair: the lerp is (tex * mul + add) >> 8, the stage's result
     // clamp(d + (lerp ^ neg) - neg + bias, lo, hi), d the running sum where
@@ -2592,6 +2622,10 @@ struct SepScratch
     {
         alignas(16) int16_t mul[8], add[8], neg[8], bias[8], lo[8], hi[8], keep[8], d[8];
     } tap[GFX_MAX_TEVSTAGE];
+    // A triangle whose rasterised colours are the same at every pixel: what
+    // each stage puts in its rasterised slot, for both pixels of a pair.
+    bool anyRas;
+    alignas(16) int16_t ras[GFX_MAX_TEVSTAGE][8];
 };
 SepScratch& sepScratch()
 {
@@ -2704,16 +2738,47 @@ inline void axisTexelsFor(const SepStage& s, __m128 st, float size, int mask, in
         (s.clamp ? axisTexelsOf<false, true> : axisTexelsOf<false, false>)(st, size, mask, last, lo, hi, f);
 }
 
-// A stage whose result, component by component, depends on the same
-// component of its sample alone (the rest constants: the registers as loaded,
-// the constant colours, no rasterised colour).
-bool sampleOnlyStage(const StagePlan& sp)
+// The stage whose sample a program reads as tables, or -1: one stage
+// samples a map (the rest sample none), and every component of the result
+// depends on the same component of that sample alone, the rest constants
+// (the registers as loaded, the constant colours, the rasterised colours of
+// a triangle where they do not vary). Followed lane by lane through the
+// stages: which sample component each register component depends on.
+int tableStage(const Plan& p)
 {
-    for (int i = 0; i < 4; ++i)
+    int sampled = -1;
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan::TexKind kind = p.stage[st].texKind;
+        if (kind == StagePlan::TexNone || kind == StagePlan::TexZero)
+            continue;
+        if (sampled >= 0)
+            return -1;
+        sampled = int(st);
+    }
+    if (sampled < 0)
+        return -1;
+    uint8_t dep[kNumSlots] = {}; // bit k: depends on the sample's component k
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        if (sp.texKind != StagePlan::TexNone)
+            for (int k = 0; k < 4; ++k)
+                dep[kSlotTex + k] = uint8_t(sp.texKind == StagePlan::TexZero ? 0 : 1 << k);
+        uint8_t out[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            out[k] = 0;
+            for (int i = 0; i < 4; ++i)
+                out[k] |= dep[k < 3 ? sp.cin[i][k] : sp.ain[i]];
+            if (out[k] & ~(1 << k))
+                return -1;
+        }
         for (int k = 0; k < 3; ++k)
-            if ((sp.cin[i][k] & ~3) == kSlotTex && sp.cin[i][k] != kSlotTex + k)
-                return false;
-    return true;
+            dep[sp.cout + k] = out[k];
+        dep[sp.aout + 3] = out[3];
+    }
+    return sampled;
 }
 
 // The sample of a linear stage at column c: the two blended-down texels
@@ -2745,16 +2810,16 @@ inline void transpose4(const __m128i p[4], __m128i out[4])
     out[2] = _mm_unpacklo_epi64(t2, t3), out[3] = _mm_unpackhi_epi64(t2, t3);
 }
 
-// Eight pixels of a one-stage program read as tables, replaced or screened
-// over their destination, in 16-bit lanes one component per vector: the
+// Eight pixels of a program read as tables, replaced, blended by their alpha
+// or screened over their destination, in 16-bit lanes one component per vector: the
 // same integer steps as blendSpan4 and encodePixels4 take in 32-bit lanes,
 // every intermediate below 65536, so the bytes are theirs. The program's
 // alpha passes every pixel.
 template <int PF, Blend Kind>
-[[gnu::always_inline]] inline void sepEight(const SepScratch& sep, uint32_t* cp, int i, int x, int y, bool anyTable)
+[[gnu::always_inline]] inline void sepEight(const SepScratch& sep, const SepStage& s, uint32_t* cp, int i, int x,
+                                            int y, bool anyTable)
 {
-    static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen));
-    const SepStage& s = sep.stage[0];
+    static_assert(PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen));
     // The samples (one pixel's components per half), to components.
     const __m128i p01 = _mm_packs_epi32(sepSample(s, i), sepSample(s, i + 1));
     const __m128i p23 = _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3));
@@ -2783,10 +2848,11 @@ template <int PF, Blend Kind>
     const __m128i old0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
     const __m128i old1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + 4));
     const __m128i byte = _mm_set1_epi16(255);
-    if constexpr (Kind == Blend::Screen)
+    if constexpr (Kind == Blend::Screen || Kind == Blend::Alpha)
     {
         // The destination's components, then source plus destination times
-        // the source's inverse colour.
+        // the source's inverse colour, or the two weighed by the source's
+        // alpha (each product and the sum below 65536).
         __m128i d[4];
         if constexpr (PF == GFX_PF_RGBA6_Z24)
         {
@@ -2806,12 +2872,22 @@ template <int PF, Blend Kind>
             d[2] = _mm_packs_epi32(_mm_and_si128(old0, m), _mm_and_si128(old1, m));
             d[3] = byte;
         }
-        for (int k = 0; k < 4; ++k)
+        if constexpr (Kind == Blend::Alpha)
         {
-            const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(c[k], _mm_srli_epi16(c[k], 7)));
-            const __m128i dm = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d[k], inv), _mm_set1_epi16(128)), 8);
-            c[k] = _mm_min_epi16(_mm_add_epi16(c[k], dm), byte);
+            const __m128i sf = _mm_add_epi16(c[3], _mm_srli_epi16(c[3], 7));
+            const __m128i df = _mm_sub_epi16(_mm_set1_epi16(256), sf);
+            for (int k = 0; k < 4; ++k)
+                c[k] = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c[k], sf), _mm_mullo_epi16(d[k], df)), _mm_set1_epi16(128)),
+                    8);
         }
+        else
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(c[k], _mm_srli_epi16(c[k], 7)));
+                const __m128i dm = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d[k], inv), _mm_set1_epi16(128)), 8);
+                c[k] = _mm_min_epi16(_mm_add_epi16(c[k], dm), byte);
+            }
     }
     __m128i w0, w1;
     if constexpr (PF == GFX_PF_RGBA6_Z24)
@@ -2842,6 +2918,56 @@ template <int PF, Blend Kind>
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), w0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cp + 4), w1);
+}
+
+// The rasterised colours of a triangle whose used channels (and 1/w, where
+// read) do not vary: each stage's rasterised slot as every pixel's combiner
+// fills it, worked out once from the planes' base. False where one varies.
+inline bool sepFlatColours(const Plan& p, const TriangleRows& tr, SepScratch& sep)
+{
+    sep.anyRas = p.useChan[0] || p.useChan[1];
+    if (!sep.anyRas)
+        return true;
+    auto still = [&](int k) { return tr.dAdx[k] == 0.0f && tr.dAdy[k] == 0.0f; };
+    if (p.needW && !still(kAttrInvW))
+        return false;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4 && p.useChan[c]; ++k)
+            if (!still(kAttrCol + 4 * c + k))
+                return false;
+    // A pixel's attributes are the base plus zero steps: the base itself.
+    float w = 0.0f;
+    if (p.needW)
+    {
+        const float invW = tr.base[kAttrInvW];
+        w = invW != 0.0f ? 1.0f / invW : 0.0f;
+    }
+    alignas(8) int16_t ras[2][4] = {};
+    for (int c = 0; c < 2; ++c)
+        if (p.useChan[c])
+            rasterisedColour(tr.base + kAttrCol + 4 * c, w, ras[c]);
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        int16_t* rc = sep.ras[st];
+        for (int k = 0; k < 4; ++k)
+        {
+            int16_t v = 0;
+            if (sp.rasKind == StagePlan::RasCopy)
+                v = ras[sp.chan][k];
+            else if (sp.rasKind == StagePlan::RasSwap)
+                v = ras[sp.chan][sp.rasSwap[k]];
+            rc[k] = rc[4 + k] = v;
+        }
+    }
+    return true;
+}
+
+// A stage's rasterised slot of a pair's register file, from sepFlatColours.
+[[gnu::always_inline]] inline void sepLoadRas(const SepScratch& sep, const StagePlan& sp, uint32_t st, int16_t* r)
+{
+    if (sep.anyRas && sp.rasKind != StagePlan::RasNone)
+        memcpy(r + 2 * kSlotRas, sep.ras[st], sizeof(sep.ras[st]));
 }
 
 // Whether every sampled stage's coordinates suit the rows-and-columns path:
@@ -2912,22 +3038,56 @@ inline bool sepPlanesFit(const Plan& p, const TriangleRows& tr)
     return true;
 }
 
-// A one-stage program reading its sample component by component: its
-// tables, worked out by the stage on every value. Answers whether any
+// The key of the program's tables (every byte set: compared whole).
+inline void sepTableKey(const Plan& p, const SepScratch& sep, SepTableKey& key)
+{
+    memset(&key, 0, offsetof(SepTableKey, stage) + sizeof(SepTableKey::Stage) * p.numStages);
+    key.numStages = p.numStages;
+    const int used = kSlotKonst + 4 * int(p.numStages);
+    memcpy(key.slots, p.slots, sizeof(int16_t) * size_t(used));
+    for (uint32_t st = 0; st < p.numStages; ++st)
+    {
+        const StagePlan& sp = p.stage[st];
+        SepTableKey::Stage& k = key.stage[st];
+        memcpy(k.cin, sp.cin, sizeof(k.cin));
+        memcpy(k.ain, sp.ain, sizeof(k.ain));
+        memcpy(k.group, sp.group, sizeof(k.group));
+        k.cout = sp.cout, k.aout = sp.aout;
+        k.tex = uint8_t(sp.texKind == StagePlan::TexNone ? 0 : sp.texKind == StagePlan::TexZero ? 1 : 2);
+        k.ras = uint8_t(sp.rasKind != StagePlan::RasNone);
+        for (int i = 0; i < 4; ++i)
+            k.alphaIn = uint8_t(k.alphaIn | (sp.alphaIn[i] ? 1 << i : 0));
+        k.lerpZero = sp.lerpZero;
+        k.lanes = sp.lanes;
+        if (sep.anyRas && k.ras)
+            memcpy(k.rasSlot, sep.ras[st], sizeof(k.rasSlot));
+    }
+}
+
+// A program reading one stage's sample component by component (tableStage):
+// its tables, worked out by the stages on every value. Answers whether any
 // component needs its table (is neither the sample itself nor one value).
 inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
 {
-    const StagePlan& sp = p.stage[0];
     for (int v = 0; v < 256; v += 2)
     {
         memcpy(r + 2 * kSlotRegs, p.pairRegs, sizeof(p.pairRegs));
-        int16_t* tex = r + 2 * kSlotTex;
-        for (int k = 0; k < 4; ++k)
-            tex[k] = int16_t(v), tex[4 + k] = int16_t(v + 1);
-        if (sp.anyAlphaIn)
-            applyStage<true>(sp, r);
-        else
-            applyStage<false>(sp, r);
+        for (uint32_t st = 0; st < p.numStages; ++st)
+        {
+            const StagePlan& sp = p.stage[st];
+            int16_t* tex = r + 2 * kSlotTex;
+            if (sp.texKind != StagePlan::TexNone)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const bool zero = sp.texKind == StagePlan::TexZero;
+                    tex[k] = int16_t(zero ? 0 : v), tex[4 + k] = int16_t(zero ? 0 : v + 1);
+                }
+            sepLoadRas(sep, sp, st, r);
+            if (sp.anyAlphaIn)
+                applyStage<true>(sp, r);
+            else
+                applyStage<false>(sp, r);
+        }
         for (int k = 0; k < 4; ++k)
             for (int n = 0; n < 2; ++n)
                 sep.table[k][v + n] = uint8_t(clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255));
@@ -3033,6 +3193,7 @@ inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
 struct SepProgram
 {
     bool tables, anyTable, taps;
+    const SepStage* sampled; // tables: the stage whose sample they read
 };
 
 // The colours (one component per vector) of the four pixels from column i
@@ -3042,7 +3203,7 @@ struct SepProgram
 {
     if (prog.tables)
     {
-        const SepStage& s = sep.stage[0];
+        const SepStage& s = *prog.sampled;
         const __m128i px4[4] = {sepSample(s, i), sepSample(s, i + 1), sepSample(s, i + 2), sepSample(s, i + 3)};
         transpose4(px4, src);
         for (int k = 0; k < 4; ++k)
@@ -3090,6 +3251,8 @@ struct SepProgram
             _mm_store_si128(reinterpret_cast<__m128i*>(texB),
                             _mm_packs_epi32(sepSample(s, i + 2), sepSample(s, i + 3)));
         }
+        sepLoadRas(sep, sp, st, rA);
+        sepLoadRas(sep, sp, st, rB);
         if (sp.anyAlphaIn)
             applyStagePairs<true>(sp, rA, rB);
         else
@@ -3143,11 +3306,11 @@ template <int PF, Blend Kind>
     uint64_t written = 0;
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
     int64_t x = xa;
-    if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+    if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen))
         if (prog.tables && p.alphaAll && touchColour)
         {
             for (; x + 7 <= xb; x += 8)
-                sepEight<PF, Kind>(sep, crow + x, int(x - tr.px0), int(x), int(py), prog.anyTable);
+                sepEight<PF, Kind>(sep, *prog.sampled, crow + x, int(x - tr.px0), int(x), int(py), prog.anyTable);
             written += uint64_t(x - xa);
         }
     for (; x <= xb; x += 4)
@@ -3182,7 +3345,7 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     // Small triangles gain nothing from the set-up.
     if (width < 8 || int64_t(width) * (tr.py1 - tr.py0 + 1) < 256)
         return false;
-    if (!sepPlanesFit(p, tr))
+    if (!sepPlanesFit(p, tr) || !sepFlatColours(p, tr, sep))
         return false;
     for (uint32_t st = 0; st < p.numStages; ++st)
     {
@@ -3196,9 +3359,26 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     alignas(16) int16_t regsB[2 * kNumSlots];
     memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(p.numStages)));
     SepProgram prog;
-    prog.tables = p.numStages == 1 && p.stage[0].texKind != StagePlan::TexZero &&
-                  p.stage[0].texKind != StagePlan::TexNone && sampleOnlyStage(p.stage[0]);
-    prog.anyTable = prog.tables && sepTables(p, sep, regs.r);
+    const int sampled = tableStage(p);
+    prog.tables = sampled >= 0;
+    prog.sampled = prog.tables ? &sep.stage[sampled] : nullptr;
+    prog.anyTable = false;
+    if (prog.tables)
+    {
+        // The last tables serve while what they follow from stays the same
+        // (the pictures of a screen, one after another): working them out
+        // costs as much as shading a small picture.
+        sepTableKey(p, sep, sep.key);
+        if (sep.tablesValid && memcmp(&sep.key, &sep.tablesKey, sep.key.bytes()) == 0)
+            prog.anyTable = sep.tablesAnyTable;
+        else
+        {
+            prog.anyTable = sepTables(p, sep, regs.r);
+            memcpy(&sep.tablesKey, &sep.key, sep.key.bytes());
+            sep.tablesValid = true;
+            sep.tablesAnyTable = prog.anyTable;
+        }
+    }
     prog.taps = !prog.tables && tapProgram(p, sep);
 
     uint64_t rasterised = 0, written = 0;

@@ -146,7 +146,11 @@ struct Session
     {
         xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        xdo("click 1");
+        // Held for a moment like a key: a screen that reads the button once a
+        // frame (the hub) misses a press and release inside one frame.
+        xdo("mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        xdo("mouseup 1");
     }
     // A click that must bring a new line into the log. A screen still
     // unfolding takes no input, and on a loaded machine no fixed pause is
@@ -235,7 +239,7 @@ void expectLooksLike(const Session& s, const char* reference)
 }
 } // namespace
 
-TEST(WindowSession, TitleNewGameRidingJumpPopupHomeQuit)
+TEST(WindowSession, TitleNewRiderHubRidingJumpPopupHomeQuit)
 {
     if (!windowTests())
         GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
@@ -266,6 +270,15 @@ TEST(WindowSession, TitleNewGameRidingJumpPopupHomeQuit)
     ASSERT_TRUE(s.clickUntil(600, 33, "front end: slots right")) << readText(s.log);
     ASSERT_TRUE(s.clickUntil(600, 33, "front end: slots right")) << readText(s.log);
     ASSERT_TRUE(s.clickUntil(319, 453, "front end: new game in slot 2")) << readText(s.log);
+    // The new rider: "Next" on the girl-or-boy screen, her name comes by
+    // itself, and "OK" on her customisation menu saves her into the slot
+    // and opens the contest hub.
+    ASSERT_TRUE(s.clickUntil(460, 372, "front end: new rider next")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor("new rider: dressing")) << readText(s.log);
+    ASSERT_TRUE(s.clickUntil(70, 443, "new rider: saved in slot 2")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor("levels/hub: a: ")) << readText(s.log);
+    // The hub's "Show jumping" loads the course.
+    ASSERT_TRUE(s.clickUntil(190, 163, "Loading level 'levels/jumping'")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("MEMINFO:                 levels/jumping")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("_textToDisplayUp arrow")) << readText(s.log); // the hint opens
     expectLooksLike(s, "session_riding");

@@ -95,7 +95,10 @@ eRef<eCamera> demoCamera()
     eRef<eScene> level = loadRootAs<eScene>(bytes, eScene::AR_VERSION_MINIMAL, eScene::AR_VERSION_CURRENT, "demo.ar");
     if (!level)
         return eRef<eCamera>();
-    return eRef<eCamera>(static_cast<eCamera*>(findNode(level.get(), &eCamera::_TypeInfo)));
+    // By name: the gallery also holds the cameras of its riders' previews.
+    eNode* camera = findNode(level.get(), eString("defaultCamera01"));
+    EXPECT_TRUE(camera && camera->instanceOf(&eCamera::_TypeInfo));
+    return eRef<eCamera>(static_cast<eCamera*>(camera));
 }
 
 } // namespace

@@ -1207,10 +1207,12 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
 }
 
 // Textures stretched over screen-aligned quads and triangles (s along the
-// rows, t down the columns: the 2-D passes of a frame's post-process) are
-// sampled along rows and columns; the bytes and counts are those of pixel
-// pairs for every kind of map, one-stage programs read as tables or not,
-// eight taps, each blend kind the passes use and the frame formats.
+// rows, t down the columns: the 2-D passes of a frame's post-process and the
+// screens' pictures) are sampled along rows and columns; the bytes and counts
+// are those of pixel pairs for every kind of map, programs read as tables or
+// not, eight taps, pictures tinted by a vertex colour the same at every
+// corner (or not), under a depth test that always passes, each blend kind
+// the passes use and the frame formats.
 TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
 {
     const int w = 64, h = 48;
@@ -1226,6 +1228,16 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         Bright, // the sample less a constant, alpha zero: a table per component
         AlphaAsColour, // the sample's alpha read as colour: stage by stage
         EightTaps, // the sum of eight weighed taps
+        // Three stages (the map; the lighting, ambient plus the rest times
+        // the vertex colour; the two multiplied), the vertex colour the same
+        // at every corner: tables over the whole program.
+        Lit,
+        // The map's alpha times the vertex colour, the same at every corner:
+        // stage by stage, the colour loaded once.
+        AlphaTint,
+        // The map times a vertex colour that differs at the corners: not
+        // sampled along rows and columns.
+        Shaded,
     };
     struct Blend
     {
@@ -1248,12 +1260,14 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         gfxEnd();
         Texture tex = makeRgba8(img, 16, 12, m.wrap, m.filter);
         gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
-        gfxSetZMode(false, GFX_ALWAYS, false);
+        const bool tinted = prog == Lit || prog == AlphaTint || prog == Shaded;
+        // The pictures draw under a depth test that always passes.
+        gfxSetZMode(tinted, GFX_ALWAYS, false);
         gfxSetAlphaUpdate(true);
         gfxSetBlendMode(b.mode, b.src, b.dst, GFX_LO_COPY);
         gfxSetTevKColor(GFX_KCOLOR0, gfxColor{80, 60, 40, 40});
         const int taps = prog == EightTaps ? 8 : 1;
-        gfxSetNumTevStages(uint32_t(taps));
+        gfxSetNumTevStages(uint32_t(prog == Lit ? 3 : taps));
         gfxSetNumTexGens(uint32_t(taps));
         for (int i = 0; i < taps; ++i)
         {
@@ -1284,35 +1298,89 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
                 gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_TEXC, GFX_CC_KONST, i == 0 ? GFX_CC_ZERO : GFX_CC_CPREV);
                 gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_KONST);
                 break;
+            case Lit:
+                gfxSetTevOrder(st, st, GFX_TEXMAP0, GFX_COLOR_NULL);
+                gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+                gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+                gfxSetTevColorOp(st, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+                gfxSetTevAlphaOp(st, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+                // The lighting: ambient (the constant) + (1 - ambient) x the
+                // vertex colour, into register 1.
+                gfxSetTevOrder(1, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+                gfxSetTevKColorSel(1, GFX_TEV_KCSEL_K0);
+                gfxSetTevKAlphaSel(1, GFX_TEV_KSEL_K0_A);
+                gfxSetTevColorIn(1, GFX_CC_KONST, GFX_CC_ONE, GFX_CC_RASC, GFX_CC_ZERO);
+                gfxSetTevAlphaIn(1, GFX_CA_KONST, GFX_CA_ZERO, GFX_CA_RASA, GFX_CA_ZERO);
+                gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG1);
+                gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG1);
+                // Register 1 times register 0.
+                gfxSetTevOrder(2, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR_NULL);
+                gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_C1, GFX_CC_C0, GFX_CC_ZERO);
+                gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A1, GFX_CA_A0, GFX_CA_ZERO);
+                gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+                gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+                break;
+            case AlphaTint:
+            case Shaded:
+                gfxSetTevOrder(st, st, GFX_TEXMAP0, GFX_COLOR0A0);
+                gfxSetTevColorIn(st, GFX_CC_ZERO, prog == AlphaTint ? GFX_CC_TEXA : GFX_CC_TEXC, GFX_CC_RASC,
+                                 GFX_CC_ZERO);
+                gfxSetTevAlphaIn(st, GFX_CA_ZERO, GFX_CA_TEXA, GFX_CA_RASA, GFX_CA_ZERO);
+                break;
             }
         }
         gfxClearVtxDesc();
         gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
         gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+        if (tinted)
+        {
+            gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+            gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+        }
         for (int i = 0; i < taps; ++i)
         {
             gfxSetVtxDesc(gfxAttr(GFX_VA_TEX0 + i), GFX_DIRECT);
             gfxSetVtxAttrFmt(GFX_VTXFMT0, gfxAttr(GFX_VA_TEX0 + i), GFX_TEX_ST, GFX_F32, 0);
         }
+        // The vertex colour at corner v, where the program reads one; a
+        // second quad's differs from the first's, the program staying the
+        // same.
+        const auto colour = [&](int v, bool second) {
+            if (!tinted)
+                return;
+            if (prog == Shaded)
+                gfxColor4u8(uint8_t(200 - 40 * v), uint8_t(150 + 30 * v), 90, uint8_t(180 - 20 * v));
+            else if (second)
+                gfxColor4u8(90, 230, 40, 120);
+            else
+                gfxColor4u8(200, 150, 90, 180);
+        };
         gfxStats before, after;
         gfxGetStats(&before);
-        // A quad off the pixel grid, its coordinates past the map's edges,
-        // then a triangle over it whose s and t still follow x and y alone.
+        // A quad off the pixel grid, its coordinates past the map's edges
+        // (a tinted picture: a second one of another colour over it), then a
+        // triangle over it whose s and t still follow x and y alone.
         const float qx[4] = {3.3f, 60.7f, 60.7f, 3.3f}, qy[4] = {2.6f, 2.6f, 45.2f, 45.2f};
         const float qs[4] = {-0.3f, 1.4f, 1.4f, -0.3f}, qt[4] = {-0.2f, -0.2f, 1.1f, 1.1f};
-        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
-        for (int v = 0; v < 4; ++v)
+        for (int n = 0; n < (tinted ? 2 : 1); ++n)
         {
-            gfxPosition2f32(qx[v], qy[v]);
-            for (int i = 0; i < taps; ++i)
-                gfxTexCoord2f32(qs[v] + 0.03f * float(i), qt[v] - 0.02f * float(i));
+            gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+            for (int v = 0; v < 4; ++v)
+            {
+                const float scale = n ? 0.5f : 1.0f;
+                gfxPosition2f32(qx[v] * scale + 8.0f * float(n), qy[v] * scale + 9.0f * float(n));
+                colour(v, n == 1);
+                for (int i = 0; i < taps; ++i)
+                    gfxTexCoord2f32(qs[v] + 0.03f * float(i), qt[v] - 0.02f * float(i));
+            }
+            gfxEnd();
         }
-        gfxEnd();
         const float tx[3] = {10.5f, 58.0f, 20.0f}, ty[3] = {5.0f, 30.0f, 44.0f};
         gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
         for (int v = 0; v < 3; ++v)
         {
             gfxPosition2f32(tx[v], ty[v]);
+            colour(v, true);
             for (int i = 0; i < taps; ++i)
                 gfxTexCoord2f32(tx[v] / 40.0f, ty[v] / 30.0f - 0.5f);
         }
@@ -1332,7 +1400,7 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         return pixels;
     };
     for (const Map& m : maps)
-        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps})
+        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded})
             for (const Blend& b : blends)
                 for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
                 {
