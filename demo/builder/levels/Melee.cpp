@@ -50,7 +50,9 @@ eRef<eScene> makeMelee()
     for (const auto& [name, at] : brutes)
     {
         eProxy* p = object(world, name, "brute", at);
-        addColourBox(p, "body", ePoint3(0.0f), 35.0f, 35.0f, 0.0f, 150.0f, kBrute);
+        // The body collides: the hero's walking shape meets it and touches
+        // the enemy.
+        block(p, "body", -35.0f, -35.0f, 35.0f, 35.0f, 0.0f, 150.0f, kBrute);
         addColourBox(p, "mark", ePoint3(0.0f), 20.0f, 20.0f, 160.0f, 40.0f, kMark);
     }
 

@@ -1,6 +1,8 @@
 // The melee yard: the hero swings between two enemies (only the one in
 // front flinches, once for each update of the swing), walks to the yard's
-// wall and swings at it ("breakAttack", the hero recoils); the totem lights
+// wall past that enemy, which touches the walking hero and hurts it ("hit":
+// the hero is not attacking then), and swings at the wall ("breakAttack",
+// the hero recoils); the totem lights
 // the lamp of the hero's side; the bell rings the two lamps within its box
 // every 90 updates and not the third; the totem's notificator shows a white
 // cap while B keeps the hero invisible. Two runs give the same frames.
@@ -34,6 +36,12 @@ TEST(DemoMelee, SwingsFlinchesBreaksAndLamps)
         EXPECT_EQ(countOf(log, "melee: anyAttack, the enemy flinches\n"), 10) << log;
         EXPECT_EQ(countOf(log, "melee: breakAttack, the hero recoils\n"), 1) << log;
         EXPECT_LT(log.find("melee: anyAttack"), log.find("melee: breakAttack"));
+        // Touches hurt only between the swings, never during one.
+        const size_t firstHit = log.find("melee: hit, the enemy hurts the hero\n");
+        const size_t lastHit = log.rfind("melee: hit, the enemy hurts the hero\n");
+        ASSERT_NE(firstHit, std::string::npos) << log;
+        EXPECT_LT(log.rfind("melee: anyAttack"), firstHit);
+        EXPECT_LT(lastHit, log.rfind("melee: the hero swings\n"));
         EXPECT_EQ(countOf(log, "melee: the totem lights its right lamp\n"), 1) << log;
         EXPECT_EQ(countOf(log, "melee: the bell rings\n"), 2) << log;
         EXPECT_EQ(countOf(log, "melee: a lamp rings\n"), 4) << log;
