@@ -1,0 +1,162 @@
+// Companions on a real navigation mesh: the pair walks from the leader's
+// feet to its two places behind it, one on each side; the goto messages
+// move only a follower whose script is in its state "tracker", which then
+// reports its arrival.
+#include "GroupWorld.h"
+
+#include "ai/FollowLeader.h"
+#include "collision/ALBox.h"
+#include "core/Box.h"
+#include "core/MathFuncs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+const char* const kLeader = "actor Lead {\n  gadget eHistory hist\n}\n";
+const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  gadget eHistory hist\n"
+                         "  gadget eFollowLeader fl\n"
+                         "  when fl.destPointReached() { _arrived = _arrived + 1 }\n"
+                         "  default state STATE { }\n}\n";
+
+struct PairWorld
+{
+    GroupWorld w{squareOf(2000.0f)};
+    CompiledScript leaderScript{kLeader};
+    CompiledScript trackerScript{std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "tracker")};
+    CompiledScript idleScript{std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "idle")};
+    std::vector<eRef<Actor>> actors;
+    eAnimate clock;
+
+    PairWorld() { clock.setDelta(1.0f); }
+    ~PairWorld()
+    {
+        for (eRef<Actor>& a : actors)
+        {
+            a->end();
+            w.scene->detachChild(a.get());
+            a->disposeFields();
+        }
+        theMPGame.detachAllPlayers();
+    }
+    Actor* make(CompiledScript& s, const char* name, const ePoint3& p)
+    {
+        eRef<Actor> a = new Actor();
+        a->setName(name);
+        a->setScript(s.script);
+        a->setupFields(true);
+        a->activeStates[0] = s.script;
+        a->activeStateCount = 1;
+        w.scene->attachChild(a.get(), -1);
+        GroupWorld::place(a.get(), p);
+        a->initialSRP = a->localSRP;
+        new eALBox(a.get(), eBox3(ePoint3(-20.0f), ePoint3(20.0f)));
+        for (int i = 0; i < a->fields.count; ++i)
+            a->fields[i].i = 0;
+        if (a->fields.count > 0)
+            a->fields[0].f = 20.0f;
+        actors.push_back(a);
+        return a.get();
+    }
+    Actor* leader(const ePoint3& p)
+    {
+        Actor* l = make(leaderScript, "hero0", p);
+        theMPGame.attachPlayer(l, nullptr);
+        w.app->setHero(l);
+        return l;
+    }
+    static void start(Actor* a)
+    {
+        a->begin();
+        a->restart(nullptr);
+        a->launch();
+    }
+    static eFollowLeader* fl(Actor* a) { return GroupWorld::gadget<eFollowLeader>(a); }
+    void step(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            for (eRef<Actor>& a : actors)
+                if (eFollowLeader* f = fl(a.get()))
+                {
+                    f->update(&clock);
+                    a->worldSRP = a->localSRP;
+                }
+    }
+};
+} // namespace
+
+TEST(FollowLeaderWorld, PairTakesItsPlacesBehindTheLeader)
+{
+    PairWorld p;
+    ASSERT_TRUE(p.trackerScript.ok()) << p.trackerScript.fatal;
+    const ePoint3 lp(1000.0f, 600.0f, 0.0f);
+    p.leader(lp); // facing -y: the places lie towards +y
+    Actor* main = p.make(p.idleScript, "$hero-2", ePoint3(900.0f, 900.0f, 0.0f));
+    Actor* dog = p.make(p.idleScript, "Tikko", ePoint3(1100.0f, 900.0f, 0.0f));
+    PairWorld::start(main);
+    PairWorld::start(dog);
+    eFollowLeader* fm = PairWorld::fl(main);
+    eFollowLeader* fd = PairWorld::fl(dog);
+    ASSERT_TRUE(fm && fd);
+    EXPECT_TRUE(fm->isMainTracker);
+    EXPECT_FALSE(fd->isMainTracker);
+    EXPECT_EQ(fm->secondFollower, fd);
+
+    p.step(60);
+    const ePoint3 a = main->getLocalPos(), b = dog->getLocalPos();
+    for (const ePoint3& c : {a, b})
+    {
+        EXPECT_NEAR(dist2D(c, lp), 200.0f, 25.0f) << c;
+        EXPECT_GT(c.y, lp.y + 100.0f) << c;
+    }
+    EXPECT_LT((a.x - lp.x) * (b.x - lp.x), 0.0f) << "one on each side: " << a << " " << b;
+    EXPECT_EQ(status(fm, "isDestPointReachable"), 1);
+    EXPECT_EQ(statusF(fm, "heroInside2D", 250.0f), 1);
+    EXPECT_EQ(statusF(fm, "heroInside2D", 150.0f), 0);
+    // The leader faces away from its companions: they are not in its sight.
+    EXPECT_EQ(statusF(fm, "heroInsight", 30.0f), 0);
+    EXPECT_EQ(statusF(fm, "meInsight", 60.0f), 1);
+}
+
+TEST(FollowLeaderWorld, GotoOnlyInStateTracker)
+{
+    PairWorld p;
+    p.leader(ePoint3(1000.0f, 600.0f, 0.0f));
+    eFollowLeader::_leaderFlying = false;
+    testing::internal::CaptureStdout();
+    Actor* idle = p.make(p.idleScript, "Rex", ePoint3(900.0f, 900.0f, 0.0f));
+    Actor* walker = p.make(p.trackerScript, "$hero-2", ePoint3(1100.0f, 900.0f, 0.0f));
+    PairWorld::start(idle);
+    PairWorld::start(walker);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("WARNING: 2nd tracker not found. ($hero-2)"), std::string::npos) << out;
+
+    eRef<eTransform> post = new eTransform(eString("post"), nullptr);
+    GroupWorld::place(post.get(), ePoint3(1500.0f, 1500.0f, 0.0f));
+    auto sendGoto = [&](Actor* a, const char* name) {
+        eRef<eRefMsg> m = new eRefMsg(eString(name), post.get());
+        return PairWorld::fl(a)->vhandler(m.get());
+    };
+    EXPECT_EQ(sendGoto(idle, "trackerGoto"), 1);
+    EXPECT_FALSE(PairWorld::fl(idle)->gotoActive);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sendGoto(walker, "trackerGotoSlow"), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("$hero-2: trackerGoto at (1500, 1500, 0) to post"),
+              std::string::npos);
+    eFollowLeader* f = PairWorld::fl(walker);
+    EXPECT_TRUE(f->gotoActive);
+    EXPECT_EQ(status(f, "isTrackerGotoSlow"), 1);
+
+    p.step(60);
+    EXPECT_LT(dist2D(walker->getLocalPos(), ePoint3(1500.0f, 1500.0f, 0.0f)), 2.0f) << walker->getLocalPos();
+    EXPECT_GT(walker->fields[p.trackerScript.field("_arrived")].i, 0) << "destPointReached";
+    EXPECT_GT(dist2D(idle->getLocalPos(), ePoint3(1500.0f, 1500.0f, 0.0f)), 500.0f) << "kept following";
+
+    eRef<eMsg> stop = new eMsg(eString("trackerBreakGoto"));
+    EXPECT_EQ(f->vhandler(stop.get()), -1);
+    EXPECT_EQ(status(f, "isTrackerGoto"), 0);
+    EXPECT_EQ(PairWorld::fl(idle)->vhandler(stop.get()), 1);
+}
