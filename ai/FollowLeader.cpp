@@ -561,6 +561,14 @@ void eFollowLeader::pursuit(eAnimate* anim)
             allowed = swimming && waypoint.target.z - m.z < 450.0f;
         if (allowed && heroInsideMyCollisionRadius2D(waypoint.target))
             allowed = false;
+        eObstacle o;
+        if (allowed && isPointInsideUnavoidableObstacle(o, waypoint.target))
+        {
+            // Out of an obstacle the follower stands in, away from its centre.
+            const bool out = o.pointInside(m, myRadius()) && o.checkSide(waypoint.target, m) &&
+                             len2D(waypoint.target - o.centre) >= len2D(m - o.centre);
+            allowed = out;
+        }
         if (!allowed)
         {
             waypoint.jump = WAYPOINT_WALK;
@@ -581,12 +589,13 @@ void eFollowLeader::pursuit(eAnimate* anim)
     }
     destReachable = true;
     pathPoint = waypoint.pos;
-    detour = false;
     if (!(onSpring && (m - pathPoint).length() <= 250.0f))
     {
         rawPathPoint = pathPoint;
+        modifyDestinationPoint(anim);
         separationOff = false;
-        circling = false;
+        if (!obstacleStep())
+            return;
     }
     if (pathViaWaypoint || detour)
         facingPoint = pathPoint;
@@ -857,6 +866,12 @@ int eFollowLeader::getStatus(const eString& name, eObject* argument)
         return moveUsingTrace;
     if (name == "heroInsideMyCollisionRadius2D")
         return heroInsideMyCollisionRadius2D(me);
+    if (name == "canRunAway")
+    {
+        bool toPartner = false;
+        ePoint3 p;
+        return canRunAway(toPartner, p);
+    }
     if (name == "mainDestInsideHeroCollisionRadius2D")
         return heroInsideMyCollisionRadius2D(destPoint);
     return Gadget::getStatus(name, argument);

@@ -17,6 +17,7 @@
 #include "ai/Obstacle.h"
 
 class eAnimate;
+class eNode;
 class eHistory;
 class ePushPhysics;
 class eTransform;
@@ -60,6 +61,19 @@ public:
     float calculateSpeed(float d) const;
     void moveToDestinationPoint(eAnimate* anim);
     bool heroInsideMyCollisionRadius2D(const ePoint3& p) const;
+
+    // Obstacles and running away.
+    void findNearestObstacle(ePoint3& centre, float& radius);
+    // The scan of findNearestObstacle over these nodes (normally the
+    // actors whose collision boxes overlap the follower's).
+    void scanObstacles(eNode* const* nodes, int count, ePoint3& centre, float& radius);
+    bool isPointInsideUnavoidableObstacle(eObstacle& out, const ePoint3& p);
+    void modifyDestinationPoint(eAnimate* anim);
+    // The obstacle step of pursuit; false when pursuit ends here.
+    bool obstacleStep();
+    bool canRunAway(bool& toPartner, ePoint3& p);
+    bool canRunAwayTo2ndTrObUnavoidable(ePoint3& p);
+    bool canRunAwayTo2ndTrObAvoidable(ePoint3& p);
 
     // The goto messages; -1 when they act, 1 when the follower ignores them.
     int trackerGoto(eTransform* node, bool slow);
@@ -133,6 +147,8 @@ public:
     static bool _leaderFlying;
 
 private:
+    bool pathPointOnMesh() const;
+    bool queryToPartner(eWaypoint& w, bool& answer);
     void raise(const char* event);
     float myRadius() const;
     static float radiusOf(const Actor* a);

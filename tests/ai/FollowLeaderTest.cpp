@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "script/actor/Actor.h"
+
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -101,4 +104,82 @@ TEST(FollowLeader, HeadingLineBetweenThePair)
     EXPECT_FALSE(eFollowLeader::lineCrossesSegment(o, ePoint3(0, 1, 0), ePoint3(10, 0, 0), ePoint3(10, 50, 0)));
     EXPECT_FALSE(eFollowLeader::lineCrossesSegment(o, ePoint3(0, 0, 1), ePoint3(-50, 100, 0), ePoint3(50, 120, 0)));
     EXPECT_FALSE(eFollowLeader::lineCrossesSegment(o, ePoint3(0, 1, 0), ePoint3(5, 5, 0), ePoint3(5, 5, 0)));
+}
+
+namespace
+{
+// An actor whose first five script fields follow the actor convention.
+eRef<Actor> fieldActor(const ePoint3& p, float radius, bool isObstacle, bool avoidable)
+{
+    eRef<Actor> a = new Actor();
+    for (int i = 0; i < 5; ++i)
+        a->fields.add(Cell());
+    a->fields[0].f = radius;
+    a->fields[1].i = isObstacle;
+    a->fields[2].i = avoidable;
+    a->localSRP = a->worldSRP = eSRP(eQuat::identityQuat, p, 1.0f);
+    return a;
+}
+} // namespace
+
+// The scan merges obstacles the follower (radius 20) cannot pass between
+// into one circle; an unavoidable member decides its centre; far, high or
+// separate obstacles are left out.
+TEST(FollowLeader, ObstaclesMergeIntoOneCircle)
+{
+    struct Ob
+    {
+        ePoint3 p;
+        float r;
+        bool avoidable;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<Ob> obs;
+        ePoint3 centre;
+        float radius;
+        bool avoidable;
+    };
+    const ePoint3 m(65.0f, -100.0f, 0.0f);
+    const Row rows[] = {
+        {"rims 30 apart, both avoidable: halfway between the far rims",
+         {{ePoint3(0, 0, 0), 50, true}, {ePoint3(130, 0, 0), 50, true}}, ePoint3(65, 0, 0), 115.0f, true},
+        {"the later member unavoidable: centred on it",
+         {{ePoint3(0, 0, 0), 50, true}, {ePoint3(130, 0, 0), 50, false}}, ePoint3(130, 0, 0), 180.0f, false},
+        {"the first unavoidable: the centre stays, the circle grows",
+         {{ePoint3(0, 0, 0), 50, false}, {ePoint3(130, 0, 0), 50, true}}, ePoint3(0, 0, 0), 180.0f, false},
+        {"rims 50 apart: the follower fits, the nearer one is kept",
+         {{ePoint3(0, 0, 0), 50, true}, {ePoint3(150, 0, 0), 50, true}}, ePoint3(0, 0, 0), 50.0f, true},
+        {"one 200 above is ignored", {{ePoint3(65, 0, 200), 50, true}}, ePoint3(0, 0, 0), 0.0f, true},
+        {"one far from follower and path point is ignored", {{ePoint3(600, 0, 0), 50, true}}, ePoint3(0, 0, 0), 0.0f,
+         true},
+        {"radius 0 is never an obstacle", {{ePoint3(65, -50, 0), 0, true}}, ePoint3(0, 0, 0), 0.0f, true},
+    };
+    for (const Row& row : rows)
+    {
+        eRef<Actor> me = fieldActor(m, 20.0f, false, false);
+        eFollowLeader f;
+        f.actor = me.get();
+        f.pathPoint = ePoint3(65.0f, 300.0f, 0.0f);
+        std::vector<eRef<Actor>> keep;
+        std::vector<eNode*> nodes;
+        for (const Ob& o : row.obs)
+        {
+            keep.push_back(fieldActor(o.p, o.r, true, o.avoidable));
+            nodes.push_back(keep.back().get());
+        }
+        ePoint3 c;
+        float r = -1.0f;
+        f.scanObstacles(nodes.data(), int(nodes.size()), c, r);
+        EXPECT_NEAR(r, row.radius, 1e-3f) << row.what;
+        if (row.radius > 0.0f)
+        {
+            EXPECT_NEAR(c.x, row.centre.x, 1e-3f) << row.what;
+            EXPECT_NEAR(c.y, row.centre.y, 1e-3f) << row.what;
+            EXPECT_EQ(c.z, m.z) << row.what;
+            EXPECT_EQ(f.obstacle.avoidable, row.avoidable) << row.what;
+        }
+        f.actor = nullptr;
+    }
 }
