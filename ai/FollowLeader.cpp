@@ -1,5 +1,6 @@
 #include "ai/FollowLeader.h"
 
+#include "ai/BaseCtrl.h"
 #include "ai/FlockEx.h"
 #include "anim/Animate.h"
 #include "core/EnumMsg.h"
@@ -58,6 +59,7 @@ ePoint3 forwardOf(const eQuat& q)
 }
 
 int onEnumListener(eObject* self, eMsg* msg);
+int onActorMessage(eObject* self, eMsg* msg);
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -125,6 +127,11 @@ eFollowLeader* asFollower(eObject* self)
 // The listeners on the actor reach the gadget through the message's target;
 // the follower of the actor is found by its class.
 int onEnumListener(eObject* self, eMsg* msg)
+{
+    return eFollowLeader::handler(self, msg);
+}
+
+int onActorMessage(eObject* self, eMsg* msg)
 {
     return eFollowLeader::handler(self, msg);
 }
@@ -220,9 +227,24 @@ int eFollowLeader::handler(eObject* self, eMsg* msg)
     if (msg->equals("trackerBreakGoto"))
         return g->trackerBreakGoto();
     if (msg->equals("attackEnemy"))
+        return g->attackEnemy();
+    if (msg->equals("trackerPayAttention"))
     {
-        if (g->attacking || g->gotoActive)
-            g->raise("unableToStartAttack");
+        g->trackerPayAttention();
+        return 1;
+    }
+    if (msg->equals("jumpToSpecifiedPoint"))
+    {
+        if (param && param->instanceOf(&eFloatTriple::_TypeInfo))
+        {
+            const eFloatTriple* t = static_cast<const eFloatTriple*>(param);
+            g->jumpToSpecifiedPoint(ePoint3(t->x, t->y, t->z));
+        }
+        return 1;
+    }
+    if (msg->equals("teleport"))
+    {
+        g->teleport();
         return 1;
     }
     if (msg->equals("recalculateInternalRot"))
@@ -256,9 +278,13 @@ float eFollowLeader::myRadius() const
 void eFollowLeader::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
-    history = a ? static_cast<eHistory*>(a->findGadget(&eHistory::_TypeInfo)) : nullptr;
     if (!a)
         return;
+    a->addListener(this, &onActorMessage, "setLeader", &Actor::_TypeInfo);
+    a->addListener(this, &onActorMessage, "jumpToSpecifiedPoint", &eFloatTriple::_TypeInfo);
+    a->addListener(this, &onActorMessage, "teleport", nullptr);
+    a->addListener(this, &onActorMessage, "naviLocatorInit", nullptr);
+    history = static_cast<eHistory*>(a->findGadget(&eHistory::_TypeInfo));
     const eString name = a->getName();
     Actor* l = a;
     secondTracker = nullptr;
@@ -319,6 +345,17 @@ void eFollowLeader::setLeader(Actor* a)
 void eFollowLeader::restart()
 {
     Gadget::restart();
+    if (!theMPGame.isMP() && actor && actor->getName() == "Tikko")
+    {
+        if (Actor* hero = eCurrentHero())
+        {
+            leader = hero;
+            leaderHistory = static_cast<eHistory*>(hero->findGadget(&eHistory::_TypeInfo));
+            if (!leaderHistory)
+                errorf("no eHistory in leader.");
+            leaderPushPhysics = static_cast<ePushPhysics*>(hero->findGadget(&ePushPhysics::_TypeInfo));
+        }
+    }
     leaderMesh = nullptr;
     _leaderFlying = false;
     swimming = gotoActive = attacking = gotoSlow = onSpring = false;
@@ -533,16 +570,7 @@ void eFollowLeader::pursuit(eAnimate* anim)
     if (!anim)
         return;
     if (attacking)
-    {
-        Actor* n = target.node;
-        if (n && n->fields.count > 3 && n->fields[3].i != 0)
-        {
-            target.pos = n->getPos();
-            target.rot = n->getRot();
-        }
-        else
-            raise("destPointReached");
-    }
+        updateTargetData(target);
     if (gotoActive)
         destPoint = target.pos;
     if (calculateDestPointOnly)
@@ -613,9 +641,13 @@ void eFollowLeader::pursuit(eAnimate* anim)
 
 void eFollowLeader::update(eAnimate* anim)
 {
+    // Without a leader there is nothing to follow; the actor stands still.
     if (!actor || !leader)
         return;
-    moveToDestinationPoint(anim);
+    if (moveUsingTrace)
+        moveToNMeshUsingTrace(anim);
+    else
+        moveToDestinationPoint(anim);
 }
 
 void eFollowLeader::moveToDestinationPoint(eAnimate* anim)
@@ -772,6 +804,8 @@ int eFollowLeader::trackerGoto(eTransform* node, bool slow)
     // Only a script in its "tracker" state lets the follower go.
     if (!actor || !actor->isInState("tracker") || !node)
         return 1;
+    if (attacking)
+        raise("breakAttack");
     if (slow)
     {
         const ePoint3 p = node->getPos();
@@ -796,6 +830,7 @@ int eFollowLeader::trackerBreakGoto()
     gotoSlow = false;
     attacking = false;
     payingAttention = false;
+    targetSeparated = false;
     target.node = nullptr;
     return -1;
 }

@@ -17,6 +17,7 @@
 #include "ai/Obstacle.h"
 
 class eAnimate;
+class eALBox;
 class eNode;
 class eHistory;
 class ePushPhysics;
@@ -74,6 +75,17 @@ public:
     bool canRunAway(bool& toPartner, ePoint3& p);
     bool canRunAwayTo2ndTrObUnavoidable(ePoint3& p);
     bool canRunAwayTo2ndTrObAvoidable(ePoint3& p);
+
+    // Trace mode, teleport and the enemy search.
+    void moveToNMeshUsingTrace(eAnimate* anim);
+    int findGroundAlBox(ePoint3& p, eALBox* box);
+    bool findEnemy();
+    void updateTargetData(Target& t);
+    void teleport();
+    void trackerPayAttention();
+    void jumpToSpecifiedPoint(const ePoint3& p);
+    // Answers as the message does: looks for an enemy and goes for it.
+    int attackEnemy();
 
     // The goto messages; -1 when they act, 1 when the follower ignores them.
     int trackerGoto(eTransform* node, bool slow);
