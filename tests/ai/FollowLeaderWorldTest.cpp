@@ -17,9 +17,11 @@
 namespace
 {
 const char* const kLeader = "actor Lead {\n  gadget eHistory hist\n}\n";
-const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  gadget eHistory hist\n"
-                         "  gadget eFollowLeader fl\n"
+const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _unable\n  int _reached\n"
+                         "  gadget eHistory hist\n  gadget eFollowLeader fl\n"
                          "  when fl.destPointReached() { _arrived = _arrived + 1 }\n"
+                         "  when fl.unableToStartAttack() { _unable = _unable + 1 }\n"
+                         "  when fl.naviMeshReached() { _reached = _reached + 1 }\n"
                          "  default state STATE { }\n}\n";
 
 struct PairWorld
@@ -159,4 +161,57 @@ TEST(FollowLeaderWorld, GotoOnlyInStateTracker)
     EXPECT_EQ(f->vhandler(stop.get()), -1);
     EXPECT_EQ(status(f, "isTrackerGoto"), 0);
     EXPECT_EQ(PairWorld::fl(idle)->vhandler(stop.get()), 1);
+}
+
+// "attackEnemy" while going somewhere is refused with "unableToStartAttack";
+// trace mode walks an actor that left the mesh back to its locator point
+// and raises "naviMeshReached"; "teleport" puts the pair on its places
+// beside the leader at once.
+TEST(FollowLeaderWorld, AttackRefusedTraceModeAndTeleport)
+{
+    PairWorld p;
+    const ePoint3 lp(1000.0f, 600.0f, 0.0f);
+    p.leader(lp);
+    Actor* main = p.make(p.trackerScript, "$hero-2", ePoint3(900.0f, 900.0f, 0.0f));
+    Actor* dog = p.make(p.idleScript, "Tikko", ePoint3(1100.0f, 900.0f, 0.0f));
+    PairWorld::start(main);
+    PairWorld::start(dog);
+    eFollowLeader* fm = PairWorld::fl(main);
+    eFollowLeader* fd = PairWorld::fl(dog);
+
+    eRef<eTransform> post = new eTransform(eString("post"), nullptr);
+    GroupWorld::place(post.get(), ePoint3(1500.0f, 1500.0f, 0.0f));
+    eRef<eRefMsg> go = new eRefMsg(eString("trackerGoto"), post.get());
+    ASSERT_EQ(fm->vhandler(go.get()), -1);
+    eRef<eMsg> attack = new eMsg(eString("attackEnemy"));
+    EXPECT_EQ(fm->vhandler(attack.get()), 1);
+    EXPECT_EQ(main->fields[p.trackerScript.field("_unable")].i, 1);
+    EXPECT_FALSE(fm->attacking);
+    // Nothing to attack round the idle dog either.
+    fd->vhandler(attack.get());
+    EXPECT_EQ(dog->fields[p.idleScript.field("_unable")].i, 1);
+
+    // Teleport: both on their places behind the leader, facing as it does.
+    eRef<eMsg> tp = new eMsg(eString("teleport"));
+    fm->vhandler(tp.get());
+    for (Actor* a : {main, dog})
+    {
+        EXPECT_NEAR(dist2D(a->getLocalPos(), lp), 200.0f, 1.0f) << a->getLocalPos();
+        EXPECT_GT(a->getLocalPos().y, lp.y);
+    }
+    EXPECT_LT((main->getLocalPos().x - lp.x) * (dog->getLocalPos().x - lp.x), 0.0f);
+
+    // Trace mode from 100 off the mesh's edge: 18 a step, then onto the
+    // nearest point of the mesh.
+    dog->localSRP.position = ePoint3(-100.0f, 300.0f, 0.0f);
+    fd->locator.init(dog->getLocalPos());
+    fd->moveUsingTrace = true;
+    p.step(3);
+    EXPECT_EQ(dog->fields[p.idleScript.field("_reached")].i, 0);
+    EXPECT_NEAR(dog->getLocalPos().x, -100.0f + 3.0f * 18.0f, 0.5f);
+    EXPECT_EQ(status(fd, "isOnNaviMesh2D"), 0);
+    p.step(3);
+    EXPECT_EQ(dog->fields[p.idleScript.field("_reached")].i, 1);
+    EXPECT_LT(dist2D(dog->getLocalPos(), ePoint3(0.0f, 300.0f, 0.0f)), 2.0f);
+    EXPECT_EQ(status(fd, "isOnNaviMesh3D"), 1);
 }
