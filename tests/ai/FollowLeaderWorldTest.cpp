@@ -116,6 +116,13 @@ TEST(FollowLeaderWorld, PairTakesItsPlacesBehindTheLeader)
     }
     EXPECT_LT((a.x - lp.x) * (b.x - lp.x), 0.0f) << "one on each side: " << a << " " << b;
     EXPECT_EQ(status(fm, "isDestPointReachable"), 1);
+    // A step of no time moves nothing and leaves the velocity as it was.
+    const float vx = main->velocity[0];
+    p.clock.setDelta(0.0f);
+    p.step(1);
+    EXPECT_EQ(main->velocity[0], vx);
+    EXPECT_TRUE(std::isfinite(main->velocity[1]));
+    p.clock.setDelta(1.0f);
     EXPECT_EQ(statusF(fm, "heroInside2D", 250.0f), 1);
     EXPECT_EQ(statusF(fm, "heroInside2D", 150.0f), 0);
     // The leader faces away from its companions: they are not in its sight.
