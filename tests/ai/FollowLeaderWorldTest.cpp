@@ -164,7 +164,11 @@ TEST(FollowLeaderWorld, GotoOnlyInStateTracker)
     EXPECT_GT(walker->fields[p.trackerScript.field("_arrived")].i, 0) << "destPointReached";
     EXPECT_GT(dist2D(idle->getLocalPos(), ePoint3(1500.0f, 1500.0f, 0.0f)), 500.0f) << "kept following";
 
+    // Sent to the actor, as the riding agents send it, the message reaches
+    // the follower through the class's listener.
     eRef<eMsg> stop = new eMsg(eString("trackerBreakGoto"));
+    f->send(walker, stop.get());
+    EXPECT_FALSE(f->gotoActive);
     EXPECT_EQ(f->vhandler(stop.get()), -1);
     EXPECT_EQ(status(f, "isTrackerGoto"), 0);
     EXPECT_EQ(PairWorld::fl(idle)->vhandler(stop.get()), 1);
