@@ -6,6 +6,7 @@
 #include "anim/Animate.h"
 #include "collision/ALBox.h"
 #include "core/MathFuncs.h"
+#include "game/physics/PushPhysics.h"
 #include "script/actor/Actor.h"
 
 #include <cmath>
@@ -347,6 +348,18 @@ bool eFollowLeader::obstacleStep()
     const ePoint3 lp = leader->getLocalPos();
     bool toPartner = false;
     ePoint3 p;
+    // The leader pushing an object the follower stands in: jump over it.
+    if (leaderPushPhysics && leaderPushPhysics->pushable && leaderPushPhysics->pushable->actor &&
+        leader->isInState("push"))
+    {
+        const eObstacle pushed(leaderPushPhysics->pushable->actor);
+        if (pushed.pointInside(m, r) && !pushed.pointInside(destPoint, r))
+        {
+            waypoint.target = destPoint;
+            raise("jumpOverPushableObject");
+            return false;
+        }
+    }
     if (obstacle.radius > 0.0f && obstacle.avoidable)
     {
         if (obstacle.forced)
