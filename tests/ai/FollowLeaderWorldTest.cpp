@@ -17,11 +17,12 @@
 namespace
 {
 const char* const kLeader = "actor Lead {\n  gadget eHistory hist\n}\n";
-const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _unable\n  int _reached\n"
+const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _unable\n  int _reached\n  int _hits\n"
                          "  gadget eHistory hist\n  gadget eFollowLeader fl\n"
                          "  when fl.destPointReached() { _arrived = _arrived + 1 }\n"
                          "  when fl.unableToStartAttack() { _unable = _unable + 1 }\n"
                          "  when fl.naviMeshReached() { _reached = _reached + 1 }\n"
+                         "  when fl.hitEnemy() { _hits = _hits + 1 }\n"
                          "  default state STATE { }\n}\n";
 
 struct PairWorld
@@ -225,4 +226,52 @@ TEST(FollowLeaderWorld, AttackRefusedTraceModeAndTeleport)
     EXPECT_EQ(dog->fields[p.idleScript.field("_reached")].i, 1);
     EXPECT_LT(dist2D(dog->getLocalPos(), ePoint3(0.0f, 300.0f, 0.0f)), 2.0f);
     EXPECT_EQ(status(fd, "isOnNaviMesh3D"), 1);
+}
+
+// An enemy straight ahead, within both radii and towards the path point,
+// raises "hitEnemy" on every scan while the follower does not attack; one
+// off to the side or beyond reach does not.
+TEST(FollowLeaderWorld, HitEnemyStraightAhead)
+{
+    PairWorld p;
+    CompiledScript enemyScript("actor Enemy {\n  float radius\n  int obstacle\n  int avoidable\n  int target\n}\n");
+    ASSERT_TRUE(enemyScript.ok()) << enemyScript.fatal;
+    p.leader(ePoint3(1000.0f, 1600.0f, 0.0f));
+    Actor* me = p.make(p.idleScript, "Rex", ePoint3(1000.0f, 1000.0f, 0.0f));
+    PairWorld::start(me);
+    GroupWorld::place(me, ePoint3(1000.0f, 1000.0f, 0.0f)); // facing -y
+    eFollowLeader* f = PairWorld::fl(me);
+    f->pathPoint = ePoint3(1000.0f, 700.0f, 0.0f);
+    me->fields[0].f = 20.0f;
+    struct Row
+    {
+        ePoint3 at;
+        int hits;
+    };
+    const Row rows[] = {
+        {ePoint3(1000.0f, 970.0f, 0.0f), 2},  // 30 ahead: within 20 + 20
+        {ePoint3(1030.0f, 980.0f, 0.0f), 0},  // 56 degrees off the facing
+        {ePoint3(1000.0f, 950.0f, 0.0f), 0},  // 50 ahead: out of reach
+    };
+    const int hits = p.idleScript.field("_hits");
+    for (const Row& row : rows)
+    {
+        eRef<Actor> e = new Actor();
+        e->setScript(enemyScript.script);
+        e->setupFields(true);
+        while (e->fields.count < 5)
+            e->fields.add(Cell());
+        for (int i = 1; i < e->fields.count; ++i)
+            e->fields[i].i = 0;
+        e->fields[0].f = 20.0f;
+        GroupWorld::place(e.get(), row.at);
+        me->fields[hits].i = 0;
+        eNode* list[] = {e.get()};
+        ePoint3 c;
+        float r = 0.0f;
+        f->scanObstacles(list, 1, c, r);
+        f->scanObstacles(list, 1, c, r);
+        EXPECT_EQ(me->fields[hits].i, row.hits) << row.at;
+        EXPECT_EQ(r, 0.0f) << "an enemy is no obstacle while not attacking";
+    }
 }
