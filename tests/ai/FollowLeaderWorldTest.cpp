@@ -275,3 +275,34 @@ TEST(FollowLeaderWorld, HitEnemyStraightAhead)
         EXPECT_EQ(r, 0.0f) << "an enemy is no obstacle while not attacking";
     }
 }
+
+// Multiplayer: each player's hero follows the other player, any other
+// follower the second player; a "$hero" follower that is no player has no
+// slot to follow and follows itself.
+TEST(FollowLeaderWorld, MultiplayerLeaders)
+{
+    PairWorld p;
+    Actor* h0 = p.make(p.idleScript, "$hero", ePoint3(500.0f, 500.0f, 0.0f));
+    Actor* h1 = p.make(p.idleScript, "$hero-2", ePoint3(900.0f, 500.0f, 0.0f));
+    Actor* other = p.make(p.idleScript, "Rex", ePoint3(700.0f, 900.0f, 0.0f));
+    Actor* stray = p.make(p.idleScript, "$hero-3", ePoint3(700.0f, 300.0f, 0.0f));
+    theMPGame.attachPlayer(h0, nullptr);
+    theMPGame.attachPlayer(h1, nullptr);
+    p.w.app->setHero(h0);
+    const int kept = theMPGame.activeViewport;
+    theMPGame.setActiveViewport(0);
+    ASSERT_TRUE(theMPGame.isMP());
+    for (Actor* a : {h0, h1, other, stray})
+        PairWorld::start(a);
+    EXPECT_EQ(PairWorld::fl(h0)->leader, h1);
+    EXPECT_EQ(PairWorld::fl(h1)->leader, h0);
+    EXPECT_EQ(PairWorld::fl(other)->leader, h1);
+    EXPECT_EQ(PairWorld::fl(stray)->leader, stray);
+    for (Actor* a : {h0, h1, other, stray})
+    {
+        EXPECT_TRUE(PairWorld::fl(a)->isMainTracker);
+        EXPECT_EQ(PairWorld::fl(a)->secondFollower, nullptr);
+    }
+    p.step(2); // no partner, no crash
+    theMPGame.setActiveViewport(kept);
+}
