@@ -3,6 +3,8 @@
 #include "ai/BaseCtrl.h"
 #include "ai/FlockEx.h"
 #include "anim/Animate.h"
+#include "app/Application.h"
+#include "core/KeyToggles.h"
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/MathFuncs.h"
@@ -675,7 +677,22 @@ void eFollowLeader::moveToDestinationPoint(eAnimate* anim)
     }
     const float dD = (destPoint - p).length();
     speed = normalSpeed >= 18.0f ? calculateSpeed(dD) : normalSpeed;
-    const float s = dt * speed;
+    // With root motion the animation decides how far the actor walks.
+    const float s = useDummy ? actor->getSRPCtrlDelta().position.length() : dt * speed;
+    // The speed on the debug plot, for tuning.
+    if (egetKeyToggleCount(0x5c) % 13 == 3)
+    {
+        if (actor->getName() == "Obrunt")
+        {
+            g_application.userGData = speed;
+            g_application.userGName = "_speed";
+        }
+        else
+        {
+            g_application.userWData = speed + 20.0f;
+            g_application.userWName = "_speed + 20.f";
+        }
+    }
     if (history)
     {
         int ceil = 0, ground = 0;

@@ -76,7 +76,7 @@ void eFollowLeader::moveToNMeshUsingTrace(eAnimate* anim)
     const ePoint3 m = actor->getLocalPos();
     const float dt = anim ? anim->getDelta() : 0.0f;
     const float r = myRadius();
-    const float s = dt * normalSpeed;
+    const float s = useDummy ? actor->getSRPCtrlDelta().position.length() : dt * normalSpeed;
     destPoint = locator._oldPos;
     ePoint3 c;
     float rad = 0.0f;
