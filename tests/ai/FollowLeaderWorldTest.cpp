@@ -306,3 +306,39 @@ TEST(FollowLeaderWorld, MultiplayerLeaders)
     p.step(2); // no partner, no crash
     theMPGame.setActiveViewport(kept);
 }
+
+// Running away with no obstacle: a path point outside the leader's reach is
+// kept; one inside it sends the follower to its partner; without a partner
+// there is nowhere to run.
+TEST(FollowLeaderWorld, RunAwayHeadsForThePartner)
+{
+    PairWorld p;
+    const ePoint3 lp(1000.0f, 600.0f, 0.0f);
+    p.leader(lp);
+    Actor* main = p.make(p.idleScript, "$hero-2", ePoint3(900.0f, 900.0f, 0.0f));
+    Actor* dog = p.make(p.idleScript, "Tikko", ePoint3(1300.0f, 1200.0f, 0.0f));
+    PairWorld::start(main);
+    PairWorld::start(dog);
+    GroupWorld::place(dog, ePoint3(1300.0f, 1200.0f, 0.0f));
+    main->fields[0].f = 20.0f;
+    eFollowLeader* f = PairWorld::fl(main);
+    f->obstacle.radius = 0.0f;
+
+    bool toPartner = true;
+    ePoint3 q;
+    f->pathPoint = ePoint3(1100.0f, 600.0f, 0.0f);
+    ASSERT_TRUE(f->canRunAway(toPartner, q));
+    EXPECT_FALSE(toPartner);
+    EXPECT_LT(dist2D(q, f->pathPoint), 0.001f);
+
+    f->pathPoint = lp + ePoint3(5.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(f->canRunAway(toPartner, q));
+    EXPECT_TRUE(toPartner);
+    EXPECT_LT(dist2D(q, dog->getPos()), 1.0f) << q;
+
+    // Alone: the partner is itself.
+    f->secondFollower = f;
+    f->secondTracker = main;
+    EXPECT_FALSE(f->canRunAway(toPartner, q));
+    EXPECT_EQ(status(f, "canRunAway"), 0);
+}
