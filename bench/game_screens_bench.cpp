@@ -1,3 +1,10 @@
+// Also the photo camera's capture of a 640 x 480 frame (172,032 bilinear
+// samples, the DXT1 conversion and the store into a slot: the frame-time
+// spike a photo makes, on top of that frame's own work) and the album's
+// "start" with nine stored photos (nine loads, conversions and uploads), on
+// the console's setting (DXT1 as stored) and on the others (RGBA8 in a
+// power-of-two texture).
+//
 // The save-slot chooser's reading of five full slots, as its "loadStates"
 // does it: each 819,200-byte slot loaded and validated through the save
 // device into the level list, its rider dressed from the save's "My_Avatar"
@@ -10,7 +17,13 @@
 #include "game/camera/Camera.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
+#include "ScreenSetup.h"
+#include "app/GlobalSettings.h"
+#include "core/TempArea.h"
+#include "game/screens/PhotoCamera.h"
+#include "game/screens/UIPhotoViewer.h"
 #include "game/screens/UISlotSelection.h"
+#include "game/shell/SaveGame.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/MemoryCard.h"
@@ -105,4 +118,80 @@ void BM_ReadFiveDressedSlots(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadFiveDressedSlots)->Unit(benchmark::kMillisecond);
+
+// A save device in a temporary folder and a 640 x 480 frame of a gradient.
+struct PhotoSetup
+{
+    std::string folder;
+    eRef<eMemoryCard> savedMC = theMC;
+    eRef<eMemoryCardWII> device;
+    eRef<eBitmap> frame;
+
+    PhotoSetup()
+    {
+        char pattern[] = "/tmp/photo_bench_XXXXXX";
+        folder = ::mkdtemp(pattern) ? pattern : "photo_bench";
+        saveSetRoot(folder.c_str());
+        device = new eMemoryCardWII();
+        theMC = device.get();
+        device->init();
+        frame = new eBitmap(640, 480, eBitmap::RGBX8);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                frame->setPixel(x, y, eColor4ub{(unsigned char)(x / 3), (unsigned char)(y / 2),
+                                                (unsigned char)((x + y) / 5), 255});
+        tempArea_init();
+        setUpBenchScreen();
+    }
+    ~PhotoSetup()
+    {
+        theSaveGame.clearPhotos();
+        tempArea_free();
+        theMC = savedMC;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+void BM_OnePhotoCapture(benchmark::State& state)
+{
+    static PhotoSetup setup;
+    eRef<ePhotoCamera> camera = new ePhotoCamera();
+    for (auto _ : state)
+    {
+        theSaveGame.clearPhotos();
+        tempArea_lock("photoBench");
+        camera->shut();
+        camera->capture(setup.frame.get(), 16.0f / 9.0f);
+        tempArea_unlock("photoBench");
+    }
+    benchmark::DoNotOptimize(theMC->isPhotoExist(0));
+}
+BENCHMARK(BM_OnePhotoCapture)->Unit(benchmark::kMillisecond);
+
+// Arg 1: the console's setting; 0: the others.
+void BM_AlbumStartNinePhotos(benchmark::State& state)
+{
+    static PhotoSetup setup;
+    const bool savedWii = theGlobalSettings.wiiSim;
+    theGlobalSettings.wiiSim = state.range(0) != 0;
+    theSaveGame.clearPhotos();
+    {
+        tempArea_lock("photoBench");
+        eRef<eBitmap> photo = ePhotoCamera::takePicture(setup.frame.get(), 4.0f / 3.0f);
+        tempArea_unlock("photoBench");
+        for (int k = 0; k < 9; ++k)
+            theSaveGame.savePhoto(k, photo.get());
+    }
+    eRef<eUIPhotoViewer> viewer = new eUIPhotoViewer();
+    for (auto _ : state)
+    {
+        viewer->start();
+        state.PauseTiming();
+        viewer->nullBitmaps();
+        state.ResumeTiming();
+    }
+    theGlobalSettings.wiiSim = savedWii;
+}
+BENCHMARK(BM_AlbumStartNinePhotos)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 } // namespace

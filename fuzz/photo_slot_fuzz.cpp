@@ -1,9 +1,11 @@
 // Photo slots of a save image over arbitrary bytes: each 86,016-byte piece
 // of the input becomes one slot's DXT1 bytes, which are loaded back as the
-// album loads them and decoded (every DXT1 block decodes, so a damaged
-// photo is noise, never a failure).
+// album loads them, decoded (every DXT1 block decodes, so a damaged photo
+// is noise, never a failure) and padded to the album's power-of-two
+// texture.
 #include "FuzzSupport.h"
 
+#include "game/screens/UIPhotoViewer.h"
 #include "game/shell/SaveGame.h"
 #include "render/Bitmap.h"
 
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             loaded->convertTo(eBitmap::RGBA8);
             loaded->getPixel(511, 335, false, false);
+            eRef<eBitmap> padded = eUIPhotoViewer::convertBitmapToPow2(loaded);
+            if (padded)
+                padded->getPixel(511, 335, false, false);
             loaded->release();
         }
         theSaveGame.clearPhotos();

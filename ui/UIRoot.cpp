@@ -112,6 +112,12 @@ void eUIRoot::begin(Actor* a, State* state)
     _traversionType = VERTICAL_LIST;
     _enabled = true;
     _traceActions = false;
+    if (_embedded)
+    {
+        if (_rootAsset)
+            collectAssetsAndNamedNodes();
+        return;
+    }
     if (!theUIDrawer.isRegistered(this))
         theUIDrawer.registerRoot(this, priority);
     if (rootAssetFilename.isEmpty())
@@ -120,6 +126,12 @@ void eUIRoot::begin(Actor* a, State* state)
     if (!_rootAsset)
         error("UIAsset '%s' could not be loaded.", rootAssetFilename.c_str());
     collectAssetsAndNamedNodes();
+}
+
+void eUIRoot::embedIn(eUIAsset* document)
+{
+    _rootAsset = document;
+    _embedded = true;
 }
 
 void eUIRoot::end(Actor* a, State* state)
@@ -205,14 +217,18 @@ void eUIRoot::update(eAnimate* clock)
             sendv(actor, "endPlayEffect");
     }
     _hasActiveObserved = false;
-    checkObserved(clock);
+    // An embedded screen's input comes through the outer screen.
+    if (!_embedded)
+        checkObserved(clock);
     if (_playedEffects.isEmpty() && !_queuedEffects.isEmpty())
     {
         const QueuedEffect q = _queuedEffects[0];
         _queuedEffects.cutByIndex(0);
         playEffect(q.name, q.direction, q.restart);
     }
-    if (_rootAsset)
+    // The outer screen's document advances an embedded one through its
+    // cross-reference node.
+    if (_rootAsset && !_embedded)
         _rootAsset->update(dt);
 }
 

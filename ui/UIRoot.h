@@ -148,6 +148,14 @@ public:
     void setTextField(eString name, eStringW text);
     eUIAsset* findAsset(eString name);
     eUIAsset* getRootAsset() const { return _rootAsset.get(); }
+    // A screen that lives inside another screen's document (the document of
+    // one of its cross-reference nodes): begin takes that document instead
+    // of loading rootAssetFilename, and the screen is not registered with
+    // the drawer and neither reads input nor advances the document itself:
+    // the outer screen draws and advances the document and hears its input,
+    // passing on what the inner screen handles.
+    void embedIn(eUIAsset* document);
+    bool isEmbedded() const { return _embedded; }
 
     // --- Effects -----------------------------------------------------------------
     void addEffect(const eString& name, eUIEffect* effect, const eString& endForwardAction,
@@ -285,6 +293,7 @@ public:
     // The selection effects given to observe: nodes point at them weakly.
     eArray<eRef<eUIEffect>> _observedEffects;
     eString _actionID;
+    bool _embedded = false;
 
 protected:
     // Asks the scene's ambient emitter for a menu sound (see _PlaySound).

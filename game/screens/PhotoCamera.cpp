@@ -9,6 +9,7 @@
 #include "core/SRP.h"
 #include "core/TempArea.h"
 #include "game/shell/MemoryCard.h"
+#include "game/screens/UIPhotoViewer.h"
 #include "game/shell/ScreenShower.h"
 #include "platform/sysconf/sysconf.h"
 #include "render/Bitmap.h"
@@ -75,6 +76,7 @@ int ePhotoCamera::handler(eObject* self, eMsg* msg)
 void ePhotoCamera::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
+    ownState = s;
     if (eOrtho2D* overlay = theUIManager.getOrtho())
         overlay->setPreDrawInterfaceCallback(this);
 }
@@ -82,6 +84,12 @@ void ePhotoCamera::begin(Actor* a, State* s)
 void ePhotoCamera::end(Actor* a, State* s)
 {
     removeCallback();
+    // Ending mid-choice drops the waiting photo; the actor is ending too, so
+    // it is sent nothing.
+    waitingForSlot = false;
+    pendingPhoto = nullptr;
+    photoViewer = nullptr;
+    ownState = nullptr;
     Gadget::end(a, s);
 }
 
@@ -96,11 +104,61 @@ void ePhotoCamera::removeCallback()
 void ePhotoCamera::restart()
 {
     takePhoto = false;
+    // A choice cut short by a restart is a cancel: the viewer closes and the
+    // HUD comes back.
+    if (waitingForSlot)
+        closeViewer();
     waitingForSlot = false;
+}
+
+eUIPhotoViewer* ePhotoCamera::viewer()
+{
+    if (!photoViewer && ownState)
+        photoViewer = static_cast<eUIPhotoViewer*>(findGadget(ownState, &eUIPhotoViewer::_TypeInfo));
+    return photoViewer.get();
+}
+
+void ePhotoCamera::openViewerForChoice(eBitmap* photo)
+{
+    eUIPhotoViewer* v = viewer();
+    v->start();
+    v->cameraMode = true;
+    v->choiceMade = false;
+    v->playAssetEffect("root", "show_all", true, false);
+    v->playAssetEffect("root", "show_bg", true, false);
+    v->setForCamera();
+    v->playAssetEffect("root", "prep_cam", true, false);
+    pendingPhoto = photo;
+    waitingForSlot = true;
+    if (actor)
+        sendv(actor, "hideUI");
+}
+
+void ePhotoCamera::closeViewer()
+{
+    waitingForSlot = false;
+    pendingPhoto = nullptr;
+    if (eUIPhotoViewer* v = photoViewer.get())
+    {
+        v->playAssetEffect("root", "show_all", false, false);
+        v->playAssetEffect("root", "show_bg", false, false);
+        v->playAssetEffect("root", "prep_cam", false, false);
+        v->nullBitmaps();
+    }
+    if (actor)
+        sendv(actor, "showUI");
 }
 
 void ePhotoCamera::update(eAnimate*)
 {
+    if (!waitingForSlot || !photoViewer)
+        return;
+    const int slot = photoViewer->getSlotNo();
+    if (slot == eUIPhotoViewer::NO_CHOICE)
+        return;
+    if (slot >= 0 && slot < NUM_SLOTS && theMC && pendingPhoto)
+        theMC->savePhoto(slot, pendingPhoto.get());
+    closeViewer();
 }
 
 void ePhotoCamera::setViewAngle(float vertical, float horizontal)
@@ -196,14 +254,27 @@ void ePhotoCamera::preDrawInterface(eDrawContext*)
 {
     if (!takePhoto || waitingForSlot)
         return;
-    takePhoto = false;
     tempArea_lock(kScratchOwner);
     eRef<eBitmap> frame = getCurrentFramebufferAsBitmap();
     const float aspect = scGetAspectRatio() == SC_ASPECT_RATIO_16x9 ? 16.0f / 9.0f : 4.0f / 3.0f;
-    eRef<eBitmap> photo = takePicture(frame.get(), aspect);
+    capture(frame.get(), aspect);
     frame = nullptr;
-    if (photo && storeInFirstEmptySlot(photo.get()) < 0)
-        warn("The photo album is full and there is no photo viewer to choose a slot: the photo is not kept.");
     tempArea_unlock(kScratchOwner);
     pumpMusic();
+}
+
+void ePhotoCamera::capture(eBitmap* frame, float aspect)
+{
+    // A "shut" during a slot choice waits until the choice is over.
+    if (!takePhoto || waitingForSlot)
+        return;
+    takePhoto = false;
+    eRef<eBitmap> photo = takePicture(frame, aspect);
+    if (photo && storeInFirstEmptySlot(photo.get()) < 0)
+    {
+        if (viewer())
+            openViewerForChoice(photo.get());
+        else
+            warn("The photo album is full and there is no photo viewer to choose a slot: the photo is not kept.");
+    }
 }

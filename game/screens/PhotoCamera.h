@@ -6,9 +6,11 @@
 // also answers whether an object lies in the camera's view cone, which
 // scripts use to decide what a photo shows.
 //
-// The photo viewer, which lets the player choose the slot to overwrite when
-// all nine are full, is not built yet: with a full album the photo is
-// dropped with a warning. The camera removes itself as the overlay's
+// With all nine slots full the photo waits while the state's photo viewer
+// (eUIPhotoViewer) opens in camera mode and the player picks the slot to
+// overwrite or cancels; the HUD is hidden meanwhile ("hideUI", then
+// "showUI" to the own actor). A restart during the choice cancels it, so
+// the HUD never stays hidden. The camera removes itself as the overlay's
 // callback when it ends and when it is destroyed.
 #pragma once
 
@@ -18,6 +20,7 @@
 
 class eBitmap;
 class eTransform;
+class eUIPhotoViewer;
 
 class ePhotoCamera : public Gadget, public eIPreDrawInterfaceCallback
 {
@@ -58,6 +61,10 @@ public:
     // The photo of a frame: 512 x 336 bilinear samples of the region, in
     // DXT1. Returns null without a frame.
     static eRef<eBitmap> takePicture(eBitmap* frame, float aspect);
+    // The photo a "shut" asked for, of the frame the world was drawn into
+    // (the scratch area locked by the caller): stored in the first empty
+    // slot, or kept waiting while the viewer asks the player for a slot.
+    void capture(eBitmap* frame, float aspect);
     // Stores a photo in the first empty slot; -1 when all are full.
     static int storeInFirstEmptySlot(eBitmap* photo);
 
@@ -66,9 +73,16 @@ public:
     bool takePhoto = false;
     bool waitingForSlot = false;
     eRef<eBitmap> pendingPhoto;
+    eRef<eUIPhotoViewer> photoViewer;
 
 private:
     void removeCallback();
+    // The viewer of the camera's state (looked up once it is needed, as it
+    // may begin after the camera).
+    eUIPhotoViewer* viewer();
+    void openViewerForChoice(eBitmap* photo);
+    void closeViewer();
+    State* ownState = nullptr;
 };
 
 extern unsigned int ePhotoCamera_ClassID;

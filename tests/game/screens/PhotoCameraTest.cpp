@@ -1,8 +1,19 @@
 // The photo camera: the frame region a photo samples for the display's
 // shape, a photo of a synthetic frame stored in the first empty slot of the
-// save image (its bytes the photo's DXT1 bytes), and the view cone test
-// against the camera actor's box.
+// save image (its bytes the photo's DXT1 bytes), the view cone test against
+// the camera actor's box, and a photo taken in the overlay's draw without
+// the HUD drawn over the world.
 #include "FrontEndWorld.h"
+
+#include "app/FrameGlue.h"
+#include "app/Video.h"
+#include "platform/gfx/gfx.h"
+#include "platform/video/video.h"
+#include "render/DrawContext.h"
+#include "render/ImmediateMode.h"
+#include "render/Ortho.h"
+#include "support/FrameSupport.h"
+#include "ui/Ortho2D.h"
 
 #include "collision/ALBox.h"
 #include "core/Box.h"
@@ -133,4 +144,80 @@ TEST_F(PhotoCone, TheViewConeAndTheActorsBox)
     EXPECT_FALSE(seen);
     EXPECT_NE(out.find("albox is too small"), std::string::npos) << out;
     world->actor->setALBox(nullptr);
+}
+
+// The HUD is drawn after the camera's turn: a red HUD over the whole of a
+// green world (as the frame's post-process leaves it) is not in the photo,
+// while the frame shows it.
+namespace
+{
+// The HUD: its draw paints the whole frame red.
+class RedHud : public eNode
+{
+public:
+    int w, h;
+    bool drawn = false;
+    RedHud(int w_, int h_) : w(w_), h(h_) { flags |= D1 | D2 | HAS_DRAW_PASS | NO_VFC; }
+    void innerDraw(eDrawContext*) override
+    {
+        clearFrame(w, h, {255, 0, 0, 255});
+        drawn = true;
+    }
+};
+} // namespace
+
+TEST(PhotoCamera, TheHudDrawnOverTheFrameIsNotInThePhoto)
+{
+    const std::string savedRoot = saveGetRoot();
+    eRef<eMemoryCard> savedMC = theMC;
+    saveSetRoot(makeTempDir("photo_hud_saves").c_str());
+    eRef<eMemoryCardWII> device = new eMemoryCardWII();
+    theMC = device.get();
+    outputOf([&] { device->init(); });
+    theSaveGame.clearPhotos();
+
+    gfxInit();
+    drawInit();
+    const int W = gleWindowWidth(), H = gleWindowHeight();
+    vidRenderMode mode = vidNtsc480Prog;
+    mode.fbWidth = uint16_t(W);
+    mode.efbHeight = uint16_t(H);
+    DEMOSetRenderMode(&mode);
+    beginUnlitFrame(W, H, {0, 200, 0, 255});
+    eDrawContext* previous = eDrawContext::_Current;
+    eRef<eDrawContext> dc = new eDrawContext();
+    eRef<eOrtho2D> overlay = new eOrtho2D();
+    RedHud* hudNode = new RedHud(W, H);
+    overlay->attachChild(hudNode, -1);
+    overlay->setApplyPostProcess(true);
+    eRef<ePhotoCamera> camera = new ePhotoCamera();
+    overlay->setPreDrawInterfaceCallback(camera.get());
+    tempArea_init();
+    camera->shut();
+    dc->passMask = eNode::D2;
+    outputOf([&] { overlay->innerDraw(dc.get()); });
+    overlay->setPreDrawInterfaceCallback(nullptr);
+    tempArea_free();
+
+    const gfxColor hud = gfxPeekColor(W / 2, H / 2);
+    EXPECT_TRUE(hudNode->drawn);
+    EXPECT_EQ(hud.r, 255) << "the HUD is on the frame";
+    ASSERT_TRUE(theMC->isPhotoExist(0));
+    eBitmap* loaded = theMC->loadPhoto(0);
+    ASSERT_TRUE(loaded);
+    eRef<eBitmap> photo = loaded;
+    loaded->release();
+    photo->convertTo(eBitmap::RGBA8);
+    for (const auto& at : {std::make_pair(256, 168), std::make_pair(10, 10), std::make_pair(500, 330)})
+    {
+        const eColor4ub c = photo->getPixel(at.first, at.second, false, false);
+        EXPECT_LT(c.r, 16) << at.first << "," << at.second;
+        EXPECT_GT(c.g, 100) << at.first << "," << at.second;
+    }
+
+    eDrawContext::_Current = previous;
+    DEMOSetRenderMode(nullptr);
+    theSaveGame.clearPhotos();
+    theMC = savedMC;
+    saveSetRoot(savedRoot.c_str());
 }
