@@ -4,6 +4,7 @@
 #include "ai/BaseCtrl.h"
 #include "ai/Boids.h"
 #include "ai/FlockEx.h"
+#include "ai/FollowLeader.h"
 #include "ai/GroupCtrl.h"
 #include "ai/GroupInfo.h"
 #include "ai/GroupManager.h"
@@ -21,7 +22,7 @@ unsigned int aiPackageRegistration()
     const unsigned int groups = groupManagerRegistration() + eGroupCtrl::_TypeInfo.UID + eGroupInfo::_TypeInfo.UID +
                                 eNaviMeshHelper::_TypeInfo.UID;
     return groups + eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID +
-           eFlockEx::_TypeInfo.UID;
+           eFlockEx::_TypeInfo.UID + eFollowLeader::_TypeInfo.UID;
 }
 
 void installAiPackage()
