@@ -52,7 +52,7 @@ eRef<eScene> makeMelee()
         eProxy* p = object(world, name, "brute", at);
         // The body collides: the hero's walking shape meets it and touches
         // the enemy.
-        block(p, "body", -35.0f, -35.0f, 35.0f, 35.0f, 0.0f, 150.0f, kBrute);
+        colourBlock(p, "body", -35.0f, -35.0f, 35.0f, 35.0f, 0.0f, 150.0f, kBrute);
         addColourBox(p, "mark", ePoint3(0.0f), 20.0f, 20.0f, 160.0f, 40.0f, kMark);
     }
 
