@@ -85,6 +85,9 @@ eRef<eScene> makeThrowing()
         eProxy* p = object(world, name.c_str(), "piece", ePoint3(-200.0f, -300.0f, 40.0f));
         addColourBox(p, "body", ePoint3(0.0f), 15.0f, 15.0f, -15.0f, 30.0f, kCrate);
     }
+    // The stone's target, on the yard south of the stone.
+    eProxy* box = object(world, "targetBox", "targetbox", ePoint3(-300.0f, -100.0f, 0.0f));
+    addColourBox(box, "body", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 60.0f, kCrate);
     eProxy* star = object(world, "star", "star", ePoint3(-440.0f, 300.0f, 250.0f));
     addColourBox(star, "body", ePoint3(0.0f), 20.0f, 20.0f, 0.0f, 40.0f, kStar);
 
@@ -98,7 +101,8 @@ eRef<eScene> makeThrowing()
 void buildThrowingLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeThrowing, "levels\\throwing");
-    for (const char* name : {"ball", "poolball", "stone", "piece", "star"})
+    for (const char* name : {"ball", "poolball", "stone", "targetbox", "piece", "star"})
         disc.copy(std::string("gpobjects/throwing/_scripts/") + name + ".def");
+    disc.copy("characters/horseriding/throwhero.def");
     disc.copy("levels/throwing/misc.ini");
 }
