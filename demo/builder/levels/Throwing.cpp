@@ -96,11 +96,26 @@ eRef<eScene> makeThrowing()
                      ePoint3(0.0f, 0.0f, 0.0f));
     return scene;
 }
+// The star's blob shadow: a flat dark tile, its own object on the disc.
+eRef<eScene> makeStarShadow()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/throwingshadow.scene";
+    eGroup* root = new eGroup(eString("starShadow"), scene.get());
+    eRecordedMesh* blob = new eRecordedMesh("blob", root, plain(1.0f, 1.0f, 1.0f));
+    blob->setGeoSet(colourBox(30.0f, 30.0f, 0.0f, 1.0f, eRGBAColor{40, 40, 50, 255}));
+    return scene;
+}
 } // namespace
 
 void buildThrowingLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeThrowing, "levels\\throwing");
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> shadow = makeStarShadow();
+        writeSceneAs(disc, shadow.get(), "objects/throwingshadow");
+    }
     for (const char* name : {"ball", "poolball", "stone", "targetbox", "piece", "star"})
         disc.copy(std::string("gpobjects/throwing/_scripts/") + name + ".def");
     disc.copy("characters/horseriding/throwhero.def");
