@@ -25,6 +25,7 @@ const eRGBAColor kBlue{40, 120, 230, 255};
 const eRGBAColor kStone{150, 150, 160, 255};
 const eRGBAColor kCrate{170, 120, 60, 255};
 const eRGBAColor kStar{250, 220, 40, 255};
+const eRGBAColor kRaft{140, 100, 60, 255};
 // The surface word of water that swallows: touched by the sphere query,
 // never pushing.
 const unsigned int kKillWater = 0x30000009u;
@@ -41,6 +42,17 @@ void block(eGroup* parent, const char* name, float x0, float y0, float x1, float
     mesh->getGeoSet()->buildAB();
     mesh->setNoCollisionFlags(eNode::COLLIDE_ALL);
     mesh->getALBox()->set(eBox3(ePoint3(x0 - 1.0f, y0 - 1.0f, z0 - 1.0f), ePoint3(x1 + 1.0f, y1 + 1.0f, z1 + 1.0f)));
+}
+
+// The raft's deck: a flat block that collides, so that the walker standing on
+// it finds the raft under its feet.
+void raftDeck(eGroup* raft)
+{
+    eRecordedMesh* deck = new eRecordedMesh("deck", raft, plain(1.0f, 1.0f, 1.0f));
+    deck->setGeoSet(colourBox(120.0f, 120.0f, -4.0f, 16.0f, kRaft));
+    deck->getGeoSet()->buildAB();
+    deck->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    deck->getALBox()->set(eBox3(ePoint3(-121.0f, -121.0f, -5.0f), ePoint3(121.0f, 121.0f, 13.0f)));
 }
 
 eProxy* object(eGroup* world, const char* name, const char* script, const ePoint3& at)
@@ -85,6 +97,14 @@ eRef<eScene> makeThrowing()
         eProxy* p = object(world, name.c_str(), "piece", ePoint3(-200.0f, -300.0f, 40.0f));
         addColourBox(p, "body", ePoint3(0.0f), 15.0f, 15.0f, -15.0f, 30.0f, kCrate);
     }
+    // The raft, on a shallow pond beside the hero's start; its deck is
+    // ground the hero can walk onto.
+    eRecordedMesh* pond = new eRecordedMesh("pond", lit, plain(1.0f, 1.0f, 1.0f));
+    pond->setGeoSet(colourBoxAt(ePoint3(-300.0f, 850.0f, 0.0f), 150.0f, 150.0f, -1.0f, 1.5f, kWater));
+    pond->setALBox(nullptr); // only a picture: the yard's ground carries what walks there
+    eProxy* raft = object(world, "raft", "raft", ePoint3(-300.0f, 850.0f, 0.0f));
+    raftDeck(raft);
+
     // The stone's target, on the yard south of the stone.
     eProxy* box = object(world, "targetBox", "targetbox", ePoint3(-300.0f, -100.0f, 0.0f));
     addColourBox(box, "body", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 60.0f, kCrate);
@@ -92,8 +112,8 @@ eRef<eScene> makeThrowing()
     addColourBox(star, "body", ePoint3(0.0f), 20.0f, 20.0f, 0.0f, 40.0f, kStar);
 
     addHeroStart(world, ePoint3(-300.0f, 600.0f, 0.0f));
-    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, 1100.0f, 900.0f),
-                     ePoint3(0.0f, 0.0f, 0.0f));
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, 1800.0f, 1500.0f),
+                     ePoint3(0.0f, 300.0f, 0.0f));
     return scene;
 }
 // The star's blob shadow: a flat dark tile, its own object on the disc.
@@ -116,7 +136,7 @@ void buildThrowingLevel(eDiscWriter& disc)
         eRef<eScene> shadow = makeStarShadow();
         writeSceneAs(disc, shadow.get(), "objects/throwingshadow");
     }
-    for (const char* name : {"ball", "poolball", "stone", "targetbox", "piece", "star"})
+    for (const char* name : {"ball", "poolball", "stone", "targetbox", "piece", "star", "raft"})
         disc.copy(std::string("gpobjects/throwing/_scripts/") + name + ".def");
     disc.copy("characters/horseriding/throwhero.def");
     disc.copy("levels/throwing/misc.ini");
