@@ -9,7 +9,7 @@
 #   -f FRAMES  frames to run (default 40)
 #   -s A-B     the steady range whose mean is printed (default 21-40)
 #   -k DIR     keep the per-frame callgrind dumps in DIR/LEVEL (for
-#              callgrind_annotate DIR/LEVEL/cg.out.N: the split of frame N)
+#              bench/frame_split.sh DIR/LEVEL/cg.out.N: the split of frame N)
 #
 # Prints, per level: frame 1 (the level load runs inside it), the mean of
 # the steady range, the largest frame of the run and its number, and the

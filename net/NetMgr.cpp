@@ -433,6 +433,27 @@ void eNetMgr::freeFrameMemory()
     _numFrameActors = 0;
 }
 
+// A level loaded by its path rather than from the list ("levels\\arena")
+// is announced by its folder, which a joining client loads the same way;
+// anything else is not announced.
+static eString unlistedLevelFolder(const eString& path)
+{
+    const char* p = path.c_str();
+    if (std::strncmp(p, "levels\\", 7) != 0 && std::strncmp(p, "levels/", 7) != 0)
+        return eString();
+    const char* name = p + 7;
+    const size_t n = std::strlen(name);
+    if (n == 0 || n > 23)
+        return eString();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return eString();
+    }
+    return eString(name);
+}
+
 void eNetMgr::postBegin()
 {
     if (_netEnabled)
@@ -449,12 +470,19 @@ void eNetMgr::postBegin()
         // A server that was not told a level by "/l" plays the one loaded;
         // its list name is what a joining client loads.
         if (_isServer && !_hostInfo.game.levelName[0])
+        {
+            eString name;
             if (eLevelDesc* d = theGame.getLevel(theGame.getCurrentLevel()))
+                name = d->_name;
+            else if (auto* game = dynamic_cast<eGameApplication*>(eApplication::_Current))
+                name = unlistedLevelFolder(game->levelName);
+            if (!name.isEmpty())
             {
-                std::strncpy(_hostInfo.game.levelName, d->_name.c_str(), 23);
+                std::strncpy(_hostInfo.game.levelName, name.c_str(), 23);
                 _currentGame = _hostInfo.game;
                 updateServerInfo();
             }
+        }
         for (int i = 0; i < MAX_PLAYERS; ++i)
         {
             _avatarActorIndex[i] = -1;

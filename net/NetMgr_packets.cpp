@@ -676,6 +676,11 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     {
         const int64_t diff = int64_t(eApplication::_StartFrameUS) - int64_t(p.startUS + uint64_t(_sv.hardwareTimeOffsetUS));
         float latency30 = float(30.0 * double(diff) / 1000000.0);
+        // A forced frame time runs the scene clock by frames, for runs that
+        // must repeat (a recording and its replay): a host-clock latency
+        // would carry the machine's load into the picture.
+        if (g_application.fdt != 0.0f)
+            latency30 = 0.0f;
         if (latency30 < -1.0f)
         {
             informationf("latency30 < -1: %g, frameID = %i", latency30, _frameID);

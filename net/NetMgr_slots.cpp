@@ -5,6 +5,7 @@
 #include "core/Msg.h"
 #include "scene/MPGame.h"
 #include "script/actor/Actor.h"
+#include "script/models/ModelSet.h"
 
 #include <cstring>
 
@@ -159,11 +160,22 @@ void eNetMgr::updatePlayerModel(int slot)
 {
     if (slot < 0 || slot >= MAX_PLAYERS)
         return;
-    const ePlayerRecord& p = _hostInfo.players[slot];
+    ePlayerRecord& p = _hostInfo.players[slot];
     if (!p.isPlaying() || slot >= theMPGame.numViewports || p.avatar >= theMPGame.numViewports)
         return;
     if (Actor* a = theMPGame.getPlayer(p.avatar))
     {
+        // The model byte comes from a peer: one past the avatar's bank of
+        // models is no model at all. (Without a bank the receiver wraps the
+        // index into what the actor has.)
+        const eModelSet* bank = theModelMgr.findModelSet(a);
+        if (bank && bank->models.length() > 0 && p.model >= bank->models.length())
+        {
+            informationf("player %i: model %i outside the avatar's %i models", slot, int(p.model),
+                         bank->models.length());
+            p.model = 0xFF;
+            return;
+        }
         eRef<eIntMsg> msg = new eIntMsg("setModel", p.model);
         theMPGame.send(reinterpret_cast<eObject*>(a), msg.get());
     }

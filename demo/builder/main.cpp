@@ -32,6 +32,8 @@
 #include "levels/Dressage.h"
 #include "levels/Dressing.h"
 #include "levels/gallery/NewRider.h"
+#include "levels/Grooming.h"
+#include "levels/Stable.h"
 #include "assets/SlotChooser.h"
 #include "levels/Effects.h"
 #include "levels/Extras.h"
@@ -66,6 +68,7 @@
 #include "levels/TrainingLevel.h"
 #include "levels/Weather.h"
 #include "levels/gallery/Gallery.h"
+#include "levels/Arena.h"
 #include "shared/SceneParts.h"
 #include "shared/DiscWriter.h"
 
@@ -164,5 +167,8 @@ int main(int argc, char** argv)
     buildExtrasLevel(disc);
     buildInstancesLevel(disc);
     buildOrchardLevel(disc);
+    buildGroomingLevel(disc);
+    buildStableLevel(disc);
+    buildArenaLevel(disc);
     return 0;
 }

@@ -183,6 +183,7 @@ eGameApplication::~eGameApplication()
     checkpoint = nullptr;
     startPoints.empty();
     startPointNames.empty();
+    heroChildren.empty();
     heroChild = nullptr;
     hero = nullptr;
 }
@@ -319,6 +320,7 @@ void eGameApplication::setHero(Actor* actor)
 
 void eGameApplication::deleteHero()
 {
+    heroChildren.empty();
     heroChild = nullptr;
     hero = nullptr;
 }
@@ -521,7 +523,12 @@ void eGameApplication::loadNextHero(const eString& name, bool camera)
     hero->dirtySphBound();
     eString childName;
     childName.printf("$child-%i", k);
-    heroChild = uploadChildActor(hero.get(), childName);
+    eRef<Actor> child = uploadChildActor(hero.get(), childName);
+    while (heroChildren.count < k)
+        heroChildren.add(eRef<Actor>());
+    heroChildren[k - 1] = child;
+    if (k == 1)
+        heroChild = child;
     hero = theMPGame.getPlayer(0);
     observer = theMPGame.getObserver(0);
 }

@@ -66,7 +66,10 @@ public:
     static void attachLightsToActor(Actor* actor, const eArray<eRef<eLight>>& lights);
 
     eRef<Actor> hero;
-    eRef<Actor> heroChild;
+    eRef<Actor> heroChild; // the first player's
+    // Every player's child, by player: each must stay after its own carrier
+    // in the scene, which begins its children in order.
+    eArray<eRef<Actor>> heroChildren;
     eString levelName;
     eString startName;
     eArray<eString> startPointNames; // sorted; "zun01" first

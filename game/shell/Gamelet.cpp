@@ -1429,11 +1429,13 @@ void eDod2Gamelet::reattachHeroesAndCameras()
             a->detach();
             a->attachTo(static_cast<eGroup*>(env), -1);
         }
-        if (i == 0 && heroChild)
+        // Each player's child right after its carrier, which must begin
+        // first.
+        if (Actor* c = i < heroChildren.count ? heroChildren[i].get() : nullptr)
         {
-            eRef<Actor> keep(heroChild);
-            heroChild->detach();
-            heroChild->attachTo(static_cast<eGroup*>(env), -1);
+            eRef<Actor> keep(c);
+            c->detach();
+            c->attachTo(static_cast<eGroup*>(env), -1);
         }
         if (eObserver* o = theMPGame.getObserver(i))
         {

@@ -3,6 +3,10 @@
 #include "NetSupport.h"
 
 #include "net/Wire.h"
+#include "scene/Observer.h"
+#include "script/classes/Property.h"
+#include "script/models/Model.h"
+#include "script/models/ModelSet.h"
 
 TEST(Match, WithoutAHostNameTheFrameIsLeftAlone)
 {
@@ -256,4 +260,47 @@ TEST(Reliable, HostOnlyControlWrapsAPlayersMatchCommands)
     EXPECT_EQ(p.server._pendingGame.levelName[0], 0);
     EXPECT_EQ(std::string(p.server._clients[1].queuedText, size_t(p.server._clients[1].queuedTextLen)),
               "/cmd:1:/r\x01/cmd:1:/startMatch\x01/cmd:1:/l arena");
+}
+
+// A model byte past the avatar's bank of models is stored as no model
+// (0xFF); one inside it is kept. The avatar's script names a bank of two.
+TEST(Reliable, AModelOutsideTheAvatarsBankIsNoModel)
+{
+    NetActors world(2);
+    eRef<Script> banked = new Script();
+    banked->name = "Banked";
+    Property* models = new Property(short(Script::addString("models")));
+    models->setStringValue(Script::addString("netbank_a netbank_b"));
+    banked->properties.add(eRef<Property>(models));
+    world.actors[1]->script = banked.get();
+    eRef<eModelSet> bank = new eModelSet();
+    bank->name = "netbank_a netbank_b";
+    bank->models.add(eRef<eModel>(new eModel()));
+    bank->models.add(eRef<eModel>(new eModel()));
+    theModelMgr.sets.add(bank);
+    theMPGame.attachPlayer(world.actors[0].get(), new eObserver());
+    theMPGame.attachPlayer(world.actors[1].get(), new eObserver());
+    {
+        NetPair p;
+        netLog([&] { p.play(); });
+        p.server._hostInfo.players[1].avatar = 1;
+        const struct
+        {
+            const char* command;
+            int model;
+        } cases[] = {{"/m 1", 1}, {"/m 2", 0xFF}, {"/m 0", 0}, {"/m 300", 0xFF}};
+        for (const auto& c : cases)
+        {
+            const std::string log = netLog([&] { p.server.dispachTextCommand(c.command, 1); });
+            EXPECT_EQ(p.server._hostInfo.players[1].model, c.model) << c.command << "\n" << log;
+        }
+        // Without a bank the byte is kept (the actor wraps it).
+        world.actors[1]->script = world.script.get();
+        netLog([&] { p.server.dispachTextCommand("/m 7", 1); });
+        EXPECT_EQ(p.server._hostInfo.players[1].model, 7);
+    }
+    theMPGame.detachAllPlayers();
+    for (int i = theModelMgr.sets.length() - 1; i >= 0; --i)
+        if (theModelMgr.sets[i].get() == bank.get())
+            theModelMgr.sets.cutByIndex(i);
 }

@@ -242,6 +242,48 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
         EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
 }
 
+// The arena: each game brings a horse with its rider for each of the two
+// players, and the level is loaded by its path, not from the level list, so
+// the server announces its folder. The client joins it, plays and records;
+// the replay joins the recorded arena too.
+TEST(Udp, TwoGamesPlayTheArenaEachPlayerOnAHorse)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    DemoRun server, client, replay;
+    std::string serverFailed;
+    std::thread serving([&] {
+        serverFailed = runDemo("net-arena-server", "levels\\arena", 900, {}, "-net -netport=" + std::to_string(port),
+                               server);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string clientFailed =
+        runDemo("net-arena-client", "levels\\arena", 150, {},
+                "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record -savedir='{dir}/saves'", client);
+    serving.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    // Both riders mount on the server: each follows its own horse.
+    const std::string served = server.log();
+    size_t mounted = 0;
+    for (size_t at = served.find("arena: mounted"); at != std::string::npos; at = served.find("arena: mounted", at + 1))
+        ++mounted;
+    EXPECT_EQ(mounted, 2u) << served;
+    const std::string log = client.log();
+    EXPECT_NE(log.find("_hostInfo recv'd: level: arena, #P = 2 / 2, slot = 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading level 'levels\\arena'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CRC check failed"), std::string::npos);
+    const int received = packetsReceived(log);
+    EXPECT_GT(received, 50) << log;
+
+    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 150, {},
+                                             "-play -fdt=1 -savedir='" + client.dir + "/saves'", replay);
+    ASSERT_EQ(replayFailed, "");
+    const std::string replayLog = replay.log();
+    EXPECT_NE(replayLog.find("_hostInfo recv'd: level: arena"), std::string::npos) << replayLog;
+    EXPECT_NEAR(packetsReceived(replayLog), received, 2) << replayLog;
+}
+
 // The host's UDP driver in one process: ids are bound to the address a
 // hello came from, and anything from elsewhere is dropped.
 TEST(Udp, TheDriverTalksOnlyToPeersThatSaidHello)

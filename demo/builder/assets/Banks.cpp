@@ -85,6 +85,15 @@ eRef<eCustomizationGroup> group(const char* name, const char* mesh, int channel,
         m->name = mesh;
         m->uid = 0;
         g->meshes.add(m);
+        // The grooming horse names its body as the grooming activities look
+        // for it; a model without one of the meshes skips it.
+        if (std::string(mesh) == "horse_body")
+        {
+            eRef<eCustomizationMesh> body(new eCustomizationMesh());
+            body->name = "Rivuz / new_body";
+            body->uid = 0;
+            g->meshes.add(body);
+        }
     }
     for (const Choice& c : choices)
     {

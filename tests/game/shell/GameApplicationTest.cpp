@@ -10,6 +10,7 @@
 #include "render/DrawContext.h"
 #include "core/Msg.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/Gamelet.h"
 #include "platform/save/save.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -520,6 +522,49 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
     more.add(eRef<eLight>(new eOmniLight()));
     eGameApplication::attachLightsToActor(app->getHero(), more);
     EXPECT_EQ(static_cast<eEnvironment*>(app->getHero()->getIthChild(0))->lights.count, 2);
+    g_setScript = false;
+    g_heroScript = nullptr;
+}
+
+// Each player's horse carries its own rider, and after the heroes are moved
+// to the end of the level each rider still follows its own carrier: the
+// carrier must begin before its child.
+TEST_F(GameFixture, EveryPlayersChildFollowsItsOwnCarrier)
+{
+    g_heroScript = miscScript({{"childName", "rider"}});
+    GadgetDesc carrier;
+    carrier.name = "carrier";
+    carrier.type = &eHeroParent::_TypeInfo;
+    carrier.index = 0;
+    g_heroScript->gadgetCount = 1;
+    g_heroScript->gadgets.add(carrier);
+    g_setScript = true;
+    eGameApplication::_Hooks.factoryActor = &heroOfScript;
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->scene = new eScene();
+    eScene* scene = static_cast<eScene*>(game->scene.get());
+    eRef<Actor> scenery = new Actor();
+    scene->attachChild(scenery.get(), -1);
+    theMPGame.detachAllPlayers();
+    theMPGame.requestedPlayers = 3;
+    game->loadHero("hero");
+    ASSERT_EQ(theMPGame.numViewports, 3);
+    EXPECT_EQ(game->heroChild.get(), game->heroChildren[0].get());
+    game->reattachHeroesAndCameras();
+    std::vector<std::string> order;
+    for (int i = 0; i < scene->children.count; ++i)
+        if (scene->children[i]->instanceOf(&Actor::_TypeInfo))
+            order.push_back(scene->children[i]->getName().c_str());
+    EXPECT_EQ(order, (std::vector<std::string>{"", "$hero", "$child-1", "$hero-2", "$child-2", "$hero-3", "$child-3"}));
+    for (int i = 0; i < 3; ++i)
+    {
+        Gadget* g = theMPGame.getPlayer(i)->findGadget(&eHeroParent::_TypeInfo);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(static_cast<eHeroParent*>(g)->getChild(), game->heroChildren[i].get()) << i;
+    }
+    theMPGame.detachAllPlayers();
+    game->deleteHero();
+    EXPECT_EQ(game->heroChildren.count, 0);
     g_setScript = false;
     g_heroScript = nullptr;
 }
