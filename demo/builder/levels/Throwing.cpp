@@ -87,7 +87,7 @@ eRef<eScene> makeThrowing()
 
     eProxy* ball = object(world, "ball", "ball", ePoint3(0.0f, 0.0f, 200.0f));
     addColourBox(ball, "body", ePoint3(0.0f), 20.0f, 20.0f, -20.0f, 40.0f, kBall);
-    eProxy* pool = object(world, "poolBall", "poolball", ePoint3(600.0f, 0.0f, 250.0f));
+    eProxy* pool = object(world, "poolBall", "poolball", ePoint3(412.0f, 0.0f, 250.0f));
     addColourBox(pool, "body", ePoint3(0.0f), 20.0f, 20.0f, -20.0f, 40.0f, kBlue);
     eProxy* stone = object(world, "stone", "stone", ePoint3(-300.0f, 300.0f, 100.0f));
     addColourBox(stone, "body", ePoint3(0.0f), 15.0f, 15.0f, -15.0f, 30.0f, kStone);

@@ -1,7 +1,8 @@
 // The throwing yard: a ball dropped on the yard bounces lower each time,
 // rests and stays where it rests (no other writer of its place, such as the
 // demo's own physics ball, may take it over because of its name); a second
-// ball drops into the swallowing pool, splashes once and bobs; A throws the
+// ball dropped on the rim of the swallowing pool falls off into it,
+// splashes once and bobs; A throws the
 // stone at the target box, which its hit knocks back; a crate's four pieces
 // burst out in a fan; a star falls from the ledge with its blob shadow on
 // the floor below; the hero walks onto the raft, which sinks and floats
@@ -37,6 +38,7 @@ TEST(DemoThrowing, BouncesSplashesThrowsAndFalls)
         EXPECT_EQ(countOf(log, "throwing: the ball lies at (0, 0, 20)\n"), 1) << log;
         EXPECT_GE(countOf(log, "throwing: the ball bounces\n"), 3) << log;
         EXPECT_EQ(countOf(log, "throwing: the pool ball splashes\n"), 1) << log;
+        EXPECT_LT(log.find("throwing: the pool ball meets the rim"), log.find("throwing: the pool ball splashes\n"));
         const size_t pressed = log.find("throwing: A\n");
         const size_t thrown = log.find("throwing: the stone is thrown\n");
         const size_t hit = log.find("throwing: the stone hits\n");
