@@ -2,10 +2,12 @@
 
 #include "collision/OdeWorld.h"
 #include "core/Ref.h"
+#include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "scene/Traverse.h"
 #include "script/gadgets/Physicable.h"
+#include "script/actor/Actor.h"
 
 #include <ode/ode.h>
 
@@ -55,6 +57,12 @@ void startDemoBall(eScene* scene)
 {
     eNode* n = scene ? findNode(scene, eString("ball")) : nullptr;
     if (!n || !n->instanceOf(&eTransform::_TypeInfo))
+        return;
+    // Only a plain transform: a level's scripted object that happens to be
+    // called "ball" (its actor, or the proxy that loads one) moves by its own
+    // gadgets, and a second writer of its place would drag it through the
+    // ground under this body's gravity.
+    if (n->instanceOf(&Actor::_TypeInfo) || n->instanceOf(&eProxy::_TypeInfo))
         return;
     if (g_ball)
         return;

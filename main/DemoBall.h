@@ -1,4 +1,5 @@
-// The demo level's ball: when the level has a transform named "ball", the
+// The demo level's ball: when the level has a plain transform (not a
+// script's actor or object proxy) named "ball", the
 // game gives it a sphere body in the physics world, which lets it fall onto
 // the level's collision ground and copies its place back every sub-step.
 #pragma once

@@ -60,6 +60,7 @@
 #include "levels/Ambush.h"
 #include "levels/Pack.h"
 #include "levels/Melee.h"
+#include "levels/Throwing.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
     buildNavlabLevel(disc);
     buildAmbushLevel(disc);
     buildMeleeLevel(disc);
+    buildThrowingLevel(disc);
     buildPackLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its

@@ -187,6 +187,11 @@ int eThrowableObject::handler(eObject* self, eMsg* msg)
             e->enumAutoFProp3("collisionDumpCoefficient", E_OFFSETOF(T, collisionDumpCoefficient), 0.85f);
             e->enumAutoBProp3("calculateVelocityPower", E_OFFSETOF(T, calculateVelocityPower), false);
             e->enumAutoBProp3("isControlledByThrower", E_OFFSETOF(T, isControlledByThrower), true);
+            // The thrower's own messages, also as the gadget's, so that a
+            // script without a thrower can aim and place its throw.
+            e->enumMsg("aim_to", &eEggTarget::_TypeInfo);
+            e->enumMsg("eagle", &Actor::_TypeInfo);
+            e->enumMsg("position", &eTransform::_TypeInfo);
         }
         return eSphereBasedPhysics::handler(self, msg);
     }
@@ -205,6 +210,21 @@ int eThrowableObject::handler(eObject* self, eMsg* msg)
         g->velocity = ePoint3(0.0f, 0.0f, s);
         g->active = true;
         g->inWater = g->bobbing = false;
+        return 1;
+    }
+    if (g && msg->equals("aim_to"))
+    {
+        onAimTo(self, msg);
+        return 1;
+    }
+    if (g && msg->equals("eagle"))
+    {
+        onEagle(self, msg);
+        return 1;
+    }
+    if (g && msg->equals("position"))
+    {
+        onPosition(self, msg);
         return 1;
     }
     if (g && msg->equals("touch"))

@@ -298,7 +298,7 @@ eQuat aboutZ(float degrees)
 }
 
 // A message with one value to the object's actor, as a thrower sends it.
-void tell(Actor* to, const char* name, eRefCounter* value, eObject* sender = nullptr)
+void tell(eObject* to, const char* name, eRefCounter* value, eObject* sender = nullptr)
 {
     eRefMsg m(eString(name), value);
     m.setSender(sender);
@@ -374,7 +374,11 @@ TEST(ThrowableObject, LaunchVelocities)
         expectNearP(w.worldBodyVelocity(), dir * (10.0f / length(dir)), 1e-4f, "not inherited");
         w.scene->detachChild(thrower);
     }
+    // Aimed by the thrower (the actor's listeners) or by the object's own
+    // script (the gadget's messages): the same throw.
+    for (bool byGadget : {false, true})
     {
+        SCOPED_TRACE(byGadget ? "the gadget's messages" : "the thrower's messages");
         StoneWorld w;
         Actor* box = new Actor();
         w.scene->attachChild(box, -1);
@@ -383,8 +387,9 @@ TEST(ThrowableObject, LaunchVelocities)
         target->actor = box;
         eRef<eTransform> hand = new eTransform();
         hand->worldSRP = eSRP(eCtorIDENTITY);
-        tell(w.actor, "aim_to", target.get());
-        tell(w.actor, "position", hand.get());
+        eObject* to = byGadget ? static_cast<eObject*>(static_cast<Gadget*>(w.stone)) : w.actor;
+        tell(to, "aim_to", target.get());
+        tell(to, "position", hand.get());
         w.stone->throwObject(10.0f);
         EXPECT_TRUE(w.stone->aimed);
         expectNearP(w.stone->velocity, ePoint3(10.0f, 0.0f, 2.0f + 5.0f * w.stone->gravityFactor), 1e-4f, "aimed");
