@@ -3,9 +3,29 @@
 #include "core/Cloner.h"
 #include "core/FS.h"
 
+#include <cstdlib>
 #include <cstring>
 
 eFactory theFactory;
+
+namespace
+{
+void purgeAtExit()
+{
+    theFactory.purge();
+}
+
+// The cache lets its objects go at exit before the other globals go: it is
+// made before them (it is the lowest module) and so would outlive them,
+// while the objects it holds (a level's actors and their gadgets) reach
+// for them as they go. A handler registered once the program runs is run
+// ahead of every global's destructor.
+void purgeBeforeGlobalsGo()
+{
+    static const bool registered = std::atexit(&purgeAtExit) == 0;
+    (void)registered;
+}
+} // namespace
 
 eFactory::eFactory() : bitMask(1) {}
 
@@ -29,6 +49,7 @@ eRef<eRefCounter> eFactory::get(eString name, Loader loader)
     eString key = eFS::standardizeFilePath(name, eFS::LCO_LOWER);
     if (CacheEntry* e = lookup(key, loader))
         return e->object;
+    purgeBeforeGlobalsGo();
     eRef<eRefCounter> object = loader(name.c_str());
     // A loader may have registered what it made itself (addExternal): one
     // entry is enough.
@@ -51,6 +72,7 @@ eRef<eRefCounter> eFactory::clone(eString name, Loader loader)
         eCloner cloner;
         return eRef<eRefCounter>(static_cast<eRefCounter*>(cloner.cloneObject(object)));
     }
+    purgeBeforeGlobalsGo();
     eRef<eRefCounter> object = loader(name.c_str());
     entries.add(CacheEntry{key, loader, object, bitMask});
     return object;
@@ -64,6 +86,7 @@ eRefCounter* eFactory::find(eString name, Loader loader)
 
 void eFactory::addExternal(eString name, eRefCounter* object, Loader loader)
 {
+    purgeBeforeGlobalsGo();
     entries.add(CacheEntry{eFS::standardizeFilePath(name, eFS::LCO_LOWER), loader, eRef<eRefCounter>(object), bitMask});
 }
 

@@ -4,6 +4,7 @@
 #include "core/Archive.h"
 #include "core/EventSys.h"
 #include "core/FS.h"
+#include "core/Cloner.h"
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
@@ -281,6 +282,17 @@ void LoadProxyObjects::uploadProxy(eProxy* proxy, eGroup* parent, int knownIndex
     case eProxy::CAT_FLUFF:
     case eProxy::CAT_OBJECT:
         object = theFactory.clone(target, &loadActorProxy);
+        // The factory hands its first user the cached actor itself, and
+        // copies that one for every later user. A placed actor takes the
+        // proxy's children, name and placement: were it the cached one, every
+        // later copy would carry the first actor's children too (ahead of its
+        // own, so that its relative node references found the first actor's
+        // copies). Every placed actor gets a copy of its own.
+        if (object && theFactory.find(target, &loadActorProxy) == object.get())
+        {
+            eCloner cloner;
+            object = eRef<eRefCounter>(static_cast<eRefCounter*>(cloner.cloneObject(object.get())));
+        }
         if (object && object->instanceOf(&eNode::_TypeInfo))
             static_cast<eNode*>(object.get())->setName(proxy->name);
         break;

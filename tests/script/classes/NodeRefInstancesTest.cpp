@@ -120,11 +120,7 @@ struct Lanterns : ScriptActorWorld
 
 TEST(NodeRefInstances, EachActorHidesItsOwnFlame)
 {
-    // Made::Placed is left out while the proxies' upload hands the first
-    // proxy the factory's cached actor itself: later copies then carry the
-    // first actor's flame ahead of their own. Placing a copy instead makes
-    // the cinema level's frames differ from run to run.
-    for (Made made : {Made::Bound, Made::Cloned})
+    for (Made made : {Made::Bound, Made::Cloned, Made::Placed})
     {
         SCOPED_TRACE(int(made));
         Lanterns w(3, made);
