@@ -101,9 +101,13 @@ namespace {
     errorf("Failed to allocate %u bytes (%s).\n", unsigned(size), kind);
 }
 
+// Every block starts zero-filled, as the engine's objects always have: a
+// member or buffer a class forgets to set then reads the same on every run
+// and machine (demos, replays and reference frames depend on that) instead of
+// whatever the block held before.
 inline void* countedMalloc(size_t size)
 {
-    void* p = std::malloc(size);
+    void* p = std::calloc(1, size ? size : 1);
     if (p)
         osNoteGeneralAlloc(ptrdiff_t(malloc_usable_size(p)));
     return p;
