@@ -184,6 +184,9 @@ public:
 
     // --- Coins (GroupManager_coins.cpp) ---
     int notify(int kind, Actor* a, int h);
+    // Moves an enemy's coin to state and kind and logs the change in the
+    // coin history; answers the change's time.
+    float changeCoin(Actor* a, eGroupEnemyInfo& r, int32_t state, int32_t kind);
     int overtakeCoin(Actor* a, int h);
     int relieveCoin(Actor* a, int h);
     int overtakeAttack(Actor* a, int h);

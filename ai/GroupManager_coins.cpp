@@ -68,6 +68,21 @@ int eGroupManager::notify(int kind, Actor* a, int)
     return 1;
 }
 
+float eGroupManager::changeCoin(Actor* a, eGroupEnemyInfo& r, int32_t state, int32_t kind)
+{
+    eEvHistoryEntry e;
+    e.actor = a;
+    e.time = now();
+    e.oldState = uint32_t(r.coinState);
+    e.oldKind = uint32_t(r.coinKind);
+    e.newState = uint32_t(state);
+    e.newKind = uint32_t(kind);
+    r.coinState = state;
+    r.coinKind = kind;
+    coinLog.add(e);
+    return e.time;
+}
+
 int eGroupManager::overtakeCoin(Actor* a, int)
 {
     eGroupEnemyInfo* r = findInfo(a);
@@ -89,15 +104,7 @@ int eGroupManager::overtakeCoin(Actor* a, int)
                 }
         r->moveDir = ePoint3(0.0f, 0.0f, 0.0f);
     }
-    eEvHistoryEntry e;
-    e.actor = a;
-    e.time = now();
-    e.oldState = uint32_t(r->coinState);
-    e.oldKind = uint32_t(r->coinKind);
-    e.newState = COIN_TAKEN;
-    e.newKind = uint32_t(r->coinKind);
-    r->coinState = COIN_TAKEN;
-    coinLog.add(e);
+    changeCoin(a, *r, COIN_TAKEN, r->coinKind);
     return 1;
 }
 
@@ -106,16 +113,7 @@ int eGroupManager::relieveCoin(Actor* a, int)
     eGroupEnemyInfo* r = findInfo(a);
     if (!r)
         return 1;
-    eEvHistoryEntry e;
-    e.actor = a;
-    e.time = now();
-    e.oldState = uint32_t(r->coinState);
-    e.oldKind = uint32_t(r->coinKind);
-    e.newState = COIN_FREE;
-    e.newKind = uint32_t(r->coinKind);
-    r->coinState = COIN_FREE;
-    r->offerTime = e.time - 10.0f;
-    coinLog.add(e);
+    r->offerTime = changeCoin(a, *r, COIN_FREE, r->coinKind) - 10.0f;
     return 1;
 }
 
@@ -124,17 +122,8 @@ int eGroupManager::overtakeAttack(Actor* a, int)
     eGroupEnemyInfo* r = findInfo(a);
     if (!r)
         return 1;
-    eEvHistoryEntry e;
-    e.actor = a;
-    e.time = now();
-    e.oldState = uint32_t(r->coinState);
-    e.oldKind = uint32_t(r->coinKind);
-    e.newState = COIN_TAKEN;
-    e.newKind = COIN_ATTACK;
-    r->coinState = COIN_TAKEN;
-    r->coinKind = COIN_ATTACK;
+    changeCoin(a, *r, COIN_TAKEN, COIN_ATTACK);
     ++attackersCount;
-    coinLog.add(e);
     return 1;
 }
 

@@ -753,22 +753,23 @@ bool eNetMgr::hasPendingReliable(const eBaseNetInfo& info) const
     return ((info.dirtyMask | info.inFlightMask) & 0xFF00) != 0;
 }
 
+bool eNetMgr::reliableStillInFlight() const
+{
+    if (!_isServer)
+        return _sv.netID == 0 || ((_sv.dirtyMask | _sv.inFlightMask) != 0);
+    for (int c = _serverPlays ? 1 : 0; c < getMaxClients() && c < MAX_PLAYERS; ++c)
+        if (_clients[c].netID != 0 && hasPendingReliable(_clients[c]))
+            return true;
+    return false;
+}
+
 void eNetMgr::applyPendingGame(float t30)
 {
     if (_pendingGame.levelName[0] == 0)
         return;
     if (_pendingGameTimer < 0.0f)
     {
-        bool waiting = false;
-        if (_isServer)
-        {
-            for (int c = _serverPlays ? 1 : 0; c < getMaxClients() && c < MAX_PLAYERS; ++c)
-                if (_clients[c].netID != 0 && hasPendingReliable(_clients[c]))
-                    waiting = true;
-        }
-        else
-            waiting = _sv.netID == 0 || ((_sv.dirtyMask | _sv.inFlightMask) != 0);
-        if (waiting)
+        if (reliableStillInFlight())
             return;
         _pendingGameTimer = 0.0f;
     }
@@ -788,16 +789,7 @@ void eNetMgr::applyPendingRestart(float t30)
         return;
     if (_pendingRestartTimer < 0.0f)
     {
-        bool waiting = false;
-        if (_isServer)
-        {
-            for (int c = _serverPlays ? 1 : 0; c < getMaxClients() && c < MAX_PLAYERS; ++c)
-                if (_clients[c].netID != 0 && hasPendingReliable(_clients[c]))
-                    waiting = true;
-        }
-        else
-            waiting = _sv.netID == 0 || ((_sv.dirtyMask | _sv.inFlightMask) != 0);
-        if (waiting)
+        if (reliableStillInFlight())
             return;
         _pendingRestartTimer = 0.0f;
     }

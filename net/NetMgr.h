@@ -364,6 +364,10 @@ private:
     void allocFrameMemory(int actors);
     void resetNetDataCopies();
     bool hasPendingReliable(const eBaseNetInfo& info) const;
+    // A pending game or restart waits until the reliable commands sent before
+    // it are through: on the server every playing client's, on a client the
+    // server link's (and a client without its link yet waits too).
+    bool reliableStillInFlight() const;
     void applyPendingGame(float t30);
     void applyPendingRestart(float t30);
     void setApplicationLevelName(const char* name);
