@@ -4,11 +4,14 @@
 // combat's sweep, hurt and message round (below).
 #include "collision/ALBox.h"
 #include "game/combat/AttackSphere.h"
+#include "game/combat/EggTarget.h"
 #include "game/combat/EnemyKiller.h"
+#include "game/combat/FirePosMaster.h"
 #include "game/combat/GenericIsectAction.h"
 #include "game/combat/TraceGadget.h"
 #include "game/combat/ZunKiller.h"
 #include "scene/MPGame.h"
+#include "scene/Observer.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
 #include "scene/Scene.h"
@@ -288,3 +291,58 @@ static void BM_GravitationUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GravitationUpdate)->Unit(benchmark::kNanosecond);
+
+// ---------------------------------------------------------------------------
+// The fire-position master's post-update: an active gadget choosing among
+// 128 egg targets round its player (the camera's cost for each) and turning
+// the arm towards the cheapest.
+
+static void BM_FirePosPostUpdate(benchmark::State& state)
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene;
+    scene->setAsCurrent();
+    eRef<Actor> shooter = new Actor();
+    scene->attachChild(shooter.get(), -1);
+    eGroup* parent = shooter.get();
+    for (const char* name : {"RightArm", "RightForeArm", "RightHand"})
+    {
+        eTransform* bone = new eTransform(eString(name), parent);
+        bone->localSRP.position = ePoint3(0.0f, 0.0f, -40.0f);
+        parent = bone;
+    }
+    eRef<eObserver> camera = new eObserver();
+    camera->dir = ePoint3(0.0f, -1.0f, 0.0f);
+    theMPGame.detachAllPlayers();
+    theMPGame.attachPlayer(shooter.get(), camera.get());
+    std::vector<eRef<Actor>> owners;
+    std::vector<eRef<eEggTarget>> targets;
+    for (int i = 0; i < 128; ++i)
+    {
+        eRef<Actor> a = new Actor();
+        scene->attachChild(a.get(), -1);
+        const float angle = float(i) * 0.049f; // round the shooter, nearer ones in front
+        const float d = 300.0f + 12.0f * float(i);
+        a->localSRP = a->worldSRP =
+            eSRP(eQuat::identityQuat, ePoint3(d * std::sin(angle), -d * std::cos(angle), 128.0f), 1.0f);
+        eRef<eEggTarget> t = new eEggTarget();
+        a->gadgets.add(t.get());
+        t->begin(a.get(), nullptr);
+        t->enableTarget(true);
+        owners.push_back(a);
+        targets.push_back(t);
+    }
+    eRef<eFirePosMaster> fire = new eFirePosMaster();
+    fire->begin(shooter.get(), nullptr);
+    fire->timeToDeactivate = 0.0f;
+    fire->active = true;
+    for (auto _ : state)
+        fire->postUpdate();
+    fire->end(shooter.get(), nullptr);
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i]->end(owners[i].get(), nullptr);
+    theMPGame.detachAllPlayers();
+    scene->discard();
+    eScene::currentScene = previous;
+}
+BENCHMARK(BM_FirePosPostUpdate)->Unit(benchmark::kMicrosecond);
