@@ -61,6 +61,9 @@ void ePowerArrowGadget::showPowerArrow()
     arrow->setUpdatable(true);
     arrow->setVisible(true);
     arrow->getAnimate()->play(0, 0.0f, 0.0f, 0.0f);
+    // A pointer that stood still has become terminal, which its restart
+    // skips: its track is set going here.
+    arrow->resume();
     timer = 0.0f;
 }
 
