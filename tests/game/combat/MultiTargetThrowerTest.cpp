@@ -5,7 +5,10 @@
 // fatal configuration reports.
 #include "script/support/CompileSupport.h"
 
+#include "core/Factory.h"
 #include "game/shell/GameApplication.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
 #include "render/Ortho.h"
 
 #include "game/combat/EggTarget.h"
@@ -270,9 +273,22 @@ TEST(MultiTargetThrower, AutoShowWaitsBeforeTheNextThrow)
 TEST(MultiTargetThrower, CannonPicksAndThrowsInOrder)
 {
     ThrowerWorld w("  prop thrower.findTargetUsing2DProjection = true\n  prop thrower.waitToThrowTime = 0\n"
-                   "  prop thrower.autoShow = true\n  prop thrower.waitToShowTime = 0\n");
+                   "  prop thrower.autoShow = true\n  prop thrower.waitToShowTime = 0\n"
+                   "  prop thrower.enableMultiTargetDisplay = true\n",
+                   "Thrower", false);
     eMultiTargetThrower* t = w.thrower();
     ASSERT_NE(t, nullptr);
+    new eGroup(eString("OrthoNode"), w.scene.get());
+    // The frames' picture, in the resource cache.
+    const eString frame("menu\\UserInterface\\cannonCursor_frame.tga");
+    if (!theFactory.find(frame, &theFactory_loadBitmap))
+    {
+        eRef<eBitmap> b(new eBitmap(8, 8, eBitmap::RGBA8));
+        b->clear(255, 255, 255, 255);
+        theFactory.addExternal(frame, b.get(), &theFactory_loadBitmap);
+    }
+    w.begin();
+    ASSERT_EQ(t->cursorFrames.length(), 10);
     // Targets on the identity projection: x and y are their screen place.
     eEggTarget* a = w.target(ePoint3(-0.5f, 0.0f, -120.0f));
     eEggTarget* b = w.target(ePoint3(0.0f, 0.3f, -120.0f));
@@ -308,6 +324,20 @@ TEST(MultiTargetThrower, CannonPicksAndThrowsInOrder)
         EXPECT_EQ(t->acquired.length(), 10);
         t->acquired = saved;
     }
+
+    // The frames mark the picks on the screen; a pick that leaves the
+    // screen is dropped.
+    w.frames(1);
+    EXPECT_TRUE(t->cursorFrames[0]->isEnabled());
+    EXPECT_NEAR(t->cursorFrames[0]->localSRP.position.x, screenX(-0.5f), 0.01f);
+    EXPECT_TRUE(t->cursorFrames[2]->isEnabled());
+    EXPECT_FALSE(t->cursorFrames[3]->isEnabled());
+    eEggTarget* d = w.target(ePoint3(0.8f, 0.0f, -120.0f));
+    t->acquired.add(d);
+    d->getActor()->localSRP.position.x = d->getActor()->worldSRP.position.x = 3.0f;
+    w.frames(1);
+    ASSERT_EQ(t->acquired.length(), 3);
+    EXPECT_FALSE(t->cursorFrames[3]->isEnabled());
 
     w.actor->addListener(w.ear.get(), &record, "thereAreStillTargets", nullptr);
     w.listenOnEggs();
