@@ -18,6 +18,7 @@
 #include "scene/Group.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/Proxy.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
 #include "script/gadgets/ValueGadgets.h"
@@ -448,4 +449,45 @@ TEST(MultiTargetThrower, FatalConfigurationReports)
         w.begin();
         EXPECT_EQ(FATAL_TEXT(w.status("areMyEggsReleased")), " No eggs factory in MutitargetThrower in Actor tester");
     }
+}
+
+// The sight hangs under the thrower's switch of the scene and follows the
+// current target after each update, hidden when the target is out of reach
+// or gone; end takes it and the post-update call away.
+TEST(MultiTargetThrower, SightFollowsTheCurrentTarget)
+{
+    const eString model("thrower_sight.ar");
+    if (!theFactory.find(model, &loadFxObjectProxy))
+    {
+        eRef<eGroup> g = new eGroup(eString("sightModel"), nullptr);
+        theFactory.addExternal(model, g.get(), &loadFxObjectProxy);
+    }
+    ThrowerWorld w("  prop thrower.sightArName = \"thrower_sight.ar\"\n  prop thrower.maxTargetingDist = 1000\n");
+    eMultiTargetThrower* t = w.thrower();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->sight, nullptr);
+    EXPECT_EQ(std::string(t->sight->getName().c_str()), "tester_sight");
+    EXPECT_EQ(std::string(t->sight->getParent()->getName().c_str()), "#eMultiTargetThrower_staticSwitchthrower");
+    EXPECT_FALSE(t->sight->isVisible());
+    // The camera looks along -y, as the thrower does.
+    const float h = 0.785398f;
+    w.camera->localSRP.rotation = eQuat(std::sin(h), 0.0f, 0.0f, std::cos(h));
+    eEggTarget* crate = w.target(ePoint3(0.0f, -400.0f, 0.0f));
+    w.send(t, "getNextTarget");
+    ASSERT_TRUE(t->hasTarget);
+    w.frames(1);
+    EXPECT_TRUE(t->sight->isVisible());
+    EXPECT_TRUE(t->sight->isEnabled());
+    EXPECT_FLOAT_EQ(t->sight->localSRP.position.y, crate->getTargetPos().y);
+    crate->getActor()->localSRP.position.y = crate->getActor()->worldSRP.position.y = -1200.0f;
+    w.frames(1);
+    EXPECT_FALSE(t->sight->isVisible()) << "beyond maxTargetingDist";
+    w.send(t, "discardTarget");
+    EXPECT_FALSE(t->hasTarget);
+    eRef<eTransform> sight = t->sight;
+    w.actor->end();
+    w.begun = false;
+    EXPECT_EQ(sight->getParent(), nullptr);
+    for (int i = 0; i < w.app->postUpdateCallbacks.length(); ++i)
+        EXPECT_NE(w.app->postUpdateCallbacks[i], static_cast<ePostUpdateCallback*>(t));
 }
