@@ -415,6 +415,7 @@ void eMultiTargetThrower::makeCursorFrames(eScene* scene)
 void eMultiTargetThrower::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
+    powerArrowGadget = nullptr;
     theActorThrowerMgr.registerThrower(this);
     eScene* scene = eScene::current();
 
