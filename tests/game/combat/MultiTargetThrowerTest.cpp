@@ -491,3 +491,21 @@ TEST(MultiTargetThrower, SightFollowsTheCurrentTarget)
     for (int i = 0; i < w.app->postUpdateCallbacks.length(); ++i)
         EXPECT_NE(w.app->postUpdateCallbacks[i], static_cast<ePostUpdateCallback*>(t));
 }
+
+// The "factory" property names the pool; without it the first one declared.
+TEST(MultiTargetThrower, FactoryPropertyChoosesThePool)
+{
+    for (const bool named : {false, true})
+    {
+        ThrowerWorld w(std::string("  gadget eEggsNotStatic spare\n  prop spare.meshName = \"?actor egg { }\"\n") +
+                       (named ? "  prop thrower.factory = spare\n" : ""));
+        ASSERT_NE(w.thrower(), nullptr);
+        eEggsFactory* spare = nullptr;
+        for (int i = 0; i < w.actor->gadgets.length(); ++i)
+            if (Gadget* g = w.actor->gadgets[i].get(); g && g->getName() == "spare")
+                spare = static_cast<eEggsFactory*>(g);
+        EXPECT_EQ(w.thrower()->getFactory() == spare, named);
+        w.send(w.thrower(), "showAtBone");
+        EXPECT_EQ(spare->getNumUsedEggs(), named ? 1 : 0);
+    }
+}
