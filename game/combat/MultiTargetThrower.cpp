@@ -73,8 +73,10 @@ eMultiTargetThrower::eMultiTargetThrower()
 
 eMultiTargetThrower::~eMultiTargetThrower()
 {
+    // A thrower that goes without its end leaves no dangling entry behind.
     if (postUpdateRegistered && eApplication::_Current)
         eApplication::_Current->removePostUpdateCallback(this);
+    theActorThrowerMgr.unregisterThrower(this);
     for (int i = 0; i < _Throwers.length(); ++i)
         if (_Throwers[i] == this)
         {
