@@ -62,6 +62,7 @@
 #include "levels/Melee.h"
 #include "levels/Throwing.h"
 #include "levels/Eggs.h"
+#include "levels/Cannon.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
     buildThrowingLevel(disc);
     buildPackLevel(disc);
     buildEggsLevel(disc);
+    buildCannonLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's
