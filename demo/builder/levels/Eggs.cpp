@@ -12,6 +12,7 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Spline.h"
+#include "script/actor/Actor.h"
 
 #include <cmath>
 #include <string>
@@ -27,6 +28,8 @@ const eRGBAColor kClay{190, 90, 50, 255};
 const eRGBAColor kWater{50, 100, 190, 255};
 const eRGBAColor kFence{120, 85, 50, 255};
 const eRGBAColor kRed{230, 30, 30, 255};
+const eRGBAColor kIron{90, 95, 110, 255};
+const eRGBAColor kBlue{70, 160, 250, 255};
 // The pot's clay answers a hit with "destroy".
 const unsigned int kDestructible = 0x80000000u;
 
@@ -76,6 +79,32 @@ void clay(eGroup* pot)
     mesh->setNoCollisionFlags(eNode::COLLIDE_ALL);
     mesh->getALBox()->set(eBox3(ePoint3(-31.0f, -31.0f, -1.0f), ePoint3(31.0f, 31.0f, 71.0f)));
 }
+// The riding slope's own meshes are passed over by the projectiles' queries
+// (their "others" bit): eggs and bullets meet only what this yard adds.
+void keepOutOfProjectiles(eNode* node)
+{
+    if (node->noCollisionFlags != eNode::NO_COLLIDE)
+        node->setNoCollisionFlags(node->noCollisionFlags | 0x80u);
+    if (node->instanceOf(&eGroup::_TypeInfo))
+    {
+        eGroup* g = static_cast<eGroup*>(node);
+        for (int i = 0; i < g->children.count; ++i)
+            if (eNode* child = g->children[i])
+                keepOutOfProjectiles(child);
+    }
+}
+
+// A projectile's model: one box round its origin, an actor of its own scene.
+void projectileModel(eDiscWriter& disc, const char* name, float h, eRGBAColor colour)
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = (std::string("demo/") + name + ".scene").c_str();
+    Actor* model = new Actor();
+    model->setName(name);
+    model->attachTo(scene.get(), -1);
+    addColourBox(model, "body", ePoint3(0.0f), h, h, -h, 2.0f * h, colour);
+    writeSceneAs(disc, scene.get(), (std::string("/") + name).c_str());
+}
 } // namespace
 
 void buildEggsLevel(eDiscWriter& disc)
@@ -88,6 +117,7 @@ void buildEggsLevel(eDiscWriter& disc)
         if (world)
         {
             addRidingPhysicsGround(world);
+            keepOutOfProjectiles(level.get());
 
             // The basket, the eggs' target, on the left ahead of the horse.
             const float bx = -200.0f, by = -650.0f;
@@ -97,7 +127,7 @@ void buildEggsLevel(eDiscWriter& disc)
 
             // The stork, coming from the east high over the basket's row,
             // and the egg it carries.
-            const float sz = ground(by) + 420.0f;
+            const float sz = ground(by) + 300.0f;
             eProxy* stork = object(world, "stork", "stork", ePoint3(420.0f, by, sz));
             addColourBox(stork, "body", ePoint3(0.0f), 45.0f, 22.0f, 0.0f, 34.0f, kWhite);
             addColourBox(stork, "neck", ePoint3(-48.0f, 0.0f, 0.0f), 8.0f, 8.0f, 20.0f, 50.0f, kWhite);
@@ -106,7 +136,7 @@ void buildEggsLevel(eDiscWriter& disc)
             addColourBox(stork, "wingR", ePoint3(0.0f, 50.0f, 0.0f), 30.0f, 30.0f, 26.0f, 6.0f, kBlack);
             addColourBox(stork, "legs", ePoint3(30.0f, 0.0f, 0.0f), 20.0f, 3.0f, 10.0f, 4.0f, kOrange);
             eProxy* egg = object(world, "storkEgg", "egg", ePoint3(420.0f, by, sz - 45.0f));
-            addColourBox(egg, "shell", ePoint3(0.0f), 14.0f, 14.0f, -18.0f, 36.0f, kEgg);
+            addColourBox(egg, "shell", ePoint3(0.0f), 18.0f, 18.0f, -24.0f, 48.0f, kEgg);
 
             // The pond with the bullets' loop round it, and the clay pot on
             // the loop's west side.
@@ -123,6 +153,18 @@ void buildEggsLevel(eDiscWriter& disc)
             addColourBox(pot, "shardB", ePoint3(30.0f, -30.0f, 0.0f), 10.0f, 16.0f, 0.0f, 6.0f, kClay);
             addColourBox(pot, "shardC", ePoint3(10.0f, 45.0f, 0.0f), 12.0f, 12.0f, 0.0f, 10.0f, kClay);
 
+            // The water cannon on the fence, facing the horse's way; its
+            // muzzle is the bone its projectiles leave from.
+            const ePoint3 cannonAt(kPondX + kCircle + 60.0f, kPondY, ground(kPondY) + 30.0f);
+            eProxy* cannon = object(world, "cannon", "cannon", cannonAt);
+            // Its front (-y) turned to the north-west, 125 degrees from +x:
+            // the horse's way lies in the middle of its throwing cone.
+            const float turn = 3.14159265f + std::atan2(std::cos(2.1816616f), std::sin(2.1816616f));
+            cannon->localSRP.rotation = eQuat(0.0f, 0.0f, std::sin(turn * 0.5f), std::cos(turn * 0.5f));
+            addColourBox(cannon, "base", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 20.0f, kBlack);
+            addColourBox(cannon, "barrel", ePoint3(0.0f, -25.0f, 0.0f), 10.0f, 35.0f, 8.0f, 16.0f, kIron);
+            addBone(cannon, "muzzle", ePoint3(0.0f, -60.0f, 15.0f));
+
             // The fence on the pond's east side.
             eRecordedMesh* fence = new eRecordedMesh("fence", world, plain(1.0f, 1.0f, 1.0f));
             fence->setGeoSet(colourBoxAt(ePoint3(kPondX + kCircle + 60.0f, kPondY + 100.0f, 0.0f), 10.0f, 300.0f,
@@ -134,12 +176,15 @@ void buildEggsLevel(eDiscWriter& disc)
             addColourBox(mark, "flash", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 30.0f, kRed);
 
             // The yard seen from behind the horse, on its right.
-            addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(700.0f, 650.0f, 650.0f),
-                             ePoint3(100.0f, -750.0f, 60.0f));
+            addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(480.0f, 60.0f, 380.0f),
+                             ePoint3(180.0f, -800.0f, 100.0f));
         }
         writeSceneAs(disc, level.get(), "levels\\eggs");
+        projectileModel(disc, "eggswater", 20.0f, kBlue);
+        projectileModel(disc, "eggsglove", 24.0f, kRed);
+        projectileModel(disc, "eggslob", 18.0f, kEgg);
     }
-    for (const char* name : {"stork", "egg", "basket", "pot", "mark"})
+    for (const char* name : {"stork", "egg", "basket", "pot", "mark", "cannon", "waterbullet", "glovebullet", "lobegg"})
         disc.copy(std::string("gpobjects/eggs/_scripts/") + name + ".def");
     disc.text("characters/horseriding/eggshorse.def", {{"tag", "eggs"}});
     disc.copy("levels/eggs/misc.ini");
