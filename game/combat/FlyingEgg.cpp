@@ -109,6 +109,12 @@ int eFlyingEgg::handler(eObject* self, eMsg* msg)
             e->enumAutoFProp3("endZVelocity", E_OFFSETOF(T, endZVelocity), 400.0f);
             e->enumAutoFProp3("maxDistance", E_OFFSETOF(T, maxDistance), 10000.0f);
             e->enumAutoBProp3("autoTargeting", E_OFFSETOF(T, autoTargeting), false);
+            // What a thrower tells the projectile's actor, also as the
+            // gadget's messages, so that a carrier's script can drop or
+            // aim it without a thrower.
+            e->enumMsg("aim_to", &eEggTarget::_TypeInfo);
+            e->enumMsg("eagle", &Actor::_TypeInfo);
+            e->enumMsg("orientation", &eTransform::_TypeInfo);
         }
         return Gadget::handler(self, msg);
     }
@@ -154,6 +160,21 @@ int eFlyingEgg::handler(eObject* self, eMsg* msg)
     {
         eRefCounter* v = valueOf(msg);
         g->_albox = v && v->instanceOf(&eALBox::_TypeInfo) ? static_cast<eALBox*>(v) : nullptr;
+        return 1;
+    }
+    if (msg->equals("aim_to"))
+    {
+        onAimTo(self, msg);
+        return 1;
+    }
+    if (msg->equals("eagle"))
+    {
+        onEagle(self, msg);
+        return 1;
+    }
+    if (msg->equals("orientation"))
+    {
+        onOrientation(self, msg);
         return 1;
     }
     return Gadget::handler(self, msg);

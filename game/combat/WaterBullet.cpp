@@ -167,6 +167,12 @@ int eWaterBullet::handler(eObject* self, eMsg* msg)
             e->enumEvent("finished", nullptr);
             e->enumEvent("actorContact", nullptr);
             e->enumEvent("anyContact", nullptr);
+            // What a thrower tells the projectile's actor, also as the
+            // gadget's messages, so that a carrier's script can drop or
+            // aim it without a thrower.
+            e->enumMsg("aim_to", &eEggTarget::_TypeInfo);
+            e->enumMsg("eagle", &Actor::_TypeInfo);
+            e->enumMsg("orientation", &eTransform::_TypeInfo);
         }
         return Gadget::handler(self, msg);
     }
@@ -189,6 +195,21 @@ int eWaterBullet::handler(eObject* self, eMsg* msg)
         float degrees = 0.0f;
         eGetMessageNumber(msg, degrees);
         g->setOrientationOffset(degrees);
+        return 1;
+    }
+    if (msg->equals("aim_to"))
+    {
+        onAimTo(self, msg);
+        return 1;
+    }
+    if (msg->equals("eagle"))
+    {
+        onEagle(self, msg);
+        return 1;
+    }
+    if (msg->equals("orientation"))
+    {
+        onOrientation(self, msg);
         return 1;
     }
     return Gadget::handler(self, msg);
