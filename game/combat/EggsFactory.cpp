@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "core/System.h"
+#include "game/combat/MultiTargetThrower.h"
 #include "scene/Pivot.h"
 #include "scene/Proxy.h"
 #include "scene/Traverse.h"
@@ -177,6 +178,9 @@ void eEggsFactory::loadEggs(State* state)
         char number[16];
         std::snprintf(number, sizeof number, "%2d", i);
         egg->setName(egg->getName() + number);
+        for (int k = 0; k < egg->gadgets.length(); ++k)
+            if (Gadget* g = egg->gadgets[k].get(); g && g->instanceOf(&eMultiTargetThrower::_TypeInfo))
+                static_cast<eMultiTargetThrower*>(g)->insideEgg = true;
         beginScene(egg.get());
         eggs.add(egg);
         freeFlags.add(1);
