@@ -8,6 +8,8 @@
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "fx/Shaft.h"
+#include "game/combat/MultiEggsFactory.h"
+#include "game/combat/MultiTargetThrower.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
 #include "game/powerup/PowerUp.h"
@@ -170,9 +172,10 @@ int ePowerUpManagerMP::handler(eObject* self, eMsg* msg)
             e->enumAutoBProp3("magnetActive", int(offsetof(ePowerUpManagerMP, magnetActive)), false);
             e->enumAutoBProp3("fireFlamerActive", int(offsetof(ePowerUpManagerMP, fireFlamerActive)), false);
             e->enumAutoBProp3("angryModeEnable", int(offsetof(ePowerUpManagerMP, angryModeEnable)), false);
-            e->enumAutoGProp3("coinThrower", int(offsetof(ePowerUpManagerMP, coinThrower)), &Gadget::_TypeInfo);
+            e->enumAutoGProp3("coinThrower", int(offsetof(ePowerUpManagerMP, coinThrower)),
+                              &eMultiTargetThrower::_TypeInfo);
             e->enumAutoFProp3("quadMultiplier", int(offsetof(ePowerUpManagerMP, quadMultiplier)), 3.0f);
-            e->enumAutoGProp3("factory", int(offsetof(ePowerUpManagerMP, factory)), &Gadget::_TypeInfo);
+            e->enumAutoGProp3("factory", int(offsetof(ePowerUpManagerMP, factory)), &eMultiEggsFactory::_TypeInfo);
             for (int k = 1; k <= MAX_WEAPON_KINDS; ++k)
             {
                 // The names must outlive the class model: one static table.

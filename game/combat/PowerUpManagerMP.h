@@ -35,6 +35,8 @@
 #include <cstdint>
 
 class eHistory;
+class eMultiEggsFactory;
+class eMultiTargetThrower;
 class eNode;
 class ePadGadget;
 class eSample;
@@ -168,7 +170,7 @@ public:
 
     uint8_t itemCounts[NUM_SLOTS];
     int slotIncrementCounts[NUM_SLOTS];
-    Gadget* factory; // the multi-egg factory, a gadget of the scene; not counted
+    eMultiEggsFactory* factory; // a gadget of the scene; not counted
     // The frag count as a signed 16-bit number, high byte first, so its
     // bytes go over the network in that order whatever the host's.
     uint8_t frags[2];
@@ -193,7 +195,7 @@ public:
     float magnetTimer;
     bool electricityEnabled;
     eString backIconRootName;
-    Gadget* coinThrower; // a gadget of the scene; not counted
+    eMultiTargetThrower* coinThrower; // a gadget of the scene; not counted
     eRef<eSample> selectSamples[NUM_SLOTS];
     eRef<eNode> soundEmitter;
     eRef<Actor> lastTouchSender;
@@ -226,13 +228,12 @@ private:
     bool ownsWeaponsView;
 };
 
-// The manager's view of a multi-egg factory gadget, or null when the gadget
-// is none.
-eWeaponFactoryView* makeWeaponFactoryView(Gadget* factory);
+// The manager's view of a multi-egg factory (null without one).
+eWeaponFactoryView* makeWeaponFactoryView(eMultiEggsFactory* factory);
 
 // What the coin thrower's egg actor lacks of a coin ("no eSphereBasedPhysics",
 // "no ePowerUp gadget in coin."), or null when it is a coin.
-const char* checkCoinThrowerEggs(Gadget* thrower);
+const char* checkCoinThrowerEggs(eMultiTargetThrower* thrower);
 
 // Installs the shaft's view of partners and power-up managers.
 void installShaftCombatServices();

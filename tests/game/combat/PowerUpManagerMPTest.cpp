@@ -5,6 +5,7 @@
 #include "PowerUpMPWorld.h"
 
 #include "core/KeyToggles.h"
+#include "game/combat/MultiEggsFactory.h"
 #include "game/input/PadGadget.h"
 
 #include <sstream>
@@ -378,6 +379,12 @@ TEST(PowerUpManagerMP, MissingCompanions)
          "eHistory required."},
         {kMPHero, true, false, "Cannot find eStaticSwitch!"},
         {kMPHero, false, true, "Cannot find ortho node!"},
+        // The coin thrower's eggs must be balls.
+        {"actor Hero {\n  gadget ePadGadget pad\n  gadget eHistory history\n"
+         "  gadget eEggsFactory coins\n  prop coins.meshName = \"?actor coin { prop misc.box.x = 5 }\"\n"
+         "  gadget ePowerUpManagerMP mgr\n  prop mgr.coinThrower = thrower\n"
+         "  gadget eMultiTargetThrower thrower\n  prop thrower.factory = coins\n}\n",
+         true, true, "no eSphereBasedPhysics"},
     };
     for (const Row& r : rows)
     {
@@ -390,4 +397,41 @@ TEST(PowerUpManagerMP, MissingCompanions)
     MPHeroWorld sp(kMPHero, false, true, false);
     sp.begin();
     EXPECT_EQ(sp.mgr()->currentSlot, 9);
+}
+
+// Weapons from a real multi-egg factory: the sub-factories' gadget names
+// name the slots, a pool without a free egg shows no arrow, and a throw or a
+// selection selects the pool in the factory.
+TEST(PowerUpManagerMP, WeaponsOfAMultiEggFactory)
+{
+    std::string source = "actor Hero {\n  gadget ePadGadget pad\n  gadget eHistory history\n";
+    const char* const pools[] = {"Egg", "Water", "Empty"};
+    for (int i = 0; i < 3; ++i)
+        source += std::string("  gadget eEggsFactory ") + pools[i] + "\n  prop " + pools[i] +
+                  ".maxEggs = " + (i == 2 ? "0" : "2") + "\n  prop " + pools[i] + ".meshName = \"?actor egg" +
+                  std::to_string(i) + " { prop misc.box.x = 5 }\"\n";
+    source += "  gadget eMultiEggsFactory multi\n  prop multi.factory01 = Egg\n  prop multi.factory02 = Water\n"
+              "  prop multi.factory03 = Empty\n  gadget ePowerUpManagerMP mgr\n  prop mgr.factory = multi\n}\n";
+    MPHeroWorld w(source, false);
+    w.ScriptActorWorld::begin();
+    ePowerUpManagerMP* m = w.mgr();
+    eMultiEggsFactory* multi = w.gadget<eMultiEggsFactory>();
+    ASSERT_TRUE(m && multi);
+    theHeroMessages.clear();
+    EXPECT_EQ(m->numWeaponKinds, 3);
+    EXPECT_EQ(m->getItemName(10), "Water");
+
+    m->setCursor(10, true);
+    m->handlePadUse(true);
+    m->handlePadUse(false);
+    EXPECT_EQ(MPHeroWorld::messages(), "displayPowerArrow hideThePowerArrow throwItem");
+    EXPECT_EQ(multi->_index, 1);
+    m->setCursor(11, true);
+    m->itemCounts[11] = 5;
+    m->handlePadUse(true);
+    EXPECT_EQ(MPHeroWorld::messages(), "") << "the third pool has no egg";
+    m->selectWeapon(multi->_factories[0]);
+    EXPECT_EQ(m->currentSlot, 9);
+    EXPECT_EQ(multi->_index, 0);
+    EXPECT_EQ(m->getStatus(eString("isCursorOn"), multi->_factories[0]), 1);
 }
