@@ -5,6 +5,7 @@
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/Msg.h"
+#include "game/combat/MultiTargetThrower.h"
 #include "scene/Environment.h"
 #include "scene/Group.h"
 #include "scene/Proxy.h"
@@ -162,4 +163,17 @@ void ePowerArrowGadget::postUpdate()
     arrow->dirtySphBound();
     eScene* scene = eScene::current();
     timer += scene ? scene->getAnimate()->getDelta() : 0.0f;
+}
+
+namespace
+{
+float powerArrowTimer(Gadget* g)
+{
+    return g && g->instanceOf(&ePowerArrowGadget::_TypeInfo) ? static_cast<ePowerArrowGadget*>(g)->timer : 0.0f;
+}
+} // namespace
+
+void installPowerArrowTimer()
+{
+    eMultiTargetThrower::_PowerArrowTimer = &powerArrowTimer;
 }

@@ -43,4 +43,7 @@ private:
     bool registered;
 };
 
+// Lets the multi-target thrower read a power arrow's charge when it throws.
+void installPowerArrowTimer();
+
 extern unsigned int ePowerArrowGadget_ClassID;

@@ -3,6 +3,7 @@
 #include "app/Registration.h"
 #include "game/combat/EnemyKiller.h"
 #include "game/combat/ObjectThrowerPool.h"
+#include "game/combat/PowerArrowGadget.h"
 #include "game/combat/PowerUpManagerMP.h"
 #include "game/combat/TraceGadget.h"
 #include "game/combat/ZunKiller.h"
@@ -14,4 +15,5 @@ void registerGameCombatServices()
     installEnemyKiller();
     installZunKiller();
     installFlockTrace();
+    installPowerArrowTimer();
 }

@@ -3,6 +3,9 @@
 // and lives under its own switch of the scene from begin to end.
 #include "AimWorld.h"
 
+#include "core/Msg.h"
+#include "game/combat/EggsFactory.h"
+#include "game/combat/MultiTargetThrower.h"
 #include "game/combat/PowerArrowGadget.h"
 #include "scene/Environment.h"
 #include "scene/Group.h"
@@ -108,3 +111,34 @@ TEST(PowerArrow, LivesUnderItsSwitchFromBeginToEnd)
     w.frames(1);
 }
 
+
+// The thrower reads the arrow's charge: 45 frames between 762 and 2500
+// send "powerL" 3369 with the egg.
+TEST(PowerArrow, ChargeSetsTheThrowersPower)
+{
+    AimWorld w("  gadget eEggsFactory eggs\n  prop eggs.meshName = \"?actor chargedEgg { }\"\n"
+               "  gadget ePowerArrowGadget arrow\n"
+               "  gadget eMultiTargetThrower thr\n  prop thr.linkBoneName = \"hand\"\n"
+               "  prop thr.powerArrowGadget = arrow\n  prop thr.autoShow = true\n"
+               "  prop thr.waitToThrowTime = 0.0\n  prop thr.autoTargetSearching = false\n",
+               false);
+    ASSERT_TRUE(w.actor);
+    new eTransform(eString("hand"), w.actor);
+    w.begin();
+    eEggsFactory* eggs = w.gadget<eEggsFactory>();
+    ASSERT_TRUE(eggs && eggs->getIthEgg(0));
+    static float power;
+    power = -1.0f;
+    eRef<Gadget> ear = new Gadget();
+    eggs->getIthEgg(0)->addListener(ear.get(), [](eObject*, eMsg* m) {
+        eGetMessageNumber(m, power);
+        return 1;
+    }, "powerL", &eFloat::_TypeInfo);
+
+    w.send(w.gadget<ePowerArrowGadget>(), "showPowerArrow");
+    w.frames(45);
+    w.send(w.gadget<ePowerArrowGadget>(), "hidePowerArrow");
+    w.send(w.gadget<eMultiTargetThrower>(), "throw");
+    w.frames(1);
+    EXPECT_FLOAT_EQ(power, 3369.0f);
+}
