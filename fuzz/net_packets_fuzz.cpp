@@ -1,9 +1,11 @@
 // Datagrams of a network match: the first byte picks the reader, the rest
 // is the packet. 0: a client packet at a server with one client; 1: a frame
 // packet at a joined client; 2: a public net data block; each over a level
-// of a few scripted actors.
+// of a few scripted actors, whose net data table also holds a multiplayer
+// power-up manager's blocks; 3: the manager's replication record.
 #include "FuzzSupport.h"
 
+#include "game/combat/PowerUpManagerMP.h"
 #include "game/shell/LevelList.h"
 #include "net/NetDemo.h"
 #include "net/NetMgr.h"
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 
 namespace
 {
@@ -25,6 +28,8 @@ struct Match
     eNetLoopback link;
     eNetMgr server, client;
     unsigned char shared[3][8] = {};
+    eRef<ePowerUpManagerMP> powerUps[2] = {new ePowerUpManagerMP(), new ePowerUpManagerMP()};
+    static eNetMgr* attachTo;
     int clientFrame = 1, serverFrame = 1;
 
     Match()
@@ -56,6 +61,9 @@ struct Match
             end->onIdle = [this] { server.handleConnections(); };
             return end;
         };
+        ePowerUpManagerMP::_NetHooks.attachPublicNetData = [](eNetDataMutator* m, void* buffer, int size) {
+            attachTo->attachPublicNetData(m, buffer, size);
+        };
         server.setHostName("");
         client.setHostName("fuzz");
         server.start(false);
@@ -65,6 +73,8 @@ struct Match
         {
             m->attachPublicNetData(nullptr, shared[0], 2);
             m->attachPublicNetData(nullptr, shared[1], 8);
+            attachTo = m;
+            powerUps[m == &server ? 0 : 1]->attachNetBlocks();
             m->postBegin();
             m->restart();
         }
@@ -75,6 +85,8 @@ struct Match
         }
     }
 };
+
+eNetMgr* Match::attachTo = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -89,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzRun([&] {
         const unsigned char* p = data + 1;
         const int n = int(size - 1);
-        switch (data[0] % 3)
+        switch (data[0] % 4)
         {
         case 0:
             match->server.processClientPacket(eNetLoopback::CLIENT_ID, match->serverFrame++, p, n);
@@ -98,10 +110,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             match->client._levelCRC = match->server._levelCRC;
             match->client.processServerPacket(eNetLoopback::SERVER_ID, match->clientFrame++, p, n, 1.0f);
             break;
-        default:
+        case 2:
         {
             eWireReader r(p, n);
             match->client.unpackNetData(r);
+            break;
+        }
+        default:
+        {
+            std::ostringstream dump;
+            match->powerUps[1]->dumpBytes(dump, p, n);
+            match->powerUps[1]->unpackBytes(p, n);
         }
         }
     });

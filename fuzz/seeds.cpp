@@ -7,6 +7,7 @@
 //
 // makes <output folder>/<target>/ for each target (the target's name without
 // "_fuzz").
+#include "game/combat/PowerUpManagerMP.h"
 #include "game/shell/LevelList.h"
 #include "net/NetDemo.h"
 #include "net/NetMgr.h"
@@ -986,10 +987,18 @@ void netSeeds()
         server._hostInfo.write(block);
         put("net_join_fuzz", "join", block, sizeof block);
         client.start(false);
+        // A multiplayer power-up manager's blocks follow, as in the target.
+        eRef<ePowerUpManagerMP> powerUps[2] = {new ePowerUpManagerMP(), new ePowerUpManagerMP()};
+        static eNetMgr* attachTo = nullptr;
+        ePowerUpManagerMP::_NetHooks.attachPublicNetData = [](eNetDataMutator* m, void* buffer, int size) {
+            attachTo->attachPublicNetData(m, buffer, size);
+        };
         for (eNetMgr* m : {&server, &client})
         {
             m->attachPublicNetData(nullptr, shared[0], 2);
             m->attachPublicNetData(nullptr, shared[1], 8);
+            attachTo = m;
+            powerUps[m == &server ? 0 : 1]->attachNetBlocks();
             m->postBegin();
             m->restart();
         }
@@ -1018,6 +1027,19 @@ void netSeeds()
         }
         const unsigned char data[] = {2, 2, 0, 7, 9, 1, 1, 2, 3, 4, 5, 6, 7, 8};
         put("net_packets_fuzz", "netdata", data, sizeof data);
+        // The power-up manager's frags (-2), reserved block and counts, as
+        // the server sends them; and its replication byte.
+        powerUps[0]->setNumFrags(-2);
+        powerUps[0]->resetWeapons();
+        unsigned char table[E_MAX_NET_DATA_SIZE] = {};
+        server.collectNetData(table);
+        std::vector<unsigned char> counts = {2, 3, 2, table[10], table[11], 3, 0, 0, 0, 0, 4};
+        counts.insert(counts.end(), table + 16, table + 36);
+        put("net_packets_fuzz", "powerup_netdata", counts);
+        unsigned char rpl[2] = {3, 0};
+        powerUps[1]->packBytes(rpl + 1);
+        put("net_packets_fuzz", "powerup_rpl", rpl, sizeof rpl);
+        ePowerUpManagerMP::_NetHooks.attachPublicNetData = nullptr;
         client.stop();
         server.stop();
     }

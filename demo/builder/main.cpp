@@ -12,6 +12,7 @@
 #include "assets/Basics.h"
 #include "assets/Boot.h"
 #include "assets/CameraShake.h"
+#include "assets/Crosshair.h"
 #include "assets/FrontEnd.h"
 #include "assets/Fonts.h"
 #include "assets/Layouts.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     buildBootPictures(disc);
     buildPuppet(disc);
     buildCameraAssets(disc);
+    buildCrosshair(disc);
     buildCustomisationBanks(disc);
 
     // The levels. The gallery comes first (with the level table, the yard
