@@ -82,6 +82,7 @@
 #include "script/gadgets/ValueGadgets.h"
 #include "sound/ReadySteadyGo.h"
 #include "fx/Shaft.h"
+#include "game/combat/PowerUpManagerMP.h"
 
 // One line a slot. SETTER marks a slot installed through a setter that
 // has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
@@ -406,6 +407,14 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("ai/ActorHelpers.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/PowerUpManagerMP.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/PowerUpManagerMP.cpp")},
+    // game/combat
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.attachPublicNetData), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getWeapon), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.setWeapon), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.convertAvatarToPlayer), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getClientIndex), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getLocalPlayerActor), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.isWarmup), REG("net/NetMgr_data.cpp")},
     // game/gadgets
     {SLOT("game/gadgets/PadLookAtCtrl.h", ePadLookAtCtrl::_IsReplay), REG("net/Prediction.cpp")},
 };

@@ -22,6 +22,7 @@
 #include "core/String.h"
 #include "net/ActorState.h"
 #include "net/Prediction.h"
+#include "app/NetDataMutator.h"
 #include "app/NetDrv.h"
 
 #include <cstdint>
@@ -93,13 +94,6 @@ struct eJoinPkt
     void read(const unsigned char* in);
 };
 
-// The public net data's way of applying received bytes.
-class eNetDataMutator
-{
-public:
-    virtual ~eNetDataMutator() = default;
-    virtual void updateNetData(void* buffer, const void* data, int size) = 0;
-};
 
 // The state of one connection, on either side.
 class eBaseNetInfo

@@ -6,6 +6,7 @@
 #include "app/Crc.h"
 #include "core/Gadget.h"
 #include "core/Log.h"
+#include "game/combat/PowerUpManagerMP.h"
 #include "net/Wire.h"
 #include "script/actor/Actor.h"
 #include "script/classes/Script.h"
@@ -142,4 +143,27 @@ unsigned int eNetMgr::computeLevelCRC() const
         crcNext(&crc, unsigned(_netData[i].size) ^ (_netData[i].mutator ? kMutatorFlag : 0u));
     crcFinish(&crc);
     return crc;
+}
+
+// The multiplayer power-up managers keep their frags and item counts equal on
+// every machine and read and write their players' weapon bytes here.
+void installNetPowerUps()
+{
+    ePowerUpManagerMP::_NetHooks.attachPublicNetData = [](eNetDataMutator* mutator, void* buffer, int size) {
+        theNetMgr.attachPublicNetData(mutator, buffer, size);
+    };
+    ePowerUpManagerMP::_NetHooks.getWeapon = [](int player) -> unsigned char {
+        return player >= 0 && player < eNetMgr::MAX_PLAYERS ? theNetMgr._clients[player].weapon : 0;
+    };
+    ePowerUpManagerMP::_NetHooks.setWeapon = [](int player, unsigned char weapon) {
+        if (player >= 0 && player < eNetMgr::MAX_PLAYERS && weapon < E_MAX_WEAPONS)
+            theNetMgr._clients[player].weapon = weapon;
+    };
+    ePowerUpManagerMP::_NetHooks.convertAvatarToPlayer = [](int avatar) {
+        return avatar >= 0 && avatar < 256 ? theNetMgr.convertAvatarToPlayer((unsigned char)avatar) : -1;
+    };
+    ePowerUpManagerMP::_NetHooks.getClientIndex = [] { return theNetMgr.getClientIndex(); };
+    ePowerUpManagerMP::_NetHooks.getLocalPlayerActor = [] { return theNetMgr.getLocalPlayerActor(); };
+    // Mode byte 1 of the server information.
+    ePowerUpManagerMP::_NetHooks.isWarmup = [] { return theNetMgr._hostInfo.mode == 1; };
 }
