@@ -232,8 +232,8 @@ ePowerUpManagerMP* eTrackerHelper::managerMPOf(Actor* a) const
     if (powerUpManagerIndex >= 0 && powerUpManagerIndex < a->gadgets.length())
         if (Gadget* g = a->gadgets[powerUpManagerIndex].get(); g && g->instanceOf(&ePowerUpManagerMP::_TypeInfo))
             return static_cast<ePowerUpManagerMP*>(g);
-    Gadget* g = a->findGadget(&ePowerUpManagerMP::_TypeInfo);
-    return g ? static_cast<ePowerUpManagerMP*>(g) : nullptr;
+    const int i = findGadgetIndex(a, &ePowerUpManagerMP::_TypeInfo);
+    return i >= 0 ? static_cast<ePowerUpManagerMP*>(a->gadgets[i].get()) : nullptr;
 }
 
 int eTrackerHelper::energyOf(Actor* a) const
