@@ -256,6 +256,10 @@ void eTrackerHelper::begin(Actor* a, State* s)
 
 void eTrackerHelper::fileItems()
 {
+    // A second begin files the level afresh rather than twice.
+    for (ItemList* l : {&reachableGoals, &patrolPoints, &mineFields, &energyItems, &weapons, &reachableGoalTargets,
+                        &goalTargets, &goals, &buttons, &varnsButtons})
+        l->empty();
     ItemList found;
     eArray<Actor*> actors;
     collectActors(eScene::current(), actors);
