@@ -61,6 +61,7 @@
 #include "levels/Pack.h"
 #include "levels/Melee.h"
 #include "levels/Throwing.h"
+#include "levels/Throwing2.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv)
     buildMeleeLevel(disc);
     buildThrowingLevel(disc);
     buildPackLevel(disc);
+    buildThrowing2Level(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's

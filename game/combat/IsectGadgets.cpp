@@ -22,10 +22,13 @@ namespace
 {
 const char* const kNoName = "<none>";
 
+// The mark sits in the surface word of the material's physical property,
+// which level files store whole (the material's own flag word keeps only
+// 16 bits on disc).
 bool destroyable(eGeometry* g)
 {
     eMaterial* m = g ? g->getMaterial() : nullptr;
-    return m && (m->flags & kDestroyableMaterial) != 0;
+    return m && (m->physicProp.surface & kDestroyableMaterial) != 0;
 }
 
 void sendDestroy(eNode* notifier, eNode* node)

@@ -3,7 +3,7 @@
 // a weapon or a body part). On "isectAll" the shape, at its current
 // placement, is tested against the colliders that overlap the actor's
 // axis-list box, and the actor sends "destroy" to every destroyable node it
-// hits (a material whose flag word has its top bit set).
+// hits (a material whose surface word has its top bit set).
 #pragma once
 
 #include "core/Gadget.h"
@@ -41,7 +41,7 @@ public:
     bool isectOnlyDestroyable;
 };
 
-// A material flag word's mark of a destroyable surface.
+// The mark of a destroyable surface in a material's surface word.
 constexpr unsigned int kDestroyableMaterial = 0x80000000u;
 
 extern unsigned int eCylinderIsectGadget_ClassID;

@@ -61,7 +61,7 @@ struct SmashWorld
         Pot* p = new Pot(n, scene.get());
         eMaterial* m = new eMaterial();
         if (destroyable)
-            m->flags |= kDestroyableMaterial;
+            m->physicProp.surface |= kDestroyableMaterial;
         boxedMeshOf(p, triangles({ePoint3(wallX, -60.0f, -5.0f), ePoint3(wallX, -40.0f, -5.0f),
                                   ePoint3(wallX, -50.0f, 25.0f)}),
                     m);
