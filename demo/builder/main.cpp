@@ -61,6 +61,7 @@
 #include "levels/Pack.h"
 #include "levels/Melee.h"
 #include "levels/Throwing.h"
+#include "levels/Cannon.h"
 #include "levels/Throwing2.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
     buildMeleeLevel(disc);
     buildThrowingLevel(disc);
     buildPackLevel(disc);
+    buildCannonLevel(disc);
     buildThrowing2Level(disc);
 
     // The particle effects last, in this order: every emitter made draws its

@@ -1,4 +1,5 @@
 #include "game/combat/EggTarget.h"
+#include "game/combat/MultiTargetThrower.h"
 
 #include "anim/Animate.h"
 #include "core/EnumMsg.h"
@@ -16,9 +17,15 @@ E_TYPE_IMPL(eGloveTarget, eEggTarget, 0x3DEABEDF, TYPE_CLASS, eEggTarget::handle
 
 namespace
 {
-// TODO(merge): the multi-target thrower's global list.
-void joinTargetList(eEggTarget*) {}
-void leaveTargetList(eEggTarget*) {}
+// The multi-target throwers' global list.
+void joinTargetList(eEggTarget* t)
+{
+    eMultiTargetThrower::addTarget(t);
+}
+void leaveTargetList(eEggTarget* t)
+{
+    eMultiTargetThrower::removeTarget(t);
+}
 } // namespace
 
 eEggTarget::eEggTarget()

@@ -143,6 +143,8 @@ public:
     float degradationDist;
     short throwerIndex;
     short lightEnvIndex;
+    // The actor that last held or threw this one (not counted).
+    Actor* throwerActor;
     eModelCache* modelCache;
     eArray<eCollision*> collisions;
     Actor* owner;
