@@ -74,6 +74,7 @@
 #include "ui/UIManager.h"
 #include "fx/FullScreenEffect.h"
 #include "game/gadgets/PadLookAtCtrl.h"
+#include "game/combat/ThrowerChooser.h"
 #include "ui/UIPackage.h"
 #include "ui/UIRoot.h"
 #include "script/models/Model.h"
@@ -406,6 +407,9 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("ai/ActorHelpers.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/PowerUpManagerMP.cpp")},
     {SLOT("fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/PowerUpManagerMP.cpp")},
+    // game/combat
+    {SLOT("game/combat/ThrowerChooser.h", eThrowerChooser::_Hooks.containerLength), REG("game/gadgets/NodeContainer.cpp")},
+    {SLOT("game/combat/ThrowerChooser.h", eThrowerChooser::_Hooks.containerNode), REG("game/gadgets/NodeContainer.cpp")},
     // game/gadgets
     {SLOT("game/gadgets/PadLookAtCtrl.h", ePadLookAtCtrl::_IsReplay), REG("net/Prediction.cpp")},
 };

@@ -9,10 +9,7 @@
 #include "core/Property.h"
 #include "core/String2.h"
 #include "game/combat/EggTarget.h"
-#if __has_include("game/combat/MultiTargetThrower.h")
 #include "game/combat/MultiTargetThrower.h"
-#define HAVE_MTT 1
-#endif
 #include "game/combat/ObjectThrowerPool.h"
 #include "scene/MPGame.h"
 #include "scene/Scene.h"
@@ -326,15 +323,7 @@ bool eObjectThrower::checkCone(ePoint3 d)
     return e < autoAimingAngle || e > 360.0f - autoAimingAngle;
 }
 
-eEggTarget* eObjectThrower::getBestTarget()
-{
-#ifdef HAVE_MTT
-    return getBestTarget(eMultiTargetThrower::_Targets);
-#else
-    static eArray<eEggTarget*> none;
-    return getBestTarget(none);
-#endif
-}
+eEggTarget* eObjectThrower::getBestTarget() { return getBestTarget(eMultiTargetThrower::_Targets); }
 
 eEggTarget* eObjectThrower::getBestTarget(const eArray<eEggTarget*>& targets)
 {
