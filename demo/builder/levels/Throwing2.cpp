@@ -91,7 +91,7 @@ eRef<eScene> makeThrowing2()
 
     // The horse, its shoe a sphere smash volume at its front hoof; it trots
     // east past three pots: two of clay that break, a plain one that holds.
-    eProxy* horse = object(world, "horse", "horse", ePoint3(-900.0f, 0.0f, 0.0f));
+    eProxy* horse = object(world, "horse", "horse", ePoint3(-700.0f, 0.0f, 0.0f));
     addColourBox(horse, "body", ePoint3(0.0f), 70.0f, 25.0f, 60.0f, 60.0f, kHorse);
     addColourBox(horse, "neck", ePoint3(60.0f, 0.0f, 0.0f), 15.0f, 15.0f, 110.0f, 60.0f, kHorse);
     for (float x : {-50.0f, 50.0f})
