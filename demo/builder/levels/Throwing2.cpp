@@ -3,6 +3,7 @@
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
+#include "shared/Yard.h"
 
 #include "render/Material.h"
 #include "scene/CylNode.h"
@@ -12,6 +13,7 @@
 #include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "script/actor/Actor.h"
 
 #include <string>
 
@@ -28,6 +30,9 @@ const eRGBAColor kShoe{60, 60, 70, 255};
 const eRGBAColor kClay{200, 100, 60, 255};
 const eRGBAColor kPlainPot{110, 110, 120, 255};
 const eRGBAColor kRider{200, 40, 40, 255};
+const eRGBAColor kCoop{170, 160, 140, 255};
+const eRGBAColor kNest{90, 70, 40, 255};
+const eRGBAColor kPoint{240, 240, 60, 255};
 // The surface word of what smash volumes destroy.
 const unsigned int kDestroyable = 0x80000000u;
 
@@ -111,12 +116,47 @@ eRef<eScene> makeThrowing2()
     for (const auto& p : pots)
         potBody(object(world, p.name, "pot", ePoint3(p.x, 0.0f, 0.0f)), p.clay, p.clay ? kClay : kPlainPot);
 
+    // The goose coop in the west: three nests its throwers throw geese from,
+    // and the four points the geese are sent to, marked by yellow discs.
+    // The geese walk a navigation mesh over the yard.
+    yardNaviSource(world, -1500.0f, -1200.0f, 1500.0f, 1200.0f);
+    eProxy* coop = object(world, "gooseCoop", "coop", ePoint3(500.0f, -250.0f, 0.0f));
+    addColourBox(coop, "hut", ePoint3(0.0f), 60.0f, 60.0f, 0.0f, 100.0f, kCoop);
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "nest" + std::to_string(i + 1);
+        eTransform* nest = addBone(coop, name.c_str(), ePoint3(-80.0f + 80.0f * float(i), -90.0f, 110.0f));
+        addColourBox(nest, "straw", ePoint3(0.0f), 15.0f, 15.0f, -10.0f, 10.0f, kNest);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "gooseSpot" + std::to_string(i + 1);
+        eTransform* spot = addBone(coop, name.c_str(), ePoint3(-250.0f + 150.0f * float(i), -400.0f, 0.0f));
+        addColourBox(spot, "disc", ePoint3(0.0f), 25.0f, 25.0f, 0.0f, 3.0f, kPoint);
+    }
+
     // The player's rider: the remote's A drives the farmhand, B the horse.
     addHeroStart(world, ePoint3(350.0f, 300.0f, 0.0f));
     (void)kRider;
     // Seen from the north above the yard: east on the left.
-    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(-250.0f, 1000.0f, 700.0f),
-                     ePoint3(-250.0f, 0.0f, 0.0f));
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(0.0f, 1100.0f, 800.0f),
+                     ePoint3(0.0f, -100.0f, 0.0f));
+    return scene;
+}
+// A goose's model: a white body with an orange beak.
+eRef<eScene> makeGoose()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/throwing2goose.scene";
+    Actor* goose = new Actor();
+    goose->setName("goose");
+    goose->attachTo(scene, -1);
+    eRecordedMesh* body = new eRecordedMesh("body", goose, plain(1.0f, 1.0f, 1.0f));
+    body->setGeoSet(colourBox(18.0f, 12.0f, -15.0f, 30.0f, eRGBAColor{235, 235, 225, 255}));
+    eRecordedMesh* beak = new eRecordedMesh("beak", goose, plain(1.0f, 1.0f, 1.0f));
+    beak->setGeoSet(colourBoxAt(ePoint3(0.0f, -16.0f, 0.0f), 5.0f, 5.0f, 5.0f, 8.0f, eRGBAColor{240, 140, 30, 255}));
+    body->setALBox(nullptr);
+    beak->setALBox(nullptr);
     return scene;
 }
 } // namespace
@@ -124,7 +164,12 @@ eRef<eScene> makeThrowing2()
 void buildThrowing2Level(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeThrowing2, "levels\\throwing2");
-    for (const char* name : {"farmhand", "sack", "basket", "mark", "horse", "pot"})
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> goose = makeGoose();
+        writeSceneAs(disc, goose.get(), "/throwing2goose");
+    }
+    for (const char* name : {"farmhand", "sack", "basket", "mark", "horse", "pot", "coop", "goose"})
         disc.copy(std::string(kScripts) + name + ".def");
     disc.copy("characters/horseriding/throw2hero.def");
     disc.copy("levels/throwing2/misc.ini");
