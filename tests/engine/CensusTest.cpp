@@ -161,7 +161,7 @@ std::string boundaryOf(const std::string& slot)
 std::string moduleOf(const std::string& file)
 {
     static const char* const nested[] = {"script/compiler", "script/vm", "script/classes", "script/actor", "script/models", "script/gadgets", "game/shell", "game/input", "game/powerup", "game/physics",
-                                         "game/camera", "game/riding", "game/gadgets", "platform/os"};
+                                         "game/camera", "game/riding", "game/combat", "game/gadgets", "platform/os"};
     for (const char* n : nested)
         if (file.rfind(std::string(n) + "/", 0) == 0)
             return std::string(n) == "platform/os" ? "platform" : n;

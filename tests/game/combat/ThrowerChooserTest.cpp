@@ -276,19 +276,22 @@ TEST(ThrowerChooser, SetUp)
         ASSERT_NE(w.actor, nullptr);
         const std::string text = FATAL_TEXT(w.begin());
         EXPECT_EQ(text.rfind(r.text, 0), 0u) << text;
-        if (&r != &rows[0])
+        if (&r == &rows[0])
         {
-            w.begun = false;
-            continue;
+            eThrowerChooser* ch = w.gadget<eThrowerChooser>();
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(ch->_throwers[i]->reserve, i >= 3) << i;
+            EXPECT_EQ(ch->_naviHelperIndex, 0);
+            eMsg all{eString("throwFromAllChildren")};
+            EXPECT_EQ(ch->vhandler(&all), 1);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(ch->_throwers[i]->throwRequested, i < 3) << i;
         }
-        eThrowerChooser* ch = w.gadget<eThrowerChooser>();
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(ch->_throwers[i]->reserve, i >= 3) << i;
-        EXPECT_EQ(ch->_naviHelperIndex, 0);
-        eMsg all{eString("throwFromAllChildren")};
-        EXPECT_EQ(ch->vhandler(&all), 1);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(ch->_throwers[i]->throwRequested, i < 3) << i;
+        // The group manager keeps a registered factory actor until the level
+        // ends; its gadgets go now. A stopped begin still ends.
+        w.actor->end();
+        w.begun = false;
+        w.actor->gadgets.empty();
     }
 }
 
