@@ -1,31 +1,44 @@
-// The AI package's registration: the start-up names the package's gadget
-// classes once, so that a program without them fails to link rather than
-// to load a level.
-#include "ai/BaseCtrl.h"
-#include "ai/Boids.h"
-#include "ai/FlockEx.h"
-#include "ai/FollowLeader.h"
-#include "ai/GroupCtrl.h"
-#include "ai/GroupInfo.h"
+// The AI package's registration: once at start-up, the sum of the package's
+// class ids (read from the class registry, so a class not in the program
+// yet adds nothing) and its two global gadgets in the static pool, the group
+// manager first, then the level changer the game shell installs.
+#include "ai/AiPackage.h"
+
 #include "ai/GroupManager.h"
-#include "ai/NaviMeshHelper.h"
 #include "app/Registration.h"
 #include "core/Object.h"
+#include "script/classes/StaticPool.h"
 
-unsigned int aiPackageRegistration()
+const char* const kAiClassNames[46] = {
+    "eWindEffect",       "eHeroNotificator",    "eIflWrapper",       "eCloneChild",       "eDegradateActor",
+    "eSkyColorModyfier", "eTrialEffectGadget",  "eTipsWriter",       "eTrackerHelper",    "eTransformExplosion",
+    "eGenericIsectAction", "eEnergyThrower",    "eFullScreenEffect", "eThrowableObject",  "eSphereBasedPhysics",
+    "eBaseCtrl",         "eFlockEx",            "eEmptyCtrl",        "eTargeting",        "eGroupManager",
+    "eGroupCtrl",        "eDirectionCtrl",      "eFloatObject",      "eBoids",            "eNeckCtrl",
+    "eExtraPosMultiCtrl", "eCinemaMode",        "eSplineBase",       "eSplineWalk",       "eGravitation",
+    "eFootPrints",       "eAnimNotyfier",       "eParticleManager",  "eWaterCircles",     "eLinkToObject",
+    "eRollCtrl",         "eLevelChanger",       "eSpeaking",         "eMovie",            "eTextWriterEx",
+    "eReadySteadyGo",    "eFollowLeader",       "eNaviMeshHelper",   "eAddPowerUp",       "eGroupInfo",
+    "eNodeContainer"};
+
+uint32_t aiPackageRegistration()
 {
     static bool once = true;
     if (!once)
         return 0;
+    // The sum wraps at 32 bits whatever the host's long is.
+    uint32_t sum = 0;
+    for (const char* n : kAiClassNames)
+        if (const eTypeInfo* t = eTypeInfo::getTypeInfoByName(n))
+            sum += uint32_t(t->UID);
     once = false;
-    // The group manager joins the static pool first.
-    const unsigned int groups = groupManagerRegistration() + eGroupCtrl::_TypeInfo.UID + eGroupInfo::_TypeInfo.UID +
-                                eNaviMeshHelper::_TypeInfo.UID;
-    return groups + eBaseCtrl::_TypeInfo.UID + eEmptyCtrl::_TypeInfo.UID + eTargeting::_TypeInfo.UID + eBoids::_TypeInfo.UID +
-           eFlockEx::_TypeInfo.UID + eFollowLeader::_TypeInfo.UID;
+    groupManagerRegistration();
+    if (Gadget* lc = thePackageHooks.levelChanger)
+        theStaticPool.registerGadget("theLevelChanger", lc);
+    return sum;
 }
 
 void installAiPackage()
 {
-    thePackageHooks.aiRegistration = [] { aiPackageRegistration(); };
+    thePackageHooks.aiRegistration = &aiPackageRegistration;
 }

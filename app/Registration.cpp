@@ -110,7 +110,6 @@ unsigned int gameRegistration()
     const unsigned int sum = sumOfClassIds(kGameClassNames);
     registerGlobalGadget("theSlowMotionCtrl", thePackageHooks.slowMotionCtrl);
     registerGlobalGadget("theObjectThrowerPool", thePackageHooks.objectThrowerPool);
-    registerGlobalGadget("theLevelChanger", thePackageHooks.levelChanger);
     return sum;
 }
 
@@ -124,13 +123,10 @@ void usingEngine()
     call(thePackageHooks.particleRegistration);
 }
 
-void aiRegistration()
+unsigned int aiRegistration()
 {
-    static bool once = true;
-    if (!once)
-        return;
-    once = false;
-    call(thePackageHooks.aiRegistration);
+    // The package keeps its own once flag.
+    return thePackageHooks.aiRegistration ? thePackageHooks.aiRegistration() : 0;
 }
 
 unsigned int horseRegistration()

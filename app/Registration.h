@@ -14,8 +14,9 @@ unsigned int engineRegistration();
 unsigned int gameRegistration();
 // The optional engine packages: menus, navigation map and mesh, particles.
 void usingEngine();
-// The AI package, once.
-void aiRegistration();
+// The AI package: the sum of its class ids on the first call, 0 afterwards
+// (0 too while the package is not installed).
+unsigned int aiRegistration();
 // The horse game's package: the same for its classes and its global gadgets.
 unsigned int horseRegistration();
 
@@ -36,15 +37,15 @@ struct ePackageHooks
     void (*navimapRegistration)() = nullptr;
     void (*navimeshRegistration)() = nullptr;
     void (*particleRegistration)() = nullptr;
-    void (*aiRegistration)() = nullptr;
+    unsigned int (*aiRegistration)() = nullptr;
     // The flow diagrams' file type (the start-up stage vfdRegistration).
     void (*vfdRegistration)() = nullptr;
     // The game's global gadgets, registered by gameRegistration in this
     // order when installed.
     Gadget* slowMotionCtrl = nullptr;
     Gadget* objectThrowerPool = nullptr;
-    // The level changer ("theLevelChanger"), until the AI package's
-    // registration names it.
+    // The level changer ("theLevelChanger"), which the AI package's
+    // registration puts into the static pool after the group manager.
     Gadget* levelChanger = nullptr;
 
     // The engine's global gadgets that live in the modules above, installed

@@ -74,6 +74,7 @@
 #include "ui/UIManager.h"
 #include "fx/FullScreenEffect.h"
 #include "game/gadgets/PadLookAtCtrl.h"
+#include "game/combat/ThrowerChooser.h"
 #include "ui/UIPackage.h"
 #include "ui/UIRoot.h"
 #include "script/models/Model.h"
@@ -415,6 +416,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getClientIndex), REG("net/NetMgr_data.cpp")},
     {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getLocalPlayerActor), REG("net/NetMgr_data.cpp")},
     {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.isWarmup), REG("net/NetMgr_data.cpp")},
+    {SLOT("game/combat/ThrowerChooser.h", eThrowerChooser::_Hooks.containerLength), REG("game/gadgets/NodeContainer.cpp")},
+    {SLOT("game/combat/ThrowerChooser.h", eThrowerChooser::_Hooks.containerNode), REG("game/gadgets/NodeContainer.cpp")},
     // game/gadgets
     {SLOT("game/gadgets/PadLookAtCtrl.h", ePadLookAtCtrl::_IsReplay), REG("net/Prediction.cpp")},
 };

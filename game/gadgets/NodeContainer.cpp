@@ -1,5 +1,7 @@
 #include "game/gadgets/NodeContainer.h"
 
+#include "game/combat/ThrowerChooser.h"
+
 #include "core/EnumMsg.h"
 #include "core/Log.h"
 #include "core/Msg.h"
@@ -241,4 +243,16 @@ void eNodeContainer::forwardMsgToActor(const eString& msg, const eString& nodeNa
         if (eNode* n = at(i); n && n->name == nodeName)
             sendTo(i, msg);
     objectIndex = -1;
+}
+
+// The thrower chooser (game/combat) reads its navigation points from a
+// node container.
+void installThrowerChooserNodes()
+{
+    eThrowerChooser::_Hooks.containerLength = [](Gadget* g) {
+        return g && g->instanceOf(&eNodeContainer::_TypeInfo) ? static_cast<eNodeContainer*>(g)->length() : -1;
+    };
+    eThrowerChooser::_Hooks.containerNode = [](Gadget* g, int i) -> eNode* {
+        return g && g->instanceOf(&eNodeContainer::_TypeInfo) ? static_cast<eNodeContainer*>(g)->at(i) : nullptr;
+    };
 }

@@ -4,9 +4,13 @@
 #include "game/gadgets/GiraffeNeck.h"
 #include "game/gadgets/SplineExtension.h"
 
+// NodeContainer.cpp: the thrower chooser's navigation points.
+void installThrowerChooserNodes();
+
 void registerGameGadgetsServices()
 {
     installGiraffeNeckWater();
     installSplineExtension();
     installAddFX();
+    installThrowerChooserNodes();
 }

@@ -45,8 +45,9 @@ TEST(Registration, EngineAndGamePackagesRegisterOnce)
     gameRegistration();
     EXPECT_EQ(theStaticPool.findGadget("theSlowMotionCtrl"), n);
     EXPECT_EQ(theStaticPool.findGadget("theObjectThrowerPool"), n + 1);
-    EXPECT_EQ(theStaticPool.findGadget("theLevelChanger"), n + 2);
-    EXPECT_EQ(theStaticPool.numGadgets(), n + 3);
+    // The level changer is the AI package's to register.
+    EXPECT_EQ(theStaticPool.findGadget("theLevelChanger"), -1);
+    EXPECT_EQ(theStaticPool.numGadgets(), n + 2);
     EXPECT_EQ(gameRegistration(), 0u);
     theStaticPool.clearGadgets();
 }

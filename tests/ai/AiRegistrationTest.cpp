@@ -1,0 +1,52 @@
+// The AI package's registration at start-up: the sum of the class ids of the
+// package present in the program, once; its two global gadgets in the static
+// pool in order, reachable by name from a compiled script.
+#include "ai/AiPackage.h"
+#include "ai/GroupManager.h"
+#include "app/Registration.h"
+#include "core/Object.h"
+#include "script/classes/StaticPool.h"
+#include "script/support/CompileSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(AiRegistration, SumsOnceAndRegistersTheGroupManagerThenTheLevelChanger)
+{
+    ASSERT_NE(thePackageHooks.levelChanger, nullptr);
+    theStaticPool.clearGadgets();
+    uint32_t expected = 0;
+    int present = 0;
+    for (const char* n : kAiClassNames)
+        if (const eTypeInfo* t = eTypeInfo::getTypeInfoByName(n))
+        {
+            expected += t->UID;
+            ++present;
+        }
+    // The package's own controllers and the level changer are in already.
+    for (const char* n : {"eGroupManager", "eNaviMeshHelper", "eFollowLeader", "eLevelChanger", "eThrowableObject"})
+        EXPECT_NE(eTypeInfo::getTypeInfoByName(n), nullptr) << n;
+    EXPECT_GT(present, 20);
+    EXPECT_EQ(aiRegistration(), expected);
+    ASSERT_EQ(theStaticPool.numGadgets(), 2);
+    EXPECT_EQ(theStaticPool.findGadget("theGroupManager"), 0);
+    EXPECT_EQ(theStaticPool.findGadget("theLevelChanger"), 1);
+    EXPECT_EQ(theStaticPool.getGadget(0), &theGroupManager);
+    EXPECT_EQ(theStaticPool.getGadget(1), thePackageHooks.levelChanger);
+
+    // A second call adds nothing (the pool would stop on a name twice).
+    EXPECT_EQ(aiRegistration(), 0u);
+    EXPECT_EQ(aiPackageRegistration(), 0u);
+    EXPECT_EQ(theStaticPool.numGadgets(), 2);
+
+    // Scripts reach both by name.
+    ScriptActorWorld world;
+    ASSERT_TRUE(world.compileActor("actor Gate {\n  int _attacking\n  int _level\n"
+                                   "  default state S {\n    enter {\n"
+                                   "      _attacking = theGroupManager.getNowAttackingNum() + 7\n"
+                                   "      _level = theLevelChanger.getCurrentLevel() + 100\n"
+                                   "    }\n  }\n}\n"));
+    world.begin();
+    EXPECT_EQ(world.actor->fields[world.compiled->field("_attacking")].i, theGroupManager.getNowAttackingNum() + 7);
+    EXPECT_GE(world.actor->fields[world.compiled->field("_level")].i, 99);
+    theStaticPool.clearGadgets();
+}
