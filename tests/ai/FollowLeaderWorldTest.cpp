@@ -342,3 +342,46 @@ TEST(FollowLeaderWorld, RunAwayHeadsForThePartner)
     EXPECT_FALSE(f->canRunAway(toPartner, q));
     EXPECT_EQ(status(f, "canRunAway"), 0);
 }
+
+// What a follower cannot do without stops the level with its reason.
+TEST(FollowLeaderWorld, MissingPartsStopWithTheirReason)
+{
+    CompiledScript bare("actor Bare {\n  float radius\n}\n");
+    CompiledScript noHistory("actor Lonely {\n  float radius\n  gadget eFollowLeader fl\n}\n");
+    ASSERT_TRUE(bare.ok() && noHistory.ok()) << bare.fatal << noHistory.fatal;
+    struct Case
+    {
+        const char* what;
+        bool leaderHasHistory;
+        bool followerHasHistory;
+        const char* partner; // a sibling without a follower, by name
+        const char* name;
+        const char* fatal;
+    };
+    const Case cases[] = {
+        {"follower without eHistory", true, false, nullptr, "Rex", "no eHistory."},
+        {"leader without eHistory", false, true, nullptr, "Rex", "no eHistory in leader."},
+        {"partner without eFollowLeader", true, true, "Tikko", "$hero-2", "eFollowLeader not found in tracker"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PairWorld p;
+        if (c.leaderHasHistory)
+            p.leader(ePoint3(1000.0f, 600.0f, 0.0f));
+        else
+        {
+            Actor* l = p.make(bare, "hero0", ePoint3(1000.0f, 600.0f, 0.0f));
+            theMPGame.attachPlayer(l, nullptr);
+            p.w.app->setHero(l);
+        }
+        if (c.partner)
+            p.make(bare, c.partner, ePoint3(1100.0f, 900.0f, 0.0f));
+        Actor* f = p.make(c.followerHasHistory ? p.idleScript : noHistory, c.name, ePoint3(900.0f, 900.0f, 0.0f));
+        std::string text;
+        testing::internal::CaptureStdout();
+        text = FATAL_TEXT(f->begin());
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(text.find(c.fatal), std::string::npos) << text;
+    }
+}
