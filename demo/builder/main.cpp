@@ -59,6 +59,7 @@
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
 #include "levels/Pack.h"
+#include "levels/Companions.h"
 #include "levels/Melee.h"
 #include "levels/Throwing.h"
 #include "levels/Yardwork.h"
@@ -172,5 +173,6 @@ int main(int argc, char** argv)
     buildGroomingLevel(disc);
     buildStableLevel(disc);
     buildArenaLevel(disc);
+    buildCompanionsLevel(disc);
     return 0;
 }
