@@ -5,7 +5,10 @@
 #include "shared/Shapes.h"
 #include "shared/Yard.h"
 
+#include "render/Material.h"
 #include "scene/Environment.h"
+#include "scene/GeoSet.h"
+#include "scene/RecordedMesh.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
@@ -24,6 +27,24 @@ const eRGBAColor kBone{250, 250, 240, 255};
 const eRGBAColor kEnemy{170, 40, 40, 255};
 const eRGBAColor kPost{90, 60, 40, 255};
 const eRGBAColor kMarker{250, 220, 40, 255};
+const eRGBAColor kWater{20, 50, 140, 255};
+// The surface word of water a follower swims under.
+const unsigned int kWaterCeiling = 0x1000000Au;
+
+// A box of collision and picture with its own surface word: x0..x1, y0..y1,
+// z0..z1.
+void surfaceBlock(eGroup* parent, const char* name, float x0, float y0, float x1, float y1, float z0, float z1,
+                  eRGBAColor colour, unsigned int surface)
+{
+    eMaterial* m = plain(1.0f, 1.0f, 1.0f);
+    m->physicProp.surface = surface;
+    eRecordedMesh* mesh = new eRecordedMesh(name, parent, m);
+    mesh->setGeoSet(colourBoxAt(ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f), (x1 - x0) * 0.5f,
+                                (y1 - y0) * 0.5f, z0, z1 - z0, colour));
+    mesh->getGeoSet()->buildAB();
+    mesh->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    mesh->getALBox()->set(eBox3(ePoint3(x0 - 1.0f, y0 - 1.0f, z0 - 1.0f), ePoint3(x1 + 1.0f, y1 + 1.0f, z1 + 1.0f)));
+}
 
 eRef<eScene> makeCompanions()
 {
@@ -39,6 +60,10 @@ eRef<eScene> makeCompanions()
     colourBlock(lit, "hedgeEast", 1200.0f, -40.0f, 1240.0f, 3000.0f, 0.0f, 60.0f, kHedge);
     colourBlock(lit, "hedgeNorth", -1240.0f, 3000.0f, 1240.0f, 3040.0f, 0.0f, 60.0f, kHedge);
     yardNaviSource(world, -1200.0f, 0.0f, 1200.0f, 3000.0f);
+    // A pond across the way, its water standing 75 deep over the walkers'
+    // ground (their history counts a surface more than 70 above their feet
+    // as a ceiling): the companions swim through it.
+    surfaceBlock(lit, "pond", -800.0f, 850.0f, 100.0f, 1050.0f, 75.0f, 80.0f, kWater, kWaterCeiling);
 
     // Everything the companions meet hangs straight under the scene, beside
     // them: the follower finds its partner among its siblings.
