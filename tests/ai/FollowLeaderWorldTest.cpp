@@ -18,7 +18,9 @@ namespace
 {
 const char* const kLeader = "actor Lead {\n  gadget eHistory hist\n}\n";
 const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _unable\n  int _reached\n  int _hits\n"
+                         "  int _jumps\n"
                          "  gadget eHistory hist\n  gadget eFollowLeader fl\n"
+                         "  when fl.jump() { _jumps = _jumps + 1 }\n"
                          "  when fl.destPointReached() { _arrived = _arrived + 1 }\n"
                          "  when fl.unableToStartAttack() { _unable = _unable + 1 }\n"
                          "  when fl.naviMeshReached() { _reached = _reached + 1 }\n"
@@ -27,14 +29,14 @@ const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _un
 
 struct PairWorld
 {
-    GroupWorld w{squareOf(2000.0f)};
+    GroupWorld w;
     CompiledScript leaderScript{kLeader};
     CompiledScript trackerScript{std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "tracker")};
     CompiledScript idleScript{std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "idle")};
     std::vector<eRef<Actor>> actors;
     eAnimate clock;
 
-    PairWorld() { clock.setDelta(1.0f); }
+    explicit PairWorld(NaviCacheModel model = squareOf(2000.0f)) : w(std::move(model)) { clock.setDelta(1.0f); }
     ~PairWorld()
     {
         for (eRef<Actor>& a : actors)
@@ -383,5 +385,87 @@ TEST(FollowLeaderWorld, MissingPartsStopWithTheirReason)
         text = FATAL_TEXT(f->begin());
         testing::internal::GetCapturedStdout();
         EXPECT_NE(text.find(c.fatal), std::string::npos) << text;
+    }
+}
+
+// A floor (0..1000 square) and, across a gap of 100 east of it, a ledge at
+// height h reached by a jump from the floor's east side.
+NaviCacheModel floorAndLedge(float h)
+{
+    NaviCacheModel m;
+    m.tables = 1;
+    std::vector<std::pair<int, int>> cells;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+            cells.push_back({i, j});
+    addCells(m, "naviMeshFloor", cells, 200.0f);
+    addCells(m, "naviMeshLedge", {{0, 0}}, 200.0f, h, 0, 1100.0f, 400.0f);
+    // The boundary edge of a triangle whose two ends stand at x.
+    auto sideAt = [&m](int mesh, int tri, float x) {
+        const NaviCacheMesh& me = m.meshes[size_t(mesh)];
+        for (int k = 0; k < 3; ++k)
+            if (m.vertices[size_t(me.tris[size_t(tri)].v[k])].x == x &&
+                m.vertices[size_t(me.tris[size_t(tri)].v[(k + 1) % 3])].x == x)
+                return k;
+        return -1;
+    };
+    eNaviPortal p{};
+    p._fromTri = 2 * (2 * 5 + 4); // the cell x 800..1000, y 400..600: its lower half holds the east side
+    p._fromEdge = sideAt(0, p._fromTri, 1000.0f);
+    p._toMesh = 1;
+    p._toTri = 1; // the ledge's upper half holds its west side
+    p._toEdge = sideAt(1, 1, 1100.0f);
+    EXPECT_GE(p._fromEdge, 0);
+    EXPECT_GE(p._toEdge, 0);
+    m.meshes[0].portals.push_back(p);
+    return m;
+}
+
+// Sent to a node on a ledge, a follower jumps up to it from the floor's
+// edge, unless the ledge stands more than 420 above that edge: then the
+// jump is walked as a plain waypoint that leads nowhere, and the follower
+// waits at the edge with its destination unreachable. Swimming, it jumps
+// up to just under 450.
+TEST(FollowLeaderWorld, JumpsUpToALedgeOnlyWhenItIsLowEnough)
+{
+    struct Case
+    {
+        float height;
+        bool swimming;
+        bool jumps;
+    } const cases[] = {
+        {300.0f, false, true},
+        {430.0f, false, false},
+        {430.0f, true, true},
+        {460.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ledge " << c.height << (c.swimming ? ", swimming" : ""));
+        PairWorld p(floorAndLedge(c.height));
+        p.leader(ePoint3(300.0f, 500.0f, 0.0f));
+        eFollowLeader::_leaderFlying = false;
+        testing::internal::CaptureStdout();
+        Actor* walker = p.make(p.trackerScript, "$hero-2", ePoint3(700.0f, 500.0f, 0.0f));
+        PairWorld::start(walker);
+        testing::internal::GetCapturedStdout();
+        eFollowLeader* f = PairWorld::fl(walker);
+        eRef<eTransform> top = new eTransform(eString("top"), nullptr);
+        GroupWorld::place(top.get(), ePoint3(1200.0f, 500.0f, c.height));
+        eRef<eRefMsg> go = new eRefMsg(eString("trackerGoto"), top.get());
+        ASSERT_EQ(f->vhandler(go.get()), -1);
+        const int jumps = p.trackerScript.field("_jumps");
+        for (int i = 0; i < 80 && walker->fields[jumps].i == 0; ++i)
+        {
+            f->swimming = c.swimming;
+            p.step(1);
+        }
+        EXPECT_EQ(walker->fields[jumps].i > 0, c.jumps) << walker->getLocalPos();
+        if (!c.jumps)
+        {
+            // Waiting at the floor's east side, the ledge out of reach.
+            EXPECT_NEAR(walker->getLocalPos().x, 1000.0f, 30.0f);
+            EXPECT_EQ(status(f, "isDestPointReachable"), 0);
+        }
     }
 }
