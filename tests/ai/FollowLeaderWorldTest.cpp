@@ -8,6 +8,7 @@
 #include "collision/ALBox.h"
 #include "core/Box.h"
 #include "core/MathFuncs.h"
+#include "game/physics/PushPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,10 @@ namespace
 {
 const char* const kLeader = "actor Lead {\n  gadget eHistory hist\n}\n";
 const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _unable\n  int _reached\n  int _hits\n"
-                         "  int _jumps\n"
+                         "  int _jumps\n  int _overPushed\n"
                          "  gadget eHistory hist\n  gadget eFollowLeader fl\n"
                          "  when fl.jump() { _jumps = _jumps + 1 }\n"
+                         "  when fl.jumpOverPushableObject() { _overPushed = _overPushed + 1 }\n"
                          "  when fl.destPointReached() { _arrived = _arrived + 1 }\n"
                          "  when fl.unableToStartAttack() { _unable = _unable + 1 }\n"
                          "  when fl.naviMeshReached() { _reached = _reached + 1 }\n"
@@ -467,5 +469,55 @@ TEST(FollowLeaderWorld, JumpsUpToALedgeOnlyWhenItIsLowEnough)
             EXPECT_NEAR(walker->getLocalPos().x, 1000.0f, 30.0f);
             EXPECT_EQ(status(f, "isDestPointReachable"), 0);
         }
+    }
+}
+
+// A follower standing in the object its leader is pushing jumps over it
+// towards its place; with the leader not pushing, it walks on.
+TEST(FollowLeaderWorld, JumpsOverTheObjectTheLeaderPushes)
+{
+    for (const char* leaderState : {"push", "walk"})
+    {
+        SCOPED_TRACE(leaderState);
+        CompiledScript pusher(std::string("actor Pusher {\n  float radius\n  gadget eHistory hist\n"
+                                          "  gadget ePushPhysics push\n  default state ") +
+                              leaderState + " { }\n}\n");
+        CompiledScript crateScript("actor Crate {\n  float radius\n}\n");
+        ASSERT_TRUE(pusher.ok() && crateScript.ok()) << pusher.fatal << crateScript.fatal;
+        PairWorld p;
+        Actor* l = p.make(pusher, "hero0", ePoint3(1000.0f, 600.0f, 0.0f));
+        theMPGame.attachPlayer(l, nullptr);
+        p.w.app->setHero(l);
+        // The leader's script stands in its one state (it is not begun: its
+        // physics is not what is tested).
+        State* st = nullptr;
+        for (int i = 0; pusher.script->getState(i); ++i)
+            if (pusher.script->getState(i)->name == eString(leaderState))
+                st = pusher.script->getState(i);
+        ASSERT_NE(st, nullptr);
+        l->activeStates[1] = st;
+        l->activeStateCount = 2;
+        ASSERT_EQ(l->isInState("push"), std::string(leaderState) == "push");
+        Actor* crate = p.make(crateScript, "crate", ePoint3(1000.0f, 1000.0f, 0.0f));
+        while (crate->fields.count < 1)
+            crate->fields.add(Cell());
+        crate->fields[0].f = 80.0f;
+        eRef<ePushableObject> pushed = new ePushableObject();
+        pushed->actor = crate;
+        ePushPhysics* push = static_cast<ePushPhysics*>(l->findGadget(&ePushPhysics::_TypeInfo));
+        ASSERT_NE(push, nullptr);
+        push->pushable = pushed;
+        testing::internal::CaptureStdout();
+        Actor* walker = p.make(p.idleScript, "$hero-2", ePoint3(1000.0f, 1000.0f, 0.0f));
+        PairWorld::start(walker);
+        testing::internal::GetCapturedStdout();
+        GroupWorld::place(walker, ePoint3(1000.0f, 1000.0f, 0.0f));
+        eFollowLeader* f = PairWorld::fl(walker);
+        f->locator.init(walker->getLocalPos());
+        p.step(1);
+        const int over = p.idleScript.field("_overPushed");
+        EXPECT_EQ(walker->fields[over].i, std::string(leaderState) == "push" ? 1 : 0);
+        push->pushable = nullptr;
+        pushed->actor = nullptr;
     }
 }
