@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzWriteFile(path, data, size);
         eNetDemoPlayer player;
         player.sceneTime = [] { return 1.0e6f; };
+        player.clientFrame = [] { return 1 << 30; };
         Notices notices;
         player.startClient("", false);
         unsigned char buf[E_NET_PKT_SIZE];

@@ -74,15 +74,21 @@ int eNetDemoRecorder::recv(int& netID, int& frame, void* data, int capacity)
     const int n = drv->recv(netID, frame, data, capacity);
     if (file && n > 0)
     {
-        unsigned char head[16];
-        std::memcpy(head, "dfrm", 4);
+        unsigned char head[20];
+        std::memcpy(head, clientFrame ? "dfrc" : "dfrm", 4);
         const float t = sceneTime ? sceneTime() : currentSceneTime();
         uint32_t bits;
         std::memcpy(&bits, &t, 4);
         putU32(head + 4, bits);
         putU32(head + 8, uint32_t(frame));
-        putU32(head + 12, uint32_t(n));
-        writeBytes(head, 16);
+        int at = 12;
+        if (clientFrame)
+        {
+            putU32(head + at, uint32_t(clientFrame()));
+            at += 4;
+        }
+        putU32(head + at, uint32_t(n));
+        writeBytes(head, at + 4);
         writeBytes(data, n);
     }
     return n;
@@ -129,14 +135,17 @@ void eNetDemoPlayer::readHeader()
 {
     unsigned char magic[4];
     readBytes(magic, 4);
-    if (std::memcmp(magic, "dfrm", 4) == 0)
+    const bool withClientFrame = std::memcmp(magic, "dfrc", 4) == 0;
+    if (withClientFrame || std::memcmp(magic, "dfrm", 4) == 0)
     {
         frameReady = true;
-        unsigned char b[8];
-        readBytes(b, 8);
+        unsigned char b[12];
+        readBytes(b, withClientFrame ? 12 : 8);
         const uint32_t bits = getU32(b);
         std::memcpy(&nextTime, &bits, 4);
         nextFrame = int(getU32(b + 4));
+        nextHasClientFrame = withClientFrame;
+        nextClientFrame = withClientFrame ? int(getU32(b + 8)) : 0;
     }
     else if (std::memcmp(magic, "end!", 4) == 0)
         frameReady = false;
@@ -146,10 +155,7 @@ void eNetDemoPlayer::readHeader()
 
 int eNetDemoPlayer::recv(int& netID, int& frame, void* data, int capacity)
 {
-    if (!frameReady)
-        return 0;
-    const float now = sceneTime ? sceneTime() : currentSceneTime();
-    if (nextFrame != -1 && now < nextTime)
+    if (!frameReady || !due())
         return 0;
     frame = nextFrame;
     unsigned char b[4];
@@ -162,6 +168,16 @@ int eNetDemoPlayer::recv(int& netID, int& frame, void* data, int capacity)
     readHeader();
     netID = 2;
     return n;
+}
+
+bool eNetDemoPlayer::due()
+{
+    if (nextFrame == -1)
+        return true; // the join block
+    if (nextHasClientFrame && clientFrame)
+        return clientFrame() >= nextClientFrame;
+    const float now = sceneTime ? sceneTime() : currentSceneTime();
+    return now >= nextTime;
 }
 
 void eNetDemoPlayer::notifyConnect(eNetConnectNotify* notify)

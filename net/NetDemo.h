@@ -2,15 +2,30 @@
 //
 // eNetDemoRecorder wraps the platform's driver on a client and writes every
 // datagram the client receives into the demo file, with the client's scene
-// time; eNetDemoPlayer needs no network and replays such a file as if a
-// server were sending it, each datagram once the scene time reaches its
-// recorded time.
+// time and its net frame number; eNetDemoPlayer needs no network and
+// replays such a file as if a server were sending it, each datagram in the
+// net frame the recording client received it.
+//
+// Why the frame number: a live client passes a few frames (as many as its
+// first server packet took to arrive) at scene time 0, while a replay has
+// that packet at once. Delivered by scene time, every packet then reached
+// the replay a few net frames earlier than it reached the client, the
+// server's acknowledgements named other moves, and prediction replayed a
+// different number of them: the player's own horse stood elsewhere until
+// the next authoritative state.
 //
 // Demo file "demos/demo01.edemo" under the save folder: no header; records
-// of the magic "dfrm", f32 scene time, s32 frame tag, s32 length n and the
-// n bytes (big-endian), ending with the magic "end!". A demo is outside
-// data: a record longer than the reader's buffer, a bad magic or a short
-// file stops the replay with a fatal error naming what was wrong.
+// (big-endian) ending with the magic "end!". A record is either
+//   "dfrc", f32 scene time, s32 frame tag, s32 client frame, s32 length n,
+//           the n bytes: delivered once the replaying client's net frame
+//           reaches the recorded one (by scene time when the player has no
+//           frame counter);
+//   "dfrm", f32 scene time, s32 frame tag, s32 length n, the n bytes: the
+//           older record without a client frame, still read and delivered
+//           once the scene time reaches its recorded time.
+// The join block (frame tag -1) is delivered at once either way. A demo is
+// outside data: a record longer than the reader's buffer, a bad magic or a
+// short file stops the replay with a fatal error naming what was wrong.
 //
 // eNetLoopback is an in-process pair of drivers (a server end and a client
 // end) for tests and benchmarks; it can drop, duplicate and reorder
@@ -53,6 +68,9 @@ public:
     // The scene time written with each record; the current scene's clock
     // unless a test sets its own.
     std::function<float()> sceneTime;
+    // The client's net frame number written with each record; without it
+    // the recorder writes the older record that has none.
+    std::function<int()> clientFrame;
 
 private:
     void writeBytes(const void* p, int n);
@@ -75,10 +93,14 @@ public:
     int recv(int& netID, int& frame, void* data, int capacity) override;
 
     std::function<float()> sceneTime;
+    // The replaying client's net frame number: records that carry the
+    // recording client's are due when it reaches theirs.
+    std::function<int()> clientFrame;
 
 private:
     void readBytes(void* p, int n);
     void readHeader();
+    bool due();
 
     FILE* file = nullptr;
     bool connected = false;
@@ -86,6 +108,8 @@ private:
     bool frameReady = false;
     float nextTime = 0.0f;
     int nextFrame = 0;
+    bool nextHasClientFrame = false;
+    int nextClientFrame = 0;
 };
 
 // One datagram in flight between the ends of a loopback pair.

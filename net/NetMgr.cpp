@@ -209,12 +209,20 @@ void eNetMgr::createNetDrv()
     if (_netDrv)
         return;
     if (_playDemo)
-        _netDrv = new eNetDemoPlayer();
+    {
+        eNetDemoPlayer* player = new eNetDemoPlayer();
+        player->clientFrame = [this] { return _frameID; };
+        _netDrv = player;
+    }
     else
     {
         _netDrv = driverFactory ? driverFactory() : nullptr;
         if (_netDrv && _recordDemo)
-            _netDrv = new eNetDemoRecorder(_netDrv);
+        {
+            eNetDemoRecorder* recorder = new eNetDemoRecorder(_netDrv);
+            recorder->clientFrame = [this] { return _frameID; };
+            _netDrv = recorder;
+        }
     }
     if (_netDrv)
         _netDrv->init();

@@ -60,6 +60,7 @@
 #include "levels/Sentries.h"
 #include "levels/Ambush.h"
 #include "levels/Pack.h"
+#include "levels/Companions.h"
 #include "levels/Melee.h"
 #include "levels/Throwing.h"
 #include "levels/Eggs.h"
@@ -180,5 +181,6 @@ int main(int argc, char** argv)
     buildGroomingLevel(disc);
     buildStableLevel(disc);
     buildArenaLevel(disc);
+    buildCompanionsLevel(disc);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "collision/ALBox.h"
 #include "core/Box.h"
 #include "core/MathFuncs.h"
+#include "game/physics/PushPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@ namespace
 {
 const char* const kLeader = "actor Lead {\n  gadget eHistory hist\n}\n";
 const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _unable\n  int _reached\n  int _hits\n"
+                         "  int _jumps\n  int _overPushed\n"
                          "  gadget eHistory hist\n  gadget eFollowLeader fl\n"
+                         "  when fl.jump() { _jumps = _jumps + 1 }\n"
+                         "  when fl.jumpOverPushableObject() { _overPushed = _overPushed + 1 }\n"
                          "  when fl.destPointReached() { _arrived = _arrived + 1 }\n"
                          "  when fl.unableToStartAttack() { _unable = _unable + 1 }\n"
                          "  when fl.naviMeshReached() { _reached = _reached + 1 }\n"
@@ -27,14 +31,14 @@ const char* const kPal = "actor Pal {\n  float radius\n  int _arrived\n  int _un
 
 struct PairWorld
 {
-    GroupWorld w{squareOf(2000.0f)};
+    GroupWorld w;
     CompiledScript leaderScript{kLeader};
     CompiledScript trackerScript{std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "tracker")};
     CompiledScript idleScript{std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "idle")};
     std::vector<eRef<Actor>> actors;
     eAnimate clock;
 
-    PairWorld() { clock.setDelta(1.0f); }
+    explicit PairWorld(NaviCacheModel model = squareOf(2000.0f)) : w(std::move(model)) { clock.setDelta(1.0f); }
     ~PairWorld()
     {
         for (eRef<Actor>& a : actors)
@@ -341,4 +345,179 @@ TEST(FollowLeaderWorld, RunAwayHeadsForThePartner)
     f->secondTracker = main;
     EXPECT_FALSE(f->canRunAway(toPartner, q));
     EXPECT_EQ(status(f, "canRunAway"), 0);
+}
+
+// What a follower cannot do without stops the level with its reason.
+TEST(FollowLeaderWorld, MissingPartsStopWithTheirReason)
+{
+    CompiledScript bare("actor Bare {\n  float radius\n}\n");
+    CompiledScript noHistory("actor Lonely {\n  float radius\n  gadget eFollowLeader fl\n}\n");
+    ASSERT_TRUE(bare.ok() && noHistory.ok()) << bare.fatal << noHistory.fatal;
+    struct Case
+    {
+        const char* what;
+        bool leaderHasHistory;
+        bool followerHasHistory;
+        const char* partner; // a sibling without a follower, by name
+        const char* name;
+        const char* fatal;
+    };
+    const Case cases[] = {
+        {"follower without eHistory", true, false, nullptr, "Rex", "no eHistory."},
+        {"leader without eHistory", false, true, nullptr, "Rex", "no eHistory in leader."},
+        {"partner without eFollowLeader", true, true, "Tikko", "$hero-2", "eFollowLeader not found in tracker"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PairWorld p;
+        if (c.leaderHasHistory)
+            p.leader(ePoint3(1000.0f, 600.0f, 0.0f));
+        else
+        {
+            Actor* l = p.make(bare, "hero0", ePoint3(1000.0f, 600.0f, 0.0f));
+            theMPGame.attachPlayer(l, nullptr);
+            p.w.app->setHero(l);
+        }
+        if (c.partner)
+            p.make(bare, c.partner, ePoint3(1100.0f, 900.0f, 0.0f));
+        Actor* f = p.make(c.followerHasHistory ? p.idleScript : noHistory, c.name, ePoint3(900.0f, 900.0f, 0.0f));
+        std::string text;
+        testing::internal::CaptureStdout();
+        text = FATAL_TEXT(f->begin());
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(text.find(c.fatal), std::string::npos) << text;
+    }
+}
+
+// A floor (0..1000 square) and, across a gap of 100 east of it, a ledge at
+// height h reached by a jump from the floor's east side.
+NaviCacheModel floorAndLedge(float h)
+{
+    NaviCacheModel m;
+    m.tables = 1;
+    std::vector<std::pair<int, int>> cells;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+            cells.push_back({i, j});
+    addCells(m, "naviMeshFloor", cells, 200.0f);
+    addCells(m, "naviMeshLedge", {{0, 0}}, 200.0f, h, 0, 1100.0f, 400.0f);
+    // The boundary edge of a triangle whose two ends stand at x.
+    auto sideAt = [&m](int mesh, int tri, float x) {
+        const NaviCacheMesh& me = m.meshes[size_t(mesh)];
+        for (int k = 0; k < 3; ++k)
+            if (m.vertices[size_t(me.tris[size_t(tri)].v[k])].x == x &&
+                m.vertices[size_t(me.tris[size_t(tri)].v[(k + 1) % 3])].x == x)
+                return k;
+        return -1;
+    };
+    eNaviPortal p{};
+    p._fromTri = 2 * (2 * 5 + 4); // the cell x 800..1000, y 400..600: its lower half holds the east side
+    p._fromEdge = sideAt(0, p._fromTri, 1000.0f);
+    p._toMesh = 1;
+    p._toTri = 1; // the ledge's upper half holds its west side
+    p._toEdge = sideAt(1, 1, 1100.0f);
+    EXPECT_GE(p._fromEdge, 0);
+    EXPECT_GE(p._toEdge, 0);
+    m.meshes[0].portals.push_back(p);
+    return m;
+}
+
+// Sent to a node on a ledge, a follower jumps up to it from the floor's
+// edge, unless the ledge stands more than 420 above that edge: then the
+// jump is walked as a plain waypoint that leads nowhere, and the follower
+// waits at the edge with its destination unreachable. Swimming, it jumps
+// up to just under 450.
+TEST(FollowLeaderWorld, JumpsUpToALedgeOnlyWhenItIsLowEnough)
+{
+    struct Case
+    {
+        float height;
+        bool swimming;
+        bool jumps;
+    } const cases[] = {
+        {300.0f, false, true},
+        {430.0f, false, false},
+        {430.0f, true, true},
+        {460.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ledge " << c.height << (c.swimming ? ", swimming" : ""));
+        PairWorld p(floorAndLedge(c.height));
+        p.leader(ePoint3(300.0f, 500.0f, 0.0f));
+        eFollowLeader::_leaderFlying = false;
+        testing::internal::CaptureStdout();
+        Actor* walker = p.make(p.trackerScript, "$hero-2", ePoint3(700.0f, 500.0f, 0.0f));
+        PairWorld::start(walker);
+        testing::internal::GetCapturedStdout();
+        eFollowLeader* f = PairWorld::fl(walker);
+        eRef<eTransform> top = new eTransform(eString("top"), nullptr);
+        GroupWorld::place(top.get(), ePoint3(1200.0f, 500.0f, c.height));
+        eRef<eRefMsg> go = new eRefMsg(eString("trackerGoto"), top.get());
+        ASSERT_EQ(f->vhandler(go.get()), -1);
+        const int jumps = p.trackerScript.field("_jumps");
+        for (int i = 0; i < 80 && walker->fields[jumps].i == 0; ++i)
+        {
+            f->swimming = c.swimming;
+            p.step(1);
+        }
+        EXPECT_EQ(walker->fields[jumps].i > 0, c.jumps) << walker->getLocalPos();
+        if (!c.jumps)
+        {
+            // Waiting at the floor's east side, the ledge out of reach.
+            EXPECT_NEAR(walker->getLocalPos().x, 1000.0f, 30.0f);
+            EXPECT_EQ(status(f, "isDestPointReachable"), 0);
+        }
+    }
+}
+
+// A follower standing in the object its leader is pushing jumps over it
+// towards its place; with the leader not pushing, it walks on.
+TEST(FollowLeaderWorld, JumpsOverTheObjectTheLeaderPushes)
+{
+    for (const char* leaderState : {"push", "walk"})
+    {
+        SCOPED_TRACE(leaderState);
+        CompiledScript pusher(std::string("actor Pusher {\n  float radius\n  gadget eHistory hist\n"
+                                          "  gadget ePushPhysics push\n  default state ") +
+                              leaderState + " { }\n}\n");
+        CompiledScript crateScript("actor Crate {\n  float radius\n}\n");
+        ASSERT_TRUE(pusher.ok() && crateScript.ok()) << pusher.fatal << crateScript.fatal;
+        PairWorld p;
+        Actor* l = p.make(pusher, "hero0", ePoint3(1000.0f, 600.0f, 0.0f));
+        theMPGame.attachPlayer(l, nullptr);
+        p.w.app->setHero(l);
+        // The leader's script stands in its one state (it is not begun: its
+        // physics is not what is tested).
+        State* st = nullptr;
+        for (int i = 0; pusher.script->getState(i); ++i)
+            if (pusher.script->getState(i)->name == eString(leaderState))
+                st = pusher.script->getState(i);
+        ASSERT_NE(st, nullptr);
+        l->activeStates[1] = st;
+        l->activeStateCount = 2;
+        ASSERT_EQ(l->isInState("push"), std::string(leaderState) == "push");
+        Actor* crate = p.make(crateScript, "crate", ePoint3(1000.0f, 1000.0f, 0.0f));
+        while (crate->fields.count < 1)
+            crate->fields.add(Cell());
+        crate->fields[0].f = 80.0f;
+        eRef<ePushableObject> pushed = new ePushableObject();
+        pushed->actor = crate;
+        ePushPhysics* push = static_cast<ePushPhysics*>(l->findGadget(&ePushPhysics::_TypeInfo));
+        ASSERT_NE(push, nullptr);
+        push->pushable = pushed;
+        testing::internal::CaptureStdout();
+        Actor* walker = p.make(p.idleScript, "$hero-2", ePoint3(1000.0f, 1000.0f, 0.0f));
+        PairWorld::start(walker);
+        testing::internal::GetCapturedStdout();
+        GroupWorld::place(walker, ePoint3(1000.0f, 1000.0f, 0.0f));
+        eFollowLeader* f = PairWorld::fl(walker);
+        f->locator.init(walker->getLocalPos());
+        p.step(1);
+        const int over = p.idleScript.field("_overPushed");
+        EXPECT_EQ(walker->fields[over].i, std::string(leaderState) == "push" ? 1 : 0);
+        push->pushable = nullptr;
+        pushed->actor = nullptr;
+    }
 }

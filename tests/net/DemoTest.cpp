@@ -4,6 +4,7 @@
 
 #include "platform/save/save.h"
 
+#include <deque>
 #include <fstream>
 #include <iterator>
 
@@ -71,6 +72,8 @@ TEST(Demo, RecordedDatagramsReplayAtTheirTimes)
     eNetDemoPlayer player;
     float now = 0.0f;
     player.sceneTime = [&] { return now; };
+    // Records without a client frame (older files) go by scene time alone.
+    player.clientFrame = [] { return 1000; };
     netLog([&] { ASSERT_EQ(player.startClient("ignored", false), 1); });
     Notices notices;
     player.notifyConnect(&notices);
@@ -95,6 +98,57 @@ TEST(Demo, RecordedDatagramsReplayAtTheirTimes)
     player.notifyConnect(&notices);
     player.notifyConnect(&notices);
     EXPECT_EQ(notices.seen, (std::vector<std::string>{"connect 2 [demo]", "disconnect 2"}));
+}
+
+// Records with the recording client's net frame come in that frame of the
+// replaying client, whatever its scene clock says; a short one stops.
+TEST(Demo, RecordsWithTheClientsFrameComeInThatFrame)
+{
+    DemoFolder folder;
+    netLog([] {
+        eNetLoopback link;
+        eNetDrv* serverEnd = link.makeServerEnd();
+        eNetLoopback::End* clientEnd = link.makeClientEnd();
+        eNetDemoRecorder rec(clientEnd);
+        int frame = 0;
+        rec.sceneTime = [] { return 0.0f; };
+        rec.clientFrame = [&] { return frame; };
+        ASSERT_EQ(rec.startClient("x", false), 1);
+        const int frames[] = {0, 5, 5, 7};
+        unsigned char buf[E_NET_PKT_SIZE];
+        for (int i = 0; i < 4; ++i)
+        {
+            frame = frames[i];
+            clientEnd->inbox.push_back(eNetDatagram{i == 0 ? -1 : i, std::vector<unsigned char>(size_t(10 + i), (unsigned char)i)});
+            int id, tag;
+            ASSERT_GT(rec.recv(id, tag, buf, sizeof buf), 0);
+        }
+        rec.disconnect();
+        delete serverEnd;
+    });
+    const std::vector<unsigned char> good = fileBytes();
+    ASSERT_EQ(good.size(), 4 * 20 + 10 + 11 + 12 + 13 + 4u);
+    EXPECT_EQ(std::string(good.begin(), good.begin() + 4), "dfrc");
+
+    eNetDemoPlayer player;
+    int clientFrame = 0;
+    player.sceneTime = [] { return 100.0f; }; // due by time, every one
+    player.clientFrame = [&] { return clientFrame; };
+    netLog([&] { ASSERT_EQ(player.startClient("", false), 1); });
+    unsigned char buf[E_NET_PKT_SIZE];
+    int id = 0, tag = 0;
+    std::vector<std::string> got;
+    for (clientFrame = 0; clientFrame <= 8; ++clientFrame)
+        for (int n; (n = player.recv(id, tag, buf, sizeof buf)) > 0;)
+            got.push_back(std::to_string(clientFrame) + ":" + std::to_string(tag) + "/" + std::to_string(n));
+    EXPECT_EQ(got, (std::vector<std::string>{"0:-1/10", "5:1/11", "5:2/12", "7:3/13"}));
+
+    // Cut inside a record's head: the client frame is part of what must be there.
+    writeFile(std::vector<unsigned char>(good.begin(), good.begin() + 4 + 10));
+    eNetDemoPlayer cut;
+    std::string text;
+    netLog([&] { text = FATAL_TEXT(cut.startClient("", false)); });
+    EXPECT_EQ(text, "eNetDemoPlayer.readBytes(): unable to read 12 bytes.");
 }
 
 TEST(Demo, DamagedFilesStopWithTheirReason)
@@ -157,12 +211,21 @@ TEST(Demo, DamagedFilesStopWithTheirReason)
 
 // A client records a match; a third manager replays it with -play, with no
 // network, and its actors stand where the live client's stood, frame by
-// frame.
+// frame. The live client first waits four frames at scene time 0 while the
+// server's first packets are on their way, as a client across a network
+// does, and the replay's clock stands at 0 just the same: the packets must
+// come in the client's own frames, not merely at its scene times.
 TEST(Demo, AReplayedMatchGivesTheClientTheSameFrames)
 {
     DemoFolder folder;
     NetActors world(3);
+    const int kWaiting = 4, kFrames = 40;
     std::vector<float> live, replayed;
+    std::vector<float> times;
+    for (int f = 0; f < kWaiting; ++f)
+        times.push_back(0.0f);
+    for (int f = 0; f < kFrames; ++f)
+        times.push_back(float(f));
     float now = 0.0f;
     {
         NetPair p;
@@ -170,17 +233,37 @@ TEST(Demo, AReplayedMatchGivesTheClientTheSameFrames)
         netLog([&] {
             p.play();
             static_cast<eNetDemoRecorder*>(p.client._netDrv)->sceneTime = [&] { return now; };
-            for (int f = 0; f < 40; ++f)
+            std::deque<eNetDatagram> inFlight;
+            for (size_t f = 0; f < times.size(); ++f)
             {
-                now = float(f);
-                world.actors[2]->localSRP.position.x = float(f * f % 17);
-                p.frame();
+                now = times[f];
+                world.actors[2]->localSRP.position.x = float(3 + f * f % 17);
+                if (f < size_t(kWaiting))
+                {
+                    p.server.preUpdate(1.0f / 30.0f);
+                    p.server.postUpdate(1.0f / 30.0f);
+                    for (eNetDatagram& d : p.clientEnd->inbox)
+                        inFlight.push_back(std::move(d));
+                    p.clientEnd->inbox.clear();
+                    p.client.preUpdate(1.0f / 30.0f);
+                    p.client.postUpdate(1.0f / 30.0f);
+                }
+                else
+                {
+                    p.clientEnd->inbox.insert(p.clientEnd->inbox.begin(), inFlight.begin(), inFlight.end());
+                    inFlight.clear();
+                    p.frame();
+                }
                 live.push_back(world.actors[2]->localSRP.position.x);
             }
             p.client.stop();
         });
         EXPECT_GT(p.client.pktsReceived, 30);
     }
+    // The recorder wrote the client's frame with every record.
+    const std::vector<unsigned char> bytes = fileBytes();
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "dfrc");
     eNetMgr replay;
     replay._playDemo = true;
     replay.setHostName("[demo]");
@@ -192,10 +275,10 @@ TEST(Demo, AReplayedMatchGivesTheClientTheSameFrames)
         world.actors[2]->localSRP.position.x = 0.0f; // the level as loaded
         replay.postBegin();
         replay.restart();
-        for (int f = 0; f < 40; ++f)
+        for (float t : times)
         {
-            now = float(f);
-            world.actors[2]->localSRP.position.x = -1.0f;
+            now = t;
+            world.actors[2]->localSRP.position.x = 0.0f;
             replay.preUpdate(1.0f / 30.0f);
             replay.postUpdate(1.0f / 30.0f);
             replayed.push_back(world.actors[2]->localSRP.position.x);

@@ -245,7 +245,8 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
 // The arena: each game brings a horse with its rider for each of the two
 // players, and the level is loaded by its path, not from the level list, so
 // the server announces its folder. The client joins it, plays and records;
-// the replay joins the recorded arena too.
+// the replay joins the recorded arena too and shows what the client showed,
+// the riders included, whose own horse the client predicts.
 TEST(Udp, TwoGamesPlayTheArenaEachPlayerOnAHorse)
 {
     const int port = freePort();
@@ -258,7 +259,7 @@ TEST(Udp, TwoGamesPlayTheArenaEachPlayerOnAHorse)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string clientFailed =
-        runDemo("net-arena-client", "levels\\arena", 150, {},
+        runDemo("net-arena-client", "levels\\arena", 150, {40, 100, 140},
                 "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record -savedir='{dir}/saves'", client);
     serving.join();
     ASSERT_EQ(clientFailed, "");
@@ -276,12 +277,16 @@ TEST(Udp, TwoGamesPlayTheArenaEachPlayerOnAHorse)
     const int received = packetsReceived(log);
     EXPECT_GT(received, 50) << log;
 
-    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 150, {},
+    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 150, {40, 100, 140},
                                              "-play -fdt=1 -savedir='" + client.dir + "/saves'", replay);
     ASSERT_EQ(replayFailed, "");
     const std::string replayLog = replay.log();
     EXPECT_NE(replayLog.find("_hostInfo recv'd: level: arena"), std::string::npos) << replayLog;
-    EXPECT_NEAR(packetsReceived(replayLog), received, 2) << replayLog;
+    // Each packet comes in the client's frame that received it.
+    EXPECT_EQ(packetsReceived(replayLog), received) << replayLog;
+    ASSERT_EQ(replay.frames.size(), client.frames.size());
+    for (size_t k = 0; k < client.frames.size(); ++k)
+        EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
 }
 
 // The host's UDP driver in one process: ids are bound to the address a

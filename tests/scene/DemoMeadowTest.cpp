@@ -2,14 +2,17 @@
 // ridden by an input script at a canter towards the gate, drives the five
 // foals of the herd through it into the paddock, each telling its script
 // "foalCompleted"; the butterflies beside the way rise as it passes; the
-// groom registers three stalls (one off the yard's walkable ground is
-// refused), claims both free ones and then finds none left. Two runs give
-// the same frames. The references:
+// groom registers its stalls (one off the yard's walkable ground is
+// refused), claims the free one and walks there as a follower, its agent
+// telling the script "targetReached" on arrival, then claims the far one,
+// walks on, and finds none left. Two runs give the same frames. The
+// references:
 //   meadow_drive_frame.png: the horse cantering up behind the herd, the
-//     swarm rising on the right;
-//   meadow_gate_frame.png: the foals gathered at the gate;
+//     swarm rising on the right, the groom at the near stall;
+//   meadow_gate_frame.png: the foals gathered at the gate, the groom on
+//     its way to the far stall (out of the picture);
 //   meadow_paddock_frame.png: every foal in the paddock, the horse standing
-//     before the gate.
+//     before the gate, the groom at the far stall (out of the picture).
 // The pond in the lower left flows with its actor's clock, so its water
 // differs between the first two shots while nothing else crosses it.
 #include "support/DemoRun.h"
@@ -33,10 +36,18 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
     ASSERT_EQ(runDemo("demomeadow_a", "levels\\meadow", 620, shots, options, runs[0]), "");
     const std::string text = runs[0].log();
     EXPECT_EQ(countOf(text, "meadow: foalCompleted"), 5) << text;
-    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 627.6, H = 64.0",
-                             "meadow: groom claims a stall", "meadow: groom claims the other stall",
-                             "meadow: no free stall left"})
+    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 627.6, H = 64.0"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // The groom's walks, in order: each claim is followed by its arrival.
+    size_t at = 0;
+    for (const char* line : {"meadow: groom claims a stall", "meadow: groom reached its stall", "meadow: groom claims the other stall",
+                             "meadow: groom reached its stall", "meadow: no free stall left"})
+    {
+        at = text.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        ++at;
+    }
+    EXPECT_EQ(countOf(text, "meadow: groom reached its stall"), 2) << text;
     ASSERT_EQ(runDemo("demomeadow_b", "levels\\meadow", 620, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"meadow_drive_frame", "meadow_gate_frame", "meadow_paddock_frame"},
                      "tests/scene/data");

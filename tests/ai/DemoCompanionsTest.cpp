@@ -1,0 +1,73 @@
+// The companions' park: the hero walks north up the park (up on the cross
+// starts it) with its two companions behind it, the groom "$hero-2" on one
+// place and the dog "Tikko" on the other. Both swim through the pond
+// ("swim", then "ceilOverWater" on leaving it); the groom walks round the
+// pile of barrels on the path; the dog leaves its place for the bone beside the
+// path, then runs into the enemy standing in its way ("hitEnemy") and goes
+// for it, and when the whistle post whistles it runs to the post's marker
+// and raises "destPointReached" there. Two runs give the same frames and
+// lines.
+//
+// The references, seen from behind the hero's start:
+//   companions_pond: the groom swimming, half under the water, the dog
+//     under it, the hero (red) past the pond;
+//   companions_barrels: the hero (red) walking north, the groom (blue)
+//     coming round the barrels, the dog (brown) on the other side;
+//   companions_bone: the dog at the bone, the groom past the barrels;
+//   companions_enemy: the hero stopped near the north hedge with the groom
+//     behind it, the dog at the enemy (the dark red block);
+//   companions_marker: the dog on the whistle post's yellow marker.
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string companionLines(const std::string& log)
+{
+    std::istringstream in(log);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("companions: ", 0) == 0)
+            out += line + "\n";
+    return out;
+}
+} // namespace
+
+TEST(DemoCompanions, TheCompanionsFollowTheHero)
+{
+    const std::string options = "-pads='" + sourceDir() + "/tests/ai/data/companions_walk.pads'";
+    DemoRun runs[2];
+    std::string lines[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(runDemo(run == 0 ? "democompanions" : "democompanions2", "levels\\companions", 600,
+                          {175, 200, 250, 400, 599}, options, runs[run]),
+                  "");
+        lines[run] = companionLines(runs[run].log());
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    // Each once, in this order.
+    EXPECT_EQ(lines[0], "companions: the hero walks\n"
+                        "companions: groom swim\n"
+                        "companions: Tikko swim\n"
+                        "companions: Tikko notices the bone\n"
+                        "companions: Tikko ceilOverWater\n"
+                        "companions: groom ceilOverWater\n"
+                        "companions: Tikko sniffs the bone\n"
+                        "companions: the hero passes the bone\n"
+                        "companions: Tikko hitEnemy\n"
+                        "companions: the hero stops\n"
+                        "companions: the post whistles\n"
+                        "companions: Tikko hears the whistle\n"
+                        "companions: Tikko destPointReached at the marker\n");
+    // Every follower found what it needs: no partner is missing.
+    EXPECT_EQ(runs[0].log().find("2nd tracker not found"), std::string::npos) << runs[0].log();
+    expectDemoFrames(runs[0], runs[1], {"companions_pond", "companions_barrels", "companions_bone", "companions_enemy",
+                                          "companions_marker"},
+                     "tests/ai/data");
+}
