@@ -43,6 +43,7 @@
 #include "levels/JumpingLevel.h"
 #include "levels/Levels.h"
 #include "levels/Meadow.h"
+#include "levels/MeadowHud.h"
 #include "levels/Navlab.h"
 #include "levels/Orchard.h"
 #include "levels/Mount.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
     buildContestHud(disc);
     buildQuizPictures(disc);
     buildMeadowLevel(disc);
+    buildMeadowHudLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);
     buildDressingLevel(disc);
