@@ -26,6 +26,7 @@
 #include "levels/Career.h"
 #include "levels/ContestHud.h"
 #include "levels/QuizPictures.h"
+#include "levels/QuizDemo.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv)
     buildDressageLevel(disc);
     buildDressingLevel(disc);
     buildTalkLevel(disc);
+    buildQuizDemo(disc);
     buildFlowLevel(disc);
     buildCinemaLevel(disc);
     buildCutsceneLevel(disc);
