@@ -27,6 +27,7 @@
 #include "levels/Career.h"
 #include "levels/ContestHud.h"
 #include "levels/QuizPictures.h"
+#include "levels/QuizDemo.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
 #include "levels/Cutscene.h"
@@ -44,6 +45,7 @@
 #include "levels/JumpingLevel.h"
 #include "levels/Levels.h"
 #include "levels/Meadow.h"
+#include "levels/MeadowHud.h"
 #include "levels/Navlab.h"
 #include "levels/Orchard.h"
 #include "levels/Mount.h"
@@ -149,10 +151,12 @@ int main(int argc, char** argv)
     buildContestHud(disc);
     buildQuizPictures(disc);
     buildMeadowLevel(disc);
+    buildMeadowHudLevel(disc);
     buildMountLevel(disc);
     buildDressageLevel(disc);
     buildDressingLevel(disc);
     buildTalkLevel(disc);
+    buildQuizDemo(disc);
     buildFlowLevel(disc);
     buildCinemaLevel(disc);
     buildCutsceneLevel(disc);

@@ -104,10 +104,14 @@ eQuizManager::Quiz* eQuizManager::getQuiz(int index)
     return index >= 0 && index < quizzes.count ? &quizzes[index] : nullptr;
 }
 
-void eQuizManager::addQuiz(int numQuestionsToAsk, TArray* rightAnswers, int resultFloatIndex)
+void eQuizManager::addQuiz(int numQuestionsToAsk, eRefCounter* answers, int resultFloatIndex)
 {
-    if (!rightAnswers)
+    // Only an array of plain cells holds answers (not one of references or
+    // strings).
+    if (!answers || !answers->instanceOf(&TArray::_TypeInfo) || answers->instanceOf(&TRefArray::_TypeInfo) ||
+        answers->instanceOf(&TStrArray::_TypeInfo))
         return;
+    TArray* rightAnswers = static_cast<TArray*>(answers);
     if (resultFloatIndex < 0 || resultFloatIndex >= NUM_PERSISTENT_FLOATS)
     {
         cerror("ID <%i> out of range. Valid range is [0..%i>", resultFloatIndex, int(NUM_PERSISTENT_FLOATS));

@@ -28,7 +28,7 @@
 #include "core/Gadget.h"
 #include "core/String.h"
 
-class TArray;
+class eRefCounter;
 
 class eQuizManager : public Gadget
 {
@@ -66,7 +66,10 @@ public:
     void restart() override;
 
     // --- Script interface ---------------------------------------------------------
-    void addQuiz(int numQuestionsToAsk, TArray* rightAnswers, int resultFloatIndex);
+    // rightAnswers is a script's int[]: scripts pass an array of plain cells
+    // as an object reference, so the native side takes any object and uses
+    // it only when it is such an array.
+    void addQuiz(int numQuestionsToAsk, eRefCounter* rightAnswers, int resultFloatIndex);
     void informationReceived();
     int getInfoInActiveQuiz();
     int getActiveQuiz();

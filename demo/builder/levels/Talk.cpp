@@ -1,4 +1,5 @@
 #include "levels/Talk.h"
+#include "levels/QuizDemo.h"
 #include "shared/DiscWriter.h"
 
 #include "shared/Shapes.h"
@@ -216,6 +217,11 @@ eRef<eScene> makeTalk()
     placeSpeaker(world, "talker", "scripts/demo/talker.def", ePoint3(-120.0f, 0.0f, 0.0f), eRGBAColor{60, 90, 200, 255});
     placeSpeaker(world, "listener", "scripts/demo/listener.def", ePoint3(120.0f, 0.0f, 0.0f),
                  eRGBAColor{200, 150, 40, 255});
+
+    // The signposts that give the quiz's three pieces of information.
+    placeSignpost(world, "sign1", ePoint3(-260.0f, 150.0f, 0.0f));
+    placeSignpost(world, "sign2", ePoint3(260.0f, 150.0f, 0.0f));
+    placeSignpost(world, "sign3", ePoint3(0.0f, 300.0f, 0.0f));
 
     addHeroStart(world, ePoint3(4000.0f, 4000.0f, 0.0f)); // out of sight: the puppets talk
 

@@ -17,6 +17,7 @@
 #include "render/DrawContext.h"
 #include "render/Ortho.h"
 #include "render/Sprite2D.h"
+#include "app/Registration.h"
 #include "support/FrameSupport.h"
 #include "ui/Ortho2D.h"
 #include "ui/UIImage.h"
@@ -204,6 +205,9 @@ TEST_F(Quizzes, AResultFloatOutsideThePoolIsRefusedAndNoArrayAddsNothing)
         EXPECT_NE(out.find("ID <" + std::to_string(index) + "> out of range"), std::string::npos) << out;
     }
     theQuizManager.addQuiz(1, nullptr, 200);
+    // An array of strings holds no answers either.
+    eRef<TStrArray> words = new TStrArray(2, false);
+    theQuizManager.addQuiz(1, words.get(), 200);
     EXPECT_EQ(theQuizManager.getNumQuizzes(), 0);
     EXPECT_EQ(theQuizManager.getQuiz(0)->questions.count, 0);
 }
@@ -272,6 +276,26 @@ const char* const kInfoLayout =
     "</item>\n"
     "</property>\n</object>\n";
 } // namespace
+
+// A script hands its int[] over as it stands: the call compiles and the
+// cells are the right answers.
+TEST_F(Quizzes, AScriptAddsAQuizWithItsIntArray)
+{
+    // The game's global gadgets, theQuizManager among them, as scripts name
+    // them.
+    horseRegistration();
+    open<eUIQuizInfo>("actor A {\n  gadget eUIQuizInfo info\n"
+                      "  prop info.rootAssetFilename = \"ui/quizinfo.exui\"\n  int[] _right\n"
+                      "  default state S {\n    enter {\n      _right = new int[2]\n      _right[0] = 3\n"
+                      "      _right[1] = 1\n      theQuizManager.addQuiz(2, _right, 201)\n    }\n  }\n}\n",
+                      {{"ui/quizinfo.exui", kInfoLayout}});
+    ASSERT_EQ(theQuizManager.getNumQuizzes(), 1);
+    const eQuizManager::Quiz* q = theQuizManager.getQuiz(0);
+    ASSERT_EQ(q->questions.count, 2);
+    EXPECT_EQ(q->questions[0].rightAnswer, 3);
+    EXPECT_EQ(q->questions[1].rightAnswer, 1);
+    EXPECT_EQ(q->resultFloatIndex, 201);
+}
 
 TEST_F(Quizzes, TheInformationPanelPopsUpOnAChangeAndHidesAHundredFramesLater)
 {
