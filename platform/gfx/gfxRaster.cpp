@@ -1757,10 +1757,12 @@ bool prepareGrass(Plan& p)
                     mx = low;
                 else
                     my = low;
-                o.mx[k] = o.mx[4 + k] = mx;
-                o.my[k] = o.my[4 + k] = my;
-                o.k[k] = o.k[4 + k] = kv;
+                o.mx[k] = mx, o.my[k] = my, o.k[k] = kv;
             }
+            // The second pixel's lanes as the first's.
+            memcpy(o.mx + 4, o.mx, 4 * sizeof(int16_t));
+            memcpy(o.my + 4, o.my, 4 * sizeof(int16_t));
+            memcpy(o.k + 4, o.k, 4 * sizeof(int16_t));
         }
         return true;
     };
@@ -1772,7 +1774,7 @@ bool prepareGrass(Plan& p)
         prog.clamp[m] = sp.texKind == StagePlan::TexDirectLinear;
         prog.attr[m] = kAttrTex + 3 * int(sp.texCoord);
         prog.swap[m] = !sp.texSwapIdentity;
-        for (int b = 0; b < 16; ++b)
+        for (int b = 0; b < 16 && prog.swap[m]; ++b)
         {
             const int lane = b >> 1, pixel = lane >> 2;
             prog.swapBytes[m][b] = int8_t(2 * (4 * pixel + sp.texSwap[lane & 3]) + (b & 1));
