@@ -2056,8 +2056,54 @@ void prepareResets(Plan& p)
 
 } // namespace
 
+namespace {
+
+// Everything the plan follows from, as bytes: the loaded maps, the number of
+// coordinates, the combiner, the pixel operations, the decoded textures'
+// epoch and the pipeline's options. Consecutive primitives of one material
+// (instances of a mesh, a field of plants) find it unchanged and keep the
+// plan. Padding is compared too: a difference there only costs a new plan.
+const size_t kKeyMaps = offsetof(State, tlut) - offsetof(State, texMaps);
+const size_t kKeyCombiner = offsetof(State, cullMode) - offsetof(State, stages);
+const size_t kKeyPixels = offsetof(State, fogStart) - offsetof(State, cullMode);
+const size_t kPlanKeyBytes = kKeyMaps + sizeof(uint32_t) + kKeyCombiner + kKeyPixels + sizeof(uint64_t) + 2;
+
+struct PlanKeyState
+{
+    alignas(16) uint8_t key[kPlanKeyBytes];
+    bool valid = false;
+};
+PlanKeyState g_planKey;
+
+void planKey(uint8_t* k)
+{
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&g);
+    memcpy(k, base + offsetof(State, texMaps), kKeyMaps);
+    k += kKeyMaps;
+    memcpy(k, &g.numTexGens, sizeof(uint32_t));
+    k += sizeof(uint32_t);
+    memcpy(k, base + offsetof(State, stages), kKeyCombiner);
+    k += kKeyCombiner;
+    memcpy(k, base + offsetof(State, cullMode), kKeyPixels);
+    k += kKeyPixels;
+    const uint64_t epoch = textureEpoch();
+    memcpy(k, &epoch, sizeof(epoch));
+    k += sizeof(epoch);
+    k[0] = g_raster.options.spanShading;
+    k[1] = g_raster.options.wideKernels;
+}
+
+} // namespace
+
 void preparePixels()
 {
+    alignas(16) uint8_t key[kPlanKeyBytes];
+    planKey(key);
+    if (g_planKey.valid && memcmp(key, g_planKey.key, kPlanKeyBytes) == 0)
+        return;
+    memcpy(g_planKey.key, key, kPlanKeyBytes);
+    g_planKey.valid = true;
+
     Plan& p = g_raster.plan;
     p.numStages = g.numStages;
     p.useChan[0] = p.useChan[1] = false;
