@@ -268,6 +268,9 @@ void invalidateTextures(bool forget);
 // Marks for checking the decoded textures whose texel memory overlaps the
 // bytes at start, which were just written.
 void invalidateTextureRange(const void* start, size_t bytes);
+// A number that moves whenever the decoded texels of loaded maps may change
+// or move (entries added or dropped, invalidations, palettes changed).
+uint64_t textureEpoch();
 void levelSize(const gfxTexObj& obj, int level, int* w, int* h);
 
 // Frame buffer pixel access in the current format.

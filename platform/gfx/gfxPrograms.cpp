@@ -362,6 +362,64 @@ GFX_WIDE __m256 mapCoords(const float* rowBase, const float* dAdx, __m128 fi, in
     return _mm256_set_m128(_mm_unpackhi_ps(s, t), _mm_unpacklo_ps(s, t));
 }
 
+// The rasterised colour channel whose red is attribute colAttr at the four
+// pixels i..i + 3 (fi), as the two pixel pairs' lanes, as litFour finds it:
+// two components at a time, red and green, then blue and alpha, side by side.
+GFX_WIDE __m256i rasterised4(const float* rowBase, const float* dAdx, __m128 fi, int invWAttr, int colAttr)
+{
+    auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
+    const __m128 invW = attr(invWAttr);
+    const __m128 w4 = _mm_and_ps(_mm_cmpneq_ps(invW, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), invW));
+    const __m256 w = _mm256_set_m128(w4, w4);
+    __m256i comp[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        __m256 v = _mm256_mul_ps(_mm256_set_m128(attr(colAttr + 2 * k + 1), attr(colAttr + 2 * k)), w);
+        v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
+        const __m256 f = _mm256_add_ps(v, _mm256_set1_ps(0.5f));
+        const __m256i iv = _mm256_cvttps_epi32(f);
+        comp[k] = _mm256_add_epi32(iv, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(iv), f, _CMP_GT_OQ)));
+    }
+    // Per half, the four pixels' two components as 16-bit lanes (red,
+    // then green; blue, then alpha), clamped.
+    const __m256i byte16 = _mm256_set1_epi16(255);
+    const __m256i both = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), _mm256_setzero_si256()), byte16);
+    // both: red (lo half, lanes 0..3), blue (lanes 4..7) | green, alpha.
+    const __m128i rb = _mm256_castsi256_si128(both), ga = _mm256_extracti128_si256(both, 1);
+    const __m128i rbga0 = _mm_unpacklo_epi16(rb, ga), rbga1 = _mm_unpackhi_epi16(rb, ga);
+    // rbga0: r0 g0 r1 g1 r2 g2 r3 g3; rbga1: b0 a0 b1 a1 ...
+    const __m128i p0 = _mm_unpacklo_epi32(rbga0, rbga1), p1 = _mm_unpackhi_epi32(rbga0, rbga1);
+    return _mm256_set_m128i(p1, p0);
+}
+
+// A map's colour for both pairs through the program's swap table, as the
+// general combiner reads each component from the sample's swapped one.
+GFX_WIDE __m256i swapped(const GrassProgram& prog, int m, __m256i t)
+{
+    if (!prog.swap[m])
+        return t;
+    return _mm256_shuffle_epi8(t, _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(prog.swapBytes[m]))));
+}
+
+// A masked plant's map m sampled at st, through its swap table.
+GFX_WIDE __m256i sampleMap(const GrassProgram& prog, int m, __m256 st)
+{
+    return swapped(prog, m, prog.clamp[m] ? sampleLinear4<true>(*prog.map[m], st) : sampleLinear4<false>(*prog.map[m], st));
+}
+
+// A masked plant's stage from its two sources.
+GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i y)
+{
+    const LitProgram::Operand* in = prog.in[s];
+    const TwoMapProgram::Op& op = prog.op[s];
+    if (!prog.lerpZero[s])
+        return litStage2<false, false>(op, prog.plain[s], in, x, y);
+    const __m256i d = operand2(in[3], x, y);
+    if (!prog.plain[s])
+        return finish2(op, d, _mm256_setzero_si256());
+    return _mm256_min_epi16(_mm256_max_epi16(d, ld2(op.lo)), ld2(op.hi));
+}
+
 } // namespace
 
 [[gnu::target("avx2")]] void twoMapFourWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
@@ -381,34 +439,7 @@ GFX_WIDE __m256 mapCoords(const float* rowBase, const float* dAdx, __m128 fi, in
                                          __m128i src[4])
 {
     const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
-    auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
-    // The rasterised colour as litFour finds it, two components at a time:
-    // red and green, then blue and alpha, side by side.
-    __m256i ras;
-    {
-        const __m128 invW = attr(prog.invWAttr);
-        const __m128 w4 = _mm_and_ps(_mm_cmpneq_ps(invW, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), invW));
-        const __m256 w = _mm256_set_m128(w4, w4);
-        __m256i comp[2];
-        for (int k = 0; k < 2; ++k)
-        {
-            __m256 v = _mm256_mul_ps(_mm256_set_m128(attr(prog.colAttr + 2 * k + 1), attr(prog.colAttr + 2 * k)), w);
-            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
-            const __m256 f = _mm256_add_ps(v, _mm256_set1_ps(0.5f));
-            const __m256i iv = _mm256_cvttps_epi32(f);
-            comp[k] = _mm256_add_epi32(iv, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(iv), f, _CMP_GT_OQ)));
-        }
-        // Per half, the four pixels' two components as 16-bit lanes (red,
-        // then green; blue, then alpha), clamped.
-        const __m256i byte16 = _mm256_set1_epi16(255);
-        const __m256i both = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), _mm256_setzero_si256()), byte16);
-        // both: red (lo half, lanes 0..3), blue (lanes 4..7) | green, alpha.
-        const __m128i rb = _mm256_castsi256_si128(both), ga = _mm256_extracti128_si256(both, 1);
-        const __m128i rbga0 = _mm_unpacklo_epi16(rb, ga), rbga1 = _mm_unpackhi_epi16(rb, ga);
-        // rbga0: r0 g0 r1 g1 r2 g2 r3 g3; rbga1: b0 a0 b1 a1 ...
-        const __m128i p0 = _mm_unpacklo_epi32(rbga0, rbga1), p1 = _mm_unpackhi_epi32(rbga0, rbga1);
-        ras = _mm256_set_m128i(p1, p0);
-    }
+    const __m256i ras = rasterised4(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr);
     __m256i in = ras;
     if (prog.map)
     {
@@ -430,6 +461,26 @@ GFX_WIDE __m256 mapCoords(const float* rowBase, const float* dAdx, __m128 fi, in
         const __m256i r1 = litStage2<false, false>(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
         out = litStage2<false, false>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
     }
+    pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
+}
+
+[[gnu::target("avx2")]] void grassFourWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                           __m128i src[4])
+{
+    const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+    const __m256i ras = rasterised4(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr);
+    // Each coordinate divided once, however many maps read it.
+    const __m256 st0 = mapCoords(rowBase, dAdx, fi, prog.attr[0]);
+    const __m256 st1 = prog.attr[1] == prog.attr[0] ? st0 : mapCoords(rowBase, dAdx, fi, prog.attr[1]);
+    const __m256i t0 = sampleMap(prog, 0, st0), t1 = sampleMap(prog, 1, st1);
+    __m256i t2 = t1;
+    if (prog.map[2])
+        t2 = sampleMap(prog, 2, prog.attr[2] == prog.attr[1] ? st1
+                       : prog.attr[2] == prog.attr[0] ? st0
+                                                      : mapCoords(rowBase, dAdx, fi, prog.attr[2]));
+    const __m256i r0 = grassStage(prog, 0, ras, t0);
+    const __m256i r1 = grassStage(prog, 1, t1, r0);
+    const __m256i out = grassStage(prog, 2, t2, r1);
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
 }
 #endif

@@ -91,6 +91,32 @@ struct LitProgram
 // Whether the program's operands take the short form.
 bool litShortForm(const LitProgram& prog);
 
+// The masked plant's three stages over two or three bilinear maps and one
+// rasterised colour channel, resolved once per primitive: the first writes a
+// register R0 from the rasterised colour and its map's colour (the ground
+// colour projected onto the plant); the second writes another register R1
+// from its map's colour and R0; the last writes the result from its map's
+// colour (or the second's sample, where it reads the same map at the same
+// coordinate) and R1. A stage whose a and b are zero takes its d alone, as
+// the general combiner does. Each map may go through a swap table.
+struct GrassProgram
+{
+    const TexSampler::Level* map[3]; // map[2] null: the last stage reads the second's sample
+    bool clamp[3]; // the map clamps (direct level) rather than wrapping by mask
+    int attr[3]; // first attribute (s, then t, q) of each map's coordinate
+    bool swap[3]; // the map's colour goes through swapBytes (a byte shuffle per pixel pair)
+    alignas(16) int8_t swapBytes[3][16];
+    int invWAttr; // the attribute 1/w
+    int colAttr; // the first attribute (red) of the rasterised colour channel
+    TwoMapProgram::Op op[3];
+    bool plain[3]; // the stage's operation has no bias, scale or halving
+    bool lerpZero[3]; // the stage's a and b are zero: its result is d through its operation
+    // Per stage its a, b, c and d over its two sources: x is the rasterised
+    // colour, then the second map's colour, then the last stage's map colour;
+    // y is the first stage's map colour, then R0, then R1.
+    LitProgram::Operand in[3][4];
+};
+
 // litFour: twoMapFour for the lit material.
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
 
@@ -102,6 +128,9 @@ bool wideKernelsAvailable();
 [[gnu::visibility("hidden")]] void litFourWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
 // twoMapFour on AVX2, the same way.
 [[gnu::visibility("hidden")]] void twoMapFourWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+// The masked plant's program on AVX2 (it has no baseline form: without
+// AVX2 the general combiner runs it); the general combiner's bytes.
+[[gnu::visibility("hidden")]] void grassFourWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
 #endif
 
 // Four pixels' results, two pairs of eight 16-bit lanes (the combiner's

@@ -867,6 +867,9 @@ struct Plan
     bool twoMap, lit;
     TwoMapProgram twoMapProg;
     LitProgram litProg;
+    // The masked plant's program (grassFourWide), where the AVX2 kernels run.
+    bool grass;
+    GrassProgram grassProg;
 #endif
 };
 
@@ -1712,6 +1715,122 @@ bool prepareLit(Plan& p)
 }
 #endif
 
+#if GFX_WIDE_KERNELS
+// Whether the prepared program is the masked plant's grassFourWide runs, and
+// its constants if so: three stages reading one rasterised colour channel,
+// no register reset between pixels. The first writes a register R0 from the
+// rasterised colour, a bilinear map's colour and constants; the second
+// writes another register R1 from a second bilinear map's colour, R0 and
+// constants; the last writes the result from a map's colour (the second's
+// sample where it reads the same map the same way), R1 and constants. Only
+// the first reads the rasterised colour; no operand reads a dynamic value's
+// alpha in its colour components.
+bool prepareGrass(Plan& p)
+{
+    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] == p.useChan[1] || !wideKernels())
+        return false;
+    const int chan = p.useChan[0] ? 0 : 1;
+    GrassProgram& prog = p.grassProg;
+    auto regOf = [](int group) { return group >= kSlotRegs && group < kSlotRegs + 16 ? (group - kSlotRegs) >> 2 : -1; };
+    int written = 0; // registers written by the stages so far, one bit each
+    auto constant = [&](int group) {
+        const int r = regOf(group);
+        return group != kSlotTex && group != kSlotRas && (r < 0 || !(written & (1 << r)));
+    };
+    // The operands of stage s whose dynamic sources are the groups x and y;
+    // with a zero lerp, d alone (a and b are zero, c is not read).
+    auto operands = [&](const StagePlan& sp, int x, int y, LitProgram::Operand* out) {
+        for (int i = sp.lerpZero ? 3 : 0; i < 4; ++i)
+        {
+            LitProgram::Operand& o = out[i];
+            const int16_t low = i < 3 ? 255 : -1; // a, b and c are read as their low byte
+            for (int k = 0; k < 4; ++k)
+            {
+                const int group = k < 3 ? sp.group[i] : sp.ain[i] & ~3;
+                const bool alphaIn = k < 3 && sp.alphaIn[i];
+                int16_t mx = 0, my = 0, kv = 0;
+                if (constant(group))
+                    kv = int16_t(p.slots[k == 3 ? sp.ain[i] : (alphaIn ? group + 3 : group + k)] & low);
+                else if (alphaIn || (group != x && group != y))
+                    return false;
+                else if (group == x)
+                    mx = low;
+                else
+                    my = low;
+                o.mx[k] = mx, o.my[k] = my, o.k[k] = kv;
+            }
+            // The second pixel's lanes as the first's.
+            memcpy(o.mx + 4, o.mx, 4 * sizeof(int16_t));
+            memcpy(o.my + 4, o.my, 4 * sizeof(int16_t));
+            memcpy(o.k + 4, o.k, 4 * sizeof(int16_t));
+        }
+        return true;
+    };
+    auto bilinear = [](const StagePlan& sp) {
+        return (sp.texKind == StagePlan::TexDirectLinear || sp.texKind == StagePlan::TexMaskedLinear) && sp.hasCoord;
+    };
+    auto setMap = [&](const StagePlan& sp, int m) {
+        prog.map[m] = &sp.sampler.level[0];
+        prog.clamp[m] = sp.texKind == StagePlan::TexDirectLinear;
+        prog.attr[m] = kAttrTex + 3 * int(sp.texCoord);
+        prog.swap[m] = !sp.texSwapIdentity;
+        for (int b = 0; b < 16 && prog.swap[m]; ++b)
+        {
+            const int lane = b >> 1, pixel = lane >> 2;
+            prog.swapBytes[m][b] = int8_t(2 * (4 * pixel + sp.texSwap[lane & 3]) + (b & 1));
+        }
+    };
+    auto setStage = [&](const StagePlan& sp, int s) {
+        setProgramOp(sp, prog.op[s]);
+        bool plain = true;
+        for (int k = 0; k < 8; ++k)
+            plain = plain && sp.lanes.bias[k] == 0 && sp.lanes.mul[k] == 1 && sp.lanes.half[k] == 0;
+        prog.plain[s] = plain;
+        prog.lerpZero[s] = sp.lerpZero;
+    };
+    prog.invWAttr = kAttrInvW;
+    prog.colAttr = kAttrCol + 4 * chan;
+
+    // R0 from the rasterised colour and the first map.
+    const StagePlan& s0 = p.stage[0];
+    if (!s0.sameOut || !bilinear(s0) || (s0.readsRas && (s0.rasKind != StagePlan::RasCopy || s0.chan != chan)) ||
+        !operands(s0, kSlotRas, kSlotTex, prog.in[0]))
+        return false;
+    setMap(s0, 0);
+    setStage(s0, 0);
+    const int g0 = s0.cout;
+    written |= 1 << regOf(g0);
+
+    // R1 from the second map and R0.
+    const StagePlan& s1 = p.stage[1];
+    if (!s1.sameOut || s1.cout == g0 || !bilinear(s1) || s1.readsRas || !operands(s1, kSlotTex, g0, prog.in[1]))
+        return false;
+    setMap(s1, 1);
+    setStage(s1, 1);
+    const int g1 = s1.cout;
+    written |= 1 << regOf(g1);
+
+    // The result from the last map and R1.
+    const StagePlan& s2 = p.stage[2];
+    if (!s2.sameOut || s2.cout != kSlotRegs || s2.readsRas || !operands(s2, kSlotTex, g1, prog.in[2]))
+        return false;
+    if (s2.readsTex)
+    {
+        if (!bilinear(s2))
+            return false;
+        const bool same = s2.texMap == s1.texMap && s2.texCoord == s1.texCoord && s2.texKind == s1.texKind &&
+                          memcmp(s2.texSwap, s1.texSwap, 4) == 0;
+        setMap(s2, 2);
+        if (same)
+            prog.map[2] = nullptr;
+    }
+    else
+        prog.map[2] = nullptr; // no operand reads it
+    setStage(s2, 2);
+    return true;
+}
+#endif
+
 namespace {
 
 // One stage's plan: where its inputs and outputs sit in the register file,
@@ -1937,8 +2056,54 @@ void prepareResets(Plan& p)
 
 } // namespace
 
+namespace {
+
+// Everything the plan follows from, as bytes: the loaded maps, the number of
+// coordinates, the combiner, the pixel operations, the decoded textures'
+// epoch and the pipeline's options. Consecutive primitives of one material
+// (instances of a mesh, a field of plants) find it unchanged and keep the
+// plan. Padding is compared too: a difference there only costs a new plan.
+const size_t kKeyMaps = offsetof(State, tlut) - offsetof(State, texMaps);
+const size_t kKeyCombiner = offsetof(State, cullMode) - offsetof(State, stages);
+const size_t kKeyPixels = offsetof(State, fogStart) - offsetof(State, cullMode);
+const size_t kPlanKeyBytes = kKeyMaps + sizeof(uint32_t) + kKeyCombiner + kKeyPixels + sizeof(uint64_t) + 2;
+
+struct PlanKeyState
+{
+    alignas(16) uint8_t key[kPlanKeyBytes];
+    bool valid = false;
+};
+PlanKeyState g_planKey;
+
+void planKey(uint8_t* k)
+{
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&g);
+    memcpy(k, base + offsetof(State, texMaps), kKeyMaps);
+    k += kKeyMaps;
+    memcpy(k, &g.numTexGens, sizeof(uint32_t));
+    k += sizeof(uint32_t);
+    memcpy(k, base + offsetof(State, stages), kKeyCombiner);
+    k += kKeyCombiner;
+    memcpy(k, base + offsetof(State, cullMode), kKeyPixels);
+    k += kKeyPixels;
+    const uint64_t epoch = textureEpoch();
+    memcpy(k, &epoch, sizeof(epoch));
+    k += sizeof(epoch);
+    k[0] = g_raster.options.spanShading;
+    k[1] = g_raster.options.wideKernels;
+}
+
+} // namespace
+
 void preparePixels()
 {
+    alignas(16) uint8_t key[kPlanKeyBytes];
+    planKey(key);
+    if (g_planKey.valid && memcmp(key, g_planKey.key, kPlanKeyBytes) == 0)
+        return;
+    memcpy(g_planKey.key, key, kPlanKeyBytes);
+    g_planKey.valid = true;
+
     Plan& p = g_raster.plan;
     p.numStages = g.numStages;
     p.useChan[0] = p.useChan[1] = false;
@@ -1965,6 +2130,10 @@ void preparePixels()
 #ifdef __SSE2__
     p.twoMap = p.spanCandidate && prepareTwoMap(p);
     p.lit = p.spanCandidate && !p.twoMap && prepareLit(p);
+    p.grass = false;
+#if GFX_WIDE_KERNELS
+    p.grass = p.spanCandidate && !p.twoMap && !p.lit && prepareGrass(p);
+#endif
 #endif
 }
 
@@ -2267,6 +2436,13 @@ GFX_KERNEL [[gnu::noinline]] void combineFour(const float* rowBase, const float*
         twoMapFour(p.twoMapProg, rowBase, dAdx, i, src);
         return;
     }
+#if GFX_WIDE_KERNELS
+    if (p.grass)
+    {
+        grassFourWide(p.grassProg, rowBase, dAdx, i, src);
+        return;
+    }
+#endif
     if (p.lit)
     {
 #if GFX_WIDE_KERNELS
@@ -2489,6 +2665,8 @@ template <int PF, Blend B>
             litFourWide(p.litProg, rowBase, dAdx, i, src);
         else if (p.twoMap && p.twoMapProg.wide)
             twoMapFourWide(p.twoMapProg, rowBase, dAdx, i, src);
+        else if (p.grass)
+            grassFourWide(p.grassProg, rowBase, dAdx, i, src);
         else
 #endif
             combineFour(rowBase, dAdx, i, rA, rB, src);

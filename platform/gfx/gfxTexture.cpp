@@ -89,6 +89,10 @@ struct TextureCacheState
     std::vector<std::unique_ptr<Decoded>> cache;
     uint64_t invalidations = 0;
     MapInfo maps[GFX_MAX_TEXMAP];
+    // Moves whenever decoded texels may no longer be what a prepared sampler
+    // points at: an entry added or dropped, levels marked for checking or
+    // decoding again.
+    uint64_t epoch = 0;
 };
 TextureCacheState g_textures;
 
@@ -453,6 +457,7 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         }
     if (!mi.dec)
     {
+        ++g_textures.epoch;
         // Like a hardware cache the set is bounded: past a number of textures
         // the ones no map holds are evicted (and decode again if loaded again).
         if (g_textures.cache.size() >= kCacheEntries)
@@ -487,8 +492,14 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
 
 namespace gfxi {
 
+uint64_t textureEpoch()
+{
+    return g_textures.epoch;
+}
+
 void invalidateTextures(bool forget)
 {
+    ++g_textures.epoch;
     if (forget)
     {
         g_textures.cache.clear();
@@ -517,6 +528,7 @@ void invalidateTextureRange(const void* start, size_t bytes)
     // Addresses compared as integers: the written block and a texture's
     // memory are in general unrelated objects.
     const uintptr_t lo = reinterpret_cast<uintptr_t>(start), hi = lo + bytes;
+    ++g_textures.epoch;
     for (const auto& d : g_textures.cache)
     {
         const uintptr_t b = reinterpret_cast<uintptr_t>(d->image);
@@ -557,6 +569,7 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     g.tlutFmt[slot] = tlut->format;
     if (same)
         return;
+    ++g_textures.epoch;
     // Textures decoded through this palette decode again.
     for (const auto& d : g_textures.cache)
         if ((d->format == GFX_TF_C4 || d->format == GFX_TF_C8) && d->tlut == slot)

@@ -281,20 +281,21 @@ void lightChannel(const Chan& c, int first, int n, const uint8_t vtx[4], bool ha
     for (int k = first; k < first + n; ++k)
     {
         float l = lit[k] < 0.0f ? 0.0f : (lit[k] > 1.0f ? 1.0f : lit[k]);
-        out[k] = std::floor(out[k] * l + 0.5f);
+        // At least 0.5 here: below 2^23 truncating is the floor, and far
+        // cheaper than the library's floor without SSE4.1 (NaN takes it).
+        const float x = out[k] * l + 0.5f;
+        out[k] = x >= 0.0f && x < 8388608.0f ? float(int32_t(x)) : std::floor(x);
     }
 }
 
-void transformVertex(const RawVertex& raw, ClipVertex& out)
+void transformVertex(const RawVertex& v, ClipVertex& out)
 {
-    RawVertex v = raw;
-    if (v.pnIdx > 61)
-        v.pnIdx = 61;
-    const float* m0 = g.xfMem[v.pnIdx];
+    const uint32_t pnIdx = v.pnIdx > 61 ? 61 : v.pnIdx;
+    const float* m0 = g.xfMem[pnIdx];
     float view[3];
     mulRow(m0, v.pos, 1.0f, view[0]);
-    mulRow(g.xfMem[v.pnIdx + 1], v.pos, 1.0f, view[1]);
-    mulRow(g.xfMem[v.pnIdx + 2], v.pos, 1.0f, view[2]);
+    mulRow(g.xfMem[pnIdx + 1], v.pos, 1.0f, view[1]);
+    mulRow(g.xfMem[pnIdx + 2], v.pos, 1.0f, view[2]);
     // The normal in view space, for lit channels only.
     float nrm[3] = {0.0f, 0.0f, 0.0f};
     bool lit = false;
@@ -302,7 +303,7 @@ void transformVertex(const RawVertex& raw, ClipVertex& out)
         lit = lit || g.chans[c].enable || g.chans[2 + c].enable;
     if (lit)
     {
-        const float(*n)[3] = g.nrmMem[v.pnIdx];
+        const float(*n)[3] = g.nrmMem[pnIdx];
         for (int r = 0; r < 3; ++r)
             nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
     }

@@ -1152,6 +1152,42 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                                     {18.0f, 39.5f, -0.3f, 0.8f, 1.6f, 250}};
         litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
         tri(litOdd);
+        // Three stages, the masked plant: the shaded colour tinted towards
+        // white by a map on the projected coordinate, a second map times
+        // that, then the result with the second map's alpha. Then with a
+        // subtracting, doubling first stage and a last stage sampling the
+        // first map again through a swap table.
+        auto grassStages = [&](int firstOp, int firstScale, bool firstClamp, int lastMap, int lastCoord, int lastSwap) {
+            gfxSetNumTexGens(2);
+            gfxSetTevSwapMode(0, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+            gfxSetTevOrder(0, GFX_TEXCOORD0 + 1, GFX_TEXMAP0, GFX_COLOR0A0);
+            gfxSetTevColorIn(0, GFX_CC_RASC, GFX_CC_ONE, GFX_CC_TEXC, GFX_CC_ZERO);
+            gfxSetTevColorOp(0, firstOp, GFX_TB_ZERO, firstScale, firstClamp, GFX_TEVREG0);
+            gfxSetTevAlphaIn(0, GFX_CA_RASA, GFX_CA_KONST, GFX_CA_TEXA, GFX_CA_ZERO);
+            gfxSetTevAlphaOp(0, firstOp, GFX_TB_ZERO, firstScale, firstClamp, GFX_TEVREG0);
+            gfxSetTevOrder(1, GFX_TEXCOORD0, GFX_TEXMAP0 + 2, GFX_COLOR_NULL);
+            gfxSetTevColorIn(1, GFX_CC_ZERO, GFX_CC_C0, GFX_CC_TEXC, GFX_CC_ZERO);
+            gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+            gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO);
+            gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+            gfxSetTevSwapMode(2, GFX_TEV_SWAP0, lastSwap);
+            gfxSetTevOrder(2, lastCoord, lastMap, GFX_COLOR_NULL);
+            gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_CPREV);
+            gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+            gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_TEXA);
+            gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        };
+        const float grass[3][6] = {{3.0f, 3.0f, -0.28f, -0.2f, 0.3f, 200}, {30.0f, 8.0f, -0.28f, 1.8f, -0.1f, 40},
+                                   {10.0f, 37.0f, -0.28f, 0.5f, 2.1f, 120}};
+        grassStages(GFX_TEV_ADD, GFX_CS_SCALE_1, true, GFX_TEXMAP0 + 2, GFX_TEXCOORD0, GFX_TEV_SWAP0);
+        tri(grass);
+        const float grassOdd[3][6] = {{33.0f, 14.0f, -0.28f, 1.1f, 0.2f, 90}, {62.0f, 25.0f, -0.28f, -0.6f, 1.3f, 250},
+                                      {37.0f, 39.0f, -0.28f, 0.9f, 0.4f, 15}};
+        grassStages(GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_TEXMAP0, GFX_TEXCOORD0 + 1, GFX_TEV_SWAP0 + 1);
+        tri(grassOdd);
+        gfxSetTevSwapMode(2, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
+        gfxSetNumTexGens(1);
+        litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
         gfxSetTevColor(GFX_TEVREG2, {0, 0, 0, 0});
 
         // Perspective: 1/w, the shaded colour and the coordinates vary.
