@@ -80,12 +80,15 @@ protected:
         }
         add.add(eLangEntry{eString("bpd_answers"), eStringW("Answers found:"), 0, false});
         eArray<unsigned char> bytes = eLang::formatTable(add, true);
-        // The disc's own quizzes (loaded by an earlier screen) make way for
-        // the tests' texts.
+        // The disc's own quizzes and caption (loaded by an earlier screen)
+        // make way for the tests' texts.
         eArray<eLangEntry> kept;
         for (int i = 0; i < theLang.entries.count; ++i)
-            if (std::string(theLang.entries[i].tag.c_str()).rfind("quiz", 0) != 0)
+        {
+            const std::string tag = theLang.entries[i].tag.c_str();
+            if (tag.rfind("quiz", 0) != 0 && tag != "bpd_answers")
                 kept.add(theLang.entries[i]);
+        }
         theLang.entries = kept;
         outputOf([&] {
             theLang.parseTable("quiz.txt", bytes.table(), unsigned(bytes.count));
