@@ -37,8 +37,10 @@ class eGroup;
 class eNode;
 class eObserver;
 class ePadGadget;
+class ePowerArrowGadget;
 class eParentListener;
 class eRefCounter;
+class eScene;
 class eTransform;
 class eTriMesh;
 
@@ -94,6 +96,14 @@ public:
     void updateMultiTargetDisplay();
     void updateSight();
     void hideSight();
+
+    // Steps of begin.
+    void registerPostUpdate();
+    void makeEggGroup(Actor* a);
+    void makeSight(Actor* a, eScene* scene);
+    void requestBulletEntry();
+    void updateBeforeEggs(Actor* a);
+    void makeCursorFrames(eScene* scene);
 
     // Carrying and throwing.
     void showObjectAtBone();
@@ -158,7 +168,7 @@ public:
     eArray<eEggTarget*> acquired;
     eArray<eRef<eTriMesh>> cursorMeshes;
     eArray<eRef<eTransform>> cursorFrames;
-    Gadget* powerArrowGadget;
+    ePowerArrowGadget* powerArrowGadget;
     ePadGadget* padGadget;
     int numToThrow;
 
@@ -170,9 +180,6 @@ public:
     static eArray<eEggTarget*> _Targets;
     // Every thrower alive, so that a leaving target leaves their lists.
     static eArray<eMultiTargetThrower*> _Throwers;
-    // The charge of a power-arrow gadget in frames; installed by the power
-    // arrow's module. Unset: the thrower sends no power.
-    static float (*_PowerArrowTimer)(Gadget* arrow);
 };
 
 extern unsigned int eMultiTargetThrower_ClassID;
