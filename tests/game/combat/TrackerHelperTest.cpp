@@ -6,7 +6,6 @@
 #include "script/support/CompileSupport.h"
 #include "shared/NaviCache.h"
 
-#include "ai/NaviMesh.h"
 #include "ai/NaviWorld.h"
 #include "app/MiscINI.h"
 #include "core/Msg.h"
