@@ -7,6 +7,7 @@
 
 #include "core/Factory.h"
 #include "game/shell/GameApplication.h"
+#include "net/ActorState.h"
 #include "render/Bitmap.h"
 #include "render/ImageLoad.h"
 #include "render/Ortho.h"
@@ -376,9 +377,10 @@ TEST(MultiTargetThrower, LeavingTargetsLeaveNoDanglingChoice)
     EXPECT_EQ(t->current, -1);
 }
 
-// On a client the server's thrower indexes arrive through the table: the
-// thrower throws its own eggs and lets them go; an index naming an actor
-// its pool does not hold is reported and changes nothing.
+// On a client the server's thrower indexes arrive in the actors' records:
+// the thrower named throws its own eggs and lets them go back to the pool;
+// an index naming an actor its pool does not hold is reported and changes
+// nothing, and an index naming no thrower is ignored.
 TEST(MultiTargetThrower, ClientReplicatedIndexes)
 {
     ThrowerWorld w("");
@@ -386,23 +388,35 @@ TEST(MultiTargetThrower, ClientReplicatedIndexes)
     ASSERT_NE(t, nullptr);
     theMPGame.setActiveViewport(0);
     theMPGame.isServer = false;
-    eActorThrower* slot = theActorThrowerMgr.throwers[t->getThrowerSlot()];
-    ASSERT_EQ(slot, t);
+    const int slot = t->getThrowerSlot();
+    ASSERT_EQ(theActorThrowerMgr.throwers[slot], t);
+    auto replicate = [](Actor* a, int index) {
+        eActorState s;
+        buildActorState(&s, a);
+        s.throwerIndex = int16_t(index);
+        unpackActorState(a, &s, AS_THROWER, false);
+    };
     Actor* egg = w.eggs()->getIthEgg(1);
-    slot->throwActor(egg);
+    replicate(egg, slot);
     EXPECT_EQ(w.eggs()->getNumUsedEggs(), 1);
-    EXPECT_EQ(egg->throwerIndex, t->getThrowerSlot());
+    EXPECT_EQ(egg->throwerIndex, slot);
     EXPECT_EQ(t->lastThrownEgg, egg);
+
     Actor stranger;
     testing::internal::CaptureStdout();
-    slot->throwActor(&stranger);
-    slot->detachActor(&stranger);
-    slot->throwActor(nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("not found in factory."), std::string::npos) << out;
+    replicate(&stranger, slot);
     EXPECT_EQ(stranger.throwerIndex, -1);
+    stranger.throwerIndex = short(slot);
+    replicate(&stranger, -2);
+    t->throwActor(nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("throwActor(): actor <> not found in factory."), std::string::npos) << out;
+    EXPECT_NE(out.find("detachActor(): actor <> not found in factory."), std::string::npos) << out;
     EXPECT_EQ(w.eggs()->getNumUsedEggs(), 1);
-    slot->detachActor(egg);
+    replicate(w.eggs()->getIthEgg(2), 511); // no thrower there
+    EXPECT_EQ(w.eggs()->getNumUsedEggs(), 1);
+
+    replicate(egg, -2);
     EXPECT_EQ(egg->throwerIndex, -2);
     EXPECT_EQ(egg->getParent(), nullptr);
     EXPECT_EQ(w.eggs()->getNumUsedEggs(), 0);
