@@ -62,6 +62,7 @@
 #include "levels/Pack.h"
 #include "levels/Melee.h"
 #include "levels/Throwing.h"
+#include "levels/Eggs.h"
 #include "levels/Cannon.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv)
     buildMeleeLevel(disc);
     buildThrowingLevel(disc);
     buildPackLevel(disc);
+    buildEggsLevel(disc);
     buildCannonLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its

@@ -108,7 +108,8 @@ int eFlyingEgg::handler(eObject* self, eMsg* msg)
             e->enumAutoFProp3("startZVelocity", E_OFFSETOF(T, startZVelocity), 400.0f);
             e->enumAutoFProp3("endZVelocity", E_OFFSETOF(T, endZVelocity), 400.0f);
             e->enumAutoFProp3("maxDistance", E_OFFSETOF(T, maxDistance), 10000.0f);
-            e->enumAutoBProp3("autoTargeting", E_OFFSETOF(T, autoTargeting), false);            // What a thrower tells the projectile's actor, also as the
+            e->enumAutoBProp3("autoTargeting", E_OFFSETOF(T, autoTargeting), false);
+            // What a thrower tells the projectile's actor, also as the
             // gadget's messages, so that a carrier's script can drop or
             // aim it without a thrower.
             e->enumMsg("aim_to", &eEggTarget::_TypeInfo);

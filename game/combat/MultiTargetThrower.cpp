@@ -11,6 +11,7 @@
 #include "core/String2.h"
 #include "game/combat/EggTarget.h"
 #include "game/combat/EggsFactory.h"
+#include "game/combat/PowerArrowGadget.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/ParentListener.h"
 #include "render/Sprite2D.h"
@@ -34,20 +35,11 @@ E_TYPE_IMPL(eMultiTargetThrower, eActorThrower, 0x3bf54ddf, TYPE_CLASS, eMultiTa
 
 eArray<eEggTarget*> eMultiTargetThrower::_Targets;
 eArray<eMultiTargetThrower*> eMultiTargetThrower::_Throwers;
-float (*eMultiTargetThrower::_PowerArrowTimer)(Gadget* arrow) = nullptr;
 
 namespace
 {
 const char* const kGroupName = "#MultiTargetThrower group";
 const char* const kCursorTexture = "menu\\UserInterface\\cannonCursor_frame.tga";
-
-// The power arrow lies beside the thrower in this module but is declared by
-// its own file; its class record is found by name.
-const eTypeInfo* powerArrowType()
-{
-    const eTypeInfo* t = eTypeInfo::getTypeInfoByName("ePowerArrowGadget");
-    return t ? t : &Gadget::_TypeInfo;
-}
 
 eString textOf(eMsg* msg)
 {
@@ -117,7 +109,7 @@ int eMultiTargetThrower::handler(eObject* self, eMsg* msg)
             e->enumAutoGProp3("factory", E_OFFSETOF(T, factoryProp), &eEggsFactory::_TypeInfo);
             e->enumAutoGProp3("parentListenerGadget", E_OFFSETOF(T, parentListenerGadget),
                               &eParentListener::_TypeInfo);
-            e->enumAutoGProp3("powerArrowGadget", E_OFFSETOF(T, powerArrowGadget), powerArrowType());
+            e->enumAutoGProp3("powerArrowGadget", E_OFFSETOF(T, powerArrowGadget), &ePowerArrowGadget::_TypeInfo);
             e->enumAutoFProp3("linkedBoneLocalOffset.x", E_OFFSETOF(T, linkedBoneLocalOffset.x), 0.0f);
             e->enumAutoFProp3("linkedBoneLocalOffset.y", E_OFFSETOF(T, linkedBoneLocalOffset.y), 0.0f);
             e->enumAutoFProp3("linkedBoneLocalOffset.z", E_OFFSETOF(T, linkedBoneLocalOffset.z), 0.0f);
@@ -285,7 +277,6 @@ eGroup* namedGroupUnder(eGroup* root, const eString& name)
 void eMultiTargetThrower::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
-    powerArrowGadget = powerArrowGadget && powerArrowGadget->instanceOf(powerArrowType()) ? powerArrowGadget : nullptr;
     theActorThrowerMgr.registerThrower(this);
     eScene* scene = eScene::current();
 

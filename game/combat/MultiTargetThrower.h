@@ -37,6 +37,7 @@ class eGroup;
 class eNode;
 class eObserver;
 class ePadGadget;
+class ePowerArrowGadget;
 class eParentListener;
 class eRefCounter;
 class eTransform;
@@ -158,7 +159,7 @@ public:
     eArray<eEggTarget*> acquired;
     eArray<eRef<eTriMesh>> cursorMeshes;
     eArray<eRef<eTransform>> cursorFrames;
-    Gadget* powerArrowGadget;
+    ePowerArrowGadget* powerArrowGadget;
     ePadGadget* padGadget;
     int numToThrow;
 
@@ -170,9 +171,6 @@ public:
     static eArray<eEggTarget*> _Targets;
     // Every thrower alive, so that a leaving target leaves their lists.
     static eArray<eMultiTargetThrower*> _Throwers;
-    // The charge of a power-arrow gadget in frames; installed by the power
-    // arrow's module. Unset: the thrower sends no power.
-    static float (*_PowerArrowTimer)(Gadget* arrow);
 };
 
 extern unsigned int eMultiTargetThrower_ClassID;

@@ -12,6 +12,7 @@
 #include "core/Msg.h"
 #include "game/combat/EggTarget.h"
 #include "game/combat/EggsFactory.h"
+#include "game/combat/PowerArrowGadget.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/ParentListener.h"
 #include "scene/Group.h"
@@ -220,9 +221,9 @@ void eMultiTargetThrower::throwObject()
         if (target)
             target->setBullet(egg.get());
         sendNode(this, egg.get(), "aim_to", target);
-        if (powerArrowGadget && _PowerArrowTimer)
+        if (powerArrowGadget)
         {
-            const float charge = _PowerArrowTimer(powerArrowGadget);
+            const float charge = powerArrowGadget->timer;
             sendf(egg.get(), "powerL", minThrowDistant + (maxThrowDistant - minThrowDistant) * (charge / 30.0f));
             sendf(egg.get(), "powerZ", 0.0f);
         }

@@ -166,7 +166,8 @@ int eWaterBullet::handler(eObject* self, eMsg* msg)
             e->enumMsg("setOrientationOffset", &eFloat::_TypeInfo);
             e->enumEvent("finished", nullptr);
             e->enumEvent("actorContact", nullptr);
-            e->enumEvent("anyContact", nullptr);            // What a thrower tells the projectile's actor, also as the
+            e->enumEvent("anyContact", nullptr);
+            // What a thrower tells the projectile's actor, also as the
             // gadget's messages, so that a carrier's script can drop or
             // aim it without a thrower.
             e->enumMsg("aim_to", &eEggTarget::_TypeInfo);

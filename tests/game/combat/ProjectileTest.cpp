@@ -14,6 +14,7 @@
 #include "game/combat/EggTarget.h"
 #include "game/combat/FlyingEgg.h"
 #include "game/combat/GloveBullet.h"
+#include "game/combat/MultiTargetThrower.h"
 #include "game/combat/ProjectileMath.h"
 #include "game/combat/WaterBullet.h"
 #include "render/Material.h"
@@ -380,6 +381,28 @@ TEST(EggTarget, MarksAndKinds)
     eRef<eWaterTarget> water = new eWaterTarget();
     EXPECT_TRUE(water->instanceOf(&eEggTarget::_TypeInfo));
     EXPECT_EQ(water->getBullet(), nullptr);
+}
+
+// A target is in the throwers' list from its begin to its end; a bullet
+// aimed at it reads it as gone once it is freed.
+TEST(EggTarget, ThrowerListAndFreedTarget)
+{
+    auto listed = [](eEggTarget* t) { return eMultiTargetThrower::_Targets.find(t) >= 0; };
+    eRef<eEggTarget> kept;
+    {
+        ShotWorld w("  gadget eGloveTarget target\n");
+        w.start(ePoint3(0.0f), false);
+        kept = w.gadget<eEggTarget>();
+        EXPECT_TRUE(listed(kept.get()));
+        w.actor->end();
+        w.begun = false;
+        EXPECT_FALSE(listed(kept.get()));
+    }
+    eRef<eWaterBullet> bullet = new eWaterBullet();
+    bullet->setTarget(kept.get());
+    EXPECT_EQ(bullet->getTarget(), kept.get());
+    kept = nullptr;
+    EXPECT_EQ(bullet->getTarget(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
