@@ -1,16 +1,24 @@
 // The combat gadgets' hot paths: one line-of-sight trace of the trace gadget
 // over a level's colliders (the flocking code asks it for every member),
 // with the frame's cost for a flock of 50 tracing once each; and melee
-// combat's sweep, hurt and message round (below).
+// combat's sweep, hurt and message round (below); the fire-position
+// post-update, the throwers' target searches and the projectile pool (at
+// the end).
 #include "collision/ALBox.h"
 #include "game/combat/AttackSphere.h"
+#include "game/combat/EggTarget.h"
+#include "game/combat/EggsFactory.h"
 #include "game/combat/EnemyKiller.h"
+#include "game/combat/FirePosMaster.h"
 #include "game/combat/GenericIsectAction.h"
+#include "game/combat/MultiTargetThrower.h"
 #include "game/combat/TraceGadget.h"
 #include "game/combat/ZunKiller.h"
 #include "scene/MPGame.h"
+#include "scene/Observer.h"
 #include "render/Material.h"
 #include "scene/GeoSet.h"
+#include "scene/Group.h"
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
@@ -288,3 +296,167 @@ static void BM_GravitationUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GravitationUpdate)->Unit(benchmark::kNanosecond);
+
+// ---------------------------------------------------------------------------
+// The fire-position master's post-update: an active gadget choosing among
+// 128 egg targets round its player (the camera's cost for each) and turning
+// the arm towards the cheapest.
+
+static void BM_FirePosPostUpdate(benchmark::State& state)
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene;
+    scene->setAsCurrent();
+    eRef<Actor> shooter = new Actor();
+    scene->attachChild(shooter.get(), -1);
+    eGroup* parent = shooter.get();
+    for (const char* name : {"RightArm", "RightForeArm", "RightHand"})
+    {
+        eTransform* bone = new eTransform(eString(name), parent);
+        bone->localSRP.position = ePoint3(0.0f, 0.0f, -40.0f);
+        parent = bone;
+    }
+    eRef<eObserver> camera = new eObserver();
+    camera->dir = ePoint3(0.0f, -1.0f, 0.0f);
+    theMPGame.detachAllPlayers();
+    theMPGame.attachPlayer(shooter.get(), camera.get());
+    std::vector<eRef<Actor>> owners;
+    std::vector<eRef<eEggTarget>> targets;
+    for (int i = 0; i < 128; ++i)
+    {
+        eRef<Actor> a = new Actor();
+        scene->attachChild(a.get(), -1);
+        const float angle = float(i) * 0.049f; // round the shooter, nearer ones in front
+        const float d = 300.0f + 12.0f * float(i);
+        a->localSRP = a->worldSRP =
+            eSRP(eQuat::identityQuat, ePoint3(d * std::sin(angle), -d * std::cos(angle), 128.0f), 1.0f);
+        eRef<eEggTarget> t = new eEggTarget();
+        a->gadgets.add(t.get());
+        t->begin(a.get(), nullptr);
+        t->enableTarget(true);
+        owners.push_back(a);
+        targets.push_back(t);
+    }
+    eRef<eFirePosMaster> fire = new eFirePosMaster();
+    fire->begin(shooter.get(), nullptr);
+    fire->timeToDeactivate = 0.0f;
+    fire->active = true;
+    for (auto _ : state)
+        fire->postUpdate();
+    fire->end(shooter.get(), nullptr);
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i]->end(owners[i].get(), nullptr);
+    theMPGame.detachAllPlayers();
+    scene->discard();
+    eScene::currentScene = previous;
+}
+BENCHMARK(BM_FirePosPostUpdate)->Unit(benchmark::kMicrosecond);
+// --- Projectile pools and the multi-target thrower -----------------------
+
+namespace
+{
+// 128 targets on three rings ahead of and round a thrower at the origin
+// facing -y, every one a candidate; the thrower is set up as begin leaves it.
+struct TargetField
+{
+    eScene* previous = eScene::current();
+    eRef<eScene> scene = new eScene;
+    eRef<Actor> self = new Actor();
+    eRef<eMultiTargetThrower> thrower = new eMultiTargetThrower();
+    std::vector<eRef<Actor>> owners;
+    std::vector<eRef<eEggTarget>> targets;
+
+    TargetField()
+    {
+        scene->setAsCurrent();
+        scene->attachChild(self.get(), -1);
+        thrower->actor = self.get();
+        thrower->directionBone = self.get();
+        thrower->useCameraDirection = false;
+        thrower->distanceLimit = thrower->minAutoTargetDistance;
+        for (int i = 0; i < 128; ++i)
+        {
+            const float a = float(i) * 0.049f, r = 300.0f + 250.0f * float(i % 3);
+            eRef<Actor> owner = new Actor();
+            owner->localSRP.position = owner->worldSRP.position =
+                ePoint3(r * std::sin(a), -r * std::cos(a), float(i % 5) * 40.0f);
+            scene->attachChild(owner.get(), -1);
+            eRef<eEggTarget> t = new eEggTarget();
+            t->begin(owner.get(), nullptr);
+            t->enableTarget(true);
+            owners.push_back(owner);
+            targets.push_back(t);
+        }
+    }
+    ~TargetField()
+    {
+        for (auto& t : targets)
+            t->end(t->getActor(), nullptr);
+        for (auto& o : owners)
+            scene->detachChild(o.get());
+        scene->detachChild(self.get());
+        eScene::currentScene = previous;
+    }
+};
+} // namespace
+
+static void BM_ThrowerCameraConeSearch128(benchmark::State& state)
+{
+    TargetField f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.thrower->findNextTargetInCameraCone(false));
+}
+BENCHMARK(BM_ThrowerCameraConeSearch128)->Unit(benchmark::kMicrosecond);
+
+static void BM_ThrowerPlayerConeSearch128(benchmark::State& state)
+{
+    TargetField f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.thrower->findNextTargetInPlayerCone());
+}
+BENCHMARK(BM_ThrowerPlayerConeSearch128)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+// A pool of 64 eggs as loading leaves it, half of them handed out.
+struct EggPool
+{
+    eRef<eEggsFactory> pool = new eEggsFactory();
+    eRef<eGroup> hand = new eGroup();
+    EggPool()
+    {
+        pool->maxEggs = 64;
+        for (int i = 0; i < 64; ++i)
+        {
+            pool->eggs.add(eRef<Actor>(new Actor()));
+            pool->freeFlags.add(i % 2 ? 1 : 0);
+            if (i % 2 == 0)
+                hand->attachChild(pool->eggs[i].get(), -1);
+        }
+    }
+};
+} // namespace
+
+// Takes the lowest free egg (past the first 32 handed out) and gives it back.
+static void BM_EggsGetNextEgg64(benchmark::State& state)
+{
+    EggPool p;
+    for (int i = 0; i < 31; ++i)
+        p.pool->getNextEgg();
+    for (auto _ : state)
+    {
+        Actor* egg = p.pool->getNextEgg();
+        benchmark::DoNotOptimize(egg);
+        p.pool->markEggAsFree(egg, true);
+    }
+}
+BENCHMARK(BM_EggsGetNextEgg64)->Unit(benchmark::kNanosecond);
+
+// The pool's per-update collection over 64 eggs, 32 of them visible at a bone.
+static void BM_EggsGc64(benchmark::State& state)
+{
+    EggPool p;
+    for (auto _ : state)
+        p.pool->gc();
+}
+BENCHMARK(BM_EggsGc64)->Unit(benchmark::kNanosecond);

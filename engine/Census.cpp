@@ -24,7 +24,6 @@
 #include "core/Log.h"
 #include "core/lang.h"
 #include "fx/FootPrints.h"
-#include "game/combat/MultiTargetThrower.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/BasePhysics.h"
 #include "game/physics/History.h"
@@ -402,7 +401,6 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("ai/ActorHelpers.h", theActorCombatHooks.lastAttackerOf), REG("game/combat/ZunKiller.cpp")},
     {SLOT("ai/FlockEx.h", theFlockTraceHooks.traceGadgetIndex), REG("game/combat/TraceGadget.cpp")},
     {SLOT("ai/FlockEx.h", theFlockTraceHooks.canTraceTo), REG("game/combat/TraceGadget.cpp")},
-    {SLOT("game/combat/MultiTargetThrower.h", eMultiTargetThrower::_PowerArrowTimer), REG("game/combat/PowerArrowGadget.cpp")},
     // fx
     {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
     {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},

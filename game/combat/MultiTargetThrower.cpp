@@ -73,8 +73,10 @@ eMultiTargetThrower::eMultiTargetThrower()
 
 eMultiTargetThrower::~eMultiTargetThrower()
 {
+    // A thrower that goes without its end leaves no dangling entry behind.
     if (postUpdateRegistered && eApplication::_Current)
         eApplication::_Current->removePostUpdateCallback(this);
+    theActorThrowerMgr.unregisterThrower(this);
     for (int i = 0; i < _Throwers.length(); ++i)
         if (_Throwers[i] == this)
         {
@@ -83,68 +85,75 @@ eMultiTargetThrower::~eMultiTargetThrower()
         }
 }
 
+namespace
+{
+// The script interface, in the order scripts rely on.
+void enumerate(eEnumMsg* e)
+{
+    typedef eMultiTargetThrower T;
+    e->enumAutoSProp3("linkBoneName", ENUM_PROP_QUERIED, nullptr);
+    e->enumAutoSProp3("directionBoneName", ENUM_PROP_QUERIED, nullptr);
+    e->enumAutoSProp3("gunXformName", E_OFFSETOF(T, gunXformName), "");
+    e->enumAutoBProp3("autoTargetSearching", E_OFFSETOF(T, autoTargetSearching), true);
+    e->enumAutoFProp3("coneH", E_OFFSETOF(T, coneH), 32.0f);
+    e->enumAutoFProp3("coneV", E_OFFSETOF(T, coneV), 40.0f);
+    e->enumAutoFProp3("waitToShowTime", E_OFFSETOF(T, waitToShowTime), 40.0f);
+    e->enumAutoFProp3("waitToThrowTime", E_OFFSETOF(T, waitToThrowTime), 40.0f);
+    e->enumAutoBProp3("multiFactory", E_OFFSETOF(T, multiFactory), false);
+    e->enumAutoBProp3("attachToSceneRoot", E_OFFSETOF(T, attachToSceneRoot), false);
+    e->enumAutoSProp3("sightArName", E_OFFSETOF(T, sightArName), "");
+    e->enumAutoFProp3("minAutoTargetDistance", E_OFFSETOF(T, minAutoTargetDistance), 1000.0f);
+    e->enumAutoFProp3("minStrafeTargetDistance", E_OFFSETOF(T, minStrafeTargetDistance), 2000.0f);
+    e->enumAutoFProp3("maxTargetingDist", E_OFFSETOF(T, maxTargetingDist), 2000.0f);
+    e->enumAutoBProp3("sightEnabled", E_OFFSETOF(T, sightEnabled), true);
+    e->enumAutoGProp3("factory", E_OFFSETOF(T, factoryProp), &eEggsFactory::_TypeInfo);
+    e->enumAutoGProp3("parentListenerGadget", E_OFFSETOF(T, parentListenerGadget),
+                      &eParentListener::_TypeInfo);
+    e->enumAutoGProp3("powerArrowGadget", E_OFFSETOF(T, powerArrowGadget), &ePowerArrowGadget::_TypeInfo);
+    e->enumAutoFProp3("linkedBoneLocalOffset.x", E_OFFSETOF(T, linkedBoneLocalOffset.x), 0.0f);
+    e->enumAutoFProp3("linkedBoneLocalOffset.y", E_OFFSETOF(T, linkedBoneLocalOffset.y), 0.0f);
+    e->enumAutoFProp3("linkedBoneLocalOffset.z", E_OFFSETOF(T, linkedBoneLocalOffset.z), 0.0f);
+    e->enumAutoIProp3("numToThrow", E_OFFSETOF(T, numToThrow), 1);
+    e->enumMsg("throw", nullptr);
+    e->enumMsg("showAtBone", nullptr);
+    e->enumMsg("reparentAll", nullptr);
+    e->enumMsg("tryToAcquireCannontarget", nullptr);
+    e->enumStatus("isCarryingEgg", nullptr);
+    e->enumStatus("canShow", nullptr);
+    e->enumStatus("canThrow", nullptr);
+    e->enumMsg("discardTarget", nullptr);
+    e->enumMsg("getNextTarget", nullptr);
+    e->enumMsg("setDirectionBone", &eTransform::_TypeInfo);
+    e->enumMsg("forward", &eString2::_TypeInfo);
+    e->enumMsg("forwardToAll", &eString2::_TypeInfo);
+    e->enumMsg("forwardToThrown", &eString2::_TypeInfo);
+    e->enumMsg("setForwardParam", &eNode::_TypeInfo);
+    e->enumMsg("setForwardParam", &Gadget::_TypeInfo);
+    e->enumEvent("newTargetAcquired", nullptr);
+    e->enumEvent("thereAreStillTargets", nullptr);
+    e->enumAutoBProp3("autoShow", E_OFFSETOF(T, autoShow), false);
+    e->enumAutoBProp3("recalcWorldSRPDuringThrow", E_OFFSETOF(T, recalcWorldSRPDuringThrow), false);
+    e->enumStatus("areMyEggsReleased", nullptr);
+    e->enumAutoBProp3("autoRetarget", E_OFFSETOF(T, autoRetarget), false);
+    e->enumAutoFProp3("minThrowDistant", E_OFFSETOF(T, minThrowDistant), 762.0f);
+    e->enumAutoFProp3("maxThrowDistant", E_OFFSETOF(T, maxThrowDistant), 2500.0f);
+    e->enumAutoBProp3("useOrientationFromCamera", E_OFFSETOF(T, useOrientationFromCamera), false);
+    e->enumAutoBProp3("usePositionFromActor", E_OFFSETOF(T, usePositionFromActor), false);
+    e->enumAutoBProp3("findTargetUsing2DProjection", E_OFFSETOF(T, findTargetUsing2DProjection), false);
+    e->enumMsg("set2DCursorX", &eFloat::_TypeInfo);
+    e->enumMsg("set2DCursorY", &eFloat::_TypeInfo);
+    e->enumAutoBProp3("enableMultiTargetDisplay", E_OFFSETOF(T, enableMultiTargetDisplay), false);
+    e->enumAutoBProp3("canEggsInheritLighting", E_OFFSETOF(T, canEggsInheritLighting), false);
+}
+} // namespace
+
 int eMultiTargetThrower::handler(eObject* self, eMsg* msg)
 {
     typedef eMultiTargetThrower T;
     if (msg->equals("enum"))
     {
         if (msg->instanceOf(&eEnumMsg::_TypeInfo))
-        {
-            eEnumMsg* e = static_cast<eEnumMsg*>(msg);
-            e->enumAutoSProp3("linkBoneName", ENUM_PROP_QUERIED, nullptr);
-            e->enumAutoSProp3("directionBoneName", ENUM_PROP_QUERIED, nullptr);
-            e->enumAutoSProp3("gunXformName", E_OFFSETOF(T, gunXformName), "");
-            e->enumAutoBProp3("autoTargetSearching", E_OFFSETOF(T, autoTargetSearching), true);
-            e->enumAutoFProp3("coneH", E_OFFSETOF(T, coneH), 32.0f);
-            e->enumAutoFProp3("coneV", E_OFFSETOF(T, coneV), 40.0f);
-            e->enumAutoFProp3("waitToShowTime", E_OFFSETOF(T, waitToShowTime), 40.0f);
-            e->enumAutoFProp3("waitToThrowTime", E_OFFSETOF(T, waitToThrowTime), 40.0f);
-            e->enumAutoBProp3("multiFactory", E_OFFSETOF(T, multiFactory), false);
-            e->enumAutoBProp3("attachToSceneRoot", E_OFFSETOF(T, attachToSceneRoot), false);
-            e->enumAutoSProp3("sightArName", E_OFFSETOF(T, sightArName), "");
-            e->enumAutoFProp3("minAutoTargetDistance", E_OFFSETOF(T, minAutoTargetDistance), 1000.0f);
-            e->enumAutoFProp3("minStrafeTargetDistance", E_OFFSETOF(T, minStrafeTargetDistance), 2000.0f);
-            e->enumAutoFProp3("maxTargetingDist", E_OFFSETOF(T, maxTargetingDist), 2000.0f);
-            e->enumAutoBProp3("sightEnabled", E_OFFSETOF(T, sightEnabled), true);
-            e->enumAutoGProp3("factory", E_OFFSETOF(T, factoryProp), &eEggsFactory::_TypeInfo);
-            e->enumAutoGProp3("parentListenerGadget", E_OFFSETOF(T, parentListenerGadget),
-                              &eParentListener::_TypeInfo);
-            e->enumAutoGProp3("powerArrowGadget", E_OFFSETOF(T, powerArrowGadget), &ePowerArrowGadget::_TypeInfo);
-            e->enumAutoFProp3("linkedBoneLocalOffset.x", E_OFFSETOF(T, linkedBoneLocalOffset.x), 0.0f);
-            e->enumAutoFProp3("linkedBoneLocalOffset.y", E_OFFSETOF(T, linkedBoneLocalOffset.y), 0.0f);
-            e->enumAutoFProp3("linkedBoneLocalOffset.z", E_OFFSETOF(T, linkedBoneLocalOffset.z), 0.0f);
-            e->enumAutoIProp3("numToThrow", E_OFFSETOF(T, numToThrow), 1);
-            e->enumMsg("throw", nullptr);
-            e->enumMsg("showAtBone", nullptr);
-            e->enumMsg("reparentAll", nullptr);
-            e->enumMsg("tryToAcquireCannontarget", nullptr);
-            e->enumStatus("isCarryingEgg", nullptr);
-            e->enumStatus("canShow", nullptr);
-            e->enumStatus("canThrow", nullptr);
-            e->enumMsg("discardTarget", nullptr);
-            e->enumMsg("getNextTarget", nullptr);
-            e->enumMsg("setDirectionBone", &eTransform::_TypeInfo);
-            e->enumMsg("forward", &eString2::_TypeInfo);
-            e->enumMsg("forwardToAll", &eString2::_TypeInfo);
-            e->enumMsg("forwardToThrown", &eString2::_TypeInfo);
-            e->enumMsg("setForwardParam", &eNode::_TypeInfo);
-            e->enumMsg("setForwardParam", &Gadget::_TypeInfo);
-            e->enumEvent("newTargetAcquired", nullptr);
-            e->enumEvent("thereAreStillTargets", nullptr);
-            e->enumAutoBProp3("autoShow", E_OFFSETOF(T, autoShow), false);
-            e->enumAutoBProp3("recalcWorldSRPDuringThrow", E_OFFSETOF(T, recalcWorldSRPDuringThrow), false);
-            e->enumStatus("areMyEggsReleased", nullptr);
-            e->enumAutoBProp3("autoRetarget", E_OFFSETOF(T, autoRetarget), false);
-            e->enumAutoFProp3("minThrowDistant", E_OFFSETOF(T, minThrowDistant), 762.0f);
-            e->enumAutoFProp3("maxThrowDistant", E_OFFSETOF(T, maxThrowDistant), 2500.0f);
-            e->enumAutoBProp3("useOrientationFromCamera", E_OFFSETOF(T, useOrientationFromCamera), false);
-            e->enumAutoBProp3("usePositionFromActor", E_OFFSETOF(T, usePositionFromActor), false);
-            e->enumAutoBProp3("findTargetUsing2DProjection", E_OFFSETOF(T, findTargetUsing2DProjection), false);
-            e->enumMsg("set2DCursorX", &eFloat::_TypeInfo);
-            e->enumMsg("set2DCursorY", &eFloat::_TypeInfo);
-            e->enumAutoBProp3("enableMultiTargetDisplay", E_OFFSETOF(T, enableMultiTargetDisplay), false);
-            e->enumAutoBProp3("canEggsInheritLighting", E_OFFSETOF(T, canEggsInheritLighting), false);
-        }
+            enumerate(static_cast<eEnumMsg*>(msg));
         return eObject::handler(self, msg);
     }
     T* g = self ? static_cast<T*>(static_cast<Gadget*>(self)) : nullptr;
@@ -274,9 +283,141 @@ eGroup* namedGroupUnder(eGroup* root, const eString& name)
 }
 } // namespace
 
+void eMultiTargetThrower::registerPostUpdate()
+{
+    if (!postUpdateRegistered && eApplication::_Current)
+    {
+        eApplication::_Current->addPostUpdateCallback(this);
+        postUpdateRegistered = true;
+    }
+}
+
+void eMultiTargetThrower::makeEggGroup(Actor* a)
+{
+    eScene* scene = eScene::current();
+    eGroup* root = nullptr;
+    if (attachToSceneRoot)
+    {
+        eNode* r = findGlobalEnvIfPresentOrGetScene();
+        root = r && r->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(r) : scene;
+        if (canEggsInheritLighting && a->getParent() && a->getParent() == scene)
+        {
+            // A group of its own right after the actor, so that the eggs
+            // share the actor's lighting.
+            const eString name = eString(kGroupName) + " of " + a->getName();
+            eGroup* parent = a->getParent();
+            eNode* next = parent->getIthChild(parent->indexOfChild(a) + 1);
+            if (next && next->getType() == &eGroup::_TypeInfo && next->getName() == name)
+                eggGroup = static_cast<eGroup*>(next);
+            else
+            {
+                eggGroup = new eGroup(name, nullptr);
+                insertNodeAfter(a, eggGroup);
+            }
+        }
+        else if (canEggsInheritLighting)
+            dprintf("WARINING: _canEggsInheritLighting works only with factories from worldspace - %s\n",
+                    a->getName().c_str());
+    }
+    else
+        root = linkBone;
+    if (!eggGroup && root)
+        eggGroup = namedGroupUnder(root, eString(kGroupName));
+}
+
+void eMultiTargetThrower::makeSight(Actor* a, eScene* scene)
+{
+    eRef<ePivot> made;
+    if (theMPGame.isMP())
+    {
+        eRef<eNode> loaded = Actor::load("?actor sight { prop misc.xref = true } ");
+        if (loaded && loaded->instanceOf(&ePivot::_TypeInfo))
+            made = static_cast<ePivot*>(loaded.get());
+    }
+    if (!made)
+        made = new ePivot();
+    made->getAnimate()->quartz(0, 0.0f);
+    made->setName("#water_target_sight");
+    eRef<eRefCounter> model = theFactory.clone(sightArName, &loadFxObjectProxy);
+    if (model && model->instanceOf(&eNode::_TypeInfo))
+        made->attachChild(static_cast<eNode*>(model.get()), -1);
+    removeALBoxes(made.get(), false);
+    made->setVisible(false);
+    const eString switchName = eString("#eMultiTargetThrower_staticSwitch") + getName();
+    eNode* sw = findNodeByNameAndType(scene, switchName, &eStaticSwitch::_TypeInfo);
+    if (!sw)
+    {
+        sw = new eStaticSwitch(switchName, nullptr);
+        scene->attachChild(sw, -1);
+    }
+    made->setName(a->getName() + "_sight");
+    static_cast<eGroup*>(sw)->attachChild(made.get(), -1);
+    made->flags &= ~unsigned(eNode::ENABLED | eNode::ENABLED_ON_RESTART);
+    sight = made.get();
+    registerPostUpdate();
+}
+
+void eMultiTargetThrower::requestBulletEntry()
+{
+    eBox3 box;
+    if (!(linkBone || insideEgg) || !factory->getEggALBoxBoxTo(box))
+        return;
+    // One collision-list entry at the bone that covers every egg of the pool.
+    eRef<AxisListEntryRequest> request = new AxisListEntryRequest();
+    request->requester = this;
+    request->node = insideEgg ? nullptr : linkBone;
+    request->box = box;
+    factory->createBulletALBoxes(request.get());
+    if (eCollisionMgr* mgr = eCollisionMgr::current())
+        mgr->createAxisListEntry(request.get());
+}
+
+void eMultiTargetThrower::updateBeforeEggs(Actor* a)
+{
+    if (factory->eggs.length() == 0)
+        return;
+    // A carrier inside an egg updates before the eggs it carries.
+    eArray<Actor*>& actors = ScriptInstance::theActors;
+    const int eggAt = actors.find(factory->eggs[0].get());
+    const int selfAt = actors.find(a);
+    if (eggAt < 0 || selfAt <= eggAt)
+        return;
+    actors.cutByIndex(selfAt);
+    actors.add(a);
+    for (int i = actors.length() - 1; i > eggAt; --i)
+        actors[i] = actors[i - 1];
+    actors[eggAt] = a;
+}
+
+void eMultiTargetThrower::makeCursorFrames(eScene* scene)
+{
+    eNode* ortho = scene->findNode(eString("OrthoNode"));
+    if (!ortho || !ortho->instanceOf(&eGroup::_TypeInfo))
+        errorf("Cannot find ortho node !");
+    eGroup* group = new eGroup(eString("cannonSightGroup"), nullptr);
+    static_cast<eGroup*>(ortho)->attachChild(group, -1);
+    cursorMeshes.empty();
+    cursorFrames.empty();
+    for (int i = 0; i < MAX_ACQUIRED; ++i)
+    {
+        eRef<eTriMesh> mesh = createMeshWH(kCursorTexture, 64.0f, 64.0f, "cannonCursor");
+        eRef<eTransform> frame = new eTransform(eString("cannonSighXform"), nullptr);
+        frame->localSRP.position = ePoint3(100.0f + 20.0f * i, 50.0f + 20.0f * i, 0.0f);
+        if (mesh)
+            frame->attachChild(mesh.get(), -1);
+        group->attachChild(frame.get(), -1);
+        frame->setEnable(false);
+        cursorMeshes.add(mesh);
+        cursorFrames.add(frame);
+    }
+    sightArName = eString();
+    registerPostUpdate();
+}
+
 void eMultiTargetThrower::begin(Actor* a, State* s)
 {
     Gadget::begin(a, s);
+    powerArrowGadget = nullptr;
     theActorThrowerMgr.registerThrower(this);
     eScene* scene = eScene::current();
 
@@ -298,71 +439,10 @@ void eMultiTargetThrower::begin(Actor* a, State* s)
             directionBone = a;
 
         if (!eggGroup)
-        {
-            eGroup* root = nullptr;
-            if (attachToSceneRoot)
-            {
-                eNode* r = findGlobalEnvIfPresentOrGetScene();
-                root = r && r->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(r) : scene;
-                if (canEggsInheritLighting && a->getParent() && a->getParent() == scene)
-                {
-                    const eString name = eString(kGroupName) + " of " + a->getName();
-                    eGroup* parent = a->getParent();
-                    const int at = parent->indexOfChild(a);
-                    eNode* next = parent->getIthChild(at + 1);
-                    if (next && next->getType() == &eGroup::_TypeInfo && next->getName() == name)
-                        eggGroup = static_cast<eGroup*>(next);
-                    else
-                    {
-                        eggGroup = new eGroup(name, nullptr);
-                        insertNodeAfter(a, eggGroup);
-                    }
-                }
-                else if (canEggsInheritLighting)
-                    dprintf("WARINING: _canEggsInheritLighting works only with factories from worldspace - %s\n",
-                            a->getName().c_str());
-            }
-            else
-                root = linkBone;
-            if (!eggGroup && root)
-                eggGroup = namedGroupUnder(root, eString(kGroupName));
-        }
+            makeEggGroup(a);
 
         if (!sight && !sightArName.isEmpty() && scene)
-        {
-            eRef<ePivot> made;
-            if (theMPGame.isMP())
-            {
-                eRef<eNode> loaded = Actor::load("?actor sight { prop misc.xref = true } ");
-                if (loaded && loaded->instanceOf(&ePivot::_TypeInfo))
-                    made = static_cast<ePivot*>(loaded.get());
-            }
-            if (!made)
-                made = new ePivot();
-            made->getAnimate()->quartz(0, 0.0f);
-            made->setName("#water_target_sight");
-            eRef<eRefCounter> model = theFactory.clone(sightArName, &loadFxObjectProxy);
-            if (model && model->instanceOf(&eNode::_TypeInfo))
-                made->attachChild(static_cast<eNode*>(model.get()), -1);
-            removeALBoxes(made.get(), false);
-            made->setVisible(false);
-            const eString switchName = eString("#eMultiTargetThrower_staticSwitch") + getName();
-            eNode* sw = findNodeByNameAndType(scene, switchName, &eStaticSwitch::_TypeInfo);
-            if (!sw)
-            {
-                sw = new eStaticSwitch(switchName, nullptr);
-                scene->attachChild(sw, -1);
-            }
-            made->setName(a->getName() + "_sight");
-            static_cast<eGroup*>(sw)->attachChild(made.get(), -1);
-            made->flags &= ~unsigned(eNode::ENABLED | eNode::ENABLED_ON_RESTART);
-            sight = made.get();
-            if (!postUpdateRegistered && eApplication::_Current)
-            {
-                eApplication::_Current->addPostUpdateCallback(this);
-                postUpdateRegistered = true;
-            }
-        }
+            makeSight(a, scene);
 
         carrying = false;
         factory = factoryProp && factoryProp->instanceOf(&eEggsFactory::_TypeInfo)
@@ -374,63 +454,14 @@ void eMultiTargetThrower::begin(Actor* a, State* s)
         hasTarget = false;
         current = -1;
         throwRequested = false;
-        eBox3 box;
-        if ((linkBone || insideEgg) && factory->getEggALBoxBoxTo(box))
-        {
-            eRef<AxisListEntryRequest> request = new AxisListEntryRequest();
-            request->requester = this;
-            request->node = insideEgg ? nullptr : linkBone;
-            request->box = box;
-            factory->createBulletALBoxes(request.get());
-            if (eCollisionMgr* mgr = eCollisionMgr::current())
-                mgr->createAxisListEntry(request.get());
-        }
+        requestBulletEntry();
         lastThrownEgg = nullptr;
-        if (insideEgg && factory->eggs.length() > 0)
-        {
-            // The carrier updates before the eggs it carries.
-            eArray<Actor*>& actors = ScriptInstance::theActors;
-            const int eggAt = actors.find(factory->eggs[0].get());
-            const int selfAt = actors.find(a);
-            if (eggAt >= 0 && selfAt > eggAt)
-            {
-                actors.cutByIndex(selfAt);
-                actors.add(a);
-                for (int i = actors.length() - 1; i > eggAt; --i)
-                    actors[i] = actors[i - 1];
-                actors[eggAt] = a;
-            }
-        }
+        if (insideEgg)
+            updateBeforeEggs(a);
     }
 
     if (enableMultiTargetDisplay && scene)
-    {
-        eNode* ortho = scene->findNode(eString("OrthoNode"));
-        if (!ortho || !ortho->instanceOf(&eGroup::_TypeInfo))
-            errorf("Cannot find ortho node !");
-        eGroup* group = new eGroup(eString("cannonSightGroup"), nullptr);
-        static_cast<eGroup*>(ortho)->attachChild(group, -1);
-        cursorMeshes.empty();
-        cursorFrames.empty();
-        for (int i = 0; i < MAX_ACQUIRED; ++i)
-        {
-            eRef<eTriMesh> mesh = createMeshWH(kCursorTexture, 64.0f, 64.0f, "cannonCursor");
-            eRef<eTransform> frame = new eTransform(eString("cannonSighXform"), nullptr);
-            frame->localSRP.position = ePoint3(100.0f + 20.0f * i, 50.0f + 20.0f * i, 0.0f);
-            if (mesh)
-                frame->attachChild(mesh.get(), -1);
-            group->attachChild(frame.get(), -1);
-            frame->setEnable(false);
-            cursorMeshes.add(mesh);
-            cursorFrames.add(frame);
-        }
-        sightArName = eString();
-        if (!postUpdateRegistered && eApplication::_Current)
-        {
-            eApplication::_Current->addPostUpdateCallback(this);
-            postUpdateRegistered = true;
-        }
-    }
+        makeCursorFrames(scene);
 
     gunNode = nullptr;
     padGadget = nullptr;

@@ -40,6 +40,7 @@ class ePadGadget;
 class ePowerArrowGadget;
 class eParentListener;
 class eRefCounter;
+class eScene;
 class eTransform;
 class eTriMesh;
 
@@ -95,6 +96,14 @@ public:
     void updateMultiTargetDisplay();
     void updateSight();
     void hideSight();
+
+    // Steps of begin.
+    void registerPostUpdate();
+    void makeEggGroup(Actor* a);
+    void makeSight(Actor* a, eScene* scene);
+    void requestBulletEntry();
+    void updateBeforeEggs(Actor* a);
+    void makeCursorFrames(eScene* scene);
 
     // Carrying and throwing.
     void showObjectAtBone();

@@ -5,7 +5,6 @@
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/Msg.h"
-#include "game/combat/MultiTargetThrower.h"
 #include "scene/Environment.h"
 #include "scene/Group.h"
 #include "scene/Proxy.h"
@@ -61,6 +60,9 @@ void ePowerArrowGadget::showPowerArrow()
     arrow->setUpdatable(true);
     arrow->setVisible(true);
     arrow->getAnimate()->play(0, 0.0f, 0.0f, 0.0f);
+    // A pointer that stood still has become terminal, which its restart
+    // skips: its track is set going here.
+    arrow->resume();
     timer = 0.0f;
 }
 
@@ -163,17 +165,4 @@ void ePowerArrowGadget::postUpdate()
     arrow->dirtySphBound();
     eScene* scene = eScene::current();
     timer += scene ? scene->getAnimate()->getDelta() : 0.0f;
-}
-
-namespace
-{
-float powerArrowTimer(Gadget* g)
-{
-    return g && g->instanceOf(&ePowerArrowGadget::_TypeInfo) ? static_cast<ePowerArrowGadget*>(g)->timer : 0.0f;
-}
-} // namespace
-
-void installPowerArrowTimer()
-{
-    eMultiTargetThrower::_PowerArrowTimer = &powerArrowTimer;
 }

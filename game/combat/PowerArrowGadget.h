@@ -43,7 +43,4 @@ private:
     bool registered;
 };
 
-// Lets the multi-target thrower read a power arrow's charge when it throws.
-void installPowerArrowTimer();
-
 extern unsigned int ePowerArrowGadget_ClassID;

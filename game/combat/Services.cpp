@@ -3,7 +3,6 @@
 #include "app/Registration.h"
 #include "game/combat/EnemyKiller.h"
 #include "game/combat/ObjectThrowerPool.h"
-#include "game/combat/PowerArrowGadget.h"
 #include "game/combat/PowerUpManagerMP.h"
 #include "game/combat/TraceGadget.h"
 #include "game/combat/ZunKiller.h"
@@ -15,5 +14,4 @@ void registerGameCombatServices()
     installEnemyKiller();
     installZunKiller();
     installFlockTrace();
-    installPowerArrowTimer();
 }

@@ -5,7 +5,10 @@
 // fatal configuration reports.
 #include "script/support/CompileSupport.h"
 
+#include "core/Factory.h"
 #include "game/shell/GameApplication.h"
+#include "render/Bitmap.h"
+#include "render/ImageLoad.h"
 #include "render/Ortho.h"
 
 #include "game/combat/EggTarget.h"
@@ -15,6 +18,7 @@
 #include "scene/Group.h"
 #include "scene/MPGame.h"
 #include "scene/Observer.h"
+#include "scene/Proxy.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
 #include "script/gadgets/ValueGadgets.h"
@@ -270,9 +274,22 @@ TEST(MultiTargetThrower, AutoShowWaitsBeforeTheNextThrow)
 TEST(MultiTargetThrower, CannonPicksAndThrowsInOrder)
 {
     ThrowerWorld w("  prop thrower.findTargetUsing2DProjection = true\n  prop thrower.waitToThrowTime = 0\n"
-                   "  prop thrower.autoShow = true\n  prop thrower.waitToShowTime = 0\n");
+                   "  prop thrower.autoShow = true\n  prop thrower.waitToShowTime = 0\n"
+                   "  prop thrower.enableMultiTargetDisplay = true\n",
+                   "Thrower", false);
     eMultiTargetThrower* t = w.thrower();
     ASSERT_NE(t, nullptr);
+    new eGroup(eString("OrthoNode"), w.scene.get());
+    // The frames' picture, in the resource cache.
+    const eString frame("menu\\UserInterface\\cannonCursor_frame.tga");
+    if (!theFactory.find(frame, &theFactory_loadBitmap))
+    {
+        eRef<eBitmap> b(new eBitmap(8, 8, eBitmap::RGBA8));
+        b->clear(255, 255, 255, 255);
+        theFactory.addExternal(frame, b.get(), &theFactory_loadBitmap);
+    }
+    w.begin();
+    ASSERT_EQ(t->cursorFrames.length(), 10);
     // Targets on the identity projection: x and y are their screen place.
     eEggTarget* a = w.target(ePoint3(-0.5f, 0.0f, -120.0f));
     eEggTarget* b = w.target(ePoint3(0.0f, 0.3f, -120.0f));
@@ -308,6 +325,20 @@ TEST(MultiTargetThrower, CannonPicksAndThrowsInOrder)
         EXPECT_EQ(t->acquired.length(), 10);
         t->acquired = saved;
     }
+
+    // The frames mark the picks on the screen; a pick that leaves the
+    // screen is dropped.
+    w.frames(1);
+    EXPECT_TRUE(t->cursorFrames[0]->isEnabled());
+    EXPECT_NEAR(t->cursorFrames[0]->localSRP.position.x, screenX(-0.5f), 0.01f);
+    EXPECT_TRUE(t->cursorFrames[2]->isEnabled());
+    EXPECT_FALSE(t->cursorFrames[3]->isEnabled());
+    eEggTarget* d = w.target(ePoint3(0.8f, 0.0f, -120.0f));
+    t->acquired.add(d);
+    d->getActor()->localSRP.position.x = d->getActor()->worldSRP.position.x = 3.0f;
+    w.frames(1);
+    ASSERT_EQ(t->acquired.length(), 3);
+    EXPECT_FALSE(t->cursorFrames[3]->isEnabled());
 
     w.actor->addListener(w.ear.get(), &record, "thereAreStillTargets", nullptr);
     w.listenOnEggs();
@@ -417,5 +448,64 @@ TEST(MultiTargetThrower, FatalConfigurationReports)
         w.thrower()->reserve = true;
         w.begin();
         EXPECT_EQ(FATAL_TEXT(w.status("areMyEggsReleased")), " No eggs factory in MutitargetThrower in Actor tester");
+    }
+}
+
+// The sight hangs under the thrower's switch of the scene and follows the
+// current target after each update, hidden when the target is out of reach
+// or gone; end takes it and the post-update call away.
+TEST(MultiTargetThrower, SightFollowsTheCurrentTarget)
+{
+    const eString model("thrower_sight.ar");
+    if (!theFactory.find(model, &loadFxObjectProxy))
+    {
+        eRef<eGroup> g = new eGroup(eString("sightModel"), nullptr);
+        theFactory.addExternal(model, g.get(), &loadFxObjectProxy);
+    }
+    ThrowerWorld w("  prop thrower.sightArName = \"thrower_sight.ar\"\n  prop thrower.maxTargetingDist = 1000\n");
+    eMultiTargetThrower* t = w.thrower();
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->sight, nullptr);
+    EXPECT_EQ(std::string(t->sight->getName().c_str()), "tester_sight");
+    EXPECT_EQ(std::string(t->sight->getParent()->getName().c_str()), "#eMultiTargetThrower_staticSwitchthrower");
+    EXPECT_FALSE(t->sight->isVisible());
+    // The camera looks along -y, as the thrower does.
+    const float h = 0.785398f;
+    w.camera->localSRP.rotation = eQuat(std::sin(h), 0.0f, 0.0f, std::cos(h));
+    eEggTarget* crate = w.target(ePoint3(0.0f, -400.0f, 0.0f));
+    w.send(t, "getNextTarget");
+    ASSERT_TRUE(t->hasTarget);
+    w.frames(1);
+    EXPECT_TRUE(t->sight->isVisible());
+    EXPECT_TRUE(t->sight->isEnabled());
+    EXPECT_FLOAT_EQ(t->sight->localSRP.position.y, crate->getTargetPos().y);
+    crate->getActor()->localSRP.position.y = crate->getActor()->worldSRP.position.y = -1200.0f;
+    w.frames(1);
+    EXPECT_FALSE(t->sight->isVisible()) << "beyond maxTargetingDist";
+    w.send(t, "discardTarget");
+    EXPECT_FALSE(t->hasTarget);
+    eRef<eTransform> sight = t->sight;
+    w.actor->end();
+    w.begun = false;
+    EXPECT_EQ(sight->getParent(), nullptr);
+    for (int i = 0; i < w.app->postUpdateCallbacks.length(); ++i)
+        EXPECT_NE(w.app->postUpdateCallbacks[i], static_cast<ePostUpdateCallback*>(t));
+}
+
+// The "factory" property names the pool; without it the first one declared.
+TEST(MultiTargetThrower, FactoryPropertyChoosesThePool)
+{
+    for (const bool named : {false, true})
+    {
+        ThrowerWorld w(std::string("  gadget eEggsNotStatic spare\n  prop spare.meshName = \"?actor egg { }\"\n") +
+                       (named ? "  prop thrower.factory = spare\n" : ""));
+        ASSERT_NE(w.thrower(), nullptr);
+        eEggsFactory* spare = nullptr;
+        for (int i = 0; i < w.actor->gadgets.length(); ++i)
+            if (Gadget* g = w.actor->gadgets[i].get(); g && g->getName() == "spare")
+                spare = static_cast<eEggsFactory*>(g);
+        EXPECT_EQ(w.thrower()->getFactory() == spare, named);
+        w.send(w.thrower(), "showAtBone");
+        EXPECT_EQ(spare->getNumUsedEggs(), named ? 1 : 0);
     }
 }
