@@ -17,6 +17,7 @@
 static void BM_PowerUpManagerMPUpdate8(benchmark::State& state)
 {
     static int frame = 0;
+    const ePowerUpManagerMP::NetHooks kept = ePowerUpManagerMP::_NetHooks;
     ePowerUpManagerMP::_NetHooks.getWeapon = [](int p) { return (unsigned char)(9 + (frame + p) % 3); };
     ePowerUpManagerMP::_NetHooks.getClientIndex = [] { return 7; };
     theMPGame.setActiveViewport(0);
@@ -50,7 +51,7 @@ static void BM_PowerUpManagerMPUpdate8(benchmark::State& state)
     theGame.setMPMode(false);
     theMPGame.setMPSplitScreenMode();
     theMPGame.isServer = false;
-    ePowerUpManagerMP::_NetHooks = ePowerUpManagerMP::NetHooks();
+    ePowerUpManagerMP::_NetHooks = kept;
 }
 BENCHMARK(BM_PowerUpManagerMPUpdate8)->Unit(benchmark::kMicrosecond);
 

@@ -990,6 +990,7 @@ void netSeeds()
         // A multiplayer power-up manager's blocks follow, as in the target.
         eRef<ePowerUpManagerMP> powerUps[2] = {new ePowerUpManagerMP(), new ePowerUpManagerMP()};
         static eNetMgr* attachTo = nullptr;
+        const auto keptAttach = ePowerUpManagerMP::_NetHooks.attachPublicNetData;
         ePowerUpManagerMP::_NetHooks.attachPublicNetData = [](eNetDataMutator* m, void* buffer, int size) {
             attachTo->attachPublicNetData(m, buffer, size);
         };
@@ -1039,7 +1040,7 @@ void netSeeds()
         unsigned char rpl[2] = {3, 0};
         powerUps[1]->packBytes(rpl + 1);
         put("net_packets_fuzz", "powerup_rpl", rpl, sizeof rpl);
-        ePowerUpManagerMP::_NetHooks.attachPublicNetData = nullptr;
+        ePowerUpManagerMP::_NetHooks.attachPublicNetData = keptAttach;
         client.stop();
         server.stop();
     }

@@ -65,6 +65,8 @@ struct MPHeroWorld : ScriptActorWorld
     eGameApplication* app = new eGameApplication();
     eRef<eGroup> ortho = new eGroup();
     eRef<eGroup> keptSwitch = theUIManager._switchNode;
+    // What the network layer installed, put back afterwards.
+    ePowerUpManagerMP::NetHooks keptHooks = ePowerUpManagerMP::_NetHooks;
     FakeWeapons weapons{"Egg", "Water", "Dynamite", "shaft"};
 
     // withOverlay / withSwitch: the scene's "OrthoNode" and the UI's
@@ -97,6 +99,7 @@ struct MPHeroWorld : ScriptActorWorld
         theUIManager._switchNode = keptSwitch;
         delete app;
         resetGlobals();
+        ePowerUpManagerMP::_NetHooks = keptHooks;
     }
     static void resetGlobals()
     {
