@@ -374,8 +374,12 @@ bool eFollowLeader::obstacleStep()
             }
             return true;
         }
-        if (detour && locator.getMesh() && pathPointOnMesh() && dist2D(m, pathPoint) >= 0.1f)
+        // Not going round it (yet): walk on towards the path point.
+        if (!detour || !locator.getMesh())
             return true;
+        if (pathPointOnMesh() && dist2D(m, pathPoint) >= 0.1f)
+            return true;
+        // The way round leaves the mesh: jump across or stop.
         if (obstacle.pointInside(rawPathPoint, r) && waypoint.jump == WAYPOINT_JUMP)
         {
             raise("jump");

@@ -521,3 +521,62 @@ TEST(FollowLeaderWorld, JumpsOverTheObjectTheLeaderPushes)
         pushed->actor = nullptr;
     }
 }
+
+// Sent through an avoidable obstacle on the mesh, a follower walks on
+// towards it until it is close enough to go round, then round it on the
+// obstacle's rim plus its own radius, and arrives beyond it (it used to stop
+// for good as soon as it noticed the obstacle); an unavoidable one in the
+// same place stops it short.
+TEST(FollowLeaderWorld, WalksRoundAnAvoidableObstacle)
+{
+    CompiledScript barrelScript("actor Barrel {\n  float radius\n  int obstacle\n  int avoidable\n  int target\n"
+                                "  int attention\n}\n");
+    ASSERT_TRUE(barrelScript.ok()) << barrelScript.fatal;
+    for (const bool avoidable : {true, false})
+    {
+        SCOPED_TRACE(avoidable ? "avoidable" : "unavoidable");
+        PairWorld p;
+        p.leader(ePoint3(300.0f, 300.0f, 0.0f));
+        eFollowLeader::_leaderFlying = false;
+        testing::internal::CaptureStdout();
+        Actor* walker = p.make(p.trackerScript, "$hero-2", ePoint3(1000.0f, 600.0f, 0.0f));
+        PairWorld::start(walker);
+        testing::internal::GetCapturedStdout();
+        GroupWorld::place(walker, ePoint3(1000.0f, 600.0f, 0.0f));
+        eFollowLeader* f = PairWorld::fl(walker);
+        f->locator.init(walker->getLocalPos());
+        walker->fields[0].f = 20.0f; // its radius (begin set the fields up afresh)
+        eRef<Actor> barrel = new Actor();
+        barrel->setScript(barrelScript.script);
+        barrel->setupFields(true);
+        while (barrel->fields.count < 5)
+            barrel->fields.add(Cell());
+        for (int i = 1; i < barrel->fields.count; ++i)
+            barrel->fields[i].i = 0;
+        barrel->fields[0].f = 60.0f;
+        barrel->fields[1].i = 1;
+        barrel->fields[2].i = avoidable ? 1 : 0;
+        GroupWorld::place(barrel.get(), ePoint3(1000.0f, 1000.0f, 0.0f));
+        eRef<eTransform> beyond = new eTransform(eString("beyond"), nullptr);
+        GroupWorld::place(beyond.get(), ePoint3(1000.0f, 1400.0f, 0.0f));
+        eRef<eRefMsg> go = new eRefMsg(eString("trackerGoto"), beyond.get());
+        ASSERT_EQ(f->vhandler(go.get()), -1);
+        float nearest = 1e9f;
+        for (int i = 0; i < 120; ++i)
+        {
+            // The collision pass would list the barrel as overlapping.
+            walker->getALBox()->colliders.empty();
+            walker->getALBox()->colliders.add(barrel.get());
+            p.step(1);
+            nearest = std::min(nearest, dist2D(walker->getLocalPos(), barrel->getLocalPos()));
+        }
+        // Round the rim grown by the follower's radius (60 + 20), never in it.
+        EXPECT_GE(nearest, avoidable ? 75.0f : 60.0f) << "walked through the barrel";
+        const float left = dist2D(walker->getLocalPos(), beyond->getLocalPos());
+        if (avoidable)
+            EXPECT_LT(left, 5.0f) << walker->getLocalPos();
+        else
+            EXPECT_GT(left, 300.0f) << walker->getLocalPos();
+        walker->getALBox()->colliders.empty();
+    }
+}
