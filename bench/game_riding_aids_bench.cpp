@@ -144,6 +144,9 @@ void BM_StarsManagerFrame100Stars(benchmark::State& state)
         eRef<Actor> hero = new Actor();
         hero->worldSRP.position = ePoint3(0.0f, 0.0f, 5000.0f); // above the row: nothing taken
         app->setHero(hero.get());
+        // The application makes a scene of its own current: the stars look
+        // for their spline in this one.
+        scene->setAsCurrent();
 
         ActorClass course("actor Course {\n  gadget eStarsManager stars\n"
                           "  prop stars.actorName = \"benchstar\"\n  prop stars.numStars = 100\n"

@@ -3198,10 +3198,15 @@ inline bool sepPlanesFit(const Plan& p, const TriangleRows& tr)
             _mm_store_ps(s.weights[c + m][1], _mm_set1_ps(float(fl[m])));
         }
         // Lowest and highest texel, lanes compared as they are (0..w-1).
-        const __m128i lt = _mm_cmplt_epi32(lo, kmin);
-        kmin = _mm_or_si128(_mm_and_si128(lt, lo), _mm_andnot_si128(lt, kmin));
-        const __m128i gt = _mm_cmpgt_epi32(hi, kmax);
-        kmax = _mm_or_si128(_mm_and_si128(gt, hi), _mm_andnot_si128(gt, kmax));
+        // Either texel of a pair may be the higher: where the map wraps,
+        // the first is its last texel and the second its first.
+        for (const __m128i t : {lo, hi})
+        {
+            const __m128i lt = _mm_cmplt_epi32(t, kmin);
+            kmin = _mm_or_si128(_mm_and_si128(lt, t), _mm_andnot_si128(lt, kmin));
+            const __m128i gt = _mm_cmpgt_epi32(t, kmax);
+            kmax = _mm_or_si128(_mm_and_si128(gt, t), _mm_andnot_si128(gt, kmax));
+        }
     }
     alignas(16) int mn[4], mx[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(mn), kmin);

@@ -1242,6 +1242,48 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
             }
 }
 
+// A small wrapping map stretched so that its last texel is read only where
+// a pixel's two texels wrap round (the last, then the first): the rows and
+// columns path blends that texel down too, rather than reading what an
+// earlier picture of another map left there.
+TEST(GfxPipeline, WrappedStretchedMapsReadTheirLastTexel)
+{
+    const int w = 64, h = 8;
+    const std::vector<Rgba> first = {{200, 10, 10, 255}, {10, 200, 10, 255}, {10, 10, 200, 255}, {250, 250, 20, 255}};
+    const std::vector<Rgba> other = {{0, 0, 0, 255}, {90, 90, 90, 255}, {40, 40, 40, 255}, {0, 120, 255, 255}};
+    std::vector<Rgba> img, earlier;
+    for (int row = 0; row < 4; ++row)
+    {
+        img.insert(img.end(), first.begin(), first.end());
+        earlier.insert(earlier.end(), other.begin(), other.end());
+    }
+    auto draw = [&](bool spans) {
+        const bool was = gfxi::setSpanShading(spans);
+        beginScene(w, h);
+        gfxSetZMode(false, GFX_ALWAYS, false);
+        useStdFormat(true);
+        useTextureStage(GFX_REPLACE);
+        Texture before = makeRgba8(earlier, 4, 4, GFX_REPEAT, GFX_LINEAR);
+        Texture map = makeRgba8(img, 4, 4, GFX_REPEAT, GFX_LINEAR);
+        gfxLoadTexObj(&before.obj, GFX_TEXMAP0);
+        texQuad(0, 0, float(w), float(h), 0, 0, 1, 1);
+        gfxLoadTexObj(&map.obj, GFX_TEXMAP0);
+        texQuad(0, 0, float(w), float(h), -0.1f, 0, 0.5f, 1);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16);
+            }
+        gfxi::setSpanShading(was);
+        return pixels;
+    };
+    const std::vector<uint32_t> rows = draw(true), pairs = draw(false);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], pairs[i]) << "pixel " << i % w << "," << i / w;
+}
+
 // Textures stretched over screen-aligned quads and triangles (s along the
 // rows, t down the columns: the 2-D passes of a frame's post-process and the
 // screens' pictures) are sampled along rows and columns; the bytes and counts
