@@ -186,6 +186,7 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
         e->enumMsg("setHero", &Actor::_TypeInfo);
         e->enumMsg("setBackToHubItem", &eFloat::_TypeInfo);
         e->enumMsg("showSaveGamePanel", eTypeInfo::getTypeInfoByName("eTransform"));
+        e->enumMsg("setUserLevelName", &eString2::_TypeInfo);
         e->enumStatus("isNextLevelAccessible", nullptr);
         e->enumStatus("isNumCristalsGE", &eFloat::_TypeInfo);
         e->enumStatus("isNumMedalGE", &eFloat::_TypeInfo);
@@ -235,6 +236,14 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
             return Gadget::_TypeInfo.handler(self, msg);
         eIntMsg out(msg->name, eFloatToInt(v));
         sendToApp(lc, out);
+        return 1;
+    }
+    // A level outside the level list (the save image holds a record for
+    // each listed level and is full): loaded by its folder, as the network
+    // game loads the server's level.
+    if (msg->equals("setUserLevelName"))
+    {
+        sendToApp(lc, *msg);
         return 1;
     }
     if (msg->equals("setHero"))
