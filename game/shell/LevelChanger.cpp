@@ -186,7 +186,6 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
         e->enumMsg("setHero", &Actor::_TypeInfo);
         e->enumMsg("setBackToHubItem", &eFloat::_TypeInfo);
         e->enumMsg("showSaveGamePanel", eTypeInfo::getTypeInfoByName("eTransform"));
-        e->enumMsg("setUserLevelName", &eString2::_TypeInfo);
         e->enumStatus("isNextLevelAccessible", nullptr);
         e->enumStatus("isNumCristalsGE", &eFloat::_TypeInfo);
         e->enumStatus("isNumMedalGE", &eFloat::_TypeInfo);
@@ -207,6 +206,8 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
         enumMethod<&eLevelChanger::setCursorGlobalAlpha>(e, "setCursorGlobalAlpha", t);
         enumMethod<&eLevelChanger::resetActiveGamepad>(e, "resetActiveGamepad", t);
         enumMethod<&eLevelChanger::showFullscreenBitmapLogo>(e, "showFullscreenBitmapLogo", t);
+        // Appended after the interface's own members, which keep their order.
+        e->enumMsg("setUserLevelName", &eString2::_TypeInfo);
         return Gadget::_TypeInfo.handler(self, msg);
     }
     eLevelChanger* lc = static_cast<eLevelChanger*>(self);
