@@ -54,7 +54,10 @@ public:
 
     // --- Fields, in order ---
     eArray<SmallHeart> hearts;
-    eRef<eExtraAlbox> extraAlbox;
+    // Set by the script's property, which writes the pointer as it stands:
+    // a gadget of the same actor, not counted (a counted reference here
+    // released one it never took when the actor went).
+    eExtraAlbox* extraAlbox = nullptr;
     eArray<ePoint2> trail;
     bool shown;
     float need;

@@ -151,7 +151,8 @@ public:
     eRef<eRefCounter> iconReceiver;
     float exclamationDuration;
     eArray<GroomingParticleEffect> particleSlots;
-    eRef<Gadget> extraAlbox;
+    // Set by the script's property as a plain pointer: not counted.
+    Gadget* extraAlbox = nullptr;
     eRef<Actor> avatar;
     eString particleNames[NUM_PARTICLE_SLOTS];
     bool movingEnabled;

@@ -16,6 +16,7 @@
 #include "core/MemoryTracker.h"
 #include "core/System.h"
 #include "core/Msg.h"
+#include "core/String2.h"
 #include "core/lang.h"
 #include "render/Bitmap.h"
 #include "game/shell/LevelList.h"
@@ -593,6 +594,13 @@ int eDod2Gamelet::handler(eObject* self, eMsg* msg)
     {
         if (msg->instanceOf(&eStringMsg::_TypeInfo))
             app->userLevelName = static_cast<eStringMsg*>(msg)->value;
+        else if (msg->instanceOf(&eRefMsg::_TypeInfo))
+        {
+            // A script's call carries the name as a string object.
+            eRefCounter* p = static_cast<eRefMsg*>(msg)->getParam();
+            if (p && p->instanceOf(&eString2::_TypeInfo))
+                app->userLevelName = eString(*static_cast<eString2*>(p));
+        }
         app->setupDefaultLevel();
         dprintf("setUserLevelName: %s\n", app->userLevelName.c_str());
         return 1;

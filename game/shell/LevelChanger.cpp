@@ -206,6 +206,8 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
         enumMethod<&eLevelChanger::setCursorGlobalAlpha>(e, "setCursorGlobalAlpha", t);
         enumMethod<&eLevelChanger::resetActiveGamepad>(e, "resetActiveGamepad", t);
         enumMethod<&eLevelChanger::showFullscreenBitmapLogo>(e, "showFullscreenBitmapLogo", t);
+        // Appended after the interface's own members, which keep their order.
+        e->enumMsg("setUserLevelName", &eString2::_TypeInfo);
         return Gadget::_TypeInfo.handler(self, msg);
     }
     eLevelChanger* lc = static_cast<eLevelChanger*>(self);
@@ -235,6 +237,14 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
             return Gadget::_TypeInfo.handler(self, msg);
         eIntMsg out(msg->name, eFloatToInt(v));
         sendToApp(lc, out);
+        return 1;
+    }
+    // A level outside the level list (the save image holds a record for
+    // each listed level and is full): loaded by its folder, as the network
+    // game loads the server's level.
+    if (msg->equals("setUserLevelName"))
+    {
+        sendToApp(lc, *msg);
         return 1;
     }
     if (msg->equals("setHero"))

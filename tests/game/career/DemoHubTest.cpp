@@ -90,3 +90,23 @@ TEST(DemoHub, TheMissionBoardLeadsToTheMissions)
     }
     expectDemoFrames(runs[0], runs[1], {"hub_board_frame", "hub_missions_frame"}, "tests/game/career/data");
 }
+
+// The hub's stable door (button 2) leads to the grooming yard, a level
+// outside the level list: title, "Career", the hub, the door, and the yard
+// loads by its folder with its dirty horse, under the career's save.
+TEST(DemoHub, TheStableDoorLeadsToTheGroomingYard)
+{
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/career/data/stable_door.pads'";
+    DemoRun run;
+    ASSERT_EQ(runDemo("demostabledoor", kTitle, 261, {260}, options, run), "");
+    const std::string text = run.log();
+    size_t at = text.find("title: career\n");
+    for (const char* step : {"Loading level 'levels/hub'", "hub: stable door\n", "setUserLevelName: levels\\grooming",
+                             "Loading level 'levels\\grooming'", "grooming: the horse is dirty"})
+    {
+        at = after(text, step, at);
+        EXPECT_NE(at, std::string::npos) << step << "\n" << text;
+    }
+    EXPECT_EQ(text.find("hub: contest"), std::string::npos) << text;
+    EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+}

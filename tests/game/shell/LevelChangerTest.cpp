@@ -191,11 +191,12 @@ TEST_F(LevelChangerTest, ScriptInterface)
 {
     RecordingEnum e;
     eLevelChanger::handler(nullptr, &e);
-    ASSERT_GE(e.names.size(), 27u);
+    ASSERT_GE(e.names.size(), 28u);
     EXPECT_EQ(e.names[0], "msg:nextLevel");
     EXPECT_EQ(e.names[7], "status:isNextLevelAccessible");
     EXPECT_EQ(e.names[9], "status:isNumMedalGE");
     EXPECT_EQ(e.names[26], "showFullscreenBitmapLogo");
+    EXPECT_EQ(e.names[27], "msg:setUserLevelName");
     // Methods run through the thunks the script runtime calls.
     int index = 2;
     e.call(&theLevelChanger, "loadLevel", {&index}, nullptr);
