@@ -460,3 +460,149 @@ static void BM_EggsGc64(benchmark::State& state)
         p.pool->gc();
 }
 BENCHMARK(BM_EggsGc64)->Unit(benchmark::kNanosecond);
+
+// ---------------------------------------------------------------------------
+// Multiplayer powers: the bot brain's scan of a 10,000-node scene at begin,
+// 16 scorpions crawling over a floor, the magnet's update (its trace and
+// sphere query) with a player in its cone, and one update of the menhir's
+// sweep through the air.
+
+#include "anim/Animate.h"
+#include "game/combat/Magnet.h"
+#include "game/combat/Menhir.h"
+#include "game/combat/PowerUpManagerMP.h"
+#include "game/combat/ScorpionAttack.h"
+#include "game/combat/TrackerHelper.h"
+#include "game/physics/ExtraAlbox.h"
+
+static void BM_BotBrainBeginScan10000(benchmark::State& state)
+{
+    BallYard y;
+    // 100 groups of 99 transforms and one actor each.
+    for (int g = 0; g < 100; ++g)
+    {
+        eGroup* group = new eGroup(eString("g"), y.scene.get());
+        for (int i = 0; i < 98; ++i)
+            new eTransform(eString("t"), group);
+        group->attachChild(new Actor(), -1);
+    }
+    theMPGame.detachAllPlayers();
+    theMPGame.attachPlayer(y.actor, nullptr);
+    eRef<eTrackerHelper> first = new eTrackerHelper();
+    first->begin(y.actor, nullptr); // the first bot writes the item report once
+    for (auto _ : state)
+    {
+        eRef<eTrackerHelper> bot = new eTrackerHelper();
+        bot->begin(y.actor, nullptr);
+        bot->end(y.actor, nullptr);
+    }
+    first->end(y.actor, nullptr);
+    theMPGame.detachAllPlayers();
+}
+BENCHMARK(BM_BotBrainBeginScan10000)->Unit(benchmark::kMillisecond);
+
+static void BM_ScorpionsUpdate16(benchmark::State& state)
+{
+    BallYard y;
+    theMPGame.detachAllPlayers();
+    Actor* player = new Actor();
+    player->setEnable(true);
+    player->localSRP = player->worldSRP = eSRP(eQuat::identityQuat, ePoint3(0.0f, -1200.0f, 0.0f), 1.0f);
+    y.scene->attachChild(player, -1);
+    theMPGame.attachPlayer(player, nullptr);
+    std::vector<eRef<eScorpionAttack>> scorpions;
+    for (int i = 0; i < 16; ++i)
+    {
+        Actor* a = new Actor();
+        a->localSRP = a->worldSRP = eSRP(eQuat::identityQuat, ePoint3(float(i % 4) * 60.0f, float(i / 4) * 60.0f, 0.0f), 1.0f);
+        y.scene->attachChild(a, -1);
+        new eALBox(a, eBox3(ePoint3(-3000.0f), ePoint3(3000.0f)));
+        eRef<eScorpionAttack> s = new eScorpionAttack();
+        s->speed = 20.0f;
+        s->begin(a, nullptr);
+        s->start();
+        scorpions.push_back(s);
+    }
+    for (auto _ : state)
+        for (auto& s : scorpions)
+            s->update(&y.scene->anim);
+    for (auto& s : scorpions)
+        s->end(s->actor, nullptr);
+    theMPGame.detachAllPlayers();
+}
+BENCHMARK(BM_ScorpionsUpdate16)->Unit(benchmark::kMicrosecond);
+
+static void BM_MagnetUpdate(benchmark::State& state)
+{
+    BallYard y;
+    theMPGame.detachAllPlayers();
+    theMPGame.activeViewport = 0;
+    theMPGame.isServer = true;
+    y.actor->localSRP = y.actor->worldSRP = eSRP(eQuat::identityQuat, ePoint3(0.0f, 0.0f, 10.0f), 1.0f);
+    eRef<ePowerUpManagerMP> own = new ePowerUpManagerMP();
+    own->actor = y.actor;
+    own->magnetActive = true;
+    y.actor->gadgets.add(eRef<Gadget>(own.get()));
+    theMPGame.attachPlayer(y.actor, nullptr);
+    Actor* other = new Actor();
+    other->setEnable(true);
+    other->localSRP = other->worldSRP = eSRP(eQuat::identityQuat, ePoint3(0.0f, -300.0f, 10.0f), 1.0f);
+    y.scene->attachChild(other, -1);
+    eRef<ePowerUpManagerMP> theirs = new ePowerUpManagerMP();
+    theirs->actor = other;
+    other->gadgets.add(eRef<Gadget>(theirs.get()));
+    theMPGame.attachPlayer(other, nullptr);
+    eRef<eExtraAlbox> box = new eExtraAlbox();
+    box->r = box->h = 1000.0f;
+    box->begin(y.actor, nullptr);
+    eRef<eEggsFactory> eggs = new eEggsFactory();
+    eRef<Actor> chain = new Actor();
+    eTransform* parent = chain.get();
+    for (int i = 0; i < 7; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, i ? "+BoneTraba1_%.2d" : "+Traba", i);
+        parent = new eTransform(eString(name), parent);
+    }
+    eggs->eggs.add(chain);
+    eggs->freeFlags.add(1);
+    eRef<eMagnet> magnet = new eMagnet();
+    magnet->extraAlbox = box.get();
+    magnet->eggsFactory = eggs.get();
+    magnet->begin(y.actor, nullptr);
+    for (auto _ : state)
+        magnet->update(&y.scene->anim);
+    box->end(y.actor, nullptr);
+    y.actor->gadgets.empty();
+    other->gadgets.empty();
+    theMPGame.detachAllPlayers();
+    theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
+    theMPGame.isServer = false;
+}
+BENCHMARK(BM_MagnetUpdate)->Unit(benchmark::kMicrosecond);
+
+static void BM_MenhirSweep(benchmark::State& state)
+{
+    BallYard y;
+    theMPGame.activeViewport = 0;
+    theMPGame.isServer = true;
+    new eTransform(eString("+wybuch"), y.actor);
+    eRef<eMenhir> stone = new eMenhir();
+    stone->begin(y.actor, nullptr);
+    for (auto _ : state)
+    {
+        // One update of a long arc high above the floor: the sweep's steps
+        // of 40 over about 120 units, no contact.
+        stone->flying = true;
+        stone->flightStart = ePoint3(0.0f, 0.0f, 500.0f);
+        stone->flightTarget = ePoint3(0.0f, -4000.0f, 500.0f);
+        stone->flightDirection = ePoint3(0.0f, -1.0f, 0.0f);
+        stone->arcHeight = 868.0f;
+        stone->travelled = 0.0f;
+        y.actor->localSRP.position = y.actor->worldSRP.position = ePoint3(0.0f, 0.0f, 500.0f);
+        stone->update(&y.scene->anim);
+    }
+    theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
+    theMPGame.isServer = false;
+}
+BENCHMARK(BM_MenhirSweep)->Unit(benchmark::kMicrosecond);

@@ -43,10 +43,10 @@ eBitmap* arcPicture()
 
 // The sparks at the far end of a shaft: a point that throws a few short
 // sparks in every direction, for ever.
-void writeSparks(eDiscWriter& disc)
+void writeSparks(eDiscWriter& disc, const char* name, const char* path)
 {
     eRef<ePointEmiter> e = new ePointEmiter();
-    e->setName("electricity");
+    e->setName(name);
     for (eLinearCtrl* c : {&e->globalCtrl.curve0, &e->globalCtrl.alphaCurve, &e->globalCtrl.scaleCurve,
                            &e->globalCtrl.speedCurve})
     {
@@ -82,7 +82,7 @@ void writeSparks(eDiscWriter& disc)
     eObject* root = e.get();
     ar.serializeObject(root);
     ar.saveClose();
-    disc.write("particle/fx/electricity.ar", ar.data(), size_t(ar.length()));
+    disc.write(path, ar.data(), size_t(ar.length()));
 }
 
 void writeSamples(eDiscWriter& disc, const char* name, const std::vector<int16_t>& pcm, bool looped)
@@ -122,12 +122,15 @@ std::vector<int16_t> beep(double hz, double seconds)
 
 void buildArcAssets(eDiscWriter& disc)
 {
-    for (const char* name : {"particle/textures/shaft.bmp", "misc/shaft.bmp", "fx/arc.bmp"})
+    for (const char* name :
+         {"particle/textures/shaft.bmp", "misc/shaft.bmp", "fx/arc.bmp", "bullets/Menhir/electricityCombo.bmp"})
     {
         eRef<eBitmap> picture = arcPicture();
         writeArchived(disc, picture.get(), name);
     }
-    writeSparks(disc);
+    writeSparks(disc, "electricity", "particle/fx/electricity.ar");
+    // The sparks where the falling menhir's arc ends.
+    writeSparks(disc, "fx_menhir_show", "particle/fx/fx_menhir_show.ar");
     writeSamples(disc, "_sound/objects/electricity/electr.dsp", crackleLoop(), true);
     writeSamples(disc, "_sound/rsg/ready.dsp", beep(440.0, 0.25), false);
     writeSamples(disc, "_sound/rsg/steady.dsp", beep(440.0, 0.25), false);
