@@ -64,6 +64,7 @@
 #include "levels/Throwing.h"
 #include "levels/Eggs.h"
 #include "levels/Cannon.h"
+#include "levels/Party.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
     buildPackLevel(disc);
     buildEggsLevel(disc);
     buildCannonLevel(disc);
+    buildPartyLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's

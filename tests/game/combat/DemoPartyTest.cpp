@@ -1,0 +1,52 @@
+// The party yard: two riders of a split-screen game (the game started with
+// two players) with their multiplayer power-up managers, on one remote.
+// Player 1 takes the item box (five stones) at 60, player 2 the coin at
+// 120; player 1 selects the stones at 200, holds A at 260 (the power arrow
+// and a stone in the hand) and throws at its release; from 400 it shows the
+// crosshair and turns its sight with the stick. Two runs give the same
+// frames.
+//
+// The references, seen from in front of the riders (player 1 on the left):
+// party_items.png (frame 130): both riders at their items, the item box in
+// front of player 1 and the coin gone; party_throw.png (frame 270): the
+// thrown stone between the riders; party_aim.png (frame 420): player 1's
+// barrel turned by the stick (the crosshair does not show in the picture).
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(DemoParty, PickUpsSwitchThrowAndAim)
+{
+    const std::string options = "-np=2 -pads='" + sourceDir() + "/tests/game/combat/data/party_input.pads'";
+    DemoRun runs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 450, {130, 270, 420}, options,
+                          runs[run]),
+                  "");
+        const std::string log = runs[run].log();
+        // Both riders stand, one for each player.
+        EXPECT_EQ(countOf(log, "party: player 1 stands\n"), 1) << log;
+        EXPECT_EQ(countOf(log, "party: player 2 stands\n"), 1) << log;
+        // The steps come once each, in the script's order.
+        const char* const steps[] = {"party: player 1 takes the item box\n", "party: player 2 takes the coin\n",
+                                     "party: player 1 selects the stones\n",
+                                     "party: player 1 shows the power arrow\n", "party: player 1 throws\n",
+                                     "party: a stone flies\n", "party: player 1 aims under the crosshair\n"};
+        size_t last = 0;
+        for (const char* step : steps)
+        {
+            EXPECT_EQ(countOf(log, step), 1) << step << log;
+            const size_t at = log.find(step);
+            ASSERT_NE(at, std::string::npos) << step << log;
+            EXPECT_LT(last, at) << step;
+            last = at;
+        }
+        // The stones were picked up, so no egg of the default weapon flies.
+        EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
+    }
+    expectDemoFrames(runs[0], runs[1], {"party_items", "party_throw", "party_aim"}, "tests/game/combat/data");
+}
