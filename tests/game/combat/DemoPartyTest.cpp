@@ -10,7 +10,7 @@
 // party_items.png (frame 130): both riders at their items, the item box in
 // front of player 1 and the coin gone; party_throw.png (frame 270): the
 // thrown stone between the riders; party_aim.png (frame 420): player 1's
-// barrel turned by the stick (the crosshair does not show in the picture).
+// barrel turned by the stick under the white crosshair in the middle.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
