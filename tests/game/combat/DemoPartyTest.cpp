@@ -7,8 +7,8 @@
 // frames.
 //
 // The references, seen from in front of the riders (player 1 on the left):
-// party_items.png (frame 130): both riders at their items, the item box in
-// front of player 1 and the coin gone; party_throw.png (frame 270): the
+// party_items.png (frame 130): both riders at their items, player 1's item
+// box and the coin gone, the other box in front of player 2; party_throw.png (frame 270): the
 // thrown stone between the riders; party_aim.png (frame 420): player 1's
 // barrel turned by the stick under the white crosshair in the middle.
 #include "support/DemoRun.h"
