@@ -2,8 +2,9 @@
 // two players) with their multiplayer power-up managers, on one remote.
 // Player 1 takes the item box (five stones) at 60, player 2 the coin at
 // 120; player 1 selects the stones at 200, holds A at 260 (the power arrow
-// and a stone in the hand) and throws at its release; from 400 it shows the
-// crosshair and turns its sight with the stick. Two runs give the same
+// and a stone in the hand) and throws at its release; at 330 player 2 falls
+// and its frags go to -1 (the count line lists both players); from 400
+// player 1 shows the crosshair and turns its sight with the stick. Two runs give the same
 // frames.
 //
 // The references, seen from in front of the riders (player 1 on the left):
@@ -35,7 +36,8 @@ TEST(DemoParty, PickUpsSwitchThrowAndAim)
         const char* const steps[] = {"party: player 1 takes the item box\n", "party: player 2 takes the coin\n",
                                      "party: player 1 selects the stones\n",
                                      "party: player 1 shows the power arrow\n", "party: player 1 throws\n",
-                                     "party: a stone flies\n", "party: player 1 aims under the crosshair\n"};
+                                     "party: a stone flies\n", "party: player 2 falls\n",
+                                     "fragCount: [0] [-1] \n", "party: player 1 aims under the crosshair\n"};
         size_t last = 0;
         for (const char* step : steps)
         {
