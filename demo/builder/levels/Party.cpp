@@ -25,6 +25,10 @@ const eRGBAColor kBox{200, 140, 50, 255};
 const eRGBAColor kCoin{250, 215, 30, 255};
 const eRGBAColor kEgg{250, 240, 200, 255};
 const eRGBAColor kStone{140, 140, 150, 255};
+const eRGBAColor kLava{150, 25, 5, 255};
+const eRGBAColor kScorpion{120, 20, 90, 255};
+// The surface word of lava: it hurts what touches it.
+const unsigned int kLavaSurface = 0x2000000du;
 
 eProxy* object(eGroup* world, const char* name, const char* script, const ePoint3& at)
 {
@@ -53,6 +57,20 @@ eRef<eScene> makeParty()
     ground->setGeoSet(colourBoxAt(ePoint3(0.0f), 2000.0f, 2000.0f, -100.0f, 100.0f, kGround));
     ground->getGeoSet()->buildAB();
     ground->setNoCollisionFlags(eNode::COLLIDE_ALL);
+
+    // The lava strip across the yard between the riders, a little above
+    // the ground so that what crawls over it touches it.
+    eMaterial* lava = plain(1.0f, 1.0f, 1.0f);
+    lava->physicProp.surface = kLavaSurface;
+    eRecordedMesh* strip = new eRecordedMesh("lavaStrip", lit, lava);
+    strip->setGeoSet(colourBoxAt(ePoint3(-20.0f, -100.0f, 0.0f), 25.0f, 400.0f, -2.0f, 6.0f, kLava));
+    strip->getGeoSet()->buildAB();
+    strip->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    strip->getALBox()->set(eBox3(ePoint3(-46.0f, -501.0f, -3.0f), ePoint3(6.0f, 301.0f, 5.0f)));
+
+    // The scorpion player 2 lets loose, nearer to player 1 across the lava.
+    eProxy* scorpion = object(world, "scorpion", "scorpion", ePoint3(40.0f, -200.0f, 0.0f));
+    addColourBox(scorpion, "body", ePoint3(0.0f), 18.0f, 24.0f, 0.0f, 16.0f, kScorpion);
 
     eProxy* box1 = object(world, "box1", "itembox", ePoint3(-200.0f, -250.0f, 0.0f));
     addColourBox(box1, "body", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 60.0f, kBox);
@@ -118,7 +136,7 @@ void buildPartyLevel(eDiscWriter& disc)
         eRef<eScene> stone = makeBlock("demo/partystone.scene", "partyStone", 14.0f, 28.0f, kStone);
         writeSceneAs(disc, stone.get(), "/partystone");
     }
-    for (const char* name : {"itembox", "coin", "egg", "stone"})
+    for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion"})
         disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
     disc.copy("characters/horseriding/partyrider.def");
     disc.copy("levels/party/misc.ini");
