@@ -27,6 +27,7 @@ const eRGBAColor kEgg{250, 240, 200, 255};
 const eRGBAColor kStone{140, 140, 150, 255};
 const eRGBAColor kLava{150, 25, 5, 255};
 const eRGBAColor kScorpion{120, 20, 90, 255};
+const eRGBAColor kMenhir{90, 90, 100, 255};
 // The surface word of lava: it hurts what touches it.
 const unsigned int kLavaSurface = 0x2000000du;
 
@@ -72,6 +73,12 @@ eRef<eScene> makeParty()
     eProxy* scorpion = object(world, "scorpion", "scorpion", ePoint3(40.0f, -200.0f, 0.0f));
     addColourBox(scorpion, "body", ePoint3(0.0f), 18.0f, 24.0f, 0.0f, 16.0f, kScorpion);
 
+    // The menhir player 1 calls down: it hangs above the yard and drops.
+    eProxy* menhir = object(world, "menhir", "menhir", ePoint3(-100.0f, -500.0f, 0.0f));
+    addColourBox(menhir, "body", ePoint3(0.0f), 25.0f, 25.0f, -60.0f, 120.0f, kMenhir);
+    // Where its blow is felt (the hurt cylinder's node).
+    addBone(menhir, "+wybuch", ePoint3(0.0f));
+
     eProxy* box1 = object(world, "box1", "itembox", ePoint3(-200.0f, -250.0f, 0.0f));
     addColourBox(box1, "body", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 60.0f, kBox);
     eProxy* box2 = object(world, "box2", "itembox", ePoint3(300.0f, -250.0f, 0.0f));
@@ -102,6 +109,7 @@ eRef<eScene> makeRider()
     front->setGeoSet(colourBoxAt(ePoint3(0.0f, -30.0f, 0.0f), 20.0f, 8.0f, 60.0f, 40.0f, kRiderFront));
     front->setALBox(nullptr);
     addBone(rider, "RightHand", ePoint3(-45.0f, -20.0f, 90.0f));
+    addBone(rider, "Torse", ePoint3(0.0f, 0.0f, 80.0f));
     eTransform* sight = addBone(rider, "Sight", ePoint3(0.0f, 0.0f, 130.0f));
     eRecordedMesh* barrel = new eRecordedMesh("barrel", sight, plain(1.0f, 1.0f, 1.0f));
     barrel->setGeoSet(colourBoxAt(ePoint3(0.0f, -45.0f, -8.0f), 8.0f, 45.0f, 0.0f, 16.0f, kBarrel));
@@ -136,7 +144,7 @@ void buildPartyLevel(eDiscWriter& disc)
         eRef<eScene> stone = makeBlock("demo/partystone.scene", "partyStone", 14.0f, 28.0f, kStone);
         writeSceneAs(disc, stone.get(), "/partystone");
     }
-    for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion"})
+    for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion", "menhir"})
         disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
     disc.copy("characters/horseriding/partyrider.def");
     disc.copy("levels/party/misc.ini");
