@@ -68,6 +68,7 @@
 #include "levels/Eggs.h"
 #include "levels/Cannon.h"
 #include "levels/Throwing2.h"
+#include "levels/Party.h"
 #include "levels/Yardwork.h"
 #include "levels/Route.h"
 #include "levels/ScreenFx.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     buildEggsLevel(disc);
     buildCannonLevel(disc);
     buildThrowing2Level(disc);
+    buildPartyLevel(disc);
 
     // The particle effects last, in this order: every emitter made draws its
     // first update from the engine's one random sequence, so an effect's

@@ -46,6 +46,9 @@ eTransform* buildSight(eGroup* overlay)
     eMaterial* material = bitmap ? new eMaterial(new eTexture(bitmap.get())) : new eMaterial();
     // The crosshair is cut out by its alpha: drawn blended.
     material->setTranspMode(eMaterial::TM_BLEND);
+    // The overlay's y axis points down, which turns the plane's winding
+    // round: drawn from both sides, it shows whatever the projection.
+    material->flags |= eMaterial::TWO_SIDED;
     eMaterialState* ms = new eMaterialState();
     ms->ambient = ms->diffuse = ePoint4(1.0f, 1.0f, 1.0f, 1.0f);
     material->setMaterialState(ms);

@@ -1,0 +1,151 @@
+#include "levels/Party.h"
+
+#include "shared/DiscWriter.h"
+#include "shared/SceneParts.h"
+#include "shared/Shapes.h"
+
+#include "render/Material.h"
+#include "scene/Environment.h"
+#include "scene/GeoSet.h"
+#include "scene/Proxy.h"
+#include "scene/RecordedMesh.h"
+#include "scene/Scene.h"
+#include "scene/Transform.h"
+#include "script/actor/Actor.h"
+
+#include <string>
+
+namespace
+{
+const eRGBAColor kGround{40, 60, 35, 255};
+const eRGBAColor kRider{60, 90, 200, 255};
+const eRGBAColor kRiderFront{240, 210, 40, 255};
+const eRGBAColor kBarrel{40, 40, 45, 255};
+const eRGBAColor kBox{200, 140, 50, 255};
+const eRGBAColor kCoin{250, 215, 30, 255};
+const eRGBAColor kEgg{250, 240, 200, 255};
+const eRGBAColor kStone{140, 140, 150, 255};
+const eRGBAColor kLava{150, 25, 5, 255};
+const eRGBAColor kScorpion{120, 20, 90, 255};
+const eRGBAColor kMenhir{90, 90, 100, 255};
+// The surface word of lava: it hurts what touches it.
+const unsigned int kLavaSurface = 0x2000000du;
+
+eProxy* object(eGroup* world, const char* name, const char* script, const ePoint3& at)
+{
+    return addObjectProxy(world, name, (std::string("gpobjects/party/_scripts/") + script + ".def").c_str(), at);
+}
+
+// The yard: a flat square with the item boxes and the coin between the two
+// riders' starts.
+eRef<eScene> makeParty()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/levels/party.scene";
+    scene->backgroundColor[0] = 0.55f;
+    scene->backgroundColor[1] = 0.7f;
+    scene->backgroundColor[2] = 0.9f;
+    eEnvironment* global = new eEnvironment(eString("global_env"));
+    scene->attachChild(global, -1);
+    eTransform* world = new eTransform(eString("world"), global);
+    eEnvironment* lit = new eEnvironment(eString("daylight"));
+    world->attachChild(lit, -1);
+    addDirectionalLight(lit, "sun", ePoint3(-0.3f, -0.4f, 0.87f), ePoint4(0.8f, 0.78f, 0.7f, 1.0f));
+
+    // A darker ground than the other yards, so that the white crosshair
+    // shows over it.
+    eRecordedMesh* ground = new eRecordedMesh("ground", lit, plain(1.0f, 1.0f, 1.0f));
+    ground->setGeoSet(colourBoxAt(ePoint3(0.0f), 2000.0f, 2000.0f, -100.0f, 100.0f, kGround));
+    ground->getGeoSet()->buildAB();
+    ground->setNoCollisionFlags(eNode::COLLIDE_ALL);
+
+    // The lava strip across the yard between the riders, a little above
+    // the ground so that what crawls over it touches it.
+    eMaterial* lava = plain(1.0f, 1.0f, 1.0f);
+    lava->physicProp.surface = kLavaSurface;
+    eRecordedMesh* strip = new eRecordedMesh("lavaStrip", lit, lava);
+    strip->setGeoSet(colourBoxAt(ePoint3(-20.0f, -100.0f, 0.0f), 25.0f, 400.0f, -2.0f, 6.0f, kLava));
+    strip->getGeoSet()->buildAB();
+    strip->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    strip->getALBox()->set(eBox3(ePoint3(-46.0f, -501.0f, -3.0f), ePoint3(6.0f, 301.0f, 5.0f)));
+
+    // The scorpion player 2 lets loose, nearer to player 1 across the lava.
+    eProxy* scorpion = object(world, "scorpion", "scorpion", ePoint3(40.0f, -200.0f, 0.0f));
+    addColourBox(scorpion, "body", ePoint3(0.0f), 18.0f, 24.0f, 0.0f, 16.0f, kScorpion);
+
+    // The menhir player 1 calls down: it hangs above the yard and drops.
+    eProxy* menhir = object(world, "menhir", "menhir", ePoint3(-100.0f, -500.0f, 0.0f));
+    addColourBox(menhir, "body", ePoint3(0.0f), 25.0f, 25.0f, -60.0f, 120.0f, kMenhir);
+    // Where its blow is felt (the hurt cylinder's node).
+    addBone(menhir, "+wybuch", ePoint3(0.0f));
+
+    eProxy* box1 = object(world, "box1", "itembox", ePoint3(-200.0f, -250.0f, 0.0f));
+    addColourBox(box1, "body", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 60.0f, kBox);
+    eProxy* box2 = object(world, "box2", "itembox", ePoint3(300.0f, -250.0f, 0.0f));
+    addColourBox(box2, "body", ePoint3(0.0f), 30.0f, 30.0f, 0.0f, 60.0f, kBox);
+    eProxy* coin = object(world, "coin", "coin", ePoint3(300.0f, -120.0f, 30.0f));
+    addColourBox(coin, "body", ePoint3(0.0f), 20.0f, 4.0f, -20.0f, 40.0f, kCoin);
+
+    addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(100.0f, -1300.0f, 700.0f),
+                     ePoint3(50.0f, 0.0f, 60.0f));
+    return scene;
+}
+
+// A rider: a blue block 60 wide and 115 high with a yellow front (it faces
+// -y), a right hand the thrower holds its eggs at, and a sight bone on its
+// head with a barrel the stick turns.
+eRef<eScene> makeRider()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/partyrider.scene";
+    Actor* rider = new Actor();
+    rider->setName("partyRider");
+    rider->attachTo(scene, -1);
+    eRecordedMesh* body = new eRecordedMesh("body", rider, plain(1.0f, 1.0f, 1.0f));
+    body->setGeoSet(colourBox(30.0f, 30.0f, 0.0f, 115.0f, kRider));
+    body->setALBox(nullptr);
+    eRecordedMesh* front = new eRecordedMesh("front", rider, plain(1.0f, 1.0f, 1.0f));
+    front->setGeoSet(colourBoxAt(ePoint3(0.0f, -30.0f, 0.0f), 20.0f, 8.0f, 60.0f, 40.0f, kRiderFront));
+    front->setALBox(nullptr);
+    addBone(rider, "RightHand", ePoint3(-45.0f, -20.0f, 90.0f));
+    addBone(rider, "Torse", ePoint3(0.0f, 0.0f, 80.0f));
+    eTransform* sight = addBone(rider, "Sight", ePoint3(0.0f, 0.0f, 130.0f));
+    eRecordedMesh* barrel = new eRecordedMesh("barrel", sight, plain(1.0f, 1.0f, 1.0f));
+    barrel->setGeoSet(colourBoxAt(ePoint3(0.0f, -45.0f, -8.0f), 8.0f, 45.0f, 0.0f, 16.0f, kBarrel));
+    barrel->setALBox(nullptr);
+    return scene;
+}
+
+// A small actor model: one colour box standing on its origin.
+eRef<eScene> makeBlock(const char* source, const char* name, float half, float height, eRGBAColor colour)
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = source;
+    Actor* a = new Actor();
+    a->setName(name);
+    a->attachTo(scene, -1);
+    eRecordedMesh* box = new eRecordedMesh("body", a, plain(1.0f, 1.0f, 1.0f));
+    box->setGeoSet(colourBox(half, half, -height * 0.5f, height, colour));
+    box->setALBox(nullptr);
+    return scene;
+}
+} // namespace
+
+void buildPartyLevel(eDiscWriter& disc)
+{
+    writeMadeScene(disc, &makeParty, "levels\\party");
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> rider = makeRider();
+        writeSceneAs(disc, rider.get(), "/partyrider");
+        eRef<eScene> egg = makeBlock("demo/partyegg.scene", "partyEgg", 10.0f, 24.0f, kEgg);
+        writeSceneAs(disc, egg.get(), "/partyegg");
+        eRef<eScene> stone = makeBlock("demo/partystone.scene", "partyStone", 14.0f, 28.0f, kStone);
+        writeSceneAs(disc, stone.get(), "/partystone");
+    }
+    for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion", "menhir"})
+        disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
+    disc.copy("characters/horseriding/partyrider.def");
+    disc.copy("levels/party/misc.ini");
+}

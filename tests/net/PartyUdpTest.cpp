@@ -1,0 +1,56 @@
+// The party yard over UDP on 127.0.0.1: a server (playing the party input
+// script on its remote) and a client that joins it, each stopping by
+// itself after a bounded number of frames. The client loads the server's
+// level by its folder and sees the first player's throw that the server's
+// rider made.
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+#include "platform/net/udp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace
+{
+int freeUdpPort()
+{
+    const int s = udpOpenServer(0);
+    const int port = udpLocalPort(s);
+    udpClose(s);
+    return port;
+}
+} // namespace
+
+TEST(Udp, TwoGamesPlayThePartyYard)
+{
+    const int port = freeUdpPort();
+    ASSERT_GT(port, 0);
+    DemoRun server, client;
+    std::string serverFailed;
+    std::thread serving([&] {
+        serverFailed = runDemo("net-party-server", "levels\\party", 450, {},
+                               "-net -netport=" + std::to_string(port) + " -pads='" + sourceDir() +
+                                   "/tests/game/combat/data/party_input.pads'",
+                               server);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string clientFailed =
+        runDemo("net-party-client", "levels\\party", 300, {}, "-net=127.0.0.1:" + std::to_string(port), client);
+    serving.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    const std::string served = server.log();
+    for (const char* step : {"party: player 1 stands\n", "party: player 2 stands\n",
+                             "party: player 1 takes the item box\n", "party: player 1 selects the stones\n",
+                             "party: player 1 throws\n", "party: a stone flies\n"})
+        EXPECT_EQ(countOf(served, step), 1) << step << served;
+    const std::string log = client.log();
+    EXPECT_NE(log.find("_hostInfo recv'd: level: party, #P = 2 / 2, slot = 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading level 'levels\\party'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CRC check failed"), std::string::npos) << log;
+    // The server's rider threw: the client's copy of it hears the same.
+    EXPECT_EQ(countOf(log, "party: player 1 throws\n"), 1) << log;
+}
