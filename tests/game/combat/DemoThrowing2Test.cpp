@@ -3,9 +3,9 @@
 // cone), the second starts the aim, the third throws after the thrower's
 // start frame and the sack flies into the basket; the goose coop throws its
 // geese from its nests, hands one of them the present box and sends all four
-// to their spots; B sends the horse trotting east, and the sphere round its
-// front shoe breaks the two clay pots and leaves the plain one whole. Two
-// runs give the same frames.
+// to their spots, where the three thrown ones walk; B sends the horse
+// trotting east, and the sphere round its front shoe breaks the two clay pots
+// and leaves the plain one whole. Two runs give the same frames.
 //
 // The references, seen from the north above the yard (east on the left):
 // throwing2_carry.png (frame 100): the farmhand (blue) with the sack (orange)
@@ -13,10 +13,10 @@
 // nests and the four yellow spots, the rider (red), the three pots (clay,
 // plain, clay) and the horse standing on the right; throwing2_flight.png
 // (frame 140): the sack high in flight, the mark gone;
-// throwing2_smash.png (frame 320): the sack in the basket, a white goose
-// landed before it and the others by the spots, the horse at the first clay
-// pot, which is gone; throwing2_after.png (frame 500): the horse past the
-// pots, only the plain pot standing.
+// throwing2_smash.png (frame 320): the sack in the basket, the three thrown
+// geese (white) walking to the spots, the horse at the first clay pot, which
+// is gone; throwing2_after.png (frame 500): the horse past the pots, only the
+// plain pot standing, three geese on three of the four spots.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -66,6 +66,10 @@ TEST(DemoThrowing2, FarmhandThrowsAndShoeSmashes)
         EXPECT_LT(log.find("throwing2: the geese are sent to their spots\n"),
                   log.find("throwing2: a goose heads for its spot\n"));
         EXPECT_EQ(countOf(log, "throwing2: a goose carries the present box\n"), 1) << log;
+        // The three geese on the ground walk the navigation mesh to their
+        // spots; the one still in its nest stays there.
+        EXPECT_EQ(countOf(log, "throwing2: a goose is on its spot\n"), 3) << log;
+        EXPECT_LT(log.find("throwing2: a goose heads for its spot\n"), log.find("throwing2: a goose is on its spot\n"));
     }
     expectDemoFrames(runs[0], runs[1], {"throwing2_carry", "throwing2_flight", "throwing2_smash", "throwing2_after"},
                      "tests/game/combat/data");
