@@ -323,7 +323,7 @@ void eNaviWorld::checkNegativeNormals()
             const float z = getPlane(m->_tris[i], m->_vertices).n.z;
             if (z < 0.0f)
                 ++_numInvertedTris;
-            else if (z < SLOPE_NORMAL_Z)
+            else if (z < NAVI_SLOPE_NORMAL_Z)
                 ++sloped;
         }
     char line[32];

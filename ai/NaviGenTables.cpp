@@ -164,7 +164,7 @@ public:
 bool eNaviMesh::testTriSloping(int tri) const
 {
     const eNaviTri& t = _tris[tri];
-    return t.surfaceType == NAVI_SURFACE_SWAMP_FLOOR || eNaviWorld::getPlane(t, _vertices).n.z < SLOPE_NORMAL_Z;
+    return t.surfaceType == NAVI_SURFACE_SWAMP_FLOOR || eNaviWorld::getPlane(t, _vertices).n.z < NAVI_SLOPE_NORMAL_Z;
 }
 
 bool eNaviMesh::testEdge(int tri, int k, int graphId) const

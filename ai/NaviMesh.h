@@ -49,7 +49,10 @@ struct eNaviTri
 static_assert(sizeof(eNaviTri) == 20, "a navigation triangle is a 20-byte record");
 
 // The z of a plane normal at 40 degrees of slope (cos 40 degrees as a float).
-constexpr float SLOPE_NORMAL_Z = 0.76604444f;
+// Named apart from the game shell's exported slope limit of the same value:
+// under one name the sanitizer took a test program's copy of this constant
+// and the library's global for one variable defined twice.
+constexpr float NAVI_SLOPE_NORMAL_Z = 0.76604444f;
 
 // A 2D line nx x + ny y + d = 0 in its first three floats; three more kept.
 struct eLine
