@@ -803,9 +803,13 @@ void eUIGroomingActivities::processAction(const eString& name)
         eUIRoot::processAction(name);
         return;
     }
-    // The release of the dragged item.
+    // The release of the dragged item. The screen's navigation also sends
+    // the item's released action when the pointer merely leaves the item with
+    // the button still held: that is the carry, not the drop, so the drop
+    // waits until button 0 is up.
     eUINode* dragged = currentItem(selectedIndex);
-    if (dragging && dragged && !dragged->_depressedAction.isEmpty() && name == dragged->_depressedAction)
+    if (dragging && dragged && !dragged->_depressedAction.isEmpty() && name == dragged->_depressedAction &&
+        eInputManager::isUp(0))
     {
         const eString draggedName = dragged->getName();
         dragging = false;

@@ -129,6 +129,27 @@ TEST(Grooming, ABrushingHitCleansItsSpotAndLowersTheMeter)
     EXPECT_EQ(hit(180.0f), 75.0f); // clamped to 100 first
 }
 
+// The brush is carried off its icon with the button held: the released
+// action the pointer's leaving sends is not the drop; the button going up is.
+TEST(Grooming, TheBrushIsCarriedUntilTheButtonGoesUp)
+{
+    Groom w;
+    ASSERT_TRUE(w.g);
+    w.g->showActions(eString("brushing_actions"), true);
+    w.g->processAction(eString("brush1Pressed"));
+    ASSERT_TRUE(w.g->dragging);
+    eInputManager::pad[0].cur.buttons[0] = 1;
+    w.g->processAction(eString("brush1Released"));
+    EXPECT_TRUE(w.g->dragging);
+    EXPECT_EQ(w.g->selectedIndex, 0);
+    w.g->processAction(eString("brush1_target2_selected"));
+    EXPECT_TRUE(w.g->dropAccepted);
+    eInputManager::pad[0].cur.buttons[0] = 0;
+    w.g->processAction(eString("brush1Released"));
+    EXPECT_FALSE(w.g->dragging);
+    EXPECT_EQ(w.g->selectedIndex, -1);
+}
+
 TEST(Grooming, TreatsAreDraggedOntoTheirTargetAndEaten)
 {
     Groom w;
