@@ -29,17 +29,21 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     const int port = freeUdpPort();
     ASSERT_GT(port, 0);
     DemoRun server, client;
-    std::string serverFailed;
-    std::thread serving([&] {
-        serverFailed = runDemo("net-party-server", "levels\\party", 450, {},
-                               "-net -netport=" + std::to_string(port) + " -pads='" + sourceDir() +
-                                   "/tests/game/combat/data/party_input.pads'",
-                               server);
+    // The client starts first and waits for the server (up to ten seconds),
+    // so it has joined before the server's rider throws at frame 260
+    // however slowly the machine starts the server.
+    std::string clientFailed;
+    std::thread joining([&] {
+        clientFailed = runDemo("net-party-client", "levels\\party", 300, {},
+                               "-net=127.0.0.1:" + std::to_string(port), client);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string clientFailed =
-        runDemo("net-party-client", "levels\\party", 300, {}, "-net=127.0.0.1:" + std::to_string(port), client);
-    serving.join();
+    const std::string serverFailed =
+        runDemo("net-party-server", "levels\\party", 450, {},
+                "-net -netport=" + std::to_string(port) + " -pads='" + sourceDir() +
+                    "/tests/game/combat/data/party_input.pads'",
+                server);
+    joining.join();
     ASSERT_EQ(clientFailed, "");
     ASSERT_EQ(serverFailed, "");
     const std::string served = server.log();
