@@ -6,6 +6,7 @@
 #include "collision/ALBox.h"
 #include "collision/SphereIsect.h"
 #include "core/EnumMsg.h"
+#include "core/MathUtil.h"
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "core/Random.h"
@@ -34,18 +35,11 @@ const float kPi = 3.14159265f;
 // Collision groups a flying stone passes through.
 const unsigned int kPassGroups = 0xC0;
 
-// Radians as whole 1/65536 turns, truncated towards zero; saturated before
-// the integer could wrap.
+// Radians as whole 1/65536 turns, truncated towards zero and saturated by
+// the engine's own conversion before the integer could wrap.
 int turnUnits(float radians)
 {
-    const float f = radians * 10430.378f;
-    if (!std::isfinite(f))
-        return 0;
-    if (f >= 2147483520.0f)
-        return 2147483520;
-    if (f <= -2147483520.0f)
-        return -2147483520;
-    return int(f);
+    return eFloatToInt(radians * E_RAD_TO_ANGLE);
 }
 
 eQuat about(const ePoint3& axis, int units)

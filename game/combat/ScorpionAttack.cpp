@@ -5,6 +5,7 @@
 #include "collision/ALBox.h"
 #include "collision/ClosestTracer.h"
 #include "core/EnumMsg.h"
+#include "core/MathUtil.h"
 #include "core/Msg.h"
 #include "core/Property.h"
 #include "game/physics/SphereResponse.h"
@@ -32,18 +33,11 @@ const float kSightLength = 400.0f;
 const float kSightClear = 390.0f;
 const float kRadius = 48.0f;
 
-// A float angle in radians as whole 1/65536 turns, truncated towards zero;
-// out-of-range values saturate rather than overflow.
+// Radians as whole 1/65536 turns, truncated towards zero and saturated by
+// the engine's own conversion before the integer could wrap.
 int turnUnits(float radians)
 {
-    const float f = radians * 10430.4f;
-    if (!std::isfinite(f))
-        return 0;
-    if (f >= 2147483520.0f)
-        return 2147483520;
-    if (f <= -2147483520.0f)
-        return -2147483520;
-    return int(f);
+    return eFloatToInt(radians * 10430.4f);
 }
 
 ePoint3 forwardOf(const eTransform* t)
