@@ -31,10 +31,14 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     DemoRun server, client;
     // The client starts first and waits for the server (up to ten seconds),
     // so it has joined before the server's rider throws at frame 260
-    // however slowly the machine starts the server.
+    // however slowly the machine starts the server. Neither game paces its
+    // frames, and a client draws its frames faster than the server that
+    // plays the input script: the client runs well past the server's end
+    // (after which it simply goes on alone), so it has seen the throw
+    // whichever process the machine favours.
     std::string clientFailed;
     std::thread joining([&] {
-        clientFailed = runDemo("net-party-client", "levels\\party", 300, {},
+        clientFailed = runDemo("net-party-client", "levels\\party", 1200, {},
                                "-net=127.0.0.1:" + std::to_string(port), client);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
