@@ -65,7 +65,12 @@ eRef<eScene> horseModel()
     Actor* a = new Actor();
     a->setName("groomingHorse");
     a->attachTo(scene, -1);
-    boxMesh(a, "Rivuz / new_body", kBodyAt, kBodyHalf[0], kBodyHalf[1], kBodyHalf[2], striped())->setALBox(nullptr);
+    // The body is only drawn: the collision mesh in the same place answers
+    // every trace, so that a trace naming it never meets the body first.
+    eRecordedMesh* body =
+        boxMesh(a, "Rivuz / new_body", kBodyAt, kBodyHalf[0], kBodyHalf[1], kBodyHalf[2], striped());
+    body->setALBox(nullptr);
+    body->setNoCollisionFlags(eNode::NO_COLLIDE);
     boxMesh(a, "horse_mane", ePoint3(85.0f, 0.0f, 125.0f), 12.0f, 10.0f, 28.0f, striped())->setALBox(nullptr);
     boxMesh(a, "horse_tail", ePoint3(-98.0f, 0.0f, 60.0f), 8.0f, 6.0f, 30.0f, striped())->setALBox(nullptr);
     boxMesh(a, "horse_eyes", ePoint3(112.0f, -20.0f, 170.0f), 5.0f, 3.0f, 5.0f, striped())->setALBox(nullptr);
@@ -75,6 +80,14 @@ eRef<eScene> horseModel()
     // The drops' trace walks the mesh's box tree.
     hit->getGeoSet()->buildAB();
     hit->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    // Four points on the near flank where the dirt is worst: the grooming
+    // screen marks them with its brush spots.
+    for (int i = 0; i < 4; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "brushSpot%d", i + 1);
+        addBone(a, name, ePoint3(-60.0f + 40.0f * float(i), -kBodyHalf[1], kBodyAt.z + (i % 2 ? 4.0f : 8.0f)));
+    }
     return scene;
 }
 
@@ -184,18 +197,39 @@ eUINode* button(eUINode* n)
     return n;
 }
 
-eUINode* icon(const char* name, const char* picture, const ePoint2& at)
+eUINode* icon(const char* name, const char* picture, const ePoint2& at, int alignment = eUINode::LEFT_TOP)
 {
-    return button(layoutImage(name, namedPicture(picture, 32, 32), eUINode::LEFT_TOP, at));
+    // The navigation selects a node over its whole space: only the picture.
+    eUINode* n = layoutImage(name, namedPicture(picture, 32, 32), alignment, at);
+    n->setMaxSpace(ePoint2(32.0f, 32.0f));
+    return button(n);
+}
+
+// An item of a list: the screen stacks the items about the list's middle
+// at x 0, so they hang from the right edge of the "actions" area.
+eUINode* item(const char* name, const char* picture)
+{
+    return icon(name, picture, ePoint2(0.0f, 0.0f), eUINode::RIGHT);
+}
+
+// The dragged copy of an item: the screen puts it at the pointer measured
+// from the screen's right edge and middle, its left-top half its width left
+// of the pointer, so it hangs under the pointer.
+eUINode* carried(const char* name, const char* picture)
+{
+    eUINode* n = icon(name, picture, ePoint2(0.0f, 0.0f), eUINode::RIGHT);
+    n->setPivot(eUINode::LEFT_TOP);
+    return n;
 }
 
 // A treat: the treat layout, which shows how many are left.
-eUINode* treat(const char* name, eUIAsset* treatLayout, const ePoint2& at)
+eUINode* treat(const char* name, eUIAsset* treatLayout)
 {
     eUIXrefNode* x = named(new eUIXrefNode(), name);
     x->setAsset(treatLayout);
-    x->setAlignment(eUINode::LEFT_TOP);
-    x->setLocalPosition(at);
+    x->setAlignment(eUINode::RIGHT);
+    x->setLocalPosition(ePoint2(0.0f, 0.0f));
+    x->setMaxSpace(ePoint2(32.0f, 32.0f));
     return button(x);
 }
 
@@ -226,8 +260,9 @@ eUIAsset* treatLayout()
 // Every node the grooming screen looks up: the three activities along the
 // bottom edge, their item lists at the right, the three meters (hearts
 // filling from the bottom) at the lower right, the small hearts that fly from
-// the horse into the stroking meter, four brush spots and the apple's drop
-// target on the horse.
+// the horse into the stroking meter, four brush spots (placed by the screen
+// over points on the horse's flank) and the apple's drop target at the
+// horse's head.
 eUIAsset* groomingLayout(eUIAsset* treats)
 {
     eUIAsset* a = new eUIAsset();
@@ -247,26 +282,29 @@ eUIAsset* groomingLayout(eUIAsset* treats)
                                      icon("feed", "ui/grooming/feed.tga", ePoint2(590.0f, 160.0f)),
                                      icon("stroke", "ui/grooming/stroke.tga", ePoint2(590.0f, 200.0f))},
                                     ePoint2(20.0f, 420.0f));
-    const float x = 540.0f;
+    // The item lists at the right edge, in the middle: the screen gives
+    // "actions" its size (100 wide, as tall as the open list).
+    const char* back = "ui/grooming/back.tga";
     eUIArrayArea* actions = area(
         "actions",
-        {area("brushing_actions", {icon("brush1", "ui/grooming/brush.tga", ePoint2(x, 260.0f)),
-                                   icon("back", "ui/grooming/back.tga", ePoint2(x, 420.0f))}),
-         area("feeding_actions", {treat("apple", treats, ePoint2(x, 260.0f)), treat("carrot", treats, ePoint2(x, 300.0f)),
-                                  treat("oats", treats, ePoint2(x, 340.0f)),
-                                  icon("back", "ui/grooming/back.tga", ePoint2(x, 420.0f))}),
-         area("petting_actions", {icon("petting_1", "ui/grooming/stroke.tga", ePoint2(x, 260.0f)),
-                                  icon("petting_2", "ui/grooming/stroke.tga", ePoint2(x, 300.0f)),
-                                  icon("petting_3", "ui/grooming/stroke.tga", ePoint2(x, 340.0f)),
-                                  treat("sugar", treats, ePoint2(x, 380.0f)),
-                                  icon("back", "ui/grooming/back.tga", ePoint2(x, 420.0f))})});
+        {area("brushing_actions", {item("brush1", "ui/grooming/brush.tga"), item("back", back)}),
+         area("feeding_actions", {treat("apple", treats), treat("carrot", treats), treat("oats", treats), item("back", back)}),
+         area("petting_actions", {item("petting_1", "ui/grooming/stroke.tga"), item("petting_2", "ui/grooming/stroke.tga"),
+                                  item("petting_3", "ui/grooming/stroke.tga"), treat("sugar", treats), item("back", back)})},
+        ePoint2(-10.0f, 0.0f));
+    actions->setAlignment(eUINode::RIGHT);
+    // The dragged copies: their areas span the screen, so a copy carried
+    // anywhere on it is drawn.
     eUIArrayArea* moving = area(
         "actionsMoving",
-        {area("brushing_moving", {icon("brush1m", "ui/grooming/brush.tga", ePoint2(x, 260.0f))}),
-         area("feeding_moving", {icon("applem", "ui/grooming/treat.tga", ePoint2(x, 260.0f)),
-                                 icon("carrotm", "ui/grooming/treat.tga", ePoint2(x, 300.0f)),
-                                 icon("oatsm", "ui/grooming/treat.tga", ePoint2(x, 340.0f))}),
-         area("petting_moving", {icon("sugarm", "ui/grooming/treat.tga", ePoint2(x, 380.0f))})});
+        {area("brushing_moving", {carried("brush1m", "ui/grooming/brush.tga")}),
+         area("feeding_moving", {carried("applem", "ui/grooming/treat.tga"), carried("carrotm", "ui/grooming/treat.tga"),
+                                 carried("oatsm", "ui/grooming/treat.tga")}),
+         area("petting_moving", {carried("sugarm", "ui/grooming/treat.tga")})});
+    const ePoint2 screen(448.0f * 4.0f / 3.0f, 448.0f);
+    moving->setMaxSpace(screen);
+    for (int i = 0; i < moving->getNumCells(); ++i)
+        moving->getCell(i)->setMaxSpace(screen);
     eUINode* mark = layoutImage("mark", namedPicture("ui/grooming/small_heart.tga", 16, 16), eUINode::LEFT_TOP,
                                 ePoint2(0.0f, 0.0f));
     eUIArrayArea* small = area("small_heart0", {mark});
@@ -282,14 +320,17 @@ eUIAsset* groomingLayout(eUIAsset* treats)
         std::snprintf(name, sizeof name, "spot%d", i);
         std::snprintf(select, sizeof select, "brush1_target%d_selected", i);
         std::snprintf(deselect, sizeof deselect, "brush1_target%ddeselected", i);
+        // The screen places it over the horse's point of the same number.
         eUINode* spot = layoutImage(name, namedPicture("ui/grooming/spot.tga", 24, 24), eUINode::LEFT_TOP,
-                                    ePoint2(170.0f + 70.0f * float(i), 250.0f));
+                                    ePoint2(0.0f, 0.0f));
+        spot->setMaxSpace(ePoint2(24.0f, 24.0f));
         spot->_selectAction = select;
         spot->_deselectAction = deselect;
         spots->addCell(spot);
     }
     eUINode* appleTarget = layoutImage("apple_target", namedPicture("ui/grooming/spot.tga", 24, 24),
                                        eUINode::LEFT_TOP, ePoint2(440.0f, 160.0f));
+    appleTarget->setMaxSpace(ePoint2(24.0f, 24.0f));
     appleTarget->_selectAction = "apple_target_selected";
     appleTarget->_deselectAction = "apple_targetdeselected";
     eUIArrayArea* root = area(
