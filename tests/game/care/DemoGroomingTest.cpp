@@ -135,9 +135,11 @@ TEST(DemoGrooming, BrushFeedStrokeAndWashTheHorse)
     const std::string log = runs[0].log();
     size_t at = 0;
     for (const char* line :
-         {"grooming: the horse is dirty", "grooming: the brush", "grooming: brushed spot 2", "grooming: spot 2 wiped",
-          "grooming: brushed spot 3", "grooming: spot 3 wiped", "grooming: two spots brushed", "grooming: the treats",
-          "grooming: an apple for the horse", "grooming: an apple eaten", "grooming: the apple is eaten",
+         {"grooming: the horse is dirty", "grooming: the brush", "grooming: brushed spot 2",
+          // Each of the four spots is a quarter of the brushing need (80).
+          "grooming: spot 2 wiped, brushing need 55\n", "grooming: brushed spot 3",
+          "grooming: spot 3 wiped, brushing need 30\n", "grooming: two spots brushed", "grooming: the treats",
+          "grooming: an apple for the horse, feeding need 30\n", "grooming: an apple eaten", "grooming: the apple is eaten",
           "grooming: stroking", "grooming: washing", "grooming: the water reaches the flank", "grooming: washed",
           "grooming: saved"})
     {
