@@ -1,56 +1,86 @@
-// The demo disc's stable: the horse, dressed from its bank, starts nervous
+// The demo disc's stable. When it first begins, the crossbreeding menu
+// stages the foal and a second horse (the foal takes coat, leg pattern, eyes
+// and tail from the player's chestnut horse, head pattern, mane and coat
+// pattern from the second); the pointer presses "next" twice and then OK,
+// which saves the game and begins the stable again with its foal in the
+// bred look. There the horse, dressed from its bank, starts nervous
 // (amplitude 20, the panel's most) and its script settles it to 8 and then
-// to 0; the calm-down sign shakes less at each step and stops pulsing once
-// the amplitude falls below the panel's minimum.
+// to 0, the calm-down sign shaking less at each step and no longer pulsing
+// below the panel's minimum; the pointer strokes the horse, and the
+// rider's hand behind it follows the stroke along the horse's back; then
+// the pointer strokes the foal until its big heart is full.
 // References (tests/game/care/data), looked at when they were made:
-//   stable_nervous.png (frame 30): the horseshoe sign in the top left
-//     corner tilted well over by the shaking, faded by its pulse;
-//   stable_calm.png (frame 390): the sign upright and steady.
-// The foal stands at the right behind the horse under the foal-care
-// corner: the big heart at the top right, faint while the foal needs all
-// its care. The pointer strokes the foal from frame 40 to 300 at an even
-// pace: the arrow shows over the foal and small hearts fly from it up and
-// to the left into the big heart.
-//   stable_hearts.png (frame 250): the arrow over the foal, hearts along
-//     their whole flight from the foal to the big heart, none cut off.
+//   stable_breeding.png (frame 240): the menu's stall panel with "next" (a
+//     blue plate with an arrow) and OK (a green plate with a tick) at the
+//     bottom left; at the bottom right the staged foal, small, chestnut
+//     with white socks, and nearer the second horse, golden; the stable
+//     behind them.
+//   stable_nervous.png (frame 300): the horseshoe sign in the top left
+//     corner tilted by the shaking; the rider's head and blue coat above
+//     the horse's back, her hand on the back near the neck; the bred foal
+//     at the right, chestnut with white socks, under the faint big heart.
+//   stable_hand.png (frame 415): the pointer at mid-height, the hand a
+//     third of the way from the neck along the back, the sign calmer.
+//   stable_hearts.png (frame 1030): small hearts along their flight from
+//     the foal up and to the left into the big heart, which is red about
+//     half way up from its tip; the yellow arrow over the foal.
+//   stable_calm.png (frame 1590): the sign upright and steady, the big
+//     heart full, the arrow over the foal where the pointer left it.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 namespace
 {
-// The pointer strokes to and fro across the foal, then leaves.
+// The menu: "next" twice, then OK.
+const char* const kBreeding = "170 0 pointer -0.66 0.42\n175 0 press A\n177 0 release A\n"
+                              "200 0 press A\n202 0 release A\n"
+                              "245 0 pointer -0.67 0.76\n250 0 press A\n252 0 release A\n255 0 pointer off\n";
+
+// After the stable begins again (frame 272): the pointer strokes the horse
+// from the bottom of the screen to the top, then to and fro across the foal.
 std::string strokingPads()
 {
-    std::string lines;
-    float x = 0.62f, d = 0.016f;
-    for (int f = 40; f < 300; ++f)
+    std::string lines = kBreeding;
+    char line[48];
+    float y = 0.5f;
+    for (int f = 332; f < 500; ++f, y -= 0.006f)
     {
-        char line[48];
-        std::snprintf(line, sizeof line, "%d 0 pointer %.3f -0.30\n", f, double(x));
+        std::snprintf(line, sizeof line, "%d 0 pointer 0.000 %.3f\n", f, double(y));
+        lines += line;
+    }
+    float x = 0.70f, d = 0.016f;
+    for (int f = 505; f < 1560; ++f)
+    {
+        std::snprintf(line, sizeof line, "%d 0 pointer %.3f -0.15\n", f, double(x));
         lines += line;
         x += d;
-        if (x > 0.78f || x < 0.60f)
+        if (x > 0.84f || x < 0.70f)
             d = -d;
     }
-    return lines + "300 0 pointer off\n";
+    return lines + "1560 0 pointer off\n";
 }
 } // namespace
 
-TEST(DemoStable, TheCalmDownSignSettlesWithTheHorseAndTheFoalsHeartsFly)
+TEST(DemoStable, TheFoalIsBredAndCaredForWhileTheHorseSettlesUnderTheHand)
 {
     DemoRun runs[2];
-    const std::vector<int> shots = {30, 250, 390};
+    const std::vector<int> shots = {240, 300, 415, 1030, 1590};
     const std::string options = "-savedir='{dir}/save' " + demoPadsOption("demostable", strokingPads());
-    ASSERT_EQ(runDemo("demostable_a", "levels\\stable", 391, shots, options, runs[0]), "");
+    ASSERT_EQ(runDemo("demostable_a", "levels\\stable", 1591, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
-    size_t at = 0;
-    EXPECT_NE(log.find("stable: the first heart reaches the foal's heart"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    for (const char* line : {"stable: the horse is nervous", "stable: calmer", "stable: calm\n"})
+    EXPECT_EQ(countOf(log, "stable: next"), 2) << log;
+    size_t at = 0;
+    for (const char* line :
+         {"stable: the crossbreeding menu", "stable: the foal is kept", "stable: saved", "stable: the horse is nervous",
+          "stable: the foal is bred", "stable: calmer", "stable: calm\n",
+          "stable: the first heart reaches the foal's heart", "stable: the foal's heart is half full",
+          "stable: the foal's heart is full"})
     {
         at = at == std::string::npos ? at : log.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << "\n" << log;
     }
-    ASSERT_EQ(runDemo("demostable_b", "levels\\stable", 391, shots, options, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"stable_nervous", "stable_hearts", "stable_calm"}, "tests/game/care/data");
+    ASSERT_EQ(runDemo("demostable_b", "levels\\stable", 1591, shots, options, runs[1]), "");
+    expectDemoFrames(runs[0], runs[1], {"stable_breeding", "stable_nervous", "stable_hand", "stable_hearts", "stable_calm"},
+                     "tests/game/care/data");
 }
