@@ -27,6 +27,7 @@
 //   stable_calm.png (frame 1590): the sign upright and steady, the big
 //     heart full, the arrow over the foal where the pointer left it.
 #include "support/DemoRun.h"
+#include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -83,4 +84,41 @@ TEST(DemoStable, TheFoalIsBredAndCaredForWhileTheHorseSettlesUnderTheHand)
     ASSERT_EQ(runDemo("demostable_b", "levels\\stable", 1591, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"stable_breeding", "stable_nervous", "stable_hand", "stable_hearts", "stable_calm"},
                      "tests/game/care/data");
+}
+
+// OK saves the bred foal into slot 0 of the run's save folder; HOME's Reset
+// then starts the game again, the stable loads that save and begins once
+// more, its foal in the bred look: in the frame as long after that
+// beginning as stable_nervous.png is after the first, the foal is that
+// picture's foal again, not the bank's first look (a bay without socks).
+// The rest of the frame differs: the reset put the pointer, and so the
+// rider's hand, elsewhere, and the sign's shaking draws other numbers.
+TEST(DemoStable, TheBredFoalComesBackAfterAReset)
+{
+    const std::string options =
+        "-savedir='{dir}/save' " +
+        demoPadsOption("demostable_reset", std::string(kBreeding) + "300 0 press HOME\n301 0 release HOME\n"
+                                                                     "303 0 press DOWN\n304 0 release DOWN\n"
+                                                                     "306 0 press A\n307 0 release A\n");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demostable_reset", "levels\\stable", 353, {352}, options, run), "");
+    const std::string log = run.log();
+    size_t at = log.find("stable: the foal is kept");
+    for (const char* line : {"END: saveGame( 0 )", "stable: saved", "Reseting...", "eMemoryCard::loadSlotAndDeserialize(0)",
+                             "stable: the saved foal", "Loading level 'levels\\stable'", "stable: the foal is bred"})
+    {
+        at = at == std::string::npos ? at : log.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_EQ(countOf(log, "BGN: saveGame("), 1) << log;
+    std::vector<uint8_t> reference;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(sourceDir() + "/tests/game/care/data/stable_nervous.png", reference, w, h));
+    ASSERT_TRUE(w == run.w && h == run.h);
+    int differing = 0;
+    for (int y = 165; y < 225; ++y) // the foal at the right
+        for (int x = 525; x < 615; ++x)
+            for (int c = 0; c < 3; ++c)
+                differing += reference[size_t(3 * (y * w + x) + c)] != run.frames[0][size_t(3 * (y * w + x) + c)];
+    EXPECT_EQ(differing, 0);
 }
