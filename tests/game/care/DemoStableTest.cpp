@@ -36,37 +36,16 @@ namespace
 const char* const kBreeding = "170 0 pointer -0.66 0.42\n175 0 press A\n177 0 release A\n"
                               "200 0 press A\n202 0 release A\n"
                               "245 0 pointer -0.67 0.76\n250 0 press A\n252 0 release A\n255 0 pointer off\n";
-
-// After the stable begins again (frame 272): the pointer strokes the horse
-// from the bottom of the screen to the top, then to and fro across the foal.
-std::string strokingPads()
-{
-    std::string lines = kBreeding;
-    char line[48];
-    float y = 0.5f;
-    for (int f = 332; f < 500; ++f, y -= 0.006f)
-    {
-        std::snprintf(line, sizeof line, "%d 0 pointer 0.000 %.3f\n", f, double(y));
-        lines += line;
-    }
-    float x = 0.70f, d = 0.016f;
-    for (int f = 505; f < 1560; ++f)
-    {
-        std::snprintf(line, sizeof line, "%d 0 pointer %.3f -0.15\n", f, double(x));
-        lines += line;
-        x += d;
-        if (x > 0.84f || x < 0.70f)
-            d = -d;
-    }
-    return lines + "1560 0 pointer off\n";
-}
 } // namespace
 
 TEST(DemoStable, TheFoalIsBredAndCaredForWhileTheHorseSettlesUnderTheHand)
 {
     DemoRun runs[2];
     const std::vector<int> shots = {240, 300, 415, 1030, 1590};
-    const std::string options = "-savedir='{dir}/save' " + demoPadsOption("demostable", strokingPads());
+    // stable.pads: the menu as kBreeding presses it; after the stable begins
+    // again (frame 272) the pointer strokes the horse from the bottom of the
+    // screen to the top, then to and fro across the foal.
+    const std::string options = "-savedir='{dir}/save' -pads='" + sourceDir() + "/tests/game/care/data/stable.pads'";
     ASSERT_EQ(runDemo("demostable_a", "levels\\stable", 1591, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
