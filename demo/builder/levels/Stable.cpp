@@ -176,8 +176,9 @@ eRef<eScene> horseFigure(const char* source, const char* name, float scale, bool
         e3fXArray* points = g->getPointArray();
         for (int i = 0; i < points->count; ++i)
             points->items[i] = points->items[i] + body.at * scale;
-        eRecordedMesh* hit = new eRecordedMesh(
-            "+kolizja / 13 - Default", a, buildStripedMaterial(eColor4ub{200, 200, 200, 255}, eColor4ub{90, 90, 90, 255}));
+        eRecordedMesh* hit = new eRecordedMesh("+kolizja / 13 - Default", a,
+                                               buildStripedMaterial(eColor4ub{200, 200, 200, 255},
+                                                                    eColor4ub{90, 90, 90, 255}));
         hit->setGeoSet(g);
         hit->setVisible(false);
         hit->getGeoSet()->buildAB();
@@ -205,7 +206,8 @@ eRef<eScene> riderModel()
     arm->commit();
     // The sleeve reaches back over the horse to the rider behind it.
     addColourBox(arm, "rider_hand", ePoint3(0.0f), 11.0f, 9.0f, 0.0f, 12.0f, eRGBAColor{250, 225, 195, 255});
-    addColourBox(arm, "rider_sleeve", ePoint3(0.0f, 32.0f, 0.0f), 8.0f, 24.0f, 2.0f, 12.0f, eRGBAColor{60, 90, 170, 255});
+    addColourBox(arm, "rider_sleeve", ePoint3(0.0f, 32.0f, 0.0f), 8.0f, 24.0f, 2.0f, 12.0f,
+                 eRGBAColor{60, 90, 170, 255});
     eTransform* goal = new eTransform(eString("hand_goal"), arm);
     goal->commit();
     return scene;
@@ -233,9 +235,10 @@ eUIButton* breedingButton(const char* name, const char* file, const ePoint2& at)
     return b;
 }
 
-// The crossbreeding menu: a stall wall behind the staged foal and second
-// horse, and at the left "next" (a curved arrow: another second horse) and
-// "ok" (a tick: keep the foal).
+// The crossbreeding menu: a stall panel at the bottom left holding "next"
+// (an arrow: another second horse) and "ok" (a tick: keep the foal). The
+// staged figures are drawn before the screens, so the panel keeps clear of
+// them at the right.
 eUIAsset* breedingLayout()
 {
     eUIAsset* a = new eUIAsset();

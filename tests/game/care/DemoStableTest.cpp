@@ -61,7 +61,8 @@ TEST(DemoStable, TheFoalIsBredAndCaredForWhileTheHorseSettlesUnderTheHand)
         EXPECT_NE(at, std::string::npos) << line << "\n" << log;
     }
     ASSERT_EQ(runDemo("demostable_b", "levels\\stable", 1591, shots, options, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"stable_breeding", "stable_nervous", "stable_hand", "stable_hearts", "stable_calm"},
+    expectDemoFrames(runs[0], runs[1],
+                     {"stable_breeding", "stable_nervous", "stable_hand", "stable_hearts", "stable_calm"},
                      "tests/game/care/data");
 }
 
@@ -83,8 +84,9 @@ TEST(DemoStable, TheBredFoalComesBackAfterAReset)
     ASSERT_EQ(runDemo("demostable_reset", "levels\\stable", 353, {352}, options, run), "");
     const std::string log = run.log();
     size_t at = log.find("stable: the foal is kept");
-    for (const char* line : {"END: saveGame( 0 )", "stable: saved", "Reseting...", "eMemoryCard::loadSlotAndDeserialize(0)",
-                             "stable: the saved foal", "Loading level 'levels\\stable'", "stable: the foal is bred"})
+    for (const char* line :
+         {"END: saveGame( 0 )", "stable: saved", "Reseting...", "eMemoryCard::loadSlotAndDeserialize(0)",
+          "stable: the saved foal", "Loading level 'levels\\stable'", "stable: the foal is bred"})
     {
         at = at == std::string::npos ? at : log.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << "\n" << log;
