@@ -3,6 +3,7 @@
 #include "core/EnumMsg.h"
 #include "core/Factory.h"
 #include "core/Msg.h"
+#include "core/Property.h"
 #include "render/DrawModel.h"
 #include "scene/Environment.h"
 #include "scene/Light.h"
@@ -16,7 +17,24 @@
 
 #include <cmath>
 
-E_TYPE_IMPL(eHorseAndRiderOnOrtho, Gadget, 0x077CCB98, TYPE_CLASS, &eHorseAndRiderOnOrtho::handler, nullptr, 0)
+namespace
+{
+// The staging's camera and the figures' places, edited and stored with the
+// gadget.
+const ePropDesc s_stageProps[] = {
+    ePropDesc::field("_cameraPos", PT_FLOAT3, E_OFFSETOF(eHorseAndRiderOnOrtho, _cameraPos)),
+    ePropDesc::field("_cameraTarget", PT_FLOAT3, E_OFFSETOF(eHorseAndRiderOnOrtho, _cameraTarget)),
+    ePropDesc::field("_firstPos", PT_FLOAT3, E_OFFSETOF(eHorseAndRiderOnOrtho, _firstPos)),
+    ePropDesc::field("_firstYaw", PT_FLOAT, E_OFFSETOF(eHorseAndRiderOnOrtho, _firstYaw)),
+    ePropDesc::field("_secondPos", PT_FLOAT3, E_OFFSETOF(eHorseAndRiderOnOrtho, _secondPos)),
+    ePropDesc::field("_secondYaw", PT_FLOAT, E_OFFSETOF(eHorseAndRiderOnOrtho, _secondYaw)),
+    ePropDesc::field("_thirdPos", PT_FLOAT3, E_OFFSETOF(eHorseAndRiderOnOrtho, _thirdPos)),
+    ePropDesc::field("_thirdYaw", PT_FLOAT, E_OFFSETOF(eHorseAndRiderOnOrtho, _thirdYaw)),
+};
+} // namespace
+
+E_TYPE_IMPL(eHorseAndRiderOnOrtho, Gadget, 0x077CCB98, TYPE_CLASS, &eHorseAndRiderOnOrtho::handler, s_stageProps,
+            E_COUNTOF(s_stageProps))
 
 const float eHorseAndRiderOnOrtho::kActivationDelay = 2.5f;
 
@@ -209,7 +227,12 @@ void eHorseAndRiderOnOrtho::draw(eDrawContext* dc)
         lastDrawTime = now;
         return;
     }
-    drawModel(dc, environment.get(), 40.0f, _cameraPos, _cameraTarget, 30.0f, 2000.0f, false);
+    // The figures have a camera of their own: the depth the level left
+    // behind says nothing about them and would hide them wherever the
+    // level's floor and walls lie nearer its own camera, so it is cleared
+    // first. The hero, drawn through the same camera, shares the cleared
+    // buffer with them.
+    drawModel(dc, environment.get(), 40.0f, _cameraPos, _cameraTarget, 30.0f, 2000.0f, true);
     if (Actor* h = third())
         drawModel(dc, h, 40.0f, _cameraPos, _cameraTarget, 30.0f, 2000.0f, false);
     ++drawnFrames;

@@ -4,13 +4,18 @@
 #include "assets/Layouts.h"
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
+#include "levels/gallery/Meshes.h"
 
 #include "render/Bitmap.h"
 #include "scene/Environment.h"
 #include "scene/GeoArray.h"
+#include "scene/GeoSet.h"
+#include "scene/RecordedMesh.h"
 #include "scene/Scene.h"
 #include "scene/Transform.h"
+#include "script/actor/Actor.h"
 #include "ui/UIArrayArea.h"
+#include "ui/UIButton.h"
 #include "ui/UIAsset.h"
 #include "ui/UIEffects.h"
 #include "ui/UIImage.h"
@@ -38,6 +43,13 @@ eRef<eScene> makeLevel()
     addColourBox(lit, "floor", ePoint3(0.0f), 2000.0f, 2000.0f, -20.0f, 20.0f, eRGBAColor{190, 160, 90, 255});
     addObjectProxy(lit, "horse", "scripts/demo/stablehorse.def", ePoint3(0.0f), eWorldPlace::FromLocal);
     addObjectProxy(lit, "foal", "scripts/demo/stablefoal.def", ePoint3(330.0f, 450.0f, 0.0f), eWorldPlace::FromLocal);
+    // The stroke on the horse's back hangs under this place on top of the
+    // horse's body; the rider behind the horse reaches over to it.
+    eTransform* back = new eTransform(eString("horseBack"), lit);
+    back->localSRP.position = ePoint3(0.0f, 0.0f, 130.0f);
+    back->commit();
+    addObjectProxy(lit, "rider", "scripts/demo/stablerider.def", ePoint3(-20.0f, 75.0f, 0.0f), eWorldPlace::FromLocal);
+    addObjectProxy(lit, "breeder", "scripts/demo/stablebreeder.def", ePoint3(0.0f), eWorldPlace::FromLocal);
     addHeroStart(world, ePoint3(0.0f, -900.0f, 0.0f));
     addDefaultCamera(world, 0.9f, ePoint3(0.0f, -420.0f, 160.0f), ePoint3(0.0f, 0.0f, 80.0f));
     return scene;
@@ -126,10 +138,129 @@ eUIAsset* foalCareLayout()
     return a;
 }
 
+// A horse of the horse bank's meshes (body, mane, tail, eyes) at `scale` of
+// the dressing level's horse: the foal, and the second parent the
+// crossbreeding menu stages beside it. The foal's body is also a hidden
+// collision mesh, which the pointer's trace in the foal-care corner hits.
+eRef<eScene> horseFigure(const char* source, const char* name, float scale, bool touchable)
+{
+    const struct
+    {
+        const char* mesh;
+        ePoint3 at;
+        float hx, hy, hz;
+    } pieces[] = {{"horse_body", ePoint3(0.0f, 0.0f, 70.0f), 90.0f, 28.0f, 30.0f},
+                  {"horse_mane", ePoint3(85.0f, 0.0f, 125.0f), 12.0f, 10.0f, 28.0f},
+                  {"horse_tail", ePoint3(-98.0f, 0.0f, 60.0f), 8.0f, 6.0f, 30.0f},
+                  {"horse_eyes", ePoint3(112.0f, -20.0f, 170.0f), 5.0f, 3.0f, 5.0f}};
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = source;
+    Actor* a = new Actor();
+    a->setName(name);
+    a->attachTo(scene, -1);
+    for (const auto& p : pieces)
+    {
+        eGeoSet* g = buildBoxGeoSet(p.hx * scale, p.hy * scale, p.hz * scale);
+        e3fXArray* points = g->getPointArray();
+        for (int i = 0; i < points->count; ++i)
+            points->items[i] = points->items[i] + p.at * scale;
+        eRecordedMesh* m = new eRecordedMesh(
+            p.mesh, a, buildStripedMaterial(eColor4ub{200, 200, 200, 255}, eColor4ub{90, 90, 90, 255}));
+        m->setGeoSet(g);
+        m->setALBox(nullptr);
+    }
+    if (touchable)
+    {
+        const auto& body = pieces[0];
+        eGeoSet* g = buildBoxGeoSet(body.hx * scale, body.hy * scale, body.hz * scale);
+        e3fXArray* points = g->getPointArray();
+        for (int i = 0; i < points->count; ++i)
+            points->items[i] = points->items[i] + body.at * scale;
+        eRecordedMesh* hit = new eRecordedMesh("+kolizja / 13 - Default", a,
+                                               buildStripedMaterial(eColor4ub{200, 200, 200, 255},
+                                                                    eColor4ub{90, 90, 90, 255}));
+        hit->setGeoSet(g);
+        hit->setVisible(false);
+        hit->getGeoSet()->buildAB();
+        hit->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    }
+    return scene;
+}
+
+// The rider: legs, body and head in a blue coat, and the stroking hand, a
+// hand and its sleeve on the transform "arm" that the stroke moves;
+// "hand_goal" under it is the hand's own goal.
+eRef<eScene> riderModel()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/stablerider.scene";
+    Actor* a = new Actor();
+    a->setName("stableRider");
+    a->attachTo(scene, -1);
+    addColourBox(a, "rider_legs", ePoint3(0.0f), 14.0f, 9.0f, 0.0f, 85.0f, eRGBAColor{70, 60, 50, 255});
+    addColourBox(a, "rider_body", ePoint3(0.0f), 18.0f, 11.0f, 85.0f, 60.0f, eRGBAColor{60, 90, 170, 255});
+    addColourBox(a, "rider_head", ePoint3(0.0f), 11.0f, 11.0f, 145.0f, 24.0f, eRGBAColor{235, 190, 150, 255});
+    addColourBox(a, "rider_hair", ePoint3(0.0f, 2.0f, 0.0f), 12.0f, 11.0f, 165.0f, 9.0f, eRGBAColor{120, 70, 30, 255});
+    eTransform* arm = new eTransform(eString("arm"), a);
+    arm->localSRP.position = ePoint3(0.0f, -40.0f, 130.0f);
+    arm->commit();
+    // The sleeve reaches back over the horse to the rider behind it.
+    addColourBox(arm, "rider_hand", ePoint3(0.0f), 11.0f, 9.0f, 0.0f, 12.0f, eRGBAColor{250, 225, 195, 255});
+    addColourBox(arm, "rider_sleeve", ePoint3(0.0f, 32.0f, 0.0f), 8.0f, 24.0f, 2.0f, 12.0f,
+                 eRGBAColor{60, 90, 170, 255});
+    eTransform* goal = new eTransform(eString("hand_goal"), arm);
+    goal->commit();
+    return scene;
+}
+
+eUIImage* fitted(const char* name, const char* file, int w, int h, const ePoint2& at, const ePoint2& space)
+{
+    eUIImage* i = layoutImage(name, namedPicture(file, w, h), eUINode::LEFT_TOP, at);
+    i->setMaxSpace(space);
+    i->setFitToMaxSpace(true);
+    return i;
+}
+
+eUIButton* breedingButton(const char* name, const char* file, const ePoint2& at)
+{
+    eUIButton* b = new eUIButton();
+    b->setName(name);
+    b->setAlignment(eUINode::LEFT_TOP);
+    b->setLocalPosition(at);
+    b->setMaxSpace(ePoint2(96.0f, 48.0f));
+    b->_size = ePoint2(96.0f, 48.0f);
+    b->_normal = namedPicture(file, 64, 32);
+    b->_fitToMaxSpace = true;
+    b->_pressedAction = name;
+    return b;
+}
+
+// The crossbreeding menu: a stall panel at the bottom left holding "next"
+// (an arrow: another second horse) and "ok" (a tick: keep the foal). The
+// staged figures are drawn before the screens, so the panel keeps clear of
+// them at the right.
+eUIAsset* breedingLayout()
+{
+    eUIAsset* a = new eUIAsset();
+    eUIArrayArea* root = corner("breeding", ePoint2(0.0f, 0.0f), ePoint2(640.0f, 480.0f));
+    root->addCell(fitted("stall", "ui/stable/stall.tga", 64, 64, ePoint2(30.0f, 270.0f), ePoint2(136.0f, 170.0f)));
+    root->addCell(breedingButton("next", "ui/stable/next.tga", ePoint2(50.0f, 300.0f)));
+    root->addCell(breedingButton("ok", "ui/stable/ok.tga", ePoint2(50.0f, 370.0f)));
+    a->addNode(root);
+    a->setFileName("ui/stable/breeding.exui");
+    return a;
+}
+
 } // namespace
 
 void buildStableLevel(eDiscWriter& disc)
 {
+    {
+        eKeepCurrentScene keep;
+        writeSceneAs(disc, riderModel().get(), "/stablerider");
+        writeSceneAs(disc, horseFigure("demo/stablefoal.scene", "stableFoal", 0.45f, true).get(), "/stablefoal");
+        writeSceneAs(disc, horseFigure("demo/stablemare.scene", "stableMare", 0.55f, false).get(), "/stablemare");
+    }
     writeMadeScene(disc, &makeLevel, "levels\\stable");
     writeGeneratedPicture(disc, "ui/stable/calm.tga", 64, 64, [](int x, int y) {
         const float d = std::hypot(float(x) - 31.5f, float(y) - 31.5f);
@@ -160,7 +291,40 @@ void buildStableLevel(eDiscWriter& disc)
     });
     eRef<eUIAsset> foal = foalCareLayout();
     writeLayout(disc, foal.get());
+    writeGeneratedPicture(disc, "ui/stable/stall.tga", 64, 64, [](int x, int y) {
+        // Planks of a stall wall, their seams dark, a frame round them.
+        const bool frame = x < 3 || y < 3 || x > 60 || y > 60;
+        const bool seam = y % 12 == 0;
+        const unsigned char v = (unsigned char)(150 + 6 * ((x / 5 + y / 12) % 4));
+        return frame ? eColor4ub{80, 50, 25, 255}
+                     : (seam ? eColor4ub{100, 70, 40, 255} : eColor4ub{v, (unsigned char)(v - 40), 70, 255});
+    });
+    writeGeneratedPicture(disc, "ui/stable/next.tga", 64, 32, [](int x, int y) {
+        // A round plate with an arrow pointing right.
+        const float dx = (float(x) - 31.5f) / 30.0f, dy = (float(y) - 15.5f) / 14.0f;
+        if (dx * dx + dy * dy > 1.0f)
+            return eColor4ub{0, 0, 0, 0};
+        const bool shaft = x >= 16 && x < 38 && y >= 13 && y < 19;
+        const bool head = x >= 38 && x < 50 && std::abs(y - 16) <= 49 - x;
+        return shaft || head ? eColor4ub{255, 255, 255, 255} : eColor4ub{60, 110, 190, 255};
+    });
+    writeGeneratedPicture(disc, "ui/stable/ok.tga", 64, 32, [](int x, int y) {
+        // A round plate with a tick.
+        const float dx = (float(x) - 31.5f) / 30.0f, dy = (float(y) - 15.5f) / 14.0f;
+        if (dx * dx + dy * dy > 1.0f)
+            return eColor4ub{0, 0, 0, 0};
+        const bool down = x >= 20 && x < 30 && std::abs((y - 14) - (x - 20)) <= 2;
+        const bool up = x >= 28 && x < 46 && std::abs((y - 22) + (x - 28)) <= 2;
+        return down || up ? eColor4ub{255, 255, 255, 255} : eColor4ub{50, 150, 70, 255};
+    });
+    eRef<eUIAsset> breeding = breedingLayout();
+    writeLayout(disc, breeding.get());
     disc.copy("scripts/demo/stablefoal.def");
+    disc.copy("scripts/demo/stablebreeder.def");
+    disc.copy("scripts/demo/stablerider.def");
+    disc.copy("characters/horse/_scripts/horseEventsSelection.def");
+    disc.copy("characters/horse/_scripts/secondHorseSelection.def");
+    disc.copy("characters/horseriding/stablehero.def");
     disc.copy("scripts/demo/stablehorse.def");
     disc.copy("levels/stable/misc.ini");
 }
