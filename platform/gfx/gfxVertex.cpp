@@ -199,6 +199,15 @@ struct VertexPlan
         uint8_t type;
         uint8_t n; // components
         uint8_t size; // bytes of the data itself
+        uint8_t kind; // Kind
+        uint16_t dst; // where in the raw vertex it goes
+    };
+    enum Kind : uint8_t
+    {
+        MatrixIndex,
+        Colour,
+        FloatsBE, // big-endian single-precision components
+        Components,
     };
     Step step[GFX_VA_COUNT];
     uint32_t steps = 0;
@@ -214,6 +223,7 @@ struct VertexPlan
     };
     struct Lighting
     {
+        int chan; // the colour channel it lights
         int first, n;
         bool enable;
         bool matVtx[4], ambVtx[4];
@@ -227,7 +237,8 @@ struct VertexPlan
 #endif
     };
     Lighting lighting[4];
-    int lightings[2] = {0, 0}; // per colour channel
+    int passes = 0;
+    int chans = 0; // colour channels lit; the rest are zeros
     bool needNormal = false;
 
     // A generated coordinate.
@@ -271,6 +282,19 @@ VertexPlan::VertexPlan(uint32_t fmt)
             s.stride = g.arrays[attr].stride;
             s.order = g.arrays[attr].order;
         }
+        if (attr == GFX_VA_PNMTXIDX)
+            s.kind = MatrixIndex, s.dst = uint16_t(offsetof(RawVertex, pnIdx));
+        else if (attr <= GFX_VA_TEX7MTXIDX)
+            s.kind = MatrixIndex, s.dst = uint16_t(offsetof(RawVertex, texIdx) + (attr - GFX_VA_TEX0MTXIDX));
+        else if (attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1)
+            s.kind = Colour, s.dst = uint16_t(offsetof(RawVertex, clr) + 4 * (attr - GFX_VA_CLR0));
+        else
+        {
+            s.kind = f.type == GFX_F32 && s.order == GFX_BE ? FloatsBE : Components;
+            s.dst = uint16_t(attr == GFX_VA_POS   ? offsetof(RawVertex, pos)
+                             : attr == GFX_VA_NRM ? offsetof(RawVertex, nrm)
+                                                  : offsetof(RawVertex, tex) + 2 * sizeof(float) * (attr - GFX_VA_TEX0));
+        }
         vertexBytes += attr <= GFX_VA_TEX7MTXIDX || input == GFX_DIRECT ? uint32_t(s.size) : (input == GFX_INDEX8 ? 1u : 2u);
     }
     for (int c = 0; c < 2 && uint32_t(c) < g.numChans; ++c)
@@ -300,11 +324,11 @@ void VertexPlan::setLighting(int c)
     const bool alike = half[0]->enable == half[1]->enable &&
                        (!half[0]->enable || (half[0]->lightMask == half[1]->lightMask &&
                                              half[0]->diffFn == half[1]->diffFn && half[0]->attnFn == half[1]->attnFn));
-    const int passes = alike ? 1 : 2;
-    lightings[c] = passes;
-    for (int h = 0; h < passes; ++h)
+    chans = c + 1;
+    for (int h = 0; h < (alike ? 1 : 2); ++h)
     {
-        Lighting& l = lighting[2 * c + h];
+        Lighting& l = lighting[passes++];
+        l.chan = c;
         const Chan& ch = *half[h];
         l.first = alike ? 0 : 3 * h;
         l.n = alike ? 4 : (h == 0 ? 3 : 1);
@@ -387,18 +411,13 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
 // write are set once per primitive; returns the bytes it took.
 [[gnu::always_inline]] inline void decodeVertex(const uint8_t* p, const VertexPlan& plan, RawVertex& v)
 {
+    uint8_t* const out = reinterpret_cast<uint8_t*>(&v);
     for (uint32_t k = 0; k < plan.steps; ++k)
     {
         const VertexPlan::Step& s = plan.step[k];
-        const uint32_t attr = s.attr;
-        if (attr == GFX_VA_PNMTXIDX)
+        if (s.kind == VertexPlan::MatrixIndex)
         {
-            v.pnIdx = *p++;
-            continue;
-        }
-        if (attr <= GFX_VA_TEX7MTXIDX)
-        {
-            v.texIdx[attr - 1] = *p++;
+            out[s.dst] = *p++;
             continue;
         }
         const uint8_t* src;
@@ -419,14 +438,20 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
             }
             src = s.base + size_t(index) * s.stride;
         }
-        if (attr == GFX_VA_POS)
-            readStep(src, s, v.pos);
-        else if (attr == GFX_VA_NRM)
-            readStep(src, s, v.nrm);
-        else if (attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1)
-            readColor(src, s.order, s.type, v.clr[attr - GFX_VA_CLR0]);
+        if (s.kind == VertexPlan::FloatsBE)
+        {
+            for (uint32_t i = 0; i < s.n; ++i)
+            {
+                uint32_t w;
+                memcpy(&w, src + 4 * i, 4);
+                w = __builtin_bswap32(w);
+                memcpy(out + s.dst + 4 * i, &w, 4);
+            }
+        }
+        else if (s.kind == VertexPlan::Colour)
+            readColor(src, s.order, s.type, out + s.dst);
         else
-            readStep(src, s, v.tex[attr - GFX_VA_TEX0]);
+            readStep(src, s, reinterpret_cast<float*>(out + s.dst));
     }
 }
 
@@ -568,25 +593,20 @@ void mulRow(const float* row, const float* v, float w, float& out)
     }
 
     // Lighting channels: colour from COLOR0/1, alpha from ALPHA0/1.
-    for (int c = 0; c < 2; ++c)
+    for (int c = plan.chans; c < 2; ++c)
+        out.col[c][0] = out.col[c][1] = out.col[c][2] = out.col[c][3] = 0.0f;
+    for (int k = 0; k < plan.passes; ++k)
     {
-        if (!plan.lightings[c])
+        const VertexPlan::Lighting& pass = plan.lighting[k];
+        const int c = pass.chan;
+#ifdef __SSE2__
+        if (!pass.lights)
         {
-            out.col[c][0] = out.col[c][1] = out.col[c][2] = out.col[c][3] = 0.0f;
+            lightPassUnlit(pass, v.clr[c], v.hasClr[c], out.col[c]);
             continue;
         }
-        for (int h = 0; h < plan.lightings[c]; ++h)
-        {
-            const VertexPlan::Lighting& pass = plan.lighting[2 * c + h];
-#ifdef __SSE2__
-            if (!pass.lights)
-            {
-                lightPassUnlit(pass, v.clr[c], v.hasClr[c], out.col[c]);
-                continue;
-            }
 #endif
-            lightChannel(pass, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
-        }
+        lightChannel(pass, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
     }
 
     // Texture coordinates.
