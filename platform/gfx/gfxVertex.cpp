@@ -246,8 +246,12 @@ struct VertexPlan
     {
         uint8_t type, src, mtx, normalize;
         bool vertexMtx; // the vertex carries its matrix index
+        bool fromColour; // the input is a lit colour's red and green
+        bool third; // the input's third component is read (else one)
+        uint16_t in; // where the input is in the raw vertex
         const float (*post)[4]; // post-transform rows, or null
 #ifdef __SSE2__
+        Columns mtxCols; // the matrix, where the vertex does not name it
         Columns postCols;
 #endif
     };
@@ -309,8 +313,23 @@ VertexPlan::VertexPlan(uint32_t fmt)
         o.mtx = tg.mtx;
         o.normalize = tg.normalize;
         o.vertexMtx = g.vtxDesc[GFX_VA_TEX0MTXIDX + i] != GFX_NONE;
+        if (o.mtx > 61)
+            o.mtx = GFX_IDENTITY;
+        o.fromColour = false;
+        o.third = true;
+        o.in = 0;
+        if (tg.src == GFX_TG_POS)
+            o.in = uint16_t(offsetof(RawVertex, pos));
+        else if (tg.src == GFX_TG_NRM)
+            o.in = uint16_t(offsetof(RawVertex, nrm));
+        else if (tg.src >= GFX_TG_TEX0 && tg.src < GFX_TG_TEX0 + 8)
+            o.in = uint16_t(offsetof(RawVertex, tex) + 2 * sizeof(float) * (tg.src - GFX_TG_TEX0)), o.third = false;
+        else
+            o.fromColour = true;
         o.post = tg.postMtx != GFX_PTIDENTITY ? &g.postMem[tg.postMtx - GFX_PTTEXMTX0] : nullptr;
 #ifdef __SSE2__
+        if (!o.vertexMtx)
+            o.mtxCols.set(&g.xfMem[o.mtx]);
         if (o.post)
             o.postCols.set(o.post);
 #endif
@@ -623,24 +642,23 @@ void mulRow(const float* row, const float* v, float w, float& out)
             continue;
         }
         float in[3];
-        if (tg.src == GFX_TG_POS)
-            in[0] = v.pos[0], in[1] = v.pos[1], in[2] = v.pos[2];
-        else if (tg.src == GFX_TG_NRM)
-            in[0] = v.nrm[0], in[1] = v.nrm[1], in[2] = v.nrm[2];
-        else if (tg.src >= GFX_TG_TEX0 && tg.src < GFX_TG_TEX0 + 8)
-            in[0] = v.tex[tg.src - GFX_TG_TEX0][0], in[1] = v.tex[tg.src - GFX_TG_TEX0][1], in[2] = 1.0f;
+        if (!tg.fromColour)
+        {
+            const float* from = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(&v) + tg.in);
+            in[0] = from[0], in[1] = from[1], in[2] = tg.third ? from[2] : 1.0f;
+        }
         else
         {
             int c = tg.src == GFX_TG_COLOR1 ? 1 : 0;
             in[0] = out.col[c][0] / 255.0f, in[1] = out.col[c][1] / 255.0f, in[2] = 1.0f;
         }
-        uint32_t mtx = tg.vertexMtx ? v.texIdx[i] : tg.mtx;
-        if (mtx > 61)
-            mtx = GFX_IDENTITY;
+        uint32_t mtx = tg.mtx;
+        if (tg.vertexMtx)
+            mtx = v.texIdx[i] > 61 ? uint32_t(GFX_IDENTITY) : v.texIdx[i];
         alignas(16) float r[4];
 #ifdef __SSE2__
         // All three rows; a 2x4 matrix's third is not used.
-        _mm_store_ps(r, g_columns.at(mtx).mul(in[0], in[1], in[2]));
+        _mm_store_ps(r, (tg.vertexMtx ? g_columns.at(mtx) : tg.mtxCols).mul(in[0], in[1], in[2]));
 #else
         mulRow(g.xfMem[mtx], in, 1.0f, r[0]);
         mulRow(g.xfMem[mtx + 1], in, 1.0f, r[1]);
