@@ -234,6 +234,7 @@ struct VertexPlan
 #ifdef __SSE2__
         __m128 lanes; // all bits in the pass's components
         __m128 matVtxLanes, ambVtxLanes, mat4, amb4;
+        __m128 enableLanes; // the lanes whose half is enabled
 #endif
     };
     Lighting lighting[4];
@@ -340,9 +341,15 @@ void VertexPlan::setLighting(int c)
 {
     const Chan* half[2] = {&g.chans[c], &g.chans[2 + c]};
     // The halves light alike: one pass over all four components.
-    const bool alike = half[0]->enable == half[1]->enable &&
-                       (!half[0]->enable || (half[0]->lightMask == half[1]->lightMask &&
-                                             half[0]->diffFn == half[1]->diffFn && half[0]->attnFn == half[1]->attnFn));
+    bool alike = half[0]->enable == half[1]->enable &&
+                 (!half[0]->enable || (half[0]->lightMask == half[1]->lightMask &&
+                                       half[0]->diffFn == half[1]->diffFn && half[0]->attnFn == half[1]->attnFn));
+#ifdef __SSE2__
+    // Without lights either half is lit lane by lane (lightPassUnlit), each
+    // lane as its half enables it.
+    const auto unlit = [](const Chan& ch) { return !ch.enable || !(ch.lightMask & 0xFF); };
+    alike = alike || (unlit(*half[0]) && unlit(*half[1]));
+#endif
     chans = c + 1;
     for (int h = 0; h < (alike ? 1 : 2); ++h)
     {
@@ -351,7 +358,7 @@ void VertexPlan::setLighting(int c)
         const Chan& ch = *half[h];
         l.first = alike ? 0 : 3 * h;
         l.n = alike ? 4 : (h == 0 ? 3 : 1);
-        l.enable = ch.enable;
+        l.enable = ch.enable || (alike && half[1]->enable);
         l.diffFn = ch.diffFn;
         l.attnFn = ch.attnFn;
         for (int k = 0; k < 4; ++k)
@@ -371,6 +378,8 @@ void VertexPlan::setLighting(int c)
         l.ambVtxLanes = _mm_castsi128_ps(_mm_setr_epi32(lane(l.ambVtx[0]), lane(l.ambVtx[1]), lane(l.ambVtx[2]), lane(l.ambVtx[3])));
         l.mat4 = _mm_loadu_ps(l.mat);
         l.amb4 = _mm_loadu_ps(l.amb);
+        const bool on[2] = {half[0]->enable && l.first == 0, half[1]->enable && l.first + l.n == 4};
+        l.enableLanes = _mm_castsi128_ps(_mm_setr_epi32(lane(on[0]), lane(on[0]), lane(on[0]), lane(on[1])));
 #endif
         if (!ch.enable)
             continue;
@@ -556,20 +565,19 @@ void mulRow(const float* row, const float* v, float w, float& out)
         const __m128 l = pick(above, one, _mm_andnot_ps(below, amb));
         const __m128 x = _mm_add_ps(_mm_mul_ps(res, l), _mm_set1_ps(0.5f));
         const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_cmplt_ps(x, _mm_set1_ps(8388608.0f)));
-        const __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
-        if (_mm_movemask_ps(inRange) == 15)
-            res = cut;
-        else
+        __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+        const int in = _mm_movemask_ps(_mm_or_ps(inRange, _mm_andnot_ps(c.enableLanes, _mm_castsi128_ps(_mm_set1_epi32(-1)))));
+        if (in != 15)
         {
             alignas(16) float xs[4], cs[4];
             _mm_store_ps(xs, x);
             _mm_store_ps(cs, cut);
-            const int in = _mm_movemask_ps(inRange);
             for (int k = 0; k < 4; ++k)
                 if (!(in & (1 << k)))
                     cs[k] = std::floor(xs[k]);
-            res = _mm_load_ps(cs);
+            cut = _mm_load_ps(cs);
         }
+        res = pick(c.enableLanes, cut, res);
     }
     _mm_storeu_ps(out, pick(c.lanes, res, _mm_loadu_ps(out)));
 }
