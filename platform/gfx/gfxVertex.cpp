@@ -436,7 +436,7 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
 }
 
 // Decodes one vertex at p into v, whose fields the plan's steps do not
-// write are set once per primitive; returns the bytes it took.
+// write are set once per primitive. The plan knows its size.
 [[gnu::always_inline]] inline void decodeVertex(const uint8_t* p, const VertexPlan& plan, RawVertex& v)
 {
     uint8_t* const out = reinterpret_cast<uint8_t*>(&v);
