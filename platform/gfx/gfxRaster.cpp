@@ -38,7 +38,7 @@ struct Varyings
 // groups of four (the arrays are padded to whole groups), each in the same
 // single-precision steps as alone: (a + b * f) + c * h.
 template <bool C = false>
-inline void attrStep(float* dst, const float* a, const float* b, float f, int end, const float* c = nullptr,
+[[gnu::always_inline]] inline void attrStep(float* dst, const float* a, const float* b, float f, int end, const float* c = nullptr,
                      float h = 0.0f)
 {
 #ifdef __SSE2__
@@ -2640,12 +2640,14 @@ template <int PF, Blend B>
         // the row's pixels after it and writes them back unchanged (their
         // lanes are masked off); only at the row's end, where those pixels
         // do not exist, it goes through a copy.
-        alignas(16) uint32_t zBuf[4] = {}, cBuf[4] = {};
+        alignas(16) uint32_t zBuf[4], cBuf[4];
         uint32_t* zp = zrow + x;
         uint32_t* cp = crow + x;
         const bool viaCopy = x + 4 > kEfbWidth;
         if (viaCopy)
         {
+            memset(zBuf, 0, sizeof(zBuf));
+            memset(cBuf, 0, sizeof(cBuf));
             memcpy(zBuf, zp, sizeof(uint32_t) * size_t(n));
             memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
             zp = zBuf, cp = cBuf;
@@ -3853,13 +3855,13 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
     {
         if (py < rowHi)
             prefetchRow(py + 1, tr.px0, tr.px1);
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
+            continue;
         const float fy = float(py) + 0.5f - tr.y0;
         alignas(16) float rowBase[kAttrPad];
         const float fx0 = float(tr.px0) + 0.5f - tr.x0;
         attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
-        int64_t lo, hi;
-        if (!coveredRun(tr, py, lo, hi))
-            continue;
         rasterised += uint64_t(hi - lo + 1);
         bounds.add(tr.px0 + lo, tr.px0 + hi, py);
         if (ft.flatZ)
@@ -4053,9 +4055,30 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     if (!finite(a) || !finite(b) || !finite(c))
         return;
     g_raster.numAttr = g_raster.plan.numAttr;
+#ifdef __SSE2__
+    // planeDist of every plane at once: lanes of the same steps.
+    const auto outside = [](const ClipVertex& v) {
+        const float* p = v.pos;
+        const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(p[3]));
+        const __m128 d0 = _mm_setr_ps(p[2] + p[3], -p[2], 0.0f, 0.0f);
+        const __m128 sx = _mm_setr_ps(0.0f, 0.0f, -p[0], p[0]);
+        const __m128 sy = _mm_setr_ps(-p[1], p[1], 0.0f, 0.0f);
+        const __m128 zero = _mm_setzero_ps();
+        // Lanes 2, 3: G * w -+ x; then G * w -+ y and w - 1e-6.
+        const __m128 planesA = _mm_add_ps(d0, _mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)), _mm_add_ps(gw, sx)));
+        const __m128 planesB = _mm_setr_ps(0.0f, 0.0f, p[3] - 1e-6f, 1.0f);
+        const __m128 yb = _mm_add_ps(gw, sy);
+        const int a = _mm_movemask_ps(_mm_cmplt_ps(planesA, zero));
+        const int b = _mm_movemask_ps(_mm_cmplt_ps(yb, zero)) & 3;
+        const int c = _mm_movemask_ps(_mm_cmplt_ps(planesB, zero)) & 4;
+        return a | b | c;
+    };
+    const bool inside = !(outside(a) | outside(b) | outside(c));
+#else
     bool inside = true;
     for (int plane = 0; plane < 7 && inside; ++plane)
         inside = !(planeDist(a, plane) < 0.0f || planeDist(b, plane) < 0.0f || planeDist(c, plane) < 0.0f);
+#endif
     ScreenVertex sv[16];
     int n = 3;
     if (inside)

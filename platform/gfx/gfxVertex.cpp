@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gfxi {
 
 uint32_t replayStateCommand(const uint8_t* p, uint32_t avail);
@@ -64,35 +68,6 @@ uint32_t read16(const uint8_t* p, uint8_t order)
     return order == GFX_BE ? (uint32_t(p[0]) << 8) | p[1] : (uint32_t(p[1]) << 8) | p[0];
 }
 
-uint32_t read32(const uint8_t* p, uint8_t order)
-{
-    if (order == GFX_BE)
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-    return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-}
-
-void readComponents(const uint8_t* p, uint8_t order, const AttrFmt& f, uint32_t n, float* out)
-{
-    float scale = 1.0f;
-    if (f.type != GFX_F32)
-        scale = 1.0f / float(1u << f.frac);
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        switch (f.type)
-        {
-        case GFX_U8: out[i] = float(p[i]) * scale; break;
-        case GFX_S8: out[i] = float(int8_t(p[i])) * scale; break;
-        case GFX_U16: out[i] = float(read16(p + 2 * i, order)) * scale; break;
-        case GFX_S16: out[i] = float(int16_t(read16(p + 2 * i, order))) * scale; break;
-        default:
-        {
-            uint32_t v = read32(p + 4 * i, order);
-            memcpy(&out[i], &v, 4);
-        }
-        }
-    }
-}
-
 void readColor(const uint8_t* p, uint8_t order, uint32_t type, uint8_t out[4])
 {
     switch (type)
@@ -145,114 +120,393 @@ struct RawVertex
     float tex[8][2];
 };
 
-// The attributes a vertex of the current description carries, in order:
-// found once per primitive, so that each vertex walks only those.
-struct PresentAttrs
+// 8-bit values over 255, as the lighting divides them.
+struct ByteUnits
 {
-    uint8_t n = 0;
-    uint8_t attr[GFX_VA_COUNT];
-
-    PresentAttrs()
+    float v[256];
+    ByteUnits()
     {
-        for (uint32_t a = 0; a < GFX_VA_COUNT; ++a)
-            if (g.vtxDesc[a] != GFX_NONE)
-                attr[n++] = uint8_t(a);
+        for (int i = 0; i < 256; ++i)
+            v[i] = float(i) / 255.0f;
+    }
+};
+const ByteUnits kByteUnits;
+
+#ifdef __SSE2__
+// Three rows of a 3x4 matrix as columns, so that a point goes through all
+// three at once: lane r of c0 * x + c1 * y + c2 * z + c3 * w is row r's
+// (r0 * x + r1 * y) + r2 * z + r3 * w, the steps mulRow takes.
+struct Columns
+{
+    __m128 c[4];
+    void set(const float (*rows)[4])
+    {
+        for (int j = 0; j < 4; ++j)
+            c[j] = _mm_setr_ps(rows[0][j], rows[1][j], rows[2][j], 0.0f);
+    }
+    __m128 mul(float x, float y, float z) const
+    {
+        __m128 r = _mm_mul_ps(c[0], _mm_set1_ps(x));
+        r = _mm_add_ps(r, _mm_mul_ps(c[1], _mm_set1_ps(y)));
+        r = _mm_add_ps(r, _mm_mul_ps(c[2], _mm_set1_ps(z)));
+        return _mm_add_ps(r, _mm_mul_ps(c[3], _mm_set1_ps(1.0f)));
     }
 };
 
-// Decodes one vertex at p; returns the bytes it took.
-uint32_t decodeVertex(const uint8_t* p, uint32_t fmt, const PresentAttrs& present, RawVertex& v)
+// Matrices of the shared matrix memory as columns, each made at its first
+// use within a primitive (the memory cannot change within one).
+struct ColumnCache
 {
-    const uint8_t* start = p;
-    v.pnIdx = uint8_t(g.currentMtx);
-    for (int i = 0; i < 8; ++i)
-        v.hasTexIdx[i] = false;
-    v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
-    v.nrm[0] = v.nrm[1] = v.nrm[2] = 0.0f;
-    v.hasClr[0] = v.hasClr[1] = false;
-    for (int i = 0; i < 8; ++i)
-        v.tex[i][0] = v.tex[i][1] = 0.0f;
-
-    for (uint32_t k = 0; k < present.n; ++k)
+    uint32_t stamp[62] = {};
+    uint32_t now = 0;
+    Columns cols[62];
+    void next()
     {
-        const uint32_t attr = present.attr[k];
-        const uint8_t type = g.vtxDesc[attr];
-        if (attr == GFX_VA_PNMTXIDX)
+        if (++now == 0)
         {
-            v.pnIdx = *p++;
-            continue;
+            memset(stamp, 0, sizeof(stamp));
+            now = 1;
         }
-        if (attr <= GFX_VA_TEX7MTXIDX)
+    }
+    const Columns& at(uint32_t row)
+    {
+        if (stamp[row] != now)
         {
-            v.texIdx[attr - 1] = *p++;
-            v.hasTexIdx[attr - 1] = true;
-            continue;
+            stamp[row] = now;
+            cols[row].set(&g.xfMem[row]);
         }
+        return cols[row];
+    }
+};
+ColumnCache g_columns;
+#endif
+
+// Everything the state fixes for the vertices of one primitive, found once
+// before its first vertex: state cannot change within a primitive. Each
+// vertex then walks only what it carries and what its lighting and
+// coordinates read, in the same single-precision steps as always.
+struct VertexPlan
+{
+    // One attribute of the vertex data, in order.
+    struct Step
+    {
+        const uint8_t* base; // the array of an indexed attribute
+        uint32_t stride;
+        float scale; // 2^-frac of a fixed-point type
+        uint8_t attr;
+        uint8_t input; // GFX_DIRECT, GFX_INDEX8 or GFX_INDEX16
+        uint8_t order;
+        uint8_t type;
+        uint8_t n; // components
+        uint8_t size; // bytes of the data itself
+        uint8_t kind; // Kind
+        uint16_t dst; // where in the raw vertex it goes
+    };
+    enum Kind : uint8_t
+    {
+        MatrixIndex,
+        Colour,
+        FloatsBE, // big-endian single-precision components
+        Components,
+    };
+    Step step[GFX_VA_COUNT];
+    uint32_t steps = 0;
+    uint32_t vertexBytes = 0;
+
+    // A lighting pass over components [first, first + n) of a colour
+    // channel: the colour and alpha halves of a channel run as one where
+    // they light alike.
+    struct Light
+    {
+        const gfxLightObj* obj;
+        float col[4]; // colour over 255
+    };
+    struct Lighting
+    {
+        int chan; // the colour channel it lights
+        int first, n;
+        bool enable;
+        bool matVtx[4], ambVtx[4];
+        float mat[4], amb[4]; // amb over 255
+        uint8_t diffFn, attnFn;
+        int lights;
+        Light light[8];
+#ifdef __SSE2__
+        __m128 lanes; // all bits in the pass's components
+        __m128 matVtxLanes, ambVtxLanes, mat4, amb4;
+        __m128 enableLanes; // the lanes whose half is enabled
+#endif
+    };
+    Lighting lighting[4];
+    int passes = 0;
+    int chans = 0; // colour channels lit; the rest are zeros
+    bool needNormal = false;
+
+    // A generated coordinate.
+    struct Gen
+    {
+        uint8_t type, src, mtx, normalize;
+        bool vertexMtx; // the vertex carries its matrix index
+        bool fromColour; // the input is a lit colour's red and green
+        bool third; // the input's third component is read (else one)
+        uint16_t in; // where the input is in the raw vertex
+        const float (*post)[4]; // post-transform rows, or null
+#ifdef __SSE2__
+        Columns mtxCols; // the matrix, where the vertex does not name it
+        Columns postCols;
+#endif
+    };
+    Gen gen[GFX_MAX_TEXCOORD];
+    uint32_t gens = 0;
+
+    explicit VertexPlan(uint32_t fmt);
+    void setLighting(int c);
+};
+
+VertexPlan::VertexPlan(uint32_t fmt)
+{
+    for (uint32_t attr = 0; attr < GFX_VA_COUNT; ++attr)
+    {
+        const uint8_t input = g.vtxDesc[attr];
+        if (input == GFX_NONE)
+            continue;
+        Step& s = step[steps++];
         const AttrFmt& f = g.vtxFmt[fmt][attr];
+        s.attr = uint8_t(attr);
+        s.input = input;
+        s.type = f.type;
+        s.size = uint8_t(attrDataSize(attr, f));
+        s.n = attr >= GFX_VA_POS && attr != GFX_VA_CLR0 && attr != GFX_VA_CLR1 ? uint8_t(compCount(attr, f)) : 0;
+        s.scale = f.type != GFX_F32 ? 1.0f / float(1u << f.frac) : 1.0f;
+        s.order = GFX_BE;
+        s.base = nullptr;
+        s.stride = 0;
+        if (input != GFX_DIRECT && attr > GFX_VA_TEX7MTXIDX)
+        {
+            s.base = g.arrays[attr].base;
+            s.stride = g.arrays[attr].stride;
+            s.order = g.arrays[attr].order;
+        }
+        if (attr == GFX_VA_PNMTXIDX)
+            s.kind = MatrixIndex, s.dst = uint16_t(offsetof(RawVertex, pnIdx));
+        else if (attr <= GFX_VA_TEX7MTXIDX)
+            s.kind = MatrixIndex, s.dst = uint16_t(offsetof(RawVertex, texIdx) + (attr - GFX_VA_TEX0MTXIDX));
+        else if (attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1)
+            s.kind = Colour, s.dst = uint16_t(offsetof(RawVertex, clr) + 4 * (attr - GFX_VA_CLR0));
+        else
+        {
+            s.kind = f.type == GFX_F32 && s.order == GFX_BE ? FloatsBE : Components;
+            s.dst = uint16_t(attr == GFX_VA_POS   ? offsetof(RawVertex, pos)
+                             : attr == GFX_VA_NRM ? offsetof(RawVertex, nrm)
+                                                  : offsetof(RawVertex, tex) + 2 * sizeof(float) * (attr - GFX_VA_TEX0));
+        }
+        vertexBytes += attr <= GFX_VA_TEX7MTXIDX || input == GFX_DIRECT ? uint32_t(s.size) : (input == GFX_INDEX8 ? 1u : 2u);
+    }
+    for (int c = 0; c < 2 && uint32_t(c) < g.numChans; ++c)
+        setLighting(c);
+    gens = g.numTexGens < uint32_t(GFX_MAX_TEXCOORD) ? g.numTexGens : uint32_t(GFX_MAX_TEXCOORD);
+    for (uint32_t i = 0; i < gens; ++i)
+    {
+        const TexGen& tg = g.texGens[i];
+        Gen& o = gen[i];
+        o.type = tg.type;
+        o.src = tg.src;
+        o.mtx = tg.mtx;
+        o.normalize = tg.normalize;
+        o.vertexMtx = g.vtxDesc[GFX_VA_TEX0MTXIDX + i] != GFX_NONE;
+        if (o.mtx > 61)
+            o.mtx = GFX_IDENTITY;
+        o.fromColour = false;
+        o.third = true;
+        o.in = 0;
+        if (tg.src == GFX_TG_POS)
+            o.in = uint16_t(offsetof(RawVertex, pos));
+        else if (tg.src == GFX_TG_NRM)
+            o.in = uint16_t(offsetof(RawVertex, nrm));
+        else if (tg.src >= GFX_TG_TEX0 && tg.src < GFX_TG_TEX0 + 8)
+            o.in = uint16_t(offsetof(RawVertex, tex) + 2 * sizeof(float) * (tg.src - GFX_TG_TEX0)), o.third = false;
+        else
+            o.fromColour = true;
+        o.post = tg.postMtx != GFX_PTIDENTITY ? &g.postMem[tg.postMtx - GFX_PTTEXMTX0] : nullptr;
+#ifdef __SSE2__
+        if (!o.vertexMtx)
+            o.mtxCols.set(&g.xfMem[o.mtx]);
+        if (o.post)
+            o.postCols.set(o.post);
+#endif
+    }
+}
+
+void VertexPlan::setLighting(int c)
+{
+    const Chan* half[2] = {&g.chans[c], &g.chans[2 + c]};
+    // The halves light alike: one pass over all four components.
+    bool alike = half[0]->enable == half[1]->enable &&
+                 (!half[0]->enable || (half[0]->lightMask == half[1]->lightMask &&
+                                       half[0]->diffFn == half[1]->diffFn && half[0]->attnFn == half[1]->attnFn));
+#ifdef __SSE2__
+    // Without lights either half is lit lane by lane (lightPassUnlit), each
+    // lane as its half enables it.
+    const auto unlit = [](const Chan& ch) { return !ch.enable || !(ch.lightMask & 0xFF); };
+    alike = alike || (unlit(*half[0]) && unlit(*half[1]));
+#endif
+    chans = c + 1;
+    for (int h = 0; h < (alike ? 1 : 2); ++h)
+    {
+        Lighting& l = lighting[passes++];
+        l.chan = c;
+        const Chan& ch = *half[h];
+        l.first = alike ? 0 : 3 * h;
+        l.n = alike ? 4 : (h == 0 ? 3 : 1);
+        l.enable = ch.enable || (alike && half[1]->enable);
+        l.diffFn = ch.diffFn;
+        l.attnFn = ch.attnFn;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Chan& from = *half[k == 3 ? 1 : 0];
+            l.matVtx[k] = from.matSrc == GFX_SRC_VTX;
+            l.mat[k] = float((&from.mat.r)[k]);
+            l.ambVtx[k] = from.ambSrc == GFX_SRC_VTX;
+            l.amb[k] = float((&from.amb.r)[k]) / 255.0f;
+        }
+        l.lights = 0;
+#ifdef __SSE2__
+        const auto lane = [](bool on) { return on ? -1 : 0; };
+        l.lanes = _mm_castsi128_ps(_mm_setr_epi32(lane(l.first == 0), lane(l.first == 0), lane(l.first == 0),
+                                                  lane(l.first + l.n == 4)));
+        l.matVtxLanes = _mm_castsi128_ps(_mm_setr_epi32(lane(l.matVtx[0]), lane(l.matVtx[1]), lane(l.matVtx[2]), lane(l.matVtx[3])));
+        l.ambVtxLanes = _mm_castsi128_ps(_mm_setr_epi32(lane(l.ambVtx[0]), lane(l.ambVtx[1]), lane(l.ambVtx[2]), lane(l.ambVtx[3])));
+        l.mat4 = _mm_loadu_ps(l.mat);
+        l.amb4 = _mm_loadu_ps(l.amb);
+        const bool on[2] = {half[0]->enable && l.first == 0, half[1]->enable && l.first + l.n == 4};
+        l.enableLanes = _mm_castsi128_ps(_mm_setr_epi32(lane(on[0]), lane(on[0]), lane(on[0]), lane(on[1])));
+#endif
+        if (!ch.enable)
+            continue;
+        for (int i = 0; i < 8; ++i)
+        {
+            if (!(ch.lightMask & (1 << i)))
+                continue;
+            Light& lt = l.light[l.lights++];
+            lt.obj = &g.lights[i];
+            for (int k = 0; k < 4; ++k)
+                lt.col[k] = float((&g.lights[i].color.r)[k]) / 255.0f;
+        }
+        needNormal = needNormal || l.lights > 0;
+    }
+}
+
+inline uint32_t load32(const uint8_t* p, uint8_t order)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return order == GFX_BE ? __builtin_bswap32(v) : v;
+}
+
+// readComponents for a step, its type chosen once for all components.
+[[gnu::always_inline]] inline void readStep(const uint8_t* p, const VertexPlan::Step& s, float* out)
+{
+    const uint32_t n = s.n;
+    const float scale = s.scale;
+    switch (s.type)
+    {
+    case GFX_U8:
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = float(p[i]) * scale;
+        break;
+    case GFX_S8:
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = float(int8_t(p[i])) * scale;
+        break;
+    case GFX_U16:
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = float(read16(p + 2 * i, s.order)) * scale;
+        break;
+    case GFX_S16:
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = float(int16_t(read16(p + 2 * i, s.order))) * scale;
+        break;
+    default:
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint32_t v = load32(p + 4 * i, s.order);
+            memcpy(&out[i], &v, 4);
+        }
+    }
+}
+
+// Decodes one vertex at p into v, whose fields the plan's steps do not
+// write are set once per primitive. The plan knows its size.
+[[gnu::always_inline]] inline void decodeVertex(const uint8_t* p, const VertexPlan& plan, RawVertex& v)
+{
+    uint8_t* const out = reinterpret_cast<uint8_t*>(&v);
+    for (uint32_t k = 0; k < plan.steps; ++k)
+    {
+        const VertexPlan::Step& s = plan.step[k];
+        if (s.kind == VertexPlan::MatrixIndex)
+        {
+            out[s.dst] = *p++;
+            continue;
+        }
         const uint8_t* src;
-        uint8_t order = GFX_BE;
-        if (type == GFX_DIRECT)
+        if (s.input == GFX_DIRECT)
         {
             src = p;
-            p += attrDataSize(attr, f);
+            p += s.size;
         }
         else
         {
             uint32_t index;
-            if (type == GFX_INDEX8)
+            if (s.input == GFX_INDEX8)
                 index = *p++;
             else
             {
                 index = (uint32_t(p[0]) << 8) | p[1];
                 p += 2;
             }
-            const Array& a = g.arrays[attr];
-            if (!a.base)
-                osFatal("gfx: attribute %u is indexed but has no array", attr);
-            src = a.base + size_t(index) * a.stride;
-            order = a.order;
+            src = s.base + size_t(index) * s.stride;
         }
-        if (attr == GFX_VA_POS)
-            readComponents(src, order, f, compCount(attr, f), v.pos);
-        else if (attr == GFX_VA_NRM)
-            readComponents(src, order, f, 3, v.nrm);
-        else if (attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1)
+        if (s.kind == VertexPlan::FloatsBE)
         {
-            int c = attr - GFX_VA_CLR0;
-            readColor(src, order, f.type, v.clr[c]);
-            v.hasClr[c] = true;
+            for (uint32_t i = 0; i < s.n; ++i)
+            {
+                uint32_t w;
+                memcpy(&w, src + 4 * i, 4);
+                w = __builtin_bswap32(w);
+                memcpy(out + s.dst + 4 * i, &w, 4);
+            }
         }
+        else if (s.kind == VertexPlan::Colour)
+            readColor(src, s.order, s.type, out + s.dst);
         else
-            readComponents(src, order, f, compCount(attr, f), v.tex[attr - GFX_VA_TEX0]);
+            readStep(src, s, reinterpret_cast<float*>(out + s.dst));
     }
-    return uint32_t(p - start);
 }
 
+#ifndef __SSE2__
 void mulRow(const float* row, const float* v, float w, float& out)
 {
     out = row[0] * v[0] + row[1] * v[1] + row[2] * v[2] + row[3] * w;
 }
+#endif
 
-// Lit value of components [first, first + n) of a channel (colour components
-// 0..2 for COLOR0/1, component 3 for ALPHA0/1), rounded to 0..255.
-void lightChannel(const Chan& c, int first, int n, const uint8_t vtx[4], bool hasVtx, const float view[3],
-                  const float nrm[3], float* out)
+// Lit value of the pass's components, rounded to 0..255.
+[[gnu::always_inline]] inline void lightChannel(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
+                                                const float view[3], const float nrm[3], float* out)
 {
     float lit[4] = {0, 0, 0, 0};
-    for (int k = first; k < first + n; ++k)
+    const int first = c.first, end = c.first + c.n;
+    for (int k = first; k < end; ++k)
     {
-        float mat = c.matSrc == GFX_SRC_VTX ? (hasVtx ? float(vtx[k]) : 255.0f) : float((&c.mat.r)[k]);
-        out[k] = mat;
+        out[k] = c.matVtx[k] ? (hasVtx ? float(vtx[k]) : 255.0f) : c.mat[k];
         if (c.enable)
-            lit[k] = (c.ambSrc == GFX_SRC_VTX ? (hasVtx ? float(vtx[k]) : 255.0f) : float((&c.amb.r)[k])) / 255.0f;
+            lit[k] = c.ambVtx[k] ? (hasVtx ? kByteUnits.v[vtx[k]] : 1.0f) : c.amb[k];
     }
     if (!c.enable)
         return;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < c.lights; ++i)
     {
-        if (!(c.lightMask & (1 << i)))
-            continue;
-        const gfxLightObj& lt = g.lights[i];
+        const gfxLightObj& lt = *c.light[i].obj;
         float lx = lt.pos[0] - view[0], ly = lt.pos[1] - view[1], lz = lt.pos[2] - view[2];
         float d2 = lx * lx + ly * ly + lz * lz;
         float d = std::sqrt(d2);
@@ -275,10 +529,10 @@ void lightChannel(const Chan& c, int first, int n, const uint8_t vtx[4], bool ha
             attn = dd > 0.0f ? aa / dd : 0.0f;
         }
         float f = diff * attn;
-        for (int k = first; k < first + n; ++k)
-            lit[k] += float((&lt.color.r)[k]) / 255.0f * f;
+        for (int k = first; k < end; ++k)
+            lit[k] += c.light[i].col[k] * f;
     }
-    for (int k = first; k < first + n; ++k)
+    for (int k = first; k < end; ++k)
     {
         float l = lit[k] < 0.0f ? 0.0f : (lit[k] > 1.0f ? 1.0f : lit[k]);
         // At least 0.5 here: below 2^23 truncating is the floor, and far
@@ -288,20 +542,61 @@ void lightChannel(const Chan& c, int first, int n, const uint8_t vtx[4], bool ha
     }
 }
 
-void transformVertex(const RawVertex& v, ClipVertex& out)
+#ifdef __SSE2__
+// lightChannel for a pass without lights, its components side by side (the
+// lanes outside the pass keep what out holds), in the same steps per lane.
+[[gnu::always_inline]] inline void lightPassUnlit(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
+                                                  float* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t bytes;
+    memcpy(&bytes, vtx, 4);
+    const __m128 v = hasVtx ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero), zero))
+                            : _mm_set1_ps(255.0f);
+    const auto pick = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    __m128 res = pick(c.matVtxLanes, v, c.mat4);
+    if (c.enable)
+    {
+        // The ambient alone, clamped to 0..1 (NaN kept), then the floor of
+        // mat * l + 0.5.
+        const __m128 amb = pick(c.ambVtxLanes, _mm_div_ps(v, _mm_set1_ps(255.0f)), c.amb4);
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 below = _mm_cmplt_ps(amb, _mm_setzero_ps()), above = _mm_cmpgt_ps(amb, one);
+        const __m128 l = pick(above, one, _mm_andnot_ps(below, amb));
+        const __m128 x = _mm_add_ps(_mm_mul_ps(res, l), _mm_set1_ps(0.5f));
+        const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_cmplt_ps(x, _mm_set1_ps(8388608.0f)));
+        __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+        const int in = _mm_movemask_ps(_mm_or_ps(inRange, _mm_andnot_ps(c.enableLanes, _mm_castsi128_ps(_mm_set1_epi32(-1)))));
+        if (in != 15)
+        {
+            alignas(16) float xs[4], cs[4];
+            _mm_store_ps(xs, x);
+            _mm_store_ps(cs, cut);
+            for (int k = 0; k < 4; ++k)
+                if (!(in & (1 << k)))
+                    cs[k] = std::floor(xs[k]);
+            cut = _mm_load_ps(cs);
+        }
+        res = pick(c.enableLanes, cut, res);
+    }
+    _mm_storeu_ps(out, pick(c.lanes, res, _mm_loadu_ps(out)));
+}
+#endif
+
+[[gnu::always_inline]] inline void transformVertex(const VertexPlan& plan, const RawVertex& v, ClipVertex& out)
 {
     const uint32_t pnIdx = v.pnIdx > 61 ? 61 : v.pnIdx;
-    const float* m0 = g.xfMem[pnIdx];
-    float view[3];
-    mulRow(m0, v.pos, 1.0f, view[0]);
+    alignas(16) float view[4];
+#ifdef __SSE2__
+    _mm_store_ps(view, g_columns.at(pnIdx).mul(v.pos[0], v.pos[1], v.pos[2]));
+#else
+    mulRow(g.xfMem[pnIdx], v.pos, 1.0f, view[0]);
     mulRow(g.xfMem[pnIdx + 1], v.pos, 1.0f, view[1]);
     mulRow(g.xfMem[pnIdx + 2], v.pos, 1.0f, view[2]);
-    // The normal in view space, for lit channels only.
+#endif
+    // The normal in view space, for lights only.
     float nrm[3] = {0.0f, 0.0f, 0.0f};
-    bool lit = false;
-    for (uint32_t c = 0; c < 2 && c < g.numChans; ++c)
-        lit = lit || g.chans[c].enable || g.chans[2 + c].enable;
-    if (lit)
+    if (plan.needNormal)
     {
         const float(*n)[3] = g.nrmMem[pnIdx];
         for (int r = 0; r < 3; ++r)
@@ -325,54 +620,61 @@ void transformVertex(const RawVertex& v, ClipVertex& out)
     }
 
     // Lighting channels: colour from COLOR0/1, alpha from ALPHA0/1.
-    for (int c = 0; c < 2; ++c)
+    for (int c = plan.chans; c < 2; ++c)
+        out.col[c][0] = out.col[c][1] = out.col[c][2] = out.col[c][3] = 0.0f;
+    for (int k = 0; k < plan.passes; ++k)
     {
-        if (uint32_t(c) >= g.numChans)
+        const VertexPlan::Lighting& pass = plan.lighting[k];
+        const int c = pass.chan;
+#ifdef __SSE2__
+        if (!pass.lights)
         {
-            out.col[c][0] = out.col[c][1] = out.col[c][2] = out.col[c][3] = 0.0f;
+            lightPassUnlit(pass, v.clr[c], v.hasClr[c], out.col[c]);
             continue;
         }
-        lightChannel(g.chans[c], 0, 3, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
-        lightChannel(g.chans[2 + c], 3, 1, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
+#endif
+        lightChannel(pass, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
     }
 
     // Texture coordinates.
-    for (uint32_t i = 0; i < GFX_MAX_TEXCOORD; ++i)
+    for (uint32_t i = 0; i < plan.gens; ++i)
     {
         float* t = out.tex[i];
-        t[0] = t[1] = 0.0f;
-        t[2] = 1.0f;
-        if (i >= g.numTexGens)
-            continue;
-        const TexGen& tg = g.texGens[i];
+        const VertexPlan::Gen& tg = plan.gen[i];
         if (tg.type == GFX_TG_SRTG)
         {
             int c = tg.src == GFX_TG_COLOR1 ? 1 : 0;
             t[0] = out.col[c][0] / 255.0f;
             t[1] = out.col[c][1] / 255.0f;
+            t[2] = 1.0f;
             continue;
         }
         float in[3];
-        if (tg.src == GFX_TG_POS)
-            in[0] = v.pos[0], in[1] = v.pos[1], in[2] = v.pos[2];
-        else if (tg.src == GFX_TG_NRM)
-            in[0] = v.nrm[0], in[1] = v.nrm[1], in[2] = v.nrm[2];
-        else if (tg.src >= GFX_TG_TEX0 && tg.src < GFX_TG_TEX0 + 8)
-            in[0] = v.tex[tg.src - GFX_TG_TEX0][0], in[1] = v.tex[tg.src - GFX_TG_TEX0][1], in[2] = 1.0f;
+        if (!tg.fromColour)
+        {
+            const float* from = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(&v) + tg.in);
+            in[0] = from[0], in[1] = from[1], in[2] = tg.third ? from[2] : 1.0f;
+        }
         else
         {
             int c = tg.src == GFX_TG_COLOR1 ? 1 : 0;
             in[0] = out.col[c][0] / 255.0f, in[1] = out.col[c][1] / 255.0f, in[2] = 1.0f;
         }
-        uint32_t mtx = v.hasTexIdx[i] ? v.texIdx[i] : tg.mtx;
-        if (mtx > 61)
-            mtx = GFX_IDENTITY;
-        float r[3];
+        uint32_t mtx = tg.mtx;
+        if (tg.vertexMtx)
+            mtx = v.texIdx[i] > 61 ? uint32_t(GFX_IDENTITY) : v.texIdx[i];
+        alignas(16) float r[4];
+#ifdef __SSE2__
+        // All three rows; a 2x4 matrix's third is not used.
+        _mm_store_ps(r, (tg.vertexMtx ? g_columns.at(mtx) : tg.mtxCols).mul(in[0], in[1], in[2]));
+#else
         mulRow(g.xfMem[mtx], in, 1.0f, r[0]);
         mulRow(g.xfMem[mtx + 1], in, 1.0f, r[1]);
         if (tg.type == GFX_TG_MTX3x4)
-        {
             mulRow(g.xfMem[mtx + 2], in, 1.0f, r[2]);
+#endif
+        if (tg.type == GFX_TG_MTX3x4)
+        {
             if (tg.normalize)
             {
                 float len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
@@ -385,17 +687,28 @@ void transformVertex(const RawVertex& v, ClipVertex& out)
         }
         else
             r[2] = 1.0f;
-        if (tg.postMtx != GFX_PTIDENTITY)
+        if (tg.post)
         {
-            uint32_t row = tg.postMtx - GFX_PTTEXMTX0;
-            mulRow(g.postMem[row], r, 1.0f, t[0]);
-            mulRow(g.postMem[row + 1], r, 1.0f, t[1]);
-            mulRow(g.postMem[row + 2], r, 1.0f, t[2]);
+#ifdef __SSE2__
+            alignas(16) float q[4];
+            _mm_store_ps(q, tg.postCols.mul(r[0], r[1], r[2]));
+            t[0] = q[0], t[1] = q[1], t[2] = q[2];
+#else
+            mulRow(tg.post[0], r, 1.0f, t[0]);
+            mulRow(tg.post[1], r, 1.0f, t[1]);
+            mulRow(tg.post[2], r, 1.0f, t[2]);
+#endif
         }
         else
         {
             t[0] = r[0], t[1] = r[1], t[2] = r[2];
         }
+    }
+    for (uint32_t i = plan.gens; i < GFX_MAX_TEXCOORD; ++i)
+    {
+        float* t = out.tex[i];
+        t[0] = t[1] = 0.0f;
+        t[2] = 1.0f;
     }
 }
 
@@ -458,8 +771,8 @@ DiscardState g_discard;
 
 uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail)
 {
-    uint32_t vsize = vertexSize(g.vtxDesc, g.vtxFmt, fmt);
-    uint64_t need = uint64_t(vsize) * count;
+    const VertexPlan plan(fmt);
+    uint64_t need = uint64_t(plan.vertexBytes) * count;
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
     if (g_discard.on)
@@ -468,13 +781,33 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     ++g_work.stats.primitives;
     g_work.stats.vertices += count;
     g_clip.verts.resize(count);
+    if (count)
+        for (uint32_t k = 0; k < plan.steps; ++k)
+            if (plan.step[k].input != GFX_DIRECT && plan.step[k].attr > GFX_VA_TEX7MTXIDX && !plan.step[k].base)
+                osFatal("gfx: attribute %u is indexed but has no array", plan.step[k].attr);
+    // What the vertex data does not carry stays as set here.
     RawVertex raw;
-    const PresentAttrs present;
+    raw.pnIdx = uint8_t(g.currentMtx);
+    for (int i = 0; i < 8; ++i)
+    {
+        raw.texIdx[i] = 0;
+        raw.hasTexIdx[i] = g.vtxDesc[GFX_VA_TEX0MTXIDX + i] != GFX_NONE;
+        raw.tex[i][0] = raw.tex[i][1] = 0.0f;
+    }
+    raw.pos[0] = raw.pos[1] = raw.pos[2] = 0.0f;
+    raw.nrm[0] = raw.nrm[1] = raw.nrm[2] = 0.0f;
+    memset(raw.clr, 0, sizeof(raw.clr));
+    raw.hasClr[0] = g.vtxDesc[GFX_VA_CLR0] != GFX_NONE;
+    raw.hasClr[1] = g.vtxDesc[GFX_VA_CLR1] != GFX_NONE;
+#ifdef __SSE2__
+    g_columns.next();
+#endif
     const uint8_t* p = data;
     for (uint32_t i = 0; i < count; ++i)
     {
-        p += decodeVertex(p, fmt, present, raw);
-        transformVertex(raw, g_clip.verts[i]);
+        decodeVertex(p, plan, raw);
+        p += plan.vertexBytes;
+        transformVertex(plan, raw, g_clip.verts[i]);
     }
     const ClipVertex* v = g_clip.verts.data();
     switch (prim)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -427,4 +428,59 @@ TEST(GfxFrameBuffer, PixelFormatsQuantiseAndDither)
     EXPECT_EQ(c.g, 130);
     EXPECT_EQ(c.b, 8);
     EXPECT_EQ(c.a, 255);
+}
+
+// Matrices loaded between the primitives of one list: each primitive goes
+// through the matrix its vertices name as it stands when it is drawn. The
+// channel lit by its ambient alone (from the vertex colour) scales the
+// material colour, colour and alpha alike.
+TEST(GfxDisplayList, EachPrimitiveReadsTheMatricesOfItsTime)
+{
+    beginScene();
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_PNMTXIDX, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    gfxSetChanCtrl(GFX_COLOR0A0, true, GFX_SRC_VTX, GFX_SRC_REG, 0, GFX_DF_CLAMP, GFX_AF_NONE);
+    gfxSetChanMatColor(GFX_COLOR0A0, {200, 100, 50, 255});
+    const uint32_t slot = GFX_PNMTX0 + 3;
+    auto translate = [](float x, float y) {
+        static gfxMtx34 m;
+        gfxMtxIdentity(m);
+        m[0][3] = x, m[1][3] = y;
+        return m;
+    };
+    auto square = [&] {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        const float c[4][2] = {{2, 2}, {10, 2}, {10, 10}, {2, 10}};
+        for (auto& v : c)
+        {
+            gfxMatrixIndex1x8(uint8_t(slot));
+            gfxPosition3f32(v[0], v[1], 0);
+            gfxColor4u8(128, 255, 0, 64);
+        }
+        gfxEnd();
+    };
+    static ListBuffer list;
+    gfxBeginDisplayList(list.bytes, sizeof(list.bytes));
+    gfxLoadPosMtx(translate(32, 0), slot);
+    square();
+    gfxLoadPosMtx(translate(0, 32), slot);
+    square();
+    const uint32_t size = gfxEndDisplayList();
+    ASSERT_GT(size, 0u);
+    gfxCallDisplayList(list.bytes, size);
+
+    // 200 x 128/255 and 100 x 255/255, rounded; blue's ambient is zero.
+    for (auto at : {std::pair{38, 6}, std::pair{6, 38}})
+    {
+        const gfxColor c = gfxPeekColor(at.first, at.second);
+        EXPECT_EQ(c.r, 100) << at.first << "," << at.second;
+        EXPECT_EQ(c.g, 100) << at.first << "," << at.second;
+        EXPECT_EQ(c.b, 0) << at.first << "," << at.second;
+    }
+    EXPECT_EQ(gfxPeekColor(6, 6).r, 0);
+    EXPECT_EQ(gfxPeekColor(38, 38).r, 0);
 }
