@@ -204,7 +204,10 @@ void eFollowLeader::scanObstacles(eNode* const* nodes, int count, ePoint3& centr
     obstacle.avoidable = !unavoidable;
     obstacle.forced = false;
     obstacle.direction = dir;
-    if (attention)
+    // Only while not going somewhere: an event raised during the scan
+    // ("hitEnemy") may have sent the follower for an enemy meanwhile, whose
+    // target the attention target must not replace.
+    if (attention && !gotoActive)
     {
         target.node = attention;
         raise("payAttention");

@@ -1,6 +1,8 @@
 // The next-hop tables of generated navigation meshes: the all-pairs search
-// of eAdjacencyGraph, the triangle graph of one set of open passages, the
-// edge rule (slopes only downhill) and the world's table builder.
+// of eAdjacencyGraph, the triangle graph of one set of open passages (the
+// triangles' edges, and the portals and springs that jump from triangle to
+// triangle), the edge rule (slopes only downhill) and the world's table
+// builder.
 #include "ai/AdjacencyGraph.h"
 
 #include "ai/NaviGenStages.h"
@@ -140,7 +142,11 @@ void eAdjacencyGraph::genNaviTableLinear()
 
 namespace
 {
-// The triangles of all meshes as one graph for one graph id.
+// The triangles of all meshes as one graph for one graph id. Slots 0..2
+// are a triangle's edges; slot 3 + p is portal p of its mesh and slot
+// 3 + P + s spring s (P portals), as the tables number them, each open
+// only from the triangle it starts in, so that routes jump from mesh to
+// mesh the way the stored tables do.
 class eNaviMetaGraph : public eAdjacencyGraph
 {
 public:
@@ -148,17 +154,36 @@ public:
     {
         uint16_t adj[3];
         uint8_t cost;
+        uint8_t numAdjs; // 3, or one past the last slot of a jump out of it
+        int16_t mesh;
+    };
+    struct Exit
+    {
+        int fromTri;
+        int to; // the global node it lands on; -1 never taken
     };
 
     explicit eNaviMetaGraph(int n) : nodes(size_t(n)) {}
     int getNumNodes() override { return int(nodes.size()); }
-    int getNumAdjs(int) override { return 3; }
-    int getAdj(int node, int k) override { return nodes[size_t(node)].adj[k]; }
+    int getNumAdjs(int node) override { return nodes[size_t(node)].numAdjs; }
+    int getAdj(int node, int k) override
+    {
+        const Node& n = nodes[size_t(node)];
+        if (k < 3)
+            return n.adj[k];
+        const Exit& e = exits[size_t(n.mesh)][size_t(k - 3)];
+        return e.to >= 0 && e.fromTri == node - firstNode[size_t(n.mesh)] ? e.to : node;
+    }
     int getTriCost(int node) override { return nodes[size_t(node)].cost; }
     int getEdgeCost(int, int) override { return 0; }
 
     std::vector<Node> nodes;
+    std::vector<std::vector<Exit>> exits; // per mesh, by slot − 3
+    std::vector<int> firstNode;           // per mesh
 };
+
+// The highest table value that names a slot (255 is "no route").
+constexpr int MAX_SLOT = 254;
 } // namespace
 
 bool eNaviMesh::testTriSloping(int tri) const
@@ -203,10 +228,44 @@ void eNaviWorld::buildMetaGraph()
             errorf("Too many naviTris %i. (MAX_TRIS = %i).", first + m->_numTris, MAX_TRIS);
         first += m->_numTris;
     }
+    const int numMeshes = _meshes.count;
+    auto meshAt = [&](int idx) -> eNaviMesh* {
+        for (eNaviMesh* m : _meshes)
+            if (m->meshIdx == idx)
+                return m;
+        return nullptr;
+    };
+    for (eNaviMesh* m : _meshes)
+        for (eNaviPortal& p : m->_portals)
+            p._used = 0;
     for (int g = 0; g < _numNaviTables; ++g)
     {
         eNaviMetaGraph graph(total);
-        for (eNaviMesh* m : _meshes)
+        graph.exits.resize(size_t(numMeshes));
+        graph.firstNode.resize(size_t(numMeshes));
+        for (int mi = 0; mi < numMeshes; ++mi)
+        {
+            eNaviMesh* m = _meshes[mi];
+            graph.firstNode[size_t(mi)] = m->_firstNode;
+            std::vector<eNaviMetaGraph::Exit>& exits = graph.exits[size_t(mi)];
+            // A jump is a way out of its triangle when it lands on a
+            // triangle of a known mesh that the passages let it enter; one
+            // whose slot the table cannot name is never taken.
+            auto add = [&](int fromTri, int toMesh, int toTri) {
+                eNaviMesh* to = meshAt(toMesh);
+                const bool ok = 3 + int(exits.size()) <= MAX_SLOT && fromTri >= 0 && fromTri < m->_numTris && to &&
+                                toTri >= 0 && toTri < to->_numTris &&
+                                eNaviMesh::testSurfaceTypes(m->_tris[fromTri], to->_tris[toTri], g);
+                exits.push_back({fromTri, ok ? to->_firstNode + toTri : -1});
+            };
+            for (const eNaviPortal& p : m->_portals)
+                add(p._fromTri, p._toMesh, p._toTri);
+            for (const eNaviSpring& s : m->_springs)
+                add(s._fromTri, s._toMesh, s._toTri);
+        }
+        for (int mi = 0; mi < numMeshes; ++mi)
+        {
+            eNaviMesh* m = _meshes[mi];
             for (int i = 0; i < m->_numTris; ++i)
             {
                 eNaviMetaGraph::Node& node = graph.nodes[size_t(m->_firstNode + i)];
@@ -217,15 +276,29 @@ void eNaviWorld::buildMetaGraph()
                     node.adj[k] = uint16_t(m->_firstNode + (closed ? i : t.at[k]));
                 }
                 node.cost = t.surfaceType == NAVI_SURFACE_FAT ? 10 : 1;
+                node.numAdjs = 3;
+                node.mesh = int16_t(mi);
             }
+            const std::vector<eNaviMetaGraph::Exit>& exits = graph.exits[size_t(mi)];
+            for (size_t e = 0; e < exits.size(); ++e)
+                if (exits[e].to >= 0)
+                    graph.nodes[size_t(m->_firstNode + exits[e].fromTri)].numAdjs = uint8_t(3 + e + 1);
+        }
         graph.genNaviTable();
         for (eNaviMesh* m : _meshes)
         {
             delete[] m->_naviTables[g];
             m->_tableWidth = total;
             m->_naviTables[g] = new uint8_t[size_t(m->_numTris) * size_t(total) + 1];
-            std::memcpy(m->_naviTables[g], graph.table() + size_t(m->_firstNode) * size_t(total),
-                        size_t(m->_numTris) * size_t(total));
+            const uint8_t* rows = graph.table() + size_t(m->_firstNode) * size_t(total);
+            const size_t size = size_t(m->_numTris) * size_t(total);
+            std::memcpy(m->_naviTables[g], rows, size);
+            // A portal some route takes is marked used.
+            const int P = m->_portals.count;
+            if (P > 0)
+                for (size_t i = 0; i < size; ++i)
+                    if (rows[i] >= 3 && rows[i] < 3 + P)
+                        m->_portals[rows[i] - 3]._used = 1;
         }
         graph.deleteNaviTable();
     }

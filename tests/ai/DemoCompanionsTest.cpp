@@ -1,21 +1,28 @@
 // The companions' park: the hero walks north up the park (up on the cross
 // starts it) with its two companions behind it, the groom "$hero-2" on one
-// place and the dog "Tikko" on the other. Both swim through the pond
-// ("swim", then "ceilOverWater" on leaving it); the groom walks round the
-// pile of barrels on the path; the dog leaves its place for the bone beside the
-// path, then runs into the enemy standing in its way ("hitEnemy") and goes
-// for it, and when the whistle post whistles it runs to the post's marker
-// and raises "destPointReached" there. Two runs give the same frames and
-// lines.
+// place and the dog "Tikko" on the other. A ditch splits the park's
+// walkable ground into two generated meshes joined by jumps: the hero hops
+// over it, and each companion walks to the edge of a jump, raises "jump"
+// and its script carries it across. Both swim through the pond ("swim",
+// then "ceilOverWater" on leaving it); the groom walks round the pile of
+// barrels on the path; the dog leaves its place for the bone beside the
+// path, then runs into the enemy standing in its way ("hitEnemy"), goes for
+// it and bites it, and the bitten enemy hops back; when the whistle post
+// whistles the dog runs to the post's marker and raises "destPointReached"
+// there. Two runs give the same frames and lines.
 //
 // The references, seen from behind the hero's start:
-//   companions_pond: the groom swimming, half under the water, the dog
-//     under it, the hero (red) past the pond;
-//   companions_barrels: the hero (red) walking north, the groom (blue)
-//     coming round the barrels, the dog (brown) on the other side;
-//   companions_bone: the dog at the bone, the groom past the barrels;
+//   companions_ditch: the hero (red) past the ditch (the dark strip), the
+//     groom (blue) and the dog (brown) leaping over it;
+//   companions_pond: the groom swimming at the pond's far side, the dog
+//     under the water, the hero past it;
+//   companions_barrels: the hero walking north, the groom by the barrels,
+//     the dog on the other side;
+//   companions_bone: the dog at the bone, the hero and the groom past it;
+//   companions_bitten: the enemy (dark red) in the air, hopping west away
+//     from the dog;
 //   companions_enemy: the hero stopped near the north hedge with the groom
-//     behind it, the dog at the enemy (the dark red block);
+//     beside it, the enemy where it landed with the dog behind it;
 //   companions_marker: the dog on the whistle post's yellow marker.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
@@ -46,13 +53,18 @@ TEST(DemoCompanions, TheCompanionsFollowTheHero)
     for (int run = 0; run < 2; ++run)
     {
         ASSERT_EQ(runDemo(run == 0 ? "democompanions" : "democompanions2", "levels\\companions", 600,
-                          {175, 200, 250, 400, 599}, options, runs[run]),
+                          {124, 175, 200, 250, 318, 400, 599}, options, runs[run]),
                   "");
         lines[run] = companionLines(runs[run].log());
     }
     EXPECT_EQ(lines[0], lines[1]);
     // Each once, in this order.
     EXPECT_EQ(lines[0], "companions: the hero walks\n"
+                        "companions: the hero jumps the ditch\n"
+                        "companions: Tikko jump\n"
+                        "companions: groom jump\n"
+                        "companions: Tikko lands\n"
+                        "companions: groom lands\n"
                         "companions: groom swim\n"
                         "companions: Tikko swim\n"
                         "companions: Tikko notices the bone\n"
@@ -61,13 +73,14 @@ TEST(DemoCompanions, TheCompanionsFollowTheHero)
                         "companions: Tikko sniffs the bone\n"
                         "companions: the hero passes the bone\n"
                         "companions: Tikko hitEnemy\n"
+                        "companions: the enemy is bitten\n"
                         "companions: the hero stops\n"
                         "companions: the post whistles\n"
                         "companions: Tikko hears the whistle\n"
                         "companions: Tikko destPointReached at the marker\n");
     // Every follower found what it needs: no partner is missing.
     EXPECT_EQ(runs[0].log().find("2nd tracker not found"), std::string::npos) << runs[0].log();
-    expectDemoFrames(runs[0], runs[1], {"companions_pond", "companions_barrels", "companions_bone", "companions_enemy",
-                                          "companions_marker"},
+    expectDemoFrames(runs[0], runs[1], {"companions_ditch", "companions_pond", "companions_barrels", "companions_bone",
+                                          "companions_bitten", "companions_enemy", "companions_marker"},
                      "tests/ai/data");
 }

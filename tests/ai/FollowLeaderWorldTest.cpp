@@ -280,6 +280,53 @@ TEST(FollowLeaderWorld, HitEnemyStraightAhead)
     }
 }
 
+// A dog whose script answers "hitEnemy" by attacking, met by an enemy in
+// the scan that also finds something to notice: the attack keeps the enemy
+// as its target (the noticed actor must not replace it), so the dog bites
+// the enemy when it gets there.
+TEST(FollowLeaderWorld, AnAttackStartedDuringTheScanKeepsItsEnemy)
+{
+    PairWorld p;
+    std::string dogText = std::string(kPal).replace(std::string(kPal).find("STATE"), 5, "idle");
+    dogText.replace(dogText.find("_hits = _hits + 1"), 17, "fl.attackEnemy()");
+    CompiledScript dogScript(dogText);
+    ASSERT_TRUE(dogScript.ok()) << dogScript.fatal;
+    CompiledScript enemyScript("actor Enemy {\n  float _radius = 20.0\n  int _obstacle = 0\n  int _avoidable = 0\n"
+                               "  int _target = 0\n  int _attention = 0\n  int _bites = 0\n"
+                               "  when me.bite() { _bites = _bites + 1 }\n}\n");
+    ASSERT_TRUE(enemyScript.ok()) << enemyScript.fatal;
+    ASSERT_EQ(enemyScript.field("_target"), 3);
+    ASSERT_EQ(enemyScript.field("_attention"), 4);
+    p.leader(ePoint3(1000.0f, 1600.0f, 0.0f));
+    Actor* dog = p.make(dogScript, "Tikko", ePoint3(1000.0f, 1000.0f, 0.0f));
+    PairWorld::start(dog);
+    GroupWorld::place(dog, ePoint3(1000.0f, 1000.0f, 0.0f)); // facing -y
+    eFollowLeader* f = PairWorld::fl(dog);
+    f->pathPoint = ePoint3(1000.0f, 700.0f, 0.0f);
+    dog->fields[0].f = 20.0f;
+    // A bone near the leader (the attention field) and an enemy 30 ahead.
+    auto make = [&](const ePoint3& at, int field, const char* name) {
+        Actor* e = p.make(enemyScript, name, at);
+        e->fields[0].f = 20.0f;
+        e->fields[field].i = 1;
+        return e;
+    };
+    Actor* bone = make(ePoint3(1100.0f, 1500.0f, 0.0f), 4, "bone");
+    Actor* enemy = make(ePoint3(1000.0f, 970.0f, 0.0f), 3, "enemy");
+    dog->getALBox()->colliders.add(enemy);
+    eNode* list[] = {bone, enemy};
+    ePoint3 c;
+    float r = 0.0f;
+    f->scanObstacles(list, 2, c, r);
+    EXPECT_TRUE(f->attacking);
+    EXPECT_EQ(f->target.node, enemy);
+    // Walked there, the dog bites the enemy.
+    p.step(4);
+    const int bites = enemyScript.field("_bites");
+    EXPECT_GE(enemy->fields[bites].i, 1);
+    EXPECT_EQ(bone->fields[bites].i, 0);
+}
+
 // Multiplayer: each player's hero follows the other player, any other
 // follower the second player; a "$hero" follower that is no player has no
 // slot to follow and follows itself.

@@ -487,6 +487,81 @@ TEST_F(NaviGenTest, PortalsJoinMeshesAcrossWallsAndGaps)
     }
 }
 
+TEST_F(NaviGenTest, RoutesJumpFromMeshToMeshThroughPortalsAndJumpPoints)
+{
+    // Two floors whose shrunk edges face each other about 200 apart across
+    // a ditch, the far one of the given surface.
+    struct Case
+    {
+        int farSurface;
+        bool slim; // asks with the slim passage open
+        bool crosses;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{NAVI_SURFACE_SLIM, false, false}, Case{NAVI_SURFACE_SLIM, true, true}})
+    {
+        SCOPED_TRACE(c.farSurface * 10 + c.slim);
+        TearDown();
+        SetUp();
+        Corners a, b;
+        square(a, 0, 0, 1000, 1000);
+        square(b, 0, 1080, 1000, 2080);
+        source("naviMeshSouth", a);
+        source("naviMeshNorth", b, c.farSurface);
+        generate();
+        ASSERT_EQ(lastFatal, "<no fatal error>");
+        ASSERT_EQ(theNaviWorld._meshes.count, 2);
+        const ePoint3 from(300, 200, 0), to(700, 1800, 0);
+        eWaypoint w;
+        const bool more = theNaviWorld.genWaypointS(w, from, to, c.slim);
+        EXPECT_EQ(theNaviWorld.isReachable(from, to, c.slim), c.crosses);
+        EXPECT_EQ(more, c.crosses);
+        if (!c.crosses)
+        {
+            EXPECT_EQ(w.jump, WAYPOINT_WALK);
+            EXPECT_EQ(w.pos, from);
+            continue;
+        }
+        // The jump starts on the near bank and lands on the far one, and
+        // from the landing the goal is walked to.
+        EXPECT_EQ(w.jump, WAYPOINT_JUMP);
+        EXPECT_NEAR(w.pos.y, 940.0f, 1.0f);
+        EXPECT_NEAR(w.target.y, c.farSurface ? 1125.0f : 1140.0f, 1.0f); // slim floors shrink by 45
+        eWaypoint on;
+        EXPECT_FALSE(theNaviWorld.genWaypointS(on, w.target, to, c.slim));
+        EXPECT_EQ(on.jump, WAYPOINT_WALK);
+        EXPECT_NEAR(on.pos.x, to.x, 1e-3f);
+        EXPECT_NEAR(on.pos.y, to.y, 1e-3f);
+        // The portal the route takes is marked, and so is the way back.
+        for (int m = 0; m < 2; ++m)
+        {
+            bool used = false;
+            for (const eNaviPortal& p : mesh(m)->_portals)
+                used = used || p._used;
+            EXPECT_TRUE(used) << m;
+        }
+    }
+
+    // Floors 2000 apart: only a jump point joins them, one way.
+    TearDown();
+    SetUp();
+    Corners a, b;
+    square(a, 0, 0, 1000, 1000);
+    square(b, 3000, 0, 4000, 1000, 100);
+    source("naviMeshA", a);
+    source("naviMeshB", b);
+    place("JumpPoint1", ePoint3(800, 500, 0));
+    place("JumpPoint1.Target", ePoint3(3200, 500, 100));
+    generate();
+    ASSERT_EQ(lastFatal, "<no fatal error>");
+    ASSERT_EQ(mesh(0)->_springs.count, 1);
+    eWaypoint w;
+    EXPECT_TRUE(theNaviWorld.genWaypointS(w, ePoint3(200, 500, 0), ePoint3(3800, 500, 100), false));
+    EXPECT_EQ(w.jump, WAYPOINT_JUMP);
+    EXPECT_EQ(w.pos, mesh(0)->_springs[0]._fromPt);
+    EXPECT_EQ(w.target, mesh(0)->_springs[0]._toPt);
+    EXPECT_FALSE(theNaviWorld.isReachable(ePoint3(3800, 500, 100), ePoint3(200, 500, 0), false));
+}
+
 TEST(NaviPortals, JumpRules)
 {
     struct Case

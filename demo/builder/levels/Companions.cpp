@@ -7,6 +7,7 @@
 
 #include "render/Material.h"
 #include "scene/Environment.h"
+#include "scene/GeoArray.h"
 #include "scene/GeoSet.h"
 #include "scene/RecordedMesh.h"
 #include "scene/Proxy.h"
@@ -28,6 +29,7 @@ const eRGBAColor kEnemy{170, 40, 40, 255};
 const eRGBAColor kPost{90, 60, 40, 255};
 const eRGBAColor kMarker{250, 220, 40, 255};
 const eRGBAColor kWater{20, 50, 140, 255};
+const eRGBAColor kDitch{0, 40, 40, 255};
 // The surface word of water a follower swims under.
 const unsigned int kWaterCeiling = 0x1000000Au;
 
@@ -46,6 +48,36 @@ void surfaceBlock(eGroup* parent, const char* name, float x0, float y0, float x1
     mesh->getALBox()->set(eBox3(ePoint3(x0 - 1.0f, y0 - 1.0f, z0 - 1.0f), ePoint3(x1 + 1.0f, y1 + 1.0f, z1 + 1.0f)));
 }
 
+// A hidden walkable source x0..x1, y0..y1 on the ground, cut into columns
+// 200 wide: each column's edge on a bank gets its own jump across, so a
+// companion leaps near where it walks.
+void naviStrip(eGroup* parent, const char* name, float x0, float y0, float x1, float y1)
+{
+    const int columns = int((x1 - x0) / 200.0f);
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(6 * columns);
+    for (int i = 0; i < columns; ++i)
+    {
+        const float a = x0 + 200.0f * float(i), b = a + 200.0f;
+        const ePoint3 c[6] = {ePoint3(a, y0, 0), ePoint3(b, y0, 0), ePoint3(b, y1, 0),
+                              ePoint3(a, y0, 0), ePoint3(b, y1, 0), ePoint3(a, y1, 0)};
+        for (int k = 0; k < 6; ++k)
+        {
+            g->pointArray->items[6 * i + k] = c[k];
+            g->normalArray->items[6 * i + k] = ePoint3(0.0f, 0.0f, 1.0f);
+            g->colorArray->items[6 * i + k] = eRGBAColor{255, 255, 255, 255};
+        }
+    }
+    g->buildAB();
+    eRecordedMesh* m = new eRecordedMesh(name, parent, plain(1.0f, 1.0f, 1.0f));
+    m->setGeoSet(g);
+    m->setALBox(nullptr);
+    m->setNoCollisionFlags(eNode::NO_COLLIDE);
+    m->setVisible(false);
+}
+
 eRef<eScene> makeCompanions()
 {
     DaylightScene daylight = openDaylightScene("demo/levels/companions.scene");
@@ -59,7 +91,12 @@ eRef<eScene> makeCompanions()
     colourBlock(lit, "hedgeWest", -1240.0f, -40.0f, -1200.0f, 3000.0f, 0.0f, 60.0f, kHedge);
     colourBlock(lit, "hedgeEast", 1200.0f, -40.0f, 1240.0f, 3000.0f, 0.0f, 60.0f, kHedge);
     colourBlock(lit, "hedgeNorth", -1240.0f, 3000.0f, 1240.0f, 3040.0f, 0.0f, 60.0f, kHedge);
-    yardNaviSource(world, -1200.0f, 0.0f, 1200.0f, 3000.0f);
+    // A ditch across the park splits its walkable ground in two: the
+    // generated meshes end 60 short of either side, so their banks face
+    // each other 200 apart and the companions jump across.
+    colourBlock(lit, "ditch", -1200.0f, 520.0f, 1200.0f, 600.0f, -20.0f, 2.0f, kDitch);
+    naviStrip(world, "naviMeshSouth", -1200.0f, 0.0f, 1200.0f, 520.0f);
+    naviStrip(world, "naviMeshNorth", -1200.0f, 600.0f, 1200.0f, 3000.0f);
     // A pond across the way, its water standing 75 deep over the walkers'
     // ground (their history counts a surface more than 70 above their feet
     // as a ceiling): the companions swim through it.
@@ -97,7 +134,7 @@ eRef<eScene> makeCompanions()
     addColourBox(dog, "body", ePoint3(0.0f), 16.0f, 40.0f, 0.0f, 60.0f, kDog);
 
     addHeroStart(world, ePoint3(-250.0f, 200.0f, 0.0f));
-    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(-150.0f, -100.0f, 1500.0f), ePoint3(-250.0f, 1700.0f, 0.0f));
+    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(-150.0f, -900.0f, 1600.0f), ePoint3(-250.0f, 1300.0f, 0.0f));
     return scene;
 }
 } // namespace
