@@ -1669,6 +1669,7 @@ bool prepareLit(Plan& p)
         prog.plain[1] = plainOp(s);
         prog.passInput = true;
         prog.shortForm = litShortForm(prog);
+        prog.lookup = false;
         return true;
     }
 
@@ -1711,6 +1712,9 @@ bool prepareLit(Plan& p)
         return false;
     setProgramOp(s2, prog.op[2]);
     prog.shortForm = litShortForm(prog);
+    prog.lookup = false;
+    if (prog.wide)
+        litBuildLookup(prog);
     return true;
 }
 #endif

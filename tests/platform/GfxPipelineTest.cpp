@@ -1148,6 +1148,12 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                                        {20.0f, 19.0f, -0.3f, 0, 0, 140}};
         litStages(GFX_CC_RASC, GFX_TEXMAP_NULL, GFX_TEV_ADD, GFX_CS_SCALE_1, true, GFX_CA_APREV);
         tri(litShaded);
+        // The shaded colour alone through an unclamped, doubling,
+        // subtracting first stage: every shade of a component looked up.
+        const float litShadedOdd[3][6] = {{2.0f, 26.0f, -0.3f, 0, 0, 0}, {24.0f, 24.0f, -0.3f, 0, 0, 255},
+                                          {9.0f, 39.0f, -0.3f, 0, 0, 128}};
+        litStages(GFX_CC_RASC, GFX_TEXMAP_NULL, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
+        tri(litShadedOdd);
         const float litOdd[3][6] = {{20.0f, 25.0f, -0.3f, 1.5f, -0.2f, 60}, {45.0f, 38.0f, -0.3f, -0.4f, 0.9f, 200},
                                     {18.0f, 39.5f, -0.3f, 0.8f, 1.6f, 250}};
         litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
