@@ -1487,10 +1487,15 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded})
             for (const Blend& b : blends)
                 for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
+                    for (bool dither : {true, false})
                 {
-                    const bool dither = pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND;
+                    // Blends over 6-bit colour both dithered and not (the
+                    // bloom's screen pass is not).
+                    if (dither && !(pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
+                        continue;
                     SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
-                                                    << prog << " blend " << b.src << "/" << b.dst << " format " << pf);
+                                                    << prog << " blend " << b.src << "/" << b.dst << " format " << pf
+                                                    << " dither " << dither);
                     const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
                     const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
                     ASSERT_EQ(spans.size(), pairs.size());
