@@ -1488,22 +1488,22 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
             for (const Blend& b : blends)
                 for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
                     for (bool dither : {true, false})
-                {
-                    // Blends over 6-bit colour both dithered and not (the
-                    // bloom's screen pass is not).
-                    if (dither && !(pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
-                        continue;
-                    SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
-                                                    << prog << " blend " << b.src << "/" << b.dst << " format " << pf
-                                                    << " dither " << dither);
-                    const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
-                    const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
-                    ASSERT_EQ(spans.size(), pairs.size());
-                    EXPECT_GT(spans.back(), 0u);
-                    for (size_t i = 0; i < spans.size(); ++i)
-                        ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << ","
-                                                      << i / w;
-                }
+                    {
+                        // Blends over 6-bit colour both dithered and not (the
+                        // bloom's screen pass is not).
+                        if (dither && !(pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
+                            continue;
+                        SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
+                                                        << prog << " blend " << b.src << "/" << b.dst << " format " << pf
+                                                        << " dither " << dither);
+                        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
+                        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
+                        ASSERT_EQ(spans.size(), pairs.size());
+                        EXPECT_GT(spans.back(), 0u);
+                        for (size_t i = 0; i < spans.size(); ++i)
+                            ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << ","
+                                                          << i / w;
+                    }
 }
 
 // A flat rectangle sent as a quad, a four-vertex strip or fan is drawn as one
