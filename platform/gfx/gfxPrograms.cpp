@@ -7,6 +7,7 @@
 
 #ifdef __SSE2__
 #include "platform/gfx/gfxSample.h"
+#include <cstring>
 
 #if GFX_WIDE_KERNELS
 #include <immintrin.h>
@@ -144,6 +145,60 @@ void twoMapFour(const TwoMapProgram& prog, const float* rowBase, const float* dA
     pairsToComponents(program(prog, t[0][0], t[1][0]), program(prog, t[0][1], t[1][1]), src);
 }
 
+namespace {
+
+// The stages of the lit material for one pixel pair from its input (the
+// map's colour or the rasterised colour) and its rasterised colour.
+inline __m128i litPair(const LitProgram& prog, __m128i in, __m128i ras)
+{
+    const __m128i r0 = prog.passInput ? in : finish(prog.op[0], in, _mm_setzero_si128());
+    if (prog.oneStage)
+        return prog.shortForm ? litShortStage<true>(prog.op[1], prog.plain[1], prog.in[0], ras, r0)
+                              : litStage(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
+    if (prog.shortForm)
+    {
+        const __m128i r1 = litShortStage<false>(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
+        return litShortStage<true>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+    }
+    const __m128i r1 = litStage(prog.op[1], prog.plain[1], prog.in[0], ras, r0);
+    return litStage(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+}
+
+} // namespace
+
+void litBuildLookup(LitProgram& prog)
+{
+    prog.lookup = false;
+    if (prog.map)
+        return;
+    // Every constant the stages read the same for both pixels of a pair:
+    // then a component's result depends on its own input alone.
+    auto same = [](const int16_t* v) { return memcmp(v, v + 4, 4 * sizeof(int16_t)) == 0; };
+    for (const TwoMapProgram::Op& op : prog.op)
+        if (!same(op.neg) || !same(op.bias) || !same(op.mul) || !same(op.half) || !same(op.lo) || !same(op.hi))
+            return;
+    for (const auto& stage : prog.in)
+        for (const LitProgram::Operand& o : stage)
+            if (!same(o.mx) || !same(o.my) || !same(o.k))
+                return;
+    // Values v and v + 1 as the two pixels of a pair, every component alike.
+    for (int v = 0; v < 256; v += 2)
+    {
+        const __m128i ras = _mm_setr_epi16(int16_t(v), int16_t(v), int16_t(v), int16_t(v), int16_t(v + 1),
+                                           int16_t(v + 1), int16_t(v + 1), int16_t(v + 1));
+        __m128i src[4];
+        pairsToComponents(litPair(prog, ras, ras), _mm_setzero_si128(), src);
+        for (int k = 0; k < 4; ++k)
+        {
+            alignas(16) int32_t c[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(c), src[k]);
+            prog.results[k][v] = c[0];
+            prog.results[k][v + 1] = c[1];
+        }
+    }
+    prog.lookup = true;
+}
+
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4])
 {
     const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
@@ -182,26 +237,7 @@ void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, in
         for (int n = 0; n < 2; ++n)
             in[n] = prog.clamp ? sampleLinearPair16<true>(*prog.map, st[n]) : sampleLinearPair16<false>(*prog.map, st[n]);
     }
-    __m128i out[2];
-    for (int n = 0; n < 2; ++n)
-    {
-        const __m128i r0 = prog.passInput ? in[n] : finish(prog.op[0], in[n], _mm_setzero_si128());
-        if (prog.oneStage)
-        {
-            out[n] = prog.shortForm ? litShortStage<true>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0)
-                                    : litStage(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
-            continue;
-        }
-        if (prog.shortForm)
-        {
-            const __m128i r1 = litShortStage<false>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
-            out[n] = litShortStage<true>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
-            continue;
-        }
-        const __m128i r1 = litStage(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
-        out[n] = litStage(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
-    }
-    pairsToComponents(out[0], out[1], src);
+    pairsToComponents(litPair(prog, in[0], ras[0]), litPair(prog, in[1], ras[1]), src);
 }
 
 #if GFX_WIDE_KERNELS
@@ -439,6 +475,34 @@ GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i 
                                          __m128i src[4])
 {
     const __m128 fi = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+    if (prog.lookup)
+    {
+        // The rasterised colour as rasterised4 finds it (the same steps lane
+        // by lane, two components side by side), clamped to 0..255 in 32-bit
+        // lanes, and each component's results looked up.
+        auto attr = [&](int k) { return _mm_add_ps(_mm_set1_ps(rowBase[k]), _mm_mul_ps(_mm_set1_ps(dAdx[k]), fi)); };
+        const __m128 invW = attr(prog.invWAttr);
+        const __m128 w4 = _mm_and_ps(_mm_cmpneq_ps(invW, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), invW));
+        const __m256 w = _mm256_set_m128(w4, w4);
+        const int* table = prog.results[0];
+        for (int k = 0; k < 2; ++k)
+        {
+            const int c = prog.colAttr + 2 * k;
+            __m256 v = _mm256_mul_ps(_mm256_set_m128(attr(c + 1), attr(c)), w);
+            v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
+            const __m256 f = _mm256_add_ps(v, _mm256_set1_ps(0.5f));
+            const __m256i iv = _mm256_cvttps_epi32(f);
+            __m256i comp = _mm256_add_epi32(iv, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(iv), f, _CMP_GT_OQ)));
+            comp = _mm256_min_epi32(_mm256_max_epi32(comp, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+            // Component 2k's table, then 2k + 1's.
+            comp = _mm256_add_epi32(comp, _mm256_setr_epi32(512 * k, 512 * k, 512 * k, 512 * k, 512 * k + 256,
+                                                             512 * k + 256, 512 * k + 256, 512 * k + 256));
+            const __m256i res = _mm256_i32gather_epi32(table, comp, 4);
+            src[2 * k] = _mm256_castsi256_si128(res);
+            src[2 * k + 1] = _mm256_extracti128_si256(res, 1);
+        }
+        return;
+    }
     const __m256i ras = rasterised4(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr);
     __m256i in = ras;
     if (prog.map)

@@ -86,7 +86,17 @@ struct LitProgram
     // its y R0, the map's colour (shortForm: for that stage alone).
     bool oneStage;
     bool wide; // litFourWide runs it
+    // Without a map every component of the result follows from the same
+    // component of the rasterised colour alone (the stages work lane by
+    // lane): litFourWide looks the results up, worked out once per program
+    // for each of the 256 values (litBuildLookup).
+    bool lookup;
+    alignas(32) int32_t results[4][256];
 };
+
+// Works out prog.results and sets prog.lookup where the program has no map
+// and treats both pixels of a pair alike; leaves prog.lookup false else.
+void litBuildLookup(LitProgram& prog);
 
 // Whether the program's operands take the short form.
 bool litShortForm(const LitProgram& prog);

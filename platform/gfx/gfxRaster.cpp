@@ -13,6 +13,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if GFX_WIDE_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace gfxi {
 
@@ -1669,6 +1672,7 @@ bool prepareLit(Plan& p)
         prog.plain[1] = plainOp(s);
         prog.passInput = true;
         prog.shortForm = litShortForm(prog);
+        prog.lookup = false;
         return true;
     }
 
@@ -1711,6 +1715,9 @@ bool prepareLit(Plan& p)
         return false;
     setProgramOp(s2, prog.op[2]);
     prog.shortForm = litShortForm(prog);
+    prog.lookup = false;
+    if (prog.wide)
+        litBuildLookup(prog);
     return true;
 }
 #endif
@@ -2790,6 +2797,8 @@ struct SepScratch
     // that are the sample itself or one value.
     uint8_t table[4][256];
     bool ident[4], konst[4];
+    alignas(32) int32_t table32[4][256]; // table widened, for gathering
+
     // What the tables were worked out from (SepTableKey), and whether any
     // component needs its table.
     SepTableKey tablesKey, key;
@@ -2802,6 +2811,9 @@ struct SepScratch
     {
         alignas(16) int16_t mul[8], add[8], neg[8], bias[8], lo[8], hi[8], keep[8], d[8];
     } tap[GFX_MAX_TEVSTAGE];
+    // The same per stage and component, widened with their sign, in that
+    // order (sepTapEightsWide).
+    alignas(32) int32_t tap32[GFX_MAX_TEVSTAGE][4][8];
     // A triangle whose rasterised colours are the same at every pixel: what
     // each stage puts in its rasterised slot, for both pixels of a pair.
     bool anyRas;
@@ -3379,6 +3391,8 @@ struct SepProgram
 {
     bool tables, anyTable, taps;
     const SepStage* sampled; // tables: the stage whose sample they read
+    bool eightsWide; // sepEightsWide writes the runs' eights
+    bool tapsWide; // sepTapEightsWide writes them
 };
 
 // The colours (one component per vector) of the four pixels from column i
@@ -3447,6 +3461,206 @@ struct SepProgram
                       _mm_load_si128(reinterpret_cast<const __m128i*>(rB + 2 * kSlotRegs)), src);
 }
 
+#if GFX_WIDE_KERNELS
+// sepEight on AVX2 for replaced and screened pixels, eight a step from
+// column x of row crow while x + 7 <= xb: each component of the eight
+// samples gathered from the blended-down texels and weighed with sepSample's
+// float steps, lane by lane (or the nearest texels' bytes), looked up in its
+// table where it has one, then
+// blended and encoded in 32-bit lanes with sepEight's integer steps (every
+// product below 65536), so the bytes are its. Undithered. Plain: the
+// colour is the sample itself, the alpha one value (copies and the bloom).
+// Answers the column after the last pixel written.
+template <int PF, Blend Kind, bool Linear, bool Plain>
+[[gnu::target("avx2"), gnu::noinline]] int64_t sepEightsWide(const SepScratch& sep, const SepStage& s, uint32_t* crow,
+                                                            int64_t x, int64_t xb, int64_t px0)
+{
+    static_assert((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && (Kind == Blend::Replace || Kind == Blend::Screen));
+    constexpr bool six = PF == GFX_PF_RGBA6_Z24;
+    constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha
+    const WriteState& ws = gWrite;
+    const float* vert = &s.rowVert[0][0];
+    const float* weights = &s.weights[0][0][0];
+    const __m256i columns = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56); // floats per column of weights
+    const __m256i bits6 = _mm256_set1_epi32(63), byte = _mm256_set1_epi32(255);
+    const __m256i mask = _mm256_set1_epi32(int(ws.mask)), low24 = _mm256_set1_epi32(0xFFFFFF);
+    const __m256 round = _mm256_set1_ps(32768.0f), scale = _mm256_set1_ps(1.0f / 65536.0f);
+    const int* nearRow = reinterpret_cast<const int*>(s.row);
+    __m256i konst[4];
+    bool isKonst[4], isIdent[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        konst[k] = _mm256_set1_epi32(sep.table[k][0]);
+        isKonst[k] = Plain ? k == 3 : sep.konst[k];
+        isIdent[k] = Plain ? k < 3 : sep.ident[k];
+    }
+    for (; x + 7 <= xb; x += 8)
+    {
+        const int i = int(x - px0);
+        uint32_t* cp = crow + x;
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp));
+        const __m256i loT = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.lo + i));
+        __m256i lo = _mm256_setzero_si256(), hi = lo, texels = lo;
+        __m256 w0 = _mm256_setzero_ps(), w1 = w0;
+        if constexpr (Linear)
+        {
+            lo = _mm256_slli_epi32(loT, 2);
+            hi = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.hi + i)), 2);
+            const __m256i wi = _mm256_add_epi32(_mm256_set1_epi32(8 * i), columns);
+            w0 = _mm256_i32gather_ps(weights, wi, 4), w1 = _mm256_i32gather_ps(weights + 4, wi, 4);
+        }
+        else
+            texels = _mm256_i32gather_epi32(nearRow, loT, 4); // the nearest texel, a component a byte
+        __m256i v[4];
+        for (int k = 0; k < comps; ++k)
+        {
+            __m256i c = konst[k];
+            if (Plain ? k < 3 : !isKonst[k])
+            {
+                if constexpr (Linear)
+                {
+                    const __m256 a = _mm256_mul_ps(_mm256_i32gather_ps(vert + k, lo, 4), w0);
+                    const __m256 b = _mm256_mul_ps(_mm256_i32gather_ps(vert + k, hi, 4), w1);
+                    c = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a, b), round), scale));
+                }
+                else
+                    c = _mm256_and_si256(_mm256_srli_epi32(texels, 8 * k), byte);
+                if (Plain ? false : !isIdent[k])
+                    c = _mm256_i32gather_epi32(sep.table32[k], c, 4);
+            }
+            if constexpr (Kind == Blend::Screen)
+            {
+                // The destination's component in 8 bits, screened.
+                __m256i d;
+                if constexpr (six)
+                {
+                    d = _mm256_and_si256(_mm256_srli_epi32(old, 18 - 6 * k), bits6);
+                    d = _mm256_or_si256(_mm256_slli_epi32(d, 2), _mm256_srli_epi32(d, 4));
+                }
+                else
+                    d = _mm256_and_si256(_mm256_srli_epi32(old, 16 - 8 * k), byte);
+                const __m256i inv =
+                    _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(c, _mm256_srli_epi32(c, 7)));
+                const __m256i dm =
+                    _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(d, inv), _mm256_set1_epi32(128)), 8);
+                c = _mm256_min_epi32(_mm256_add_epi32(c, dm), byte);
+            }
+            if constexpr (six)
+            {
+                if (k == 3 && ws.dstAlphaOn)
+                    c = _mm256_set1_epi32(ws.dstAlpha);
+                v[k] = _mm256_min_epi32(_mm256_srli_epi32(c, 2), bits6);
+            }
+            else
+                v[k] = c;
+        }
+        if constexpr (six)
+        {
+            const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 18), _mm256_slli_epi32(v[1], 12)),
+                                               _mm256_or_si256(_mm256_slli_epi32(v[2], 6), v[3]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
+                                _mm256_or_si256(_mm256_and_si256(px, mask), _mm256_andnot_si256(mask, _mm256_and_si256(old, low24))));
+        }
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
+                                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 16), _mm256_slli_epi32(v[1], 8)), v[2]));
+    }
+    return x;
+}
+#endif
+
+#if GFX_WIDE_KERNELS
+// sepFour's sum of taps replacing eight pixels a step on AVX2, from column
+// x of row crow while x + 7 <= xb: per stage each component of the eight
+// samples as sepEightsWide finds it, then tapStage's 16-bit steps in 32-bit
+// lanes (the products below 65536, sums taken modulo 65536 and widened with
+// their sign before the clamp), so the bytes are sepFour's. Undithered;
+// every pixel passes the alpha test. Answers the column after the last
+// pixel written.
+template <int PF>
+[[gnu::target("avx2"), gnu::noinline]] int64_t sepTapEightsWide(const Plan& p, const SepScratch& sep, uint32_t* crow,
+                                                               int64_t x, int64_t xb, int64_t px0)
+{
+    static_assert(PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24);
+    constexpr bool six = PF == GFX_PF_RGBA6_Z24;
+    constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha; lanes do not mix
+    const WriteState& ws = gWrite;
+    const __m256i columns = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56); // floats per column of weights
+    const __m256i bits6 = _mm256_set1_epi32(63), byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i mask = _mm256_set1_epi32(int(ws.mask)), low24 = _mm256_set1_epi32(0xFFFFFF);
+    const __m256 round = _mm256_set1_ps(32768.0f), scale = _mm256_set1_ps(1.0f / 65536.0f);
+    const uint32_t stages = p.numStages;
+    for (; x + 7 <= xb; x += 8)
+    {
+        const int i = int(x - px0);
+        __m256i sum[4];
+        for (int k = 0; k < comps; ++k)
+            sum[k] = _mm256_set1_epi32(p.pairRegs[k]);
+        const __m256i wi = _mm256_add_epi32(_mm256_set1_epi32(8 * i), columns);
+        for (uint32_t st = 0; st < stages; ++st)
+        {
+            const SepStage& s = sep.stage[st];
+            const __m256i loT = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.lo + i));
+            __m256i tex[4];
+            if (s.linear)
+            {
+                const float* vert = &s.rowVert[0][0];
+                const float* weights = &s.weights[0][0][0];
+                const __m256i lo = _mm256_slli_epi32(loT, 2);
+                const __m256i hi = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.hi + i)), 2);
+                const __m256 w0 = _mm256_i32gather_ps(weights, wi, 4), w1 = _mm256_i32gather_ps(weights + 4, wi, 4);
+                for (int k = 0; k < comps; ++k)
+                {
+                    const __m256 a = _mm256_mul_ps(_mm256_i32gather_ps(vert + k, lo, 4), w0);
+                    const __m256 b = _mm256_mul_ps(_mm256_i32gather_ps(vert + k, hi, 4), w1);
+                    tex[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a, b), round), scale));
+                }
+            }
+            else
+            {
+                const __m256i texels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.row), loT, 4);
+                for (int k = 0; k < comps; ++k)
+                    tex[k] = _mm256_and_si256(_mm256_srli_epi32(texels, 8 * k), byte);
+            }
+            for (int k = 0; k < comps; ++k)
+            {
+                // mul, add, neg, bias, lo, hi, keep, d
+                const int32_t* t = sep.tap32[st][k];
+                __m256i l = _mm256_add_epi32(_mm256_mullo_epi16(tex[k], _mm256_set1_epi32(t[0])), _mm256_set1_epi32(t[1]));
+                l = _mm256_srli_epi32(_mm256_and_si256(l, low16), 8);
+                const __m256i neg = _mm256_set1_epi32(t[2]);
+                l = _mm256_sub_epi32(_mm256_xor_si256(l, neg), neg);
+                const __m256i d = _mm256_or_si256(_mm256_and_si256(sum[k], _mm256_set1_epi32(t[6])), _mm256_set1_epi32(t[7]));
+                __m256i v = _mm256_add_epi32(_mm256_add_epi32(d, l), _mm256_set1_epi32(t[3]));
+                v = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+                sum[k] = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_set1_epi32(t[4])), _mm256_set1_epi32(t[5]));
+            }
+        }
+        uint32_t* cp = crow + x;
+        __m256i c[4];
+        for (int k = 0; k < comps; ++k)
+            c[k] = _mm256_min_epi32(_mm256_max_epi32(sum[k], _mm256_setzero_si256()), byte);
+        if constexpr (six)
+        {
+            if (ws.dstAlphaOn)
+                c[3] = _mm256_set1_epi32(ws.dstAlpha);
+            __m256i v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = _mm256_min_epi32(_mm256_srli_epi32(c[k], 2), bits6);
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp));
+            const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 18), _mm256_slli_epi32(v[1], 12)),
+                                               _mm256_or_si256(_mm256_slli_epi32(v[2], 6), v[3]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
+                                _mm256_or_si256(_mm256_and_si256(px, mask), _mm256_andnot_si256(mask, _mm256_and_si256(old, low24))));
+        }
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
+                                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]));
+    }
+    return x;
+}
+#endif
+
 // Four colours (n of them inside the run) blended into row py from column
 // x, the lanes of colourBits written.
 template <int PF, Blend Kind>
@@ -3494,10 +3708,30 @@ template <int PF, Blend Kind>
     if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen))
         if (prog.tables && p.alphaAll && touchColour)
         {
+#if GFX_WIDE_KERNELS
+            if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+                if (prog.eightsWide)
+                {
+                    const bool plain = sep.ident[0] && sep.ident[1] && sep.ident[2] && sep.konst[3];
+                    const bool linear = prog.sampled->linear;
+                    x = (linear ? (plain ? sepEightsWide<PF, Kind, true, true> : sepEightsWide<PF, Kind, true, false>)
+                                : (plain ? sepEightsWide<PF, Kind, false, true> : sepEightsWide<PF, Kind, false, false>))(
+                        sep, *prog.sampled, crow, x, xb, tr.px0);
+                }
+#endif
             for (; x + 7 <= xb; x += 8)
                 sepEight<PF, Kind>(sep, *prog.sampled, crow + x, int(x - tr.px0), int(x), int(py), prog.anyTable);
             written += uint64_t(x - xa);
         }
+#if GFX_WIDE_KERNELS
+    if constexpr ((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace)
+        if (prog.tapsWide && p.alphaAll && touchColour)
+        {
+            const int64_t from = x;
+            x = sepTapEightsWide<PF>(p, sep, crow, x, xb, tr.px0);
+            written += uint64_t(x - from);
+        }
+#endif
     for (; x <= xb; x += 4)
     {
         const int n = xb - x + 1 >= 4 ? 4 : int(xb - x + 1);
@@ -3559,12 +3793,28 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
         else
         {
             prog.anyTable = sepTables(p, sep, regs.r);
+            for (int k = 0; k < 4; ++k)
+                for (int v = 0; v < 256; ++v)
+                    sep.table32[k][v] = sep.table[k][v];
             memcpy(&sep.tablesKey, &sep.key, sep.key.bytes());
             sep.tablesValid = true;
             sep.tablesAnyTable = prog.anyTable;
         }
     }
     prog.taps = !prog.tables && tapProgram(p, sep);
+    prog.tapsWide = (PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace && prog.taps &&
+                    !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
+    if (prog.tapsWide)
+        for (uint32_t st = 0; st < p.numStages; ++st)
+            for (int k = 0; k < 4; ++k)
+            {
+                const SepScratch::Tap& t = sep.tap[st];
+                const int16_t* from[8] = {t.mul, t.add, t.neg, t.bias, t.lo, t.hi, t.keep, t.d};
+                for (int n = 0; n < 8; ++n)
+                    sep.tap32[st][k][n] = from[n][k];
+            }
+    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen) && prog.tables &&
+                      !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
 
     uint64_t rasterised = 0, written = 0;
     RowBounds bounds(tr.px0, tr.px1);

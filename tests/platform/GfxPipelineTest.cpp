@@ -1148,6 +1148,12 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                                        {20.0f, 19.0f, -0.3f, 0, 0, 140}};
         litStages(GFX_CC_RASC, GFX_TEXMAP_NULL, GFX_TEV_ADD, GFX_CS_SCALE_1, true, GFX_CA_APREV);
         tri(litShaded);
+        // The shaded colour alone through an unclamped, doubling,
+        // subtracting first stage: every shade of a component looked up.
+        const float litShadedOdd[3][6] = {{2.0f, 26.0f, -0.3f, 0, 0, 0}, {24.0f, 24.0f, -0.3f, 0, 0, 255},
+                                          {9.0f, 39.0f, -0.3f, 0, 0, 128}};
+        litStages(GFX_CC_RASC, GFX_TEXMAP_NULL, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
+        tri(litShadedOdd);
         const float litOdd[3][6] = {{20.0f, 25.0f, -0.3f, 1.5f, -0.2f, 60}, {45.0f, 38.0f, -0.3f, -0.4f, 0.9f, 200},
                                     {18.0f, 39.5f, -0.3f, 0.8f, 1.6f, 250}};
         litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
@@ -1481,18 +1487,23 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded})
             for (const Blend& b : blends)
                 for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
-                {
-                    const bool dither = pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND;
-                    SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
-                                                    << prog << " blend " << b.src << "/" << b.dst << " format " << pf);
-                    const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
-                    const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
-                    ASSERT_EQ(spans.size(), pairs.size());
-                    EXPECT_GT(spans.back(), 0u);
-                    for (size_t i = 0; i < spans.size(); ++i)
-                        ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << ","
-                                                      << i / w;
-                }
+                    for (bool dither : {true, false})
+                    {
+                        // Blends over 6-bit colour both dithered and not (the
+                        // bloom's screen pass is not).
+                        if (dither && !(pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
+                            continue;
+                        SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
+                                                        << prog << " blend " << b.src << "/" << b.dst << " format " << pf
+                                                        << " dither " << dither);
+                        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
+                        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
+                        ASSERT_EQ(spans.size(), pairs.size());
+                        EXPECT_GT(spans.back(), 0u);
+                        for (size_t i = 0; i < spans.size(); ++i)
+                            ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << ","
+                                                          << i / w;
+                    }
 }
 
 // A flat rectangle sent as a quad, a four-vertex strip or fan is drawn as one
