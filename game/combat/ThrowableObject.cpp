@@ -306,10 +306,13 @@ ePoint3 eThrowableObject::localToWorld(const eQuat& q, ePoint3 p)
                    2 * (x * z - w * y) * p.x + 2 * (y * z + w * x) * p.y + (1 - 2 * (x * x + y * y)) * p.z);
 }
 
+// Every local game flies its own throws, a split-screen party of several
+// players as much as a single player; of a network match only the clients
+// do, as before.
 bool eThrowableObject::canThrowHere()
 {
-    const bool single = theMPGame.numPlayers <= 1 && theMPGame.activeViewport == eMPGame::SPLIT_SCREEN;
-    return single || theMPGame.getStatus(eString("isMPClient"), nullptr) != 0;
+    const bool local = theMPGame.activeViewport < 0;
+    return local || theMPGame.getStatus(eString("isMPClient"), nullptr) != 0;
 }
 
 bool eThrowableObject::testIdleCondition()

@@ -4,6 +4,8 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
+#include "assets/Layouts.h"
+
 #include "render/Material.h"
 #include "scene/Environment.h"
 #include "scene/GeoSet.h"
@@ -12,6 +14,10 @@
 #include "scene/Scene.h"
 #include "scene/Transform.h"
 #include "script/actor/Actor.h"
+#include "ui/UIAsset.h"
+#include "ui/UIEffects.h"
+#include "ui/UIImage.h"
+#include "ui/UITextArea.h"
 
 #include <string>
 
@@ -86,6 +92,9 @@ eRef<eScene> makeParty()
     eProxy* coin = object(world, "coin", "coin", ePoint3(300.0f, -120.0f, 30.0f));
     addColourBox(coin, "body", ePoint3(0.0f), 20.0f, 4.0f, -20.0f, 40.0f, kCoin);
 
+    // The referee that keeps where the thrown stones come down.
+    object(world, "yard", "yard", ePoint3(0.0f));
+
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
     addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(100.0f, -1300.0f, 700.0f),
                      ePoint3(50.0f, 0.0f, 60.0f));
@@ -130,6 +139,74 @@ eRef<eScene> makeBlock(const char* source, const char* name, float half, float h
     box->setALBox(nullptr);
     return scene;
 }
+// The counts panel: one counter a line, an icon with its number beside it,
+// player 1's in the top left corner and player 2's in the top right.
+struct PanelLine
+{
+    const char* file;
+    const char* icon;
+    float x, y;
+};
+const PanelLine kPanel[] = {
+    {"ui/party/p1_stones.exui", "ui/party/stone_icon.tga", 24.0f, 24.0f},
+    {"ui/party/p1_shield.exui", "ui/party/shield_icon.tga", 24.0f, 56.0f},
+    {"ui/party/p1_frags.exui", "ui/party/frag_icon.tga", 24.0f, 88.0f},
+    {"ui/party/p2_stones.exui", "ui/party/stone_icon.tga", 500.0f, 24.0f},
+    {"ui/party/p2_shield.exui", "ui/party/shield_icon.tga", 500.0f, 56.0f},
+    {"ui/party/p2_frags.exui", "ui/party/frag_icon.tga", 500.0f, 88.0f},
+};
+
+template <class E>
+E* named(E* e, const char* name)
+{
+    e->setName(name);
+    return e;
+}
+
+eUIAsset* counterLine(const PanelLine& line)
+{
+    eUIAsset* a = new eUIAsset();
+    eUITextArea* text = named(new eUITextArea(), "text");
+    text->setAlignment(eUINode::LEFT_TOP);
+    text->setLocalPosition(ePoint2(line.x + 32.0f, line.y + 2.0f));
+    text->_fontColor = ePoint4(1.0f, 1.0f, 1.0f, 1.0f);
+    text->setFontSize(0.7f);
+    a->addNode(text);
+    eUIImage* expert = layoutImage("expert", namedPicture(line.icon, 24, 24), eUINode::LEFT_TOP, ePoint2(line.x, line.y));
+    expert->setStartInvisible(true);
+    a->addNode(expert);
+    eUIImage* icon = layoutImage("ico", namedPicture(line.icon, 24, 24), eUINode::LEFT_TOP, ePoint2(line.x, line.y));
+    a->addNode(icon);
+    // A change of the number flashes the icon: it comes back from faint.
+    a->addEffect(named(new eUIBlendEffect(nullptr, text, 0.3f, 0.0f, 1.0f), "show"));
+    a->addEffect(named(new eUIBlendEffect(nullptr, icon, 0.3f, 0.3f, 1.0f), "plus"));
+    a->addEffect(named(new eUIBlendEffect(nullptr, icon, 0.3f, 0.3f, 1.0f), "minus"));
+    a->setFileName(line.file);
+    return a;
+}
+
+// The panel's icons: a grey stone, a blue shield and a red frag mark, each
+// framed in white so that it shows over the sky.
+void writePanel(eDiscWriter& disc)
+{
+    struct Icon
+    {
+        const char* name;
+        eColor4ub colour;
+    };
+    for (const Icon& i : {Icon{"ui/party/stone_icon.tga", {140, 140, 150, 255}},
+                          Icon{"ui/party/shield_icon.tga", {60, 110, 230, 255}},
+                          Icon{"ui/party/frag_icon.tga", {210, 40, 30, 255}}})
+        writeGeneratedPicture(disc, i.name, 24, 24, [&i](int x, int y) {
+            const bool frame = x < 2 || x > 21 || y < 2 || y > 21;
+            return frame ? eColor4ub{250, 250, 250, 255} : i.colour;
+        });
+    for (const PanelLine& line : kPanel)
+    {
+        eRef<eUIAsset> layout = counterLine(line);
+        writeLayout(disc, layout.get());
+    }
+}
 } // namespace
 
 void buildPartyLevel(eDiscWriter& disc)
@@ -146,6 +223,8 @@ void buildPartyLevel(eDiscWriter& disc)
     }
     for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion", "menhir"})
         disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
+    disc.copy("gpobjects/party/_scripts/yard.def");
+    writePanel(disc);
     disc.copy("characters/horseriding/partyrider.def");
     disc.copy("levels/party/misc.ini");
 }
