@@ -398,6 +398,34 @@ TEST(ThrowableObject, LaunchVelocities)
     }
 }
 
+// Which machine flies a throw: every local game, a split-screen party of
+// two as much as one player, and of a network match only a client.
+TEST(ThrowableObject, FlownByLocalGamesAndNetworkClients)
+{
+    struct Row
+    {
+        int players, viewport;
+        bool server, flies;
+    } rows[] = {
+        {1, eMPGame::SPLIT_SCREEN, false, true}, {2, eMPGame::SPLIT_SCREEN, false, true},
+        {2, eMPGame::ONE_SCREEN, false, true},   {2, 0, false, true},
+        {2, 0, true, false},
+    };
+    const int savedPlayers = theMPGame.numPlayers;
+    for (const Row& r : rows)
+    {
+        StoneWorld w;
+        theMPGame.numPlayers = r.players;
+        theMPGame.setActiveViewport(r.viewport);
+        theMPGame.isServer = r.server;
+        w.stone->throwObject(10.0f);
+        EXPECT_EQ(w.stone->active, r.flies) << r.players << " players, viewport " << r.viewport;
+        theMPGame.numPlayers = savedPlayers;
+        theMPGame.setMPSplitScreenMode();
+        theMPGame.isServer = false;
+    }
+}
+
 // Circular volleys turn each throw by 360 / n from 0; a volley of 0 is
 // ignored.
 TEST(ThrowableObject, CircularVolley)
