@@ -2,7 +2,11 @@
 // script on its remote) and a client that joins it, each stopping by
 // itself after a bounded number of frames. The client loads the server's
 // level by its folder and sees the first player's throw that the server's
-// rider made.
+// rider made, with the server's weapon: the stone the server threw flies on
+// the client too. Both machines show the same frags: the server stays in
+// its warm-up (nothing starts the match), so player 2's fall raises "die"
+// there and leaves the frags at 0, and the client's copy, which learns the
+// frags from the server's net data, never shows another count.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 #include "platform/net/udp.h"
@@ -59,6 +63,22 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     EXPECT_NE(log.find("_hostInfo recv'd: level: party, #P = 2 / 2, slot = 1"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading level 'levels\\party'"), std::string::npos) << log;
     EXPECT_EQ(log.find("CRC check failed"), std::string::npos) << log;
-    // The server's rider threw: the client's copy of it hears the same.
+    // The server's rider threw: the client's copy of it hears the same, and
+    // the stone the server named flies there.
     EXPECT_EQ(countOf(log, "party: player 1 throws\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "party: a stone flies\n"), 1) << log;
+    // The frags each machine showed, in order: the same lines on both.
+    EXPECT_EQ(countOf(served, "party: player 2 falls\n"), 1) << served;
+    EXPECT_EQ(countOf(served, "fragCount:"), 0) << served;
+    auto fragLines = [](const std::string& text) {
+        std::string lines;
+        for (size_t at = text.find("party: player "); at != std::string::npos; at = text.find("party: player ", at + 1))
+        {
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            if (line.find(" has frags ") != std::string::npos)
+                lines += line + "\n";
+        }
+        return lines;
+    };
+    EXPECT_EQ(fragLines(log), fragLines(served));
 }
