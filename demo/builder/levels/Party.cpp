@@ -28,6 +28,7 @@ const eRGBAColor kStone{140, 140, 150, 255};
 const eRGBAColor kLava{150, 25, 5, 255};
 const eRGBAColor kScorpion{120, 20, 90, 255};
 const eRGBAColor kMenhir{90, 90, 100, 255};
+const eRGBAColor kThrownMenhir{70, 50, 40, 255};
 // The surface word of lava: it hurts what touches it.
 const unsigned int kLavaSurface = 0x2000000du;
 
@@ -130,6 +131,21 @@ eRef<eScene> makeBlock(const char* source, const char* name, float half, float h
     box->setALBox(nullptr);
     return scene;
 }
+// The thrown menhir: a tall dark stone round its origin with the node its
+// blow is felt from.
+eRef<eScene> makeThrownMenhir()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/partymenhir.scene";
+    Actor* a = new Actor();
+    a->setName("partyMenhir");
+    a->attachTo(scene, -1);
+    eRecordedMesh* box = new eRecordedMesh("body", a, plain(1.0f, 1.0f, 1.0f));
+    box->setGeoSet(colourBox(22.0f, 22.0f, -70.0f, 140.0f, kThrownMenhir));
+    box->setALBox(nullptr);
+    addBone(a, "+wybuch", ePoint3(0.0f));
+    return scene;
+}
 } // namespace
 
 void buildPartyLevel(eDiscWriter& disc)
@@ -143,9 +159,12 @@ void buildPartyLevel(eDiscWriter& disc)
         writeSceneAs(disc, egg.get(), "/partyegg");
         eRef<eScene> stone = makeBlock("demo/partystone.scene", "partyStone", 14.0f, 28.0f, kStone);
         writeSceneAs(disc, stone.get(), "/partystone");
+        eRef<eScene> thrownMenhir = makeThrownMenhir();
+        writeSceneAs(disc, thrownMenhir.get(), "/partymenhir");
     }
     for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion", "menhir"})
         disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
+    disc.copy("gpobjects/party/_scripts/thrownmenhir.def");
     disc.copy("characters/horseriding/partyrider.def");
     disc.copy("levels/party/misc.ini");
 }

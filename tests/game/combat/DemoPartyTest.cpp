@@ -20,6 +20,11 @@
 // party_menhir_landed.png (frame 360): the grey menhir landed on the left;
 // party_aim.png (frame 420): player 1's
 // barrel turned by the stick under the white crosshair in the middle.
+// After 450: player 1 hides the crosshair and at 480 throws the menhir
+// (C), which flies from its hand 400 ahead towards the camera and stays
+// where it lands; party_thrown_menhir_arc.png (frame 492): the dark stone
+// in the air beside player 1; party_thrown_menhir_landed.png (frame 520):
+// it lies on the ground in front, at the bottom left.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -33,7 +38,7 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 450, {130, 142, 270, 316, 360, 420}, options,
+        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900, {130, 142, 270, 316, 360, 420, 492, 520}, options,
                           runs[run]),
                   "");
         const std::string log = runs[run].log();
@@ -47,7 +52,9 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
                                      "party: player 1 shows the power arrow\n", "party: player 1 throws\n",
                                      "party: a stone flies\n", "party: the menhir rises\n", "party: player 2 falls\n",
                                      "fragCount: [0] [-1] \n", "party: the menhir lands\n",
-                                     "party: player 1 aims under the crosshair\n"};
+                                     "party: player 1 aims under the crosshair\n",
+                                     "party: player 1 hides the crosshair\n", "party: player 1 throws the menhir\n",
+                                     "party: the thrown menhir flies\n", "party: the thrown menhir lands\n"};
         size_t last = 0;
         for (const char* step : steps)
         {
@@ -60,5 +67,6 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
     }
-    expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_menhir_arc", "party_menhir_landed", "party_aim"}, "tests/game/combat/data");
+    expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_menhir_arc", "party_menhir_landed", "party_aim",
+                                         "party_thrown_menhir_arc", "party_thrown_menhir_landed"}, "tests/game/combat/data");
 }
