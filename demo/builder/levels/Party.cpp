@@ -3,6 +3,7 @@
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
+#include "shared/Yard.h"
 
 #include "assets/Layouts.h"
 
@@ -19,6 +20,7 @@
 #include "ui/UIImage.h"
 #include "ui/UITextArea.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -34,6 +36,11 @@ const eRGBAColor kStone{140, 140, 150, 255};
 const eRGBAColor kLava{150, 25, 5, 255};
 const eRGBAColor kScorpion{120, 20, 90, 255};
 const eRGBAColor kMenhir{90, 90, 100, 255};
+const eRGBAColor kThrownMenhir{70, 50, 40, 255};
+const eRGBAColor kWall{120, 105, 95, 255};
+const eRGBAColor kMagnetBox{200, 30, 40, 255};
+const eRGBAColor kMedal{255, 180, 0, 255};
+const eRGBAColor kChain{110, 110, 120, 255};
 // The surface word of lava: it hurts what touches it.
 const unsigned int kLavaSurface = 0x2000000du;
 
@@ -94,6 +101,15 @@ eRef<eScene> makeParty()
 
     // The referee that keeps where the thrown stones come down.
     object(world, "yard", "yard", ePoint3(0.0f));
+    // Where player 1's magnet works, right of the lava strip (player 1 at
+    // (100, 50) facing +x): the magnet power-up behind its spot, a medal on
+    // the floor 200 in front of it and a low wall 350 in front, which
+    // shortens the magnet's chain.
+    eProxy* magnetBox = object(world, "magnetbox", "itembox", ePoint3(45.0f, 50.0f, 0.0f));
+    addColourBox(magnetBox, "body", ePoint3(0.0f), 25.0f, 25.0f, 0.0f, 50.0f, kMagnetBox);
+    eProxy* medal = object(world, "medal", "medal", ePoint3(300.0f, 65.0f, 0.0f));
+    addColourBox(medal, "body", ePoint3(0.0f), 3.0f, 18.0f, 0.0f, 36.0f, kMedal);
+    colourBlock(lit, "magnetWall", 450.0f, -30.0f, 470.0f, 130.0f, 0.0f, 90.0f, kWall);
 
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
     addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(100.0f, -1300.0f, 700.0f),
@@ -207,6 +223,45 @@ void writePanel(eDiscWriter& disc)
         writeLayout(disc, layout.get());
     }
 }
+
+// The thrown menhir: a tall dark stone round its origin with the node its
+// blow is felt from.
+eRef<eScene> makeThrownMenhir()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/partymenhir.scene";
+    Actor* a = new Actor();
+    a->setName("partyMenhir");
+    a->attachTo(scene, -1);
+    eRecordedMesh* box = new eRecordedMesh("body", a, plain(1.0f, 1.0f, 1.0f));
+    box->setGeoSet(colourBox(22.0f, 22.0f, -70.0f, 140.0f, kThrownMenhir));
+    box->setALBox(nullptr);
+    addBone(a, "+wybuch", ePoint3(0.0f));
+    return scene;
+}
+// The magnet's chain: seven links in a row ahead (-y) of its root, each a
+// bone with a small block, which the magnet pulls together.
+eRef<eScene> makeChain()
+{
+    eRef<eScene> scene = new eScene();
+    scene->sourceName = "demo/partychain.scene";
+    Actor* a = new Actor();
+    a->setName("partyChain");
+    a->attachTo(scene, -1);
+    for (int i = 0; i < 7; ++i)
+    {
+        char name[32];
+        if (i == 0)
+            std::snprintf(name, sizeof name, "+Traba");
+        else
+            std::snprintf(name, sizeof name, "+BoneTraba1_%.2d", i);
+        eTransform* bone = addBone(a, name, ePoint3(0.0f, -30.0f * float(i), 0.0f));
+        eRecordedMesh* link = new eRecordedMesh("link", bone, plain(1.0f, 1.0f, 1.0f));
+        link->setGeoSet(colourBox(7.0f, 12.0f, -7.0f, 14.0f, i == 6 ? kMagnetBox : kChain));
+        link->setALBox(nullptr);
+    }
+    return scene;
+}
 } // namespace
 
 void buildPartyLevel(eDiscWriter& disc)
@@ -220,11 +275,20 @@ void buildPartyLevel(eDiscWriter& disc)
         writeSceneAs(disc, egg.get(), "/partyegg");
         eRef<eScene> stone = makeBlock("demo/partystone.scene", "partyStone", 14.0f, 28.0f, kStone);
         writeSceneAs(disc, stone.get(), "/partystone");
+        eRef<eScene> thrownMenhir = makeThrownMenhir();
+        writeSceneAs(disc, thrownMenhir.get(), "/partymenhir");
+        eRef<eScene> chain = makeChain();
+        writeSceneAs(disc, chain.get(), "/partychain");
+        eRef<eScene> thrownCoin = makeBlock("demo/partycoin.scene", "partyCoin", 12.0f, 24.0f, kCoin);
+        writeSceneAs(disc, thrownCoin.get(), "/partycoin");
     }
     for (const char* name : {"itembox", "coin", "egg", "stone", "scorpion", "menhir"})
         disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
     disc.copy("gpobjects/party/_scripts/yard.def");
     writePanel(disc);
+    disc.copy("gpobjects/party/_scripts/thrownmenhir.def");
+    for (const char* name : {"medal", "chain", "throwncoin"})
+        disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
     disc.copy("characters/horseriding/partyrider.def");
     disc.copy("levels/party/misc.ini");
 }

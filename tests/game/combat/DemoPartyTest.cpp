@@ -3,11 +3,11 @@
 // Player 1 takes the item box (five stones) at 60, player 2 the coin at
 // 120 and lets the scorpion loose 20 frames later, which crawls after
 // player 1, the nearer, and dies in the lava strip between them; player 2
-// takes the shield box at 160 (shield 50); player 1 selects the stones at
+// takes the shield box at 160 with the 1 button (shield 50); player 1 selects the stones at
 // 200, holds A from 246 (the power arrow and a stone in the hand, turned to
 // player 2) and throws at its release at 258: the stone comes down on
 // player 2, whose shield takes the most of the hit of 40 (26 goes through)
-// and wears down to 28; 30 frames after the throw player 1
+// and wears down to 28; 40 frames after the throw player 1
 // calls the local menhir down, which hangs high above the yard under an
 // electric arc from player 2's torso and then drops; at 330 player 2 falls
 // and its frags go to -1 (the count line lists both players); from 400
@@ -29,6 +29,19 @@
 // party_aim.png (frame 420): player 1's
 // barrel turned by the stick under the white crosshair in the middle, and
 // player 2's frags at -1.
+// After 450: player 1 hides the crosshair and at 480 throws the menhir
+// (C), which flies from its hand 400 ahead towards the camera and stays
+// where it lands; party_thrown_menhir_arc.png (frame 492): the dark stone
+// in the air beside player 1; party_thrown_menhir_landed.png (frame 520):
+// it lies on the ground in front, at the bottom left. At 560 (Z) player 1
+// takes the magnet power-up (the red box right of the lava strip) and
+// stands there facing right with the magnet on; player 2 stands 300 in
+// front of it, before the low wall 350 away: the magnet pulls the medal
+// off the floor up to player 1 and takes a coin from player 2 every five
+// frames; after the second player 2 steps out of the cone.
+// party_magnet.png (frame 570): player 1 left with the medal at its chest,
+// player 2 facing it before the wall; party_magnet_after.png (frame 580):
+// player 2 stepped towards the camera, out of the cone.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -42,7 +55,8 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 450, {130, 142, 270, 286, 316, 360, 420}, options,
+        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900,
+                          {130, 142, 270, 286, 316, 360, 420, 492, 520, 570, 580}, options,
                           runs[run]),
                   "");
         const std::string log = runs[run].log();
@@ -59,7 +73,11 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
                                      "party: player 2's shield takes the hit, down to 28\n",
                                      "party: the menhir rises\n", "party: player 2 falls\n",
                                      "fragCount: [0] [-1] \n", "party: player 2 has frags -1\n", "party: the menhir lands\n",
-                                     "party: player 1 aims under the crosshair\n"};
+                                     "party: player 1 aims under the crosshair\n",
+                                     "party: player 1 hides the crosshair\n", "party: player 1 throws the menhir\n",
+                                     "party: the thrown menhir flies\n", "party: the thrown menhir lands\n",
+                                     "party: player 1 takes the magnet\n", "party: player 2 stands in front of player 1\n",
+                                     "party: the magnet pulls the medal\n"};
         size_t last = 0;
         for (const char* step : steps)
         {
@@ -69,8 +87,17 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
             EXPECT_LT(last, at) << step;
             last = at;
         }
+        // Two coins, each taken with both messages, then player 2 is out of
+        // the magnet's cone.
+        EXPECT_EQ(countOf(log, "party: the magnet takes a coin from player 2\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: player 1's magnet gets a coin\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: a coin flies\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: player 2 steps out of the magnet\n"), 1) << log;
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
     }
-    expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_hit", "party_menhir_arc", "party_menhir_landed", "party_aim"}, "tests/game/combat/data");
+    expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_hit", "party_menhir_arc",
+                                         "party_menhir_landed", "party_aim", "party_thrown_menhir_arc",
+                                         "party_thrown_menhir_landed", "party_magnet", "party_magnet_after"},
+                     "tests/game/combat/data");
 }
