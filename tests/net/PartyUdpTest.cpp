@@ -57,6 +57,7 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     const std::string served = server.log();
     for (const char* step : {"party: player 1 stands\n", "party: player 2 stands\n",
                              "party: player 1 takes the item box\n", "party: player 1 selects the stones\n",
+                             "party: player 1 takes a stone in the hand\n",
                              "party: player 1 throws\n", "party: a stone flies\n"})
         EXPECT_EQ(countOf(served, step), 1) << step << served;
     const std::string log = client.log();

@@ -68,6 +68,7 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
                                      "party: the scorpion is let loose\n", "party: the scorpion dies in the lava\n",
                                      "party: player 2 takes the shield box\n",
                                      "party: player 1 selects the stones\n",
+                                     "party: player 1 takes a stone in the hand\n",
                                      "party: player 1 shows the power arrow\n", "party: player 1 throws\n",
                                      "party: a stone flies\n", "party: a stone hits player 2\n",
                                      "party: player 2's shield takes the hit, down to 28\n",
