@@ -31,8 +31,10 @@
 // off the floor up to player 1 and takes a coin from player 2 every five
 // frames; after the second player 2 steps out of the cone.
 // party_magnet.png (frame 570): player 1 left with the medal at its chest,
-// player 2 facing it before the wall; party_magnet_after.png (frame 580):
-// player 2 stepped towards the camera, out of the cone.
+// player 2 facing it before the wall, the first coin flying past player 1
+// over the lava strip; party_magnet_after.png (frame 580): player 2
+// stepped towards the camera, out of the cone, both coins in the air
+// beyond player 1.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -79,6 +81,7 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
         EXPECT_EQ(countOf(log, "party: the magnet takes a coin from player 2\n"), 2) << log;
         EXPECT_EQ(countOf(log, "party: player 1's magnet gets a coin\n"), 2) << log;
         EXPECT_EQ(countOf(log, "party: a coin flies\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: a coin lands\n"), 2) << log;
         EXPECT_EQ(countOf(log, "party: player 2 steps out of the magnet\n"), 1) << log;
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
