@@ -34,7 +34,13 @@
 // player 2 facing it before the wall, the first coin flying past player 1
 // over the lava strip; party_magnet_after.png (frame 580): player 2
 // stepped towards the camera, out of the cone, both coins in the air
-// beyond player 1.
+// beyond player 1. The bot (green, with its brain and a follower that keeps
+// near player 1 until then) is started at 600: it goes for the nearer of
+// the two weapons' power-ups (pink, left), then for its nearest opponent,
+// player 1, punches it and takes the goal (the white post at the left
+// edge), and its brain says every goal is taken. party_bot_weapon.png
+// (frame 650): the bot at the nearer weapon; party_bot_punch.png (frame
+// 700): the bot against player 1, the goal gone.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -48,7 +54,7 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900, {130, 142, 270, 316, 360, 420, 492, 520, 570, 580}, options,
+        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900, {130, 142, 270, 316, 360, 420, 492, 520, 570, 580, 650, 700}, options,
                           runs[run]),
                   "");
         const std::string log = runs[run].log();
@@ -66,7 +72,9 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
                                      "party: player 1 hides the crosshair\n", "party: player 1 throws the menhir\n",
                                      "party: the thrown menhir flies\n", "party: the thrown menhir lands\n",
                                      "party: player 1 takes the magnet\n", "party: player 2 stands in front of player 1\n",
-                                     "party: the magnet pulls the medal\n"};
+                                     "party: the magnet pulls the medal\n", "party: the bot goes for the nearest weapon\n",
+                                     "party: the bot reaches the weapon\n", "party: the bot punches its opponent\n",
+                                     "party: allGoalsTaken\n"};
         size_t last = 0;
         for (const char* step : steps)
         {
@@ -88,5 +96,5 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     }
     expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_menhir_arc", "party_menhir_landed", "party_aim",
                                          "party_thrown_menhir_arc", "party_thrown_menhir_landed", "party_magnet",
-                                         "party_magnet_after"}, "tests/game/combat/data");
+                                         "party_magnet_after", "party_bot_weapon", "party_bot_punch"}, "tests/game/combat/data");
 }
