@@ -306,11 +306,11 @@ ePoint3 eThrowableObject::localToWorld(const eQuat& q, ePoint3 p)
                    2 * (x * z - w * y) * p.x + 2 * (y * z + w * x) * p.y + (1 - 2 * (x * x + y * y)) * p.z);
 }
 
-// Every local game flies its own throws, a split-screen party of several
-// players as much as a single player; of a network match only the clients
-// do, as before.
 bool eThrowableObject::canThrowHere()
 {
+    // A game without a network match (one player, or several sharing the
+    // screen) moves its thrown objects itself: nobody else would, and
+    // they would hang where they were let go.
     const bool local = theMPGame.activeViewport < 0;
     return local || theMPGame.getStatus(eString("isMPClient"), nullptr) != 0;
 }

@@ -41,6 +41,9 @@ const eRGBAColor kWall{120, 105, 95, 255};
 const eRGBAColor kMagnetBox{200, 30, 40, 255};
 const eRGBAColor kMedal{255, 180, 0, 255};
 const eRGBAColor kChain{110, 110, 120, 255};
+const eRGBAColor kBot{40, 150, 60, 255};
+const eRGBAColor kWeapon{230, 90, 200, 255};
+const eRGBAColor kGoal{250, 250, 250, 255};
 // The surface word of lava: it hurts what touches it.
 const unsigned int kLavaSurface = 0x2000000du;
 
@@ -110,6 +113,20 @@ eRef<eScene> makeParty()
     eProxy* medal = object(world, "medal", "medal", ePoint3(300.0f, 65.0f, 0.0f));
     addColourBox(medal, "body", ePoint3(0.0f), 3.0f, 18.0f, 0.0f, 36.0f, kMedal);
     colourBlock(lit, "magnetWall", 450.0f, -30.0f, 470.0f, 130.0f, 0.0f, 90.0f, kWall);
+
+    // The bot's side of the yard, left of the lava strip: the bot, two
+    // weapons' power-ups (the nearer one it goes for) and the goal with its
+    // target; the floor it walks on is the navigation yard.
+    eProxy* bot = object(world, "bot", "bot", ePoint3(-600.0f, 200.0f, 0.0f));
+    addColourBox(bot, "body", ePoint3(0.0f), 25.0f, 25.0f, 0.0f, 100.0f, kBot);
+    eProxy* weapon1 = object(world, "weapon1", "weapon", ePoint3(-450.0f, 0.0f, 0.0f));
+    addColourBox(weapon1, "body", ePoint3(0.0f), 15.0f, 15.0f, 0.0f, 30.0f, kWeapon);
+    eProxy* weapon2 = object(world, "weapon2", "weapon", ePoint3(-700.0f, 600.0f, 0.0f));
+    addColourBox(weapon2, "body", ePoint3(0.0f), 15.0f, 15.0f, 0.0f, 30.0f, kWeapon);
+    eProxy* goal = object(world, "goal", "goal", ePoint3(-650.0f, -150.0f, 0.0f));
+    addColourBox(goal, "body", ePoint3(0.0f), 12.0f, 12.0f, 0.0f, 80.0f, kGoal);
+    object(world, "goalTarget", "goaltarget", ePoint3(-750.0f, -150.0f, 0.0f));
+    yardNaviSource(world, -1000.0f, -900.0f, 1000.0f, 900.0f);
 
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
     addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(100.0f, -1300.0f, 700.0f),
@@ -287,7 +304,7 @@ void buildPartyLevel(eDiscWriter& disc)
     disc.copy("gpobjects/party/_scripts/yard.def");
     writePanel(disc);
     disc.copy("gpobjects/party/_scripts/thrownmenhir.def");
-    for (const char* name : {"medal", "chain", "throwncoin"})
+    for (const char* name : {"medal", "chain", "throwncoin", "bot", "weapon", "goal", "goaltarget"})
         disc.copy(std::string("gpobjects/party/_scripts/") + name + ".def");
     disc.copy("characters/horseriding/partyrider.def");
     disc.copy("levels/party/misc.ini");

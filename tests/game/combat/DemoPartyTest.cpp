@@ -40,8 +40,16 @@
 // off the floor up to player 1 and takes a coin from player 2 every five
 // frames; after the second player 2 steps out of the cone.
 // party_magnet.png (frame 570): player 1 left with the medal at its chest,
-// player 2 facing it before the wall; party_magnet_after.png (frame 580):
-// player 2 stepped towards the camera, out of the cone.
+// player 2 facing it before the wall, the first coin flying past player 1
+// over the lava strip; party_magnet_after.png (frame 580): player 2
+// stepped towards the camera, out of the cone, both coins in the air
+// beyond player 1. The bot (green, with its brain and a follower that keeps
+// near player 1 until then) is started at 600: it goes for the nearer of
+// the two weapons' power-ups (pink, left), then for its nearest opponent,
+// player 1, punches it and takes the goal (the white post at the left
+// edge), and its brain says every goal is taken. party_bot_weapon.png
+// (frame 650): the bot at the nearer weapon; party_bot_punch.png (frame
+// 700): the bot against player 1, the goal gone.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -56,7 +64,7 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     for (int run = 0; run < 2; ++run)
     {
         ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900,
-                          {130, 142, 270, 286, 316, 360, 420, 492, 520, 570, 580}, options,
+                          {130, 142, 270, 286, 316, 360, 420, 492, 520, 570, 580, 650, 700}, options,
                           runs[run]),
                   "");
         const std::string log = runs[run].log();
@@ -78,7 +86,9 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
                                      "party: player 1 hides the crosshair\n", "party: player 1 throws the menhir\n",
                                      "party: the thrown menhir flies\n", "party: the thrown menhir lands\n",
                                      "party: player 1 takes the magnet\n", "party: player 2 stands in front of player 1\n",
-                                     "party: the magnet pulls the medal\n"};
+                                     "party: the magnet pulls the medal\n", "party: the bot goes for the nearest weapon\n",
+                                     "party: the bot reaches the weapon\n", "party: the bot punches its opponent\n",
+                                     "party: allGoalsTaken\n"};
         size_t last = 0;
         for (const char* step : steps)
         {
@@ -93,12 +103,14 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
         EXPECT_EQ(countOf(log, "party: the magnet takes a coin from player 2\n"), 2) << log;
         EXPECT_EQ(countOf(log, "party: player 1's magnet gets a coin\n"), 2) << log;
         EXPECT_EQ(countOf(log, "party: a coin flies\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: a coin lands\n"), 2) << log;
         EXPECT_EQ(countOf(log, "party: player 2 steps out of the magnet\n"), 1) << log;
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
     }
     expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_hit", "party_menhir_arc",
                                          "party_menhir_landed", "party_aim", "party_thrown_menhir_arc",
-                                         "party_thrown_menhir_landed", "party_magnet", "party_magnet_after"},
+                                         "party_thrown_menhir_landed", "party_magnet", "party_magnet_after",
+                                         "party_bot_weapon", "party_bot_punch"},
                      "tests/game/combat/data");
 }

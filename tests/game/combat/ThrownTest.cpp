@@ -398,34 +398,6 @@ TEST(ThrowableObject, LaunchVelocities)
     }
 }
 
-// Which machine flies a throw: every local game, a split-screen party of
-// two as much as one player, and of a network match only a client.
-TEST(ThrowableObject, FlownByLocalGamesAndNetworkClients)
-{
-    struct Row
-    {
-        int players, viewport;
-        bool server, flies;
-    } rows[] = {
-        {1, eMPGame::SPLIT_SCREEN, false, true}, {2, eMPGame::SPLIT_SCREEN, false, true},
-        {2, eMPGame::ONE_SCREEN, false, true},   {2, 0, false, true},
-        {2, 0, true, false},
-    };
-    const int savedPlayers = theMPGame.numPlayers;
-    for (const Row& r : rows)
-    {
-        StoneWorld w;
-        theMPGame.numPlayers = r.players;
-        theMPGame.setActiveViewport(r.viewport);
-        theMPGame.isServer = r.server;
-        w.stone->throwObject(10.0f);
-        EXPECT_EQ(w.stone->active, r.flies) << r.players << " players, viewport " << r.viewport;
-        theMPGame.numPlayers = savedPlayers;
-        theMPGame.setMPSplitScreenMode();
-        theMPGame.isServer = false;
-    }
-}
-
 // Circular volleys turn each throw by 360 / n from 0; a volley of 0 is
 // ignored.
 TEST(ThrowableObject, CircularVolley)
@@ -537,6 +509,37 @@ TEST(ThrowableObject, CrashesAndFatalTexts)
     theMPGame.isServer = false;
     EXPECT_THAT(FATAL_TEXT(w.stone->throwObject(10.0f)), testing::HasSubstr("_touchActor not set !"));
     theMPGame.setupSPGame();
+}
+
+// Who moves a thrown object: any game without a network match (one player
+// or two sharing the screen) and a network client; a network server leaves
+// it.
+TEST(ThrowableObject, ThrownInLocalGamesAndOnClients)
+{
+    struct Case
+    {
+        int players;
+        int viewport;
+        bool server;
+        bool thrown;
+    } const cases[] = {{1, eMPGame::SPLIT_SCREEN, false, true},
+                       {2, eMPGame::SPLIT_SCREEN, false, true},
+                       {2, eMPGame::ONE_SCREEN, false, true},
+                       {2, 0, true, false},
+                       {2, 1, false, true}};
+    for (const Case& c : cases)
+    {
+        StoneWorld w;
+        const int players = theMPGame.numPlayers;
+        theMPGame.numPlayers = c.players;
+        theMPGame.activeViewport = c.viewport;
+        theMPGame.isServer = c.server;
+        w.stone->throwObject(10.0f);
+        EXPECT_EQ(w.stone->active, c.thrown) << c.players << " " << c.viewport << " " << c.server;
+        theMPGame.setupSPGame();
+        theMPGame.isServer = false;
+        theMPGame.numPlayers = players;
+    }
 }
 
 // Fragments fan out 95 degrees apart from 0 after a restart, at 0.7 to 1.1
