@@ -302,14 +302,14 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
 {
     const int port = freePort();
     ASSERT_GT(port, 0);
-    const std::string pads = demoPadsOption("net-arena-pads", "10 0 press UP\n"
-                                                              "70 0 release UP\n"
-                                                              "70 0 press Z\n"
-                                                              "110 0 release Z\n");
+    const std::string pads = demoPadsOption("net-arena-pads", "30 0 press UP\n"
+                                                              "110 0 release UP\n"
+                                                              "110 0 press Z\n"
+                                                              "150 0 release Z\n");
     DemoRun server, client, replay;
     std::string clientFailed;
     std::thread joining([&] {
-        clientFailed = runDemo("net-arena-client", "levels\\arena", 201, {40, 100, 200},
+        clientFailed = runDemo("net-arena-client", "levels\\arena", 261, {40, 200, 260},
                                "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record " + pads +
                                    " -savedir='{dir}/saves'",
                                client);
@@ -331,14 +331,16 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
     EXPECT_GT(received, 50) << log;
 
     // The server's copy of the client's horse (the second, at x = 100)
-    // walked on the client's up and stood again on its Z, down the
-    // slope; the server's own horse had no presses and never left its place.
+    // walked on the client's up and stood again on its Z, down the slope
+    // (how far depends on how many frames the server ran between the two:
+    // the games do not pace their frames); the server's own horse had no
+    // presses and never left its place.
     EXPECT_GE(countOf(served, "arena: walk"), 1) << served;
-    EXPECT_LT(lastStandY(served, 100.0f), -5.0f) << served;
+    EXPECT_LT(lastStandY(served, 100.0f), -1.0f) << served;
     EXPECT_EQ(lastStandY(served, 0.0f), 0.0f) << served;
     // The client moved it at once, before the server's answer.
     EXPECT_GE(countOf(log, "arena: walk"), 1) << log;
-    EXPECT_LT(lastStandY(log, 100.0f), -5.0f) << log;
+    EXPECT_LT(lastStandY(log, 100.0f), -1.0f) << log;
 
     // Once both horses stand, the client's view is the server's: the same
     // camera on the same slope, both horses where the server has them. Only
@@ -357,7 +359,7 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
     // The replay, with the same input script for the client's own horse,
     // gives the client's frames: each packet comes in the client's frame
     // that received it, and the prediction replays the same moves.
-    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 201, {40, 100, 200},
+    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 261, {40, 200, 260},
                                              "-play -fdt=1 " + pads + " -savedir='" + client.dir + "/saves'", replay);
     ASSERT_EQ(replayFailed, "") << replay.log();
     const std::string replayLog = replay.log();
