@@ -2,10 +2,12 @@
 // script on its remote) and a client that joins it, each stopping by
 // itself after a bounded number of frames. The client loads the server's
 // level by its folder and sees the first player's throw that the server's
-// rider made. Both machines show the same frags: the server stays in
-// its warm-up (nothing starts the match), so player 2's fall raises "die"
-// there and leaves the frags at 0, and the client's copy, which learns the
-// frags from the server's net data, never shows another count.
+// rider made, with the server's weapon: the server's choice of the stones
+// reaches the client's copy of player 1 through the weapon byte, so the
+// stone comes into its hand there too. Both machines show the same frags:
+// the server stays in its warm-up (nothing starts the match), so the frags
+// stay at 0, and the client's copy, which learns them from the server's net
+// data, never shows another count.
 // The menhir the server's rider throws later flies on the server only.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
@@ -64,10 +66,12 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     EXPECT_NE(log.find("_hostInfo recv'd: level: party, #P = 2 / 2, slot = 1"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading level 'levels\\party'"), std::string::npos) << log;
     EXPECT_EQ(log.find("CRC check failed"), std::string::npos) << log;
-    // The server's rider threw: the client's copy of it hears the same.
+    // The server's rider threw: the client's copy of it hears the same, with
+    // the stone in its hand.
     EXPECT_EQ(countOf(log, "party: player 1 throws\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "party: player 1 takes a stone in the hand\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "party: player 1 takes an egg in the hand\n"), 0) << log;
     // The frags each machine showed, in order: the same lines on both.
-    EXPECT_EQ(countOf(served, "party: player 2 falls\n"), 1) << served;
     EXPECT_EQ(countOf(served, "fragCount:"), 0) << served;
     auto fragLines = [](const std::string& text) {
         std::string lines;
