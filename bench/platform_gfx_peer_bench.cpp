@@ -33,6 +33,14 @@
 #ifdef ENGINE_HAVE_OSMESA
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+
+// Mesa keeps its screen and compiler state for the life of the process and
+// never frees them: not the engine's leak, and no reason for a sanitized
+// build's benchmark to end in failure.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libOSMesa.so\nleak:libLLVM\n";
+}
 #endif
 
 namespace {
