@@ -55,10 +55,11 @@ void eDemoGame::createObserver()
     // and yardwork yards and the workshop among them), the jumping course
     // and the walking course show the game camera cutting and blending
     // between their placed cameras, and the riding or follow camera their
-    // hero makes current.
+    // hero makes current. The party yard is seen through the game camera
+    // cut to its opening camera, which the thrown menhir shakes.
     static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests",
                                                     "sentries", "yardwork", "jumping", "course",
-                                                    "workshop"};
+                                                    "workshop", "party"};
     bool gameCamera = false;
     for (const char* word : kGameCameraLevels)
         gameCamera = gameCamera || std::strstr(levelName.c_str(), word) != nullptr;

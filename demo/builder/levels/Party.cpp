@@ -129,8 +129,13 @@ eRef<eScene> makeParty()
     yardNaviSource(world, -1000.0f, -900.0f, 1000.0f, 900.0f);
 
     addHeroStart(world, ePoint3(0.0f, 0.0f, 0.0f));
-    addDefaultCamera(world, 1.0471976f /* 60 degrees */, ePoint3(100.0f, -1300.0f, 700.0f),
-                     ePoint3(50.0f, 0.0f, 60.0f));
+    // The yard is seen through the game camera, which shows only a camera
+    // it was cut to: the one the level opens with carries a controller (one
+    // without a path keeps it where it is put), so that the game's first
+    // cut to it fills the camera's queue and the menhir's landing shakes
+    // the view.
+    placedCamera(world, "defaultCamera01", ePoint3(100.0f, -1300.0f, 700.0f), ePoint3(50.0f, 0.0f, 60.0f),
+                 1.0471976f /* 60 degrees */);
     return scene;
 }
 

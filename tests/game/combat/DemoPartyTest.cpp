@@ -32,8 +32,12 @@
 // After 450: player 1 hides the crosshair and at 480 throws the menhir
 // (C), which flies from its hand 400 ahead towards the camera and stays
 // where it lands; party_thrown_menhir_arc.png (frame 492): the dark stone
-// in the air beside player 1; party_thrown_menhir_landed.png (frame 520):
-// it lies on the ground in front, at the bottom left. At 560 (Z) player 1
+// in the air beside player 1. Its landing (about frame 503) shakes the
+// game camera for some thirty frames: party_thrown_menhir_shake.png (frame
+// 506): the stone on the ground in front, at the bottom left, and the
+// whole yard two pixels right of where it stands before and after;
+// party_thrown_menhir_landed.png (frame 520): the same, the view still a
+// pixel off; by 540 the view is back in place. At 560 (Z) player 1
 // takes the magnet power-up (the red box right of the lava strip) and
 // stands there facing right with the magnet on; player 2 stands 300 in
 // front of it, before the low wall 350 away: the magnet pulls the medal
@@ -55,7 +59,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace
+{
+// The white goal post at the left edge stands still until the bot takes
+// the goal: the column of its left side on row 270 of shot k, or -1.
+int postLeftEdge(const DemoRun& run, size_t k)
+{
+    const unsigned char* row = run.frames[k].data() + size_t(270) * run.w * 3;
+    for (int x = 0; x < 80 && x < run.w; ++x)
+        if (row[x * 3] > 230 && row[x * 3 + 1] > 230 && row[x * 3 + 2] > 230)
+            return x;
+    return -1;
+}
+} // namespace
 
 TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
 {
@@ -64,7 +84,7 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     for (int run = 0; run < 2; ++run)
     {
         ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900,
-                          {130, 142, 270, 286, 316, 360, 420, 492, 520, 570, 580, 650, 700}, options,
+                          {130, 142, 270, 286, 316, 360, 420, 492, 506, 520, 540, 570, 580, 650, 700}, options,
                           runs[run]),
                   "");
         const std::string log = runs[run].log();
@@ -108,9 +128,18 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
     }
+    // The menhir's landing shakes the view the level is seen through, and
+    // the shake ends where it began (shots 492, 506 and 540).
+    const int before = postLeftEdge(runs[0], 7), shaken = postLeftEdge(runs[0], 8), after = postLeftEdge(runs[0], 10);
+    ASSERT_GE(before, 0);
+    EXPECT_GE(std::abs(shaken - after), 2) << shaken << " " << after;
+    EXPECT_EQ(before, after);
+    // Shot 540 only shows the camera back in place: no reference of its own.
+    for (DemoRun& run : runs)
+        run.frames.erase(run.frames.begin() + 10);
     expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_hit", "party_menhir_arc",
                                          "party_menhir_landed", "party_aim", "party_thrown_menhir_arc",
-                                         "party_thrown_menhir_landed", "party_magnet", "party_magnet_after",
+                                         "party_thrown_menhir_shake", "party_thrown_menhir_landed", "party_magnet", "party_magnet_after",
                                          "party_bot_weapon", "party_bot_punch"},
                      "tests/game/combat/data");
 }
