@@ -139,6 +139,13 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
             if (HasFatalFailure())
                 return;
         }
+        // The decoded-texture cache drops an entry some seconds of frames
+        // after a map last loaded it, and how many frames the last levels
+        // ran depends on how long their loads took: run those seconds out,
+        // so that what is counted holds the current level's textures only
+        // and not, some rounds, a few megabytes of the level before.
+        for (int f = 0; f < 200; ++f)
+            ASSERT_TRUE(engineFrame(app));
         const Figures now = measure();
         std::printf("round %2i: tracker %.2f MB, allocator %.2f MB\n", round, double(now.tracker) / 1048576.0,
                     double(now.allocator) / 1048576.0);
