@@ -11,9 +11,15 @@
 // depth test and the figure is mostly depth rejection), 1 a scene where
 // every pixel is shaded once (the screen tiled by triangles of the same
 // size, drawn in depth order with no overlap: the figure is shading).
+// The fifth is the number of threads each side draws with (the engine's
+// shading threads, llvmpipe's LP_NUM_THREADS). llvmpipe settles its count at
+// the process's first context, so the runs of each count go in a process of
+// their own (--benchmark_filter='.../1$' and '.../4$'); a run asking
+// llvmpipe for another count than the process's first is skipped.
 // Without OSMesa at build time the benchmarks are skipped with a message.
 #include "bench/ScreenSetup.h"
 #include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxThreads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +33,14 @@
 #ifdef ENGINE_HAVE_OSMESA
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+
+// Mesa keeps its screen and compiler state for the life of the process and
+// never frees them: not the engine's leak, and no reason for a sanitized
+// build's benchmark to end in failure.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libOSMesa.so\nleak:libLLVM\n";
+}
 #endif
 
 namespace {
@@ -193,9 +207,10 @@ struct PeerScene
     std::vector<uint8_t> buffer;
     GLuint tex = 0;
 
-    PeerScene(const std::vector<uint8_t>& pattern, bool blended) : buffer(size_t(kW) * kH * 4)
+    PeerScene(const std::vector<uint8_t>& pattern, bool blended, int threads) : buffer(size_t(kW) * kH * 4)
     {
-        setenv("LP_NUM_THREADS", "0", 1);
+        // 0: no rasteriser threads, all drawn on the calling thread.
+        setenv("LP_NUM_THREADS", std::to_string(threads > 1 ? threads : 0).c_str(), 1);
         ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
         if (!ctx || !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kW, kH))
             return;
@@ -258,7 +273,7 @@ double seconds(std::chrono::steady_clock::duration d)
 // milliseconds, the ratio of the engine's to llvmpipe's and the pixels the
 // engine shaded (went through the combiner) a frame. Arguments: the
 // triangles' area in pixels, 1 for blended ones, the engine's shading
-// (spans or pairs), and the scene (overdraw or shaded once).
+// (spans or pairs), the scene (overdraw or shaded once) and the threads.
 void BM_EngineVsLlvmpipe(benchmark::State& state)
 {
 #ifndef ENGINE_HAVE_OSMESA
@@ -269,17 +284,32 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
     const bool blended = state.range(1) != 0;
     const bool spans = state.range(2) != 0;
     const bool once = state.range(3) != 0;
+    const int threads = int(state.range(4));
+    static int peerThreads = 0; // llvmpipe's, from the process's first context
+    if (peerThreads && peerThreads != threads)
+    {
+        state.SkipWithError("llvmpipe draws with the thread count of the process's first run: run each count alone");
+        return;
+    }
+    peerThreads = threads;
     state.SetLabel(std::string(blended ? "blended" : "opaque") + (spans ? ", spans of four" : ", pairs") +
-                   (once ? ", each pixel shaded once" : ", overdraw"));
+                   (once ? ", each pixel shaded once" : ", overdraw") + ", " + std::to_string(threads) +
+                   (threads == 1 ? " thread" : " threads"));
     struct Restore
     {
         bool was;
         ~Restore() { gfxi::setSpanShading(was); }
     } restore{gfxi::setSpanShading(spans)};
+    struct RestoreThreads
+    {
+        int was;
+        ~RestoreThreads() { gfxSetThreads(was); }
+    } restoreThreads{gfxGetThreads()};
+    gfxSetThreads(threads);
     const std::vector<Vertex> tris =
         once ? makeTiling(float(state.range(0)), blended) : makeTriangles(float(state.range(0)), blended);
     EngineScene engine(pattern, blended);
-    PeerScene peer(pattern, blended);
+    PeerScene peer(pattern, blended, threads);
     if (!peer.ok())
     {
         state.SkipWithError("OSMesa could not create a context");
@@ -309,7 +339,7 @@ void BM_EngineVsLlvmpipe(benchmark::State& state)
 #endif
 }
 BENCHMARK(BM_EngineVsLlvmpipe)
-    ->ArgsProduct({{500, 50, 8}, {0, 1}, {1, 0}, {0, 1}})
+    ->ArgsProduct({{500, 50, 8}, {0, 1}, {1, 0}, {0, 1}, {1, 4}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

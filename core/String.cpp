@@ -336,9 +336,21 @@ eString::eString(const char* text) : m_buf(bufferOfText(text)) {}
 
 eString::eString(int n) : m_buf(nullptr)
 {
-    char tmp[16];
-    int len = std::snprintf(tmp, sizeof tmp, "%i", n);
-    m_buf = bufferOf(tmp, len);
+    // What "%i" writes, without the formatter: scripts turn numbers into
+    // text every frame. The magnitude is taken unsigned so that the most
+    // negative int has one too.
+    char tmp[12];
+    char* end = tmp + sizeof tmp;
+    char* p = end;
+    unsigned int u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do
+    {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        *--p = '-';
+    m_buf = bufferOf(p, int(end - p));
 }
 
 eString::eString(char c, int n) : m_buf(nullptr)

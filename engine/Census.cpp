@@ -301,7 +301,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("script/classes/State.h", State::_Hooks.enterState), REG("script/gadgets/StateDumper.cpp")},
     {SLOT("script/classes/State.h", State::_Hooks.leaveState), REG("script/gadgets/StateDumper.cpp")},
     // script/actor
-    {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("the network session's routing of actor messages: net holds no session yet")},
+    {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("none: a match carries actor states, replicated script calls and text commands, never actor messages; each machine routes those through the actor's own states")},
     {SLOT("script/actor/Actor.h", Actor::_IsLocalPlayerActor), REG("net/NetMgr.cpp")},
     {SLOT("script/actor/ActorModels.h", theActorModelHooks.factory), REG("script/models/ModelSet.cpp")},
     {SLOT("script/actor/ActorModels.h", theActorModelHooks.addRef), REG("script/models/ModelCache.cpp")},

@@ -243,6 +243,8 @@ bool eNetMgr::start(bool flag)
     _hostInfo.version = E_NET_PROTOCOL_VERSION;
     _hostInfo.playerCount = (unsigned char)getMaxClients();
     _hostInfo.connected = _hostInfo.playersMask = _serverPlays ? 1 : 0;
+    if (_serverPlays && _isServer)
+        takeSlotAvatar(0);
     if (_serverPlays)
         _hostInfo.players[0] = _localPlayerData;
     for (int s = _serverPlays ? 1 : 0; s < MAX_PLAYERS; ++s)
@@ -359,6 +361,7 @@ bool eNetMgr::clientJoin()
     _hostInfo = pkt;
     _currentGame = pkt.game;
     _clientIndex = pkt.slot;
+    takeSlotAvatar(pkt.slot);
     _hostInfo.players[pkt.slot] = _localPlayerData;
     theMPGame.setActiveViewport(pkt.slot);
     theMPGame.isServer = false;
@@ -367,8 +370,28 @@ bool eNetMgr::clientJoin()
     return true;
 }
 
+// No screen of this game chooses an avatar before a match, and a player
+// without one is not playing: no pad of its slot reaches any actor, and a
+// client predicts nothing. A player that has chosen none when it takes a
+// slot plays the avatar of that slot, so the first player rides the first
+// hero and the second the second. Its own record carries the avatar to the
+// server (in its first packets), which publishes it to every client; an
+// avatar asked for with "/setAvatar" replaces it as before.
+void eNetMgr::takeSlotAvatar(int slot)
+{
+    if (_localPlayerData.avatar != NO_AVATAR || slot < 0 || slot >= E_NET_AVATARS)
+        return;
+    _localPlayerData.avatar = (unsigned char)slot;
+    _avatarOfSlot = true;
+}
+
 void eNetMgr::stop()
 {
+    if (_avatarOfSlot)
+    {
+        _localPlayerData.avatar = NO_AVATAR;
+        _avatarOfSlot = false;
+    }
     if (_netDrv)
     {
         informationf("net: %i packets received, %i sent, %i dropped as malformed", pktsReceived, pktsSent,

@@ -297,6 +297,9 @@ public:
     bool _netEnabled = false;
     eJoinPkt _hostInfo;
     ePlayerRecord _localPlayerData;
+    // The local player had chosen no avatar when it took its slot and plays
+    // the slot's own (given back when the match stops).
+    bool _avatarOfSlot = false;
     unsigned char _enabledPlayersMask = 0;
     int _frameID = 0;
     int _lastPktRemoteFrameID = -1;
@@ -366,6 +369,7 @@ private:
     void applyPendingRestart(float t30);
     void setApplicationLevelName(const char* name);
     bool clientJoin();
+    void takeSlotAvatar(int slot);
     void sendToActor(int avatar, eMsg* msg);
     void applyAuthoritativeState(const eActorState& state, eWireReader& rplBytes, int rplLen, float serverFrameUS_dummy);
     void extrapolate(float dt30);

@@ -107,13 +107,17 @@ int eMPGame::convertActorNameToMPViewportIndex(Actor* actor) const
     const int n = name.length();
     if (n < 5 || s[0] != '$')
         return -1;
-    for (int k = 1; k <= 4; ++k)
-    {
-        // Bytes with the top bit set are not digits whatever the locale.
-        const unsigned char c = (unsigned char)s[k];
-        if (c < '0' || c > '9')
-            return -1;
-    }
+    // The shell names its heroes "$hero" and "$hero-<n>" (the player's
+    // number): those are player names too, or no hero the shell loads would
+    // ever follow its own player's pad, view or camera in a match.
+    if (std::strncmp(s + 1, "hero", 4) != 0)
+        for (int k = 1; k <= 4; ++k)
+        {
+            // Bytes with the top bit set are not digits whatever the locale.
+            const unsigned char c = (unsigned char)s[k];
+            if (c < '0' || c > '9')
+                return -1;
+        }
     if (n == 5)
         return 0;
     const int player = n > 6 ? std::atoi(s + 6) : 0;

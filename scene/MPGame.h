@@ -66,8 +66,9 @@ public:
     // No range test: callers stay below numViewports.
     Actor* getPlayer(int i) const { return reinterpret_cast<Actor*>(viewports[i].actor.get()); }
     eObserver* getObserver(int i) const { return viewports[i].observer.get(); }
-    // "$" and four digits: viewport 0; followed by a separator and a player
-    // number n (2..numViewports): viewport n - 1; anything else -1.
+    // "$" and four digits (or the shell's "$hero"): viewport 0; followed by
+    // a separator and a player number n (2..numViewports): viewport n - 1;
+    // anything else -1.
     int convertActorNameToMPViewportIndex(Actor* actor) const;
 
     void setActiveViewport(int i) { activeViewport = i; }

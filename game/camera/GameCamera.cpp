@@ -950,7 +950,9 @@ void eGameCamera::shake(float amplitude, eCtrl<ePoint3>* ctrl)
         {
             shakeTime[i] = 0.0f;
             shakeAmplitude[i] = amplitude;
-            shakeCtrl[i] = ctrl;
+            // No curve given: the default one (a slot without a curve would
+            // not move the eye at all).
+            shakeCtrl[i] = ctrl ? ctrl : defaultShakeCtrl.get();
             return;
         }
 }

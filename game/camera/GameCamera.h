@@ -134,6 +134,7 @@ public:
     // is not there at all gives none, with a warning.
     static eRef<eCtrl<ePoint3>> loadShakingCameraOffsetCtrl(const char* file);
     void setActiveShakeCtrl(eCtrl<ePoint3>* ctrl);
+    // A null curve takes the default one.
     void shake(float amplitude, eCtrl<ePoint3>* ctrl);
     void startSpringShake(const ePoint3& dir);
     void updateShakers(float dt);

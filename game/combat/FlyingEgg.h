@@ -15,7 +15,7 @@
 #include "core/Gadget.h"
 #include "core/Quat.h"
 #include "game/combat/EggTarget.h"
-#include "game/combat/WeakLink.h"
+#include "core/WeakHandle.h"
 
 class eALBox;
 
@@ -47,7 +47,7 @@ public:
     void setEagle(Actor* a) { _eagle = a; }
 
     int _flyState;
-    eWeakLink<eEggTarget> _target;
+    eWeakHandle<eEggTarget> _target;
     eQuat _orientation;
     float _speed;
     float maxVelocity;
@@ -64,8 +64,8 @@ public:
     bool autoTargeting;
     float maxDistance;
     bool _worldCollision;
-    eWeakLink<Actor> _eagle;
-    eWeakLink<eALBox> _albox;
+    eWeakHandle<Actor> _eagle;
+    eWeakHandle<eALBox> _albox;
 };
 
 extern unsigned int eFlyingEgg_ClassID;

@@ -259,9 +259,17 @@ void eMenhir::shakeTheCamera()
         static_cast<eGameCamera*>(o)->shake(1.0f - d, nullptr);
 }
 
+// The flight belongs to the machine that decides the match: the network
+// server, or the only machine of a local game. A network client only shows
+// the stone where the server puts it.
+static bool decidesTheFlight()
+{
+    return !theMPGame.isMPClient();
+}
+
 void eMenhir::start()
 {
-    if (actor && theMPGame.isMPServer())
+    if (actor && decidesTheFlight())
     {
         actor->enableSRPInheritance(false);
         const eQuat R = about(ePoint3(1.0f, 0.0f, 0.0f), -0x4000);
@@ -286,7 +294,7 @@ void eMenhir::start()
 
 void eMenhir::update(eAnimate* clock)
 {
-    if (!flying || !actor || !theMPGame.isMPServer())
+    if (!flying || !actor || !decidesTheFlight())
         return;
     eScene* scene = eScene::current();
     const float h = scene ? scene->getAnimate()->getDelta() : 0.0f;

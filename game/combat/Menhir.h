@@ -3,9 +3,10 @@
 // eMenhir (multiplayer): the hero's thrower hands the stone its thrower,
 // start position and throw distance; on "start" the stone stands upright on
 // the start and flies a high arc towards the point at the throw distance in
-// front of the thrower, then falls on past it until it hits the world. Only
-// the match's server moves it: the stone's placement reaches the other
-// machines through replication.
+// front of the thrower, then falls on past it until it hits the world. The
+// machine that decides the match moves it (a network match's server, or the
+// one machine of a local game); a network client's stone waits for the
+// server's placement through replication.
 //
 // eMenhirSP (local play): on "start" the stone hangs at a random point 800
 // above a square round the thrower, then drops with a small drift until it

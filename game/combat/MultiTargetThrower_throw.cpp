@@ -12,6 +12,7 @@
 #include "core/Msg.h"
 #include "game/combat/EggTarget.h"
 #include "game/combat/EggsFactory.h"
+#include "game/combat/MultiEggsFactory.h"
 #include "game/combat/PowerArrowGadget.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/ParentListener.h"
@@ -237,11 +238,20 @@ void eMultiTargetThrower::throwObject()
 
 namespace
 {
-// Whether the pool holds a (a replicated index may name any actor).
+// Whether the pool holds a (a replicated index may name any actor). A
+// multi-egg factory holds its members' eggs: the server may have thrown
+// from another member than the one this machine has selected.
 bool poolHolds(eEggsFactory* f, Actor* a)
 {
     if (!f || !a)
         return false;
+    if (f->instanceOf(&eMultiEggsFactory::_TypeInfo))
+    {
+        for (eEggsFactory* member : static_cast<eMultiEggsFactory*>(f)->_factories)
+            if (member && member != f && !member->instanceOf(&eMultiEggsFactory::_TypeInfo) && poolHolds(member, a))
+                return true;
+        return false;
+    }
     for (int i = 0; i < f->eggs.length(); ++i)
         if (f->eggs[i].get() == a)
             return true;

@@ -171,7 +171,7 @@ void eObjectThrower::postUpdate()
         return;
     // The object's script runs inside each of these and may free the
     // object: the rest go only while it lives.
-    eWeakLink<Actor> held;
+    eWeakHandle<Actor> held;
     held = o;
     tell(o, "prepareToFly");
     if (held.get())

@@ -17,7 +17,7 @@
 #include "core/Point.h"
 #include "core/Quat.h"
 #include "core/String.h"
-#include "game/combat/WeakLink.h"
+#include "core/WeakHandle.h"
 
 class eEggTarget;
 class eTransform;
@@ -70,7 +70,7 @@ public:
     eEggTarget* indicated() const { return _targetIndicator.get(); }
 
     // --- Fields ---
-    eWeakLink<Actor> _throwableObject;
+    eWeakHandle<Actor> _throwableObject;
     float _carryTime;
     ePoint3 _carryStartPos;
     eQuat _carryStartRot;
@@ -81,7 +81,7 @@ public:
     bool _throwRequested;
     float _powerL;
     float _powerZ;
-    eWeakLink<eEggTarget> _targetIndicator;
+    eWeakHandle<eEggTarget> _targetIndicator;
     eTransform* _hand; // a node of the actor's model; not counted
     eString _handName;
     float catchDist;

@@ -215,6 +215,12 @@ int ePowerUpManagerMP::handler(eObject* self, eMsg* msg)
                 e->enumEvent(ev, nullptr);
             enumMethod<&ePowerUpManagerMP::setCursorAsIthFactory>(e, "setCursorAsIthFactory",
                                                                    &ePowerUpManagerMP::_TypeInfo);
+            // What a panel shows: a slot's count, the frags and the shield;
+            // and the shield a pick-up gives.
+            enumMethod<&ePowerUpManagerMP::getItemCount>(e, "getItemCount", &ePowerUpManagerMP::_TypeInfo);
+            enumMethod<&ePowerUpManagerMP::getFrags>(e, "getFrags", &ePowerUpManagerMP::_TypeInfo);
+            enumMethod<&ePowerUpManagerMP::getShield>(e, "getShield", &ePowerUpManagerMP::_TypeInfo);
+            enumMethod<&ePowerUpManagerMP::setShield>(e, "setShield", &ePowerUpManagerMP::_TypeInfo);
             e->enumListener3("throwOutTheGoal", &onThrowOutTheGoal, nullptr);
             e->enumListener3("touch", &onTouch, nullptr);
         }
@@ -771,7 +777,11 @@ void ePowerUpManagerMP::update(eAnimate* clock)
         }
     }
 
-    if (playerIndex >= 0 && theGame.isMPMode())
+    // Another machine's choice of weapon also reaches a network match that
+    // runs outside the level list's multiplayer mode (this game's party
+    // levels): without it a client's copy of that player kept its default
+    // weapon and threw another thing than the server.
+    if (playerIndex >= 0 && (theGame.isMPMode() || isClient() || isServer()))
     {
         const int p = convertAvatarToPlayer(playerIndex);
         if (p >= 0 && p != clientIndex() && canChangeWeapon && _NetHooks.getWeapon)

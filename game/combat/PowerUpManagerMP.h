@@ -138,6 +138,9 @@ public:
 
     // --- damage, frags, network ---
     void setShield(int n) { shield = n; }
+    int getShield() const { return shield; }
+    // 0 for a slot outside 0..19.
+    int getItemCount(int slot) const { return slot >= 0 && slot < NUM_SLOTS ? itemCounts[slot] : 0; }
     // A hit as the energy would take it: scaled by the multiplier of the
     // actor that last touched the hero (clamped to 0..100), then softened by
     // the shield, which wears down by about half the hit.

@@ -308,8 +308,11 @@ ePoint3 eThrowableObject::localToWorld(const eQuat& q, ePoint3 p)
 
 bool eThrowableObject::canThrowHere()
 {
-    const bool single = theMPGame.numPlayers <= 1 && theMPGame.activeViewport == eMPGame::SPLIT_SCREEN;
-    return single || theMPGame.getStatus(eString("isMPClient"), nullptr) != 0;
+    // A game without a network match (one player, or several sharing the
+    // screen) moves its thrown objects itself: nobody else would, and
+    // they would hang where they were let go.
+    const bool local = theMPGame.activeViewport < 0;
+    return local || theMPGame.getStatus(eString("isMPClient"), nullptr) != 0;
 }
 
 bool eThrowableObject::testIdleCondition()

@@ -112,7 +112,8 @@ public:
     void touch(eObject* sender);
 
 protected:
-    // A single-player set-up, or a client of a network game.
+    // A game without a network match (any number of players sharing the
+    // screen), or a client of a network game.
     static bool canThrowHere();
 };
 

@@ -669,7 +669,10 @@ void eTrackerHelper::checkGoals()
 
 void eTrackerHelper::update(eAnimate* clock)
 {
-    if (!actor || !theMPGame.isMPServer())
+    // The machine that decides the match acts for the bot: a network
+    // match's server or the one machine of a local game; a network client
+    // waits for what the server does.
+    if (!actor || theMPGame.isMPClient())
         return;
     if (enableTrackerProcessing)
     {

@@ -5,9 +5,10 @@
 // navigation meshes. The bot's script asks its statuses and sends its
 // go-for messages; a go-for picks one target (as a rule the nearest
 // reachable one) and sends "trackerGoto" with it to the bot's own actor,
-// where its follower walks it there. On its own, on the server, it jumps
-// the bot over mines in its way, raises "punchOpponent" for an opponent in
-// front of it and "allGoalsTaken" once no goal is left.
+// where its follower walks it there. On its own (on a network server, or
+// in a local game) it jumps the bot over mines in its way, raises
+// "punchOpponent" for an opponent in front of it and "allGoalsTaken" once
+// no goal is left.
 //
 // The decisions are the script's; this gadget supplies facts and actions.
 #pragma once

@@ -17,7 +17,7 @@
 #include "core/Quat.h"
 #include "core/String.h"
 #include "game/combat/EggTarget.h"
-#include "game/combat/WeakLink.h"
+#include "core/WeakHandle.h"
 
 class eBezierSplineNode;
 
@@ -51,7 +51,7 @@ public:
     void setOrientationOffset(float degrees);
     void takeOrientation(const eQuat& q);
 
-    eWeakLink<eEggTarget> target;
+    eWeakHandle<eEggTarget> target;
     eQuat orientation;
     float speed;
     float initialVelocity;
@@ -60,14 +60,14 @@ public:
     float flightTime;
     bool active;
     bool enableRotation;
-    eWeakLink<Actor> eagle;
+    eWeakHandle<Actor> eagle;
     float radius;
     float zOffset;
     bool autoTargeting;
     bool autoTargetingAtStart;
     bool aimedAtStart;
     bool align;
-    eWeakLink<eBezierSplineNode> spline;
+    eWeakHandle<eBezierSplineNode> spline;
     eString splineName;
     bool splineMode;
     float splineParam;

@@ -12,7 +12,7 @@
 
 #include "app/Application.h"
 #include "core/Gadget.h"
-#include "game/gadgets/WeakHandle.h"
+#include "core/WeakHandle.h"
 
 class eTransform;
 

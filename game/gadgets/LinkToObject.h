@@ -17,7 +17,7 @@
 #include "app/Application.h"
 #include "core/Gadget.h"
 #include "core/SRP.h"
-#include "game/gadgets/WeakHandle.h"
+#include "core/WeakHandle.h"
 
 class eTransform;
 

@@ -13,7 +13,7 @@
 
 #include "collision/ClosestTracer.h"
 #include "core/Gadget.h"
-#include "game/gadgets/WeakHandle.h"
+#include "core/WeakHandle.h"
 
 class ePadGadget;
 class eExtraAlbox;

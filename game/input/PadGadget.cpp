@@ -362,7 +362,10 @@ bool ePadGadget::isNetworkClient() const
 
 void ePadGadget::bindActivePadIndex()
 {
-    if (!theGame.isMPMode())
+    // A network match on a level of the single-player list (the disc has no
+    // multi-player list) is multi-player all the same: each player's hero
+    // reads the pad of the slot that plays its avatar.
+    if (!theGame.isMPMode() && !theMPGame.isMP())
     {
         padIndex = 0;
         return;

@@ -449,7 +449,11 @@ void eGameApplication::loadHero(const eString& name)
         loadNextHero(name, true);
         if (i > 1 || n <= 1)
             continue;
-        // The first hero's script says how the players share the screen.
+        // The first hero's script says how the players share the screen;
+        // a network match keeps its own viewport (and with it which
+        // machine is the server).
+        if (theMPGame.isMP())
+            continue;
         Actor* first = theMPGame.getPlayer(0);
         const int type = first && first->script ? first->script->getMiscIntProp("multiplayerType", 0) : 0;
         eInputManager::_HasTwoPlayers = type != 0;

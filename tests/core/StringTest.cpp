@@ -1,6 +1,9 @@
 #include "core/String.h"
 #include "support/TestSupport.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +45,14 @@ TEST(String, CopyOnWriteAndExactGrowth)
 
 TEST(String, Construction)
 {
-    EXPECT_EQ(eString(-42), "-42");
+    // Numbers read as printf's "%i" writes them, the extremes included.
+    for (int n : {0, 7, -42, 1000000, INT_MAX, INT_MIN, -1})
+    {
+        char want[16];
+        std::snprintf(want, sizeof want, "%i", n);
+        EXPECT_EQ(eString(n), want);
+        EXPECT_EQ(eString(n).length(), int(std::strlen(want)));
+    }
     EXPECT_EQ(eString('-', 3), "---");
     EXPECT_EQ(eString('-', 0).buffer(), eString::StringBuffer::empty());
     eString n;

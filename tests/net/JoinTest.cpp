@@ -180,3 +180,53 @@ TEST(Join, DisconnectionFreesTheSlot)
     p.server.disconnection(99);
     EXPECT_EQ(p.server._hostInfo.connected, 1);
 }
+
+// No screen chooses avatars: a player without one plays its slot's, and the
+// server's table (through the client's first packets) says so, so each
+// slot's pad reaches its own hero. A chosen avatar stays, and the one given
+// by the slot goes again when the match stops.
+TEST(Join, APlayerWithoutAnAvatarPlaysItsSlots)
+{
+    for (const bool serverPlays : {true, false})
+    {
+        SCOPED_TRACE(serverPlays ? "the server plays" : "dedicated server");
+        NetPair p;
+        p.server._serverPlays = serverPlays;
+        p.startServer();
+        ASSERT_TRUE(p.client.start(false));
+        const int slot = p.client.getClientIndex();
+        EXPECT_EQ(slot, serverPlays ? 1 : 0);
+        netLog([&] {
+            p.server.postBegin();
+            p.client.postBegin();
+            p.server.restart();
+            p.client.restart();
+            for (int f = 0; f < 4; ++f)
+                p.frame();
+        });
+        EXPECT_EQ(p.client._localPlayerData.avatar, slot);
+        EXPECT_EQ(p.server.getPlayerAvatar(slot), slot);
+        EXPECT_EQ(p.server.convertAvatarToPlayer((unsigned char)slot), slot);
+        EXPECT_EQ(p.server._localPlayerData.avatar, serverPlays ? 0 : 0xFF);
+        if (serverPlays)
+            EXPECT_EQ(p.server.getPlayerAvatar(0), 0);
+        netLog([&] { p.client.stop(); });
+        EXPECT_EQ(p.client._localPlayerData.avatar, 0xFF);
+    }
+    // An avatar chosen before the match is the one played.
+    NetPair p;
+    p.client._localPlayerData.avatar = 5;
+    p.startServer();
+    ASSERT_TRUE(p.client.start(false));
+    netLog([&] {
+        p.server.postBegin();
+        p.client.postBegin();
+        p.server.restart();
+        p.client.restart();
+        for (int f = 0; f < 4; ++f)
+            p.frame();
+    });
+    EXPECT_EQ(p.server.getPlayerAvatar(1), 5);
+    netLog([&] { p.client.stop(); });
+    EXPECT_EQ(p.client._localPlayerData.avatar, 5);
+}

@@ -10,7 +10,10 @@
 #include "platform/net/udp.h"
 #include "platform/save/save.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -242,34 +245,84 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
         EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
 }
 
+namespace
+{
+// The y of the last "arena: stands at (x, y, z)" line of a log whose x is
+// near `x` (each hero stands a hundred units beside the one before it), or 0.
+float lastStandY(const std::string& log, float x)
+{
+    float y = 0.0f;
+    const std::string tag = "arena: stands at (";
+    for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
+    {
+        float px = 0.0f, py = 0.0f, pz = 0.0f;
+        if (std::sscanf(log.c_str() + at + tag.size(), "%f, %f, %f", &px, &py, &pz) == 3 && std::fabs(px - x) < 5.0f)
+            y = py;
+    }
+    return y;
+}
+
+// Where two RGB pictures of the same size differ: the box round every
+// differing pixel (x0 > x1 when none does).
+struct DiffBox
+{
+    int count = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+
+DiffBox diffBox(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w)
+{
+    DiffBox d;
+    for (size_t k = 0; k + 2 < a.size() && k + 2 < b.size(); k += 3)
+        if (a[k] != b[k] || a[k + 1] != b[k + 1] || a[k + 2] != b[k + 2])
+        {
+            const int x = int(k / 3) % w, y = int(k / 3) / w;
+            ++d.count;
+            d.x0 = std::min(d.x0, x);
+            d.x1 = std::max(d.x1, x);
+            d.y0 = std::min(d.y0, y);
+            d.y1 = std::max(d.y1, y);
+        }
+    return d;
+}
+} // namespace
+
 // The arena: each game brings a horse with its rider for each of the two
 // players, and the level is loaded by its path, not from the level list, so
-// the server announces its folder. The client joins it, plays and records;
-// the replay joins the recorded arena too and shows what the client showed,
-// the riders included, whose own horse the client predicts.
-TEST(Udp, TwoGamesPlayTheArenaEachPlayerOnAHorse)
+// the server announces its folder. The client joins it and rides its own
+// horse from an input script: up on the cross (the pace quickens to a walk),
+// then Z (back to a stand). The server's copy of that horse walks and stops
+// on the client's presses, and the client, which predicts its own horse,
+// shows it where the server has it. The recording replays frame for frame.
+//
+// Neither game paces its frames: the client starts first and waits for the
+// server, and the server runs far longer than the client needs to send its
+// presses, so it has them and has stopped the horse before its last frame
+// whichever process the machine favours.
+TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
 {
     const int port = freePort();
     ASSERT_GT(port, 0);
+    const std::string pads = demoPadsOption("net-arena-pads", "30 0 press UP\n"
+                                                              "110 0 release UP\n"
+                                                              "110 0 press Z\n"
+                                                              "150 0 release Z\n");
     DemoRun server, client, replay;
-    std::string serverFailed;
-    std::thread serving([&] {
-        serverFailed = runDemo("net-arena-server", "levels\\arena", 900, {}, "-net -netport=" + std::to_string(port),
-                               server);
+    std::string clientFailed;
+    std::thread joining([&] {
+        clientFailed = runDemo("net-arena-client", "levels\\arena", 261, {40, 200, 260},
+                               "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record " + pads +
+                                   " -savedir='{dir}/saves'",
+                               client);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string clientFailed =
-        runDemo("net-arena-client", "levels\\arena", 150, {40, 100, 140},
-                "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record -savedir='{dir}/saves'", client);
-    serving.join();
+    const std::string serverFailed =
+        runDemo("net-arena-server", "levels\\arena", 1500, {1499}, "-net -netport=" + std::to_string(port), server);
+    joining.join();
     ASSERT_EQ(clientFailed, "");
     ASSERT_EQ(serverFailed, "");
     // Both riders mount on the server: each follows its own horse.
     const std::string served = server.log();
-    size_t mounted = 0;
-    for (size_t at = served.find("arena: mounted"); at != std::string::npos; at = served.find("arena: mounted", at + 1))
-        ++mounted;
-    EXPECT_EQ(mounted, 2u) << served;
+    EXPECT_EQ(countOf(served, "arena: mounted"), 2) << served;
     const std::string log = client.log();
     EXPECT_NE(log.find("_hostInfo recv'd: level: arena, #P = 2 / 2, slot = 1"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading level 'levels\\arena'"), std::string::npos) << log;
@@ -277,12 +330,40 @@ TEST(Udp, TwoGamesPlayTheArenaEachPlayerOnAHorse)
     const int received = packetsReceived(log);
     EXPECT_GT(received, 50) << log;
 
-    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 150, {40, 100, 140},
-                                             "-play -fdt=1 -savedir='" + client.dir + "/saves'", replay);
-    ASSERT_EQ(replayFailed, "");
+    // The server's copy of the client's horse (the second, at x = 100)
+    // walked on the client's up and stood again on its Z, down the slope
+    // (how far depends on how many frames the server ran between the two:
+    // the games do not pace their frames); the server's own horse had no
+    // presses and never left its place.
+    EXPECT_GE(countOf(served, "arena: walk"), 1) << served;
+    EXPECT_LT(lastStandY(served, 100.0f), -1.0f) << served;
+    EXPECT_EQ(lastStandY(served, 0.0f), 0.0f) << served;
+    // The client moved it at once, before the server's answer.
+    EXPECT_GE(countOf(log, "arena: walk"), 1) << log;
+    EXPECT_LT(lastStandY(log, 100.0f), -1.0f) << log;
+
+    // Once both horses stand, the client's view is the server's: the same
+    // camera on the same slope, both horses where the server has them. Only
+    // the horses differ (their standing loops run on each machine's own
+    // clock), so every differing pixel lies round them.
+    ASSERT_EQ(server.frames.size(), 1u);
+    for (size_t k : {size_t(1), size_t(2)})
+    {
+        const DiffBox d = diffBox(client.frames[k], server.frames[0], client.w);
+        EXPECT_GE(d.x0, 290) << "shot " << k;
+        EXPECT_LE(d.x1, 370) << "shot " << k;
+        EXPECT_GE(d.y0, 160) << "shot " << k;
+        EXPECT_LE(d.y1, 250) << "shot " << k;
+    }
+
+    // The replay, with the same input script for the client's own horse,
+    // gives the client's frames: each packet comes in the client's frame
+    // that received it, and the prediction replays the same moves.
+    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 261, {40, 200, 260},
+                                             "-play -fdt=1 " + pads + " -savedir='" + client.dir + "/saves'", replay);
+    ASSERT_EQ(replayFailed, "") << replay.log();
     const std::string replayLog = replay.log();
     EXPECT_NE(replayLog.find("_hostInfo recv'd: level: arena"), std::string::npos) << replayLog;
-    // Each packet comes in the client's frame that received it.
     EXPECT_EQ(packetsReceived(replayLog), received) << replayLog;
     ASSERT_EQ(replay.frames.size(), client.frames.size());
     for (size_t k = 0; k < client.frames.size(); ++k)

@@ -112,6 +112,8 @@ TEST(MPGame, ActorNamesGiveViewportIndexes)
         {"$0001", 0},  {"$1234", 0},     {"$0001_2", 1},  {"$0001-2", 1}, {"$0001_1", -1},
         {"$0001_3", -1}, {"$0001_", -1}, {"$0001_x", -1}, {"hero", -1},   {"$12a4", -1},
         {"$12\xb3" "4", -1}, {"$123", -1},  {"#0001", -1},
+        // The shell's hero names: "$hero" for the first player, "$hero-2" on.
+        {"$hero", 0}, {"$hero-2", 1}, {"$hero-3", -1}, {"$herb", -1}, {"$child-2", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(g.convertActorNameToMPViewportIndex(actors.make(c.name)), c.index) << c.name;

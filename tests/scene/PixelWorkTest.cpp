@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,42 +41,68 @@ const unsigned long long kMaxWritten = kFrameArea * 12 / 5;
 
 // Each level's budget of shaded pixels in a steady frame (frames 20 to 39):
 // the most it shades, rounded up to ten thousand, and 100000 more, so that
-// one more full-screen pass (307200) fails on any of them. The levels start
-// by folder (with no level named the game opens on its title).
+// one more full-screen pass (307200) fails on any of them. Every level folder
+// of the disc has one, and no budget leaves a full-screen pass of room above
+// what its level shades (the test checks both, so a level added or a budget
+// raised too far cannot let such a pass through). The levels start by folder
+// (with no level named the game opens on its title).
 struct LevelBudget
 {
     const char* level;
     unsigned long long maxShaded;
 };
 const LevelBudget kLevelBudgets[] = {
-    {"gallery", 700000}, // 598242
+    {"gallery", 700000}, // 598228
     {"arcs", 330000}, // 221493
-    {"catch", 720000}, // 612050
+    {"catch", 720000}, // 612036
     {"cinema", 790000}, // 680904
-    {"course", 610000}, // 502143
+    {"course", 610000}, // 483397
     {"cutscene", 620000}, // 518756
-    {"dialogs", 790000}, // 687946
+    {"dialogs", 790000}, // 687932
     {"dressage", 720000}, // 615114
-    {"effects", 540000}, // 430053
-    {"extras", 940000}, // 838383
+    {"effects", 540000}, // 430048
+    {"extras", 940000}, // 838310
     {"flow", 630000}, // 520364
-    {"hub", 670000}, // 567120: the event map covers the screen, and nothing under it is drawn (1165348 in full)
-    {"hud", 740000}, // 635772
-    {"jumping", 730000}, // 625110
-    {"meadow", 760000}, // 658978
+    {"hub", 670000}, // 605587: the event map covers the screen, and nothing under it is drawn (about 1.2 million in full)
+    {"hud", 740000}, // 635758
+    {"jumping", 730000}, // 708576
+    {"meadow", 760000}, // 659003
     {"mount", 740000}, // 639803
-    {"pond", 1040000}, // 939098: the sky dome, the water and the rings over most of the screen
-    {"riding", 700000}, // 594592
-    {"ridingcam", 790000}, // 682284
+    {"pond", 1040000}, // 937857: the sky dome, the water and the rings over most of the screen
+    {"riding", 700000}, // 651135
+    {"ridingcam", 790000}, // 682312
     {"ridingfollow", 740000}, // 638062
     {"ridinglookout", 700000}, // 591450
-    {"ridingprops", 700000}, // 598439
+    {"ridingprops", 700000}, // 598455
     {"screenfx", 500000}, // 397308
-    {"talk", 680000}, // 575005
-    {"trails", 580000}, // 478444
+    {"talk", 680000}, // 586971
+    {"trails", 580000}, // 480315
     {"training", 770000}, // 668998
     {"weather", 810000}, // 706944
     {"yard", 620000}, // 516893
+    {"ambush", 920000}, // 811058
+    {"arena", 700000}, // 596056
+    {"cannon", 790000}, // 687237
+    {"companions", 900000}, // 791268
+    {"dressing", 650000}, // 542323
+    {"eggs", 790000}, // 682050
+    {"grooming", 790000}, // 680602
+    {"instances", 690000}, // 584602
+    {"lookat", 760000}, // 656120
+    {"meadowhud", 810000}, // 704315
+    {"melee", 840000}, // 734597
+    {"navlab", 760000}, // 659542
+    {"orchard", 860000}, // 752602
+    {"pack", 920000}, // 810301
+    {"party", 780000}, // 678405
+    {"quests", 920000}, // 816584
+    {"route", 760000}, // 654863
+    {"sentries", 760000}, // 653699
+    {"stable", 790000}, // 687681
+    {"throwing", 880000}, // 778085
+    {"throwing2", 840000}, // 739938
+    {"workshop", 780000}, // 673907
+    {"yardwork", 780000}, // 673830
 };
 
 // Runs the game for 40 frames on a level (by folder) with its pixel
@@ -150,6 +178,17 @@ TEST(PixelWork, ASteadyDemoFrameStaysWithinItsBudget)
 TEST(PixelWork, EveryLevelStaysWithinItsShadedPixels)
 {
     const size_t count = sizeof(kLevelBudgets) / sizeof(kLevelBudgets[0]);
+    std::set<std::string> budgeted, folders;
+    for (const LevelBudget& b : kLevelBudgets)
+        EXPECT_TRUE(budgeted.insert(b.level).second) << b.level << " has two budgets";
+    for (const auto& entry : std::filesystem::directory_iterator(binaryDir() + "/disc/media/levels"))
+        if (entry.is_directory())
+            folders.insert(entry.path().filename().string());
+    for (const std::string& level : folders)
+        EXPECT_TRUE(budgeted.count(level)) << "the disc's level " << level << " has no budget of shaded pixels";
+    for (const std::string& level : budgeted)
+        EXPECT_TRUE(folders.count(level)) << "a budget for " << level << ", which the disc does not have";
+
     std::vector<std::vector<FrameWork>> frames(count);
     std::vector<std::string> failed(count), dirs(count);
     for (size_t k = 0; k < count; ++k)
@@ -169,6 +208,9 @@ TEST(PixelWork, EveryLevelStaysWithinItsShadedPixels)
         EXPECT_EQ(failed[k], "") << level;
         if (!failed[k].empty())
             continue;
-        EXPECT_LE(steadyMost(frames[k], level).shaded, kLevelBudgets[k].maxShaded) << level;
+        const unsigned long long most = steadyMost(frames[k], level).shaded;
+        EXPECT_LE(most, kLevelBudgets[k].maxShaded) << level;
+        EXPECT_LT(kLevelBudgets[k].maxShaded, most + kFrameArea)
+            << level << ": its budget would let one more full-screen pass through; lower it to what it shades";
     }
 }

@@ -283,6 +283,16 @@ TEST(GameCameraShakes, KeyedShakesTakeThreeSlotsForTwentyOneFrames)
         w.send(w.cam.get(), "shake");
     w.frame();
     EXPECT_NEAR((w.cam->localSRP.position - eye) % z, 30.0f, 1e-3f);
+
+    // A shake started from code without a curve (the menhir's) takes the
+    // default curve rather than leaving the eye still.
+    w.cam->preRestart();
+    w.cam->setFollowCtrl(w.follow.get(), true, false);
+    w.cam->restart(nullptr);
+    w.cam->defaultShakeCtrl = up.get();
+    w.cam->shake(2.0f, nullptr);
+    w.frame();
+    EXPECT_NEAR((w.cam->localSRP.position - eye) % z, 20.0f, 1e-3f);
 }
 
 TEST(GameCameraShakes, TheDemoDiscsShakeLoadsAndBrokenOnesStop)

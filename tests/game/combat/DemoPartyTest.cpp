@@ -2,24 +2,54 @@
 // two players) with their multiplayer power-up managers, on one remote.
 // Player 1 takes the item box (five stones) at 60, player 2 the coin at
 // 120 and lets the scorpion loose 20 frames later, which crawls after
-// player 1, the nearer, and dies in the lava strip between them; player 1 selects the stones at 200, holds A at 260 (the power arrow
-// and a stone in the hand) and throws at its release; 30 frames later it
+// player 1, the nearer, and dies in the lava strip between them; player 2
+// takes the shield box at 160 with the 1 button (shield 50); player 1 selects the stones at
+// 200, holds A from 246 (the power arrow and a stone in the hand, turned to
+// player 2) and throws at its release at 258: the stone comes down on
+// player 2, whose shield takes the most of the hit of 40 (26 goes through)
+// and wears down to 28; 40 frames after the throw player 1
 // calls the local menhir down, which hangs high above the yard under an
 // electric arc from player 2's torso and then drops; at 330 player 2 falls
 // and its frags go to -1 (the count line lists both players); from 400
 // player 1 shows the crosshair and turns its sight with the stick. Two runs give the same
 // frames.
 //
-// The references, seen from in front of the riders (player 1 on the left):
-// party_items.png (frame 130): both riders at their items, player 1's item
+// The references, seen from in front of the riders (player 1 on the left),
+// each with the players' counts panels in the top corners (stones, shield,
+// frags): party_items.png (frame 130): both riders at their items, player 1's
+// five stones on its panel, player 1's item
 // box and the coin gone, the other box in front of player 2, the lava strip
 // between them, the menhir standing in front (with the sparks of its arc's
 // emitter above the strip); party_lava.png (frame 142): the scorpion at the lava; party_throw.png (frame 270): the
-// thrown stone between the riders; party_menhir_arc.png (frame 316): the
+// thrown stone on its way from player 1, turned, to player 2, player 1's
+// stones down to 4; party_hit.png (frame 286): the stone gone, player 2's
+// shield down to 28; party_menhir_arc.png (frame 316): the
 // white arc from player 2 up to the hanging menhir (off the top left);
 // party_menhir_landed.png (frame 360): the grey menhir landed on the left;
 // party_aim.png (frame 420): player 1's
-// barrel turned by the stick under the white crosshair in the middle.
+// barrel turned by the stick under the white crosshair in the middle, and
+// player 2's frags at -1.
+// After 450: player 1 hides the crosshair and at 480 throws the menhir
+// (C), which flies from its hand 400 ahead towards the camera and stays
+// where it lands; party_thrown_menhir_arc.png (frame 492): the dark stone
+// in the air beside player 1; party_thrown_menhir_landed.png (frame 520):
+// it lies on the ground in front, at the bottom left. At 560 (Z) player 1
+// takes the magnet power-up (the red box right of the lava strip) and
+// stands there facing right with the magnet on; player 2 stands 300 in
+// front of it, before the low wall 350 away: the magnet pulls the medal
+// off the floor up to player 1 and takes a coin from player 2 every five
+// frames; after the second player 2 steps out of the cone.
+// party_magnet.png (frame 570): player 1 left with the medal at its chest,
+// player 2 facing it before the wall, the first coin flying past player 1
+// over the lava strip; party_magnet_after.png (frame 580): player 2
+// stepped towards the camera, out of the cone, both coins in the air
+// beyond player 1. The bot (green, with its brain and a follower that keeps
+// near player 1 until then) is started at 600: it goes for the nearer of
+// the two weapons' power-ups (pink, left), then for its nearest opponent,
+// player 1, punches it and takes the goal (the white post at the left
+// edge), and its brain says every goal is taken. party_bot_weapon.png
+// (frame 650): the bot at the nearer weapon; party_bot_punch.png (frame
+// 700): the bot against player 1, the goal gone.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -33,7 +63,8 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
-        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 450, {130, 142, 270, 316, 360, 420}, options,
+        ASSERT_EQ(runDemo(run == 0 ? "demoparty" : "demoparty2", "levels\\party", 900,
+                          {130, 142, 270, 286, 316, 360, 420, 492, 520, 570, 580, 650, 700}, options,
                           runs[run]),
                   "");
         const std::string log = runs[run].log();
@@ -43,11 +74,21 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
         // The steps come once each, in the script's order.
         const char* const steps[] = {"party: player 1 takes the item box\n", "party: player 2 takes the coin\n",
                                      "party: the scorpion is let loose\n", "party: the scorpion dies in the lava\n",
+                                     "party: player 2 takes the shield box\n",
                                      "party: player 1 selects the stones\n",
+                                     "party: player 1 takes a stone in the hand\n",
                                      "party: player 1 shows the power arrow\n", "party: player 1 throws\n",
-                                     "party: a stone flies\n", "party: the menhir rises\n", "party: player 2 falls\n",
-                                     "fragCount: [0] [-1] \n", "party: the menhir lands\n",
-                                     "party: player 1 aims under the crosshair\n"};
+                                     "party: a stone flies\n", "party: a stone hits player 2\n",
+                                     "party: player 2's shield takes the hit, down to 28\n",
+                                     "party: the menhir rises\n", "party: player 2 falls\n",
+                                     "fragCount: [0] [-1] \n", "party: player 2 has frags -1\n", "party: the menhir lands\n",
+                                     "party: player 1 aims under the crosshair\n",
+                                     "party: player 1 hides the crosshair\n", "party: player 1 throws the menhir\n",
+                                     "party: the thrown menhir flies\n", "party: the thrown menhir lands\n",
+                                     "party: player 1 takes the magnet\n", "party: player 2 stands in front of player 1\n",
+                                     "party: the magnet pulls the medal\n", "party: the bot goes for the nearest weapon\n",
+                                     "party: the bot reaches the weapon\n", "party: the bot punches its opponent\n",
+                                     "party: allGoalsTaken\n"};
         size_t last = 0;
         for (const char* step : steps)
         {
@@ -57,8 +98,19 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
             EXPECT_LT(last, at) << step;
             last = at;
         }
+        // Two coins, each taken with both messages, then player 2 is out of
+        // the magnet's cone.
+        EXPECT_EQ(countOf(log, "party: the magnet takes a coin from player 2\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: player 1's magnet gets a coin\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: a coin flies\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: a coin lands\n"), 2) << log;
+        EXPECT_EQ(countOf(log, "party: player 2 steps out of the magnet\n"), 1) << log;
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
     }
-    expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_menhir_arc", "party_menhir_landed", "party_aim"}, "tests/game/combat/data");
+    expectDemoFrames(runs[0], runs[1], {"party_items", "party_lava", "party_throw", "party_hit", "party_menhir_arc",
+                                         "party_menhir_landed", "party_aim", "party_thrown_menhir_arc",
+                                         "party_thrown_menhir_landed", "party_magnet", "party_magnet_after",
+                                         "party_bot_weapon", "party_bot_punch"},
+                     "tests/game/combat/data");
 }

@@ -14,6 +14,7 @@
 
 #include "game/combat/EggTarget.h"
 #include "game/combat/EggsFactory.h"
+#include "game/combat/MultiEggsFactory.h"
 #include "game/combat/MultiTargetThrower.h"
 #include "game/combat/PowerArrowGadget.h"
 #include "scene/Group.h"
@@ -420,6 +421,37 @@ TEST(MultiTargetThrower, ClientReplicatedIndexes)
     EXPECT_EQ(egg->throwerIndex, -2);
     EXPECT_EQ(egg->getParent(), nullptr);
     EXPECT_EQ(w.eggs()->getNumUsedEggs(), 0);
+}
+
+// A thrower over a multi-egg factory: the server may have thrown from
+// another member than the one this client has selected, and the client
+// still throws the egg the server named.
+TEST(MultiTargetThrower, ClientThrowsFromAnyMemberOfAMultiFactory)
+{
+    ThrowerWorld w("  gadget eEggsFactory stones\n  prop stones.meshName = \"?actor stone { }\"\n"
+                   "  prop stones.maxEggs = 2\n  gadget eMultiEggsFactory weapons\n"
+                   "  prop weapons.factory01 = eggs\n  prop weapons.factory02 = stones\n"
+                   "  prop thrower.factory = weapons\n");
+    eMultiTargetThrower* t = w.thrower();
+    ASSERT_NE(t, nullptr);
+    eMultiEggsFactory* weapons = w.gadget<eMultiEggsFactory>();
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_EQ(t->getFactory(), weapons);
+    ASSERT_EQ(weapons->getCurrent(), w.eggs());
+    eEggsFactory* stones = weapons->_factories[1];
+    ASSERT_NE(stones, nullptr);
+    theMPGame.setActiveViewport(0);
+    theMPGame.isServer = false;
+    Actor* stone = stones->getIthEgg(0);
+    eActorState s;
+    buildActorState(&s, stone);
+    s.throwerIndex = int16_t(t->getThrowerSlot());
+    testing::internal::CaptureStdout();
+    unpackActorState(stone, &s, AS_THROWER, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("not found in factory"), std::string::npos) << out;
+    EXPECT_EQ(t->lastThrownEgg, stone);
+    EXPECT_EQ(stone->throwerIndex, t->getThrowerSlot());
 }
 
 TEST(MultiTargetThrower, FatalConfigurationReports)

@@ -360,6 +360,16 @@ TEST(PowerUpManagerMP, RemoteSelection)
         w.frames(1);
         EXPECT_EQ(m->currentSlot, r.slot) << int(r.weapon);
     }
+    // Outside the level list's multiplayer mode (this game's party levels)
+    // a network match still carries the byte; a local game has none.
+    theGame.setMPMode(false);
+    weapon = 9;
+    w.frames(1);
+    EXPECT_EQ(m->currentSlot, 11) << "a local game";
+    theMPGame.setActiveViewport(0);
+    theMPGame.isServer = false;
+    w.frames(1);
+    EXPECT_EQ(m->currentSlot, 9) << "a network client";
 }
 
 // Companions the manager needs are fatal at begin with their texts (the

@@ -381,17 +381,30 @@ TEST(Menhir, TargetAtTheStartFalls)
     EXPECT_TRUE(w.gadget<eMenhir>()->flying);
 }
 
-// Only the server flies the stone: a client's stone is flying but stays.
-TEST(Menhir, ClientDoesNotMoveTheStone)
+// A network client's stone is flying but stays; the server and a local
+// game (split screen or one screen, no network) fly it.
+TEST(Menhir, OnlyANetworkClientLeavesTheStone)
 {
-    StoneWorld w(kStone, false);
-    w.start(ePoint3(7.0f, 8.0f, 9.0f));
-    Actor* thrower = w.player(ePoint3(0.0f));
-    w.handOver(thrower, ePoint3(0.0f), 1000.0f);
-    w.call("start");
-    w.frames(5);
-    EXPECT_TRUE(w.gadget<eMenhir>()->flying);
-    expectNear(w.actor->localSRP.position, ePoint3(7.0f, 8.0f, 9.0f));
+    struct Case
+    {
+        int viewport;
+        bool server;
+        bool moves;
+    } const cases[] = {{0, false, false}, {0, true, true}, {eMPGame::SPLIT_SCREEN, false, true},
+                       {eMPGame::ONE_SCREEN, false, true}};
+    for (const Case& c : cases)
+    {
+        StoneWorld w(kStone, c.server);
+        theMPGame.activeViewport = c.viewport;
+        w.start(ePoint3(7.0f, 8.0f, 9.0f));
+        Actor* thrower = w.player(ePoint3(0.0f));
+        w.handOver(thrower, ePoint3(0.0f), 1000.0f);
+        w.call("start");
+        w.frames(5);
+        EXPECT_TRUE(w.gadget<eMenhir>()->flying) << c.viewport << c.server;
+        EXPECT_EQ((w.actor->localSRP.position - ePoint3(7.0f, 8.0f, 9.0f)).length() > 1.0f, c.moves)
+            << c.viewport << c.server;
+    }
 }
 
 // The local player's camera shakes by 1 - distance / 1500 below 1350; every

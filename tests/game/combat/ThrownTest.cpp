@@ -511,6 +511,37 @@ TEST(ThrowableObject, CrashesAndFatalTexts)
     theMPGame.setupSPGame();
 }
 
+// Who moves a thrown object: any game without a network match (one player
+// or two sharing the screen) and a network client; a network server leaves
+// it.
+TEST(ThrowableObject, ThrownInLocalGamesAndOnClients)
+{
+    struct Case
+    {
+        int players;
+        int viewport;
+        bool server;
+        bool thrown;
+    } const cases[] = {{1, eMPGame::SPLIT_SCREEN, false, true},
+                       {2, eMPGame::SPLIT_SCREEN, false, true},
+                       {2, eMPGame::ONE_SCREEN, false, true},
+                       {2, 0, true, false},
+                       {2, 1, false, true}};
+    for (const Case& c : cases)
+    {
+        StoneWorld w;
+        const int players = theMPGame.numPlayers;
+        theMPGame.numPlayers = c.players;
+        theMPGame.activeViewport = c.viewport;
+        theMPGame.isServer = c.server;
+        w.stone->throwObject(10.0f);
+        EXPECT_EQ(w.stone->active, c.thrown) << c.players << " " << c.viewport << " " << c.server;
+        theMPGame.setupSPGame();
+        theMPGame.isServer = false;
+        theMPGame.numPlayers = players;
+    }
+}
+
 // Fragments fan out 95 degrees apart from 0 after a restart, at 0.7 to 1.1
 // times the power; a step of 360 throws them all one way.
 TEST(ExploadingPieces, FanOfFragments)

@@ -308,4 +308,8 @@ TEST(TrackerHelper, MineFieldsSettingsAndClient)
     theMPGame.isServer = false;
     w.frames(2);
     EXPECT_EQ(w.field("_punch"), 0);
+    // A local game (no network match) acts for its bot itself.
+    theMPGame.activeViewport = eMPGame::SPLIT_SCREEN;
+    w.frames(2);
+    EXPECT_GT(w.field("_punch"), 0);
 }

@@ -1,17 +1,21 @@
-// eWeakLink<T>: an uncounted pointer to a counted object that reads as null
-// once the object is gone. It remembers the object's slot in the global
+// eWeakHandle<T>: an uncounted pointer to a counted object that reads as
+// null once the object is gone. It keeps the object's slot in the global
 // object table (registering the object there when it has none) and trusts
-// the pointer only while that slot still holds it. Projectiles hold their
-// carrier and their target this way: either may be freed mid-flight.
+// the pointer only while that slot still holds it. Gadgets that follow
+// objects they do not own (a link target, a copy source, the selection) and
+// projectiles (their carrier and target, either of which may be freed
+// mid-flight) hold their objects this way, so a freed object is never
+// touched again.
 #pragma once
 
 #include "core/Object.h"
 
 template <class T>
-class eWeakLink
+class eWeakHandle
 {
 public:
-    eWeakLink() = default;
+    eWeakHandle() = default;
+    eWeakHandle(T* p) { set(p); } // NOLINT: reads like the pointer it stands for
 
     void set(T* p)
     {
@@ -23,7 +27,7 @@ public:
             slot = p->getObjectIndex();
         }
     }
-    eWeakLink& operator=(T* p)
+    eWeakHandle& operator=(T* p)
     {
         set(p);
         return *this;
@@ -34,7 +38,7 @@ public:
             return nullptr;
         return ptr;
     }
-    operator T*() const { return get(); } // NOLINT: reads like the pointer it stands for
+    operator T*() const { return get(); } // NOLINT
     T* operator->() const { return get(); }
 
 private:
