@@ -2870,18 +2870,23 @@ template <int PF, Blend B>
         shaded += uint64_t(__builtin_popcount(unsigned(bits)));
 
         // Each half with a pixel that passed, shaded and alpha tested.
-        __m128i lo[4] = {}, hi[4] = {};
+        // A half without one is zero: encoded, never stored.
+        __m128i lo[4], hi[4];
         int colourBits = 0;
         if (bits & 15)
         {
             shade(i, lo);
             colourBits |= p.alphaAll ? bits & 15 : bits & alphaPasses4(p, lo[3]);
         }
+        else
+            lo[0] = lo[1] = lo[2] = lo[3] = _mm_setzero_si128();
         if (bits >> 4)
         {
             shade(i + 4, hi);
             colourBits |= (p.alphaAll ? bits >> 4 : (bits >> 4) & alphaPasses4(p, hi[3])) << 4;
         }
+        else
+            hi[0] = hi[1] = hi[2] = hi[3] = _mm_setzero_si128();
         const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
         if (zBits == 255)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), z);
