@@ -854,6 +854,11 @@ struct Plan
     int zMask;
     bool alphaPass[256];
     bool alphaAll; // every alpha passes
+    // The same test for four lanes at once (alphaPasses4): per comparison
+    // all-ones lanes where less, equal and greater pass, then its
+    // reference; and the operation joining the two.
+    alignas(16) int32_t alphaLanes[2][4][4];
+    int alphaOp;
     uint64_t alphaKey; // the alpha test the table was built for
     bool fog;
     bool flatCandidate; // no stage samples a map, no fog
@@ -1434,6 +1439,30 @@ inline __m128i depthPasses4(int mask, __m128i z, const uint32_t* zbuf)
         pass = _mm_or_si128(pass, _mm_cmpgt_epi32(a, b));
     return pass;
 }
+
+// Lanes of four alphas (0..255) that pass the alpha test, as bits: both
+// comparisons and their operation lane by lane, as buildAlphaTable makes
+// the table, without a branch per lane.
+inline int alphaPasses4(const Plan& p, __m128i a)
+{
+    auto lanes = [&](int c, int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p.alphaLanes[c][k])); };
+    auto compare = [&](int c) {
+        const __m128i ref = lanes(c, 3);
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(a, ref), lanes(c, 0)),
+                                         _mm_and_si128(_mm_cmpeq_epi32(a, ref), lanes(c, 1))),
+                            _mm_and_si128(_mm_cmpgt_epi32(a, ref), lanes(c, 2)));
+    };
+    const __m128i p0 = compare(0), p1 = compare(1);
+    __m128i pass;
+    switch (p.alphaOp)
+    {
+    case GFX_AOP_AND: pass = _mm_and_si128(p0, p1); break;
+    case GFX_AOP_OR: pass = _mm_or_si128(p0, p1); break;
+    case GFX_AOP_XOR: pass = _mm_xor_si128(p0, p1); break;
+    default: pass = _mm_cmpeq_epi32(p0, p1); break;
+    }
+    return _mm_movemask_ps(_mm_castsi128_ps(pass));
+}
 #endif
 
 // A pixel at any position (lines and points): scissored here, then the whole
@@ -1964,6 +1993,16 @@ void prepareTestsAndWrite(Plan& p)
         p.alphaKey = alphaKey;
         buildAlphaTable(p.alphaPass, m0, m1);
         p.alphaAll = std::all_of(p.alphaPass, p.alphaPass + 256, [](bool b) { return b; });
+        const int masks[2] = {m0, m1}, refs[2] = {g.alphaRef0, g.alphaRef1};
+        for (int c = 0; c < 2; ++c)
+            for (int m = 0; m < 4; ++m)
+            {
+                p.alphaLanes[c][0][m] = masks[c] & 1 ? -1 : 0;
+                p.alphaLanes[c][1][m] = masks[c] & 2 ? -1 : 0;
+                p.alphaLanes[c][2][m] = masks[c] & 4 ? -1 : 0;
+                p.alphaLanes[c][3][m] = refs[c];
+            }
+        p.alphaOp = g.alphaOp;
     }
     p.fog = g.fogType != GFX_FOG_NONE;
     p.needW = p.useChan[0] || p.useChan[1] || p.fog;
@@ -2684,13 +2723,7 @@ template <int PF, Blend B>
         // the depth test comes first).
         int colourBits = bits;
         if (!p.alphaAll)
-        {
-            alignas(16) int alpha[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(alpha), src[3]);
-            for (int m = 0; m < 4; ++m)
-                if (!p.alphaPass[alpha[m]])
-                    colourBits &= ~(1 << m);
-        }
+            colourBits &= alphaPasses4(p, src[3]);
         const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
         if (zBits == 15)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), z);
@@ -2727,6 +2760,178 @@ template <int PF, Blend B>
     }
     return shaded;
 }
+
+#if GFX_WIDE_KERNELS
+// Whether a triangle's rows can go through shadeEightsWide: its program is
+// one of the fixed programs' wide kernels, and it replaces what the
+// frame buffer holds in a format the eight-lane encoder writes.
+template <int PF, Blend B>
+bool spanEights(const Plan& p)
+{
+    if constexpr ((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && B == Blend::Replace)
+        return p.spanCandidate && ((p.lit && p.litProg.wide) || (p.twoMap && p.twoMapProg.wide) || p.grass);
+    else
+        return false;
+}
+
+// shadeSpan eight pixels a step: the depths of eight columns found and
+// tested at once, each half of four shaded by the kernel as shadeSpan
+// shades it (only where one of its pixels passed the depth test), and the
+// eight encoded and stored at once. encodePixels4's steps keep within
+// each 128-bit half, so their 256-bit forms give each half its bytes; the
+// dither offsets repeat every two columns, so both halves take the span's.
+// Not inlined: the fill's baseline form calls it only where the wide
+// kernels run, that is where the processor has AVX2.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i laneMask8(int bits)
+{
+    return _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(bits), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+                              _mm256_setzero_si256());
+}
+
+// encodePixels4's 6-bit quarter of each 16-bit lane, in 256 bits.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i quarter8(__m256i w, __m256i d16)
+{
+    return _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(_mm256_adds_epi16(w, d16), 2), _mm256_setzero_si256()),
+                            _mm256_set1_epi16(63));
+}
+
+template <int PF, Blend B>
+[[gnu::target("avx2"), gnu::noinline]] uint64_t shadeEightsWide(const float* rowBase, const float* dAdx, int64_t px0,
+                                                               int64_t xa, int64_t xb, int py, uint64_t& written)
+{
+    static_assert((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && B == Blend::Replace);
+    const Plan& p = g_raster.plan;
+    const WriteState& ws = gWrite;
+    uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
+    uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
+    const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
+    const bool zWrite = p.zCompare && p.zUpdate;
+    const int kernel = p.lit && p.litProg.wide ? 0 : p.twoMap && p.twoMapProg.wide ? 1 : 2;
+    // The four pixels from column i through the program's kernel.
+    const auto shade = [&](int i, __m128i src[4]) {
+        if (kernel == 0)
+            litFourWide(p.litProg, rowBase, dAdx, i, src);
+        else if (kernel == 1)
+            twoMapFourWide(p.twoMapProg, rowBase, dAdx, i, src);
+        else
+            grassFourWide(p.grassProg, rowBase, dAdx, i, src);
+    };
+    const __m128i ditherA4 = ws.dither ? ditherLanes(kDither4, int(xa), py) : _mm_setzero_si128();
+    const __m256i ditherA = _mm256_set_m128i(ditherA4, ditherA4);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 zBase = _mm256_set1_ps(rowBase[kAttrZ]), zStep = _mm256_set1_ps(dAdx[kAttrZ]);
+    uint64_t shaded = 0;
+    for (int64_t x = xa; x <= xb; x += 8)
+    {
+        const int n = xb - x + 1 >= 8 ? 8 : int(xb - x + 1);
+        const int i = int(x - px0);
+        // Depth and colour of the eight, as shadeSpan reads them: past a
+        // short run's end the row's pixels are read and written back
+        // unchanged, through a copy only at the row's end.
+        alignas(32) uint32_t zBuf[8], cBuf[8];
+        uint32_t* zp = zrow + x;
+        uint32_t* cp = crow + x;
+        const bool viaCopy = x + 8 > kEfbWidth;
+        if (viaCopy)
+        {
+            memset(zBuf, 0, sizeof(zBuf));
+            memset(cBuf, 0, sizeof(cBuf));
+            memcpy(zBuf, zp, sizeof(uint32_t) * size_t(n));
+            memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
+            zp = zBuf, cp = cBuf;
+        }
+        // pixelDepth4's steps in eight lanes.
+        const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
+        const __m256 zc = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(zBase, _mm256_mul_ps(zStep, fi)), _mm256_set1_ps(-1.0f)),
+                                        _mm256_set1_ps(16777216.0f));
+        const __m256 zf = _mm256_add_ps(zc, _mm256_set1_ps(0.5f));
+        __m256i z = _mm256_cvttps_epi32(zf);
+        z = _mm256_add_epi32(z, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(z), zf, _CMP_GT_OQ)));
+        z = _mm256_andnot_si256(_mm256_srai_epi32(z, 31), z);
+        z = _mm256_min_epi32(z, _mm256_set1_epi32(0xFFFFFF));
+        int bits = (1 << n) - 1;
+        if (p.zCompare)
+        {
+            // depthPasses4's comparison in eight lanes.
+            const __m256i bias = _mm256_set1_epi32(int(0x80000000u));
+            const __m256i a = _mm256_xor_si256(z, bias);
+            const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp)), bias);
+            __m256i pass = _mm256_setzero_si256();
+            if (p.zMask & 1)
+                pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(b, a));
+            if (p.zMask & 2)
+                pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(a, b));
+            if (p.zMask & 4)
+                pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(a, b));
+            bits &= _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+        }
+        if (!bits)
+            continue;
+        shaded += uint64_t(__builtin_popcount(unsigned(bits)));
+
+        // Each half with a pixel that passed, shaded and alpha tested.
+        // A half without one is zero: encoded, never stored.
+        __m128i lo[4], hi[4];
+        int colourBits = 0;
+        if (bits & 15)
+        {
+            shade(i, lo);
+            colourBits |= p.alphaAll ? bits & 15 : bits & alphaPasses4(p, lo[3]);
+        }
+        else
+            lo[0] = lo[1] = lo[2] = lo[3] = _mm_setzero_si128();
+        if (bits >> 4)
+        {
+            shade(i + 4, hi);
+            colourBits |= (p.alphaAll ? bits >> 4 : (bits >> 4) & alphaPasses4(p, hi[3])) << 4;
+        }
+        else
+            hi[0] = hi[1] = hi[2] = hi[3] = _mm_setzero_si128();
+        const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
+        if (zBits == 255)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), z);
+        else if (zBits)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp),
+                                _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp)), z, laneMask8(zBits)));
+        written += uint64_t(__builtin_popcount(unsigned(colourBits)));
+        if (colourBits && touchColour)
+        {
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp));
+            __m256i c[4];
+            for (int k = 0; k < 4; ++k)
+                c[k] = _mm256_set_m128i(hi[k], lo[k]);
+            if (ws.dstAlphaOn)
+                c[3] = _mm256_set1_epi32(ws.dstAlpha);
+            const __m256i m = _mm256_set1_epi32(int(ws.mask));
+            __m256i v;
+            if constexpr (PF == GFX_PF_RGBA6_Z24)
+            {
+                // encodePixels4's steps, each 128-bit half on its own.
+                const __m256i d16 = _mm256_packs_epi32(ditherA, ditherA);
+                const __m256i rg = quarter8(_mm256_packs_epi32(c[0], c[1]), d16);
+                const __m256i ba = quarter8(_mm256_packs_epi32(c[2], c[3]), d16);
+                const __m256i g6 = _mm256_unpackhi_epi64(rg, rg), a6 = _mm256_unpackhi_epi64(ba, ba);
+                const __m256i wlo = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(g6, 12), _mm256_slli_epi16(ba, 6)), a6);
+                const __m256i whi = _mm256_or_si256(_mm256_slli_epi16(rg, 2), _mm256_srli_epi16(g6, 4));
+                const __m256i word = _mm256_unpacklo_epi16(wlo, whi);
+                v = _mm256_or_si256(_mm256_and_si256(word, m),
+                                    _mm256_andnot_si256(m, _mm256_and_si256(old, _mm256_set1_epi32(0xFFFFFF))));
+            }
+            else
+                v = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]);
+            if (colourBits != 255)
+                v = _mm256_blendv_epi8(old, v, laneMask8(colourBits));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), v);
+        }
+        if (viaCopy)
+        {
+            memcpy(zrow + x, zBuf, sizeof(uint32_t) * size_t(n));
+            memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
+        }
+    }
+    return shaded;
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Triangles sampled along rows and columns: where every sampled coordinate's
@@ -3739,13 +3944,7 @@ template <int PF, Blend Kind>
         sepFour(p, sep, prog, rA, rB, int(x - tr.px0), src);
         int colourBits = (1 << n) - 1;
         if (!p.alphaAll)
-        {
-            alignas(16) int alpha[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(alpha), src[3]);
-            for (int m = 0; m < 4; ++m)
-                if (!p.alphaPass[alpha[m]])
-                    colourBits &= ~(1 << m);
-        }
+            colourBits &= alphaPasses4(p, src[3]);
         written += kBitCount4[colourBits];
         if (colourBits && touchColour)
             sepWriteFour<PF, Kind>(crow, x, n, py, src, colourBits);
@@ -4101,6 +4300,9 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
     const int attrEnd = g_raster.plan.attrEnd;
     uint64_t rasterised = 0, shaded = 0, spanWritten = 0;
     RowBounds bounds(tr.px0, tr.px1);
+#if GFX_WIDE_KERNELS
+    const bool eights = spanEights<PF, Kind>(g_raster.plan);
+#endif
     for (int64_t py = rowLo; py <= rowHi; ++py)
     {
         if (py < rowHi)
@@ -4119,6 +4321,13 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         else if (ft.flat)
             shaded += flatDepthRun<PF, Kind>(ft.run, tr, rowBase, tr.px0 + lo, tr.px0 + hi, py);
 #ifdef __SSE2__
+#if GFX_WIDE_KERNELS
+        else if (eights)
+        {
+            if constexpr ((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace)
+                shaded += shadeEightsWide<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), spanWritten);
+        }
+#endif
         else if (g_raster.plan.spanCandidate)
             shaded += shadeSpan<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), regs.r, regsB,
                                           spanWritten);

@@ -1248,6 +1248,86 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
             }
 }
 
+// Runs that end at the frame buffer's last column, where a span cannot read
+// the pixels after the run (nor write them back: the next row starts
+// there): the lit material (a fixed program's kernel)
+// over a depth and alpha test, spans against pixel pairs, in the formats
+// whose spans go eight pixels a step.
+TEST(GfxPipeline, SpansAtTheRowEndMatchPixelPairs)
+{
+    const int w = 640, h = 12;
+    const std::vector<Rgba> img = gradientImage(16, 16);
+    Texture map = makeRgba8(img, 16, 16, GFX_REPEAT, GFX_LINEAR);
+    auto draw = [&](int pf, bool spans) {
+        const bool was = gfxi::setSpanShading(spans);
+        const bool wasWide = gfxi::setWideKernels(true);
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
+        gfxSetDither(true);
+        gfxSetZMode(true, GFX_ALWAYS, true);
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(560, 0, -0.1f), gfxColor4u8(250, 0, 120, 0);
+        gfxPosition3f32(float(w), 0, -0.6f), gfxColor4u8(0, 250, 30, 255);
+        gfxPosition3f32(float(w), float(h), -0.2f), gfxColor4u8(90, 40, 250, 128);
+        gfxPosition3f32(560, float(h), -0.5f), gfxColor4u8(30, 200, 0, 60);
+        gfxEnd();
+        gfxSetZMode(true, GFX_LEQUAL, true);
+        gfxSetAlphaCompare(GFX_GREATER, 100, GFX_AOP_AND, GFX_ALWAYS, 0);
+        useStdFormat(true);
+        gfxLoadTexObj(&map.obj, GFX_TEXMAP0);
+        gfxSetNumTexGens(1);
+        gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+        gfxSetNumTevStages(3);
+        gfxSetTevColor(GFX_TEVREG2, {60, 90, 30, 200});
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+        gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+        gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevOrder(1, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+        gfxSetTevColorIn(1, GFX_CC_C2, GFX_CC_ONE, GFX_CC_RASC, GFX_CC_ZERO);
+        gfxSetTevColorOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+        gfxSetTevAlphaIn(1, GFX_CA_ZERO, GFX_CA_RASA, GFX_CA_A2, GFX_CA_ZERO);
+        gfxSetTevAlphaOp(1, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVREG0);
+        gfxSetTevOrder(2, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR_NULL);
+        gfxSetTevColorIn(2, GFX_CC_ZERO, GFX_CC_C0, GFX_CC_CPREV, GFX_CC_ZERO);
+        gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A0, GFX_CA_APREV, GFX_CA_ZERO);
+        gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+        // Rows starting at every column of the last sixteen and more, each
+        // cut by the right edge.
+        const float v[3][6] = {{586.0f, 0.2f, -0.3f, -0.3f, 0.4f, 240}, {700.0f, 1.0f, -0.4f, 3.9f, 1.1f, 20},
+                               {639.5f, 11.8f, -0.35f, 0.6f, 2.3f, 130}};
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const uint8_t c = uint8_t(v[i][5]);
+            gfxPosition3f32(v[i][0], v[i][1], v[i][2]), gfxColor4u8(c, uint8_t(255 - c), 90, uint8_t(c / 2 + 60));
+            gfxTexCoord2f32(v[i][3], v[i][4]);
+        }
+        gfxEnd();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+                pixels.push_back(gfxPeekZ(x, y));
+            }
+        gfxi::setSpanShading(was);
+        gfxi::setWideKernels(wasWide);
+        return pixels;
+    };
+    for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
+    {
+        const std::vector<uint32_t> spans = draw(pf, true), pairs = draw(pf, false);
+        ASSERT_EQ(spans.size(), pairs.size());
+        for (size_t i = 0; i < spans.size(); ++i)
+            ASSERT_EQ(spans[i], pairs[i]) << "format " << pf << ", pixel " << (i / 2) % w << "," << (i / 2) / w
+                                          << (i % 2 ? " depth" : " colour");
+    }
+}
+
 // A small wrapping map stretched so that its last texel is read only where
 // a pixel's two texels wrap round (the last, then the first): the rows and
 // columns path blends that texel down too, rather than reading what an
