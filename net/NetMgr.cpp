@@ -257,6 +257,7 @@ bool eNetMgr::start(bool flag)
     _pendingRestart = false;
     _frameID = 0;
     _lastPktRemoteFrameID = -1;
+    _serverRestartedFirst = false;
     pktsReceived = latencySum = rplFramesSent = bytesSent = bytesReceived = pktsSent = malformedPackets = 0;
     statsTime = 0.0f;
 

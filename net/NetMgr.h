@@ -329,6 +329,12 @@ public:
     eString _hostName;
     unsigned int _levelCRC = 0;
     bool _restartSync = false;
+    // Client: the server's restarted frames arrived while this side was
+    // still counting down to its own restart. The frames it acknowledged
+    // then were skipped, so once restarted it acknowledges none (-1) until
+    // the server's next restart frame comes, or the server, which saw them
+    // acknowledged, would never send one again.
+    bool _serverRestartedFirst = false;
     int _restartFrame = 0;
     eRef<eMsg> disablePlayerMsg;
     eRef<eMsg> enablePlayerMsg;

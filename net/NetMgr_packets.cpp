@@ -129,7 +129,7 @@ void eNetMgr::sendPacketToServer()
         input.weapon = _clients[_clientIndex].weapon;
     unsigned char buf[E_NET_PKT_SIZE];
     eWireWriter w(buf, sizeof buf);
-    w.s32(_sv._remoteFrameID);
+    w.s32(_restartSync && _serverRestartedFirst ? -1 : _sv._remoteFrameID);
     unsigned char flags = (unsigned char)(_sv.recvToggle & 1);
     unsigned char* flagsAt = w.p;
     w.u8(0);
@@ -542,10 +542,14 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         if (_restartSync)
         {
             _restartSync = false;
+            _serverRestartedFirst = false;
             _sv.lastServerTime = p.sceneTime;
         }
         else if (_pendingGameTimer >= 0.0f || _pendingRestartTimer >= 0.0f)
+        {
             skipRest = true;
+            _serverRestartedFirst = true;
+        }
     }
     else if (_restartSync)
         skipRest = true;

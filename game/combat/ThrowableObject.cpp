@@ -306,15 +306,6 @@ ePoint3 eThrowableObject::localToWorld(const eQuat& q, ePoint3 p)
                    2 * (x * z - w * y) * p.x + 2 * (y * z + w * x) * p.y + (1 - 2 * (x * x + y * y)) * p.z);
 }
 
-bool eThrowableObject::canThrowHere()
-{
-    // A game without a network match (one player, or several sharing the
-    // screen) moves its thrown objects itself: nobody else would, and
-    // they would hang where they were let go.
-    const bool local = theMPGame.activeViewport < 0;
-    return local || theMPGame.getStatus(eString("isMPClient"), nullptr) != 0;
-}
-
 bool eThrowableObject::testIdleCondition()
 {
     if (!useRigidBodyDynamics)
@@ -324,9 +315,13 @@ bool eThrowableObject::testIdleCondition()
     return len(bodyVelocity) < 0.8f && len(bodyAngVelocity) < 0.00174533f;
 }
 
+// Every machine starts the flight: in a network match the server's flight
+// is the one that counts (it reaches the clients by replication), and a
+// client runs no flight steps for actors it does not own, so its copy
+// only leaves the thrower's hand and follows the server.
 void eThrowableObject::throwObject(float power)
 {
-    if (!canThrowHere() || !thrower || !actor)
+    if (!thrower || !actor)
         return;
     const bool single = theMPGame.numPlayers <= 1 && theMPGame.activeViewport == eMPGame::SPLIT_SCREEN;
     throwRotation = thrower->worldSRP.rotation;

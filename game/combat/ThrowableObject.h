@@ -110,11 +110,6 @@ public:
     void setPosition(eNode* transform);
     void setNumThrowed(float n);
     void touch(eObject* sender);
-
-protected:
-    // A game without a network match (any number of players sharing the
-    // screen), or a client of a network game.
-    static bool canThrowHere();
 };
 
 extern unsigned int eThrowableObject_ClassID;

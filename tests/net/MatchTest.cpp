@@ -73,6 +73,50 @@ TEST(Match, FrameRecordsFollowTheFrameNumberModulo64)
     EXPECT_EQ(p.server._frames[6]->states[0].pos[0], 70.0f);
 }
 
+// "/startMatch" restarts both sides, each after its own countdown. A server
+// that restarts first, and whose restarted frames the client acknowledged
+// while it still counted down, once never sent its restart frame again: the
+// client then waited for it forever. Here the server's frames are long (its
+// countdown passes in one) and the client's short.
+TEST(Match, AClientRestartingAfterTheServerResumes)
+{
+    NetActors world(2);
+    NetPair p;
+    std::string log = netLog([&] {
+        p.play();
+        for (int f = 0; f < 10; ++f)
+            p.frame();
+        p.server.dispachTextCommand("/startMatch", 0);
+        int serverRestartedAt = -1, clientRestartedAt = -1;
+        for (int f = 0; f < 120; ++f)
+        {
+            const bool serverWaiting = p.server._pendingRestart, clientWaiting = p.client._pendingRestart;
+            p.server.preUpdate(1.0f);
+            p.server.postUpdate(1.0f);
+            p.client.preUpdate(1.0f / 30.0f);
+            p.client.postUpdate(1.0f / 30.0f);
+            if (serverWaiting && !p.server._pendingRestart)
+                serverRestartedAt = f;
+            if (clientWaiting && !p.client._pendingRestart)
+                clientRestartedAt = f;
+        }
+        ASSERT_GE(serverRestartedAt, 0);
+        ASSERT_GT(clientRestartedAt, serverRestartedAt + 5);
+    });
+    EXPECT_EQ(p.server._hostInfo.mode, 2) << log;
+    EXPECT_FALSE(p.client._restartSync) << log;
+    EXPECT_GE(p.server._clients[1]._frameAck, p.server._restartFrame) << log;
+    // Both sides go on with the match: the client acknowledges the server's
+    // frames as they come.
+    const int acked = p.server._clients[1]._frameAck;
+    netLog([&] {
+        for (int f = 0; f < 5; ++f)
+            p.frame();
+    });
+    EXPECT_GT(p.server._clients[1]._frameAck, acked);
+    EXPECT_FALSE(p.client._restartSync);
+}
+
 // -------------------------------------------------------- reliable channel
 
 TEST(Reliable, ALostBlockGoesBackInFrontOfTheQueue)

@@ -511,22 +511,23 @@ TEST(ThrowableObject, CrashesAndFatalTexts)
     theMPGame.setupSPGame();
 }
 
-// Who moves a thrown object: any game without a network match (one player
-// or two sharing the screen) and a network client; a network server leaves
+// Every machine starts a throw: one player, two sharing the screen, and both
+// sides of a network match. The server's flight is the one the match sees;
+// it once left the stone in the thrower's hand there, and no machine flew
 // it.
-TEST(ThrowableObject, ThrownInLocalGamesAndOnClients)
+TEST(ThrowableObject, ThrownOnEveryMachine)
 {
     struct Case
     {
+        const char* what;
         int players;
         int viewport;
         bool server;
-        bool thrown;
-    } const cases[] = {{1, eMPGame::SPLIT_SCREEN, false, true},
-                       {2, eMPGame::SPLIT_SCREEN, false, true},
-                       {2, eMPGame::ONE_SCREEN, false, true},
-                       {2, 0, true, false},
-                       {2, 1, false, true}};
+    } const cases[] = {{"one player", 1, eMPGame::SPLIT_SCREEN, false},
+                       {"split screen", 2, eMPGame::SPLIT_SCREEN, false},
+                       {"one screen", 2, eMPGame::ONE_SCREEN, false},
+                       {"network server", 2, 0, true},
+                       {"network client", 2, 1, false}};
     for (const Case& c : cases)
     {
         StoneWorld w;
@@ -535,7 +536,9 @@ TEST(ThrowableObject, ThrownInLocalGamesAndOnClients)
         theMPGame.activeViewport = c.viewport;
         theMPGame.isServer = c.server;
         w.stone->throwObject(10.0f);
-        EXPECT_EQ(w.stone->active, c.thrown) << c.players << " " << c.viewport << " " << c.server;
+        EXPECT_TRUE(w.stone->active) << c.what;
+        const ePoint3 v = w.stone->bodyVelocity;
+        EXPECT_GT(v.x * v.x + v.y * v.y + v.z * v.z, 0.0f) << c.what;
         theMPGame.setupSPGame();
         theMPGame.isServer = false;
         theMPGame.numPlayers = players;
