@@ -605,6 +605,13 @@ int eDod2Gamelet::handler(eObject* self, eMsg* msg)
         dprintf("setUserLevelName: %s\n", app->userLevelName.c_str());
         return 1;
     }
+    if (msg->equals("startMatch"))
+    {
+        // Only a network match has a warm-up to leave.
+        if (theMPGame.activeViewport >= 0)
+            app->menuCallback(CMD_NET_START_MATCH);
+        return 1;
+    }
     if (msg->equals("activateNextLevel"))
     {
         app->activateNextLevel();

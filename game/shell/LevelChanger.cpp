@@ -208,6 +208,7 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
         enumMethod<&eLevelChanger::showFullscreenBitmapLogo>(e, "showFullscreenBitmapLogo", t);
         // Appended after the interface's own members, which keep their order.
         e->enumMsg("setUserLevelName", &eString2::_TypeInfo);
+        e->enumMsg("startMatch", nullptr);
         return Gadget::_TypeInfo.handler(self, msg);
     }
     eLevelChanger* lc = static_cast<eLevelChanger*>(self);
@@ -243,6 +244,13 @@ int eLevelChanger::handler(eObject* self, eMsg* msg)
     // each listed level and is full): loaded by its folder, as the network
     // game loads the server's level.
     if (msg->equals("setUserLevelName"))
+    {
+        sendToApp(lc, *msg);
+        return 1;
+    }
+    // A network match leaves its warm-up: the application asks the match
+    // to start (a game without one ignores it).
+    if (msg->equals("startMatch"))
     {
         sendToApp(lc, *msg);
         return 1;

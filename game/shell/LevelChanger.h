@@ -1,7 +1,7 @@
 // eLevelChanger: the gadget through which scripts and game screens drive the
 // game flow (levels by index, name or mode, the next level, the hub, a
 // restart, a checkpoint, a quick save, the menu and popup freeze, a
-// full-screen logo). It keeps no state: every request becomes a named
+// full-screen logo, the start of a network match). It keeps no state: every request becomes a named
 // message sent synchronously to the current application, or a direct call
 // on it, and the application carries the change out when it chooses.
 //

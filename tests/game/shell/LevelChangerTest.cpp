@@ -126,10 +126,12 @@ TEST_F(LevelChangerTest, RequestsBecomeLevelNumbersCountedFromOne)
     lc.showFullscreenBitmapLogo(logo.get());
     eMsg panel("showSaveGamePanel");
     EXPECT_EQ(send(panel), 1);
+    eMsg start("startMatch");
+    EXPECT_EQ(send(start), 1);
     EXPECT_EQ(app->sent, (std::vector<std::string>{"loadLevel:1", "loadLevel:1", "activateLevelByIdx:2",
                                                      "activateLevelByIdx:0", "setBackToHubItem:3",
                                                      "activateNextLevel", "loadLevel:2", "loadLevel:4", "quitToOS",
-                                                     "showFullscreenBitmapLogo"}));
+                                                     "showFullscreenBitmapLogo", "startMatch"}));
 
     // A name the list does not hold only warns.
     app->sent.clear();
@@ -191,12 +193,13 @@ TEST_F(LevelChangerTest, ScriptInterface)
 {
     RecordingEnum e;
     eLevelChanger::handler(nullptr, &e);
-    ASSERT_GE(e.names.size(), 28u);
+    ASSERT_GE(e.names.size(), 29u);
     EXPECT_EQ(e.names[0], "msg:nextLevel");
     EXPECT_EQ(e.names[7], "status:isNextLevelAccessible");
     EXPECT_EQ(e.names[9], "status:isNumMedalGE");
     EXPECT_EQ(e.names[26], "showFullscreenBitmapLogo");
     EXPECT_EQ(e.names[27], "msg:setUserLevelName");
+    EXPECT_EQ(e.names[28], "msg:startMatch");
     // Methods run through the thunks the script runtime calls.
     int index = 2;
     e.call(&theLevelChanger, "loadLevel", {&index}, nullptr);
