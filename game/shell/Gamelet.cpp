@@ -15,6 +15,7 @@
 #include "core/MathUtil.h"
 #include "core/MemoryTracker.h"
 #include "core/System.h"
+#include "core/XmlDeserializer.h"
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "core/lang.h"
@@ -768,6 +769,9 @@ void eDod2Gamelet::loadLevel(int level)
     loadStageTimes.empty();
     eLoadingGfxLock::resetHoldTimes();
     LoadScope levelScope(this, "level");
+    // A layout placed many times (the customizing menu's items) is parsed
+    // once a load.
+    eXmlDeserializer::ParsedFileScope parsedOnce;
     {
         LoadScope stage0(this, "level.0-A theSP.b");
         applyPendingMPMode();
