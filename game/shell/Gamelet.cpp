@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 const char* const DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
@@ -770,8 +771,8 @@ void eDod2Gamelet::loadLevel(int level)
     eLoadingGfxLock::resetHoldTimes();
     LoadScope levelScope(this, "level");
     // A layout placed many times (the customizing menu's items) is parsed
-    // once a load.
-    eXmlDeserializer::ParsedFileScope parsedOnce;
+    // once a load; the documents are dropped before the load's figures.
+    auto parsedOnce = std::make_unique<eXmlDeserializer::ParsedFileScope>();
     {
         LoadScope stage0(this, "level.0-A theSP.b");
         applyPendingMPMode();
@@ -795,6 +796,7 @@ void eDod2Gamelet::loadLevel(int level)
     loadLevelContent(load);
     prepareLoadedLevel(load);
     beginLoadedLevel(load);
+    parsedOnce.reset();
     compileLoadedLevel();
     closeLevelGroup();
     restartLoadedLevel();
