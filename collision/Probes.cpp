@@ -144,7 +144,7 @@ int eVerticalTrace::traceObjectBinned(eTriMesh* mesh, const eTriangleBins& bins)
         {
             meshIsIdentity = !t || t->worldSRP == eSRP(eCtorIDENTITY);
             objectTransform = srp;
-            localizeShapeBound();
+            localizeWith(bins.inverseOf(srp));
             // Only where the mesh's frame leaves the segment as it is do the
             // tree's box tests (world or local) pass every box around a
             // triangle the segment can reach.
@@ -156,11 +156,10 @@ int eVerticalTrace::traceObjectBinned(eTriMesh* mesh, const eTriangleBins& bins)
             bins.cell(localFrom.x, localFrom.y, entries, count);
             for (int i = 0; i < count; ++i)
             {
-                const unsigned int p = entries[i].ref;
-                if (entries[i].box.isect(localBox))
+                const eTriangleBins::Entry& e = entries[i];
+                if (e.flat && e.box.isect(localBox))
                 {
-                    const int q = int(p & ~0x40000000u);
-                    r = processTri(mesh, int(p), q + 1, q + 2);
+                    r = crossTri(mesh, int(e.ref), e.a, e.b, e.c, e.plane);
                     if (r == FINISHED || r == STOP)
                         break;
                 }

@@ -1,11 +1,13 @@
 #include "collision/TriangleBins.h"
 
 #include "collision/IsectAction.h"
+#include "core/MathFuncs.h"
 #include "scene/GeoSet.h"
 #include "scene/TriMesh.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -87,14 +89,24 @@ eTriangleBins::eTriangleBins(eTriMesh* mesh) : mesh_(mesh)
     // Leaves whose triangle lies outside the geo set are never tested.
     std::vector<unsigned int> kept;
     std::vector<eBox3> boxes;
+    std::vector<Entry> tris;
     for (unsigned int p : leaves)
     {
         eBox3 b;
+        int v[3];
         if (eGeoSet_triBox(g, p, b) && std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) &&
-            std::isfinite(b.max.y))
+            std::isfinite(b.max.y) && eGeoSet_triVertices(g, p, v))
         {
+            Entry e;
+            e.ref = p;
+            e.box = b;
+            e.a = g->pointArray->items[v[0]];
+            e.b = g->pointArray->items[v[1]];
+            e.c = g->pointArray->items[v[2]];
+            e.flat = ePlane_create(e.plane, e.a, e.b, e.c);
             kept.push_back(p);
             boxes.push_back(b);
+            tris.push_back(e);
         }
     }
     triangles_ = int(kept.size());
@@ -133,7 +145,7 @@ eTriangleBins::eTriangleBins(eTriMesh* mesh) : mesh_(mesh)
         const eBox3& b = boxes[k];
         for (int y = index(b.min.y, minY_, scaleY_); y <= index(b.max.y, minY_, scaleY_); ++y)
             for (int x = index(b.min.x, minX_, scaleX_); x <= index(b.max.x, minX_, scaleX_); ++x)
-                entries_[size_t(fill[size_t(y * side_ + x)]++)] = Entry{kept[k], b};
+                entries_[size_t(fill[size_t(y * side_ + x)]++)] = tris[k];
     }
     usable_ = true;
 }
@@ -153,6 +165,19 @@ bool eTriangleBins::fits(const eTriMesh* mesh) const
     const eGeoSet* g = mesh->getGeoSet();
     return g == geoSet_ && g->getPointArray() == points_ && g->getABArray() == tree_ &&
            (tree_ ? tree_->count : 0) == nodes_;
+}
+
+const eMatrix4& eTriangleBins::inverseOf(const eSRP& t) const
+{
+    // The bytes, not the values, name the transform: a zero of the other
+    // sign makes a matrix of other bits.
+    if (!hasInverse_ || std::memcmp(inverseOf_, &t, sizeof t) != 0)
+    {
+        t.toInverseMatrix4(inverse_);
+        std::memcpy(inverseOf_, &t, sizeof t);
+        hasInverse_ = true;
+    }
+    return inverse_;
 }
 
 void eTriangleBins::cell(float x, float y, const Entry*& entries, int& count) const

@@ -12,6 +12,9 @@
 #pragma once
 
 #include "core/Box.h"
+#include "core/Matrix.h"
+#include "core/Plane.h"
+#include "core/SRP.h"
 
 #include <vector>
 
@@ -30,15 +33,23 @@ public:
     // built from, and the tree could be binned.
     bool fits(const eTriMesh* mesh) const;
     // A triangle of a cell: its reference (a tree leaf without the leaf
-    // bit) and its box as the tree walk's leaf test computes it.
+    // bit), its box as the tree walk's leaf test computes it, its corners in
+    // mesh order and, unless it is degenerate, its plane.
     struct Entry
     {
         unsigned int ref;
+        bool flat; // has a plane
         eBox3 box;
+        ePoint3 a, b, c;
+        ePlane plane;
     };
     // The triangles that a vertical segment at local (x, y) may cross, in
     // walk order.
     void cell(float x, float y, const Entry*& entries, int& count) const;
+
+    // The inverse matrix of a transform, kept for the last one asked: every
+    // trace of a run meets the mesh in the same frame.
+    const eMatrix4& inverseOf(const eSRP& t) const;
 
     int side() const { return side_; }
     int triangles() const { return triangles_; }
@@ -56,4 +67,7 @@ private:
     float minX_ = 0.0f, minY_ = 0.0f, scaleX_ = 0.0f, scaleY_ = 0.0f;
     std::vector<int> start_; // side * side + 1 offsets into refs_
     std::vector<Entry> entries_;
+    mutable bool hasInverse_ = false;
+    mutable unsigned char inverseOf_[sizeof(eSRP)] = {};
+    mutable eMatrix4 inverse_;
 };
