@@ -1,6 +1,7 @@
 #include "collision/Probes.h"
 
 #include "collision/ALBox.h"
+#include "collision/TriangleBins.h"
 #include "core/Log.h"
 #include "core/Plane.h"
 #include "render/Material.h"
@@ -125,6 +126,51 @@ int eVerticalTrace::isectABNodesOfMesh(eTriMesh* mesh)
     eTransform* t = mesh->getParentTransform();
     meshIsIdentity = !t || t->worldSRP == eSRP(eCtorIDENTITY);
     return eFreeDirTrace::isectABNodesOfMesh(mesh);
+}
+
+int eVerticalTrace::traceObjectBinned(eTriMesh* mesh, const eTriangleBins& bins)
+{
+    if (!bins.fits(mesh) || from.x != to.x || from.y != to.y)
+        return traceObject(mesh);
+    // The steps of traceObject's mesh test, with the cell's triangles in
+    // place of the tree walk.
+    int r = processMesh(mesh);
+    if (!r)
+    {
+        eGeoSet* g = mesh->getGeoSet();
+        eTransform* t = mesh->getParentTransform();
+        const eSRP srp = t ? t->worldSRP : eSRP(eCtorIDENTITY);
+        if (g && g->pointArray && g->computeNumTris() > 0 && srp.scale != 0.0f)
+        {
+            meshIsIdentity = !t || t->worldSRP == eSRP(eCtorIDENTITY);
+            objectTransform = srp;
+            localizeWith(bins.inverseOf(srp));
+            // Only where the mesh's frame leaves the segment as it is do the
+            // tree's box tests (world or local) pass every box around a
+            // triangle the segment can reach.
+            if (localFrom.x != from.x || localFrom.y != from.y || localFrom.z != from.z || localTo.x != to.x ||
+                localTo.y != to.y || localTo.z != to.z)
+                return traceObject(mesh);
+            const eTriangleBins::Entry* entries;
+            int count;
+            bins.cell(localFrom.x, localFrom.y, entries, count);
+            for (int i = 0; i < count; ++i)
+            {
+                const eTriangleBins::Entry& e = entries[i];
+                if (e.flat && e.box.isect(localBox))
+                {
+                    r = crossTri(mesh, int(e.ref), e.a, e.b, e.c, e.plane);
+                    if (r == FINISHED || r == STOP)
+                        break;
+                }
+            }
+            if (r != FINISHED && r != STOP)
+                r = GO_ON;
+        }
+    }
+    ++objectsTraced;
+    notify(mesh);
+    return r;
 }
 
 int eVerticalTrace::isectForest(eForest* forest)

@@ -12,6 +12,7 @@
 #include "core/String.h"
 
 class eGeometry;
+class eTriangleBins;
 
 class eFreeDirTrace : public eTracer
 {
@@ -56,6 +57,12 @@ public:
     void setPtFromToRef(const ePoint3& p, float fromOffset, float toOffset, float refOffset);
     int isectABNodesOfMesh(eTriMesh* mesh) override;
     bool isectABBox(const eABB& node) override;
+    // traceObject(mesh) with the mesh's triangles read from bins built over
+    // it: the same hits in the same order. Walks the tree as traceObject does
+    // when the bins no longer fit the mesh or the segment is not vertical in
+    // the mesh's frame. The triangles are tested as eTracer::processTri
+    // tests them, from the corners and planes the bins keep.
+    int traceObjectBinned(eTriMesh* mesh, const eTriangleBins& bins);
     // The trees near the segment's vertical line: the query's sphere and the
     // distances are measured in x and y only.
     int isectForest(eForest* forest) override;

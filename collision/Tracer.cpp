@@ -135,6 +135,11 @@ void eTracer::localizeShapeBound()
 {
     eMatrix4 m;
     objectTransform.toInverseMatrix4(m);
+    localizeWith(m);
+}
+
+void eTracer::localizeWith(const eMatrix4& m)
+{
     m.xform43(localFrom, from);
     m.xform43(localTo, to);
     for (int a = 0; a < 3; ++a)
@@ -159,6 +164,14 @@ int eTracer::processTri(eTriMesh* mesh, int p, int, int)
     ePlane plane;
     if (!ePlane_create(plane, A, B, C))
         return GO_ON;
+    return crossTri(mesh, p, A, B, C, plane);
+}
+
+int eTracer::crossTri(eTriMesh* mesh, int p, const ePoint3& A, const ePoint3& B, const ePoint3& C,
+                      const ePlane& triPlane)
+{
+    // hit may change the plane it is given.
+    ePlane plane = triPlane;
     const float dF = plane.distance(localFrom), dT = plane.distance(localTo);
     // Only a strict crossing counts: a segment in the plane or ending on it
     // does not hit; both faces count.

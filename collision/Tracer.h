@@ -7,6 +7,7 @@
 #pragma once
 
 #include "collision/IsectAction.h"
+#include "core/Plane.h"
 
 class eTracer : public eIsectAction
 {
@@ -37,6 +38,13 @@ public:
     virtual void resetStatistics();
     virtual void drawStatistics(int x, int y);
     virtual int processTri(const ePoint3& a, const ePoint3& b, const ePoint3& c);
+
+    // The triangle test of processTri on a triangle already read: its
+    // corners in mesh order and the plane ePlane_create made of them.
+    int crossTri(eTriMesh* mesh, int p, const ePoint3& A, const ePoint3& B, const ePoint3& C, const ePlane& plane);
+    // localizeShapeBound's result from the inverse of objectTransform
+    // already made.
+    void localizeWith(const eMatrix4& inverse);
 
     // The segment against a sphere of radius r at the local origin, and a
     // cylinder of radius r along local z from 0 to h (sides, then the top

@@ -63,6 +63,41 @@ void indexTypeId(eTypeInfo* t)
     x.slots[i] = t;
     ++x.used;
 }
+
+// The same by name, for the classes that object files and scripts name.
+TypeIdIndexState g_typeNames;
+
+unsigned int typeNameSlot(const char* name, unsigned int mask)
+{
+    unsigned int h = 2166136261u; // FNV-1a
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        h = (h ^ *c) * 16777619u;
+    return h & mask;
+}
+
+void indexTypeName(eTypeInfo* t)
+{
+    TypeIdIndexState& x = g_typeNames;
+    if (2 * (x.used + 1) > int(x.mask + 1) || !x.slots)
+    {
+        const unsigned int size = x.slots ? 2 * (x.mask + 1) : 1024;
+        eTypeInfo** old = x.slots;
+        const unsigned int oldSize = old ? x.mask + 1 : 0;
+        x.slots = new eTypeInfo*[size]();
+        x.mask = size - 1;
+        x.used = 0;
+        for (unsigned int i = 0; i < oldSize; ++i)
+            if (old[i])
+                indexTypeName(old[i]);
+        delete[] old;
+    }
+    unsigned int i = typeNameSlot(t->name, x.mask);
+    for (; x.slots[i]; i = (i + 1) & x.mask)
+        if (std::strcmp(x.slots[i]->name, t->name) == 0)
+            return;
+    x.slots[i] = t;
+    ++x.used;
+}
 } // namespace
 
 unsigned int eTypeInfo::registerTypeInfo(eTypeInfo* t)
@@ -90,6 +125,7 @@ unsigned int eTypeInfo::registerTypeInfo(eTypeInfo* t)
     }
     _RegisteredTypeInfos->add(t);
     indexTypeId(t);
+    indexTypeName(t);
     return t->UID;
 }
 
@@ -105,11 +141,12 @@ eTypeInfo* eTypeInfo::getTypeInfoByUID(int uid)
 
 eTypeInfo* eTypeInfo::getTypeInfoByName(const char* name)
 {
-    if (!_RegisteredTypeInfos || !name)
+    const TypeIdIndexState& x = g_typeNames;
+    if (!x.slots || !name)
         return nullptr;
-    for (eTypeInfo* r : *_RegisteredTypeInfos)
-        if (std::strcmp(r->name, name) == 0)
-            return r;
+    for (unsigned int i = typeNameSlot(name, x.mask); x.slots[i]; i = (i + 1) & x.mask)
+        if (std::strcmp(x.slots[i]->name, name) == 0)
+            return x.slots[i];
     return nullptr;
 }
 

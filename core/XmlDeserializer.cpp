@@ -1,11 +1,13 @@
 #include "core/XmlDeserializer.h"
 
 #include "core/Cloner.h"
+#include "core/FS.h"
 #include "core/Log.h"
 #include "core/NgCustomFileMgr.h"
 #include "core/NgEnumDesc.h"
 #include "core/NgTypeExtender.h"
 #include "core/Property.h"
+#include "core/ReportCount.h"
 #include "core/WeakPtrTable.h"
 #include "core/XmlDocument.h"
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -531,9 +534,121 @@ struct Hold
 
 } // namespace
 
+namespace
+{
+// The documents kept by the open parsed-file scopes. A document is only read
+// once parsed, so one document may build many objects; its references are
+// taken and dropped under the lock, as a load may run off the main thread.
+struct ParsedFile
+{
+    eString name;
+    std::vector<unsigned char> bytes;
+    eXmlDocument* doc;
+};
+struct ParsedFiles
+{
+    std::mutex lock;
+    int scopes = 0;
+    std::vector<ParsedFile> files;
+    long long saved = 0;
+};
+ParsedFiles& parsedFiles()
+{
+    static ParsedFiles* p = new ParsedFiles(); // never freed: used to the end
+    return *p;
+}
+// Files larger than this are parsed every time, so that the kept bytes stay
+// small.
+const unsigned int kKeptFileBytes = 1u << 20;
+
+// The document of the file's bytes: a kept one, or one parsed now (and kept
+// inside a scope). The caller holds a reference, released through dropDocument.
+eXmlDocument* takeDocument(const eString& fileName)
+{
+    unsigned int size = 0;
+    void* data = eFS::loadFile(fileName.c_str(), size, 0);
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    ParsedFiles& p = parsedFiles();
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (p.scopes > 0 && data)
+            for (ParsedFile& f : p.files)
+                if (f.name == fileName && f.bytes.size() == size && std::memcmp(f.bytes.data(), bytes, size) == 0)
+                {
+                    f.doc->addRef();
+                    ++p.saved;
+                    eFS::freeBuffer(data);
+                    return f.doc;
+                }
+    }
+    eXmlDocument* doc = new eXmlDocument();
+    doc->addRef();
+    const unsigned int errors = reportedErrorCount(), warnings = reportedWarningCount();
+    doc->load(fileName, data, size, kEncoding);
+    // A file whose parse reported anything is parsed again each time, so
+    // that each load reports it as before.
+    const bool clean = reportedErrorCount() == errors && reportedWarningCount() == warnings;
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (p.scopes > 0 && data && clean && size <= kKeptFileBytes)
+        {
+            doc->addRef();
+            p.files.push_back(ParsedFile{fileName, std::vector<unsigned char>(bytes, bytes + size), doc});
+        }
+    }
+    eFS::freeBuffer(data);
+    return doc;
+}
+
+void dropDocument(eXmlDocument* doc)
+{
+    std::lock_guard<std::mutex> hold(parsedFiles().lock);
+    doc->release();
+}
+
+struct DocumentHold
+{
+    eXmlDocument* doc;
+    ~DocumentHold() { dropDocument(doc); }
+};
+} // namespace
+
+eXmlDeserializer::ParsedFileScope::ParsedFileScope()
+{
+    ParsedFiles& p = parsedFiles();
+    std::lock_guard<std::mutex> hold(p.lock);
+    ++p.scopes;
+}
+
+eXmlDeserializer::ParsedFileScope::~ParsedFileScope()
+{
+    ParsedFiles& p = parsedFiles();
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (--p.scopes > 0)
+        return;
+    for (ParsedFile& f : p.files)
+        f.doc->release();
+    p.files.clear();
+}
+
+int eXmlDeserializer::parsedFilesKept()
+{
+    ParsedFiles& p = parsedFiles();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return int(p.files.size());
+}
+
+long long eXmlDeserializer::parsesSaved()
+{
+    ParsedFiles& p = parsedFiles();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.saved;
+}
+
 eRef<eRefCounter> eXmlDeserializer::loadFromFile(eString fileName, const eTypeInfo* base)
 {
-    eRef<eXmlDocument> doc = new eXmlDocument(fileName, kEncoding);
+    const DocumentHold held{takeDocument(fileName)};
+    eXmlDocument* doc = held.doc;
     eXmlNode* root = doc->getRoot();
     if (!root)
     {

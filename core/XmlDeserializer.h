@@ -30,8 +30,26 @@ public:
     };
 
     // Reads the file as a "windows-1250" document and builds its root object,
-    // which must derive from base. Null on failure.
+    // which must derive from base. Null on failure. Inside a ParsedFileScope
+    // a file read again with the same bytes is not parsed again.
     static eRef<eRefCounter> loadFromFile(eString fileName, const eTypeInfo* base);
+
+    // While one of these lives (a level load), the documents loadFromFile
+    // parses are kept with the bytes they were parsed from, and a file whose
+    // bytes are the same is built from the kept document: a level that
+    // places one layout many times parses it once. The last scope to end
+    // drops them.
+    class ParsedFileScope
+    {
+    public:
+        ParsedFileScope();
+        ~ParsedFileScope();
+        ParsedFileScope(const ParsedFileScope&) = delete;
+        ParsedFileScope& operator=(const ParsedFileScope&) = delete;
+    };
+    // Documents kept now, and parses saved so far (for the tests).
+    static int parsedFilesKept();
+    static long long parsesSaved();
     // The same over a document in memory.
     static eRef<eRefCounter> loadFromText(eString fileName, const void* data, size_t size, const eTypeInfo* base);
     static eRef<eRefCounter> loadFromXml(eXmlNode* node, eString typeName, const eTypeInfo* base);

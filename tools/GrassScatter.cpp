@@ -4,6 +4,7 @@
 #include "collision/ClosestTracer.h"
 #include "collision/IsectAction.h"
 #include "collision/Probes.h"
+#include "collision/TriangleBins.h"
 #include "core/Cloner.h"
 #include "core/ColorConversion.h"
 #include "core/EnumMsg.h"
@@ -81,6 +82,17 @@ float shaderWord(eMaterial* m, const char* name, eShaderParamType type, int word
 float clampf(float v, float lo, float hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
+}
+
+eGrassScatter::GroundShading shadingOf(eMaterial* m)
+{
+    eGrassScatter::GroundShading s;
+    s.minLightmap = 2.0f * shaderWord(m, "g_minLightmapVal", SPT_FLOAT, 0);
+    s.maxLightmap = 2.0f * shaderWord(m, "g_maxLightmapVal", SPT_FLOAT, 0);
+    for (int i = 0; i < 3; ++i)
+        s.shadow[i] =
+            (unsigned char)int(clampf(255.0f * shaderWord(m, "g_shadowConstantColor", SPT_COLOR4F, i), 0.0f, 255.0f));
+    return s;
 }
 
 ePoint3 normalisedOrSame(const ePoint3& v)
@@ -263,6 +275,8 @@ void eGrassScatter::findMeshes()
     meshes.empty();
     materials.empty();
     kinds.empty();
+    shadings.empty();
+    groundBins.clear();
     eScene* scene = eScene::current();
     if (!scene)
         return;
@@ -299,6 +313,7 @@ void eGrassScatter::findMeshes()
         meshes.add(mesh);
         materials.add(copy);
         kinds.add(kind);
+        shadings.add(shadingOf(copy));
     }
 }
 
@@ -314,11 +329,15 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     // Every surface along the segment counts as ground: the highest wins.
     trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
     int held = -1;
+    const bool binned = &list == &meshes && groundBins.size() == size_t(list.count);
     for (int i = 0; i < list.count; ++i)
     {
         eGeometry* before = trace.floorGeometry;
         const int beforeTri = trace.floorTri;
-        trace.traceObject(list[i]);
+        if (binned)
+            trace.traceObjectBinned(list[i], *groundBins[size_t(i)]);
+        else
+            trace.traceObject(list[i]);
         if (trace.floorSurface != -1 && (trace.floorGeometry != before || trace.floorTri != beforeTri))
             held = i;
     }
@@ -332,6 +351,7 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
         return nullptr;
     const int kind = kinds[row];
     eMaterial* copy = materials[row];
+    const GroundShading shading = row < shadings.count ? shadings[row] : shadingOf(copy);
     eGeoSet* g = mesh->getGeoSet();
     int v[3];
     if (!g || !g->getPointArray() || !eGeoSet_triVertices(g, unsigned(trace.floorTri), v))
@@ -370,8 +390,8 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     {
         const eColor4ub L = texel(1);
         C = texel(2);
-        const float m0 = 2.0f * shaderWord(copy, "g_minLightmapVal", SPT_FLOAT, 0);
-        const float m1 = 2.0f * shaderWord(copy, "g_maxLightmapVal", SPT_FLOAT, 0);
+        const float m0 = shading.minLightmap;
+        const float m1 = shading.maxLightmap;
         const unsigned char l[3] = {L.r, L.g, L.b};
         unsigned char t[3];
         for (int i = 0; i < 3; ++i)
@@ -382,10 +402,7 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     {
         const eColor4ub S = texel(3);
         C = texel(4);
-        auto channel = [&](int i) {
-            return (unsigned char)int(clampf(255.0f * shaderWord(copy, "g_shadowConstantColor", SPT_COLOR4F, i), 0.0f, 255.0f));
-        };
-        const eColor4ub K{channel(0), channel(1), channel(2), S.b};
+        const eColor4ub K{shading.shadow[0], shading.shadow[1], shading.shadow[2], S.b};
         const int a = 255 - (255 * S.r + 255) / 256;
         coverage = a - (S.g * a + 255) / 256;
         const float f = std::max(1.0f - float(K.a) / 255.0f, minShadow);
@@ -418,8 +435,12 @@ ePoint3 eGrassScatter::findSimpleGroundPt(const ePoint3& pt, const eArray<eTriMe
     eVerticalTrace trace;
     trace.setNoCollideMask(0);
     trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
-    for (eTriMesh* m : list)
-        trace.traceObject(m);
+    const bool binned = &list == &meshes && groundBins.size() == size_t(list.count);
+    for (int i = 0; i < list.count; ++i)
+        if (binned)
+            trace.traceObjectBinned(list[i], *groundBins[size_t(i)]);
+        else
+            trace.traceObject(list[i]);
     return trace.floorSurface != -1 ? trace.floorPoint : pt + ePoint3(0.0f, 0.0f, -10000.0f);
 }
 
@@ -798,6 +819,10 @@ void eGrassScatter::doWork()
     eRnd::randomSeed = 77;
     loadClasses();
     findMeshes();
+    // Every query of the run below is vertical and the terrain stays still.
+    groundBins.clear();
+    for (eTriMesh* mesh : meshes)
+        groundBins.push_back(std::make_unique<eTriangleBins>(mesh));
     eNode* env = findGlobalEnvIfPresentOrGetScene();
     envGroup = env && env->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(env) : nullptr;
     createALBox(envGroup);
@@ -813,5 +838,6 @@ void eGrassScatter::doWork()
             c.group->setMatrixCount(c.count);
             c.group->preProcess();
         }
+    groundBins.clear();
     destroyALBox();
 }

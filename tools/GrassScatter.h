@@ -22,6 +22,9 @@
 #include "core/String.h"
 #include "render/Bitmap.h"
 
+#include <memory>
+#include <vector>
+
 class eALBox;
 class eBitmap;
 class eGroup;
@@ -31,6 +34,7 @@ class eMultiTransform;
 class eNode;
 class eTextFileReader;
 class eTexture;
+class eTriangleBins;
 class eTriMesh;
 
 // One plant kind: a line of the class file with its legend colour.
@@ -148,6 +152,17 @@ public:
     eArray<eTriMesh*> meshes; // the terrain
     eArray<eRef<eMaterial>> materials; // readable copies, one per mesh
     eArray<int> kinds; // one per mesh
+    // The shader values the ground's tint reads, one per mesh, read once
+    // from the materials.
+    struct GroundShading
+    {
+        float minLightmap = 0.0f, maxLightmap = 0.0f; // doubled
+        unsigned char shadow[3] = {0, 0, 0};
+    };
+    eArray<GroundShading> shadings;
+    // The terrain's triangles binned for the ground queries of one run, one
+    // per mesh; empty outside doWork.
+    std::vector<std::unique_ptr<eTriangleBins>> groundBins;
     eRef<Actor> boxOwner;
     eRef<eALBox> box;
     float width = 10000.0f, length = 10000.0f, height = 1000.0f;

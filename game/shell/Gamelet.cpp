@@ -15,6 +15,7 @@
 #include "core/MathUtil.h"
 #include "core/MemoryTracker.h"
 #include "core/System.h"
+#include "core/XmlDeserializer.h"
 #include "core/Msg.h"
 #include "core/String2.h"
 #include "core/lang.h"
@@ -54,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 const char* const DEFAULT_MENU_SCRIPT_NO_EXT = "ui/menu/_scripts/Menu";
@@ -775,6 +777,9 @@ void eDod2Gamelet::loadLevel(int level)
     loadStageTimes.empty();
     eLoadingGfxLock::resetHoldTimes();
     LoadScope levelScope(this, "level");
+    // A layout placed many times (the customizing menu's items) is parsed
+    // once a load; the documents are dropped before the load's figures.
+    auto parsedOnce = std::make_unique<eXmlDeserializer::ParsedFileScope>();
     {
         LoadScope stage0(this, "level.0-A theSP.b");
         applyPendingMPMode();
@@ -798,6 +803,7 @@ void eDod2Gamelet::loadLevel(int level)
     loadLevelContent(load);
     prepareLoadedLevel(load);
     beginLoadedLevel(load);
+    parsedOnce.reset();
     compileLoadedLevel();
     closeLevelGroup();
     restartLoadedLevel();

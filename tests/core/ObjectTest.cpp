@@ -82,10 +82,11 @@ TEST(Registry, LookupsAreExactAndFirstWins)
     EXPECT_LE(first, std::min(ia, ib));
 }
 
-// The lookup by id keeps answering as the registry grows well past the
-// classes a game registers: every id is found, the first record of a shared
-// id still wins and an unknown id is still fatal.
-TEST(Registry, LookupByIdHoldsAsClassesAreAdded)
+// The lookups by id and by name keep answering as the registry grows well
+// past the classes a game registers: every id and name is found, the first
+// record of a shared id still wins, an unknown id is still fatal and an
+// unknown name (or one differing in case only) still answers null.
+TEST(Registry, LookupByIdAndNameHoldAsClassesAreAdded)
 {
     static std::deque<std::string> names;
     std::vector<eTypeInfo*> added;
@@ -107,7 +108,15 @@ TEST(Registry, LookupByIdHoldsAsClassesAreAdded)
                               nullptr, 0);
     eTypeInfo::registerTypeInfo(&lateWild);
     for (eTypeInfo* t : added)
+    {
         ASSERT_EQ(eTypeInfo::getTypeInfoByUID(int(t->UID)), t) << t->name;
+        ASSERT_EQ(eTypeInfo::getTypeInfoByName(t->name), t);
+    }
+    EXPECT_EQ(eTypeInfo::getTypeInfoByName("eTestLateWild"), &lateWild);
+    EXPECT_EQ(eTypeInfo::getTypeInfoByName("eObject"), &eObject::_TypeInfo);
+    EXPECT_EQ(eTypeInfo::getTypeInfoByName("eTestMany3000"), nullptr);
+    EXPECT_EQ(eTypeInfo::getTypeInfoByName("ETESTMANY1"), nullptr);
+    EXPECT_EQ(eTypeInfo::getTypeInfoByName(""), nullptr);
     EXPECT_EQ(eTypeInfo::getTypeInfoByUID(int(eTestCounted::_TypeInfo.UID)), &eTestCounted::_TypeInfo);
     EXPECT_NE(eTypeInfo::getTypeInfoByUID(int(0xFFFFFFFF)), &lateWild);
     EXPECT_FATAL(eTypeInfo::getTypeInfoByUID(0x7E57FFFD), "TypeInfo::getTypeInfo(): TypeInfo for Index 0x7E57FFFD not found.");

@@ -763,6 +763,58 @@ TEST_F(DiscTest, ObjectFilesAreReadThroughTheFileSystem)
     EXPECT_FATAL(eXmlDeserializer::loadFromFile("ui/none.exui", &tXNode::_TypeInfo), "'ui/none.exui': File not found.");
 }
 
+TEST_F(DiscTest, InsideALoadAFileIsParsedOnceWhileItsBytesStayTheSame)
+{
+    registerOnce();
+    auto load = [](const char* name) {
+        eRef<eRefCounter> o = eXmlDeserializer::loadFromFile(name, &tXNode::_TypeInfo);
+        return eRef<tXNode>(static_cast<tXNode*>(o.get()));
+    };
+    auto file = [this](int i) {
+        put("media/ui/b.exui", ("<o type=\"tXNode\"><property name=\"_i\" type=\"int\" value=\"" +
+                                std::to_string(i) + "\"/></o>").c_str());
+    };
+    file(5);
+    put("media/ui/bad.exui", "<!-- no element -->");
+    const long long before = eXmlDeserializer::parsesSaved();
+    load("ui/b.exui");
+    load("ui/b.exui");
+    EXPECT_EQ(eXmlDeserializer::parsesSaved(), before); // no load under way
+    {
+        eXmlDeserializer::ParsedFileScope level;
+        eRef<tXNode> a = load("ui/b.exui");
+        a->_i = 9; // objects built from one document are each their own
+        eRef<tXNode> b = load("ui/b.exui");
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a.get(), b.get());
+        EXPECT_EQ(b->_i, 5);
+        EXPECT_EQ(eXmlDeserializer::parsesSaved(), before + 1);
+        {
+            eXmlDeserializer::ParsedFileScope nested;
+        }
+        EXPECT_EQ(load("ui/b.exui")->_i, 5);
+        EXPECT_EQ(eXmlDeserializer::parsesSaved(), before + 2);
+
+        // New bytes under the same name are parsed again.
+        file(7);
+        EXPECT_EQ(load("ui/b.exui")->_i, 7);
+        EXPECT_EQ(load("ui/b.exui")->_i, 7);
+        EXPECT_EQ(eXmlDeserializer::parsesSaved(), before + 3);
+
+        // A file whose parse reports an error reports it every time.
+        for (int i = 0; i < 2; ++i)
+        {
+            testing::internal::CaptureStdout();
+            const bool loaded = load("ui/bad.exui");
+            const std::string said = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(said.find("XML error"), std::string::npos) << said;
+        }
+        EXPECT_EQ(eXmlDeserializer::parsesSaved(), before + 3);
+    }
+    EXPECT_EQ(eXmlDeserializer::parsedFilesKept(), 0);
+}
+
 TEST(XmlObject, AnObjectEditableThatReplacesASlaveForgetsIt)
 {
     // The layout's child is bound to "n" and then replaced by a node whose
