@@ -227,6 +227,11 @@ bool setSpanShading(bool on);
 // effect at the next primitive.
 bool setWideKernels(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+// False where rasterTriangle surely draws no pixel of the triangle, found
+// from the clip positions alone (the rest of the vertices is not read): a
+// position not finite, the triangle clipped away or culled, or no pixel of
+// the frame and the scissor under it.
+bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Two triangles drawn one after the other, as rasterTriangle draws them;
 // where they make a flat rectangle facing the screen, as one rectangle.
 void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,
