@@ -4510,10 +4510,66 @@ void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 
 } // namespace
 
-bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+#ifdef __SSE2__
+// Not zero where clip position p lies outside some clipping plane (planeDist
+// below zero): every plane at once, lanes of the same steps.
+inline int outsidePlanes(const float* p)
 {
-    if (!finite(a) || !finite(b) || !finite(c) || g.cullMode == GFX_CULL_ALL)
+    const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(p[3]));
+    const __m128 d0 = _mm_setr_ps(p[2] + p[3], -p[2], 0.0f, 0.0f);
+    const __m128 sx = _mm_setr_ps(0.0f, 0.0f, -p[0], p[0]);
+    const __m128 sy = _mm_setr_ps(-p[1], p[1], 0.0f, 0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    // Lanes 2, 3: G * w -+ x; then G * w -+ y and w - 1e-6.
+    const __m128 planesA = _mm_add_ps(d0, _mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)), _mm_add_ps(gw, sx)));
+    const __m128 planesB = _mm_setr_ps(0.0f, 0.0f, p[3] - 1e-6f, 1.0f);
+    const __m128 yb = _mm_add_ps(gw, sy);
+    const int a = _mm_movemask_ps(_mm_cmplt_ps(planesA, zero));
+    const int b = _mm_movemask_ps(_mm_cmplt_ps(yb, zero)) & 3;
+    const int c = _mm_movemask_ps(_mm_cmplt_ps(planesB, zero)) & 4;
+    return a | b | c;
+}
+#endif
+
+void placeVertex(const ClipVertex& v, VertexPlace& place)
+{
+    place.outside = 0;
+    if (!finite(v))
+    {
+        place.outside = VertexPlace::kNotFinite;
+        return;
+    }
+#ifdef __SSE2__
+    place.outside = uint32_t(outsidePlanes(v.pos));
+#else
+    for (int plane = 0; plane < 7; ++plane)
+        if (planeDist(v.pos, plane) < 0.0f)
+            place.outside |= 1u << plane;
+#endif
+    if (!place.outside)
+        screenXY(v.pos, place.x, place.y);
+}
+
+bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
+                     const VertexPlace& pb, const VertexPlace& pc)
+{
+    const uint32_t outside = pa.outside | pb.outside | pc.outside;
+    if ((outside & VertexPlace::kNotFinite) || g.cullMode == GFX_CULL_ALL)
         return false;
+    if (!outside)
+    {
+        // Inside every plane: the corners as toScreen places them.
+        ScreenVertex sv[3];
+        sv[0].x = pa.x, sv[0].y = pa.y;
+        sv[1].x = pb.x, sv[1].y = pb.y;
+        sv[2].x = pc.x, sv[2].y = pc.y;
+        if (culled(sv, 3))
+            return false;
+        const ScreenVertex* v[3] = {&sv[0], &sv[1], &sv[2]};
+        int64_t X[3], Y[3];
+        TriangleRows tr;
+        return snapCorners(v, X, Y) && pixelBox(X, Y, tr);
+    }
     // The polygon's positions clipped as clipPolygon clips them: each
     // component's steps depend on the positions alone.
     struct Positions
@@ -4525,10 +4581,7 @@ bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex&
     memcpy(poly.p[0], a.pos, sizeof(a.pos));
     memcpy(poly.p[1], b.pos, sizeof(b.pos));
     memcpy(poly.p[2], c.pos, sizeof(c.pos));
-    bool inside = true;
-    for (int plane = 0; plane < 7 && inside; ++plane)
-        inside = !(planeDist(a.pos, plane) < 0.0f || planeDist(b.pos, plane) < 0.0f || planeDist(c.pos, plane) < 0.0f);
-    for (int plane = 0; plane < 7 && !inside; ++plane)
+    for (int plane = 0; plane < 7; ++plane)
     {
         out.n = 0;
         for (int i = 0; i < poly.n; ++i)
@@ -4574,23 +4627,7 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
         return;
     g_raster.numAttr = g_raster.plan.numAttr;
 #ifdef __SSE2__
-    // planeDist of every plane at once: lanes of the same steps.
-    const auto outside = [](const ClipVertex& v) {
-        const float* p = v.pos;
-        const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(p[3]));
-        const __m128 d0 = _mm_setr_ps(p[2] + p[3], -p[2], 0.0f, 0.0f);
-        const __m128 sx = _mm_setr_ps(0.0f, 0.0f, -p[0], p[0]);
-        const __m128 sy = _mm_setr_ps(-p[1], p[1], 0.0f, 0.0f);
-        const __m128 zero = _mm_setzero_ps();
-        // Lanes 2, 3: G * w -+ x; then G * w -+ y and w - 1e-6.
-        const __m128 planesA = _mm_add_ps(d0, _mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)), _mm_add_ps(gw, sx)));
-        const __m128 planesB = _mm_setr_ps(0.0f, 0.0f, p[3] - 1e-6f, 1.0f);
-        const __m128 yb = _mm_add_ps(gw, sy);
-        const int a = _mm_movemask_ps(_mm_cmplt_ps(planesA, zero));
-        const int b = _mm_movemask_ps(_mm_cmplt_ps(yb, zero)) & 3;
-        const int c = _mm_movemask_ps(_mm_cmplt_ps(planesB, zero)) & 4;
-        return a | b | c;
-    };
+    const auto outside = [](const ClipVertex& v) { return outsidePlanes(v.pos); };
     const bool inside = !(outside(a) | outside(b) | outside(c));
 #else
     bool inside = true;

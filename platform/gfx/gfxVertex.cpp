@@ -726,6 +726,7 @@ struct ClipState
     std::vector<ClipVertex> verts;
     std::vector<RawVertex> raw;
     std::vector<float> view; // four a vertex
+    std::vector<VertexPlace> place;
     std::vector<uint8_t> shaded;
 };
 ClipState g_clip;
@@ -793,6 +794,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     g_clip.verts.resize(count);
     g_clip.raw.resize(count);
     g_clip.view.resize(size_t(count) * 4);
+    g_clip.place.resize(count);
     g_clip.shaded.assign(count, 0);
     if (count)
         for (uint32_t k = 0; k < plan.steps; ++k)
@@ -821,12 +823,14 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     ClipVertex* const v = g_clip.verts.data();
     RawVertex* const rv = g_clip.raw.data();
     float* const view = g_clip.view.data();
+    VertexPlace* const place = g_clip.place.data();
     for (uint32_t i = 0; i < count; ++i)
     {
         rv[i] = raw;
         decodeVertex(p, plan, rv[i]);
         p += plan.vertexBytes;
         positionVertex(rv[i], view + 4 * size_t(i), v[i]);
+        placeVertex(v[i], place[i]);
     }
     uint8_t* const shaded = g_clip.shaded.data();
     const auto shade = [&](uint32_t i) {
@@ -837,14 +841,15 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         }
     };
     const auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
-        if (!triangleMayShow(v[a], v[b], v[c]))
+        if (!triangleMayShow(v[a], v[b], v[c], place[a], place[b], place[c]))
             return;
         shade(a), shade(b), shade(c);
         rasterTriangle(v[a], v[b], v[c]);
     };
     // Two triangles drawn as one rectangle where they make one.
     const auto pair = [&](uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
-        const bool show0 = triangleMayShow(v[a0], v[b0], v[c0]), show1 = triangleMayShow(v[a1], v[b1], v[c1]);
+        const bool show0 = triangleMayShow(v[a0], v[b0], v[c0], place[a0], place[b0], place[c0]);
+        const bool show1 = triangleMayShow(v[a1], v[b1], v[c1], place[a1], place[b1], place[c1]);
         if (show0 && show1)
         {
             for (uint32_t k : {a0, b0, c0, a1, b1, c1})
