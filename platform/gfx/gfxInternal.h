@@ -227,6 +227,20 @@ bool setSpanShading(bool on);
 // effect at the next primitive.
 bool setWideKernels(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+// Where a vertex lies, found once for every triangle that reads it.
+struct VertexPlace
+{
+    static const uint32_t kNotFinite = 0x100;
+    uint32_t outside; // not zero: outside some clipping plane, or kNotFinite
+    float x, y; // on the screen, where inside every plane
+};
+void placeVertex(const ClipVertex& v, VertexPlace& place);
+// False where rasterTriangle surely draws no pixel of the triangle, found
+// from the clip positions and places alone (the rest of the vertices is not
+// read): a position not finite, the triangle clipped away or culled, or no
+// pixel of the frame and the scissor under it.
+bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
+                     const VertexPlace& pb, const VertexPlace& pc);
 // Two triangles drawn one after the other, as rasterTriangle draws them;
 // where they make a flat rectangle facing the screen, as one rectangle.
 void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,

@@ -2208,10 +2208,10 @@ struct ClipPoly
     ClipVertex v[16];
 };
 
-float planeDist(const ClipVertex& v, int plane)
+// Distance of clip position p (x, y, z, w) inside the plane.
+float planeDist(const float* p, int plane)
 {
     const float G = 4.0f; // guard band, in viewport halves
-    const float* p = v.pos;
     switch (plane)
     {
     case 0: return p[2] + p[3]; // near: z >= -w
@@ -2222,6 +2222,11 @@ float planeDist(const ClipVertex& v, int plane)
     case 5: return G * p[3] + p[1];
     default: return p[3] - 1e-6f;
     }
+}
+
+float planeDist(const ClipVertex& v, int plane)
+{
+    return planeDist(v.pos, plane);
 }
 
 void lerpVertex(const ClipVertex& a, const ClipVertex& b, float t, ClipVertex& out)
@@ -2266,11 +2271,18 @@ struct ScreenVertex
     Varyings v;
 };
 
+// The screen position of clip position p, as toScreen finds it.
+inline void screenXY(const float* p, float& x, float& y)
+{
+    const float iw = 1.0f / p[3];
+    x = g.vpLeft + g.vpWidth * 0.5f * (1.0f + p[0] * iw);
+    y = g.vpTop + g.vpHeight * 0.5f * (1.0f - p[1] * iw);
+}
+
 void toScreen(const ClipVertex& c, ScreenVertex& s)
 {
     float iw = 1.0f / c.pos[3];
-    s.x = g.vpLeft + g.vpWidth * 0.5f * (1.0f + c.pos[0] * iw);
-    s.y = g.vpTop + g.vpHeight * 0.5f * (1.0f - c.pos[1] * iw);
+    screenXY(c.pos, s.x, s.y);
     float zn = c.pos[2] * iw;
     float depth = g.vpFar + zn * (g.vpFar - g.vpNear);
     s.v.a[kAttrZ] = depth * 16777215.0f;
@@ -3676,6 +3688,30 @@ struct SepProgram
 // product below 65536), so the bytes are its. Undithered. Plain: the
 // colour is the sample itself, the alpha one value (copies and the bloom).
 // Answers the column after the last pixel written.
+// Eight pixels' components (0..255; alpha unread in the 8-bit format)
+// written at cp in the frame-buffer format, the destination alpha in place of
+// theirs where it is on; old is what cp holds (read in the 6-bit format only).
+template <int PF>
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeEight(uint32_t* cp, const __m256i c[4], __m256i old)
+{
+    const WriteState& ws = gWrite;
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        const __m256i bits6 = _mm256_set1_epi32(63);
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm256_min_epi32(_mm256_srli_epi32(k == 3 && ws.dstAlphaOn ? _mm256_set1_epi32(ws.dstAlpha) : c[k], 2), bits6);
+        const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 18), _mm256_slli_epi32(v[1], 12)),
+                                           _mm256_or_si256(_mm256_slli_epi32(v[2], 6), v[3]));
+        const __m256i mask = _mm256_set1_epi32(int(ws.mask)), low24 = _mm256_set1_epi32(0xFFFFFF);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
+                            _mm256_or_si256(_mm256_and_si256(px, mask), _mm256_andnot_si256(mask, _mm256_and_si256(old, low24))));
+    }
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]));
+}
+
 template <int PF, Blend Kind, bool Linear, bool Plain>
 [[gnu::target("avx2"), gnu::noinline]] int64_t sepEightsWide(const SepScratch& sep, const SepStage& s, uint32_t* crow,
                                                             int64_t x, int64_t xb, int64_t px0)
@@ -3683,12 +3719,10 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
     static_assert((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && (Kind == Blend::Replace || Kind == Blend::Screen));
     constexpr bool six = PF == GFX_PF_RGBA6_Z24;
     constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha
-    const WriteState& ws = gWrite;
     const float* vert = &s.rowVert[0][0];
     const float* weights = &s.weights[0][0][0];
     const __m256i columns = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56); // floats per column of weights
     const __m256i bits6 = _mm256_set1_epi32(63), byte = _mm256_set1_epi32(255);
-    const __m256i mask = _mm256_set1_epi32(int(ws.mask)), low24 = _mm256_set1_epi32(0xFFFFFF);
     const __m256 round = _mm256_set1_ps(32768.0f), scale = _mm256_set1_ps(1.0f / 65536.0f);
     const int* nearRow = reinterpret_cast<const int*>(s.row);
     __m256i konst[4];
@@ -3716,7 +3750,7 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
         }
         else
             texels = _mm256_i32gather_epi32(nearRow, loT, 4); // the nearest texel, a component a byte
-        __m256i v[4];
+        __m256i v[4] = {};
         for (int k = 0; k < comps; ++k)
         {
             __m256i c = konst[k];
@@ -3750,25 +3784,9 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
                     _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(d, inv), _mm256_set1_epi32(128)), 8);
                 c = _mm256_min_epi32(_mm256_add_epi32(c, dm), byte);
             }
-            if constexpr (six)
-            {
-                if (k == 3 && ws.dstAlphaOn)
-                    c = _mm256_set1_epi32(ws.dstAlpha);
-                v[k] = _mm256_min_epi32(_mm256_srli_epi32(c, 2), bits6);
-            }
-            else
-                v[k] = c;
+            v[k] = c;
         }
-        if constexpr (six)
-        {
-            const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 18), _mm256_slli_epi32(v[1], 12)),
-                                               _mm256_or_si256(_mm256_slli_epi32(v[2], 6), v[3]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
-                                _mm256_or_si256(_mm256_and_si256(px, mask), _mm256_andnot_si256(mask, _mm256_and_si256(old, low24))));
-        }
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
-                                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 16), _mm256_slli_epi32(v[1], 8)), v[2]));
+        storeEight<PF>(cp, v, old);
     }
     return x;
 }
@@ -3789,10 +3807,8 @@ template <int PF>
     static_assert(PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24);
     constexpr bool six = PF == GFX_PF_RGBA6_Z24;
     constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha; lanes do not mix
-    const WriteState& ws = gWrite;
     const __m256i columns = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56); // floats per column of weights
-    const __m256i bits6 = _mm256_set1_epi32(63), byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i mask = _mm256_set1_epi32(int(ws.mask)), low24 = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xFFFF);
     const __m256 round = _mm256_set1_ps(32768.0f), scale = _mm256_set1_ps(1.0f / 65536.0f);
     const uint32_t stages = p.numStages;
     for (; x + 7 <= xb; x += 8)
@@ -3842,25 +3858,10 @@ template <int PF>
             }
         }
         uint32_t* cp = crow + x;
-        __m256i c[4];
+        __m256i c[4] = {};
         for (int k = 0; k < comps; ++k)
             c[k] = _mm256_min_epi32(_mm256_max_epi32(sum[k], _mm256_setzero_si256()), byte);
-        if constexpr (six)
-        {
-            if (ws.dstAlphaOn)
-                c[3] = _mm256_set1_epi32(ws.dstAlpha);
-            __m256i v[4];
-            for (int k = 0; k < 4; ++k)
-                v[k] = _mm256_min_epi32(_mm256_srli_epi32(c[k], 2), bits6);
-            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp));
-            const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v[0], 18), _mm256_slli_epi32(v[1], 12)),
-                                               _mm256_or_si256(_mm256_slli_epi32(v[2], 6), v[3]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
-                                _mm256_or_si256(_mm256_and_si256(px, mask), _mm256_andnot_si256(mask, _mm256_and_si256(old, low24))));
-        }
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp),
-                                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]));
+        storeEight<PF>(cp, c, six ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp)) : _mm256_setzero_si256());
     }
     return x;
 }
@@ -4509,29 +4510,124 @@ void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 
 } // namespace
 
+#ifdef __SSE2__
+// Not zero where clip position p lies outside some clipping plane (planeDist
+// below zero): every plane at once, lanes of the same steps.
+inline int outsidePlanes(const float* p)
+{
+    const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(p[3]));
+    const __m128 d0 = _mm_setr_ps(p[2] + p[3], -p[2], 0.0f, 0.0f);
+    const __m128 sx = _mm_setr_ps(0.0f, 0.0f, -p[0], p[0]);
+    const __m128 sy = _mm_setr_ps(-p[1], p[1], 0.0f, 0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    // Lanes 2, 3: G * w -+ x; then G * w -+ y and w - 1e-6.
+    const __m128 planesA = _mm_add_ps(d0, _mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)), _mm_add_ps(gw, sx)));
+    const __m128 planesB = _mm_setr_ps(0.0f, 0.0f, p[3] - 1e-6f, 1.0f);
+    const __m128 yb = _mm_add_ps(gw, sy);
+    const int a = _mm_movemask_ps(_mm_cmplt_ps(planesA, zero));
+    const int b = _mm_movemask_ps(_mm_cmplt_ps(yb, zero)) & 3;
+    const int c = _mm_movemask_ps(_mm_cmplt_ps(planesB, zero)) & 4;
+    return a | b | c;
+}
+#endif
+
+void placeVertex(const ClipVertex& v, VertexPlace& place)
+{
+    place.outside = 0;
+    if (!finite(v))
+    {
+        place.outside = VertexPlace::kNotFinite;
+        return;
+    }
+#ifdef __SSE2__
+    place.outside = uint32_t(outsidePlanes(v.pos));
+#else
+    for (int plane = 0; plane < 7; ++plane)
+        if (planeDist(v.pos, plane) < 0.0f)
+            place.outside |= 1u << plane;
+#endif
+    if (!place.outside)
+        screenXY(v.pos, place.x, place.y);
+}
+
+bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
+                     const VertexPlace& pb, const VertexPlace& pc)
+{
+    const uint32_t outside = pa.outside | pb.outside | pc.outside;
+    if ((outside & VertexPlace::kNotFinite) || g.cullMode == GFX_CULL_ALL)
+        return false;
+    if (!outside)
+    {
+        // Inside every plane: the corners as toScreen places them.
+        ScreenVertex sv[3];
+        sv[0].x = pa.x, sv[0].y = pa.y;
+        sv[1].x = pb.x, sv[1].y = pb.y;
+        sv[2].x = pc.x, sv[2].y = pc.y;
+        if (culled(sv, 3))
+            return false;
+        const ScreenVertex* v[3] = {&sv[0], &sv[1], &sv[2]};
+        int64_t X[3], Y[3];
+        TriangleRows tr;
+        return snapCorners(v, X, Y) && pixelBox(X, Y, tr);
+    }
+    // The polygon's positions clipped as clipPolygon clips them: each
+    // component's steps depend on the positions alone.
+    struct Positions
+    {
+        int n;
+        float p[16][4];
+    } poly, out;
+    poly.n = 3;
+    memcpy(poly.p[0], a.pos, sizeof(a.pos));
+    memcpy(poly.p[1], b.pos, sizeof(b.pos));
+    memcpy(poly.p[2], c.pos, sizeof(c.pos));
+    for (int plane = 0; plane < 7; ++plane)
+    {
+        out.n = 0;
+        for (int i = 0; i < poly.n; ++i)
+        {
+            const float* pa = poly.p[i];
+            const float* pb = poly.p[(i + 1) % poly.n];
+            const float da = planeDist(pa, plane), db = planeDist(pb, plane);
+            if (da >= 0.0f)
+                memcpy(out.p[out.n++], pa, sizeof(poly.p[0]));
+            if ((da >= 0.0f) != (db >= 0.0f))
+            {
+                const float t = da / (da - db);
+                float* po = out.p[out.n++];
+                for (int k = 0; k < 4; ++k)
+                    po[k] = pa[k] + (pb[k] - pa[k]) * t;
+            }
+        }
+        if (out.n < 3)
+            return false;
+        poly = out;
+    }
+    ScreenVertex sv[16];
+    for (int i = 0; i < poly.n; ++i)
+        screenXY(poly.p[i], sv[i].x, sv[i].y);
+    if (culled(sv, poly.n))
+        return false;
+    // Some fanned triangle has an area and pixels within the frame and the
+    // scissor, as fillTriangle finds them.
+    for (int i = 1; i + 1 < poly.n; ++i)
+    {
+        const ScreenVertex* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
+        int64_t X[3], Y[3];
+        TriangleRows tr;
+        if (snapCorners(v, X, Y) && pixelBox(X, Y, tr))
+            return true;
+    }
+    return false;
+}
+
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
 {
     if (!finite(a) || !finite(b) || !finite(c))
         return;
     g_raster.numAttr = g_raster.plan.numAttr;
 #ifdef __SSE2__
-    // planeDist of every plane at once: lanes of the same steps.
-    const auto outside = [](const ClipVertex& v) {
-        const float* p = v.pos;
-        const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(p[3]));
-        const __m128 d0 = _mm_setr_ps(p[2] + p[3], -p[2], 0.0f, 0.0f);
-        const __m128 sx = _mm_setr_ps(0.0f, 0.0f, -p[0], p[0]);
-        const __m128 sy = _mm_setr_ps(-p[1], p[1], 0.0f, 0.0f);
-        const __m128 zero = _mm_setzero_ps();
-        // Lanes 2, 3: G * w -+ x; then G * w -+ y and w - 1e-6.
-        const __m128 planesA = _mm_add_ps(d0, _mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)), _mm_add_ps(gw, sx)));
-        const __m128 planesB = _mm_setr_ps(0.0f, 0.0f, p[3] - 1e-6f, 1.0f);
-        const __m128 yb = _mm_add_ps(gw, sy);
-        const int a = _mm_movemask_ps(_mm_cmplt_ps(planesA, zero));
-        const int b = _mm_movemask_ps(_mm_cmplt_ps(yb, zero)) & 3;
-        const int c = _mm_movemask_ps(_mm_cmplt_ps(planesB, zero)) & 4;
-        return a | b | c;
-    };
+    const auto outside = [](const ClipVertex& v) { return outsidePlanes(v.pos); };
     const bool inside = !(outside(a) | outside(b) | outside(c));
 #else
     bool inside = true;

@@ -583,26 +583,17 @@ void mulRow(const float* row, const float* v, float w, float& out)
 }
 #endif
 
-[[gnu::always_inline]] inline void transformVertex(const VertexPlan& plan, const RawVertex& v, ClipVertex& out)
+// The vertex's position in view space (view) and in clip space (out.pos).
+[[gnu::always_inline]] inline void positionVertex(const RawVertex& v, float* view, ClipVertex& out)
 {
     const uint32_t pnIdx = v.pnIdx > 61 ? 61 : v.pnIdx;
-    alignas(16) float view[4];
 #ifdef __SSE2__
-    _mm_store_ps(view, g_columns.at(pnIdx).mul(v.pos[0], v.pos[1], v.pos[2]));
+    _mm_storeu_ps(view, g_columns.at(pnIdx).mul(v.pos[0], v.pos[1], v.pos[2]));
 #else
     mulRow(g.xfMem[pnIdx], v.pos, 1.0f, view[0]);
     mulRow(g.xfMem[pnIdx + 1], v.pos, 1.0f, view[1]);
     mulRow(g.xfMem[pnIdx + 2], v.pos, 1.0f, view[2]);
 #endif
-    // The normal in view space, for lights only.
-    float nrm[3] = {0.0f, 0.0f, 0.0f};
-    if (plan.needNormal)
-    {
-        const float(*n)[3] = g.nrmMem[pnIdx];
-        for (int r = 0; r < 3; ++r)
-            nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
-    }
-
     const float* p = g.proj;
     if (g.projType == GFX_PERSPECTIVE)
     {
@@ -617,6 +608,21 @@ void mulRow(const float* row, const float* v, float w, float& out)
         out.pos[1] = p[2] * view[1] + p[3];
         out.pos[2] = p[4] * view[2] + p[5];
         out.pos[3] = 1.0f;
+    }
+}
+
+// The vertex's colours and texture coordinates, from its view position
+// (positionVertex's).
+[[gnu::always_inline]] inline void shadeVertex(const VertexPlan& plan, const RawVertex& v, const float* view,
+                                               ClipVertex& out)
+{
+    // The normal in view space, for lights only.
+    float nrm[3] = {0.0f, 0.0f, 0.0f};
+    if (plan.needNormal)
+    {
+        const float(*n)[3] = g.nrmMem[v.pnIdx > 61 ? 61 : v.pnIdx];
+        for (int r = 0; r < 3; ++r)
+            nrm[r] = n[r][0] * v.nrm[0] + n[r][1] * v.nrm[1] + n[r][2] * v.nrm[2];
     }
 
     // Lighting channels: colour from COLOR0/1, alpha from ALPHA0/1.
@@ -712,11 +718,16 @@ void mulRow(const float* row, const float* v, float w, float& out)
     }
 }
 
-// The clipper's vertices of the primitive being drawn, kept between
-// primitives so that the buffer is not allocated again.
+// The clipper's vertices of the primitive being drawn, their decoded data
+// and view positions, and which are shaded, kept between primitives so that
+// the buffers are not allocated again.
 struct ClipState
 {
     std::vector<ClipVertex> verts;
+    std::vector<RawVertex> raw;
+    std::vector<float> view; // four a vertex
+    std::vector<VertexPlace> place;
+    std::vector<uint8_t> shaded;
 };
 ClipState g_clip;
 
@@ -781,6 +792,10 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     ++g_work.stats.primitives;
     g_work.stats.vertices += count;
     g_clip.verts.resize(count);
+    g_clip.raw.resize(count);
+    g_clip.view.resize(size_t(count) * 4);
+    g_clip.place.resize(count);
+    g_clip.shaded.assign(count, 0);
     if (count)
         for (uint32_t k = 0; k < plan.steps; ++k)
             if (plan.step[k].input != GFX_DIRECT && plan.step[k].attr > GFX_VA_TEX7MTXIDX && !plan.step[k].base)
@@ -802,47 +817,87 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
 #ifdef __SSE2__
     g_columns.next();
 #endif
+    // Every vertex is placed first; a vertex is lit and its coordinates
+    // generated only once a triangle that may show reads it.
     const uint8_t* p = data;
+    ClipVertex* const v = g_clip.verts.data();
+    RawVertex* const rv = g_clip.raw.data();
+    float* const view = g_clip.view.data();
+    VertexPlace* const place = g_clip.place.data();
     for (uint32_t i = 0; i < count; ++i)
     {
-        decodeVertex(p, plan, raw);
+        rv[i] = raw;
+        decodeVertex(p, plan, rv[i]);
         p += plan.vertexBytes;
-        transformVertex(plan, raw, g_clip.verts[i]);
+        positionVertex(rv[i], view + 4 * size_t(i), v[i]);
+        placeVertex(v[i], place[i]);
     }
-    const ClipVertex* v = g_clip.verts.data();
+    uint8_t* const shaded = g_clip.shaded.data();
+    const auto shade = [&](uint32_t i) {
+        if (!shaded[i])
+        {
+            shaded[i] = 1;
+            shadeVertex(plan, rv[i], view + 4 * size_t(i), v[i]);
+        }
+    };
+    const auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+        if (!triangleMayShow(v[a], v[b], v[c], place[a], place[b], place[c]))
+            return;
+        shade(a), shade(b), shade(c);
+        rasterTriangle(v[a], v[b], v[c]);
+    };
+    // Two triangles drawn as one rectangle where they make one.
+    const auto pair = [&](uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
+        const bool show0 = triangleMayShow(v[a0], v[b0], v[c0], place[a0], place[b0], place[c0]);
+        const bool show1 = triangleMayShow(v[a1], v[b1], v[c1], place[a1], place[b1], place[c1]);
+        if (show0 && show1)
+        {
+            for (uint32_t k : {a0, b0, c0, a1, b1, c1})
+                shade(k);
+            rasterTrianglePair(v[a0], v[b0], v[c0], v[a1], v[b1], v[c1]);
+        }
+        else if (show0)
+            triangle(a0, b0, c0);
+        else if (show1)
+            triangle(a1, b1, c1);
+    };
+    const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
+    if (!triangles)
+        for (uint32_t i = 0; i < count; ++i)
+            shade(i);
     switch (prim)
     {
     case GFX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < count; i += 3)
-            rasterTriangle(v[i], v[i + 1], v[i + 2]);
+            triangle(i, i + 1, i + 2);
         break;
     case GFX_TRIANGLESTRIP:
         // A strip of four vertices is a quad (a rectangle, often).
         if (count == 4)
         {
-            rasterTrianglePair(v[0], v[1], v[2], v[2], v[1], v[3]);
+            pair(0, 1, 2, 2, 1, 3);
             break;
         }
         for (uint32_t i = 0; i + 2 < count; ++i)
         {
             if (i & 1)
-                rasterTriangle(v[i + 1], v[i], v[i + 2]);
+                triangle(i + 1, i, i + 2);
             else
-                rasterTriangle(v[i], v[i + 1], v[i + 2]);
+                triangle(i, i + 1, i + 2);
         }
         break;
     case GFX_TRIANGLEFAN:
         if (count == 4)
         {
-            rasterTrianglePair(v[0], v[1], v[2], v[0], v[2], v[3]);
+            pair(0, 1, 2, 0, 2, 3);
             break;
         }
         for (uint32_t i = 1; i + 1 < count; ++i)
-            rasterTriangle(v[0], v[i], v[i + 1]);
+            triangle(0, i, i + 1);
         break;
     case GFX_QUADS:
         for (uint32_t i = 0; i + 3 < count; i += 4)
-            rasterTrianglePair(v[i], v[i + 1], v[i + 2], v[i], v[i + 2], v[i + 3]);
+            pair(i, i + 1, i + 2, i, i + 2, i + 3);
         break;
     case GFX_LINES:
         for (uint32_t i = 0; i + 1 < count; i += 2)

@@ -7,6 +7,7 @@
 
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -710,6 +711,80 @@ TEST(GfxPipeline, Culling)
     gfxEnd();
     quad(2, 50, 30, 62, {255, 120, 255, 255});
     EXPECT_MATCHES_REFERENCE("cull");
+}
+
+// Triangles of one primitive that are culled, clipped away or off the frame
+// leave the colours of the vertices they share with drawn ones alone. Each
+// primitive is of one colour, and one before each leaves another in the
+// vertex buffers: every pixel drawn is of its primitive's colour, and the
+// primitive gives the pixels its drawn triangles give sent on their own.
+TEST(GfxPipeline, CulledTrianglesLeaveTheOthersColours)
+{
+    struct V
+    {
+        float x, y, z;
+    };
+    // The fan's second and last triangles face away. The strip's second
+    // triangle faces away. The list's first triangle lies beyond the near
+    // plane, its second off the frame.
+    const V fan[6] = {{32, 32, 0}, {6, 6, 0}, {58, 6, 0}, {40, 2, 0}, {60, 44, 0}, {62, 30, 0}};
+    const V strip[4] = {{4, 60, 0}, {4, 40, 0}, {28, 60, 0}, {2, 62, 0}};
+    const V list[9] = {{0, 40, 5},   {30, 40, 5},  {0, 60, 5},  {100, 40, 0}, {130, 40, 0},
+                       {100, 60, 0}, {34, 48, 0}, {62, 48, 0}, {34, 62, 0}};
+    const uint32_t colours[3] = {0xFF4020, 0x20C060, 0x6040E0};
+    const auto send = [](int prim, const V* v, std::initializer_list<int> order, uint32_t c) {
+        gfxBegin(gfxPrimitive(prim), GFX_VTXFMT0, uint32_t(order.size()));
+        for (int i : order)
+            gfxPosition3f32(v[i].x, v[i].y, v[i].z), gfxColor4u8(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255);
+        gfxEnd();
+    };
+    const auto draw = [&](bool whole) {
+        beginScene();
+        gfxSetCullMode(GFX_CULL_BACK);
+        const auto stale = [] {
+            gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 9);
+            for (int i = 0; i < 9; ++i)
+                gfxPosition3f32(70, 70, 0), gfxColor4u8(1, 2, 3, 4);
+            gfxEnd();
+        };
+        stale();
+        if (whole)
+            send(GFX_TRIANGLEFAN, fan, {0, 1, 2, 3, 4, 5}, colours[0]);
+        else
+            send(GFX_TRIANGLES, fan, {0, 1, 2, 0, 3, 4}, colours[0]);
+        stale();
+        if (whole)
+            send(GFX_TRIANGLESTRIP, strip, {0, 1, 2, 3}, colours[1]);
+        else
+            send(GFX_TRIANGLES, strip, {0, 1, 2}, colours[1]);
+        stale();
+        if (whole)
+            send(GFX_TRIANGLES, list, {0, 1, 2, 3, 4, 5, 6, 7, 8}, colours[2]);
+        else
+            send(GFX_TRIANGLES, list, {6, 7, 8}, colours[2]);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                px.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+            }
+        return px;
+    };
+    const std::vector<uint32_t> whole = draw(true), drawn = draw(false);
+    int count[3] = {};
+    for (size_t i = 0; i < whole.size(); ++i)
+    {
+        ASSERT_EQ(whole[i], drawn[i]) << "pixel " << i % 64 << "," << i / 64;
+        if (whole[i] == 0)
+            continue;
+        const uint32_t* c = std::find(colours, colours + 3, whole[i]);
+        ASSERT_NE(c, colours + 3) << "pixel " << i % 64 << "," << i / 64 << " is " << std::hex << whole[i];
+        ++count[c - colours];
+    }
+    EXPECT_GT(count[0], 900);
+    EXPECT_GT(count[1], 200);
+    EXPECT_GT(count[2], 150);
 }
 
 TEST(GfxPipeline, LinesAndPoints)
