@@ -898,6 +898,9 @@ struct RasterState
     RasterOptions options;
     bool trackAlpha = false;
     int numAttr = 0;
+    // Several threads shade: small triangles are kept and drawn together
+    // (set for each primitive).
+    bool keepSmall = false;
 };
 RasterState g_raster;
 
@@ -2153,6 +2156,7 @@ void planKey(uint8_t* k)
 
 void preparePixels()
 {
+    g_raster.keepSmall = shadingThreads() > 1;
     alignas(16) uint8_t key[kPlanKeyBytes];
     planKey(key);
     if (g_planKey.valid && memcmp(key, g_planKey.key, kPlanKeyBytes) == 0)
@@ -4384,7 +4388,7 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
             shaded += flatDepthRun<PF, Kind>(ft.run, tr, rowBase, tr.px0 + lo, tr.px0 + hi, py);
 #ifdef __SSE2__
 #if GFX_WIDE_KERNELS
-        else if (eights)
+        else if (eights && hi - lo >= 4)
         {
             if constexpr (eightsForm<PF, Kind>())
                 shaded += shadeEightsWide<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), spanWritten);
@@ -4652,7 +4656,7 @@ void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const Scre
     const float top = std::min(a.y, std::min(b.y, c.y)), bottom = std::max(a.y, std::max(b.y, c.y));
     const float rows = bottom - top;
     const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
-    if (shadingThreads() <= 1)
+    if (!g_raster.keepSmall)
         g_raster.plan.path.fill(a, b, c);
     else if (rows < kShareRows || area < kShareArea)
     {
@@ -4677,7 +4681,7 @@ void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const Scre
 void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 {
     const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
-    if (shadingThreads() <= 1)
+    if (!g_raster.keepSmall)
         g_raster.plan.path.rect(v, box);
     else if (h < kShareRows || w * h < kShareArea)
     {
