@@ -245,6 +245,10 @@ bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex&
 // where they make a flat rectangle facing the screen, as one rectangle.
 void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,
                         const ClipVertex& b1, const ClipVertex& c1);
+// Draws the small triangles rasterTriangle keeps while several threads
+// shade (drawn together at the primitive's end); nothing else draws or reads
+// the frame buffer while some are kept.
+void drawKeptTriangles();
 void rasterLine(const ClipVertex& a, const ClipVertex& b);
 void rasterPoint(const ClipVertex& a);
 

@@ -528,6 +528,105 @@ GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i 
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
 }
 
+namespace {
+
+// Attribute k at eight pixels fi along a row.
+GFX_WIDE __m256 attr8(const float* rowBase, const float* dAdx, __m256 fi, int k)
+{
+    return _mm256_add_ps(_mm256_set1_ps(rowBase[k]), _mm256_mul_ps(_mm256_set1_ps(dAdx[k]), fi));
+}
+
+// Eight pixels' (s, t) of the map whose s, t and q start at attribute base,
+// divided by q as mapCoords divides them: pixels 0..3 in lo, 4..7 in hi,
+// each laid out as mapCoords lays out its four.
+GFX_WIDE void mapCoords8(const float* rowBase, const float* dAdx, __m256 fi, int base, __m256& lo, __m256& hi)
+{
+    const __m256 q = attr8(rowBase, dAdx, fi, base + 2);
+    const __m256 iq = _mm256_and_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+    const __m256 s = _mm256_mul_ps(attr8(rowBase, dAdx, fi, base), iq), t = _mm256_mul_ps(attr8(rowBase, dAdx, fi, base + 1), iq);
+    const __m256 a = _mm256_unpacklo_ps(s, t), b = _mm256_unpackhi_ps(s, t);
+    lo = _mm256_permute2f128_ps(a, b, 0x20);
+    hi = _mm256_permute2f128_ps(a, b, 0x31);
+}
+
+// Eight pixels' rasterised colour components (0..255 unclamped below -1
+// or above 256: as rasterised4 rounds them), one component per vector of
+// 32-bit lanes, pixels 0..7 in order.
+GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m256 fi, int invWAttr, int colAttr,
+                                    __m256i comp[4])
+{
+    const __m256 invW = attr8(rowBase, dAdx, fi, invWAttr);
+    const __m256 w = _mm256_and_ps(_mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), invW));
+    for (int k = 0; k < 4; ++k)
+    {
+        __m256 v = _mm256_mul_ps(attr8(rowBase, dAdx, fi, colAttr + k), w);
+        v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
+        const __m256 f = _mm256_add_ps(v, _mm256_set1_ps(0.5f));
+        const __m256i iv = _mm256_cvttps_epi32(f);
+        comp[k] = _mm256_add_epi32(iv, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(iv), f, _CMP_GT_OQ)));
+    }
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] void litEightWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                          __m256i src[4])
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256i comp[4];
+    rasterisedComponents8(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr, comp);
+    if (prog.lookup)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m256i c = _mm256_min_epi32(_mm256_max_epi32(comp[k], _mm256_setzero_si256()), _mm256_set1_epi32(255));
+            src[k] = _mm256_i32gather_epi32(prog.results[k], c, 4);
+        }
+        return;
+    }
+    // As the two pixel pairs' lanes: pixels 0..3 in rasLo, 4..7 in rasHi.
+    const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    const __m256i rg = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), zero), byte16);
+    const __m256i ba = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[2], comp[3]), zero), byte16);
+    const __m256i t0 = _mm256_unpacklo_epi16(rg, ba), t1 = _mm256_unpackhi_epi16(rg, ba);
+    const __m256i u0 = _mm256_unpacklo_epi16(t0, t1), u1 = _mm256_unpackhi_epi16(t0, t1);
+    const __m256i ras[2] = {_mm256_permute2x128_si256(u0, u1, 0x20), _mm256_permute2x128_si256(u0, u1, 0x31)};
+    __m256i in[2] = {ras[0], ras[1]};
+    if (prog.map)
+    {
+        __m256 st[2];
+        mapCoords8(rowBase, dAdx, fi, prog.attr, st[0], st[1]);
+        for (int n = 0; n < 2; ++n)
+            in[n] = prog.clamp ? sampleLinear4<true>(*prog.map, st[n]) : sampleLinear4<false>(*prog.map, st[n]);
+    }
+    __m256i out[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        const __m256i r0 = prog.passInput ? in[n] : finish2(prog.op[0], in[n], zero);
+        if (prog.oneStage)
+            out[n] = prog.shortForm ? litStage2<true, true>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0)
+                                    : litStage2<false, false>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
+        else if (prog.shortForm)
+        {
+            const __m256i r1 = litStage2<true, false>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
+            out[n] = litStage2<true, true>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+        }
+        else
+        {
+            const __m256i r1 = litStage2<false, false>(prog.op[1], prog.plain[1], prog.in[0], ras[n], r0);
+            out[n] = litStage2<false, false>(prog.op[2], prog.plain[2], prog.in[1], r0, r1);
+        }
+    }
+    // pairsToComponents on both halves: pixels 0, 1 and 4, 5 in x, 2, 3
+    // and 6, 7 in y.
+    const __m256i x = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute2x128_si256(out[0], out[1], 0x20), zero), byte16);
+    const __m256i y = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute2x128_si256(out[0], out[1], 0x31), zero), byte16);
+    const __m256i v0 = _mm256_unpacklo_epi16(x, y), v1 = _mm256_unpackhi_epi16(x, y);
+    const __m256i w0 = _mm256_unpacklo_epi16(v0, v1), w1 = _mm256_unpackhi_epi16(v0, v1);
+    src[0] = _mm256_unpacklo_epi16(w0, zero), src[1] = _mm256_unpackhi_epi16(w0, zero);
+    src[2] = _mm256_unpacklo_epi16(w1, zero), src[3] = _mm256_unpackhi_epi16(w1, zero);
+}
+
 [[gnu::target("avx2")]] void grassFourWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,
                                            __m128i src[4])
 {

@@ -16,6 +16,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#if GFX_WIDE_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace gfxi {
 
@@ -136,6 +139,9 @@ bool wideKernelsAvailable();
 // litFour on AVX2: both pixel pairs in one vector, the map's texels
 // gathered; the same bytes.
 [[gnu::visibility("hidden")]] void litFourWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+// litFourWide on eight pixels, columns i..i + 7: one component per vector,
+// pixels in order in 32-bit lanes; the same bytes.
+[[gnu::visibility("hidden")]] void litEightWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
 // twoMapFour on AVX2, the same way.
 [[gnu::visibility("hidden")]] void twoMapFourWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
 // The masked plant's program on AVX2 (it has no baseline form: without

@@ -898,6 +898,9 @@ struct RasterState
     RasterOptions options;
     bool trackAlpha = false;
     int numAttr = 0;
+    // Several threads shade: small triangles are kept and drawn together
+    // (set for each primitive).
+    bool keepSmall = false;
 };
 RasterState g_raster;
 
@@ -920,6 +923,11 @@ struct Share
     int index = 0, count = 1;
     gfxStats* stats = nullptr; // null: g_work.stats
     Bounds* alpha = nullptr; // null: g_work.alphaBounds
+    // A band of the screen's rows instead (with screenBand; empty when top
+    // > bottom): the rows of every primitive drawn that fall within it, for
+    // small triangles drawn together.
+    bool screenBand = false;
+    int64_t top = 0, bottom = -1;
 };
 thread_local Share tShare;
 
@@ -929,7 +937,12 @@ inline void bandRows(int64_t py0, int64_t py1, int64_t& lo, int64_t& hi)
 {
     const Share& sh = tShare;
     lo = py0, hi = py1;
-    if (sh.count > 1)
+    if (sh.screenBand)
+    {
+        lo = std::max(lo, sh.top);
+        hi = std::min(hi, sh.bottom);
+    }
+    else if (sh.count > 1)
     {
         const int64_t rows = py1 - py0 + 1;
         lo = py0 + rows * sh.index / sh.count;
@@ -2143,6 +2156,7 @@ void planKey(uint8_t* k)
 
 void preparePixels()
 {
+    g_raster.keepSmall = shadingThreads() > 1;
     alignas(16) uint8_t key[kPlanKeyBytes];
     planKey(key);
     if (g_planKey.valid && memcmp(key, g_planKey.key, kPlanKeyBytes) == 0)
@@ -2775,12 +2789,19 @@ template <int PF, Blend B>
 
 #if GFX_WIDE_KERNELS
 // Whether a triangle's rows can go through shadeEightsWide: its program is
-// one of the fixed programs' wide kernels, and it replaces what the
-// frame buffer holds in a format the eight-lane encoder writes.
+// one of the fixed programs' wide kernels, and it replaces what the frame
+// buffer holds, or blends over it by the source's alpha, in a format the
+// eight-lane encoder writes.
+template <int PF, Blend B>
+constexpr bool eightsForm()
+{
+    return (PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && (B == Blend::Replace || B == Blend::Alpha);
+}
+
 template <int PF, Blend B>
 bool spanEights(const Plan& p)
 {
-    if constexpr ((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && B == Blend::Replace)
+    if constexpr (eightsForm<PF, B>())
         return p.spanCandidate && ((p.lit && p.litProg.wide) || (p.twoMap && p.twoMapProg.wide) || p.grass);
     else
         return false;
@@ -2800,6 +2821,28 @@ bool spanEights(const Plan& p)
                               _mm256_setzero_si256());
 }
 
+// readPixels4 on eight stored pixels.
+template <int PF>
+[[gnu::target("avx2"), gnu::always_inline]] inline void readPixels8(__m256i raw, __m256i c[4])
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        const __m256i m = _mm256_set1_epi32(63);
+        const __m256i v[4] = {_mm256_and_si256(_mm256_srli_epi32(raw, 18), m), _mm256_and_si256(_mm256_srli_epi32(raw, 12), m),
+                              _mm256_and_si256(_mm256_srli_epi32(raw, 6), m), _mm256_and_si256(raw, m)};
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm256_or_si256(_mm256_slli_epi32(v[k], 2), _mm256_srli_epi32(v[k], 4));
+    }
+    else
+    {
+        const __m256i m = _mm256_set1_epi32(255);
+        c[0] = _mm256_and_si256(_mm256_srli_epi32(raw, 16), m);
+        c[1] = _mm256_and_si256(_mm256_srli_epi32(raw, 8), m);
+        c[2] = _mm256_and_si256(raw, m);
+        c[3] = m;
+    }
+}
+
 // encodePixels4's 6-bit quarter of each 16-bit lane, in 256 bits.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i quarter8(__m256i w, __m256i d16)
 {
@@ -2811,7 +2854,7 @@ template <int PF, Blend B>
 [[gnu::target("avx2"), gnu::noinline]] uint64_t shadeEightsWide(const float* rowBase, const float* dAdx, int64_t px0,
                                                                int64_t xa, int64_t xb, int py, uint64_t& written)
 {
-    static_assert((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && B == Blend::Replace);
+    static_assert(eightsForm<PF, B>());
     const Plan& p = g_raster.plan;
     const WriteState& ws = gWrite;
     uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
@@ -2881,24 +2924,38 @@ template <int PF, Blend B>
             continue;
         shaded += uint64_t(__builtin_popcount(unsigned(bits)));
 
-        // Each half with a pixel that passed, shaded and alpha tested.
-        // A half without one is zero: encoded, never stored.
-        __m128i lo[4], hi[4];
+        // Each half with a pixel that passed, shaded and alpha tested (the
+        // lit program's eight at once where both have one). A half without
+        // one is zero: encoded, never stored.
+        __m256i c[4];
         int colourBits = 0;
-        if (bits & 15)
+        if (kernel == 0 && (bits & 15) && (bits >> 4))
         {
-            shade(i, lo);
-            colourBits |= p.alphaAll ? bits & 15 : bits & alphaPasses4(p, lo[3]);
+            litEightWide(p.litProg, rowBase, dAdx, i, c);
+            colourBits = p.alphaAll ? bits
+                                    : bits & (alphaPasses4(p, _mm256_castsi256_si128(c[3])) |
+                                              alphaPasses4(p, _mm256_extracti128_si256(c[3], 1)) << 4);
         }
         else
-            lo[0] = lo[1] = lo[2] = lo[3] = _mm_setzero_si128();
-        if (bits >> 4)
         {
-            shade(i + 4, hi);
-            colourBits |= (p.alphaAll ? bits >> 4 : (bits >> 4) & alphaPasses4(p, hi[3])) << 4;
+            __m128i lo[4], hi[4];
+            if (bits & 15)
+            {
+                shade(i, lo);
+                colourBits |= p.alphaAll ? bits & 15 : bits & alphaPasses4(p, lo[3]);
+            }
+            else
+                lo[0] = lo[1] = lo[2] = lo[3] = _mm_setzero_si128();
+            if (bits >> 4)
+            {
+                shade(i + 4, hi);
+                colourBits |= (p.alphaAll ? bits >> 4 : (bits >> 4) & alphaPasses4(p, hi[3])) << 4;
+            }
+            else
+                hi[0] = hi[1] = hi[2] = hi[3] = _mm_setzero_si128();
+            for (int k = 0; k < 4; ++k)
+                c[k] = _mm256_set_m128i(hi[k], lo[k]);
         }
-        else
-            hi[0] = hi[1] = hi[2] = hi[3] = _mm_setzero_si128();
         const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
         if (zBits == 255)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), z);
@@ -2909,9 +2966,18 @@ template <int PF, Blend B>
         if (colourBits && touchColour)
         {
             const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp));
-            __m256i c[4];
-            for (int k = 0; k < 4; ++k)
-                c[k] = _mm256_set_m128i(hi[k], lo[k]);
+            if constexpr (B == Blend::Alpha)
+            {
+                // blendSpan4's steps in eight lanes; the sums lie within 0..255.
+                __m256i d[4];
+                readPixels8<PF>(old, d);
+                const __m256i sf = _mm256_add_epi32(c[3], _mm256_srli_epi32(c[3], 7));
+                const __m256i df = _mm256_sub_epi32(_mm256_set1_epi32(256), sf);
+                for (int k = 0; k < 4; ++k)
+                    c[k] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(c[k], sf), _mm256_madd_epi16(d[k], df)),
+                                                              _mm256_set1_epi32(128)),
+                                             8);
+            }
             if (ws.dstAlphaOn)
                 c[3] = _mm256_set1_epi32(ws.dstAlpha);
             const __m256i m = _mm256_set1_epi32(int(ws.mask));
@@ -4323,9 +4389,9 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
             shaded += flatDepthRun<PF, Kind>(ft.run, tr, rowBase, tr.px0 + lo, tr.px0 + hi, py);
 #ifdef __SSE2__
 #if GFX_WIDE_KERNELS
-        else if (eights)
+        else if (eights && hi - lo >= 4)
         {
-            if constexpr ((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace)
+            if constexpr (eightsForm<PF, Kind>())
                 shaded += shadeEightsWide<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), spanWritten);
         }
 #endif
@@ -4489,23 +4555,147 @@ void drawShared(const SharedPrimitive& sp)
     }
 }
 
+// Small triangles and rectangles of a primitive, where several threads
+// shade: kept until the primitive ends (or the list is long), then drawn
+// together in bands of the screen's rows, each band drawing every one of
+// them in order within its rows. Rows of different bands are different
+// pixels, so the frame, the counts and the alpha bounds are one thread's.
+struct SmallItem
+{
+    ScreenVertex v[3]; // a rectangle: v[0]
+    int64_t box[4];
+    bool rect;
+    float top, bottom; // the rows it may cover, at most
+};
+struct SmallBatch
+{
+    std::vector<SmallItem> items;
+    size_t count = 0;
+    float top = 0, bottom = 0;
+};
+SmallBatch g_small;
+
+// Drawn together once this many are kept.
+const size_t kSmallBatch = 4096;
+
+void drawSmallShare(int index, int count, int thread, void*)
+{
+    const SmallBatch& sb = g_small;
+    // The frame's rows the items may reach (their corners can lie far off
+    // it: clamped before they are whole numbers).
+    const int64_t top = int64_t(std::floor(std::max(0.0f, std::min(sb.top - 1.0f, float(kEfbHeight - 1)))));
+    const int64_t bottom = int64_t(std::ceil(std::max(0.0f, std::min(sb.bottom + 1.0f, float(kEfbHeight - 1)))));
+    const int64_t rows = bottom - top + 1;
+    Share& sh = tShare;
+    sh.screenBand = true;
+    sh.top = top + rows * index / count;
+    sh.bottom = top + rows * (index + 1) / count - 1;
+    if (thread > 0)
+    {
+        sh.stats = &g_shares.stats[thread];
+        sh.alpha = &g_shares.alpha[thread];
+    }
+    // An item reaching no row of the band is passed by (the rows are a
+    // pixel wider than it can cover).
+    const float bandTop = float(sh.top) - 1.0f, bandBottom = float(sh.bottom) + 2.0f;
+    for (size_t i = 0; i < sb.count; ++i)
+    {
+        const SmallItem& it = sb.items[i];
+        if (it.bottom < bandTop || it.top > bandBottom)
+            continue;
+        if (it.rect)
+            g_raster.plan.path.rect(it.v[0], it.box);
+        else
+            g_raster.plan.path.fill(it.v[0], it.v[1], it.v[2]);
+    }
+    sh = Share();
+}
+
+void drawSmall()
+{
+    if (!g_small.count)
+        return;
+    const int threads = shadingThreads();
+    for (int i = 1; i < threads; ++i)
+    {
+        g_shares.stats[i] = {};
+        g_shares.alpha[i] = {0, 0, 0, 0};
+    }
+    runShares(drawSmallShare, nullptr, threads * kSharesPerThread);
+    g_small.count = 0;
+    for (int i = 1; i < threads; ++i)
+    {
+        const gfxStats& w = g_shares.stats[i];
+        g_work.stats.rasterised += w.rasterised;
+        g_work.stats.shaded += w.shaded;
+        g_work.stats.written += w.written;
+        const Bounds& b = g_shares.alpha[i];
+        if (b.left < b.right)
+            widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
+    }
+}
+
+SmallItem& keepSmall(float top, float bottom)
+{
+    SmallBatch& sb = g_small;
+    if (sb.count == kSmallBatch)
+        drawSmall();
+    if (sb.items.size() == sb.count)
+        sb.items.resize(sb.count + 1);
+    SmallItem& it = sb.items[sb.count];
+    it.top = top, it.bottom = bottom;
+    if (!sb.count)
+        sb.top = top, sb.bottom = bottom;
+    else
+        sb.top = std::min(sb.top, top), sb.bottom = std::max(sb.bottom, bottom);
+    ++sb.count;
+    return it;
+}
+
 void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
-    const float rows = std::max(a.y, std::max(b.y, c.y)) - std::min(a.y, std::min(b.y, c.y));
+    const float top = std::min(a.y, std::min(b.y, c.y)), bottom = std::max(a.y, std::max(b.y, c.y));
+    const float rows = bottom - top;
     const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
-    if (rows < kShareRows || area < kShareArea || shadingThreads() <= 1)
+    if (!g_raster.keepSmall)
         g_raster.plan.path.fill(a, b, c);
+    else if (rows < kShareRows || area < kShareArea)
+    {
+        SmallItem& it = keepSmall(top, bottom);
+        // The attributes the plan reads, in whole groups of four.
+        const size_t bytes = sizeof(float) * size_t(std::min(kAttrPad, (g_raster.numAttr + 3) & ~3));
+        for (int k = 0; k < 3; ++k)
+        {
+            const ScreenVertex& s = k == 0 ? a : k == 1 ? b : c;
+            it.v[k].x = s.x, it.v[k].y = s.y;
+            memcpy(it.v[k].v.a, s.v.a, bytes);
+        }
+        it.rect = false;
+    }
     else
+    {
+        drawSmall();
         drawShared({&a, &b, &c, nullptr});
+    }
 }
 
 void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 {
     const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
-    if (h < kShareRows || w * h < kShareArea || shadingThreads() <= 1)
+    if (!g_raster.keepSmall)
         g_raster.plan.path.rect(v, box);
+    else if (h < kShareRows || w * h < kShareArea)
+    {
+        SmallItem& it = keepSmall(float(box[1]) / 16.0f, float(box[3]) / 16.0f);
+        it.v[0] = v;
+        memcpy(it.box, box, sizeof(it.box));
+        it.rect = true;
+    }
     else
+    {
+        drawSmall();
         drawShared({&v, nullptr, nullptr, box});
+    }
 }
 
 } // namespace
@@ -4735,6 +4925,11 @@ void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVe
         return;
     rasterTriangle(a0, b0, c0);
     rasterTriangle(a1, b1, c1);
+}
+
+void drawKeptTriangles()
+{
+    drawSmall();
 }
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)

@@ -913,6 +913,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         break;
     default: osFatal("gfx: invalid primitive 0x%02X", prim);
     }
+    drawKeptTriangles();
     return uint32_t(need);
 }
 

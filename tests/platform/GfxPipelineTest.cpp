@@ -1325,15 +1325,18 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
 
 // Runs that end at the frame buffer's last column, where a span cannot read
 // the pixels after the run (nor write them back: the next row starts
-// there): the lit material (a fixed program's kernel)
-// over a depth and alpha test, spans against pixel pairs, in the formats
+// there): the lit material (a fixed program's kernel, over a map or over the
+// rasterised colour) over a depth and alpha test, replacing the pixels or
+// blended over them by its alpha, spans against pixel pairs, in the formats
 // whose spans go eight pixels a step.
 TEST(GfxPipeline, SpansAtTheRowEndMatchPixelPairs)
 {
     const int w = 640, h = 12;
     const std::vector<Rgba> img = gradientImage(16, 16);
     Texture map = makeRgba8(img, 16, 16, GFX_REPEAT, GFX_LINEAR);
-    auto draw = [&](int pf, bool spans) {
+    // mapped: the first stage reads the map, else the rasterised colour
+    // (the program's results looked up per component).
+    auto draw = [&](int pf, bool blended, bool mapped, bool spans) {
         const bool was = gfxi::setSpanShading(spans);
         const bool wasWide = gfxi::setWideKernels(true);
         beginScene(w, h, {10, 20, 30, 40});
@@ -1354,10 +1357,15 @@ TEST(GfxPipeline, SpansAtTheRowEndMatchPixelPairs)
         gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
         gfxSetNumTevStages(3);
         gfxSetTevColor(GFX_TEVREG2, {60, 90, 30, 200});
-        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
-        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+        if (blended)
+            gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+        if (mapped)
+            gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR_NULL);
+        else
+            gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+        gfxSetTevColorIn(0, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, mapped ? GFX_CC_TEXC : GFX_CC_RASC);
         gfxSetTevColorOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
-        gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
+        gfxSetTevAlphaIn(0, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_ZERO, mapped ? GFX_CA_TEXA : GFX_CA_RASA);
         gfxSetTevAlphaOp(0, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
         gfxSetTevOrder(1, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
         gfxSetTevColorIn(1, GFX_CC_C2, GFX_CC_ONE, GFX_CC_RASC, GFX_CC_ZERO);
@@ -1389,18 +1397,24 @@ TEST(GfxPipeline, SpansAtTheRowEndMatchPixelPairs)
                 pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
                 pixels.push_back(gfxPeekZ(x, y));
             }
+        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+        gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
         gfxi::setSpanShading(was);
         gfxi::setWideKernels(wasWide);
         return pixels;
     };
     for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
-    {
-        const std::vector<uint32_t> spans = draw(pf, true), pairs = draw(pf, false);
-        ASSERT_EQ(spans.size(), pairs.size());
-        for (size_t i = 0; i < spans.size(); ++i)
-            ASSERT_EQ(spans[i], pairs[i]) << "format " << pf << ", pixel " << (i / 2) % w << "," << (i / 2) / w
-                                          << (i % 2 ? " depth" : " colour");
-    }
+        for (bool blended : {false, true})
+            for (bool mapped : {true, false})
+            {
+                const std::vector<uint32_t> spans = draw(pf, blended, mapped, true);
+                const std::vector<uint32_t> pairs = draw(pf, blended, mapped, false);
+                ASSERT_EQ(spans.size(), pairs.size());
+                for (size_t i = 0; i < spans.size(); ++i)
+                    ASSERT_EQ(spans[i], pairs[i]) << "format " << pf << (blended ? ", blended" : "")
+                                                  << (mapped ? ", mapped" : "") << ", pixel " << (i / 2) % w << ","
+                                                  << (i / 2) / w << (i % 2 ? " depth" : " colour");
+            }
 }
 
 // A small wrapping map stretched so that its last texel is read only where

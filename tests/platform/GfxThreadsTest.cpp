@@ -1,8 +1,10 @@
 // The shading threads: a full frame of large primitives through every path
 // that shares its rows among threads (triangles in spans and pixel pairs,
-// flat rectangles, stretched maps read row by row, a sum of taps), blended
-// over what is there, depth-tested and with alpha tracked, gives the same
-// colour, depth, pixel counts and alpha bounds for any number of threads.
+// flat rectangles, stretched maps read row by row, a sum of taps), and of
+// primitives of many small overlapping triangles and rectangles (drawn
+// together in bands of rows, a large one among them), blended over what is
+// there, depth-tested and with alpha tracked, gives the same colour, depth,
+// pixel counts and alpha bounds for any number of threads.
 #include "GfxScene.h"
 
 #include "platform/gfx/gfx.h"
@@ -43,6 +45,65 @@ void gradientQuad(float x0, float y0, float x1, float y1, float zTop, float zBot
     gfxPosition3f32(x1, y0, zTop), gfxColor4u8(10, 240, 30, 255);
     gfxPosition3f32(x1, y1, zBottom), gfxColor4u8(90, 40, 250, 128);
     gfxPosition3f32(x0, y1, zBottom), gfxColor4u8(30, 200, 0, 60);
+    gfxEnd();
+}
+
+// A fixed sequence of numbers in 0..1.
+struct Sequence
+{
+    uint32_t seed;
+    float operator()()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) * (1.0f / 16777216.0f);
+    }
+};
+
+// Small triangles all over the frame at random depths, more than are kept
+// before they are drawn, the one at 2000 large (drawn apart, in the middle
+// of the others); then thin ones within a few rows. The standard textured
+// format.
+void smallTriangles()
+{
+    const int n = 4500;
+    Sequence next{777};
+    gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3 * n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float side = i == 2000 ? 400.0f : 3.0f + 30.0f * next();
+        const float x = next() * (kW - 8.0f), y = next() * (kH - 8.0f), z = -0.1f - 0.8f * next();
+        const uint8_t c = uint8_t(100 + int(next() * 155.0f));
+        gfxPosition3f32(x, y, z), gfxColor4u8(255, c, 60, c), gfxTexCoord2f32(0.1f, 0.2f);
+        gfxPosition3f32(x + side, y + 0.3f * side, z), gfxColor4u8(c, 255, 90, 200), gfxTexCoord2f32(0.9f, 0.3f);
+        gfxPosition3f32(x + 0.2f * side, y + side, z - 0.05f), gfxColor4u8(40, c, 255, 255), gfxTexCoord2f32(0.4f, 0.8f);
+    }
+    gfxEnd();
+    // Then thin ones within a few rows, fewer than the bands of many threads.
+    gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3 * 60);
+    for (int i = 0; i < 60; ++i)
+    {
+        const float x = next() * (kW - 60.0f), y = 300.0f + 4.0f * next(), z = -0.1f - 0.8f * next();
+        gfxPosition3f32(x, y, z), gfxColor4u8(200, 40, 90, 230), gfxTexCoord2f32(0.2f, 0.2f);
+        gfxPosition3f32(x + 55.0f, y + 1.5f, z), gfxColor4u8(20, 240, 90, 140), gfxTexCoord2f32(0.7f, 0.4f);
+        gfxPosition3f32(x + 10.0f, y + 5.0f, z), gfxColor4u8(90, 40, 250, 255), gfxTexCoord2f32(0.4f, 0.9f);
+    }
+    gfxEnd();
+}
+
+// Small flat rectangles (one colour and depth each) in one primitive.
+void smallRectangles()
+{
+    const int n = 300;
+    Sequence next{4242};
+    gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4 * n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float x0 = next() * (kW - 40.0f), y0 = next() * (kH - 30.0f);
+        const float x1 = x0 + 2.0f + 37.0f * next(), y1 = y0 + 1.0f + 20.0f * next(), z = -0.05f - 0.9f * next();
+        const uint8_t c = uint8_t(next() * 255.0f), a = uint8_t(60 + int(next() * 195.0f));
+        for (int k = 0; k < 4; ++k)
+            gfxPosition3f32(k == 1 || k == 2 ? x1 : x0, k >= 2 ? y1 : y0, z), gfxColor4u8(c, 128, uint8_t(255 - c), a);
+    }
     gfxEnd();
 }
 
@@ -95,6 +156,8 @@ Frame drawFrame(int threads)
         gfxi::setSpanShading(false);
     }
     gfxi::setSpanShading(true);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    smallTriangles();
     gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
     gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
     gfxSetZMode(false, GFX_ALWAYS, false);
@@ -130,6 +193,16 @@ Frame drawFrame(int threads)
             gfxTexCoord2f32(s[v] + taps[i][0], t[v] + taps[i][1]);
     }
     gfxEnd();
+
+    gfxSetNumTevStages(1);
+    gfxSetNumTexGens(0);
+    gfxSetTevOrder(0, GFX_TEXCOORD_NULL, GFX_TEXMAP_NULL, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_PASSCLR);
+    useStdFormat(false);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    smallRectangles();
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
 
     Frame f;
     gfxStats after;
