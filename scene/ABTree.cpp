@@ -22,6 +22,9 @@ struct TreeBuilder
     eGeoSet* g;
     eABB* nodes;
     int counter = 0;
+    // The box of each triangle of the list, moved with it: made once, as
+    // every level of the build reads them.
+    std::vector<eBox3> boxes;
 
     ePoint3 vertex(int number) const
     {
@@ -52,18 +55,19 @@ struct TreeBuilder
         return 0;
     }
 
-    int classify(std::vector<unsigned>& list, int lo, int hi, const eBox3& box) const
+    int classify(std::vector<unsigned>& list, int lo, int hi, const eBox3& box)
     {
         int a = longestAxis(box);
         float split = 0.5f * (box.min[a] + box.max[a]);
         int i = hi, j = lo, positives = 0, negatives = 0;
         while (j <= i)
         {
-            eBox3 tb = triBox(list[size_t(j)]);
+            const eBox3& tb = boxes[size_t(j)];
             float centre = 0.5f * (tb.min[a] + tb.max[a]);
             if (centre > split)
             {
                 std::swap(list[size_t(j)], list[size_t(i)]);
+                std::swap(boxes[size_t(j)], boxes[size_t(i)]);
                 --i;
                 ++positives;
             }
@@ -82,9 +86,9 @@ struct TreeBuilder
     {
         if (lo == hi)
             return list[size_t(lo)] | kLeaf;
-        eBox3 box = triBox(list[size_t(lo)]);
+        eBox3 box = boxes[size_t(lo)];
         for (int k = lo + 1; k <= hi; ++k)
-            box.extendBy(triBox(list[size_t(k)]));
+            box.extendBy(boxes[size_t(k)]);
         int c = counter++;
         eABB& n = nodes[c];
         for (int k = 0; k < 3; ++k)
@@ -136,5 +140,8 @@ void eGeoSet::buildAB()
     eGeoArray<eABB>* tree = new eGeoArray<eABB>(n - 1);
     abArray = tree;
     TreeBuilder b{this, tree->items};
+    b.boxes.reserve(list.size());
+    for (unsigned ref : list)
+        b.boxes.push_back(b.triBox(ref));
     b.build(list, 0, n - 1);
 }
