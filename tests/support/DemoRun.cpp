@@ -37,8 +37,10 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
         list += (list.empty() ? "" : ",") + std::to_string(s);
     std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + binaryDir() + "/disc' -shots='" + run.dir +
                       "' -frames=" + std::to_string(frames);
-    if (!list.empty())
-        cmd += " -shotframes=" + list;
+    // A run that reads no shot back writes frame 0's alone: the shot folder
+    // stays in use (its statistics, the headless rules that go with it)
+    // without a file a frame.
+    cmd += " -shotframes=" + (list.empty() ? std::string("0") : list);
     if (!opts.empty())
         cmd += " " + opts;
     // The disc names no level, and the game would open on its start-up

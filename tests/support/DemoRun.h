@@ -20,8 +20,8 @@ struct DemoRun
 
 // Runs main/game on the built disc: `level` as it is passed on the command
 // line (for example "levels\\trails"; empty for the disc's first level),
-// `frames` frames, a PNG shot at each of `shots` (with none, the game's
-// own choice, and none read back). `options` is added as it
+// `frames` frames, a PNG shot at each of `shots` (with none, frame 0's
+// alone, not read back). `options` is added as it
 // stands; "{dir}" in it becomes the run's folder (so a test can ask for
 // "-wav='{dir}/out.wav'"). `tag` names the folder under the temporary
 // directory. Returns "" or what failed (the exit status, a missing shot).
