@@ -39,29 +39,14 @@ unsigned int typeIdSlot(unsigned int uid, unsigned int mask)
     return (uid * 0x9E3779B1u ^ uid >> 16) & mask;
 }
 
-// Adds t unless a record of its id is there already (the first one wins).
-void indexTypeId(eTypeInfo* t)
+unsigned int typeSlot(const eTypeInfo* t, unsigned int mask)
 {
-    TypeIdIndexState& x = g_typeIds;
-    if (2 * (x.used + 1) > int(x.mask + 1) || !x.slots)
-    {
-        const unsigned int size = x.slots ? 2 * (x.mask + 1) : 1024;
-        eTypeInfo** old = x.slots;
-        const unsigned int oldSize = old ? x.mask + 1 : 0;
-        x.slots = new eTypeInfo*[size]();
-        x.mask = size - 1;
-        x.used = 0;
-        for (unsigned int i = 0; i < oldSize; ++i)
-            if (old[i])
-                indexTypeId(old[i]);
-        delete[] old;
-    }
-    unsigned int i = typeIdSlot(t->UID, x.mask);
-    for (; x.slots[i]; i = (i + 1) & x.mask)
-        if (x.slots[i]->UID == t->UID)
-            return;
-    x.slots[i] = t;
-    ++x.used;
+    return typeIdSlot(t->UID, mask);
+}
+
+bool sameType(const eTypeInfo* a, const eTypeInfo* b)
+{
+    return a->UID == b->UID;
 }
 
 // The same by name, for the classes that object files and scripts name.
@@ -75,9 +60,21 @@ unsigned int typeNameSlot(const char* name, unsigned int mask)
     return h & mask;
 }
 
-void indexTypeName(eTypeInfo* t)
+unsigned int typeNameSlotOf(const eTypeInfo* t, unsigned int mask)
 {
-    TypeIdIndexState& x = g_typeNames;
+    return typeNameSlot(t->name, mask);
+}
+
+bool sameTypeName(const eTypeInfo* a, const eTypeInfo* b)
+{
+    return std::strcmp(a->name, b->name) == 0;
+}
+
+// Adds t to index x unless a record with its key is there already (the first
+// one wins); the table doubles before it is half full.
+template <unsigned int (*Slot)(const eTypeInfo*, unsigned int), bool (*Same)(const eTypeInfo*, const eTypeInfo*)>
+void indexType(TypeIdIndexState& x, eTypeInfo* t)
+{
     if (2 * (x.used + 1) > int(x.mask + 1) || !x.slots)
     {
         const unsigned int size = x.slots ? 2 * (x.mask + 1) : 1024;
@@ -88,15 +85,25 @@ void indexTypeName(eTypeInfo* t)
         x.used = 0;
         for (unsigned int i = 0; i < oldSize; ++i)
             if (old[i])
-                indexTypeName(old[i]);
+                indexType<Slot, Same>(x, old[i]);
         delete[] old;
     }
-    unsigned int i = typeNameSlot(t->name, x.mask);
+    unsigned int i = Slot(t, x.mask);
     for (; x.slots[i]; i = (i + 1) & x.mask)
-        if (std::strcmp(x.slots[i]->name, t->name) == 0)
+        if (Same(x.slots[i], t))
             return;
     x.slots[i] = t;
     ++x.used;
+}
+
+void indexTypeId(eTypeInfo* t)
+{
+    indexType<typeSlot, sameType>(g_typeIds, t);
+}
+
+void indexTypeName(eTypeInfo* t)
+{
+    indexType<typeNameSlotOf, sameTypeName>(g_typeNames, t);
 }
 } // namespace
 

@@ -4532,17 +4532,20 @@ void drawShare(int index, int count, int thread, void* ctx)
     sh = Share();
 }
 
-// Draws the primitive in bands of rows on every shading thread; the counts
-// and the alpha bounds come out as one thread's would.
-void drawShared(const SharedPrimitive& sp)
+// The other threads' counts and alpha bounds, zeroed before their shares run
+// and added to the calling thread's after, so the totals come out as one
+// thread's would.
+void clearShareResults(int threads)
 {
-    const int threads = shadingThreads();
     for (int i = 1; i < threads; ++i)
     {
         g_shares.stats[i] = {};
         g_shares.alpha[i] = {0, 0, 0, 0};
     }
-    runShares(drawShare, const_cast<SharedPrimitive*>(&sp), threads * kSharesPerThread);
+}
+
+void gatherShareResults(int threads)
+{
     for (int i = 1; i < threads; ++i)
     {
         const gfxStats& w = g_shares.stats[i];
@@ -4553,6 +4556,16 @@ void drawShared(const SharedPrimitive& sp)
         if (b.left < b.right)
             widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
     }
+}
+
+// Draws the primitive in bands of rows on every shading thread; the counts
+// and the alpha bounds come out as one thread's would.
+void drawShared(const SharedPrimitive& sp)
+{
+    const int threads = shadingThreads();
+    clearShareResults(threads);
+    runShares(drawShare, const_cast<SharedPrimitive*>(&sp), threads * kSharesPerThread);
+    gatherShareResults(threads);
 }
 
 // Small triangles and rectangles of a primitive, where several threads
@@ -4616,23 +4629,10 @@ void drawSmall()
     if (!g_small.count)
         return;
     const int threads = shadingThreads();
-    for (int i = 1; i < threads; ++i)
-    {
-        g_shares.stats[i] = {};
-        g_shares.alpha[i] = {0, 0, 0, 0};
-    }
+    clearShareResults(threads);
     runShares(drawSmallShare, nullptr, threads * kSharesPerThread);
     g_small.count = 0;
-    for (int i = 1; i < threads; ++i)
-    {
-        const gfxStats& w = g_shares.stats[i];
-        g_work.stats.rasterised += w.rasterised;
-        g_work.stats.shaded += w.shaded;
-        g_work.stats.written += w.written;
-        const Bounds& b = g_shares.alpha[i];
-        if (b.left < b.right)
-            widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
-    }
+    gatherShareResults(threads);
 }
 
 SmallItem& keepSmall(float top, float bottom)
