@@ -5,6 +5,7 @@
 #include "core/FS.h"
 #include "core/Log.h"
 #include "core/Property.h"
+#include "core/ReportCount.h"
 #include "core/XmlDeserializer.h"
 #include "ui/UIEffect.h"
 #include "ui/UINode.h"
@@ -21,12 +22,24 @@ const ePropDesc s_assetProps[] = {
     ePropDesc::field("_effects", PT_OBJECTREF | PT_ARRAY, E_OFFSETOF(eUIAsset, _effects), &eUIEffect::_TypeInfo),
 };
 
+// A layout read cleanly inside the outermost load, kept as read: a layout
+// placed many times in one document (the items of a menu) is built from its
+// file once and copied for every later placing. The key holds the chain of
+// open files and the expected class, so that a copy stands only where
+// reading the file again would meet the same checks.
+struct BuiltLayout
+{
+    std::string key;
+    eRef<eUIAsset> asset;
+};
+
 // The layouts being read, outermost first, by their normalised names: a
 // layout that reaches one of them again refers to itself. Lives for the
 // program; loads run on the main thread.
 struct LoadState
 {
     std::vector<std::string> files;
+    std::vector<BuiltLayout> built; // dropped when the outermost load ends
 };
 LoadState theLoadState;
 
@@ -41,10 +54,35 @@ std::string normalised(const eString& path)
     return s;
 }
 
+std::string builtKey(const std::string& name, const eTypeInfo* type)
+{
+    std::string key = type->name;
+    for (const std::string& open : theLoadState.files)
+        key.append(1, '\n').append(open);
+    return key.append(1, '\n').append(name);
+}
+
+// A copy of the layout kept under key, or null.
+eRef<eUIAsset> copyOfBuilt(const std::string& key)
+{
+    for (const BuiltLayout& b : theLoadState.built)
+        if (b.key == key)
+        {
+            eCloner cloner;
+            return eRef<eUIAsset>(cloner.clone(b.asset));
+        }
+    return nullptr;
+}
+
 struct Reading
 {
     explicit Reading(const std::string& name) { theLoadState.files.push_back(name); }
-    ~Reading() { theLoadState.files.pop_back(); }
+    ~Reading()
+    {
+        theLoadState.files.pop_back();
+        if (theLoadState.files.empty())
+            theLoadState.built.clear();
+    }
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
 };
@@ -127,7 +165,17 @@ eRef<eUIAsset> eUIAsset::load(eString path, const eTypeInfo* type)
         return nullptr;
     }
     const eTypeInfo* expected = type && type->isSpecializationOf(&_TypeInfo) ? type : &_TypeInfo;
-    const unsigned int errorsBefore = reportedErrorCount();
+    // Only a layout read inside another one is kept: the outermost load
+    // drops what it kept when it ends.
+    const bool nested = !theLoadState.files.empty();
+    const std::string key = nested ? builtKey(name, expected) : std::string();
+    if (nested)
+        if (eRef<eUIAsset> copy = copyOfBuilt(key))
+        {
+            copy->_fileName = path;
+            return copy;
+        }
+    const unsigned int errorsBefore = reportedErrorCount(), warningsBefore = reportedWarningCount();
     eRef<eRefCounter> loaded;
     {
         Reading reading(name);
@@ -138,10 +186,19 @@ eRef<eUIAsset> eUIAsset::load(eString path, const eTypeInfo* type)
         cerrorf("eUIAsset::load: '%s' could not be loaded.", path.c_str());
         return nullptr;
     }
+    const bool clean = reportedErrorCount() == errorsBefore && reportedWarningCount() == warningsBefore;
     if (reportedErrorCount() != errorsBefore)
         cerrorf("eUIAsset::load: '%s' was loaded with the errors above.", path.c_str());
     eUIAsset* asset = static_cast<eUIAsset*>(loaded.get());
     asset->_fileName = path;
+    // A layout that reported anything is read again at its next placing, so
+    // that each placing reports it as before. The kept one is a copy made
+    // before the caller sets anything on the one it gets.
+    if (nested && clean)
+    {
+        eCloner cloner;
+        theLoadState.built.push_back(BuiltLayout{key, eRef<eUIAsset>(cloner.clone(eRef<eUIAsset>(asset)))});
+    }
     return eRef<eUIAsset>(asset);
 }
 

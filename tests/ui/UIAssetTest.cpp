@@ -357,6 +357,47 @@ TEST_F(UIAssetTest, ThePackageRegistersOnce)
     EXPECT_EQ(theNgCustomFileMgr.handlers.count, handlers);
 }
 
+// A layout placed many times: what one placing sets on its copy stays with
+// it, and a layout that reported errors reports them at every placing.
+TEST_F(UIAssetTest, EachPlacingOfALayoutHasItsOwnCopy)
+{
+    std::string badPanel = kPanel;
+    badPanel.replace(badPanel.find("$._nodes[0]"), 11, "$._nodes[7]");
+    ASSERT_TRUE(writeTestFile(media + "/ui/badpanel.exui", badPanel));
+    const std::string place = R"(<item value="eUIXrefNode"><property name="_asset" type="objectRef" value="ui/panel.exui"/></item>)";
+    const std::string placeBad =
+        R"(<item value="eUIXrefNode"><property name="_asset" type="objectRef" value="ui/badpanel.exui"/></item>)";
+    const std::string emptied = R"(<item value="eUIXrefNode"><property name="_asset" type="objectRef" value="ui/panel.exui">)"
+                                R"(<property name="_effects" type="objectRef[]"/></property></item>)";
+    ASSERT_TRUE(writeTestFile(media + "/ui/many.exui", R"(<object type="eUIAsset"><property name="_nodes" type="objectRef[]">)" +
+                                                           place + emptied + place + placeBad + placeBad +
+                                                           "</property></object>"));
+    testing::internal::CaptureStdout();
+    eRef<eUIAsset> many = load("ui/many.exui");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(many.get(), nullptr);
+    ASSERT_EQ(many->getNumNodes(), 5);
+    const int effects[] = {1, 0, 1, 1, 1};
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        eUIXrefNode* x = static_cast<eUIXrefNode*>(many->getNode(i));
+        eUIAsset* a = x->getAsset();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->getNumEffects(), effects[i]);
+        EXPECT_EQ(a->getNode(0)->getParent(), x);
+        if (effects[i])
+        {
+            EXPECT_EQ(static_cast<eUISimpleEffect*>(a->getEffect("pulse", true))->getNode(),
+                      i < 3 ? a->getNode(0) : nullptr);
+        }
+    }
+    const std::string reported = "eUIAsset::load: 'ui/badpanel.exui' was loaded with the errors above.";
+    const size_t first = out.find(reported);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(reported, first + 1), std::string::npos) << out;
+}
+
 TEST_F(UIAssetTest, HostileLayoutsAreClearErrorsNamingTheFile)
 {
     ASSERT_TRUE(writeTestFile(media + "/ui/a.exui", referring("ui/b.exui")));

@@ -5,9 +5,11 @@
 #include "app/FileHandlers.h"
 #include "core/FS.h"
 #include "core/Factory.h"
+#include "core/WeakPtrTable.h"
 #include "core/XmlSerializer.h"
 #include "core/lang.h"
 #include "platform/disc/disc.h"
+#include "render/Bitmap.h"
 #include "render/DrawContext.h"
 #include "render/Font.h"
 #include "render/Ortho.h"
@@ -24,7 +26,9 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -70,6 +74,25 @@ struct UIDemoTest : ::testing::Test
         return eUIAsset::load(path, &eUIAsset::_TypeInfo);
     }
 };
+
+// Every object reachable from root through counted references, root
+// included; bitmaps are shared by every layout that names them and are left
+// out.
+void collectObjects(eRefCounter* root, std::set<const eRefCounter*>& out)
+{
+    if (!root || root->instanceOf(&eBitmap::_TypeInfo) || !out.insert(root).second)
+        return;
+    eWeakPtrTable::forEachReference(root, [&](eRefCounter* c, const ePropDesc&, int) { collectObjects(c, out); });
+}
+
+void collectXrefs(eRefCounter* root, std::vector<eUIXrefNode*>& out)
+{
+    std::set<const eRefCounter*> all;
+    collectObjects(root, all);
+    for (const eRefCounter* o : all)
+        if (o->instanceOf(&eUIXrefNode::_TypeInfo))
+            out.push_back(const_cast<eUIXrefNode*>(static_cast<const eUIXrefNode*>(o)));
+}
 
 } // namespace
 
@@ -154,4 +177,42 @@ TEST_F(UIDemoTest, TheLoadingScreenShowsFrameByFrame)
     overlay = nullptr;
     dc = nullptr;
     eDrawContext::_Current = previous;
+}
+
+// The customising screen places the item layout nine times: each placing is
+// what reading the item on its own gives, in objects of its own, its effects
+// driving its own nodes.
+TEST_F(UIDemoTest, ALayoutPlacedManyTimesIsTheFileReadAtEachPlacing)
+{
+    testing::internal::CaptureStdout();
+    eRef<eUIAsset> element = load("ui/customizator/element.exui");
+    eRef<eUIAsset> alone = load("ui/customizator/item.exui");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(element.get(), nullptr);
+    ASSERT_NE(alone.get(), nullptr);
+    const std::string expected = eXmlSerializer::toText(alone);
+    std::vector<eUIXrefNode*> xrefs;
+    collectXrefs(element, xrefs);
+    std::set<const eRefCounter*> seen;
+    int items = 0;
+    for (eUIXrefNode* x : xrefs)
+    {
+        eUIAsset* a = x->getAsset();
+        ASSERT_NE(a, nullptr);
+        if (a->getFileName() != "ui/customizator/item.exui")
+            continue;
+        SCOPED_TRACE(items);
+        ++items;
+        EXPECT_EQ(eXmlSerializer::toText(a), expected);
+        EXPECT_EQ(a->getParent(), x);
+        EXPECT_EQ(a->getNode(0)->getParent(), x);
+        std::set<const eRefCounter*> mine;
+        collectObjects(a, mine);
+        for (const eRefCounter* o : mine)
+            EXPECT_TRUE(seen.insert(o).second) << "an object shared between placings";
+        eUISimpleEffect* hide = static_cast<eUISimpleEffect*>(a->getEffect("hide", false));
+        ASSERT_NE(hide, nullptr);
+        EXPECT_EQ(mine.count(hide->getNode()), 1u);
+    }
+    EXPECT_EQ(items, 9);
 }
