@@ -7,6 +7,7 @@
 
 #include <squish.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +86,20 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
 {
     // libsquish takes the weights through a pointer to non-const.
     float metric[3] = {kPerceptualMetric[0], kPerceptualMetric[1], kPerceptualMetric[2]};
+    // Blocks packed before on this thread, by a hash of their pixels and
+    // mask: a block's bytes depend on those alone, and the pictures repeat
+    // blocks (flat areas, the small mip levels, the same part customised on
+    // two actors), so a block met again takes the bytes packed the first
+    // time. A slot holds the last block hashed to it.
+    struct Packed
+    {
+        unsigned char block[16 * 4];
+        int mask; // 0: the slot is empty
+        unsigned char bytes[8];
+    };
+    const int kBits = 11;
+    static thread_local std::vector<Packed> kept(size_t(1) << kBits);
+    Packed* packed = kept.data();
     // Block by block on the calling thread: the library's whole-image call
     // hands the rows of blocks to a team of OpenMP threads, which on a busy
     // machine spend many times the packing itself waiting for each other
@@ -102,7 +117,21 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
                     std::memcpy(block + 4 * (4 * py + px), rgba + 4 * ((long long)(y + py) * w + x + px), 4);
                     mask |= 1 << (4 * py + px);
                 }
-            squish::CompressMasked(block, mask, out, SQUISH_FLAGS, metric);
+            uint64_t hash = uint64_t(mask);
+            for (int k = 0; k < 8; ++k)
+            {
+                uint64_t word;
+                std::memcpy(&word, block + 8 * k, 8);
+                hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+            }
+            Packed& slot = packed[hash >> (64 - kBits)];
+            if (slot.mask != mask || std::memcmp(slot.block, block, sizeof block) != 0)
+            {
+                squish::CompressMasked(block, mask, slot.bytes, SQUISH_FLAGS, metric);
+                std::memcpy(slot.block, block, sizeof block);
+                slot.mask = mask;
+            }
+            std::memcpy(out, slot.bytes, 8);
             out += 8;
         }
 }

@@ -131,13 +131,19 @@ TEST(BitmapConvert, Dxt1PacksAsTheLibrarysWholeImageCall)
 {
     // Packed block by block on the caller's thread: the bytes of libsquish's
     // whole-image call, for sides off the 4-pixel grid (the edge blocks'
-    // masks) and for pictures with cut-out texels.
+    // masks) and for pictures with cut-out texels. Pictures tiled from one
+    // block repeat blocks within a call and across calls; with the tile's
+    // right half clear, a full block and an edge block hold the same bytes
+    // and differ by their masks alone.
     struct Case
     {
         int w, h;
         bool holes;
+        bool tiled;
     };
-    const Case cases[] = {{4, 4, false}, {1, 1, false}, {5, 3, false}, {13, 9, true}, {64, 8, false}, {30, 31, true}};
+    const Case cases[] = {{4, 4, false, false}, {1, 1, false, false}, {5, 3, false, false}, {13, 9, true, false},
+                          {64, 8, false, false}, {30, 31, true, false}, {10, 6, false, true}, {10, 6, false, true},
+                          {64, 64, true, true},   {30, 31, true, false}};
     float metric[3] = {0.2126f, 0.7152f, 0.0722f};
     for (const Case& c : cases)
     {
@@ -148,6 +154,12 @@ TEST(BitmapConvert, Dxt1PacksAsTheLibrarysWholeImageCall)
             seed = seed * 1103515245u + 12345u;
             img[i] = (unsigned char)(i % 4 == 3 ? (c.holes && (seed >> 20) % 3 == 0 ? 0 : 255) : (seed >> 16));
         }
+        if (c.tiled)
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    for (int ch = 0; ch < 4; ++ch)
+                        img[size_t(4 * (y * c.w + x) + ch)] =
+                            x % 4 >= 2 ? 0 : img[size_t(4 * ((y % 4) * c.w + x % 4) + ch)];
         const size_t bytes = size_t(squish::GetStorageRequirements(c.w, c.h, squish::kDxt1));
         std::vector<unsigned char> ours(bytes, 0xAA), theirs(bytes, 0x55);
         compressRgbaToDXT1(img.data(), c.w, c.h, ours.data());
