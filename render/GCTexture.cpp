@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 // --- Tile converters ---------------------------------------------------------------
@@ -56,6 +57,20 @@ unsigned char reverseCodes(unsigned char b)
     return static_cast<unsigned char>(((b & 0x03) << 6) | ((b & 0x0C) << 2) | ((b & 0x30) >> 2) | ((b & 0xC0) >> 6));
 }
 
+// A band's bytes into the image, 16 at a time: the band is whole tiles of
+// 32 or 64 bytes.
+inline void copyBand(unsigned char* dst, const unsigned char* band, size_t bytes)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(band + i)));
+#endif
+    if (i < bytes)
+        std::memcpy(dst + i, band + i, bytes - i);
+}
+
 // Converts between a linear image and its tiles one band (a row of tiles) at
 // a time; a band is read whole before it is written, so dst may be src. When
 // the image does not fill whole tiles the two forms differ in size, and a
@@ -74,16 +89,16 @@ void convertBands(unsigned char* dst, const unsigned char* src, int tilesX, int 
     std::vector<unsigned char> band(bandBytes);
     for (int ty = 0; ty < tilesY; ++ty)
     {
-        // Whole tiles write every byte of the band; only the texels past a
-        // picture's edge are left as zeros.
+        // Whole tiles write every byte of the band, which starts empty;
+        // only the texels past a picture's edge are left as zeros.
         if (ToTiles && !wholeTiles)
             std::fill(band.begin(), band.end(), 0);
-        else
+        else if (!ToTiles)
             std::memcpy(band.data(), src + size_t(ty) * bandBytes, bandBytes);
         for (int tx = 0; tx < tilesX; ++tx)
             move(band.data() + size_t(tx) * size_t(tileBytes), tx, ty, src);
         if (ToTiles)
-            std::memcpy(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
+            copyBand(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
     }
 }
 
@@ -117,7 +132,7 @@ void texelTiles(unsigned char* dst, const unsigned char* src, int w, int h, int 
 // tiled form: the (A, R) pairs of the 16 texels, then their (G, B) pairs.
 // Texture uploads of a level's first frame go through here, a tile at a
 // time rather than a texel at a time.
-inline void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
+void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
 {
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi32(0xFF);
@@ -148,6 +163,38 @@ inline void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t s
 #endif
 }
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+// The same with one byte shuffle a row: a row's four texels become its
+// (A, R) pairs and its (G, B) pairs, and two rows' halves are joined.
+[[gnu::target("ssse3")]] void tileRgba8Shuffled(unsigned char* tile, const unsigned char* texels, size_t stride)
+{
+    const __m128i order = _mm_setr_epi8(3, 0, 7, 4, 11, 8, 15, 12, 1, 2, 5, 6, 9, 10, 13, 14);
+    for (int r = 0; r < 4; r += 2)
+    {
+        const __m128i a = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + size_t(r) * stride)), order);
+        const __m128i b = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + size_t(r + 1) * stride)), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tile + 8 * r), _mm_unpacklo_epi64(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tile + 32 + 8 * r), _mm_unpackhi_epi64(a, b));
+    }
+}
+#define GC_TILE_SHUFFLED 1
+#endif
+
+using TileRgba8 = void (*)(unsigned char*, const unsigned char*, size_t);
+
+// The tiler this processor runs best; both give the same bytes.
+TileRgba8 wholeTileRgba8()
+{
+#if defined(GC_TILE_SHUFFLED)
+    static const TileRgba8 best = __builtin_cpu_supports("ssse3") ? &tileRgba8Shuffled : &tileRgba8;
+    return best;
+#else
+    return &tileRgba8;
+#endif
+}
+
 // RGBA8 texels into tiles or out of them: a tile holds the (A, R) pairs of
 // its 16 texels, then their (G, B) pairs.
 template <bool ToTiles>
@@ -157,10 +204,11 @@ void rgba8Tiles(unsigned char* dst, const unsigned char* src, int w, int h)
         return;
     TileShape t = tileShape(GFX_TF_RGBA8);
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
+    const TileRgba8 whole = wholeTileRgba8();
     auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
         if (ToTiles && tx * 4 + 4 <= w && ty * 4 + 4 <= h)
         {
-            tileRgba8(tile, from + ((long long)ty * 4 * w + tx * 4) * 4, size_t(w) * 4);
+            whole(tile, from + ((long long)ty * 4 * w + tx * 4) * 4, size_t(w) * 4);
             return;
         }
         for (int r = 0; r < 4; ++r)
