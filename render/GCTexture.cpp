@@ -132,7 +132,7 @@ void texelTiles(unsigned char* dst, const unsigned char* src, int w, int h, int 
 // tiled form: the (A, R) pairs of the 16 texels, then their (G, B) pairs.
 // Texture uploads of a level's first frame go through here, a tile at a
 // time rather than a texel at a time.
-void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
+inline void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
 {
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi32(0xFF);
@@ -166,7 +166,7 @@ void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 // The same with one byte shuffle a row: a row's four texels become its
 // (A, R) pairs and its (G, B) pairs, and two rows' halves are joined.
-[[gnu::target("ssse3")]] void tileRgba8Shuffled(unsigned char* tile, const unsigned char* texels, size_t stride)
+[[gnu::target("ssse3")]] inline void tileRgba8Shuffled(unsigned char* tile, const unsigned char* texels, size_t stride)
 {
     const __m128i order = _mm_setr_epi8(3, 0, 7, 4, 11, 8, 15, 12, 1, 2, 5, 6, 9, 10, 13, 14);
     for (int r = 0; r < 4; r += 2)
@@ -182,16 +182,33 @@ void tileRgba8(unsigned char* tile, const unsigned char* texels, size_t stride)
 #define GC_TILE_SHUFFLED 1
 #endif
 
-using TileRgba8 = void (*)(unsigned char*, const unsigned char*, size_t);
+// A band of whole tiles: the tilesX tiles of four rows of texels (rows
+// `stride` bytes apart) into band.
+void tileRgba8Band(unsigned char* band, const unsigned char* rows, int tilesX, size_t stride)
+{
+    for (int tx = 0; tx < tilesX; ++tx)
+        tileRgba8(band + 64 * size_t(tx), rows + 16 * size_t(tx), stride);
+}
 
-// The tiler this processor runs best; both give the same bytes.
-TileRgba8 wholeTileRgba8()
+#if defined(GC_TILE_SHUFFLED)
+[[gnu::target("ssse3")]] void tileRgba8BandShuffled(unsigned char* band, const unsigned char* rows, int tilesX,
+                                                     size_t stride)
+{
+    for (int tx = 0; tx < tilesX; ++tx)
+        tileRgba8Shuffled(band + 64 * size_t(tx), rows + 16 * size_t(tx), stride);
+}
+#endif
+
+using TileRgba8Band = void (*)(unsigned char*, const unsigned char*, int, size_t);
+
+// The band tiler this processor runs best; both give the same bytes.
+TileRgba8Band wholeTilesRgba8()
 {
 #if defined(GC_TILE_SHUFFLED)
-    static const TileRgba8 best = __builtin_cpu_supports("ssse3") ? &tileRgba8Shuffled : &tileRgba8;
+    static const TileRgba8Band best = __builtin_cpu_supports("ssse3") ? &tileRgba8BandShuffled : &tileRgba8Band;
     return best;
 #else
-    return &tileRgba8;
+    return &tileRgba8Band;
 #endif
 }
 
@@ -204,11 +221,25 @@ void rgba8Tiles(unsigned char* dst, const unsigned char* src, int w, int h)
         return;
     TileShape t = tileShape(GFX_TF_RGBA8);
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
-    const TileRgba8 whole = wholeTileRgba8();
+    if (ToTiles && fitsTiles(w, h, t))
+    {
+        // Whole tiles a band at a time: a band's tiles take the bytes of
+        // its four rows, read whole before the band is written, so dst may
+        // be src.
+        const TileRgba8Band tileBand = wholeTilesRgba8();
+        const size_t stride = size_t(w) * 4, bandBytes = size_t(tilesX) * size_t(t.bytes);
+        std::vector<unsigned char> band(bandBytes);
+        for (int ty = 0; ty < tilesY; ++ty)
+        {
+            tileBand(band.data(), src + size_t(ty) * bandBytes, tilesX, stride);
+            copyBand(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
+        }
+        return;
+    }
     auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
         if (ToTiles && tx * 4 + 4 <= w && ty * 4 + 4 <= h)
         {
-            whole(tile, from + ((long long)ty * 4 * w + tx * 4) * 4, size_t(w) * 4);
+            tileRgba8(tile, from + ((long long)ty * 4 * w + tx * 4) * 4, size_t(w) * 4);
             return;
         }
         for (int r = 0; r < 4; ++r)
