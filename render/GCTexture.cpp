@@ -504,6 +504,22 @@ void placeTiles(eBitmap* b, eGCNativeTexture* native, int levels, bool keepLinea
         b->setImage(dst);
 }
 
+// Sets the alpha byte of n RGBA texels to 255, four texels at a time.
+void setOpaque(unsigned char* texels, long long n)
+{
+    long long i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128i* p = reinterpret_cast<__m128i*>(texels + 4 * i);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), alpha));
+    }
+#endif
+    for (; i < n; ++i)
+        texels[4 * i + 3] = 255;
+}
+
 const char* nameOf(const eBitmap* b)
 {
     return b->name.c_str();
@@ -669,8 +685,7 @@ void eBitmap::upload()
         return;
     }
     if (format == RGBX8)
-        for (long long i = 0, n = (long long)width * height; i < n; ++i)
-            image[4 * i + 3] = 255;
+        setOpaque(image, (long long)width * height);
     eGCNativeTexture* native = static_cast<eGCNativeTexture*>(OSMemFastAlloc(sizeof(eGCNativeTexture)));
     std::memset(native, 0, sizeof *native);
         native->serial = gcnNextTextureSerial();

@@ -14,6 +14,9 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 
+#include <cstring>
+#include <vector>
+
 eTypeInfo eShaderAdapter::_TypeInfo("eShaderAdapter", 0x542a008, &Gadget::_TypeInfo, &eShaderAdapter::newObject,
                                     &eShaderAdapter::handler, TYPE_CLASS, nullptr, 0);
 unsigned int eShaderAdapter_ClassID = eTypeInfo::registerTypeInfo(&eShaderAdapter::_TypeInfo);
@@ -150,36 +153,53 @@ void eShaderAdapter::initClass()
     _EnvRimLightingLookupTexture = t;
 }
 
+namespace
+{
+const int kEnvRimLookupSize = 128;
+
+// The lookup's texels, computed once for the program: every level's load
+// builds the bitmap (twice), each time a new one with these bytes.
+const std::vector<unsigned char>& envRimTexels()
+{
+    static const std::vector<unsigned char> texels = [] {
+        const int size = kEnvRimLookupSize;
+        std::vector<unsigned char> out(size_t(size) * size * 4);
+        unsigned char* texel = out.data();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float nx = float(x - 64) / 64.0f;
+                const float ny = float(y - 64) / 64.0f;
+                const float r2 = 1.0f - nx * nx - ny * ny;
+                const float nz = r2 < 0.0f ? 0.0f : eSqrt(r2);
+                // One minus the cosine between the normal and the viewing axis.
+                const float rim = 1.0f - nz;
+                float v;
+                if (rim <= 0.3f)
+                    v = 0.0f;
+                else if (rim >= 1.0f)
+                    v = 1.0f;
+                else
+                    v = ease((rim - 0.3f) / 0.7f, 0.5f, 0.5f);
+                const unsigned char c = (unsigned char)(int)(255.0f * v);
+                texel[0] = texel[1] = texel[2] = c;
+                texel[3] = 255;
+                texel += 4;
+            }
+        return out;
+    }();
+    return texels;
+}
+} // namespace
+
 eRef<eBitmap> eShaderAdapter::createEnvRimLookupBitmap()
 {
-    const int size = 128;
+    const int size = kEnvRimLookupSize;
     eRef<eBitmap> b(new eBitmap(size, size, eBitmap::RGBA8));
-    // Every level's load builds it (twice): the texels are written straight
-    // into the image rather than through a checked call per texel.
     if (!b->image)
         return b;
     b->dirtyFlags |= 1;
-    unsigned char* texel = b->image;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const float nx = float(x - 64) / 64.0f;
-            const float ny = float(y - 64) / 64.0f;
-            const float r2 = 1.0f - nx * nx - ny * ny;
-            const float nz = r2 < 0.0f ? 0.0f : eSqrt(r2);
-            // One minus the cosine between the normal and the viewing axis.
-            const float rim = 1.0f - nz;
-            float v;
-            if (rim <= 0.3f)
-                v = 0.0f;
-            else if (rim >= 1.0f)
-                v = 1.0f;
-            else
-                v = ease((rim - 0.3f) / 0.7f, 0.5f, 0.5f);
-            const unsigned char c = (unsigned char)(int)(255.0f * v);
-            texel[0] = texel[1] = texel[2] = c;
-            texel[3] = 255;
-            texel += 4;
-        }
+    const std::vector<unsigned char>& texels = envRimTexels();
+    std::memcpy(b->image, texels.data(), texels.size());
     return b;
 }

@@ -145,6 +145,16 @@ TEST(TextureUpload, MinimumSizesAndFormats)
     EXPECT_EQ(rgb->format, eBitmap::RGBX8);
     rgb->unload();
     EXPECT_EQ(rgb->format, eBitmap::RGBX8);
+    // An RGBX8 picture is sampled opaque whatever its alpha bytes held, to
+    // the last texel (25 of them: the groups of four and one more).
+    eRef<eBitmap> rgbx = pattern(5, 5, eBitmap::RGBX8);
+    const std::vector<unsigned char> texels(rgbx->image, rgbx->image + 100);
+    rgbx->upload();
+    for (int i = 0; i < 25; ++i)
+    {
+        const gfxColor c = gfxDecodeTexel(&rgbx->nativeTexture->texObj[0], i % 5, i / 5);
+        EXPECT_TRUE(c.r == texels[4 * i] && c.g == texels[4 * i + 1] && c.b == texels[4 * i + 2] && c.a == 255) << i;
+    }
 
     // A picture wider than a texture can be is resampled, not overrun.
     eRef<eBitmap> wide = pattern(2048, 4, eBitmap::RGBA8);
