@@ -63,8 +63,12 @@ void gleClear3f(float r, float g, float b)
     gfxSetAlphaUpdate(true);
     if (std::memcmp(c, g_frameGlue.prevBGColor, 4) != 0)
     {
+        // A copy with clearing and no destination clears alone: every
+        // caller starts a picture whose own display copy fills the current
+        // buffer before it is shown, so copying the old frame buffer there
+        // first would be overwritten unseen.
         gfxSetCopyClear(gfxColor{c[0], c[1], c[2], c[3]}, 0xFFFFFF);
-        gfxCopyDisp(DEMOGetCurrentBuffer(), true);
+        gfxCopyDisp(nullptr, true);
         std::memcpy(g_frameGlue.prevBGColor, c, 4);
     }
     DEMOBeforeRender();
