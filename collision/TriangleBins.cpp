@@ -103,6 +103,8 @@ eTriangleBins::eTriangleBins(eTriMesh* mesh) : mesh_(mesh)
             e.a = g->pointArray->items[v[0]];
             e.b = g->pointArray->items[v[1]];
             e.c = g->pointArray->items[v[2]];
+            for (int i = 0; i < 3; ++i)
+                e.v[i] = v[i];
             e.flat = ePlane_create(e.plane, e.a, e.b, e.c);
             kept.push_back(p);
             boxes.push_back(b);

@@ -34,7 +34,7 @@ public:
     bool fits(const eTriMesh* mesh) const;
     // A triangle of a cell: its reference (a tree leaf without the leaf
     // bit), its box as the tree walk's leaf test computes it, its corners in
-    // mesh order and, unless it is degenerate, its plane.
+    // mesh order, their vertices and, unless it is degenerate, its plane.
     struct Entry
     {
         unsigned int ref;
@@ -42,6 +42,7 @@ public:
         eBox3 box;
         ePoint3 a, b, c;
         ePlane plane;
+        int v[3]; // the corners' vertex indices
     };
     // The triangles that a vertical segment at local (x, y) may cross, in
     // walk order.
