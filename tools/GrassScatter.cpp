@@ -105,6 +105,11 @@ struct eGrassScatter::GroundFrame
     // The readable copy's maps, by map index.
     std::vector<TexelReader> maps;
 
+    // The localising matrix and the world frame are the identity's (zeros
+    // of either sign): a product with finite coordinates other than zero
+    // gives them back, bit for bit.
+    bool localIsWorld = false, worldIsLocal = false;
+
     // srp * p, as eSRP's product computes it, one axis at a time.
     float worldAxis(int a, const ePoint3& p) const
     {
@@ -397,6 +402,23 @@ namespace
 {
 // The frames of a run's meshes as the binned trace reads them for each
 // query: the terrain stays still while the scatter runs.
+// Ones on the diagonal and zeros elsewhere in the part a point's product
+// reads.
+bool identity3x4(const eMatrix4& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (m[4 * r + c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+// A coordinate that a product with the identity gives back unchanged.
+bool kept(float v)
+{
+    return v != 0.0f && std::isfinite(v);
+}
+
 void frameMeshes(const eArray<eTriMesh*>& meshes, std::vector<eGrassScatter::GroundFrame>& frames)
 {
     frames.assign(size_t(meshes.count), eGrassScatter::GroundFrame());
@@ -413,6 +435,9 @@ void frameMeshes(const eArray<eTriMesh*>& meshes, std::vector<eGrassScatter::Gro
                    f.srp.scale != 0.0f;
         f.srp.toInverseMatrix4(f.inverse);
         f.rotation = eMatrix4(f.srp.rotation);
+        f.localIsWorld = identity3x4(f.inverse);
+        f.worldIsLocal = identity3x4(f.rotation) && f.srp.scale == 1.0f && f.srp.position.x == 0.0f &&
+                         f.srp.position.y == 0.0f && f.srp.position.z == 0.0f;
         eMaterial* m = mesh->material.get();
         f.surface = m ? int(m->physicProp.surface) : 0;
     }
@@ -460,7 +485,8 @@ bool eGrassScatter::groundUnder(const ePoint3& pt, const eArray<eTriMesh*>& list
             return false;
         if (!f.traced)
             continue;
-        const ePoint3 lf = xformed(f.inverse, from), lt = xformed(f.inverse, to);
+        const bool same = f.localIsWorld && kept(from.x) && kept(from.y) && kept(from.z) && kept(to.z);
+        const ePoint3 lf = same ? from : xformed(f.inverse, from), lt = same ? to : xformed(f.inverse, to);
         if (lf.x != from.x || lf.y != from.y || lf.z != from.z || lt.x != to.x || lt.y != to.y || lt.z != to.z)
             return false;
         eBox3 box;
@@ -487,11 +513,12 @@ bool eGrassScatter::groundUnder(const ePoint3& pt, const eArray<eTriMesh*>& list
                 continue;
             // Above the split a hit is a ceiling, which the scatter never
             // reads; below, only a higher floor counts.
-            const float z = f.worldAxis(2, P);
+            const bool plain = f.worldIsLocal && kept(P.z);
+            const float z = plain ? P.z : f.worldAxis(2, P);
             if (!(z <= split) || !(h.surface == -1 || z > floor.z))
                 continue;
             const ePoint3 before = floor;
-            floor = ePoint3(f.worldAxis(0, P), f.worldAxis(1, P), z);
+            floor = plain && kept(P.x) && kept(P.y) ? P : ePoint3(f.worldAxis(0, P), f.worldAxis(1, P), z);
             h.tri = int(e.ref) & ~0x40000000;
             // The vertices of an odd strip triangle are read again from the
             // reference without its strip bit, as the trace's reader does.
