@@ -598,8 +598,9 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
         if (v[i] >= uvs->count)
             return nullptr;
     const ePoint2 uv = eTexCoordTracer::fromBarycoord2f(w, uvs->items[v[0]], uvs->items[v[1]], uvs->items[v[2]]);
+    // The vertex colours shade the ground of the kinds without a lightmap.
     ePoint4 vc(1.0f, 1.0f, 1.0f, 1.0f);
-    if (const eColorArray* cs = g->getColorArray())
+    if (const eColorArray* cs = kind != KIND_LIGHTMAP2 ? g->getColorArray() : nullptr)
         if (v[0] < cs->count && v[1] < cs->count && v[2] < cs->count)
         {
             const eRGBAColor* c[3] = {&cs->items[v[0]], &cs->items[v[1]], &cs->items[v[2]]};
@@ -616,12 +617,15 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
         eBitmap* b = copy->getMapBitmap(i);
         return b ? b->getPixel(uv.x, uv.y, true, true) : eColor4ub{0, 0, 0, 0};
     };
-    eColor4ub C;
+    // The plant map's colour C names the plant; the colour alone needs
+    // only the tint.
+    eColor4ub C{0, 0, 0, 0};
     int coverage = 255;
     if (kind == KIND_LIGHTMAP2)
     {
         const eColor4ub L = texel(1);
-        C = texel(2);
+        if (!colourOnly)
+            C = texel(2);
         const float m0 = shading.minLightmap;
         const float m1 = shading.maxLightmap;
         const unsigned char l[3] = {L.r, L.g, L.b};
@@ -633,7 +637,8 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     else if (kind == KIND_TERRAIN3)
     {
         const eColor4ub S = texel(3);
-        C = texel(4);
+        if (!colourOnly)
+            C = texel(4);
         const eColor4ub K{shading.shadow[0], shading.shadow[1], shading.shadow[2], S.b};
         const int a = 255 - (255 * S.r + 255) / 256;
         coverage = a - (S.g * a + 255) / 256;
@@ -642,7 +647,8 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     }
     else
     {
-        C = texel(1);
+        if (!colourOnly)
+            C = texel(1);
         const float f = std::max(1.0f, minShadow);
         tint = generateTextureSample(f, eColor4ub{25, 25, 76, 0}, vc);
     }
