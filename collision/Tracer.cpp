@@ -172,32 +172,10 @@ int eTracer::crossTri(eTriMesh* mesh, int p, const ePoint3& A, const ePoint3& B,
 {
     // hit may change the plane it is given.
     ePlane plane = triPlane;
-    const float dF = plane.distance(localFrom), dT = plane.distance(localTo);
-    // Only a strict crossing counts: a segment in the plane or ending on it
-    // does not hit; both faces count.
-    if (!((dF > 0.0f && dT < 0.0f) || (dF < 0.0f && dT > 0.0f)))
+    ePoint3 P;
+    if (!crossing(localFrom, localTo, A, B, C, plane, P))
         return GO_ON;
-    const float t = dF / (dF - dT);
-    const ePoint3 P = localFrom + (localTo - localFrom) * t;
-
-    const ePoint3& n = plane.n;
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    int k = 2;
-    if (ax >= ay && ax >= az)
-        k = 0;
-    else if (ay >= az && ay >= ax)
-        k = 1;
-    static const int uv[3][2] = {{1, 2}, {2, 0}, {0, 1}};
-    const int u = uv[k][0], w = uv[k][1];
-    const ePoint3& X = n[k] >= 0.0f ? C : A;
-    const ePoint3& Y = B;
-    const ePoint3& Z = n[k] >= 0.0f ? A : C;
-    // Inclusive edge tests: a point on an edge is inside.
-    if ((X[w] - Y[w]) * (P[u] - X[u]) <= (X[u] - Y[u]) * (P[w] - X[w]) &&
-        (Y[w] - Z[w]) * (P[u] - Y[u]) <= (Y[u] - Z[u]) * (P[w] - Y[w]) &&
-        (Z[w] - X[w]) * (P[u] - Z[u]) <= (Z[u] - X[u]) * (P[w] - Z[w]))
-        return hit(P, mesh, p & ~0x40000000, plane);
-    return GO_ON;
+    return hit(P, mesh, p & ~0x40000000, plane);
 }
 
 bool eTracer::isectABBox(const eABB& node)

@@ -9,6 +9,8 @@
 #include "collision/IsectAction.h"
 #include "core/Plane.h"
 
+#include <cmath>
+
 class eTracer : public eIsectAction
 {
 public:
@@ -42,6 +44,35 @@ public:
     // The triangle test of processTri on a triangle already read: its
     // corners in mesh order and the plane ePlane_create made of them.
     int crossTri(eTriMesh* mesh, int p, const ePoint3& A, const ePoint3& B, const ePoint3& C, const ePlane& plane);
+    // crossTri's geometry alone: where the segment from f to t strictly
+    // crosses the triangle, edges included; false when it does not.
+    static bool crossing(const ePoint3& f, const ePoint3& t, const ePoint3& A, const ePoint3& B, const ePoint3& C,
+                         const ePlane& plane, ePoint3& P)
+    {
+        const float dF = plane.distance(f), dT = plane.distance(t);
+        // Only a strict crossing counts: a segment in the plane or ending on
+        // it does not hit; both faces count.
+        if (!((dF > 0.0f && dT < 0.0f) || (dF < 0.0f && dT > 0.0f)))
+            return false;
+        const float k = dF / (dF - dT);
+        P = f + (t - f) * k;
+        const ePoint3& n = plane.n;
+        const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+        int axis = 2;
+        if (ax >= ay && ax >= az)
+            axis = 0;
+        else if (ay >= az && ay >= ax)
+            axis = 1;
+        static const int uv[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+        const int u = uv[axis][0], w = uv[axis][1];
+        const ePoint3& X = n[axis] >= 0.0f ? C : A;
+        const ePoint3& Y = B;
+        const ePoint3& Z = n[axis] >= 0.0f ? A : C;
+        // Inclusive edge tests: a point on an edge is inside.
+        return (X[w] - Y[w]) * (P[u] - X[u]) <= (X[u] - Y[u]) * (P[w] - X[w]) &&
+               (Y[w] - Z[w]) * (P[u] - Y[u]) <= (Y[u] - Z[u]) * (P[w] - Y[w]) &&
+               (Z[w] - X[w]) * (P[u] - Z[u]) <= (Z[u] - X[u]) * (P[w] - Z[w]);
+    }
     // localizeShapeBound's result from the inverse of objectTransform
     // already made.
     void localizeWith(const eMatrix4& inverse);

@@ -103,6 +103,8 @@ eTriangleBins::eTriangleBins(eTriMesh* mesh) : mesh_(mesh)
             e.a = g->pointArray->items[v[0]];
             e.b = g->pointArray->items[v[1]];
             e.c = g->pointArray->items[v[2]];
+            for (int i = 0; i < 3; ++i)
+                e.v[i] = v[i];
             e.flat = ePlane_create(e.plane, e.a, e.b, e.c);
             kept.push_back(p);
             boxes.push_back(b);
@@ -150,19 +152,9 @@ eTriangleBins::eTriangleBins(eTriMesh* mesh) : mesh_(mesh)
     usable_ = true;
 }
 
-int eTriangleBins::index(float c, float min, float scale) const
+bool eTriangleBins::fitsGeoSet() const
 {
-    const float f = (c - min) * scale;
-    if (!(f > 0.0f)) // below, or NaN
-        return 0;
-    return f >= float(side_ - 1) ? side_ - 1 : int(f);
-}
-
-bool eTriangleBins::fits(const eTriMesh* mesh) const
-{
-    if (!usable_ || mesh != mesh_)
-        return false;
-    const eGeoSet* g = mesh->getGeoSet();
+    const eGeoSet* g = mesh_->getGeoSet();
     return g == geoSet_ && g->getPointArray() == points_ && g->getABArray() == tree_ &&
            (tree_ ? tree_->count : 0) == nodes_;
 }
@@ -178,11 +170,4 @@ const eMatrix4& eTriangleBins::inverseOf(const eSRP& t) const
         hasInverse_ = true;
     }
     return inverse_;
-}
-
-void eTriangleBins::cell(float x, float y, const Entry*& entries, int& count) const
-{
-    const int c = index(y, minY_, scaleY_) * side_ + index(x, minX_, scaleX_);
-    entries = entries_.data() + start_[size_t(c)];
-    count = start_[size_t(c) + 1] - start_[size_t(c)];
 }

@@ -31,10 +31,13 @@ public:
 
     // True while the mesh has the geo set, points and tree the bins were
     // built from, and the tree could be binned.
-    bool fits(const eTriMesh* mesh) const;
+    bool fits(const eTriMesh* mesh) const
+    {
+        return usable_ && mesh == mesh_ && fitsGeoSet();
+    }
     // A triangle of a cell: its reference (a tree leaf without the leaf
     // bit), its box as the tree walk's leaf test computes it, its corners in
-    // mesh order and, unless it is degenerate, its plane.
+    // mesh order, their vertices and, unless it is degenerate, its plane.
     struct Entry
     {
         unsigned int ref;
@@ -42,10 +45,16 @@ public:
         eBox3 box;
         ePoint3 a, b, c;
         ePlane plane;
+        int v[3]; // the corners' vertex indices
     };
     // The triangles that a vertical segment at local (x, y) may cross, in
     // walk order.
-    void cell(float x, float y, const Entry*& entries, int& count) const;
+    void cell(float x, float y, const Entry*& entries, int& count) const
+    {
+        const int c = index(y, minY_, scaleY_) * side_ + index(x, minX_, scaleX_);
+        entries = entries_.data() + start_[size_t(c)];
+        count = start_[size_t(c) + 1] - start_[size_t(c)];
+    }
 
     // The inverse matrix of a transform, kept for the last one asked: every
     // trace of a run meets the mesh in the same frame.
@@ -55,7 +64,14 @@ public:
     int triangles() const { return triangles_; }
 
 private:
-    int index(float c, float min, float scale) const;
+    int index(float c, float min, float scale) const
+    {
+        const float f = (c - min) * scale;
+        if (!(f > 0.0f)) // below, or NaN
+            return 0;
+        return f >= float(side_ - 1) ? side_ - 1 : int(f);
+    }
+    bool fitsGeoSet() const;
 
     const eTriMesh* mesh_ = nullptr;
     const eGeoSet* geoSet_ = nullptr;

@@ -31,12 +31,92 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 E_TYPE_IMPL(eGrassScatter, Gadget, 0x8091220, TYPE_CLASS, eGrassScatter::handler, nullptr, 0)
+
+namespace
+{
+// eBitmap::getPixel(u, v, true, true) of a bitmap that stays as it is: the
+// plain formats read in place, the others through the bitmap.
+class TexelReader
+{
+public:
+    explicit TexelReader(const eBitmap* b) : bitmap(b)
+    {
+        if (!b || b->getWidth() <= 0 || b->getHeight() <= 0 || !b->getImage())
+            return;
+        const eBitmap::BitmapFormat f = b->getFormat();
+        if (f != eBitmap::RGBA8 && f != eBitmap::RGBX8 && f != eBitmap::RGB8)
+            return;
+        direct = true;
+        alpha = f != eBitmap::RGB8;
+        texel = eBitmap::getTexelSize(f);
+        width = b->getWidth();
+        height = b->getHeight();
+        size = b->getImageSize();
+        image = b->getImage();
+    }
+    eColor4ub operator()(float u, float v) const
+    {
+        if (!direct)
+            return bitmap ? bitmap->getPixel(u, v, true, true) : eColor4ub{0, 0, 0, 0};
+        const int x = truncSat(u * float(width)) & (width - 1), y = truncSat(v * float(height)) & (height - 1);
+        const long long index = x + (long long)y * width;
+        if ((index + 1) * texel > size)
+            return eColor4ub{255, 255, 255, 255};
+        const unsigned char* p = image + index * texel;
+        return eColor4ub{p[0], p[1], p[2], alpha ? p[3] : (unsigned char)255};
+    }
+
+private:
+    // The bitmap's float-to-texel conversion: toward zero, saturating.
+    static int truncSat(float f)
+    {
+        if (f != f)
+            return 0;
+        if (f >= 2147483647.0f)
+            return INT_MAX;
+        if (f <= -2147483648.0f)
+            return INT_MIN;
+        return int(f);
+    }
+    const eBitmap* bitmap = nullptr;
+    bool direct = false, alpha = true;
+    int texel = 0, width = 0, height = 0;
+    long long size = 0;
+    const unsigned char* image = nullptr;
+};
+} // namespace
+
+struct eGrassScatter::GroundFrame
+{
+    // The trace reaches the mesh's triangles (it is not skipped, has
+    // triangles and a frame that is not flat).
+    bool traced = false;
+    eSRP srp{eCtorIDENTITY};
+    eMatrix4 inverse; // the binned trace's localising matrix
+    eMatrix4 rotation; // the terms eQuat::xform makes of srp.rotation
+    int surface = 0; // what a floor on it reports
+    // The readable copy's maps, by map index.
+    std::vector<TexelReader> maps;
+
+    // The localising matrix and the world frame are the identity's (zeros
+    // of either sign): a product with finite coordinates other than zero
+    // gives them back, bit for bit.
+    bool localIsWorld = false, worldIsLocal = false;
+
+    // srp * p, as eSRP's product computes it, one axis at a time.
+    float worldAxis(int a, const ePoint3& p) const
+    {
+        const float r = rotation[a] * p.x + rotation[4 + a] * p.y + rotation[8 + a] * p.z + 0.0f;
+        return srp.scale * r + srp.position[a];
+    }
+};
 
 const char* const eGrassScatter::LegendName = "objects\\px_scatter.tga";
 const char* const eGrassScatter::ClassFileName = "objects/px_scatter.TXT";
@@ -277,6 +357,7 @@ void eGrassScatter::findMeshes()
     kinds.empty();
     shadings.empty();
     groundBins.clear();
+    groundFrames.clear();
     eScene* scene = eScene::current();
     if (!scene)
         return;
@@ -317,6 +398,146 @@ void eGrassScatter::findMeshes()
     }
 }
 
+namespace
+{
+// The frames of a run's meshes as the binned trace reads them for each
+// query: the terrain stays still while the scatter runs.
+// Ones on the diagonal and zeros elsewhere in the part a point's product
+// reads.
+bool identity3x4(const eMatrix4& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (m[4 * r + c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+// A coordinate that a product with the identity gives back unchanged.
+bool kept(float v)
+{
+    return v != 0.0f && std::isfinite(v);
+}
+
+void frameMeshes(const eArray<eTriMesh*>& meshes, std::vector<eGrassScatter::GroundFrame>& frames)
+{
+    frames.assign(size_t(meshes.count), eGrassScatter::GroundFrame());
+    GroundTrace probe;
+    probe.setNoCollideMask(0);
+    for (int i = 0; i < meshes.count; ++i)
+    {
+        eTriMesh* mesh = meshes[i];
+        eGrassScatter::GroundFrame& f = frames[size_t(i)];
+        eGeoSet* g = mesh->getGeoSet();
+        eTransform* t = mesh->getParentTransform();
+        f.srp = t ? t->worldSRP : eSRP(eCtorIDENTITY);
+        f.traced = probe.processMesh(mesh) == eIsectAction::GO_ON && g && g->pointArray && g->computeNumTris() > 0 &&
+                   f.srp.scale != 0.0f;
+        f.srp.toInverseMatrix4(f.inverse);
+        f.rotation = eMatrix4(f.srp.rotation);
+        f.localIsWorld = identity3x4(f.inverse);
+        f.worldIsLocal = identity3x4(f.rotation) && f.srp.scale == 1.0f && f.srp.position.x == 0.0f &&
+                         f.srp.position.y == 0.0f && f.srp.position.z == 0.0f;
+        eMaterial* m = mesh->material.get();
+        f.surface = m ? int(m->physicProp.surface) : 0;
+    }
+}
+
+void readMaps(const eArray<eRef<eMaterial>>& materials, std::vector<eGrassScatter::GroundFrame>& frames)
+{
+    for (size_t i = 0; i < frames.size() && int(i) < materials.count; ++i)
+    {
+        eMaterial* copy = materials[int(i)];
+        for (int k = 0; copy && k < copy->getNumMaps(); ++k)
+            frames[i].maps.emplace_back(copy->getMapBitmap(k));
+    }
+}
+
+// eMatrix4::xform43, written out.
+ePoint3 xformed(const eMatrix4& m, const ePoint3& p)
+{
+    return ePoint3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                   m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
+} // namespace
+
+// The scatter's trace (a vertical segment from 10000 above the point to
+// 10000 below, split at the top, no surface ignored, hits never stopping
+// it) with its steps done in place: the same triangles in the same order,
+// the same arithmetic, and only what the scatter reads of the result.
+bool eGrassScatter::groundUnder(const ePoint3& pt, const eArray<eTriMesh*>& list, GroundHit& out) const
+{
+    if (&list != &meshes || groundBins.size() != size_t(list.count) || groundFrames.size() != size_t(list.count))
+        return false;
+    const ePoint3 from = pt + ePoint3(0.0f, 0.0f, 10000.0f), to = pt + ePoint3(0.0f, 0.0f, -10000.0f);
+    if (from.x != to.x || from.y != to.y)
+        return false;
+    const float split = pt.z + 10000.0f;
+    GroundHit h;
+    ePoint3 floor = from;
+    const eTriMesh* floorMesh = nullptr;
+    for (int i = 0; i < list.count; ++i)
+    {
+        eTriMesh* mesh = list[i];
+        const eTriangleBins& bins = *groundBins[size_t(i)];
+        const GroundFrame& f = groundFrames[size_t(i)];
+        if (!bins.fits(mesh))
+            return false;
+        if (!f.traced)
+            continue;
+        const bool same = f.localIsWorld && kept(from.x) && kept(from.y) && kept(from.z) && kept(to.z);
+        const ePoint3 lf = same ? from : xformed(f.inverse, from), lt = same ? to : xformed(f.inverse, to);
+        if (lf.x != from.x || lf.y != from.y || lf.z != from.z || lt.x != to.x || lt.y != to.y || lt.z != to.z)
+            return false;
+        eBox3 box;
+        for (int a = 0; a < 3; ++a)
+        {
+            box.min[a] = lf[a] < lt[a] ? lf[a] : lt[a];
+            box.max[a] = lf[a] < lt[a] ? lt[a] : lf[a];
+        }
+        const eTriangleBins::Entry* entries;
+        int count;
+        bins.cell(lf.x, lf.y, entries, count);
+        const eTriMesh* beforeMesh = floorMesh;
+        const int beforeTri = h.tri;
+        for (int k = 0; k < count; ++k)
+        {
+            const eTriangleBins::Entry& e = entries[k];
+            const eBox3& b = e.box;
+            // eBox3::isect, written out.
+            if (!e.flat || !(b.max.x > box.min.x && box.max.x > b.min.x && b.max.y > box.min.y &&
+                             box.max.y > b.min.y && b.max.z > box.min.z && box.max.z > b.min.z))
+                continue;
+            ePoint3 P;
+            if (!eTracer::crossing(lf, lt, e.a, e.b, e.c, e.plane, P))
+                continue;
+            // Above the split a hit is a ceiling, which the scatter never
+            // reads; below, only a higher floor counts.
+            const bool plain = f.worldIsLocal && kept(P.z);
+            const float z = plain ? P.z : f.worldAxis(2, P);
+            if (!(z <= split) || !(h.surface == -1 || z > floor.z))
+                continue;
+            const ePoint3 before = floor;
+            floor = plain && kept(P.x) && kept(P.y) ? P : ePoint3(f.worldAxis(0, P), f.worldAxis(1, P), z);
+            h.tri = int(e.ref) & ~0x40000000;
+            // The vertices of an odd strip triangle are read again from the
+            // reference without its strip bit, as the trace's reader does.
+            const bool odd = (e.ref & 0x40000000u) != 0;
+            for (int c = 0; c < 3; ++c)
+                h.v[c] = odd ? -1 : e.v[c];
+            floorMesh = mesh;
+            h.surface = f.surface;
+            if (floor.x != before.x || floor.y != before.y || floor.z != before.z)
+                h.local = P;
+        }
+        if (h.surface != -1 && (floorMesh != beforeMesh || h.tri != beforeTri))
+            h.held = i;
+    }
+    h.world = floor;
+    out = h;
+    return true;
+}
+
 const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale, eColor4ub& tint,
                                                       const eArray<eTriMesh*>& list, bool grass, bool colourOnly)
 {
@@ -324,24 +545,32 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     if (list.count == 0)
         return nullptr;
     ++groundQueries;
-    GroundTrace trace;
-    trace.setNoCollideMask(0);
-    // Every surface along the segment counts as ground: the highest wins.
-    trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
-    int held = -1;
-    const bool binned = &list == &meshes && groundBins.size() == size_t(list.count);
-    for (int i = 0; i < list.count; ++i)
+    GroundHit ground;
+    if (!groundUnder(pt, list, ground))
     {
-        eGeometry* before = trace.floorGeometry;
-        const int beforeTri = trace.floorTri;
-        if (binned)
-            trace.traceObjectBinned(list[i], *groundBins[size_t(i)]);
-        else
-            trace.traceObject(list[i]);
-        if (trace.floorSurface != -1 && (trace.floorGeometry != before || trace.floorTri != beforeTri))
-            held = i;
+        GroundTrace trace;
+        trace.setNoCollideMask(0);
+        // Every surface along the segment counts as ground: the highest wins.
+        trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
+        const bool binned = &list == &meshes && groundBins.size() == size_t(list.count);
+        for (int i = 0; i < list.count; ++i)
+        {
+            eGeometry* before = trace.floorGeometry;
+            const int beforeTri = trace.floorTri;
+            if (binned)
+                trace.traceObjectBinned(list[i], *groundBins[size_t(i)]);
+            else
+                trace.traceObject(list[i]);
+            if (trace.floorSurface != -1 && (trace.floorGeometry != before || trace.floorTri != beforeTri))
+                ground.held = i;
+        }
+        ground.surface = trace.floorSurface;
+        ground.tri = trace.floorTri;
+        ground.world = trace.floorPoint;
+        ground.local = trace.localFloor;
     }
-    if (trace.floorSurface == -1 || held < 0)
+    const int held = ground.held;
+    if (ground.surface == -1 || held < 0)
         return nullptr;
     eTriMesh* mesh = list[held];
     // The kind and the readable copy belong to the mesh in the scatter's
@@ -353,15 +582,15 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     eMaterial* copy = materials[row];
     const GroundShading shading = row < shadings.count ? shadings[row] : shadingOf(copy);
     eGeoSet* g = mesh->getGeoSet();
-    int v[3];
-    if (!g || !g->getPointArray() || !eGeoSet_triVertices(g, unsigned(trace.floorTri), v))
+    int v[3] = {ground.v[0], ground.v[1], ground.v[2]};
+    if (!g || !g->getPointArray() || (v[0] < 0 && !eGeoSet_triVertices(g, unsigned(ground.tri), v)))
         return nullptr;
     const e3fXArray* points = g->getPointArray();
     for (int i = 0; i < 3; ++i)
         if (v[i] < 0 || v[i] >= points->count)
             return nullptr;
     const ePoint3 w =
-        eTexCoordTracer::calculateBarycoord(trace.localFloor, points->items[v[0]], points->items[v[1]], points->items[v[2]]);
+        eTexCoordTracer::calculateBarycoord(ground.local, points->items[v[0]], points->items[v[1]], points->items[v[2]]);
     eTexCoordArray* uvs = g->getNumTexCoordArrays() > 1 ? g->getTexCoordArray(1) : nullptr;
     if (!uvs)
         return nullptr;
@@ -369,8 +598,9 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
         if (v[i] >= uvs->count)
             return nullptr;
     const ePoint2 uv = eTexCoordTracer::fromBarycoord2f(w, uvs->items[v[0]], uvs->items[v[1]], uvs->items[v[2]]);
+    // The vertex colours shade the ground of the kinds without a lightmap.
     ePoint4 vc(1.0f, 1.0f, 1.0f, 1.0f);
-    if (const eColorArray* cs = g->getColorArray())
+    if (const eColorArray* cs = kind != KIND_LIGHTMAP2 ? g->getColorArray() : nullptr)
         if (v[0] < cs->count && v[1] < cs->count && v[2] < cs->count)
         {
             const eRGBAColor* c[3] = {&cs->items[v[0]], &cs->items[v[1]], &cs->items[v[2]]};
@@ -380,16 +610,22 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
             vc.w = (w.x * c[0]->a + w.y * c[1]->a + w.z * c[2]->a) / 255.0f;
         }
 
+    const GroundFrame* frame = size_t(row) < groundFrames.size() ? &groundFrames[size_t(row)] : nullptr;
     auto texel = [&](int i) {
+        if (frame && size_t(i) < frame->maps.size())
+            return frame->maps[size_t(i)](uv.x, uv.y);
         eBitmap* b = copy->getMapBitmap(i);
         return b ? b->getPixel(uv.x, uv.y, true, true) : eColor4ub{0, 0, 0, 0};
     };
-    eColor4ub C;
+    // The plant map's colour C names the plant; the colour alone needs
+    // only the tint.
+    eColor4ub C{0, 0, 0, 0};
     int coverage = 255;
     if (kind == KIND_LIGHTMAP2)
     {
         const eColor4ub L = texel(1);
-        C = texel(2);
+        if (!colourOnly)
+            C = texel(2);
         const float m0 = shading.minLightmap;
         const float m1 = shading.maxLightmap;
         const unsigned char l[3] = {L.r, L.g, L.b};
@@ -401,7 +637,8 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     else if (kind == KIND_TERRAIN3)
     {
         const eColor4ub S = texel(3);
-        C = texel(4);
+        if (!colourOnly)
+            C = texel(4);
         const eColor4ub K{shading.shadow[0], shading.shadow[1], shading.shadow[2], S.b};
         const int a = 255 - (255 * S.r + 255) / 256;
         coverage = a - (S.g * a + 255) / 256;
@@ -410,11 +647,12 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
     }
     else
     {
-        C = texel(1);
+        if (!colourOnly)
+            C = texel(1);
         const float f = std::max(1.0f, minShadow);
         tint = generateTextureSample(f, eColor4ub{25, 25, 76, 0}, vc);
     }
-    pt = trace.floorPoint;
+    pt = ground.world;
     static const eGrassScatterClass marker{};
     if (colourOnly)
         return &marker;
@@ -432,6 +670,9 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
 ePoint3 eGrassScatter::findSimpleGroundPt(const ePoint3& pt, const eArray<eTriMesh*>& list)
 {
     ++groundQueries;
+    GroundHit ground;
+    if (groundUnder(pt, list, ground))
+        return ground.surface != -1 ? ground.world : pt + ePoint3(0.0f, 0.0f, -10000.0f);
     eVerticalTrace trace;
     trace.setNoCollideMask(0);
     trace.setPtFromToRef(pt, 10000.0f, -10000.0f, 10000.0f);
@@ -528,29 +769,35 @@ void eGrassScatter::runScatter(bool grass, int count, const ePoint2& min, const 
             const float yaw = 2.0f * 3.14159265f * eRnd::ranf();
             const ePoint3 X(std::cos(yaw), std::sin(yaw), 0.0f), Y(-std::sin(yaw), std::cos(yaw), 0.0f);
             const float d = std::sqrt(2.0f) * scale * cls->radius;
-            const ePoint3 px = findSimpleGroundPt(point + X * d, meshes), nx = findSimpleGroundPt(point - X * d, meshes);
-            const ePoint3 py = findSimpleGroundPt(point + Y * d, meshes), ny = findSimpleGroundPt(point - Y * d, meshes);
-            const ePoint3 mx = (px + nx) * 0.5f - point, my = (py + ny) * 0.5f - point;
-            if (mx.norm() >= 15.0f * 15.0f || my.norm() >= 15.0f * 15.0f)
-                ok = false;
             const float r = cls->radius * scale;
+            // A candidate must clear its neighbours and stand on ground flat
+            // enough; neither test draws a number or changes anything, so
+            // the cheap spacing goes first and the four slope queries run
+            // only for candidates it keeps.
+            const int x0 = grid->index(point.x - r, grid->minX, grid->sizeX),
+                      x1 = grid->index(point.x + r, grid->minX, grid->sizeX);
+            const int y0 = grid->index(point.y - r, grid->minY, grid->sizeY),
+                      y1 = grid->index(point.y + r, grid->minY, grid->sizeY);
+            for (int y = y0; y <= y1 && ok; ++y)
+                for (int x = x0; x <= x1 && ok; ++x)
+                    for (eGrassScatterObject* o : grid->cells[y * GRID + x].items)
+                    {
+                        const float m = std::max(r, o->radius);
+                        if ((o->position - point).norm() < m * m)
+                        {
+                            ok = false;
+                            break;
+                        }
+                    }
             if (ok)
             {
-                const int x0 = grid->index(point.x - r, grid->minX, grid->sizeX),
-                          x1 = grid->index(point.x + r, grid->minX, grid->sizeX);
-                const int y0 = grid->index(point.y - r, grid->minY, grid->sizeY),
-                          y1 = grid->index(point.y + r, grid->minY, grid->sizeY);
-                for (int y = y0; y <= y1 && ok; ++y)
-                    for (int x = x0; x <= x1 && ok; ++x)
-                        for (eGrassScatterObject* o : grid->cells[y * GRID + x].items)
-                        {
-                            const float m = std::max(r, o->radius);
-                            if ((o->position - point).norm() < m * m)
-                            {
-                                ok = false;
-                                break;
-                            }
-                        }
+                const ePoint3 px = findSimpleGroundPt(point + X * d, meshes),
+                              nx = findSimpleGroundPt(point - X * d, meshes);
+                const ePoint3 py = findSimpleGroundPt(point + Y * d, meshes),
+                              ny = findSimpleGroundPt(point - Y * d, meshes);
+                const ePoint3 mx = (px + nx) * 0.5f - point, my = (py + ny) * 0.5f - point;
+                if (mx.norm() >= 15.0f * 15.0f || my.norm() >= 15.0f * 15.0f)
+                    ok = false;
                 if (ok)
                 {
                     eGrassScatterObject* o = new eGrassScatterObject();
@@ -798,6 +1045,21 @@ void eGrassScatter::destroyALBox()
     box = nullptr;
 }
 
+void eGrassScatter::prepareGroundQueries()
+{
+    groundBins.clear();
+    for (eTriMesh* mesh : meshes)
+        groundBins.push_back(std::make_unique<eTriangleBins>(mesh));
+    frameMeshes(meshes, groundFrames);
+    readMaps(materials, groundFrames);
+}
+
+void eGrassScatter::endGroundQueries()
+{
+    groundBins.clear();
+    groundFrames.clear();
+}
+
 void eGrassScatter::doWork()
 {
     Actor* a = getActor();
@@ -819,10 +1081,7 @@ void eGrassScatter::doWork()
     eRnd::randomSeed = 77;
     loadClasses();
     findMeshes();
-    // Every query of the run below is vertical and the terrain stays still.
-    groundBins.clear();
-    for (eTriMesh* mesh : meshes)
-        groundBins.push_back(std::make_unique<eTriangleBins>(mesh));
+    prepareGroundQueries();
     eNode* env = findGlobalEnvIfPresentOrGetScene();
     envGroup = env && env->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(env) : nullptr;
     createALBox(envGroup);
@@ -838,6 +1097,6 @@ void eGrassScatter::doWork()
             c.group->setMatrixCount(c.count);
             c.group->preProcess();
         }
-    groundBins.clear();
+    endGroundQueries();
     destroyALBox();
 }

@@ -120,6 +120,11 @@ public:
     static eMatrix4 buildMatrix(const ePoint3& X, const ePoint3& Y, const ePoint3& Z, float scale,
                                 const ePoint3& P);
     void freeObjects();
+    // Every ground query between these two is vertical and the terrain
+    // stays still meanwhile: its triangles are binned, its frames and maps
+    // read once.
+    void prepareGroundQueries();
+    void endGroundQueries();
     // Sets the scatter frame (origin, first and second axis).
     void setFrame(const ePoint4& origin, const ePoint4& a, const ePoint4& b)
     {
@@ -161,8 +166,24 @@ public:
     };
     eArray<GroundShading> shadings;
     // The terrain's triangles binned for the ground queries of one run, one
-    // per mesh; empty outside doWork.
+    // per mesh; empty outside prepareGroundQueries and endGroundQueries.
     std::vector<std::unique_ptr<eTriangleBins>> groundBins;
+    // What every ground query of a run reads of a mesh, one per mesh beside
+    // the bins.
+    struct GroundFrame;
+    std::vector<GroundFrame> groundFrames;
+    // The highest ground under a point as the binned trace finds it, read
+    // straight from the bins; false when the run's frames cannot answer (the
+    // trace answers then).
+    struct GroundHit
+    {
+        int surface = -1; // -1: no ground
+        int tri = -1;
+        int held = -1; // the mesh of the ground, by its place in the list
+        int v[3] = {-1, -1, -1}; // the ground triangle's vertices, where known
+        ePoint3 world{0.0f, 0.0f, 0.0f}, local{0.0f, 0.0f, 0.0f};
+    };
+    bool groundUnder(const ePoint3& pt, const eArray<eTriMesh*>& list, GroundHit& out) const;
     eRef<Actor> boxOwner;
     eRef<eALBox> box;
     float width = 10000.0f, length = 10000.0f, height = 1000.0f;

@@ -28,6 +28,7 @@
 #include "tools/GrassScatter.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,91 @@ TEST_F(Field, UnevenGroundIsRefused)
     ASSERT_EQ(grass.size(), 400u);
     for (const Instance& p : grass)
         EXPECT_GT(p.at.z, 10.0f) << p.at.x;
+}
+
+// The run's ground queries read the bins, frames and maps prepared once;
+// every answer is the one the tree walk gives, bit for bit: on stacked and
+// tied ground, on the quads' edges and diagonals, under two terrain kinds,
+// off the terrain and at a point that is not a number.
+TEST_F(Field, PreparedGroundQueriesAnswerAsTheTreeWalk)
+{
+    eRef<eBitmap> map = paint("stack/map.tga", [](int x, int y) {
+        return (x + y) % 3 == 0 ? kGreen : (x + 2 * y) % 3 == 1 ? kBlue : x < 3 ? kBlack : kYellow;
+    });
+    eRef<eBitmap> lightmap = paint("stack/lm.tga", [](int x, int y) {
+        const unsigned char v = (unsigned char)(16 * x + y);
+        return eColor4ub{v, (unsigned char)(255 - v), 128, 255};
+    });
+    eRef<eBitmap> shadow = paint("stack/shadow.tga", [](int x, int y) {
+        return eColor4ub{(unsigned char)(9 * y), (unsigned char)(60 + 11 * x), (unsigned char)(15 * x), 255};
+    });
+    terrain(terrainMaterial(lightmap, map, "stack"),
+            {{-500, -500, 500, 500, 0}, {-200, -150, 250, 300, 40}, {-200, -150, 250, 300, 40}, {100, -400, 450, 0, -30}},
+            500.0f);
+    terrain(shadowedMaterial(shadow, map), {{-350, 100, 50, 450, 25}, {300, 200, 500, 500, 0}}, 500.0f, 2);
+
+    std::vector<ePoint3> points;
+    const float edges[] = {-500, -350, -200, -150, 0, 50, 100, 200, 250, 300, 450, 500};
+    for (float x : edges)
+        for (float y : edges)
+            points.push_back(ePoint3(x, y, 10.0f));
+    for (int i = -60; i <= 60; ++i) // along the quads' diagonals and beyond the terrain
+        points.push_back(ePoint3(10.0f * i, 10.0f * i + 50.0f * float(i % 2), float(i % 7)));
+    eRnd::randomSeed = 3;
+    for (int i = 0; i < 300; ++i)
+        points.push_back(ePoint3(1200.0f * eRnd::ranf() - 600.0f, 1200.0f * eRnd::ranf() - 600.0f, 0.0f));
+    points.push_back(ePoint3(std::nanf(""), 0.0f, 0.0f));
+
+    struct Answer
+    {
+        const eGrassScatterClass* cls;
+        ePoint3 pt, simple;
+        float scale;
+        eColor4ub tint;
+        unsigned int seed;
+    };
+    eRef<eGrassScatter> s = new eGrassScatter();
+    s->loadClasses();
+    s->findMeshes();
+    ASSERT_EQ(s->meshes.count, 6);
+    auto ask = [&]() {
+        std::vector<Answer> out;
+        for (const ePoint3& p : points)
+            for (int mode = 0; mode < 3; ++mode)
+            {
+                Answer a{};
+                a.pt = p;
+                a.scale = 1.25f;
+                eRnd::randomSeed = 11;
+                a.cls = s->findGroundPt(a.pt, a.scale, a.tint, s->meshes, mode == 1, mode == 2);
+                a.seed = eRnd::randomSeed;
+                a.simple = s->findSimpleGroundPt(p, s->meshes);
+                out.push_back(a);
+            }
+        return out;
+    };
+    const std::vector<Answer> walked = ask();
+    s->prepareGroundQueries();
+    const std::vector<Answer> prepared = ask();
+    s->endGroundQueries();
+    ASSERT_EQ(walked.size(), prepared.size());
+    int found = 0;
+    for (size_t i = 0; i < walked.size(); ++i)
+    {
+        const Answer &a = walked[i], &b = prepared[i];
+        EXPECT_EQ(a.cls == nullptr, b.cls == nullptr) << i;
+        if (a.cls && a.cls->name.c_str()[0])
+            EXPECT_EQ(a.cls, b.cls) << i;
+        EXPECT_EQ(std::memcmp(&a.pt, &b.pt, sizeof a.pt), 0) << i;
+        EXPECT_EQ(std::memcmp(&a.simple, &b.simple, sizeof a.simple), 0) << i;
+        EXPECT_EQ(std::memcmp(&a.scale, &b.scale, sizeof a.scale), 0) << i;
+        EXPECT_EQ(std::memcmp(&a.tint, &b.tint, sizeof a.tint), 0) << i;
+        EXPECT_EQ(a.seed, b.seed) << i;
+        found += a.cls != nullptr;
+    }
+    // The table reaches ground of every sort and misses it too.
+    EXPECT_GT(found, int(walked.size()) / 3);
+    EXPECT_LT(found, int(walked.size()));
 }
 
 TEST_F(Field, APassThatCannotPlaceGivesUp)
