@@ -332,11 +332,9 @@ GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
     const __m256 size = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(lv.size));
     const __m256 uv = _mm256_sub_ps(_mm256_mul_ps(st, size), _mm256_set1_ps(0.5f));
     const __m256 c = _mm256_min_ps(_mm256_max_ps(uv, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
-    __m256i i = _mm256_cvttps_epi32(c);
-    __m256 fi = _mm256_cvtepi32_ps(i);
-    const __m256 up = _mm256_cmp_ps(fi, c, _CMP_GT_OQ);
-    i = _mm256_add_epi32(i, _mm256_castps_si256(up));
-    fi = _mm256_sub_ps(fi, _mm256_and_ps(up, _mm256_set1_ps(1.0f)));
+    // The texel below: c rounded down (exact within the clamp).
+    const __m256 fi = _mm256_round_ps(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256i i = _mm256_cvttps_epi32(fi);
     const __m256i andMask = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask)));
     const __m256i last = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lv.last)));
     const __m256i lo = wrap2<Clamp>(i, andMask, last);
@@ -625,6 +623,185 @@ GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m
     const __m256i w0 = _mm256_unpacklo_epi16(v0, v1), w1 = _mm256_unpackhi_epi16(v0, v1);
     src[0] = _mm256_unpacklo_epi16(w0, zero), src[1] = _mm256_unpackhi_epi16(w0, zero);
     src[2] = _mm256_unpacklo_epi16(w1, zero), src[3] = _mm256_unpackhi_epi16(w1, zero);
+}
+
+namespace {
+
+GFX_WIDE __m256i ld8(const int16_t* p)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// An operand of the second or last stage from its sources, as operand2.
+GFX_WIDE __m256i operand8(const LitWide::Operand& o, __m256i x, __m256i y)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(x, ld8(o.mx)), _mm256_and_si256(y, ld8(o.my))), ld8(o.k));
+}
+
+// litStage2 from the repeated constants; stage s (1 or 2) reads in.
+template <bool Short, bool YB>
+GFX_WIDE __m256i litStage8(const LitProgram& prog, int s, const LitWide::Operand* in, __m256i x, __m256i y)
+{
+    const LitWide& w = prog.w;
+    __m256i b, c;
+    if constexpr (Short)
+    {
+        b = YB ? _mm256_or_si256(_mm256_and_si256(y, ld8(in[1].my)), ld8(in[1].k))
+               : _mm256_or_si256(_mm256_and_si256(x, ld8(in[1].mx)), ld8(in[1].k));
+        c = _mm256_or_si256(_mm256_and_si256(x, ld8(in[2].mx)), ld8(in[2].k));
+    }
+    else
+        b = operand8(in[1], x, y), c = operand8(in[2], x, y);
+    // lerp2; a zero a adds nothing (its product is zero).
+    const __m256i cf = _mm256_add_epi16(c, _mm256_srli_epi16(c, 7));
+    __m256i sum = _mm256_mullo_epi16(b, cf);
+    if (!w.aZero[s])
+    {
+        const __m256i a = Short ? ld8(in[0].k) : operand8(in[0], x, y);
+        sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), cf)), sum);
+    }
+    const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+    if (w.lerpOnly[s])
+        return l;
+    const LitWide::Op& op = w.op[s];
+    const __m256i d = Short ? ld8(in[3].k) : operand8(in[3], x, y);
+    const __m256i neg = ld8(op.neg);
+    __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(l, neg), neg));
+    if (!prog.plain[s])
+    {
+        v = _mm256_mullo_epi16(_mm256_add_epi16(v, ld8(op.bias)), ld8(op.mul));
+        const __m256i half = ld8(op.half);
+        v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
+    }
+    return _mm256_min_epi16(_mm256_max_epi16(v, ld8(op.lo)), ld8(op.hi));
+}
+
+// The stage shapes litFourWide tells apart.
+enum class LitShape
+{
+    OneShort,
+    OneLong,
+    TwoShort,
+    TwoLong
+};
+
+// litFourWide's steps on eight pixels from column i, the pixel pairs in the
+// order (0, 1 | 4, 5) and (2, 3 | 6, 7), so that packing the two results
+// puts the eight pixels in order: each pixel's four bytes, red first.
+template <bool Map, bool Clamp, LitShape Shape>
+[[gnu::target("avx2")]] __m256i litEight(const LitProgram& prog, const float* rowBase, const float* dAdx, int i)
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    // The rasterised colour, times w and rounded to the nearest as
+    // rasterisedComponents8 does, clamped to 0..255: v + 0.5 clamped and
+    // then truncated is the clamped rounding of v (NaN included, to 0).
+    const __m256 invW = attr8(rowBase, dAdx, fi, prog.invWAttr);
+    const __m256 w = _mm256_and_ps(_mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), invW));
+    __m256i comp[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m256 f = _mm256_add_ps(_mm256_mul_ps(attr8(rowBase, dAdx, fi, prog.colAttr + k), w), _mm256_set1_ps(0.5f));
+        comp[k] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(f, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+    }
+    const __m256i rg = _mm256_packs_epi32(comp[0], comp[1]), ba = _mm256_packs_epi32(comp[2], comp[3]);
+    const __m256i t0 = _mm256_unpacklo_epi16(rg, ba), t1 = _mm256_unpackhi_epi16(rg, ba);
+    const __m256i ras[2] = {_mm256_unpacklo_epi16(t0, t1), _mm256_unpackhi_epi16(t0, t1)};
+    __m256i in[2] = {ras[0], ras[1]};
+    if constexpr (Map)
+    {
+        const __m256 q = attr8(rowBase, dAdx, fi, prog.attr + 2);
+        const __m256 iq = _mm256_and_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        const __m256 s = _mm256_mul_ps(attr8(rowBase, dAdx, fi, prog.attr), iq);
+        const __m256 t = _mm256_mul_ps(attr8(rowBase, dAdx, fi, prog.attr + 1), iq);
+        in[0] = sampleLinear4<Clamp>(*prog.map, _mm256_unpacklo_ps(s, t));
+        in[1] = sampleLinear4<Clamp>(*prog.map, _mm256_unpackhi_ps(s, t));
+    }
+    __m256i out[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        __m256i r0 = in[n];
+        if (!prog.passInput)
+        {
+            // finish2 with a zero lerp: the input through the operation.
+            const LitWide::Op& op = prog.w.op[0];
+            __m256i v = _mm256_mullo_epi16(_mm256_add_epi16(r0, ld8(op.bias)), ld8(op.mul));
+            const __m256i half = ld8(op.half);
+            v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
+            r0 = _mm256_min_epi16(_mm256_max_epi16(v, ld8(op.lo)), ld8(op.hi));
+        }
+        if constexpr (Shape == LitShape::OneShort)
+            out[n] = litStage8<true, true>(prog, 1, prog.w.in[0], ras[n], r0);
+        else if constexpr (Shape == LitShape::OneLong)
+            out[n] = litStage8<false, false>(prog, 1, prog.w.in[0], ras[n], r0);
+        else if constexpr (Shape == LitShape::TwoShort)
+            out[n] = litStage8<true, true>(prog, 2, prog.w.in[1], r0, litStage8<true, false>(prog, 1, prog.w.in[0], ras[n], r0));
+        else
+            out[n] = litStage8<false, false>(prog, 2, prog.w.in[1], r0, litStage8<false, false>(prog, 1, prog.w.in[0], ras[n], r0));
+    }
+    return _mm256_packus_epi16(out[0], out[1]);
+}
+
+template <bool Map, bool Clamp>
+auto litEightFor(LitShape shape) -> decltype(&litEight<Map, Clamp, LitShape::OneShort>)
+{
+    switch (shape)
+    {
+    case LitShape::OneShort: return &litEight<Map, Clamp, LitShape::OneShort>;
+    case LitShape::OneLong: return &litEight<Map, Clamp, LitShape::OneLong>;
+    case LitShape::TwoShort: return &litEight<Map, Clamp, LitShape::TwoShort>;
+    default: return &litEight<Map, Clamp, LitShape::TwoLong>;
+    }
+}
+
+} // namespace
+
+void litPrepareWide(LitProgram& prog)
+{
+    LitWide& w = prog.w;
+    auto repeat = [](const int16_t* from, int16_t* to) {
+        memcpy(to, from, 8 * sizeof(int16_t));
+        memcpy(to + 8, from, 8 * sizeof(int16_t));
+    };
+    for (int s = 0; s < 3; ++s)
+    {
+        const TwoMapProgram::Op& o = prog.op[s];
+        LitWide::Op& d = w.op[s];
+        repeat(o.neg, d.neg), repeat(o.bias, d.bias), repeat(o.mul, d.mul);
+        repeat(o.half, d.half), repeat(o.lo, d.lo), repeat(o.hi, d.hi);
+    }
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 4; ++k)
+        {
+            const LitProgram::Operand& o = prog.in[s][k];
+            LitWide::Operand& d = w.in[s][k];
+            repeat(o.mx, d.mx), repeat(o.my, d.my), repeat(o.k, d.k);
+        }
+    auto zero = [](const int16_t* v) {
+        for (int k = 0; k < 8; ++k)
+            if (v[k])
+                return false;
+        return true;
+    };
+    for (int s = 0; s < 3; ++s)
+    {
+        w.aZero[s] = w.lerpOnly[s] = false;
+        if (s == 0)
+            continue;
+        const LitProgram::Operand* in = prog.in[s - 1];
+        const TwoMapProgram::Op& op = prog.op[s];
+        w.aZero[s] = zero(in[0].mx) && zero(in[0].my) && zero(in[0].k);
+        // The lerp lies within 0..255: added to zero and clamped to a range
+        // holding 0..255 it is the result.
+        bool holds = true;
+        for (int k = 0; k < 8; ++k)
+            holds = holds && op.lo[k] <= 0 && op.hi[k] >= 255;
+        w.lerpOnly[s] = prog.plain[s] && holds && zero(op.neg) && zero(in[3].mx) && zero(in[3].my) && zero(in[3].k);
+    }
+    const LitShape shape = prog.oneStage ? (prog.shortForm ? LitShape::OneShort : LitShape::OneLong)
+                                         : (prog.shortForm ? LitShape::TwoShort : LitShape::TwoLong);
+    w.eight = !prog.map   ? litEightFor<false, false>(shape)
+              : prog.clamp ? litEightFor<true, true>(shape)
+                           : litEightFor<true, false>(shape);
 }
 
 [[gnu::target("avx2")]] void grassFourWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,

@@ -22,6 +22,35 @@
 
 namespace gfxi {
 
+struct LitProgram;
+
+#if GFX_WIDE_KERNELS
+// The lit program's constants as its eight-pixel kernel reads them: each
+// 8-lane vector of LitProgram repeated over both halves of 256 bits, so that
+// every step reads them straight from memory, and the kernel for the
+// program's form, picked once per program (litPrepareWide).
+struct LitWide
+{
+    struct Op
+    {
+        alignas(32) int16_t neg[16], bias[16], mul[16], half[16], lo[16], hi[16];
+    };
+    struct Operand
+    {
+        alignas(32) int16_t mx[16], my[16], k[16];
+    };
+    Op op[3];
+    Operand in[2][4];
+    // Per stage: its a is the constant zero (the lerp is b x c alone); its
+    // operation is plain with d zero, nothing subtracted and a range holding
+    // 0..255 (the result is the lerp as it is).
+    bool aZero[3], lerpOnly[3];
+    // The eight pixels from column i, each as four bytes (red first), the
+    // general combiner's result clamped to 0..255.
+    __m256i (*eight)(const LitProgram& prog, const float* rowBase, const float* dAdx, int i);
+};
+#endif
+
 // Everything the program's three stages take, resolved once per primitive.
 // Every vector is eight 16-bit lanes: the four components of the first
 // pixel of a pair, then of the second, as the combiner's pair register file
@@ -95,6 +124,9 @@ struct LitProgram
     // for each of the 256 values (litBuildLookup).
     bool lookup;
     alignas(32) int32_t results[4][256];
+#if GFX_WIDE_KERNELS
+    LitWide w; // set by litPrepareWide
+#endif
 };
 
 // Works out prog.results and sets prog.lookup where the program has no map
@@ -142,6 +174,8 @@ bool wideKernelsAvailable();
 // litFourWide on eight pixels, columns i..i + 7: one component per vector,
 // pixels in order in 32-bit lanes; the same bytes.
 [[gnu::visibility("hidden")]] void litEightWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
+// Fills prog.w from the prepared program (wide, lookup or not).
+void litPrepareWide(LitProgram& prog);
 // twoMapFour on AVX2, the same way.
 [[gnu::visibility("hidden")]] void twoMapFourWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
 // The masked plant's program on AVX2 (it has no baseline form: without

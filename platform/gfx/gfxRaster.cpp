@@ -2192,6 +2192,8 @@ void preparePixels()
     p.lit = p.spanCandidate && !p.twoMap && prepareLit(p);
     p.grass = false;
 #if GFX_WIDE_KERNELS
+    if (p.lit && p.litProg.wide)
+        litPrepareWide(p.litProg);
     p.grass = p.spanCandidate && !p.twoMap && !p.lit && prepareGrass(p);
 #endif
 #endif
@@ -2850,6 +2852,55 @@ template <int PF>
                             _mm256_set1_epi16(63));
 }
 
+// Eight RGB8 pixels that all pass the alpha test, each as four bytes (red
+// first), written where bits are set: the depth where it is written, the
+// colour replacing what is stored or blended over it by its alpha as
+// blendSpan4 blends (in 16-bit lanes: (s x sf + d x (256 - sf) + 128) >> 8
+// stays below 2^16), encoded as encodePixels4 encodes.
+template <Blend B>
+[[gnu::target("avx2"), gnu::always_inline]] inline void writeLitEight(__m256i px, int bits, bool zWrite, __m256i z,
+                                                                     uint32_t* zp, uint32_t* cp, bool touchColour)
+{
+    const __m256i mask = bits == 255 ? _mm256_set1_epi32(-1) : laneMask8(bits);
+    if (zWrite)
+    {
+        if (bits == 255)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp), z);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zp),
+                                _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp)), z, mask));
+    }
+    if (!touchColour)
+        return;
+    // Red, green, blue of each pixel to blue, green, red and a zero byte.
+    const __m256i toStored = _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1, 2, 1, 0, -1, 6, 5,
+                                              4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cp));
+    if constexpr (B == Blend::Alpha)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        // The stored pixels' bytes as red, green, blue (as readPixels8
+        // reads them; alpha is not stored, so its lanes do not matter).
+        const __m256i d8 = _mm256_shuffle_epi8(old, toStored);
+        const __m256i s[2] = {_mm256_unpacklo_epi8(px, zero), _mm256_unpackhi_epi8(px, zero)};
+        const __m256i d[2] = {_mm256_unpacklo_epi8(d8, zero), _mm256_unpackhi_epi8(d8, zero)};
+        __m256i r[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s[k], 0xFF), 0xFF);
+            const __m256i sf = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+            const __m256i df = _mm256_sub_epi16(_mm256_set1_epi16(256), sf);
+            const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(s[k], sf), _mm256_mullo_epi16(d[k], df));
+            r[k] = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+        }
+        px = _mm256_packus_epi16(r[0], r[1]);
+    }
+    __m256i v = _mm256_shuffle_epi8(px, toStored);
+    if (bits != 255)
+        v = _mm256_blendv_epi8(old, v, mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), v);
+}
+
 template <int PF, Blend B>
 [[gnu::target("avx2"), gnu::noinline]] uint64_t shadeEightsWide(const float* rowBase, const float* dAdx, int64_t px0,
                                                                int64_t xa, int64_t xb, int py, uint64_t& written)
@@ -2895,15 +2946,13 @@ template <int PF, Blend B>
             memcpy(cBuf, cp, sizeof(uint32_t) * size_t(n));
             zp = zBuf, cp = cBuf;
         }
-        // pixelDepth4's steps in eight lanes.
+        // pixelDepth4 in eight lanes: z + 0.5 clamped to 0..2^24 - 1 and
+        // truncated is its clamped rounding (NaN to 0, as max gives its
+        // second operand then).
         const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
-        const __m256 zc = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(zBase, _mm256_mul_ps(zStep, fi)), _mm256_set1_ps(-1.0f)),
-                                        _mm256_set1_ps(16777216.0f));
-        const __m256 zf = _mm256_add_ps(zc, _mm256_set1_ps(0.5f));
-        __m256i z = _mm256_cvttps_epi32(zf);
-        z = _mm256_add_epi32(z, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(z), zf, _CMP_GT_OQ)));
-        z = _mm256_andnot_si256(_mm256_srai_epi32(z, 31), z);
-        z = _mm256_min_epi32(z, _mm256_set1_epi32(0xFFFFFF));
+        const __m256 zf = _mm256_add_ps(_mm256_add_ps(zBase, _mm256_mul_ps(zStep, fi)), _mm256_set1_ps(0.5f));
+        const __m256i z = _mm256_cvttps_epi32(
+            _mm256_min_ps(_mm256_max_ps(zf, _mm256_setzero_ps()), _mm256_set1_ps(16777215.0f)));
         int bits = (1 << n) - 1;
         if (p.zCompare)
         {
@@ -2929,7 +2978,30 @@ template <int PF, Blend B>
         // one is zero: encoded, never stored.
         __m256i c[4];
         int colourBits = 0;
-        if (kernel == 0 && (bits & 15) && (bits >> 4))
+        if (kernel == 0 && !p.litProg.lookup)
+        {
+            // The lit program's eight as four bytes each, red first.
+            const __m256i px = p.litProg.w.eight(p.litProg, rowBase, dAdx, i);
+            if constexpr (PF == GFX_PF_RGB8_Z24)
+                if (p.alphaAll)
+                {
+                    writeLitEight<B>(px, bits, zWrite, z, zp, cp, touchColour);
+                    written += uint64_t(__builtin_popcount(unsigned(bits)));
+                    if (viaCopy)
+                    {
+                        memcpy(zrow + x, zBuf, sizeof(uint32_t) * size_t(n));
+                        memcpy(crow + x, cBuf, sizeof(uint32_t) * size_t(n));
+                    }
+                    continue;
+                }
+            const __m256i byte = _mm256_set1_epi32(255);
+            c[0] = _mm256_and_si256(px, byte), c[1] = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte);
+            c[2] = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), c[3] = _mm256_srli_epi32(px, 24);
+            colourBits = p.alphaAll ? bits
+                                    : bits & (alphaPasses4(p, _mm256_castsi256_si128(c[3])) |
+                                              alphaPasses4(p, _mm256_extracti128_si256(c[3], 1)) << 4);
+        }
+        else if (kernel == 0 && (bits & 15) && (bits >> 4))
         {
             litEightWide(p.litProg, rowBase, dAdx, i, c);
             colourBits = p.alphaAll ? bits
