@@ -311,14 +311,29 @@ struct PngScratch
 
 thread_local PngScratch t_png;
 
+// libpng's allocator: no exception may cross its C code.
 png_voidp pngTake(png_structp, png_alloc_size_t size)
 {
-    return t_png.take(size);
+    try
+    {
+        return t_png.take(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void pngGive(png_structp, png_voidp p)
 {
-    t_png.give(p);
+    try
+    {
+        t_png.give(p);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::free(static_cast<uint8_t*>(p) - PngScratch::kHeader);
+    }
 }
 
 struct PngFile
