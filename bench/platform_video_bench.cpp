@@ -1,7 +1,7 @@
 // Writing a shot: a demo frame (the reference picture of the demo test) as a
-// PNG file, at the shots' compression against zlib's default level with
-// libpng's default filter choice, as shots were written before. Reports the
-// time per frame and the file's size.
+// PNG file, with zlib's default level and libpng's default filter choice (as
+// shots were written first), at level 1 unfiltered, and stored (the shots'
+// default). Reports the time per frame and the file's size.
 #include "platform/video/video.h"
 
 #include <benchmark/benchmark.h>
@@ -70,8 +70,9 @@ bool writeDefault(const char* path, const uint8_t* rgb, int w, int h)
 
 void BM_WriteShot(benchmark::State& state)
 {
-    const bool old = state.range(0) == 0;
-    state.SetLabel(old ? "default level and filters" : "shots' level and filter");
+    const bool old = state.range(0) < 0;
+    const int level = int(state.range(0));
+    state.SetLabel(old ? "default level and filters" : level == 0 ? "stored" : "level 1, unfiltered");
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     if (!readFrame(std::string(ENGINE_SOURCE_DIR) + "/tests/scene/data/demo_frame.png", rgb, w, h))
@@ -83,7 +84,7 @@ void BM_WriteShot(benchmark::State& state)
     for (auto _ : state)
     {
         const bool ok = old ? writeDefault(path.c_str(), rgb.data(), w, h)
-                            : vidWritePng(path.c_str(), rgb.data(), w, h, size_t(w) * 3);
+                            : vidWritePng(path.c_str(), rgb.data(), w, h, size_t(w) * 3, level);
         if (!ok)
         {
             state.SkipWithError("cannot write");
@@ -95,6 +96,6 @@ void BM_WriteShot(benchmark::State& state)
     state.counters["bytes"] = double(st.st_size);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_WriteShot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteShot)->Arg(-1)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

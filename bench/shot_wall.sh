@@ -2,12 +2,13 @@
 # Wall time a frame with a PNG shot every frame against none, on the cores
 # given, one level at a time.
 #
-#   bench/shot_wall.sh [-b BUILD] [-c CPUS] [-f FRAMES] [-r RUNS] LEVEL...
+#   bench/shot_wall.sh [-b BUILD] [-c CPUS] [-f FRAMES] [-r RUNS] [-o OPTIONS] LEVEL...
 #
 #   -b BUILD   the build folder with main/game and disc/ (default build-release)
 #   -c CPUS    the cores the game runs on, for taskset (default 0,1)
 #   -f FRAMES  frames a run (default 300)
 #   -r RUNS    runs of each kind, taken in turn: none, shots, none, ... (default 5)
+#   -o OPTIONS more options for the game, both kinds (e.g. -shotlevel=1)
 #
 # A run's start-up and level load are taken out: each kind is also run for one
 # frame (the median of three), and a frame's time is
@@ -21,17 +22,19 @@ build=build-release
 cpus=0,1
 frames=300
 runs=5
-while getopts "b:c:f:r:" o; do
+extra=()
+while getopts "b:c:f:r:o:" o; do
     case $o in
     b) build=$OPTARG ;;
     c) cpus=$OPTARG ;;
     f) frames=$OPTARG ;;
     r) runs=$OPTARG ;;
+    o) read -ra extra <<<"$OPTARG" ;;
     *) exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || { sed -n "4,15p" "$0"; exit 2; }
+[ $# -gt 0 ] || { sed -n "4,16p" "$0"; exit 2; }
 game=$build/main/game
 [ -x "$game" ] && [ -d "$build/disc" ] || { echo "$game or $build/disc is missing: build the targets game and demo_disc" >&2; exit 1; }
 shots=$(mktemp -d)
@@ -43,7 +46,7 @@ run() {
     shift 2
     local t0 t1
     t0=$(date +%s%N)
-    taskset -c "$cpus" "$game" -disc="$build/disc" -frames="$n" "$@" "levels\\$level" >/dev/null 2>&1 ||
+    taskset -c "$cpus" "$game" -disc="$build/disc" -frames="$n" ${extra[@]+"${extra[@]}"} "$@" "levels\\$level" >/dev/null 2>&1 ||
         { echo "$level: the run failed" >&2; exit 1; }
     t1=$(date +%s%N)
     echo $(((t1 - t0) / 1000))

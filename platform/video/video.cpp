@@ -126,6 +126,14 @@ bool vidParseOption(const char* arg)
         vidSetShotEvery(n);
         return true;
     }
+    if ((val = value("-shotlevel=")))
+    {
+        uint32_t n;
+        if (!parseUint(val, &n) || n > 9)
+            return false;
+        vidSetShotLevel(int(n));
+        return true;
+    }
     if ((val = value("-shotframes=")))
     {
         std::vector<uint32_t> list;
@@ -330,6 +338,11 @@ void vidSetShotEvery(uint32_t n)
 {
     v.shotEvery = n;
     v.shotFrames.clear();
+}
+
+void vidSetShotLevel(int level)
+{
+    v.shotLevel = level < 0 ? 0 : level > 9 ? 9 : level;
 }
 
 void vidSetShotFrames(const uint32_t* frames, size_t count)

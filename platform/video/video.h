@@ -157,12 +157,25 @@ int vidPrepareShotFolder(std::string* why);
 void vidSetFrameCount(uint32_t frames);
 void vidSetShotEvery(uint32_t n);
 void vidSetShotFrames(const uint32_t* frames, size_t count);
+// zlib's compression level of the shots written from now on (0 to 9; what
+// -shotlevel sets). 0 stores the pixels uncompressed: about a quarter of level
+// 1's work and seven times the bytes; any level decodes to the same pixels.
+// Shots may be written every frame, so the default is the cheapest.
+enum
+{
+    VID_SHOT_LEVEL_DEFAULT = 0,
+    // What PNG files written outside the shots (tools, benchmarks) use: small
+    // files, the fastest compression.
+    VID_PNG_LEVEL_COMPACT = 1,
+};
+void vidSetShotLevel(int level);
 // Real-time pacing and the retrace time base (what -realtime and -fixedtime set).
 void vidSetRealTimePacing(bool on);
 void vidUseRetraceTimeBase(bool on);
 
-// Writes 8-bit RGB pixels (rows of stride bytes) as a PNG file; false when the
-// file cannot be written.
-bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride);
+// Writes 8-bit RGB pixels (rows of stride bytes) as a PNG file at zlib's
+// compression level (0 to 9); false when the file cannot be written.
+bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride,
+                 int level = VID_PNG_LEVEL_COMPACT);
 // Writes a frame buffer of the configured mode as a shot would, to path.
 bool vidWriteFrameBufferPng(const char* path, const void* xfb);

@@ -20,6 +20,7 @@ struct vidState
     std::string shotDir;
     uint32_t shotEvery = 1;
     std::vector<uint32_t> shotFrames;
+    int shotLevel = VID_SHOT_LEVEL_DEFAULT; // -shotlevel: zlib's level for shots
     bool realTime = false;
     bool retraceTime = false;
     bool wide = false;

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -25,8 +28,7 @@ namespace
 {
 vidState& v = vidG;
 
-// The shots' compression (zlib level) and row filters.
-const int kPngLevel = 1;
+// The row filters of every PNG written.
 const int kPngFilters = PNG_FILTER_NONE;
 
 // Shots are encoded on a writer thread, in the order they were shown: the
@@ -43,12 +45,16 @@ struct ShotWriter
         std::vector<uint8_t> pixels;
         int width, height; // of the frame buffer
         bool wide;
+        int level; // zlib's
     };
     static const size_t kMaxQueued = 4;
 
     std::mutex lock;
     std::condition_variable wake, done;
     std::deque<Job> queue;
+    // Pixel buffers of written shots, for the next ones: a shot's copy then
+    // lands in memory already in use instead of fresh pages.
+    std::vector<std::vector<uint8_t>> spare;
     std::vector<std::string> failed; // "path: reason", reported by finish()
     size_t lost = 0;                 // failed shots of the whole run
     bool busy = false, stop = false;
@@ -63,6 +69,16 @@ struct ShotWriter
         wake.notify_all();
         if (thread.joinable())
             thread.join();
+    }
+
+    std::vector<uint8_t> takeBuffer()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (spare.empty())
+            return {};
+        std::vector<uint8_t> b = std::move(spare.back());
+        spare.pop_back();
+        return b;
     }
 
     void push(Job job)
@@ -117,6 +133,8 @@ struct ShotWriter
                 failed.push_back(job.path + (why ? std::string(": ") + std::strerror(why) : std::string()));
                 ++lost;
             }
+            if (spare.size() <= kMaxQueued)
+                spare.push_back(std::move(job.pixels));
             busy = false;
             done.notify_all();
         }
@@ -144,6 +162,8 @@ void vidQueueShot(uint32_t frame, const char* prefix)
     job.width = m->fbWidth;
     job.height = m->xfbHeight;
     job.wide = v.wide;
+    job.level = v.shotLevel;
+    job.pixels = g_shots.writer.takeBuffer();
     if (v.shownBlack || !v.shownBuffer)
         job.pixels.assign(vidFrameBufferSize(m), 0);
     else
@@ -230,31 +250,161 @@ size_t vidFinishShots()
     return g_shots.writer.finish();
 }
 
-bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride)
+namespace
 {
-    FILE* f = fopen(path, "wb");
-    if (!f)
+
+// What one thread keeps between the PNG files it writes: zlib's and libpng's
+// working memory (the same blocks again for every file, so that no file pays
+// for fresh pages of a few hundred kilobytes) and the file's bytes, gathered
+// so that a file is one write.
+struct PngScratch
+{
+    std::vector<std::vector<void*>> spare; // freed blocks by size class
+    std::vector<uint8_t> file;
+
+    ~PngScratch()
+    {
+        for (std::vector<void*>& blocks : spare)
+            for (void* b : blocks)
+                std::free(b);
+    }
+
+    // Blocks are kept by exact size: a PNG of the same shape asks for the
+    // same sizes every time. The size rides in front of the block.
+    static const size_t kHeader = 16;
+
+    std::vector<void*>& listFor(size_t size)
+    {
+        for (std::vector<void*>& blocks : spare)
+            if (!blocks.empty() && *static_cast<size_t*>(blocks.front()) == size)
+                return blocks;
+        for (std::vector<void*>& blocks : spare)
+            if (blocks.empty())
+                return blocks;
+        spare.emplace_back();
+        return spare.back();
+    }
+
+    void* take(size_t size)
+    {
+        std::vector<void*>& blocks = listFor(size);
+        void* b;
+        if (!blocks.empty())
+        {
+            b = blocks.back();
+            blocks.pop_back();
+        }
+        else if (size > SIZE_MAX - kHeader || !(b = std::malloc(size + kHeader)))
+            return nullptr;
+        *static_cast<size_t*>(b) = size;
+        return static_cast<uint8_t*>(b) + kHeader;
+    }
+
+    void give(void* p)
+    {
+        if (!p)
+            return;
+        void* b = static_cast<uint8_t*>(p) - kHeader;
+        listFor(*static_cast<size_t*>(b)).push_back(b);
+    }
+};
+
+thread_local PngScratch t_png;
+
+// libpng's allocator: no exception may cross its C code.
+png_voidp pngTake(png_structp, png_alloc_size_t size)
+{
+    try
+    {
+        return t_png.take(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void pngGive(png_structp, png_voidp p)
+{
+    try
+    {
+        t_png.give(p);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::free(static_cast<uint8_t*>(p) - PngScratch::kHeader);
+    }
+}
+
+struct PngFile
+{
+    std::vector<uint8_t>& bytes;
+    bool full; // no memory for the file's bytes
+};
+
+void pngGather(png_structp png, png_bytep data, size_t size)
+{
+    PngFile& file = *static_cast<PngFile*>(png_get_io_ptr(png));
+    if (file.full)
+        return;
+    try
+    {
+        file.bytes.insert(file.bytes.end(), data, data + size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        file.full = true;
+    }
+}
+
+// Writes bytes to a new file at path; false (errno set) when it cannot.
+bool writeFile(const char* path, const uint8_t* bytes, size_t size)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            const int why = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            errno = why;
+            return false;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return ::close(fd) == 0;
+}
+
+} // namespace
+
+bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, size_t stride, int level)
+{
+    PngFile file = {t_png.file, false};
+    file.bytes.clear();
+    png_structp png =
+        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, pngTake, pngGive);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info)
     {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        fclose(f);
         return false;
     }
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
-        fclose(f);
         return false;
     }
-    png_init_io(png, f);
-    // Shots may be written every frame: zlib's fastest level, rows
-    // unfiltered (on demo frames that is both the cheapest and the smallest
-    // of the fast choices, a fifth of the default's instructions); the same
-    // pixels give the same bytes.
-    png_set_compression_level(png, kPngLevel);
+    png_set_write_fn(png, &file, pngGather, nullptr);
+    // Rows unfiltered: at the fast levels that is both the cheapest and the
+    // smallest choice on demo frames, and stored pixels gain nothing from a
+    // filter. The same pixels at the same level give the same bytes.
+    png_set_compression_level(png, level < 0 ? 0 : level > 9 ? 9 : level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilters);
     png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -263,7 +413,12 @@ bool vidWritePng(const char* path, const uint8_t* rgb, int width, int height, si
         png_write_row(png, const_cast<png_bytep>(rgb + size_t(y) * stride));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
+    if (file.full)
+    {
+        errno = ENOMEM;
+        return false;
+    }
+    return writeFile(path, file.bytes.data(), file.bytes.size());
 }
 
 int vidWideWidth(int h)
@@ -353,19 +508,19 @@ void vidShownPicture(const uint8_t* src, int w, int h, bool wide, std::vector<ui
 namespace
 {
 
-bool writeFrame(const char* path, const uint8_t* src, int w, int h, bool wide)
+bool writeFrame(const char* path, const uint8_t* src, int w, int h, bool wide, int level)
 {
     if (!wide)
-        return vidWritePng(path, src, w, h, size_t(w) * 3);
+        return vidWritePng(path, src, w, h, size_t(w) * 3, level);
     const int outW = vidWideWidth(h);
     std::vector<uint8_t> out(size_t(outW) * h * 3);
     vidStretchWide(src, w, h, out.data());
-    return vidWritePng(path, out.data(), outW, h, size_t(outW) * 3);
+    return vidWritePng(path, out.data(), outW, h, size_t(outW) * 3, level);
 }
 
 bool ShotWriter::writeJob(const Job& job)
 {
-    return writeFrame(job.path.c_str(), job.pixels.data(), job.width, job.height, job.wide);
+    return writeFrame(job.path.c_str(), job.pixels.data(), job.width, job.height, job.wide, job.level);
 }
 
 } // namespace
@@ -373,5 +528,5 @@ bool ShotWriter::writeJob(const Job& job)
 bool vidWriteFrameBufferPng(const char* path, const void* xfb)
 {
     const vidRenderMode* m = vidModeOrDefault();
-    return writeFrame(path, static_cast<const uint8_t*>(xfb), m->fbWidth, m->xfbHeight, v.wide);
+    return writeFrame(path, static_cast<const uint8_t*>(xfb), m->fbWidth, m->xfbHeight, v.wide, v.shotLevel);
 }

@@ -4,6 +4,7 @@
 #include "platform/video/video.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,7 @@ struct VideoReset
     {
         vidSetShotFolder("");
         vidSetShotEvery(1);
+        vidSetShotLevel(VID_SHOT_LEVEL_DEFAULT);
         vidSetRealTimePacing(false);
         vidUseRetraceTimeBase(false);
         vidSetWidescreen(false);
@@ -230,5 +232,59 @@ TEST(Video, ThePictureOffsetShiftsTheShownFrame)
         {
             EXPECT_EQ(at(320, 479)[2], 0);
         }
+    }
+}
+
+// A demo frame shown with each kind of compression (stored, zlib's fastest,
+// its smallest) is written by the shot writer and decodes to the frame
+// buffer's pixels; the level reaches the files written after it is set.
+// Levels outside zlib's are refused, and a file that runs out of room fails.
+TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
+{
+    VideoReset reset;
+    std::vector<uint8_t> xfb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(sourceDir() + "/tests/scene/data/demo_frame.png", xfb, w, h));
+    ASSERT_EQ(xfb.size(), vidFrameBufferSize(&vidNtsc480Prog));
+    const std::string dir = makeTempDir("levels");
+    ASSERT_TRUE(vidParseOption(("-shots=" + dir).c_str()));
+    vidInit();
+    vidConfigure(&vidNtsc480Prog);
+    const char* levels[] = {nullptr, "-shotlevel=1", "-shotlevel=9", "-shotlevel=0"};
+    for (const char* level : levels)
+    {
+        if (level)
+            ASSERT_TRUE(vidParseOption(level)) << level;
+        vidSetNextFrameBuffer(xfb.data());
+        vidSetBlack(false);
+        vidFlush();
+        vidWaitForRetrace();
+    }
+    vidFinishShots();
+    std::vector<uintmax_t> bytes;
+    for (int f = 0; f < 4; ++f)
+    {
+        SCOPED_TRACE(levels[f] ? levels[f] : "the default");
+        char name[32];
+        snprintf(name, sizeof(name), "/frame_%06d.png", f);
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(readPng(dir + name, rgb, w, h));
+        ASSERT_EQ(rgb.size(), xfb.size());
+        EXPECT_EQ(std::memcmp(rgb.data(), xfb.data(), rgb.size()), 0);
+        bytes.push_back(std::filesystem::file_size(dir + name));
+    }
+    // Stored by default: more bytes than the pixels; compressed, far fewer.
+    EXPECT_GT(bytes[0], xfb.size());
+    EXPECT_EQ(bytes[3], bytes[0]);
+    EXPECT_LT(bytes[1], xfb.size() / 3);
+    EXPECT_LE(bytes[2], bytes[1]);
+
+    for (const char* bad : {"-shotlevel=10", "-shotlevel=-1", "-shotlevel=", "-shotlevel=fast"})
+        EXPECT_FALSE(vidParseOption(bad)) << bad;
+    for (int level : {0, 1})
+    {
+        errno = 0;
+        EXPECT_FALSE(vidWritePng("/dev/full", xfb.data(), w, h, size_t(w) * 3, level)) << level;
+        EXPECT_EQ(errno, ENOSPC) << level;
     }
 }
