@@ -567,6 +567,38 @@ GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m
     }
 }
 
+// Eight pixels' results as the two pixel pairs' lanes hold them (pixels
+// 0..3 in out[0], 4..7 in out[1]), clamped to 0..255 and turned to one
+// component per vector, pixels in order in 32-bit lanes: pairsToComponents
+// on both halves at once.
+GFX_WIDE void components8(const __m256i out[2], __m256i src[4])
+{
+    const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    // Pixels 0, 1 and 4, 5 in x; 2, 3 and 6, 7 in y.
+    const __m256i x = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute2x128_si256(out[0], out[1], 0x20), zero), byte16);
+    const __m256i y = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute2x128_si256(out[0], out[1], 0x31), zero), byte16);
+    const __m256i v0 = _mm256_unpacklo_epi16(x, y), v1 = _mm256_unpackhi_epi16(x, y);
+    const __m256i w0 = _mm256_unpacklo_epi16(v0, v1), w1 = _mm256_unpackhi_epi16(v0, v1);
+    src[0] = _mm256_unpacklo_epi16(w0, zero), src[1] = _mm256_unpackhi_epi16(w0, zero);
+    src[2] = _mm256_unpacklo_epi16(w1, zero), src[3] = _mm256_unpackhi_epi16(w1, zero);
+}
+
+// Eight pixels' rasterised colour as rasterised4 gives it for pixels 0..3
+// (ras[0]) and 4..7 (ras[1]).
+GFX_WIDE void rasterisedPairs8(const float* rowBase, const float* dAdx, __m256 fi, int invWAttr, int colAttr,
+                               __m256i ras[2])
+{
+    __m256i comp[4];
+    rasterisedComponents8(rowBase, dAdx, fi, invWAttr, colAttr, comp);
+    const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    const __m256i rg = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), zero), byte16);
+    const __m256i ba = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[2], comp[3]), zero), byte16);
+    const __m256i t0 = _mm256_unpacklo_epi16(rg, ba), t1 = _mm256_unpackhi_epi16(rg, ba);
+    const __m256i u0 = _mm256_unpacklo_epi16(t0, t1), u1 = _mm256_unpackhi_epi16(t0, t1);
+    ras[0] = _mm256_permute2x128_si256(u0, u1, 0x20);
+    ras[1] = _mm256_permute2x128_si256(u0, u1, 0x31);
+}
+
 } // namespace
 
 [[gnu::target("avx2")]] void litEightWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i,
@@ -645,6 +677,54 @@ GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m
     const __m256i r1 = grassStage(prog, 1, t1, r0);
     const __m256i out = grassStage(prog, 2, t2, r1);
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
+}
+
+[[gnu::target("avx2")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                             __m256i src[4])
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256 st0[2], st1[2];
+    mapCoords8(rowBase, dAdx, fi, prog.attr[0], st0[0], st0[1]);
+    if (prog.attr[1] == prog.attr[0])
+        st1[0] = st0[0], st1[1] = st0[1];
+    else
+        mapCoords8(rowBase, dAdx, fi, prog.attr[1], st1[0], st1[1]);
+    __m256i out[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        const __m256i t0 = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0[n]) : sampleLinear4<false>(*prog.map[0], st0[n]);
+        const __m256i t1 = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1[n]) : sampleLinear4<false>(*prog.map[1], st1[n]);
+        out[n] = program2(prog, t0, t1);
+    }
+    components8(out, src);
+}
+
+[[gnu::target("avx2")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                            __m256i src[4])
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256i ras[2];
+    rasterisedPairs8(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr, ras);
+    // Each coordinate divided once, however many maps read it.
+    __m256 st[3][2];
+    mapCoords8(rowBase, dAdx, fi, prog.attr[0], st[0][0], st[0][1]);
+    if (prog.attr[1] == prog.attr[0])
+        st[1][0] = st[0][0], st[1][1] = st[0][1];
+    else
+        mapCoords8(rowBase, dAdx, fi, prog.attr[1], st[1][0], st[1][1]);
+    const int third = prog.attr[2] == prog.attr[1] ? 1 : prog.attr[2] == prog.attr[0] ? 0 : 2;
+    if (prog.map[2] && third == 2)
+        mapCoords8(rowBase, dAdx, fi, prog.attr[2], st[2][0], st[2][1]);
+    __m256i out[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        const __m256i t0 = sampleMap(prog, 0, st[0][n]), t1 = sampleMap(prog, 1, st[1][n]);
+        const __m256i t2 = prog.map[2] ? sampleMap(prog, 2, st[third][n]) : t1;
+        const __m256i r0 = grassStage(prog, 0, ras[n], t0);
+        const __m256i r1 = grassStage(prog, 1, t1, r0);
+        out[n] = grassStage(prog, 2, t2, r1);
+    }
+    components8(out, src);
 }
 #endif
 

@@ -147,6 +147,10 @@ bool wideKernelsAvailable();
 // The masked plant's program on AVX2 (it has no baseline form: without
 // AVX2 the general combiner runs it); the general combiner's bytes.
 [[gnu::visibility("hidden")]] void grassFourWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+// twoMapFourWide and grassFourWide on eight pixels, columns i..i + 7, laid
+// out as litEightWide lays them out; the same bytes.
+[[gnu::visibility("hidden")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
+[[gnu::visibility("hidden")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
 #endif
 
 // Four pixels' results, two pairs of eight 16-bit lanes (the combiner's

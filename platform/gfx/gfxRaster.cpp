@@ -2925,13 +2925,18 @@ template <int PF, Blend B>
         shaded += uint64_t(__builtin_popcount(unsigned(bits)));
 
         // Each half with a pixel that passed, shaded and alpha tested (the
-        // lit program's eight at once where both have one). A half without
-        // one is zero: encoded, never stored.
+        // eight at once where both have one). A half without one is zero:
+        // encoded, never stored.
         __m256i c[4];
         int colourBits = 0;
-        if (kernel == 0 && (bits & 15) && (bits >> 4))
+        if ((bits & 15) && (bits >> 4))
         {
-            litEightWide(p.litProg, rowBase, dAdx, i, c);
+            if (kernel == 0)
+                litEightWide(p.litProg, rowBase, dAdx, i, c);
+            else if (kernel == 1)
+                twoMapEightWide(p.twoMapProg, rowBase, dAdx, i, c);
+            else
+                grassEightWide(p.grassProg, rowBase, dAdx, i, c);
             colourBits = p.alphaAll ? bits
                                     : bits & (alphaPasses4(p, _mm256_castsi256_si128(c[3])) |
                                               alphaPasses4(p, _mm256_extracti128_si256(c[3], 1)) << 4);
