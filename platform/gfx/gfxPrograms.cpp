@@ -97,6 +97,47 @@ inline __m128i litShortStage(const TwoMapProgram::Op& op, bool plain, const LitP
 
 } // namespace
 
+namespace {
+
+// Eight lanes twice.
+inline void twice(const int16_t* from, int16_t* to)
+{
+    memcpy(to, from, 8 * sizeof(int16_t));
+    memcpy(to + 8, from, 8 * sizeof(int16_t));
+}
+
+void widenOp(const TwoMapProgram::Op& op, WideOp& w)
+{
+    twice(op.neg, w.neg), twice(op.bias, w.bias), twice(op.mul, w.mul);
+    twice(op.half, w.half), twice(op.lo, w.lo), twice(op.hi, w.hi);
+}
+
+} // namespace
+
+void twoMapWiden(TwoMapProgram& prog)
+{
+    for (int s = 0; s < 3; ++s)
+        widenOp(prog.op[s], prog.wideOp[s]);
+    twice(prog.a1, prog.wideA1), twice(prog.b1, prog.wideB1), twice(prog.cAlpha1, prog.wideCAlpha1);
+    twice(prog.d1, prog.wideD1), twice(prog.a2, prog.wideA2), twice(prog.d2, prog.wideD2);
+}
+
+void grassWiden(GrassProgram& prog)
+{
+    for (int s = 0; s < 3; ++s)
+    {
+        widenOp(prog.op[s], prog.wideOp[s]);
+        for (int i = 0; i < 4; ++i)
+        {
+            twice(prog.in[s][i].mx, prog.wideIn[s][i].mx);
+            twice(prog.in[s][i].my, prog.wideIn[s][i].my);
+            twice(prog.in[s][i].k, prog.wideIn[s][i].k);
+        }
+        memcpy(prog.wideSwap[s], prog.swapBytes[s], 16);
+        memcpy(prog.wideSwap[s] + 16, prog.swapBytes[s], 16);
+    }
+}
+
 bool litShortForm(const LitProgram& prog)
 {
     auto none = [](const int16_t* m) {
@@ -272,6 +313,23 @@ GFX_WIDE __m256i finish2(const TwoMapProgram::Op& op, __m256i d, __m256i lerp)
     return _mm256_min_epi16(_mm256_max_epi16(v, ld2(op.lo)), ld2(op.hi));
 }
 
+// A wide constant: both halves alike, read as one 256-bit operand.
+GFX_WIDE __m256i ldw(const int16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// finish2 from the wide constants.
+GFX_WIDE __m256i finishW(const WideOp& op, __m256i d, __m256i lerp)
+{
+    const __m256i neg = ldw(op.neg);
+    __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(lerp, neg), neg));
+    v = _mm256_mullo_epi16(_mm256_add_epi16(v, ldw(op.bias)), ldw(op.mul));
+    const __m256i half = ldw(op.half);
+    v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
+    return _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
+}
+
 GFX_WIDE __m256i lerp2(__m256i a, __m256i b, __m256i c)
 {
     const __m256i cf = _mm256_add_epi16(c, _mm256_srli_epi16(c, 7));
@@ -378,12 +436,12 @@ GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
 GFX_WIDE __m256i program2(const TwoMapProgram& prog, __m256i t0, __m256i t1)
 {
     const __m256i byte = _mm256_set1_epi16(255);
-    const __m256i r0 = finish2(prog.op[0], t0, _mm256_setzero_si256());
+    const __m256i r0 = finishW(prog.wideOp[0], t0, _mm256_setzero_si256());
     const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-    const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t1), ld2(prog.cAlpha1));
-    const __m256i r1 = finish2(prog.op[1], ld2(prog.d1), lerp2(ld2(prog.a1), ld2(prog.b1), c1));
-    return finish2(prog.op[2], ld2(prog.d2),
-                   lerp2(ld2(prog.a2), _mm256_and_si256(r0, byte), _mm256_and_si256(r1, byte)));
+    const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t1), ldw(prog.wideCAlpha1));
+    const __m256i r1 = finishW(prog.wideOp[1], ldw(prog.wideD1), lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1));
+    return finishW(prog.wideOp[2], ldw(prog.wideD2),
+                   lerp2(ldw(prog.wideA2), _mm256_and_si256(r0, byte), _mm256_and_si256(r1, byte)));
 }
 
 // The coordinate of the map whose s, t and q start at attribute base, as
@@ -434,7 +492,7 @@ GFX_WIDE __m256i swapped(const GrassProgram& prog, int m, __m256i t)
 {
     if (!prog.swap[m])
         return t;
-    return _mm256_shuffle_epi8(t, _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(prog.swapBytes[m]))));
+    return _mm256_shuffle_epi8(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prog.wideSwap[m])));
 }
 
 // A masked plant's map m sampled at st, through its swap table.
@@ -444,16 +502,30 @@ GFX_WIDE __m256i sampleMap(const GrassProgram& prog, int m, __m256 st)
 }
 
 // A masked plant's stage from its two sources.
+// operand2 from the wide constants.
+GFX_WIDE __m256i operandW(const WideOperand& o, __m256i x, __m256i y)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(x, ldw(o.mx)), _mm256_and_si256(y, ldw(o.my))), ldw(o.k));
+}
+
+// (litStage2's steps on the wide constants.)
 GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i y)
 {
-    const LitProgram::Operand* in = prog.in[s];
-    const TwoMapProgram::Op& op = prog.op[s];
+    const WideOperand* in = prog.wideIn[s];
+    const WideOp& op = prog.wideOp[s];
+    const __m256i d = operandW(in[3], x, y);
     if (!prog.lerpZero[s])
-        return litStage2<false, false>(op, prog.plain[s], in, x, y);
-    const __m256i d = operand2(in[3], x, y);
+    {
+        const __m256i l = lerp2(operandW(in[0], x, y), operandW(in[1], x, y), operandW(in[2], x, y));
+        if (!prog.plain[s])
+            return finishW(op, d, l);
+        const __m256i neg = ldw(op.neg);
+        const __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(l, neg), neg));
+        return _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
+    }
     if (!prog.plain[s])
-        return finish2(op, d, _mm256_setzero_si256());
-    return _mm256_min_epi16(_mm256_max_epi16(d, ld2(op.lo)), ld2(op.hi));
+        return finishW(op, d, _mm256_setzero_si256());
+    return _mm256_min_epi16(_mm256_max_epi16(d, ldw(op.lo)), ldw(op.hi));
 }
 
 } // namespace

@@ -22,6 +22,19 @@
 
 namespace gfxi {
 
+// A stage's operation constants (TwoMapProgram::Op) and an operand's masks
+// and constant (LitProgram::Operand) with each eight-lane vector twice, as
+// the AVX2 kernels take them: a 256-bit operand read straight from memory
+// in place of a broadcast before every use.
+struct WideOp
+{
+    alignas(32) int16_t neg[16], bias[16], mul[16], half[16], lo[16], hi[16];
+};
+struct WideOperand
+{
+    alignas(32) int16_t mx[16], my[16], k[16];
+};
+
 // Everything the program's three stages take, resolved once per primitive.
 // Every vector is eight 16-bit lanes: the four components of the first
 // pixel of a pair, then of the second, as the combiner's pair register file
@@ -46,7 +59,13 @@ struct TwoMapProgram
     alignas(16) int16_t a1[8], b1[8], cAlpha1[8], d1[8];
     alignas(16) int16_t a2[8], d2[8];
     bool wide; // twoMapFourWide runs it
+    // The constants above as the AVX2 kernels take them (twoMapWiden).
+    WideOp wideOp[3];
+    alignas(32) int16_t wideA1[16], wideB1[16], wideCAlpha1[16], wideD1[16], wideA2[16], wideD2[16];
 };
+
+// Sets prog's wide constants from its others.
+void twoMapWiden(TwoMapProgram& prog);
 
 // The results of the program for the four pixels at columns i..i + 3 of a
 // row whose attributes at column i are rowBase + dAdx * i, one component per
@@ -128,7 +147,15 @@ struct GrassProgram
     // colour, then the second map's colour, then the last stage's map colour;
     // y is the first stage's map colour, then R0, then R1.
     LitProgram::Operand in[3][4];
+    // The operations, operands and swap tables as the AVX2 kernels take
+    // them (grassWiden).
+    WideOp wideOp[3];
+    WideOperand wideIn[3][4];
+    alignas(32) int8_t wideSwap[3][32];
 };
+
+// Sets prog's wide constants from its others.
+void grassWiden(GrassProgram& prog);
 
 // litFour: twoMapFour for the lit material.
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);

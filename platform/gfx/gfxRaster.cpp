@@ -1631,6 +1631,8 @@ bool prepareTwoMap(Plan& p)
         return false;
     setProgramOp(s2, prog.op[2]);
     prog.wide = wideKernels();
+    if (prog.wide)
+        twoMapWiden(prog);
     return true;
 }
 
@@ -1876,6 +1878,7 @@ bool prepareGrass(Plan& p)
     else
         prog.map[2] = nullptr; // no operand reads it
     setStage(s2, 2);
+    grassWiden(prog);
     return true;
 }
 #endif
