@@ -1511,7 +1511,14 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
 struct Registers
 {
     alignas(16) int16_t r[2 * kNumSlots];
-    Registers()
+    Registers() { fill(); }
+    // Left unset where nothing will read it.
+    explicit Registers(bool set)
+    {
+        if (set)
+            fill();
+    }
+    void fill()
     {
         const int used = kSlotKonst + 4 * int(g_raster.plan.numStages);
         for (int s = 0; s < used; s += 4)
@@ -4363,11 +4370,17 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         return;
 #endif
 
-    Registers regs;
+    // The register files only the general combiner reads: a fixed program's
+    // kernel shades every span without them, and a flat triangle's one
+    // pixel is the only other place they are read.
+    const Plan& plan = g_raster.plan;
+    const bool kernelsOnly = plan.spanCandidate && ((plan.lit && plan.litProg.wide) ||
+                                                    (plan.twoMap && plan.twoMapProg.wide) || plan.grass);
+    Registers regs(!kernelsOnly || plan.flatCandidate);
     // Spans of four shade two pairs side by side: the second pair's file.
     alignas(16) int16_t regsB[2 * kNumSlots];
-    if (g_raster.plan.spanCandidate)
-        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(g_raster.plan.numStages)));
+    if (plan.spanCandidate && !kernelsOnly)
+        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(plan.numStages)));
     FlatTriangle ft;
     flatTriangle(tr, regs.r, ft);
     PixelPairs<PF, Kind> pairs;
