@@ -97,6 +97,48 @@ inline __m128i litShortStage(const TwoMapProgram::Op& op, bool plain, const LitP
 
 } // namespace
 
+namespace {
+
+// Eight lanes twice.
+inline void twice(const int16_t* from, int16_t* to)
+{
+    memcpy(to, from, 8 * sizeof(int16_t));
+    memcpy(to + 8, from, 8 * sizeof(int16_t));
+}
+
+void widenOp(const TwoMapProgram::Op& op, WideOp& w)
+{
+    twice(op.neg, w.neg), twice(op.bias, w.bias), twice(op.mul, w.mul);
+    twice(op.half, w.half), twice(op.lo, w.lo), twice(op.hi, w.hi);
+}
+
+void widenOperand(const LitProgram::Operand& o, WideOperand& w)
+{
+    twice(o.mx, w.mx), twice(o.my, w.my), twice(o.k, w.k);
+}
+
+} // namespace
+
+void twoMapWiden(TwoMapProgram& prog)
+{
+    for (int s = 0; s < 3; ++s)
+        widenOp(prog.op[s], prog.wideOp[s]);
+    twice(prog.a1, prog.wideA1), twice(prog.b1, prog.wideB1), twice(prog.cAlpha1, prog.wideCAlpha1);
+    twice(prog.d1, prog.wideD1), twice(prog.a2, prog.wideA2), twice(prog.d2, prog.wideD2);
+}
+
+void grassWiden(GrassProgram& prog)
+{
+    for (int s = 0; s < 3; ++s)
+    {
+        widenOp(prog.op[s], prog.wideOp[s]);
+        for (int i = 0; i < 4; ++i)
+            widenOperand(prog.in[s][i], prog.wideIn[s][i]);
+        memcpy(prog.wideSwap[s], prog.swapBytes[s], 16);
+        memcpy(prog.wideSwap[s] + 16, prog.swapBytes[s], 16);
+    }
+}
+
 bool litShortForm(const LitProgram& prog)
 {
     auto none = [](const int16_t* m) {
@@ -272,6 +314,23 @@ GFX_WIDE __m256i finish2(const TwoMapProgram::Op& op, __m256i d, __m256i lerp)
     return _mm256_min_epi16(_mm256_max_epi16(v, ld2(op.lo)), ld2(op.hi));
 }
 
+// A wide constant: both halves alike, read as one 256-bit operand.
+GFX_WIDE __m256i ldw(const int16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// finish2 from the wide constants.
+GFX_WIDE __m256i finishW(const WideOp& op, __m256i d, __m256i lerp)
+{
+    const __m256i neg = ldw(op.neg);
+    __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(lerp, neg), neg));
+    v = _mm256_mullo_epi16(_mm256_add_epi16(v, ldw(op.bias)), ldw(op.mul));
+    const __m256i half = ldw(op.half);
+    v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
+    return _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
+}
+
 GFX_WIDE __m256i lerp2(__m256i a, __m256i b, __m256i c)
 {
     const __m256i cf = _mm256_add_epi16(c, _mm256_srli_epi16(c, 7));
@@ -376,12 +435,12 @@ GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
 GFX_WIDE __m256i program2(const TwoMapProgram& prog, __m256i t0, __m256i t1)
 {
     const __m256i byte = _mm256_set1_epi16(255);
-    const __m256i r0 = finish2(prog.op[0], t0, _mm256_setzero_si256());
+    const __m256i r0 = finishW(prog.wideOp[0], t0, _mm256_setzero_si256());
     const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-    const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t1), ld2(prog.cAlpha1));
-    const __m256i r1 = finish2(prog.op[1], ld2(prog.d1), lerp2(ld2(prog.a1), ld2(prog.b1), c1));
-    return finish2(prog.op[2], ld2(prog.d2),
-                   lerp2(ld2(prog.a2), _mm256_and_si256(r0, byte), _mm256_and_si256(r1, byte)));
+    const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t1), ldw(prog.wideCAlpha1));
+    const __m256i r1 = finishW(prog.wideOp[1], ldw(prog.wideD1), lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1));
+    return finishW(prog.wideOp[2], ldw(prog.wideD2),
+                   lerp2(ldw(prog.wideA2), _mm256_and_si256(r0, byte), _mm256_and_si256(r1, byte)));
 }
 
 // The coordinate of the map whose s, t and q start at attribute base, as
@@ -432,7 +491,7 @@ GFX_WIDE __m256i swapped(const GrassProgram& prog, int m, __m256i t)
 {
     if (!prog.swap[m])
         return t;
-    return _mm256_shuffle_epi8(t, _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(prog.swapBytes[m]))));
+    return _mm256_shuffle_epi8(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prog.wideSwap[m])));
 }
 
 // A masked plant's map m sampled at st, through its swap table.
@@ -442,16 +501,30 @@ GFX_WIDE __m256i sampleMap(const GrassProgram& prog, int m, __m256 st)
 }
 
 // A masked plant's stage from its two sources.
+// operand2 from the wide constants.
+GFX_WIDE __m256i operandW(const WideOperand& o, __m256i x, __m256i y)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(x, ldw(o.mx)), _mm256_and_si256(y, ldw(o.my))), ldw(o.k));
+}
+
+// (litStage2's steps on the wide constants.)
 GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i y)
 {
-    const LitProgram::Operand* in = prog.in[s];
-    const TwoMapProgram::Op& op = prog.op[s];
+    const WideOperand* in = prog.wideIn[s];
+    const WideOp& op = prog.wideOp[s];
+    const __m256i d = operandW(in[3], x, y);
     if (!prog.lerpZero[s])
-        return litStage2<false, false>(op, prog.plain[s], in, x, y);
-    const __m256i d = operand2(in[3], x, y);
+    {
+        const __m256i l = lerp2(operandW(in[0], x, y), operandW(in[1], x, y), operandW(in[2], x, y));
+        if (!prog.plain[s])
+            return finishW(op, d, l);
+        const __m256i neg = ldw(op.neg);
+        const __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(l, neg), neg));
+        return _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
+    }
     if (!prog.plain[s])
-        return finish2(op, d, _mm256_setzero_si256());
-    return _mm256_min_epi16(_mm256_max_epi16(d, ld2(op.lo)), ld2(op.hi));
+        return finishW(op, d, _mm256_setzero_si256());
+    return _mm256_min_epi16(_mm256_max_epi16(d, ldw(op.lo)), ldw(op.hi));
 }
 
 } // namespace
@@ -565,6 +638,38 @@ GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m
     }
 }
 
+// Eight pixels' results as the two pixel pairs' lanes hold them (pixels
+// 0..3 in out[0], 4..7 in out[1]), clamped to 0..255 and turned to one
+// component per vector, pixels in order in 32-bit lanes: pairsToComponents
+// on both halves at once.
+GFX_WIDE void components8(const __m256i out[2], __m256i src[4])
+{
+    const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    // Pixels 0, 1 and 4, 5 in x; 2, 3 and 6, 7 in y.
+    const __m256i x = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute2x128_si256(out[0], out[1], 0x20), zero), byte16);
+    const __m256i y = _mm256_min_epi16(_mm256_max_epi16(_mm256_permute2x128_si256(out[0], out[1], 0x31), zero), byte16);
+    const __m256i v0 = _mm256_unpacklo_epi16(x, y), v1 = _mm256_unpackhi_epi16(x, y);
+    const __m256i w0 = _mm256_unpacklo_epi16(v0, v1), w1 = _mm256_unpackhi_epi16(v0, v1);
+    src[0] = _mm256_unpacklo_epi16(w0, zero), src[1] = _mm256_unpackhi_epi16(w0, zero);
+    src[2] = _mm256_unpacklo_epi16(w1, zero), src[3] = _mm256_unpackhi_epi16(w1, zero);
+}
+
+// Eight pixels' rasterised colour as rasterised4 gives it for pixels 0..3
+// (ras[0]) and 4..7 (ras[1]).
+GFX_WIDE void rasterisedPairs8(const float* rowBase, const float* dAdx, __m256 fi, int invWAttr, int colAttr,
+                               __m256i ras[2])
+{
+    __m256i comp[4];
+    rasterisedComponents8(rowBase, dAdx, fi, invWAttr, colAttr, comp);
+    const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    const __m256i rg = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), zero), byte16);
+    const __m256i ba = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[2], comp[3]), zero), byte16);
+    const __m256i t0 = _mm256_unpacklo_epi16(rg, ba), t1 = _mm256_unpackhi_epi16(rg, ba);
+    const __m256i u0 = _mm256_unpacklo_epi16(t0, t1), u1 = _mm256_unpackhi_epi16(t0, t1);
+    ras[0] = _mm256_permute2x128_si256(u0, u1, 0x20);
+    ras[1] = _mm256_permute2x128_si256(u0, u1, 0x31);
+}
+
 } // namespace
 
 [[gnu::target("avx2")]] void litEightWide(const LitProgram& prog, const float* rowBase, const float* dAdx, int i,
@@ -627,17 +732,6 @@ GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m
 
 namespace {
 
-GFX_WIDE __m256i ld8(const int16_t* p)
-{
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// An operand of the second or last stage from its sources, as operand2.
-GFX_WIDE __m256i operand8(const LitWide::Operand& o, __m256i x, __m256i y)
-{
-    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(x, ld8(o.mx)), _mm256_and_si256(y, ld8(o.my))), ld8(o.k));
-}
-
 // litStage2 from the repeated constants; stage s (1 or 2) reads in.
 template <bool Short, bool YB>
 GFX_WIDE __m256i litStage8(const LitProgram& prog, int s, const LitWide::Operand* in, __m256i x, __m256i y)
@@ -646,34 +740,34 @@ GFX_WIDE __m256i litStage8(const LitProgram& prog, int s, const LitWide::Operand
     __m256i b, c;
     if constexpr (Short)
     {
-        b = YB ? _mm256_or_si256(_mm256_and_si256(y, ld8(in[1].my)), ld8(in[1].k))
-               : _mm256_or_si256(_mm256_and_si256(x, ld8(in[1].mx)), ld8(in[1].k));
-        c = _mm256_or_si256(_mm256_and_si256(x, ld8(in[2].mx)), ld8(in[2].k));
+        b = YB ? _mm256_or_si256(_mm256_and_si256(y, ldw(in[1].my)), ldw(in[1].k))
+               : _mm256_or_si256(_mm256_and_si256(x, ldw(in[1].mx)), ldw(in[1].k));
+        c = _mm256_or_si256(_mm256_and_si256(x, ldw(in[2].mx)), ldw(in[2].k));
     }
     else
-        b = operand8(in[1], x, y), c = operand8(in[2], x, y);
+        b = operandW(in[1], x, y), c = operandW(in[2], x, y);
     // lerp2; a zero a adds nothing (its product is zero).
     const __m256i cf = _mm256_add_epi16(c, _mm256_srli_epi16(c, 7));
     __m256i sum = _mm256_mullo_epi16(b, cf);
     if (!w.aZero[s])
     {
-        const __m256i a = Short ? ld8(in[0].k) : operand8(in[0], x, y);
+        const __m256i a = Short ? ldw(in[0].k) : operandW(in[0], x, y);
         sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), cf)), sum);
     }
     const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
     if (w.lerpOnly[s])
         return l;
     const LitWide::Op& op = w.op[s];
-    const __m256i d = Short ? ld8(in[3].k) : operand8(in[3], x, y);
-    const __m256i neg = ld8(op.neg);
+    const __m256i d = Short ? ldw(in[3].k) : operandW(in[3], x, y);
+    const __m256i neg = ldw(op.neg);
     __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(l, neg), neg));
     if (!prog.plain[s])
     {
-        v = _mm256_mullo_epi16(_mm256_add_epi16(v, ld8(op.bias)), ld8(op.mul));
-        const __m256i half = ld8(op.half);
+        v = _mm256_mullo_epi16(_mm256_add_epi16(v, ldw(op.bias)), ldw(op.mul));
+        const __m256i half = ldw(op.half);
         v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
     }
-    return _mm256_min_epi16(_mm256_max_epi16(v, ld8(op.lo)), ld8(op.hi));
+    return _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
 }
 
 // The stage shapes litFourWide tells apart.
@@ -724,10 +818,10 @@ template <bool Map, bool Clamp, LitShape Shape>
         {
             // finish2 with a zero lerp: the input through the operation.
             const LitWide::Op& op = prog.w.op[0];
-            __m256i v = _mm256_mullo_epi16(_mm256_add_epi16(r0, ld8(op.bias)), ld8(op.mul));
-            const __m256i half = ld8(op.half);
+            __m256i v = _mm256_mullo_epi16(_mm256_add_epi16(r0, ldw(op.bias)), ldw(op.mul));
+            const __m256i half = ldw(op.half);
             v = _mm256_or_si256(_mm256_and_si256(half, _mm256_srai_epi16(v, 1)), _mm256_andnot_si256(half, v));
-            r0 = _mm256_min_epi16(_mm256_max_epi16(v, ld8(op.lo)), ld8(op.hi));
+            r0 = _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
         }
         if constexpr (Shape == LitShape::OneShort)
             out[n] = litStage8<true, true>(prog, 1, prog.w.in[0], ras[n], r0);
@@ -758,24 +852,11 @@ auto litEightFor(LitShape shape) -> decltype(&litEight<Map, Clamp, LitShape::One
 void litPrepareWide(LitProgram& prog)
 {
     LitWide& w = prog.w;
-    auto repeat = [](const int16_t* from, int16_t* to) {
-        memcpy(to, from, 8 * sizeof(int16_t));
-        memcpy(to + 8, from, 8 * sizeof(int16_t));
-    };
     for (int s = 0; s < 3; ++s)
-    {
-        const TwoMapProgram::Op& o = prog.op[s];
-        LitWide::Op& d = w.op[s];
-        repeat(o.neg, d.neg), repeat(o.bias, d.bias), repeat(o.mul, d.mul);
-        repeat(o.half, d.half), repeat(o.lo, d.lo), repeat(o.hi, d.hi);
-    }
+        widenOp(prog.op[s], w.op[s]);
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 4; ++k)
-        {
-            const LitProgram::Operand& o = prog.in[s][k];
-            LitWide::Operand& d = w.in[s][k];
-            repeat(o.mx, d.mx), repeat(o.my, d.my), repeat(o.k, d.k);
-        }
+            widenOperand(prog.in[s][k], w.in[s][k]);
     auto zero = [](const int16_t* v) {
         for (int k = 0; k < 8; ++k)
             if (v[k])
@@ -822,6 +903,54 @@ void litPrepareWide(LitProgram& prog)
     const __m256i r1 = grassStage(prog, 1, t1, r0);
     const __m256i out = grassStage(prog, 2, t2, r1);
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
+}
+
+[[gnu::target("avx2")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                             __m256i src[4])
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256 st0[2], st1[2];
+    mapCoords8(rowBase, dAdx, fi, prog.attr[0], st0[0], st0[1]);
+    if (prog.attr[1] == prog.attr[0])
+        st1[0] = st0[0], st1[1] = st0[1];
+    else
+        mapCoords8(rowBase, dAdx, fi, prog.attr[1], st1[0], st1[1]);
+    __m256i out[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        const __m256i t0 = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0[n]) : sampleLinear4<false>(*prog.map[0], st0[n]);
+        const __m256i t1 = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1[n]) : sampleLinear4<false>(*prog.map[1], st1[n]);
+        out[n] = program2(prog, t0, t1);
+    }
+    components8(out, src);
+}
+
+[[gnu::target("avx2")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                            __m256i src[4])
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256i ras[2];
+    rasterisedPairs8(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr, ras);
+    // Each coordinate divided once, however many maps read it.
+    __m256 st[3][2];
+    mapCoords8(rowBase, dAdx, fi, prog.attr[0], st[0][0], st[0][1]);
+    if (prog.attr[1] == prog.attr[0])
+        st[1][0] = st[0][0], st[1][1] = st[0][1];
+    else
+        mapCoords8(rowBase, dAdx, fi, prog.attr[1], st[1][0], st[1][1]);
+    const int third = prog.attr[2] == prog.attr[1] ? 1 : prog.attr[2] == prog.attr[0] ? 0 : 2;
+    if (prog.map[2] && third == 2)
+        mapCoords8(rowBase, dAdx, fi, prog.attr[2], st[2][0], st[2][1]);
+    __m256i out[2];
+    for (int n = 0; n < 2; ++n)
+    {
+        const __m256i t0 = sampleMap(prog, 0, st[0][n]), t1 = sampleMap(prog, 1, st[1][n]);
+        const __m256i t2 = prog.map[2] ? sampleMap(prog, 2, st[third][n]) : t1;
+        const __m256i r0 = grassStage(prog, 0, ras[n], t0);
+        const __m256i r1 = grassStage(prog, 1, t1, r0);
+        out[n] = grassStage(prog, 2, t2, r1);
+    }
+    components8(out, src);
 }
 #endif
 

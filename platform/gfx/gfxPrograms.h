@@ -22,23 +22,29 @@
 
 namespace gfxi {
 
+// A stage's operation constants (TwoMapProgram::Op) and an operand's masks
+// and constant (LitProgram::Operand) with each eight-lane vector twice, as
+// the AVX2 kernels take them: a 256-bit operand read straight from memory
+// in place of a broadcast before every use.
+struct WideOp
+{
+    alignas(32) int16_t neg[16], bias[16], mul[16], half[16], lo[16], hi[16];
+};
+struct WideOperand
+{
+    alignas(32) int16_t mx[16], my[16], k[16];
+};
+
 struct LitProgram;
 
 #if GFX_WIDE_KERNELS
-// The lit program's constants as its eight-pixel kernel reads them: each
-// 8-lane vector of LitProgram repeated over both halves of 256 bits, so that
-// every step reads them straight from memory, and the kernel for the
-// program's form, picked once per program (litPrepareWide).
+// The lit program's constants as its eight-pixel kernel reads them (widened
+// as above), and the kernel for the program's form, picked once per program
+// (litPrepareWide).
 struct LitWide
 {
-    struct Op
-    {
-        alignas(32) int16_t neg[16], bias[16], mul[16], half[16], lo[16], hi[16];
-    };
-    struct Operand
-    {
-        alignas(32) int16_t mx[16], my[16], k[16];
-    };
+    using Op = WideOp;
+    using Operand = WideOperand;
     Op op[3];
     Operand in[2][4];
     // Per stage: its a is the constant zero (the lerp is b x c alone); its
@@ -75,7 +81,13 @@ struct TwoMapProgram
     alignas(16) int16_t a1[8], b1[8], cAlpha1[8], d1[8];
     alignas(16) int16_t a2[8], d2[8];
     bool wide; // twoMapFourWide runs it
+    // The constants above as the AVX2 kernels take them (twoMapWiden).
+    WideOp wideOp[3];
+    alignas(32) int16_t wideA1[16], wideB1[16], wideCAlpha1[16], wideD1[16], wideA2[16], wideD2[16];
 };
+
+// Sets prog's wide constants from its others.
+void twoMapWiden(TwoMapProgram& prog);
 
 // The results of the program for the four pixels at columns i..i + 3 of a
 // row whose attributes at column i are rowBase + dAdx * i, one component per
@@ -160,7 +172,15 @@ struct GrassProgram
     // colour, then the second map's colour, then the last stage's map colour;
     // y is the first stage's map colour, then R0, then R1.
     LitProgram::Operand in[3][4];
+    // The operations, operands and swap tables as the AVX2 kernels take
+    // them (grassWiden).
+    WideOp wideOp[3];
+    WideOperand wideIn[3][4];
+    alignas(32) int8_t wideSwap[3][32];
 };
+
+// Sets prog's wide constants from its others.
+void grassWiden(GrassProgram& prog);
 
 // litFour: twoMapFour for the lit material.
 void litFour(const LitProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
@@ -181,6 +201,10 @@ void litPrepareWide(LitProgram& prog);
 // The masked plant's program on AVX2 (it has no baseline form: without
 // AVX2 the general combiner runs it); the general combiner's bytes.
 [[gnu::visibility("hidden")]] void grassFourWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i, __m128i src[4]);
+// twoMapFourWide and grassFourWide on eight pixels, columns i..i + 7, laid
+// out as litEightWide lays them out; the same bytes.
+[[gnu::visibility("hidden")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
+[[gnu::visibility("hidden")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
 #endif
 
 // Four pixels' results, two pairs of eight 16-bit lanes (the combiner's

@@ -1511,7 +1511,14 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
 struct Registers
 {
     alignas(16) int16_t r[2 * kNumSlots];
-    Registers()
+    Registers() { fill(); }
+    // Left unset where nothing will read it.
+    explicit Registers(bool set)
+    {
+        if (set)
+            fill();
+    }
+    void fill()
     {
         const int used = kSlotKonst + 4 * int(g_raster.plan.numStages);
         for (int s = 0; s < used; s += 4)
@@ -1631,6 +1638,8 @@ bool prepareTwoMap(Plan& p)
         return false;
     setProgramOp(s2, prog.op[2]);
     prog.wide = wideKernels();
+    if (prog.wide)
+        twoMapWiden(prog);
     return true;
 }
 
@@ -1876,6 +1885,7 @@ bool prepareGrass(Plan& p)
     else
         prog.map[2] = nullptr; // no operand reads it
     setStage(s2, 2);
+    grassWiden(prog);
     return true;
 }
 #endif
@@ -2974,8 +2984,8 @@ template <int PF, Blend B>
         shaded += uint64_t(__builtin_popcount(unsigned(bits)));
 
         // Each half with a pixel that passed, shaded and alpha tested (the
-        // lit program's eight at once where both have one). A half without
-        // one is zero: encoded, never stored.
+        // eight at once where both have one). A half without one is zero:
+        // encoded, never stored.
         __m256i c[4];
         int colourBits = 0;
         if (kernel == 0 && !p.litProg.lookup)
@@ -3001,9 +3011,14 @@ template <int PF, Blend B>
                                     : bits & (alphaPasses4(p, _mm256_castsi256_si128(c[3])) |
                                               alphaPasses4(p, _mm256_extracti128_si256(c[3], 1)) << 4);
         }
-        else if (kernel == 0 && (bits & 15) && (bits >> 4))
+        else if ((bits & 15) && (bits >> 4))
         {
-            litEightWide(p.litProg, rowBase, dAdx, i, c);
+            if (kernel == 0)
+                litEightWide(p.litProg, rowBase, dAdx, i, c);
+            else if (kernel == 1)
+                twoMapEightWide(p.twoMapProg, rowBase, dAdx, i, c);
+            else
+                grassEightWide(p.grassProg, rowBase, dAdx, i, c);
             colourBits = p.alphaAll ? bits
                                     : bits & (alphaPasses4(p, _mm256_castsi256_si128(c[3])) |
                                               alphaPasses4(p, _mm256_extracti128_si256(c[3], 1)) << 4);
@@ -4427,11 +4442,17 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         return;
 #endif
 
-    Registers regs;
+    // The register files only the general combiner reads: a fixed program's
+    // kernel shades every span without them, and a flat triangle's one
+    // pixel is the only other place they are read.
+    const Plan& plan = g_raster.plan;
+    const bool kernelsOnly = plan.spanCandidate && ((plan.lit && plan.litProg.wide) ||
+                                                    (plan.twoMap && plan.twoMapProg.wide) || plan.grass);
+    Registers regs(!kernelsOnly || plan.flatCandidate);
     // Spans of four shade two pairs side by side: the second pair's file.
     alignas(16) int16_t regsB[2 * kNumSlots];
-    if (g_raster.plan.spanCandidate)
-        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(g_raster.plan.numStages)));
+    if (plan.spanCandidate && !kernelsOnly)
+        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(plan.numStages)));
     FlatTriangle ft;
     flatTriangle(tr, regs.r, ft);
     PixelPairs<PF, Kind> pairs;
