@@ -6,6 +6,7 @@
 #include "core/Memory.h"
 #include "core/TempArea.h"
 #include "render/GCTexture.h"
+#include "render/TexelIndex.h"
 
 #include <climits>
 #include <cstring>
@@ -381,23 +382,9 @@ eColor4ub eBitmap::getPixel(int x, int y, bool wrapX, bool wrapY) const
     }
 }
 
-namespace {
-// trunc toward zero, saturating like the console's conversion.
-int truncSat(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483647.0f)
-        return INT_MAX;
-    if (f <= -2147483648.0f)
-        return INT_MIN;
-    return int(f);
-}
-} // namespace
-
 eColor4ub eBitmap::getPixel(float u, float v, bool wrapX, bool wrapY) const
 {
-    return getPixel(truncSat(u * float(width)), truncSat(v * float(height)), wrapX, wrapY);
+    return getPixel(texelIndex(u * float(width)), texelIndex(v * float(height)), wrapX, wrapY);
 }
 
 void eBitmap::setPixel(int x, int y, eColor4ub c)

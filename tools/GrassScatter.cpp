@@ -18,6 +18,7 @@
 #include "render/ImageLoad.h"
 #include "render/Material.h"
 #include "render/Shader.h"
+#include "render/TexelIndex.h"
 #include "render/Texture.h"
 #include "scene/GeoSet.h"
 #include "scene/MultiTransform.h"
@@ -65,7 +66,7 @@ public:
     {
         if (!direct)
             return bitmap ? bitmap->getPixel(u, v, true, true) : eColor4ub{0, 0, 0, 0};
-        const int x = truncSat(u * float(width)) & (width - 1), y = truncSat(v * float(height)) & (height - 1);
+        const int x = texelIndex(u * float(width)) & (width - 1), y = texelIndex(v * float(height)) & (height - 1);
         const long long index = x + (long long)y * width;
         if ((index + 1) * texel > size)
             return eColor4ub{255, 255, 255, 255};
@@ -74,17 +75,6 @@ public:
     }
 
 private:
-    // The bitmap's float-to-texel conversion: toward zero, saturating.
-    static int truncSat(float f)
-    {
-        if (f != f)
-            return 0;
-        if (f >= 2147483647.0f)
-            return INT_MAX;
-        if (f <= -2147483648.0f)
-            return INT_MIN;
-        return int(f);
-    }
     const eBitmap* bitmap = nullptr;
     bool direct = false, alpha = true;
     int texel = 0, width = 0, height = 0;
