@@ -34,12 +34,57 @@ FeatureList::~FeatureList()
     }
 }
 
+namespace
+{
+size_t keyHash(FeatureKind kind, int type, const eTypeInfo* cls, const char* name)
+{
+    size_t h = (reinterpret_cast<uintptr_t>(cls) * 0x9E3779B97F4A7C15ull) ^ (size_t(unsigned(kind)) << 40) ^
+               size_t(unsigned(type) & 0xFFFF);
+    for (const char* c = name; *c; ++c)
+        h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001B3ull;
+    h ^= h >> 29;
+    return h ? h : 1;
+}
+} // namespace
+
+void FeatureList::insertKey(size_t h)
+{
+    const size_t mask = keyHashes.size() - 1;
+    size_t at = h & mask;
+    while (keyHashes[at] != 0 && keyHashes[at] != h)
+        at = (at + 1) & mask;
+    if (keyHashes[at] == 0)
+    {
+        keyHashes[at] = h;
+        ++keyCount;
+    }
+}
+
+void FeatureList::rehashKeys(size_t slots)
+{
+    while (slots < size_t(features.length() + 1) * 2)
+        slots *= 2;
+    keyHashes.assign(slots, 0);
+    keyCount = 0;
+    for (const Feature& f : features)
+        insertKey(keyHash(f.kind, f.type, f.typeInfo, f.name));
+    hashed = features.length();
+}
+
 Feature* FeatureList::add(FeatureKind kind, int type, const char* name, intptr_t value, const eTypeInfo* cls)
 {
-    for (const Feature& f : features)
-        if (f.kind == kind && f.type == type && f.typeInfo == cls && std::strcmp(f.name, name) == 0)
-            errorf("Class %s has duplicated feature '%s %s'.\n", typeInfo ? typeInfo->name : "", _FeatureDesciption[kind],
-                   name);
+    if (keyHashes.empty() || hashed != features.length())
+        rehashKeys(64);
+    const size_t h = keyHash(kind, type, cls, name);
+    bool seen = false;
+    const size_t mask = keyHashes.size() - 1;
+    for (size_t at = h & mask; keyHashes[at] != 0 && !seen; at = (at + 1) & mask)
+        seen = keyHashes[at] == h;
+    if (seen)
+        for (const Feature& f : features)
+            if (f.kind == kind && f.type == type && f.typeInfo == cls && std::strcmp(f.name, name) == 0)
+                errorf("Class %s has duplicated feature '%s %s'.\n", typeInfo ? typeInfo->name : "",
+                       _FeatureDesciption[kind], name);
     Feature f{};
     f.kind = kind;
     f.type = short(type);
@@ -48,7 +93,15 @@ Feature* FeatureList::add(FeatureKind kind, int type, const char* name, intptr_t
     std::memcpy(f.name, name, n + 1);
     f.value = value;
     f.typeInfo = cls;
-    return &features[features.add(f)];
+    Feature* added = &features[features.add(f)];
+    if (size_t(keyCount + 1) * 2 > keyHashes.size())
+        rehashKeys(keyHashes.size() * 2);
+    else
+    {
+        insertKey(h);
+        hashed = features.length();
+    }
+    return added;
 }
 
 int cmpFeatures(const void* a, const void* b)

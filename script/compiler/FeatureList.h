@@ -8,7 +8,9 @@
 #include "core/Array.h"
 #include "core/String.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct eTypeInfo;
 class StxNode;
@@ -108,6 +110,17 @@ public:
 
     eArray<Feature> features;
     const eTypeInfo* typeInfo; // the class whose features these are
+
+private:
+    // The duplicate check's hash set of (kind, type, class, name) over the
+    // whole array, so that a native class's hundreds of features are not
+    // compared with each other: only a hit is checked by a scan. Made again
+    // when the array's length changed other than through add().
+    std::vector<size_t> keyHashes; // power of two slots, 0 empty
+    int hashed = 0;   // the array's length the set stands for
+    int keyCount = 0; // slots in use
+    void insertKey(size_t h);
+    void rehashKeys(size_t slots);
 };
 typedef FeatureList ClassInfo;
 

@@ -210,22 +210,80 @@ Cell* NativeMemberFnct::call(eObject* obj, Cell* sp) const
     return writeValue(result, rcode, first);
 }
 
+namespace
+{
+size_t hashOfEntry(const char* name, eNativeThunk wrapper, int argCount)
+{
+    size_t h = reinterpret_cast<uintptr_t>(wrapper) * 0x9E3779B97F4A7C15ull + size_t(argCount);
+    for (const char* c = name; *c; ++c)
+        h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001B3ull;
+    return h ^ (h >> 31);
+}
+
+bool sameEntry(const NativeMemberFnct& f, const char* name, eNativeMethod method, eNativeThunk wrapper, int argCount,
+               const eScriptTypeDesc* types)
+{
+    if (f.method != method || f.wrapper != wrapper || f.argCount != argCount || std::strcmp(f.name, name) != 0)
+        return false;
+    for (int k = 0; k <= argCount; ++k)
+        if (f.types[k] != types[k])
+            return false;
+    return true;
+}
+
+void indexEntry(NativeMemberState& s, int i)
+{
+    const NativeMemberFnct& f = s.fncts[i];
+    const size_t mask = s.index.size() - 1;
+    for (size_t at = hashOfEntry(f.name, f.wrapper, f.argCount) & mask;; at = (at + 1) & mask)
+        if (s.index[at] == 0)
+        {
+            s.index[at] = i + 1;
+            return;
+        }
+}
+
+// Brings the index up to the table: new entries are added, a table in other
+// storage or shorter than what was indexed is indexed from the start, and the
+// index is kept under half full.
+void syncIndex(NativeMemberState& s)
+{
+    const int n = s.fncts.length();
+    bool rebuild = s.indexedData != s.fncts.begin() || n < s.indexed;
+    size_t want = s.index.empty() ? 64 : s.index.size();
+    while (want < size_t(n + 1) * 2)
+        want *= 2;
+    if (want != s.index.size())
+        rebuild = true;
+    if (rebuild)
+    {
+        s.index.assign(want, 0);
+        s.indexed = 0;
+    }
+    for (; s.indexed < n; ++s.indexed)
+        indexEntry(s, s.indexed);
+    s.indexedData = s.fncts.begin();
+}
+} // namespace
+
 int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk wrapper, int argCount,
                             const eScriptTypeDesc* types)
 {
     if (argCount < 0 || argCount > NativeMemberFnct::MAX_ARGS)
         errorf("%s: %i arguments (max %i).", name, argCount, int(NativeMemberFnct::MAX_ARGS));
-    for (int i = 0; i < g_nativeMembers.fncts.length(); ++i)
+    NativeMemberState& s = g_nativeMembers;
+    syncIndex(s);
+    // The first equal entry in table order, as a scan from the start finds.
+    int found = -1;
+    const size_t mask = s.index.size() - 1;
+    for (size_t at = hashOfEntry(name, wrapper, argCount) & mask; s.index[at] != 0; at = (at + 1) & mask)
     {
-        const NativeMemberFnct& f = g_nativeMembers.fncts[i];
-        if (f.method != method || f.wrapper != wrapper || f.argCount != argCount || std::strcmp(f.name, name) != 0)
-            continue;
-        bool same = true;
-        for (int k = 0; k <= argCount; ++k)
-            same = same && f.types[k] == types[k];
-        if (same)
-            return i;
+        const int i = s.index[at] - 1;
+        if ((found < 0 || i < found) && sameEntry(s.fncts[i], name, method, wrapper, argCount, types))
+            found = i;
     }
+    if (found >= 0)
+        return found;
     NativeMemberFnct f{};
     f.method = method;
     f.name = name;
@@ -238,7 +296,7 @@ int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk
         if (k > 0)
             f.cells += typeWidth(f.codes[k]);
     }
-    return g_nativeMembers.fncts.add(f);
+    return s.fncts.add(f);
 }
 
 namespace

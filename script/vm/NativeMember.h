@@ -15,6 +15,8 @@
 #include "core/EnumMsg.h"
 #include "script/vm/Cell.h"
 
+#include <vector>
+
 class ExtType;
 
 struct NativeMemberFnct
@@ -59,6 +61,14 @@ struct eIsRelocatable<NativeMemberFnct> : std::true_type
 struct NativeMemberState
 {
     eArray<NativeMemberFnct> fncts;
+    // A hash index of fncts for indexOfNativeMemberFnct (positions + 1, 0 an
+    // empty slot): every class a level's scripts meet files its methods, so a
+    // scan per method would grow with the square of the table. It covers the
+    // first indexed entries of the storage at indexedData; a table replaced
+    // or swapped is indexed anew.
+    std::vector<int> index;
+    const NativeMemberFnct* indexedData = nullptr;
+    int indexed = 0;
 };
 extern NativeMemberState g_nativeMembers;
 

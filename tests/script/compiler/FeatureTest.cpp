@@ -204,6 +204,48 @@ TEST(Features, EmptyAndDuplicatedDeclarations)
     EXPECT_FATAL(delete extractFeatures(&repeating), "Class eFeatRepeating has duplicated feature 'status ready'.\n");
 }
 
+// The duplicate check over a long list: only the same kind, type, class and
+// name is a duplicate, wherever it stands and however the feature came in.
+TEST(Features, DuplicatesInALongList)
+{
+    struct Case
+    {
+        FeatureKind kind;
+        int type;
+        const eTypeInfo* cls;
+        const char* name;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {FK_PROP, T_INT, nullptr, "f3", true},
+        {FK_PROP, T_INT, nullptr, "f199", true},
+        {FK_PROP, T_FLOAT, nullptr, "f3", false},
+        {FK_MSG, T_INT, nullptr, "f3", false},
+        {FK_PROP, T_INT, &eFeatBase::_TypeInfo, "f3", false},
+        {FK_PROP, T_INT, nullptr, "f3x", false},
+        {FK_PROP, T_INT, nullptr, "appended", true},
+    };
+    for (const Case& c : cases)
+    {
+        FeatureList list(&eFeatBase::_TypeInfo);
+        for (int i = 0; i < 200; ++i)
+            list.add(FK_PROP, T_INT, ("f" + std::to_string(i)).c_str(), i, nullptr);
+        list.resort();
+        // One put into the array directly, as a script's own features are.
+        Feature f{};
+        f.kind = FK_PROP;
+        f.type = T_INT;
+        f.name = strdup("appended");
+        list.features.add(f);
+        if (c.duplicate)
+            EXPECT_FATAL(list.add(c.kind, c.type, c.name, 0, c.cls),
+                         std::string("Class eFeatBase has duplicated feature '") + _FeatureDesciption[c.kind] + " " +
+                             c.name + "'.\n");
+        else
+            EXPECT_NE(list.add(c.kind, c.type, c.name, 0, c.cls), nullptr) << c.name;
+    }
+}
+
 TEST(Features, Listings)
 {
     Context ctx;

@@ -236,6 +236,36 @@ TEST(ActorMessages, OwnDeclarationsAndOptions)
     EXPECT_EQ(copy->activeStateCount, 0);
 }
 
+// A method filed again answers its first entry, however large the table
+// grew and whatever table was swapped in and out meanwhile.
+TEST(NativeMembers, FilingAgainAnswersTheFirstEntry)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("m" + std::to_string(i));
+    std::vector<int> first;
+    for (const std::string& n : names)
+        first.push_back(declare(n.c_str()));
+    const int length = g_nativeMembers.fncts.length();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(declare(names[i].c_str()), first[i]) << names[i];
+        if (i > 0)
+            EXPECT_NE(first[i], first[i - 1]);
+    }
+    EXPECT_EQ(g_nativeMembers.fncts.length(), length);
+
+    eArray<NativeMemberFnct> table;
+    table.swap(g_nativeMembers.fncts);
+    EXPECT_EQ(declare(names[7].c_str()), 0);
+    EXPECT_EQ(declare(names[3].c_str()), 1);
+    EXPECT_EQ(declare(names[7].c_str()), 0);
+    table.swap(g_nativeMembers.fncts);
+    EXPECT_EQ(declare(names[3].c_str()), first[3]);
+    EXPECT_EQ(declare(names[7].c_str()), first[7]);
+    EXPECT_EQ(g_nativeMembers.fncts.length(), length);
+}
+
 // At the end of a level the native member table and the shared string pool
 // are emptied; actors still alive then are reported as a circular
 // dependency, each with its script.
