@@ -151,38 +151,6 @@ eXmlNode* buildTree(eXmlReader& reader)
 }
 
 
-// What each byte is to the quick reader's scans.
-enum : unsigned char
-{
-    NAME_START = 1,
-    NAME = 2,
-    TEXT = 4,   // a character allowed outside markup
-    PLAIN = 8,  // a text character with no meaning to XML ('<', '&', ']' have)
-    VALUE = 16, // a character of a value kept as it stands ('&' and '\r' are not)
-    SPACE = 32
-};
-struct ByteClasses
-{
-    unsigned char of[256];
-};
-constexpr ByteClasses makeByteClasses()
-{
-    ByteClasses t{};
-    for (int c = 0; c < 256; ++c)
-    {
-        const bool text = c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r';
-        const bool start = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
-        const bool name = start || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
-        t.of[c] = static_cast<unsigned char>(
-            (start ? NAME_START : 0) | (name ? NAME : 0) | (text ? TEXT : 0) |
-            (text && c != '<' && c != '&' && c != ']' ? PLAIN : 0) |
-            (text && c != '<' && c != '&' && c != '\r' && c != '"' && c != '\'' ? VALUE : 0) |
-            (c == ' ' || c == '\t' || c == '\n' || c == '\r' ? SPACE : 0));
-    }
-    return t;
-}
-constexpr ByteClasses kByteClasses = makeByteClasses();
-
 // The documents of a level are read at its load: most of them are plain
 // elements and attributes, which this reader turns into the tree straight
 // from the bytes. It knows a strict part of XML only: an optional "1.0"
@@ -258,9 +226,14 @@ private:
     size_t used = 0;
     std::string scratch;
 
-    static bool is(unsigned char c, unsigned char what) { return (kByteClasses.of[c] & what) != 0; }
-    static bool isSpace(unsigned char c) { return is(c, SPACE); }
-    static bool isTextByte(unsigned char c) { return is(c, TEXT); }
+    static bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool isNameStart(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? true : c == '_'; }
+    static bool isNameChar(unsigned char c)
+    {
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+    }
+    // A character of the file's code page that XML allows outside markup.
+    static bool isTextByte(unsigned char c) { return c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r'; }
 
     bool startsWith(const char* s) const
     {
@@ -276,18 +249,12 @@ private:
             ++p;
     }
 
-    // The shared copy of the bytes; valid until the next call.
-    const eString& intern(const char* s, size_t n)
+    eString intern(const char* s, size_t n)
     {
-        // The length and the bytes at both ends tell the strings of a
-        // document apart well enough; the comparison settles the rest.
-        size_t h = n * 0x9E3779B97F4A7C15ull;
-        for (size_t i = 0; i < n && i < 4; ++i)
-            h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
-        for (size_t i = n > 8 ? n - 4 : (n > 4 ? 4 : n); i < n; ++i)
-            h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
-        h ^= h >> 29;
-        h += h == 0; // 0 marks an empty slot
+        size_t h = 2166136261u;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+        h |= 1; // 0 marks an empty slot
         const size_t mask = table.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask)
         {
@@ -304,7 +271,7 @@ private:
                 return e.text;
         }
     }
-    const eString& findIn(size_t h, const char* s, size_t n) const
+    eString findIn(size_t h, const char* s, size_t n) const
     {
         const size_t mask = table.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask)
@@ -331,10 +298,10 @@ private:
     // A name at p; false when there is none.
     bool name(const unsigned char*& from, size_t& n)
     {
-        if (p == end || !is(*p, NAME_START))
+        if (p == end || !isNameStart(*p))
             return false;
         from = p;
-        while (p != end && is(*p, NAME))
+        while (p != end && isNameChar(*p))
             ++p;
         n = size_t(p - from);
         return true;
@@ -516,21 +483,17 @@ private:
             const unsigned char quote = *p++;
             const unsigned char* v = p;
             bool plain = true;
-            for (;;)
+            while (p != end && *p != quote)
             {
-                while (p != end && is(*p, VALUE))
-                    ++p;
-                if (p == end)
-                    return false;
-                const unsigned char c = *p;
-                if (c == quote)
-                    break;
+                unsigned char c = *p;
                 if (c == '<' || !isTextByte(c))
                     return false;
                 if (c == '&' || c == '\r')
                     plain = false;
                 ++p;
             }
+            if (p == end)
+                return false;
             eString value;
             if (plain && size_t(p - v) <= 24)
                 value = intern(reinterpret_cast<const char*>(v), size_t(p - v));
@@ -583,10 +546,6 @@ private:
                     return false;
                 for (; p != end && *p != '<'; ++p)
                 {
-                    while (p != end && is(*p, PLAIN))
-                        ++p;
-                    if (p == end || *p == '<')
-                        break;
                     const unsigned char c = *p;
                     if (c == '&')
                     {
