@@ -4,6 +4,7 @@
 #include "core/FS.h"
 #include "core/XmlReader.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -82,48 +83,49 @@ bool eXmlDocument::load(const eString& fileName, const eString& encoding_)
 
 namespace {
 
-// Builds the tree from the reader's nodes: the first element is the root,
-// its end ends the document. The open elements are kept on a list with their
-// last child, so the build needs no recursion however deep the nesting.
-eXmlNode* buildTree(eXmlReader& reader)
+// Builds the tree as the parser reports the elements: the first element is
+// the root, its end ends the document. The open elements are kept on a list
+// with their last child, so the build needs no recursion however deep the
+// nesting. Names and short values that repeat in a document share one
+// string rather than each holding a copy.
+class TreeBuilder : public eXmlElementHandler
 {
-    struct Open
+public:
+    int cdataSections = 0;
+
+    ~TreeBuilder() override { delete root; }
+    eXmlNode* take()
     {
-        eXmlNode* node;
-        eXmlNode* lastChild;
-    };
-    std::vector<Open> open;
-    eXmlNode* root = nullptr;
-    while (reader.read())
+        eXmlNode* r = root;
+        root = nullptr;
+        return r;
+    }
+
+    void elementStart(const Text& name, const Text* attributes, int count) override
     {
-        eXmlReader::NodeType type = reader.getNodeType();
-        if (type == eXmlReader::NODE_TEXT || type == eXmlReader::NODE_COMMENT || type == eXmlReader::NODE_UNKNOWN)
-            continue;
-        if (type == eXmlReader::NODE_ELEMENT_END)
-        {
-            if (open.size() <= 1)
-                break;
-            open.pop_back();
-            continue;
-        }
-        if (type != eXmlReader::NODE_ELEMENT)
-        {
-            warningf("Unknown XML element encountered (type = %i)", int(type));
-            continue;
-        }
-        eXmlNode* node = new eXmlNode(reader.getNodeName());
+        if (done)
+            return;
+        eXmlNode* node = new eXmlNode(intern(name.text, size_t(name.length)));
         eXmlProp** tail = &node->attributes;
-        for (int i = 0, n = reader.getAttributeCount(); i < n; ++i)
+        for (int i = 0; i < count; ++i)
         {
+            const Text& v = attributes[2 * i + 1];
             // Carriage returns are dropped from values, so a value that spans
             // lines reads the same from files saved with either line end.
-            std::string kept;
-            for (const char* v = reader.getAttributeValue(i); *v; ++v)
-                if (*v != '\r')
-                    kept += *v;
             eString value;
-            value.create(kept.data(), int(kept.size()));
-            *tail = new eXmlProp(reader.getAttributeName(i), value);
+            if (std::memchr(v.text, '\r', size_t(v.length)))
+            {
+                std::string kept;
+                for (int k = 0; k < v.length; ++k)
+                    if (v.text[k] != '\r')
+                        kept += v.text[k];
+                value.create(kept.data(), int(kept.size()));
+            }
+            else if (v.length <= kSharedValue)
+                value = intern(v.text, size_t(v.length));
+            else
+                value.create(v.text, v.length);
+            *tail = new eXmlProp(intern(attributes[2 * i].text, size_t(attributes[2 * i].length)), value);
             tail = &(*tail)->next;
         }
         if (!root)
@@ -138,25 +140,107 @@ eXmlNode* buildTree(eXmlReader& reader)
                 top.node->firstChild = node;
             top.lastChild = node;
         }
-        if (reader.isEmptyElement())
-        {
-            if (node == root)
-                break;
-        }
-        else
-            open.push_back(Open{node, nullptr});
+        open.push_back(Open{node, nullptr});
     }
-    return root;
-}
+    void elementEnd() override
+    {
+        if (done)
+            return;
+        open.pop_back();
+        done = open.empty();
+    }
+    void cdataSection() override
+    {
+        if (!done)
+            ++cdataSections;
+    }
+
+private:
+    struct Open
+    {
+        eXmlNode* node;
+        eXmlNode* lastChild;
+    };
+    struct Interned
+    {
+        size_t hash;
+        eString text;
+    };
+    static constexpr int kSharedValue = 24; // longer values are seldom repeated
+
+    eXmlNode* root = nullptr;
+    bool done = false;
+    std::vector<Open> open;
+    std::vector<Interned> table;
+    size_t used = 0;
+
+    // The shared string of the bytes; valid until the next call.
+    const eString& intern(const char* s, size_t n)
+    {
+        if (table.empty())
+            table.resize(256);
+        // The length and the bytes at both ends tell a document's strings
+        // apart well enough; the comparison settles the rest.
+        size_t h = n * 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i < n && i < 4; ++i)
+            h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
+        for (size_t i = n > 8 ? n - 4 : (n > 4 ? 4 : n); i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001B3ull;
+        h ^= h >> 29;
+        h += h == 0; // 0 marks an empty slot
+        size_t mask = table.size() - 1;
+        size_t at = h & mask;
+        for (;; at = (at + 1) & mask)
+        {
+            Interned& e = table[at];
+            if (e.hash == 0)
+                break;
+            if (e.hash == h && size_t(e.text.length()) == n && std::memcmp(e.text.c_str(), s, n) == 0)
+                return e.text;
+        }
+        if ((used + 1) * 2 > table.size())
+        {
+            grow();
+            mask = table.size() - 1;
+            for (at = h & mask; table[at].hash != 0; at = (at + 1) & mask)
+            {
+            }
+        }
+        table[at].hash = h;
+        table[at].text.create(s, int(n));
+        ++used;
+        return table[at].text;
+    }
+    void grow()
+    {
+        std::vector<Interned> old(table.size() * 2);
+        old.swap(table);
+        const size_t mask = table.size() - 1;
+        for (Interned& e : old)
+            if (e.hash)
+            {
+                size_t i = e.hash & mask;
+                while (table[i].hash)
+                    i = (i + 1) & mask;
+                table[i].hash = e.hash;
+                table[i].text = std::move(e.text);
+            }
+    }
+};
 
 } // namespace
 
 bool eXmlDocument::load(const eString& fileName, const void* data, size_t size, const eString& encoding_)
 {
-    eXmlReader reader(fileName.c_str(), data, size);
+    TreeBuilder builder;
+    eXmlParseElements(fileName.c_str(), data, size, builder);
+    // The tree's notes come after the parser's warning, as a walk over the
+    // parsed nodes would give them.
+    for (int i = 0; i < builder.cdataSections; ++i)
+        warningf("Unknown XML element encountered (type = %i)", int(eXmlReader::NODE_CDATA));
     encoding = encoding_;
     version = "1.0";
-    eXmlNode* fresh = buildTree(reader);
+    eXmlNode* fresh = builder.take();
     delete root;
     root = fresh;
     return true;

@@ -29,7 +29,16 @@ struct Node
 // which it keeps. Everything else is copied unchanged, so the scan only has
 // to tell tags from comments, CDATA, processing instructions and
 // declarations; a document it misjudges stays a document expat judges.
-std::string protectAttributeWhitespace(const char* in, size_t n)
+// Most documents have no such value: then nothing is copied and expat reads
+// the bytes where they are (text stays empty and the answer is the input);
+// otherwise text holds the copy, made from the first value that needs it.
+struct Protected
+{
+    const char* data;
+    size_t size;
+};
+
+Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text)
 {
     enum State
     {
@@ -47,32 +56,38 @@ std::string protectAttributeWhitespace(const char* in, size_t n)
                 return false;
         return true;
     };
-    std::string out;
-    out.reserve(n + n / 16);
+    // Bytes [copied, i) are still to be put into text once copying started.
+    bool copying = false;
+    size_t copied = 0;
     State state = TEXT;
     char quote = 0;
     int depth = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        char c = in[i];
+        const char c = in[i];
         switch (state)
         {
         case TEXT:
-            if (c == '<')
+        {
+            const void* lt = std::memchr(in + i, '<', n - i);
+            if (!lt)
             {
-                if (startsWith(i, "<!--"))
-                    state = COMMENT, out += "<!--", i += 3;
-                else if (startsWith(i, "<![CDATA["))
-                    state = CDATA, out += "<![CDATA[", i += 8;
-                else if (startsWith(i, "<?"))
-                    state = PI, out += "<?", i += 1;
-                else if (startsWith(i, "<!"))
-                    state = DECL, depth = 0, quote = 0, out += "<!", i += 1;
-                else
-                    state = TAG, out += c;
+                i = n;
                 continue;
             }
-            break;
+            i = size_t(static_cast<const char*>(lt) - in);
+            if (startsWith(i, "<!--"))
+                state = COMMENT, i += 3;
+            else if (startsWith(i, "<![CDATA["))
+                state = CDATA, i += 8;
+            else if (startsWith(i, "<?"))
+                state = PI, i += 1;
+            else if (startsWith(i, "<!"))
+                state = DECL, depth = 0, quote = 0, i += 1;
+            else
+                state = TAG;
+            continue;
+        }
         case TAG:
             if (c == '"' || c == '\'')
                 state = VALUE, quote = c;
@@ -84,21 +99,28 @@ std::string protectAttributeWhitespace(const char* in, size_t n)
                 state = TAG;
             else if (c == '\r' || c == '\n' || c == '\t')
             {
-                out += c == '\r' ? "&#13;" : c == '\n' ? "&#10;" : "&#9;";
-                continue;
+                if (!copying)
+                {
+                    copying = true;
+                    text.clear();
+                    text.reserve(n + n / 16);
+                }
+                text.append(in + copied, i - copied);
+                text += c == '\r' ? "&#13;" : c == '\n' ? "&#10;" : "&#9;";
+                copied = i + 1;
             }
             break;
         case COMMENT:
             if (startsWith(i, "-->"))
-                state = TEXT, out += "--", i += 2, c = '>';
+                state = TEXT, i += 2;
             break;
         case CDATA:
             if (startsWith(i, "]]>"))
-                state = TEXT, out += "]]", i += 2, c = '>';
+                state = TEXT, i += 2;
             break;
         case PI:
             if (startsWith(i, "?>"))
-                state = TEXT, out += "?", i += 1, c = '>';
+                state = TEXT, i += 1;
             break;
         case DECL:
             if (quote)
@@ -113,22 +135,22 @@ std::string protectAttributeWhitespace(const char* in, size_t n)
                 state = TEXT;
             break;
         }
-        out += c;
     }
-    return out;
+    if (!copying)
+        return Protected{in, n};
+    text.append(in + copied, n - copied);
+    return Protected{text.data(), text.size()};
 }
 
 // expat hands out UTF-8; the document was read as ISO-8859-1, so every code
 // point below 256 is one byte of the file. Characters that only a character
 // reference can name keep their UTF-8 bytes.
-std::string toBytes(const XML_Char* s, int n = -1)
+// Appends the bytes of s (n of them, or up to its end) to out.
+void appendBytes(std::string& out, const XML_Char* s, int n = -1)
 {
-    std::string out;
     if (n < 0)
-        for (n = 0; s[n]; ++n)
-        {
-        }
-    out.reserve(size_t(n));
+        n = int(std::strlen(s));
+    out.reserve(out.size() + size_t(n));
     for (int i = 0; i < n; ++i)
     {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -140,7 +162,29 @@ std::string toBytes(const XML_Char* s, int n = -1)
         else
             out += char(c);
     }
+}
+
+std::string toBytes(const XML_Char* s, int n = -1)
+{
+    std::string out;
+    appendBytes(out, s, n);
     return out;
+}
+
+// Whether the first n bytes of s (n < 0: up to its end) are all below 128,
+// so that they are the file's bytes as they stand. Sets n to the length.
+bool isAscii(const XML_Char* s, int& n)
+{
+    unsigned char any = 0;
+    int i = 0;
+    if (n < 0)
+        for (; s[i]; ++i)
+            any |= static_cast<unsigned char>(s[i]);
+    else
+        for (; i < n; ++i)
+            any |= static_cast<unsigned char>(s[i]);
+    n = i;
+    return any < 0x80;
 }
 
 bool isBlank(const std::string& s)
@@ -152,6 +196,93 @@ bool isBlank(const std::string& s)
 }
 
 } // namespace
+
+// Hands the whole document to expat; false (with the warning naming the
+// file, line and fault) when it is not well formed up to where parsing
+// stopped. A handler's stop at the end of the root element is no fault.
+bool parseAll(XML_Parser parser, const char* fileName, const Protected& in)
+{
+    const size_t chunk = size_t(1) << 30;
+    size_t done = 0;
+    XML_Status status = XML_STATUS_OK;
+    do
+    {
+        size_t n = in.size - done < chunk ? in.size - done : chunk;
+        bool last = done + n == in.size;
+        status = XML_Parse(parser, in.data + done, int(n), last);
+        done += n;
+    } while (status == XML_STATUS_OK && done < in.size);
+    if (status != XML_STATUS_OK && XML_GetErrorCode(parser) != XML_ERROR_ABORTED)
+    {
+        warningf("%s: XML error at line %lu: %s.", fileName, (unsigned long)XML_GetCurrentLineNumber(parser),
+                 XML_ErrorString(XML_GetErrorCode(parser)));
+        return false;
+    }
+    return true;
+}
+
+// A document's elements straight to an eXmlElementHandler: the texts are
+// the file's bytes, converted only when expat gave back other characters.
+struct ElementParse
+{
+    eXmlElementHandler& handler;
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    std::string bytes; // converted texts, one after another
+    std::vector<eXmlElementHandler::Text> attributes;
+    std::vector<std::pair<size_t, size_t>> converted; // offset and length in bytes
+
+    explicit ElementParse(eXmlElementHandler& h) : handler(h) {}
+
+    // The text of s in the file's bytes: s itself when it is ASCII.
+    eXmlElementHandler::Text text(const XML_Char* s)
+    {
+        int n = -1;
+        if (isAscii(s, n))
+            return eXmlElementHandler::Text{s, n};
+        const size_t at = bytes.size();
+        appendBytes(bytes, s, n);
+        converted.emplace_back(at, bytes.size() - at);
+        // Marks a converted text: its place is filled in once every text is
+        // converted and bytes no longer moves.
+        return eXmlElementHandler::Text{nullptr, int(converted.size() - 1)};
+    }
+    eXmlElementHandler::Text settle(eXmlElementHandler::Text t) const
+    {
+        if (t.text)
+            return t;
+        const std::pair<size_t, size_t>& c = converted[size_t(t.length)];
+        return eXmlElementHandler::Text{bytes.data() + c.first, int(c.second)};
+    }
+
+    static void onStart(void* self, const XML_Char* name, const XML_Char** atts)
+    {
+        ElementParse& r = *static_cast<ElementParse*>(self);
+        ++r.depth;
+        r.bytes.clear();
+        r.converted.clear();
+        r.attributes.clear();
+        eXmlElementHandler::Text n = r.text(name);
+        for (int i = 0; atts[i] && atts[i + 1]; i += 2)
+        {
+            r.attributes.push_back(r.text(atts[i]));
+            r.attributes.push_back(r.text(atts[i + 1]));
+        }
+        n = r.settle(n);
+        for (eXmlElementHandler::Text& t : r.attributes)
+            t = r.settle(t);
+        r.handler.elementStart(n, r.attributes.data(), int(r.attributes.size() / 2));
+    }
+    static void onEnd(void* self, const XML_Char*)
+    {
+        ElementParse& r = *static_cast<ElementParse*>(self);
+        r.handler.elementEnd();
+        // The document ends with its root element: what follows is not read.
+        if (--r.depth == 0)
+            XML_StopParser(r.parser, XML_FALSE);
+    }
+    static void onCdataStart(void* self) { static_cast<ElementParse*>(self)->handler.cdataSection(); }
+};
 
 struct eXmlReader::Impl
 {
@@ -232,7 +363,8 @@ struct eXmlReader::Impl
             data = static_cast<const char*>(data) + 3;
             size -= 3;
         }
-        std::string text = protectAttributeWhitespace(static_cast<const char*>(data), size);
+        std::string text;
+        const Protected in = protectAttributeWhitespace(static_cast<const char*>(data), size, text);
         parser = XML_ParserCreate("ISO-8859-1");
         if (!parser)
         {
@@ -248,23 +380,7 @@ struct eXmlReader::Impl
         XML_SetProcessingInstructionHandler(parser, onPI);
         XML_SetXmlDeclHandler(parser, onDecl);
         XML_SetStartDoctypeDeclHandler(parser, onDoctype);
-
-        const size_t chunk = size_t(1) << 30;
-        size_t done = 0;
-        XML_Status status = XML_STATUS_OK;
-        do
-        {
-            size_t n = text.size() - done < chunk ? text.size() - done : chunk;
-            bool last = done + n == text.size();
-            status = XML_Parse(parser, text.data() + done, int(n), last);
-            done += n;
-        } while (status == XML_STATUS_OK && done < text.size());
-        if (status != XML_STATUS_OK && XML_GetErrorCode(parser) != XML_ERROR_ABORTED)
-        {
-            wellFormed = false;
-            warningf("%s: XML error at line %lu: %s.", fileName, (unsigned long)XML_GetCurrentLineNumber(parser),
-                     XML_ErrorString(XML_GetErrorCode(parser)));
-        }
+        wellFormed = parseAll(parser, fileName, in);
         if (!nodes.empty() && nodes.back().type == NODE_TEXT && isBlank(nodes.back().data))
             nodes.pop_back();
         XML_ParserFree(parser);
@@ -381,4 +497,30 @@ bool eXmlReader::getAttributeValueAsBool(const char* name) const
 bool eXmlReader::isWellFormed() const
 {
     return m_impl->wellFormed;
+}
+
+bool eXmlParseElements(const char* fileName, const void* data, size_t size, eXmlElementHandler& handler)
+{
+    // Editors put a UTF-8 byte order mark before documents; read as single
+    // bytes it would be text before the first element.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+    {
+        data = static_cast<const char*>(data) + 3;
+        size -= 3;
+    }
+    std::string text;
+    const Protected in = protectAttributeWhitespace(static_cast<const char*>(data), size, text);
+    ElementParse r(handler);
+    r.parser = XML_ParserCreate("ISO-8859-1");
+    if (!r.parser)
+    {
+        warningf("%s: out of memory for the XML parser.", fileName);
+        return false;
+    }
+    XML_SetUserData(r.parser, &r);
+    XML_SetElementHandler(r.parser, ElementParse::onStart, ElementParse::onEnd);
+    XML_SetCdataSectionHandler(r.parser, ElementParse::onCdataStart, nullptr);
+    const bool wellFormed = parseAll(r.parser, fileName, in);
+    XML_ParserFree(r.parser);
+    return wellFormed;
 }

@@ -63,3 +63,27 @@ private:
     struct Impl;
     Impl* m_impl;
 };
+
+// The elements of a document for a reader that keeps nothing else (the
+// document tree): expat parses it as it does for eXmlReader (the same
+// attribute white space kept, the same single-byte texts, the same warning
+// on a fault, nothing read after the root element), and each element's
+// start and end and each CDATA section go straight to the handler, without
+// a node list in between. Texts are valid for the call only.
+class eXmlElementHandler
+{
+public:
+    struct Text
+    {
+        const char* text; // not terminated
+        int length;
+    };
+    virtual ~eXmlElementHandler() = default;
+    // attributes holds count pairs of name and value, in document order.
+    virtual void elementStart(const Text& name, const Text* attributes, int count) = 0;
+    virtual void elementEnd() = 0;
+    virtual void cdataSection() = 0;
+};
+
+// Parses the document in memory; false when it was not well formed.
+bool eXmlParseElements(const char* fileName, const void* data, size_t size, eXmlElementHandler& handler);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,28 @@ TEST(XmlDocument, AttributeValuesKeepTheirLineBreaksWithoutCarriageReturns)
     ASSERT_NE(r.doc->getRoot(), nullptr);
     EXPECT_EQ(prop(r.doc->getRoot(), "v"), "one\ntwo\tthree\nfour");
     EXPECT_EQ(prop(r.doc->getRoot(), "w"), "a\nb");
+}
+
+TEST(XmlDocument, LineBreaksAreKeptInValuesAfterOtherMarkup)
+{
+    // Quotes and tag-like text in comments, sections, instructions and the
+    // document type do not confuse where a value begins.
+    const char* cases[] = {
+        "<?xml version=\"1.0\"?><!-- ' \" < --><r v=\"a\nb\"/>",
+        "<?pi ' \" > ?><r v=\"a\nb\"/>",
+        "<!DOCTYPE r [<!ENTITY e \"'>\">]><r v=\"a\nb\"/>",
+        "<r><![CDATA[ \" ' <x y=\"]]><s/><t v='a\nb'/></r>",
+        "<r w=\"'\" v='a\r\nb'/>",
+    };
+    for (const char* c : cases)
+    {
+        Loaded r = loadText(c);
+        ASSERT_NE(r.doc->getRoot(), nullptr) << c;
+        eXmlNode* n = r.doc->getRoot();
+        while (n->getFirstChild())
+            n = n->getFirstChild()->getNextSibling() ? n->getFirstChild()->getNextSibling() : n->getFirstChild();
+        EXPECT_EQ(prop(n, "v"), "a\nb") << c;
+    }
 }
 
 TEST(XmlDocument, CdataIsReportedAndIgnored)
@@ -151,6 +174,195 @@ TEST(XmlDocument, LoadingAgainReplacesTheTree)
 }
 
 #include "core/XmlReader.h"
+
+namespace {
+
+// The tree of a document as one line: name, attributes in order, children in
+// braces.
+void describe(const eXmlNode* n, std::string& out)
+{
+    for (; n; n = n->getNextSibling())
+    {
+        out += n->getName().c_str();
+        for (const eXmlProp* a = n->getFirstProp(); a; a = a->next)
+            out += std::string(" ") + a->getName().c_str() + "=[" + a->getValue().c_str() + "]";
+        if (n->getFirstChild())
+        {
+            out += "{";
+            describe(n->getFirstChild(), out);
+            out += "}";
+        }
+        out += ";";
+    }
+}
+
+// What the document should hold, taken from the pull reader's nodes on their
+// own: its elements (carriage returns dropped from values), its warnings and
+// the document's note for each CDATA section.
+std::string fromReader(const std::string& text)
+{
+    testing::internal::CaptureStdout();
+    eXmlReader reader("doc.xml", text.data(), text.size());
+    std::string out, notes;
+    int depth = 0;
+    while (reader.read() && (depth > 0 || out.empty()))
+    {
+        const eXmlReader::NodeType t = reader.getNodeType();
+        if (t == eXmlReader::NODE_CDATA)
+            notes += "Unknown XML element encountered (type = 5)\n";
+        if (t == eXmlReader::NODE_ELEMENT_END)
+        {
+            out += "};";
+            --depth;
+        }
+        if (t != eXmlReader::NODE_ELEMENT)
+            continue;
+        out += reader.getNodeName();
+        for (int i = 0; i < reader.getAttributeCount(); ++i)
+        {
+            std::string v;
+            for (const char* c = reader.getAttributeValue(i); *c; ++c)
+                if (*c != '\r')
+                    v += *c;
+            out += std::string(" ") + reader.getAttributeName(i) + "=[" + v + "]";
+        }
+        if (reader.isEmptyElement())
+            out += ";";
+        else
+        {
+            out += "{";
+            ++depth;
+        }
+    }
+    // Elements left open by a fault end with the document.
+    for (; depth > 0; --depth)
+        out += "};";
+    // An element without children reads as the document describes it.
+    for (size_t at; (at = out.find("{}")) != std::string::npos;)
+        out.erase(at, 2);
+    return out + "|" + testing::internal::GetCapturedStdout() + notes;
+}
+
+std::string fromDocument(const std::string& text)
+{
+    Loaded r = loadText(text);
+    std::string out;
+    describe(r.doc->getRoot(), out);
+    return out + "|" + r.log;
+}
+
+} // namespace
+
+// The tree is built straight from the parser's element reports; every
+// document must come out as the pull reader's nodes describe it, warnings
+// included.
+TEST(XmlDocument, EveryDocumentReadsAsThePullReaderSeesIt)
+{
+    std::vector<std::string> cases = {
+        // What the level files hold.
+        "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<object type=\"eUIAsset\"><property name=\"_nodes\" "
+        "type=\"objectRef[]\"><item value=\"eUIImage\"><property name=\"_name\" type=\"string\" value=\"back\"/>"
+        "</item></property></object>\n",
+        "<?xml version='1.0' standalone='yes' ?><r/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n<!-- c --><r\r\n a = 'x' b=\"y\"\t/>",
+        "\xEF\xBB\xBF<r a=\"1\"><s/><s a=\"2\"></s >text &lt;&#65;&#x263A;<!----></r>trailing <garbage",
+        "<r v=\"one\r\ntwo\tthree\nfour\" w='a\r\nb' x=\"&#13;&#10;&#9;&#233;&#x100;&#x263A;&#x1F600;&quot;&apos;&gt;&lt;&amp;\"/>",
+        "<r a=\"\x9A\xE8\xFF\x80 &#255;\" b=\"\" c='\"' d=\"'\"><_x.y-z:w/></r>",
+        "<r a=\"a very long value that is not shared with others at all\" b=\"a very long value that is not shared with others at all\"/>",
+        "<a><b><c><d/></c></b><b/></a>",
+        // Other markup, well formed or not.
+        "<r><![CDATA[<x/>]]><c/></r>",
+        "<?xml version=\"1.1\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"9x\"?><r/>",
+        "<?xml  version=\"1.0\"?><r/>",
+        "<?xml version = \"1.0\"?><r/>",
+        "<?xml version=\"1.0\" standalone=\"maybe\"?><r/>",
+        "<?pi x?><r/>",
+        "<r><?pi x?><c/></r>",
+        "<!DOCTYPE r [<!ENTITY e \"v\">]><r a=\"&e;\"/>",
+        " <?xml version=\"1.0\"?><r/>",
+        "<!-- c --><?xml version=\"1.0\"?><r/>",
+        "<r a=\"1\" a=\"2\"/>",
+        "<r a=\"1\"b=\"2\"/>",
+        "<r a=\"1\" b/>",
+        "<r a=1/>",
+        "<r a=\"<\"/>",
+        "<r a=\"&unknown;\"/>",
+        "<r a=\"&#0;\"/>",
+        "<r a=\"&#xD800;\"/>",
+        "<r a=\"&#x110000;\"/>",
+        "<r a=\"&#X41;\"/>",
+        "<r a=\"&#;\"/>",
+        "<r a=\"&amp\"/>",
+        "<r a=\"\x01\"/>",
+        "<r>]]></r>",
+        "<r>a\x7F</r>",
+        "<r><!-- a -- b --></r>",
+        "<r><!-- a --->",
+        "<r></s>",
+        "<r><a></r></a>",
+        "<r>",
+        "<r/",
+        "<r / >",
+        "<\xE9l\xE9ment/>",
+        "<:r/>",
+        std::string("<r\0/>", 4),
+        std::string("<r a=\"\0\"/>", 9),
+        "<r/><r/>",
+        "text<r/>",
+        "",
+        "   ",
+        "<",
+    };
+    for (const std::string& c : cases)
+        EXPECT_EQ(fromDocument(c), fromReader(c)) << c;
+}
+
+TEST(XmlDocument, DamagedDocumentsReadAsThePullReaderSeesThem)
+{
+    // Every one-byte change of a small document, from a set of bytes that
+    // matter to XML, and a few thousand random pairs of them.
+    const std::string seed = "<?xml version=\"1.0\"?><!--c--><r a=\"v&amp;&#10;\" b='w'><s/>t&lt;<u c=\"1\"></u></r>";
+    const char bytes[] = "<>/=\"'&;#x!?-[]a \r\n\t\x01\xE9";
+    std::vector<std::string> docs;
+    for (size_t i = 0; i <= seed.size(); ++i)
+        for (size_t k = 0; k + 1 < sizeof bytes; ++k)
+        {
+            std::string d = seed;
+            if (i < seed.size())
+                d[i] = bytes[k];
+            else
+                d += bytes[k];
+            docs.push_back(d);
+            docs.push_back(seed.substr(0, i) + bytes[k] + seed.substr(i));
+        }
+    unsigned state = 12345;
+    auto rnd = [&](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string d = seed;
+        for (int k = 0; k < 2; ++k)
+        {
+            const size_t at = rnd(unsigned(d.size()));
+            const char b = bytes[rnd(sizeof bytes - 1)];
+            if (rnd(3) == 0)
+                d.erase(at, 1);
+            else if (rnd(2) == 0)
+                d[at] = b;
+            else
+                d.insert(at, 1, b);
+        }
+        docs.push_back(d);
+    }
+    int mismatched = 0;
+    for (const std::string& d : docs)
+        if (fromDocument(d) != fromReader(d) && ++mismatched <= 5)
+            ADD_FAILURE() << "differs: " << d << "\n  document: " << fromDocument(d) << "\n  reader:   " << fromReader(d);
+    EXPECT_EQ(mismatched, 0);
+}
 
 TEST(XmlReader, NodesInOrderWithTheirKindsAndBooleanAttributes)
 {
