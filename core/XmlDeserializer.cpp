@@ -73,9 +73,43 @@ bool equalsText(const eString& s, const char* text)
     return std::strcmp(s.c_str(), text) == 0;
 }
 
+// Whether text is exactly n plain numbers ("-12.5,3") joined by commas:
+// then each reads alone as scanf would read it, without scanf's cost.
+bool plainNumbers(const char* text, int n)
+{
+    const char* p = text;
+    for (int i = 0; i < n; ++i)
+    {
+        if (i > 0 && *p++ != ',')
+            return false;
+        if (*p == '-')
+            ++p;
+        if (!(*p >= '0' && *p <= '9'))
+            return false;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (*p == '.')
+        {
+            ++p;
+            if (!(*p >= '0' && *p <= '9'))
+                return false;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+    }
+    return *p == '\0';
+}
+
 // Reads up to n comma-separated floats into out; the rest stay as they were.
 void scanFloats(const eString& v, float* out, int n)
 {
+    if (plainNumbers(v.c_str(), n))
+    {
+        char* p = const_cast<char*>(v.c_str());
+        for (int i = 0; i < n; ++i)
+            out[i] = std::strtof(i > 0 ? p + 1 : p, &p);
+        return;
+    }
     static const char* const formats[] = {"%f", "%f,%f", "%f,%f,%f", "%f,%f,%f,%f"};
     std::sscanf(v.c_str(), formats[n - 1], &out[0], &out[1], &out[2], &out[3]);
 }

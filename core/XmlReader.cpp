@@ -89,15 +89,24 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
             continue;
         }
         case TAG:
-            if (c == '"' || c == '\'')
-                state = VALUE, quote = c;
-            else if (c == '>')
+            // Names, white space and "=" run on to a quote or the end.
+            while (i < n && in[i] != '"' && in[i] != '\'' && in[i] != '>')
+                ++i;
+            if (i == n)
+                continue;
+            if (in[i] == '>')
                 state = TEXT;
-            break;
+            else
+                state = VALUE, quote = in[i];
+            continue;
         case VALUE:
-            if (c == quote)
+            while (i < n && in[i] != quote && static_cast<unsigned char>(in[i]) > '\r')
+                ++i;
+            if (i == n)
+                continue;
+            if (in[i] == quote)
                 state = TAG;
-            else if (c == '\r' || c == '\n' || c == '\t')
+            else if (in[i] == '\r' || in[i] == '\n' || in[i] == '\t')
             {
                 if (!copying)
                 {
@@ -106,10 +115,10 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
                     text.reserve(n + n / 16);
                 }
                 text.append(in + copied, i - copied);
-                text += c == '\r' ? "&#13;" : c == '\n' ? "&#10;" : "&#9;";
+                text += in[i] == '\r' ? "&#13;" : in[i] == '\n' ? "&#10;" : "&#9;";
                 copied = i + 1;
             }
-            break;
+            continue;
         case COMMENT:
             if (startsWith(i, "-->"))
                 state = TEXT, i += 2;

@@ -12,6 +12,7 @@
 #include "core/XmlDocument.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -865,4 +866,31 @@ TEST(XmlObject, AnEditableObjectBoundToItselfIsNotSetIntoItself)
     EXPECT_EQ(c->_child->_child.get(), nullptr);
     EXPECT_NE(log.find("Editable 'n' would make its own object hold itself: '_child' not set."), std::string::npos)
         << log;
+}
+
+// Vectors and rotations are read as scanf reads "%f,%f,...": the numbers the
+// files hold and every other form alike, missing ones left at their default.
+TEST(XmlObject, VectorTextsReadAsScanfReadsThem)
+{
+    const char* texts[] = {"140,96",  "-0.5,12.25,3", "0,0,0,1", "1e5,2",   " 1,2",   "1,",       "1.,2",
+                           ".5,1",    "-0,-7",        "nan,1",   "1,2,3,4,5", "12345678.9,3", "1,x", "",
+                           "1 ,2",    "1, 2",         "+1,2",    "0x10,1",  "3.40282347e+39,1", "7"};
+    for (const char* t : texts)
+    {
+        float ref[4] = {0, 0, 0, 0};
+        std::sscanf(t, "%f,%f,%f,%f", &ref[0], &ref[1], &ref[2], &ref[3]);
+        float two[4] = {0, 0, 0, 0}, three[4] = {0, 0, 0, 0};
+        std::sscanf(t, "%f,%f", &two[0], &two[1]);
+        std::sscanf(t, "%f,%f,%f", &three[0], &three[1], &three[2]);
+        float quat[4] = {0, 0, 0, 1};
+        std::sscanf(t, "%f,%f,%f,%f", &quat[0], &quat[1], &quat[2], &quat[3]);
+        const ePoint2 p2 = eXmlDeserializer::toPoint2(t);
+        const ePoint3 p3 = eXmlDeserializer::toPoint3(t);
+        const ePoint4 p4 = eXmlDeserializer::toPoint4(t);
+        const eQuat q = eXmlDeserializer::toQuat(t);
+        const float got[] = {p2.x, p2.y, p3.x, p3.y, p3.z, p4.x, p4.y, p4.z, p4.w, q.x, q.y, q.z, q.w};
+        const float want[] = {two[0], two[1], three[0], three[1], three[2], ref[0], ref[1], ref[2], ref[3],
+                              quat[0], quat[1], quat[2], quat[3]};
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << t;
+    }
 }
