@@ -58,6 +58,18 @@ bool eXmlNode::getPropVal(const eString& propName, eString* out) const
     return false;
 }
 
+bool eXmlNode::getPropVal(const char* propName, eString* out) const
+{
+    const char* n = propName ? propName : "";
+    for (eXmlProp* p = attributes; p; p = p->next)
+        if (std::strcmp(p->name.c_str(), n) == 0)
+        {
+            *out = p->value;
+            return true;
+        }
+    return false;
+}
+
 eXmlDocument::eXmlDocument() : version("1.0"), declaredEncoding("windows-1250"), encoding("windows-1250"), root(nullptr)
 {
 }

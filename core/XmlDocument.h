@@ -35,6 +35,8 @@ public:
     // The first attribute called name (case-sensitive): stores its value into
     // *value and returns true; false leaves *value as it was.
     bool getPropVal(const eString& name, eString* value) const;
+    // The same for a name given as text, without making a string of it.
+    bool getPropVal(const char* name, eString* value) const;
 
     eXmlNode* getFirstChild() const { return firstChild; }
     eXmlNode* getNextSibling() const { return nextSibling; }
