@@ -6,6 +6,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -56,23 +57,29 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
                 return false;
         return true;
     };
+    // Nothing after the last tab, line feed or carriage return needs the
+    // scan: in one-line documents it ends at the declaration.
+    size_t limit = 0;
+    for (int w : {'\n', '\r', '\t'})
+        if (const void* at = memrchr(in, w, n))
+            limit = std::max(limit, size_t(static_cast<const char*>(at) - in) + 1);
     // Bytes [copied, i) are still to be put into text once copying started.
     bool copying = false;
     size_t copied = 0;
     State state = TEXT;
     char quote = 0;
     int depth = 0;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < limit; ++i)
     {
         const char c = in[i];
         switch (state)
         {
         case TEXT:
         {
-            const void* lt = std::memchr(in + i, '<', n - i);
+            const void* lt = std::memchr(in + i, '<', limit - i);
             if (!lt)
             {
-                i = n;
+                i = limit;
                 continue;
             }
             i = size_t(static_cast<const char*>(lt) - in);
@@ -90,9 +97,9 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
         }
         case TAG:
             // Names, white space and "=" run on to a quote or the end.
-            while (i < n && in[i] != '"' && in[i] != '\'' && in[i] != '>')
+            while (i < limit && in[i] != '"' && in[i] != '\'' && in[i] != '>')
                 ++i;
-            if (i == n)
+            if (i == limit)
                 continue;
             if (in[i] == '>')
                 state = TEXT;
@@ -100,9 +107,9 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
                 state = VALUE, quote = in[i];
             continue;
         case VALUE:
-            while (i < n && in[i] != quote && static_cast<unsigned char>(in[i]) > '\r')
+            while (i < limit && in[i] != quote && static_cast<unsigned char>(in[i]) > '\r')
                 ++i;
-            if (i == n)
+            if (i == limit)
                 continue;
             if (in[i] == quote)
                 state = TAG;

@@ -95,6 +95,17 @@ TEST(XmlDocument, LineBreaksAreKeptInValuesAfterOtherMarkup)
     }
 }
 
+TEST(XmlDocument, LineBreaksAreKeptInValuesBeforeAndAfterOtherLines)
+{
+    Loaded r = loadText("<r v=\"a\nb\"><s w='c\td'/><t/></r>");
+    ASSERT_NE(r.doc->getRoot(), nullptr);
+    EXPECT_EQ(prop(r.doc->getRoot(), "v"), "a\nb");
+    EXPECT_EQ(prop(r.doc->getRoot()->getFirstChild(), "w"), "c\td");
+    Loaded late = loadText("<?xml version=\"1.0\"?>\n<r><s/><s/><t v='a\r\nb' w='x'/></r>\n\n");
+    ASSERT_NE(late.doc->getRoot(), nullptr);
+    EXPECT_EQ(prop(late.doc->getRoot()->getFirstChild()->getNextSibling()->getNextSibling(), "v"), "a\nb");
+}
+
 TEST(XmlDocument, CdataIsReportedAndIgnored)
 {
     Loaded r = loadText("<r><![CDATA[<not/> an element]]><c/></r>");
