@@ -14,6 +14,7 @@
 #include "script/actor/BackSender.h"
 #include "core/String2.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -240,16 +241,17 @@ TEST(ActorMessages, OwnDeclarationsAndOptions)
 // grew and whatever table was swapped in and out meanwhile.
 TEST(NativeMembers, FilingAgainAnswersTheFirstEntry)
 {
-    std::vector<std::string> names;
+    // The table keeps the names it is given, for the program's length.
+    static char names[300][8];
     for (int i = 0; i < 300; ++i)
-        names.push_back("m" + std::to_string(i));
+        std::snprintf(names[i], sizeof names[i], "m%d", i);
     std::vector<int> first;
-    for (const std::string& n : names)
-        first.push_back(declare(n.c_str()));
+    for (const char* n : names)
+        first.push_back(declare(n));
     const int length = g_nativeMembers.fncts.length();
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < 300; ++i)
     {
-        EXPECT_EQ(declare(names[i].c_str()), first[i]) << names[i];
+        EXPECT_EQ(declare(names[i]), first[i]) << names[i];
         if (i > 0)
             EXPECT_NE(first[i], first[i - 1]);
     }
@@ -257,12 +259,12 @@ TEST(NativeMembers, FilingAgainAnswersTheFirstEntry)
 
     eArray<NativeMemberFnct> table;
     table.swap(g_nativeMembers.fncts);
-    EXPECT_EQ(declare(names[7].c_str()), 0);
-    EXPECT_EQ(declare(names[3].c_str()), 1);
-    EXPECT_EQ(declare(names[7].c_str()), 0);
+    EXPECT_EQ(declare(names[7]), 0);
+    EXPECT_EQ(declare(names[3]), 1);
+    EXPECT_EQ(declare(names[7]), 0);
     table.swap(g_nativeMembers.fncts);
-    EXPECT_EQ(declare(names[3].c_str()), first[3]);
-    EXPECT_EQ(declare(names[7].c_str()), first[7]);
+    EXPECT_EQ(declare(names[3]), first[3]);
+    EXPECT_EQ(declare(names[7]), first[7]);
     EXPECT_EQ(g_nativeMembers.fncts.length(), length);
 }
 
