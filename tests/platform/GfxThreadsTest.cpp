@@ -368,3 +368,40 @@ TEST(GfxThreads, LargeLitPrimitivesComeOutTheSameOnAnyNumberOfThreads)
         expectSameFrame(drawLitFrame(threads), one);
     }
 }
+
+// Maps decoded in bands of rows: tiled RGBA8 whose height is no multiple of
+// the tile (bands then meet inside a row of tiles) and a format decoded
+// texel by texel, each stretched over the frame as nearest texels.
+TEST(GfxThreads, MapsDecodedInBandsReadTheSameTexels)
+{
+    const struct
+    {
+        int format, w, h;
+    } maps[] = {{GFX_TF_RGBA8, 37, 203}, {GFX_TF_RGBA8, 64, 130}, {GFX_TF_RGB5A3, 97, 131}};
+    for (const auto& m : maps)
+    {
+        SCOPED_TRACE(m.h);
+        const std::vector<uint8_t> bytes = encodeTexture(m.format, checkerImage(m.w, m.h), m.w, m.h);
+        Frame one;
+        for (int threads : {1, 4, 7})
+        {
+            gfxSetThreads(threads);
+            beginScene(kW, kH, {0, 0, 0, 255});
+            gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+            gfxStats before;
+            gfxGetStats(&before);
+            gfxTexObj tex;
+            gfxInitTexObj(&tex, bytes.data(), uint16_t(m.w), uint16_t(m.h), m.format, GFX_CLAMP, GFX_CLAMP, false);
+            gfxInitTexObjFilter(&tex, GFX_NEAR, GFX_NEAR);
+            gfxLoadTexObj(&tex, GFX_TEXMAP0);
+            useStdFormat(true);
+            useTextureStage(GFX_REPLACE);
+            texQuad(0, 0, kW, kH, 0, 0, 1, 1);
+            const Frame f = grab(before);
+            if (threads == 1)
+                one = f;
+            else
+                expectSameFrame(f, one);
+        }
+    }
+}
