@@ -4678,11 +4678,15 @@ struct SmallBatch
     std::vector<SmallItem> items;
     size_t count = 0;
     float top = 0, bottom = 0;
+    float area = 0; // the items' areas added up
 };
 SmallBatch g_small;
 
 // Drawn together once this many are kept.
 const size_t kSmallBatch = 4096;
+// Kept items covering less than this in all are drawn by the calling thread
+// alone, as one thread draws them: waking the others costs more.
+const float kSmallBatchShareArea = 256.0f;
 
 void drawSmallShare(int index, int count, int thread, void*)
 {
@@ -4721,6 +4725,19 @@ void drawSmall()
 {
     if (!g_small.count)
         return;
+    if (g_small.area < kSmallBatchShareArea)
+    {
+        for (size_t i = 0; i < g_small.count; ++i)
+        {
+            const SmallItem& it = g_small.items[i];
+            if (it.rect)
+                g_raster.plan.path.rect(it.v[0], it.box);
+            else
+                g_raster.plan.path.fill(it.v[0], it.v[1], it.v[2]);
+        }
+        g_small.count = 0;
+        return;
+    }
     const int threads = shadingThreads();
     clearShareResults(threads);
     runShares(drawSmallShare, nullptr, threads * kSharesPerThread);
@@ -4728,7 +4745,7 @@ void drawSmall()
     gatherShareResults(threads);
 }
 
-SmallItem& keepSmall(float top, float bottom)
+SmallItem& keepSmall(float top, float bottom, float area)
 {
     SmallBatch& sb = g_small;
     if (sb.count == kSmallBatch)
@@ -4738,9 +4755,9 @@ SmallItem& keepSmall(float top, float bottom)
     SmallItem& it = sb.items[sb.count];
     it.top = top, it.bottom = bottom;
     if (!sb.count)
-        sb.top = top, sb.bottom = bottom;
+        sb.top = top, sb.bottom = bottom, sb.area = area;
     else
-        sb.top = std::min(sb.top, top), sb.bottom = std::max(sb.bottom, bottom);
+        sb.top = std::min(sb.top, top), sb.bottom = std::max(sb.bottom, bottom), sb.area += area;
     ++sb.count;
     return it;
 }
@@ -4754,7 +4771,7 @@ void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const Scre
         g_raster.plan.path.fill(a, b, c);
     else if (rows < kShareRows || area < kShareArea)
     {
-        SmallItem& it = keepSmall(top, bottom);
+        SmallItem& it = keepSmall(top, bottom, area);
         // The attributes the plan reads, in whole groups of four.
         const size_t bytes = sizeof(float) * size_t(std::min(kAttrPad, (g_raster.numAttr + 3) & ~3));
         for (int k = 0; k < 3; ++k)
@@ -4779,7 +4796,7 @@ void fillRectShared(const ScreenVertex& v, const int64_t box[4])
         g_raster.plan.path.rect(v, box);
     else if (h < kShareRows || w * h < kShareArea)
     {
-        SmallItem& it = keepSmall(float(box[1]) / 16.0f, float(box[3]) / 16.0f);
+        SmallItem& it = keepSmall(float(box[1]) / 16.0f, float(box[3]) / 16.0f, w * h);
         it.v[0] = v;
         memcpy(it.box, box, sizeof(it.box));
         it.rect = true;

@@ -221,10 +221,11 @@ inline uint32_t packTexel(gfxColor c)
 // green-blue pairs, to texels with red in the low byte. Whole tiles go four
 // texels (one tile row) at a time; the tiles on a right or bottom edge that
 // the level only partly covers, texel by texel.
-void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out)
+// Decodes the rows of 4x4 tiles firstTile .. endTile - 1.
+void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile)
 {
     const int tilesPerRow = (w + 3) >> 2;
-    for (int ty = 0; ty < (h + 3) >> 2; ++ty)
+    for (int ty = firstTile; ty < endTile; ++ty)
         for (int tx = 0; tx < tilesPerRow; ++tx)
         {
             const uint8_t* t = base + size_t(ty * tilesPerRow + tx) * 64;
@@ -278,16 +279,23 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
             d.texels.resize(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
         if (d.source.empty())
             d.source.resize(mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1]));
-        memcpy(d.source.data() + mi.offset[level], base, bytes);
-        uint32_t* out = d.texels.data() + d.offset[level];
-        if (d.format == GFX_TF_RGBA8)
-            decodeRgba8(base, w, h, out);
-        else
-        {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    out[size_t(y) * w + x] = packTexel(decodeAt(base, d.format, mi.fmt, w, x, y, d.tlut));
-        }
+        uint8_t* const source = d.source.data() + mi.offset[level];
+        uint32_t* const out = d.texels.data() + d.offset[level];
+        // In bands of rows on the shading threads (a frame copied into a
+        // map is decoded again each frame); the source's bytes in bands of
+        // their own. Tiled RGBA8 goes by whole rows of tiles: a band holds
+        // those that begin within its rows.
+        shareRows(h, [&](int first, int end) {
+            const size_t from = size_t(uint64_t(bytes) * uint32_t(first) / uint32_t(h));
+            const size_t to = size_t(uint64_t(bytes) * uint32_t(end) / uint32_t(h));
+            memcpy(source + from, base + from, to - from);
+            if (d.format == GFX_TF_RGBA8)
+                decodeRgba8(base, w, h, out, (first + 3) >> 2, (end + 3) >> 2);
+            else
+                for (int y = first; y < end; ++y)
+                    for (int x = 0; x < w; ++x)
+                        out[size_t(y) * w + x] = packTexel(decodeAt(base, d.format, mi.fmt, w, x, y, d.tlut));
+        });
         d.done[level] = true;
     }
     return d.texels.data() + d.offset[level];

@@ -4,6 +4,7 @@
 #include "platform/gfx/gfxInternal.h"
 #include "platform/gfx/gfxDiscard.h"
 #include "platform/gfx/gfxStats.h"
+#include "platform/gfx/gfxThreads.h"
 
 #include "platform/os/os.h"
 
@@ -154,7 +155,9 @@ struct Columns
 };
 
 // Matrices of the shared matrix memory as columns, each made at its first
-// use within a primitive (the memory cannot change within one).
+// use within a primitive (the memory cannot change within one). Each
+// shading thread keeps its own: vertices of a large primitive are made on
+// all of them.
 struct ColumnCache
 {
     uint32_t stamp[62] = {};
@@ -178,8 +181,13 @@ struct ColumnCache
         return cols[row];
     }
 };
-ColumnCache g_columns;
+#else
+struct ColumnCache
+{
+    void next() {}
+};
 #endif
+ColumnCache g_columns[gfxMaxThreads];
 
 // Everything the state fixes for the vertices of one primitive, found once
 // before its first vertex: state cannot change within a primitive. Each
@@ -584,11 +592,11 @@ void mulRow(const float* row, const float* v, float w, float& out)
 #endif
 
 // The vertex's position in view space (view) and in clip space (out.pos).
-[[gnu::always_inline]] inline void positionVertex(const RawVertex& v, float* view, ClipVertex& out)
+[[gnu::always_inline]] inline void positionVertex(ColumnCache& columns, const RawVertex& v, float* view, ClipVertex& out)
 {
     const uint32_t pnIdx = v.pnIdx > 61 ? 61 : v.pnIdx;
 #ifdef __SSE2__
-    _mm_storeu_ps(view, g_columns.at(pnIdx).mul(v.pos[0], v.pos[1], v.pos[2]));
+    _mm_storeu_ps(view, columns.at(pnIdx).mul(v.pos[0], v.pos[1], v.pos[2]));
 #else
     mulRow(g.xfMem[pnIdx], v.pos, 1.0f, view[0]);
     mulRow(g.xfMem[pnIdx + 1], v.pos, 1.0f, view[1]);
@@ -613,8 +621,8 @@ void mulRow(const float* row, const float* v, float w, float& out)
 
 // The vertex's colours and texture coordinates, from its view position
 // (positionVertex's).
-[[gnu::always_inline]] inline void shadeVertex(const VertexPlan& plan, const RawVertex& v, const float* view,
-                                               ClipVertex& out)
+[[gnu::always_inline]] inline void shadeVertex(ColumnCache& columns, const VertexPlan& plan, const RawVertex& v,
+                                               const float* view, ClipVertex& out)
 {
     // The normal in view space, for lights only.
     float nrm[3] = {0.0f, 0.0f, 0.0f};
@@ -672,7 +680,7 @@ void mulRow(const float* row, const float* v, float w, float& out)
         alignas(16) float r[4];
 #ifdef __SSE2__
         // All three rows; a 2x4 matrix's third is not used.
-        _mm_store_ps(r, (tg.vertexMtx ? g_columns.at(mtx) : tg.mtxCols).mul(in[0], in[1], in[2]));
+        _mm_store_ps(r, (tg.vertexMtx ? columns.at(mtx) : tg.mtxCols).mul(in[0], in[1], in[2]));
 #else
         mulRow(g.xfMem[mtx], in, 1.0f, r[0]);
         mulRow(g.xfMem[mtx + 1], in, 1.0f, r[1]);
@@ -728,6 +736,7 @@ struct ClipState
     std::vector<float> view; // four a vertex
     std::vector<VertexPlace> place;
     std::vector<uint8_t> shaded;
+    std::vector<uint8_t> show; // a large primitive's triangles that may show
 };
 ClipState g_clip;
 
@@ -780,6 +789,116 @@ struct DiscardState
 };
 DiscardState g_discard;
 
+namespace {
+
+// Primitives of at least this many vertices make their vertices on every
+// shading thread: placed, their triangles' visibility found, then lit, each
+// step in bands of the vertices (or triangles) before the next.
+const uint32_t kSpreadVertices = 256;
+
+// The i-th triangle of a primitive of count vertices as the drawing loop
+// below takes them, where the loop has no quad of four vertices to pair.
+inline void nthTriangle(uint8_t prim, uint32_t i, uint32_t& a, uint32_t& b, uint32_t& c)
+{
+    switch (prim)
+    {
+    case GFX_TRIANGLES: a = 3 * i, b = a + 1, c = a + 2; break;
+    case GFX_TRIANGLESTRIP:
+        if (i & 1)
+            a = i + 1, b = i, c = i + 2;
+        else
+            a = i, b = i + 1, c = i + 2;
+        break;
+    case GFX_TRIANGLEFAN: a = 0, b = i + 1, c = i + 2; break;
+    default: // GFX_QUADS: two a quad
+        a = 4 * (i >> 1);
+        if (i & 1)
+            b = a + 2, c = a + 3;
+        else
+            b = a + 1, c = a + 2;
+    }
+}
+
+uint32_t triangleCount(uint8_t prim, uint32_t count)
+{
+    switch (prim)
+    {
+    case GFX_TRIANGLES: return count / 3;
+    case GFX_TRIANGLESTRIP:
+    case GFX_TRIANGLEFAN: return count < 3 ? 0 : count - 2;
+    case GFX_QUADS: return 2 * (count / 4);
+    default: return 0;
+    }
+}
+
+// What the shares of a spread primitive read and write.
+struct SpreadVertices
+{
+    const VertexPlan* plan;
+    const RawVertex* raw; // the fields the data does not carry
+    const uint8_t* data;
+    uint32_t count;
+    uint8_t prim;
+    uint32_t triangles;
+    uint8_t* show; // one a triangle
+};
+
+// Decodes, places and positions the share's band of the vertices.
+void placeShare(int share, int shares, int thread, void* p)
+{
+    const SpreadVertices& sv = *static_cast<const SpreadVertices*>(p);
+    const VertexPlan& plan = *sv.plan;
+    ColumnCache& columns = g_columns[thread];
+    columns.next();
+    const uint32_t first = uint32_t(uint64_t(sv.count) * uint32_t(share) / uint32_t(shares));
+    const uint32_t end = uint32_t(uint64_t(sv.count) * uint32_t(share + 1) / uint32_t(shares));
+    const uint8_t* at = sv.data + size_t(first) * plan.vertexBytes;
+    for (uint32_t i = first; i < end; ++i, at += plan.vertexBytes)
+    {
+        RawVertex& rv = g_clip.raw[i];
+        rv = *sv.raw;
+        decodeVertex(at, plan, rv);
+        positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
+        placeVertex(g_clip.verts[i], g_clip.place[i]);
+    }
+}
+
+// Whether each triangle of the share's band may show.
+void showShare(int share, int shares, int, void* p)
+{
+    const SpreadVertices& sv = *static_cast<const SpreadVertices*>(p);
+    const uint32_t first = uint32_t(uint64_t(sv.triangles) * uint32_t(share) / uint32_t(shares));
+    const uint32_t end = uint32_t(uint64_t(sv.triangles) * uint32_t(share + 1) / uint32_t(shares));
+    const ClipVertex* v = g_clip.verts.data();
+    const VertexPlace* place = g_clip.place.data();
+    for (uint32_t i = first; i < end; ++i)
+    {
+        uint32_t a, b, c;
+        nthTriangle(sv.prim, i, a, b, c);
+        sv.show[i] = triangleMayShow(v[a], v[b], v[c], place[a], place[b], place[c]);
+    }
+}
+
+// Lights the vertices of the share's band that a showing triangle reads
+// (marked 2; 1 once lit).
+void shadeShare(int share, int shares, int thread, void* p)
+{
+    const SpreadVertices& sv = *static_cast<const SpreadVertices*>(p);
+    ColumnCache& columns = g_columns[thread];
+    columns.next();
+    const uint32_t first = uint32_t(uint64_t(sv.count) * uint32_t(share) / uint32_t(shares));
+    const uint32_t end = uint32_t(uint64_t(sv.count) * uint32_t(share + 1) / uint32_t(shares));
+    uint8_t* const shaded = g_clip.shaded.data();
+    for (uint32_t i = first; i < end; ++i)
+        if (shaded[i] == 2)
+        {
+            shaded[i] = 1;
+            shadeVertex(columns, *sv.plan, g_clip.raw[i], &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
+        }
+}
+
+} // namespace
+
 uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail)
 {
     const VertexPlan plan(fmt);
@@ -814,42 +933,79 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     memset(raw.clr, 0, sizeof(raw.clr));
     raw.hasClr[0] = g.vtxDesc[GFX_VA_CLR0] != GFX_NONE;
     raw.hasClr[1] = g.vtxDesc[GFX_VA_CLR1] != GFX_NONE;
-#ifdef __SSE2__
-    g_columns.next();
-#endif
+    ColumnCache& columns = g_columns[0];
+    columns.next();
+    const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
     // Every vertex is placed first; a vertex is lit and its coordinates
     // generated only once a triangle that may show reads it.
-    const uint8_t* p = data;
     ClipVertex* const v = g_clip.verts.data();
     RawVertex* const rv = g_clip.raw.data();
     float* const view = g_clip.view.data();
     VertexPlace* const place = g_clip.place.data();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        rv[i] = raw;
-        decodeVertex(p, plan, rv[i]);
-        p += plan.vertexBytes;
-        positionVertex(rv[i], view + 4 * size_t(i), v[i]);
-        placeVertex(v[i], place[i]);
-    }
     uint8_t* const shaded = g_clip.shaded.data();
+    // A large primitive on several threads: its vertices placed, its
+    // triangles' visibility found and the vertices they read lit before the
+    // drawing below, which then finds them done. The same steps make the
+    // same values on any thread.
+    const bool spread = count >= kSpreadVertices && shadingThreads() > 1;
+    const uint8_t* show = nullptr;
+    if (spread)
+    {
+        const int shares = shadingThreads() * kSharesPerThread;
+        SpreadVertices sv = {&plan, &raw, data, count, prim, triangleCount(prim, count), nullptr};
+        runShares(placeShare, &sv, shares);
+        if (triangles)
+        {
+            g_clip.show.resize(sv.triangles);
+            sv.show = g_clip.show.data();
+            runShares(showShare, &sv, shares);
+            for (uint32_t i = 0; i < sv.triangles; ++i)
+                if (sv.show[i])
+                {
+                    uint32_t a, b, c;
+                    nthTriangle(prim, i, a, b, c);
+                    shaded[a] = shaded[b] = shaded[c] = 2;
+                }
+            show = sv.show;
+        }
+        else
+            memset(shaded, 2, count);
+        runShares(shadeShare, &sv, shares);
+    }
+    else
+    {
+        const uint8_t* p = data;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            rv[i] = raw;
+            decodeVertex(p, plan, rv[i]);
+            p += plan.vertexBytes;
+            positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
+            placeVertex(v[i], place[i]);
+        }
+    }
     const auto shade = [&](uint32_t i) {
         if (!shaded[i])
         {
             shaded[i] = 1;
-            shadeVertex(plan, rv[i], view + 4 * size_t(i), v[i]);
+            shadeVertex(columns, plan, rv[i], view + 4 * size_t(i), v[i]);
         }
     };
-    const auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
-        if (!triangleMayShow(v[a], v[b], v[c], place[a], place[b], place[c]))
+    // Triangle n of the primitive (nthTriangle's numbering), for the
+    // visibility found before.
+    const auto mayShow = [&](uint32_t n, uint32_t a, uint32_t b, uint32_t c) {
+        return show ? show[n] != 0 : triangleMayShow(v[a], v[b], v[c], place[a], place[b], place[c]);
+    };
+    const auto triangle = [&](uint32_t n, uint32_t a, uint32_t b, uint32_t c) {
+        if (!mayShow(n, a, b, c))
             return;
         shade(a), shade(b), shade(c);
         rasterTriangle(v[a], v[b], v[c]);
     };
     // Two triangles drawn as one rectangle where they make one.
-    const auto pair = [&](uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
-        const bool show0 = triangleMayShow(v[a0], v[b0], v[c0], place[a0], place[b0], place[c0]);
-        const bool show1 = triangleMayShow(v[a1], v[b1], v[c1], place[a1], place[b1], place[c1]);
+    const auto pair = [&](uint32_t n, uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
+        const bool show0 = mayShow(n, a0, b0, c0);
+        const bool show1 = mayShow(n + 1, a1, b1, c1);
         if (show0 && show1)
         {
             for (uint32_t k : {a0, b0, c0, a1, b1, c1})
@@ -857,47 +1013,46 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
             rasterTrianglePair(v[a0], v[b0], v[c0], v[a1], v[b1], v[c1]);
         }
         else if (show0)
-            triangle(a0, b0, c0);
+            triangle(n, a0, b0, c0);
         else if (show1)
-            triangle(a1, b1, c1);
+            triangle(n + 1, a1, b1, c1);
     };
-    const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
-    if (!triangles)
+    if (!triangles && !spread)
         for (uint32_t i = 0; i < count; ++i)
             shade(i);
     switch (prim)
     {
     case GFX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < count; i += 3)
-            triangle(i, i + 1, i + 2);
+            triangle(i / 3, i, i + 1, i + 2);
         break;
     case GFX_TRIANGLESTRIP:
         // A strip of four vertices is a quad (a rectangle, often).
         if (count == 4)
         {
-            pair(0, 1, 2, 2, 1, 3);
+            pair(0, 0, 1, 2, 2, 1, 3);
             break;
         }
         for (uint32_t i = 0; i + 2 < count; ++i)
         {
             if (i & 1)
-                triangle(i + 1, i, i + 2);
+                triangle(i, i + 1, i, i + 2);
             else
-                triangle(i, i + 1, i + 2);
+                triangle(i, i, i + 1, i + 2);
         }
         break;
     case GFX_TRIANGLEFAN:
         if (count == 4)
         {
-            pair(0, 1, 2, 0, 2, 3);
+            pair(0, 0, 1, 2, 0, 2, 3);
             break;
         }
         for (uint32_t i = 1; i + 1 < count; ++i)
-            triangle(0, i, i + 1);
+            triangle(i - 1, 0, i, i + 1);
         break;
     case GFX_QUADS:
         for (uint32_t i = 0; i + 3 < count; i += 4)
-            pair(i, i + 1, i + 2, i, i + 2, i + 3);
+            pair(i / 2, i, i + 1, i + 2, i, i + 2, i + 3);
         break;
     case GFX_LINES:
         for (uint32_t i = 0; i + 1 < count; i += 2)

@@ -107,6 +107,8 @@ void smallRectangles()
     gfxEnd();
 }
 
+Frame grab(const gfxStats& before);
+
 Frame drawFrame(int threads)
 {
     gfxSetThreads(threads);
@@ -204,6 +206,99 @@ Frame drawFrame(int threads)
     smallRectangles();
     gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
 
+    return grab(before);
+}
+
+// Lit primitives of every kind, large enough that their vertices are made
+// on every thread: two position matrices and two texture matrices chosen per
+// vertex, a spot light on the normals, coordinates generated from the
+// positions, back faces culled, some vertices off the frame (clipped) and
+// one lying on every fourth triangle's edge so that few show.
+void litPrimitives()
+{
+    gfxMtx34 m;
+    gfxMtxIdentity(m);
+    m[0][1] = 0.15f, m[1][0] = -0.1f, m[0][3] = 30.0f, m[1][3] = -12.0f;
+    gfxLoadPosMtx(m, GFX_PNMTX0 + 3);
+    gfxLoadNrmMtx(m, GFX_PNMTX0 + 3);
+    gfxMtx34 t;
+    gfxMtxIdentity(t);
+    t[0][0] = 1.0f / 64.0f, t[1][1] = 1.0f / 48.0f;
+    gfxLoadTexMtx(t, GFX_TEXMTX0, GFX_MTX3x4);
+    t[0][1] = 1.0f / 100.0f, t[1][3] = 0.25f;
+    gfxLoadTexMtx(t, GFX_TEXMTX0 + 3, GFX_MTX3x4);
+    gfxLightObj light;
+    gfxInitLightPos(&light, 320.0f, 240.0f, 200.0f);
+    gfxInitLightDir(&light, 0.0f, 0.3f, -1.0f);
+    gfxInitLightColor(&light, gfxColor{255, 220, 180, 255});
+    gfxInitLightAttn(&light, 0.2f, 0.9f, 0.0f, 1.0f, 0.001f, 0.0f);
+    gfxLoadLightObj(&light, GFX_LIGHT0);
+    gfxSetNumChans(1);
+    gfxSetChanCtrl(GFX_COLOR0A0, true, GFX_SRC_VTX, GFX_SRC_VTX, GFX_LIGHT0, GFX_DF_CLAMP, GFX_AF_SPOT);
+    gfxSetNumTexGens(1);
+    gfxSetTexCoordGen(0, GFX_TG_MTX3x4, GFX_TG_POS, GFX_TEXMTX0, false, GFX_PTIDENTITY);
+    gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+    gfxSetTevOp(0, GFX_MODULATE);
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_PNMTXIDX, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_TEX0MTXIDX, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_NRM, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_NRM, GFX_NRM_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    gfxSetCullMode(GFX_CULL_BACK);
+    gfxSetZMode(true, GFX_LEQUAL, true);
+    gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+    Sequence next{31337};
+    const gfxPrimitive prims[] = {GFX_TRIANGLES, GFX_TRIANGLESTRIP, GFX_TRIANGLEFAN, GFX_QUADS, GFX_LINES, GFX_POINTS};
+    for (gfxPrimitive prim : prims)
+    {
+        const uint32_t n = prim == GFX_TRIANGLES ? 603 : prim == GFX_QUADS ? 600 : 577;
+        gfxBegin(prim, GFX_VTXFMT0, n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            float x = -60.0f + next() * (kW + 120.0f), y = -40.0f + next() * (kH + 80.0f);
+            if (prim == GFX_TRIANGLEFAN && i == 0)
+                x = kW / 2.0f, y = kH / 2.0f;
+            else if (i % 12 == 11)
+                x = -1000.0f; // behind the left edge: every triangle with it clipped
+            gfxMatrixIndex1x8(uint8_t(GFX_PNMTX0 + 3 * ((i / 5) & 1)));
+            gfxMatrixIndex1x8(uint8_t(GFX_TEXMTX0 + 3 * ((i / 7) & 1)));
+            gfxPosition3f32(x, y, -0.05f - 0.9f * next());
+            gfxNormal3f32(next() - 0.5f, next() - 0.5f, 0.3f + next());
+            gfxColor4u8(uint8_t(next() * 255.0f), 180, uint8_t(next() * 255.0f), uint8_t(90 + next() * 165.0f));
+        }
+        gfxEnd();
+    }
+    gfxSetCullMode(GFX_CULL_NONE);
+    gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+    gfxSetNumChans(1);
+    gfxSetChanCtrl(GFX_COLOR0A0, false, GFX_SRC_REG, GFX_SRC_VTX, 0, GFX_DF_NONE, GFX_AF_NONE);
+    gfxSetNumTexGens(0);
+}
+
+Frame drawLitFrame(int threads)
+{
+    gfxSetThreads(threads);
+    beginScene(kW, kH, {10, 20, 30, 40});
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetAlphaUpdate(true);
+    gfxResetAlphaBounds();
+    gfxStats before;
+    gfxGetStats(&before);
+    const std::vector<Rgba> img = checkerImage(16, 16);
+    const std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, img, 16, 16);
+    gfxTexObj tex;
+    gfxInitTexObj(&tex, bytes.data(), 16, 16, GFX_TF_RGBA8, GFX_REPEAT, GFX_REPEAT, false);
+    gfxLoadTexObj(&tex, GFX_TEXMAP0);
+    litPrimitives();
+    return grab(before);
+}
+
+Frame grab(const gfxStats& before)
+{
     Frame f;
     gfxStats after;
     gfxGetStats(&after);
@@ -219,6 +314,26 @@ Frame drawFrame(int threads)
         }
     gfxSetThreads(0);
     return f;
+}
+
+
+void expectSameFrame(const Frame& many, const Frame& one)
+{
+    EXPECT_EQ(many.work.rasterised, one.work.rasterised);
+    EXPECT_EQ(many.work.shaded, one.work.shaded);
+    EXPECT_EQ(many.work.written, one.work.written);
+    EXPECT_EQ(many.anyAlpha, one.anyAlpha);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(many.bounds[k], one.bounds[k]) << k;
+    size_t colourDiffs = 0, depthDiffs = 0, first = 0;
+    for (size_t i = 0; i < one.colour.size(); ++i)
+    {
+        if (many.colour[i] != one.colour[i] && !colourDiffs++)
+            first = i;
+        depthDiffs += many.depth[i] != one.depth[i];
+    }
+    EXPECT_EQ(colourDiffs, 0u) << "first at " << first % kW << "," << first / kW;
+    EXPECT_EQ(depthDiffs, 0u);
 }
 
 } // namespace
@@ -237,20 +352,56 @@ TEST(GfxThreads, AnyNumberOfThreadsDrawsTheSameFrame)
         gfxSetThreads(threads);
         EXPECT_EQ(gfxGetThreads(), threads);
         gfxSetThreads(0);
-        EXPECT_EQ(many.work.rasterised, one.work.rasterised);
-        EXPECT_EQ(many.work.shaded, one.work.shaded);
-        EXPECT_EQ(many.work.written, one.work.written);
-        EXPECT_EQ(many.anyAlpha, one.anyAlpha);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(many.bounds[k], one.bounds[k]) << k;
-        size_t colourDiffs = 0, depthDiffs = 0, first = 0;
-        for (size_t i = 0; i < one.colour.size(); ++i)
+        expectSameFrame(many, one);
+    }
+}
+
+TEST(GfxThreads, LargeLitPrimitivesComeOutTheSameOnAnyNumberOfThreads)
+{
+    const Frame one = drawLitFrame(1);
+    // Most of the triangles are drawn, not all.
+    EXPECT_GT(one.work.shaded, uint64_t(kW) * kH / 2);
+    ASSERT_TRUE(one.anyAlpha);
+    for (int threads : {2, 4, 16})
+    {
+        SCOPED_TRACE(threads);
+        expectSameFrame(drawLitFrame(threads), one);
+    }
+}
+
+// Maps decoded in bands of rows: tiled RGBA8 whose height is no multiple of
+// the tile (bands then meet inside a row of tiles) and a format decoded
+// texel by texel, each stretched over the frame as nearest texels.
+TEST(GfxThreads, MapsDecodedInBandsReadTheSameTexels)
+{
+    const struct
+    {
+        int format, w, h;
+    } maps[] = {{GFX_TF_RGBA8, 37, 203}, {GFX_TF_RGBA8, 64, 130}, {GFX_TF_RGB5A3, 97, 131}};
+    for (const auto& m : maps)
+    {
+        SCOPED_TRACE(m.h);
+        const std::vector<uint8_t> bytes = encodeTexture(m.format, checkerImage(m.w, m.h), m.w, m.h);
+        Frame one;
+        for (int threads : {1, 4, 7})
         {
-            if (many.colour[i] != one.colour[i] && !colourDiffs++)
-                first = i;
-            depthDiffs += many.depth[i] != one.depth[i];
+            gfxSetThreads(threads);
+            beginScene(kW, kH, {0, 0, 0, 255});
+            gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+            gfxStats before;
+            gfxGetStats(&before);
+            gfxTexObj tex;
+            gfxInitTexObj(&tex, bytes.data(), uint16_t(m.w), uint16_t(m.h), m.format, GFX_CLAMP, GFX_CLAMP, false);
+            gfxInitTexObjFilter(&tex, GFX_NEAR, GFX_NEAR);
+            gfxLoadTexObj(&tex, GFX_TEXMAP0);
+            useStdFormat(true);
+            useTextureStage(GFX_REPLACE);
+            texQuad(0, 0, kW, kH, 0, 0, 1, 1);
+            const Frame f = grab(before);
+            if (threads == 1)
+                one = f;
+            else
+                expectSameFrame(f, one);
         }
-        EXPECT_EQ(colourDiffs, 0u) << "first at " << first % kW << "," << first / kW;
-        EXPECT_EQ(depthDiffs, 0u);
     }
 }
