@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <new>
 
@@ -96,6 +97,8 @@ void mdump() {}
 // is counted with MEM2, where the console's runtime library took it.
 
 namespace {
+const size_t kClearedHere = 16384;
+
 [[noreturn]] void failedNew(size_t size, const char* kind)
 {
     errorf("Failed to allocate %u bytes (%s).\n", unsigned(size), kind);
@@ -105,9 +108,25 @@ namespace {
 // member or buffer a class forgets to set then reads the same on every run
 // and machine (demos, replays and reference frames depend on that) instead of
 // whatever the block held before.
+//
+// Small blocks are taken with malloc and cleared here: the C library's calloc
+// never serves a block from its per-thread cache of recently freed ones (malloc
+// does), so a load that builds and drops thousands of small objects would pay
+// the slow path of its heap for each. Large blocks keep calloc, which skips
+// the clearing where the block comes fresh from the system.
 inline void* countedMalloc(size_t size)
 {
-    void* p = std::calloc(1, size ? size : 1);
+    if (size == 0)
+        size = 1;
+    void* p;
+    if (size <= kClearedHere)
+    {
+        p = std::malloc(size);
+        if (p)
+            std::memset(p, 0, size);
+    }
+    else
+        p = std::calloc(1, size);
     if (p)
         osNoteGeneralAlloc(ptrdiff_t(malloc_usable_size(p)));
     return p;

@@ -187,9 +187,8 @@ eObject::~eObject()
 
 void* eObject::operator new(size_t size)
 {
-    void* p = ::operator new(size);
-    std::memset(p, 0, size);
-    return p;
+    // The global operator new hands out every block cleared already.
+    return ::operator new(size);
 }
 
 void eObject::operator delete(void* p)

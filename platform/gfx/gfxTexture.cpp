@@ -64,8 +64,10 @@ struct Decoded
     uint32_t offset[11]; // start of each level in texels
     bool done[11]; // the level has been decoded
     bool check[11]; // texel memory may have changed since the level was decoded
-    std::vector<uint32_t> texels;
-    std::vector<uint8_t> source; // the texel memory the decoded levels came from
+    // Both sized for every level at the first decode and written a level at a
+    // time: a level is read only once decoded, so neither is cleared first.
+    std::unique_ptr<uint32_t[]> texels;
+    std::unique_ptr<uint8_t[]> source; // the texel memory the decoded levels came from
     uint32_t bytes; // texel memory of all the levels, from image on
     uint64_t lastUse; // the invalidation count when a map last loaded it
 };
@@ -270,16 +272,16 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
     const int w = mi.w[level], h = mi.h[level];
     const uint32_t bytes = levelBytes(mi.fmt, w, h);
     if (d.done[level] && d.check[level])
-        d.done[level] = memcmp(d.source.data() + mi.offset[level], base, bytes) == 0;
+        d.done[level] = memcmp(d.source.get() + mi.offset[level], base, bytes) == 0;
     d.check[level] = false;
     if (!d.done[level])
     {
-        if (d.texels.empty())
-            d.texels.resize(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
-        if (d.source.empty())
-            d.source.resize(mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1]));
-        memcpy(d.source.data() + mi.offset[level], base, bytes);
-        uint32_t* out = d.texels.data() + d.offset[level];
+        if (!d.texels)
+            d.texels.reset(new uint32_t[d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]]);
+        if (!d.source)
+            d.source.reset(new uint8_t[mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1])]);
+        memcpy(d.source.get() + mi.offset[level], base, bytes);
+        uint32_t* out = d.texels.get() + d.offset[level];
         if (d.format == GFX_TF_RGBA8)
             decodeRgba8(base, w, h, out);
         else
@@ -290,7 +292,7 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
         }
         d.done[level] = true;
     }
-    return d.texels.data() + d.offset[level];
+    return d.texels.get() + d.offset[level];
 }
 
 } // namespace
