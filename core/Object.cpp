@@ -187,8 +187,11 @@ eObject::~eObject()
 
 void* eObject::operator new(size_t size)
 {
-    // The global operator new hands out every block cleared already.
-    return ::operator new(size);
+    // Cleared here as well: a sanitizer's allocator stands in for the global
+    // operator new, and objects must start zeroed under it too.
+    void* p = ::operator new(size);
+    std::memset(p, 0, size);
+    return p;
 }
 
 void eObject::operator delete(void* p)
