@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
+#include "core/SmallBlockHeap.h"
 #include "platform/os/os.h"
 
 #include <cstdio>
@@ -93,8 +94,9 @@ void enableMemoryLeakCheck() {}
 void mdump() {}
 
 // ---------------------------------------------------------------------------
-// Global allocation operators. They sit on the host's malloc; what they hold
-// is counted with MEM2, where the console's runtime library took it.
+// Global allocation operators. They sit on the small-block heap and the
+// host's malloc; what they hold is counted with MEM2, where the console's
+// runtime library took it.
 
 namespace {
 const size_t kClearedHere = 16384;
@@ -109,15 +111,21 @@ const size_t kClearedHere = 16384;
 // and machine (demos, replays and reference frames depend on that) instead of
 // whatever the block held before.
 //
-// Small blocks are taken with malloc and cleared here: the C library's calloc
-// never serves a block from its per-thread cache of recently freed ones (malloc
-// does), so a load that builds and drops thousands of small objects would pay
-// the slow path of its heap for each. Large blocks keep calloc, which skips
-// the clearing where the block comes fresh from the system.
+// Small blocks come from the small-block heap and are cleared here. Larger
+// ones up to kClearedHere are taken with malloc and cleared here too: the C
+// library's calloc never serves a block from its per-thread cache of recently
+// freed ones (malloc does). The largest keep calloc, which skips the clearing
+// where the block comes fresh from the system.
 inline void* countedMalloc(size_t size)
 {
     if (size == 0)
         size = 1;
+    if (void* p = smallBlockAlloc(size))
+    {
+        std::memset(p, 0, size);
+        osNoteGeneralAlloc(ptrdiff_t(smallBlockSize(p)));
+        return p;
+    }
     void* p;
     if (size <= kClearedHere)
     {
@@ -136,6 +144,12 @@ inline void countedFree(void* p)
 {
     if (!p)
         return;
+    if (const size_t small = smallBlockSize(p))
+    {
+        osNoteGeneralAlloc(-ptrdiff_t(small));
+        smallBlockFree(p);
+        return;
+    }
     osNoteGeneralAlloc(-ptrdiff_t(malloc_usable_size(p)));
     std::free(p);
 }
@@ -143,6 +157,8 @@ inline void countedFree(void* p)
 
 size_t heapBlockSize(const void* p)
 {
+    if (const size_t small = smallBlockSize(p))
+        return small;
     return p ? malloc_usable_size(const_cast<void*>(p)) : 0;
 }
 
