@@ -123,7 +123,7 @@ inline void* countedMalloc(size_t size)
     if (void* p = smallBlockAlloc(size))
     {
         std::memset(p, 0, size);
-        osNoteGeneralAlloc(ptrdiff_t(smallBlockSize(p)));
+        osNoteGeneralAlloc(ptrdiff_t(smallBlockUsable(size)));
         return p;
     }
     void* p;
@@ -144,10 +144,9 @@ inline void countedFree(void* p)
 {
     if (!p)
         return;
-    if (const size_t small = smallBlockSize(p))
+    if (const size_t small = smallBlockFree(p))
     {
         osNoteGeneralAlloc(-ptrdiff_t(small));
-        smallBlockFree(p);
         return;
     }
     osNoteGeneralAlloc(-ptrdiff_t(malloc_usable_size(p)));

@@ -41,8 +41,7 @@ SmallBlockState g_small;
 
 inline size_t blockBytesFor(size_t size)
 {
-    const size_t b = (size + 8 + 15) & ~size_t(15);
-    return b < kMinBlock ? kMinBlock : b;
+    return smallBlockUsable(size) + 8;
 }
 
 class Hold
@@ -115,16 +114,16 @@ size_t smallBlockSize(const void* p)
     return kMinBlock + 16 * size_t(g_small.slabClass[slab]) - 8;
 }
 
-bool smallBlockFree(void* p)
+size_t smallBlockFree(void* p)
 {
     const char* base = baseOf(p);
     if (!base)
-        return false;
+        return 0;
     const size_t slab = size_t(static_cast<char*>(p) - base) / kSlabBytes;
     const size_t c = g_small.slabClass[slab];
     Hold hold;
     FreeBlock* b = static_cast<FreeBlock*>(p);
     b->next = g_small.freeList[c];
     g_small.freeList[c] = b;
-    return true;
+    return kMinBlock + 16 * c - 8;
 }

@@ -21,10 +21,17 @@ constexpr size_t kSmallBlockMax = 1016;
 // not cleared; null when the size is out of range or the reserve is spent.
 void* smallBlockAlloc(size_t size);
 
+// The usable bytes of the block smallBlockAlloc gives a request of size bytes.
+inline size_t smallBlockUsable(size_t size)
+{
+    const size_t b = (size + 8 + 15) & ~size_t(15);
+    return (b < 32 ? 32 : b) - 8;
+}
+
 // The usable bytes of a block from smallBlockAlloc, 0 for any other pointer
 // (null included).
 size_t smallBlockSize(const void* p);
 
-// Gives a block from smallBlockAlloc back; false (and nothing done) for any
-// other pointer.
-bool smallBlockFree(void* p);
+// Gives a block from smallBlockAlloc back and returns its usable bytes; 0
+// (and nothing done) for any other pointer.
+size_t smallBlockFree(void* p);

@@ -113,10 +113,11 @@ TEST(SmallBlockHeap, SizesAlignmentAndReuse)
         ASSERT_NE(p, nullptr) << c.request;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << c.request;
         EXPECT_EQ(smallBlockSize(p), c.usable) << c.request;
+        EXPECT_EQ(smallBlockUsable(c.request), c.usable) << c.request;
         std::memset(p, 0xA5, c.usable);
-        EXPECT_TRUE(smallBlockFree(p));
+        EXPECT_EQ(smallBlockFree(p), c.usable);
         EXPECT_EQ(smallBlockAlloc(c.usable), p) << c.request; // same class, the block just freed
-        EXPECT_TRUE(smallBlockFree(p));
+        EXPECT_EQ(smallBlockFree(p), c.usable);
     }
     EXPECT_EQ(smallBlockAlloc(0), nullptr);
     EXPECT_EQ(smallBlockAlloc(kSmallBlockMax + 1), nullptr);
@@ -126,7 +127,7 @@ TEST(SmallBlockHeap, SizesAlignmentAndReuse)
     void* big = ::operator new(4096);
     EXPECT_EQ(smallBlockSize(nullptr), 0u);
     EXPECT_EQ(smallBlockSize(&local), 0u);
-    EXPECT_FALSE(smallBlockFree(&local));
+    EXPECT_EQ(smallBlockFree(&local), 0u);
     EXPECT_EQ(smallBlockSize(big), 0u);
     EXPECT_GE(heapBlockSize(big), 4096u);
     ::operator delete(big);
