@@ -2,8 +2,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <thread>
+
+// Under AddressSanitizer every request goes to the C library, as it does
+// under valgrind's memory checker (found at the first request): both watch
+// the C library's blocks for use after free, overflows and leaks, and would
+// see nothing of blocks handed out from this heap's slabs.
+#if defined(__SANITIZE_ADDRESS__)
+#define SMALL_BLOCKS_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SMALL_BLOCKS_OFF 1
+#endif
+#endif
+#ifndef SMALL_BLOCKS_OFF
+#define SMALL_BLOCKS_OFF 0
+#endif
 
 namespace {
 
@@ -25,7 +42,9 @@ struct FreeBlock
 struct SmallBlockState
 {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
-    bool unavailable = false; // the reservation failed: every request goes elsewhere
+    // The reservation failed or a memory checker watches: every request goes
+    // elsewhere.
+    bool unavailable = false;
     // Set once, before the first block is handed out; read without the lock
     // by every free.
     std::atomic<char*> base{nullptr};
@@ -49,14 +68,28 @@ class Hold
 public:
     Hold()
     {
-        while (g_small.busy.test_and_set(std::memory_order_acquire))
-            std::this_thread::yield();
+        if (g_small.busy.test_and_set(std::memory_order_acquire))
+            wait();
     }
     ~Hold() { g_small.busy.clear(std::memory_order_release); }
+
+private:
+    [[gnu::noinline]] static void wait()
+    {
+        do
+            std::this_thread::yield();
+        while (g_small.busy.test_and_set(std::memory_order_acquire));
+    }
 };
 
 bool reserve()
 {
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload && std::strstr(preload, "vgpreload_memcheck"))
+    {
+        g_small.unavailable = true;
+        return false;
+    }
     void* p = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
     {
@@ -79,18 +112,13 @@ inline char* baseOf(const void* p)
 
 } // namespace
 
-void* smallBlockAlloc(size_t size)
+namespace {
+
+// A block of class c from never-used space, a new slab when the class's
+// newest one is full; called with the lock held. Kept out of line so that the
+// common case (a free block at hand) stays short.
+[[gnu::noinline]] void* carveBlock(size_t c, size_t bytes)
 {
-    if (size == 0 || size > kSmallBlockMax)
-        return nullptr;
-    const size_t bytes = blockBytesFor(size);
-    const size_t c = (bytes - kMinBlock) / 16;
-    Hold hold;
-    if (FreeBlock* b = g_small.freeList[c])
-    {
-        g_small.freeList[c] = b->next;
-        return b;
-    }
     if (g_small.carve[c] == g_small.carveEnd[c])
     {
         if (g_small.unavailable || (!g_small.slabClass && !reserve()) || g_small.slabsUsed == kSlabs)
@@ -103,6 +131,23 @@ void* smallBlockAlloc(size_t size)
     void* b = g_small.carve[c];
     g_small.carve[c] += bytes;
     return b;
+}
+
+} // namespace
+
+void* smallBlockAlloc(size_t size)
+{
+    if (SMALL_BLOCKS_OFF || size == 0 || size > kSmallBlockMax)
+        return nullptr;
+    const size_t bytes = blockBytesFor(size);
+    const size_t c = (bytes - kMinBlock) / 16;
+    Hold hold;
+    if (FreeBlock* b = g_small.freeList[c])
+    {
+        g_small.freeList[c] = b->next;
+        return b;
+    }
+    return carveBlock(c, bytes);
 }
 
 size_t smallBlockSize(const void* p)

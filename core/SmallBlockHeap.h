@@ -18,7 +18,9 @@
 constexpr size_t kSmallBlockMax = 1016;
 
 // A block of at least size bytes (1 to kSmallBlockMax), 16-byte aligned and
-// not cleared; null when the size is out of range or the reserve is spent.
+// not cleared; null when the size is out of range or the reserve is spent,
+// and always under AddressSanitizer or valgrind's memory checker, so that
+// they keep watching every block.
 void* smallBlockAlloc(size_t size);
 
 // The usable bytes of the block smallBlockAlloc gives a request of size bytes.

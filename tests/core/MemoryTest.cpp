@@ -98,6 +98,27 @@ TEST_F(TempAreaTest, LockErrors)
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef UNDER_ASAN
+// The sanitizer watches the C library's blocks only: the heap hands out none.
+TEST(SmallBlockHeap, EveryRequestGoesToTheCLibraryUnderTheSanitizer)
+{
+    EXPECT_EQ(smallBlockAlloc(16), nullptr);
+    EXPECT_EQ(smallBlockAlloc(kSmallBlockMax), nullptr);
+    void* p = ::operator new(16);
+    EXPECT_EQ(smallBlockSize(p), 0u);
+    EXPECT_GE(heapBlockSize(p), 16u);
+    ::operator delete(p);
+}
+#else
+
 // The usable size of each block is what the C library's heap gives the same
 // request, so the memory figures read the same; blocks are aligned for any
 // type and a freed block serves the next request of its class.
@@ -169,3 +190,4 @@ TEST(SmallBlockHeap, ThreadsNeverShareABlock)
     for (bool b : ok)
         EXPECT_TRUE(b);
 }
+#endif
