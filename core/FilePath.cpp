@@ -38,7 +38,9 @@ eString makeString(const std::string& s)
     return r;
 }
 
-// Normalises text[0, n) into path and name.
+// Normalises text[0, n) into path and name. Each segment is written straight
+// into path as it is read (it starts at segmentAt), so nothing is copied
+// twice.
 void normalize(std::string& path, std::string& name, const char* text, int n, eFS::LetterCaseOp op)
 {
     int begin = 0, end = n;
@@ -48,17 +50,20 @@ void normalize(std::string& path, std::string& name, const char* text, int n, eF
         --end;
 
     path.clear();
-    std::string segment;
+    path.reserve(size_t(end - begin) + 1);
+    size_t segmentAt = 0;
     // Lengths of path before each ordinary segment, so that ".." can cut the
-    // path back to where the segment it refers to began.
-    std::vector<size_t> cuts;
+    // path back to where the segment it refers to began. Kept between calls
+    // so that the common case allocates nothing.
+    thread_local std::vector<size_t> cuts;
+    cuts.clear();
     bool segmentStart = true;
     bool dot = false;
 
     auto takeOrdinary = [&](char c) {
-        if (segment.empty() && !dot)
-            cuts.push_back(path.size());
-        segment += convertCase(c, op);
+        if (path.size() == segmentAt && !dot)
+            cuts.push_back(segmentAt);
+        path += convertCase(c, op);
     };
 
     for (int i = begin; i < end; ++i)
@@ -69,11 +74,10 @@ void normalize(std::string& path, std::string& name, const char* text, int n, eF
             if (!segmentStart)
             {
                 segmentStart = true;
-                if (!segment.empty())
+                if (path.size() != segmentAt)
                 {
-                    path += segment;
                     path += '\\';
-                    segment.clear();
+                    segmentAt = path.size();
                 }
             }
             dot = false;
@@ -91,7 +95,7 @@ void normalize(std::string& path, std::string& name, const char* text, int n, eF
             {
                 path.resize(cuts.back());
                 cuts.pop_back();
-                segment.clear();
+                segmentAt = path.size();
             }
             else
             {
@@ -103,8 +107,7 @@ void normalize(std::string& path, std::string& name, const char* text, int n, eF
         dot = false;
         takeOrdinary(c);
     }
-    name = segment;
-    path += segment;
+    name.assign(path, segmentAt, std::string::npos);
 }
 
 } // namespace

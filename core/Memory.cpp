@@ -2,10 +2,12 @@
 
 #include "core/Log.h"
 #include "core/MemoryTracker.h"
+#include "core/SmallBlockHeap.h"
 #include "platform/os/os.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <new>
 
@@ -92,10 +94,13 @@ void enableMemoryLeakCheck() {}
 void mdump() {}
 
 // ---------------------------------------------------------------------------
-// Global allocation operators. They sit on the host's malloc; what they hold
-// is counted with MEM2, where the console's runtime library took it.
+// Global allocation operators. They sit on the small-block heap and the
+// host's malloc; what they hold is counted with MEM2, where the console's
+// runtime library took it.
 
 namespace {
+const size_t kClearedHere = 16384;
+
 [[noreturn]] void failedNew(size_t size, const char* kind)
 {
     errorf("Failed to allocate %u bytes (%s).\n", unsigned(size), kind);
@@ -105,9 +110,31 @@ namespace {
 // member or buffer a class forgets to set then reads the same on every run
 // and machine (demos, replays and reference frames depend on that) instead of
 // whatever the block held before.
+//
+// Small blocks come from the small-block heap and are cleared here. Larger
+// ones up to kClearedHere are taken with malloc and cleared here too: the C
+// library's calloc never serves a block from its per-thread cache of recently
+// freed ones (malloc does). The largest keep calloc, which skips the clearing
+// where the block comes fresh from the system.
 inline void* countedMalloc(size_t size)
 {
-    void* p = std::calloc(1, size ? size : 1);
+    if (size == 0)
+        size = 1;
+    if (void* p = smallBlockAlloc(size))
+    {
+        std::memset(p, 0, size);
+        osNoteGeneralAlloc(ptrdiff_t(smallBlockUsable(size)));
+        return p;
+    }
+    void* p;
+    if (size <= kClearedHere)
+    {
+        p = std::malloc(size);
+        if (p)
+            std::memset(p, 0, size);
+    }
+    else
+        p = std::calloc(1, size);
     if (p)
         osNoteGeneralAlloc(ptrdiff_t(malloc_usable_size(p)));
     return p;
@@ -117,6 +144,11 @@ inline void countedFree(void* p)
 {
     if (!p)
         return;
+    if (const size_t small = smallBlockFree(p))
+    {
+        osNoteGeneralAlloc(-ptrdiff_t(small));
+        return;
+    }
     osNoteGeneralAlloc(-ptrdiff_t(malloc_usable_size(p)));
     std::free(p);
 }
@@ -124,6 +156,8 @@ inline void countedFree(void* p)
 
 size_t heapBlockSize(const void* p)
 {
+    if (const size_t small = smallBlockSize(p))
+        return small;
     return p ? malloc_usable_size(const_cast<void*>(p)) : 0;
 }
 

@@ -187,6 +187,8 @@ eObject::~eObject()
 
 void* eObject::operator new(size_t size)
 {
+    // Cleared here as well: a sanitizer's allocator stands in for the global
+    // operator new, and objects must start zeroed under it too.
     void* p = ::operator new(size);
     std::memset(p, 0, size);
     return p;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +104,7 @@ void eWeakPtrTable::rebuild()
     std::vector<eRefCounter*> route;
     std::unordered_map<eRefCounter*, int> onRoute;
     std::vector<Pending> children;
+    std::vector<char> pathChars;
     stack.push_back(Pending{root.get(), "$", 0});
     while (!stack.empty())
     {
@@ -124,16 +126,32 @@ void eWeakPtrTable::rebuild()
 
         children.clear();
         forEachReference(p.object, [&](eRefCounter* child, const ePropDesc& d, int k) {
-            eString path = p.path;
-            path += ".";
-            path += d.name;
+            // The child's path "parent.name" or "parent.name[k]", put together
+            // in place and made a string once.
+            const int parentLength = p.path.length();
+            const char* name = d.name ? d.name : "";
+            const size_t nameLength = std::strlen(name);
+            pathChars.resize(size_t(parentLength) + nameLength + 16);
+            char* at = pathChars.data();
+            std::memcpy(at, p.path.c_str(), size_t(parentLength));
+            at += parentLength;
+            *at++ = '.';
+            std::memcpy(at, name, nameLength);
+            at += nameLength;
             if (k >= 0)
             {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "[%i]", k);
-                path += buf;
+                char digits[12];
+                int n = 0;
+                for (unsigned int v = unsigned(k); n == 0 || v; v /= 10)
+                    digits[n++] = char('0' + v % 10);
+                *at++ = '[';
+                while (n)
+                    *at++ = digits[--n];
+                *at++ = ']';
             }
-            children.push_back(Pending{child, path, p.depth + 1});
+            eString path;
+            path.create(pathChars.data(), int(at - pathChars.data()));
+            children.push_back(Pending{child, std::move(path), p.depth + 1});
         });
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(std::move(*it));

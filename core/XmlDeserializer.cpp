@@ -760,13 +760,13 @@ bool eXmlDeserializer::checkNode(eXmlNode* node, const char* tag)
 
 eString eXmlDeserializer::getPropChecked(eXmlNode* node, const char* name)
 {
-    eString value;
-    if (!node->getPropVal(name, &value))
-    {
-        warningf("Warning: property '%s' not defined at node '%s'.", name, node->name.c_str());
-        return eString();
-    }
-    return value;
+    // Compared as they stand: no string is made of the name for each lookup.
+    const size_t n = std::strlen(name);
+    for (const eXmlProp* p = node->getFirstProp(); p; p = p->next)
+        if (size_t(p->name.length()) == n && std::memcmp(p->name.c_str(), name, n) == 0)
+            return p->value;
+    warningf("Warning: property '%s' not defined at node '%s'.", name, node->name.c_str());
+    return eString();
 }
 
 const eTypeInfo* eXmlDeserializer::lookupType(const eString& name, const eTypeInfo* base)

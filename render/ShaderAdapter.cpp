@@ -14,6 +14,7 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -163,13 +164,15 @@ const std::vector<unsigned char>& envRimTexels()
 {
     static const std::vector<unsigned char> texels = [] {
         const int size = kEnvRimLookupSize;
-        std::vector<unsigned char> out(size_t(size) * size * 4);
-        unsigned char* texel = out.data();
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
+        const int half = size / 2;
+        // The value depends on the squares of the two offsets from the centre
+        // alone, so each pair of distances is worked out once.
+        unsigned char byDistance[kEnvRimLookupSize / 2 + 1][kEnvRimLookupSize / 2 + 1];
+        for (int dy = 0; dy <= half; ++dy)
+            for (int dx = 0; dx <= half; ++dx)
             {
-                const float nx = float(x - 64) / 64.0f;
-                const float ny = float(y - 64) / 64.0f;
+                const float nx = float(dx) / 64.0f;
+                const float ny = float(dy) / 64.0f;
                 const float r2 = 1.0f - nx * nx - ny * ny;
                 const float nz = r2 < 0.0f ? 0.0f : eSqrt(r2);
                 // One minus the cosine between the normal and the viewing axis.
@@ -181,7 +184,14 @@ const std::vector<unsigned char>& envRimTexels()
                     v = 1.0f;
                 else
                     v = ease((rim - 0.3f) / 0.7f, 0.5f, 0.5f);
-                const unsigned char c = (unsigned char)(int)(255.0f * v);
+                byDistance[dy][dx] = (unsigned char)(int)(255.0f * v);
+            }
+        std::vector<unsigned char> out(size_t(size) * size * 4);
+        unsigned char* texel = out.data();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const unsigned char c = byDistance[std::abs(y - half)][std::abs(x - half)];
                 texel[0] = texel[1] = texel[2] = c;
                 texel[3] = 255;
                 texel += 4;

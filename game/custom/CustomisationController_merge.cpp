@@ -103,24 +103,65 @@ void eMergeBitmapInfo::setShift(const eCustomizationHLS* hls)
     saturation = (unsigned char)(eFloatToInt((127.0f * sat) / 200.0f) & 0xFF);
 }
 
-void eCustomisationController::buildLookupTables()
+namespace {
+
+// Both tables, worked out by the compiler: the hue-saturation one costs some
+// 16,000 colour conversions, which every level load would otherwise pay. The
+// steps are eColorConversion::HSVtoRGB's at full value, in the same single
+// precision (the compiler rounds each step as the processor does), and the
+// hue's sector never exceeds 5, so the conversion's guards have nothing to do.
+struct LookupTables
 {
+    unsigned char hs[128][128][4];
+    unsigned char l[64][64];
+};
+
+constexpr LookupTables makeLookupTables()
+{
+    LookupTables t{};
     for (int s = 0; s < 128; ++s)
         for (int h = 0; h < 128; ++h)
         {
-            float r, g, b;
             const float hue = (360.0f * float(h)) / 128.0f;
-            const float saturation = float(s) / 128.0f;
-            eColorConversion::HSVtoRGB(&r, &g, &b, hue, saturation, 1.0f);
-            unsigned char* e = LookupHS[s][h];
-            e[0] = (unsigned char)eFloatToInt(255.0f * r);
-            e[1] = (unsigned char)eFloatToInt(255.0f * g);
-            e[2] = (unsigned char)eFloatToInt(255.0f * b);
-            e[3] = 0;
+            const float sat = float(s) / 128.0f;
+            float r = 1.0f, g = 1.0f, b = 1.0f;
+            if (sat != 0.0f)
+            {
+                const float x = hue / 60.0f;
+                const float fl = float(int(x)); // x >= 0: floor
+                const float f = x - fl;
+                const float p = 1.0f * (1.0f - sat);
+                const float q = 1.0f * (1.0f - sat * f);
+                const float u = 1.0f * (1.0f - sat * (1.0f - f));
+                switch (int(fl))
+                {
+                case 0: r = 1.0f, g = u, b = p; break;
+                case 1: r = q, g = 1.0f, b = p; break;
+                case 2: r = p, g = 1.0f, b = u; break;
+                case 3: r = p, g = q, b = 1.0f; break;
+                case 4: r = u, g = p, b = 1.0f; break;
+                default: r = 1.0f, g = p, b = q; break;
+                }
+            }
+            t.hs[s][h][0] = (unsigned char)int(255.0f * r);
+            t.hs[s][h][1] = (unsigned char)int(255.0f * g);
+            t.hs[s][h][2] = (unsigned char)int(255.0f * b);
+            t.hs[s][h][3] = 0;
         }
     for (int r = 0; r < 64; ++r)
         for (int m = 0; m < 64; ++m)
-            LookupL[r][m] = (unsigned char)std::min(255, (r * m) / 8);
+            t.l[r][m] = (unsigned char)std::min(255, (r * m) / 8);
+    return t;
+}
+
+constexpr LookupTables kLookupTables = makeLookupTables();
+
+} // namespace
+
+void eCustomisationController::buildLookupTables()
+{
+    std::memcpy(LookupHS, kLookupTables.hs, sizeof LookupHS);
+    std::memcpy(LookupL, kLookupTables.l, sizeof LookupL);
 }
 
 void eCustomisationController::shiftedColour(const unsigned char* entry, const eMergeBitmapInfo& info,

@@ -3,7 +3,9 @@
 
 #include "platform/os/os.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 
 namespace gfxi {
@@ -55,6 +57,31 @@ uint32_t levelBytes(const FmtInfo& f, int w, int h)
 // An entry no map has loaded for a while is dropped at an invalidation: the
 // texture it came from may be long freed (the level that held it is gone),
 // and decoded texels of freed textures would pile up with every level change.
+// Memory for decoded texels, counted with the general allocations as the
+// global operator new's is, but not cleared first (the operator new clears
+// every block): a level is written whole before anything reads it.
+struct UnclearedFree
+{
+    void operator()(void* p) const
+    {
+        if (p)
+        {
+            osNoteGeneralAlloc(-ptrdiff_t(malloc_usable_size(p)));
+            std::free(p);
+        }
+    }
+};
+
+template <class T>
+std::unique_ptr<T[], UnclearedFree> unclearedArray(size_t n)
+{
+    void* p = std::malloc(n ? n * sizeof(T) : 1);
+    if (!p)
+        osFatal("gfx: cannot allocate %zu bytes of decoded texels", n * sizeof(T));
+    osNoteGeneralAlloc(ptrdiff_t(malloc_usable_size(p)));
+    return std::unique_ptr<T[], UnclearedFree>(static_cast<T*>(p));
+}
+
 struct Decoded
 {
     const uint8_t* image;
@@ -64,8 +91,10 @@ struct Decoded
     uint32_t offset[11]; // start of each level in texels
     bool done[11]; // the level has been decoded
     bool check[11]; // texel memory may have changed since the level was decoded
-    std::vector<uint32_t> texels;
-    std::vector<uint8_t> source; // the texel memory the decoded levels came from
+    // Both sized for every level at the first decode and written a level at a
+    // time: a level is read only once decoded, so neither is cleared first.
+    std::unique_ptr<uint32_t[], UnclearedFree> texels;
+    std::unique_ptr<uint8_t[], UnclearedFree> source; // the texel memory the decoded levels came from
     uint32_t bytes; // texel memory of all the levels, from image on
     uint64_t lastUse; // the invalidation count when a map last loaded it
 };
@@ -271,16 +300,16 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
     const int w = mi.w[level], h = mi.h[level];
     const uint32_t bytes = levelBytes(mi.fmt, w, h);
     if (d.done[level] && d.check[level])
-        d.done[level] = memcmp(d.source.data() + mi.offset[level], base, bytes) == 0;
+        d.done[level] = memcmp(d.source.get() + mi.offset[level], base, bytes) == 0;
     d.check[level] = false;
     if (!d.done[level])
     {
-        if (d.texels.empty())
-            d.texels.resize(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
-        if (d.source.empty())
-            d.source.resize(mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1]));
-        uint8_t* const source = d.source.data() + mi.offset[level];
-        uint32_t* const out = d.texels.data() + d.offset[level];
+        if (!d.texels)
+            d.texels = unclearedArray<uint32_t>(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
+        if (!d.source)
+            d.source = unclearedArray<uint8_t>(mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1]));
+        uint8_t* const source = d.source.get() + mi.offset[level];
+        uint32_t* const out = d.texels.get() + d.offset[level];
         // In bands of rows on the shading threads (a frame copied into a
         // map is decoded again each frame); the source's bytes in bands of
         // their own. Tiled RGBA8 goes by whole rows of tiles: a band holds
@@ -298,7 +327,7 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
         });
         d.done[level] = true;
     }
-    return d.texels.data() + d.offset[level];
+    return d.texels.get() + d.offset[level];
 }
 
 } // namespace

@@ -91,3 +91,103 @@ TEST_F(TempAreaTest, LockErrors)
     EXPECT_FATAL(tempArea_free(), "tempArea_free: Could not free tempArea, because is still topLocked by 't'.");
     tempArea_topUnlock("t");
 }
+
+#include "core/SmallBlockHeap.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef UNDER_ASAN
+// The sanitizer watches the C library's blocks only: the heap hands out none.
+TEST(SmallBlockHeap, EveryRequestGoesToTheCLibraryUnderTheSanitizer)
+{
+    EXPECT_EQ(smallBlockAlloc(16), nullptr);
+    EXPECT_EQ(smallBlockAlloc(kSmallBlockMax), nullptr);
+    void* p = ::operator new(16);
+    EXPECT_EQ(smallBlockSize(p), 0u);
+    EXPECT_GE(heapBlockSize(p), 16u);
+    ::operator delete(p);
+}
+#else
+
+// The usable size of each block is what the C library's heap gives the same
+// request, so the memory figures read the same; blocks are aligned for any
+// type and a freed block serves the next request of its class.
+TEST(SmallBlockHeap, SizesAlignmentAndReuse)
+{
+    const struct
+    {
+        size_t request, usable;
+    } cases[] = {{1, 24}, {24, 24}, {25, 40}, {40, 40}, {41, 56}, {100, 104}, {1000, 1000}, {1001, 1016}, {1016, 1016}};
+    for (const auto& c : cases)
+    {
+        void* p = smallBlockAlloc(c.request);
+        ASSERT_NE(p, nullptr) << c.request;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << c.request;
+        EXPECT_EQ(smallBlockSize(p), c.usable) << c.request;
+        EXPECT_EQ(smallBlockUsable(c.request), c.usable) << c.request;
+        std::memset(p, 0xA5, c.usable);
+        EXPECT_EQ(smallBlockFree(p), c.usable);
+        EXPECT_EQ(smallBlockAlloc(c.usable), p) << c.request; // same class, the block just freed
+        EXPECT_EQ(smallBlockFree(p), c.usable);
+    }
+    EXPECT_EQ(smallBlockAlloc(0), nullptr);
+    EXPECT_EQ(smallBlockAlloc(kSmallBlockMax + 1), nullptr);
+
+    // Pointers from anywhere else are not the heap's.
+    int local = 0;
+    void* big = ::operator new(4096);
+    EXPECT_EQ(smallBlockSize(nullptr), 0u);
+    EXPECT_EQ(smallBlockSize(&local), 0u);
+    EXPECT_EQ(smallBlockFree(&local), 0u);
+    EXPECT_EQ(smallBlockSize(big), 0u);
+    EXPECT_GE(heapBlockSize(big), 4096u);
+    ::operator delete(big);
+}
+
+// Blocks of every class taken and given back from several threads at once
+// stay distinct: each keeps the pattern its thread wrote.
+TEST(SmallBlockHeap, ThreadsNeverShareABlock)
+{
+    auto work = [](unsigned char tag, bool* ok) {
+        std::vector<unsigned char*> held;
+        for (int round = 0; round < 4; ++round)
+        {
+            for (size_t n = 1; n <= kSmallBlockMax; n += 37)
+            {
+                unsigned char* p = static_cast<unsigned char*>(smallBlockAlloc(n));
+                if (!p)
+                    continue;
+                std::memset(p, tag, n);
+                held.push_back(p);
+            }
+            for (size_t i = 0; i < held.size(); ++i)
+            {
+                const size_t n = 1 + 37 * (i % ((kSmallBlockMax + 36) / 37));
+                for (size_t k = 0; k < n; ++k)
+                    if (held[i][k] != tag)
+                        *ok = false;
+                smallBlockFree(held[i]);
+            }
+            held.clear();
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, static_cast<unsigned char>(0x10 + t), &ok[t]);
+    for (auto& t : threads)
+        t.join();
+    for (bool b : ok)
+        EXPECT_TRUE(b);
+}
+#endif

@@ -740,6 +740,14 @@ TEST(WeakPtrTable, PathsNameEveryRouteAndSkipNullItemsAndCycles)
     EXPECT_EQ(t.toPtr("$._KIDS[2]"), nullptr);
     EXPECT_EQ(t.findEntryByXmlStr("$._kids[0]"), nullptr);
     shared->_child = nullptr;
+
+    // Indexes of more than one digit, below another indexed item.
+    eRef<tXNode> deep = new tXNode();
+    for (int i = 0; i < 12; ++i)
+        root->_kids[1]->_kids.add(i == 11 ? deep : eRef<tXNode>(new tXNode()));
+    t.setRoot(root);
+    EXPECT_EQ(t.toPtr("$._kids[1]._kids[11]"), deep.get());
+    EXPECT_EQ(t.toPtr("$._kids[1]._kids[10]"), root->_kids[1]->_kids[10].get());
 }
 
 #include "FsFixture.h"

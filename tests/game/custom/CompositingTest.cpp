@@ -3,6 +3,8 @@
 // bank file could place badly, and the mip-maps with their DXT1 packing.
 #include "CustomFixture.h"
 
+#include "core/ColorConversion.h"
+#include "core/MathUtil.h"
 #include "game/custom/CustomisationController.h"
 #include "render/Dxt1.h"
 
@@ -115,6 +117,22 @@ TEST_F(Tables, GoldenPointsWorkedOutByHand)
     EXPECT_EQ(C::LookupL[32][40], 160);
     EXPECT_EQ(C::LookupL[63][63], 255);
     EXPECT_EQ(C::LookupL[0][63], 0);
+}
+
+// The table is worked out when the program is compiled; every entry must be
+// what the run-time colour conversion gives.
+TEST_F(Tables, EveryHueSaturationEntryMatchesTheColourConversion)
+{
+    using C = eCustomisationController;
+    for (int s = 0; s < 128; ++s)
+        for (int h = 0; h < 128; ++h)
+        {
+            float r, g, b;
+            eColorConversion::HSVtoRGB(&r, &g, &b, (360.0f * float(h)) / 128.0f, float(s) / 128.0f, 1.0f);
+            const int want[3] = {eFloatToInt(255.0f * r), eFloatToInt(255.0f * g), eFloatToInt(255.0f * b)};
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(C::LookupHS[s][h][c], want[c]) << "s " << s << " h " << h << " channel " << c;
+        }
 }
 
 TEST_F(Tables, ColourShiftsBecomeTableRows)
