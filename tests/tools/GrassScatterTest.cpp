@@ -739,7 +739,7 @@ std::string readHostFile(const std::string& path)
 
 // A run's record replays it exactly; a record that is short, long or
 // damaged anywhere is ignored and the plants are scattered as before, and a
-// changed level looks for another record.
+// changed level (settings, geometry, a map's texel) looks for another record.
 TEST_F(Field, ARecordReplaysTheRunAndADamagedOrStaleOneScattersAgain)
 {
     eRef<eBitmap> map = paint("rec/map.tga", [](int x, int y) {
@@ -811,5 +811,12 @@ TEST_F(Field, ARecordReplaysTheRunAndADamagedOrStaleOneScattersAgain)
     EXPECT_FALSE(moved->fromRecord);
     EXPECT_NE(moved->recordKey(), key);
     ground->getGeoSet()->getPointArray()->items[0].z -= 1.0f;
+    // A texel of the plant map as the scatter reads it.
+    eBitmap* read = first->materials[0]->getMapBitmap(2);
+    ASSERT_TRUE(read && read->getImage());
+    read->getImage()[0] ^= 1;
+    eRef<eGrassScatter> repainted = scatter(2000.0f, 300, 40);
+    EXPECT_FALSE(repainted->fromRecord);
+    read->getImage()[0] ^= 1;
     EXPECT_TRUE(scatter(2000.0f, 300, 40)->fromRecord);
 }
