@@ -1137,6 +1137,8 @@ private:
 static_assert(sizeof(ePoint3) == 12 && sizeof(ePoint2) == 8 && sizeof(eRGBAColor) == 4,
               "the geometry arrays are hashed as packed floats and bytes");
 
+// Part of every key as well: a change to what a run places takes a new
+// magic, so that no disc's older records are read.
 const char kRecordMagic[4] = {'G', 'S', 'R', '1'};
 const size_t kRecordHead = 32, kPlacementSize = 44, kRecordTail = 8;
 
@@ -1400,7 +1402,9 @@ void eGrassScatter::doWork()
     fromRecord = false;
     const unsigned long long key = recordKey();
     createALBox(envGroup);
-    if (key)
+    // A run that writes records scatters afresh, so a record always holds
+    // what the code that wrote the disc places.
+    if (key && !_WriteRecords)
     {
         const eString path = recordPath(key);
         if (eFS::fileExists(path.c_str()))

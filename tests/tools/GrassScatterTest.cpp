@@ -799,7 +799,14 @@ TEST_F(Field, ARecordReplaysTheRunAndADamagedOrStaleOneScattersAgain)
         EXPECT_EQ(resultOf(*s), expected) << d.what;
         EXPECT_NE(text.find("not a whole record"), std::string::npos) << d.what;
     }
-    ASSERT_TRUE(writeTestFile(path, record.data(), record.size()));
+    // Writing records never reads one: the damaged record is made whole.
+    eGrassScatter::_WriteRecords = true;
+    testing::internal::CaptureStderr();
+    eRef<eGrassScatter> rewritten = scatter(2000.0f, 300, 40);
+    testing::internal::GetCapturedStderr();
+    eGrassScatter::_WriteRecords = false;
+    EXPECT_FALSE(rewritten->fromRecord);
+    EXPECT_EQ(readHostFile(path), record);
 
     // Other settings, a moved vertex: other keys, no record, a fresh run.
     eRef<eGrassScatter> more = scatter(2000.0f, 301, 40);
