@@ -13,10 +13,8 @@
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
-#include "core/Msg.h"
 #include "core/Property.h"
 #include "core/Random.h"
-#include "core/String2.h"
 #include "core/TextFileReader.h"
 #include "render/ImageLoad.h"
 #include "render/Material.h"
@@ -235,20 +233,10 @@ eGrassScatter::~eGrassScatter()
     freeObjects();
 }
 
-bool eGrassScatter::_WriteRecords = false;
-
 int eGrassScatter::handler(eObject* self, eMsg* msg)
 {
-    if (msg->equals("parseOption") && msg->instanceOf(&eRefMsg::_TypeInfo))
-    {
-        eRefCounter* v = static_cast<eRefMsg*>(msg)->getParam();
-        if (v && v->instanceOf(&eString2::_TypeInfo) && static_cast<eString2*>(v)->value == "-scatterrecords")
-        {
-            _WriteRecords = true;
-            return 1;
-        }
-        return Gadget::_TypeInfo.handler(self, msg);
-    }
+    if (takeRecordsOption(msg))
+        return 1;
     if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
     {
         typedef eGrassScatter T;

@@ -38,6 +38,7 @@ class eALBox;
 class eBitmap;
 class eGroup;
 class eMaterial;
+class eMsg;
 class eMatrix4;
 class eMultiTransform;
 class eNode;
@@ -151,6 +152,8 @@ public:
     static eString recordPath(unsigned long long key);
     // Set by "-scatterrecords": every run that scatters writes its record.
     static bool _WriteRecords;
+    // Takes the command line's "-scatterrecords".
+    static bool takeRecordsOption(eMsg* msg);
     // Sets the scatter frame (origin, first and second axis).
     void setFrame(const ePoint4& origin, const ePoint4& a, const ePoint4& b)
     {
