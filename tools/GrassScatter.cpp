@@ -9,6 +9,7 @@
 #include "core/ColorConversion.h"
 #include "core/EnumMsg.h"
 #include "core/FS.h"
+#include "core/FSRaw.h"
 #include "core/Factory.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
@@ -21,6 +22,7 @@
 #include "render/TexelIndex.h"
 #include "render/Texture.h"
 #include "scene/GeoSet.h"
+#include "platform/disc/disc.h"
 #include "scene/MultiTransform.h"
 #include "scene/Proxy.h"
 #include "scene/Scene.h"
@@ -36,6 +38,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <type_traits>
 #include <strings.h>
 
 E_TYPE_IMPL(eGrassScatter, Gadget, 0x8091220, TYPE_CLASS, eGrassScatter::handler, nullptr, 0)
@@ -205,6 +209,21 @@ int percentText(char* out, size_t n, int p)
 {
     return std::snprintf(out, n, "%3i%%", p);
 }
+
+// Moves the progress text on to placed of count.
+void showProgress(int placed, int count, int& printed)
+{
+    const int p = int(std::ceil(100.0 * placed / count));
+    if (p == printed)
+        return;
+    printed = p;
+    char text[32];
+    const int n = percentText(text, sizeof text, p);
+    char line[64];
+    std::memset(line, '\b', size_t(n));
+    std::memcpy(line + n, text, size_t(n) + 1);
+    dprintf("%s", line);
+}
 } // namespace
 
 eGrassScatter::eGrassScatter() {}
@@ -216,6 +235,8 @@ eGrassScatter::~eGrassScatter()
 
 int eGrassScatter::handler(eObject* self, eMsg* msg)
 {
+    if (takeRecordsOption(msg))
+        return 1;
     if (msg->equals("enum") && msg->instanceOf(&eEnumMsg::_TypeInfo))
     {
         typedef eGrassScatter T;
@@ -807,6 +828,7 @@ void eGrassScatter::runScatter(bool grass, int count, const ePoint2& min, const 
                         c.group->setMatrix(c.count, buildMatrix(T1, T2, ePoint3(0.0f, 0.0f, 1.0f), scale, point));
                     ++c.count;
                     ++placed;
+                    placements.push_back(Placement{int(cls - classes.begin()), T1, T2, point, scale});
                 }
             }
         }
@@ -816,16 +838,7 @@ void eGrassScatter::runScatter(bool grass, int count, const ePoint2& min, const 
             continue;
         }
         failures = 0;
-        const int p = int(std::ceil(100.0 * placed / count));
-        if (p != printed)
-        {
-            printed = p;
-            const int n = percentText(text, sizeof text, p);
-            char line[64];
-            std::memset(line, '\b', size_t(n));
-            std::memcpy(line + n, text, size_t(n) + 1);
-            dprintf("%s", line);
-        }
+        showProgress(placed, count, printed);
     }
     freeObjects();
     dprintf("  ");
@@ -1050,6 +1063,305 @@ void eGrassScatter::endGroundQueries()
     groundFrames.clear();
 }
 
+// ---------------------------------------------------------------------------
+// Records
+
+namespace
+{
+// A 64-bit hash of the run's inputs, eight bytes at a step.
+class KeyHash
+{
+public:
+    void bytes(const void* data, size_t n)
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            mix(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, p + i, n - i);
+        mix(tail ^ (uint64_t(n) << 56));
+    }
+    template <class T>
+    void value(const T& v)
+    {
+        static_assert(std::is_arithmetic<T>::value, "scalars only: no padding is hashed");
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof v);
+        mix(w);
+    }
+    void point(const ePoint3& p)
+    {
+        value(p.x);
+        value(p.y);
+        value(p.z);
+    }
+    template <class T>
+    void array(const eGeoArray<T>* a)
+    {
+        if (!a || !a->items)
+        {
+            value(-1);
+            return;
+        }
+        value(a->count);
+        bytes(a->items, size_t(a->count) * sizeof(T));
+    }
+    uint64_t get() const { return h ^ (h >> 29); }
+
+private:
+    void mix(uint64_t w)
+    {
+        h ^= w * 0xFF51AFD7ED558CCDull;
+        h = ((h << 31) | (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    }
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+};
+
+static_assert(sizeof(ePoint3) == 12 && sizeof(ePoint2) == 8 && sizeof(eRGBAColor) == 4,
+              "the geometry arrays are hashed as packed floats and bytes");
+
+// Part of every key as well: a change to what a run places takes a new
+// magic, so that no disc's older records are read.
+const char kRecordMagic[4] = {'G', 'S', 'R', '1'};
+const size_t kRecordHead = 32, kPlacementSize = 44, kRecordTail = 8;
+
+uint64_t recordChecksum(const unsigned char* data, size_t n)
+{
+    KeyHash h;
+    h.bytes(data, n);
+    return h.get();
+}
+
+// The maps a query reads of a terrain kind.
+bool mapRead(int kind, int map)
+{
+    switch (kind)
+    {
+    case eGrassScatter::KIND_LIGHTMAP2:
+        return map == 1 || map == 2;
+    case eGrassScatter::KIND_TERRAIN3:
+        return map == 3 || map == 4;
+    default:
+        return map == 1;
+    }
+}
+
+template <class T>
+void put(unsigned char*& p, const T& v)
+{
+    std::memcpy(p, &v, sizeof v);
+    p += sizeof v;
+}
+
+template <class T>
+T take(const unsigned char*& p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+} // namespace
+
+unsigned long long eGrassScatter::recordKey()
+{
+    // A derived gadget may shade or pick otherwise; a run without plant
+    // groups keeps nothing to replay.
+    if (getType() != &eGrassScatter::_TypeInfo || !envGroup || grassClassIndex < 0)
+        return 0;
+    KeyHash h;
+    h.bytes(kRecordMagic, sizeof kRecordMagic);
+    for (float v : {width, length, height, frameO.x, frameO.y, frameO.z, frameO.w, frameA.x, frameA.y, frameA.z,
+                    frameA.w, frameB.x, frameB.y, frameB.z, frameB.w, degradationStart, degradationRange, minShadow})
+        h.value(v);
+    for (int v : {numGrasses, numFlowers, grassSelector, grassClassIndex, int(useOnlyScatter), classes.count})
+        h.value(v);
+    for (const eGrassScatterClass& c : classes)
+    {
+        h.bytes(c.name.c_str(), std::strlen(c.name.c_str()));
+        for (float v : {c.radius, c.hue, c.saturation, c.value, c.elasticity})
+            h.value(v);
+        for (int v : {int(c.color.r), int(c.color.g), int(c.color.b), int(c.color.a), int(c.isGrass)})
+            h.value(v);
+    }
+    std::vector<GroundFrame> frames;
+    frameMeshes(meshes, frames);
+    h.value(meshes.count);
+    for (int i = 0; i < meshes.count; ++i)
+    {
+        const GroundFrame& f = frames[size_t(i)];
+        const GroundShading& sh = shadings[i];
+        h.value(kinds[i]);
+        for (float v : {sh.minLightmap, sh.maxLightmap, f.srp.scale, f.srp.position.x, f.srp.position.y,
+                        f.srp.position.z, f.srp.rotation.x, f.srp.rotation.y, f.srp.rotation.z, f.srp.rotation.w})
+            h.value(v);
+        for (int v : {int(sh.shadow[0]), int(sh.shadow[1]), int(sh.shadow[2]), int(f.traced), f.surface})
+            h.value(v);
+        const eGeoSet* g = meshes[i]->getGeoSet();
+        if (!g)
+            h.value(-1);
+        else
+        {
+            for (int v : {int(g->getFlags()), g->getNumVerts(), g->primType(), g->getNumTexCoordArrays()})
+                h.value(v);
+            h.array(g->getIndexArray());
+            h.array(g->getStripLength());
+            h.array(g->getPointArray());
+            h.array(g->getColorArray());
+            for (int k = 0; k < g->getNumTexCoordArrays(); ++k)
+                h.array(g->getTexCoordArray(k));
+        }
+        eMaterial* copy = materials[i];
+        h.value(copy->getNumMaps());
+        for (int k = 0; k < copy->getNumMaps(); ++k)
+        {
+            if (!mapRead(kinds[i], k))
+                continue;
+            const eBitmap* b = copy->getMapBitmap(k);
+            if (!b)
+            {
+                h.value(-1);
+                continue;
+            }
+            // Only maps read in place: the others' texels depend on more
+            // than their image.
+            const eBitmap::BitmapFormat fm = b->getFormat();
+            if ((fm != eBitmap::RGBA8 && fm != eBitmap::RGBX8 && fm != eBitmap::RGB8) || b->getWidth() <= 0 ||
+                b->getHeight() <= 0 || !b->getImage())
+                return 0;
+            for (int v : {int(fm), b->getWidth(), b->getHeight()})
+                h.value(v);
+            h.bytes(b->getImage(), size_t(b->getImageSize()));
+        }
+    }
+    const uint64_t key = h.get();
+    return key ? key : 1;
+}
+
+eString eGrassScatter::recordPath(unsigned long long key)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "objects/_build/scatter_%016llx.bin", key);
+    return eString(name);
+}
+
+std::vector<unsigned char> eGrassScatter::makeRecord(unsigned long long key) const
+{
+    eBitmap* b = colorTexture ? colorTexture->getBitmap() : nullptr;
+    if (!b || b->getFormat() != eBitmap::RGBX8 || !b->getImage())
+        return {};
+    const int w = b->getWidth(), h = b->getHeight();
+    const size_t pixels = size_t(w) * size_t(h) * 4;
+    std::vector<unsigned char> out(kRecordHead + pixels + placements.size() * kPlacementSize + kRecordTail);
+    unsigned char* p = out.data();
+    std::memcpy(p, kRecordMagic, 4);
+    p += 4;
+    put(p, uint64_t(key));
+    put(p, uint32_t(eRnd::randomSeed));
+    put(p, int32_t(w));
+    put(p, int32_t(h));
+    put(p, int32_t(placedGrasses));
+    put(p, int32_t(placements.size()));
+    std::memcpy(p, b->getImage(), pixels);
+    p += pixels;
+    for (const Placement& q : placements)
+    {
+        put(p, int32_t(q.cls));
+        for (float v : {q.x.x, q.x.y, q.x.z, q.y.x, q.y.y, q.y.z, q.at.x, q.at.y, q.at.z, q.scale})
+            put(p, v);
+    }
+    put(p, recordChecksum(out.data(), out.size() - kRecordTail));
+    return out;
+}
+
+bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigned long long key)
+{
+    // Every part is checked before anything changes.
+    if (!data || size < kRecordHead + kRecordTail || std::memcmp(data, kRecordMagic, 4) != 0 ||
+        grassClassIndex < 0 || grassClassIndex >= classes.count)
+        return false;
+    const unsigned char* p = data + 4;
+    const uint64_t storedKey = take<uint64_t>(p);
+    const uint32_t seed = take<uint32_t>(p);
+    const int w = take<int32_t>(p), h = take<int32_t>(p), grasses = take<int32_t>(p), total = take<int32_t>(p);
+    const ePoint3 A(frameA.x, frameA.y, frameA.z), B(frameB.x, frameB.y, frameB.z);
+    const float texel = classes[grassClassIndex].radius;
+    if (storedKey != key || w != textureSide(std::sqrt(A.norm()), texel) ||
+        h != textureSide(std::sqrt(B.norm()), texel) || grasses < 0 || grasses > numGrasses || total < grasses ||
+        total - grasses > numFlowers)
+        return false;
+    const size_t pixels = size_t(w) * size_t(h) * 4;
+    if (size != kRecordHead + pixels + size_t(total) * kPlacementSize + kRecordTail)
+        return false;
+    uint64_t sum;
+    std::memcpy(&sum, data + size - kRecordTail, sizeof sum);
+    if (sum != recordChecksum(data, size - kRecordTail))
+        return false;
+    const unsigned char* image = data + kRecordHead;
+    std::vector<Placement> got(static_cast<size_t>(total));
+    p = image + pixels;
+    for (int i = 0; i < total; ++i)
+    {
+        Placement& q = got[size_t(i)];
+        q.cls = take<int32_t>(p);
+        float v[10];
+        for (float& f : v)
+        {
+            f = take<float>(p);
+            if (!std::isfinite(f))
+                return false;
+        }
+        q.x = ePoint3(v[0], v[1], v[2]);
+        q.y = ePoint3(v[3], v[4], v[5]);
+        q.at = ePoint3(v[6], v[7], v[8]);
+        q.scale = v[9];
+        if (q.cls < 0 || q.cls >= classes.count || (q.cls == grassClassIndex) != (i < grasses))
+            return false;
+    }
+
+    char text[32];
+    std::snprintf(text, sizeof text, "bitmap %3ix%-3i", w, h);
+    dprintf("%s", text);
+    eRef<eBitmap> bitmap = new eBitmap(w, h, eBitmap::RGBX8);
+    std::memcpy(bitmap->getImage(), image, pixels);
+    colorTexture = new eTexture(bitmap);
+    colorTexture->setWrapU(eTexture::CLAMP);
+    colorTexture->setWrapV(eTexture::CLAMP);
+    dprintf("   - scatter at (%6i,%6i,%6i,%i) / [%6i,%6i,%6i,%i]x[%6i,%6i,%6i,%i]: ", int(frameO.x), int(frameO.y),
+            int(frameO.z), int(frameO.w), int(frameA.x), int(frameA.y), int(frameA.z), int(frameA.w), int(frameB.x),
+            int(frameB.y), int(frameB.z), int(frameB.w));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool grass = pass == 0;
+        const int count = grass ? numGrasses : numFlowers;
+        dprintf("%s: ", grass ? "<grass>" : "<flowers>");
+        percentText(text, sizeof text, 0);
+        dprintf("%s", text);
+        createMultiTransforms(grass, count);
+        pickCounter = 0;
+        int printed = 0, placed = 0;
+        for (int i = grass ? 0 : grasses; i < (grass ? grasses : total); ++i)
+        {
+            const Placement& q = got[size_t(i)];
+            eGrassScatterClass& c = classes[q.cls];
+            if (c.group)
+                c.group->setMatrix(c.count, buildMatrix(q.x, q.y, ePoint3(0.0f, 0.0f, 1.0f), q.scale, q.at));
+            ++c.count;
+            showProgress(++placed, count, printed);
+        }
+        dprintf("  ");
+    }
+    placements = std::move(got);
+    placedGrasses = grasses;
+    eRnd::randomSeed = seed;
+    return true;
+}
+
 void eGrassScatter::doWork()
 {
     Actor* a = getActor();
@@ -1071,22 +1383,69 @@ void eGrassScatter::doWork()
     eRnd::randomSeed = 77;
     loadClasses();
     findMeshes();
-    prepareGroundQueries();
     eNode* env = findGlobalEnvIfPresentOrGetScene();
     envGroup = env && env->instanceOf(&eGroup::_TypeInfo) ? static_cast<eGroup*>(env) : nullptr;
+    placements.clear();
+    placedGrasses = 0;
+    fromRecord = false;
+    const unsigned long long key = recordKey();
     createALBox(envGroup);
+    // A run that writes records scatters afresh, so a record always holds
+    // what the code that wrote the disc places.
+    if (key && !_WriteRecords)
+    {
+        const eString path = recordPath(key);
+        if (eFS::fileExists(path.c_str()))
+        {
+            unsigned int size = 0;
+            void* data = eFS::loadFile(path.c_str(), size, 0);
+            fromRecord = replayRecord(static_cast<const unsigned char*>(data), size, key);
+            eFS::freeBuffer(data);
+            if (!fromRecord)
+                warningf("%s: not a whole record of this level's plants; they are scattered again.\n", path.c_str());
+        }
+    }
+    if (fromRecord)
+    {
+        finishGroups();
+        destroyALBox();
+        return;
+    }
+    prepareGroundQueries();
     createTexture(classes[grassClassIndex].radius, envGroup, 0.0f);
     dprintf("   - scatter at (%6i,%6i,%6i,%i) / [%6i,%6i,%6i,%i]x[%6i,%6i,%6i,%i]: ", int(frameO.x), int(frameO.y),
             int(frameO.z), int(frameO.w), int(frameA.x), int(frameA.y), int(frameA.z), int(frameA.w), int(frameB.x),
             int(frameB.y), int(frameB.z), int(frameB.w));
     runScatter(true, numGrasses, min, max);
+    placedGrasses = int(placements.size());
     runScatter(false, numFlowers, min, max);
+    finishGroups();
+    endGroundQueries();
+    destroyALBox();
+    if (key && _WriteRecords)
+        writeRecord(key);
+}
+
+void eGrassScatter::finishGroups()
+{
     for (eGrassScatterClass& c : classes)
         if (c.group)
         {
             c.group->setMatrixCount(c.count);
             c.group->preProcess();
         }
-    endGroundQueries();
-    destroyALBox();
+}
+
+void eGrassScatter::writeRecord(unsigned long long key) const
+{
+    const std::vector<unsigned char> record = makeRecord(key);
+    const eString path = recordPath(key);
+    const std::string host = std::string(discGetRoot()) + "/" + eFSRaw::discPath(path.c_str()).c_str();
+    eFS::makePath(eString(host.substr(0, host.rfind('/')).c_str()));
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+    out.close();
+    if (record.empty() || !out)
+        errorf("%s: cannot write the plants' record.", host.c_str());
+    dprintf("record '%s' written\n", path.c_str());
 }

@@ -13,6 +13,15 @@
 //
 // The legend, the class file and the terrain textures are outside data:
 // every problem with them is a fatal error naming the file.
+//
+// A run's result (the colour texture, every plant placed and the random
+// generator's state after it) can be kept in a record on the disc, named by
+// a key of everything the run reads: the gadget's settings and frame, the
+// classes, the terrain's geometry, frames, shading and maps. A later run
+// whose key finds a whole record takes the result from it instead of
+// scattering; a changed level has another key, and a missing, short or
+// damaged record is ignored, so such a level scatters as it loads. The disc
+// build writes the records ("-scatterrecords").
 #pragma once
 
 #include "core/Array.h"
@@ -29,6 +38,7 @@ class eALBox;
 class eBitmap;
 class eGroup;
 class eMaterial;
+class eMsg;
 class eMatrix4;
 class eMultiTransform;
 class eNode;
@@ -125,6 +135,25 @@ public:
     // read once.
     void prepareGroundQueries();
     void endGroundQueries();
+    // The key of the run's inputs, once the classes and the terrain are
+    // read; 0 when the run cannot be kept (a derived gadget, no plant
+    // groups, a map not read in place).
+    unsigned long long recordKey();
+    // The record of the run just made under that key.
+    std::vector<unsigned char> makeRecord(unsigned long long key) const;
+    // Takes the run's result from a record; false, and nothing changed,
+    // when the record is not a whole one of that key for these classes.
+    bool replayRecord(const unsigned char* data, size_t size, unsigned long long key);
+    // Writes the record of the run just made to the disc's folder.
+    void writeRecord(unsigned long long key) const;
+    // Sizes the plant groups to what was placed and readies them to draw.
+    void finishGroups();
+    // Where the record of a key lies on the disc.
+    static eString recordPath(unsigned long long key);
+    // Set by "-scatterrecords": every run that scatters writes its record.
+    static bool _WriteRecords;
+    // Takes the command line's "-scatterrecords".
+    static bool takeRecordsOption(eMsg* msg);
     // Sets the scatter frame (origin, first and second axis).
     void setFrame(const ePoint4& origin, const ePoint4& a, const ePoint4& b)
     {
@@ -151,6 +180,17 @@ public:
     int pickCounter = 0;
     // Ground queries run so far (full and simple), for the figures.
     long long groundQueries = 0;
+    // The run took its result from a record.
+    bool fromRecord = false;
+    // Every plant placed, in order, kept for the record.
+    struct Placement
+    {
+        int cls = 0;
+        ePoint3 x{0.0f, 0.0f, 0.0f}, y{0.0f, 0.0f, 0.0f}, at{0.0f, 0.0f, 0.0f};
+        float scale = 0.0f;
+    };
+    std::vector<Placement> placements;
+    int placedGrasses = 0;
     int grassClassIndex = -1;
     float degradationStart = 0.0f, degradationRange = 0.0f;
     float minShadow = 0.6f;

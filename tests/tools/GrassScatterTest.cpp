@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -708,4 +710,120 @@ TEST_F(Field, ALevelScriptScattersAndShadesAsItBegins)
     for (size_t at = out.find("time:"); at != std::string::npos; at = out.find("time:", at + 1))
         ++times;
     EXPECT_EQ(times, 2u) << out;
+}
+
+namespace
+{
+// What a run leaves: every instance's stored matrix, the colour texture's
+// texels and the generator's state.
+std::string resultOf(const eGrassScatter& s)
+{
+    std::string out;
+    for (const eGrassScatterClass& c : s.classes)
+    {
+        out += std::string(c.name.c_str()) + ":" + std::to_string(c.count) + ";";
+        for (int i = 0; c.group && i < c.group->getMatrixCount(); ++i)
+            out.append(reinterpret_cast<const char*>(&c.group->getInstance(i)), sizeof(eMiniMatrix));
+    }
+    const eBitmap* b = s.colorTexture->getBitmap();
+    out.append(reinterpret_cast<const char*>(b->getImage()), size_t(b->getImageSize()));
+    return out + std::to_string(eRnd::randomSeed);
+}
+
+std::string readHostFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// A run's record replays it exactly; a record that is short, long or
+// damaged anywhere is ignored and the plants are scattered as before, and a
+// changed level (settings, geometry, a map's texel) looks for another record.
+TEST_F(Field, ARecordReplaysTheRunAndADamagedOrStaleOneScattersAgain)
+{
+    eRef<eBitmap> map = paint("rec/map.tga", [](int x, int y) {
+        return x >= 8 ? kBlack : y < 8 ? kGreen : x < 4 ? kBlue : kYellow;
+    });
+    eRef<eBitmap> lightmap = paint("rec/lm.tga", [](int x, int) {
+        return x < 4 ? eColor4ub{0, 0, 0, 255} : eColor4ub{255, 255, 255, 255};
+    });
+    terrain(terrainMaterial(lightmap, map, "rec"), {{-1000, -1000, 1000, 1000, 0}}, 1000.0f);
+
+    eGrassScatter::_WriteRecords = true;
+    testing::internal::CaptureStderr();
+    eRef<eGrassScatter> first = scatter(2000.0f, 300, 40);
+    const std::string scattered = testing::internal::GetCapturedStderr();
+    eGrassScatter::_WriteRecords = false;
+    const std::string expected = resultOf(*first);
+    const unsigned long long key = first->recordKey();
+    ASSERT_NE(key, 0u);
+    EXPECT_FALSE(first->fromRecord);
+    const std::string path = root + "/media/" + eGrassScatter::recordPath(key).c_str();
+    const std::string record = readHostFile(path);
+    ASSERT_GT(record.size(), 128u * 128u * 4u);
+
+    testing::internal::CaptureStderr();
+    eRef<eGrassScatter> replayed = scatter(2000.0f, 300, 40);
+    const std::string replayedText = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(replayed->fromRecord);
+    EXPECT_EQ(resultOf(*replayed), expected);
+    // The same progress text, up to the record's line.
+    EXPECT_EQ(replayedText.substr(0, replayedText.find("time:")),
+              scattered.substr(0, scattered.find("record '")));
+
+    struct Damage
+    {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped[3] = {record, record, record};
+    flipped[0][5] ^= 1; // the key
+    flipped[1][40 + 128 * 64] ^= 1; // a texel
+    flipped[2][record.size() - 20] ^= 0x40; // a placement
+    const Damage damages[] = {{"empty", ""},
+                              {"head only", record.substr(0, 20)},
+                              {"short", record.substr(0, record.size() - 1)},
+                              {"long", record + "x"},
+                              {"key", flipped[0]},
+                              {"texel", flipped[1]},
+                              {"placement", flipped[2]}};
+    for (const Damage& d : damages)
+    {
+        ASSERT_TRUE(writeTestFile(path, d.bytes.data(), d.bytes.size()));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        eRef<eGrassScatter> s = scatter(2000.0f, 300, 40);
+        const std::string text = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(s->fromRecord) << d.what;
+        EXPECT_EQ(resultOf(*s), expected) << d.what;
+        EXPECT_NE(text.find("not a whole record"), std::string::npos) << d.what;
+    }
+    // Writing records never reads one: the damaged record is made whole.
+    eGrassScatter::_WriteRecords = true;
+    testing::internal::CaptureStderr();
+    eRef<eGrassScatter> rewritten = scatter(2000.0f, 300, 40);
+    testing::internal::GetCapturedStderr();
+    eGrassScatter::_WriteRecords = false;
+    EXPECT_FALSE(rewritten->fromRecord);
+    EXPECT_EQ(readHostFile(path), record);
+
+    // Other settings, a moved vertex: other keys, no record, a fresh run.
+    eRef<eGrassScatter> more = scatter(2000.0f, 301, 40);
+    EXPECT_FALSE(more->fromRecord);
+    EXPECT_NE(more->recordKey(), key);
+    eTriMesh* ground = first->meshes[0];
+    ground->getGeoSet()->getPointArray()->items[0].z += 1.0f;
+    eRef<eGrassScatter> moved = scatter(2000.0f, 300, 40);
+    EXPECT_FALSE(moved->fromRecord);
+    EXPECT_NE(moved->recordKey(), key);
+    ground->getGeoSet()->getPointArray()->items[0].z -= 1.0f;
+    // A texel of the plant map as the scatter reads it.
+    eBitmap* read = first->materials[0]->getMapBitmap(2);
+    ASSERT_TRUE(read && read->getImage());
+    read->getImage()[0] ^= 1;
+    eRef<eGrassScatter> repainted = scatter(2000.0f, 300, 40);
+    EXPECT_FALSE(repainted->fromRecord);
+    read->getImage()[0] ^= 1;
+    EXPECT_TRUE(scatter(2000.0f, 300, 40)->fromRecord);
 }
