@@ -3120,6 +3120,9 @@ struct SepStage
 {
     alignas(16) int lo[kEfbWidth + 8], hi[kEfbWidth + 8];
     alignas(16) float weights[kEfbWidth + 8][2][4]; // 256 - f four times, then f
+    // The same two weights a column, one array each, for the eight-wide
+    // kernels to load eight columns at once.
+    alignas(32) float weightLo[kEfbWidth + 8], weightHi[kEfbWidth + 8];
     alignas(16) float vert[kSepMaxTexels + 2][4]; // the row's texels blended down
     // The blended-down row the samples read: vert, or an earlier stage's
     // where that stage blended the same two texel rows by the same weight
@@ -3581,6 +3584,8 @@ inline bool sepPlanesFit(const Plan& p, const TriangleRows& tr)
             _mm_store_ps(s.weights[c + m][0], _mm_set1_ps(float(256 - fl[m])));
             _mm_store_ps(s.weights[c + m][1], _mm_set1_ps(float(fl[m])));
         }
+        _mm_store_ps(s.weightLo + c, _mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(256), f)));
+        _mm_store_ps(s.weightHi + c, _mm_cvtepi32_ps(f));
         // Lowest and highest texel, lanes compared as they are (0..w-1).
         // Either texel of a pair may be the higher: where the map wraps,
         // the first is its last texel and the second its first.
@@ -3873,8 +3878,6 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
     constexpr bool six = PF == GFX_PF_RGBA6_Z24;
     constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha
     const float* vert = &s.rowVert[0][0];
-    const float* weights = &s.weights[0][0][0];
-    const __m256i columns = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56); // floats per column of weights
     const __m256i bits6 = _mm256_set1_epi32(63), byte = _mm256_set1_epi32(255);
     const __m256 round = _mm256_set1_ps(32768.0f), scale = _mm256_set1_ps(1.0f / 65536.0f);
     const int* nearRow = reinterpret_cast<const int*>(s.row);
@@ -3898,8 +3901,7 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
         {
             lo = _mm256_slli_epi32(loT, 2);
             hi = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.hi + i)), 2);
-            const __m256i wi = _mm256_add_epi32(_mm256_set1_epi32(8 * i), columns);
-            w0 = _mm256_i32gather_ps(weights, wi, 4), w1 = _mm256_i32gather_ps(weights + 4, wi, 4);
+            w0 = _mm256_loadu_ps(s.weightLo + i), w1 = _mm256_loadu_ps(s.weightHi + i);
         }
         else
             texels = _mm256_i32gather_epi32(nearRow, loT, 4); // the nearest texel, a component a byte
@@ -3960,7 +3962,6 @@ template <int PF>
     static_assert(PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24);
     constexpr bool six = PF == GFX_PF_RGBA6_Z24;
     constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha; lanes do not mix
-    const __m256i columns = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56); // floats per column of weights
     const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xFFFF);
     const __m256 round = _mm256_set1_ps(32768.0f), scale = _mm256_set1_ps(1.0f / 65536.0f);
     const uint32_t stages = p.numStages;
@@ -3970,7 +3971,6 @@ template <int PF>
         __m256i sum[4];
         for (int k = 0; k < comps; ++k)
             sum[k] = _mm256_set1_epi32(p.pairRegs[k]);
-        const __m256i wi = _mm256_add_epi32(_mm256_set1_epi32(8 * i), columns);
         for (uint32_t st = 0; st < stages; ++st)
         {
             const SepStage& s = sep.stage[st];
@@ -3979,10 +3979,9 @@ template <int PF>
             if (s.linear)
             {
                 const float* vert = &s.rowVert[0][0];
-                const float* weights = &s.weights[0][0][0];
                 const __m256i lo = _mm256_slli_epi32(loT, 2);
                 const __m256i hi = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.hi + i)), 2);
-                const __m256 w0 = _mm256_i32gather_ps(weights, wi, 4), w1 = _mm256_i32gather_ps(weights + 4, wi, 4);
+                const __m256 w0 = _mm256_loadu_ps(s.weightLo + i), w1 = _mm256_loadu_ps(s.weightHi + i);
                 for (int k = 0; k < comps; ++k)
                 {
                     const __m256 a = _mm256_mul_ps(_mm256_i32gather_ps(vert + k, lo, 4), w0);

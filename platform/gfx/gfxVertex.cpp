@@ -209,6 +209,7 @@ struct VertexPlan
         uint8_t size; // bytes of the data itself
         uint8_t kind; // Kind
         uint16_t dst; // where in the raw vertex it goes
+        uint16_t at; // where in the vertex data it starts
     };
     enum Kind : uint8_t
     {
@@ -220,6 +221,10 @@ struct VertexPlan
     Step step[GFX_VA_COUNT];
     uint32_t steps = 0;
     uint32_t vertexBytes = 0;
+    // The steps placing a vertex reads (its matrix index and position), and
+    // the others, read only once a triangle that may show takes the vertex.
+    uint8_t placeStep[2], restStep[GFX_VA_COUNT];
+    uint32_t placeSteps = 0, restSteps = 0;
 
     // A lighting pass over components [first, first + n) of a colour
     // channel: the colour and alpha halves of a channel run as one where
@@ -308,7 +313,12 @@ VertexPlan::VertexPlan(uint32_t fmt)
                              : attr == GFX_VA_NRM ? offsetof(RawVertex, nrm)
                                                   : offsetof(RawVertex, tex) + 2 * sizeof(float) * (attr - GFX_VA_TEX0));
         }
+        s.at = uint16_t(vertexBytes);
         vertexBytes += attr <= GFX_VA_TEX7MTXIDX || input == GFX_DIRECT ? uint32_t(s.size) : (input == GFX_INDEX8 ? 1u : 2u);
+        if (attr == GFX_VA_PNMTXIDX || attr == GFX_VA_POS)
+            placeStep[placeSteps++] = uint8_t(steps - 1);
+        else
+            restStep[restSteps++] = uint8_t(steps - 1);
     }
     for (int c = 0; c < 2 && uint32_t(c) < g.numChans; ++c)
         setLighting(c);
@@ -443,35 +453,27 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
     }
 }
 
-// Decodes one vertex at p into v, whose fields the plan's steps do not
-// write are set once per primitive. The plan knows its size.
-[[gnu::always_inline]] inline void decodeVertex(const uint8_t* p, const VertexPlan& plan, RawVertex& v)
+// Decodes the listed steps of the vertex whose data starts at vertex into
+// v, whose fields the plan's steps do not write are set once per primitive.
+[[gnu::always_inline]] inline void decodeSteps(const uint8_t* vertex, const VertexPlan& plan, const uint8_t* list,
+                                               uint32_t count, RawVertex& v)
 {
     uint8_t* const out = reinterpret_cast<uint8_t*>(&v);
-    for (uint32_t k = 0; k < plan.steps; ++k)
+    for (uint32_t k = 0; k < count; ++k)
     {
-        const VertexPlan::Step& s = plan.step[k];
+        const VertexPlan::Step& s = plan.step[list[k]];
+        const uint8_t* p = vertex + s.at;
         if (s.kind == VertexPlan::MatrixIndex)
         {
-            out[s.dst] = *p++;
+            out[s.dst] = *p;
             continue;
         }
         const uint8_t* src;
         if (s.input == GFX_DIRECT)
-        {
             src = p;
-            p += s.size;
-        }
         else
         {
-            uint32_t index;
-            if (s.input == GFX_INDEX8)
-                index = *p++;
-            else
-            {
-                index = (uint32_t(p[0]) << 8) | p[1];
-                p += 2;
-            }
+            const uint32_t index = s.input == GFX_INDEX8 ? uint32_t(*p) : (uint32_t(p[0]) << 8) | p[1];
             src = s.base + size_t(index) * s.stride;
         }
         if (s.kind == VertexPlan::FloatsBE)
@@ -857,7 +859,7 @@ void placeShare(int share, int shares, int thread, void* p)
     {
         RawVertex& rv = g_clip.raw[i];
         rv = *sv.raw;
-        decodeVertex(at, plan, rv);
+        decodeSteps(at, plan, plan.placeStep, plan.placeSteps, rv);
         positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         placeVertex(g_clip.verts[i], g_clip.place[i]);
     }
@@ -893,6 +895,8 @@ void shadeShare(int share, int shares, int thread, void* p)
         if (shaded[i] == 2)
         {
             shaded[i] = 1;
+            decodeSteps(sv.data + size_t(i) * sv.plan->vertexBytes, *sv.plan, sv.plan->restStep, sv.plan->restSteps,
+                        g_clip.raw[i]);
             shadeVertex(columns, *sv.plan, g_clip.raw[i], &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         }
 }
@@ -936,8 +940,9 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     ColumnCache& columns = g_columns[0];
     columns.next();
     const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
-    // Every vertex is placed first; a vertex is lit and its coordinates
-    // generated only once a triangle that may show reads it.
+    // Every vertex is placed first; a vertex's other attributes are read,
+    // it is lit and its coordinates generated only once a triangle that may
+    // show reads it.
     ClipVertex* const v = g_clip.verts.data();
     RawVertex* const rv = g_clip.raw.data();
     float* const view = g_clip.view.data();
@@ -978,7 +983,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         for (uint32_t i = 0; i < count; ++i)
         {
             rv[i] = raw;
-            decodeVertex(p, plan, rv[i]);
+            decodeSteps(p, plan, plan.placeStep, plan.placeSteps, rv[i]);
             p += plan.vertexBytes;
             positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
             placeVertex(v[i], place[i]);
@@ -988,6 +993,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         if (!shaded[i])
         {
             shaded[i] = 1;
+            decodeSteps(data + size_t(i) * plan.vertexBytes, plan, plan.restStep, plan.restSteps, rv[i]);
             shadeVertex(columns, plan, rv[i], view + 4 * size_t(i), v[i]);
         }
     };
