@@ -73,6 +73,16 @@ bool equalsText(const eString& s, const char* text)
     return std::strcmp(s.c_str(), text) == 0;
 }
 
+// Moves p past a run of at least one digit; false when none is there.
+inline bool skipDigits(const char*& p)
+{
+    if (!(*p >= '0' && *p <= '9'))
+        return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return true;
+}
+
 // Whether text is exactly n plain numbers ("-12.5,3") joined by commas:
 // then each reads alone as scanf would read it, without scanf's cost.
 bool plainNumbers(const char* text, int n)
@@ -84,18 +94,10 @@ bool plainNumbers(const char* text, int n)
             return false;
         if (*p == '-')
             ++p;
-        if (!(*p >= '0' && *p <= '9'))
+        if (!skipDigits(p))
             return false;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.')
-        {
-            ++p;
-            if (!(*p >= '0' && *p <= '9'))
-                return false;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
+        if (*p == '.' && !skipDigits(++p))
+            return false;
     }
     return *p == '\0';
 }

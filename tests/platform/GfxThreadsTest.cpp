@@ -107,17 +107,23 @@ void smallRectangles()
     gfxEnd();
 }
 
-Frame grab(const gfxStats& before);
-
-Frame drawFrame(int threads)
+// A scene on that many threads, with the counts before anything is drawn.
+void beginThreadedScene(int threads, gfxStats& before)
 {
     gfxSetThreads(threads);
     beginScene(kW, kH, {10, 20, 30, 40});
     gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
     gfxSetAlphaUpdate(true);
     gfxResetAlphaBounds();
-    gfxStats before;
     gfxGetStats(&before);
+}
+
+Frame grab(const gfxStats& before);
+
+Frame drawFrame(int threads)
+{
+    gfxStats before;
+    beginThreadedScene(threads, before);
 
     // Colour and depth varying everywhere, dithered; then a flat rectangle
     // screened over it and a depth-tested one behind part of it.
@@ -281,13 +287,8 @@ void litPrimitives()
 
 Frame drawLitFrame(int threads)
 {
-    gfxSetThreads(threads);
-    beginScene(kW, kH, {10, 20, 30, 40});
-    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
-    gfxSetAlphaUpdate(true);
-    gfxResetAlphaBounds();
     gfxStats before;
-    gfxGetStats(&before);
+    beginThreadedScene(threads, before);
     const std::vector<Rgba> img = checkerImage(16, 16);
     const std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, img, 16, 16);
     gfxTexObj tex;
