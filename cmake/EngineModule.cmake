@@ -43,6 +43,16 @@ function(engine_test name)
   if(ENGINE_SANITIZE)
     target_compile_options(test_${name} PRIVATE -fno-sanitize=undefined -g1)
   endif()
+  # Each test file instantiates the same assertion and printer templates and
+  # parses the same headers; compiled eight to a unit, they are done once per
+  # eight files, which more than halves the tests' compile time. Failure
+  # messages and sanitizer reports still name the test's own file and line.
+  # A file whose helpers clash with a neighbour's (anonymous namespaces are
+  # shared within a unit) is listed in tests/CMakeLists.txt to compile alone.
+  # A type from an anonymous namespace in an included file is the normal case
+  # here, not a mistake.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ENGINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ENGINE_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
