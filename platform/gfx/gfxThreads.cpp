@@ -150,6 +150,37 @@ int settle(int n)
 
 } // namespace
 
+void splitRowsByWork(const float* work, int rows, int bands, int* first)
+{
+    double total = 0.0;
+    for (int r = 0; r < rows; ++r)
+        total += work[r] > 0.0f ? work[r] : 0.0f;
+    first[0] = 0;
+    first[bands] = rows;
+    if (!(total > 0.0) || total > 1e30)
+    {
+        for (int n = 1; n < bands; ++n)
+            first[n] = int(int64_t(rows) * n / bands);
+        return;
+    }
+    // A row goes to the band that holds the greater part of its work.
+    double done = 0.0;
+    int r = 0;
+    for (int n = 1; n < bands; ++n)
+    {
+        const double goal = total * n / bands;
+        while (r < rows)
+        {
+            const double w = work[r] > 0.0f ? work[r] : 0.0f;
+            if (done + 0.5 * w >= goal)
+                break;
+            done += w;
+            ++r;
+        }
+        first[n] = r;
+    }
+}
+
 int shadingThreads()
 {
     if (!g_threadPool.count)
