@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -397,6 +398,45 @@ TEST(GfxThreads, LargeLitPrimitivesComeOutTheSameOnAnyNumberOfThreads)
         SCOPED_TRACE(threads);
         expectSameFrame(drawLitFrame(threads), one);
     }
+}
+
+// Jobs sent back to back, of fewer shares than threads up to more than are
+// sent at once: each share runs exactly once, told its number and the job's
+// count, on a thread the pool has.
+TEST(GfxThreads, EveryShareOfEveryJobRunsOnce)
+{
+    struct Ran
+    {
+        std::atomic<int> times[200];
+        std::atomic<int> wrong{0};
+        int shares = 0, threads = 0;
+    };
+    for (int threads : {1, 3, 16})
+    {
+        gfxSetThreads(threads);
+        for (int round = 0; round < 50; ++round)
+            for (int shares : {1, 2, 5, 48, 64, 65, 150})
+            {
+                SCOPED_TRACE(testing::Message() << threads << " threads, " << shares << " shares");
+                Ran ran;
+                for (auto& t : ran.times)
+                    t = 0;
+                ran.shares = shares, ran.threads = threads;
+                gfxi::runShares(
+                    [](int share, int count, int thread, void* p) {
+                        Ran& r = *static_cast<Ran*>(p);
+                        if (count != r.shares || thread < 0 || thread >= r.threads || share < 0 || share >= count)
+                            ++r.wrong;
+                        else
+                            ++r.times[share];
+                    },
+                    &ran, shares);
+                ASSERT_EQ(ran.wrong.load(), 0);
+                for (int i = 0; i < shares; ++i)
+                    ASSERT_EQ(ran.times[i].load(), 1) << i;
+            }
+    }
+    gfxSetThreads(0);
 }
 
 // Bands cut by estimated work: every row in exactly one band, in order, and
