@@ -55,10 +55,13 @@ struct Pool
 {
     int threads = 1; // the sender and threads - 1 workers
     std::vector<std::thread> workers;
-    std::atomic<uint32_t> generation{0}; // moves when a job is sent (or at the end)
-    std::atomic<uint64_t> jobNumber{0};
-    std::atomic<uint64_t> slot[kSlots] = {};
-    std::atomic<int> finished{0}; // shares of the job run to the end
+    // What waiting workers read, what claims write and what finished shares
+    // count each sit on their own cache line, so that claiming and finishing
+    // shares does not disturb the threads spinning for the next job.
+    alignas(64) std::atomic<uint32_t> generation{0}; // moves when a job is sent (or at the end)
+    alignas(64) std::atomic<uint64_t> slot[kSlots] = {};
+    alignas(64) std::atomic<int> finished{0}; // shares of the job run to the end
+    alignas(64) std::atomic<uint64_t> jobNumber{0};
     std::atomic<ShareJob> job{nullptr};
     std::atomic<void*> ctx{nullptr};
     // The job's shares first .. first + count - 1 of total.
