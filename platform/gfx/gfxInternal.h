@@ -307,6 +307,12 @@ int shadingThreads();
 // start late or run slowly leave their part to the others.
 const int kSharesPerThread = 3;
 
+// Cuts rows 0 .. rows - 1, whose estimated work is work[row], into bands
+// consecutive bands of about the same work: band n is rows first[n] ..
+// first[n + 1] - 1 (first[0] = 0, first[bands] = rows; a band may be empty).
+// Rows without work (or with none anywhere) are cut by their count.
+void splitRowsByWork(const float* work, int rows, int bands, int* first);
+
 // Runs body(first, end) over the rows 0 .. rows - 1 in bands of whole rows,
 // one a shading thread, for passes whose rows are independent of each other
 // (copies, clears); short passes run on the calling thread alone.

@@ -914,18 +914,16 @@ bool wideKernels()
 #endif
 }
 
-// The share of the primitive being drawn that this thread shades: a band of
-// its rows (share index of count), and where its pixel work is counted (the
-// totals themselves on the thread that draws; a worker's own counts, added
-// to them once every share is done, in any order: they are sums and a box).
+// The share of the kept primitives that this thread shades: a band of the
+// screen's rows (with screenBand; empty when top > bottom), the rows of every
+// primitive drawn that fall within it, and where its pixel work is counted
+// (the totals themselves on the thread that draws; a worker's own counts,
+// added to them once every share is done, in any order: they are sums and a
+// box).
 struct Share
 {
-    int index = 0, count = 1;
     gfxStats* stats = nullptr; // null: g_work.stats
     Bounds* alpha = nullptr; // null: g_work.alphaBounds
-    // A band of the screen's rows instead (with screenBand; empty when top
-    // > bottom): the rows of every primitive drawn that fall within it, for
-    // small triangles drawn together.
     bool screenBand = false;
     int64_t top = 0, bottom = -1;
 };
@@ -941,12 +939,6 @@ inline void bandRows(int64_t py0, int64_t py1, int64_t& lo, int64_t& hi)
     {
         lo = std::max(lo, sh.top);
         hi = std::min(hi, sh.bottom);
-    }
-    else if (sh.count > 1)
-    {
-        const int64_t rows = py1 - py0 + 1;
-        lo = py0 + rows * sh.index / sh.count;
-        hi = py0 + rows * (sh.index + 1) / sh.count - 1;
     }
 }
 
@@ -4588,41 +4580,14 @@ bool culled(const ScreenVertex* sv, int n)
     return g.cullMode == GFX_CULL_FRONT ? front : !front;
 }
 
-// Sharing a primitive among the shading threads wakes every one of them:
-// those covering fewer pixels or rows than this are drawn by this thread.
-const float kShareArea = 4096.0f;
-const float kShareRows = 24.0f;
-
-// A triangle, or a rectangle (box set) as fillRect takes it, to draw in
-// shares, and the pixel work of the workers' shares.
-struct SharedPrimitive
+// The pixel work of the threads other than the calling one (each on its own
+// cache line: every item a thread draws adds to them).
+struct alignas(64) ShareResult
 {
-    const ScreenVertex *a, *b, *c;
-    const int64_t* box;
+    gfxStats stats;
+    Bounds alpha;
 };
-struct ShareState
-{
-    gfxStats stats[gfxMaxThreads];
-    Bounds alpha[gfxMaxThreads];
-};
-ShareState g_shares;
-
-void drawShare(int index, int count, int thread, void* ctx)
-{
-    const SharedPrimitive& sp = *static_cast<const SharedPrimitive*>(ctx);
-    Share& sh = tShare;
-    sh.index = index, sh.count = count;
-    if (thread > 0)
-    {
-        sh.stats = &g_shares.stats[thread];
-        sh.alpha = &g_shares.alpha[thread];
-    }
-    if (sp.box)
-        g_raster.plan.path.rect(*sp.a, sp.box);
-    else
-        g_raster.plan.path.fill(*sp.a, *sp.b, *sp.c);
-    sh = Share();
-}
+ShareResult g_shares[gfxMaxThreads];
 
 // The other threads' counts and alpha bounds, zeroed before their shares run
 // and added to the calling thread's after, so the totals come out as one
@@ -4631,8 +4596,8 @@ void clearShareResults(int threads)
 {
     for (int i = 1; i < threads; ++i)
     {
-        g_shares.stats[i] = {};
-        g_shares.alpha[i] = {0, 0, 0, 0};
+        g_shares[i].stats = {};
+        g_shares[i].alpha = {0, 0, 0, 0};
     }
 }
 
@@ -4640,37 +4605,29 @@ void gatherShareResults(int threads)
 {
     for (int i = 1; i < threads; ++i)
     {
-        const gfxStats& w = g_shares.stats[i];
+        const gfxStats& w = g_shares[i].stats;
         g_work.stats.rasterised += w.rasterised;
         g_work.stats.shaded += w.shaded;
         g_work.stats.written += w.written;
-        const Bounds& b = g_shares.alpha[i];
+        const Bounds& b = g_shares[i].alpha;
         if (b.left < b.right)
             widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
     }
 }
 
-// Draws the primitive in bands of rows on every shading thread; the counts
-// and the alpha bounds come out as one thread's would.
-void drawShared(const SharedPrimitive& sp)
-{
-    const int threads = shadingThreads();
-    clearShareResults(threads);
-    runShares(drawShare, const_cast<SharedPrimitive*>(&sp), threads * kSharesPerThread);
-    gatherShareResults(threads);
-}
-
-// Small triangles and rectangles of a primitive, where several threads
-// shade: kept until the primitive ends (or the list is long), then drawn
-// together in bands of the screen's rows, each band drawing every one of
-// them in order within its rows. Rows of different bands are different
-// pixels, so the frame, the counts and the alpha bounds are one thread's.
+// The triangles and rectangles of a primitive, where several threads shade:
+// kept until the primitive ends (or the list is long), then drawn together
+// in bands of the screen's rows, each band drawing every one of them in
+// order within its rows. Rows of different bands are different pixels, so
+// the frame, the counts and the alpha bounds are one thread's. One hand-off
+// a primitive, however many of its triangles are large.
 struct SmallItem
 {
     ScreenVertex v[3]; // a rectangle: v[0]
     int64_t box[4];
     bool rect;
     float top, bottom; // the rows it may cover, at most
+    float area;
 };
 struct SmallBatch
 {
@@ -4678,6 +4635,13 @@ struct SmallBatch
     size_t count = 0;
     float top = 0, bottom = 0;
     float area = 0; // the items' areas added up
+    // The rows of the batch being drawn, and where band n of them begins
+    // (bandFirst[n]; the last entry one past the bottom row).
+    int64_t rowTop = 0, rowBottom = -1;
+    int64_t bandFirst[gfxMaxThreads * kSharesPerThread + 1];
+    // Estimated work a row, to cut the bands.
+    float rowWork[kEfbHeight + 1];
+    int firstRow[gfxMaxThreads * kSharesPerThread + 1];
 };
 SmallBatch g_small;
 
@@ -4686,23 +4650,25 @@ const size_t kSmallBatch = 4096;
 // Kept items covering less than this in all are drawn by the calling thread
 // alone, as one thread draws them: waking the others costs more.
 const float kSmallBatchShareArea = 256.0f;
+// What setting an item up costs in a band it reaches, in shaded pixels.
+const float kItemSetUpWork = 8.0f;
 
-void drawSmallShare(int index, int count, int thread, void*)
+void drawSmallShare(int index, int, int thread, void*)
 {
     const SmallBatch& sb = g_small;
-    // The frame's rows the items may reach (their corners can lie far off
-    // it: clamped before they are whole numbers).
-    const int64_t top = int64_t(std::floor(std::max(0.0f, std::min(sb.top - 1.0f, float(kEfbHeight - 1)))));
-    const int64_t bottom = int64_t(std::ceil(std::max(0.0f, std::min(sb.bottom + 1.0f, float(kEfbHeight - 1)))));
-    const int64_t rows = bottom - top + 1;
     Share& sh = tShare;
     sh.screenBand = true;
-    sh.top = top + rows * index / count;
-    sh.bottom = top + rows * (index + 1) / count - 1;
+    sh.top = sb.bandFirst[index];
+    sh.bottom = sb.bandFirst[index + 1] - 1;
+    if (sh.top > sh.bottom)
+    {
+        sh = Share();
+        return;
+    }
     if (thread > 0)
     {
-        sh.stats = &g_shares.stats[thread];
-        sh.alpha = &g_shares.alpha[thread];
+        sh.stats = &g_shares[thread].stats;
+        sh.alpha = &g_shares[thread].alpha;
     }
     // An item reaching no row of the band is passed by (the rows are a
     // pixel wider than it can cover).
@@ -4718,6 +4684,42 @@ void drawSmallShare(int index, int count, int thread, void*)
             g_raster.plan.path.fill(it.v[0], it.v[1], it.v[2]);
     }
     sh = Share();
+}
+
+// The frame's row nearest y, clamped to the frame (corners can lie far off
+// it: clamped before they are whole numbers).
+inline int64_t frameRow(float y, bool up)
+{
+    const float c = std::max(0.0f, std::min(y, float(kEfbHeight - 1)));
+    return int64_t(up ? std::ceil(c) : std::floor(c));
+}
+
+// Cuts the kept items' rows into bands of about the same estimated work:
+// each item's area (at most a frame's width a row) and its set-up spread
+// evenly over the rows it may reach.
+void cutBands(int bands)
+{
+    SmallBatch& sb = g_small;
+    sb.rowTop = frameRow(sb.top - 1.0f, false);
+    sb.rowBottom = frameRow(sb.bottom + 1.0f, true);
+    const int rows = int(sb.rowBottom - sb.rowTop + 1);
+    float* const work = sb.rowWork;
+    std::fill(work, work + rows + 1, 0.0f);
+    for (size_t i = 0; i < sb.count; ++i)
+    {
+        const SmallItem& it = sb.items[i];
+        const int64_t first = frameRow(it.top, false), last = frameRow(it.bottom, true);
+        const float span = std::max(1.0f, it.bottom - it.top);
+        const float perRow = std::min(it.area / span, float(kEfbWidth)) + kItemSetUpWork / float(last - first + 1);
+        work[first - sb.rowTop] += perRow;
+        work[last + 1 - sb.rowTop] -= perRow;
+    }
+    float run = 0.0f;
+    for (int r = 0; r < rows; ++r)
+        work[r] = run += work[r];
+    splitRowsByWork(work, rows, bands, sb.firstRow);
+    for (int n = 0; n <= bands; ++n)
+        sb.bandFirst[n] = sb.rowTop + sb.firstRow[n];
 }
 
 void drawSmall()
@@ -4738,8 +4740,10 @@ void drawSmall()
         return;
     }
     const int threads = shadingThreads();
+    const int bands = threads * kSharesPerThread;
+    cutBands(bands);
     clearShareResults(threads);
-    runShares(drawSmallShare, nullptr, threads * kSharesPerThread);
+    runShares(drawSmallShare, nullptr, bands);
     g_small.count = 0;
     gatherShareResults(threads);
 }
@@ -4752,7 +4756,7 @@ SmallItem& keepSmall(float top, float bottom, float area)
     if (sb.items.size() == sb.count)
         sb.items.resize(sb.count + 1);
     SmallItem& it = sb.items[sb.count];
-    it.top = top, it.bottom = bottom;
+    it.top = top, it.bottom = bottom, it.area = area;
     if (!sb.count)
         sb.top = top, sb.bottom = bottom, sb.area = area;
     else
@@ -4763,48 +4767,37 @@ SmallItem& keepSmall(float top, float bottom, float area)
 
 void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
-    const float top = std::min(a.y, std::min(b.y, c.y)), bottom = std::max(a.y, std::max(b.y, c.y));
-    const float rows = bottom - top;
-    const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
     if (!g_raster.keepSmall)
+    {
         g_raster.plan.path.fill(a, b, c);
-    else if (rows < kShareRows || area < kShareArea)
-    {
-        SmallItem& it = keepSmall(top, bottom, area);
-        // The attributes the plan reads, in whole groups of four.
-        const size_t bytes = sizeof(float) * size_t(std::min(kAttrPad, (g_raster.numAttr + 3) & ~3));
-        for (int k = 0; k < 3; ++k)
-        {
-            const ScreenVertex& s = k == 0 ? a : k == 1 ? b : c;
-            it.v[k].x = s.x, it.v[k].y = s.y;
-            memcpy(it.v[k].v.a, s.v.a, bytes);
-        }
-        it.rect = false;
+        return;
     }
-    else
+    const float top = std::min(a.y, std::min(b.y, c.y)), bottom = std::max(a.y, std::max(b.y, c.y));
+    const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    SmallItem& it = keepSmall(top, bottom, area);
+    // The attributes the plan reads, in whole groups of four.
+    const size_t bytes = sizeof(float) * size_t(std::min(kAttrPad, (g_raster.numAttr + 3) & ~3));
+    for (int k = 0; k < 3; ++k)
     {
-        drawSmall();
-        drawShared({&a, &b, &c, nullptr});
+        const ScreenVertex& s = k == 0 ? a : k == 1 ? b : c;
+        it.v[k].x = s.x, it.v[k].y = s.y;
+        memcpy(it.v[k].v.a, s.v.a, bytes);
     }
+    it.rect = false;
 }
 
 void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 {
-    const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
     if (!g_raster.keepSmall)
+    {
         g_raster.plan.path.rect(v, box);
-    else if (h < kShareRows || w * h < kShareArea)
-    {
-        SmallItem& it = keepSmall(float(box[1]) / 16.0f, float(box[3]) / 16.0f, w * h);
-        it.v[0] = v;
-        memcpy(it.box, box, sizeof(it.box));
-        it.rect = true;
+        return;
     }
-    else
-    {
-        drawSmall();
-        drawShared({&v, nullptr, nullptr, box});
-    }
+    const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
+    SmallItem& it = keepSmall(float(box[1]) / 16.0f, float(box[3]) / 16.0f, w * h);
+    it.v[0] = v;
+    memcpy(it.box, box, sizeof(it.box));
+    it.rect = true;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The graphics processor's shading threads: how many threads shade the
-// pixels of a large primitive (each a band of its rows, the calling thread
+// pixels of a primitive (each a band of the frame's rows, the calling thread
 // one of them). Every pixel is shaded by exactly one thread in the order the
 // primitives were sent, so frames, copies and the pixel-work counts are the
 // same bytes for any number of threads; 1 shades everything on the calling

@@ -2,7 +2,8 @@
 // that shares its rows among threads (triangles in spans and pixel pairs,
 // flat rectangles, stretched maps read row by row, a sum of taps), and of
 // primitives of many small overlapping triangles and rectangles (drawn
-// together in bands of rows, a large one among them), blended over what is
+// together in bands of rows, large ones among them, and one whose work lies
+// in a few rows), blended over what is
 // there, depth-tested and with alpha tracked, gives the same colour, depth,
 // pixel counts and alpha bounds for any number of threads.
 #include "GfxScene.h"
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -86,6 +90,31 @@ void smallTriangles()
         gfxPosition3f32(x, y, z), gfxColor4u8(200, 40, 90, 230), gfxTexCoord2f32(0.2f, 0.2f);
         gfxPosition3f32(x + 55.0f, y + 1.5f, z), gfxColor4u8(20, 240, 90, 140), gfxTexCoord2f32(0.7f, 0.4f);
         gfxPosition3f32(x + 10.0f, y + 5.0f, z), gfxColor4u8(90, 40, 250, 255), gfxTexCoord2f32(0.4f, 0.9f);
+    }
+    gfxEnd();
+}
+
+// One primitive whose work lies almost all in a few rows, so that most of
+// its bands are a row or two high and some hold nothing: a triangle reaching
+// far off every edge of the frame first, then many tiny overlapping ones in
+// the bottom rows and a few in the top ones.
+void crowdedRows()
+{
+    const int n = 500;
+    Sequence next{99};
+    gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 3 * (n + 1));
+    gfxPosition3f32(-1500.0f, -900.0f, -0.3f), gfxColor4u8(255, 90, 30, 200), gfxTexCoord2f32(0.0f, 0.0f);
+    gfxPosition3f32(2300.0f, 240.0f, -0.7f), gfxColor4u8(30, 255, 90, 120), gfxTexCoord2f32(1.0f, 0.2f);
+    gfxPosition3f32(200.0f, 1900.0f, -0.2f), gfxColor4u8(90, 30, 255, 255), gfxTexCoord2f32(0.3f, 1.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float side = 2.0f + 9.0f * next();
+        const float x = next() * (kW - 12.0f), y = i % 50 == 0 ? next() * 3.0f : kH - 12.0f + 10.0f * next();
+        const float z = -0.1f - 0.8f * next();
+        const uint8_t c = uint8_t(60 + int(next() * 195.0f));
+        gfxPosition3f32(x, y, z), gfxColor4u8(c, 20, 200, c), gfxTexCoord2f32(0.1f, 0.6f);
+        gfxPosition3f32(x + side, y + 0.4f * side, z), gfxColor4u8(200, c, 20, 255), gfxTexCoord2f32(0.8f, 0.1f);
+        gfxPosition3f32(x + 0.3f * side, y + 0.9f * side, z), gfxColor4u8(20, 200, c, 180), gfxTexCoord2f32(0.5f, 0.9f);
     }
     gfxEnd();
 }
@@ -166,6 +195,7 @@ Frame drawFrame(int threads)
     gfxi::setSpanShading(true);
     gfxSetZMode(true, GFX_LEQUAL, true);
     smallTriangles();
+    crowdedRows();
     gfxSetAlphaCompare(GFX_ALWAYS, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
     gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
     gfxSetZMode(false, GFX_ALWAYS, false);
@@ -367,6 +397,94 @@ TEST(GfxThreads, LargeLitPrimitivesComeOutTheSameOnAnyNumberOfThreads)
     {
         SCOPED_TRACE(threads);
         expectSameFrame(drawLitFrame(threads), one);
+    }
+}
+
+// Jobs sent back to back, of fewer shares than threads up to more than are
+// sent at once: each share runs exactly once, told its number and the job's
+// count, on a thread the pool has.
+TEST(GfxThreads, EveryShareOfEveryJobRunsOnce)
+{
+    struct Ran
+    {
+        std::atomic<int> times[200];
+        std::atomic<int> wrong{0};
+        int shares = 0, threads = 0;
+    };
+    for (int threads : {1, 3, 16})
+    {
+        gfxSetThreads(threads);
+        for (int round = 0; round < 50; ++round)
+            for (int shares : {1, 2, 5, 48, 64, 65, 150})
+            {
+                SCOPED_TRACE(testing::Message() << threads << " threads, " << shares << " shares");
+                Ran ran;
+                for (auto& t : ran.times)
+                    t = 0;
+                ran.shares = shares, ran.threads = threads;
+                gfxi::runShares(
+                    [](int share, int count, int thread, void* p) {
+                        Ran& r = *static_cast<Ran*>(p);
+                        if (count != r.shares || thread < 0 || thread >= r.threads || share < 0 || share >= count)
+                            ++r.wrong;
+                        else
+                            ++r.times[share];
+                    },
+                    &ran, shares);
+                ASSERT_EQ(ran.wrong.load(), 0);
+                for (int i = 0; i < shares; ++i)
+                    ASSERT_EQ(ran.times[i].load(), 1) << i;
+            }
+    }
+    gfxSetThreads(0);
+}
+
+// Bands cut by estimated work: every row in exactly one band, in order, and
+// no band holding much more than its part, however the work lies.
+TEST(GfxThreads, BandsCutByWorkCoverEveryRowOnce)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::vector<float> work;
+        int bands;
+    } cases[] = {
+        {"even", std::vector<float>(100, 1.0f), 12},
+        {"one heavy row", [] { std::vector<float> w(97, 0.0f); w[40] = 1000.0f; return w; }(), 12},
+        {"heavy at the bottom", [] { std::vector<float> w(528, 1.0f); for (int r = 500; r < 528; ++r) w[r] = 600.0f; return w; }(), 48},
+        {"none anywhere", std::vector<float>(50, 0.0f), 7},
+        {"more bands than rows", std::vector<float>(5, 3.0f), 12},
+        {"one row", {4.0f}, 3},
+        {"unreadable entries", {1.0f, nan, -5.0f, 2.0f, 0.0f, 7.0f, nan, 1.0f}, 4},
+        {"endless", {1.0f, inf, 1.0f, 1.0f}, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int rows = int(c.work.size());
+        std::vector<int> first(size_t(c.bands) + 1, -1);
+        gfxi::splitRowsByWork(c.work.data(), rows, c.bands, first.data());
+        ASSERT_EQ(first[0], 0);
+        ASSERT_EQ(first[size_t(c.bands)], rows);
+        double total = 0.0, heaviestRow = 0.0;
+        for (float w : c.work)
+            if (w > 0.0f && w < inf)
+                total += w, heaviestRow = std::max(heaviestRow, double(w));
+        for (int n = 0; n < c.bands; ++n)
+        {
+            ASSERT_LE(first[size_t(n)], first[size_t(n) + 1]) << n;
+            double band = 0.0;
+            for (int r = first[size_t(n)]; r < first[size_t(n) + 1]; ++r)
+            {
+                const float w = c.work[size_t(r)];
+                band += w > 0.0f && w < inf ? w : 0.0f;
+            }
+            if (total > 0.0)
+                EXPECT_LE(band, total / c.bands + heaviestRow) << n;
+            else
+                EXPECT_LE(first[size_t(n) + 1] - first[size_t(n)], rows / c.bands + 1) << n;
+        }
     }
 }
 
