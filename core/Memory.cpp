@@ -130,6 +130,9 @@ inline void* countedMalloc(size_t size)
     if (size <= kClearedHere)
     {
         p = std::malloc(size);
+        // The compiler would otherwise join the two calls into calloc, which
+        // is what this branch avoids.
+        asm volatile("" : "+r"(p));
         if (p)
             std::memset(p, 0, size);
     }
