@@ -55,6 +55,16 @@ void eTriStripifier::buildAdjacency()
 eRef<eTriStripifier::Strip> eTriStripifier::findTriStrip(int t, int e)
 {
     eRef<Strip> s = new Strip();
+    growStrip(*s, t, e);
+    return s;
+}
+
+void eTriStripifier::growStrip(Strip& strip, int t, int e)
+{
+    Strip* s = &strip;
+    s->vertexCount = 0;
+    s->prepended = 0;
+    s->triangleCount = 0;
     s->append((unsigned short)idx(t, e));
     s->append((unsigned short)idx(t, e + 1));
     s->append((unsigned short)idx(t, e + 2));
@@ -146,23 +156,31 @@ eRef<eTriStripifier::Strip> eTriStripifier::findTriStrip(int t, int e)
         --s->vertexCount;
         --s->triangleCount;
     }
-    return s;
 }
 
 int eTriStripifier::run()
 {
     buildAdjacency();
     int total = 0;
+    eRef<Strip> spare;
     for (int t = 0; t < triangleCount; ++t)
     {
         if (!triangles[t].isFree())
             continue;
+        // The losing tries are grown again in place: only the strips kept
+        // are new objects.
         eRef<Strip> best;
         for (int e = 0; e < 3; ++e)
         {
-            eRef<Strip> s = findTriStrip(t, e);
-            if (s->isBeterThan(best))
-                best = s;
+            if (!spare)
+                spare = new Strip();
+            growStrip(*spare, t, e);
+            if (spare->isBeterThan(best))
+            {
+                eRef<Strip> beaten = best;
+                best = spare;
+                spare = beaten;
+            }
         }
         for (int i = 0; i < best->triangleCount; ++i)
             triangles[best->triangles[i]].setUsed();

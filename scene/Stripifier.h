@@ -75,4 +75,6 @@ public:
 
 private:
     int idx(int t, int r) const { return indices[3 * t + r % 3]; }
+    // findTriStrip's work, into s (whatever it held before).
+    void growStrip(Strip& s, int triangle, int edge);
 };
