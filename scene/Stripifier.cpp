@@ -32,23 +32,23 @@ void eTriStripifier::buildAdjacency()
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (int i = 0; i < 3 * triangleCount; ++i)
         byVertex[size_t(fill[indices[i]]++)] = i / 3;
-    std::vector<int> list;
+    // All the lists in one array, each sorted in place as it is gathered.
+    neighbourStart.assign(size_t(triangleCount) + 1, 0);
+    neighbourList.clear();
     for (int t = 0; t < triangleCount; ++t)
     {
-        list.clear();
+        const size_t from = neighbourList.size();
         for (int r = 0; r < 3; ++r)
         {
             int v = idx(t, r);
             for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k)
                 if (byVertex[size_t(k)] != t)
-                    list.push_back(byVertex[size_t(k)]);
+                    neighbourList.push_back(byVertex[size_t(k)]);
         }
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-        eArray<int>& n = triangles[t].neighbours;
-        n.grow(int(list.size()));
-        for (int u : list)
-            n.add(u);
+        auto first = neighbourList.begin() + std::ptrdiff_t(from);
+        std::sort(first, neighbourList.end());
+        neighbourList.erase(std::unique(first, neighbourList.end()), neighbourList.end());
+        neighbourStart[size_t(t) + 1] = int(neighbourList.size());
     }
 }
 
@@ -80,10 +80,10 @@ void eTriStripifier::growStrip(Strip& strip, int t, int e)
         int q = s->vertex(s->vertexCount - 1);
         bool even = (s->triangleCount & 1) == 0;
         bool grown = false;
-        const eArray<int>& nb = triangles[last].neighbours;
-        for (int k = 0; k < nb.count && !grown; ++k)
+        const int nbEnd = neighbourStart[size_t(last) + 1];
+        for (int k = neighbourStart[size_t(last)]; k < nbEnd && !grown; ++k)
         {
-            int c = nb[k];
+            int c = neighbourList[size_t(k)];
             if (!triangles[c].isFree())
                 continue;
             for (int r = 0; r < 3; ++r)
@@ -117,10 +117,10 @@ void eTriStripifier::growStrip(Strip& strip, int t, int e)
         int f1 = s->vertex(1);
         bool even = (s->prepended & 1) == 0;
         bool grown = false;
-        const eArray<int>& nb = triangles[first].neighbours;
-        for (int k = 0; k < nb.count && !grown; ++k)
+        const int nbEnd = neighbourStart[size_t(first) + 1];
+        for (int k = neighbourStart[size_t(first)]; k < nbEnd && !grown; ++k)
         {
-            int c = nb[k];
+            int c = neighbourList[size_t(k)];
             if (!triangles[c].isFree())
                 continue;
             for (int r = 0; r < 3; ++r)
