@@ -116,7 +116,7 @@ const size_t kClearedHere = 16384;
 // library's calloc never serves a block from its per-thread cache of recently
 // freed ones (malloc does). The largest keep calloc, which skips the clearing
 // where the block comes fresh from the system.
-inline void* countedMalloc(size_t size)
+inline void* allocateCleared(size_t size)
 {
     if (size == 0)
         size = 1;
@@ -130,6 +130,9 @@ inline void* countedMalloc(size_t size)
     if (size <= kClearedHere)
     {
         p = std::malloc(size);
+        // The compiler would otherwise join the two calls into calloc, which
+        // is what this branch avoids.
+        asm volatile("" : "+r"(p));
         if (p)
             std::memset(p, 0, size);
     }
@@ -137,6 +140,15 @@ inline void* countedMalloc(size_t size)
         p = std::calloc(1, size);
     if (p)
         osNoteGeneralAlloc(ptrdiff_t(malloc_usable_size(p)));
+    return p;
+}
+
+thread_local const void* t_lastCleared [[gnu::tls_model("initial-exec")]] = nullptr;
+
+inline void* countedMalloc(size_t size)
+{
+    void* p = allocateCleared(size);
+    t_lastCleared = p;
     return p;
 }
 
@@ -153,6 +165,11 @@ inline void countedFree(void* p)
     std::free(p);
 }
 } // namespace
+
+bool heapBlockJustCleared(const void* p)
+{
+    return p && p == t_lastCleared;
+}
 
 size_t heapBlockSize(const void* p)
 {

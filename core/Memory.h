@@ -12,6 +12,10 @@ void InitDefaultHeap();
 // Hook allocation: MEM2 first, then MEM1; fatal when both fail. 0 gives null.
 // The usable size of a block from the global operator new (or malloc).
 size_t heapBlockSize(const void* p);
+// Whether p is the block this thread's last call of the global operator new
+// returned from this file's allocator, which clears every block: false under
+// an allocator that stands in for it (a sanitizer's, a memory checker's).
+bool heapBlockJustCleared(const void* p);
 
 void* __sys_alloc(size_t size);
 void __sys_free(void* p);

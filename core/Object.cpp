@@ -3,6 +3,7 @@
 
 #include "core/Cloner.h"
 #include "core/Log.h"
+#include "core/Memory.h"
 #include "core/Msg.h"
 #include "core/Property.h"
 #include "core/String.h"
@@ -187,10 +188,12 @@ eObject::~eObject()
 
 void* eObject::operator new(size_t size)
 {
-    // Cleared here as well: a sanitizer's allocator stands in for the global
-    // operator new, and objects must start zeroed under it too.
+    // Cleared here as well when a sanitizer's allocator (or a memory
+    // checker's) stands in for the global operator new: objects must start
+    // zeroed under it too. The engine's own allocator has cleared it already.
     void* p = ::operator new(size);
-    std::memset(p, 0, size);
+    if (!heapBlockJustCleared(p))
+        std::memset(p, 0, size);
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Path -> first entry with that path, so that resolving many weak pointers
@@ -157,6 +158,103 @@ void eWeakPtrTable::rebuild()
             stack.push_back(std::move(*it));
     }
     m_index->build(entries);
+}
+
+namespace
+{
+// Where the step ".name" or ".name[index]" at the front of rest ends (at the
+// end of the path or before the next '.'), or null when rest does not start
+// with it. Indexes are written as the table writes them: no sign, no
+// leading zeros.
+const char* afterStep(const char* rest, const char* name, int index)
+{
+    if (*rest != '.')
+        return nullptr;
+    ++rest;
+    const size_t n = std::strlen(name);
+    if (std::strncmp(rest, name, n) != 0)
+        return nullptr;
+    rest += n;
+    if (index >= 0)
+    {
+        char digits[12];
+        int k = 0;
+        for (unsigned int v = unsigned(index); k == 0 || v; v /= 10)
+            digits[k++] = char('0' + v % 10);
+        if (*rest++ != '[')
+            return nullptr;
+        while (k)
+            if (*rest++ != digits[--k])
+                return nullptr;
+        if (*rest++ != ']')
+            return nullptr;
+    }
+    return *rest == '\0' || *rest == '.' ? rest : nullptr;
+}
+
+} // namespace
+
+eRefCounter* eWeakPtrTable::resolve(eRefCounter* root, const char* path)
+{
+    if (!root || !path || path[0] != '$')
+        return nullptr;
+    // The same walk as rebuild's, following only the references that match
+    // the path's next step: depth first from an explicit stack, candidates
+    // in field order, no object twice on a route.
+    struct Step
+    {
+        eRefCounter* object;
+        const char* rest;
+        size_t depth;
+    };
+    std::vector<Step> stack{Step{root, path + 1, 0}};
+    std::vector<eRefCounter*> route;
+    std::unordered_set<const eRefCounter*> onRoute;
+    std::vector<Step> candidates;
+    while (!stack.empty())
+    {
+        const Step s = stack.back();
+        stack.pop_back();
+        while (route.size() > s.depth)
+        {
+            onRoute.erase(route.back());
+            route.pop_back();
+        }
+        if (onRoute.count(s.object))
+            continue;
+        if (*s.rest == '\0')
+            return s.object;
+        route.push_back(s.object);
+        onRoute.insert(s.object);
+        candidates.clear();
+        forEachReference(s.object, [&](eRefCounter* child, const ePropDesc& d, int k) {
+            if (const char* next = afterStep(s.rest, d.name ? d.name : "", k))
+                candidates.push_back(Step{child, next, s.depth + 1});
+        });
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+            stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+void eWeakPtrTable::collectReachable(eRefCounter* root, std::vector<const eRefCounter*>& out)
+{
+    out.clear();
+    if (!root)
+        return;
+    std::unordered_set<const eRefCounter*> seen;
+    std::vector<eRefCounter*> stack{root};
+    seen.insert(root);
+    while (!stack.empty())
+    {
+        eRefCounter* obj = stack.back();
+        stack.pop_back();
+        out.push_back(obj);
+        forEachReference(obj, [&](eRefCounter* child, const ePropDesc&, int) {
+            if (seen.insert(child).second)
+                stack.push_back(child);
+        });
+    }
 }
 
 const eWeakPtrTable::Entry* eWeakPtrTable::findEntryByXmlStr(eString path) const

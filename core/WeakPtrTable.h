@@ -10,6 +10,7 @@
 #include "core/String.h"
 
 #include <memory>
+#include <vector>
 
 class eWeakPtrTable
 {
@@ -34,6 +35,14 @@ public:
     eRefCounter* toPtr(eString path) const;
     const Entry* findEntryByXmlStr(eString path) const;
     static bool isExternalAsset(eRefCounter* obj);
+
+    // What toPtr(path) answers for a table set to root, found by following
+    // the path's steps from the root instead of listing every route: the
+    // first route in walking order whose path is the given one, with no
+    // object twice on it. Null when there is none.
+    static eRefCounter* resolve(eRefCounter* root, const char* path);
+    // Every object a table set to root would list, each once.
+    static void collectReachable(eRefCounter* root, std::vector<const eRefCounter*>& out);
 
     // Calls fn(child, fieldDesc, index) for every non-null object held by
     // obj's objectRef fields and objectRef array items (index -1 for a plain

@@ -463,12 +463,12 @@ bool Loader::loadEditable(eRefCounter* obj, eXmlNode* elem)
 
 void Loader::finish(eRefCounter* root)
 {
-    eWeakPtrTable table;
-    table.setRoot(root);
-    std::unordered_set<const eRefCounter*> reachable;
-    reachable.reserve(size_t(table.entries.count) * 2);
-    for (const eWeakPtrTable::Entry& e : table.entries)
-        reachable.insert(e.object);
+    // Each path is followed from the root on its own: a document holds a few
+    // weak references, and listing the path of every route through the tree
+    // costs more than following them.
+    std::vector<const eRefCounter*> reachableList;
+    eWeakPtrTable::collectReachable(root, reachableList);
+    const std::unordered_set<const eRefCounter*> reachable(reachableList.begin(), reachableList.end());
 
     // Fields of objects that ended outside the tree are not resolved: their
     // objects are about to go.
@@ -476,7 +476,7 @@ void Loader::finish(eRefCounter* root)
     {
         if (!reachable.count(w.owner.get()))
             continue;
-        eRefCounter* target = table.toPtr(w.path);
+        eRefCounter* target = eWeakPtrTable::resolve(root, w.path.c_str());
         if (!target)
             cerrorf("WeakPtr reference '%s' not found.", w.path.c_str());
         const eTypeInfo* cls = w.desc->getClassArg();

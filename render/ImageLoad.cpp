@@ -613,16 +613,14 @@ void convertShadowMapGrayImageIntoAlpha(eBitmap* b)
 // --- Loading by name ---------------------------------------------------------------------
 
 namespace {
+// Whether name ends with suffix and then ".tga" or ".bmp", in any case.
 bool hasSuffix(const char* name, const char* suffix)
 {
-    for (const char* ext : {".tga", ".bmp"})
-    {
-        char full[16];
-        std::snprintf(full, sizeof full, "%s%s", suffix, ext);
-        if (striends(name, full))
-            return true;
-    }
-    return false;
+    const size_t n = std::strlen(name), k = std::strlen(suffix);
+    if (n < k + 4)
+        return false;
+    const char* ext = name + n - 4;
+    return (stristarts(ext, ".tga") || stristarts(ext, ".bmp")) && stristarts(ext - k, suffix);
 }
 
 eBitmap* loadArchived(const char* path)

@@ -32,29 +32,39 @@ void eTriStripifier::buildAdjacency()
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (int i = 0; i < 3 * triangleCount; ++i)
         byVertex[size_t(fill[indices[i]]++)] = i / 3;
-    std::vector<int> list;
+    // All the lists in one array, each sorted in place as it is gathered.
+    neighbourStart.assign(size_t(triangleCount) + 1, 0);
+    neighbourList.clear();
     for (int t = 0; t < triangleCount; ++t)
     {
-        list.clear();
+        const size_t from = neighbourList.size();
         for (int r = 0; r < 3; ++r)
         {
             int v = idx(t, r);
             for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k)
                 if (byVertex[size_t(k)] != t)
-                    list.push_back(byVertex[size_t(k)]);
+                    neighbourList.push_back(byVertex[size_t(k)]);
         }
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-        eArray<int>& n = triangles[t].neighbours;
-        n.grow(int(list.size()));
-        for (int u : list)
-            n.add(u);
+        auto first = neighbourList.begin() + std::ptrdiff_t(from);
+        std::sort(first, neighbourList.end());
+        neighbourList.erase(std::unique(first, neighbourList.end()), neighbourList.end());
+        neighbourStart[size_t(t) + 1] = int(neighbourList.size());
     }
 }
 
 eRef<eTriStripifier::Strip> eTriStripifier::findTriStrip(int t, int e)
 {
     eRef<Strip> s = new Strip();
+    growStrip(*s, t, e);
+    return s;
+}
+
+void eTriStripifier::growStrip(Strip& strip, int t, int e)
+{
+    Strip* s = &strip;
+    s->vertexCount = 0;
+    s->prepended = 0;
+    s->triangleCount = 0;
     s->append((unsigned short)idx(t, e));
     s->append((unsigned short)idx(t, e + 1));
     s->append((unsigned short)idx(t, e + 2));
@@ -70,10 +80,10 @@ eRef<eTriStripifier::Strip> eTriStripifier::findTriStrip(int t, int e)
         int q = s->vertex(s->vertexCount - 1);
         bool even = (s->triangleCount & 1) == 0;
         bool grown = false;
-        const eArray<int>& nb = triangles[last].neighbours;
-        for (int k = 0; k < nb.count && !grown; ++k)
+        const int nbEnd = neighbourStart[size_t(last) + 1];
+        for (int k = neighbourStart[size_t(last)]; k < nbEnd && !grown; ++k)
         {
-            int c = nb[k];
+            int c = neighbourList[size_t(k)];
             if (!triangles[c].isFree())
                 continue;
             for (int r = 0; r < 3; ++r)
@@ -107,10 +117,10 @@ eRef<eTriStripifier::Strip> eTriStripifier::findTriStrip(int t, int e)
         int f1 = s->vertex(1);
         bool even = (s->prepended & 1) == 0;
         bool grown = false;
-        const eArray<int>& nb = triangles[first].neighbours;
-        for (int k = 0; k < nb.count && !grown; ++k)
+        const int nbEnd = neighbourStart[size_t(first) + 1];
+        for (int k = neighbourStart[size_t(first)]; k < nbEnd && !grown; ++k)
         {
-            int c = nb[k];
+            int c = neighbourList[size_t(k)];
             if (!triangles[c].isFree())
                 continue;
             for (int r = 0; r < 3; ++r)
@@ -146,23 +156,31 @@ eRef<eTriStripifier::Strip> eTriStripifier::findTriStrip(int t, int e)
         --s->vertexCount;
         --s->triangleCount;
     }
-    return s;
 }
 
 int eTriStripifier::run()
 {
     buildAdjacency();
     int total = 0;
+    eRef<Strip> spare;
     for (int t = 0; t < triangleCount; ++t)
     {
         if (!triangles[t].isFree())
             continue;
+        // The losing tries are grown again in place: only the strips kept
+        // are new objects.
         eRef<Strip> best;
         for (int e = 0; e < 3; ++e)
         {
-            eRef<Strip> s = findTriStrip(t, e);
-            if (s->isBeterThan(best))
-                best = s;
+            if (!spare)
+                spare = new Strip();
+            growStrip(*spare, t, e);
+            if (spare->isBeterThan(best))
+            {
+                eRef<Strip> beaten = best;
+                best = spare;
+                spare = beaten;
+            }
         }
         for (int i = 0; i < best->triangleCount; ++i)
             triangles[best->triangles[i]].setUsed();

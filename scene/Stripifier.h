@@ -13,6 +13,8 @@
 #include "core/Object.h"
 #include "core/Ref.h"
 
+#include <vector>
+
 class eTriStripifier
 {
 public:
@@ -25,7 +27,6 @@ public:
     struct TriInfo
     {
         unsigned char used = 0;
-        eArray<int> neighbours; // ascending triangle numbers sharing a vertex
 
         bool isFree() const { return used == 0; }
         void setUsed() { used = 1; }
@@ -70,9 +71,16 @@ public:
     const unsigned short* indices;
     int triangleCount;
     eArray<TriInfo> triangles;
+    // Triangle t's neighbours, the triangles sharing a vertex with it in
+    // ascending order: neighbourList[neighbourStart[t]] up to
+    // neighbourList[neighbourStart[t + 1]].
+    std::vector<int> neighbourStart;
+    std::vector<int> neighbourList;
     int vertexCount;
     eArray<eRef<Strip>> strips;
 
 private:
     int idx(int t, int r) const { return indices[3 * t + r % 3]; }
+    // findTriStrip's work, into s (whatever it held before).
+    void growStrip(Strip& s, int triangle, int edge);
 };

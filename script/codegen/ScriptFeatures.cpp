@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -14,6 +15,56 @@ const char* messageName(const When* w)
 {
     return w->message >= 0 && w->message < Script::_stringPool.length() ? Script::_stringPool[w->message].c_str()
                                                                          : "";
+}
+
+// The features every script has from Actor, extracted once for the program
+// (kept with the extractor that made them): the native enumeration gives the
+// same list every time, and a level compiles tens of scripts.
+struct ActorFeatures
+{
+    ClassInfo* (*extractor)(const eTypeInfo*) = nullptr;
+    std::unique_ptr<ClassInfo> list;
+};
+
+ClassInfo* copyOf(const ClassInfo& from)
+{
+    std::unique_ptr<ClassInfo> to(new ClassInfo(from.typeInfo));
+    for (const Feature& f : from.features)
+    {
+        Feature c = f;
+        const size_t n = std::strlen(f.name);
+        c.name = static_cast<char*>(std::malloc(n + 1));
+        std::memcpy(c.name, f.name, n + 1);
+        to->features.add(c);
+    }
+    return to.release();
+}
+
+// Whether a copy of list stands for it: a message's accepted actor classes
+// are owned by their feature and are not copied.
+bool copyable(const ClassInfo& list)
+{
+    for (const Feature& f : list.features)
+        if (f.kind == FK_MSG && f.actorClasses())
+            return false;
+    return true;
+}
+
+ClassInfo* actorFeatures()
+{
+    ClassInfo* (*extract)(const eTypeInfo*) = theExtTypeHooks.extractFeatures;
+    if (!extract)
+        return nullptr;
+    static ActorFeatures kept;
+    if (kept.extractor != extract || !kept.list)
+    {
+        ClassInfo* list = extract(&Actor::_TypeInfo);
+        if (!list || !copyable(*list))
+            return list;
+        kept.extractor = extract;
+        kept.list.reset(list);
+    }
+    return copyOf(*kept.list);
 }
 
 ClassInfo* scriptFeaturesHook(eRefCounter* script)
@@ -30,7 +81,7 @@ void installScriptFeatures()
 
 ClassInfo* extractScriptFeatures(Script* script)
 {
-    ClassInfo* list = theExtTypeHooks.extractFeatures ? theExtTypeHooks.extractFeatures(&Actor::_TypeInfo) : nullptr;
+    ClassInfo* list = actorFeatures();
     if (!list)
         list = new ClassInfo(&Actor::_TypeInfo);
     ExtractScriptAction action(script, list);

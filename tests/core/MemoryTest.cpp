@@ -1,7 +1,11 @@
 #include "core/Memory.h"
+#include "core/Object.h"
 #include "core/TempArea.h"
 #include "platform/os/os.h"
 #include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
 
 TEST(Heaps, PreferenceOrderAndFallback)
 {
@@ -36,6 +40,31 @@ TEST(Heaps, OperatorNewOfZeroIsNotFatal)
 {
     void* p = ::operator new(0);
     ::operator delete(p);
+}
+
+// An object's block starts zeroed when it held other bytes just before,
+// small, mid-sized or large, whichever allocator serves the global operator
+// new; a block is taken as cleared only right after operator new gave it.
+TEST(Heaps, ObjectsStartZeroedInAReusedBlock)
+{
+    for (size_t size : {size_t(40), size_t(600), size_t(4000), size_t(40000)})
+    {
+        void* old = eObject::operator new(size);
+        std::memset(old, 0xAB, size);
+        eObject::operator delete(old);
+        unsigned char* p = static_cast<unsigned char*>(eObject::operator new(size));
+        size_t nonZero = 0;
+        for (size_t i = 0; i < size; ++i)
+            nonZero += p[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << size;
+        eObject::operator delete(p);
+    }
+    void* fromNew = ::operator new(48);
+    void* fromMalloc = std::malloc(48);
+    EXPECT_FALSE(heapBlockJustCleared(fromMalloc));
+    EXPECT_FALSE(heapBlockJustCleared(nullptr));
+    std::free(fromMalloc);
+    ::operator delete(fromNew);
 }
 
 class TempAreaTest : public ::testing::Test

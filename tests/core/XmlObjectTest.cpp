@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -748,6 +750,49 @@ TEST(WeakPtrTable, PathsNameEveryRouteAndSkipNullItemsAndCycles)
     t.setRoot(root);
     EXPECT_EQ(t.toPtr("$._kids[1]._kids[11]"), deep.get());
     EXPECT_EQ(t.toPtr("$._kids[1]._kids[10]"), root->_kids[1]->_kids[10].get());
+}
+
+// Following a path from the root answers what the full table answers, for
+// paths that name an entry, reach one only through a cycle, or are written
+// in any way the table does not write them.
+TEST(WeakPtrTable, FollowingAPathAnswersAsTheTable)
+{
+    eRef<tXNode> root = new tXNode();
+    eRef<tXNode> shared = new tXNode();
+    eRef<tXNode> deep = new tXNode();
+    root->_kids.add(nullptr);
+    root->_kids.add(new tXNode());
+    root->_kids.add(shared);
+    root->_child = shared;
+    shared->_child = root; // a cycle back to the root
+    shared->_kids.add(deep);
+    deep->_child = shared; // and one below it
+    for (int i = 0; i < 11; ++i)
+        root->_kids[1]->_kids.add(new tXNode());
+    eWeakPtrTable t;
+    t.setRoot(root);
+    const char* const paths[] = {
+        "$", "$._child", "$._child._kids[0]", "$._kids[2]._kids[0]", "$._kids[1]._kids[10]", "$._kids[1]._kids[1]",
+        // through a cycle, or not there
+        "$._child._child", "$._child._kids[0]._child", "$._kids[0]", "$._kids[3]", "$._kids[1]._kids[11]",
+        // written otherwise
+        "", "$.", "$x", "$._kids[01]", "$._kids[+1]", "$._kids[1", "$._kids1]", "$._kids[]", "$._kids", "$._child.",
+        "$._child[0]", "$._childx", "$._KIDS[2]", "$._kids[2]x", "$..", "._child", "$._kids[4294967297]"};
+    for (const char* p : paths)
+        EXPECT_EQ(eWeakPtrTable::resolve(root, p), t.toPtr(p)) << p;
+    EXPECT_EQ(eWeakPtrTable::resolve(root, "$._child._kids[0]"), deep.get());
+    EXPECT_EQ(eWeakPtrTable::resolve(nullptr, "$"), nullptr);
+
+    // Every object listed, each once.
+    std::vector<const eRefCounter*> reached;
+    eWeakPtrTable::collectReachable(root, reached);
+    std::set<const eRefCounter*> listed;
+    for (const eWeakPtrTable::Entry& e : t.entries)
+        listed.insert(e.object);
+    EXPECT_EQ(std::set<const eRefCounter*>(reached.begin(), reached.end()), listed);
+    EXPECT_EQ(reached.size(), listed.size());
+    shared->_child = nullptr;
+    deep->_child = nullptr;
 }
 
 #include "FsFixture.h"

@@ -435,6 +435,29 @@ TEST(ScriptFeatures, MessagesWithTheirSenderClasses)
     // The base root's gadget listener is there too; no native one was lost.
     EXPECT_EQ(list, "fromAny[*] fromTwo[Rider;Groom;] hit<eFloat>[*] selfOnly[.;] ");
     EXPECT_EQ(ci->features.length(), native->features.length() + made);
+
+    // Every script's list starts from the actor's features afresh: none of
+    // the first script's messages come with the next one, and no feature is
+    // shared between the lists.
+    eRef<Script> bare(new Script());
+    bare->name = "Bare";
+    ClassInfo* again = extractScriptFeatures(bare);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->features.length(), native->features.length());
+    for (int i = 0; i < again->features.length(); ++i)
+    {
+        const Feature& a = again->features[i];
+        const Feature& n = native->features[i];
+        EXPECT_STREQ(a.name, n.name);
+        EXPECT_EQ(a.kind, n.kind);
+        EXPECT_EQ(a.type, n.type);
+        EXPECT_EQ(a.value, n.value) << a.name;
+        EXPECT_EQ(a.typeInfo, n.typeInfo);
+        EXPECT_EQ(a.defaultValue.i, n.defaultValue.i);
+        for (const Feature& f : ci->features)
+            EXPECT_NE(a.name, f.name);
+    }
+    delete again;
     delete ci;
     delete native;
 }
