@@ -261,6 +261,8 @@ struct TexSampler
     {
         const uint32_t* texels; // 8-bit RGBA, red in the low byte
         int w, h;
+        // Every texel's alpha is 255: so is every sample's, filtered or not.
+        bool opaque;
         int maskS, maskT;
         // Where both axes wrap by mask or clamp (direct), per axis s, t, and
         // s, t again (two pixels sample side by side): the size as a float,

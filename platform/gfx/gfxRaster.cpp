@@ -3829,7 +3829,7 @@ struct SepProgram
 }
 
 #if GFX_WIDE_KERNELS
-// sepEight on AVX2 for replaced and screened pixels, eight a step from
+// sepEight on AVX2 for replaced, blended and screened pixels, eight a step from
 // column x of row crow while x + 7 <= xb: each component of the eight
 // samples gathered from the blended-down texels and weighed with sepSample's
 // float steps, lane by lane (or the nearest texels' bytes), looked up in its
@@ -3866,7 +3866,8 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
 [[gnu::target("avx2"), gnu::noinline]] int64_t sepEightsWide(const SepScratch& sep, const SepStage& s, uint32_t* crow,
                                                             int64_t x, int64_t xb, int64_t px0)
 {
-    static_assert((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && (Kind == Blend::Replace || Kind == Blend::Screen));
+    static_assert((PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) &&
+                  (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen));
     constexpr bool six = PF == GFX_PF_RGBA6_Z24;
     constexpr int comps = six ? 4 : 3; // the 8-bit format keeps no alpha
     const float* vert = &s.rowVert[0][0];
@@ -3897,8 +3898,11 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
         }
         else
             texels = _mm256_i32gather_epi32(nearRow, loT, 4); // the nearest texel, a component a byte
+        // The samples' components, through their tables; alpha also in the
+        // 8-bit format where it weighs the blend.
+        constexpr int need = Kind == Blend::Alpha ? 4 : comps;
         __m256i v[4] = {};
-        for (int k = 0; k < comps; ++k)
+        for (int k = 0; k < need; ++k)
         {
             __m256i c = konst[k];
             if (Plain ? k < 3 : !isKonst[k])
@@ -3914,9 +3918,17 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
                 if (Plain ? false : !isIdent[k])
                     c = _mm256_i32gather_epi32(sep.table32[k], c, 4);
             }
-            if constexpr (Kind == Blend::Screen)
+            v[k] = c;
+        }
+        if constexpr (Kind != Blend::Replace)
+        {
+            // Source and destination weighed by the source's alpha, or
+            // screened.
+            const __m256i sf = _mm256_add_epi32(v[3], _mm256_srli_epi32(v[3], 7));
+            const __m256i df = _mm256_sub_epi32(_mm256_set1_epi32(256), sf);
+            for (int k = 0; k < comps; ++k)
             {
-                // The destination's component in 8 bits, screened.
+                // The destination's component in 8 bits.
                 __m256i d;
                 if constexpr (six)
                 {
@@ -3925,13 +3937,21 @@ template <int PF, Blend Kind, bool Linear, bool Plain>
                 }
                 else
                     d = _mm256_and_si256(_mm256_srli_epi32(old, 16 - 8 * k), byte);
-                const __m256i inv =
-                    _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(c, _mm256_srli_epi32(c, 7)));
-                const __m256i dm =
-                    _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(d, inv), _mm256_set1_epi32(128)), 8);
-                c = _mm256_min_epi32(_mm256_add_epi32(c, dm), byte);
+                const __m256i c = v[k];
+                if constexpr (Kind == Blend::Alpha)
+                {
+                    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi16(c, sf), _mm256_mullo_epi16(d, df));
+                    v[k] = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+                }
+                else
+                {
+                    const __m256i inv =
+                        _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_add_epi32(c, _mm256_srli_epi32(c, 7)));
+                    const __m256i dm =
+                        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(d, inv), _mm256_set1_epi32(128)), 8);
+                    v[k] = _mm256_min_epi32(_mm256_add_epi32(c, dm), byte);
+                }
             }
-            v[k] = c;
         }
         storeEight<PF>(cp, v, old);
     }
@@ -4059,7 +4079,7 @@ template <int PF, Blend Kind>
         if (prog.tables && p.alphaAll && touchColour)
         {
 #if GFX_WIDE_KERNELS
-            if constexpr (PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen))
+            if constexpr (PF != GFX_PF_RGB565_Z16)
                 if (prog.eightsWide)
                 {
                     const bool plain = sep.ident[0] && sep.ident[1] && sep.ident[2] && sep.konst[3];
@@ -4095,6 +4115,45 @@ template <int PF, Blend Kind>
             sepWriteFour<PF, Kind>(crow, x, n, py, src, colourBits);
     }
     return written;
+}
+
+// Whether a table program's alpha is 255 at every pixel: its alpha table's
+// one value, or its value at 255 where every texel of the map has alpha 255
+// (so has every sample: a bilinear blend of 255s is 255).
+inline bool sepAlphaFull(const Plan& p, const SepScratch& sep, int sampled)
+{
+    if (sep.konst[3])
+        return sep.table[3][0] == 255;
+    return p.stage[sampled].sampler.level[0].opaque && sep.table[3][255] == 255;
+}
+
+// The triangle's rows shaded and written by the program.
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void sepRows(const Plan& p, SepScratch& sep, SepProgram prog, int16_t* rA, int16_t* rB,
+                                           const TriangleRows& tr)
+{
+    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
+                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
+
+    uint64_t rasterised = 0, written = 0;
+    RowBounds bounds(tr.px0, tr.px1);
+    int64_t rowLo, rowHi;
+    bandRows(tr.py0, tr.py1, rowLo, rowHi);
+    for (int64_t py = rowLo; py <= rowHi; ++py)
+    {
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
+            continue;
+        rasterised += uint64_t(hi - lo + 1);
+        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+        sepRow(p, sep, tr, py, lo, hi);
+        written += sepRun<PF, Kind>(p, sep, prog, rA, rB, tr, tr.px0 + lo, tr.px0 + hi, py);
+    }
+    gfxStats& st = workStats();
+    st.rasterised += rasterised;
+    st.shaded += rasterised;
+    st.written += written;
+    bounds.widen();
 }
 
 // The triangle through the rows-and-columns path; false (nothing drawn)
@@ -4157,30 +4216,18 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
                 for (int n = 0; n < 8; ++n)
                     sep.tap32[st][k][n] = from[n][k];
             }
-    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Screen) && prog.tables &&
-                      !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
-
-    uint64_t rasterised = 0, written = 0;
-    RowBounds bounds(tr.px0, tr.px1);
-    int64_t rowLo, rowHi;
-    bandRows(tr.py0, tr.py1, rowLo, rowHi);
-    for (int64_t py = rowLo; py <= rowHi; ++py)
-    {
-        int64_t lo, hi;
-        if (!coveredRun(tr, py, lo, hi))
-            continue;
-        rasterised += uint64_t(hi - lo + 1);
-        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
-        sepRow(p, sep, tr, py, lo, hi);
-        written += sepRun<PF, Kind>(p, sep, prog, regs.r, regsB, tr, tr.px0 + lo, tr.px0 + hi, py);
-    }
-    gfxStats& st = workStats();
-    st.rasterised += rasterised;
-    st.shaded += rasterised;
-    st.written += written;
-    bounds.widen();
+    // Weighing by a source alpha of 255 gives the source itself: a table
+    // program whose alpha is 255 at every pixel is written as replaced.
+    if constexpr (Kind == Blend::Alpha)
+        if (prog.tables && sepAlphaFull(p, sep, sampled))
+        {
+            sepRows<PF, Blend::Replace>(p, sep, prog, regs.r, regsB, tr);
+            return true;
+        }
+    sepRows<PF, Kind>(p, sep, prog, regs.r, regsB, tr);
     return true;
 }
+
 #endif
 
 // A triangle's corners snapped to 28.4 fixed point, in the order that makes

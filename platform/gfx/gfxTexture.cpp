@@ -3,6 +3,7 @@
 
 #include "platform/os/os.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -91,6 +92,7 @@ struct Decoded
     uint32_t offset[11]; // start of each level in texels
     bool done[11]; // the level has been decoded
     bool check[11]; // texel memory may have changed since the level was decoded
+    bool opaque[11]; // every texel of the decoded level has alpha 255
     // Both sized for every level at the first decode and written a level at a
     // time: a level is read only once decoded, so neither is cleared first.
     std::unique_ptr<uint32_t[], UnclearedFree> texels;
@@ -250,10 +252,15 @@ inline uint32_t packTexel(gfxColor c)
 // green-blue pairs, to texels with red in the low byte. Whole tiles go four
 // texels (one tile row) at a time; the tiles on a right or bottom edge that
 // the level only partly covers, texel by texel.
-// Decodes the rows of 4x4 tiles firstTile .. endTile - 1.
-void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile)
+// Decodes the rows of 4x4 tiles firstTile .. endTile - 1; answers whether
+// every texel written has alpha 255.
+bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile)
 {
     const int tilesPerRow = (w + 3) >> 2;
+    uint32_t alpha = 255; // the alphas written, and-ed
+#ifdef __SSE2__
+    __m128i alphas = _mm_set1_epi16(-1); // and-ed alpha-red pairs
+#endif
     for (int ty = firstTile; ty < endTile; ++ty)
         for (int tx = 0; tx < tilesPerRow; ++tx)
         {
@@ -265,8 +272,11 @@ void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
                 {
                     const int x = x0 + (i & 3), y = y0 + (i >> 2);
                     if (x < w && y < h)
+                    {
                         out[size_t(y) * w + x] = uint32_t(t[2 * i + 1]) | (uint32_t(t[32 + 2 * i]) << 8) |
                                                  (uint32_t(t[32 + 2 * i + 1]) << 16) | (uint32_t(t[2 * i]) << 24);
+                        alpha &= t[2 * i];
+                    }
                 }
                 continue;
             }
@@ -277,6 +287,7 @@ void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
                 // Eight texels: alpha-red and green-blue pairs as 16-bit lanes.
                 const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * half));
                 const __m128i gb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32 + 16 * half));
+                alphas = _mm_and_si128(alphas, ar);
                 const __m128i rg = _mm_or_si128(_mm_srli_epi16(ar, 8), _mm_slli_epi16(_mm_and_si128(gb, low), 8));
                 const __m128i ba = _mm_or_si128(_mm_srli_epi16(gb, 8), _mm_slli_epi16(ar, 8));
                 uint32_t* row = out + size_t(y0 + 2 * half) * w + x0;
@@ -285,15 +296,44 @@ void decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
             }
 #else
             for (int i = 0; i < 16; ++i)
+            {
                 out[size_t(y0 + (i >> 2)) * w + x0 + (i & 3)] = uint32_t(t[2 * i + 1]) |
                                                                  (uint32_t(t[32 + 2 * i]) << 8) |
                                                                  (uint32_t(t[32 + 2 * i + 1]) << 16) |
                                                                  (uint32_t(t[2 * i]) << 24);
+                alpha &= t[2 * i];
+            }
 #endif
         }
+#ifdef __SSE2__
+    // Alpha is the low byte of each pair.
+    const __m128i full = _mm_cmpeq_epi8(_mm_or_si128(alphas, _mm_set1_epi16(int16_t(0xFF00))), _mm_set1_epi8(-1));
+    if (_mm_movemask_epi8(full) != 0xFFFF)
+        alpha = 0;
+#endif
+    return alpha == 255;
 }
 
-const uint32_t* levelTexels(const MapInfo& mi, int level)
+// Whether each of the n texels has alpha 255.
+bool alphaAllFull(const uint32_t* texels, size_t n)
+{
+    size_t i = 0;
+    uint32_t all = 0xFFFFFFFFu;
+#ifdef __SSE2__
+    __m128i v = _mm_set1_epi32(-1);
+    for (; i + 4 <= n; i += 4)
+        v = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i)));
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; i < n; ++i)
+        all &= texels[i];
+    return all >> 24 == 255;
+}
+
+// A level's texels, and whether they are all opaque.
+const uint32_t* levelTexels(const MapInfo& mi, int level, bool& opaque)
 {
     Decoded& d = *mi.dec;
     const uint8_t* base = d.image + mi.offset[level];
@@ -314,19 +354,29 @@ const uint32_t* levelTexels(const MapInfo& mi, int level)
         // map is decoded again each frame); the source's bytes in bands of
         // their own. Tiled RGBA8 goes by whole rows of tiles: a band holds
         // those that begin within its rows.
+        // Each band also looks at the alpha of the texels it wrote.
+        std::atomic<bool> opaque = true;
         shareRows(h, [&](int first, int end) {
             const size_t from = size_t(uint64_t(bytes) * uint32_t(first) / uint32_t(h));
             const size_t to = size_t(uint64_t(bytes) * uint32_t(end) / uint32_t(h));
             memcpy(source + from, base + from, to - from);
+            bool full = true;
             if (d.format == GFX_TF_RGBA8)
-                decodeRgba8(base, w, h, out, (first + 3) >> 2, (end + 3) >> 2);
+                full = decodeRgba8(base, w, h, out, (first + 3) >> 2, (end + 3) >> 2);
             else
+            {
                 for (int y = first; y < end; ++y)
                     for (int x = 0; x < w; ++x)
                         out[size_t(y) * w + x] = packTexel(decodeAt(base, d.format, mi.fmt, w, x, y, d.tlut));
+                full = alphaAllFull(out + size_t(first) * w, size_t(end - first) * size_t(w));
+            }
+            if (!full)
+                opaque.store(false, std::memory_order_relaxed);
         });
+        d.opaque[level] = opaque.load(std::memory_order_relaxed);
         d.done[level] = true;
     }
+    opaque = d.opaque[level];
     return d.texels.get() + d.offset[level];
 }
 
@@ -375,7 +425,7 @@ void prepareSampler(int map, TexSampler& out)
     for (int l = 0; l < mi.levels; ++l)
     {
         TexSampler::Level& lv = out.level[l];
-        lv.texels = levelTexels(mi, l);
+        lv.texels = levelTexels(mi, l, lv.opaque);
         lv.w = mi.w[l], lv.h = mi.h[l];
         lv.maskS = o.wrapS == GFX_REPEAT && (lv.w & (lv.w - 1)) == 0 ? lv.w - 1 : -1;
         lv.maskT = o.wrapT == GFX_REPEAT && (lv.h & (lv.h - 1)) == 0 ? lv.h - 1 : -1;

@@ -1,6 +1,8 @@
 // Texture formats, palettes and mip levels: decoded texels and drawn scenes.
 #include "GfxScene.h"
 
+#include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxThreads.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -443,4 +445,137 @@ TEST(GfxTexture, DecodedTexelsLastUntilInvalidated)
     EXPECT_TRUE(same(drawn(past), green)) << "not written by the copy, not invalidated";
     gfxInvalidateTexAll();
     EXPECT_TRUE(same(drawn(past), blue));
+}
+
+// A map whose every texel has alpha 255 is known as opaque from its decoded
+// texels, and stays known right as the texels change: rewritten and
+// invalidated, copied into, a new palette, decoded in bands on several
+// threads. A picture blended by its alpha takes the replacing path only
+// while that holds: drawn over a background it matches the pixel-pair
+// path, which never asks.
+TEST(GfxTexture, OpaqueMapsFollowTheirTexels)
+{
+    const int w = 18, h = 10; // edge tiles only partly inside the map
+    auto opaque = [](const gfxTexObj& obj) {
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        gfxi::TexSampler s;
+        gfxi::prepareSampler(GFX_TEXMAP0, s);
+        return s.level[0].opaque;
+    };
+    // The map stretched over a varying background, blended by its alpha
+    // (a palette map's palette loaded again: the scene starts afresh).
+    auto blended = [&](const gfxTexObj& obj, bool spans, const gfxTlutObj* tlut) {
+        const bool was = gfxi::setSpanShading(spans);
+        beginScene(40, 32, {10, 20, 30, 40});
+        if (tlut)
+            gfxLoadTlut(tlut, obj.tlut);
+        gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+        gfxSetZMode(false, GFX_ALWAYS, false);
+        gfxSetAlphaUpdate(true);
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);
+        gfxPosition3f32(0, 0, 0), gfxColor4u8(250, 0, 120, 0);
+        gfxPosition3f32(40, 0, 0), gfxColor4u8(0, 250, 30, 255);
+        gfxPosition3f32(40, 32, 0), gfxColor4u8(90, 40, 250, 128);
+        gfxPosition3f32(0, 32, 0), gfxColor4u8(30, 200, 0, 60);
+        gfxEnd();
+        useStdFormat(true);
+        useTextureStage(GFX_REPLACE);
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        texQuad(2, 1, 38, 31, 0, 0, 1, 1);
+        gfxi::setSpanShading(was);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                px.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            }
+        return px;
+    };
+    auto check = [&](const gfxTexObj& obj, bool expect, const char* what, const gfxTlutObj* tlut = nullptr) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(opaque(obj), expect);
+        EXPECT_EQ(blended(obj, true, tlut), blended(obj, false, tlut));
+    };
+
+    beginScene(8, 8);
+    std::vector<Rgba> img = pattern(w, h);
+    for (Rgba& c : img)
+        c.a = 255;
+    std::vector<uint8_t> tex = encodeTexture(GFX_TF_RGBA8, img, w, h);
+    gfxTexObj obj;
+    for (int filter : {GFX_NEAR, GFX_LINEAR})
+    {
+        gfxInitTexObj(&obj, tex.data(), w, h, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+        gfxInitTexObjFilter(&obj, filter, filter);
+        check(obj, true, "every alpha 255");
+    }
+    // One texel rewritten, in a whole tile or in an edge tile: seen at the
+    // invalidation; then opaque again.
+    struct Texel
+    {
+        size_t at;
+        uint8_t alpha;
+    };
+    for (const Texel t : {Texel{0, 100}, Texel{img.size() - 1, 254}})
+    {
+        std::vector<Rgba> changed = img;
+        changed[t.at].a = t.alpha;
+        const std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, changed, w, h);
+        std::copy(bytes.begin(), bytes.end(), tex.begin());
+        EXPECT_TRUE(opaque(obj)) << "the texels drawn are still the old ones";
+        gfxInvalidateTexAll();
+        check(obj, false, "one texel's alpha below 255");
+        const std::vector<uint8_t> again = encodeTexture(GFX_TF_RGBA8, img, w, h);
+        std::copy(again.begin(), again.end(), tex.begin());
+        gfxInvalidateTexAll();
+        check(obj, true, "opaque again");
+    }
+
+    // A frame whose alpha is not all 255 copied into the map's memory.
+    beginScene(w, h);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetAlphaUpdate(true);
+    quad(0, 0, float(w), float(h), {200, 100, 50, 128});
+    gfxSetTexCopySrc(0, 0, uint16_t(w), uint16_t(h));
+    gfxSetTexCopyDst(uint16_t(w), uint16_t(h), GFX_TF_RGBA8, false);
+    gfxCopyTex(tex.data(), false);
+    check(obj, false, "a translucent frame copied in");
+
+    // A palette map: the palette decides.
+    std::vector<uint8_t> idx(size_t(w) * h);
+    for (size_t i = 0; i < idx.size(); ++i)
+        idx[i] = uint8_t(i % 3);
+    const std::vector<uint8_t> ci = encodeIndexTexture(GFX_TF_C8, idx, w, h);
+    gfxTexObj pobj;
+    gfxInitTexObjCI(&pobj, ci.data(), w, h, GFX_TF_C8, GFX_CLAMP, GFX_CLAMP, false, 3);
+    gfxInitTexObjFilter(&pobj, GFX_NEAR, GFX_NEAR);
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, veiled{0, 255, 0, 96};
+    const std::vector<uint8_t> solid = encodeTlut(GFX_TL_RGB5A3, {red, blue, red});
+    const std::vector<uint8_t> veil = encodeTlut(GFX_TL_RGB5A3, {red, blue, veiled});
+    gfxTlutObj tlut;
+    gfxInitTlutObj(&tlut, solid.data(), GFX_TL_RGB5A3, 3);
+    gfxLoadTlut(&tlut, 3);
+    check(pobj, true, "an opaque palette", &tlut);
+    gfxInitTlutObj(&tlut, veil.data(), GFX_TL_RGB5A3, 3);
+    gfxLoadTlut(&tlut, 3);
+    check(pobj, false, "a palette entry with alpha", &tlut);
+
+    // A tall map decoded in bands on four threads: one translucent texel,
+    // wherever it is, is seen.
+    const int tw = 8, th = 200;
+    gfxSetThreads(4);
+    for (int row : {-1, 0, 3, 63, 64, 101, 199})
+    {
+        std::vector<Rgba> tall(size_t(tw) * th, Rgba{30, 60, 90, 255});
+        if (row >= 0)
+            tall[size_t(row) * tw + tw - 1].a = 0;
+        const std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, tall, tw, th);
+        gfxTexObj t;
+        gfxInitTexObj(&t, bytes.data(), tw, th, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+        SCOPED_TRACE(row);
+        EXPECT_EQ(opaque(t), row < 0);
+    }
+    gfxSetThreads(0);
 }
