@@ -227,6 +227,10 @@ bool setSpanShading(bool on);
 // effect at the next primitive.
 bool setWideKernels(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+// rasterTriangle for a triangle that triangleMayShow let through and whose
+// vertices all lie inside every clipping plane (their places' outside is
+// zero): finite, not clipped and not culled, it goes straight to the screen.
+void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Where a vertex lies, found once for every triangle that reads it.
 struct VertexPlace
 {

@@ -4959,6 +4959,16 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
         fillTriangleShared(sv[0], sv[i], sv[i + 1]);
 }
 
+void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+{
+    g_raster.numAttr = g_raster.plan.numAttr;
+    ScreenVertex sv[3];
+    toScreen(a, sv[0]);
+    toScreen(b, sv[1]);
+    toScreen(c, sv[2]);
+    fillTriangleShared(sv[0], sv[1], sv[2]);
+}
+
 namespace {
 
 // Two triangles that make a flat rectangle facing the screen, drawn as one:

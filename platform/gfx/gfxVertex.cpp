@@ -1006,7 +1006,10 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         if (!mayShow(n, a, b, c))
             return;
         shade(a), shade(b), shade(c);
-        rasterTriangle(v[a], v[b], v[c]);
+        if (place[a].outside | place[b].outside | place[c].outside)
+            rasterTriangle(v[a], v[b], v[c]);
+        else
+            rasterShownTriangle(v[a], v[b], v[c]);
     };
     // Two triangles drawn as one rectangle where they make one.
     const auto pair = [&](uint32_t n, uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
