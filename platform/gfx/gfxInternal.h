@@ -212,7 +212,7 @@ struct ClipVertex
 {
     float pos[4]; // clip x, y, z, w
     float col[2][4]; // colour channels, 0..255
-    float tex[GFX_MAX_TEXCOORD][3]; // s, t, q
+    float tex[GFX_MAX_TEXCOORD][3]; // s, t, q; only the generated ones (g.numTexGens) are set
 };
 
 // Resolves the state for the pixel loop; called before each primitive is

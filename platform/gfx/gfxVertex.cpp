@@ -790,12 +790,8 @@ void mulRow(const float* row, const float* v, float w, float& out)
             t[0] = r[0], t[1] = r[1], t[2] = r[2];
         }
     }
-    for (uint32_t i = plan.gens; i < GFX_MAX_TEXCOORD; ++i)
-    {
-        float* t = out.tex[i];
-        t[0] = t[1] = 0.0f;
-        t[2] = 1.0f;
-    }
+    // Coordinates past the generated ones are never read (the rasteriser
+    // takes the first g.numTexGens): they keep what they held.
 }
 
 // The clipper's vertices of the primitive being drawn, their decoded data
