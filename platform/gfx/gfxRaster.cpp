@@ -4584,7 +4584,7 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         rasterised += uint64_t(hi - lo + 1);
         bounds.add(tr.px0 + lo, tr.px0 + hi, py);
 #if GFX_WIDE_KERNELS
-        if (lanes && hi - lo < 4)
+        if (lanes && hi - lo < 7)
         {
             if constexpr (eightsForm<PF, Kind>())
                 for (int64_t x = tr.px0 + lo; x <= tr.px0 + hi; ++x)
