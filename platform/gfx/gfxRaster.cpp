@@ -4693,10 +4693,15 @@ GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
 // Vertices with an infinite or undefined clip position draw nothing.
 inline bool finite(const ClipVertex& v)
 {
+#ifdef __SSE2__
+    const __m128 p = _mm_loadu_ps(v.pos);
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(p, p), _mm_setzero_ps())) == 15;
+#else
     for (float f : v.pos)
         if (!(f - f == 0.0f))
             return false;
     return true;
+#endif
 }
 
 bool culled(const ScreenVertex* sv, int n)
