@@ -212,7 +212,7 @@ struct ClipVertex
 {
     float pos[4]; // clip x, y, z, w
     float col[2][4]; // colour channels, 0..255
-    float tex[GFX_MAX_TEXCOORD][3]; // s, t, q
+    float tex[GFX_MAX_TEXCOORD][3]; // s, t, q; only the generated ones (g.numTexGens) are set
 };
 
 // Resolves the state for the pixel loop; called before each primitive is
@@ -227,6 +227,10 @@ bool setSpanShading(bool on);
 // effect at the next primitive.
 bool setWideKernels(bool on);
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+// rasterTriangle for a triangle that triangleMayShow let through and whose
+// vertices all lie inside every clipping plane (their places' outside is
+// zero): finite, not clipped and not culled, it goes straight to the screen.
+void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Where a vertex lies, found once for every triangle that reads it.
 struct VertexPlace
 {

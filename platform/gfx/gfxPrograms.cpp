@@ -607,30 +607,62 @@ GFX_WIDE __m256 attr8(const float* rowBase, const float* dAdx, __m256 fi, int k)
     return _mm256_add_ps(_mm256_set1_ps(rowBase[k]), _mm256_mul_ps(_mm256_set1_ps(dAdx[k]), fi));
 }
 
+// The attributes of eight pixels along a row.
+struct RowAttrs
+{
+    const float* rowBase;
+    const float* dAdx;
+    __m256 fi;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(int k) const { return attr8(rowBase, dAdx, fi, k); }
+};
+
+// The attributes of eight pixels of one triangle on any of its rows: pixel
+// j's row starts at (rowT + dAdy * fy[j]), as attrStep steps a row's base
+// from rowT (the attributes at the first column, before the row's step),
+// and the pixel is fi[j] columns along it.
+struct LaneAttrs
+{
+    const float* rowT;
+    const float* dAdy;
+    const float* dAdx;
+    __m256 fy, fi;
+    [[gnu::target("avx2"), gnu::always_inline]] __m256 operator()(int k) const
+    {
+        const __m256 row = _mm256_add_ps(_mm256_set1_ps(rowT[k]), _mm256_mul_ps(_mm256_set1_ps(dAdy[k]), fy));
+        return _mm256_add_ps(row, _mm256_mul_ps(_mm256_set1_ps(dAdx[k]), fi));
+    }
+};
+
 // Eight pixels' (s, t) of the map whose s, t and q start at attribute base,
 // divided by q as mapCoords divides them: pixels 0..3 in lo, 4..7 in hi,
 // each laid out as mapCoords lays out its four.
-GFX_WIDE void mapCoords8(const float* rowBase, const float* dAdx, __m256 fi, int base, __m256& lo, __m256& hi)
+template <class At>
+GFX_WIDE void mapCoords8(const At& at, int base, __m256& lo, __m256& hi)
 {
-    const __m256 q = attr8(rowBase, dAdx, fi, base + 2);
+    const __m256 q = at(base + 2);
     const __m256 iq = _mm256_and_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
-    const __m256 s = _mm256_mul_ps(attr8(rowBase, dAdx, fi, base), iq), t = _mm256_mul_ps(attr8(rowBase, dAdx, fi, base + 1), iq);
+    const __m256 s = _mm256_mul_ps(at(base), iq), t = _mm256_mul_ps(at(base + 1), iq);
     const __m256 a = _mm256_unpacklo_ps(s, t), b = _mm256_unpackhi_ps(s, t);
     lo = _mm256_permute2f128_ps(a, b, 0x20);
     hi = _mm256_permute2f128_ps(a, b, 0x31);
 }
 
+GFX_WIDE void mapCoords8(const float* rowBase, const float* dAdx, __m256 fi, int base, __m256& lo, __m256& hi)
+{
+    mapCoords8(RowAttrs{rowBase, dAdx, fi}, base, lo, hi);
+}
+
 // Eight pixels' rasterised colour components (0..255 unclamped below -1
 // or above 256: as rasterised4 rounds them), one component per vector of
 // 32-bit lanes, pixels 0..7 in order.
-GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m256 fi, int invWAttr, int colAttr,
-                                    __m256i comp[4])
+template <class At>
+GFX_WIDE void rasterisedComponents8(const At& at, int invWAttr, int colAttr, __m256i comp[4])
 {
-    const __m256 invW = attr8(rowBase, dAdx, fi, invWAttr);
+    const __m256 invW = at(invWAttr);
     const __m256 w = _mm256_and_ps(_mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), invW));
     for (int k = 0; k < 4; ++k)
     {
-        __m256 v = _mm256_mul_ps(attr8(rowBase, dAdx, fi, colAttr + k), w);
+        __m256 v = _mm256_mul_ps(at(colAttr + k), w);
         v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
         const __m256 f = _mm256_add_ps(v, _mm256_set1_ps(0.5f));
         const __m256i iv = _mm256_cvttps_epi32(f);
@@ -654,13 +686,19 @@ GFX_WIDE void components8(const __m256i out[2], __m256i src[4])
     src[2] = _mm256_unpacklo_epi16(w1, zero), src[3] = _mm256_unpackhi_epi16(w1, zero);
 }
 
+GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m256 fi, int invWAttr, int colAttr,
+                                    __m256i comp[4])
+{
+    rasterisedComponents8(RowAttrs{rowBase, dAdx, fi}, invWAttr, colAttr, comp);
+}
+
 // Eight pixels' rasterised colour as rasterised4 gives it for pixels 0..3
 // (ras[0]) and 4..7 (ras[1]).
-GFX_WIDE void rasterisedPairs8(const float* rowBase, const float* dAdx, __m256 fi, int invWAttr, int colAttr,
-                               __m256i ras[2])
+template <class At>
+GFX_WIDE void rasterisedPairs8(const At& at, int invWAttr, int colAttr, __m256i ras[2])
 {
     __m256i comp[4];
-    rasterisedComponents8(rowBase, dAdx, fi, invWAttr, colAttr, comp);
+    rasterisedComponents8(at, invWAttr, colAttr, comp);
     const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
     const __m256i rg = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), zero), byte16);
     const __m256i ba = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[2], comp[3]), zero), byte16);
@@ -925,22 +963,24 @@ void litPrepareWide(LitProgram& prog)
     components8(out, src);
 }
 
-[[gnu::target("avx2")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,
-                                            __m256i src[4])
+namespace {
+
+// grassEightWide's steps on the attributes at.
+template <class At>
+GFX_WIDE void grassEight(const GrassProgram& prog, const At& at, __m256i src[4])
 {
-    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     __m256i ras[2];
-    rasterisedPairs8(rowBase, dAdx, fi, prog.invWAttr, prog.colAttr, ras);
+    rasterisedPairs8(at, prog.invWAttr, prog.colAttr, ras);
     // Each coordinate divided once, however many maps read it.
     __m256 st[3][2];
-    mapCoords8(rowBase, dAdx, fi, prog.attr[0], st[0][0], st[0][1]);
+    mapCoords8(at, prog.attr[0], st[0][0], st[0][1]);
     if (prog.attr[1] == prog.attr[0])
         st[1][0] = st[0][0], st[1][1] = st[0][1];
     else
-        mapCoords8(rowBase, dAdx, fi, prog.attr[1], st[1][0], st[1][1]);
+        mapCoords8(at, prog.attr[1], st[1][0], st[1][1]);
     const int third = prog.attr[2] == prog.attr[1] ? 1 : prog.attr[2] == prog.attr[0] ? 0 : 2;
     if (prog.map[2] && third == 2)
-        mapCoords8(rowBase, dAdx, fi, prog.attr[2], st[2][0], st[2][1]);
+        mapCoords8(at, prog.attr[2], st[2][0], st[2][1]);
     __m256i out[2];
     for (int n = 0; n < 2; ++n)
     {
@@ -951,6 +991,21 @@ void litPrepareWide(LitProgram& prog)
         out[n] = grassStage(prog, 2, t2, r1);
     }
     components8(out, src);
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                            __m256i src[4])
+{
+    const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    grassEight(prog, RowAttrs{rowBase, dAdx, fi}, src);
+}
+
+[[gnu::target("avx2")]] void grassEightLanes(const GrassProgram& prog, const float* rowT, const float* dAdy,
+                                             const float* dAdx, __m256 fy, __m256 fi, __m256i src[4])
+{
+    grassEight(prog, LaneAttrs{rowT, dAdy, dAdx, fy, fi}, src);
 }
 #endif
 

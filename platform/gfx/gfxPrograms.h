@@ -205,6 +205,12 @@ void litPrepareWide(LitProgram& prog);
 // out as litEightWide lays them out; the same bytes.
 [[gnu::visibility("hidden")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
 [[gnu::visibility("hidden")]] void grassEightWide(const GrassProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4]);
+// grassEightWide on eight pixels of one triangle from any of its rows:
+// pixel j's row starts at rowT + dAdy * fy[j] (rowT: the attributes at the
+// box's first column before a row's step, as attrStep steps them) and the
+// pixel lies fi[j] columns along it; the same bytes.
+[[gnu::visibility("hidden")]] void grassEightLanes(const GrassProgram& prog, const float* rowT, const float* dAdy,
+                                                   const float* dAdx, __m256 fy, __m256 fi, __m256i src[4]);
 #endif
 
 // Four pixels' results, two pairs of eight 16-bit lanes (the combiner's

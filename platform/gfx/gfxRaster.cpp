@@ -3088,6 +3088,108 @@ template <int PF, Blend B>
     }
     return shaded;
 }
+
+// Covered pixels of one triangle gathered from its narrow rows, eight at a
+// time, for the masked plant's kernel: a plant's blades are thin, most of
+// their rows a pixel or two wide, so a row's own step of four would run
+// mostly empty lanes. Each lane keeps where its pixel is in the buffers,
+// its row offset and column for the attributes, and its dither offset.
+struct PixelLanes
+{
+    alignas(32) int32_t at[8];
+    alignas(32) float fy[8], fi[8];
+    alignas(32) int32_t dither[8];
+    int n = 0;
+};
+
+// shadeEightsWide's steps on a batch of lanes (n of them taken) of a
+// triangle that replaces what the frame buffer holds, through the masked
+// plant's kernel: the depth and colour of each lane read and written at its
+// own place. rowT: the attributes at the box's first column before a row's
+// step.
+template <int PF>
+[[gnu::target("avx2"), gnu::noinline]] uint64_t shadePixelLanes(PixelLanes& pl, const float* rowT, const float* dAdy,
+                                                                const float* dAdx, uint64_t& written)
+{
+    const Plan& p = g_raster.plan;
+    const WriteState& ws = gWrite;
+    const int n = pl.n;
+    pl.n = 0;
+    // Lanes past the batch repeat the first: read, never written.
+    for (int k = n; k < 8; ++k)
+        pl.at[k] = pl.at[0], pl.fy[k] = pl.fy[0], pl.fi[k] = pl.fi[0], pl.dither[k] = pl.dither[0];
+    int* const depth = reinterpret_cast<int*>(g.depth.data());
+    int* const colour = reinterpret_cast<int*>(g.color.data());
+    const __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(pl.at));
+    const __m256 fy = _mm256_load_ps(pl.fy), fi = _mm256_load_ps(pl.fi);
+    const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
+    const bool zWrite = p.zCompare && p.zUpdate;
+    // The depth as shadeEightsWide finds it, from each lane's row base.
+    const __m256 zRow = _mm256_add_ps(_mm256_set1_ps(rowT[kAttrZ]), _mm256_mul_ps(_mm256_set1_ps(dAdy[kAttrZ]), fy));
+    const __m256 zf = _mm256_add_ps(_mm256_add_ps(zRow, _mm256_mul_ps(_mm256_set1_ps(dAdx[kAttrZ]), fi)), _mm256_set1_ps(0.5f));
+    const __m256i z = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(zf, _mm256_setzero_ps()), _mm256_set1_ps(16777215.0f)));
+    int bits = (1 << n) - 1;
+    if (p.zCompare)
+    {
+        const __m256i bias = _mm256_set1_epi32(int(0x80000000u));
+        const __m256i a = _mm256_xor_si256(z, bias);
+        const __m256i b = _mm256_xor_si256(_mm256_i32gather_epi32(depth, at, 4), bias);
+        __m256i pass = _mm256_setzero_si256();
+        if (p.zMask & 1)
+            pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(b, a));
+        if (p.zMask & 2)
+            pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(a, b));
+        if (p.zMask & 4)
+            pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(a, b));
+        bits &= _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    }
+    if (!bits)
+        return 0;
+    const uint64_t shaded = uint64_t(__builtin_popcount(unsigned(bits)));
+    __m256i c[4];
+    grassEightLanes(p.grassProg, rowT, dAdy, dAdx, fy, fi, c);
+    const int colourBits = p.alphaAll ? bits
+                                      : bits & (alphaPasses4(p, _mm256_castsi256_si128(c[3])) |
+                                                alphaPasses4(p, _mm256_extracti128_si256(c[3], 1)) << 4);
+    alignas(32) int32_t zs[8], vs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(zs), z);
+    const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
+    for (int m = zBits; m; m &= m - 1)
+    {
+        const int k = __builtin_ctz(unsigned(m));
+        depth[pl.at[k]] = zs[k];
+    }
+    written += uint64_t(__builtin_popcount(unsigned(colourBits)));
+    if (colourBits && touchColour)
+    {
+        if (ws.dstAlphaOn)
+            c[3] = _mm256_set1_epi32(ws.dstAlpha);
+        __m256i v;
+        if constexpr (PF == GFX_PF_RGBA6_Z24)
+        {
+            const __m256i old = _mm256_i32gather_epi32(colour, at, 4);
+            const __m256i ditherA = _mm256_load_si256(reinterpret_cast<const __m256i*>(pl.dither));
+            const __m256i m = _mm256_set1_epi32(int(ws.mask));
+            const __m256i d16 = _mm256_packs_epi32(ditherA, ditherA);
+            const __m256i rg = quarter8(_mm256_packs_epi32(c[0], c[1]), d16);
+            const __m256i ba = quarter8(_mm256_packs_epi32(c[2], c[3]), d16);
+            const __m256i g6 = _mm256_unpackhi_epi64(rg, rg), a6 = _mm256_unpackhi_epi64(ba, ba);
+            const __m256i wlo = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(g6, 12), _mm256_slli_epi16(ba, 6)), a6);
+            const __m256i whi = _mm256_or_si256(_mm256_slli_epi16(rg, 2), _mm256_srli_epi16(g6, 4));
+            const __m256i word = _mm256_unpacklo_epi16(wlo, whi);
+            v = _mm256_or_si256(_mm256_and_si256(word, m), _mm256_andnot_si256(m, _mm256_and_si256(old, _mm256_set1_epi32(0xFFFFFF))));
+        }
+        else
+            v = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(vs), v);
+        for (int m = colourBits; m; m &= m - 1)
+        {
+            const int k = __builtin_ctz(unsigned(m));
+            colour[pl.at[k]] = vs[k];
+        }
+    }
+    return shaded;
+}
 #endif
 
 // ---------------------------------------------------------------------------
@@ -4498,8 +4600,17 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
     const int attrEnd = g_raster.plan.attrEnd;
     uint64_t rasterised = 0, shaded = 0, spanWritten = 0;
     RowBounds bounds(tr.px0, tr.px1);
+    const float fx0 = float(tr.px0) + 0.5f - tr.x0;
 #if GFX_WIDE_KERNELS
     const bool eights = spanEights<PF, Kind>(g_raster.plan);
+    // The masked plant's narrow rows go through its kernel eight pixels at
+    // a time from any of the triangle's rows (replacing what is stored:
+    // their order within the triangle does not matter).
+    const bool lanes = eights && Kind == Blend::Replace && g_raster.plan.grass && !ft.flat;
+    alignas(16) float rowT[kAttrPad];
+    PixelLanes pl;
+    if (lanes)
+        attrStep(rowT, base, dAdx, fx0, attrEnd);
 #endif
     for (int64_t py = rowLo; py <= rowHi; ++py)
     {
@@ -4509,11 +4620,27 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         if (!coveredRun(tr, py, lo, hi))
             continue;
         const float fy = float(py) + 0.5f - tr.y0;
-        alignas(16) float rowBase[kAttrPad];
-        const float fx0 = float(tr.px0) + 0.5f - tr.x0;
-        attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
         rasterised += uint64_t(hi - lo + 1);
         bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+#if GFX_WIDE_KERNELS
+        if (lanes && hi - lo < 7)
+        {
+            if constexpr (eightsForm<PF, Kind>())
+                for (int64_t x = tr.px0 + lo; x <= tr.px0 + hi; ++x)
+                {
+                    const int k = pl.n++;
+                    pl.at[k] = int32_t(py * kEfbWidth + x);
+                    pl.fy[k] = fy;
+                    pl.fi[k] = float(x - tr.px0);
+                    pl.dither[k] = gWrite.dither ? kDither4[py & 1][x & 1] : 0;
+                    if (pl.n == 8)
+                        shaded += shadePixelLanes<PF>(pl, rowT, dAdy, dAdx, spanWritten);
+                }
+            continue;
+        }
+#endif
+        alignas(16) float rowBase[kAttrPad];
+        attrStep<true>(rowBase, base, dAdx, fx0, attrEnd, dAdy, fy);
         if (ft.flatZ)
             shaded += flatSpan<PF, Kind>(ft.run, int(tr.px0 + lo), int(tr.px0 + hi), int(py));
         else if (ft.flat)
@@ -4533,6 +4660,11 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
         else
             pairRun(pairs, tr, rowBase, regs.r, tr.px0 + lo, tr.px0 + hi, py);
     }
+#if GFX_WIDE_KERNELS
+    if constexpr (eightsForm<PF, Kind>())
+        if (pl.n)
+            shaded += shadePixelLanes<PF>(pl, rowT, dAdy, dAdx, spanWritten);
+#endif
     pairs.flush(tr, regs.r);
     gfxStats& st = workStats();
     st.rasterised += rasterised;
@@ -4600,10 +4732,15 @@ GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
 // Vertices with an infinite or undefined clip position draw nothing.
 inline bool finite(const ClipVertex& v)
 {
+#ifdef __SSE2__
+    const __m128 p = _mm_loadu_ps(v.pos);
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(p, p), _mm_setzero_ps())) == 15;
+#else
     for (float f : v.pos)
         if (!(f - f == 0.0f))
             return false;
     return true;
+#endif
 }
 
 bool culled(const ScreenVertex* sv, int n)
@@ -4997,6 +5134,16 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
         return;
     for (int i = 1; i + 1 < n; ++i)
         fillTriangleShared(sv[0], sv[i], sv[i + 1]);
+}
+
+void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+{
+    g_raster.numAttr = g_raster.plan.numAttr;
+    ScreenVertex sv[3];
+    toScreen(a, sv[0]);
+    toScreen(b, sv[1]);
+    toScreen(c, sv[2]);
+    fillTriangleShared(sv[0], sv[1], sv[2]);
 }
 
 namespace {

@@ -272,11 +272,69 @@ struct VertexPlan
     Gen gen[GFX_MAX_TEXCOORD];
     uint32_t gens = 0;
 
-    explicit VertexPlan(uint32_t fmt);
+    // Builds the plan for vertex format fmt from the state.
+    void build(uint32_t fmt);
     void setLighting(int c);
+    // The parts read from the matrix memory and the lights, which change far
+    // more often than the rest (between instances of one mesh): set again
+    // for every primitive.
+    void refresh();
 };
 
-VertexPlan::VertexPlan(uint32_t fmt)
+// What a vertex plan follows from besides the matrices and the lights'
+// values, as bytes: consecutive primitives of one mesh or a field of plants
+// find it unchanged and keep the plan (padding compared too: a difference
+// there only costs a new plan).
+struct VertexPlanKey
+{
+    uint32_t fmt;
+    uint32_t numChans, numTexGens;
+    uint8_t vtxDesc[GFX_VA_COUNT];
+    AttrFmt vtxFmt[GFX_VA_COUNT];
+    Array arrays[GFX_VA_COUNT];
+    Chan chans[4];
+    TexGen texGens[GFX_MAX_TEXCOORD];
+    void set(uint32_t f)
+    {
+        memset(static_cast<void*>(this), 0, sizeof(*this));
+        fmt = f;
+        numChans = g.numChans;
+        numTexGens = g.numTexGens;
+        memcpy(vtxDesc, g.vtxDesc, sizeof(vtxDesc));
+        memcpy(vtxFmt, g.vtxFmt[f], sizeof(vtxFmt));
+        memcpy(arrays, g.arrays, sizeof(arrays));
+        memcpy(chans, g.chans, sizeof(chans));
+        memcpy(texGens, g.texGens, sizeof(texGens));
+    }
+};
+
+// The plan of the last primitive and what it was built from.
+struct VertexPlanCache
+{
+    VertexPlanKey key;
+    bool valid = false;
+    VertexPlan plan;
+};
+VertexPlanCache g_vertexPlan;
+
+// The plan for format fmt under the state now.
+const VertexPlan& vertexPlan(uint32_t fmt)
+{
+    VertexPlanCache& c = g_vertexPlan;
+    VertexPlanKey key;
+    key.set(fmt);
+    if (!c.valid || memcmp(&key, &c.key, sizeof(key)) != 0)
+    {
+        c.plan = VertexPlan();
+        c.plan.build(fmt);
+        c.key = key;
+        c.valid = true;
+    }
+    c.plan.refresh();
+    return c.plan;
+}
+
+void VertexPlan::build(uint32_t fmt)
 {
     for (uint32_t attr = 0; attr < GFX_VA_COUNT; ++attr)
     {
@@ -346,13 +404,28 @@ VertexPlan::VertexPlan(uint32_t fmt)
         else
             o.fromColour = true;
         o.post = tg.postMtx != GFX_PTIDENTITY ? &g.postMem[tg.postMtx - GFX_PTTEXMTX0] : nullptr;
+    }
+}
+
+void VertexPlan::refresh()
+{
+    for (int k = 0; k < passes; ++k)
+    {
+        Lighting& l = lighting[k];
+        for (int i = 0; i < l.lights; ++i)
+            for (int c = 0; c < 4; ++c)
+                l.light[i].col[c] = float((&l.light[i].obj->color.r)[c]) / 255.0f;
+    }
 #ifdef __SSE2__
+    for (uint32_t i = 0; i < gens; ++i)
+    {
+        Gen& o = gen[i];
         if (!o.vertexMtx)
             o.mtxCols.set(&g.xfMem[o.mtx]);
         if (o.post)
             o.postCols.set(o.post);
-#endif
     }
+#endif
 }
 
 void VertexPlan::setLighting(int c)
@@ -405,10 +478,7 @@ void VertexPlan::setLighting(int c)
         {
             if (!(ch.lightMask & (1 << i)))
                 continue;
-            Light& lt = l.light[l.lights++];
-            lt.obj = &g.lights[i];
-            for (int k = 0; k < 4; ++k)
-                lt.col[k] = float((&g.lights[i].color.r)[k]) / 255.0f;
+            l.light[l.lights++].obj = &g.lights[i];
         }
         needNormal = needNormal || l.lights > 0;
     }
@@ -720,12 +790,8 @@ void mulRow(const float* row, const float* v, float w, float& out)
             t[0] = r[0], t[1] = r[1], t[2] = r[2];
         }
     }
-    for (uint32_t i = plan.gens; i < GFX_MAX_TEXCOORD; ++i)
-    {
-        float* t = out.tex[i];
-        t[0] = t[1] = 0.0f;
-        t[2] = 1.0f;
-    }
+    // Coordinates past the generated ones are never read (the rasteriser
+    // takes the first g.numTexGens): they keep what they held.
 }
 
 // The clipper's vertices of the primitive being drawn, their decoded data
@@ -905,7 +971,7 @@ void shadeShare(int share, int shares, int thread, void* p)
 
 uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail)
 {
-    const VertexPlan plan(fmt);
+    const VertexPlan& plan = vertexPlan(fmt);
     uint64_t need = uint64_t(plan.vertexBytes) * count;
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
@@ -1006,7 +1072,10 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         if (!mayShow(n, a, b, c))
             return;
         shade(a), shade(b), shade(c);
-        rasterTriangle(v[a], v[b], v[c]);
+        if (place[a].outside | place[b].outside | place[c].outside)
+            rasterTriangle(v[a], v[b], v[c]);
+        else
+            rasterShownTriangle(v[a], v[b], v[c]);
     };
     // Two triangles drawn as one rectangle where they make one.
     const auto pair = [&](uint32_t n, uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
