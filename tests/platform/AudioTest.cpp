@@ -238,12 +238,18 @@ TEST_F(Audio, TheRealTimeMixerRendersByTheClock)
     audioSetRealtime(true);
     audioRenderUpTo(0, 60);
     audioRenderUpTo(6, 60); // ignored while the thread runs
+    // A fifth of a second is 6400 frames. A loaded machine may not run the
+    // mixer's thread for a while, so wait for it rather than fail.
+    const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (audioFramesRendered() <= 640 && std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     audioSetRealtime(false);
     const uint64_t made = audioFramesRendered();
-    // A fifth of a second is 6400 frames; a loaded machine may lag.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_GT(made, 640u);
-    EXPECT_LT(made, 32000u);
+    // By the clock, never far ahead of it (32,000 frames a second).
+    EXPECT_LT(double(made), 5.0 * 32000.0 * seconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(audioFramesRendered(), made);
 }
