@@ -306,6 +306,14 @@ struct VertexPlanKey
         memcpy(chans, g.chans, sizeof(chans));
         memcpy(texGens, g.texGens, sizeof(texGens));
     }
+    // Whether set(f) would make these bytes again, read in place.
+    bool matches(uint32_t f) const
+    {
+        return fmt == f && numChans == g.numChans && numTexGens == g.numTexGens &&
+               memcmp(vtxDesc, g.vtxDesc, sizeof(vtxDesc)) == 0 && memcmp(vtxFmt, g.vtxFmt[f], sizeof(vtxFmt)) == 0 &&
+               memcmp(arrays, g.arrays, sizeof(arrays)) == 0 && memcmp(chans, g.chans, sizeof(chans)) == 0 &&
+               memcmp(texGens, g.texGens, sizeof(texGens)) == 0;
+    }
 };
 
 // The plan of the last primitive and what it was built from.
@@ -321,13 +329,11 @@ VertexPlanCache g_vertexPlan;
 const VertexPlan& vertexPlan(uint32_t fmt)
 {
     VertexPlanCache& c = g_vertexPlan;
-    VertexPlanKey key;
-    key.set(fmt);
-    if (!c.valid || memcmp(&key, &c.key, sizeof(key)) != 0)
+    if (!c.valid || !c.key.matches(fmt))
     {
         c.plan = VertexPlan();
         c.plan.build(fmt);
-        c.key = key;
+        c.key.set(fmt);
         c.valid = true;
     }
     c.plan.refresh();
