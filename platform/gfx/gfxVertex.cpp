@@ -215,7 +215,9 @@ struct VertexPlan
     {
         MatrixIndex,
         Colour,
+        Colour32, // four bytes, RGBA8 or RGBX8's layout taken as it stands
         FloatsBE, // big-endian single-precision components
+        FloatsLE, // little-endian single-precision components
         Components,
     };
     Step step[GFX_VA_COUNT];
@@ -369,10 +371,11 @@ void VertexPlan::build(uint32_t fmt)
         else if (attr <= GFX_VA_TEX7MTXIDX)
             s.kind = MatrixIndex, s.dst = uint16_t(offsetof(RawVertex, texIdx) + (attr - GFX_VA_TEX0MTXIDX));
         else if (attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1)
-            s.kind = Colour, s.dst = uint16_t(offsetof(RawVertex, clr) + 4 * (attr - GFX_VA_CLR0));
+            s.kind = f.type == GFX_RGBA8 ? Colour32 : Colour,
+            s.dst = uint16_t(offsetof(RawVertex, clr) + 4 * (attr - GFX_VA_CLR0));
         else
         {
-            s.kind = f.type == GFX_F32 && s.order == GFX_BE ? FloatsBE : Components;
+            s.kind = f.type != GFX_F32 ? Components : s.order == GFX_BE ? FloatsBE : FloatsLE;
             s.dst = uint16_t(attr == GFX_VA_POS   ? offsetof(RawVertex, pos)
                              : attr == GFX_VA_NRM ? offsetof(RawVertex, nrm)
                                                   : offsetof(RawVertex, tex) + 2 * sizeof(float) * (attr - GFX_VA_TEX0));
@@ -529,6 +532,19 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
     }
 }
 
+// N big-endian single-precision components from src, as they stand.
+template <int N>
+[[gnu::always_inline]] inline void floatsBE(const uint8_t* src, uint8_t* out)
+{
+    for (int i = 0; i < N; ++i)
+    {
+        uint32_t w;
+        memcpy(&w, src + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        memcpy(out + 4 * i, &w, 4);
+    }
+}
+
 // Decodes the listed steps of the vertex whose data starts at vertex into
 // v, whose fields the plan's steps do not write are set once per primitive.
 [[gnu::always_inline]] inline void decodeSteps(const uint8_t* vertex, const VertexPlan& plan, const uint8_t* list,
@@ -552,20 +568,29 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
             const uint32_t index = s.input == GFX_INDEX8 ? uint32_t(*p) : (uint32_t(p[0]) << 8) | p[1];
             src = s.base + size_t(index) * s.stride;
         }
-        if (s.kind == VertexPlan::FloatsBE)
+        switch (s.kind)
         {
-            for (uint32_t i = 0; i < s.n; ++i)
-            {
-                uint32_t w;
-                memcpy(&w, src + 4 * i, 4);
-                w = __builtin_bswap32(w);
-                memcpy(out + s.dst + 4 * i, &w, 4);
-            }
+        case VertexPlan::FloatsBE:
+            if (s.n == 3)
+                floatsBE<3>(src, out + s.dst);
+            else if (s.n == 2)
+                floatsBE<2>(src, out + s.dst);
+            else
+                for (uint32_t i = 0; i < s.n; ++i)
+                    floatsBE<1>(src + 4 * i, out + s.dst + 4 * i);
+            break;
+        case VertexPlan::FloatsLE:
+            if (s.n == 3)
+                memcpy(out + s.dst, src, 12);
+            else if (s.n == 2)
+                memcpy(out + s.dst, src, 8);
+            else
+                memcpy(out + s.dst, src, 4 * size_t(s.n));
+            break;
+        case VertexPlan::Colour32: memcpy(out + s.dst, src, 4); break;
+        case VertexPlan::Colour: readColor(src, s.order, s.type, out + s.dst); break;
+        default: readStep(src, s, reinterpret_cast<float*>(out + s.dst));
         }
-        else if (s.kind == VertexPlan::Colour)
-            readColor(src, s.order, s.type, out + s.dst);
-        else
-            readStep(src, s, reinterpret_cast<float*>(out + s.dst));
     }
 }
 
