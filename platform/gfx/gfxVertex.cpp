@@ -222,6 +222,7 @@ struct VertexPlan
     };
     Step step[GFX_VA_COUNT];
     uint32_t steps = 0;
+    uint32_t id = 0; // a new one each time a plan is made
     uint32_t vertexBytes = 0;
     // The steps placing a vertex reads (its matrix index and position), and
     // the others, read only once a triangle that may show takes the vertex.
@@ -323,6 +324,7 @@ struct VertexPlanCache
 {
     VertexPlanKey key;
     bool valid = false;
+    uint32_t made = 0;
     VertexPlan plan;
 };
 VertexPlanCache g_vertexPlan;
@@ -335,6 +337,7 @@ const VertexPlan& vertexPlan(uint32_t fmt)
     {
         c.plan = VertexPlan();
         c.plan.build(fmt);
+        c.plan.id = ++c.made;
         c.key.set(fmt);
         c.valid = true;
     }
@@ -832,6 +835,24 @@ struct ClipState
 {
     std::vector<ClipVertex> verts;
     std::vector<RawVertex> raw;
+    // A raw vertex holds the fields its data does not carry as the primitive
+    // sets them where its stamp is the epoch. Those fields follow from the
+    // plan and the current matrix alone, and the plan's steps write the same
+    // fields of every vertex: while both stay, the vertices of the next
+    // primitive need not be set again.
+    std::vector<uint32_t> rawStamp;
+    uint32_t rawEpoch = 0;
+    uint32_t rawPlan = 0;
+    uint8_t rawMtx = 0;
+    // Sets raw vertex i to raw where it does not hold it already.
+    void setRaw(uint32_t i, const RawVertex& from)
+    {
+        if (rawStamp[i] != rawEpoch)
+        {
+            raw[i] = from;
+            rawStamp[i] = rawEpoch;
+        }
+    }
     std::vector<float> view; // four a vertex
     std::vector<VertexPlace> place;
     std::vector<uint8_t> shaded;
@@ -955,7 +976,7 @@ void placeShare(int share, int shares, int thread, void* p)
     for (uint32_t i = first; i < end; ++i, at += plan.vertexBytes)
     {
         RawVertex& rv = g_clip.raw[i];
-        rv = *sv.raw;
+        g_clip.setRaw(i, *sv.raw);
         decodeSteps(at, plan, plan.placeStep, plan.placeSteps, rv);
         positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         placeVertex(g_clip.verts[i], g_clip.place[i]);
@@ -1013,6 +1034,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     g_work.stats.vertices += count;
     g_clip.verts.resize(count);
     g_clip.raw.resize(count);
+    g_clip.rawStamp.resize(count, 0);
     g_clip.view.resize(size_t(count) * 4);
     g_clip.place.resize(count);
     g_clip.shaded.assign(count, 0);
@@ -1034,6 +1056,16 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     memset(raw.clr, 0, sizeof(raw.clr));
     raw.hasClr[0] = g.vtxDesc[GFX_VA_CLR0] != GFX_NONE;
     raw.hasClr[1] = g.vtxDesc[GFX_VA_CLR1] != GFX_NONE;
+    if (plan.id != g_clip.rawPlan || raw.pnIdx != g_clip.rawMtx || !g_clip.rawEpoch)
+    {
+        if (++g_clip.rawEpoch == 0)
+        {
+            memset(g_clip.rawStamp.data(), 0, g_clip.rawStamp.size() * sizeof(uint32_t));
+            g_clip.rawEpoch = 1;
+        }
+        g_clip.rawPlan = plan.id;
+        g_clip.rawMtx = raw.pnIdx;
+    }
     ColumnCache& columns = g_columns[0];
     columns.next();
     const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
@@ -1079,7 +1111,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         const uint8_t* p = data;
         for (uint32_t i = 0; i < count; ++i)
         {
-            rv[i] = raw;
+            g_clip.setRaw(i, raw);
             decodeSteps(p, plan, plan.placeStep, plan.placeSteps, rv[i]);
             p += plan.vertexBytes;
             positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
