@@ -2154,16 +2154,37 @@ void planKey(uint8_t* k)
     k[1] = g_raster.options.wideKernels;
 }
 
+// Whether planKey would write the bytes at k again, read in place.
+bool planKeyMatches(const uint8_t* k)
+{
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&g);
+    if (memcmp(k, base + offsetof(State, texMaps), kKeyMaps) != 0)
+        return false;
+    k += kKeyMaps;
+    if (memcmp(k, &g.numTexGens, sizeof(uint32_t)) != 0)
+        return false;
+    k += sizeof(uint32_t);
+    if (memcmp(k, base + offsetof(State, stages), kKeyCombiner) != 0)
+        return false;
+    k += kKeyCombiner;
+    if (memcmp(k, base + offsetof(State, cullMode), kKeyPixels) != 0)
+        return false;
+    k += kKeyPixels;
+    const uint64_t epoch = textureEpoch();
+    if (memcmp(k, &epoch, sizeof(epoch)) != 0)
+        return false;
+    k += sizeof(epoch);
+    return k[0] == g_raster.options.spanShading && k[1] == g_raster.options.wideKernels;
+}
+
 } // namespace
 
 void preparePixels()
 {
     g_raster.keepSmall = shadingThreads() > 1;
-    alignas(16) uint8_t key[kPlanKeyBytes];
-    planKey(key);
-    if (g_planKey.valid && memcmp(key, g_planKey.key, kPlanKeyBytes) == 0)
+    if (g_planKey.valid && planKeyMatches(g_planKey.key))
         return;
-    memcpy(g_planKey.key, key, kPlanKeyBytes);
+    planKey(g_planKey.key);
     g_planKey.valid = true;
 
     Plan& p = g_raster.plan;

@@ -215,11 +215,14 @@ struct VertexPlan
     {
         MatrixIndex,
         Colour,
+        Colour32, // four bytes, RGBA8 or RGBX8's layout taken as it stands
         FloatsBE, // big-endian single-precision components
+        FloatsLE, // little-endian single-precision components
         Components,
     };
     Step step[GFX_VA_COUNT];
     uint32_t steps = 0;
+    uint32_t id = 0; // a new one each time a plan is made
     uint32_t vertexBytes = 0;
     // The steps placing a vertex reads (its matrix index and position), and
     // the others, read only once a triangle that may show takes the vertex.
@@ -306,6 +309,14 @@ struct VertexPlanKey
         memcpy(chans, g.chans, sizeof(chans));
         memcpy(texGens, g.texGens, sizeof(texGens));
     }
+    // Whether set(f) would make these bytes again, read in place.
+    bool matches(uint32_t f) const
+    {
+        return fmt == f && numChans == g.numChans && numTexGens == g.numTexGens &&
+               memcmp(vtxDesc, g.vtxDesc, sizeof(vtxDesc)) == 0 && memcmp(vtxFmt, g.vtxFmt[f], sizeof(vtxFmt)) == 0 &&
+               memcmp(arrays, g.arrays, sizeof(arrays)) == 0 && memcmp(chans, g.chans, sizeof(chans)) == 0 &&
+               memcmp(texGens, g.texGens, sizeof(texGens)) == 0;
+    }
 };
 
 // The plan of the last primitive and what it was built from.
@@ -313,6 +324,7 @@ struct VertexPlanCache
 {
     VertexPlanKey key;
     bool valid = false;
+    uint32_t made = 0;
     VertexPlan plan;
 };
 VertexPlanCache g_vertexPlan;
@@ -321,13 +333,12 @@ VertexPlanCache g_vertexPlan;
 const VertexPlan& vertexPlan(uint32_t fmt)
 {
     VertexPlanCache& c = g_vertexPlan;
-    VertexPlanKey key;
-    key.set(fmt);
-    if (!c.valid || memcmp(&key, &c.key, sizeof(key)) != 0)
+    if (!c.valid || !c.key.matches(fmt))
     {
         c.plan = VertexPlan();
         c.plan.build(fmt);
-        c.key = key;
+        c.plan.id = ++c.made;
+        c.key.set(fmt);
         c.valid = true;
     }
     c.plan.refresh();
@@ -363,10 +374,11 @@ void VertexPlan::build(uint32_t fmt)
         else if (attr <= GFX_VA_TEX7MTXIDX)
             s.kind = MatrixIndex, s.dst = uint16_t(offsetof(RawVertex, texIdx) + (attr - GFX_VA_TEX0MTXIDX));
         else if (attr == GFX_VA_CLR0 || attr == GFX_VA_CLR1)
-            s.kind = Colour, s.dst = uint16_t(offsetof(RawVertex, clr) + 4 * (attr - GFX_VA_CLR0));
+            s.kind = f.type == GFX_RGBA8 ? Colour32 : Colour,
+            s.dst = uint16_t(offsetof(RawVertex, clr) + 4 * (attr - GFX_VA_CLR0));
         else
         {
-            s.kind = f.type == GFX_F32 && s.order == GFX_BE ? FloatsBE : Components;
+            s.kind = f.type != GFX_F32 ? Components : s.order == GFX_BE ? FloatsBE : FloatsLE;
             s.dst = uint16_t(attr == GFX_VA_POS   ? offsetof(RawVertex, pos)
                              : attr == GFX_VA_NRM ? offsetof(RawVertex, nrm)
                                                   : offsetof(RawVertex, tex) + 2 * sizeof(float) * (attr - GFX_VA_TEX0));
@@ -523,6 +535,19 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
     }
 }
 
+// N big-endian single-precision components from src, as they stand.
+template <int N>
+[[gnu::always_inline]] inline void floatsBE(const uint8_t* src, uint8_t* out)
+{
+    for (int i = 0; i < N; ++i)
+    {
+        uint32_t w;
+        memcpy(&w, src + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        memcpy(out + 4 * i, &w, 4);
+    }
+}
+
 // Decodes the listed steps of the vertex whose data starts at vertex into
 // v, whose fields the plan's steps do not write are set once per primitive.
 [[gnu::always_inline]] inline void decodeSteps(const uint8_t* vertex, const VertexPlan& plan, const uint8_t* list,
@@ -546,20 +571,29 @@ inline uint32_t load32(const uint8_t* p, uint8_t order)
             const uint32_t index = s.input == GFX_INDEX8 ? uint32_t(*p) : (uint32_t(p[0]) << 8) | p[1];
             src = s.base + size_t(index) * s.stride;
         }
-        if (s.kind == VertexPlan::FloatsBE)
+        switch (s.kind)
         {
-            for (uint32_t i = 0; i < s.n; ++i)
-            {
-                uint32_t w;
-                memcpy(&w, src + 4 * i, 4);
-                w = __builtin_bswap32(w);
-                memcpy(out + s.dst + 4 * i, &w, 4);
-            }
+        case VertexPlan::FloatsBE:
+            if (s.n == 3)
+                floatsBE<3>(src, out + s.dst);
+            else if (s.n == 2)
+                floatsBE<2>(src, out + s.dst);
+            else
+                for (uint32_t i = 0; i < s.n; ++i)
+                    floatsBE<1>(src + 4 * i, out + s.dst + 4 * i);
+            break;
+        case VertexPlan::FloatsLE:
+            if (s.n == 3)
+                memcpy(out + s.dst, src, 12);
+            else if (s.n == 2)
+                memcpy(out + s.dst, src, 8);
+            else
+                memcpy(out + s.dst, src, 4 * size_t(s.n));
+            break;
+        case VertexPlan::Colour32: memcpy(out + s.dst, src, 4); break;
+        case VertexPlan::Colour: readColor(src, s.order, s.type, out + s.dst); break;
+        default: readStep(src, s, reinterpret_cast<float*>(out + s.dst));
         }
-        else if (s.kind == VertexPlan::Colour)
-            readColor(src, s.order, s.type, out + s.dst);
-        else
-            readStep(src, s, reinterpret_cast<float*>(out + s.dst));
     }
 }
 
@@ -801,6 +835,24 @@ struct ClipState
 {
     std::vector<ClipVertex> verts;
     std::vector<RawVertex> raw;
+    // A raw vertex holds the fields its data does not carry as the primitive
+    // sets them where its stamp is the epoch. Those fields follow from the
+    // plan and the current matrix alone, and the plan's steps write the same
+    // fields of every vertex: while both stay, the vertices of the next
+    // primitive need not be set again.
+    std::vector<uint32_t> rawStamp;
+    uint32_t rawEpoch = 0;
+    uint32_t rawPlan = 0;
+    uint8_t rawMtx = 0;
+    // Sets raw vertex i to raw where it does not hold it already.
+    void setRaw(uint32_t i, const RawVertex& from)
+    {
+        if (rawStamp[i] != rawEpoch)
+        {
+            raw[i] = from;
+            rawStamp[i] = rawEpoch;
+        }
+    }
     std::vector<float> view; // four a vertex
     std::vector<VertexPlace> place;
     std::vector<uint8_t> shaded;
@@ -924,7 +976,7 @@ void placeShare(int share, int shares, int thread, void* p)
     for (uint32_t i = first; i < end; ++i, at += plan.vertexBytes)
     {
         RawVertex& rv = g_clip.raw[i];
-        rv = *sv.raw;
+        g_clip.setRaw(i, *sv.raw);
         decodeSteps(at, plan, plan.placeStep, plan.placeSteps, rv);
         positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         placeVertex(g_clip.verts[i], g_clip.place[i]);
@@ -982,6 +1034,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     g_work.stats.vertices += count;
     g_clip.verts.resize(count);
     g_clip.raw.resize(count);
+    g_clip.rawStamp.resize(count, 0);
     g_clip.view.resize(size_t(count) * 4);
     g_clip.place.resize(count);
     g_clip.shaded.assign(count, 0);
@@ -1003,6 +1056,16 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     memset(raw.clr, 0, sizeof(raw.clr));
     raw.hasClr[0] = g.vtxDesc[GFX_VA_CLR0] != GFX_NONE;
     raw.hasClr[1] = g.vtxDesc[GFX_VA_CLR1] != GFX_NONE;
+    if (plan.id != g_clip.rawPlan || raw.pnIdx != g_clip.rawMtx || !g_clip.rawEpoch)
+    {
+        if (++g_clip.rawEpoch == 0)
+        {
+            memset(g_clip.rawStamp.data(), 0, g_clip.rawStamp.size() * sizeof(uint32_t));
+            g_clip.rawEpoch = 1;
+        }
+        g_clip.rawPlan = plan.id;
+        g_clip.rawMtx = raw.pnIdx;
+    }
     ColumnCache& columns = g_columns[0];
     columns.next();
     const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
@@ -1048,7 +1111,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         const uint8_t* p = data;
         for (uint32_t i = 0; i < count; ++i)
         {
-            rv[i] = raw;
+            g_clip.setRaw(i, raw);
             decodeSteps(p, plan, plan.placeStep, plan.placeSteps, rv[i]);
             p += plan.vertexBytes;
             positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
