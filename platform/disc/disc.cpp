@@ -213,10 +213,13 @@ bool insideRoot(const Drive& d, int fd)
 {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    // The descriptor's link already names the file's canonical path: one
+    // readlink, where realpath would also look up every component again.
     char resolved[PATH_MAX];
-    if (!::realpath(link, resolved))
+    ssize_t n = ::readlink(link, resolved, sizeof resolved);
+    if (n <= 0 || size_t(n) >= sizeof resolved || resolved[0] != '/')
         return false;
-    std::string r = resolved;
+    std::string r(resolved, size_t(n));
     if (d.rootReal == "/")
         return true;
     return r.size() > d.rootReal.size() && r.compare(0, d.rootReal.size(), d.rootReal) == 0 &&

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 E_TYPE_IMPL(Script, State, 0x5082120, TYPE_CLASS, nullptr, nullptr, 0)
 
@@ -57,12 +58,107 @@ eObject* Script::clone(eCloner& cloner)
     return new Script(*this, cloner);
 }
 
+namespace
+{
+// An index of the string pool: open addressing over pool positions (+1, 0 is
+// a free slot), so the table holds no string of its own and every candidate
+// is compared with the pool itself. It covers the first `covered` entries of
+// the pool storage at `items`; a pool whose storage moved under it or that
+// shrank (code that assigns or trims the pool directly) is indexed afresh,
+// and entries appended directly are indexed on the next lookup.
+struct PoolIndex
+{
+    std::vector<int> slots;
+    const eString* items = nullptr;
+    int covered = 0;
+};
+PoolIndex g_poolIndex;
+
+size_t hashChars(const char* p, int n)
+{
+    size_t h = 1469598103934665603ull;
+    for (int i = 0; i < n; ++i)
+        h = (h ^ (unsigned char)p[i]) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+bool sameString(const eString& a, const char* p, int n)
+{
+    return a.length() == n && std::memcmp(a.c_str(), p, size_t(n)) == 0;
+}
+
+// The position of (p, n) in the pool by the index, or -1.
+int probe(const eArray<eString>& pool, const char* p, int n)
+{
+    PoolIndex& x = g_poolIndex;
+    if (x.slots.empty())
+        return -1;
+    size_t mask = x.slots.size() - 1;
+    for (size_t at = hashChars(p, n) & mask;; at = (at + 1) & mask)
+    {
+        int k = x.slots[at];
+        if (!k)
+            return -1;
+        if (sameString(pool[k - 1], p, n))
+            return k - 1;
+    }
+}
+
+void insert(const eArray<eString>& pool, int i)
+{
+    PoolIndex& x = g_poolIndex;
+    size_t mask = x.slots.size() - 1;
+    const eString& s = pool[i];
+    for (size_t at = hashChars(s.c_str(), s.length()) & mask;; at = (at + 1) & mask)
+    {
+        int k = x.slots[at];
+        if (!k)
+        {
+            x.slots[at] = i + 1;
+            return;
+        }
+        if (sameString(pool[k - 1], s.c_str(), s.length()))
+            return; // the first of equal strings stays the one found
+    }
+}
+
+// Brings the index up to date with the pool.
+void catchUp(const eArray<eString>& pool)
+{
+    PoolIndex& x = g_poolIndex;
+    if (x.items != pool.items || pool.length() < x.covered)
+    {
+        x.slots.clear();
+        x.covered = 0;
+        x.items = pool.items;
+    }
+    if (x.covered == pool.length())
+        return;
+    // At most half full: the table doubles as the pool grows.
+    size_t want = 64;
+    while (want < 2 * size_t(pool.length()))
+        want *= 2;
+    if (x.slots.size() < want)
+    {
+        x.slots.assign(want, 0);
+        x.covered = 0;
+    }
+    for (; x.covered < pool.length(); ++x.covered)
+        insert(pool, x.covered);
+}
+// The pool's own growth or trim moved its storage: the positions the index
+// holds are still right.
+void storageMoved(const eString* before, const eString* now)
+{
+    if (g_poolIndex.items == before)
+        g_poolIndex.items = now;
+}
+} // namespace
+
 int Script::findString(const eString& s)
 {
-    for (int i = 0; i < _stringPool.length(); ++i)
-        if (_stringPool[i] == s)
-            return i;
-    return -1;
+    catchUp(_stringPool);
+    return probe(_stringPool, s.c_str(), s.length());
 }
 
 int Script::addString(const eString& s)
@@ -74,7 +170,17 @@ int Script::addString(const eString& s)
     // short: a pool past 32,768 strings would wrap to another name.
     if (_stringPool.length() > 32767)
         errorf("Script::addString: too many strings (max 32768), adding \"%s\".", s.c_str());
-    return _stringPool.add(s);
+    const eString* before = _stringPool.items;
+    i = _stringPool.add(s);
+    storageMoved(before, _stringPool.items);
+    return i;
+}
+
+void Script::trimStringPool()
+{
+    const eString* before = _stringPool.items;
+    _stringPool.resize(_stringPool.length());
+    storageMoved(before, _stringPool.items);
 }
 
 void Script::registerState(State* s)

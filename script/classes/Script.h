@@ -71,6 +71,8 @@ public:
     // made become the raises the handler waits for.
     void linkSignalHandler(int h, ScriptInstance* actor);
     static int findString(const eString& s);
+    // Gives the pool's spare room back (after a compile).
+    static void trimStringPool();
     // The index of the model node reference of that name, or -1.
     int findModelNodeRef(const eString& name) const;
     void registerState(State* s);

@@ -40,7 +40,7 @@ void Context::end()
     script->gadgetCount = nextGadgetIndex;
     script->states.resize(script->states.length());
     script->nodePaths.resize(script->nodePaths.length());
-    Script::_stringPool.resize(Script::_stringPool.length());
+    Script::trimStringPool();
 }
 
 InstanceInfo* Context::addCiInstance(FeatureKind k, const eTypeInfo* ti, Script* s, const char* name, int index,

@@ -113,8 +113,18 @@ void FeatureList::resort()
 {
     // Stable, so that features of one name keep their declaration order and
     // lookups pick the same one on every host.
-    std::stable_sort(features.begin(), features.end(),
-                     [](const Feature& a, const Feature& b) { return cmpFeatures(&a, &b) < 0; });
+    auto less = [](const Feature& a, const Feature& b) { return cmpFeatures(&a, &b) < 0; };
+    // A script's list starts as a copy of its class's sorted list and adds a
+    // few features of its own: only those are sorted, then merged in. The
+    // stable merge keeps the earlier of equal names first, so the result is
+    // the stable sort of the whole array.
+    Feature* first = features.begin();
+    Feature* last = features.end();
+    Feature* tail = std::is_sorted_until(first, last, less);
+    if (tail == last)
+        return;
+    std::stable_sort(tail, last, less);
+    std::inplace_merge(first, tail, last, less);
 }
 
 Feature* findFeature(const char* name, Feature* features, int count)

@@ -1052,3 +1052,55 @@ TEST(StateMachine, ReportedActorsBehaveAsOthers)
     };
     EXPECT_EQ(run(true), run(false));
 }
+
+// findString answers from an index of the pool; whatever is done to the pool
+// directly, each name must still be found at its first position, as a scan
+// of the pool finds it.
+TEST(ScriptClass, StringLookupFollowsThePoolThroughDirectChanges)
+{
+    eArray<eString> saved = Script::_stringPool;
+    auto scan = [](const eString& s) {
+        for (int i = 0; i < Script::_stringPool.length(); ++i)
+            if (Script::_stringPool[i] == s)
+                return i;
+        return -1;
+    };
+    const char* names[] = {"", "disable", "enable", "alpha", "beta", "gamma", "dup", "x", "alphabet", "nowhere"};
+    auto agree = [&](const char* step) {
+        for (const char* n : names)
+            EXPECT_EQ(Script::findString(eString(n)), scan(eString(n))) << step << ": \"" << n << "\"";
+    };
+
+    Script::_stringPool = eArray<eString>();
+    for (const char* n : {"alpha", "beta", "gamma"})
+        Script::addString(eString(n));
+    agree("added");
+    // Appended past addString, twice: the first stays the one found.
+    Script::_stringPool.add(eString("dup"));
+    Script::_stringPool.add(eString("dup"));
+    Script::_stringPool.add(eString("alpha"));
+    agree("appended directly");
+    EXPECT_EQ(Script::addString(eString("dup")), 3);
+    // Cut back below what was indexed, then grown with other names.
+    Script::_stringPool.resize(1);
+    agree("cut");
+    Script::_stringPool.add(eString("x"));
+    agree("cut and grown");
+    // Replaced by a pool as long or longer with other names at the places.
+    eArray<eString> other;
+    for (const char* n : {"", "disable", "enable", "gamma", "beta", "alphabet"})
+        other.add(eString(n));
+    Script::_stringPool = other;
+    agree("replaced");
+    Script::trimStringPool();
+    agree("trimmed");
+    // Many names: the index grows and every one is still found.
+    for (int i = 0; i < 3000; ++i)
+        Script::addString(eString(std::to_string(i % 1500).c_str()));
+    EXPECT_EQ(Script::_stringPool.length(), 6 + 1500);
+    for (int i = 0; i < 1500; i += 7)
+        EXPECT_EQ(Script::findString(eString(std::to_string(i).c_str())), 6 + i);
+    agree("grown");
+    Script::_stringPool = saved;
+    agree("restored");
+}

@@ -9,6 +9,7 @@
 #include "script/compiler/FeatureList.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -243,6 +244,52 @@ TEST(Features, DuplicatesInALongList)
                              c.name + "'.\n");
         else
             EXPECT_NE(list.add(c.kind, c.type, c.name, 0, c.cls), nullptr) << c.name;
+    }
+}
+
+// A sorted list with features appended after it, as a script's list is
+// made: sorting again gives the stable sort of the whole array, equal names
+// in the order they were added, whether they stood before or after.
+TEST(Features, SortingAgainKeepsEqualNamesInTheirOrder)
+{
+    const std::vector<std::vector<const char*>> appendedCases = {
+        {},
+        {"m", "a", "zz", "m", "b"},
+        {"a", "a", "a"},
+        {"n1"},
+        {"zz", "y", "x", "f", "a"},
+    };
+    for (const auto& appended : appendedCases)
+    {
+        FeatureList list(&eFeatBase::_TypeInfo);
+        for (const char* n : {"m", "b", "x", "a", "m2", "n1"})
+            list.add(FK_PROP, T_INT, n, 0, nullptr);
+        list.add(FK_MSG, T_VOID, "m", 0, nullptr);
+        list.resort();
+        intptr_t order = 100;
+        for (const char* n : appended)
+        {
+            Feature f{};
+            f.kind = FK_PROP;
+            f.type = T_FLOAT;
+            f.name = strdup(n);
+            f.value = order++;
+            list.features.add(f);
+        }
+        std::vector<std::pair<std::string, std::pair<int, intptr_t>>> expected;
+        for (const Feature& f : list.features)
+            expected.push_back({f.name, {int(f.kind), f.value}});
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        list.resort();
+        ASSERT_EQ(list.features.length(), int(expected.size()));
+        for (int i = 0; i < list.features.length(); ++i)
+        {
+            const Feature& f = list.features[i];
+            EXPECT_EQ(f.name, expected[size_t(i)].first) << i;
+            EXPECT_EQ(int(f.kind), expected[size_t(i)].second.first) << f.name;
+            EXPECT_EQ(f.value, expected[size_t(i)].second.second) << f.name;
+        }
     }
 }
 
