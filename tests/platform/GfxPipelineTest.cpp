@@ -1657,6 +1657,9 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         int bounds[4] = {};
         const bool anyBounds = gfxGetAlphaBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3]);
         gfxi::setSpanShading(was);
+        // Read back in the 8-bit format, where bits a 16-bit write drops show.
+        if (wr == Pixels565)
+            gfxSetPixelFormat(GFX_PF_RGB8_Z24, GFX_ZC_LINEAR);
         std::vector<uint32_t> pixels;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
