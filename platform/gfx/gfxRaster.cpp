@@ -4279,6 +4279,47 @@ template <int PF, Blend Kind>
     bounds.widen();
 }
 
+// The counts and alpha bounds of the triangle's rows (each pixel shaded, and
+// written where alpha passes its test) with no pixel drawn: a program whose
+// pixels all leave their destination as it is.
+inline void sepRowsUnchanged(const Plan& p, int alpha, const TriangleRows& tr)
+{
+    uint64_t rasterised = 0;
+    RowBounds bounds(tr.px0, tr.px1);
+    int64_t rowLo, rowHi;
+    bandRows(tr.py0, tr.py1, rowLo, rowHi);
+    for (int64_t py = rowLo; py <= rowHi; ++py)
+    {
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
+            continue;
+        rasterised += uint64_t(hi - lo + 1);
+        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+    }
+    gfxStats& st = workStats();
+    st.rasterised += rasterised;
+    st.shaded += rasterised;
+    if (p.alphaPass[alpha])
+        st.written += rasterised;
+    bounds.widen();
+}
+
+// Whether blending by a source alpha of 0 leaves every stored pixel of the
+// format as it is: the destination weighs 256, so the blend gives what was
+// read, and the 6-bit and 8-bit formats store what they read unchanged, as
+// long as no dither is added and no constant alpha replaces the stored one.
+// (A 16-bit pixel may hold bits left by another format, which a write would
+// drop.)
+template <int PF>
+inline bool clearAlphaKeepsPixels()
+{
+    const WriteState& ws = gWrite;
+    if constexpr (PF == GFX_PF_RGB565_Z16)
+        return false;
+    else
+        return !ws.dstAlphaOn && (PF == GFX_PF_RGB8_Z24 || !ws.dither);
+}
+
 // The triangle through the rows-and-columns path; false (nothing drawn)
 // where its planes or textures do not allow it.
 template <int PF, Blend Kind>
@@ -4327,6 +4368,13 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
             sep.tablesAnyTable = prog.anyTable;
         }
     }
+    // A picture faded out to nothing: its rows are counted, not drawn.
+    if constexpr (Kind == Blend::Alpha)
+        if (prog.tables && sep.konst[3] && sep.table[3][0] == 0 && clearAlphaKeepsPixels<PF>())
+        {
+            sepRowsUnchanged(p, 0, tr);
+            return true;
+        }
     prog.taps = !prog.tables && tapProgram(p, sep);
     prog.tapsWide = (PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace && prog.taps &&
                     !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();

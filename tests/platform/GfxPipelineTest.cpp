@@ -1499,7 +1499,16 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
     const Blend blends[] = {{GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO},
                             {GFX_BM_BLEND, GFX_BL_ONE, GFX_BL_INVSRCCLR},
                             {GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA}};
-    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, bool spans) {
+    // What else the write does (a picture of alpha zero blended by it leaves
+    // the frame as it was only where nothing else changes a pixel).
+    enum Write
+    {
+        Plain,
+        ConstantAlpha, // a constant destination alpha
+        AlphaTest, // alpha must be above zero
+        Pixels565, // the 16-bit format, over pixels drawn in the 8-bit one
+    };
+    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool spans) {
         const bool was = gfxi::setSpanShading(spans);
         beginScene(w, h, {10, 20, 30, 40});
         gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
@@ -1511,6 +1520,11 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         gfxPosition3f32(float(w), float(h), 0), gfxColor4u8(90, 40, 250, 128);
         gfxPosition3f32(0, float(h), 0), gfxColor4u8(30, 200, 0, 60);
         gfxEnd();
+        if (wr == Pixels565)
+            gfxSetPixelFormat(GFX_PF_RGB565_Z16, GFX_ZC_LINEAR);
+        gfxSetDstAlpha(wr == ConstantAlpha, 77);
+        if (wr == AlphaTest)
+            gfxSetAlphaCompare(GFX_GREATER, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
         Texture tex = makeRgba8(img, 16, 12, m.wrap, m.filter);
         gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
         const bool tinted = prog == Lit || prog == AlphaTint || prog == Shaded;
@@ -1610,6 +1624,7 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         };
         gfxStats before, after;
         gfxGetStats(&before);
+        gfxResetAlphaBounds();
         // A quad off the pixel grid, its coordinates past the map's edges
         // (a tinted picture: a second one of another colour over it), then a
         // triangle over it whose s and t still follow x and y alone.
@@ -1639,7 +1654,12 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         }
         gfxEnd();
         gfxGetStats(&after);
+        int bounds[4] = {};
+        const bool anyBounds = gfxGetAlphaBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3]);
         gfxi::setSpanShading(was);
+        // Read back in the 8-bit format, where bits a 16-bit write drops show.
+        if (wr == Pixels565)
+            gfxSetPixelFormat(GFX_PF_RGB8_Z24, GFX_ZC_LINEAR);
         std::vector<uint32_t> pixels;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -1649,30 +1669,41 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
             }
         pixels.push_back(uint32_t(after.rasterised - before.rasterised));
         pixels.push_back(uint32_t(after.shaded - before.shaded));
+        pixels.push_back(uint32_t(anyBounds));
+        for (int b : bounds)
+            pixels.push_back(uint32_t(b));
+        pixels.push_back(uint32_t(after.rasterised - before.rasterised));
+        pixels.push_back(uint32_t(after.shaded - before.shaded));
         pixels.push_back(uint32_t(after.written - before.written));
         return pixels;
     };
+    auto compare = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr) {
+        SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program " << prog
+                                        << " blend " << b.src << "/" << b.dst << " format " << pf << " dither "
+                                        << dither << " write " << wr);
+        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, wr, true);
+        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, wr, false);
+        ASSERT_EQ(spans.size(), pairs.size());
+        // Something written (where alpha is tested, something covered).
+        EXPECT_GT(wr == AlphaTest ? spans[spans.size() - 3] : spans.back(), 0u);
+        for (size_t i = 0; i < spans.size(); ++i)
+            ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << "," << i / w;
+    };
+    const Blend& byAlpha = blends[2];
     for (const Map& m : maps)
         for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded})
+        {
+            // Blends over 6-bit colour both dithered and not (the bloom's
+            // screen pass is not).
             for (const Blend& b : blends)
                 for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
                     for (bool dither : {true, false})
-                    {
-                        // Blends over 6-bit colour both dithered and not (the
-                        // bloom's screen pass is not).
-                        if (dither && !(pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
-                            continue;
-                        SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program "
-                                                        << prog << " blend " << b.src << "/" << b.dst << " format " << pf
-                                                        << " dither " << dither);
-                        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, true);
-                        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, false);
-                        ASSERT_EQ(spans.size(), pairs.size());
-                        EXPECT_GT(spans.back(), 0u);
-                        for (size_t i = 0; i < spans.size(); ++i)
-                            ASSERT_EQ(spans[i], pairs[i]) << (i < size_t(w * h) ? "pixel " : "count ") << i % w << ","
-                                                          << i / w;
-                    }
+                        if (!dither || (pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
+                            compare(m, prog, b, pf, dither, Plain);
+            compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, ConstantAlpha);
+            compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, AlphaTest);
+            compare(m, prog, byAlpha, GFX_PF_RGB8_Z24, false, Pixels565);
+        }
 }
 
 // A flat rectangle sent as a quad, a four-vertex strip or fan is drawn as one
