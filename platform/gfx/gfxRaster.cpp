@@ -2846,6 +2846,24 @@ bool spanEights(const Plan& p)
                               _mm256_setzero_si256());
 }
 
+// depthPasses4's comparison in eight lanes: the lanes whose new depth z
+// passes against the stored one, as movemask bits (unsigned compares made
+// signed by flipping the top bit).
+[[gnu::target("avx2"), gnu::always_inline]] inline int depthPassBits8(__m256i z, __m256i stored, int zMask)
+{
+    const __m256i bias = _mm256_set1_epi32(int(0x80000000u));
+    const __m256i a = _mm256_xor_si256(z, bias);
+    const __m256i b = _mm256_xor_si256(stored, bias);
+    __m256i pass = _mm256_setzero_si256();
+    if (zMask & 1)
+        pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(b, a));
+    if (zMask & 2)
+        pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(a, b));
+    if (zMask & 4)
+        pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(a, b));
+    return _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+}
+
 // readPixels4 on eight stored pixels.
 template <int PF>
 [[gnu::target("avx2"), gnu::always_inline]] inline void readPixels8(__m256i raw, __m256i c[4])
@@ -2978,20 +2996,7 @@ template <int PF, Blend B>
             _mm256_min_ps(_mm256_max_ps(zf, _mm256_setzero_ps()), _mm256_set1_ps(16777215.0f)));
         int bits = (1 << n) - 1;
         if (p.zCompare)
-        {
-            // depthPasses4's comparison in eight lanes.
-            const __m256i bias = _mm256_set1_epi32(int(0x80000000u));
-            const __m256i a = _mm256_xor_si256(z, bias);
-            const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp)), bias);
-            __m256i pass = _mm256_setzero_si256();
-            if (p.zMask & 1)
-                pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(b, a));
-            if (p.zMask & 2)
-                pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(a, b));
-            if (p.zMask & 4)
-                pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(a, b));
-            bits &= _mm256_movemask_ps(_mm256_castsi256_ps(pass));
-        }
+            bits &= depthPassBits8(z, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp)), p.zMask);
         if (!bits)
             continue;
         shaded += uint64_t(__builtin_popcount(unsigned(bits)));
@@ -3151,19 +3156,7 @@ template <int PF>
     const __m256i z = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(zf, _mm256_setzero_ps()), _mm256_set1_ps(16777215.0f)));
     int bits = (1 << n) - 1;
     if (p.zCompare)
-    {
-        const __m256i bias = _mm256_set1_epi32(int(0x80000000u));
-        const __m256i a = _mm256_xor_si256(z, bias);
-        const __m256i b = _mm256_xor_si256(_mm256_i32gather_epi32(depth, at, 4), bias);
-        __m256i pass = _mm256_setzero_si256();
-        if (p.zMask & 1)
-            pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(b, a));
-        if (p.zMask & 2)
-            pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(a, b));
-        if (p.zMask & 4)
-            pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(a, b));
-        bits &= _mm256_movemask_ps(_mm256_castsi256_ps(pass));
-    }
+        bits &= depthPassBits8(z, _mm256_i32gather_epi32(depth, at, 4), p.zMask);
     if (!bits)
         return 0;
     const uint64_t shaded = uint64_t(__builtin_popcount(unsigned(bits)));
