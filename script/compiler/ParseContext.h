@@ -14,13 +14,15 @@ class StxNode;
 class ParseContext
 {
 public:
-    // Builds the standard types (once per level) and fills the symbol table
-    // with the base type names, "return" and the keywords.
+    // Builds the standard types (once per level) and enters "return"; the
+    // base type names and the keywords are shared by every context.
     ParseContext();
     ParseContext(const ParseContext&) = delete;
     ParseContext& operator=(const ParseContext&) = delete;
 
     void initSymbolTable();
+    // The context's most recent entry of that name, else the base type name
+    // or keyword, else null.
     Symbol* getSymbol(const char* name);
     // Enters a name (a later entry hides an earlier one of the same name).
     Symbol* putSymbol(const char* name, int token);

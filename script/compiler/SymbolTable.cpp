@@ -32,9 +32,8 @@ Symbol* SymbolTable::put(char* name, int token)
     return s;
 }
 
-Symbol* SymbolTable::get(const char* name) const
+Symbol* SymbolTable::get(const char* name, unsigned int h) const
 {
-    unsigned h = hash(name);
     for (Symbol* s = m_buckets[h & (NUM_BUCKETS - 1)]; s; s = s->next)
         if (s->hash == h && std::strcmp(s->name, name) == 0)
             return s;

@@ -23,7 +23,9 @@ public:
     // front of its bucket.
     Symbol* put(char* name, int token);
     // The most recent entry of that name, or null.
-    Symbol* get(const char* name) const;
+    Symbol* get(const char* name) const { return get(name, hash(name)); }
+    // The same, with the name's hash already worked out.
+    Symbol* get(const char* name, unsigned int h) const;
     // Frees every name and entry.
     void empty();
 

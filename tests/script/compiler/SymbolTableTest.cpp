@@ -60,6 +60,29 @@ TEST(SymbolTable, LaterEntriesHideEarlierOnes)
     EXPECT_STREQ(s2, "same");
 }
 
+// Keywords and type names serve every context; what one context enters or
+// changes stays its own.
+TEST(SymbolTable, ContextsKeepTheirOwnEntries)
+{
+    Context a;
+    Context b;
+    EXPECT_EQ(a.getSymbol("while")->token, WHILE_TK);
+    Symbol* shadow = a.putSymbol("while", VAR);
+    EXPECT_EQ(a.getSymbol("while"), shadow);
+    EXPECT_EQ(b.getSymbol("while")->token, WHILE_TK);
+    a.putSymbol("speed", VAR);
+    EXPECT_EQ(b.getSymbol("speed"), nullptr);
+
+    EXPECT_NE(a.returnSymbol, b.returnSymbol);
+    a.returnSymbol->token = VOID_RETURN_TK;
+    EXPECT_EQ(b.getSymbol("return")->token, ARG_RETURN_TK);
+    EXPECT_EQ(a.getSymbol("return")->token, VOID_RETURN_TK);
+    // A context made after another has the full set again.
+    Context c;
+    EXPECT_EQ(c.getSymbol("while")->token, WHILE_TK);
+    EXPECT_EQ(c.getSymbol("int")->code, int(T_INT));
+}
+
 TEST(Scope, InstancesByName)
 {
     eRef<Scope> s = new Scope();
