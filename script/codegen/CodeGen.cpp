@@ -21,12 +21,16 @@
 #include "script/classes/State.h"
 #include "script/classes/When.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-ConvertToCode::ConvertToCode(Context* ctx) : context(ctx)
+ConvertToCode::ConvertToCode(Context* ctx) : context(ctx) {}
+
+ConvertToCode::~ConvertToCode()
 {
-    std::memset(code, 0, sizeof code);
+    std::free(code);
 }
 
 ExtType* ConvertToCode::voidType()
@@ -38,8 +42,22 @@ ExtType* ConvertToCode::voidType()
 
 void ConvertToCode::putB(unsigned char b)
 {
-    if (length >= BUF_SZ)
-        errorfAt("compile", __LINE__, "converToCode: buffer overrun (BUF_SZ=%i).", int(BUF_SZ));
+    if (length >= capacity)
+    {
+        if (length >= BUF_SZ)
+            errorfAt("compile", __LINE__, "converToCode: buffer overrun (BUF_SZ=%i).", int(BUF_SZ));
+        // Most functions are short: the buffer starts small and doubles, and
+        // only bytes below length are ever read.
+        int grown = capacity ? capacity * 2 : 512;
+        while (grown <= length)
+            grown *= 2;
+        grown = std::min(grown, int(BUF_SZ));
+        void* p = std::realloc(code, size_t(grown));
+        if (!p)
+            errorf("Failed to allocate %u bytes (new).", unsigned(grown));
+        code = static_cast<unsigned char*>(p);
+        capacity = grown;
+    }
     code[length++] = b;
 }
 
@@ -434,7 +452,6 @@ void compileFnct(ConvertToCode& g, Context::FnctDecl& fn, Script* s)
 void compile(Context* ctx, StxNode* root)
 {
     (void)root;
-    // On the heap: the generator holds the code buffer.
     std::unique_ptr<ConvertToCode> g(new ConvertToCode(ctx));
     errmgrBegin();
     // What this compilation declared is no longer new, apart from the

@@ -27,13 +27,13 @@ public:
     };
 
     explicit ConvertToCode(Context* ctx);
-    virtual ~ConvertToCode() = default;
+    virtual ~ConvertToCode();
     ConvertToCode(const ConvertToCode&) = delete;
     ConvertToCode& operator=(const ConvertToCode&) = delete;
 
     // --- Emission primitives -------------------------------------------------
-    // Every byte goes through putB, which stops the program when the buffer
-    // is full.
+    // Every byte goes through putB, which grows the buffer up to BUF_SZ
+    // bytes and stops the program when that is full.
     void putB(unsigned char b) override;
     // `cast` with the index of the class type: the reference cast checked at
     // run time.
@@ -131,8 +131,9 @@ public:
     static ExtType* voidType();
 
     Context* context;
-    unsigned char code[BUF_SZ];
+    unsigned char* code = nullptr; // the function being emitted: length bytes
     int length = 0;
+    int capacity = 0;
     State* state = nullptr;
     Script* script = nullptr;
     ExtType* retType = nullptr;

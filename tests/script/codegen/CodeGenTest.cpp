@@ -208,6 +208,30 @@ TEST(CodeGenEmit, ZeroesDropsAndCopiesFollowTheCellKinds)
     EXPECT_EQ(emitted(*c), (Bytes{E_OP_CAST, (unsigned char)Context::findExtTypeIdx(ref)}));
 }
 
+// The buffer grows as a function's code does: a jump emitted before the
+// growth and fixed after it lands where it should, and no byte is lost.
+TEST(CodeGenEmit, LongCodeKeepsEveryByte)
+{
+    auto g = generator();
+    Bytes expect;
+    for (int i = 0; i < 500; ++i)
+    {
+        g->putB((unsigned char)(i * 7));
+        expect.push_back((unsigned char)(i * 7));
+    }
+    const int jump = g->beginJmp(E_OP_BF);
+    expect.insert(expect.end(), {E_OP_BF, 0, 0});
+    for (int i = 0; i < 5000; ++i)
+    {
+        g->putB((unsigned char)(i * 13 + 1));
+        expect.push_back((unsigned char)(i * 13 + 1));
+    }
+    g->fixupJmp(jump);
+    expect[size_t(jump)] = (unsigned char)((5000 >> 8) | 0x80);
+    expect[size_t(jump) + 1] = (unsigned char)(5000 & 0xFF);
+    EXPECT_EQ(emitted(*g), expect);
+}
+
 TEST(CodeGenEmit, LimitsAreFatal)
 {
     auto g = generator();
