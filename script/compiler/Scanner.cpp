@@ -71,21 +71,15 @@ Scanner::~Scanner()
         eFS::freeBuffer(const_cast<char*>(buffer));
 }
 
-void Scanner::textPut(int c)
+void Scanner::growText()
 {
     // The text buffer starts with room for 40 characters and doubles.
-    if (textLen + 1 > textCap)
-    {
-        int cap = textCap ? textCap * 2 : 40;
-        char* p = static_cast<char*>(std::realloc(textBuf, size_t(cap)));
-        if (!p)
-            errorf("Failed to allocate %u bytes (new).", unsigned(cap));
-        textBuf = p;
-        textCap = cap;
-    }
-    textBuf[textLen] = char(c);
-    if (c)
-        ++textLen;
+    int cap = textCap ? textCap * 2 : 40;
+    char* p = static_cast<char*>(std::realloc(textBuf, size_t(cap)));
+    if (!p)
+        errorf("Failed to allocate %u bytes (new).", unsigned(cap));
+    textBuf = p;
+    textCap = cap;
 }
 
 void Scanner::restart()
@@ -116,29 +110,6 @@ Symbol* Scanner::putSymbol(const char* t, int token)
 const char* Scanner::putString(const char* t)
 {
     return context->putString(t);
-}
-
-int Scanner::readChar()
-{
-    int c;
-    if (pushBack >= 0)
-    {
-        c = pushBack;
-        pushBack = -1;
-    }
-    else if (pos < size)
-        c = static_cast<unsigned char>(buffer[pos++]);
-    else
-        return -1;
-    prevColumn = column;
-    if (c == '\n')
-    {
-        ++line;
-        column = 0;
-    }
-    else
-        ++column;
-    return c;
 }
 
 void Scanner::unreadChar(int c)
@@ -271,6 +242,34 @@ int Scanner::scanNumber(int first, YYSTYPE& value, yyltype& loc)
     return I_LTRL;
 }
 
+bool Scanner::skipLine()
+{
+    if (pushBack >= 0)
+    {
+        int c;
+        while ((c = readChar()) >= 0 && c != '\n')
+            ;
+        return c >= 0;
+    }
+    // What reading the characters one by one leaves behind, without doing so.
+    const char* from = buffer + pos;
+    const void* nl = pos < size ? std::memchr(from, '\n', size_t(size - pos)) : nullptr;
+    const long long n = nl ? static_cast<const char*>(nl) - from : size - pos;
+    if (n > 0)
+    {
+        column += int(n);
+        prevColumn = column - 1;
+    }
+    pos += n;
+    if (!nl)
+        return false;
+    ++pos;
+    prevColumn = column;
+    ++line;
+    column = 0;
+    return true;
+}
+
 int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
 {
     for (;;)
@@ -307,9 +306,7 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
             int next = readChar();
             if (next == '/')
             {
-                while ((c = readChar()) >= 0 && c != '\n')
-                    ;
-                if (c < 0)
+                if (!skipLine())
                     return 0;
                 continue;
             }
@@ -332,9 +329,7 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         }
         if (c == ';')
         {
-            while ((c = readChar()) >= 0 && c != '\n')
-                ;
-            if (c < 0)
+            if (!skipLine())
                 return 0;
             continue;
         }

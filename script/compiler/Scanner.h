@@ -47,8 +47,34 @@ public:
 
 private:
     int getToken0(YYSTYPE& value, yyltype& loc);
-    int readChar();
+    // The next character (-1 at the end), keeping line and column; inline:
+    // the scanner calls it for every character of a source.
+    int readChar()
+    {
+        int c;
+        if (pushBack >= 0)
+        {
+            c = pushBack;
+            pushBack = -1;
+        }
+        else if (pos < size)
+            c = static_cast<unsigned char>(buffer[pos++]);
+        else
+            return -1;
+        prevColumn = column;
+        if (c == '\n')
+        {
+            ++line;
+            column = 0;
+        }
+        else
+            ++column;
+        return c;
+    }
     void unreadChar(int c);
+    // Reads up to and including the next line end: false at the end of the
+    // text, as reading it character by character would have found it.
+    bool skipLine();
     int peekByte(long long at) const; // -1 past the end
     int scanNumber(int first, YYSTYPE& value, yyltype& loc);
     int identifier(YYSTYPE& value, yyltype& loc);
@@ -67,5 +93,14 @@ private:
     char* textBuf;
     int textLen;
     int textCap;
-    void textPut(int c); // 0 terminates without counting
+    // Appends c to the text; 0 terminates without counting.
+    void textPut(int c)
+    {
+        if (textLen + 1 > textCap)
+            growText();
+        textBuf[textLen] = char(c);
+        if (c)
+            ++textLen;
+    }
+    void growText();
 };

@@ -29,6 +29,7 @@ Symbol* SymbolTable::put(char* name, int token)
     Symbol*& head = m_buckets[h & (NUM_BUCKETS - 1)];
     Symbol* s = new Symbol{name, token, 0, head, h};
     head = s;
+    ++m_count;
     return s;
 }
 
@@ -42,6 +43,9 @@ Symbol* SymbolTable::get(const char* name, unsigned int h) const
 
 void SymbolTable::empty()
 {
+    if (!m_count)
+        return;
+    m_count = 0;
     for (Symbol*& b : m_buckets)
     {
         while (b)

@@ -23,7 +23,7 @@ public:
     // front of its bucket.
     Symbol* put(char* name, int token);
     // The most recent entry of that name, or null.
-    Symbol* get(const char* name) const { return get(name, hash(name)); }
+    Symbol* get(const char* name) const { return m_count ? get(name, hash(name)) : nullptr; }
     // The same, with the name's hash already worked out.
     Symbol* get(const char* name, unsigned int h) const;
     // Frees every name and entry.
@@ -35,4 +35,6 @@ public:
 
 private:
     Symbol* m_buckets[NUM_BUCKETS];
+    int m_count = 0; // entries: an empty table answers without hashing
+
 };

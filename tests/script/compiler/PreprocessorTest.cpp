@@ -56,6 +56,40 @@ TEST(Scanner, TokensAndLiterals)
     EXPECT_EQ(errors, 1);
 }
 
+// Where each token starts ("text@line:column") after comments of each form,
+// line ends of each kind and the end of the text.
+TEST(Scanner, PositionsAfterComments)
+{
+    auto positions = [](const char* text) {
+        Context context;
+        Preprocessor pp(&context, "t.def", text, (long long)std::strlen(text));
+        std::string out;
+        Token t;
+        while ((t.token = pp.getToken(t.value, t.loc)) != 0)
+            out += std::string(out.empty() ? "" : " ") + t.getContent().c_str() + "@" +
+                   std::to_string(t.loc.first_line) + ":" + std::to_string(t.loc.first_column) + "-" +
+                   std::to_string(t.loc.last_column);
+        return out;
+    };
+    struct
+    {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {"a // c\nb", "a@1:0-1 b@2:0-1"},
+        {"ab;c d\n  bc", "ab@1:0-2 bc@2:2-4"},
+        {"a // end", "a@1:0-1"},
+        {"a //", "a@1:0-1"},
+        {"x\r\n// c\r\n yz", "x@1:0-1 yz@3:1-3"},
+        {"a//\n\n;\n\tb", "a@1:0-1 b@4:1-2"},
+        {"a ;\nb /* x\ny */ c // t\n", "a@1:0-1 b@2:0-1 c@3:5-6"},
+        {"// only\n// two\n", ""},
+        {"q/", "q@1:0-1 /@1:1-2"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(positions(c.text), c.expect) << c.text;
+}
+
 TEST(Preprocessor, DefinesMacrosAndIncludes)
 {
     int errors = 0;
