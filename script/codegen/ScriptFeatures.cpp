@@ -29,6 +29,9 @@ struct ActorFeatures
 ClassInfo* copyOf(const ClassInfo& from)
 {
     std::unique_ptr<ClassInfo> to(new ClassInfo(from.typeInfo));
+    // Room for the script's own messages too, so the list is not moved as
+    // they are added.
+    to->features.resize(from.features.length() + 16);
     for (const Feature& f : from.features)
     {
         Feature c = f;
