@@ -31,15 +31,7 @@ ClassInfo* copyOf(const ClassInfo& from)
     std::unique_ptr<ClassInfo> to(new ClassInfo(from.typeInfo));
     // Room for the script's own messages too, so the list is not moved as
     // they are added.
-    to->features.resize(from.features.length() + 16);
-    for (const Feature& f : from.features)
-    {
-        Feature c = f;
-        const size_t n = std::strlen(f.name);
-        c.name = static_cast<char*>(std::malloc(n + 1));
-        std::memcpy(c.name, f.name, n + 1);
-        to->features.add(c);
-    }
+    to->copyFeaturesOf(from, 16);
     return to.release();
 }
 

@@ -28,9 +28,46 @@ FeatureList::~FeatureList()
 {
     for (Feature& f : features)
     {
-        std::free(f.name);
+        if (ownsOnItsOwn(f.name))
+            std::free(f.name);
         if (f.kind == FK_MSG)
             delete f.actorClasses();
+    }
+    std::free(nameBlock);
+}
+
+void FeatureList::copyFeaturesOf(const FeatureList& list, int room)
+{
+    // One block for the copied names: a script's list starts as a copy of a
+    // class's hundred and more features.
+    size_t total = 0;
+    for (const Feature& f : list.features)
+        total += std::strlen(f.name) + 1;
+    char* block = static_cast<char*>(std::malloc(total ? total : 1));
+    if (!block)
+        errorf("Failed to allocate %u bytes (new).", unsigned(total));
+    if (nameBlock)
+    {
+        // Names of an earlier copy stay where they are: keep only the newest
+        // block as ours, and give the earlier names their own storage.
+        for (Feature& f : features)
+            if (!ownsOnItsOwn(f.name))
+                f.name = strdup(f.name);
+        std::free(nameBlock);
+    }
+    nameBlock = block;
+    nameBlockSize = total;
+    const int needed = features.length() + list.features.length() + room;
+    if (features.capacity < needed)
+        features.resize(needed);
+    for (const Feature& f : list.features)
+    {
+        Feature c = f;
+        const size_t n = std::strlen(f.name) + 1;
+        std::memcpy(block, f.name, n);
+        c.name = block;
+        block += n;
+        features.add(c);
     }
 }
 

@@ -108,10 +108,24 @@ public:
     void dumpEvents(const char* instName) const;
     void dumpStatusOrMsgOrProc() const;
 
+    // A copy of list's features, their names in one block this list owns.
+    // A message's accepted actor classes are not copied: list must have none.
+    void copyFeaturesOf(const FeatureList& list, int room);
+
     eArray<Feature> features;
     const eTypeInfo* typeInfo; // the class whose features these are
 
 private:
+    // The names copyFeaturesOf made, freed together; every other name is
+    // freed on its own.
+    char* nameBlock = nullptr;
+    size_t nameBlockSize = 0;
+    bool ownsOnItsOwn(const char* name) const
+    {
+        return !nameBlock || uintptr_t(name) < uintptr_t(nameBlock) ||
+               uintptr_t(name) >= uintptr_t(nameBlock) + nameBlockSize;
+    }
+
     // The duplicate check's hash set of (kind, type, class, name) over the
     // whole array, so that a native class's hundreds of features are not
     // compared with each other: only a hit is checked by a scan. Made again

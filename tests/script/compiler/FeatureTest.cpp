@@ -392,3 +392,35 @@ TEST(Features, EngineClassesDeclareTheirInterfaces)
         EXPECT_TRUE(l->findFFeatureByTypeAndMask(c.name, &eFloat::_TypeInfo, FM_MSG)) << c.cls << "." << c.name;
     }
 }
+
+// A copied list owns its names in one block, beside names it holds on their
+// own; copying again, adding and sorting keep every name intact, and the
+// list frees each exactly once (the sanitizer build checks the freeing).
+TEST(Features, CopiesKeepTheirNamesApart)
+{
+    FeatureList from;
+    for (const char* n : {"speed", "jump", "a", ""})
+        from.add(FK_PROP, T_FLOAT, n, 4, nullptr);
+    auto names = [](const FeatureList& l) {
+        std::string s;
+        for (const Feature& f : l.features)
+            s += std::string(f.name) + ",";
+        return s;
+    };
+    {
+        FeatureList to;
+        to.add(FK_MSG, T_VOID, "own", 0, nullptr);
+        to.copyFeaturesOf(from, 2);
+        to.copyFeaturesOf(from, 0); // the first copy's names move out of its block
+        to.add(FK_CONST, T_INT, "later", 1, nullptr);
+        to.resort();
+        EXPECT_EQ(names(to), ",,a,a,jump,jump,later,own,speed,speed,");
+        for (const Feature& f : to.features)
+            for (const Feature& g : from.features)
+                EXPECT_NE(f.name, g.name);
+    }
+    FeatureList empty;
+    empty.copyFeaturesOf(FeatureList(), 0);
+    EXPECT_EQ(empty.features.length(), 0);
+    EXPECT_EQ(names(from), "speed,jump,a,,");
+}
