@@ -270,11 +270,62 @@ bool Scanner::skipLine()
     return true;
 }
 
+int Scanner::skipBlanks()
+{
+    // Blanks and line ends straight from the buffer, keeping line and
+    // columns as reading them one by one does; the first other character
+    // is read as usual.
+    long long p = pos;
+    int ln = line;
+    int col = column;
+    int prev = prevColumn;
+    for (; p < size; ++p)
+    {
+        const char b = buffer[p];
+        if (b == '\n')
+        {
+            prev = col;
+            ++ln;
+            col = 0;
+        }
+        else if (b == ' ' || b == '\t' || b == '\r')
+            prev = col++;
+        else
+            break;
+    }
+    pos = p;
+    line = ln;
+    column = col;
+    prevColumn = prev;
+    return readChar();
+}
+
+void Scanner::readIdentifierRest()
+{
+    // The rest of the name straight from the buffer; the character after it
+    // stays unread, where reading and putting it back would leave it.
+    long long p = pos;
+    while (p < size && isIdentChar(static_cast<unsigned char>(buffer[p])))
+        ++p;
+    const int n = int(p - pos);
+    while (textLen + n + 1 > textCap)
+        growText();
+    std::memcpy(textBuf + textLen, buffer + pos, size_t(n));
+    textLen += n;
+    column += n;
+    pos = p;
+    prevColumn = column - 1;
+    if (p < size)
+        prevColumn = column;
+}
+
 int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
 {
     for (;;)
     {
         int c = readChar();
+        if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && pushBack < 0)
+            c = skipBlanks();
         while (c == ' ' || c == '\t' || c == '\n' || c == '\r')
             c = readChar();
         loc.first_line = loc.last_line = line;
@@ -336,6 +387,13 @@ int Scanner::getToken0(YYSTYPE& value, yyltype& loc)
         if (isIdentStart(c))
         {
             textLen = 0;
+            textPut(c);
+            if (pushBack < 0)
+            {
+                readIdentifierRest();
+                return identifier(value, loc);
+            }
+            c = readChar();
             while (isIdentChar(c))
             {
                 textPut(c);

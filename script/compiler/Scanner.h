@@ -75,6 +75,12 @@ private:
     // Reads up to and including the next line end: false at the end of the
     // text, as reading it character by character would have found it.
     bool skipLine();
+    // After a blank or line end just read: the first character that is
+    // neither (-1 at the end).
+    int skipBlanks();
+    // After a name's first character: appends the rest of the name to the
+    // text.
+    void readIdentifierRest();
     int peekByte(long long at) const; // -1 past the end
     int scanNumber(int first, YYSTYPE& value, yyltype& loc);
     int identifier(YYSTYPE& value, yyltype& loc);

@@ -85,6 +85,9 @@ TEST(Scanner, PositionsAfterComments)
         {"a ;\nb /* x\ny */ c // t\n", "a@1:0-1 b@2:0-1 c@3:5-6"},
         {"// only\n// two\n", ""},
         {"q/", "q@1:0-1 /@1:1-2"},
+        {"name(x.y_2)\t\r\n\n  last", "name@1:0-4 (@1:4-5 x@1:5-6 .@1:6-7 y_2@1:7-10 )@1:10-11 last@3:2-6"},
+        {"  \t a1 \n", "a1@1:4-6"},
+        {"a", "a@1:0-1"},
     };
     for (auto& c : cases)
         EXPECT_EQ(positions(c.text), c.expect) << c.text;
