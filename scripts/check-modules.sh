@@ -53,18 +53,25 @@ fail() {
 }
 
 # What each present module declares, checked against the order; the allowed
-# set is closed over the declared modules, lowest module first.
+# set is closed over the declared modules, lowest module first. Read with the
+# shell's own words and patterns: a pipeline of tools for each module cost
+# most of the check's time on a busy machine.
 present=()
+decl_re='engine_module\(([^)]*)\)'
 for m in "${modules[@]}"; do
     [ -f "$m/CMakeLists.txt" ] || continue
     present+=("$m")
-    decl=$(sed 's/#.*//' "$m/CMakeLists.txt" | tr '\n' ' ' | grep -o 'engine_module([^)]*)' | head -n 1 || true)
-    if [ -z "$decl" ]; then
+    # The file on one line, comments cut; its first engine_module(...) call.
+    text=""
+    while IFS= read -r line || [ -n "$line" ]; do
+        text+="${line%%#*} "
+    done <"$m/CMakeLists.txt"
+    if ! [[ $text =~ $decl_re ]]; then
         fail "$m/CMakeLists.txt: no engine_module(...) call"
         continue
     fi
-    words=$(echo "$decl" | sed -e 's/^engine_module(//' -e 's/)$//' | tr -s ' ' '\n' | grep -v '^$' || true)
-    acc=" "
+    words=${BASH_REMATCH[1]}
+    acc=""
     seen=0
     for w in $words; do
         if [ "$w" = USES ]; then
@@ -80,7 +87,15 @@ for m in "${modules[@]}"; do
             acc+="$w ${allowed[$w]:-} "
         fi
     done
-    allowed[$m]=$(echo "$acc" | tr -s ' ' '\n' | { grep -v '^$' || true; } | sort -u | tr '\n' ' ')
+    # Each module once.
+    declare -A listed=()
+    allowed[$m]=""
+    for w in $acc; do
+        [ -n "${listed[$w]+x}" ] && continue
+        listed[$w]=1
+        allowed[$m]+="$w "
+    done
+    unset listed
 done
 
 # Every include of a file of a present module, checked in one pass: the

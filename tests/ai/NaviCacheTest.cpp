@@ -9,6 +9,7 @@
 #include "core/FS.h"
 #include "platform/disc/disc.h"
 #include "scene/GeoArray.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -39,6 +40,7 @@ TEST_F(NaviWorldTest, LevelCacheLoadsIntoTheScene)
     NaviCacheModel m = squareModel(2);
     m.finish();
     const std::vector<unsigned char> bytes = m.bytes();
+    const RestoreDiscRoot restoreRoot;
     const std::string root = makeTempDir("navi");
     discSetRoot(root.c_str());
     eFS::shutdown();

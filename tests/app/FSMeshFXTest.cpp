@@ -16,6 +16,7 @@
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -26,6 +27,7 @@ namespace
 
 struct FSMeshFXTest : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     std::string root;
     eScene* before = nullptr;
     bool wiiSim = false;

@@ -8,6 +8,7 @@
 #include "core/XmlDeserializer.h"
 #include "platform/disc/disc.h"
 #include "render/Bitmap.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -49,6 +50,7 @@ TEST(FileHandlers, BitmapsInObjectFilesComeFromTheDisc)
 
     // A disc of the demo disc's texture, with a copy of it just outside.
     std::string demo = binaryDir() + "/disc/media/textures/";
+    const RestoreDiscRoot restoreRoot;
     std::string disc = makeTempDir("handlers");
     makeFolders(disc + "/media/textures");
     for (const char* ext : {".tga", ".ebt"})

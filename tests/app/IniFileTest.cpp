@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "app/MiscINI.h"
@@ -90,6 +91,7 @@ TEST(IniFile, PreprocessorDirectives)
 
 TEST(IniFile, IncludesStayOnTheDisc)
 {
+    const RestoreDiscRoot restoreRoot;
     std::string root = makeTempDir("ini");
     writeTestFile(root + "/media/cfg/main.ini", "#include \"common.ini\"\n[s]\nk = SHARED\n");
     writeTestFile(root + "/media/cfg/common.ini", "#define SHARED 41\n");

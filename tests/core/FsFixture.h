@@ -4,6 +4,7 @@
 
 #include "core/FS.h"
 #include "core/GroupStreamWriter.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -11,6 +12,7 @@
 class DiscTest : public ::testing::Test
 {
 protected:
+    RestoreDiscRoot restoreRoot;
     void SetUp() override;
     void TearDown() override;
 

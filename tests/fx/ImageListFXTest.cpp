@@ -22,6 +22,7 @@
 #include "scene/Scene.h"
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
+#include "support/DiscRoot.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 #include "ui/UIManager.h"
@@ -42,6 +43,7 @@ void countRects(int, int, const float (*)[3], const float (*)[2], const gfxColor
 
 struct ImageListFX : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     std::string root;
     bool archived = theGlobalSettings.archivedBitmaps, wii = theGlobalSettings.wiiSim;
     eDrawContext* previousDc = eDrawContext::_Current;

@@ -8,6 +8,7 @@
 #include "render/ShaderFactory.h"
 #include "render/TevRegisters.h"
 #include "render/Texture.h"
+#include "support/DiscRoot.h"
 #include "support/FrameSupport.h"
 #include "ui/Ortho2D.h"
 #include "app/MiscINI.h"
@@ -60,6 +61,7 @@ eGroup* child(eGroup* g, int i)
 
 struct ViewSwitchTest : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     eScene* previousScene = eScene::current();
     eRef<eScene> scene = new eScene();
     eRef<eInstallViewSwitch> g = new eInstallViewSwitch();

@@ -1,4 +1,5 @@
 #include "platform/disc/disc.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -25,6 +26,7 @@ void onRead(int result, void* ctx)
 class HostDisc : public ::testing::TestWithParam<bool>
 {
 protected:
+    RestoreDiscRoot restoreRoot;
     void SetUp() override
     {
         outside = makeTempDir("outside");

@@ -2,6 +2,7 @@
 // image files themselves are built by support/ImageFiles.
 #pragma once
 
+#include "support/DiscRoot.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,7 @@ struct SettingsGuard
 class ImageDiscTest : public ::testing::Test
 {
 protected:
+    RestoreDiscRoot restoreRoot;
     void SetUp() override;
     void TearDown() override;
     // Writes a file below the disc's media folder.

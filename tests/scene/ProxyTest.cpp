@@ -13,6 +13,7 @@
 #include "scene/Zone.h"
 #include "sound/SndEmiter.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <sstream>
@@ -41,6 +42,7 @@ int g_actorLoads = 0;
 
 struct Proxies : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     eProxy::Hooks saved;
     std::string root;
     eRef<eGroup> level = new eGroup(eString("level"), nullptr);

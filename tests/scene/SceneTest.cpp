@@ -7,6 +7,7 @@
 #include "scene/Scene.h"
 #include "scene/Traverse.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -315,6 +316,7 @@ TEST(Scene, DiscardEmptiesEverything)
 
 TEST(Scene, LoadXrefPrefersTheXrefPivotAndRestoresTheCurrentScene)
 {
+    const RestoreDiscRoot restoreRoot;
     std::string dir = makeTempDir("xref");
     discSetRoot(dir.c_str());
     eRef<eScene> other = new eScene;

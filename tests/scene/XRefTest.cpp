@@ -12,6 +12,7 @@
 #include "scene/TriMesh.h"
 #include "scene/XRef.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <sstream>
@@ -31,6 +32,7 @@ E_TYPE_IMPL(eXRefLeaf, eNode, 0x7E57A011, TYPE_CLASS, nullptr, nullptr, 0)
 
 struct XRef : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     std::string root;
     eRef<eScene> level;
     eScene* before = nullptr;

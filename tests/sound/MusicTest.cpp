@@ -3,6 +3,7 @@
 // sub-packets handed to a consumer, resume positions, the music volume law,
 // the manager's fade, nested muting, "-mute", the cut-scene floor and the
 // package registration.
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "app/MiscINI.h"
@@ -43,6 +44,7 @@ Bytes streamBytes(size_t n, unsigned seed = 1)
 class Music : public ::testing::Test
 {
 protected:
+    RestoreDiscRoot restoreRoot;
     void SetUp() override
     {
         root = makeTempDir("musicdisc");

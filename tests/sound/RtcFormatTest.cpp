@@ -1,6 +1,7 @@
 // Cut-scene header and data files: a fixture written by the format's writer
 // read back field by field, its data file walked sub-packet by sub-packet,
 // and hostile variants of both stopping with their reports.
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "RtcFixture.h"
@@ -247,6 +248,7 @@ struct CheckingConsumer : eIAnimSubpacketConsumer
 // arriving once and in order; a damaged header names its path.
 TEST(RtcFormat, FilesFromTheDiscStreamThroughTheMusicDriver)
 {
+    const RestoreDiscRoot restoreRoot;
     const std::string root = makeTempDir("rtcdisc");
     makeFolders(root + "/media/voices/en");
     discSetRoot(root.c_str());

@@ -3,6 +3,7 @@
 // giving everything back, and the faults of damaged files.
 #include <gtest/gtest.h>
 
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "RtcFixture.h"
@@ -76,6 +77,7 @@ struct App : eApplication
 // tail and an unanimated ear) registered as an extra cut-scene actor.
 struct Rig
 {
+    RestoreDiscRoot restoreRoot;
     std::string root;
     App app;
     eRef<Actor> looker;

@@ -20,6 +20,7 @@
 #include "sound/SoundDeviceWii.h"
 #include "sound/VirtualSoundWii.h"
 #include "sound/gcadpcm.h"
+#include "support/DiscRoot.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,7 @@ std::string actorWith(const std::string& extra)
 class ScriptSound : public ::testing::Test
 {
 protected:
+    RestoreDiscRoot restoreRoot;
     void SetUp() override
     {
         root = makeTempDir("scriptsound");

@@ -4,6 +4,7 @@
 // records. Samples are files the project's writer makes on a test disc.
 
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "anim/Animate.h"
@@ -46,6 +47,7 @@ std::vector<int16_t> tone(int count, float hz = 440.0f)
 class Sound : public ::testing::Test
 {
 protected:
+    RestoreDiscRoot restoreRoot;
     void SetUp() override
     {
         root = makeTempDir("sounddisc");

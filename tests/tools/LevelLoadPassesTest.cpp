@@ -14,6 +14,7 @@
 #include "scene/TriMesh.h"
 #include "script/actor/Actor.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 #include "tools/LevelLoadPasses.h"
 
@@ -48,6 +49,7 @@ eArray<eConvertLn> ops(const char* text)
 // A disc folder of its own, with the console's settings.
 struct Passes : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     std::string root;
     bool wii = theGlobalSettings.wiiSim, ps2 = theGlobalSettings.ps2Sim, low = theGlobalSettings.low;
     eScene* before = eScene::current();

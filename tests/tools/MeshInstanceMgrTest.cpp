@@ -14,6 +14,7 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 #include "tools/MeshInstanceMgr.h"
 
@@ -34,6 +35,7 @@ public:
 
 struct Instances : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     std::string root;
     eScene* before = eScene::current();
     eMeshInstanceMgr mgr;

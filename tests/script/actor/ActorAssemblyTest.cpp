@@ -2,6 +2,7 @@
 // folder by the engine's own archive writer and read back through it.
 
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "anim/AnimClip.h"
@@ -69,6 +70,7 @@ eAnimClip* clip(float first, float last, std::initializer_list<const char*> node
 // A disc folder for one test; the factory and the file system start clean.
 struct Disc
 {
+    RestoreDiscRoot restoreRoot;
     explicit Disc(const char* tag) : root(makeTempDir(tag))
     {
         discSetRoot(root.c_str());

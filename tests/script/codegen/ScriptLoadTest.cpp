@@ -9,6 +9,7 @@
 #include "script/codegen/Context.h"
 #include "script/compiler/ExtType.h"
 #include "script/codegen/DependencyRecord.h"
+#include "support/DiscRoot.h"
 #include "support/HostileInputs.h"
 #include "script/vm/ExtType.h"
 #include "script/vm/Fnct.h"
@@ -32,6 +33,7 @@ namespace
 // and are emptied again at the end.
 struct ScriptDisc
 {
+    RestoreDiscRoot restoreRoot;
     std::string root = makeTempDir("scriptload");
 
     ScriptDisc()

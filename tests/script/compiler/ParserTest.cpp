@@ -4,6 +4,7 @@
 #include "script/compiler/errmgr.h"
 #include "script/compiler/parse.h"
 #include "script/compiler/scan.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -232,6 +233,7 @@ TEST(SyntaxTree, ChainsDimsAndOwnership)
 
 TEST(Parser, SourceFromTheDiscWithIncludesAndDependencies)
 {
+    const RestoreDiscRoot restoreRoot;
     std::string root = makeTempDir("parse");
     writeTestFile(root + "/media/scripts/rider.def", "import scripts.base.Walker\n#include \"common.def\"\n"
                                                       "actor Rider extends Walker {\n"

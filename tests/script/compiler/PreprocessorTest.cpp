@@ -1,6 +1,7 @@
 #include "script/codegen/Context.h"
 #include "script/compiler/Preprocessor.h"
 #include "script/compiler/errmgr.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -155,6 +156,7 @@ std::string prefix()
 // A disc of its own with the given files below its media folder.
 struct ScriptDisc
 {
+    RestoreDiscRoot restoreRoot;
     explicit ScriptDisc(std::vector<std::pair<std::string, std::string>> files)
     {
         root = makeTempDir("scripts");

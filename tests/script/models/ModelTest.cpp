@@ -30,6 +30,7 @@
 #include "script/codegen/ScriptLoad.h"
 #include "core/Factory.h"
 #include "support/ArchiveSupport.h"
+#include "support/DiscRoot.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -178,6 +179,7 @@ int indexOf(const eModel* m, const char* meshName)
 
 struct ModelSets : testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     void TearDown() override { theModelMgr.purge(); }
 };
 
@@ -188,6 +190,7 @@ struct ModelSets : testing::Test
 
 TEST(Model, LoadFlattensTheTreeIntoXformsAndMeshEntries)
 {
+    const RestoreDiscRoot restoreRoot;
     writeModel("m");
     eRef<eModel> m = loadModel("m");
     EXPECT_EQ(m->name, "m");
@@ -235,6 +238,7 @@ TEST(Model, LoadFlattensTheTreeIntoXformsAndMeshEntries)
 
 TEST(Model, LoadLimitsAndRefusals)
 {
+    const RestoreDiscRoot restoreRoot;
     // 512 transforms are accepted, 513 are not.
     auto many = [](int extra) {
         return [extra](ePivot* root) {
@@ -268,6 +272,7 @@ TEST(Model, LoadLimitsAndRefusals)
 
 TEST(Model, ModelNodeReferencesAndVariantsSetVisibilityBits)
 {
+    const RestoreDiscRoot restoreRoot;
     writeModel("m", [](ePivot* root) {
         mesh("Zun-shadow01", root);
         mesh("coat_high / 0", root);
@@ -303,6 +308,7 @@ TEST(Model, ModelNodeReferencesAndVariantsSetVisibilityBits)
 
 TEST(Model, OpacityControllersFromAlphas)
 {
+    const RestoreDiscRoot restoreRoot;
     eRef<eGroup> root = new eGroup(eString("root"), nullptr);
     eTransform* half = transform("half", root);
     half->setAlpha(0.5f);

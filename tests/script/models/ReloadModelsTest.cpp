@@ -13,6 +13,7 @@
 #include "script/actor/Actor.h"
 #include "script/models/Model.h"
 #include "script/models/ModelSet.h"
+#include "support/DiscRoot.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,7 @@ namespace
 {
 struct ReloadDisc : ::testing::Test
 {
+    RestoreDiscRoot restoreRoot;
     Picture coat = testPicture(8, 4);
     bool archived = theGlobalSettings.archivedBitmaps;
     void SetUp() override
