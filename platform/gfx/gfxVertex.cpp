@@ -228,6 +228,17 @@ struct VertexPlan
     // the others, read only once a triangle that may show takes the vertex.
     uint8_t placeStep[2], restStep[GFX_VA_COUNT];
     uint32_t placeSteps = 0, restSteps = 0;
+    // The layout of instanced plants and props, decoded without walking the
+    // steps: a matrix index, a texture matrix index, then position (three
+    // floats), colour (RGBA8) and first coordinate (two floats) by 8-bit
+    // index, the floats of both arrays in one byte order.
+    enum Form : uint8_t
+    {
+        Steps,
+        IndexedLE, // the floats little-endian
+        IndexedBE,
+    };
+    Form form = Steps;
 
     // A lighting pass over components [first, first + n) of a colour
     // channel: the colour and alpha halves of a channel run as one where
@@ -389,6 +400,17 @@ void VertexPlan::build(uint32_t fmt)
             placeStep[placeSteps++] = uint8_t(steps - 1);
         else
             restStep[restSteps++] = uint8_t(steps - 1);
+    }
+    const auto indexed = [&](uint32_t k, uint8_t attr, uint8_t kind, uint8_t n) {
+        return step[k].attr == attr && step[k].input == GFX_INDEX8 && step[k].kind == kind && step[k].n == n;
+    };
+    if (steps == 5 && step[0].attr == GFX_VA_PNMTXIDX && step[1].kind == MatrixIndex &&
+        indexed(3, GFX_VA_CLR0, Colour32, 0))
+    {
+        if (indexed(2, GFX_VA_POS, FloatsLE, 3) && indexed(4, GFX_VA_TEX0, FloatsLE, 2))
+            form = IndexedLE;
+        else if (indexed(2, GFX_VA_POS, FloatsBE, 3) && indexed(4, GFX_VA_TEX0, FloatsBE, 2))
+            form = IndexedBE;
     }
     for (int c = 0; c < 2 && uint32_t(c) < g.numChans; ++c)
         setLighting(c);
@@ -595,6 +617,45 @@ template <int N>
         default: readStep(src, s, reinterpret_cast<float*>(out + s.dst));
         }
     }
+}
+
+// The element of indexed step s that the vertex's index names.
+[[gnu::always_inline]] inline const uint8_t* element(const VertexPlan::Step& s, const uint8_t* vertex)
+{
+    return s.base + size_t(vertex[s.at]) * s.stride;
+}
+
+// decodeSteps over the plan's place steps (the matrix index and position).
+[[gnu::always_inline]] inline void decodePlace(const uint8_t* vertex, const VertexPlan& plan, RawVertex& v)
+{
+    if (plan.form == VertexPlan::Steps)
+    {
+        decodeSteps(vertex, plan, plan.placeStep, plan.placeSteps, v);
+        return;
+    }
+    v.pnIdx = vertex[0];
+    const uint8_t* pos = element(plan.step[2], vertex);
+    if (plan.form == VertexPlan::IndexedLE)
+        memcpy(v.pos, pos, 12);
+    else
+        floatsBE<3>(pos, reinterpret_cast<uint8_t*>(v.pos));
+}
+
+// decodeSteps over the plan's other steps.
+[[gnu::always_inline]] inline void decodeRest(const uint8_t* vertex, const VertexPlan& plan, RawVertex& v)
+{
+    if (plan.form == VertexPlan::Steps)
+    {
+        decodeSteps(vertex, plan, plan.restStep, plan.restSteps, v);
+        return;
+    }
+    reinterpret_cast<uint8_t*>(&v)[plan.step[1].dst] = vertex[1];
+    memcpy(v.clr[0], element(plan.step[3], vertex), 4);
+    const uint8_t* tex = element(plan.step[4], vertex);
+    if (plan.form == VertexPlan::IndexedLE)
+        memcpy(v.tex[0], tex, 8);
+    else
+        floatsBE<2>(tex, reinterpret_cast<uint8_t*>(v.tex[0]));
 }
 
 #ifndef __SSE2__
@@ -977,7 +1038,7 @@ void placeShare(int share, int shares, int thread, void* p)
     {
         RawVertex& rv = g_clip.raw[i];
         g_clip.setRaw(i, *sv.raw);
-        decodeSteps(at, plan, plan.placeStep, plan.placeSteps, rv);
+        decodePlace(at, plan, rv);
         positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         placeVertex(g_clip.verts[i], g_clip.place[i]);
     }
@@ -1013,8 +1074,7 @@ void shadeShare(int share, int shares, int thread, void* p)
         if (shaded[i] == 2)
         {
             shaded[i] = 1;
-            decodeSteps(sv.data + size_t(i) * sv.plan->vertexBytes, *sv.plan, sv.plan->restStep, sv.plan->restSteps,
-                        g_clip.raw[i]);
+            decodeRest(sv.data + size_t(i) * sv.plan->vertexBytes, *sv.plan, g_clip.raw[i]);
             shadeVertex(columns, *sv.plan, g_clip.raw[i], &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         }
 }
@@ -1112,7 +1172,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         for (uint32_t i = 0; i < count; ++i)
         {
             g_clip.setRaw(i, raw);
-            decodeSteps(p, plan, plan.placeStep, plan.placeSteps, rv[i]);
+            decodePlace(p, plan, rv[i]);
             p += plan.vertexBytes;
             positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
             placeVertex(v[i], place[i]);
@@ -1122,7 +1182,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         if (!shaded[i])
         {
             shaded[i] = 1;
-            decodeSteps(data + size_t(i) * plan.vertexBytes, plan, plan.restStep, plan.restSteps, rv[i]);
+            decodeRest(data + size_t(i) * plan.vertexBytes, plan, rv[i]);
             shadeVertex(columns, plan, rv[i], view + 4 * size_t(i), v[i]);
         }
     };
