@@ -121,6 +121,7 @@ struct RawVertex
     float tex[8][2];
 };
 
+#ifndef __SSE2__
 // 8-bit values over 255, as the lighting divides them.
 struct ByteUnits
 {
@@ -132,6 +133,7 @@ struct ByteUnits
     }
 };
 const ByteUnits kByteUnits;
+#endif
 
 #ifdef __SSE2__
 // Three rows of a 3x4 matrix as columns, so that a point goes through all
@@ -470,7 +472,7 @@ void VertexPlan::setLighting(int c)
                  (!half[0]->enable || (half[0]->lightMask == half[1]->lightMask &&
                                        half[0]->diffFn == half[1]->diffFn && half[0]->attnFn == half[1]->attnFn));
 #ifdef __SSE2__
-    // Without lights either half is lit lane by lane (lightPassUnlit), each
+    // Without lights either half is lit lane by lane (lightChannel), each
     // lane as its half enables it.
     const auto unlit = [](const Chan& ch) { return !ch.enable || !(ch.lightMask & 0xFF); };
     alike = alike || (unlit(*half[0]) && unlit(*half[1]));
@@ -665,6 +667,36 @@ void mulRow(const float* row, const float* v, float w, float& out)
 }
 #endif
 
+// What light lt adds to a vertex at view with normal nrm, for each
+// component times the light's colour.
+[[gnu::always_inline]] inline float lightFactor(const VertexPlan::Lighting& c, const gfxLightObj& lt, const float view[3],
+                                                const float nrm[3])
+{
+    float lx = lt.pos[0] - view[0], ly = lt.pos[1] - view[1], lz = lt.pos[2] - view[2];
+    float d2 = lx * lx + ly * ly + lz * lz;
+    float d = std::sqrt(d2);
+    float inv = d > 0.0f ? 1.0f / d : 0.0f;
+    lx *= inv, ly *= inv, lz *= inv;
+    float diff = 1.0f;
+    float ndotl = nrm[0] * lx + nrm[1] * ly + nrm[2] * lz;
+    if (c.diffFn == GFX_DF_SIGN)
+        diff = ndotl;
+    else if (c.diffFn == GFX_DF_CLAMP)
+        diff = ndotl > 0.0f ? ndotl : 0.0f;
+    float attn = 1.0f;
+    if (c.attnFn == GFX_AF_SPOT)
+    {
+        float cosA = -(lx * lt.dir[0] + ly * lt.dir[1] + lz * lt.dir[2]);
+        float aa = lt.a[0] + lt.a[1] * cosA + lt.a[2] * cosA * cosA;
+        if (aa < 0.0f)
+            aa = 0.0f;
+        float dd = lt.k[0] + lt.k[1] * d + lt.k[2] * d2;
+        attn = dd > 0.0f ? aa / dd : 0.0f;
+    }
+    return diff * attn;
+}
+
+#ifndef __SSE2__
 // Lit value of the pass's components, rounded to 0..255.
 [[gnu::always_inline]] inline void lightChannel(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
                                                 const float view[3], const float nrm[3], float* out)
@@ -681,29 +713,7 @@ void mulRow(const float* row, const float* v, float w, float& out)
         return;
     for (int i = 0; i < c.lights; ++i)
     {
-        const gfxLightObj& lt = *c.light[i].obj;
-        float lx = lt.pos[0] - view[0], ly = lt.pos[1] - view[1], lz = lt.pos[2] - view[2];
-        float d2 = lx * lx + ly * ly + lz * lz;
-        float d = std::sqrt(d2);
-        float inv = d > 0.0f ? 1.0f / d : 0.0f;
-        lx *= inv, ly *= inv, lz *= inv;
-        float diff = 1.0f;
-        float ndotl = nrm[0] * lx + nrm[1] * ly + nrm[2] * lz;
-        if (c.diffFn == GFX_DF_SIGN)
-            diff = ndotl;
-        else if (c.diffFn == GFX_DF_CLAMP)
-            diff = ndotl > 0.0f ? ndotl : 0.0f;
-        float attn = 1.0f;
-        if (c.attnFn == GFX_AF_SPOT)
-        {
-            float cosA = -(lx * lt.dir[0] + ly * lt.dir[1] + lz * lt.dir[2]);
-            float aa = lt.a[0] + lt.a[1] * cosA + lt.a[2] * cosA * cosA;
-            if (aa < 0.0f)
-                aa = 0.0f;
-            float dd = lt.k[0] + lt.k[1] * d + lt.k[2] * d2;
-            attn = dd > 0.0f ? aa / dd : 0.0f;
-        }
-        float f = diff * attn;
+        const float f = lightFactor(c, *c.light[i].obj, view, nrm);
         for (int k = first; k < end; ++k)
             lit[k] += c.light[i].col[k] * f;
     }
@@ -717,11 +727,14 @@ void mulRow(const float* row, const float* v, float w, float& out)
     }
 }
 
-#ifdef __SSE2__
-// lightChannel for a pass without lights, its components side by side (the
-// lanes outside the pass keep what out holds), in the same steps per lane.
-[[gnu::always_inline]] inline void lightPassUnlit(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
-                                                  float* out)
+#else
+// Lit value of the pass's components, rounded to 0..255, the components side
+// by side (the lanes outside the pass keep what out holds): each lane in
+// the steps of its component alone, the ambient plus every light's colour
+// times the light's factor, clamped to 0..1, then the floor of
+// material x that + 0.5.
+[[gnu::always_inline]] inline void lightChannel(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
+                                                const float view[3], const float nrm[3], float* out)
 {
     const __m128i zero = _mm_setzero_si128();
     uint32_t bytes;
@@ -732,12 +745,17 @@ void mulRow(const float* row, const float* v, float w, float& out)
     __m128 res = pick(c.matVtxLanes, v, c.mat4);
     if (c.enable)
     {
-        // The ambient alone, clamped to 0..1 (NaN kept), then the floor of
-        // mat * l + 0.5.
-        const __m128 amb = pick(c.ambVtxLanes, _mm_div_ps(v, _mm_set1_ps(255.0f)), c.amb4);
+        // The ambient and the lights, clamped to 0..1 (NaN kept), then the
+        // floor of mat * l + 0.5.
+        __m128 lit = pick(c.ambVtxLanes, _mm_div_ps(v, _mm_set1_ps(255.0f)), c.amb4);
+        for (int i = 0; i < c.lights; ++i)
+        {
+            const __m128 f = _mm_set1_ps(lightFactor(c, *c.light[i].obj, view, nrm));
+            lit = _mm_add_ps(lit, _mm_mul_ps(_mm_loadu_ps(c.light[i].col), f));
+        }
         const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 below = _mm_cmplt_ps(amb, _mm_setzero_ps()), above = _mm_cmpgt_ps(amb, one);
-        const __m128 l = pick(above, one, _mm_andnot_ps(below, amb));
+        const __m128 below = _mm_cmplt_ps(lit, _mm_setzero_ps()), above = _mm_cmpgt_ps(lit, one);
+        const __m128 l = pick(above, one, _mm_andnot_ps(below, lit));
         const __m128 x = _mm_add_ps(_mm_mul_ps(res, l), _mm_set1_ps(0.5f));
         const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_cmplt_ps(x, _mm_set1_ps(8388608.0f)));
         __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
@@ -807,13 +825,6 @@ void mulRow(const float* row, const float* v, float w, float& out)
     {
         const VertexPlan::Lighting& pass = plan.lighting[k];
         const int c = pass.chan;
-#ifdef __SSE2__
-        if (!pass.lights)
-        {
-            lightPassUnlit(pass, v.clr[c], v.hasClr[c], out.col[c]);
-            continue;
-        }
-#endif
         lightChannel(pass, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
     }
 
