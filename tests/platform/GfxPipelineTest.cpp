@@ -1371,6 +1371,11 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                                       {37.0f, 39.0f, -0.28f, 0.9f, 0.4f, 15}};
         grassStages(GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_TEXMAP0, GFX_TEXCOORD0 + 1, GFX_TEV_SWAP0 + 1);
         tri(grassOdd);
+        // A blade whose box is under eight pixels wide: its rows' covered
+        // pixels are found eight columns at a time.
+        const float blade[3][6] = {{52.3f, 1.2f, -0.27f, 0.1f, 0.2f, 220}, {57.6f, 38.7f, -0.27f, 1.3f, 2.2f, 30},
+                                   {55.1f, 30.2f, -0.27f, 0.7f, 1.1f, 140}};
+        tri(blade);
         gfxSetTevSwapMode(2, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
         gfxSetNumTexGens(1);
         litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
