@@ -125,6 +125,23 @@ void twoMapWiden(TwoMapProgram& prog)
         widenOp(prog.op[s], prog.wideOp[s]);
     twice(prog.a1, prog.wideA1), twice(prog.b1, prog.wideB1), twice(prog.cAlpha1, prog.wideCAlpha1);
     twice(prog.d1, prog.wideD1), twice(prog.a2, prog.wideA2), twice(prog.d2, prog.wideD2);
+    const auto all = [](const int16_t* v, auto test) {
+        for (int k = 0; k < 8; ++k)
+            if (!test(v[k]))
+                return false;
+        return true;
+    };
+    const auto zero = [](int v) { return v == 0; };
+    const auto one = [](int v) { return v == 1; };
+    // An operation that leaves a sum within 0..255 as it is: nothing
+    // subtracted, added or halved, a scale of one and a range holding 0..255.
+    const auto passes = [&](const TwoMapProgram::Op& op) {
+        return all(op.neg, zero) && all(op.bias, zero) && all(op.mul, one) && all(op.half, zero) &&
+               all(op.lo, [](int v) { return v <= 0; }) && all(op.hi, [](int v) { return v >= 255; });
+    };
+    const TwoMapProgram::Op& last = prog.op[2];
+    prog.plain = passes(prog.op[0]) && passes(prog.op[1]) && all(prog.d1, zero) && all(prog.a2, zero) &&
+                 all(prog.d2, zero) && all(last.neg, zero) && all(last.bias, zero) && all(last.half, zero);
 }
 
 void grassWiden(GrassProgram& prog)
@@ -435,6 +452,19 @@ GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
 GFX_WIDE __m256i program2(const TwoMapProgram& prog, __m256i t0, __m256i t1)
 {
     const __m256i byte = _mm256_set1_epi16(255);
+    if (prog.plain)
+    {
+        // The first stage passes the first map's colour (0..255) on as it
+        // is, the second's result is its blend as it is, and the last blends
+        // from zero: the register times that blend, scaled and clamped.
+        const __m256i alpha = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+        const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alpha, t1), ldw(prog.wideCAlpha1));
+        const __m256i r1 = lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1);
+        const __m256i cf = _mm256_add_epi16(r1, _mm256_srli_epi16(r1, 7));
+        const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, cf), _mm256_set1_epi16(128)), 8);
+        const WideOp& op = prog.wideOp[2];
+        return _mm256_min_epi16(_mm256_max_epi16(_mm256_mullo_epi16(l, ldw(op.mul)), ldw(op.lo)), ldw(op.hi));
+    }
     const __m256i r0 = finishW(prog.wideOp[0], t0, _mm256_setzero_si256());
     const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
     const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t1), ldw(prog.wideCAlpha1));

@@ -81,6 +81,12 @@ struct TwoMapProgram
     alignas(16) int16_t a1[8], b1[8], cAlpha1[8], d1[8];
     alignas(16) int16_t a2[8], d2[8];
     bool wide; // twoMapFourWide runs it
+    // The light-mapped form (twoMapWiden finds it): the first stage passes
+    // its map's colour on as it is, the second's result is its blend (d
+    // zero, nothing subtracted, added, scaled or halved, clamped to a range
+    // holding 0..255), and the last is the register times that blend (a and
+    // d zero, nothing subtracted, added or halved), scaled and clamped.
+    bool plain;
     // The constants above as the AVX2 kernels take them (twoMapWiden).
     WideOp wideOp[3];
     alignas(32) int16_t wideA1[16], wideB1[16], wideCAlpha1[16], wideD1[16], wideA2[16], wideD2[16];

@@ -3122,9 +3122,10 @@ template <int PF, Blend B>
 // its row offset and column for the attributes, and its dither offset.
 struct PixelLanes
 {
-    alignas(32) int32_t at[8];
-    alignas(32) float fy[8], fi[8];
-    alignas(32) int32_t dither[8];
+    // Room for a batch and the rest of a row of up to eight pixels.
+    alignas(32) int32_t at[16];
+    alignas(32) float fy[16], fi[16];
+    alignas(32) int32_t dither[16];
     int n = 0;
 };
 
@@ -3139,7 +3140,7 @@ template <int PF>
 {
     const Plan& p = g_raster.plan;
     const WriteState& ws = gWrite;
-    const int n = pl.n;
+    const int n = pl.n < 8 ? pl.n : 8;
     pl.n = 0;
     // Lanes past the batch repeat the first: read, never written.
     for (int k = n; k < 8; ++k)
@@ -3204,7 +3205,101 @@ template <int PF>
     }
     return shaded;
 }
+// The columns of the set bits of an 8-bit mask, in order, then zeros.
+struct LaneColumns
+{
+    uint8_t col[256][8];
+    constexpr LaneColumns() : col()
+    {
+        for (int m = 0; m < 256; ++m)
+            for (int b = 0, k = 0; b < 8; ++b)
+                if (m & (1 << b))
+                    col[m][k++] = uint8_t(b);
+    }
+};
+constexpr LaneColumns kLaneColumns;
+
+// Whether the edge functions of a triangle whose box is at most eight
+// pixels wide stay within 32 bits over its rows first..last.
+inline bool smallBoxFits(const TriangleRows& tr, int64_t first, int64_t last)
+{
+    if (tr.px1 - tr.px0 >= 8)
+        return false;
+    for (int e = 0; e < 3; ++e)
+    {
+        const int64_t a = tr.A[e] < 0 ? -tr.A[e] : tr.A[e], b = tr.B[e] < 0 ? -tr.B[e] : tr.B[e];
+        const int64_t c = tr.C[e] < 0 ? -tr.C[e] : tr.C[e];
+        if (a > (1 << 24) || b > (1 << 24) || c > (int64_t(1) << 30) ||
+            c + a * 8 + b * (last - tr.py0 + 1) > (int64_t(1) << 30))
+            return false;
+    }
+    return first >= tr.py0;
+}
+
+// The rows first..last of a triangle whose box is at most eight pixels wide
+// (smallBoxFits) into the lanes batch: each row's covered pixels found at
+// once from the three edge functions at its eight columns (a pixel is
+// covered where all three are at least zero, the runs coveredRun finds),
+// and taken in order, as the row-by-row walk takes them.
+template <int PF>
+[[gnu::target("avx2"), gnu::noinline]] void smallBoxLanes(const TriangleRows& tr, int64_t first, int64_t last,
+                                                          PixelLanes& pl, const float* rowT, RowBounds& bounds,
+                                                          uint64_t& rasterised, uint64_t& shaded, uint64_t& written)
+{
+    const __m256i cols = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i e[3], step[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        e[k] = _mm256_add_epi32(_mm256_set1_epi32(int32_t(tr.C[k] + tr.B[k] * (first - tr.py0))),
+                                _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(tr.A[k])), cols));
+        step[k] = _mm256_set1_epi32(int32_t(tr.B[k]));
+    }
+    const int inBox = (1 << int(tr.px1 - tr.px0 + 1)) - 1;
+    const __m256i minus1 = _mm256_set1_epi32(-1);
+    const bool dither = gWrite.dither;
+    for (int64_t py = first; py <= last; ++py)
+    {
+        const __m256i inside = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(e[0], minus1), _mm256_cmpgt_epi32(e[1], minus1)),
+                                                _mm256_cmpgt_epi32(e[2], minus1));
+        for (int k = 0; k < 3; ++k)
+            e[k] = _mm256_add_epi32(e[k], step[k]);
+        const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) & inBox;
+        if (!bits)
+            continue;
+        const int count = __builtin_popcount(unsigned(bits));
+        rasterised += uint64_t(count);
+        bounds.add(tr.px0 + __builtin_ctz(unsigned(bits)), tr.px0 + 31 - __builtin_clz(unsigned(bits)), py);
+        // The covered columns from the box's left, in order.
+        const __m256i i = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLaneColumns.col[bits])));
+        const __m256i x = _mm256_add_epi32(i, _mm256_set1_epi32(int32_t(tr.px0)));
+        const int n = pl.n;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pl.at + n), _mm256_add_epi32(x, _mm256_set1_epi32(int32_t(py * kEfbWidth))));
+        _mm256_storeu_ps(pl.fy + n, _mm256_set1_ps(float(py) + 0.5f - tr.y0));
+        _mm256_storeu_ps(pl.fi + n, _mm256_cvtepi32_ps(i));
+        __m256i d = _mm256_setzero_si256();
+        if (dither)
+        {
+            const int* row = kDither4[py & 1];
+            const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), _mm256_set1_epi32(1));
+            d = _mm256_blendv_epi8(_mm256_set1_epi32(row[0]), _mm256_set1_epi32(row[1]), odd);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pl.dither + n), d);
+        pl.n = n + count;
+        if (pl.n >= 8)
+        {
+            const int rest = pl.n - 8;
+            shaded += shadePixelLanes<PF>(pl, rowT, tr.dAdy, tr.dAdx, written);
+            // The row's pixels past the batch start the next one.
+            _mm256_store_si256(reinterpret_cast<__m256i*>(pl.at), _mm256_load_si256(reinterpret_cast<const __m256i*>(pl.at + 8)));
+            _mm256_store_ps(pl.fy, _mm256_load_ps(pl.fy + 8));
+            _mm256_store_ps(pl.fi, _mm256_load_ps(pl.fi + 8));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(pl.dither), _mm256_load_si256(reinterpret_cast<const __m256i*>(pl.dither + 8)));
+            pl.n = rest;
+        }
+    }
+}
 #endif
+
 
 // ---------------------------------------------------------------------------
 // Triangles sampled along rows and columns: where every sampled coordinate's
@@ -4673,6 +4768,15 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
     PixelLanes pl;
     if (lanes)
         attrStep(rowT, base, dAdx, fx0, attrEnd);
+#endif
+#if GFX_WIDE_KERNELS
+    // A narrow triangle's rows all go to the lanes batch.
+    if constexpr (eightsForm<PF, Kind>())
+        if (lanes && smallBoxFits(tr, rowLo, rowHi))
+        {
+            smallBoxLanes<PF>(tr, rowLo, rowHi, pl, rowT, bounds, rasterised, shaded, spanWritten);
+            rowHi = rowLo - 1;
+        }
 #endif
     for (int64_t py = rowLo; py <= rowHi; ++py)
     {

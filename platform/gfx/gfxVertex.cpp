@@ -121,6 +121,7 @@ struct RawVertex
     float tex[8][2];
 };
 
+#ifndef __SSE2__
 // 8-bit values over 255, as the lighting divides them.
 struct ByteUnits
 {
@@ -132,6 +133,7 @@ struct ByteUnits
     }
 };
 const ByteUnits kByteUnits;
+#endif
 
 #ifdef __SSE2__
 // Three rows of a 3x4 matrix as columns, so that a point goes through all
@@ -228,6 +230,17 @@ struct VertexPlan
     // the others, read only once a triangle that may show takes the vertex.
     uint8_t placeStep[2], restStep[GFX_VA_COUNT];
     uint32_t placeSteps = 0, restSteps = 0;
+    // The layout of instanced plants and props, decoded without walking the
+    // steps: a matrix index, a texture matrix index, then position (three
+    // floats), colour (RGBA8) and first coordinate (two floats) by 8-bit
+    // index, the floats of both arrays in one byte order.
+    enum Form : uint8_t
+    {
+        Steps,
+        IndexedLE, // the floats little-endian
+        IndexedBE,
+    };
+    Form form = Steps;
 
     // A lighting pass over components [first, first + n) of a colour
     // channel: the colour and alpha halves of a channel run as one where
@@ -390,6 +403,17 @@ void VertexPlan::build(uint32_t fmt)
         else
             restStep[restSteps++] = uint8_t(steps - 1);
     }
+    const auto indexed = [&](uint32_t k, uint8_t attr, uint8_t kind, uint8_t n) {
+        return step[k].attr == attr && step[k].input == GFX_INDEX8 && step[k].kind == kind && step[k].n == n;
+    };
+    if (steps == 5 && step[0].attr == GFX_VA_PNMTXIDX && step[1].kind == MatrixIndex &&
+        indexed(3, GFX_VA_CLR0, Colour32, 0))
+    {
+        if (indexed(2, GFX_VA_POS, FloatsLE, 3) && indexed(4, GFX_VA_TEX0, FloatsLE, 2))
+            form = IndexedLE;
+        else if (indexed(2, GFX_VA_POS, FloatsBE, 3) && indexed(4, GFX_VA_TEX0, FloatsBE, 2))
+            form = IndexedBE;
+    }
     for (int c = 0; c < 2 && uint32_t(c) < g.numChans; ++c)
         setLighting(c);
     gens = g.numTexGens < uint32_t(GFX_MAX_TEXCOORD) ? g.numTexGens : uint32_t(GFX_MAX_TEXCOORD);
@@ -448,7 +472,7 @@ void VertexPlan::setLighting(int c)
                  (!half[0]->enable || (half[0]->lightMask == half[1]->lightMask &&
                                        half[0]->diffFn == half[1]->diffFn && half[0]->attnFn == half[1]->attnFn));
 #ifdef __SSE2__
-    // Without lights either half is lit lane by lane (lightPassUnlit), each
+    // Without lights either half is lit lane by lane (lightChannel), each
     // lane as its half enables it.
     const auto unlit = [](const Chan& ch) { return !ch.enable || !(ch.lightMask & 0xFF); };
     alike = alike || (unlit(*half[0]) && unlit(*half[1]));
@@ -597,6 +621,45 @@ template <int N>
     }
 }
 
+// The element of indexed step s that the vertex's index names.
+[[gnu::always_inline]] inline const uint8_t* element(const VertexPlan::Step& s, const uint8_t* vertex)
+{
+    return s.base + size_t(vertex[s.at]) * s.stride;
+}
+
+// decodeSteps over the plan's place steps (the matrix index and position).
+[[gnu::always_inline]] inline void decodePlace(const uint8_t* vertex, const VertexPlan& plan, RawVertex& v)
+{
+    if (plan.form == VertexPlan::Steps)
+    {
+        decodeSteps(vertex, plan, plan.placeStep, plan.placeSteps, v);
+        return;
+    }
+    v.pnIdx = vertex[0];
+    const uint8_t* pos = element(plan.step[2], vertex);
+    if (plan.form == VertexPlan::IndexedLE)
+        memcpy(v.pos, pos, 12);
+    else
+        floatsBE<3>(pos, reinterpret_cast<uint8_t*>(v.pos));
+}
+
+// decodeSteps over the plan's other steps.
+[[gnu::always_inline]] inline void decodeRest(const uint8_t* vertex, const VertexPlan& plan, RawVertex& v)
+{
+    if (plan.form == VertexPlan::Steps)
+    {
+        decodeSteps(vertex, plan, plan.restStep, plan.restSteps, v);
+        return;
+    }
+    reinterpret_cast<uint8_t*>(&v)[plan.step[1].dst] = vertex[1];
+    memcpy(v.clr[0], element(plan.step[3], vertex), 4);
+    const uint8_t* tex = element(plan.step[4], vertex);
+    if (plan.form == VertexPlan::IndexedLE)
+        memcpy(v.tex[0], tex, 8);
+    else
+        floatsBE<2>(tex, reinterpret_cast<uint8_t*>(v.tex[0]));
+}
+
 #ifndef __SSE2__
 void mulRow(const float* row, const float* v, float w, float& out)
 {
@@ -604,6 +667,36 @@ void mulRow(const float* row, const float* v, float w, float& out)
 }
 #endif
 
+// What light lt adds to a vertex at view with normal nrm, for each
+// component times the light's colour.
+[[gnu::always_inline]] inline float lightFactor(const VertexPlan::Lighting& c, const gfxLightObj& lt, const float view[3],
+                                                const float nrm[3])
+{
+    float lx = lt.pos[0] - view[0], ly = lt.pos[1] - view[1], lz = lt.pos[2] - view[2];
+    float d2 = lx * lx + ly * ly + lz * lz;
+    float d = std::sqrt(d2);
+    float inv = d > 0.0f ? 1.0f / d : 0.0f;
+    lx *= inv, ly *= inv, lz *= inv;
+    float diff = 1.0f;
+    float ndotl = nrm[0] * lx + nrm[1] * ly + nrm[2] * lz;
+    if (c.diffFn == GFX_DF_SIGN)
+        diff = ndotl;
+    else if (c.diffFn == GFX_DF_CLAMP)
+        diff = ndotl > 0.0f ? ndotl : 0.0f;
+    float attn = 1.0f;
+    if (c.attnFn == GFX_AF_SPOT)
+    {
+        float cosA = -(lx * lt.dir[0] + ly * lt.dir[1] + lz * lt.dir[2]);
+        float aa = lt.a[0] + lt.a[1] * cosA + lt.a[2] * cosA * cosA;
+        if (aa < 0.0f)
+            aa = 0.0f;
+        float dd = lt.k[0] + lt.k[1] * d + lt.k[2] * d2;
+        attn = dd > 0.0f ? aa / dd : 0.0f;
+    }
+    return diff * attn;
+}
+
+#ifndef __SSE2__
 // Lit value of the pass's components, rounded to 0..255.
 [[gnu::always_inline]] inline void lightChannel(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
                                                 const float view[3], const float nrm[3], float* out)
@@ -620,29 +713,7 @@ void mulRow(const float* row, const float* v, float w, float& out)
         return;
     for (int i = 0; i < c.lights; ++i)
     {
-        const gfxLightObj& lt = *c.light[i].obj;
-        float lx = lt.pos[0] - view[0], ly = lt.pos[1] - view[1], lz = lt.pos[2] - view[2];
-        float d2 = lx * lx + ly * ly + lz * lz;
-        float d = std::sqrt(d2);
-        float inv = d > 0.0f ? 1.0f / d : 0.0f;
-        lx *= inv, ly *= inv, lz *= inv;
-        float diff = 1.0f;
-        float ndotl = nrm[0] * lx + nrm[1] * ly + nrm[2] * lz;
-        if (c.diffFn == GFX_DF_SIGN)
-            diff = ndotl;
-        else if (c.diffFn == GFX_DF_CLAMP)
-            diff = ndotl > 0.0f ? ndotl : 0.0f;
-        float attn = 1.0f;
-        if (c.attnFn == GFX_AF_SPOT)
-        {
-            float cosA = -(lx * lt.dir[0] + ly * lt.dir[1] + lz * lt.dir[2]);
-            float aa = lt.a[0] + lt.a[1] * cosA + lt.a[2] * cosA * cosA;
-            if (aa < 0.0f)
-                aa = 0.0f;
-            float dd = lt.k[0] + lt.k[1] * d + lt.k[2] * d2;
-            attn = dd > 0.0f ? aa / dd : 0.0f;
-        }
-        float f = diff * attn;
+        const float f = lightFactor(c, *c.light[i].obj, view, nrm);
         for (int k = first; k < end; ++k)
             lit[k] += c.light[i].col[k] * f;
     }
@@ -656,11 +727,14 @@ void mulRow(const float* row, const float* v, float w, float& out)
     }
 }
 
-#ifdef __SSE2__
-// lightChannel for a pass without lights, its components side by side (the
-// lanes outside the pass keep what out holds), in the same steps per lane.
-[[gnu::always_inline]] inline void lightPassUnlit(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
-                                                  float* out)
+#else
+// Lit value of the pass's components, rounded to 0..255, the components side
+// by side (the lanes outside the pass keep what out holds): each lane in
+// the steps of its component alone, the ambient plus every light's colour
+// times the light's factor, clamped to 0..1, then the floor of
+// material x that + 0.5.
+[[gnu::always_inline]] inline void lightChannel(const VertexPlan::Lighting& c, const uint8_t vtx[4], bool hasVtx,
+                                                const float view[3], const float nrm[3], float* out)
 {
     const __m128i zero = _mm_setzero_si128();
     uint32_t bytes;
@@ -671,12 +745,17 @@ void mulRow(const float* row, const float* v, float w, float& out)
     __m128 res = pick(c.matVtxLanes, v, c.mat4);
     if (c.enable)
     {
-        // The ambient alone, clamped to 0..1 (NaN kept), then the floor of
-        // mat * l + 0.5.
-        const __m128 amb = pick(c.ambVtxLanes, _mm_div_ps(v, _mm_set1_ps(255.0f)), c.amb4);
+        // The ambient and the lights, clamped to 0..1 (NaN kept), then the
+        // floor of mat * l + 0.5.
+        __m128 lit = pick(c.ambVtxLanes, _mm_div_ps(v, _mm_set1_ps(255.0f)), c.amb4);
+        for (int i = 0; i < c.lights; ++i)
+        {
+            const __m128 f = _mm_set1_ps(lightFactor(c, *c.light[i].obj, view, nrm));
+            lit = _mm_add_ps(lit, _mm_mul_ps(_mm_loadu_ps(c.light[i].col), f));
+        }
         const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 below = _mm_cmplt_ps(amb, _mm_setzero_ps()), above = _mm_cmpgt_ps(amb, one);
-        const __m128 l = pick(above, one, _mm_andnot_ps(below, amb));
+        const __m128 below = _mm_cmplt_ps(lit, _mm_setzero_ps()), above = _mm_cmpgt_ps(lit, one);
+        const __m128 l = pick(above, one, _mm_andnot_ps(below, lit));
         const __m128 x = _mm_add_ps(_mm_mul_ps(res, l), _mm_set1_ps(0.5f));
         const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_cmplt_ps(x, _mm_set1_ps(8388608.0f)));
         __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
@@ -746,13 +825,6 @@ void mulRow(const float* row, const float* v, float w, float& out)
     {
         const VertexPlan::Lighting& pass = plan.lighting[k];
         const int c = pass.chan;
-#ifdef __SSE2__
-        if (!pass.lights)
-        {
-            lightPassUnlit(pass, v.clr[c], v.hasClr[c], out.col[c]);
-            continue;
-        }
-#endif
         lightChannel(pass, v.clr[c], v.hasClr[c], view, nrm, out.col[c]);
     }
 
@@ -977,7 +1049,7 @@ void placeShare(int share, int shares, int thread, void* p)
     {
         RawVertex& rv = g_clip.raw[i];
         g_clip.setRaw(i, *sv.raw);
-        decodeSteps(at, plan, plan.placeStep, plan.placeSteps, rv);
+        decodePlace(at, plan, rv);
         positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         placeVertex(g_clip.verts[i], g_clip.place[i]);
     }
@@ -1013,8 +1085,7 @@ void shadeShare(int share, int shares, int thread, void* p)
         if (shaded[i] == 2)
         {
             shaded[i] = 1;
-            decodeSteps(sv.data + size_t(i) * sv.plan->vertexBytes, *sv.plan, sv.plan->restStep, sv.plan->restSteps,
-                        g_clip.raw[i]);
+            decodeRest(sv.data + size_t(i) * sv.plan->vertexBytes, *sv.plan, g_clip.raw[i]);
             shadeVertex(columns, *sv.plan, g_clip.raw[i], &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
         }
 }
@@ -1112,7 +1183,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         for (uint32_t i = 0; i < count; ++i)
         {
             g_clip.setRaw(i, raw);
-            decodeSteps(p, plan, plan.placeStep, plan.placeSteps, rv[i]);
+            decodePlace(p, plan, rv[i]);
             p += plan.vertexBytes;
             positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
             placeVertex(v[i], place[i]);
@@ -1122,7 +1193,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         if (!shaded[i])
         {
             shaded[i] = 1;
-            decodeSteps(data + size_t(i) * plan.vertexBytes, plan, plan.restStep, plan.restSteps, rv[i]);
+            decodeRest(data + size_t(i) * plan.vertexBytes, plan, rv[i]);
             shadeVertex(columns, plan, rv[i], view + 4 * size_t(i), v[i]);
         }
     };

@@ -191,6 +191,111 @@ TEST(GfxPipeline, AttributeFormats)
     EXPECT_MATCHES_REFERENCE("attrformats");
 }
 
+// Instanced meshes send a matrix index and a texture matrix index per vertex
+// and index their positions, colours and coordinates with 8-bit indices, in
+// either byte order; those vertices must draw as the same data sent directly.
+TEST(GfxPipeline, IndexedInstancesMatchDirectVertices)
+{
+    const float pos[4][3] = {{2, 2, 0}, {28, 3, 0}, {27, 27, 0}, {3, 26, 0}};
+    const uint8_t col[4][4] = {{255, 200, 90, 255}, {120, 255, 60, 200}, {90, 140, 255, 255}, {255, 255, 255, 128}};
+    const float tex[4][2] = {{0, 0}, {1.7f, 0.2f}, {1.5f, 1.9f}, {-0.3f, 1.2f}};
+    // Two instances, each a matrix and a texture matrix of its own, and the
+    // vertices of two triangles of each.
+    const uint8_t pnIdx[2] = {GFX_PNMTX0 + 3, GFX_PNMTX0 + 6};
+    const uint8_t texIdx[2] = {GFX_TEXMTX0 + 3, GFX_TEXMTX0 + 6};
+    const uint8_t order[6] = {0, 1, 2, 0, 2, 3};
+    Texture map = makeRgba8(gradientImage(8, 8), 8, 8, GFX_REPEAT, GFX_LINEAR);
+
+    auto setUp = [&] {
+        beginScene();
+        gfxMtx34 m;
+        gfxMtxIdentity(m);
+        m[0][3] = 2, m[1][3] = 1;
+        gfxLoadPosMtx(m, pnIdx[0]);
+        m[0][0] = 0.8f, m[0][3] = 33, m[1][3] = 30;
+        gfxLoadPosMtx(m, pnIdx[1]);
+        gfxMtx34 t0 = {{1.0f / 32, 0, 0, 0.1f}, {0, 1.0f / 16, 0, 0}, {0, 0, 1, 0}};
+        gfxLoadTexMtx(t0, texIdx[0], GFX_MTX3x4);
+        gfxMtx34 t1 = {{0, 1.0f / 20, 0, 0}, {1.0f / 28, 0, 0, 0.3f}, {0, 0, 1, 0}};
+        gfxLoadTexMtx(t1, texIdx[1], GFX_MTX3x4);
+        gfxMtx34 post = {{1.5f, 0, 0, 0.25f}, {0, 1.25f, 0, 0}, {0, 0, 1, 0}};
+        gfxLoadTexMtx(post, GFX_PTTEXMTX0, GFX_MTX3x4);
+        gfxLoadTexObj(&map.obj, GFX_TEXMAP0);
+        // Coordinate 0 from the vertex's own, coordinate 1 from its position
+        // through the vertex's texture matrix and a post-transform.
+        gfxSetNumTexGens(2);
+        gfxSetTexCoordGen(GFX_TEXCOORD0, GFX_TG_MTX2x4, GFX_TG_TEX0, GFX_IDENTITY, false, GFX_PTIDENTITY);
+        gfxSetTexCoordGen(GFX_TEXCOORD0 + 1, GFX_TG_MTX3x4, GFX_TG_POS, GFX_IDENTITY, false, GFX_PTTEXMTX0);
+        gfxSetNumTevStages(2);
+        gfxSetTevOrder(0, GFX_TEXCOORD0, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevOp(0, GFX_MODULATE);
+        gfxSetTevOrder(1, GFX_TEXCOORD0 + 1, GFX_TEXMAP0, GFX_COLOR0A0);
+        gfxSetTevOp(1, GFX_MODULATE);
+        gfxClearVtxDesc();
+        gfxSetVtxDesc(GFX_VA_PNMTXIDX, GFX_DIRECT);
+        gfxSetVtxDesc(GFX_VA_TEX1MTXIDX, GFX_DIRECT);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+        gfxSetVtxAttrFmt(GFX_VTXFMT0, GFX_VA_TEX0, GFX_TEX_ST, GFX_F32, 0);
+    };
+
+    // Sent directly.
+    setUp();
+    for (gfxAttr a : {GFX_VA_POS, GFX_VA_CLR0, GFX_VA_TEX0})
+        gfxSetVtxDesc(a, GFX_DIRECT);
+    for (int n = 0; n < 2; ++n)
+    {
+        gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 6);
+        for (uint8_t i : order)
+        {
+            gfxMatrixIndex1x8(pnIdx[n]), gfxMatrixIndex1x8(texIdx[n]);
+            gfxPosition3f32(pos[i][0], pos[i][1], pos[i][2]);
+            gfxColor4u8(col[i][0], col[i][1], col[i][2], col[i][3]);
+            gfxTexCoord2f32(tex[i][0], tex[i][1]);
+        }
+        gfxEnd();
+    }
+    const std::vector<uint8_t> direct = grabRgb(64, 64);
+    ASSERT_NE(direct, std::vector<uint8_t>(direct.size(), 0));
+
+    // The same by 8-bit index into arrays of each byte order, the arrays'
+    // elements strided apart.
+    for (gfxByteOrder bo : {GFX_BE, GFX_HOST_ORDER})
+    {
+        uint8_t posArr[4][16] = {}, texArr[4][12] = {};
+        auto put = [bo](uint8_t* at, float f) {
+            uint32_t v;
+            memcpy(&v, &f, 4);
+            if (bo == GFX_BE)
+                gfxStoreBE32(at, v);
+            else
+                memcpy(at, &v, 4);
+        };
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int k = 0; k < 3; ++k)
+                put(posArr[i] + 4 * k, pos[i][k]);
+            for (int k = 0; k < 2; ++k)
+                put(texArr[i] + 4 * k, tex[i][k]);
+        }
+        setUp();
+        for (gfxAttr a : {GFX_VA_POS, GFX_VA_CLR0, GFX_VA_TEX0})
+            gfxSetVtxDesc(a, GFX_INDEX8);
+        gfxSetArray(GFX_VA_POS, posArr, 16, bo);
+        gfxSetArray(GFX_VA_CLR0, col, 4, bo);
+        gfxSetArray(GFX_VA_TEX0, texArr, 12, bo);
+        for (int n = 0; n < 2; ++n)
+        {
+            gfxBegin(GFX_TRIANGLES, GFX_VTXFMT0, 6);
+            for (uint8_t i : order)
+                gfxMatrixIndex1x8(pnIdx[n]), gfxMatrixIndex1x8(texIdx[n]), gfxPosition1x8(i), gfxColor1x8(i),
+                    gfxTexCoord1x8(i);
+            gfxEnd();
+        }
+        EXPECT_EQ(grabRgb(64, 64), direct) << "byte order " << int(bo);
+    }
+}
+
 TEST(GfxPipeline, LightingChannels)
 {
     beginScene();
@@ -1266,6 +1371,11 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                                       {37.0f, 39.0f, -0.28f, 0.9f, 0.4f, 15}};
         grassStages(GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_TEXMAP0, GFX_TEXCOORD0 + 1, GFX_TEV_SWAP0 + 1);
         tri(grassOdd);
+        // A blade whose box is under eight pixels wide: its rows' covered
+        // pixels are found eight columns at a time.
+        const float blade[3][6] = {{52.3f, 1.2f, -0.27f, 0.1f, 0.2f, 220}, {57.6f, 38.7f, -0.27f, 1.3f, 2.2f, 30},
+                                   {55.1f, 30.2f, -0.27f, 0.7f, 1.1f, 140}};
+        tri(blade);
         gfxSetTevSwapMode(2, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
         gfxSetNumTexGens(1);
         litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
