@@ -168,6 +168,87 @@ TEST(BitmapConvert, Dxt1PacksAsTheLibrarysWholeImageCall)
     }
 }
 
+TEST(BitmapConvert, Dxt1BlocksMatchTheLibraryBlockForBlock)
+{
+    // The packer repeats libsquish's range fit step for step; any rounding
+    // taken differently shows as a different end point or index. Blocks of
+    // every kind: random colours, a few colours repeated (weighted points),
+    // near-equal colours (ties between distances), greys on one line, two
+    // colours whose covariance sends the power iteration to NaN, texels cut
+    // out by alpha or by the mask of an edge block, and the one-colour and
+    // empty blocks the library packs itself.
+    float metric[3] = {0.2126f, 0.7152f, 0.0722f};
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int kinds = 8;
+    int differ = 0;
+    for (int n = 0; n < 40000; ++n)
+    {
+        const int kind = n % kinds;
+        unsigned char block[64];
+        unsigned char palette[4][4];
+        for (auto& c : palette)
+            for (int ch = 0; ch < 4; ++ch)
+                c[ch] = (unsigned char)next();
+        for (int i = 0; i < 16; ++i)
+        {
+            unsigned char* t = block + 4 * i;
+            switch (kind)
+            {
+            case 0: // random
+                for (int ch = 0; ch < 3; ++ch)
+                    t[ch] = (unsigned char)next();
+                t[3] = 255;
+                break;
+            case 1: // two to four colours, some cut out
+                std::memcpy(t, palette[next() % (2 + n / kinds % 3)], 4);
+                break;
+            case 2: // near-equal colours
+                for (int ch = 0; ch < 3; ++ch)
+                    t[ch] = (unsigned char)(palette[0][ch] + next() % 3);
+                t[3] = 255;
+                break;
+            case 3: // greys
+            {
+                const unsigned char v = (unsigned char)(next() % 4 * 85);
+                t[0] = t[1] = t[2] = v;
+                t[3] = 255;
+                break;
+            }
+            case 4: // red and green in equal numbers: a flat axis
+                t[0] = i % 2 ? 255 : 0;
+                t[1] = i % 2 ? 0 : 255;
+                t[2] = 0;
+                t[3] = 255;
+                break;
+            case 5: // one colour
+                std::memcpy(t, palette[0], 3);
+                t[3] = 255;
+                break;
+            default: // random with holes
+                for (int ch = 0; ch < 4; ++ch)
+                    t[ch] = (unsigned char)next();
+                break;
+            }
+        }
+        // Every eighth block of each kind lies on an edge; a few hold nothing.
+        int mask = n / kinds % 8 == 7 ? int(next() & 0xFFFF) : 0xFFFF;
+        if (kind == 6 && n / kinds % 50 == 0)
+            mask = 0;
+        unsigned char ours[8], theirs[8];
+        std::memset(ours, 0xAA, 8);
+        std::memset(theirs, 0x55, 8);
+        packDxt1Block(block, mask, ours);
+        squish::CompressMasked(block, mask, theirs, squish::kDxt1 | squish::kColourRangeFit, metric);
+        if (std::memcmp(ours, theirs, 8) != 0 && ++differ <= 5)
+            ADD_FAILURE() << "block " << n << " (kind " << kind << ", mask " << mask << ")";
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(BitmapConvert, MipLevelsThroughConversions)
 {
     auto mipped = [] {
