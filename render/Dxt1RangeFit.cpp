@@ -213,6 +213,51 @@ enum
     CODES
 };
 
+// The nearest of k colours (their rows of dist) for each of n points, the
+// first of equal distances, into closest; answers the distances summed in
+// point order.
+float nearest(const float (*dist)[16], const int* codes, int k, int n, unsigned char* closest)
+{
+    alignas(16) float d[16];
+    alignas(16) int32_t at[16];
+#if defined(__SSE2__)
+    for (int i = 0; i < n; i += 4)
+    {
+        __m128 bestD = _mm_set1_ps(FLT_MAX);
+        __m128i bestAt = _mm_setzero_si128();
+        for (int j = 0; j < k; ++j)
+        {
+            const __m128 dj = _mm_loadu_ps(dist[codes[j]] + i);
+            const __m128 closer = _mm_cmplt_ps(dj, bestD);
+            bestD = _mm_or_ps(_mm_and_ps(closer, dj), _mm_andnot_ps(closer, bestD));
+            const __m128i take = _mm_castps_si128(closer);
+            bestAt = _mm_or_si128(_mm_and_si128(take, _mm_set1_epi32(j)), _mm_andnot_si128(take, bestAt));
+        }
+        _mm_store_ps(d + i, bestD);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + i), bestAt);
+    }
+#else
+    for (int i = 0; i < n; ++i)
+    {
+        d[i] = FLT_MAX;
+        at[i] = 0;
+        for (int j = 0; j < k; ++j)
+            if (dist[codes[j]][i] < d[i])
+            {
+                d[i] = dist[codes[j]][i];
+                at[i] = j;
+            }
+    }
+#endif
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        closest[i] = (unsigned char)at[i];
+        sum += d[i];
+    }
+    return sum;
+}
+
 } // namespace
 
 void packDxt1Block(const unsigned char* rgba, int mask, unsigned char* out)
@@ -286,46 +331,25 @@ void packDxt1Block(const unsigned char* rgba, int mask, unsigned char* out)
 #endif
 
     // Each scheme takes every point to its nearest colour (the first of
-    // equals) and is kept when its summed distance is below the best so far.
-    unsigned char closest[16];
-    float error = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        float d = FLT_MAX;
-        unsigned char c = 0;
-        const int three[3] = {START, END, HALF};
-        for (int j = 0; j < 3; ++j)
-            if (dist[three[j]][i] < d)
-            {
-                d = dist[three[j]][i];
-                c = (unsigned char)j;
-            }
-        closest[i] = c;
-        error += d;
-    }
+    // equals) and is kept when its summed distance is below the best so far:
+    // the four-colour one, tried after the three-colour one, only when no
+    // texel was left out for its alpha.
+    unsigned char three[16], four[16];
+    const int threeCodes[3] = {START, END, HALF}, fourCodes[4] = {START, END, NEAR_START, NEAR_END};
+    const float error3 = nearest(dist, threeCodes, 3, n, three);
     float best = FLT_MAX;
-    if (error < best)
+    const unsigned char* closest = nullptr;
+    bool fourColours = false;
+    if (error3 < best)
     {
-        writeScheme(p, closest, start, end, false, out);
-        best = error;
+        best = error3;
+        closest = three;
     }
-    if (p.transparent)
-        return;
-    error = 0.0f;
-    for (int i = 0; i < n; ++i)
+    if (!p.transparent && nearest(dist, fourCodes, 4, n, four) < best)
     {
-        float d = FLT_MAX;
-        unsigned char c = 0;
-        const int four[4] = {START, END, NEAR_START, NEAR_END};
-        for (int j = 0; j < 4; ++j)
-            if (dist[four[j]][i] < d)
-            {
-                d = dist[four[j]][i];
-                c = (unsigned char)j;
-            }
-        closest[i] = c;
-        error += d;
+        closest = four;
+        fourColours = true;
     }
-    if (error < best)
-        writeScheme(p, closest, start, end, true, out);
+    if (closest)
+        writeScheme(p, closest, start, end, fourColours, out);
 }
