@@ -13,8 +13,10 @@
 
 namespace {
 
-// DXT1 with the fast range fit (the blocks are packed by packDxt1Block).
+// DXT1 with the fast range fit and the perceptual colour weights.
+// (libsquish takes the colour metric as weights.)
 const int SQUISH_FLAGS = squish::kDxt1 | squish::kColourRangeFit;
+constexpr float kPerceptualMetric[3] = {0.2126f, 0.7152f, 0.0722f};
 
 long long pixelsOf(const eBitmap* b)
 {
@@ -82,6 +84,8 @@ void eBitmap::convertToDXT1()
 
 void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* out)
 {
+    // libsquish takes the weights through a pointer to non-const.
+    float metric[3] = {kPerceptualMetric[0], kPerceptualMetric[1], kPerceptualMetric[2]};
     // Blocks packed before on this thread, by a hash of their pixels and
     // mask: a block's bytes depend on those alone, and the pictures repeat
     // blocks (flat areas, the small mip levels, the same part customised on
@@ -105,24 +109,14 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
     for (int y = 0; y < h; y += 4)
         for (int x = 0; x < w; x += 4)
         {
-            unsigned char block[16 * 4];
+            unsigned char block[16 * 4] = {};
             int mask = 0;
-            if (x + 4 <= w && y + 4 <= h)
-            {
-                for (int py = 0; py < 4; ++py)
-                    std::memcpy(block + 16 * py, rgba + 4 * ((long long)(y + py) * w + x), 16);
-                mask = 0xFFFF;
-            }
-            else
-            {
-                std::memset(block, 0, sizeof block);
-                for (int py = 0; py < 4 && y + py < h; ++py)
-                    for (int px = 0; px < 4 && x + px < w; ++px)
-                    {
-                        std::memcpy(block + 4 * (4 * py + px), rgba + 4 * ((long long)(y + py) * w + x + px), 4);
-                        mask |= 1 << (4 * py + px);
-                    }
-            }
+            for (int py = 0; py < 4 && y + py < h; ++py)
+                for (int px = 0; px < 4 && x + px < w; ++px)
+                {
+                    std::memcpy(block + 4 * (4 * py + px), rgba + 4 * ((long long)(y + py) * w + x + px), 4);
+                    mask |= 1 << (4 * py + px);
+                }
             uint64_t hash = uint64_t(mask);
             for (int k = 0; k < 8; ++k)
             {
@@ -133,7 +127,7 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
             Packed& slot = packed[hash >> (64 - kBits)];
             if (slot.mask != mask || std::memcmp(slot.block, block, sizeof block) != 0)
             {
-                packDxt1Block(block, mask, slot.bytes);
+                squish::CompressMasked(block, mask, slot.bytes, SQUISH_FLAGS, metric);
                 std::memcpy(slot.block, block, sizeof block);
                 slot.mask = mask;
             }

@@ -10,9 +10,3 @@
 // Packs one w x h RGBA8 image (rows top to bottom) into DXT1 blocks at out
 // (w * h / 2 bytes for sides that are multiples of 4).
 void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* out);
-
-// One 4 x 4 block of RGBA8 texels (rows of four, top to bottom) packed into
-// the 8 bytes at out; bit i of mask says whether texel i is part of the
-// picture (a block on its right or bottom edge holds fewer). The bytes are
-// libsquish's CompressMasked with the range fit and the perceptual weights.
-void packDxt1Block(const unsigned char* rgba, int mask, unsigned char* out);
