@@ -307,9 +307,11 @@ void rgba8Tiles(unsigned char* dst, const unsigned char* src, int w, int h)
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     if (ToTiles && fitsTiles(w, h, t))
     {
-        // Whole tiles a band at a time (dst may be src).
+        // Whole tiles a band at a time (dst may be src: then each band goes
+        // through scratch).
         const size_t bandBytes = size_t(tilesX) * size_t(t.bytes);
-        std::unique_ptr<unsigned char[]> scratch(new unsigned char[bandBytes]);
+        std::unique_ptr<unsigned char[]> scratch(
+            overlaps(dst, src, bandBytes * size_t(tilesY)) ? new unsigned char[bandBytes] : nullptr);
         wholeTilesRgba8()(dst, src, tilesX, tilesY, size_t(w) * 4, scratch.get());
         return;
     }

@@ -246,6 +246,13 @@ void eCustomisationController::mergeBitmap(eBitmap* output, const eMergeBitmapIn
     }
 }
 
+bool eCustomisationController::baseCoversOutput(const eBitmap* output, const eMergeBitmapInfo& base)
+{
+    // As mergeBitmap places its first layer: whole, at its position.
+    return rgbaPixels(output) && palettisedPixels(base.bitmap) && base.cbitmap && base.cbitmap->x == 0 &&
+           base.cbitmap->y == 0 && base.bitmap->width == output->width && base.bitmap->height == output->height;
+}
+
 void eCustomisationController::mergeBitmapFast(eBitmap* output, const eMergeBitmapInfo* layers, int n, int first)
 {
     unsigned char* out = rgbaPixels(output);
