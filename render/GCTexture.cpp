@@ -590,7 +590,7 @@ void placeTiles(eBitmap* b, eGCNativeTexture* native, int levels, bool keepLinea
 }
 
 // Sets the alpha byte of n RGBA texels to 255, four texels at a time.
-void setOpaque(unsigned char* texels, long long n)
+void setOpaqueNarrow(unsigned char* texels, long long n)
 {
     long long i = 0;
 #if defined(__SSE2__)
@@ -603,6 +603,37 @@ void setOpaque(unsigned char* texels, long long n)
 #endif
     for (; i < n; ++i)
         texels[4 * i + 3] = 255;
+}
+
+#if defined(GC_TILE_SHUFFLED)
+// The same sixteen texels a step.
+[[gnu::target("avx2")]] void setOpaqueWide(unsigned char* texels, long long n)
+{
+    long long i = 0;
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    for (; i + 16 <= n; i += 16)
+    {
+        __m256i* p = reinterpret_cast<__m256i*>(texels + 4 * i);
+        const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+        _mm256_storeu_si256(p, _mm256_or_si256(a, alpha));
+        _mm256_storeu_si256(p + 1, _mm256_or_si256(b, alpha));
+    }
+    for (; i < n; ++i)
+        texels[4 * i + 3] = 255;
+}
+#endif
+
+void setOpaque(unsigned char* texels, long long n)
+{
+#if defined(GC_TILE_SHUFFLED)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+    {
+        setOpaqueWide(texels, n);
+        return;
+    }
+#endif
+    setOpaqueNarrow(texels, n);
 }
 
 const char* nameOf(const eBitmap* b)
