@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,15 +91,17 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
     // mask: a block's bytes depend on those alone, and the pictures repeat
     // blocks (flat areas, the small mip levels, the same part customised on
     // two actors), so a block met again takes the bytes packed the first
-    // time. A slot holds the last block hashed to it.
+    // time. A set holds the last two blocks hashed to it, the later used
+    // first: two blocks that keep coming back in turn (two flat colours of
+    // one picture) do not put each other out.
     struct Packed
     {
         unsigned char block[16 * 4];
         int mask; // 0: the slot is empty
         unsigned char bytes[8];
     };
-    const int kBits = 11;
-    static thread_local std::vector<Packed> kept(size_t(1) << kBits);
+    const int kBits = 10;
+    static thread_local std::vector<Packed> kept(size_t(2) << kBits);
     Packed* packed = kept.data();
     // Block by block on the calling thread: the library's whole-image call
     // hands the rows of blocks to a team of OpenMP threads, which on a busy
@@ -109,14 +112,25 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
     for (int y = 0; y < h; y += 4)
         for (int x = 0; x < w; x += 4)
         {
-            unsigned char block[16 * 4] = {};
+            unsigned char block[16 * 4];
             int mask = 0;
-            for (int py = 0; py < 4 && y + py < h; ++py)
-                for (int px = 0; px < 4 && x + px < w; ++px)
-                {
-                    std::memcpy(block + 4 * (4 * py + px), rgba + 4 * ((long long)(y + py) * w + x + px), 4);
-                    mask |= 1 << (4 * py + px);
-                }
+            if (x + 4 <= w && y + 4 <= h)
+            {
+                // A whole block: its four rows of four texels.
+                for (int py = 0; py < 4; ++py)
+                    std::memcpy(block + 16 * py, rgba + 4 * ((long long)(y + py) * w + x), 16);
+                mask = 0xFFFF;
+            }
+            else
+            {
+                std::memset(block, 0, sizeof block);
+                for (int py = 0; py < 4 && y + py < h; ++py)
+                    for (int px = 0; px < 4 && x + px < w; ++px)
+                    {
+                        std::memcpy(block + 4 * (4 * py + px), rgba + 4 * ((long long)(y + py) * w + x + px), 4);
+                        mask |= 1 << (4 * py + px);
+                    }
+            }
             uint64_t hash = uint64_t(mask);
             for (int k = 0; k < 8; ++k)
             {
@@ -124,14 +138,23 @@ void compressRgbaToDXT1(const unsigned char* rgba, int w, int h, unsigned char* 
                 std::memcpy(&word, block + 8 * k, 8);
                 hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
             }
-            Packed& slot = packed[hash >> (64 - kBits)];
-            if (slot.mask != mask || std::memcmp(slot.block, block, sizeof block) != 0)
+            Packed* set = packed + 2 * (hash >> (64 - kBits));
+            auto holds = [&](const Packed& p) { return p.mask == mask && std::memcmp(p.block, block, sizeof block) == 0; };
+            if (!holds(set[0]))
             {
-                squish::CompressMasked(block, mask, slot.bytes, SQUISH_FLAGS, metric);
-                std::memcpy(slot.block, block, sizeof block);
-                slot.mask = mask;
+                // The other one, or a new block in place of the one used
+                // longer ago; either way the block is used first from now.
+                if (holds(set[1]))
+                    std::swap(set[0], set[1]);
+                else
+                {
+                    set[1] = set[0];
+                    squish::CompressMasked(block, mask, set[0].bytes, SQUISH_FLAGS, metric);
+                    std::memcpy(set[0].block, block, sizeof block);
+                    set[0].mask = mask;
+                }
             }
-            std::memcpy(out, slot.bytes, 8);
+            std::memcpy(out, set[0].bytes, 8);
             out += 8;
         }
 }

@@ -6,10 +6,12 @@
 #include "render/Bitmap.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -50,11 +52,6 @@ const unsigned char* sourceFor(unsigned char* dst, const unsigned char* src, lon
 bool fitsTiles(int w, int h, const TileShape& t)
 {
     return w % t.w == 0 && h % t.h == 0;
-}
-
-unsigned char reverseCodes(unsigned char b)
-{
-    return static_cast<unsigned char>(((b & 0x03) << 6) | ((b & 0x0C) << 2) | ((b & 0x30) >> 2) | ((b & 0xC0) >> 6));
 }
 
 // A band's bytes into the image, 16 at a time: the band is whole tiles of
@@ -199,16 +196,103 @@ void tileRgba8Band(unsigned char* band, const unsigned char* rows, int tilesX, s
 }
 #endif
 
-using TileRgba8Band = void (*)(unsigned char*, const unsigned char*, int, size_t);
+// Whether the bytes of the two ranges meet.
+bool overlaps(const unsigned char* a, const unsigned char* b, size_t bytes)
+{
+    return a < b + bytes && b < a + bytes;
+}
 
-// The band tiler this processor runs best; both give the same bytes.
-TileRgba8Band wholeTilesRgba8()
+// A whole picture of tilesX x tilesY tiles, band by band. A band's tiles
+// take the bytes of its four rows: in place, each band is tiled into
+// scratch (bandBytes), read whole before it is written back; into memory of
+// its own, straight to its place.
+template <void (*TileBand)(unsigned char*, const unsigned char*, int, size_t)>
+void tileRgba8Bands(unsigned char* dst, const unsigned char* src, int tilesX, int tilesY, size_t stride,
+                    unsigned char* scratch)
+{
+    const size_t bandBytes = size_t(tilesX) * 64;
+    const bool inPlace = overlaps(dst, src, bandBytes * size_t(tilesY));
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        unsigned char* out = dst + size_t(ty) * bandBytes;
+        TileBand(inPlace ? scratch : out, src + size_t(ty) * bandBytes, tilesX, stride);
+        if (inPlace)
+            copyBand(out, scratch, bandBytes);
+    }
+}
+
+#if defined(GC_TILE_SHUFFLED)
+// The same two tiles at a time: a 32-byte row holds a row of both, each
+// half shuffled as above, and the halves' pairs of rows are joined across.
+// The band goes back 128 bytes a step.
+[[gnu::target("avx2")]] void tileRgba8BandsWide(unsigned char* dst, const unsigned char* src, int tilesX, int tilesY,
+                                                 size_t stride, unsigned char* scratch)
+{
+    const __m256i order = _mm256_setr_epi8(3, 0, 7, 4, 11, 8, 15, 12, 1, 2, 5, 6, 9, 10, 13, 14, 3, 0, 7, 4, 11, 8, 15,
+                                           12, 1, 2, 5, 6, 9, 10, 13, 14);
+    const size_t bandBytes = size_t(tilesX) * 64;
+    const bool inPlace = overlaps(dst, src, bandBytes * size_t(tilesY));
+    for (int ty = 0; ty < tilesY; ++ty)
+    {
+        unsigned char* out = dst + size_t(ty) * bandBytes;
+        unsigned char* band = inPlace ? scratch : out;
+        const unsigned char* rows = src + size_t(ty) * bandBytes;
+        int tx = 0;
+        for (; tx + 2 <= tilesX; tx += 2)
+        {
+            const unsigned char* at = rows + 16 * size_t(tx);
+            const __m256i r0 = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), order);
+            const __m256i r1 =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + stride)), order);
+            const __m256i r2 =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * stride)), order);
+            const __m256i r3 =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 3 * stride)), order);
+            const __m256i ar01 = _mm256_unpacklo_epi64(r0, r1), ar23 = _mm256_unpacklo_epi64(r2, r3);
+            const __m256i gb01 = _mm256_unpackhi_epi64(r0, r1), gb23 = _mm256_unpackhi_epi64(r2, r3);
+            __m256i* t = reinterpret_cast<__m256i*>(band + 64 * size_t(tx));
+            _mm256_storeu_si256(t, _mm256_permute2x128_si256(ar01, ar23, 0x20));
+            _mm256_storeu_si256(t + 1, _mm256_permute2x128_si256(gb01, gb23, 0x20));
+            _mm256_storeu_si256(t + 2, _mm256_permute2x128_si256(ar01, ar23, 0x31));
+            _mm256_storeu_si256(t + 3, _mm256_permute2x128_si256(gb01, gb23, 0x31));
+        }
+        if (tx < tilesX)
+            tileRgba8Shuffled(band + 64 * size_t(tx), rows + 16 * size_t(tx), stride);
+        if (!inPlace)
+            continue;
+        // Whole tiles: the band is a multiple of 64 bytes.
+        size_t i = 0;
+        for (; i + 128 <= bandBytes; i += 128)
+        {
+            const __m256i* from = reinterpret_cast<const __m256i*>(scratch + i);
+            __m256i* to = reinterpret_cast<__m256i*>(out + i);
+            const __m256i a = _mm256_loadu_si256(from), b = _mm256_loadu_si256(from + 1);
+            const __m256i c = _mm256_loadu_si256(from + 2), d = _mm256_loadu_si256(from + 3);
+            _mm256_storeu_si256(to, a);
+            _mm256_storeu_si256(to + 1, b);
+            _mm256_storeu_si256(to + 2, c);
+            _mm256_storeu_si256(to + 3, d);
+        }
+        for (; i < bandBytes; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + i)));
+    }
+}
+#endif
+
+using TileRgba8Bands = void (*)(unsigned char*, const unsigned char*, int, int, size_t, unsigned char*);
+
+// The tiler of whole pictures this processor runs best; all give the same
+// bytes.
+TileRgba8Bands wholeTilesRgba8()
 {
 #if defined(GC_TILE_SHUFFLED)
-    static const TileRgba8Band best = __builtin_cpu_supports("ssse3") ? &tileRgba8BandShuffled : &tileRgba8Band;
+    static const TileRgba8Bands best = __builtin_cpu_supports("avx2")    ? &tileRgba8BandsWide
+                                       : __builtin_cpu_supports("ssse3") ? &tileRgba8Bands<tileRgba8BandShuffled>
+                                                                         : &tileRgba8Bands<tileRgba8Band>;
     return best;
 #else
-    return &tileRgba8Band;
+    return &tileRgba8Bands<tileRgba8Band>;
 #endif
 }
 
@@ -223,17 +307,12 @@ void rgba8Tiles(unsigned char* dst, const unsigned char* src, int w, int h)
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     if (ToTiles && fitsTiles(w, h, t))
     {
-        // Whole tiles a band at a time: a band's tiles take the bytes of
-        // its four rows, read whole before the band is written, so dst may
-        // be src.
-        const TileRgba8Band tileBand = wholeTilesRgba8();
-        const size_t stride = size_t(w) * 4, bandBytes = size_t(tilesX) * size_t(t.bytes);
-        std::vector<unsigned char> band(bandBytes);
-        for (int ty = 0; ty < tilesY; ++ty)
-        {
-            tileBand(band.data(), src + size_t(ty) * bandBytes, tilesX, stride);
-            copyBand(dst + size_t(ty) * bandBytes, band.data(), bandBytes);
-        }
+        // Whole tiles a band at a time (dst may be src: then each band goes
+        // through scratch).
+        const size_t bandBytes = size_t(tilesX) * size_t(t.bytes);
+        std::unique_ptr<unsigned char[]> scratch(
+            overlaps(dst, src, bandBytes * size_t(tilesY)) ? new unsigned char[bandBytes] : nullptr);
+        wholeTilesRgba8()(dst, src, tilesX, tilesY, size_t(w) * 4, scratch.get());
         return;
     }
     auto move = [&](unsigned char* tile, int tx, int ty, const unsigned char* from) {
@@ -309,10 +388,16 @@ void gcnSwizzle16(unsigned char* dst, const unsigned char* src, int width, int h
 
 void gcnUntileCMPRBlock(unsigned char* b)
 {
-    std::swap(b[0], b[1]);
-    std::swap(b[2], b[3]);
-    for (int i = 4; i < 8; ++i)
-        b[i] = reverseCodes(b[i]);
+    // Both end points byte-swapped, and the four 2-bit codes of each index
+    // byte in reverse order: all eight bytes in two words at once.
+    uint32_t ends, codes;
+    std::memcpy(&ends, b, 4);
+    std::memcpy(&codes, b + 4, 4);
+    ends = ((ends & 0x00FF00FFu) << 8) | ((ends >> 8) & 0x00FF00FFu);
+    codes = ((codes & 0x03030303u) << 6) | ((codes & 0x0C0C0C0Cu) << 2) | ((codes >> 2) & 0x0C0C0C0Cu) |
+            ((codes >> 6) & 0x03030303u);
+    std::memcpy(b, &ends, 4);
+    std::memcpy(b + 4, &codes, 4);
 }
 
 void pack32ByteTile(unsigned char* dst, const unsigned char* b0, const unsigned char* b1, const unsigned char* b2,
@@ -505,7 +590,7 @@ void placeTiles(eBitmap* b, eGCNativeTexture* native, int levels, bool keepLinea
 }
 
 // Sets the alpha byte of n RGBA texels to 255, four texels at a time.
-void setOpaque(unsigned char* texels, long long n)
+void setOpaqueNarrow(unsigned char* texels, long long n)
 {
     long long i = 0;
 #if defined(__SSE2__)
@@ -518,6 +603,37 @@ void setOpaque(unsigned char* texels, long long n)
 #endif
     for (; i < n; ++i)
         texels[4 * i + 3] = 255;
+}
+
+#if defined(GC_TILE_SHUFFLED)
+// The same sixteen texels a step.
+[[gnu::target("avx2")]] void setOpaqueWide(unsigned char* texels, long long n)
+{
+    long long i = 0;
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    for (; i + 16 <= n; i += 16)
+    {
+        __m256i* p = reinterpret_cast<__m256i*>(texels + 4 * i);
+        const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+        _mm256_storeu_si256(p, _mm256_or_si256(a, alpha));
+        _mm256_storeu_si256(p + 1, _mm256_or_si256(b, alpha));
+    }
+    for (; i < n; ++i)
+        texels[4 * i + 3] = 255;
+}
+#endif
+
+void setOpaque(unsigned char* texels, long long n)
+{
+#if defined(GC_TILE_SHUFFLED)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+    {
+        setOpaqueWide(texels, n);
+        return;
+    }
+#endif
+    setOpaqueNarrow(texels, n);
 }
 
 const char* nameOf(const eBitmap* b)

@@ -361,7 +361,9 @@ int eCustomisationController::createMaterialsForMeshes(MeshesList& list, bool fa
                 c.work = c.output;
                 previewBitmaps.add(c.output);
             }
-            std::memset(c.work->image, 0, size_t(w) * size_t(h) * 4);
+            // What the first layer does not write starts clear.
+            if (fast || !baseCoversOutput(c.work, infos[0]))
+                std::memset(c.work->image, 0, size_t(w) * size_t(h) * 4);
             if (c.output->getFormat() != eBitmap::DXT1)
                 c.output->setMipLevels(0, 0);
             c.output->setName(eString("Customization"));

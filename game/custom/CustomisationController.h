@@ -113,6 +113,8 @@ public:
     static void shiftedColour(const unsigned char* entry, const eMergeBitmapInfo& info, unsigned char* rgb);
     // Full-resolution merge of layers first to n - 1 into the RGBA image.
     static void mergeBitmap(eBitmap* output, const eMergeBitmapInfo* layers, int n, int first);
+    // Whether mergeBitmap's first layer, base, writes every texel of output.
+    static bool baseCoversOutput(const eBitmap* output, const eMergeBitmapInfo& base);
     // Half-resolution merge into an RGBA image of half the texture's size.
     static void mergeBitmapFast(eBitmap* output, const eMergeBitmapInfo* layers, int n, int first);
     // Extra mip levels of a w x h texture: halvings while both sides exceed 16.

@@ -12,6 +12,7 @@
 #include "render/Dxt1.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 unsigned char eCustomisationController::LookupHS[128][128][4];
@@ -194,6 +195,40 @@ void eCustomisationController::mergeBitmap(eBitmap* output, const eMergeBitmapIn
         for (int e = 0; e < 256; ++e)
             shiftedColour(pal + 4 * e, L, colours[e]);
         const int mode = L.cbitmap->blendMode;
+        if (k == 0)
+        {
+            // The first layer is copied: its colours with the palette's
+            // alpha, a texel a word.
+            uint32_t texel[256];
+            for (int e = 0; e < 256; ++e)
+                texel[e] = uint32_t(colours[e][0]) | uint32_t(colours[e][1]) << 8 | uint32_t(colours[e][2]) << 16 |
+                           uint32_t(pal[4 * e + 3]) << 24;
+            for (long long j = 0; j < h; ++j)
+            {
+                const unsigned char* row = src + j * w;
+                unsigned char* d = out + 4 * ((y + j) * W + x);
+                for (long long i = 0; i < w; ++i)
+                    std::memcpy(d + 4 * i, &texel[row[i]], 4);
+            }
+            continue;
+        }
+        // What blend() does to a channel, per palette entry, as
+        // (d * scale + add) >> 8: scale c and add 0 to multiply, scale
+        // 255 - alpha and add c * alpha to mix, scale 256 and add 0 to leave
+        // the channel as it is.
+        uint16_t scale[256][3];
+        uint16_t add[256][3];
+        for (int e = 0; e < 256; ++e)
+        {
+            const int alpha = pal[4 * e + 3];
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                const int c = colours[e][ch];
+                const bool multiply = mode != 0 && alpha > 8, mix = !multiply && mode == 0 && alpha > 8;
+                scale[e][ch] = uint16_t(multiply ? c : mix ? 255 - alpha : 256);
+                add[e][ch] = uint16_t(mix ? c * alpha : 0);
+            }
+        }
         for (long long j = 0; j < h; ++j)
         {
             const unsigned char* row = src + j * w;
@@ -202,22 +237,20 @@ void eCustomisationController::mergeBitmap(eBitmap* output, const eMergeBitmapIn
             for (long long i = 0; i < w; ++i, d += 4)
             {
                 const unsigned char idx = row[i];
-                const unsigned char* c = colours[idx];
-                const int alpha = pal[4 * idx + 3];
-                if (k == 0)
-                {
-                    d[0] = c[0];
-                    d[1] = c[1];
-                    d[2] = c[2];
-                    d[3] = (unsigned char)alpha;
-                    continue;
-                }
-                blend(d, c, alpha, mode, false);
+                for (int ch = 0; ch < 3; ++ch)
+                    d[ch] = (unsigned char)((d[ch] * scale[idx][ch] + add[idx][ch]) >> 8);
                 if (maskRow && mask->palette[4 * maskRow[i] + 3] < 100)
                     d[3] = 0;
             }
         }
     }
+}
+
+bool eCustomisationController::baseCoversOutput(const eBitmap* output, const eMergeBitmapInfo& base)
+{
+    // As mergeBitmap places its first layer: whole, at its position.
+    return rgbaPixels(output) && palettisedPixels(base.bitmap) && base.cbitmap && base.cbitmap->x == 0 &&
+           base.cbitmap->y == 0 && base.bitmap->width == output->width && base.bitmap->height == output->height;
 }
 
 void eCustomisationController::mergeBitmapFast(eBitmap* output, const eMergeBitmapInfo* layers, int n, int first)

@@ -166,6 +166,24 @@ TEST(BitmapConvert, Dxt1PacksAsTheLibrarysWholeImageCall)
         squish::CompressImage(img.data(), c.w, c.h, theirs.data(), squish::kDxt1 | squish::kColourRangeFit, metric);
         EXPECT_EQ(ours, theirs) << c.w << " x " << c.h;
     }
+    // Flat blocks of 700 colours, met again in ever other orders: with that
+    // many, some share a place in what the packer keeps, put each other out
+    // and come back.
+    const int side = 512;
+    std::vector<unsigned char> flat(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const unsigned colour = unsigned((x / 4) * 7 + (y / 4) * 13) % 700u * 2654435761u;
+            unsigned char* t = flat.data() + 4 * (size_t(y) * side + x);
+            t[0] = (unsigned char)colour, t[1] = (unsigned char)(colour >> 8), t[2] = (unsigned char)(colour >> 16);
+            t[3] = 255;
+        }
+    const size_t bytes = size_t(squish::GetStorageRequirements(side, side, squish::kDxt1));
+    std::vector<unsigned char> ours(bytes, 0xAA), theirs(bytes, 0x55);
+    compressRgbaToDXT1(flat.data(), side, side, ours.data());
+    squish::CompressImage(flat.data(), side, side, theirs.data(), squish::kDxt1 | squish::kColourRangeFit, metric);
+    EXPECT_EQ(ours, theirs);
 }
 
 TEST(BitmapConvert, MipLevelsThroughConversions)

@@ -43,7 +43,7 @@ TEST(TextureUpload, Rgba8TilesRoundTrip)
     // Every texel of whole and cut tiles, every byte value: the tiled form
     // puts texel (x, y) at its tile's (A, R) and (G, B) pairs, and a cut
     // tile's texels past the edge are zeros.
-    const int sizes[][2] = {{256, 256}, {12, 8}, {6, 5}, {1, 1}, {4, 4}, {9, 12}};
+    const int sizes[][2] = {{256, 256}, {12, 8}, {6, 5}, {1, 1}, {4, 4}, {9, 12}, {20, 8}, {8, 12}};
     for (const auto& size : sizes)
     {
         const int w = size[0], h = size[1], tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
@@ -60,6 +60,12 @@ TEST(TextureUpload, Rgba8TilesRoundTrip)
                 t[0] = p[3], t[1] = p[0], t[32] = p[1], t[33] = p[2];
             }
         EXPECT_EQ(tiles, expected) << w << "x" << h;
+        // Whole tiles also go in place, an odd number of them a row too.
+        if (w % 4 == 0 && h % 4 == 0)
+        {
+            gcnSwizzleInsituRGBxTexture(texels.data(), texels.data(), w, h);
+            EXPECT_EQ(texels, expected) << w << "x" << h << " in place";
+        }
     }
 
     // Index and block tiles come back too; a width of 2048 stays inside the
@@ -75,12 +81,25 @@ TEST(TextureUpload, Rgba8TilesRoundTrip)
     for (size_t i = 0; i < s3.size(); ++i)
         s3[i] = static_cast<unsigned char>(i * 5 + 1);
     gcnSwizzleS3Texture(s3t.data(), s3.data(), 16, 16);
-    // Block (1, 0) is the second of the first tile, colours swapped, codes reversed.
-    EXPECT_EQ(s3t[8], s3[9]);
-    EXPECT_EQ(s3t[9], s3[8]);
-    unsigned char code = s3[12];
-    EXPECT_EQ(s3t[12], (code & 3) << 6 | (code & 0xC) << 2 | (code & 0x30) >> 2 | (code & 0xC0) >> 6);
+    // Block (1, 0) is the second of the first tile; in every block both
+    // colours are byte-swapped and each index byte has its codes reversed.
     EXPECT_EQ(s3t[16], s3[33]); // block (0, 1) from the second block row
+    for (int tile = 0; tile < 4; ++tile)
+        for (int k = 0; k < 4; ++k)
+        {
+            const int bx = 2 * (tile % 2) + k % 2, by = 2 * (tile / 2) + k / 2;
+            const unsigned char* from = s3.data() + (by * 4 + bx) * 8;
+            const unsigned char* to = s3t.data() + tile * 32 + k * 8;
+            EXPECT_EQ(to[0], from[1]);
+            EXPECT_EQ(to[1], from[0]);
+            EXPECT_EQ(to[2], from[3]);
+            EXPECT_EQ(to[3], from[2]);
+            for (int i = 4; i < 8; ++i)
+            {
+                const unsigned char code = from[i];
+                EXPECT_EQ(to[i], (code & 3) << 6 | (code & 0xC) << 2 | (code & 0x30) >> 2 | (code & 0xC0) >> 6);
+            }
+        }
     gcnUnSwizzleS3Texture(s3b.data(), s3t.data(), 16, 16);
     EXPECT_EQ(s3b, s3);
 }
