@@ -353,44 +353,47 @@ TEST(GfxCopy, DisplayCopyMatchesPixelReads)
 
 // The display copy's wide steps, and its bands on several threads, give the
 // bytes of the baseline steps on one thread (which the test above holds to
-// pixel reads), filtered or not, in each frame-buffer format: a width that
-// leaves every step a remainder, enough lines for bands, and nothing
+// pixel reads), filtered or not, in each frame-buffer format: widths that
+// leave every step a remainder or none (the steps that write past their
+// pixels stop short of a band's end), enough lines for bands, and nothing
 // written past the copy's lines.
 TEST(GfxCopy, DisplayCopyIsTheSameOnEveryPath)
 {
-    const int w = 29, h = 70;
+    const int h = 70;
     const uint8_t soft[7] = {16, 0, 0, 32, 0, 0, 16};
     for (int format : {GFX_PF_RGB8_Z24, GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16})
-    {
-        beginScene(w, h);
-        gfxSetPixelFormat(format, GFX_ZC_LINEAR);
-        gfxSetDither(false);
-        noiseQuads(w, h);
-        gfxSetDispCopySrc(0, 0, w, h);
-        gfxSetDispCopyDst(w, h);
-        gfxSetDispCopyYScale(1.0f);
-        for (bool filter : {false, true})
+        for (int w : {29, 32})
         {
-            gfxSetCopyFilter(false, nullptr, filter, soft);
-            std::vector<uint8_t> baseline;
-            for (int threads : {1, 4})
-                for (bool wide : {false, true})
-                {
-                    std::vector<uint8_t> xfb(size_t(w) * h * 3 + 8, 0xA5);
-                    gfxSetThreads(threads);
-                    const bool was = gfxi::setWideKernels(wide);
-                    gfxCopyDisp(xfb.data(), false);
-                    gfxi::setWideKernels(was);
-                    if (baseline.empty())
-                        baseline = xfb;
-                    else
-                        ASSERT_EQ(std::mismatch(xfb.begin(), xfb.end(), baseline.begin()).first - xfb.begin(),
-                                  ptrdiff_t(xfb.size()))
-                            << "first byte that differs; format " << format << (filter ? ", filtered" : "") << ", "
-                            << threads << " threads" << (wide ? ", wide" : "");
-                }
+            beginScene(w, h);
+            gfxSetPixelFormat(format, GFX_ZC_LINEAR);
+            gfxSetDither(false);
+            noiseQuads(w, h);
+            gfxSetDispCopySrc(0, 0, w, h);
+            gfxSetDispCopyDst(w, h);
+            gfxSetDispCopyYScale(1.0f);
+            for (bool filter : {false, true})
+            {
+                gfxSetCopyFilter(false, nullptr, filter, soft);
+                std::vector<uint8_t> baseline;
+                for (int threads : {1, 4})
+                    for (bool wide : {false, true})
+                    {
+                        std::vector<uint8_t> xfb(size_t(w) * h * 3 + 8, 0xA5);
+                        gfxSetThreads(threads);
+                        const bool was = gfxi::setWideKernels(wide);
+                        gfxCopyDisp(xfb.data(), false);
+                        gfxi::setWideKernels(was);
+                        if (baseline.empty())
+                            baseline = xfb;
+                        else
+                            ASSERT_EQ(std::mismatch(xfb.begin(), xfb.end(), baseline.begin()).first - xfb.begin(),
+                                      ptrdiff_t(xfb.size()))
+                                << "first byte that differs; format " << format << ", width " << w
+                                << (filter ? ", filtered" : "") << ", "
+                                << threads << " threads" << (wide ? ", wide" : "");
+                    }
+            }
         }
-    }
     gfxSetThreads(0);
 }
 

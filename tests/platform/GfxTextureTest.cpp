@@ -640,11 +640,12 @@ TEST(GfxTexture, CopiesDecodeWhatTheyWrite)
                 for (bool wide : {false, true})
                 {
                     SCOPED_TRACE(testing::Message() << threads << " threads" << (wide ? ", wide" : ""));
-                    // Both held decoded, from other bytes, before the copy.
+                    // Both held decoded, from other bytes, before the copy
+                    // (the smaller found first).
                     std::fill(tex.begin(), tex.end(), uint8_t(0x5A + threads + wide));
                     gfxInvalidateTexAll();
-                    sampled(obj, opaque);
                     sampled(half, opaque);
+                    sampled(obj, opaque);
                     gfxSetThreads(threads);
                     const bool was = gfxi::setWideKernels(wide);
                     gfxSetTexCopySrc(uint16_t(c.left), uint16_t(c.top), uint16_t(c.sw), uint16_t(c.sh));
