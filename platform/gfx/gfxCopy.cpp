@@ -218,11 +218,14 @@ GFX_WIDE __m256i pairSums8(const uint32_t* p)
 
 // An RGBA8 copy's texels x .. x + 7 of texel row y for the first whole / 8
 // * 8 of them: the tiled bytes (tileRow: the row's bytes in its first tile)
-// and, where dec is not null, the decoded texels of the row. row: the first
-// source pixel, of the first of two rows where box-filtered.
+// and, where dec is not null, the decoded texels of the row, and-ed into
+// decodedAnd. row: the first source pixel, of the first of two rows where
+// box-filtered.
 template <int PF>
-[[gnu::target("avx2")]] int copyRowWide(uint8_t* tileRow, uint32_t* dec, const uint32_t* row, int whole, bool box)
+[[gnu::target("avx2")]] int copyRowWide(uint8_t* tileRow, uint32_t* dec, uint32_t& decodedAnd, const uint32_t* row,
+                                        int whole, bool box)
 {
+    __m256i all = _mm256_set1_epi32(-1);
     // Within each 128-bit half, texels of one tile: their alpha-red pairs,
     // then green-blue pairs.
     const __m256i tiled = _mm256_setr_epi8(3, 0, 7, 4, 11, 8, 15, 12, 1, 2, 5, 6, 9, 10, 13, 14, 3, 0, 7, 4, 11, 8, 15, 12,
@@ -268,8 +271,15 @@ template <int PF>
         _mm_storel_epi64(reinterpret_cast<__m128i*>(tile + 64), second);
         _mm_storeh_pd(reinterpret_cast<double*>(tile + 96), _mm_castsi128_pd(second));
         if (dec)
+        {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dec + x), rgba);
+            all = _mm256_and_si256(all, rgba);
+        }
     }
+    __m128i half = _mm_and_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    half = _mm_and_si128(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_and_si128(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    decodedAnd &= uint32_t(_mm_cvtsi128_si32(half));
     return x;
 }
 #endif
@@ -368,6 +378,45 @@ GFX_KERNEL void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* 
     }
 }
 
+// One line of the soft filter, weights 16, 32 and 16: (a + 2c + b + 2) >> 2,
+// which is the mean of c and the mean of a and b rounded down, rounded up.
+GFX_KERNEL void filterLineSoft(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i down = _mm_sub_epi8(_mm_avg_epu8(xa, xb), _mm_and_si128(_mm_xor_si128(xa, xb), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_avg_epu8(down, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i))));
+    }
+#endif
+    for (; i < n; ++i)
+        row[i] = uint8_t((a[i] + 2 * c[i] + b[i] + 2) >> 2);
+}
+
+#if GFX_WIDE_KERNELS
+// filterLineSoft's first n / 32 * 32 bytes; answers how many.
+[[gnu::target("avx2")]] size_t filterLineSoftWide(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b,
+                                                  size_t n)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+    {
+        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i down = _mm256_sub_epi8(_mm256_avg_epu8(xa, xb), _mm256_and_si256(_mm256_xor_si256(xa, xb), one));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i),
+                            _mm256_avg_epu8(down, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i))));
+    }
+    return i;
+}
+#endif
+
 void copyDispLines(uint8_t* out, int width, int height, int copyW)
 {
     const int wAbove = g.vFilterCoef[0] + g.vFilterCoef[1];
@@ -375,6 +424,7 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     const int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
     const size_t n = size_t(copyW) * 3;
     const bool narrow = 255 * (wAbove + wAt + wBelow) + 32 <= 0xFFFF;
+    const bool soft = wAbove == 16 && wAt == 32 && wBelow == 16;
     const bool wide = wideKernelsOn();
     shareRows(int(g.dispLines), [&](int first, int end) {
         for (int j = first; j < end; ++j)
@@ -392,6 +442,16 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
             }
             const uint8_t* a = g_displayCopy.rows.data() + size_t(ya) * width * 3;
             const uint8_t* b = g_displayCopy.rows.data() + size_t(yb) * width * 3;
+            if (soft)
+            {
+                size_t i = 0;
+#if GFX_WIDE_KERNELS
+                if (wide)
+                    i = filterLineSoftWide(row, a, c, b, n);
+#endif
+                filterLineSoft(row + i, a + i, c + i, b + i, n - i);
+                continue;
+            }
             if (narrow)
             {
                 // The usual weights (summing to 64) keep every sum within 16 bits.
@@ -436,7 +496,7 @@ inline void sixBitComponents8(__m128i p0, __m128i p1, __m128i c[4])
 // sh), box-filtered or not, to w x h texels in the copy's tiled format, and
 // to dec (w a row) decoded where it is not null (RGBA8 copies only).
 template <int PF>
-GFX_KERNEL void copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int first, int end,
+GFX_KERNEL bool copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int first, int end,
                               bool wide);
 
 // Answers whether every texel decoded to dec has alpha 255.
@@ -453,24 +513,28 @@ bool copyTexels(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, 
     const bool wide = wideKernelsOn();
     std::atomic<bool> opaque = true;
     shareRows(h, [&](int first, int end) {
-        copyTexelRows<PF>(out, dec, left, top, sw, sh, w, first, end, wide);
-        if (dec && !alphaAllFull(dec + size_t(first) * w, size_t(end - first) * size_t(w)))
+        if (!copyTexelRows<PF>(out, dec, left, top, sw, sh, w, first, end, wide))
             opaque.store(false, std::memory_order_relaxed);
     });
     return opaque.load(std::memory_order_relaxed);
 }
 
+// Answers whether every texel decoded to dec has alpha 255.
 template <int PF>
-GFX_KERNEL void copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int first, int end,
+GFX_KERNEL bool copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int first, int end,
                               bool wide)
 {
     const int tilesX = (w + 3) / 4;
     const int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
     (void)wide;
+    bool opaque = true;
     for (int y = first; y < end; ++y)
     {
         int x = 0;
         uint32_t* const decRow = dec ? dec + size_t(y) * w : nullptr;
+        // The texels the wide steps decoded, and-ed, and where the rest start.
+        uint32_t wideAnd = 0xFFFFFFFFu;
+        int rest = 0;
 #ifdef __SSE2__
         // RGBA8 four texels at a time: a row of a tile, its alpha-red pairs
         // and green-blue pairs stored as two runs of eight bytes.
@@ -482,7 +546,8 @@ GFX_KERNEL void copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, in
 #if GFX_WIDE_KERNELS
             if constexpr (kWideCopies<PF>)
                 if (wide)
-                    x = copyRowWide<PF>(out + size_t(y / 4) * tilesX * 64 + 8 * (y % 4), decRow, row, whole, g.texBox);
+                    rest = x = copyRowWide<PF>(out + size_t(y / 4) * tilesX * 64 + 8 * (y % 4), decRow, wideAnd, row,
+                                               whole, g.texBox);
 #endif
             for (; x + 4 <= whole; x += 4)
             {
@@ -578,7 +643,10 @@ GFX_KERNEL void copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, in
                 gfxStoreBE16(tile + 2 * i, v);
             }
         }
+        if (decRow && (wideAnd >> 24 != 255 || !alphaAllFull(decRow + rest, size_t(w - rest))))
+            opaque = false;
     }
+    return opaque;
 }
 
 void checkRect(const uint16_t r[4], const char* name)

@@ -351,12 +351,12 @@ TEST(GfxCopy, DisplayCopyMatchesPixelReads)
         }
 }
 
-// The display copy's wide steps, and its bands on several threads, give the
-// bytes of the baseline steps on one thread (which the test above holds to
-// pixel reads), filtered or not, in each frame-buffer format: widths that
-// leave every step a remainder or none (the steps that write past their
-// pixels stop short of a band's end), enough lines for bands, and nothing
-// written past the copy's lines.
+// The display copy's steps (wide or not, on one thread or in bands on
+// four) give every byte its pixel, and with the soft filter (whose weights
+// take a path of their own) the filter's sum: in each frame-buffer format,
+// at widths that leave every step a remainder or none (the steps that
+// write past their pixels stop short of a band's end), and nothing written
+// past the copy's lines.
 TEST(GfxCopy, DisplayCopyIsTheSameOnEveryPath)
 {
     const int h = 70;
@@ -368,31 +368,42 @@ TEST(GfxCopy, DisplayCopyIsTheSameOnEveryPath)
             gfxSetPixelFormat(format, GFX_ZC_LINEAR);
             gfxSetDither(false);
             noiseQuads(w, h);
-            gfxSetDispCopySrc(0, 0, w, h);
-            gfxSetDispCopyDst(w, h);
+            const size_t line = size_t(w) * 3;
+            std::vector<uint8_t> plain(line * h + 8, 0xA5);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const gfxColor c = gfxPeekColor(x, y);
+                    uint8_t* o = &plain[y * line + size_t(x) * 3];
+                    o[0] = c.r, o[1] = c.g, o[2] = c.b;
+                }
+            std::vector<uint8_t> filtered = plain;
+            for (int y = 0; y < h; ++y)
+                for (size_t i = 0; i < line; ++i)
+                {
+                    const int above = plain[size_t(y > 0 ? y - 1 : y) * line + i], at = plain[y * line + i];
+                    const int below = plain[size_t(y + 1 < h ? y + 1 : y) * line + i];
+                    filtered[y * line + i] = uint8_t((above * 16 + at * 32 + below * 16 + 32) >> 6);
+                }
+            gfxSetDispCopySrc(0, 0, uint16_t(w), uint16_t(h));
+            gfxSetDispCopyDst(uint16_t(w), uint16_t(h));
             gfxSetDispCopyYScale(1.0f);
             for (bool filter : {false, true})
-            {
-                gfxSetCopyFilter(false, nullptr, filter, soft);
-                std::vector<uint8_t> baseline;
                 for (int threads : {1, 4})
                     for (bool wide : {false, true})
                     {
-                        std::vector<uint8_t> xfb(size_t(w) * h * 3 + 8, 0xA5);
+                        const std::vector<uint8_t>& want = filter ? filtered : plain;
+                        std::vector<uint8_t> xfb(want.size(), 0xA5);
+                        gfxSetCopyFilter(false, nullptr, filter, soft);
                         gfxSetThreads(threads);
                         const bool was = gfxi::setWideKernels(wide);
                         gfxCopyDisp(xfb.data(), false);
                         gfxi::setWideKernels(was);
-                        if (baseline.empty())
-                            baseline = xfb;
-                        else
-                            ASSERT_EQ(std::mismatch(xfb.begin(), xfb.end(), baseline.begin()).first - xfb.begin(),
-                                      ptrdiff_t(xfb.size()))
-                                << "first byte that differs; format " << format << ", width " << w
-                                << (filter ? ", filtered" : "") << ", "
-                                << threads << " threads" << (wide ? ", wide" : "");
+                        ASSERT_EQ(std::mismatch(xfb.begin(), xfb.end(), want.begin()).first - xfb.begin(),
+                                  ptrdiff_t(xfb.size()))
+                            << "first byte that differs; format " << format << ", width " << w
+                            << (filter ? ", filtered" : "") << ", " << threads << " threads" << (wide ? ", wide" : "");
                     }
-            }
         }
     gfxSetThreads(0);
 }

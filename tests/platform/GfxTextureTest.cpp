@@ -669,4 +669,32 @@ TEST(GfxTexture, CopiesDecodeWhatTheyWrite)
         }
     }
     gfxSetThreads(0);
+
+    // An opaque frame with one translucent pixel, copied by the wide steps
+    // or the rest (or none): the copy's texels are translucent.
+    beginScene(fw, fh);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetAlphaUpdate(true);
+    const int w = 45, h = 20;
+    std::vector<uint8_t> tex(gfxGetTexBufferSize(w, h, GFX_TF_RGBA8, false, 0));
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, tex.data(), w, h, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxSetTexCopySrc(0, 0, w, h);
+    gfxSetTexCopyDst(w, h, GFX_TF_RGBA8, false);
+    for (bool wide : {false, true})
+        for (int at : {-1, 3, 21, 44})
+        {
+            SCOPED_TRACE(testing::Message() << "translucent at " << at << (wide ? ", wide" : ""));
+            quad(0, 0, w, h, {90, 60, 30, 255});
+            if (at >= 0)
+                quad(float(at), 7, float(at + 1), 8, {90, 60, 30, 200});
+            bool opaque = false, wantOpaque = true;
+            sampled(obj, opaque);
+            const bool was = gfxi::setWideKernels(wide);
+            gfxCopyTex(tex.data(), false);
+            gfxi::setWideKernels(was);
+            ASSERT_EQ(sampled(obj, opaque), decoded(obj, wantOpaque));
+            EXPECT_EQ(wantOpaque, at < 0);
+            EXPECT_EQ(opaque, wantOpaque);
+        }
 }
