@@ -425,6 +425,7 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     const size_t n = size_t(copyW) * 3;
     const bool narrow = 255 * (wAbove + wAt + wBelow) + 32 <= 0xFFFF;
     const bool soft = wAbove == 16 && wAt == 32 && wBelow == 16;
+    const bool identity = wAbove == 0 && wAt == 64 && wBelow == 0;
     const bool wide = wideKernelsOn();
     shareRows(int(g.dispLines), [&](int first, int end) {
         for (int j = first; j < end; ++j)
@@ -435,7 +436,8 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
             int ya = sy > 0 ? sy - 1 : sy, yb = sy + 1 < height ? sy + 1 : sy;
             uint8_t* row = out + size_t(j) * g.dispDstW * 3;
             const uint8_t* c = g_displayCopy.rows.data() + size_t(sy) * width * 3;
-            if (!g.vFilter)
+            // Weights 0, 64 and 0 (the progressive modes') give each line as it is.
+            if (!g.vFilter || identity)
             {
                 memcpy(row, c, n);
                 continue;

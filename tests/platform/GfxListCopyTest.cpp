@@ -353,7 +353,8 @@ TEST(GfxCopy, DisplayCopyMatchesPixelReads)
 
 // The display copy's steps (wide or not, on one thread or in bands on
 // four) give every byte its pixel, and with the soft filter (whose weights
-// take a path of their own) the filter's sum: in each frame-buffer format,
+// take a path of their own) the filter's sum, and with the filter that
+// keeps each line (which is skipped) the pixels: in each frame-buffer format,
 // at widths that leave every step a remainder or none (the steps that
 // write past their pixels stop short of a band's end), and nothing written
 // past the copy's lines.
@@ -388,13 +389,14 @@ TEST(GfxCopy, DisplayCopyIsTheSameOnEveryPath)
             gfxSetDispCopySrc(0, 0, uint16_t(w), uint16_t(h));
             gfxSetDispCopyDst(uint16_t(w), uint16_t(h));
             gfxSetDispCopyYScale(1.0f);
-            for (bool filter : {false, true})
+            const uint8_t keep[7] = {0, 0, 0, 64, 0, 0, 0};
+            for (int filter : {0, 1, 2})
                 for (int threads : {1, 4})
                     for (bool wide : {false, true})
                     {
-                        const std::vector<uint8_t>& want = filter ? filtered : plain;
+                        const std::vector<uint8_t>& want = filter == 1 ? filtered : plain;
                         std::vector<uint8_t> xfb(want.size(), 0xA5);
-                        gfxSetCopyFilter(false, nullptr, filter, soft);
+                        gfxSetCopyFilter(false, nullptr, filter != 0, filter == 2 ? keep : soft);
                         gfxSetThreads(threads);
                         const bool was = gfxi::setWideKernels(wide);
                         gfxCopyDisp(xfb.data(), false);
@@ -402,7 +404,7 @@ TEST(GfxCopy, DisplayCopyIsTheSameOnEveryPath)
                         ASSERT_EQ(std::mismatch(xfb.begin(), xfb.end(), want.begin()).first - xfb.begin(),
                                   ptrdiff_t(xfb.size()))
                             << "first byte that differs; format " << format << ", width " << w
-                            << (filter ? ", filtered" : "") << ", " << threads << " threads" << (wide ? ", wide" : "");
+                            << ", filter " << filter << ", " << threads << " threads" << (wide ? ", wide" : "");
                     }
         }
     gfxSetThreads(0);
