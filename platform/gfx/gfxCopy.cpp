@@ -6,10 +6,14 @@
 #include "platform/os/os.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if GFX_WIDE_KERNELS
+#include <immintrin.h>
 #endif
 
 using namespace gfxi;
@@ -114,19 +118,196 @@ inline void decodeFourRGBA6(const uint32_t* src, uint8_t* dst)
 }
 #endif
 
+#if GFX_WIDE_KERNELS
+// The copies' AVX2 steps, eight pixels at a time, for the formats whose
+// components widen to whole bytes by shifts and masks.
+#define GFX_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+template <int PF>
+constexpr bool kWideCopies = PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24;
+
+GFX_WIDE __m256i masked(__m256i v, int mask)
+{
+    return _mm256_and_si256(v, _mm256_set1_epi32(mask));
+}
+
+// Sixteen bytes at p in 16-bit lanes.
+GFX_WIDE __m256i widenBytes(const uint8_t* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Eight stored pixels as 8-bit RGBA, red in the low byte, widened as
+// readPixelAs widens them.
+template <int PF>
+GFX_WIDE __m256i rgbaOf8(__m256i raw)
+{
+    if constexpr (PF == GFX_PF_RGBA6_Z24)
+    {
+        // Each component's six bits to the top of its byte, then its top two
+        // bits repeated below them.
+        const __m256i top = _mm256_or_si256(
+            _mm256_or_si256(masked(_mm256_srli_epi32(raw, 16), 0xFC), masked(_mm256_srli_epi32(raw, 2), 0xFC00)),
+            _mm256_or_si256(masked(_mm256_slli_epi32(raw, 12), 0xFC0000), _mm256_slli_epi32(raw, 26)));
+        return _mm256_or_si256(top, masked(_mm256_srli_epi32(top, 6), 0x03030303));
+    }
+    else
+    {
+        // Red, green and blue are the stored bytes; alpha is 255.
+        const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1, 2, 1, 0, -1, 6, 5,
+                                               4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+        return _mm256_or_si256(_mm256_shuffle_epi8(raw, order), _mm256_set1_epi32(int(0xFF000000u)));
+    }
+}
+
+// The first n / 8 * 8 pixels of a row as 8-bit RGB; writes four bytes past
+// them.
+template <int PF>
+[[gnu::target("avx2")]] int decodeRowWide(const uint32_t* src, uint8_t* dst, int n)
+{
+    const __m256i rgb = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
+                                         10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 8 <= n; x += 8, dst += 24)
+    {
+        const __m256i v = _mm256_shuffle_epi8(
+            rgbaOf8<PF>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x))), rgb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), _mm256_extracti128_si256(v, 1));
+    }
+    return x;
+}
+
+// Sixteen bytes of the vertical filter's sum, in 16-bit lanes.
+GFX_WIDE __m256i filterSixteen(const uint8_t* a, const uint8_t* c, const uint8_t* b, __m256i wa, __m256i wc, __m256i wb)
+{
+    const __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(widenBytes(a), wa), _mm256_mullo_epi16(widenBytes(c), wc));
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(s, _mm256_mullo_epi16(widenBytes(b), wb)), _mm256_set1_epi16(32)), 6);
+}
+
+// filterLineNarrow's first n / 32 * 32 bytes; answers how many.
+[[gnu::target("avx2")]] size_t filterLineNarrowWide(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b,
+                                                    size_t n, uint16_t wa, uint16_t wc, uint16_t wb)
+{
+    const __m256i va = _mm256_set1_epi16(int16_t(wa)), vc = _mm256_set1_epi16(int16_t(wc)),
+                  vb = _mm256_set1_epi16(int16_t(wb));
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+    {
+        // The pack saturates sums over 255 and goes by 128-bit halves.
+        const __m256i packed = _mm256_packus_epi16(filterSixteen(a + i, c + i, b + i, va, vc, vb),
+                                                   filterSixteen(a + i + 16, c + i + 16, b + i + 16, va, vc, vb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i),
+                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
+// Four pixels' components side by side within each 128-bit half, and
+// neighbours summed: red of pixels 0 + 1, red of 2 + 3, green of 0 + 1, ...
+// alpha of 2 + 3, in 16-bit lanes.
+template <int PF>
+GFX_WIDE __m256i pairSums8(const uint32_t* p)
+{
+    const __m256i planar = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9, 13,
+                                            2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i rgba = rgbaOf8<PF>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(rgba, planar), _mm256_set1_epi8(1));
+}
+
+// An RGBA8 copy's texels x .. x + 7 of texel row y for the first whole / 8
+// * 8 of them: the tiled bytes (tileRow: the row's bytes in its first tile)
+// and, where dec is not null, the decoded texels of the row, and-ed into
+// decodedAnd. row: the first source pixel, of the first of two rows where
+// box-filtered.
+template <int PF>
+[[gnu::target("avx2")]] int copyRowWide(uint8_t* tileRow, uint32_t* dec, uint32_t& decodedAnd, const uint32_t* row,
+                                        int whole, bool box)
+{
+    __m256i all = _mm256_set1_epi32(-1);
+    // Within each 128-bit half, texels of one tile: their alpha-red pairs,
+    // then green-blue pairs.
+    const __m256i tiled = _mm256_setr_epi8(3, 0, 7, 4, 11, 8, 15, 12, 1, 2, 5, 6, 9, 10, 13, 14, 3, 0, 7, 4, 11, 8, 15, 12,
+                                           1, 2, 5, 6, 9, 10, 13, 14);
+    // The same from the box filter's order (red of texels 0 and 1, green of
+    // both, ..., then texels 2 and 3), and its texels in decoded order.
+    const __m256i boxTiled = _mm256_setr_epi8(6, 0, 7, 1, 14, 8, 15, 9, 2, 4, 3, 5, 10, 12, 11, 13, 6, 0, 7, 1, 14, 8, 15,
+                                              9, 2, 4, 3, 5, 10, 12, 11, 13);
+    const __m256i boxDecoded = _mm256_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15, 0, 2, 4, 6, 1, 3, 5,
+                                                7, 8, 10, 12, 14, 9, 11, 13, 15);
+    int x = 0;
+    for (; x + 8 <= whole; x += 8)
+    {
+        __m256i rgba, bytes;
+        if (box)
+        {
+            // Texels x .. x + 3 from the first eight pixels of both rows,
+            // x + 4 .. x + 7 from the next eight; per half two texels each.
+            const __m256i two = _mm256_set1_epi16(2);
+            const __m256i lo = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_add_epi16(pairSums8<PF>(row + 2 * x), pairSums8<PF>(row + kEfbWidth + 2 * x)), two),
+                2);
+            const __m256i hi = _mm256_srli_epi16(
+                _mm256_add_epi16(
+                    _mm256_add_epi16(pairSums8<PF>(row + 2 * x + 8), pairSums8<PF>(row + kEfbWidth + 2 * x + 8)), two),
+                2);
+            // The pack interleaves the halves: texels 0-1, 4-5 | 2-3, 6-7,
+            // put back in order.
+            const __m256i texels =
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0));
+            bytes = _mm256_shuffle_epi8(texels, boxTiled);
+            rgba = _mm256_shuffle_epi8(texels, boxDecoded);
+        }
+        else
+        {
+            rgba = rgbaOf8<PF>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+            bytes = _mm256_shuffle_epi8(rgba, tiled);
+        }
+        uint8_t* tile = tileRow + size_t(x / 4) * 64;
+        const __m128i first = _mm256_castsi256_si128(bytes), second = _mm256_extracti128_si256(bytes, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(tile), first);
+        _mm_storeh_pd(reinterpret_cast<double*>(tile + 32), _mm_castsi128_pd(first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(tile + 64), second);
+        _mm_storeh_pd(reinterpret_cast<double*>(tile + 96), _mm_castsi128_pd(second));
+        if (dec)
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dec + x), rgba);
+            all = _mm256_and_si256(all, rgba);
+        }
+    }
+    __m128i half = _mm_and_si128(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    half = _mm_and_si128(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_and_si128(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    decodedAnd &= uint32_t(_mm_cvtsi128_si32(half));
+    return x;
+}
+#endif
+
 // The rows first .. end - 1 of the source rectangle.
 template <int PF>
-GFX_KERNEL void decodeRowsOf(int left, int top, int width, int height, int first, int end)
+GFX_KERNEL void decodeRowsOf(int left, int top, int width, int height, int first, int end, bool wide)
 {
     for (int y = first; y < end; ++y)
     {
         const uint32_t* src = g.color.data() + size_t(top + y) * kEfbWidth + left;
         uint8_t* dst = g_displayCopy.rows.data() + size_t(y) * width * 3;
         int x = 0;
+        // A row's last pixels write into the next row, which another thread
+        // may be decoding, unless it is this one's or the spare bytes: a
+        // band's last row stops the wide steps short of its end.
+        const bool bounded = y + 1 == end && end != height;
+        (void)wide;
+#if GFX_WIDE_KERNELS
+        if constexpr (kWideCopies<PF>)
+            if (wide)
+            {
+                x = decodeRowWide<PF>(src, dst, bounded ? width - 2 : width);
+                dst += 3 * x;
+            }
+#endif
 #ifdef __SSE2__
-        // A row's last four pixels write into the next row, which another
-        // thread may be decoding, unless it is this one's or the spare bytes.
-        const int whole = y + 1 < end || end == height ? width : width - 1;
+        const int whole = bounded ? width - 1 : width;
         if constexpr (PF == GFX_PF_RGBA6_Z24)
             for (; x + 4 <= whole; x += 4, dst += 12)
                 decodeFourRGBA6(src + x, dst);
@@ -159,9 +340,10 @@ GFX_KERNEL void decodeRowsOf(int left, int top, int width, int height, int first
 template <int PF>
 void decodeRows(int left, int top, int width, int height)
 {
-    // Two spare bytes: the four-pixel steps write a little past their pixels.
-    g_displayCopy.rows.resize(size_t(width) * height * 3 + 2);
-    shareRows(height, [&](int first, int end) { decodeRowsOf<PF>(left, top, width, height, first, end); });
+    // Four spare bytes: the wide steps write a little past their pixels.
+    g_displayCopy.rows.resize(size_t(width) * height * 3 + 4);
+    const bool wide = wideKernelsOn();
+    shareRows(height, [&](int first, int end) { decodeRowsOf<PF>(left, top, width, height, first, end, wide); });
 }
 
 // One line of the vertical filter with weights whose sums stay within 16 bits:
@@ -196,6 +378,45 @@ GFX_KERNEL void filterLineNarrow(uint8_t* row, const uint8_t* a, const uint8_t* 
     }
 }
 
+// One line of the soft filter, weights 16, 32 and 16: (a + 2c + b + 2) >> 2,
+// which is the mean of c and the mean of a and b rounded down, rounded up.
+GFX_KERNEL void filterLineSoft(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m128i xa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i xb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i down = _mm_sub_epi8(_mm_avg_epu8(xa, xb), _mm_and_si128(_mm_xor_si128(xa, xb), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_avg_epu8(down, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i))));
+    }
+#endif
+    for (; i < n; ++i)
+        row[i] = uint8_t((a[i] + 2 * c[i] + b[i] + 2) >> 2);
+}
+
+#if GFX_WIDE_KERNELS
+// filterLineSoft's first n / 32 * 32 bytes; answers how many.
+[[gnu::target("avx2")]] size_t filterLineSoftWide(uint8_t* row, const uint8_t* a, const uint8_t* c, const uint8_t* b,
+                                                  size_t n)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+    {
+        const __m256i xa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i xb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i down = _mm256_sub_epi8(_mm256_avg_epu8(xa, xb), _mm256_and_si256(_mm256_xor_si256(xa, xb), one));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i),
+                            _mm256_avg_epu8(down, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i))));
+    }
+    return i;
+}
+#endif
+
 void copyDispLines(uint8_t* out, int width, int height, int copyW)
 {
     const int wAbove = g.vFilterCoef[0] + g.vFilterCoef[1];
@@ -203,6 +424,9 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
     const int wBelow = g.vFilterCoef[5] + g.vFilterCoef[6];
     const size_t n = size_t(copyW) * 3;
     const bool narrow = 255 * (wAbove + wAt + wBelow) + 32 <= 0xFFFF;
+    const bool soft = wAbove == 16 && wAt == 32 && wBelow == 16;
+    const bool identity = wAbove == 0 && wAt == 64 && wBelow == 0;
+    const bool wide = wideKernelsOn();
     shareRows(int(g.dispLines), [&](int first, int end) {
         for (int j = first; j < end; ++j)
         {
@@ -212,17 +436,33 @@ void copyDispLines(uint8_t* out, int width, int height, int copyW)
             int ya = sy > 0 ? sy - 1 : sy, yb = sy + 1 < height ? sy + 1 : sy;
             uint8_t* row = out + size_t(j) * g.dispDstW * 3;
             const uint8_t* c = g_displayCopy.rows.data() + size_t(sy) * width * 3;
-            if (!g.vFilter)
+            // Weights 0, 64 and 0 (the progressive modes') give each line as it is.
+            if (!g.vFilter || identity)
             {
                 memcpy(row, c, n);
                 continue;
             }
             const uint8_t* a = g_displayCopy.rows.data() + size_t(ya) * width * 3;
             const uint8_t* b = g_displayCopy.rows.data() + size_t(yb) * width * 3;
+            if (soft)
+            {
+                size_t i = 0;
+#if GFX_WIDE_KERNELS
+                if (wide)
+                    i = filterLineSoftWide(row, a, c, b, n);
+#endif
+                filterLineSoft(row + i, a + i, c + i, b + i, n - i);
+                continue;
+            }
             if (narrow)
             {
                 // The usual weights (summing to 64) keep every sum within 16 bits.
-                filterLineNarrow(row, a, c, b, n, uint16_t(wAbove), uint16_t(wAt), uint16_t(wBelow));
+                size_t i = 0;
+#if GFX_WIDE_KERNELS
+                if (wide)
+                    i = filterLineNarrowWide(row, a, c, b, n, uint16_t(wAbove), uint16_t(wAt), uint16_t(wBelow));
+#endif
+                filterLineNarrow(row + i, a + i, c + i, b + i, n - i, uint16_t(wAbove), uint16_t(wAt), uint16_t(wBelow));
                 continue;
             }
             for (size_t i = 0; i < n; ++i)
@@ -255,12 +495,15 @@ inline void sixBitComponents8(__m128i p0, __m128i p1, __m128i c[4])
 #endif
 
 // The texels of a copy to a texture: the source rectangle (left, top, sw x
-// sh), box-filtered or not, to w x h texels in the copy's tiled format.
+// sh), box-filtered or not, to w x h texels in the copy's tiled format, and
+// to dec (w a row) decoded where it is not null (RGBA8 copies only).
 template <int PF>
-GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, int w, int first, int end);
+GFX_KERNEL bool copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int first, int end,
+                              bool wide);
 
+// Answers whether every texel decoded to dec has alpha 255.
 template <int PF>
-void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
+bool copyTexels(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int h)
 {
     int tilesX = (w + 3) / 4, tilesY = (h + 3) / 4;
     int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
@@ -269,17 +512,31 @@ void copyTexels(uint8_t* out, int left, int top, int sw, int sh, int w, int h)
     if (w % 4 != 0 || h % 4 != 0)
         memset(out, 0, size_t(tilesX) * tilesY * tileBytes);
     // Each row of texels writes bytes of its own in its row of tiles.
-    shareRows(h, [&](int first, int end) { copyTexelRows<PF>(out, left, top, sw, sh, w, first, end); });
+    const bool wide = wideKernelsOn();
+    std::atomic<bool> opaque = true;
+    shareRows(h, [&](int first, int end) {
+        if (!copyTexelRows<PF>(out, dec, left, top, sw, sh, w, first, end, wide))
+            opaque.store(false, std::memory_order_relaxed);
+    });
+    return opaque.load(std::memory_order_relaxed);
 }
 
+// Answers whether every texel decoded to dec has alpha 255.
 template <int PF>
-GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, int w, int first, int end)
+GFX_KERNEL bool copyTexelRows(uint8_t* out, uint32_t* dec, int left, int top, int sw, int sh, int w, int first, int end,
+                              bool wide)
 {
     const int tilesX = (w + 3) / 4;
     const int tileBytes = g.texDstFmt == GFX_TF_RGBA8 ? 64 : 32;
+    (void)wide;
+    bool opaque = true;
     for (int y = first; y < end; ++y)
     {
         int x = 0;
+        uint32_t* const decRow = dec ? dec + size_t(y) * w : nullptr;
+        // The texels the wide steps decoded, and-ed, and where the rest start.
+        uint32_t wideAnd = 0xFFFFFFFFu;
+        int rest = 0;
 #ifdef __SSE2__
         // RGBA8 four texels at a time: a row of a tile, its alpha-red pairs
         // and green-blue pairs stored as two runs of eight bytes.
@@ -288,6 +545,12 @@ GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, i
             const int whole = g.texBox ? w : std::min(w, sw);
             const int sy = top + (g.texBox ? 2 * y : (y < sh ? y : sh - 1));
             const uint32_t* row = g.color.data() + size_t(sy) * kEfbWidth + left;
+#if GFX_WIDE_KERNELS
+            if constexpr (kWideCopies<PF>)
+                if (wide)
+                    rest = x = copyRowWide<PF>(out + size_t(y / 4) * tilesX * 64 + 8 * (y % 4), decRow, wideAnd, row,
+                                               whole, g.texBox);
+#endif
             for (; x + 4 <= whole; x += 4)
             {
                 __m128i c[4];
@@ -329,6 +592,12 @@ GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, i
                 uint8_t* tile = out + size_t((y / 4) * tilesX + (x / 4)) * 64 + 8 * (y % 4);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(tile), bytes);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(tile + 32), _mm_unpackhi_epi64(bytes, bytes));
+                if (decRow)
+                {
+                    const __m128i rg = _mm_or_si128(c[0], _mm_slli_epi32(c[1], 8));
+                    const __m128i ba = _mm_or_si128(_mm_slli_epi32(c[2], 16), _mm_slli_epi32(c[3], 24));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(decRow + x), _mm_or_si128(rg, ba));
+                }
             }
         }
 #endif
@@ -359,6 +628,8 @@ GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, i
                 tile[2 * i + 1] = uint8_t(c[0]);
                 tile[32 + 2 * i] = uint8_t(c[1]);
                 tile[32 + 2 * i + 1] = uint8_t(c[2]);
+                if (decRow)
+                    decRow[x] = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
             }
             else if (g.texDstFmt == GFX_TF_RGB565)
             {
@@ -374,7 +645,10 @@ GFX_KERNEL void copyTexelRows(uint8_t* out, int left, int top, int sw, int sh, i
                 gfxStoreBE16(tile + 2 * i, v);
             }
         }
+        if (decRow && (wideAnd >> 24 != 255 || !alphaAllFull(decRow + rest, size_t(w - rest))))
+            opaque = false;
     }
+    return opaque;
 }
 
 void checkRect(const uint16_t r[4], const char* name)
@@ -494,10 +768,14 @@ void gfxCopyTex(void* dest, bool clear)
             clearRect(left, top, sw, sh);
         return;
     }
-    withPixelFormat(g.pixelFormat,
-                    [&](auto pf) { copyTexels<pf()>(static_cast<uint8_t*>(dest), left, top, sw, sh, w, h); });
+    // Where the texture is held decoded, the copy decodes it as it goes:
+    // what it writes is to be sampled.
+    uint32_t* const decoded = decodedTexelsForCopy(dest, w, h, g.texDstFmt);
+    const bool opaque = withPixelFormat(g.pixelFormat, [&](auto pf) {
+        return copyTexels<pf()>(static_cast<uint8_t*>(dest), decoded, left, top, sw, sh, w, h);
+    });
     // The copy wrote texel memory that a decoded texture may hold.
-    invalidateTextureRange(dest, gfxGetTexBufferSize(uint16_t(w), uint16_t(h), g.texDstFmt, false, 0));
+    copiedTexels(dest, gfxGetTexBufferSize(uint16_t(w), uint16_t(h), g.texDstFmt, false, 0), opaque);
     if (clear)
         clearRect(left, top, sw, sh);
 }

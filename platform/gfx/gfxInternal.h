@@ -226,6 +226,8 @@ bool setSpanShading(bool on);
 // the baseline ones everywhere; returns the setting it replaces. Takes
 // effect at the next primitive.
 bool setWideKernels(bool on);
+// Whether the AVX2 kernels run now: the setting above, and the processor.
+bool wideKernelsOn();
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // rasterTriangle for a triangle that triangleMayShow let through and whose
 // vertices all lie inside every clipping plane (their places' outside is
@@ -292,6 +294,17 @@ void invalidateTextures(bool forget);
 // Marks for checking the decoded textures whose texel memory overlaps the
 // bytes at start, which were just written.
 void invalidateTextureRange(const void* start, size_t bytes);
+// A copy out of the frame buffer writes a texture's level 0 and, where the
+// cache holds that texture decoded (its memory at dest, w x h, in the copy's
+// format, which only RGBA8 decodes to the copy's own components), the
+// decoded texels beside it: decodedTexelsForCopy gives them (w a row), or
+// null, before the copy; copiedTexels, after it, marks the written memory
+// as invalidateTextureRange does and takes the texels the copy decoded as
+// those of the texel memory it left (opaque: every alpha 255).
+uint32_t* decodedTexelsForCopy(const void* dest, int w, int h, int format);
+void copiedTexels(const void* dest, size_t bytes, bool opaque);
+// Whether each of the n texels (8-bit RGBA, alpha in the top byte) has alpha 255.
+bool alphaAllFull(const uint32_t* texels, size_t n);
 // A number that moves whenever the decoded texels of loaded maps may change
 // or move (entries added or dropped, invalidations, palettes changed).
 uint64_t textureEpoch();

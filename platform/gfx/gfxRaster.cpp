@@ -2236,6 +2236,11 @@ bool setWideKernels(bool on)
     return was;
 }
 
+bool wideKernelsOn()
+{
+    return wideKernels();
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,8 @@ struct TextureCacheState
     // points at: an entry added or dropped, levels marked for checking or
     // decoding again.
     uint64_t epoch = 0;
+    // The entry whose level 0 a copy is decoding as it writes its memory.
+    Decoded* copyTarget = nullptr;
 };
 TextureCacheState g_textures;
 
@@ -314,22 +317,16 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
     return alpha == 255;
 }
 
-// Whether each of the n texels has alpha 255.
-bool alphaAllFull(const uint32_t* texels, size_t n)
+// Room for the decoded texels of every level and for the texel memory they
+// came from, made at the first level decoded.
+void makeRoom(Decoded& d)
 {
-    size_t i = 0;
-    uint32_t all = 0xFFFFFFFFu;
-#ifdef __SSE2__
-    __m128i v = _mm_set1_epi32(-1);
-    for (; i + 4 <= n; i += 4)
-        v = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i)));
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-#endif
-    for (; i < n; ++i)
-        all &= texels[i];
-    return all >> 24 == 255;
+    const int last = d.levels - 1;
+    const size_t lw = size_t(std::max(1, d.width >> last)), lh = size_t(std::max(1, d.height >> last));
+    if (!d.texels)
+        d.texels = unclearedArray<uint32_t>(d.offset[last] + lw * lh);
+    if (!d.source)
+        d.source = unclearedArray<uint8_t>(d.bytes);
 }
 
 // A level's texels, and whether they are all opaque.
@@ -344,10 +341,7 @@ const uint32_t* levelTexels(const MapInfo& mi, int level, bool& opaque)
     d.check[level] = false;
     if (!d.done[level])
     {
-        if (!d.texels)
-            d.texels = unclearedArray<uint32_t>(d.offset[d.levels - 1] + size_t(mi.w[d.levels - 1]) * mi.h[d.levels - 1]);
-        if (!d.source)
-            d.source = unclearedArray<uint8_t>(mi.offset[d.levels - 1] + levelBytes(mi.fmt, mi.w[d.levels - 1], mi.h[d.levels - 1]));
+        makeRoom(d);
         uint8_t* const source = d.source.get() + mi.offset[level];
         uint32_t* const out = d.texels.get() + d.offset[level];
         // In bands of rows on the shading threads (a frame copied into a
@@ -381,6 +375,24 @@ const uint32_t* levelTexels(const MapInfo& mi, int level, bool& opaque)
 }
 
 } // namespace
+
+// Whether each of the n texels has alpha 255.
+bool alphaAllFull(const uint32_t* texels, size_t n)
+{
+    size_t i = 0;
+    uint32_t all = 0xFFFFFFFFu;
+#ifdef __SSE2__
+    __m128i v = _mm_set1_epi32(-1);
+    for (; i + 4 <= n; i += 4)
+        v = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i)));
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; i < n; ++i)
+        all &= texels[i];
+    return all >> 24 == 255;
+}
 
 void levelSize(const gfxTexObj& obj, int level, int* w, int* h)
 {
@@ -608,6 +620,37 @@ void invalidateTextures(bool forget)
     for (const auto& d : g_textures.cache)
         for (bool& check : d->check)
             check = true;
+}
+
+uint32_t* decodedTexelsForCopy(const void* dest, int w, int h, int format)
+{
+    g_textures.copyTarget = nullptr;
+    if (format != GFX_TF_RGBA8)
+        return nullptr;
+    for (const auto& d : g_textures.cache)
+        if (d->image == dest && d->format == format && d->width == w && d->height == h)
+        {
+            makeRoom(*d);
+            g_textures.copyTarget = d.get();
+            return d->texels.get(); // level 0 starts them
+        }
+    return nullptr;
+}
+
+void copiedTexels(const void* dest, size_t bytes, bool opaque)
+{
+    invalidateTextureRange(dest, bytes);
+    Decoded* const d = g_textures.copyTarget;
+    if (!d)
+        return;
+    g_textures.copyTarget = nullptr;
+    // Level 0 is decoded now from the bytes the copy left. It stays marked
+    // for checking: at its next use the memory is compared with these bytes,
+    // so a write to it after the copy is still seen and decoded, as it would
+    // be if the level were decoded only then.
+    memcpy(d->source.get(), dest, bytes);
+    d->done[0] = true;
+    d->opaque[0] = opaque;
 }
 
 void invalidateTextureRange(const void* start, size_t bytes)

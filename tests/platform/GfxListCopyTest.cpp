@@ -2,6 +2,8 @@
 // formats.
 #include "GfxScene.h"
 
+#include "platform/gfx/gfxInternal.h"
+#include "platform/gfx/gfxThreads.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -347,6 +349,65 @@ TEST(GfxCopy, DisplayCopyMatchesPixelReads)
                                                              << i << " of line " << y;
                 }
         }
+}
+
+// The display copy's steps (wide or not, on one thread or in bands on
+// four) give every byte its pixel, and with the soft filter (whose weights
+// take a path of their own) the filter's sum, and with the filter that
+// keeps each line (which is skipped) the pixels: in each frame-buffer format,
+// at widths that leave every step a remainder or none (the steps that
+// write past their pixels stop short of a band's end), and nothing written
+// past the copy's lines.
+TEST(GfxCopy, DisplayCopyIsTheSameOnEveryPath)
+{
+    const int h = 70;
+    const uint8_t soft[7] = {16, 0, 0, 32, 0, 0, 16};
+    for (int format : {GFX_PF_RGB8_Z24, GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16})
+        for (int w : {29, 32})
+        {
+            beginScene(w, h);
+            gfxSetPixelFormat(format, GFX_ZC_LINEAR);
+            gfxSetDither(false);
+            noiseQuads(w, h);
+            const size_t line = size_t(w) * 3;
+            std::vector<uint8_t> plain(line * h + 8, 0xA5);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const gfxColor c = gfxPeekColor(x, y);
+                    uint8_t* o = &plain[y * line + size_t(x) * 3];
+                    o[0] = c.r, o[1] = c.g, o[2] = c.b;
+                }
+            std::vector<uint8_t> filtered = plain;
+            for (int y = 0; y < h; ++y)
+                for (size_t i = 0; i < line; ++i)
+                {
+                    const int above = plain[size_t(y > 0 ? y - 1 : y) * line + i], at = plain[y * line + i];
+                    const int below = plain[size_t(y + 1 < h ? y + 1 : y) * line + i];
+                    filtered[y * line + i] = uint8_t((above * 16 + at * 32 + below * 16 + 32) >> 6);
+                }
+            gfxSetDispCopySrc(0, 0, uint16_t(w), uint16_t(h));
+            gfxSetDispCopyDst(uint16_t(w), uint16_t(h));
+            gfxSetDispCopyYScale(1.0f);
+            const uint8_t keep[7] = {0, 0, 0, 64, 0, 0, 0};
+            for (int filter : {0, 1, 2})
+                for (int threads : {1, 4})
+                    for (bool wide : {false, true})
+                    {
+                        const std::vector<uint8_t>& want = filter == 1 ? filtered : plain;
+                        std::vector<uint8_t> xfb(want.size(), 0xA5);
+                        gfxSetCopyFilter(false, nullptr, filter != 0, filter == 2 ? keep : soft);
+                        gfxSetThreads(threads);
+                        const bool was = gfxi::setWideKernels(wide);
+                        gfxCopyDisp(xfb.data(), false);
+                        gfxi::setWideKernels(was);
+                        ASSERT_EQ(std::mismatch(xfb.begin(), xfb.end(), want.begin()).first - xfb.begin(),
+                                  ptrdiff_t(xfb.size()))
+                            << "first byte that differs; format " << format << ", width " << w
+                            << ", filter " << filter << ", " << threads << " threads" << (wide ? ", wide" : "");
+                    }
+        }
+    gfxSetThreads(0);
 }
 
 // Shadow volumes are counted in the alpha of an RGBA6 frame buffer: cleared

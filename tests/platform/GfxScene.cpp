@@ -45,6 +45,27 @@ void quad(float x0, float y0, float x1, float y1, Rgba c, float z)
     gfxEnd();
 }
 
+void noiseQuads(int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+    {
+        gfxBegin(GFX_QUADS, GFX_VTXFMT0, uint32_t(4 * w));
+        for (int x = 0; x < w; ++x)
+        {
+            uint32_t v = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+            v *= 2654435761u;
+            v ^= v >> 15;
+            const uint8_t r = uint8_t(v), g = uint8_t(v >> 8), b = uint8_t(v >> 16), a = uint8_t(v >> 24);
+            const float x0 = float(x), y0 = float(y), x1 = x0 + 1.0f, y1 = y0 + 1.0f;
+            gfxPosition3f32(x0, y0, 0.0f), gfxColor4u8(r, g, b, a);
+            gfxPosition3f32(x1, y0, 0.0f), gfxColor4u8(r, g, b, a);
+            gfxPosition3f32(x1, y1, 0.0f), gfxColor4u8(r, g, b, a);
+            gfxPosition3f32(x0, y1, 0.0f), gfxColor4u8(r, g, b, a);
+        }
+        gfxEnd();
+    }
+}
+
 void texQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Rgba c, float z)
 {
     gfxBegin(GFX_QUADS, GFX_VTXFMT0, 4);

@@ -27,6 +27,11 @@ void quad(float x0, float y0, float x1, float y1, Rgba c, float z = 0.0f);
 void texQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Rgba c = {255, 255, 255, 255},
              float z = 0.0f);
 
+// Every pixel of the top-left w x h its own colour and alpha, scattered
+// over all their bits (one row of 1 x 1 quads a primitive; the standard
+// format, without texture).
+void noiseQuads(int w, int h);
+
 // One texture stage: texture map 0 through coordinate 0 (generated from the
 // vertex coordinate set 0) modulated by the vertex colour.
 void useTextureStage(int mode);

@@ -579,3 +579,122 @@ TEST(GfxTexture, OpaqueMapsFollowTheirTexels)
     }
     gfxSetThreads(0);
 }
+
+// A copy into the memory of a texture the cache holds decoded decodes the
+// texels as it writes them. Sampled, they are what decoding the copy's bytes
+// gives, opacity included, and the bytes are the baseline's (one thread, no
+// wide steps): in each frame-buffer format, box-filtered or not, copy sizes
+// that end inside a tile or are narrower than the texture, the copy formats
+// the copy cannot decode, one thread or four, wide steps or not. Texel memory
+// written after the copy is still seen at the next use, and a texture of
+// another size at the same memory decodes what the copy left.
+TEST(GfxTexture, CopiesDecodeWhatTheyWrite)
+{
+    const int fw = 58, fh = 150;
+    struct Case
+    {
+        int left, top, sw, sh, w, h;
+        bool box;
+        int format;
+    } cases[] = {
+        {0, 0, 58, 150, 29, 75, true, GFX_TF_RGBA8},  {3, 1, 45, 140, 45, 140, false, GFX_TF_RGBA8},
+        {2, 0, 9, 5, 16, 8, false, GFX_TF_RGBA8},      {1, 2, 26, 18, 13, 9, true, GFX_TF_RGBA8},
+        {3, 1, 45, 70, 45, 70, false, GFX_TF_RGB565}, {0, 0, 58, 140, 29, 70, true, GFX_TF_RGB5A3},
+    };
+    auto pack = [](gfxColor c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24; };
+    // The texels drawing would sample, and their opacity.
+    auto sampled = [](const gfxTexObj& obj, bool& opaque) {
+        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+        gfxi::TexSampler s;
+        gfxi::prepareSampler(GFX_TEXMAP0, s);
+        opaque = s.level[0].opaque;
+        return std::vector<uint32_t>(s.level[0].texels, s.level[0].texels + size_t(obj.width) * obj.height);
+    };
+    // The texels decoded from memory one by one.
+    auto decoded = [&](const gfxTexObj& obj, bool& opaque) {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < obj.height; ++y)
+            for (int x = 0; x < obj.width; ++x)
+                v.push_back(pack(gfxDecodeTexel(&obj, x, y)));
+        opaque = std::all_of(v.begin(), v.end(), [](uint32_t t) { return t >> 24 == 255; });
+        return v;
+    };
+    for (int pf : {GFX_PF_RGB8_Z24, GFX_PF_RGBA6_Z24, GFX_PF_RGB565_Z16})
+    {
+        beginScene(fw, fh);
+        gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
+        gfxSetDither(false);
+        gfxSetAlphaUpdate(true);
+        noiseQuads(fw, fh);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "frame format " << pf << ", copy " << c.w << "x" << c.h << " format "
+                                            << c.format << (c.box ? " box" : ""));
+            std::vector<uint8_t> tex(gfxGetTexBufferSize(uint16_t(c.w), uint16_t(c.h), c.format, false, 0));
+            gfxTexObj obj, half;
+            gfxInitTexObj(&obj, tex.data(), uint16_t(c.w), uint16_t(c.h), c.format, GFX_CLAMP, GFX_CLAMP, false);
+            gfxInitTexObj(&half, tex.data(), uint16_t(c.w / 2), uint16_t(c.h / 2), c.format, GFX_CLAMP, GFX_CLAMP, false);
+            std::vector<uint8_t> baseline;
+            bool opaque = false, wantOpaque = true;
+            for (int threads : {1, 4})
+                for (bool wide : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << threads << " threads" << (wide ? ", wide" : ""));
+                    // Both held decoded, from other bytes, before the copy
+                    // (the smaller found first).
+                    std::fill(tex.begin(), tex.end(), uint8_t(0x5A + threads + wide));
+                    gfxInvalidateTexAll();
+                    sampled(half, opaque);
+                    sampled(obj, opaque);
+                    gfxSetThreads(threads);
+                    const bool was = gfxi::setWideKernels(wide);
+                    gfxSetTexCopySrc(uint16_t(c.left), uint16_t(c.top), uint16_t(c.sw), uint16_t(c.sh));
+                    gfxSetTexCopyDst(uint16_t(c.w), uint16_t(c.h), c.format, c.box);
+                    gfxCopyTex(tex.data(), false);
+                    gfxi::setWideKernels(was);
+                    if (baseline.empty())
+                        baseline = tex;
+                    ASSERT_TRUE(tex == baseline);
+                    ASSERT_EQ(sampled(obj, opaque), decoded(obj, wantOpaque));
+                    EXPECT_EQ(opaque, wantOpaque);
+                    ASSERT_EQ(sampled(half, opaque), decoded(half, wantOpaque));
+                }
+            // Texel 0 written after a copy, before the next use and without
+            // an invalidation: its alpha below 255.
+            gfxCopyTex(tex.data(), false);
+            tex[0] = 7;
+            tex[1] ^= 0xFF;
+            ASSERT_EQ(sampled(obj, opaque), decoded(obj, wantOpaque));
+            EXPECT_EQ(opaque, wantOpaque);
+        }
+    }
+    gfxSetThreads(0);
+
+    // An opaque frame with one translucent pixel, copied by the wide steps
+    // or the rest (or none): the copy's texels are translucent.
+    beginScene(fw, fh);
+    gfxSetPixelFormat(GFX_PF_RGBA6_Z24, GFX_ZC_LINEAR);
+    gfxSetAlphaUpdate(true);
+    const int w = 45, h = 20;
+    std::vector<uint8_t> tex(gfxGetTexBufferSize(w, h, GFX_TF_RGBA8, false, 0));
+    gfxTexObj obj;
+    gfxInitTexObj(&obj, tex.data(), w, h, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+    gfxSetTexCopySrc(0, 0, w, h);
+    gfxSetTexCopyDst(w, h, GFX_TF_RGBA8, false);
+    for (bool wide : {false, true})
+        for (int at : {-1, 3, 21, 44})
+        {
+            SCOPED_TRACE(testing::Message() << "translucent at " << at << (wide ? ", wide" : ""));
+            quad(0, 0, w, h, {90, 60, 30, 255});
+            if (at >= 0)
+                quad(float(at), 7, float(at + 1), 8, {90, 60, 30, 200});
+            bool opaque = false, wantOpaque = true;
+            sampled(obj, opaque);
+            const bool was = gfxi::setWideKernels(wide);
+            gfxCopyTex(tex.data(), false);
+            gfxi::setWideKernels(was);
+            ASSERT_EQ(sampled(obj, opaque), decoded(obj, wantOpaque));
+            EXPECT_EQ(wantOpaque, at < 0);
+            EXPECT_EQ(opaque, wantOpaque);
+        }
+}
