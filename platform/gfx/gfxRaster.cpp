@@ -3269,21 +3269,37 @@ struct SepTableKey
     size_t bytes() const { return offsetof(SepTableKey, stage) + sizeof(Stage) * numStages; }
 };
 
+// A one-stage program as tables: per component its result for every value
+// of the sample's same component; ident/konst mark components that are the
+// sample itself or one value. Kept with what they were worked out from.
+struct SepTables
+{
+    SepTableKey key;
+    uint8_t table[4][256];
+    bool ident[4], konst[4];
+    bool anyTable; // some component needs its table
+    alignas(32) int32_t table32[4][256]; // table widened, for gathering
+    uint64_t lastUse = 0;
+};
+
 // Scratch of the path for one triangle; each shading thread has its own.
 struct SepScratch
 {
     SepStage stage[GFX_MAX_TEVSTAGE];
-    // A one-stage program as tables: per component its result for every
-    // value of the sample's same component; ident/konst mark components
-    // that are the sample itself or one value.
-    uint8_t table[4][256];
-    bool ident[4], konst[4];
-    alignas(32) int32_t table32[4][256]; // table widened, for gathering
-
-    // What the tables were worked out from (SepTableKey), and whether any
-    // component needs its table.
-    SepTableKey tablesKey, key;
-    bool tablesValid = false, tablesAnyTable = false;
+    // The tables of the last few programs: a screen's pictures take turns
+    // with a few programs (a picture, its frame, its fade), and working the
+    // tables out costs as much as shading a small picture. The least
+    // recently used make way.
+    static constexpr int kKeptTables = 4;
+    SepTables kept[kKeptTables];
+    int numKept = 0;
+    uint64_t uses = 0;
+    SepTableKey key; // the drawing program's
+    // The drawing program's tables, in one of the kept.
+    const uint8_t (*table)[256] = nullptr;
+    const bool* ident = nullptr;
+    const bool* konst = nullptr;
+    const int32_t (*table32)[256] = nullptr;
     // A program adding up weighed taps (tapProgram), per stage and lane of
     // a pixel pair: the lerp is (tex * mul + add) >> 8, the stage's result
     // clamp(d + (lerp ^ neg) - neg + bias, lo, hi), d the running sum where
@@ -3745,9 +3761,8 @@ inline void sepTableKey(const Plan& p, const SepScratch& sep, SepTableKey& key)
 }
 
 // A program reading one stage's sample component by component (tableStage):
-// its tables, worked out by the stages on every value. Answers whether any
-// component needs its table (is neither the sample itself nor one value).
-inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
+// its tables, worked out by the stages on every value.
+inline void sepTables(const Plan& p, const SepScratch& sep, SepTables& t, int16_t* r)
 {
     for (int v = 0; v < 256; v += 2)
     {
@@ -3770,20 +3785,50 @@ inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
         }
         for (int k = 0; k < 4; ++k)
             for (int n = 0; n < 2; ++n)
-                sep.table[k][v + n] = uint8_t(clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255));
+                t.table[k][v + n] = uint8_t(clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255));
     }
-    bool anyTable = false;
+    t.anyTable = false;
     for (int k = 0; k < 4; ++k)
     {
-        sep.ident[k] = sep.konst[k] = true;
+        t.ident[k] = t.konst[k] = true;
         for (int v = 0; v < 256; ++v)
         {
-            sep.ident[k] = sep.ident[k] && sep.table[k][v] == v;
-            sep.konst[k] = sep.konst[k] && sep.table[k][v] == sep.table[k][0];
+            t.ident[k] = t.ident[k] && t.table[k][v] == v;
+            t.konst[k] = t.konst[k] && t.table[k][v] == t.table[k][0];
+            t.table32[k][v] = t.table[k][v];
         }
-        anyTable = anyTable || (!sep.ident[k] && !sep.konst[k]);
+        t.anyTable = t.anyTable || (!t.ident[k] && !t.konst[k]);
     }
-    return anyTable;
+}
+
+// The program's tables made the drawing ones: kept ones worked out from
+// the same (every byte of the key), else worked out in place of the least
+// recently used. Answers whether any component needs its table.
+inline bool sepUseTables(const Plan& p, SepScratch& sep, int16_t* r)
+{
+    sepTableKey(p, sep, sep.key);
+    const size_t bytes = sep.key.bytes();
+    SepTables* t = nullptr;
+    for (int i = 0; i < sep.numKept && !t; ++i)
+        if (sep.kept[i].key.numStages == sep.key.numStages && memcmp(&sep.kept[i].key, &sep.key, bytes) == 0)
+            t = &sep.kept[i];
+    if (!t)
+    {
+        if (sep.numKept < SepScratch::kKeptTables)
+            t = &sep.kept[sep.numKept++];
+        else
+        {
+            t = &sep.kept[0];
+            for (SepTables& o : sep.kept)
+                if (o.lastUse < t->lastUse)
+                    t = &o;
+        }
+        sepTables(p, sep, *t, r);
+        memcpy(&t->key, &sep.key, bytes);
+    }
+    t->lastUse = ++sep.uses;
+    sep.table = t->table, sep.ident = t->ident, sep.konst = t->konst, sep.table32 = t->table32;
+    return t->anyTable;
 }
 
 // A linear stage's texel rows at one row of pixels: its two rows blended
@@ -4337,30 +4382,13 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     Registers regs;
     alignas(16) int16_t regsB[2 * kNumSlots];
     memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(p.numStages)));
-    SepProgram prog;
+    SepProgram prog{};
     const int sampled = tableStage(p);
     prog.tables = sampled >= 0;
     prog.sampled = prog.tables ? &sep.stage[sampled] : nullptr;
     prog.anyTable = false;
     if (prog.tables)
-    {
-        // The last tables serve while what they follow from stays the same
-        // (the pictures of a screen, one after another): working them out
-        // costs as much as shading a small picture.
-        sepTableKey(p, sep, sep.key);
-        if (sep.tablesValid && memcmp(&sep.key, &sep.tablesKey, sep.key.bytes()) == 0)
-            prog.anyTable = sep.tablesAnyTable;
-        else
-        {
-            prog.anyTable = sepTables(p, sep, regs.r);
-            for (int k = 0; k < 4; ++k)
-                for (int v = 0; v < 256; ++v)
-                    sep.table32[k][v] = sep.table[k][v];
-            memcpy(&sep.tablesKey, &sep.key, sep.key.bytes());
-            sep.tablesValid = true;
-            sep.tablesAnyTable = prog.anyTable;
-        }
-    }
+        prog.anyTable = sepUseTables(p, sep, regs.r);
     // A picture faded out to nothing: its rows are counted, not drawn.
     if constexpr (Kind == Blend::Alpha)
         if (prog.tables && sep.konst[3] && sep.table[3][0] == 0 && clearAlphaKeepsPixels<PF>())

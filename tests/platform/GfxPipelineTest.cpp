@@ -1459,6 +1459,48 @@ TEST(GfxPipeline, WrappedStretchedMapsReadTheirLastTexel)
         ASSERT_EQ(rows[i], pairs[i]) << "pixel " << i % w << "," << i / w;
 }
 
+// Pictures whose programs are read as tables, taking turns with more
+// programs than the path keeps tables of (each tint its own tables: the
+// vertex colour is the same at every corner), some coming back while theirs
+// are kept, others after theirs made way: each strip has the bytes pixel
+// pairs give it.
+TEST(GfxPipeline, StretchedPicturesTakingTurnsKeepTheirOwnTables)
+{
+    const int strip = 8, h = 32;
+    const int order[] = {0, 1, 0, 2, 3, 4, 5, 0, 1, 5, 2, 4, 4, 6, 3};
+    const int n = int(sizeof(order) / sizeof(order[0])), w = n * strip;
+    const std::vector<Rgba> img = gradientImage(16, 12);
+    auto draw = [&](bool spans) {
+        const bool was = gfxi::setSpanShading(spans);
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetZMode(false, GFX_ALWAYS, false);
+        useStdFormat(true);
+        useTextureStage(GFX_MODULATE);
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+        Texture map = makeRgba8(img, 16, 12, GFX_CLAMP, GFX_LINEAR);
+        gfxLoadTexObj(&map.obj, GFX_TEXMAP0);
+        for (int i = 0; i < n; ++i)
+        {
+            const int t = order[i];
+            const Rgba tint = {uint8_t(255 - 30 * t), uint8_t(40 + 35 * t), uint8_t(90 + 20 * t), uint8_t(255 - 25 * t)};
+            texQuad(float(i * strip), 0, float((i + 1) * strip), float(h), 0.1f, 0.05f, 0.9f, 0.95f, tint);
+        }
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            }
+        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+        gfxi::setSpanShading(was);
+        return pixels;
+    };
+    const std::vector<uint32_t> rows = draw(true), pairs = draw(false);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], pairs[i]) << "strip " << (i % w) / strip << ", pixel " << i % w << "," << i / w;
+}
+
 // Textures stretched over screen-aligned quads and triangles (s along the
 // rows, t down the columns: the 2-D passes of a frame's post-process and the
 // screens' pictures) are sampled along rows and columns; the bytes and counts
