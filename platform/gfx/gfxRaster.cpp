@@ -4288,10 +4288,14 @@ inline bool sepAlphaFull(const Plan& p, const SepScratch& sep, int sampled)
     return p.stage[sampled].sampler.level[0].opaque && sep.table[3][255] == 255;
 }
 
-// The triangle's rows shaded and written by the program.
+// The triangle's rows shaded and written by the program; or, where draw is
+// false (a program whose pixels all leave their destination as it is, its
+// alpha the alpha table's one value), only counted as though they were
+// (each pixel shaded, and written where that alpha passes its test), with
+// their alpha bounds.
 template <int PF, Blend Kind>
 [[gnu::always_inline]] inline void sepRows(const Plan& p, SepScratch& sep, SepProgram prog, int16_t* rA, int16_t* rB,
-                                           const TriangleRows& tr)
+                                           const TriangleRows& tr, bool draw = true)
 {
     prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
                       prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
@@ -4307,38 +4311,17 @@ template <int PF, Blend Kind>
             continue;
         rasterised += uint64_t(hi - lo + 1);
         bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+        if (!draw)
+            continue;
         sepRow(p, sep, tr, py, lo, hi);
         written += sepRun<PF, Kind>(p, sep, prog, rA, rB, tr, tr.px0 + lo, tr.px0 + hi, py);
     }
+    if (!draw && p.alphaPass[sep.table[3][0]])
+        written = rasterised;
     gfxStats& st = workStats();
     st.rasterised += rasterised;
     st.shaded += rasterised;
     st.written += written;
-    bounds.widen();
-}
-
-// The counts and alpha bounds of the triangle's rows (each pixel shaded, and
-// written where alpha passes its test) with no pixel drawn: a program whose
-// pixels all leave their destination as it is.
-inline void sepRowsUnchanged(const Plan& p, int alpha, const TriangleRows& tr)
-{
-    uint64_t rasterised = 0;
-    RowBounds bounds(tr.px0, tr.px1);
-    int64_t rowLo, rowHi;
-    bandRows(tr.py0, tr.py1, rowLo, rowHi);
-    for (int64_t py = rowLo; py <= rowHi; ++py)
-    {
-        int64_t lo, hi;
-        if (!coveredRun(tr, py, lo, hi))
-            continue;
-        rasterised += uint64_t(hi - lo + 1);
-        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
-    }
-    gfxStats& st = workStats();
-    st.rasterised += rasterised;
-    st.shaded += rasterised;
-    if (p.alphaPass[alpha])
-        st.written += rasterised;
     bounds.widen();
 }
 
@@ -4393,7 +4376,7 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     if constexpr (Kind == Blend::Alpha)
         if (prog.tables && sep.konst[3] && sep.table[3][0] == 0 && clearAlphaKeepsPixels<PF>())
         {
-            sepRowsUnchanged(p, 0, tr);
+            sepRows<PF, Kind>(p, sep, prog, regs.r, regsB, tr, false);
             return true;
         }
     prog.taps = !prog.tables && tapProgram(p, sep);
