@@ -4288,43 +4288,6 @@ inline bool sepAlphaFull(const Plan& p, const SepScratch& sep, int sampled)
     return p.stage[sampled].sampler.level[0].opaque && sep.table[3][255] == 255;
 }
 
-// The triangle's rows shaded and written by the program; or, where draw is
-// false (a program whose pixels all leave their destination as it is, its
-// alpha the alpha table's one value), only counted as though they were
-// (each pixel shaded, and written where that alpha passes its test), with
-// their alpha bounds.
-template <int PF, Blend Kind>
-[[gnu::always_inline]] inline void sepRows(const Plan& p, SepScratch& sep, SepProgram prog, int16_t* rA, int16_t* rB,
-                                           const TriangleRows& tr, bool draw = true)
-{
-    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
-                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
-
-    uint64_t rasterised = 0, written = 0;
-    RowBounds bounds(tr.px0, tr.px1);
-    int64_t rowLo, rowHi;
-    bandRows(tr.py0, tr.py1, rowLo, rowHi);
-    for (int64_t py = rowLo; py <= rowHi; ++py)
-    {
-        int64_t lo, hi;
-        if (!coveredRun(tr, py, lo, hi))
-            continue;
-        rasterised += uint64_t(hi - lo + 1);
-        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
-        if (!draw)
-            continue;
-        sepRow(p, sep, tr, py, lo, hi);
-        written += sepRun<PF, Kind>(p, sep, prog, rA, rB, tr, tr.px0 + lo, tr.px0 + hi, py);
-    }
-    if (!draw && p.alphaPass[sep.table[3][0]])
-        written = rasterised;
-    gfxStats& st = workStats();
-    st.rasterised += rasterised;
-    st.shaded += rasterised;
-    st.written += written;
-    bounds.widen();
-}
-
 // Whether blending by a source alpha of 0 leaves every stored pixel of the
 // format as it is: the destination weighs 256, so the blend gives what was
 // read, and the 6-bit and 8-bit formats store what they read unchanged, as
@@ -4339,6 +4302,76 @@ inline bool clearAlphaKeepsPixels()
         return false;
     else
         return !ws.dstAlphaOn && (PF == GFX_PF_RGB8_Z24 || !ws.dither);
+}
+
+// Whether every texel a table program's sampled stage reads along the row
+// lo..hi of the box has alpha 0 (so has every sample there: a blend of
+// zeros is zero).
+inline bool sepRowClear(const SepStage& s, int64_t lo, int64_t hi)
+{
+    if (s.linear)
+    {
+        for (int k = s.kFirst; k <= s.kLast; ++k)
+            if (s.rowVert[k][3] != 0.0f)
+                return false;
+        return true;
+    }
+    const int first = s.ordered ? s.lo[lo] : s.kmin, last = s.ordered ? s.lo[hi] : s.kmax;
+    for (int k = first; k <= last; ++k)
+        if (s.row[k] >> 24)
+            return false;
+    return true;
+}
+
+// The triangle's rows shaded and written by the program; or, where draw is
+// false (a program whose pixels all leave their destination as it is, its
+// alpha the alpha table's one value), only counted as though they were
+// (each pixel shaded, and written where that alpha passes its test), with
+// their alpha bounds. Blended by alpha, a row whose samples all have alpha
+// 0 where the alpha table keeps 0 is counted so too (the clear rows of a
+// picture's transparent parts).
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void sepRows(const Plan& p, SepScratch& sep, SepProgram prog, int16_t* rA, int16_t* rB,
+                                           const TriangleRows& tr, bool draw = true)
+{
+    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
+                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
+
+    bool clearRows = false;
+    if constexpr (Kind == Blend::Alpha)
+        clearRows = prog.tables && sep.table[3][0] == 0 && clearAlphaKeepsPixels<PF>();
+    uint64_t rasterised = 0, written = 0, unchanged = 0;
+    RowBounds bounds(tr.px0, tr.px1);
+    int64_t rowLo, rowHi;
+    bandRows(tr.py0, tr.py1, rowLo, rowHi);
+    for (int64_t py = rowLo; py <= rowHi; ++py)
+    {
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
+            continue;
+        rasterised += uint64_t(hi - lo + 1);
+        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+        if (!draw)
+        {
+            unchanged += uint64_t(hi - lo + 1);
+            continue;
+        }
+        sepRow(p, sep, tr, py, lo, hi);
+        if (clearRows && sepRowClear(*prog.sampled, lo, hi))
+        {
+            unchanged += uint64_t(hi - lo + 1);
+            continue;
+        }
+        written += sepRun<PF, Kind>(p, sep, prog, rA, rB, tr, tr.px0 + lo, tr.px0 + hi, py);
+    }
+    // Pixels not drawn have the alpha table's one value for 0.
+    if (prog.tables && p.alphaPass[sep.table[3][0]])
+        written += unchanged;
+    gfxStats& st = workStats();
+    st.rasterised += rasterised;
+    st.shaded += rasterised;
+    st.written += written;
+    bounds.widen();
 }
 
 // The triangle through the rows-and-columns path; false (nothing drawn)

@@ -1507,7 +1507,8 @@ TEST(GfxPipeline, StretchedPicturesTakingTurnsKeepTheirOwnTables)
 // are those of pixel pairs for every kind of map, programs read as tables or
 // not, eight taps, pictures tinted by a vertex colour the same at every
 // corner (or not), under a depth test that always passes, each blend kind
-// the passes use and the frame formats.
+// the passes use and the frame formats; maps with a clear band across them
+// too, blended by alpha.
 TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
 {
     const int w = 64, h = 48;
@@ -1533,6 +1534,9 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         // The map times a vertex colour that differs at the corners: not
         // sampled along rows and columns.
         Shaded,
+        // The sample's colour, its alpha raised by a constant: a table
+        // whose alpha for a clear texel is not zero.
+        Raised,
     };
     struct Blend
     {
@@ -1550,7 +1554,15 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         AlphaTest, // alpha must be above zero
         Pixels565, // the 16-bit format, over pixels drawn in the 8-bit one
     };
-    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool spans) {
+    // The same map with a clear band across it (colour kept, alpha 0): the
+    // rows that read only clear texels, blended by alpha, leave the frame
+    // as it was where nothing else changes a pixel.
+    std::vector<Rgba> banded = img;
+    for (int y = 4; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            banded[size_t(y) * 16 + x].a = 0;
+    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool band,
+                    bool spans) {
         const bool was = gfxi::setSpanShading(spans);
         beginScene(w, h, {10, 20, 30, 40});
         gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
@@ -1567,7 +1579,7 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         gfxSetDstAlpha(wr == ConstantAlpha, 77);
         if (wr == AlphaTest)
             gfxSetAlphaCompare(GFX_GREATER, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
-        Texture tex = makeRgba8(img, 16, 12, m.wrap, m.filter);
+        Texture tex = makeRgba8(band ? banded : img, 16, 12, m.wrap, m.filter);
         gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
         const bool tinted = prog == Lit || prog == AlphaTint || prog == Shaded;
         // The pictures draw under a depth test that always passes.
@@ -1628,6 +1640,10 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
                 gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A1, GFX_CA_A0, GFX_CA_ZERO);
                 gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
                 gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+                break;
+            case Raised:
+                gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+                gfxSetTevAlphaIn(st, GFX_CA_KONST, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
                 break;
             case AlphaTint:
             case Shaded:
@@ -1719,12 +1735,12 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         pixels.push_back(uint32_t(after.written - before.written));
         return pixels;
     };
-    auto compare = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr) {
+    auto compare = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool band = false) {
         SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program " << prog
                                         << " blend " << b.src << "/" << b.dst << " format " << pf << " dither "
-                                        << dither << " write " << wr);
-        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, wr, true);
-        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, wr, false);
+                                        << dither << " write " << wr << (band ? " banded" : ""));
+        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, wr, band, true);
+        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, wr, band, false);
         ASSERT_EQ(spans.size(), pairs.size());
         // Something written (where alpha is tested, something covered).
         EXPECT_GT(wr == AlphaTest ? spans[spans.size() - 3] : spans.back(), 0u);
@@ -1733,7 +1749,7 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
     };
     const Blend& byAlpha = blends[2];
     for (const Map& m : maps)
-        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded})
+        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded, Raised})
         {
             // Blends over 6-bit colour both dithered and not (the bloom's
             // screen pass is not).
@@ -1742,9 +1758,16 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
                     for (bool dither : {true, false})
                         if (!dither || (pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
                             compare(m, prog, b, pf, dither, Plain);
-            compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, ConstantAlpha);
-            compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, AlphaTest);
-            compare(m, prog, byAlpha, GFX_PF_RGB8_Z24, false, Pixels565);
+            for (bool band : {false, true})
+            {
+                compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, ConstantAlpha, band);
+                compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, AlphaTest, band);
+                compare(m, prog, byAlpha, GFX_PF_RGB8_Z24, false, Pixels565, band);
+            }
+            for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
+                for (bool dither : {true, false})
+                    if (!dither || pf == GFX_PF_RGBA6_Z24)
+                        compare(m, prog, byAlpha, pf, dither, Plain, true);
         }
 }
 
