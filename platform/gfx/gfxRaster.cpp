@@ -3369,21 +3369,37 @@ struct SepTableKey
     size_t bytes() const { return offsetof(SepTableKey, stage) + sizeof(Stage) * numStages; }
 };
 
+// A one-stage program as tables: per component its result for every value
+// of the sample's same component; ident/konst mark components that are the
+// sample itself or one value. Kept with what they were worked out from.
+struct SepTables
+{
+    SepTableKey key;
+    uint8_t table[4][256];
+    bool ident[4], konst[4];
+    bool anyTable; // some component needs its table
+    alignas(32) int32_t table32[4][256]; // table widened, for gathering
+    uint64_t lastUse = 0;
+};
+
 // Scratch of the path for one triangle; each shading thread has its own.
 struct SepScratch
 {
     SepStage stage[GFX_MAX_TEVSTAGE];
-    // A one-stage program as tables: per component its result for every
-    // value of the sample's same component; ident/konst mark components
-    // that are the sample itself or one value.
-    uint8_t table[4][256];
-    bool ident[4], konst[4];
-    alignas(32) int32_t table32[4][256]; // table widened, for gathering
-
-    // What the tables were worked out from (SepTableKey), and whether any
-    // component needs its table.
-    SepTableKey tablesKey, key;
-    bool tablesValid = false, tablesAnyTable = false;
+    // The tables of the last few programs: a screen's pictures take turns
+    // with a few programs (a picture, its frame, its fade), and working the
+    // tables out costs as much as shading a small picture. The least
+    // recently used make way.
+    static constexpr int kKeptTables = 4;
+    SepTables kept[kKeptTables];
+    int numKept = 0;
+    uint64_t uses = 0;
+    SepTableKey key; // the drawing program's
+    // The drawing program's tables, in one of the kept.
+    const uint8_t (*table)[256] = nullptr;
+    const bool* ident = nullptr;
+    const bool* konst = nullptr;
+    const int32_t (*table32)[256] = nullptr;
     // A program adding up weighed taps (tapProgram), per stage and lane of
     // a pixel pair: the lerp is (tex * mul + add) >> 8, the stage's result
     // clamp(d + (lerp ^ neg) - neg + bias, lo, hi), d the running sum where
@@ -3845,9 +3861,8 @@ inline void sepTableKey(const Plan& p, const SepScratch& sep, SepTableKey& key)
 }
 
 // A program reading one stage's sample component by component (tableStage):
-// its tables, worked out by the stages on every value. Answers whether any
-// component needs its table (is neither the sample itself nor one value).
-inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
+// its tables, worked out by the stages on every value.
+inline void sepTables(const Plan& p, const SepScratch& sep, SepTables& t, int16_t* r)
 {
     for (int v = 0; v < 256; v += 2)
     {
@@ -3870,20 +3885,50 @@ inline bool sepTables(const Plan& p, SepScratch& sep, int16_t* r)
         }
         for (int k = 0; k < 4; ++k)
             for (int n = 0; n < 2; ++n)
-                sep.table[k][v + n] = uint8_t(clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255));
+                t.table[k][v + n] = uint8_t(clampi(r[2 * kSlotRegs + 4 * n + k], 0, 255));
     }
-    bool anyTable = false;
+    t.anyTable = false;
     for (int k = 0; k < 4; ++k)
     {
-        sep.ident[k] = sep.konst[k] = true;
+        t.ident[k] = t.konst[k] = true;
         for (int v = 0; v < 256; ++v)
         {
-            sep.ident[k] = sep.ident[k] && sep.table[k][v] == v;
-            sep.konst[k] = sep.konst[k] && sep.table[k][v] == sep.table[k][0];
+            t.ident[k] = t.ident[k] && t.table[k][v] == v;
+            t.konst[k] = t.konst[k] && t.table[k][v] == t.table[k][0];
+            t.table32[k][v] = t.table[k][v];
         }
-        anyTable = anyTable || (!sep.ident[k] && !sep.konst[k]);
+        t.anyTable = t.anyTable || (!t.ident[k] && !t.konst[k]);
     }
-    return anyTable;
+}
+
+// The program's tables made the drawing ones: kept ones worked out from
+// the same (every byte of the key), else worked out in place of the least
+// recently used. Answers whether any component needs its table.
+inline bool sepUseTables(const Plan& p, SepScratch& sep, int16_t* r)
+{
+    sepTableKey(p, sep, sep.key);
+    const size_t bytes = sep.key.bytes();
+    SepTables* t = nullptr;
+    for (int i = 0; i < sep.numKept && !t; ++i)
+        if (sep.kept[i].key.numStages == sep.key.numStages && memcmp(&sep.kept[i].key, &sep.key, bytes) == 0)
+            t = &sep.kept[i];
+    if (!t)
+    {
+        if (sep.numKept < SepScratch::kKeptTables)
+            t = &sep.kept[sep.numKept++];
+        else
+        {
+            t = &sep.kept[0];
+            for (SepTables& o : sep.kept)
+                if (o.lastUse < t->lastUse)
+                    t = &o;
+        }
+        sepTables(p, sep, *t, r);
+        memcpy(&t->key, &sep.key, bytes);
+    }
+    t->lastUse = ++sep.uses;
+    sep.table = t->table, sep.ident = t->ident, sep.konst = t->konst, sep.table32 = t->table32;
+    return t->anyTable;
 }
 
 // A linear stage's texel rows at one row of pixels: its two rows blended
@@ -4343,60 +4388,6 @@ inline bool sepAlphaFull(const Plan& p, const SepScratch& sep, int sampled)
     return p.stage[sampled].sampler.level[0].opaque && sep.table[3][255] == 255;
 }
 
-// The triangle's rows shaded and written by the program.
-template <int PF, Blend Kind>
-[[gnu::always_inline]] inline void sepRows(const Plan& p, SepScratch& sep, SepProgram prog, int16_t* rA, int16_t* rB,
-                                           const TriangleRows& tr)
-{
-    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
-                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
-
-    uint64_t rasterised = 0, written = 0;
-    RowBounds bounds(tr.px0, tr.px1);
-    int64_t rowLo, rowHi;
-    bandRows(tr.py0, tr.py1, rowLo, rowHi);
-    for (int64_t py = rowLo; py <= rowHi; ++py)
-    {
-        int64_t lo, hi;
-        if (!coveredRun(tr, py, lo, hi))
-            continue;
-        rasterised += uint64_t(hi - lo + 1);
-        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
-        sepRow(p, sep, tr, py, lo, hi);
-        written += sepRun<PF, Kind>(p, sep, prog, rA, rB, tr, tr.px0 + lo, tr.px0 + hi, py);
-    }
-    gfxStats& st = workStats();
-    st.rasterised += rasterised;
-    st.shaded += rasterised;
-    st.written += written;
-    bounds.widen();
-}
-
-// The counts and alpha bounds of the triangle's rows (each pixel shaded, and
-// written where alpha passes its test) with no pixel drawn: a program whose
-// pixels all leave their destination as it is.
-inline void sepRowsUnchanged(const Plan& p, int alpha, const TriangleRows& tr)
-{
-    uint64_t rasterised = 0;
-    RowBounds bounds(tr.px0, tr.px1);
-    int64_t rowLo, rowHi;
-    bandRows(tr.py0, tr.py1, rowLo, rowHi);
-    for (int64_t py = rowLo; py <= rowHi; ++py)
-    {
-        int64_t lo, hi;
-        if (!coveredRun(tr, py, lo, hi))
-            continue;
-        rasterised += uint64_t(hi - lo + 1);
-        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
-    }
-    gfxStats& st = workStats();
-    st.rasterised += rasterised;
-    st.shaded += rasterised;
-    if (p.alphaPass[alpha])
-        st.written += rasterised;
-    bounds.widen();
-}
-
 // Whether blending by a source alpha of 0 leaves every stored pixel of the
 // format as it is: the destination weighs 256, so the blend gives what was
 // read, and the 6-bit and 8-bit formats store what they read unchanged, as
@@ -4411,6 +4402,76 @@ inline bool clearAlphaKeepsPixels()
         return false;
     else
         return !ws.dstAlphaOn && (PF == GFX_PF_RGB8_Z24 || !ws.dither);
+}
+
+// Whether every texel a table program's sampled stage reads along the row
+// lo..hi of the box has alpha 0 (so has every sample there: a blend of
+// zeros is zero).
+inline bool sepRowClear(const SepStage& s, int64_t lo, int64_t hi)
+{
+    if (s.linear)
+    {
+        for (int k = s.kFirst; k <= s.kLast; ++k)
+            if (s.rowVert[k][3] != 0.0f)
+                return false;
+        return true;
+    }
+    const int first = s.ordered ? s.lo[lo] : s.kmin, last = s.ordered ? s.lo[hi] : s.kmax;
+    for (int k = first; k <= last; ++k)
+        if (s.row[k] >> 24)
+            return false;
+    return true;
+}
+
+// The triangle's rows shaded and written by the program; or, where draw is
+// false (a program whose pixels all leave their destination as it is, its
+// alpha the alpha table's one value), only counted as though they were
+// (each pixel shaded, and written where that alpha passes its test), with
+// their alpha bounds. Blended by alpha, a row whose samples all have alpha
+// 0 where the alpha table keeps 0 is counted so too (the clear rows of a
+// picture's transparent parts).
+template <int PF, Blend Kind>
+[[gnu::always_inline]] inline void sepRows(const Plan& p, SepScratch& sep, SepProgram prog, int16_t* rA, int16_t* rB,
+                                           const TriangleRows& tr, bool draw = true)
+{
+    prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
+                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
+
+    bool clearRows = false;
+    if constexpr (Kind == Blend::Alpha)
+        clearRows = prog.tables && sep.table[3][0] == 0 && clearAlphaKeepsPixels<PF>();
+    uint64_t rasterised = 0, written = 0, unchanged = 0;
+    RowBounds bounds(tr.px0, tr.px1);
+    int64_t rowLo, rowHi;
+    bandRows(tr.py0, tr.py1, rowLo, rowHi);
+    for (int64_t py = rowLo; py <= rowHi; ++py)
+    {
+        int64_t lo, hi;
+        if (!coveredRun(tr, py, lo, hi))
+            continue;
+        rasterised += uint64_t(hi - lo + 1);
+        bounds.add(tr.px0 + lo, tr.px0 + hi, py);
+        if (!draw)
+        {
+            unchanged += uint64_t(hi - lo + 1);
+            continue;
+        }
+        sepRow(p, sep, tr, py, lo, hi);
+        if (clearRows && sepRowClear(*prog.sampled, lo, hi))
+        {
+            unchanged += uint64_t(hi - lo + 1);
+            continue;
+        }
+        written += sepRun<PF, Kind>(p, sep, prog, rA, rB, tr, tr.px0 + lo, tr.px0 + hi, py);
+    }
+    // Pixels not drawn have the alpha table's one value for 0.
+    if (prog.tables && p.alphaPass[sep.table[3][0]])
+        written += unchanged;
+    gfxStats& st = workStats();
+    st.rasterised += rasterised;
+    st.shaded += rasterised;
+    st.written += written;
+    bounds.widen();
 }
 
 // The triangle through the rows-and-columns path; false (nothing drawn)
@@ -4437,35 +4498,18 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
     Registers regs;
     alignas(16) int16_t regsB[2 * kNumSlots];
     memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(p.numStages)));
-    SepProgram prog;
+    SepProgram prog{};
     const int sampled = tableStage(p);
     prog.tables = sampled >= 0;
     prog.sampled = prog.tables ? &sep.stage[sampled] : nullptr;
     prog.anyTable = false;
     if (prog.tables)
-    {
-        // The last tables serve while what they follow from stays the same
-        // (the pictures of a screen, one after another): working them out
-        // costs as much as shading a small picture.
-        sepTableKey(p, sep, sep.key);
-        if (sep.tablesValid && memcmp(&sep.key, &sep.tablesKey, sep.key.bytes()) == 0)
-            prog.anyTable = sep.tablesAnyTable;
-        else
-        {
-            prog.anyTable = sepTables(p, sep, regs.r);
-            for (int k = 0; k < 4; ++k)
-                for (int v = 0; v < 256; ++v)
-                    sep.table32[k][v] = sep.table[k][v];
-            memcpy(&sep.tablesKey, &sep.key, sep.key.bytes());
-            sep.tablesValid = true;
-            sep.tablesAnyTable = prog.anyTable;
-        }
-    }
+        prog.anyTable = sepUseTables(p, sep, regs.r);
     // A picture faded out to nothing: its rows are counted, not drawn.
     if constexpr (Kind == Blend::Alpha)
         if (prog.tables && sep.konst[3] && sep.table[3][0] == 0 && clearAlphaKeepsPixels<PF>())
         {
-            sepRowsUnchanged(p, 0, tr);
+            sepRows<PF, Kind>(p, sep, prog, regs.r, regsB, tr, false);
             return true;
         }
     prog.taps = !prog.tables && tapProgram(p, sep);

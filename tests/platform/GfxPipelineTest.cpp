@@ -1569,13 +1569,56 @@ TEST(GfxPipeline, WrappedStretchedMapsReadTheirLastTexel)
         ASSERT_EQ(rows[i], pairs[i]) << "pixel " << i % w << "," << i / w;
 }
 
+// Pictures whose programs are read as tables, taking turns with more
+// programs than the path keeps tables of (each tint its own tables: the
+// vertex colour is the same at every corner), some coming back while theirs
+// are kept, others after theirs made way: each strip has the bytes pixel
+// pairs give it.
+TEST(GfxPipeline, StretchedPicturesTakingTurnsKeepTheirOwnTables)
+{
+    const int strip = 8, h = 32;
+    const int order[] = {0, 1, 0, 2, 3, 4, 5, 0, 1, 5, 2, 4, 4, 6, 3};
+    const int n = int(sizeof(order) / sizeof(order[0])), w = n * strip;
+    const std::vector<Rgba> img = gradientImage(16, 12);
+    auto draw = [&](bool spans) {
+        const bool was = gfxi::setSpanShading(spans);
+        beginScene(w, h, {10, 20, 30, 40});
+        gfxSetZMode(false, GFX_ALWAYS, false);
+        useStdFormat(true);
+        useTextureStage(GFX_MODULATE);
+        gfxSetBlendMode(GFX_BM_BLEND, GFX_BL_SRCALPHA, GFX_BL_INVSRCALPHA, GFX_LO_COPY);
+        Texture map = makeRgba8(img, 16, 12, GFX_CLAMP, GFX_LINEAR);
+        gfxLoadTexObj(&map.obj, GFX_TEXMAP0);
+        for (int i = 0; i < n; ++i)
+        {
+            const int t = order[i];
+            const Rgba tint = {uint8_t(255 - 30 * t), uint8_t(40 + 35 * t), uint8_t(90 + 20 * t), uint8_t(255 - 25 * t)};
+            texQuad(float(i * strip), 0, float((i + 1) * strip), float(h), 0.1f, 0.05f, 0.9f, 0.95f, tint);
+        }
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            }
+        gfxSetBlendMode(GFX_BM_NONE, GFX_BL_ONE, GFX_BL_ZERO, GFX_LO_COPY);
+        gfxi::setSpanShading(was);
+        return pixels;
+    };
+    const std::vector<uint32_t> rows = draw(true), pairs = draw(false);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], pairs[i]) << "strip " << (i % w) / strip << ", pixel " << i % w << "," << i / w;
+}
+
 // Textures stretched over screen-aligned quads and triangles (s along the
 // rows, t down the columns: the 2-D passes of a frame's post-process and the
 // screens' pictures) are sampled along rows and columns; the bytes and counts
 // are those of pixel pairs for every kind of map, programs read as tables or
 // not, eight taps, pictures tinted by a vertex colour the same at every
 // corner (or not), under a depth test that always passes, each blend kind
-// the passes use and the frame formats.
+// the passes use and the frame formats; maps with a clear band across them
+// too, blended by alpha.
 TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
 {
     const int w = 64, h = 48;
@@ -1601,6 +1644,9 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         // The map times a vertex colour that differs at the corners: not
         // sampled along rows and columns.
         Shaded,
+        // The sample's colour, its alpha raised by a constant: a table
+        // whose alpha for a clear texel is not zero.
+        Raised,
     };
     struct Blend
     {
@@ -1618,7 +1664,15 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         AlphaTest, // alpha must be above zero
         Pixels565, // the 16-bit format, over pixels drawn in the 8-bit one
     };
-    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool spans) {
+    // The same map with a clear band across it (colour kept, alpha 0): the
+    // rows that read only clear texels, blended by alpha, leave the frame
+    // as it was where nothing else changes a pixel.
+    std::vector<Rgba> banded = img;
+    for (int y = 4; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            banded[size_t(y) * 16 + x].a = 0;
+    auto draw = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool band,
+                    bool spans) {
         const bool was = gfxi::setSpanShading(spans);
         beginScene(w, h, {10, 20, 30, 40});
         gfxSetPixelFormat(pf, GFX_ZC_LINEAR);
@@ -1635,7 +1689,7 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         gfxSetDstAlpha(wr == ConstantAlpha, 77);
         if (wr == AlphaTest)
             gfxSetAlphaCompare(GFX_GREATER, 0, GFX_AOP_AND, GFX_ALWAYS, 0);
-        Texture tex = makeRgba8(img, 16, 12, m.wrap, m.filter);
+        Texture tex = makeRgba8(band ? banded : img, 16, 12, m.wrap, m.filter);
         gfxLoadTexObj(&tex.obj, GFX_TEXMAP0);
         const bool tinted = prog == Lit || prog == AlphaTint || prog == Shaded;
         // The pictures draw under a depth test that always passes.
@@ -1696,6 +1750,10 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
                 gfxSetTevAlphaIn(2, GFX_CA_ZERO, GFX_CA_A1, GFX_CA_A0, GFX_CA_ZERO);
                 gfxSetTevColorOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
                 gfxSetTevAlphaOp(2, GFX_TEV_ADD, GFX_TB_ZERO, GFX_CS_SCALE_1, true, GFX_TEVPREV);
+                break;
+            case Raised:
+                gfxSetTevColorIn(st, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_ZERO, GFX_CC_TEXC);
+                gfxSetTevAlphaIn(st, GFX_CA_KONST, GFX_CA_ZERO, GFX_CA_ZERO, GFX_CA_TEXA);
                 break;
             case AlphaTint:
             case Shaded:
@@ -1787,12 +1845,12 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
         pixels.push_back(uint32_t(after.written - before.written));
         return pixels;
     };
-    auto compare = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr) {
+    auto compare = [&](const Map& m, Program prog, const Blend& b, int pf, bool dither, Write wr, bool band = false) {
         SCOPED_TRACE(testing::Message() << "wrap " << m.wrap << " filter " << m.filter << " program " << prog
                                         << " blend " << b.src << "/" << b.dst << " format " << pf << " dither "
-                                        << dither << " write " << wr);
-        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, wr, true);
-        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, wr, false);
+                                        << dither << " write " << wr << (band ? " banded" : ""));
+        const std::vector<uint32_t> spans = draw(m, prog, b, pf, dither, wr, band, true);
+        const std::vector<uint32_t> pairs = draw(m, prog, b, pf, dither, wr, band, false);
         ASSERT_EQ(spans.size(), pairs.size());
         // Something written (where alpha is tested, something covered).
         EXPECT_GT(wr == AlphaTest ? spans[spans.size() - 3] : spans.back(), 0u);
@@ -1801,7 +1859,7 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
     };
     const Blend& byAlpha = blends[2];
     for (const Map& m : maps)
-        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded})
+        for (Program prog : {Copy, Bright, AlphaAsColour, EightTaps, Lit, AlphaTint, Shaded, Raised})
         {
             // Blends over 6-bit colour both dithered and not (the bloom's
             // screen pass is not).
@@ -1810,9 +1868,16 @@ TEST(GfxPipeline, StretchedTexturesMatchPixelPairs)
                     for (bool dither : {true, false})
                         if (!dither || (pf == GFX_PF_RGBA6_Z24 && b.mode == GFX_BM_BLEND))
                             compare(m, prog, b, pf, dither, Plain);
-            compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, ConstantAlpha);
-            compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, AlphaTest);
-            compare(m, prog, byAlpha, GFX_PF_RGB8_Z24, false, Pixels565);
+            for (bool band : {false, true})
+            {
+                compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, ConstantAlpha, band);
+                compare(m, prog, byAlpha, GFX_PF_RGBA6_Z24, false, AlphaTest, band);
+                compare(m, prog, byAlpha, GFX_PF_RGB8_Z24, false, Pixels565, band);
+            }
+            for (int pf : {GFX_PF_RGBA6_Z24, GFX_PF_RGB8_Z24})
+                for (bool dither : {true, false})
+                    if (!dither || pf == GFX_PF_RGBA6_Z24)
+                        compare(m, prog, byAlpha, pf, dither, Plain, true);
         }
 }
 
