@@ -572,6 +572,9 @@ TEST(GfxTexture, OpaqueMapsFollowTheirTexels)
         if (row >= 0)
             tall[size_t(row) * tw + tw - 1].a = 0;
         const std::vector<uint8_t> bytes = encodeTexture(GFX_TF_RGBA8, tall, tw, th);
+        // A new map may land where the last one lay: say its memory changed,
+        // as a game must, or the cached texels of the last one are drawn.
+        gfxInvalidateTexAll();
         gfxTexObj t;
         gfxInitTexObj(&t, bytes.data(), tw, th, GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
         SCOPED_TRACE(row);
