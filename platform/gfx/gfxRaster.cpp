@@ -904,15 +904,6 @@ struct RasterState
 };
 RasterState g_raster;
 
-// Whether the AVX2 kernels run.
-bool wideKernels()
-{
-#if GFX_WIDE_KERNELS
-    return g_raster.options.wideKernels && wideKernelsAvailable();
-#else
-    return false;
-#endif
-}
 
 // The share of the kept primitives that this thread shades: a band of the
 // screen's rows (with screenBand; empty when top > bottom), the rows of every
@@ -1629,7 +1620,7 @@ bool prepareTwoMap(Plan& p)
     if (!constOperand(s2, 0, true, prog.a2) || !constOperand(s2, 3, false, prog.d2))
         return false;
     setProgramOp(s2, prog.op[2]);
-    prog.wide = wideKernels();
+    prog.wide = wideKernelsOn();
     if (prog.wide)
         twoMapWiden(prog);
     return true;
@@ -1700,7 +1691,7 @@ bool prepareLit(Plan& p)
     };
     prog.invWAttr = kAttrInvW;
     prog.colAttr = kAttrCol + 4 * chan;
-    prog.wide = wideKernels();
+    prog.wide = wideKernelsOn();
     prog.oneStage = p.numStages == 1;
     if (prog.oneStage)
     {
@@ -1777,7 +1768,7 @@ bool prepareLit(Plan& p)
 // alpha in its colour components.
 bool prepareGrass(Plan& p)
 {
-    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] == p.useChan[1] || !wideKernels())
+    if (p.numStages != 3 || p.numReset != 0 || p.useChan[0] == p.useChan[1] || !wideKernelsOn())
         return false;
     const int chan = p.useChan[0] ? 0 : 1;
     GrassProgram& prog = p.grassProg;
@@ -2236,9 +2227,14 @@ bool setWideKernels(bool on)
     return was;
 }
 
+// Whether the AVX2 kernels run.
 bool wideKernelsOn()
 {
-    return wideKernels();
+#if GFX_WIDE_KERNELS
+    return g_raster.options.wideKernels && wideKernelsAvailable();
+#else
+    return false;
+#endif
 }
 
 namespace {
@@ -4435,7 +4431,7 @@ template <int PF, Blend Kind>
                                            const TriangleRows& tr, bool draw = true)
 {
     prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
-                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
+                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernelsOn();
 
     bool clearRows = false;
     if constexpr (Kind == Blend::Alpha)
@@ -4514,7 +4510,7 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
         }
     prog.taps = !prog.tables && tapProgram(p, sep);
     prog.tapsWide = (PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace && prog.taps &&
-                    !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernels();
+                    !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernelsOn();
     if (prog.tapsWide)
         for (uint32_t st = 0; st < p.numStages; ++st)
             for (int k = 0; k < 4; ++k)
