@@ -94,11 +94,53 @@ int eNetDemoRecorder::recv(int& netID, int& frame, void* data, int capacity)
     return n;
 }
 
+void eNetDemoRecorder::notifyConnect(eNetConnectNotify* n)
+{
+    // Passes the notices on, and keeps which call saw the server leave.
+    struct Watch : eNetConnectNotify
+    {
+        eNetConnectNotify* to = nullptr;
+        bool left = false;
+        int connection(int netID, const char* name) override { return to->connection(netID, name); }
+        void disconnection(int netID) override
+        {
+            left = true;
+            to->disconnection(netID);
+        }
+    } watch;
+    watch.to = n;
+    const int f = clientFrame ? clientFrame() : 0;
+    if (f != noticeFrame)
+    {
+        noticeFrame = f;
+        noticesInFrame = 0;
+    }
+    ++noticesInFrame;
+    drv->notifyConnect(&watch);
+    if (watch.left && leftFrame < 0)
+    {
+        leftFrame = f;
+        leftNotice = noticesInFrame;
+    }
+}
+
 void eNetDemoRecorder::disconnect()
 {
     drv->disconnect();
     if (file)
     {
+        if (clientFrame)
+        {
+            // Without a notice of the server leaving, the replay's server
+            // leaves at the first notice this client did not make.
+            const int f = leftFrame >= 0 ? leftFrame : clientFrame();
+            const int k = leftFrame >= 0 ? leftNotice : (f == noticeFrame ? noticesInFrame : 0) + 1;
+            unsigned char end[12];
+            std::memcpy(end, "dend", 4);
+            putU32(end + 4, uint32_t(f));
+            putU32(end + 8, uint32_t(k));
+            writeBytes(end, 12);
+        }
         writeBytes("end!", 4);
         std::fclose(file);
         file = nullptr;
@@ -116,6 +158,9 @@ eNetDemoPlayer::~eNetDemoPlayer()
 int eNetDemoPlayer::startClient(const char*, bool)
 {
     connected = disconnected = false;
+    noticeFrame = -1;
+    noticesInFrame = 0;
+    hasLeave = false;
     const std::string path = netDemoPath();
     file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!file)
@@ -135,6 +180,17 @@ void eNetDemoPlayer::readHeader()
 {
     unsigned char magic[4];
     readBytes(magic, 4);
+    if (std::memcmp(magic, "dend", 4) == 0)
+    {
+        unsigned char b[8];
+        readBytes(b, 8);
+        hasLeave = true;
+        leaveFrame = int(getU32(b));
+        leaveNotice = int(getU32(b + 4));
+        readBytes(magic, 4);
+        if (std::memcmp(magic, "end!", 4) != 0)
+            errorf("Wrong magic '%.4s' after the end record.", reinterpret_cast<const char*>(magic));
+    }
     const bool withClientFrame = std::memcmp(magic, "dfrc", 4) == 0;
     if (withClientFrame || std::memcmp(magic, "dfrm", 4) == 0)
     {
@@ -180,14 +236,30 @@ bool eNetDemoPlayer::due()
     return now >= nextTime;
 }
 
+bool eNetDemoPlayer::leaving(int frame) const
+{
+    if (frameReady)
+        return false;
+    if (!hasLeave || !clientFrame)
+        return true;
+    return frame > leaveFrame || (frame == leaveFrame && noticesInFrame >= leaveNotice);
+}
+
 void eNetDemoPlayer::notifyConnect(eNetConnectNotify* notify)
 {
+    const int f = clientFrame ? clientFrame() : 0;
+    if (f != noticeFrame)
+    {
+        noticeFrame = f;
+        noticesInFrame = 0;
+    }
+    ++noticesInFrame;
     if (!connected)
     {
         connected = true;
         notify->connection(2, "[demo]");
     }
-    else if (!frameReady && !disconnected)
+    else if (!disconnected && leaving(f))
     {
         disconnected = true;
         notify->disconnection(2);

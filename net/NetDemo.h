@@ -23,9 +23,25 @@
 //   "dfrm", f32 scene time, s32 frame tag, s32 length n, the n bytes: the
 //           older record without a client frame, still read and delivered
 //           once the scene time reaches its recorded time.
+//   "dend", s32 client frame f, s32 notice k: the last record before
+//           "end!" when the recorder knew the client's frames. The replay's
+//           server leaves at the k-th connection notice (notifyConnect) in
+//           the replaying client's net frame f (or at its first notice past
+//           that frame): the notice at which the recording client saw its
+//           server leave, or else the first one it never made because it
+//           stopped. Without it (or without a frame counter) the server
+//           leaves at the first notice after the last record.
 // The join block (frame tag -1) is delivered at once either way. A demo is
 // outside data: a record longer than the reader's buffer, a bad magic or a
 // short file stops the replay with a fatal error naming what was wrong.
+//
+// Why the end record: a server whose packets come late (a loaded machine,
+// a slow network) leaves the recording client frames with nothing received
+// before it stops or notices the server gone. Ended at its last record, a
+// replay lost the match in the first of those frames, which the client had
+// still played. The notice is counted within its frame because a frame
+// asks twice (the manager's update and the shell's end of frame), and the
+// two must not trade places.
 //
 // eNetLoopback is an in-process pair of drivers (a server end and a client
 // end) for tests and benchmarks; it can drop, duplicate and reorder
@@ -51,7 +67,7 @@ public:
 
     void init() override { drv->init(); }
     void close() override { drv->close(); }
-    void notifyConnect(eNetConnectNotify* n) override { drv->notifyConnect(n); }
+    void notifyConnect(eNetConnectNotify* n) override;
     void notifyDiscover(eNetDiscoverNotify* n) override { drv->notifyDiscover(n); }
     int beginFindServers() override { return drv->beginFindServers(); }
     void endFindServers() override { drv->endFindServers(); }
@@ -77,6 +93,10 @@ private:
 
     eNetDrv* drv;
     FILE* file = nullptr;
+    // The client frame of the last notifyConnect call and how many calls
+    // that frame has had; the call that saw the server leave (frame -1: none).
+    int noticeFrame = -1, noticesInFrame = 0;
+    int leftFrame = -1, leftNotice = 0;
 };
 
 class eNetDemoPlayer : public eNetDrv
@@ -101,6 +121,8 @@ private:
     void readBytes(void* p, int n);
     void readHeader();
     bool due();
+    // The recorded server has left by this notice in client frame `frame`.
+    bool leaving(int frame) const;
 
     FILE* file = nullptr;
     bool connected = false;
@@ -110,6 +132,11 @@ private:
     int nextFrame = 0;
     bool nextHasClientFrame = false;
     int nextClientFrame = 0;
+    // As in the recorder; the leave from "dend" (hasLeave false: at the first
+    // notice after the last record).
+    int noticeFrame = -1, noticesInFrame = 0;
+    bool hasLeave = false;
+    int leaveFrame = 0, leaveNotice = 0;
 };
 
 // One datagram in flight between the ends of a loopback pair.

@@ -127,7 +127,7 @@ TEST(Demo, RecordsWithTheClientsFrameComeInThatFrame)
         delete serverEnd;
     });
     const std::vector<unsigned char> good = fileBytes();
-    ASSERT_EQ(good.size(), 4 * 20 + 10 + 11 + 12 + 13 + 4u);
+    ASSERT_EQ(good.size(), 4 * 20 + 10 + 11 + 12 + 13 + 12 + 4u);
     EXPECT_EQ(std::string(good.begin(), good.begin() + 4), "dfrc");
 
     eNetDemoPlayer player;
@@ -291,4 +291,83 @@ TEST(Demo, AReplayedMatchGivesTheClientTheSameFrames)
     replay.stop();
     theMPGame.numPlayers = kept;
     theMPGame.requestedPlayers = keptRequested;
+}
+
+// The server's last packets may come frames before the recording client
+// stops, or before it notices the server leave (a loaded machine, a slow
+// network): the replay keeps the match as long as the client did, and
+// loses it at the same connection notice (the manager's update or the
+// shell's end of frame) of the same frame.
+TEST(Demo, AReplayLosesTheMatchWhenTheRecordingClientDid)
+{
+    struct Case
+    {
+        const char* what;
+        int silentFrom; // the server sends nothing from this frame on
+        int leavesAt;   // the server leaves after the client's update of this frame (-1: never)
+    };
+    const Case cases[] = {
+        {"the server falls silent before the client stops", 12, -1},
+        {"the server falls silent, then leaves", 12, 17},
+        {"the server leaves while it still sends", 30, 15},
+    };
+    const int kFrames = 22;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DemoFolder folder;
+        NetActors world(3);
+        // After each frame's update and after its end: "." playing, "L" lost.
+        std::string live, replayed;
+        {
+            NetPair p;
+            p.client._recordDemo = true;
+            netLog([&] {
+                p.play();
+                for (int f = 0; f < kFrames; ++f)
+                {
+                    if (f < c.silentFrom)
+                    {
+                        p.server.preUpdate(1.0f / 30.0f);
+                        p.server.postUpdate(1.0f / 30.0f);
+                    }
+                    p.client.preUpdate(1.0f / 30.0f);
+                    live += p.client.isMatchLost() ? "L" : ".";
+                    p.client.postUpdate(1.0f / 30.0f);
+                    if (f == c.leavesAt)
+                        p.server.stop();
+                    p.client.handleConnections();
+                    live += p.client.isMatchLost() ? "L" : ".";
+                }
+                p.client.stop();
+            });
+            EXPECT_GT(p.client.pktsReceived, 5);
+        }
+        eNetMgr replay;
+        replay._playDemo = true;
+        replay.setHostName("[demo]");
+        const int kept = theMPGame.numPlayers, keptRequested = theMPGame.requestedPlayers;
+        theMPGame.numPlayers = 2;
+        netLog([&] {
+            ASSERT_TRUE(replay.start(false));
+            replay.postBegin();
+            replay.restart();
+            for (int f = 0; f < kFrames; ++f)
+            {
+                replay.preUpdate(1.0f / 30.0f);
+                replayed += replay.isMatchLost() ? "L" : ".";
+                replay.postUpdate(1.0f / 30.0f);
+                replay.handleConnections();
+                replayed += replay.isMatchLost() ? "L" : ".";
+            }
+            // A replay that runs on past the recording loses the match.
+            replay.preUpdate(1.0f / 30.0f);
+        });
+        EXPECT_EQ(replayed, live);
+        EXPECT_EQ(live.find('L'), c.leavesAt < 0 ? std::string::npos : size_t(2 * c.leavesAt + 1));
+        EXPECT_TRUE(replay.isMatchLost());
+        replay.stop();
+        theMPGame.numPlayers = kept;
+        theMPGame.requestedPlayers = keptRequested;
+    }
 }
