@@ -149,6 +149,28 @@ TEST(Demo, RecordsWithTheClientsFrameComeInThatFrame)
     std::string text;
     netLog([&] { text = FATAL_TEXT(cut.startClient("", false)); });
     EXPECT_EQ(text, "eNetDemoPlayer.readBytes(): unable to read 12 bytes.");
+
+    // The end record, cut or followed by anything but the end.
+    std::vector<unsigned char> afterEnd = good;
+    std::memcpy(&afterEnd[afterEnd.size() - 4], "dfrc", 4);
+    const std::pair<std::vector<unsigned char>, const char*> ends[] = {
+        {std::vector<unsigned char>(good.begin(), good.end() - 8), "eNetDemoPlayer.readBytes(): unable to read 8 bytes."},
+        {afterEnd, "Wrong magic 'dfrc' after the end record."},
+    };
+    for (const auto& [bytes, fatal] : ends)
+    {
+        writeFile(bytes);
+        eNetDemoPlayer damaged;
+        damaged.clientFrame = [] { return 100; };
+        netLog([&] {
+            text = FATAL_TEXT({
+                damaged.startClient("", false);
+                for (int i = 0; i < 4; ++i)
+                    damaged.recv(id, tag, buf, sizeof buf);
+            });
+        });
+        EXPECT_EQ(text, fatal);
+    }
 }
 
 TEST(Demo, DamagedFilesStopWithTheirReason)
