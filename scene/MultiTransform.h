@@ -40,6 +40,8 @@ public:
 
     void setMatrixCount(int n);
     void setMatrix(int i, const eMatrix4& m);
+    // Instance i as a stored record, as setMatrix() would have made it.
+    void setInstance(int i, const eMiniMatrix& m);
     int getMatrixCount() const { return instanceCount; }
     const eMiniMatrix& getInstance(int i) const { return instances[i]; }
     void setElasticity(float e) { elasticity = e; }

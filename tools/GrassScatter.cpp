@@ -1127,8 +1127,11 @@ static_assert(sizeof(ePoint3) == 12 && sizeof(ePoint2) == 8 && sizeof(eRGBAColor
 
 // Part of every key as well: a change to what a run places takes a new
 // magic, so that no disc's older records are read.
-const char kRecordMagic[4] = {'G', 'S', 'R', '1'};
-const size_t kRecordHead = 32, kPlacementSize = 44, kRecordTail = 8;
+const char kRecordMagic[4] = {'G', 'S', 'R', '2'};
+// A placement: its class, its axes, position and scale, and the instance
+// record its group stores for it (nine rotation bytes, a spare byte, three
+// 16-bit position counts), so that a replay copies what the run stored.
+const size_t kRecordHead = 32, kPlacementSize = 60, kRecordTail = 8;
 
 uint64_t recordChecksum(const unsigned char* data, size_t n)
 {
@@ -1274,6 +1277,14 @@ std::vector<unsigned char> eGrassScatter::makeRecord(unsigned long long key) con
         put(p, int32_t(q.cls));
         for (float v : {q.x.x, q.x.y, q.x.z, q.y.x, q.y.y, q.y.z, q.at.x, q.at.y, q.at.z, q.scale})
             put(p, v);
+        // What the group stored for it (see runScatter).
+        eMiniMatrix m;
+        m.fromMatrix4(buildMatrix(q.x, q.y, ePoint3(0.0f, 0.0f, 1.0f), q.scale, q.at));
+        for (int8_t v : m.rot)
+            put(p, v);
+        put(p, m.spare);
+        for (int16_t v : m.pos)
+            put(p, v);
     }
     put(p, recordChecksum(out.data(), out.size() - kRecordTail));
     return out;
@@ -1304,10 +1315,12 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
         return false;
     const unsigned char* image = data + kRecordHead;
     std::vector<Placement> got(static_cast<size_t>(total));
+    std::vector<eMiniMatrix> stored(static_cast<size_t>(total));
     p = image + pixels;
     for (int i = 0; i < total; ++i)
     {
         Placement& q = got[size_t(i)];
+        eMiniMatrix& m = stored[size_t(i)];
         q.cls = take<int32_t>(p);
         float v[10];
         for (float& f : v)
@@ -1320,6 +1333,11 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
         q.y = ePoint3(v[3], v[4], v[5]);
         q.at = ePoint3(v[6], v[7], v[8]);
         q.scale = v[9];
+        for (int8_t& r : m.rot)
+            r = take<int8_t>(p);
+        m.spare = take<int8_t>(p);
+        for (int16_t& t : m.pos)
+            t = take<int16_t>(p);
         if (q.cls < 0 || q.cls >= classes.count || (q.cls == grassClassIndex) != (i < grasses))
             return false;
     }
@@ -1350,7 +1368,7 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
             const Placement& q = got[size_t(i)];
             eGrassScatterClass& c = classes[q.cls];
             if (c.group)
-                c.group->setMatrix(c.count, buildMatrix(q.x, q.y, ePoint3(0.0f, 0.0f, 1.0f), q.scale, q.at));
+                c.group->setInstance(c.count, stored[size_t(i)]);
             ++c.count;
             showProgress(++placed, count, printed);
         }
