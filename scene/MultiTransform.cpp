@@ -221,9 +221,56 @@ void eMultiTransform::setInstance(int i, const eMiniMatrix& m)
         instances[i] = m;
 }
 
+uint64_t eMultiTransform::instancesHash() const
+{
+    static_assert(sizeof(eMiniMatrix) == 16, "two words an instance");
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ uint64_t(instanceCount);
+    for (int i = 0; i < instanceCount; ++i)
+    {
+        uint64_t w[2];
+        std::memcpy(w, &instances[i], sizeof w);
+        for (uint64_t v : w)
+        {
+            h ^= v * 0xFF51AFD7ED558CCDull;
+            h = ((h << 31) | (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+        }
+    }
+    return h;
+}
+
+void eMultiTransform::offerKeptBound(const KeptBound& k)
+{
+    kept = k;
+    keptInstanceCount = instanceCount;
+    keptInstancesHash = instancesHash();
+}
+
+namespace {
+bool sameSphere(const eSphere& a, const eSphere& b)
+{
+    return std::memcmp(&a.centre.x, &b.centre.x, sizeof(float)) == 0 &&
+           std::memcmp(&a.centre.y, &b.centre.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.centre.z, &b.centre.z, sizeof(float)) == 0 &&
+           std::memcmp(&a.radius, &b.radius, sizeof(float)) == 0;
+}
+} // namespace
+
 void eMultiTransform::recomputeSphBound()
 {
     eGroup::recomputeSphBound();
+    // An offered bound serves once, and only for the instances and the
+    // children's bound it was worked out from.
+    const bool offered = keptInstanceCount >= 0;
+    const bool keep = offered && keptInstanceCount == instanceCount && sphBound.radius >= 0.0f &&
+                      sameSphere(sphBound, kept.children) && keptInstancesHash == instancesHash();
+    keptInstanceCount = -1;
+    if (keep)
+    {
+        instanceSphere = sphBound;
+        sphBound = kept.bound;
+        instanceCullRadius = kept.cullRadius;
+        return;
+    }
     if (sphBound.radius < 0.0f)
         return;
     instanceSphere = sphBound;

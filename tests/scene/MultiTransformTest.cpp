@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -324,4 +325,65 @@ TEST_F(Grass, InstanceBoundEqualsTheOneOfFullMatrices)
     EXPECT_TRUE(sameFloat(got.centre.z, want.bound.centre.z)) << got.centre.z << " " << want.bound.centre.z;
     EXPECT_TRUE(sameFloat(got.radius, want.bound.radius)) << got.radius << " " << want.bound.radius;
     EXPECT_TRUE(sameFloat(grass->instanceCullRadius, want.cullRadius));
+}
+
+// A bound offered for the instances stored now serves the next bound once;
+// a changed instance, another instance count or a changed child bound is
+// worked out afresh, and so is every later bound.
+TEST_F(Grass, AnOfferedBoundServesOnlyTheInstancesAndChildrenItCameFrom)
+{
+    eTriMesh* mesh = static_cast<eTriMesh*>(grass->getIthChild(0));
+    eGeoSet* g = mesh->getGeoSet();
+    const ePoint3 corners[3] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 3.0f}};
+    for (int k = 0; k < 3; ++k)
+        g->getPointArray()->items[k] = corners[k];
+    mesh->dirtySphBound();
+    place({2.0f, 40.0f, 9.0f});
+    grass->recomputeSphBound();
+    const eMultiTransform::KeptBound fresh = grass->currentBound();
+    // A marker bound no instance list gives.
+    eMultiTransform::KeptBound marker = fresh;
+    marker.bound = eSphere(ePoint3(7.0f, 7.0f, 7.0f), 777.0f);
+    marker.cullRadius = 555.0f;
+    auto offeredThenBound = [&](const std::function<void()>& change) {
+        grass->offerKeptBound(marker);
+        change();
+        grass->recomputeSphBound();
+        return grass->currentBound();
+    };
+    auto same = [](const eMultiTransform::KeptBound& a, const eMultiTransform::KeptBound& b) {
+        return std::memcmp(&a.bound, &b.bound, sizeof a.bound) == 0 && a.cullRadius == b.cullRadius &&
+               std::memcmp(&a.children, &b.children, sizeof a.children) == 0;
+    };
+
+    // Nothing changed: the offer is taken, once.
+    EXPECT_TRUE(same(offeredThenBound([] {}), marker));
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(grass->currentBound(), fresh));
+
+    // An instance moved and moved back by the stored record alone.
+    const eMiniMatrix first = grass->getInstance(0);
+    eMiniMatrix moved = first;
+    moved.pos[0] += 1;
+    EXPECT_TRUE(same(offeredThenBound([&] { grass->setInstance(0, moved); }), [&] {
+        grass->recomputeSphBound();
+        return grass->currentBound();
+    }()));
+    grass->setInstance(0, first);
+    EXPECT_FALSE(same(offeredThenBound([&] { grass->setInstance(0, moved); }), marker));
+    grass->setInstance(0, first);
+
+    // Another count, and a child whose bound changed.
+    EXPECT_FALSE(same(offeredThenBound([&] { grass->setMatrixCount(2); }), marker));
+    place({2.0f, 40.0f, 9.0f});
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(grass->currentBound(), fresh));
+    const eMultiTransform::KeptBound widened = offeredThenBound([&] {
+        g->getPointArray()->items[0] = ePoint3(5.0f, 0.0f, 0.0f);
+        mesh->dirtySphBound();
+    });
+    EXPECT_FALSE(same(widened, marker));
+    EXPECT_FALSE(same(widened, fresh));
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(grass->currentBound(), widened));
 }
