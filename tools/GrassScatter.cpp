@@ -1136,6 +1136,8 @@ const char kRecordMagic[4] = {'G', 'S', 'R', '3'};
 // from, the bound, the culling radius), which the group takes again only
 // while its instances and children are still those.
 const size_t kRecordHead = 32, kPlacementSize = 60, kGroupBoundSize = 40, kRecordTail = 8;
+// Where a placement's instance record starts (after its class and ten floats).
+const size_t kInstanceAt = 44;
 
 uint64_t recordChecksum(const unsigned char* data, size_t n)
 {
@@ -1339,12 +1341,10 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
         return false;
     const unsigned char* image = data + kRecordHead;
     std::vector<Placement> got(static_cast<size_t>(total));
-    std::vector<eMiniMatrix> stored(static_cast<size_t>(total));
     p = image + pixels;
     for (int i = 0; i < total; ++i)
     {
         Placement& q = got[size_t(i)];
-        eMiniMatrix& m = stored[size_t(i)];
         q.cls = take<int32_t>(p);
         float v[10];
         for (float& f : v)
@@ -1357,11 +1357,7 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
         q.y = ePoint3(v[3], v[4], v[5]);
         q.at = ePoint3(v[6], v[7], v[8]);
         q.scale = v[9];
-        for (int8_t& r : m.rot)
-            r = take<int8_t>(p);
-        m.spare = take<int8_t>(p);
-        for (int16_t& t : m.pos)
-            t = take<int16_t>(p);
+        p += kPlacementSize - kInstanceAt; // the instance record, read where it is stored below
         if (q.cls < 0 || q.cls >= classes.count || (q.cls == grassClassIndex) != (i < grasses))
             return false;
     }
@@ -1406,7 +1402,16 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
             const Placement& q = got[size_t(i)];
             eGrassScatterClass& c = classes[q.cls];
             if (c.group)
-                c.group->setInstance(c.count, stored[size_t(i)]);
+            {
+                const unsigned char* at = image + pixels + size_t(i) * kPlacementSize + kInstanceAt;
+                eMiniMatrix m;
+                for (int8_t& r : m.rot)
+                    r = take<int8_t>(at);
+                m.spare = take<int8_t>(at);
+                for (int16_t& t : m.pos)
+                    t = take<int16_t>(at);
+                c.group->setInstance(c.count, m);
+            }
             ++c.count;
             showProgress(++placed, count, printed);
         }

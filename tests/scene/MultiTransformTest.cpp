@@ -365,12 +365,10 @@ TEST_F(Grass, AnOfferedBoundServesOnlyTheInstancesAndChildrenItCameFrom)
     const eMiniMatrix first = grass->getInstance(0);
     eMiniMatrix moved = first;
     moved.pos[0] += 1;
-    EXPECT_TRUE(same(offeredThenBound([&] { grass->setInstance(0, moved); }), [&] {
-        grass->recomputeSphBound();
-        return grass->currentBound();
-    }()));
-    grass->setInstance(0, first);
-    EXPECT_FALSE(same(offeredThenBound([&] { grass->setInstance(0, moved); }), marker));
+    const eMultiTransform::KeptBound afterMove = offeredThenBound([&] { grass->setInstance(0, moved); });
+    EXPECT_FALSE(same(afterMove, marker));
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(afterMove, grass->currentBound()));
     grass->setInstance(0, first);
 
     // Another count, and a child whose bound changed.
@@ -380,6 +378,7 @@ TEST_F(Grass, AnOfferedBoundServesOnlyTheInstancesAndChildrenItCameFrom)
     EXPECT_TRUE(same(grass->currentBound(), fresh));
     const eMultiTransform::KeptBound widened = offeredThenBound([&] {
         g->getPointArray()->items[0] = ePoint3(5.0f, 0.0f, 0.0f);
+        mesh->dirtyBoxBound();
         mesh->dirtySphBound();
     });
     EXPECT_FALSE(same(widened, marker));
