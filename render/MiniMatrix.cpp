@@ -2,6 +2,7 @@
 
 #include "core/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 DequantizationState g_dequantization;
@@ -11,7 +12,7 @@ namespace
 const int kRotIndex[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
 
 // Nearest integer, halves away from zero, held within [lo, hi]; NaN gives 0.
-int quantise(float v, int lo, int hi)
+int quantiseSlow(float v, int lo, int hi)
 {
     if (std::isnan(v))
         return 0;
@@ -22,7 +23,30 @@ int quantise(float v, int lo, int hi)
         return hi;
     return int(r);
 }
+
+// The same, without a call to the C library and without branches on the
+// value: held within [lo, hi] first (round() of a value outside gives a count
+// outside, so the bound is taken either way), then moved a shade under a half
+// away from zero and truncated, which rounds every float as round() does
+// (a plain half would carry 0.49999997 over to 1).
+inline int quantise(float v, int lo, int hi)
+{
+    if (v != v)
+        return 0;
+    const float held = std::min(std::max(v, float(lo)), float(hi));
+    return int(held + std::copysign(0.49999997f, held));
+}
 } // namespace
+
+int eMiniMatrix::quantiseReference(float v, int lo, int hi)
+{
+    return quantiseSlow(v, lo, hi);
+}
+
+int eMiniMatrix::quantiseFast(float v, int lo, int hi)
+{
+    return quantise(v, lo, hi);
+}
 
 void eMiniMatrix::fromMatrix4(const eMatrix4& m)
 {

@@ -22,6 +22,12 @@ struct eMiniMatrix
     void setIdentity();
     eMatrix4 toMatrix4() const;
 
+    // An element to its stored count: the nearest integer (halves away from
+    // zero) held within [lo, hi], NaN giving 0. The fast form is what the
+    // conversion uses; the reference form is the plain one it must equal.
+    static int quantiseFast(float v, int lo, int hi);
+    static int quantiseReference(float v, int lo, int hi);
+
     static void setupDequantizationSettings();
     static void restoreDequantizationSettings();
 };

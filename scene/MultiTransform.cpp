@@ -214,9 +214,63 @@ void eMultiTransform::setMatrix(int i, const eMatrix4& m)
         instances[i].fromMatrix4(m);
 }
 
+void eMultiTransform::setInstance(int i, const eMiniMatrix& m)
+{
+    dirtySphBound();
+    if (i >= 0 && i < instanceCount)
+        instances[i] = m;
+}
+
+uint64_t eMultiTransform::instancesHash() const
+{
+    static_assert(sizeof(eMiniMatrix) == 16, "two words an instance");
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ uint64_t(instanceCount);
+    for (int i = 0; i < instanceCount; ++i)
+    {
+        uint64_t w[2];
+        std::memcpy(w, &instances[i], sizeof w);
+        for (uint64_t v : w)
+        {
+            h ^= v * 0xFF51AFD7ED558CCDull;
+            h = ((h << 31) | (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+        }
+    }
+    return h;
+}
+
+void eMultiTransform::offerKeptBound(const KeptBound& k)
+{
+    kept = k;
+    keptInstanceCount = instanceCount;
+    keptInstancesHash = instancesHash();
+}
+
+namespace {
+bool sameSphere(const eSphere& a, const eSphere& b)
+{
+    return std::memcmp(&a.centre.x, &b.centre.x, sizeof(float)) == 0 &&
+           std::memcmp(&a.centre.y, &b.centre.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.centre.z, &b.centre.z, sizeof(float)) == 0 &&
+           std::memcmp(&a.radius, &b.radius, sizeof(float)) == 0;
+}
+} // namespace
+
 void eMultiTransform::recomputeSphBound()
 {
     eGroup::recomputeSphBound();
+    // An offered bound serves once, and only for the instances and the
+    // children's bound it was worked out from.
+    const bool offered = keptInstanceCount >= 0;
+    const bool keep = offered && keptInstanceCount == instanceCount && sphBound.radius >= 0.0f &&
+                      sameSphere(sphBound, kept.children) && keptInstancesHash == instancesHash();
+    keptInstanceCount = -1;
+    if (keep)
+    {
+        instanceSphere = sphBound;
+        sphBound = kept.bound;
+        instanceCullRadius = kept.cullRadius;
+        return;
+    }
     if (sphBound.radius < 0.0f)
         return;
     instanceSphere = sphBound;
@@ -224,15 +278,47 @@ void eMultiTransform::recomputeSphBound()
     eBox3 box(ePoint3(1.0f), ePoint3(-1.0f)); // empty
     eArray<eSphere> spheres;
     spheres.grow(instanceCount);
+    // A grass field holds thousands of instances: each one's elements are
+    // read as toMatrix4() gives them, and the sums keep the order that
+    // rowLength() and xform43() use (the fourth column's zero included), so
+    // every bound is the same float.
+    const ePoint3 centre = instanceSphere.centre;
     for (int i = 0; i < instanceCount; ++i)
     {
-        const eMatrix4 m = instances[i].toMatrix4();
-        const float s = std::max(rowLength(m, 0), std::max(rowLength(m, 1), rowLength(m, 2)));
+        const eMiniMatrix& mm = instances[i];
+        float r[9];
+        for (int k = 0; k < 9; ++k)
+            r[k] = float(mm.rot[k]) / 64.0f;
+        const float t[3] = {float(mm.pos[0]) * 2.0f, float(mm.pos[1]) * 2.0f, float(mm.pos[2]) * 2.0f};
+        auto length = [&](int row) {
+            const float* e = r + 3 * row;
+            return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2] + 0.0f * 0.0f);
+        };
+        const float s = std::max(length(0), std::max(length(1), length(2)));
         maxScale = std::max(maxScale, s);
-        ePoint3 c;
-        m.xform43(c, instanceSphere.centre);
+        const ePoint3 c(r[0] * centre.x + r[3] * centre.y + r[6] * centre.z + t[0],
+                        r[1] * centre.x + r[4] * centre.y + r[7] * centre.z + t[1],
+                        r[2] * centre.x + r[5] * centre.y + r[8] * centre.z + t[2]);
         const eSphere sph(c, instanceSphere.radius * s);
-        box.extendBy(sph);
+        // eBox3::extendBy(const eSphere&), inline.
+        if (!sph.isEmpty())
+        {
+            const ePoint3 rad(sph.radius);
+            const eBox3 b(sph.centre - rad, sph.centre + rad);
+            if (!b.isEmpty())
+            {
+                if (box.isEmpty())
+                    box = b;
+                else
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        if (b.min[axis] < box.min[axis])
+                            box.min[axis] = b.min[axis];
+                        if (b.max[axis] > box.max[axis])
+                            box.max[axis] = b.max[axis];
+                    }
+            }
+        }
         spheres.add(sph);
     }
     const ePoint3 mid = box.isEmpty() ? ePoint3(0.0f)

@@ -40,6 +40,8 @@ public:
 
     void setMatrixCount(int n);
     void setMatrix(int i, const eMatrix4& m);
+    // Instance i as a stored record, as setMatrix() would have made it.
+    void setInstance(int i, const eMiniMatrix& m);
     int getMatrixCount() const { return instanceCount; }
     const eMiniMatrix& getInstance(int i) const { return instances[i]; }
     void setElasticity(float e) { elasticity = e; }
@@ -55,6 +57,22 @@ public:
         texGenPlanes[1] = b;
         texGenPlanes[2] = c;
     }
+    // The bound a run worked out for its instances, kept so that a later
+    // run that stores the very same instances need not work it out again:
+    // the children's bound it started from, the bound over the instances and
+    // the culling radius.
+    struct KeptBound
+    {
+        eSphere children;
+        eSphere bound;
+        float cullRadius;
+    };
+    KeptBound currentBound() const { return {instanceSphere, sphBound, instanceCullRadius}; }
+    // Offers a kept bound for the instances stored now. The next
+    // recomputeSphBound() takes it only when the instances are still these
+    // and the children's bound is still the one it started from; otherwise,
+    // and ever after, the bound is worked out.
+    void offerKeptBound(const KeptBound& kept);
     void compileMaterials();
     // After the scattering tool filled the instances: multi-shader geo sets,
     // a frozen bound and the alpha-tested grass material.
@@ -74,6 +92,11 @@ public:
 
 private:
     void allocate(int n);
+    uint64_t instancesHash() const;
+
+    KeptBound kept{};
+    uint64_t keptInstancesHash = 0;
+    int keptInstanceCount = -1; // -1: nothing offered
 };
 
 extern unsigned int eMultiTransform_ClassID;

@@ -1127,8 +1127,17 @@ static_assert(sizeof(ePoint3) == 12 && sizeof(ePoint2) == 8 && sizeof(eRGBAColor
 
 // Part of every key as well: a change to what a run places takes a new
 // magic, so that no disc's older records are read.
-const char kRecordMagic[4] = {'G', 'S', 'R', '1'};
-const size_t kRecordHead = 32, kPlacementSize = 44, kRecordTail = 8;
+const char kRecordMagic[4] = {'G', 'S', 'R', '3'};
+// A placement: its class, its axes, position and scale, and the instance
+// record its group stores for it (nine rotation bytes, a spare byte, three
+// 16-bit position counts), so that a replay copies what the run stored.
+// After the placements, the count of plant groups and each one's class and
+// the bound the run worked out for it (the children's sphere it started
+// from, the bound, the culling radius), which the group takes again only
+// while its instances and children are still those.
+const size_t kRecordHead = 32, kPlacementSize = 60, kGroupBoundSize = 40, kRecordTail = 8;
+// Where a placement's instance record starts (after its class and ten floats).
+const size_t kInstanceAt = 44;
 
 uint64_t recordChecksum(const unsigned char* data, size_t n)
 {
@@ -1257,7 +1266,11 @@ std::vector<unsigned char> eGrassScatter::makeRecord(unsigned long long key) con
         return {};
     const int w = b->getWidth(), h = b->getHeight();
     const size_t pixels = size_t(w) * size_t(h) * 4;
-    std::vector<unsigned char> out(kRecordHead + pixels + placements.size() * kPlacementSize + kRecordTail);
+    int groups = 0;
+    for (const eGrassScatterClass& c : classes)
+        groups += c.group ? 1 : 0;
+    std::vector<unsigned char> out(kRecordHead + pixels + placements.size() * kPlacementSize + 4 +
+                                   size_t(groups) * kGroupBoundSize + kRecordTail);
     unsigned char* p = out.data();
     std::memcpy(p, kRecordMagic, 4);
     p += 4;
@@ -1274,7 +1287,25 @@ std::vector<unsigned char> eGrassScatter::makeRecord(unsigned long long key) con
         put(p, int32_t(q.cls));
         for (float v : {q.x.x, q.x.y, q.x.z, q.y.x, q.y.y, q.y.z, q.at.x, q.at.y, q.at.z, q.scale})
             put(p, v);
+        // What the group stored for it (see runScatter).
+        eMiniMatrix m;
+        m.fromMatrix4(buildMatrix(q.x, q.y, ePoint3(0.0f, 0.0f, 1.0f), q.scale, q.at));
+        for (int8_t v : m.rot)
+            put(p, v);
+        put(p, m.spare);
+        for (int16_t v : m.pos)
+            put(p, v);
     }
+    put(p, int32_t(groups));
+    for (int i = 0; i < classes.count; ++i)
+        if (const eMultiTransform* g = classes[i].group)
+        {
+            const eMultiTransform::KeptBound k = g->currentBound();
+            put(p, int32_t(i));
+            for (float v : {k.children.centre.x, k.children.centre.y, k.children.centre.z, k.children.radius,
+                            k.bound.centre.x, k.bound.centre.y, k.bound.centre.z, k.bound.radius, k.cullRadius})
+                put(p, v);
+        }
     put(p, recordChecksum(out.data(), out.size() - kRecordTail));
     return out;
 }
@@ -1296,7 +1327,13 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
         total - grasses > numFlowers)
         return false;
     const size_t pixels = size_t(w) * size_t(h) * 4;
-    if (size != kRecordHead + pixels + size_t(total) * kPlacementSize + kRecordTail)
+    const size_t placed = kRecordHead + pixels + size_t(total) * kPlacementSize;
+    if (size < placed + 4 + kRecordTail)
+        return false;
+    int32_t groups;
+    std::memcpy(&groups, data + placed, sizeof groups);
+    if (groups < 0 || groups > classes.count ||
+        size != placed + 4 + size_t(groups) * kGroupBoundSize + kRecordTail)
         return false;
     uint64_t sum;
     std::memcpy(&sum, data + size - kRecordTail, sizeof sum);
@@ -1320,8 +1357,23 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
         q.y = ePoint3(v[3], v[4], v[5]);
         q.at = ePoint3(v[6], v[7], v[8]);
         q.scale = v[9];
+        p += kPlacementSize - kInstanceAt; // the instance record, read where it is stored below
         if (q.cls < 0 || q.cls >= classes.count || (q.cls == grassClassIndex) != (i < grasses))
             return false;
+    }
+    p += 4; // the group count, read above
+    std::vector<std::pair<int, eMultiTransform::KeptBound>> bounds(static_cast<size_t>(groups));
+    for (auto& [cls, k] : bounds)
+    {
+        cls = take<int32_t>(p);
+        if (cls < 0 || cls >= classes.count)
+            return false;
+        float v[9];
+        for (float& f : v)
+            f = take<float>(p);
+        k.children = eSphere(ePoint3(v[0], v[1], v[2]), v[3]);
+        k.bound = eSphere(ePoint3(v[4], v[5], v[6]), v[7]);
+        k.cullRadius = v[8];
     }
 
     char text[32];
@@ -1350,12 +1402,25 @@ bool eGrassScatter::replayRecord(const unsigned char* data, size_t size, unsigne
             const Placement& q = got[size_t(i)];
             eGrassScatterClass& c = classes[q.cls];
             if (c.group)
-                c.group->setMatrix(c.count, buildMatrix(q.x, q.y, ePoint3(0.0f, 0.0f, 1.0f), q.scale, q.at));
+            {
+                const unsigned char* at = image + pixels + size_t(i) * kPlacementSize + kInstanceAt;
+                eMiniMatrix m;
+                for (int8_t& r : m.rot)
+                    r = take<int8_t>(at);
+                m.spare = take<int8_t>(at);
+                for (int16_t& t : m.pos)
+                    t = take<int16_t>(at);
+                c.group->setInstance(c.count, m);
+            }
             ++c.count;
             showProgress(++placed, count, printed);
         }
         dprintf("  ");
     }
+    // Taken by each group's bound only while it still holds these.
+    for (const auto& [cls, k] : bounds)
+        if (eMultiTransform* g = classes[cls].group)
+            g->offerKeptBound(k);
     placements = std::move(got);
     placedGrasses = grasses;
     eRnd::randomSeed = seed;

@@ -701,3 +701,63 @@ TEST(GfxTexture, CopiesDecodeWhatTheyWrite)
             EXPECT_EQ(opaque, wantOpaque);
         }
 }
+
+// An RGBA8 level keeps the bytes it was decoded from as it decodes them:
+// an invalidation that finds the memory as it was keeps the decoded texels
+// (a mark left in them stays), one byte changed anywhere (the last tile's
+// included, edge tiles only partly inside the map, bands decoded on several
+// threads) decodes the level again.
+TEST(GfxTexture, DecodedRgba8LevelsKeepTheirSourceBytes)
+{
+    struct Case
+    {
+        int w, h, threads;
+    };
+    for (const Case& c : {Case{8, 8, 1}, Case{10, 7, 1}, Case{70, 97, 4}, Case{128, 64, 4}})
+    {
+        gfxSetThreads(c.threads);
+        std::vector<Rgba> img = pattern(c.w, c.h);
+        for (size_t i = 0; i < img.size(); ++i)
+            img[i].a = uint8_t(i * 7);
+        std::vector<uint8_t> tex = encodeTexture(GFX_TF_RGBA8, img, c.w, c.h);
+        gfxInvalidateTexAll();
+        gfxTexObj obj;
+        gfxInitTexObj(&obj, tex.data(), uint16_t(c.w), uint16_t(c.h), GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP, false);
+        auto texels = [&] {
+            gfxLoadTexObj(&obj, GFX_TEXMAP0);
+            gfxi::TexSampler s;
+            gfxi::prepareSampler(GFX_TEXMAP0, s);
+            return const_cast<uint32_t*>(s.level[0].texels);
+        };
+        auto texel = [&](size_t i) {
+            return uint32_t(img[i].r) | uint32_t(img[i].g) << 8 | uint32_t(img[i].b) << 16 | uint32_t(img[i].a) << 24;
+        };
+        const size_t last = img.size() - 1;
+        uint32_t* t = texels();
+        ASSERT_EQ(t[0], texel(0)) << c.w << "x" << c.h;
+        ASSERT_EQ(t[last], texel(last)) << c.w << "x" << c.h;
+        // Marks where only a decode would undo them.
+        t[0] ^= 0x00FFFFFFu;
+        t[last] ^= 0x00FFFFFFu;
+        gfxInvalidateTexAll();
+        t = texels();
+        EXPECT_EQ(t[0], texel(0) ^ 0x00FFFFFFu) << c.w << "x" << c.h << ": memory as it was, texels kept";
+        EXPECT_EQ(t[last], texel(last) ^ 0x00FFFFFFu) << c.w << "x" << c.h;
+        // Every byte of the level, the unused ones of edge tiles too, is
+        // compared: each changed alone decodes again.
+        for (size_t at : {size_t(0), tex.size() / 2 + 1, tex.size() - 1})
+        {
+            t[0] ^= 0x00FFFFFFu; // marked again
+            tex[at] ^= 0x01;
+            gfxInvalidateTexAll();
+            t = texels();
+            EXPECT_NE(t[0], texel(0) ^ 0x00FFFFFFu) << c.w << "x" << c.h << ": byte " << at << " changed";
+            tex[at] ^= 0x01;
+            gfxInvalidateTexAll();
+            t = texels();
+            EXPECT_EQ(t[0], texel(0)) << c.w << "x" << c.h;
+        }
+    }
+    gfxSetThreads(0);
+    gfxInvalidateTexAll();
+}

@@ -71,3 +71,52 @@ TEST(MiniMatrix, QuantisesAndConvertsBack)
     EXPECT_EQ(g_dequantization.settings[0], 0x04070407u);
     EXPECT_EQ(g_dequantization.settings[1], 0x07040704u);
 }
+
+// The conversion's own rounding equals round() held within the range, on
+// every float near the integers and halves of both ranges (where a rounding
+// fault shows), on a stride through all bit patterns, and on the values no
+// count holds.
+TEST(MiniMatrix, FastQuantisingEqualsTheReference)
+{
+    const int ranges[2][2] = {{-128, 127}, {-32768, 32767}};
+    long long checked = 0;
+    auto same = [&](float v) {
+        for (const auto& r : ranges)
+        {
+            const int want = eMiniMatrix::quantiseReference(v, r[0], r[1]);
+            const int got = eMiniMatrix::quantiseFast(v, r[0], r[1]);
+            if (want != got)
+            {
+                ADD_FAILURE() << "value " << v << " (bits " << std::hex << [&] {
+                    uint32_t b;
+                    std::memcpy(&b, &v, 4);
+                    return b;
+                }() << std::dec << ") in [" << r[0] << ", " << r[1] << "]: " << got << ", want " << want;
+                return false;
+            }
+        }
+        ++checked;
+        return true;
+    };
+    for (int k = -2 * 33000; k <= 2 * 33000; ++k)
+    {
+        float v = float(k) * 0.5f;
+        for (int step = 0; step < 4; ++step)
+            v = std::nextafter(v, -INFINITY);
+        for (int step = 0; step < 9; ++step, v = std::nextafter(v, INFINITY))
+            if (!same(v))
+                return;
+    }
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099)
+    {
+        float v;
+        const uint32_t b = uint32_t(bits);
+        std::memcpy(&v, &b, 4);
+        if (!same(v))
+            return;
+    }
+    for (float v : {INFINITY, -INFINITY, NAN, -NAN, 1e30f, -1e30f, 0.0f, -0.0f, 127.5f, -128.5f, 32767.5f, -32768.5f})
+        if (!same(v))
+            return;
+    EXPECT_GT(checked, 1000000);
+}

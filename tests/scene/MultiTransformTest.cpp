@@ -14,6 +14,10 @@
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -233,4 +237,152 @@ TEST(MultiTransform, TakesTheNoMatricesOption)
         eRefMsg msg("parseOption", value.get());
         EXPECT_EQ(eMultiTransform::handler(nullptr, &msg), std::string(option) == "-nomx" ? 1 : -1) << option;
     }
+}
+
+namespace {
+// The instance bound as the general matrix code finds it: each stored
+// instance back to a full matrix, its largest row length and its transform
+// of the mesh's sphere.
+struct BoundByMatrices
+{
+    eSphere bound;
+    float cullRadius;
+};
+
+float boundRowLength(const eMatrix4& m, int row)
+{
+    const float* r = &m.m[4 * row];
+    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+}
+
+BoundByMatrices boundByMatrices(const eMultiTransform& t, const eSphere& mesh)
+{
+    float maxScale = 0.0f;
+    eBox3 box(ePoint3(1.0f), ePoint3(-1.0f));
+    std::vector<eSphere> spheres;
+    for (int i = 0; i < t.getMatrixCount(); ++i)
+    {
+        const eMatrix4 m = t.getInstance(i).toMatrix4();
+        const float s = std::max(boundRowLength(m, 0), std::max(boundRowLength(m, 1), boundRowLength(m, 2)));
+        maxScale = std::max(maxScale, s);
+        ePoint3 c;
+        m.xform43(c, mesh.centre);
+        const eSphere sph(c, mesh.radius * s);
+        box.extendBy(sph);
+        spheres.push_back(sph);
+    }
+    const ePoint3 mid = box.isEmpty() ? ePoint3(0.0f)
+                                      : ePoint3((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                                                (box.min.z + box.max.z) * 0.5f);
+    eSphere bound(mid, -1.0f);
+    for (const eSphere& s : spheres)
+        bound.extendBy(s);
+    const ePoint3& c = mesh.centre;
+    return {bound, maxScale * std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) + mesh.radius};
+}
+
+bool sameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+// The bound over thousands of instances reads the stored counts directly:
+// it is the same floats the full matrices give, for scaled, mirrored,
+// sheared and saturated instances far and near.
+TEST_F(Grass, InstanceBoundEqualsTheOneOfFullMatrices)
+{
+    eTriMesh* mesh = static_cast<eTriMesh*>(grass->getIthChild(0));
+    eGeoSet* g = mesh->getGeoSet();
+    const ePoint3 corners[3] = {{1.5f, -2.0f, 0.25f}, {-3.0f, 0.5f, 7.0f}, {0.125f, 4.0f, -1.0f}};
+    for (int k = 0; k < 3; ++k)
+        g->getPointArray()->items[k] = corners[k];
+    mesh->dirtySphBound();
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int n = 3000;
+    grass->setMatrixCount(n);
+    for (int i = 0; i < n; ++i)
+    {
+        eMatrix4 m = eMatrix4::identityMatrix;
+        for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+            m.m[k] = (float(int(next() % 20001)) - 10000.0f) / (i % 7 == 0 ? 2000.0f : 6000.0f);
+        for (int k : {12, 13, 14})
+            m.m[k] = (float(int(next() % 200001)) - 100000.0f) * (i % 5 == 0 ? 1.0f : 0.01f);
+        grass->setMatrix(i, m);
+    }
+    grass->recomputeSphBound();
+    const eSphere meshBound = mesh->getSphBound();
+    ASSERT_GE(meshBound.radius, 0.0f);
+    ASSERT_TRUE(sameFloat(grass->instanceSphere.radius, meshBound.radius));
+    const BoundByMatrices want = boundByMatrices(*grass, meshBound);
+    const eSphere got = grass->getSphBound();
+    EXPECT_TRUE(sameFloat(got.centre.x, want.bound.centre.x)) << got.centre.x << " " << want.bound.centre.x;
+    EXPECT_TRUE(sameFloat(got.centre.y, want.bound.centre.y)) << got.centre.y << " " << want.bound.centre.y;
+    EXPECT_TRUE(sameFloat(got.centre.z, want.bound.centre.z)) << got.centre.z << " " << want.bound.centre.z;
+    EXPECT_TRUE(sameFloat(got.radius, want.bound.radius)) << got.radius << " " << want.bound.radius;
+    EXPECT_TRUE(sameFloat(grass->instanceCullRadius, want.cullRadius));
+}
+
+// A bound offered for the instances stored now serves the next bound once;
+// a changed instance, another instance count or a changed child bound is
+// worked out afresh, and so is every later bound.
+TEST_F(Grass, AnOfferedBoundServesOnlyTheInstancesAndChildrenItCameFrom)
+{
+    eTriMesh* mesh = static_cast<eTriMesh*>(grass->getIthChild(0));
+    eGeoSet* g = mesh->getGeoSet();
+    const ePoint3 corners[3] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 3.0f}};
+    for (int k = 0; k < 3; ++k)
+        g->getPointArray()->items[k] = corners[k];
+    mesh->dirtySphBound();
+    place({2.0f, 40.0f, 9.0f});
+    grass->recomputeSphBound();
+    const eMultiTransform::KeptBound fresh = grass->currentBound();
+    // A marker bound no instance list gives.
+    eMultiTransform::KeptBound marker = fresh;
+    marker.bound = eSphere(ePoint3(7.0f, 7.0f, 7.0f), 777.0f);
+    marker.cullRadius = 555.0f;
+    auto offeredThenBound = [&](const std::function<void()>& change) {
+        grass->offerKeptBound(marker);
+        change();
+        grass->recomputeSphBound();
+        return grass->currentBound();
+    };
+    auto same = [](const eMultiTransform::KeptBound& a, const eMultiTransform::KeptBound& b) {
+        return std::memcmp(&a.bound, &b.bound, sizeof a.bound) == 0 && a.cullRadius == b.cullRadius &&
+               std::memcmp(&a.children, &b.children, sizeof a.children) == 0;
+    };
+
+    // Nothing changed: the offer is taken, once.
+    EXPECT_TRUE(same(offeredThenBound([] {}), marker));
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(grass->currentBound(), fresh));
+
+    // An instance moved and moved back by the stored record alone.
+    const eMiniMatrix first = grass->getInstance(0);
+    eMiniMatrix moved = first;
+    moved.pos[0] += 1;
+    const eMultiTransform::KeptBound afterMove = offeredThenBound([&] { grass->setInstance(0, moved); });
+    EXPECT_FALSE(same(afterMove, marker));
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(afterMove, grass->currentBound()));
+    grass->setInstance(0, first);
+
+    // Another count, and a child whose bound changed.
+    EXPECT_FALSE(same(offeredThenBound([&] { grass->setMatrixCount(2); }), marker));
+    place({2.0f, 40.0f, 9.0f});
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(grass->currentBound(), fresh));
+    const eMultiTransform::KeptBound widened = offeredThenBound([&] {
+        g->getPointArray()->items[0] = ePoint3(5.0f, 0.0f, 0.0f);
+        mesh->dirtyBoxBound();
+        mesh->dirtySphBound();
+    });
+    EXPECT_FALSE(same(widened, marker));
+    EXPECT_FALSE(same(widened, fresh));
+    grass->recomputeSphBound();
+    EXPECT_TRUE(same(grass->currentBound(), widened));
 }

@@ -724,6 +724,14 @@ std::string resultOf(const eGrassScatter& s)
         out += std::string(c.name.c_str()) + ":" + std::to_string(c.count) + ";";
         for (int i = 0; c.group && i < c.group->getMatrixCount(); ++i)
             out.append(reinterpret_cast<const char*>(&c.group->getInstance(i)), sizeof(eMiniMatrix));
+        // The group's bound, worked out or taken from the record.
+        if (c.group)
+        {
+            const eMultiTransform::KeptBound k = c.group->currentBound();
+            for (float v : {k.children.centre.x, k.children.centre.y, k.children.centre.z, k.children.radius,
+                            k.bound.centre.x, k.bound.centre.y, k.bound.centre.z, k.bound.radius, k.cullRadius})
+                out.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
     }
     const eBitmap* b = s.colorTexture->getBitmap();
     out.append(reinterpret_cast<const char*>(b->getImage()), size_t(b->getImageSize()));
