@@ -204,8 +204,11 @@ extern WorkState g_work;
 // Size in bytes of one vertex of the format under a descriptor.
 uint32_t vertexSize(const uint8_t* desc, const AttrFmt (*fmts)[GFX_VA_COUNT], uint32_t fmt);
 // Decodes and draws a primitive whose vertex data (big-endian stream form)
-// starts at data; returns the bytes consumed.
-uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail);
+// starts at data; returns the bytes consumed. stateKept: the primitive
+// follows the last one drawn with no command between them (the next
+// primitive of a display list), so the state both read is the same.
+uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail,
+                       bool stateKept = false);
 
 // A vertex after transform and lighting, in clip space.
 struct ClipVertex
@@ -216,8 +219,10 @@ struct ClipVertex
 };
 
 // Resolves the state for the pixel loop; called before each primitive is
-// rasterised (state cannot change within one).
-void preparePixels();
+// rasterised (state cannot change within one). stateKept: no command came
+// since the last call (drawPrimitive's), so only the decoded textures and
+// the options may have moved.
+void preparePixels(bool stateKept = false);
 // Triangles' covered pixels shaded in spans of four (on, the default) or a
 // pair at a time (the reference the spans are checked against); returns the
 // setting it replaces. Takes effect at the next primitive.
@@ -229,18 +234,23 @@ bool setWideKernels(bool on);
 // Whether the AVX2 kernels run now: the setting above, and the processor.
 bool wideKernelsOn();
 void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
-// rasterTriangle for a triangle that triangleMayShow let through and whose
-// vertices all lie inside every clipping plane (their places' outside is
-// zero): finite, not clipped and not culled, it goes straight to the screen.
-void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 // Where a vertex lies, found once for every triangle that reads it.
 struct VertexPlace
 {
     static const uint32_t kNotFinite = 0x100;
     uint32_t outside; // not zero: outside some clipping plane, or kNotFinite
     float x, y; // on the screen, where inside every plane
+    float iw; // 1 / w, where inside every plane
 };
+// rasterTriangle for a triangle that triangleMayShow let through and whose
+// vertices all lie inside every clipping plane (their places' outside is
+// zero): finite, not clipped and not culled, it goes straight to the screen,
+// at the places' positions.
+void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
+                         const VertexPlace& pb, const VertexPlace& pc);
 void placeVertex(const ClipVertex& v, VertexPlace& place);
+// placeVertex for each of n vertices.
+void placeVertices(const ClipVertex* v, VertexPlace* place, uint32_t n);
 // False where rasterTriangle surely draws no pixel of the triangle, found
 // from the clip positions and places alone (the rest of the vertices is not
 // read): a position not finite, the triangle clipped away or culled, or no

@@ -2168,12 +2168,25 @@ bool planKeyMatches(const uint8_t* k)
     return k[0] == g_raster.options.spanShading && k[1] == g_raster.options.wideKernels;
 }
 
+// planKeyMatches where no command has come since the key was last checked:
+// the state's bytes are those it compared, only the epoch and the options
+// are read again.
+bool planKeyTailMatches(const uint8_t* k)
+{
+    k += kPlanKeyBytes - sizeof(uint64_t) - 2;
+    const uint64_t epoch = textureEpoch();
+    if (memcmp(k, &epoch, sizeof(epoch)) != 0)
+        return false;
+    k += sizeof(epoch);
+    return k[0] == g_raster.options.spanShading && k[1] == g_raster.options.wideKernels;
+}
+
 } // namespace
 
-void preparePixels()
+void preparePixels(bool stateKept)
 {
     g_raster.keepSmall = shadingThreads() > 1;
-    if (g_planKey.valid && planKeyMatches(g_planKey.key))
+    if (g_planKey.valid && (stateKept ? planKeyTailMatches(g_planKey.key) : planKeyMatches(g_planKey.key)))
         return;
     planKey(g_planKey.key);
     g_planKey.valid = true;
@@ -2311,18 +2324,31 @@ struct ScreenVertex
     Varyings v;
 };
 
+// The viewport's terms of a screen position, read once for many vertices
+// (half the size is the product the position takes first).
+struct ScreenMap
+{
+    float left, top, halfWidth, halfHeight;
+    ScreenMap() : left(g.vpLeft), top(g.vpTop), halfWidth(g.vpWidth * 0.5f), halfHeight(g.vpHeight * 0.5f) {}
+};
+
+// The screen position of clip position p whose 1 / w is iw.
+[[gnu::always_inline]] inline void screenXYOf(const ScreenMap& m, const float* p, float iw, float& x, float& y)
+{
+    x = m.left + m.halfWidth * (1.0f + p[0] * iw);
+    y = m.top + m.halfHeight * (1.0f - p[1] * iw);
+}
+
 // The screen position of clip position p, as toScreen finds it.
 inline void screenXY(const float* p, float& x, float& y)
 {
-    const float iw = 1.0f / p[3];
-    x = g.vpLeft + g.vpWidth * 0.5f * (1.0f + p[0] * iw);
-    y = g.vpTop + g.vpHeight * 0.5f * (1.0f - p[1] * iw);
+    screenXYOf(ScreenMap(), p, 1.0f / p[3], x, y);
 }
 
-void toScreen(const ClipVertex& c, ScreenVertex& s)
+// toScreen where the screen position (x, y) and iw = 1 / w are found already.
+[[gnu::always_inline]] inline void toScreenAt(const ClipVertex& c, float x, float y, float iw, ScreenVertex& s)
 {
-    float iw = 1.0f / c.pos[3];
-    screenXY(c.pos, s.x, s.y);
+    s.x = x, s.y = y;
     float zn = c.pos[2] * iw;
     float depth = g.vpFar + zn * (g.vpFar - g.vpNear);
     s.v.a[kAttrZ] = depth * 16777215.0f;
@@ -2332,6 +2358,14 @@ void toScreen(const ClipVertex& c, ScreenVertex& s)
     for (uint32_t i = 0; i < g.numTexGens; ++i)
         for (int k = 0; k < 3; ++k)
             s.v.a[kAttrTex + 3 * i + k] = c.tex[i][k] * iw;
+}
+
+void toScreen(const ClipVertex& c, ScreenVertex& s)
+{
+    const float iw = 1.0f / c.pos[3];
+    float x, y;
+    screenXYOf(ScreenMap(), c.pos, iw, x, y);
+    toScreenAt(c, x, y, iw, s);
 }
 
 inline int64_t toFixed(float v)
@@ -5198,27 +5232,23 @@ void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 } // namespace
 
 #ifdef __SSE2__
-// Not zero where clip position p lies outside some clipping plane (planeDist
-// below zero): every plane at once, lanes of the same steps.
+// Not zero where clip position p (finite) lies outside some clipping plane
+// (planeDist below zero). A distance, a sum or difference of two terms
+// rounded, has the sign of the exact one (it rounds to zero only where that
+// is zero), so each test compares the two terms: G * w - x below zero where
+// x > G * w (G * w rounded as planeDist rounds it), and so on; the four side
+// planes at once.
 inline int outsidePlanes(const float* p)
 {
-    const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_set1_ps(p[3]));
-    const __m128 d0 = _mm_setr_ps(p[2] + p[3], -p[2], 0.0f, 0.0f);
-    const __m128 sx = _mm_setr_ps(0.0f, 0.0f, -p[0], p[0]);
-    const __m128 sy = _mm_setr_ps(-p[1], p[1], 0.0f, 0.0f);
-    const __m128 zero = _mm_setzero_ps();
-    // Lanes 2, 3: G * w -+ x; then G * w -+ y and w - 1e-6.
-    const __m128 planesA = _mm_add_ps(d0, _mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)), _mm_add_ps(gw, sx)));
-    const __m128 planesB = _mm_setr_ps(0.0f, 0.0f, p[3] - 1e-6f, 1.0f);
-    const __m128 yb = _mm_add_ps(gw, sy);
-    const int a = _mm_movemask_ps(_mm_cmplt_ps(planesA, zero));
-    const int b = _mm_movemask_ps(_mm_cmplt_ps(yb, zero)) & 3;
-    const int c = _mm_movemask_ps(_mm_cmplt_ps(planesB, zero)) & 4;
-    return a | b | c;
+    const __m128 pos = _mm_loadu_ps(p);
+    const __m128 gw = _mm_mul_ps(_mm_set1_ps(4.0f), _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3)));
+    const __m128 xy = _mm_xor_ps(_mm_shuffle_ps(pos, pos, _MM_SHUFFLE(1, 1, 0, 0)), _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f));
+    const int sides = _mm_movemask_ps(_mm_cmpgt_ps(xy, gw));
+    return sides | int(p[2] < -p[3]) | int(p[2] > 0.0f) | int(p[3] < 1e-6f);
 }
 #endif
 
-void placeVertex(const ClipVertex& v, VertexPlace& place)
+[[gnu::always_inline]] inline void placeOne(const ScreenMap& map, const ClipVertex& v, VertexPlace& place)
 {
     place.outside = 0;
     if (!finite(v))
@@ -5234,7 +5264,22 @@ void placeVertex(const ClipVertex& v, VertexPlace& place)
             place.outside |= 1u << plane;
 #endif
     if (!place.outside)
-        screenXY(v.pos, place.x, place.y);
+    {
+        place.iw = 1.0f / v.pos[3];
+        screenXYOf(map, v.pos, place.iw, place.x, place.y);
+    }
+}
+
+void placeVertex(const ClipVertex& v, VertexPlace& place)
+{
+    placeOne(ScreenMap(), v, place);
+}
+
+void placeVertices(const ClipVertex* v, VertexPlace* place, uint32_t n)
+{
+    const ScreenMap map;
+    for (uint32_t i = 0; i < n; ++i)
+        placeOne(map, v[i], place[i]);
 }
 
 bool triangleMayShow(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
@@ -5347,13 +5392,15 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
         fillTriangleShared(sv[0], sv[i], sv[i + 1]);
 }
 
-void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
+                         const VertexPlace& pb, const VertexPlace& pc)
 {
     g_raster.numAttr = g_raster.plan.numAttr;
+    // The places hold what toScreen would find of the position again.
     ScreenVertex sv[3];
-    toScreen(a, sv[0]);
-    toScreen(b, sv[1]);
-    toScreen(c, sv[2]);
+    toScreenAt(a, pa.x, pa.y, pa.iw, sv[0]);
+    toScreenAt(b, pb.x, pb.y, pb.iw, sv[1]);
+    toScreenAt(c, pc.x, pc.y, pc.iw, sv[2]);
     fillTriangleShared(sv[0], sv[1], sv[2]);
 }
 

@@ -342,6 +342,14 @@ struct VertexPlanCache
 };
 VertexPlanCache g_vertexPlan;
 
+// The primitive drawn last, whose plans the next one may keep.
+struct LastPrimitive
+{
+    bool prepared = false; // its pixels prepared and its vertex plan made
+    uint32_t fmt = 0;
+};
+LastPrimitive g_lastPrimitive;
+
 // The plan for format fmt under the state now.
 const VertexPlan& vertexPlan(uint32_t fmt)
 {
@@ -776,8 +784,22 @@ void mulRow(const float* row, const float* v, float w, float& out)
 }
 #endif
 
+// The projection, held apart from the state so that the vertex loops keep
+// it in registers (their byte stores could otherwise write the state).
+struct Projection
+{
+    float p[6];
+    bool perspective;
+    Projection()
+    {
+        memcpy(p, g.proj, sizeof(p));
+        perspective = g.projType == GFX_PERSPECTIVE;
+    }
+};
+
 // The vertex's position in view space (view) and in clip space (out.pos).
-[[gnu::always_inline]] inline void positionVertex(ColumnCache& columns, const RawVertex& v, float* view, ClipVertex& out)
+[[gnu::always_inline]] inline void positionVertex(ColumnCache& columns, const Projection& proj, const RawVertex& v,
+                                                  float* view, ClipVertex& out)
 {
     const uint32_t pnIdx = v.pnIdx > 61 ? 61 : v.pnIdx;
 #ifdef __SSE2__
@@ -787,8 +809,8 @@ void mulRow(const float* row, const float* v, float w, float& out)
     mulRow(g.xfMem[pnIdx + 1], v.pos, 1.0f, view[1]);
     mulRow(g.xfMem[pnIdx + 2], v.pos, 1.0f, view[2]);
 #endif
-    const float* p = g.proj;
-    if (g.projType == GFX_PERSPECTIVE)
+    const float* p = proj.p;
+    if (proj.perspective)
     {
         out.pos[0] = p[0] * view[0] + p[1] * view[2];
         out.pos[1] = p[2] * view[1] + p[3] * view[2];
@@ -913,6 +935,7 @@ struct ClipState
     // fields of every vertex: while both stay, the vertices of the next
     // primitive need not be set again.
     std::vector<uint32_t> rawStamp;
+    RawVertex unset = {}; // the primitive's fields its data does not carry
     uint32_t rawEpoch = 0;
     uint32_t rawPlan = 0;
     uint8_t rawMtx = 0;
@@ -1045,14 +1068,15 @@ void placeShare(int share, int shares, int thread, void* p)
     const uint32_t first = uint32_t(uint64_t(sv.count) * uint32_t(share) / uint32_t(shares));
     const uint32_t end = uint32_t(uint64_t(sv.count) * uint32_t(share + 1) / uint32_t(shares));
     const uint8_t* at = sv.data + size_t(first) * plan.vertexBytes;
+    const Projection proj;
     for (uint32_t i = first; i < end; ++i, at += plan.vertexBytes)
     {
         RawVertex& rv = g_clip.raw[i];
         g_clip.setRaw(i, *sv.raw);
         decodePlace(at, plan, rv);
-        positionVertex(columns, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
-        placeVertex(g_clip.verts[i], g_clip.place[i]);
+        positionVertex(columns, proj, rv, &g_clip.view[4 * size_t(i)], g_clip.verts[i]);
     }
+    placeVertices(g_clip.verts.data() + first, g_clip.place.data() + first, end - first);
 }
 
 // Whether each triangle of the share's band may show.
@@ -1092,15 +1116,24 @@ void shadeShare(int share, int shares, int thread, void* p)
 
 } // namespace
 
-uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail)
+uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail, bool stateKept)
 {
-    const VertexPlan& plan = vertexPlan(fmt);
+    // With no command since the last primitive the state is the one its
+    // plans were made or checked against: the vertex plan of the same format
+    // stands as it is (its refresh reads that state too), and the pixels'
+    // plan needs only the texture epoch and the options checked.
+    stateKept = stateKept && g_lastPrimitive.prepared;
+    const VertexPlan& plan =
+        stateKept && g_lastPrimitive.fmt == fmt && g_vertexPlan.valid ? g_vertexPlan.plan : vertexPlan(fmt);
+    g_lastPrimitive.prepared = false;
     uint64_t need = uint64_t(plan.vertexBytes) * count;
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
     if (g_discard.on)
         return uint32_t(need);
-    preparePixels();
+    preparePixels(stateKept);
+    g_lastPrimitive.prepared = true;
+    g_lastPrimitive.fmt = fmt;
     ++g_work.stats.primitives;
     g_work.stats.vertices += count;
     g_clip.verts.resize(count);
@@ -1113,20 +1146,25 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         for (uint32_t k = 0; k < plan.steps; ++k)
             if (plan.step[k].input != GFX_DIRECT && plan.step[k].attr > GFX_VA_TEX7MTXIDX && !plan.step[k].base)
                 osFatal("gfx: attribute %u is indexed but has no array", plan.step[k].attr);
-    // What the vertex data does not carry stays as set here.
-    RawVertex raw;
-    raw.pnIdx = uint8_t(g.currentMtx);
-    for (int i = 0; i < 8; ++i)
+    // What the vertex data does not carry stays as set here: it follows
+    // from the state alone, so a primitive that keeps the last one's state
+    // keeps it too.
+    RawVertex& raw = g_clip.unset;
+    if (!stateKept)
     {
-        raw.texIdx[i] = 0;
-        raw.hasTexIdx[i] = g.vtxDesc[GFX_VA_TEX0MTXIDX + i] != GFX_NONE;
-        raw.tex[i][0] = raw.tex[i][1] = 0.0f;
+        raw.pnIdx = uint8_t(g.currentMtx);
+        for (int i = 0; i < 8; ++i)
+        {
+            raw.texIdx[i] = 0;
+            raw.hasTexIdx[i] = g.vtxDesc[GFX_VA_TEX0MTXIDX + i] != GFX_NONE;
+            raw.tex[i][0] = raw.tex[i][1] = 0.0f;
+        }
+        raw.pos[0] = raw.pos[1] = raw.pos[2] = 0.0f;
+        raw.nrm[0] = raw.nrm[1] = raw.nrm[2] = 0.0f;
+        memset(raw.clr, 0, sizeof(raw.clr));
+        raw.hasClr[0] = g.vtxDesc[GFX_VA_CLR0] != GFX_NONE;
+        raw.hasClr[1] = g.vtxDesc[GFX_VA_CLR1] != GFX_NONE;
     }
-    raw.pos[0] = raw.pos[1] = raw.pos[2] = 0.0f;
-    raw.nrm[0] = raw.nrm[1] = raw.nrm[2] = 0.0f;
-    memset(raw.clr, 0, sizeof(raw.clr));
-    raw.hasClr[0] = g.vtxDesc[GFX_VA_CLR0] != GFX_NONE;
-    raw.hasClr[1] = g.vtxDesc[GFX_VA_CLR1] != GFX_NONE;
     if (plan.id != g_clip.rawPlan || raw.pnIdx != g_clip.rawMtx || !g_clip.rawEpoch)
     {
         if (++g_clip.rawEpoch == 0)
@@ -1179,15 +1217,24 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     }
     else
     {
+        // setRaw's steps, with what the loop reads held in locals.
         const uint8_t* p = data;
+        const uint32_t vertexBytes = plan.vertexBytes;
+        const uint32_t epoch = g_clip.rawEpoch;
+        uint32_t* const stamp = g_clip.rawStamp.data();
+        const Projection proj;
         for (uint32_t i = 0; i < count; ++i)
         {
-            g_clip.setRaw(i, raw);
+            if (stamp[i] != epoch)
+            {
+                rv[i] = raw;
+                stamp[i] = epoch;
+            }
             decodePlace(p, plan, rv[i]);
-            p += plan.vertexBytes;
-            positionVertex(columns, rv[i], view + 4 * size_t(i), v[i]);
-            placeVertex(v[i], place[i]);
+            p += vertexBytes;
+            positionVertex(columns, proj, rv[i], view + 4 * size_t(i), v[i]);
         }
+        placeVertices(v, place, count);
     }
     const auto shade = [&](uint32_t i) {
         if (!shaded[i])
@@ -1209,7 +1256,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         if (place[a].outside | place[b].outside | place[c].outside)
             rasterTriangle(v[a], v[b], v[c]);
         else
-            rasterShownTriangle(v[a], v[b], v[c]);
+            rasterShownTriangle(v[a], v[b], v[c], place[a], place[b], place[c]);
     };
     // Two triangles drawn as one rectangle where they make one.
     const auto pair = [&](uint32_t n, uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
@@ -1539,6 +1586,9 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
         osFatal("gfxCallDisplayList inside gfxBegin/gfxEnd");
     const uint8_t* p = static_cast<const uint8_t*>(list);
     uint32_t pos = 0;
+    // A primitive right after another of the list (no state command between)
+    // reads the state the other did.
+    bool afterPrimitive = false;
     while (pos < nbytes)
     {
         uint8_t op = p[pos];
@@ -1549,6 +1599,7 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
         }
         if (op == 0x08)
         {
+            afterPrimitive = false;
             uint32_t n = replayStateCommand(p + pos + 1, nbytes - pos - 1);
             if (n == 0)
                 osFatal("gfxCallDisplayList: bad state command at byte %u", pos);
@@ -1562,7 +1613,8 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
                 osFatal("gfxCallDisplayList: primitive header cut short at byte %u", pos);
             uint32_t count = (uint32_t(p[pos + 1]) << 8) | p[pos + 2];
             pos += 3;
-            pos += drawPrimitive(prim, op & 7, count, p + pos, nbytes - pos);
+            pos += drawPrimitive(prim, op & 7, count, p + pos, nbytes - pos, afterPrimitive);
+            afterPrimitive = true;
             continue;
         }
         osFatal("gfxCallDisplayList: unknown command 0x%02X at byte %u", op, pos);

@@ -545,3 +545,74 @@ TEST(GfxDisplayList, EachPrimitiveReadsTheMatricesOfItsTime)
     EXPECT_EQ(gfxPeekColor(6, 6).r, 0);
     EXPECT_EQ(gfxPeekColor(38, 38).r, 0);
 }
+
+namespace {
+
+// Primitives of one list back to back, some with a recordable state command
+// between them: two formats of different sizes with nothing between (each
+// primitive reads its own format's layout), then colours from an array and
+// the array swapped between two primitives.
+void backToBackScene(const uint8_t* coloursA, const uint8_t* coloursB)
+{
+    gfxClearVtxDesc();
+    gfxSetVtxDesc(GFX_VA_POS, GFX_DIRECT);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_DIRECT);
+    gfxSetVtxAttrFmt(0, GFX_VA_POS, GFX_POS_XYZ, GFX_F32, 0);
+    gfxSetVtxAttrFmt(0, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    gfxSetVtxAttrFmt(1, GFX_VA_POS, GFX_POS_XY, GFX_F32, 0);
+    gfxSetVtxAttrFmt(1, GFX_VA_CLR0, GFX_CLR_RGBA, GFX_RGBA8, 0);
+    const auto square = [](uint32_t fmt, float x, float y, bool indexed, uint8_t colour) {
+        gfxBegin(GFX_QUADS, fmt, 4);
+        const float c[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        for (auto& v : c)
+        {
+            if (fmt == GFX_VTXFMT0)
+                gfxPosition3f32(x + v[0], y + v[1], 0);
+            else
+                gfxPosition2f32(x + v[0], y + v[1]);
+            if (indexed)
+                gfxColor1x8(colour);
+            else
+                gfxColor4u8(colour, 255 - colour, 90, 255);
+        }
+        gfxEnd();
+    };
+    square(GFX_VTXFMT0, 2, 2, false, 200);
+    square(GFX_VTXFMT0 + 1, 14, 2, false, 60);
+    square(GFX_VTXFMT0, 26, 2, false, 120);
+    gfxSetVtxDesc(GFX_VA_CLR0, GFX_INDEX8);
+    gfxSetArray(GFX_VA_CLR0, coloursA, 4, GFX_BE);
+    square(GFX_VTXFMT0, 2, 20, true, 0);
+    square(GFX_VTXFMT0, 14, 20, true, 1);
+    gfxSetArray(GFX_VA_CLR0, coloursB, 4, GFX_BE);
+    square(GFX_VTXFMT0, 26, 20, true, 0);
+    square(GFX_VTXFMT0 + 1, 38, 20, true, 1);
+}
+
+} // namespace
+
+// A primitive that follows another of its list keeps the plans the other
+// made only while no command came between them and its format is the same.
+TEST(GfxDisplayList, BackToBackPrimitivesDrawAsImmediateOnes)
+{
+    static const uint8_t coloursA[8] = {250, 10, 10, 255, 10, 250, 10, 255};
+    static const uint8_t coloursB[8] = {10, 10, 250, 255, 250, 250, 10, 255};
+    beginScene();
+    backToBackScene(coloursA, coloursB);
+    const std::vector<uint8_t> immediate = grabRgb(64, 64);
+    // Every square drew: none of them black.
+    for (auto at : {std::pair{7, 7}, std::pair{19, 7}, std::pair{31, 7}, std::pair{7, 25}, std::pair{19, 25},
+                    std::pair{31, 25}, std::pair{43, 25}})
+        EXPECT_NE(gfxPeekColor(at.first, at.second).r + gfxPeekColor(at.first, at.second).b, 0)
+            << at.first << "," << at.second;
+
+    beginScene();
+    static ListBuffer list;
+    gfxBeginDisplayList(list.bytes, sizeof(list.bytes));
+    backToBackScene(coloursA, coloursB);
+    const uint32_t size = gfxEndDisplayList();
+    ASSERT_GT(size, 0u);
+    useStdFormat(false);
+    gfxCallDisplayList(list.bytes, size);
+    EXPECT_EQ(grabRgb(64, 64), immediate);
+}

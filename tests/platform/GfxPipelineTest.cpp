@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -2053,4 +2055,71 @@ TEST(GfxPipeline, PanicScreenFrame)
     text("panic...", 8, 2);
     text("Error opening \"levels/x.ar\": file not found.\nAt 0x1F, 42 items (a-z, 0-9).", 0, 5);
     EXPECT_MATCHES_REFERENCE("panic", 640, 288);
+}
+
+namespace {
+
+// Whether clip position p is not finite or lies outside some clipping
+// plane, each plane's distance worked out and compared with zero as the
+// clipper does.
+bool outsideByDistances(const float p[4])
+{
+    for (int k = 0; k < 4; ++k)
+        if (!std::isfinite(p[k]))
+            return true;
+    const float G = 4.0f;
+    const float d[7] = {p[2] + p[3], -p[2], G * p[3] - p[0], G * p[3] + p[0], G * p[3] - p[1], G * p[3] + p[1],
+                        p[3] - 1e-6f};
+    for (float x : d)
+        if (x < 0.0f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A vertex's place (inside every clipping plane or not) compares the terms
+// of each distance where the clipper works the distance out: the two agree
+// on and around every plane, with signed zeros, subnormals, a guard band
+// that overflows and corners past the largest float.
+TEST(GfxPipeline, VertexPlacesAgreeWithThePlaneDistances)
+{
+    const float big = 3.0e38f, tiny = 1.0e-44f, eps = 1.0e-6f;
+    const float w[] = {1.0f, 0.5f, 2.0f, 1e-6f, std::nextafter(1e-6f, 0.0f), std::nextafter(1e-6f, 1.0f), 0.0f, -0.0f,
+                       -1.0f, big, -big, tiny, 1.0e-30f, 3.0f};
+    std::vector<float> edge;
+    for (float ww : w)
+        for (float k : {4.0f, -4.0f, 1.0f, -1.0f})
+        {
+            const float b = k * ww;
+            edge.insert(edge.end(), {b, std::nextafter(b, big), std::nextafter(b, -big)});
+        }
+    edge.insert(edge.end(), {0.0f, -0.0f, tiny, -tiny, eps, -eps, big, -big, 123.25f, -7.5f});
+    uint32_t seed = 7;
+    const auto pick = [&](const std::vector<float>& from) {
+        seed = seed * 1664525u + 1013904223u;
+        return from[(seed >> 8) % from.size()];
+    };
+    const std::vector<float> ws(std::begin(w), std::end(w));
+    int checked = 0, inside = 0;
+    for (int n = 0; n < 200000; ++n)
+    {
+        gfxi::ClipVertex v = {};
+        v.pos[3] = pick(ws);
+        v.pos[0] = pick(edge), v.pos[1] = pick(edge);
+        // z on the near and far planes' edges too: -w and 0.
+        const float zs[] = {-v.pos[3], std::nextafter(-v.pos[3], big), std::nextafter(-v.pos[3], -big), 0.0f, -0.0f,
+                            tiny, -tiny, pick(edge)};
+        v.pos[2] = zs[(seed >> 3) % 8];
+        gfxi::VertexPlace place;
+        gfxi::placeVertex(v, place);
+        const bool expected = outsideByDistances(v.pos);
+        ASSERT_EQ(place.outside != 0, expected)
+            << v.pos[0] << " " << v.pos[1] << " " << v.pos[2] << " " << v.pos[3];
+        ++checked;
+        inside += !expected;
+    }
+    // Both answers came up often.
+    EXPECT_GT(inside, checked / 50);
+    EXPECT_GT(checked - inside, checked / 50);
 }
