@@ -140,8 +140,14 @@ void twoMapWiden(TwoMapProgram& prog)
                all(op.lo, [](int v) { return v <= 0; }) && all(op.hi, [](int v) { return v >= 255; });
     };
     const TwoMapProgram::Op& last = prog.op[2];
-    prog.plain = passes(prog.op[0]) && passes(prog.op[1]) && all(prog.d1, zero) && all(prog.a2, zero) &&
-                 all(prog.d2, zero) && all(last.neg, zero) && all(last.bias, zero) && all(last.half, zero);
+    // The middle stage's sum is d + blend, unscaled: clamped and kept to
+    // its low byte (as the last stage reads it) unless d is zero and the
+    // range holds 0..255, where the blend is the result as it is.
+    const TwoMapProgram::Op& mid = prog.op[1];
+    prog.plain = passes(prog.op[0]) && all(mid.neg, zero) && all(mid.bias, zero) && all(mid.mul, one) &&
+                 all(mid.half, zero) && all(prog.a2, zero) && all(prog.d2, zero) && all(last.neg, zero) &&
+                 all(last.bias, zero) && all(last.half, zero);
+    prog.plainSum = prog.plain && !(passes(mid) && all(prog.d1, zero));
 }
 
 void grassWiden(GrassProgram& prog)
@@ -417,24 +423,28 @@ GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
     const __m256i hi = wrap2<Clamp>(_mm256_add_epi32(i, _mm256_set1_epi32(1)), andMask, last);
     __m256i f = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, fi), _mm256_set1_ps(256.0f)));
     f = _mm256_min_epi32(f, _mm256_set1_epi32(255));
-    const __m256i f16 = _mm256_packs_epi32(f, f);
-    const __m256i fu = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f16, 0x00), 0xAA);
-    const __m256i fv = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f16, 0x55), 0xFF);
+    // Each pixel's u (then v) weight, a byte of its 32-bit lane, spread over
+    // its four 16-bit lanes.
+    const __m256i fu = _mm256_shuffle_epi8(f, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 8, -1, 8, -1, 8, -1, 8, -1, 0, -1, 0,
+                                                               -1, 0, -1, 0, -1, 8, -1, 8, -1, 8, -1, 8, -1));
+    const __m256i fv = _mm256_shuffle_epi8(f, _mm256_setr_epi8(4, -1, 4, -1, 4, -1, 4, -1, 12, -1, 12, -1, 12, -1, 12, -1, 4, -1,
+                                                               4, -1, 4, -1, 4, -1, 12, -1, 12, -1, 12, -1, 12, -1));
     const __m256i w256 = _mm256_set1_epi16(256);
     const __m256i ifu = _mm256_sub_epi16(w256, fu), ifv = _mm256_sub_epi16(w256, fv);
-    // Per pair: the columns (lo, hi of either pixel) and each pixel's upper
-    // and lower row times the row length.
-    const __m256i cols = _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(lo, hi), _mm256_unpackhi_epi32(lo, hi));
+    // Per pair: the columns in the order lo of pixel 0, lo of 1, hi of 0,
+    // hi of 1, and each pixel's upper and lower row times the row length in
+    // the same order (the low 32 bits of the products).
+    const __m256i cols =
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
     const __m256i rowLen = _mm256_set1_epi32(lv.w);
-    const __m256i rowLo = _mm256_shuffle_epi32(_mm256_mul_epu32(_mm256_srli_epi64(lo, 32), rowLen), 0xA0);
-    const __m256i rowHi = _mm256_shuffle_epi32(_mm256_mul_epu32(_mm256_srli_epi64(hi, 32), rowLen), 0xA0);
+    const __m256i rowLo = _mm256_shuffle_epi32(_mm256_mullo_epi32(lo, rowLen), _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256i rowHi = _mm256_shuffle_epi32(_mm256_mullo_epi32(hi, rowLen), _MM_SHUFFLE(3, 1, 3, 1));
     const int* tx = reinterpret_cast<const int*>(lv.texels);
-    // Each pair's texels (lo of pixel 0, hi of 0, lo of 1, hi of 1) put in
-    // the order lo 0, lo 1, hi 0, hi 1, then widened: the lo texels of both
-    // pixels, and the hi ones.
+    // Each pair's texels widened: the lo texels of both pixels, and the hi
+    // ones.
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i upT = _mm256_shuffle_epi32(_mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowLo), 4), 0xD8);
-    const __m256i dnT = _mm256_shuffle_epi32(_mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowHi), 4), 0xD8);
+    const __m256i upT = _mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowLo), 4);
+    const __m256i dnT = _mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowHi), 4);
     const __m256i up0 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(upT, zero), ifu),
                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(upT, zero), fu));
     const __m256i dn0 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dnT, zero), ifu),
@@ -445,21 +455,30 @@ GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
     const __m256i l = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(up0, byte), ifv),
                                        _mm256_mullo_epi16(_mm256_and_si256(dn0, byte), fv));
     const __m256i sum = _mm256_add_epi16(h, _mm256_srli_epi16(l, 8));
-    return _mm256_add_epi16(_mm256_srli_epi16(sum, 8), _mm256_and_si256(_mm256_srli_epi16(sum, 7), _mm256_set1_epi16(1)));
+    // (sum >> 8) + bit 7 of sum: half of (sum >> 7), rounded up.
+    return _mm256_avg_epu16(_mm256_srli_epi16(sum, 7), zero);
 }
 
-// program for both pairs.
+// program for both pairs; Plain: prog.plain, known where the kernel is
+// picked.
+template <bool Plain>
 GFX_WIDE __m256i program2(const TwoMapProgram& prog, __m256i t0, __m256i t1)
 {
     const __m256i byte = _mm256_set1_epi16(255);
-    if (prog.plain)
+    if constexpr (Plain)
     {
         // The first stage passes the first map's colour (0..255) on as it
         // is, the second's result is its blend as it is, and the last blends
         // from zero: the register times that blend, scaled and clamped.
         const __m256i alpha = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
         const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alpha, t1), ldw(prog.wideCAlpha1));
-        const __m256i r1 = lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1);
+        __m256i r1 = lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1);
+        if (prog.plainSum)
+        {
+            const WideOp& mid = prog.wideOp[1];
+            r1 = _mm256_and_si256(
+                _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(r1, ldw(prog.wideD1)), ldw(mid.lo)), ldw(mid.hi)), byte);
+        }
         const __m256i cf = _mm256_add_epi16(r1, _mm256_srli_epi16(r1, 7));
         const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, cf), _mm256_set1_epi16(128)), 8);
         const WideOp& op = prog.wideOp[2];
@@ -568,7 +587,7 @@ GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i 
     const __m256 st1 = prog.attr[1] == prog.attr[0] ? st0 : mapCoords(rowBase, dAdx, fi, prog.attr[1]);
     t[0] = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0) : sampleLinear4<false>(*prog.map[0], st0);
     t[1] = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1) : sampleLinear4<false>(*prog.map[1], st1);
-    const __m256i out = program2(prog, t[0], t[1]);
+    const __m256i out = prog.plain ? program2<true>(prog, t[0], t[1]) : program2<false>(prog, t[0], t[1]);
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
 }
 
@@ -973,8 +992,13 @@ void litPrepareWide(LitProgram& prog)
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
 }
 
-[[gnu::target("avx2")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
-                                             __m256i src[4])
+namespace {
+
+// twoMapEightWide for the program's clamping and form: both halves written
+// out, so that the program's constants are read where they are used
+// rather than copied aside for a loop over the halves.
+template <bool Clamp0, bool Clamp1, bool Plain>
+GFX_WIDE void twoMapEight(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4])
 {
     const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     __m256 st0[2], st1[2];
@@ -983,14 +1007,30 @@ void litPrepareWide(LitProgram& prog)
         st1[0] = st0[0], st1[1] = st0[1];
     else
         mapCoords8(rowBase, dAdx, fi, prog.attr[1], st1[0], st1[1]);
+    const TexSampler::Level& map0 = *prog.map[0];
+    const TexSampler::Level& map1 = *prog.map[1];
     __m256i out[2];
-    for (int n = 0; n < 2; ++n)
-    {
-        const __m256i t0 = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0[n]) : sampleLinear4<false>(*prog.map[0], st0[n]);
-        const __m256i t1 = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1[n]) : sampleLinear4<false>(*prog.map[1], st1[n]);
-        out[n] = program2(prog, t0, t1);
-    }
+    out[0] = program2<Plain>(prog, sampleLinear4<Clamp0>(map0, st0[0]), sampleLinear4<Clamp1>(map1, st1[0]));
+    out[1] = program2<Plain>(prog, sampleLinear4<Clamp0>(map0, st0[1]), sampleLinear4<Clamp1>(map1, st1[1]));
     components8(out, src);
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                             __m256i src[4])
+{
+    switch (int(prog.clamp[0]) | int(prog.clamp[1]) << 1 | int(prog.plain) << 2)
+    {
+    case 0: return twoMapEight<false, false, false>(prog, rowBase, dAdx, i, src);
+    case 1: return twoMapEight<true, false, false>(prog, rowBase, dAdx, i, src);
+    case 2: return twoMapEight<false, true, false>(prog, rowBase, dAdx, i, src);
+    case 3: return twoMapEight<true, true, false>(prog, rowBase, dAdx, i, src);
+    case 4: return twoMapEight<false, false, true>(prog, rowBase, dAdx, i, src);
+    case 5: return twoMapEight<true, false, true>(prog, rowBase, dAdx, i, src);
+    case 6: return twoMapEight<false, true, true>(prog, rowBase, dAdx, i, src);
+    default: return twoMapEight<true, true, true>(prog, rowBase, dAdx, i, src);
+    }
 }
 
 namespace {
