@@ -182,6 +182,11 @@ struct GrassProgram
     // colour, then the second map's colour, then the last stage's map colour;
     // y is the first stage's map colour, then R0, then R1.
     LitProgram::Operand in[3][4];
+    // The disc's plants (grassWiden finds it): no swap table, no third map,
+    // every stage plain, the last one's lerp zero; the first stage's a reads
+    // x alone, its c y alone, its b and d are constants; the second's a and
+    // d are constants, its b reads y alone and its c x alone.
+    bool shortForm;
     // The operations, operands and swap tables as the AVX2 kernels take
     // them (grassWiden).
     WideOp wideOp[3];
