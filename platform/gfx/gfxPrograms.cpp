@@ -140,8 +140,14 @@ void twoMapWiden(TwoMapProgram& prog)
                all(op.lo, [](int v) { return v <= 0; }) && all(op.hi, [](int v) { return v >= 255; });
     };
     const TwoMapProgram::Op& last = prog.op[2];
-    prog.plain = passes(prog.op[0]) && passes(prog.op[1]) && all(prog.d1, zero) && all(prog.a2, zero) &&
-                 all(prog.d2, zero) && all(last.neg, zero) && all(last.bias, zero) && all(last.half, zero);
+    // The middle stage's sum is d + blend, unscaled: clamped and kept to
+    // its low byte (as the last stage reads it) unless d is zero and the
+    // range holds 0..255, where the blend is the result as it is.
+    const TwoMapProgram::Op& mid = prog.op[1];
+    prog.plain = passes(prog.op[0]) && all(mid.neg, zero) && all(mid.bias, zero) && all(mid.mul, one) &&
+                 all(mid.half, zero) && all(prog.a2, zero) && all(prog.d2, zero) && all(last.neg, zero) &&
+                 all(last.bias, zero) && all(last.half, zero);
+    prog.plainSum = prog.plain && !(passes(mid) && all(prog.d1, zero));
 }
 
 void grassWiden(GrassProgram& prog)
@@ -154,6 +160,27 @@ void grassWiden(GrassProgram& prog)
         memcpy(prog.wideSwap[s], prog.swapBytes[s], 16);
         memcpy(prog.wideSwap[s] + 16, prog.swapBytes[s], 16);
     }
+    auto none = [](const int16_t* m) {
+        for (int k = 0; k < 8; ++k)
+            if (m[k])
+                return false;
+        return true;
+    };
+    // Which of an operand's parts (x's mask, y's mask, the constant) may be
+    // other than zero: the short form's, or fewer.
+    auto only = [&](const LitProgram::Operand& o, bool x, bool y, bool k) {
+        return (x || none(o.mx)) && (y || none(o.my)) && (k || none(o.k));
+    };
+    const LitProgram::Operand* s0 = prog.in[0];
+    const LitProgram::Operand* s1 = prog.in[1];
+    // No swap table, no third map, every stage plain, the last one's lerp
+    // zero.
+    prog.shortForm = !prog.swap[0] && !prog.swap[1] && !prog.map[2] && prog.plain[0] && prog.plain[1] &&
+                     prog.plain[2] && !prog.lerpZero[0] && !prog.lerpZero[1] && prog.lerpZero[2] &&
+                     only(s0[0], true, false, false) && only(s0[1], false, false, true) &&
+                     only(s0[2], false, true, false) && only(s0[3], false, false, true) &&
+                     only(s1[0], false, false, true) && only(s1[1], false, true, false) &&
+                     only(s1[2], true, false, false) && only(s1[3], false, false, true);
 }
 
 bool litShortForm(const LitProgram& prog)
@@ -399,67 +426,98 @@ GFX_WIDE __m256i wrap2(__m256i c, __m256i andMask, __m256i last)
     return _mm256_or_si256(_mm256_andnot_si256(over, c), _mm256_and_si256(over, last));
 }
 
+// The constants sampleLinear4 steps with.
+struct SampleConsts
+{
+    __m256 half, low, high, scale;
+    __m256i one, top, w256, byte;
+};
+
+GFX_WIDE SampleConsts sampleConsts()
+{
+    return {_mm256_set1_ps(0.5f),  _mm256_set1_ps(-1048576.0f), _mm256_set1_ps(1048576.0f), _mm256_set1_ps(256.0f),
+            _mm256_set1_epi32(1), _mm256_set1_epi32(255),       _mm256_set1_epi16(256),      _mm256_set1_epi16(255)};
+}
+
 // sampleLinearPair16 for both pairs: st holds (s, t) of pixels 0 and 1,
 // then of 2 and 3. The eight texels of each pair's upper rows are fetched
 // by one gather, those of the lower rows by another.
 template <bool Clamp>
-GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
+GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st, const SampleConsts& k)
 {
     const __m256 size = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(lv.size));
-    const __m256 uv = _mm256_sub_ps(_mm256_mul_ps(st, size), _mm256_set1_ps(0.5f));
-    const __m256 c = _mm256_min_ps(_mm256_max_ps(uv, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
+    const __m256 uv = _mm256_sub_ps(_mm256_mul_ps(st, size), k.half);
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(uv, k.low), k.high);
     // The texel below: c rounded down (exact within the clamp).
     const __m256 fi = _mm256_round_ps(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m256i i = _mm256_cvttps_epi32(fi);
     const __m256i andMask = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lv.mask)));
     const __m256i last = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lv.last)));
     const __m256i lo = wrap2<Clamp>(i, andMask, last);
-    const __m256i hi = wrap2<Clamp>(_mm256_add_epi32(i, _mm256_set1_epi32(1)), andMask, last);
-    __m256i f = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, fi), _mm256_set1_ps(256.0f)));
-    f = _mm256_min_epi32(f, _mm256_set1_epi32(255));
-    const __m256i f16 = _mm256_packs_epi32(f, f);
-    const __m256i fu = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f16, 0x00), 0xAA);
-    const __m256i fv = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f16, 0x55), 0xFF);
-    const __m256i w256 = _mm256_set1_epi16(256);
-    const __m256i ifu = _mm256_sub_epi16(w256, fu), ifv = _mm256_sub_epi16(w256, fv);
-    // Per pair: the columns (lo, hi of either pixel) and each pixel's upper
-    // and lower row times the row length.
-    const __m256i cols = _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(lo, hi), _mm256_unpackhi_epi32(lo, hi));
+    const __m256i hi = wrap2<Clamp>(_mm256_add_epi32(i, k.one), andMask, last);
+    __m256i f = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, fi), k.scale));
+    f = _mm256_min_epi32(f, k.top);
+    // Each pixel's u (then v) weight, a byte of its 32-bit lane, spread over
+    // its four 16-bit lanes.
+    const __m256i fu = _mm256_shuffle_epi8(f, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 8, -1, 8, -1, 8, -1, 8, -1, 0, -1, 0,
+                                                               -1, 0, -1, 0, -1, 8, -1, 8, -1, 8, -1, 8, -1));
+    const __m256i fv = _mm256_shuffle_epi8(f, _mm256_setr_epi8(4, -1, 4, -1, 4, -1, 4, -1, 12, -1, 12, -1, 12, -1, 12, -1, 4, -1,
+                                                               4, -1, 4, -1, 4, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+    const __m256i ifu = _mm256_sub_epi16(k.w256, fu), ifv = _mm256_sub_epi16(k.w256, fv);
+    // Per pair: the columns in the order lo of pixel 0, lo of 1, hi of 0,
+    // hi of 1, and each pixel's upper and lower row times the row length in
+    // the same order (the low 32 bits of the products).
+    const __m256i cols =
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
     const __m256i rowLen = _mm256_set1_epi32(lv.w);
-    const __m256i rowLo = _mm256_shuffle_epi32(_mm256_mul_epu32(_mm256_srli_epi64(lo, 32), rowLen), 0xA0);
-    const __m256i rowHi = _mm256_shuffle_epi32(_mm256_mul_epu32(_mm256_srli_epi64(hi, 32), rowLen), 0xA0);
+    const __m256i rowLo = _mm256_shuffle_epi32(_mm256_mullo_epi32(lo, rowLen), _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256i rowHi = _mm256_shuffle_epi32(_mm256_mullo_epi32(hi, rowLen), _MM_SHUFFLE(3, 1, 3, 1));
     const int* tx = reinterpret_cast<const int*>(lv.texels);
-    // Each pair's texels (lo of pixel 0, hi of 0, lo of 1, hi of 1) put in
-    // the order lo 0, lo 1, hi 0, hi 1, then widened: the lo texels of both
-    // pixels, and the hi ones.
+    // Each pair's texels widened: the lo texels of both pixels, and the hi
+    // ones.
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i upT = _mm256_shuffle_epi32(_mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowLo), 4), 0xD8);
-    const __m256i dnT = _mm256_shuffle_epi32(_mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowHi), 4), 0xD8);
+    const __m256i upT = _mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowLo), 4);
+    const __m256i dnT = _mm256_i32gather_epi32(tx, _mm256_add_epi32(cols, rowHi), 4);
     const __m256i up0 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(upT, zero), ifu),
                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(upT, zero), fu));
     const __m256i dn0 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dnT, zero), ifu),
                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(dnT, zero), fu));
-    const __m256i byte = _mm256_set1_epi16(255);
+    const __m256i byte = k.byte;
     const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(up0, 8), ifv),
                                        _mm256_mullo_epi16(_mm256_srli_epi16(dn0, 8), fv));
     const __m256i l = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(up0, byte), ifv),
                                        _mm256_mullo_epi16(_mm256_and_si256(dn0, byte), fv));
     const __m256i sum = _mm256_add_epi16(h, _mm256_srli_epi16(l, 8));
-    return _mm256_add_epi16(_mm256_srli_epi16(sum, 8), _mm256_and_si256(_mm256_srli_epi16(sum, 7), _mm256_set1_epi16(1)));
+    // (sum >> 8) + bit 7 of sum: half of (sum >> 7), rounded up.
+    return _mm256_avg_epu16(_mm256_srli_epi16(sum, 7), zero);
 }
 
-// program for both pairs.
+template <bool Clamp>
+GFX_WIDE __m256i sampleLinear4(const TexSampler::Level& lv, __m256 st)
+{
+    return sampleLinear4<Clamp>(lv, st, sampleConsts());
+}
+
+// program for both pairs; Plain: prog.plain, known where the kernel is
+// picked.
+template <bool Plain>
 GFX_WIDE __m256i program2(const TwoMapProgram& prog, __m256i t0, __m256i t1)
 {
     const __m256i byte = _mm256_set1_epi16(255);
-    if (prog.plain)
+    if constexpr (Plain)
     {
         // The first stage passes the first map's colour (0..255) on as it
         // is, the second's result is its blend as it is, and the last blends
         // from zero: the register times that blend, scaled and clamped.
         const __m256i alpha = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
         const __m256i c1 = _mm256_or_si256(_mm256_andnot_si256(alpha, t1), ldw(prog.wideCAlpha1));
-        const __m256i r1 = lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1);
+        __m256i r1 = lerp2(ldw(prog.wideA1), ldw(prog.wideB1), c1);
+        if (prog.plainSum)
+        {
+            const WideOp& mid = prog.wideOp[1];
+            r1 = _mm256_and_si256(
+                _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(r1, ldw(prog.wideD1)), ldw(mid.lo)), ldw(mid.hi)), byte);
+        }
         const __m256i cf = _mm256_add_epi16(r1, _mm256_srli_epi16(r1, 7));
         const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, cf), _mm256_set1_epi16(128)), 8);
         const WideOp& op = prog.wideOp[2];
@@ -525,9 +583,15 @@ GFX_WIDE __m256i swapped(const GrassProgram& prog, int m, __m256i t)
 }
 
 // A masked plant's map m sampled at st, through its swap table.
+GFX_WIDE __m256i sampleMap(const GrassProgram& prog, int m, __m256 st, const SampleConsts& k)
+{
+    return swapped(prog, m,
+                   prog.clamp[m] ? sampleLinear4<true>(*prog.map[m], st, k) : sampleLinear4<false>(*prog.map[m], st, k));
+}
+
 GFX_WIDE __m256i sampleMap(const GrassProgram& prog, int m, __m256 st)
 {
-    return swapped(prog, m, prog.clamp[m] ? sampleLinear4<true>(*prog.map[m], st) : sampleLinear4<false>(*prog.map[m], st));
+    return sampleMap(prog, m, st, sampleConsts());
 }
 
 // A masked plant's stage from its two sources.
@@ -537,15 +601,14 @@ GFX_WIDE __m256i operandW(const WideOperand& o, __m256i x, __m256i y)
     return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(x, ldw(o.mx)), _mm256_and_si256(y, ldw(o.my))), ldw(o.k));
 }
 
-// (litStage2's steps on the wide constants.)
-GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i y)
+// A masked plant's stage from its operands a, b, c (read only where the
+// lerp is not zero) and d.
+GFX_WIDE __m256i grassStageOf(const GrassProgram& prog, int s, __m256i a, __m256i b, __m256i c, __m256i d)
 {
-    const WideOperand* in = prog.wideIn[s];
     const WideOp& op = prog.wideOp[s];
-    const __m256i d = operandW(in[3], x, y);
     if (!prog.lerpZero[s])
     {
-        const __m256i l = lerp2(operandW(in[0], x, y), operandW(in[1], x, y), operandW(in[2], x, y));
+        const __m256i l = lerp2(a, b, c);
         if (!prog.plain[s])
             return finishW(op, d, l);
         const __m256i neg = ldw(op.neg);
@@ -555,6 +618,39 @@ GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i 
     if (!prog.plain[s])
         return finishW(op, d, _mm256_setzero_si256());
     return _mm256_min_epi16(_mm256_max_epi16(d, ldw(op.lo)), ldw(op.hi));
+}
+
+// (litStage2's steps on the wide constants.)
+GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i y)
+{
+    const WideOperand* in = prog.wideIn[s];
+    if (prog.lerpZero[s])
+        return grassStageOf(prog, s, x, x, x, operandW(in[3], x, y));
+    return grassStageOf(prog, s, operandW(in[0], x, y), operandW(in[1], x, y), operandW(in[2], x, y),
+                        operandW(in[3], x, y));
+}
+
+// A plain stage (GrassProgram::plain) from its lerp and d.
+GFX_WIDE __m256i grassPlain(const WideOp& op, __m256i d, __m256i l)
+{
+    const __m256i neg = ldw(op.neg);
+    const __m256i v = _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(l, neg), neg));
+    return _mm256_min_epi16(_mm256_max_epi16(v, ldw(op.lo)), ldw(op.hi));
+}
+
+// The three stages in the short form (GrassProgram::shortForm) from the
+// rasterised colour and the first two maps' colours: each operand of the
+// first two stages one source masked, or its constant.
+GFX_WIDE __m256i grassShortStages(const GrassProgram& prog, __m256i ras, __m256i t0, __m256i t1)
+{
+    const WideOperand* in = prog.wideIn[0];
+    const __m256i r0 = grassPlain(prog.wideOp[0], ldw(in[3].k),
+                                  lerp2(_mm256_and_si256(ras, ldw(in[0].mx)), ldw(in[1].k), _mm256_and_si256(t0, ldw(in[2].my))));
+    in = prog.wideIn[1];
+    const __m256i r1 = grassPlain(prog.wideOp[1], ldw(in[3].k),
+                                  lerp2(ldw(in[0].k), _mm256_and_si256(r0, ldw(in[1].my)), _mm256_and_si256(t1, ldw(in[2].mx))));
+    const WideOp& op = prog.wideOp[2];
+    return _mm256_min_epi16(_mm256_max_epi16(operandW(prog.wideIn[2][3], t1, r1), ldw(op.lo)), ldw(op.hi));
 }
 
 } // namespace
@@ -568,7 +664,7 @@ GFX_WIDE __m256i grassStage(const GrassProgram& prog, int s, __m256i x, __m256i 
     const __m256 st1 = prog.attr[1] == prog.attr[0] ? st0 : mapCoords(rowBase, dAdx, fi, prog.attr[1]);
     t[0] = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0) : sampleLinear4<false>(*prog.map[0], st0);
     t[1] = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1) : sampleLinear4<false>(*prog.map[1], st1);
-    const __m256i out = program2(prog, t[0], t[1]);
+    const __m256i out = prog.plain ? program2<true>(prog, t[0], t[1]) : program2<false>(prog, t[0], t[1]);
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
 }
 
@@ -727,11 +823,20 @@ GFX_WIDE void rasterisedComponents8(const float* rowBase, const float* dAdx, __m
 template <class At>
 GFX_WIDE void rasterisedPairs8(const At& at, int invWAttr, int colAttr, __m256i ras[2])
 {
+    // Each component times w, rounded to the nearest and clamped to 0..255
+    // as rasterisedComponents8 and the clamp after it give it: v + 0.5
+    // clamped and then truncated (NaN to 0, as max gives its second operand
+    // then).
+    const __m256 invW = at(invWAttr);
+    const __m256 w = _mm256_and_ps(_mm256_cmp_ps(invW, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_div_ps(_mm256_set1_ps(1.0f), invW));
     __m256i comp[4];
-    rasterisedComponents8(at, invWAttr, colAttr, comp);
-    const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
-    const __m256i rg = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[0], comp[1]), zero), byte16);
-    const __m256i ba = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(comp[2], comp[3]), zero), byte16);
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m256 f = _mm256_add_ps(_mm256_mul_ps(at(colAttr + k), w), _mm256_set1_ps(0.5f));
+        comp[k] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(f, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+    }
+    const __m256i rg = _mm256_packs_epi32(comp[0], comp[1]);
+    const __m256i ba = _mm256_packs_epi32(comp[2], comp[3]);
     const __m256i t0 = _mm256_unpacklo_epi16(rg, ba), t1 = _mm256_unpackhi_epi16(rg, ba);
     const __m256i u0 = _mm256_unpacklo_epi16(t0, t1), u1 = _mm256_unpackhi_epi16(t0, t1);
     ras[0] = _mm256_permute2x128_si256(u0, u1, 0x20);
@@ -973,8 +1078,13 @@ void litPrepareWide(LitProgram& prog)
     pairsToComponents(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1), src);
 }
 
-[[gnu::target("avx2")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
-                                             __m256i src[4])
+namespace {
+
+// twoMapEightWide for the program's clamping and form: both halves written
+// out, so that the program's constants are read where they are used
+// rather than copied aside for a loop over the halves.
+template <bool Clamp0, bool Clamp1, bool Plain>
+GFX_WIDE void twoMapEight(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i, __m256i src[4])
 {
     const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     __m256 st0[2], st1[2];
@@ -983,20 +1093,54 @@ void litPrepareWide(LitProgram& prog)
         st1[0] = st0[0], st1[1] = st0[1];
     else
         mapCoords8(rowBase, dAdx, fi, prog.attr[1], st1[0], st1[1]);
+    const TexSampler::Level& map0 = *prog.map[0];
+    const TexSampler::Level& map1 = *prog.map[1];
+    const SampleConsts k = sampleConsts();
     __m256i out[2];
-    for (int n = 0; n < 2; ++n)
-    {
-        const __m256i t0 = prog.clamp[0] ? sampleLinear4<true>(*prog.map[0], st0[n]) : sampleLinear4<false>(*prog.map[0], st0[n]);
-        const __m256i t1 = prog.clamp[1] ? sampleLinear4<true>(*prog.map[1], st1[n]) : sampleLinear4<false>(*prog.map[1], st1[n]);
-        out[n] = program2(prog, t0, t1);
-    }
+    out[0] = program2<Plain>(prog, sampleLinear4<Clamp0>(map0, st0[0], k), sampleLinear4<Clamp1>(map1, st1[0], k));
+    out[1] = program2<Plain>(prog, sampleLinear4<Clamp0>(map0, st0[1], k), sampleLinear4<Clamp1>(map1, st1[1], k));
     components8(out, src);
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] void twoMapEightWide(const TwoMapProgram& prog, const float* rowBase, const float* dAdx, int i,
+                                             __m256i src[4])
+{
+    switch (int(prog.clamp[0]) | int(prog.clamp[1]) << 1 | int(prog.plain) << 2)
+    {
+    case 0: return twoMapEight<false, false, false>(prog, rowBase, dAdx, i, src);
+    case 1: return twoMapEight<true, false, false>(prog, rowBase, dAdx, i, src);
+    case 2: return twoMapEight<false, true, false>(prog, rowBase, dAdx, i, src);
+    case 3: return twoMapEight<true, true, false>(prog, rowBase, dAdx, i, src);
+    case 4: return twoMapEight<false, false, true>(prog, rowBase, dAdx, i, src);
+    case 5: return twoMapEight<true, false, true>(prog, rowBase, dAdx, i, src);
+    case 6: return twoMapEight<false, true, true>(prog, rowBase, dAdx, i, src);
+    default: return twoMapEight<true, true, true>(prog, rowBase, dAdx, i, src);
+    }
 }
 
 namespace {
 
-// grassEightWide's steps on the attributes at.
-template <class At>
+// grassEightWide's steps on four of the pixels: each map's coordinate,
+// the rasterised colour as rasterised4 gives it. Short: prog.shortForm,
+// whose first two maps clamp where Clamp0 and Clamp1 are set.
+template <bool Short, bool Clamp0, bool Clamp1>
+GFX_WIDE __m256i grassHalf(const GrassProgram& prog, __m256 st0, __m256 st1, __m256 st2, __m256i ras, const SampleConsts& k)
+{
+    if constexpr (Short)
+        return grassShortStages(prog, ras, sampleLinear4<Clamp0>(*prog.map[0], st0, k),
+                                sampleLinear4<Clamp1>(*prog.map[1], st1, k));
+    const __m256i t0 = sampleMap(prog, 0, st0, k), t1 = sampleMap(prog, 1, st1, k);
+    const __m256i t2 = prog.map[2] ? sampleMap(prog, 2, st2, k) : t1;
+    const __m256i r0 = grassStage(prog, 0, ras, t0);
+    const __m256i r1 = grassStage(prog, 1, t1, r0);
+    return grassStage(prog, 2, t2, r1);
+}
+
+// grassEightWide's steps on the attributes at (grassHalf's Short, Clamp0
+// and Clamp1).
+template <class At, bool Short, bool Clamp0 = false, bool Clamp1 = false>
 GFX_WIDE void grassEight(const GrassProgram& prog, const At& at, __m256i src[4])
 {
     __m256i ras[2];
@@ -1008,19 +1152,28 @@ GFX_WIDE void grassEight(const GrassProgram& prog, const At& at, __m256i src[4])
         st[1][0] = st[0][0], st[1][1] = st[0][1];
     else
         mapCoords8(at, prog.attr[1], st[1][0], st[1][1]);
-    const int third = prog.attr[2] == prog.attr[1] ? 1 : prog.attr[2] == prog.attr[0] ? 0 : 2;
+    const int third = !prog.map[2] || prog.attr[2] == prog.attr[1] ? 1 : prog.attr[2] == prog.attr[0] ? 0 : 2;
     if (prog.map[2] && third == 2)
         mapCoords8(at, prog.attr[2], st[2][0], st[2][1]);
+    const SampleConsts k = sampleConsts();
     __m256i out[2];
-    for (int n = 0; n < 2; ++n)
-    {
-        const __m256i t0 = sampleMap(prog, 0, st[0][n]), t1 = sampleMap(prog, 1, st[1][n]);
-        const __m256i t2 = prog.map[2] ? sampleMap(prog, 2, st[third][n]) : t1;
-        const __m256i r0 = grassStage(prog, 0, ras[n], t0);
-        const __m256i r1 = grassStage(prog, 1, t1, r0);
-        out[n] = grassStage(prog, 2, t2, r1);
-    }
+    out[0] = grassHalf<Short, Clamp0, Clamp1>(prog, st[0][0], st[1][0], st[third][0], ras[0], k);
+    out[1] = grassHalf<Short, Clamp0, Clamp1>(prog, st[0][1], st[1][1], st[third][1], ras[1], k);
     components8(out, src);
+}
+
+template <class At>
+GFX_WIDE void grassEightFor(const GrassProgram& prog, const At& at, __m256i src[4])
+{
+    if (!prog.shortForm)
+        return grassEight<At, false>(prog, at, src);
+    switch (int(prog.clamp[0]) | int(prog.clamp[1]) << 1)
+    {
+    case 0: return grassEight<At, true, false, false>(prog, at, src);
+    case 1: return grassEight<At, true, true, false>(prog, at, src);
+    case 2: return grassEight<At, true, false, true>(prog, at, src);
+    default: return grassEight<At, true, true, true>(prog, at, src);
+    }
 }
 
 } // namespace
@@ -1029,13 +1182,13 @@ GFX_WIDE void grassEight(const GrassProgram& prog, const At& at, __m256i src[4])
                                             __m256i src[4])
 {
     const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    grassEight(prog, RowAttrs{rowBase, dAdx, fi}, src);
+    grassEightFor(prog, RowAttrs{rowBase, dAdx, fi}, src);
 }
 
 [[gnu::target("avx2")]] void grassEightLanes(const GrassProgram& prog, const float* rowT, const float* dAdy,
                                              const float* dAdx, __m256 fy, __m256 fi, __m256i src[4])
 {
-    grassEight(prog, LaneAttrs{rowT, dAdy, dAdx, fy, fi}, src);
+    grassEightFor(prog, LaneAttrs{rowT, dAdy, dAdx, fy, fi}, src);
 }
 #endif
 

@@ -82,11 +82,15 @@ struct TwoMapProgram
     alignas(16) int16_t a2[8], d2[8];
     bool wide; // twoMapFourWide runs it
     // The light-mapped form (twoMapWiden finds it): the first stage passes
-    // its map's colour on as it is, the second's result is its blend (d
-    // zero, nothing subtracted, added, scaled or halved, clamped to a range
-    // holding 0..255), and the last is the register times that blend (a and
-    // d zero, nothing subtracted, added or halved), scaled and clamped.
+    // its map's colour on as it is, the second's result is its blend plus
+    // d, clamped (nothing subtracted, added, scaled or halved), and the
+    // last is the register times that result (a and d zero, nothing
+    // subtracted, added or halved), scaled and clamped.
     bool plain;
+    // Of the plain form: the second stage's d is not zero or its range does
+    // not hold 0..255, so its sum is clamped and kept to its low byte (else
+    // the blend is its result as it is).
+    bool plainSum;
     // The constants above as the AVX2 kernels take them (twoMapWiden).
     WideOp wideOp[3];
     alignas(32) int16_t wideA1[16], wideB1[16], wideCAlpha1[16], wideD1[16], wideA2[16], wideD2[16];
@@ -178,6 +182,11 @@ struct GrassProgram
     // colour, then the second map's colour, then the last stage's map colour;
     // y is the first stage's map colour, then R0, then R1.
     LitProgram::Operand in[3][4];
+    // The disc's plants (grassWiden finds it): no swap table, no third map,
+    // every stage plain, the last one's lerp zero; the first stage's a reads
+    // x alone, its c y alone, its b and d are constants; the second's a and
+    // d are constants, its b reads y alone and its c x alone.
+    bool shortForm;
     // The operations, operands and swap tables as the AVX2 kernels take
     // them (grassWiden).
     WideOp wideOp[3];

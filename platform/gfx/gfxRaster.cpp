@@ -3204,13 +3204,16 @@ template <int PF>
     alignas(32) int32_t zs[8], vs[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(zs), z);
     const int zBits = zWrite ? (p.zBeforeTex ? bits : colourBits) : 0;
-    for (int m = zBits; m; m &= m - 1)
-    {
-        const int k = __builtin_ctz(unsigned(m));
-        depth[pl.at[k]] = zs[k];
-    }
     written += uint64_t(__builtin_popcount(unsigned(colourBits)));
-    if (colourBits && touchColour)
+    if (!colourBits || !touchColour)
+    {
+        for (int m = zBits; m; m &= m - 1)
+        {
+            const int k = __builtin_ctz(unsigned(m));
+            depth[pl.at[k]] = zs[k];
+        }
+    }
+    else
     {
         if (ws.dstAlphaOn)
             c[3] = _mm256_set1_epi32(ws.dstAlpha);
@@ -3232,10 +3235,27 @@ template <int PF>
         else
             v = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[0], 16), _mm256_slli_epi32(c[1], 8)), c[2]);
         _mm256_store_si256(reinterpret_cast<__m256i*>(vs), v);
-        for (int m = colourBits; m; m &= m - 1)
+        // Each lane's depth and colour at once where both are written (the
+        // buffers are apart, so the order of the stores does not matter).
+        if (zBits == colourBits)
+            for (int m = colourBits; m; m &= m - 1)
+            {
+                const int k = __builtin_ctz(unsigned(m));
+                depth[pl.at[k]] = zs[k];
+                colour[pl.at[k]] = vs[k];
+            }
+        else
         {
-            const int k = __builtin_ctz(unsigned(m));
-            colour[pl.at[k]] = vs[k];
+            for (int m = zBits; m; m &= m - 1)
+            {
+                const int k = __builtin_ctz(unsigned(m));
+                depth[pl.at[k]] = zs[k];
+            }
+            for (int m = colourBits; m; m &= m - 1)
+            {
+                const int k = __builtin_ctz(unsigned(m));
+                colour[pl.at[k]] = vs[k];
+            }
         }
     }
     return shaded;
@@ -3292,6 +3312,11 @@ template <int PF>
     const int inBox = (1 << int(tr.px1 - tr.px0 + 1)) - 1;
     const __m256i minus1 = _mm256_set1_epi32(-1);
     const bool dither = gWrite.dither;
+    // The rows' covered columns together, and the first and last row with
+    // any: the bounds as adding each row would leave them.
+    int anyBits = 0;
+    int64_t firstRow = -1, lastRow = -1;
+    uint64_t count8 = 0;
     for (int64_t py = first; py <= last; ++py)
     {
         const __m256i inside = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(e[0], minus1), _mm256_cmpgt_epi32(e[1], minus1)),
@@ -3302,8 +3327,11 @@ template <int PF>
         if (!bits)
             continue;
         const int count = __builtin_popcount(unsigned(bits));
-        rasterised += uint64_t(count);
-        bounds.add(tr.px0 + __builtin_ctz(unsigned(bits)), tr.px0 + 31 - __builtin_clz(unsigned(bits)), py);
+        count8 += uint64_t(count);
+        if (!anyBits)
+            firstRow = py;
+        lastRow = py;
+        anyBits |= bits;
         // The covered columns from the box's left, in order.
         const __m256i i = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLaneColumns.col[bits])));
         const __m256i x = _mm256_add_epi32(i, _mm256_set1_epi32(int32_t(tr.px0)));
@@ -3331,6 +3359,13 @@ template <int PF>
             _mm256_store_si256(reinterpret_cast<__m256i*>(pl.dither), _mm256_load_si256(reinterpret_cast<const __m256i*>(pl.dither + 8)));
             pl.n = rest;
         }
+    }
+    rasterised += count8;
+    if (anyBits)
+    {
+        const int64_t left = tr.px0 + __builtin_ctz(unsigned(anyBits)), right = tr.px0 + 31 - __builtin_clz(unsigned(anyBits));
+        bounds.add(left, right, firstRow);
+        bounds.add(left, right, lastRow);
     }
 }
 #endif

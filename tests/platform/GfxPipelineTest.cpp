@@ -1151,8 +1151,10 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
     {
         std::vector<uint32_t> pixels;
         gfxStats stats;
+        int blade[5]; // whether the blade set alpha bounds, and them
     };
     auto draw = [&](int pf, const Blend& b, const Switches& sw, bool spans, bool wide) {
+        Result res = {};
         const bool was = gfxi::setSpanShading(spans);
         const bool wasWide = gfxi::setWideKernels(wide);
         beginScene(w, h, {10, 20, 30, 40});
@@ -1377,7 +1379,11 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
         // pixels are found eight columns at a time.
         const float blade[3][6] = {{52.3f, 1.2f, -0.27f, 0.1f, 0.2f, 220}, {57.6f, 38.7f, -0.27f, 1.3f, 2.2f, 30},
                                    {55.1f, 30.2f, -0.27f, 0.7f, 1.1f, 140}};
+        // Its alpha bounds on their own: its rows found together must
+        // bound it as row by row.
+        gfxResetAlphaBounds();
         tri(blade);
+        res.blade[0] = gfxGetAlphaBounds(&res.blade[1], &res.blade[2], &res.blade[3], &res.blade[4]);
         gfxSetTevSwapMode(2, GFX_TEV_SWAP0, GFX_TEV_SWAP0);
         gfxSetNumTexGens(1);
         litStages(GFX_CC_TEXC, GFX_TEXMAP0 + 2, GFX_TEV_SUB, GFX_CS_SCALE_2, false, GFX_CA_KONST);
@@ -1396,7 +1402,6 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
         tri(far);
         gfxGetStats(&after);
 
-        Result res;
         res.stats = {after.primitives - before.primitives, after.vertices - before.vertices,
                      after.rasterised - before.rasterised, after.shaded - before.shaded, after.written - before.written};
         for (int y = 0; y < h; ++y)
@@ -1427,6 +1432,8 @@ TEST(GfxPipeline, SpansOfFourMatchPixelPairs)
                     EXPECT_EQ(spans.stats.rasterised, pairs.stats.rasterised);
                     EXPECT_EQ(spans.stats.shaded, pairs.stats.shaded);
                     EXPECT_EQ(spans.stats.written, pairs.stats.written);
+                    for (int k = 0; k < 5; ++k)
+                        EXPECT_EQ(spans.blade[k], pairs.blade[k]) << "blade alpha bounds " << k;
                     ASSERT_EQ(spans.pixels.size(), pairs.pixels.size());
                     for (size_t i = 0; i < spans.pixels.size(); ++i)
                         ASSERT_EQ(spans.pixels[i], pairs.pixels[i])
