@@ -255,9 +255,11 @@ inline uint32_t packTexel(gfxColor c)
 // green-blue pairs, to texels with red in the low byte. Whole tiles go four
 // texels (one tile row) at a time; the tiles on a right or bottom edge that
 // the level only partly covers, texel by texel.
-// Decodes the rows of 4x4 tiles firstTile .. endTile - 1; answers whether
-// every texel written has alpha 255.
-bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile)
+// Decodes the rows of 4x4 tiles firstTile .. endTile - 1 and copies their
+// bytes to the same place in copy (the texel memory kept to tell a later
+// change): each tile is read once for both. Answers whether every texel
+// written has alpha 255.
+bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile, uint8_t* copy)
 {
     const int tilesPerRow = (w + 3) >> 2;
     uint32_t alpha = 255; // the alphas written, and-ed
@@ -267,10 +269,12 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
     for (int ty = firstTile; ty < endTile; ++ty)
         for (int tx = 0; tx < tilesPerRow; ++tx)
         {
-            const uint8_t* t = base + size_t(ty * tilesPerRow + tx) * 64;
+            const size_t at = size_t(ty * tilesPerRow + tx) * 64;
+            const uint8_t* t = base + at;
             const int x0 = 4 * tx, y0 = 4 * ty;
             if (x0 + 4 > w || y0 + 4 > h)
             {
+                memcpy(copy + at, t, 64);
                 for (int i = 0; i < 16; ++i)
                 {
                     const int x = x0 + (i & 3), y = y0 + (i >> 2);
@@ -290,6 +294,8 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
                 // Eight texels: alpha-red and green-blue pairs as 16-bit lanes.
                 const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * half));
                 const __m128i gb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32 + 16 * half));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at + 16 * half), ar);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at + 32 + 16 * half), gb);
                 alphas = _mm_and_si128(alphas, ar);
                 const __m128i rg = _mm_or_si128(_mm_srli_epi16(ar, 8), _mm_slli_epi16(_mm_and_si128(gb, low), 8));
                 const __m128i ba = _mm_or_si128(_mm_srli_epi16(gb, 8), _mm_slli_epi16(ar, 8));
@@ -298,6 +304,7 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w), _mm_unpackhi_epi16(rg, ba));
             }
 #else
+            memcpy(copy + at, t, 64);
             for (int i = 0; i < 16; ++i)
             {
                 out[size_t(y0 + (i >> 2)) * w + x0 + (i & 3)] = uint32_t(t[2 * i + 1]) |
@@ -345,20 +352,21 @@ const uint32_t* levelTexels(const MapInfo& mi, int level, bool& opaque)
         uint8_t* const source = d.source.get() + mi.offset[level];
         uint32_t* const out = d.texels.get() + d.offset[level];
         // In bands of rows on the shading threads (a frame copied into a
-        // map is decoded again each frame); the source's bytes in bands of
-        // their own. Tiled RGBA8 goes by whole rows of tiles: a band holds
-        // those that begin within its rows.
+        // map is decoded again each frame). Tiled RGBA8 goes by whole rows
+        // of tiles: a band holds those that begin within its rows, and copies
+        // their source bytes as it decodes them; other formats copy the
+        // source's bytes in bands of their own.
         // Each band also looks at the alpha of the texels it wrote.
         std::atomic<bool> opaque = true;
         shareRows(h, [&](int first, int end) {
-            const size_t from = size_t(uint64_t(bytes) * uint32_t(first) / uint32_t(h));
-            const size_t to = size_t(uint64_t(bytes) * uint32_t(end) / uint32_t(h));
-            memcpy(source + from, base + from, to - from);
             bool full = true;
             if (d.format == GFX_TF_RGBA8)
-                full = decodeRgba8(base, w, h, out, (first + 3) >> 2, (end + 3) >> 2);
+                full = decodeRgba8(base, w, h, out, (first + 3) >> 2, (end + 3) >> 2, source);
             else
             {
+                const size_t from = size_t(uint64_t(bytes) * uint32_t(first) / uint32_t(h));
+                const size_t to = size_t(uint64_t(bytes) * uint32_t(end) / uint32_t(h));
+                memcpy(source + from, base + from, to - from);
                 for (int y = first; y < end; ++y)
                     for (int x = 0; x < w; ++x)
                         out[size_t(y) * w + x] = packTexel(decodeAt(base, d.format, mi.fmt, w, x, y, d.tlut));
