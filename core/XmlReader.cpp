@@ -216,6 +216,19 @@ bool isBlank(const std::string& s)
 // Hands the whole document to expat; false (with the warning naming the
 // file, line and fault) when it is not well formed up to where parsing
 // stopped. A handler's stop at the end of the root element is no fault.
+// Our files are single-byte text. Where every byte is ASCII, Latin-1 and
+// UTF-8 read the same characters, and expat reads UTF-8 (its own encoding)
+// without converting each name, value and text on the way; the rest keep
+// Latin-1. Either overrides what the document declares.
+const char* encodingOf(const Protected& in)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data);
+    unsigned char any = 0;
+    for (size_t i = 0; i < in.size; ++i)
+        any |= p[i];
+    return any & 0x80 ? "ISO-8859-1" : "UTF-8";
+}
+
 bool parseAll(XML_Parser parser, const char* fileName, const Protected& in)
 {
     const size_t chunk = size_t(1) << 30;
@@ -381,7 +394,7 @@ struct eXmlReader::Impl
         }
         std::string text;
         const Protected in = protectAttributeWhitespace(static_cast<const char*>(data), size, text);
-        parser = XML_ParserCreate("ISO-8859-1");
+        parser = XML_ParserCreate(encodingOf(in));
         if (!parser)
         {
             warningf("%s: out of memory for the XML parser.", fileName);
@@ -527,7 +540,7 @@ bool eXmlParseElements(const char* fileName, const void* data, size_t size, eXml
     std::string text;
     const Protected in = protectAttributeWhitespace(static_cast<const char*>(data), size, text);
     ElementParse r(handler);
-    r.parser = XML_ParserCreate("ISO-8859-1");
+    r.parser = XML_ParserCreate(encodingOf(in));
     if (!r.parser)
     {
         warningf("%s: out of memory for the XML parser.", fileName);
