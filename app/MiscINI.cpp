@@ -58,7 +58,12 @@ eMiscProperty* eMiscINI::find(const char* key)
 
 const char* eMiscINI::getProp(const eString& key, const char* defaultValue)
 {
-    eMiscProperty* p = find(key.c_str());
+    return getProp(key.c_str(), defaultValue);
+}
+
+const char* eMiscINI::getProp(const char* key, const char* defaultValue)
+{
+    eMiscProperty* p = find(key);
     return p ? p->value.c_str() : defaultValue;
 }
 

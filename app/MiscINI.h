@@ -32,6 +32,7 @@ public:
 
     // The value, or defaultValue (may be null) when the key is missing.
     const char* getProp(const eString& key, const char* defaultValue);
+    const char* getProp(const char* key, const char* defaultValue);
     float getPropF(const eString& key, float defaultValue);
     ePoint2 getPropPoint2(const eString& key, const char* defaultValue);
     bool getBoolProp(const char* key, bool defaultValue);

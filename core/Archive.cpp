@@ -8,6 +8,7 @@
 
 #include "core/RingRelease.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include <new>
 
@@ -492,7 +494,17 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
 
     std::vector<eRingLink> links;
     {
-        std::unordered_map<const void*, std::unordered_map<int, size_t>> seen; // a place noted twice counts once
+        // A place noted twice counts once: by place and index, the link's
+        // position in links.
+        struct PlaceHash
+        {
+            size_t operator()(const std::pair<const void*, int>& k) const
+            {
+                return std::hash<const void*>()(k.first) ^ (size_t(unsigned(k.second)) * 0x9E3779B97F4A7C15ull);
+            }
+        };
+        std::unordered_map<std::pair<const void*, int>, size_t, PlaceHash> seen;
+        seen.reserve(size_t(ar.m_loadLinks.count));
         for (int k = 0; k < ar.m_loadLinks.count; ++k)
         {
             const eArchive::LoadLink& l = ar.m_loadLinks[k];
@@ -506,7 +518,7 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
             eRefCounter* target = eArchive::asRefCounter(l.target);
             if (!target)
                 continue;
-            auto [it, fresh] = seen[l.place].emplace(l.index, links.size());
+            auto [it, fresh] = seen.emplace(std::make_pair(static_cast<const void*>(l.place), int(l.index)), links.size());
             eRingLink link{l.holder, target, l.place, l.index, l.cut};
             if (fresh)
                 links.push_back(link);
@@ -517,9 +529,16 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
     if (finished)
     {
         // Rings the roots reach live with them.
-        std::unordered_multimap<eObject*, eObject*> holds;
+        // Holder and target, by holder: what is reached does not depend on
+        // the order the links are followed in.
+        std::vector<std::pair<eObject*, eObject*>> holds;
+        holds.reserve(links.size());
         for (const eRingLink& l : links)
-            holds.emplace(l.holder, l.target);
+            holds.emplace_back(l.holder, l.target);
+        std::sort(holds.begin(), holds.end(),
+                  [](const std::pair<eObject*, eObject*>& a, const std::pair<eObject*, eObject*>& b) {
+                      return std::less<eObject*>()(a.first, b.first);
+                  });
         std::vector<bool> reached(size_t(refs.count), false);
         std::vector<eObject*> stack;
         indexOf.forEach([&](eObject* o, int i) {
@@ -533,8 +552,11 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
         {
             eObject* o = stack.back();
             stack.pop_back();
-            auto range = holds.equal_range(o);
-            for (auto h = range.first; h != range.second; ++h)
+            auto h = std::lower_bound(holds.begin(), holds.end(), o,
+                                      [](const std::pair<eObject*, eObject*>& a, eObject* key) {
+                                          return std::less<eObject*>()(a.first, key);
+                                      });
+            for (; h != holds.end() && h->first == o; ++h)
             {
                 const int i = find(h->second);
                 if (i >= 0 && !reached[size_t(i)])
@@ -783,8 +805,25 @@ void eArchive::swapSlow(void* p, unsigned int n)
                 dst += take;
                 n -= take;
             }
-            if (n)
-                refill();
+            if (!n)
+                break;
+            // The buffer is used up. A long run (the pixels of a big
+            // bitmap) goes from the file straight into place rather than
+            // through the buffer, in whole 32-byte units: the disc position
+            // moves by those, so the next read starts at the right byte. The
+            // rest comes through the buffer as before.
+            const unsigned left = fileSize > filePos ? fileSize - filePos : 0;
+            const unsigned direct = (n < left ? n : left) & ~31u;
+            if (!m_streamMode && fileHandle >= 0 && n >= unsigned(READ_BLOCK) && direct)
+            {
+                if (eFS::readFile(fileHandle, dst, direct) != int(direct))
+                    failed();
+                filePos += direct;
+                dst += direct;
+                n -= direct;
+                continue;
+            }
+            refill();
         }
         return;
     }

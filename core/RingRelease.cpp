@@ -89,14 +89,29 @@ int freeUnheld(GraphWalk& walk, eRingHolder& caller)
             stack.push_back(i);
         }
     }
-    std::vector<std::vector<int>> from(static_cast<size_t>(n));
-    for (int k = 0; k < int(walk.links.size()); ++k)
+    // The links by holder, each holder's in the order they were met: the
+    // links of holder i are fromLinks[fromAt[i], fromAt[i + 1]).
+    const int linkCount = int(walk.links.size());
+    std::vector<int> fromAt(size_t(n) + 1, 0);
+    for (const Link& l : walk.links)
+        if (l.holder >= 0)
+            ++fromAt[size_t(l.holder) + 1];
+    for (int i = 0; i < n; ++i)
+        fromAt[size_t(i) + 1] += fromAt[size_t(i)];
+    std::vector<int> fromLinks(static_cast<size_t>(fromAt[size_t(n)]));
+    {
+        std::vector<int> fill(fromAt.begin(), fromAt.end() - 1);
+        for (int k = 0; k < linkCount; ++k)
+            if (walk.links[size_t(k)].holder >= 0)
+                fromLinks[size_t(fill[size_t(walk.links[size_t(k)].holder)]++)] = k;
+    }
+    for (int k = 0; k < linkCount; ++k)
     {
         const Link& l = walk.links[size_t(k)];
         --outside[size_t(l.target)];
         if (l.holder >= 0)
-            from[size_t(l.holder)].push_back(k);
-        else if (!live[size_t(l.target)])
+            continue;
+        if (!live[size_t(l.target)])
         {
             // A holder that is not counted is owned some other way: what it
             // holds stays.
@@ -114,8 +129,9 @@ int freeUnheld(GraphWalk& walk, eRingHolder& caller)
     {
         int i = stack.back();
         stack.pop_back();
-        for (int k : from[size_t(i)])
+        for (int at = fromAt[size_t(i)]; at < fromAt[size_t(i) + 1]; ++at)
         {
+            const int k = fromLinks[size_t(at)];
             int t = walk.links[size_t(k)].target;
             if (!live[size_t(t)])
             {
@@ -153,20 +169,20 @@ int freeUnheld(GraphWalk& walk, eRingHolder& caller)
     {
         if (live[size_t(s)] || state[size_t(s)])
             continue;
-        path.push_back(Frame{s, 0});
+        path.push_back(Frame{s, size_t(fromAt[size_t(s)])});
         state[size_t(s)] = 1;
         order.push_back(s);
         while (!path.empty())
         {
             Frame& f = path.back();
-            const std::vector<int>& out = from[size_t(f.object)];
-            if (f.next == out.size())
+            const size_t end = size_t(fromAt[size_t(f.object) + 1]);
+            if (f.next == end)
             {
                 state[size_t(f.object)] = 2;
                 path.pop_back();
                 continue;
             }
-            const Link& l = walk.links[size_t(out[f.next++])];
+            const Link& l = walk.links[size_t(fromLinks[f.next++])];
             const int t = l.target;
             if (live[size_t(t)])
                 continue;
@@ -176,7 +192,7 @@ int freeUnheld(GraphWalk& walk, eRingHolder& caller)
             {
                 state[size_t(t)] = 1;
                 order.push_back(t);
-                path.push_back(Frame{t, 0});
+                path.push_back(Frame{t, size_t(fromAt[size_t(t)])});
             }
         }
     }
@@ -218,6 +234,8 @@ int eReleaseGraph(eRefCounter* root)
 int eReleaseRings(const eRingLink* links, int count, eRingHolder& caller)
 {
     GraphWalk graph;
+    graph.index.reserve(size_t(count > 0 ? count : 0));
+    graph.links.reserve(size_t(count > 0 ? count : 0));
     for (int k = 0; k < count; ++k)
     {
         const eRingLink& l = links[k];

@@ -6,6 +6,10 @@
 
 #include <expat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -38,6 +42,45 @@ struct Protected
     const char* data;
     size_t size;
 };
+
+// The first i in [i, limit) where in[i] is a or b or c, else limit.
+inline size_t skipToAny(const char* in, size_t i, size_t limit, char a, char b, char c)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+    for (; i + 16 <= limit; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc)));
+        if (hits)
+            return i + size_t(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    while (i < limit && in[i] != a && in[i] != b && in[i] != c)
+        ++i;
+    return i;
+}
+
+// The first i in [i, limit) where in[i] is quote or a byte up to '\r', else
+// limit.
+inline size_t skipValue(const char* in, size_t i, size_t limit, char quote)
+{
+#if defined(__SSE2__)
+    const __m128i vq = _mm_set1_epi8(quote), low = _mm_set1_epi8('\r');
+    for (; i + 16 <= limit; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vq), _mm_cmpeq_epi8(_mm_min_epu8(v, low), v)));
+        if (hits)
+            return i + size_t(__builtin_ctz(unsigned(hits)));
+    }
+#endif
+    while (i < limit && in[i] != quote && static_cast<unsigned char>(in[i]) > '\r')
+        ++i;
+    return i;
+}
 
 Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text)
 {
@@ -97,8 +140,7 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
         }
         case TAG:
             // Names, white space and "=" run on to a quote or the end.
-            while (i < limit && in[i] != '"' && in[i] != '\'' && in[i] != '>')
-                ++i;
+            i = skipToAny(in, i, limit, '"', '\'', '>');
             if (i == limit)
                 continue;
             if (in[i] == '>')
@@ -107,8 +149,7 @@ Protected protectAttributeWhitespace(const char* in, size_t n, std::string& text
                 state = VALUE, quote = in[i];
             continue;
         case VALUE:
-            while (i < limit && in[i] != quote && static_cast<unsigned char>(in[i]) > '\r')
-                ++i;
+            i = skipValue(in, i, limit, quote);
             if (i == limit)
                 continue;
             if (in[i] == quote)
@@ -216,6 +257,19 @@ bool isBlank(const std::string& s)
 // Hands the whole document to expat; false (with the warning naming the
 // file, line and fault) when it is not well formed up to where parsing
 // stopped. A handler's stop at the end of the root element is no fault.
+// Our files are single-byte text. Where every byte is ASCII, Latin-1 and
+// UTF-8 read the same characters, and expat reads UTF-8 (its own encoding)
+// without converting each name, value and text on the way; the rest keep
+// Latin-1. Either overrides what the document declares.
+const char* encodingOf(const Protected& in)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data);
+    unsigned char any = 0;
+    for (size_t i = 0; i < in.size; ++i)
+        any |= p[i];
+    return any & 0x80 ? "ISO-8859-1" : "UTF-8";
+}
+
 bool parseAll(XML_Parser parser, const char* fileName, const Protected& in)
 {
     const size_t chunk = size_t(1) << 30;
@@ -381,7 +435,7 @@ struct eXmlReader::Impl
         }
         std::string text;
         const Protected in = protectAttributeWhitespace(static_cast<const char*>(data), size, text);
-        parser = XML_ParserCreate("ISO-8859-1");
+        parser = XML_ParserCreate(encodingOf(in));
         if (!parser)
         {
             warningf("%s: out of memory for the XML parser.", fileName);
@@ -527,7 +581,7 @@ bool eXmlParseElements(const char* fileName, const void* data, size_t size, eXml
     std::string text;
     const Protected in = protectAttributeWhitespace(static_cast<const char*>(data), size, text);
     ElementParse r(handler);
-    r.parser = XML_ParserCreate("ISO-8859-1");
+    r.parser = XML_ParserCreate(encodingOf(in));
     if (!r.parser)
     {
         warningf("%s: out of memory for the XML parser.", fileName);

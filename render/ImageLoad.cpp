@@ -569,19 +569,21 @@ void eBitmap::applySaturation(eBitmap* b, float brightness, float saturation, fl
 
 void eBitmap::applySaturation(eBitmap* b)
 {
-    auto value = [](const char* key, const char* def, float lo, float hi, bool clamp) {
+    // A level seldom sets these: a missing key answers with the default
+    // text itself, whose value is known without reading it again.
+    auto value = [](const char* key, const char* def, float defValue, float lo, float hi, bool clamp) {
         const char* text = eBitmapLoad_Hooks.levelSetting ? eBitmapLoad_Hooks.levelSetting(key, def) : def;
-        float v = float(std::atof(text ? text : def));
+        float v = !text || text == def ? defValue : float(std::atof(text));
         if (clamp)
             v = v < lo ? lo : (v > hi ? hi : v);
         return v;
     };
-    float brightness = value("brightness", "1.0", 0.0f, 2.0f, true);
-    float saturation = value("saturation", "1.0", 0.0f, 2.0f, true);
-    float hue = value("hue", "-1.0", -1.0f, 360.0f, true);
-    float offsetR = value("offsetR", "0.0f", 0.0f, 0.0f, false);
-    float offsetG = value("offsetG", "0.0f", 0.0f, 0.0f, false);
-    float offsetB = value("offsetB", "0.0f", 0.0f, 0.0f, false);
+    float brightness = value("brightness", "1.0", 1.0f, 0.0f, 2.0f, true);
+    float saturation = value("saturation", "1.0", 1.0f, 0.0f, 2.0f, true);
+    float hue = value("hue", "-1.0", -1.0f, -1.0f, 360.0f, true);
+    float offsetR = value("offsetR", "0.0f", 0.0f, 0.0f, 0.0f, false);
+    float offsetG = value("offsetG", "0.0f", 0.0f, 0.0f, 0.0f, false);
+    float offsetB = value("offsetB", "0.0f", 0.0f, 0.0f, 0.0f, false);
     applySaturation(b, brightness, saturation, hue, offsetR, offsetG, offsetB);
 }
 

@@ -14,6 +14,7 @@
 #include "scene/Traverse.h"
 #include "scene/TriMesh.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -186,16 +187,26 @@ const std::vector<unsigned char>& envRimTexels()
                     v = ease((rim - 0.3f) / 0.7f, 0.5f, 0.5f);
                 byDistance[dy][dx] = (unsigned char)(int)(255.0f * v);
             }
+        // A row's texels depend on its distance from the centre alone: each
+        // of the half + 1 distinct rows is built once as whole texel words
+        // (grey in the three colour bytes, opaque alpha) and copied to the
+        // rows at that distance above and below the centre.
         std::vector<unsigned char> out(size_t(size) * size * 4);
-        unsigned char* texel = out.data();
-        for (int y = 0; y < size; ++y)
+        const size_t rowBytes = size_t(size) * 4;
+        for (int dy = 0; dy <= half; ++dy)
+        {
+            uint32_t row[kEnvRimLookupSize];
             for (int x = 0; x < size; ++x)
             {
-                const unsigned char c = byDistance[std::abs(y - half)][std::abs(x - half)];
-                texel[0] = texel[1] = texel[2] = c;
-                texel[3] = 255;
-                texel += 4;
+                const uint32_t c = byDistance[dy][std::abs(x - half)];
+                const unsigned char bytes[4] = {(unsigned char)c, (unsigned char)c, (unsigned char)c, 255};
+                std::memcpy(&row[x], bytes, 4);
             }
+            if (half + dy < size)
+                std::memcpy(out.data() + size_t(half + dy) * rowBytes, row, rowBytes);
+            if (dy > 0)
+                std::memcpy(out.data() + size_t(half - dy) * rowBytes, row, rowBytes);
+        }
         return out;
     }();
     return texels;

@@ -22,6 +22,7 @@
 #include "ui/UIImage.h"
 #include "ui/UIXrefNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -271,11 +272,23 @@ void eUICustomizator::buildCells()
     swingAngle.empty();
     swingInertia.empty();
     restPosition.empty();
-    for (int i = 0; templates.count > 0 && N > 0 && i < 2 * N; ++i)
+    // A template read from the layout is its own first cell: a copy of it
+    // would be the same. Every later use of it is a copy, made before the
+    // template becomes a cell (its name and effects are set then), in the
+    // order the cells are made.
+    const int count = templates.count > 0 && N > 0 ? 2 * N : 0;
+    const int firstUses = std::min(templates.count, N);
+    eArray<eRef<eUIXrefNode>> copies;
+    for (int i = firstUses; i < count; ++i)
     {
-        eUIXrefNode* t = templates[(i % N) % templates.count].get();
         eCloner cloner;
-        eRef<eUIXrefNode> cell(static_cast<eUIXrefNode*>(cloner.cloneObject(t)));
+        copies.add(eRef<eUIXrefNode>(
+            static_cast<eUIXrefNode*>(cloner.cloneObject(templates[(i % N) % templates.count].get()))));
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const ePoint2 templateAt = templates[(i % N) % templates.count]->getLocalPosition();
+        eRef<eUIXrefNode> cell = i < firstUses ? templates[i] : copies[i - firstUses];
         if (!cell)
             continue;
         if (eUIAsset* a = cell->getAsset())
@@ -286,8 +299,7 @@ void eUICustomizator::buildCells()
                 r->_endDegrees = cell->_rotationDegrees > 0.0f ? -degrees : degrees;
             }
         const int page = i / N;
-        const ePoint2 at = t->getLocalPosition() +
-                           ePoint2(float(page) * float(buttonsPerColumn) * cellSize.y, 0.0f);
+        const ePoint2 at = templateAt + ePoint2(float(page) * float(buttonsPerColumn) * cellSize.y, 0.0f);
         cell->setLocalPosition(at);
         buttonsArea->addCell(cell.get());
         cells.add(cell);

@@ -3,6 +3,10 @@
 
 #include "platform/os/os.h"
 
+#if GFX_WIDE_KERNELS
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -255,11 +259,12 @@ inline uint32_t packTexel(gfxColor c)
 // green-blue pairs, to texels with red in the low byte. Whole tiles go four
 // texels (one tile row) at a time; the tiles on a right or bottom edge that
 // the level only partly covers, texel by texel.
-// Decodes the rows of 4x4 tiles firstTile .. endTile - 1; answers whether
-// every texel written has alpha 255. With copy, each tile's 64 bytes also go
-// to the same place in copy as they are read (the cache's record of the
-// memory the texels came from), so the level is read once, not twice.
-bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile, uint8_t* copy)
+// Decodes the tiles firstX .. endX - 1 of the rows of 4x4 tiles firstTile ..
+// endTile - 1 and copies their bytes to the same place in copy (the texel
+// memory kept to tell a later change): each tile is read once for both.
+// Answers whether every texel written has alpha 255.
+bool decodeRgba8Tiles(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile, int firstX,
+                      int endX, uint8_t* copy)
 {
     const int tilesPerRow = (w + 3) >> 2;
     uint32_t alpha = 255; // the alphas written, and-ed
@@ -267,15 +272,14 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
     __m128i alphas = _mm_set1_epi16(-1); // and-ed alpha-red pairs
 #endif
     for (int ty = firstTile; ty < endTile; ++ty)
-        for (int tx = 0; tx < tilesPerRow; ++tx)
+        for (int tx = firstX; tx < endX; ++tx)
         {
             const size_t at = size_t(ty * tilesPerRow + tx) * 64;
             const uint8_t* t = base + at;
             const int x0 = 4 * tx, y0 = 4 * ty;
             if (x0 + 4 > w || y0 + 4 > h)
             {
-                if (copy)
-                    memcpy(copy + at, t, 64);
+                memcpy(copy + at, t, 64);
                 for (int i = 0; i < 16; ++i)
                 {
                     const int x = x0 + (i & 3), y = y0 + (i >> 2);
@@ -295,11 +299,8 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
                 // Eight texels: alpha-red and green-blue pairs as 16-bit lanes.
                 const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * half));
                 const __m128i gb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32 + 16 * half));
-                if (copy)
-                {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at + 16 * half), ar);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at + 32 + 16 * half), gb);
-                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at + 16 * half), ar);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + at + 32 + 16 * half), gb);
                 alphas = _mm_and_si128(alphas, ar);
                 const __m128i rg = _mm_or_si128(_mm_srli_epi16(ar, 8), _mm_slli_epi16(_mm_and_si128(gb, low), 8));
                 const __m128i ba = _mm_or_si128(_mm_srli_epi16(gb, 8), _mm_slli_epi16(ar, 8));
@@ -308,8 +309,7 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row + w), _mm_unpackhi_epi16(rg, ba));
             }
 #else
-            if (copy)
-                memcpy(copy + at, t, 64);
+            memcpy(copy + at, t, 64);
             for (int i = 0; i < 16; ++i)
             {
                 out[size_t(y0 + (i >> 2)) * w + x0 + (i & 3)] = uint32_t(t[2 * i + 1]) |
@@ -327,6 +327,75 @@ bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile
         alpha = 0;
 #endif
     return alpha == 255;
+}
+
+#if GFX_WIDE_KERNELS
+// decodeRgba8 two tiles of a row at a time: a 32-byte half holds a pair of
+// the same row's half of both tiles, so one step writes eight texels of each
+// of two rows. Tiles of the row past the last pair and those a right or
+// bottom edge cuts go through decodeRgba8. The same texels, copy and answer.
+[[gnu::target("avx2")]] bool decodeRgba8Wide(const uint8_t* base, int w, int h, uint32_t* out, int firstTile,
+                                             int endTile, uint8_t* copy)
+{
+    const int tilesPerRow = (w + 3) >> 2;
+    const int wholeX = w >> 2; // tiles the level covers across
+    const int pairs = wholeX >> 1;
+    const int wholeRows = std::min(endTile, h >> 2);
+    bool opaque = true;
+    __m256i alphas = _mm256_set1_epi16(-1);
+    const __m256i low = _mm256_set1_epi16(255);
+    for (int ty = firstTile; ty < wholeRows; ++ty)
+    {
+        const size_t rowAt = size_t(ty) * size_t(tilesPerRow) * 64;
+        for (int p = 0; p < pairs; ++p)
+        {
+            const size_t at = rowAt + size_t(p) * 128;
+            const uint8_t* t = base + at;
+            const __m256i q0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+            const __m256i q1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 32));
+            const __m256i q2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 64));
+            const __m256i q3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 96));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + at), q0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + at + 32), q1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + at + 64), q2);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + at + 96), q3);
+            // q0: the first tile's alpha-red pairs, q1 its green-blue ones;
+            // q2 and q3 the second tile's. Halves: rows 0-1, then 2-3.
+            const __m256i ar[2] = {_mm256_permute2x128_si256(q0, q2, 0x20), _mm256_permute2x128_si256(q0, q2, 0x31)};
+            const __m256i gb[2] = {_mm256_permute2x128_si256(q1, q3, 0x20), _mm256_permute2x128_si256(q1, q3, 0x31)};
+            uint32_t* row = out + size_t(4 * ty) * size_t(w) + size_t(8 * p);
+            for (int half = 0; half < 2; ++half)
+            {
+                alphas = _mm256_and_si256(alphas, ar[half]);
+                const __m256i rg =
+                    _mm256_or_si256(_mm256_srli_epi16(ar[half], 8), _mm256_slli_epi16(_mm256_and_si256(gb[half], low), 8));
+                const __m256i ba = _mm256_or_si256(_mm256_srli_epi16(gb[half], 8), _mm256_slli_epi16(ar[half], 8));
+                uint32_t* r = row + size_t(2 * half) * size_t(w);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(r), _mm256_unpacklo_epi16(rg, ba));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + w), _mm256_unpackhi_epi16(rg, ba));
+            }
+        }
+        if (2 * pairs < tilesPerRow)
+            opaque = decodeRgba8Tiles(base, w, h, out, ty, ty + 1, 2 * pairs, tilesPerRow, copy) && opaque;
+    }
+    if (wholeRows < endTile)
+        opaque = decodeRgba8Tiles(base, w, h, out, std::max(firstTile, wholeRows), endTile, 0, tilesPerRow, copy) &&
+                 opaque;
+    const __m256i full =
+        _mm256_cmpeq_epi8(_mm256_or_si256(alphas, _mm256_set1_epi16(int16_t(0xFF00))), _mm256_set1_epi8(-1));
+    return opaque && _mm256_movemask_epi8(full) == -1;
+}
+#endif
+
+// Decodes the rows of 4x4 tiles firstTile .. endTile - 1 (see
+// decodeRgba8Tiles), two tiles a step where the wide kernels run.
+bool decodeRgba8(const uint8_t* base, int w, int h, uint32_t* out, int firstTile, int endTile, uint8_t* copy)
+{
+#if GFX_WIDE_KERNELS
+    if (wideKernelsOn())
+        return decodeRgba8Wide(base, w, h, out, firstTile, endTile, copy);
+#endif
+    return decodeRgba8Tiles(base, w, h, out, firstTile, endTile, 0, (w + 3) >> 2, copy);
 }
 
 // Room for the decoded texels of every level and for the texel memory they
@@ -357,13 +426,12 @@ const uint32_t* levelTexels(const MapInfo& mi, int level, bool& opaque)
         uint8_t* const source = d.source.get() + mi.offset[level];
         uint32_t* const out = d.texels.get() + d.offset[level];
         // In bands of rows on the shading threads (a frame copied into a
-        // map is decoded again each frame); the source's bytes in bands of
-        // their own. Tiled RGBA8 goes by whole rows of tiles: a band holds
-        // those that begin within its rows.
+        // map is decoded again each frame). Tiled RGBA8 goes by whole rows
+        // of tiles: a band holds those that begin within its rows, and copies
+        // their source bytes as it decodes them; other formats copy the
+        // source's bytes in bands of their own.
         // Each band also looks at the alpha of the texels it wrote.
         std::atomic<bool> opaque = true;
-        // RGBA8 keeps the source bytes of the rows of tiles it decodes as it
-        // reads them: the bands' rows of tiles cover the level once.
         shareRows(h, [&](int first, int end) {
             bool full = true;
             if (d.format == GFX_TF_RGBA8)

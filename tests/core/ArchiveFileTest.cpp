@@ -42,6 +42,36 @@ TEST_F(ArchiveFile, ReadsFilesInBlocks)
     EXPECT_EQ(std::string(m->value.c_str()), text);
 }
 
+// A run longer than a read block goes from the file straight into place, in
+// whole 32-byte units, the rest through the buffer: the run and what
+// follows it must read as from memory, whatever the run's length and place.
+TEST_F(ArchiveFile, LongRunsReadAsFromMemory)
+{
+    const unsigned lengths[] = {256 * 1024 - 5, 256 * 1024, 256 * 1024 + 1, 300 * 1024 + 13, 512 * 1024 + 31,
+                                600 * 1024 + 45};
+    for (unsigned n : lengths)
+        for (bool runFirst : {true, false})
+        {
+            std::string run(n, 'x');
+            for (unsigned i = 0; i < n; ++i)
+                run[i] = char('a' + (i * 13 + i / 97) % 26);
+            const std::string small = "after the run";
+            eRef<eStringMsg> out = runFirst ? new eStringMsg(eString(run.c_str()), eString(small.c_str()))
+                                            : new eStringMsg(eString(small.c_str()), eString(run.c_str()));
+            eArchive w;
+            w.saveBegin(177, false);
+            eStringMsg* p = out.get();
+            w.serializeObject(p);
+            w.saveClose();
+            put("media/levels/run.ar", eByteBuffer(w.data(), w.data() + w.length()));
+            eArchive ar;
+            eRef<eStringMsg> m = static_cast<eStringMsg*>(ar.load("levels/run.ar", 139, 177, false));
+            ASSERT_TRUE(m) << n;
+            EXPECT_EQ(std::string(m->name.c_str()), runFirst ? run : small) << n;
+            EXPECT_EQ(std::string(m->value.c_str()), runFirst ? small : run) << n;
+        }
+}
+
 TEST_F(ArchiveFile, ReadsInPlaceFromAGroupStream)
 {
     std::string text;

@@ -106,6 +106,26 @@ TEST(XmlDocument, LineBreaksAreKeptInValuesBeforeAndAfterOtherLines)
     EXPECT_EQ(prop(late.doc->getRoot()->getFirstChild()->getNextSibling()->getNextSibling(), "v"), "a\nb");
 }
 
+// Tags and values are scanned sixteen bytes at a time: a line break or tab
+// at any place of a long value, after a long tag, in either quotes, is kept.
+TEST(XmlDocument, LineBreaksAreKeptAtEveryPlaceOfLongValues)
+{
+    for (int k = 0; k < 40; ++k)
+        for (const char* brk : {"\n", "\t", "\r\n"})
+            for (char q : {'"', '\''})
+            {
+                const std::string value = std::string(size_t(k), 'v') + brk + "w" + std::string(size_t(k % 19), 'z');
+                const std::string kept = std::string(size_t(k), 'v') + (brk[0] == '\r' ? "\n" : brk) + "w" +
+                                         std::string(size_t(k % 19), 'z');
+                const std::string doc = "<r><s" + std::string(size_t(k), 's') + " a_rather_long_name=" + q + "x" + q +
+                                        "\n b=" + q + value + q + "/></r>";
+                Loaded r = loadText(doc);
+                ASSERT_NE(r.doc->getRoot(), nullptr) << doc;
+                ASSERT_NE(r.doc->getRoot()->getFirstChild(), nullptr) << doc;
+                EXPECT_EQ(prop(r.doc->getRoot()->getFirstChild(), "b"), kept) << doc;
+            }
+}
+
 TEST(XmlDocument, CdataIsReportedAndIgnored)
 {
     Loaded r = loadText("<r><![CDATA[<not/> an element]]><c/></r>");
@@ -327,6 +347,34 @@ TEST(XmlDocument, EveryDocumentReadsAsThePullReaderSeesIt)
     };
     for (const std::string& c : cases)
         EXPECT_EQ(fromDocument(c), fromReader(c)) << c;
+}
+
+// A document of ASCII bytes alone is read as UTF-8 (expat's own encoding);
+// one byte above 0x7F anywhere makes it Latin-1. A comment before the root
+// holding such a byte changes nothing else, so both readings must agree,
+// character references beyond ASCII and kept line breaks included.
+TEST(XmlDocument, AsciiDocumentsReadAsSingleByteOnes)
+{
+    const std::vector<std::string> cases = {
+        "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<object type=\"eUIAsset\"><property name=\"_nodes\" "
+        "type=\"objectRef[]\"><item value=\"eUIImage\"/></property></object>\n",
+        "<r v=\"one\r\ntwo\tthree\nfour\" x=\"&#13;&#10;&#9;&#233;&#x100;&#x263A;&#x1F600;&quot;&gt;&amp;\"/>",
+        "<r a=\"&#255;&#128;&#xE9;\"><s b='&#x7F;'/>text &#233;</r>",
+        "<!DOCTYPE r [<!ENTITY e \"&#233;v\">]><r a=\"&e;\"/>",
+        "<r><![CDATA[<x/>]]><c/></r>",
+    };
+    for (const std::string& c : cases)
+    {
+        const std::string ascii = fromDocument(c);
+        const size_t at = c.compare(0, 5, "<?xml") == 0 ? c.find("?>") + 2 : 0;
+        const std::string latin1 = c.substr(0, at) + "<!--\xE9-->" + c.substr(at);
+        EXPECT_EQ(ascii, fromDocument(latin1)) << c;
+        EXPECT_EQ(ascii, fromReader(c)) << c;
+    }
+    // The character references beyond ASCII come back as single bytes.
+    Loaded r = loadText("<r m=\"&#233;&#255;\"/>");
+    ASSERT_NE(r.doc->getRoot(), nullptr);
+    EXPECT_EQ(prop(r.doc->getRoot(), "m"), "\xE9\xFF");
 }
 
 TEST(XmlDocument, DamagedDocumentsReadAsThePullReaderSeesThem)

@@ -583,6 +583,68 @@ TEST(GfxTexture, OpaqueMapsFollowTheirTexels)
     gfxSetThreads(0);
 }
 
+// RGBA8 levels decoded two tiles a step (the wide kernels) are the levels
+// decoded tile by tile, texel for texel and in opacity: sizes with an odd
+// tile at the end of a row, cut tiles on the right and at the bottom, levels
+// of a single tile, one thread or four. Memory rewritten after a decode
+// shows at the next invalidation, whichever way it was decoded.
+TEST(GfxTexture, Rgba8DecodesTheSameTwoTilesAStep)
+{
+    const struct
+    {
+        int w, h;
+    } sizes[] = {{4, 4}, {8, 4}, {12, 8}, {16, 16}, {13, 9}, {10, 7}, {3, 2}, {40, 21}, {64, 36}, {24, 180}};
+    auto pack = [](gfxColor c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24; };
+    uint32_t seed = 12345;
+    auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+    for (const auto& size : sizes)
+        for (bool opaqueBytes : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (opaqueBytes ? " opaque" : ""));
+            std::vector<uint8_t> tex(gfxGetTexBufferSize(uint16_t(size.w), uint16_t(size.h), GFX_TF_RGBA8, true, 10));
+            gfxTexObj obj;
+            gfxInitTexObj(&obj, tex.data(), uint16_t(size.w), uint16_t(size.h), GFX_TF_RGBA8, GFX_CLAMP, GFX_CLAMP,
+                          true);
+            for (int threads : {1, 4})
+                for (bool wide : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << threads << " threads" << (wide ? ", wide" : ""));
+                    gfxSetThreads(threads);
+                    const bool was = gfxi::setWideKernels(wide);
+                    // New bytes each round: every level decodes again. The
+                    // alpha-red pairs of a tile are its first 32 bytes.
+                    for (int rewrite = 0; rewrite < 2; ++rewrite)
+                    {
+                        for (size_t i = 0; i < tex.size(); ++i)
+                            tex[i] = opaqueBytes && i % 64 < 32 && i % 2 == 0 ? 255 : next();
+                        gfxInvalidateTexAll();
+                        gfxLoadTexObj(&obj, GFX_TEXMAP0);
+                        gfxi::TexSampler s;
+                        gfxi::prepareSampler(GFX_TEXMAP0, s);
+                        ASSERT_GT(s.levels, 1);
+                        for (int l = 0; l < s.levels; ++l)
+                        {
+                            SCOPED_TRACE(testing::Message() << "level " << l);
+                            const int lw = std::max(1, size.w >> l), lh = std::max(1, size.h >> l);
+                            ASSERT_EQ(s.level[l].w, lw);
+                            ASSERT_EQ(s.level[l].h, lh);
+                            bool all = true;
+                            for (int y = 0; y < lh; ++y)
+                                for (int x = 0; x < lw; ++x)
+                                {
+                                    const uint32_t want = pack(gfxi::decodeTexel(obj, l, x, y));
+                                    all = all && want >> 24 == 255;
+                                    ASSERT_EQ(s.level[l].texels[size_t(y) * lw + x], want) << x << "," << y;
+                                }
+                            EXPECT_EQ(s.level[l].opaque, all);
+                        }
+                    }
+                    gfxi::setWideKernels(was);
+                }
+        }
+    gfxSetThreads(0);
+}
+
 // A copy into the memory of a texture the cache holds decoded decodes the
 // texels as it writes them. Sampled, they are what decoding the copy's bytes
 // gives, opacity included, and the bytes are the baseline's (one thread, no

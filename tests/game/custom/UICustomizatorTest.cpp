@@ -21,12 +21,16 @@
 #include "render/ImmediateMode.h"
 #include "script/classes/Property.h"
 #include "script/classes/Script.h"
+#include "core/Cloner.h"
+#include "core/XmlSerializer.h"
 #include "ui/UIAsset.h"
+#include "ui/UIEffects.h"
 #include "ui/UIEffect.h"
 #include "ui/UIImage.h"
 #include "ui/UIXrefNode.h"
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -165,6 +169,8 @@ protected:
     eRef<eDrawContext> dc;
     eDrawContext* previousDc = eDrawContext::_Current;
     std::string menu = menuLayout(); // the top menu's layout, when there is one
+    std::string button = buttonLayout(); // the layout of a cell
+    std::string dressScreen; // the screen's layout; empty: screenLayout of rows x columns templates
     float savedFloats[4] = {theGame.getPersistentFloat(161), theGame.getPersistentFloat(247),
                             theGame.getPersistentFloat(248), theGame.getPersistentFloat(8)};
 
@@ -216,8 +222,9 @@ protected:
                                       kHead + cells(node("eUIArrayArea", "face", cells(node("eUIImage", "icon")))) +
                                           "</object>\n"));
         }
-        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/dress.exui", screenLayout(rows * columns)));
-        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/button.exui", buttonLayout()));
+        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/dress.exui",
+                                  dressScreen.empty() ? screenLayout(rows * columns) : dressScreen));
+        EXPECT_TRUE(writeTestFile(std::string(discGetRoot()) + "/media/ui/button.exui", button));
         if (withCamera)
         {
             camera = new eCamera();
@@ -356,6 +363,68 @@ TEST_F(ElementScreen, PagesAndButtons)
     act("button7");
     EXPECT_EQ(look->state.selection[1], 107);
     EXPECT_TRUE(playing(7, "setchosen"));
+}
+
+// The templates the layout places are the first page's cells themselves;
+// every later cell is a copy of its template as read. Each cell equals a
+// fresh copy of its template but for its name, its place and its rotating
+// effect turned against the cell's own rotation: two pages of nine cells
+// from nine templates, and from four (each used again within the page).
+class CellTemplates : public ElementScreen
+{
+protected:
+    void check(int templates)
+    {
+        // A button that swings, on templates tilted alternately either way.
+        button.insert(button.rfind("</property>"),
+                      "<item value=\"eUIRotateEffect\"><property name=\"_name\" type=\"string\" value=\"swing\"/>"
+                      "<property name=\"_node\" type=\"weakPtr\" value=\"$._nodes[0]\"/>"
+                      "<property name=\"_endDegrees\" type=\"float\" value=\"-12\"/></item>");
+        std::string layout = screenLayout(templates);
+        const std::string placed = "value=\"ui/button.exui\"/>";
+        for (size_t at = 0, k = 0; (at = layout.find(placed, at)) != std::string::npos; ++k)
+        {
+            const std::string tilt = "<property name=\"_rotationDegrees\" type=\"float\" value=\"" +
+                                     std::string(k % 2 ? "-5" : "5") + "\"/>";
+            at += placed.size();
+            layout.insert(at, tilt);
+        }
+        dressScreen = layout;
+        open({2, 12, 3, 1, 3});
+        ASSERT_EQ(screen->cells.count, 18);
+        eRef<eUIAsset> read = eUIAsset::load("ui/button.exui", &eUIAsset::_TypeInfo);
+        ASSERT_TRUE(read);
+        for (int i = 0; i < 18; ++i)
+        {
+            SCOPED_TRACE(i);
+            const int t = (i % 9) % templates;
+            eUIXrefNode* cell = screen->cells[i].get();
+            EXPECT_EQ(cell->_rotationDegrees, t % 2 ? -5.0f : 5.0f);
+            EXPECT_EQ(cell->getLocalPosition().x, float(72 * (t % 3) + (i / 9) * 3 * 72));
+            eCloner cloner;
+            eRef<eUIAsset> expected(cloner.clone(read));
+            const std::string name = "button" + std::to_string(i);
+            expected->getNode(0)->setName(name.c_str());
+            expected->getNode(0)->_pressedAction = name.c_str();
+            auto* swing =
+                static_cast<eUIRotateEffect*>(expected->findAnyLevelEffectByType(&eUIRotateEffect::_TypeInfo));
+            ASSERT_TRUE(swing);
+            swing->_endDegrees = t % 2 ? 12.0f : -12.0f;
+            EXPECT_EQ(eXmlSerializer::toText(cell->getAsset()), eXmlSerializer::toText(expected.get()));
+            for (int j = 0; j < i; ++j)
+                EXPECT_NE(cell->getAsset(), screen->cells[j]->getAsset());
+        }
+    }
+};
+
+TEST_F(CellTemplates, NineTemplates)
+{
+    check(9);
+}
+
+TEST_F(CellTemplates, FourTemplatesUsedAgainWithinThePage)
+{
+    check(4);
 }
 
 TEST_F(ElementScreen, TablesAreBounded)
