@@ -756,6 +756,17 @@ void mulRow(const float* row, const float* v, float w, float& out)
         // The ambient and the lights, clamped to 0..1 (NaN kept), then the
         // floor of mat * l + 0.5.
         __m128 lit = pick(c.ambVtxLanes, _mm_div_ps(v, _mm_set1_ps(255.0f)), c.amb4);
+        if (c.lights == 0)
+        {
+            // The ambient alone, a byte over 255, lies in 0..1 already, and
+            // a byte's worth of material times it + 0.5 in 0.5..255.5, where
+            // truncating is the floor: the clamp and the floor's check below
+            // would change nothing.
+            const __m128 x = _mm_add_ps(_mm_mul_ps(res, lit), _mm_set1_ps(0.5f));
+            res = pick(c.enableLanes, _mm_cvtepi32_ps(_mm_cvttps_epi32(x)), res);
+            _mm_storeu_ps(out, pick(c.lanes, res, _mm_loadu_ps(out)));
+            return;
+        }
         for (int i = 0; i < c.lights; ++i)
         {
             const __m128 f = _mm_set1_ps(lightFactor(c, *c.light[i].obj, view, nrm));

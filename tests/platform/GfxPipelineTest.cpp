@@ -353,6 +353,67 @@ TEST(GfxPipeline, LightingChannels)
     EXPECT_MATCHES_REFERENCE("lighting");
 }
 
+// A channel without lights takes the ambient alone, which the vertex path
+// lights without the clamp and the floor's range check: every byte of a
+// vertex colour, as ambient or as material, gives what a channel with one
+// black light (the general steps, adding nothing) gives.
+TEST(GfxPipeline, LightFreeChannelsMatchABlackLight)
+{
+    struct Setup
+    {
+        int ambSrc, matSrc;
+        bool alphaOn;
+    };
+    const Setup setups[] = {
+        {GFX_SRC_VTX, GFX_SRC_REG, false},
+        {GFX_SRC_REG, GFX_SRC_VTX, true},
+        {GFX_SRC_VTX, GFX_SRC_VTX, false},
+        {GFX_SRC_VTX, GFX_SRC_REG, true},
+    };
+    // Eight bits of colour, then six of each with alpha.
+    const auto draw = [](const Setup& s, int format, bool blackLight) {
+        beginScene();
+        gfxSetPixelFormat(format, GFX_ZC_LINEAR);
+        useStdFormat(false);
+        gfxLightObj black;
+        gfxInitLightPos(&black, 10, 20, 30);
+        gfxInitLightDir(&black, 0, 0, -1);
+        gfxInitLightColor(&black, {0, 0, 0, 0});
+        gfxInitLightSpot(&black, 90, GFX_SP_OFF);
+        gfxInitLightAttnK(&black, 1, 0, 0);
+        gfxLoadLightObj(&black, GFX_LIGHT0);
+        const uint32_t mask = blackLight ? GFX_LIGHT0 : GFX_LIGHT_NULL;
+        gfxSetChanCtrl(GFX_COLOR0, true, s.ambSrc, s.matSrc, mask, GFX_DF_CLAMP, GFX_AF_NONE);
+        gfxSetChanCtrl(GFX_ALPHA0, s.alphaOn, s.ambSrc, s.matSrc, mask, GFX_DF_CLAMP, GFX_AF_NONE);
+        gfxSetChanAmbColor(GFX_COLOR0A0, {91, 173, 255, 7});
+        gfxSetChanMatColor(GFX_COLOR0A0, {201, 255, 64, 133});
+        // One 4 x 4 cell for each byte: its red, its complement in green and
+        // scattered bytes in blue and alpha.
+        std::vector<uint32_t> pixels;
+        for (int k = 0; k < 256; ++k)
+        {
+            const float x = float(k % 16 * 4), y = float(k / 16 * 4);
+            quad(x, y, x + 4, y + 4, Rgba{uint8_t(k), uint8_t(255 - k), uint8_t(k * 37), uint8_t(k * 101)});
+        }
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const gfxColor c = gfxPeekColor(x, y);
+                pixels.push_back(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            }
+        return pixels;
+    };
+    for (const Setup& s : setups)
+        for (int format : {GFX_PF_RGB8_Z24, GFX_PF_RGBA6_Z24})
+        {
+            const std::vector<uint32_t> free = draw(s, format, false), general = draw(s, format, true);
+            ASSERT_EQ(free.size(), general.size());
+            for (size_t i = 0; i < free.size(); ++i)
+                ASSERT_EQ(free[i], general[i]) << "ambient source " << s.ambSrc << ", material source " << s.matSrc
+                                               << ", format " << format << ", pixel " << i;
+        }
+}
+
 // A light made where a stack slot held other bytes (here all bits set, a
 // NaN in every float) starts in its defined state: the channels read its
 // direction and attenuation even when the caller sets neither.
