@@ -555,8 +555,9 @@ int Script::update(ScriptInstance* actor)
 {
     // An actor driven by replication runs no state code: only its simulated
     // root gadgets follow the clock.
-    bool own = isSimulated() || actor->isLocalPlayerActor();
-    if (!own && theMPGame.isMPClient())
+    // Off a network client every actor runs its own state code: the
+    // ownership question (a hook into the net layer) is asked only there.
+    if (theMPGame.isMPClient() && !isSimulated() && !actor->isLocalPlayerActor())
     {
         updateStateOnSimulatedGadgets(actor, this);
         return 0;

@@ -183,7 +183,11 @@ void State::updateStateOnGadgets(ScriptInstance* actor, State* s)
 {
     if (!s)
         return;
-    updateStateOnGadgets(actor, s->inherited);
+    if (s->inherited)
+        updateStateOnGadgets(actor, s->inherited);
+    // Most states declare no gadget: the clock is fetched only for one that does.
+    if (s->gadgets.isEmpty())
+        return;
     eAnimate* clock = actor->getAnimate();
     for (const GadgetDesc& d : s->gadgets)
         if (Gadget* g = declaredGadget(actor, d))

@@ -95,7 +95,14 @@ struct ThreadedCode
     typedef uint32_t Unit;
     static const Unit* begin(const Fnct* f) { return f->xcode ? f->xcode : translatedCode(f); }
     static const Unit* end(const Fnct* f) { return f->xcode ? f->xcode + f->xlength - 1 : translatedEnd(f); }
-    static const Unit* at(const Fnct* f, int offset) { return translatedAt(f, offset); }
+    static const Unit* at(const Fnct* f, int offset)
+    {
+        // A run mostly starts at the top: the first record, where the search
+        // would stop at once.
+        if (offset == 0 && f->xcode && f->xlength > 1 && (*f->xcode >> XOP_BITS) == 0)
+            return f->xcode;
+        return translatedAt(f, offset);
+    }
     static int offsetOf(const Fnct*, const Unit* p) { return int(*p >> XOP_BITS); }
     static const unsigned char* bytes(const Fnct* f, const Unit* p)
     {
@@ -349,12 +356,14 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         a.base = owner->stackPointer;
         a.sp = a.base;
         a.vars = a.base + fn->numLocals;
-        if (a.base - stackBegin < fn->computeNumArgsCells())
-            errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(),
-                   fn->computeNumArgsCells());
+        // A translated function carries its argument cells and how its
+        // locals start, as a call inside the interpreter reads them.
+        const int argCells = fn->xcode ? fn->xArgCells : fn->computeNumArgsCells();
+        if (a.base - stackBegin < argCells)
+            errorf("%s: %i argument cells expected below the frame.", getFnctName(fn).c_str(), argCells);
         if (stackEnd - a.base < fn->numLocals)
             stackOverflow<C>(owner, a, a.pc);
-        a.sp = fn->clearLocals(a.base);
+        a.sp = fn->xcode ? clearFrame(fn, a.base) : fn->clearLocals(a.base);
         entryDepth = owner->frameDepth();
     }
 
