@@ -167,6 +167,9 @@ eRef<eBitmap> eUIPhotoViewer::convertBitmapToPow2(eBitmap* bitmap)
         std::memcpy(out->getPalette(), bitmap->getPalette(), 1024);
     unsigned char* to = out->getImage();
     const unsigned char* from = bitmap->getImage();
+    // A new bitmap's buffer holds whatever the heap had there: the padding
+    // right of and below the photo is cleared, not shown as leftovers.
+    std::memset(to, 0, size_t(out->getImageSize()));
     const size_t row = size_t(w) * size_t(texel), stride = size_t(out->getWidth()) * size_t(texel);
     for (int y = 0; y < h; ++y)
         std::memcpy(to + size_t(y) * stride, from + size_t(y) * row, row);
