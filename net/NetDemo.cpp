@@ -110,17 +110,12 @@ void eNetDemoRecorder::notifyConnect(eNetConnectNotify* n)
     } watch;
     watch.to = n;
     const int f = clientFrame ? clientFrame() : 0;
-    if (f != noticeFrame)
-    {
-        noticeFrame = f;
-        noticesInFrame = 0;
-    }
-    ++noticesInFrame;
+    const int k = notices.add(f);
     drv->notifyConnect(&watch);
     if (watch.left && leftFrame < 0)
     {
         leftFrame = f;
-        leftNotice = noticesInFrame;
+        leftNotice = k;
     }
 }
 
@@ -134,7 +129,7 @@ void eNetDemoRecorder::disconnect()
             // Without a notice of the server leaving, the replay's server
             // leaves at the first notice this client did not make.
             const int f = leftFrame >= 0 ? leftFrame : clientFrame();
-            const int k = leftFrame >= 0 ? leftNotice : (f == noticeFrame ? noticesInFrame : 0) + 1;
+            const int k = leftFrame >= 0 ? leftNotice : notices.next(f);
             unsigned char end[12];
             std::memcpy(end, "dend", 4);
             putU32(end + 4, uint32_t(f));
@@ -158,8 +153,7 @@ eNetDemoPlayer::~eNetDemoPlayer()
 int eNetDemoPlayer::startClient(const char*, bool)
 {
     connected = disconnected = false;
-    noticeFrame = -1;
-    noticesInFrame = 0;
+    notices = eNetNoticeCount();
     hasLeave = false;
     const std::string path = netDemoPath();
     file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
@@ -236,30 +230,25 @@ bool eNetDemoPlayer::due()
     return now >= nextTime;
 }
 
-bool eNetDemoPlayer::leaving(int frame) const
+bool eNetDemoPlayer::leaving(int frame, int notice) const
 {
     if (frameReady)
         return false;
     if (!hasLeave || !clientFrame)
         return true;
-    return frame > leaveFrame || (frame == leaveFrame && noticesInFrame >= leaveNotice);
+    return frame > leaveFrame || (frame == leaveFrame && notice >= leaveNotice);
 }
 
 void eNetDemoPlayer::notifyConnect(eNetConnectNotify* notify)
 {
     const int f = clientFrame ? clientFrame() : 0;
-    if (f != noticeFrame)
-    {
-        noticeFrame = f;
-        noticesInFrame = 0;
-    }
-    ++noticesInFrame;
+    const int k = notices.add(f);
     if (!connected)
     {
         connected = true;
         notify->connection(2, "[demo]");
     }
-    else if (!disconnected && leaving(f))
+    else if (!disconnected && leaving(f, k))
     {
         disconnected = true;
         notify->disconnection(2);

@@ -59,6 +59,23 @@
 // The demo file's host path.
 std::string netDemoPath();
 
+// The connection notices (notifyConnect calls) of one client frame, counted
+// alike by the recorder and the player so that a recorded notice number
+// names the same call in the replay.
+struct eNetNoticeCount
+{
+    int frame = -1, count = 0;
+    // Counts a notice made in client frame f: its number within f, from 1.
+    int add(int f)
+    {
+        if (f != frame)
+            frame = f, count = 0;
+        return ++count;
+    }
+    // The number the next notice in client frame f would have.
+    int next(int f) const { return (f == frame ? count : 0) + 1; }
+};
+
 class eNetDemoRecorder : public eNetDrv
 {
 public:
@@ -93,9 +110,8 @@ private:
 
     eNetDrv* drv;
     FILE* file = nullptr;
-    // The client frame of the last notifyConnect call and how many calls
-    // that frame has had; the call that saw the server leave (frame -1: none).
-    int noticeFrame = -1, noticesInFrame = 0;
+    // The notices so far; the one that saw the server leave (frame -1: none).
+    eNetNoticeCount notices;
     int leftFrame = -1, leftNotice = 0;
 };
 
@@ -121,8 +137,8 @@ private:
     void readBytes(void* p, int n);
     void readHeader();
     bool due();
-    // The recorded server has left by this notice in client frame `frame`.
-    bool leaving(int frame) const;
+    // The recorded server has left by notice `notice` of client frame `frame`.
+    bool leaving(int frame, int notice) const;
 
     FILE* file = nullptr;
     bool connected = false;
@@ -134,7 +150,7 @@ private:
     int nextClientFrame = 0;
     // As in the recorder; the leave from "dend" (hasLeave false: at the first
     // notice after the last record).
-    int noticeFrame = -1, noticesInFrame = 0;
+    eNetNoticeCount notices;
     bool hasLeave = false;
     int leaveFrame = 0, leaveNotice = 0;
 };
