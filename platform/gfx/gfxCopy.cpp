@@ -717,6 +717,7 @@ void gfxSetDispCopyGamma(float gamma)
 void gfxCopyDisp(void* dest, bool clear)
 {
     GFX_CHECK_NOT_RECORDING("gfxCopyDisp");
+    finishShares();
     checkRect(g.dispSrc, "gfxCopyDisp");
     int left = g.dispSrc[0], top = g.dispSrc[1], width = g.dispSrc[2], height = g.dispSrc[3];
     uint8_t* out = static_cast<uint8_t*>(dest);
@@ -757,6 +758,7 @@ void gfxSetTexCopyDst(uint16_t width, uint16_t height, int format, bool boxFilte
 void gfxCopyTex(void* dest, bool clear)
 {
     GFX_CHECK_NOT_RECORDING("gfxCopyTex");
+    finishShares();
     checkRect(g.texSrc, "gfxCopyTex");
     int left = g.texSrc[0], top = g.texSrc[1], sw = g.texSrc[2], sh = g.texSrc[3];
     int w = g.texDstW, h = g.texDstH;

@@ -332,6 +332,26 @@ uint32_t encodePixel(const int rgba[4], int x, int y, uint32_t old, bool colorMa
 using ShareJob = void (*)(int share, int shares, int thread, void* ctx);
 void runShares(ShareJob job, void* ctx, int shares);
 int shadingThreads();
+// Jobs queued with queueShares run while the caller goes on: share i draws
+// rows rowFirst[i] .. rowFirst[i + 1] - 1 of the frame (empty when the first
+// is not below the second) and starts once every share of the job queued
+// before whose rows meet those is done, so each row sees the jobs in order.
+// Returns the job's number (0: it ran at once, one thread shading or too many
+// shares); at most kQueuedJobs are queued, a further one waits for the
+// oldest. sharesDone tells whether a job is done, waitShares runs and waits
+// for it and those before it. finishShares (which runShares calls first)
+// runs and waits for every queued job and then calls the done(doneCtx) last
+// given, once, on the calling thread. Until a job is done nothing it reads
+// may change, nor anything it writes be read.
+const int kQueuedJobs = 4;
+uint64_t queueShares(ShareJob job, void* ctx, int shares, const int64_t* rowFirst, void (*done)(void*),
+                     void* doneCtx);
+bool sharesDone(uint64_t number);
+void waitShares(uint64_t number);
+void finishShares();
+// runShares for a job that neither reads nor writes what queued jobs do
+// (the frame, the plans): it runs while they go on.
+void runSharesBesideQueued(ShareJob job, void* ctx, int shares);
 // Shares a job is cut into per thread: more than one, so that threads that
 // start late or run slowly leave their part to the others.
 const int kSharesPerThread = 3;
@@ -373,11 +393,15 @@ void recordBytes(const void* p, uint32_t n);
 
 } // namespace gfxi
 
-// Every state command passes here (and is counted) before it acts.
+// Every state command passes here (and is counted) before it acts. The
+// shading threads may still be drawing what was sent before: they read the
+// plans queued with it, which a command leaves alone (a changed state makes
+// a new plan at the next primitive), and otherwise only the scissor, the fog
+// and the frame, whose commands wait for them first.
 #define GFX_CHECK_NOT_RECORDING(name)                                                                                  \
     do                                                                                                                 \
     {                                                                                                                  \
-        ++gfxi::g_work.commandCount;                                                                                         \
+        ++gfxi::g_work.commandCount;                                                                                   \
         if (gfxi::g.dlRecording)                                                                                       \
             gfxi::notRecordable(name);                                                                                 \
     } while (0)

@@ -198,8 +198,10 @@ struct WriteState
     // The logic operation as its truth table: the result's bits where source
     // and destination bits are (1, 1), (1, 0), (0, 1) and (0, 0).
     alignas(16) int32_t logic[4][4];
+    int blendSrc, blendDst; // the general blend's factors
 };
-WriteState gWrite;
+// The write state of the plan this thread shades with (plan()).
+inline const WriteState& writeState();
 
 void setFactorLanes(int f, WriteState::FactorLanes& l)
 {
@@ -284,7 +286,7 @@ enum class Blend
 template <int PF, Blend B>
 [[gnu::always_inline]] inline void writePixel(uint32_t& raw, const int src[4], int x, int y)
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     alignas(16) int out[4];
     if constexpr (B == Blend::Replace)
     {
@@ -345,8 +347,8 @@ template <int PF, Blend B>
             _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, _mm_setzero_si128()));
 #else
             int sf[4], df[4];
-            blendFactors(g.blendSrc, src, dst, sf);
-            blendFactors(g.blendDst, src, dst, df);
+            blendFactors(ws.blendSrc, src, dst, sf);
+            blendFactors(ws.blendDst, src, dst, df);
             for (int k = 0; k < 4; ++k)
                 out[k] = clampByte((src[k] * sf[k] + dst[k] * df[k] + 128) >> 8, 255);
 #endif
@@ -446,7 +448,7 @@ struct FlatBlend
 template <Blend B>
 void setFlatBlend(const int* src, FlatBlend& fb)
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     for (int k = 0; k < 4; ++k)
         fb.s[k] = _mm_set1_epi32(src[k]);
     if constexpr (B == Blend::Alpha)
@@ -606,7 +608,7 @@ template <int PF, Blend B>
     uint64_t passed = 0;
     int x = x0;
 #ifdef __SSE2__
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     // RGB formats with the write switches off leave colour as it is.
     const bool touchColour = fr.colorWrite && (PF == GFX_PF_RGBA6_Z24 || ws.mask != 0);
     if (x1 - x0 >= 3)
@@ -818,7 +820,7 @@ struct StagePlan
         RasSwap,
     } rasKind;
     uint8_t texMap, texCoord;
-    const uint8_t* texSwap;
+    uint8_t texSwap[4];
     bool texSwapIdentity;
     // Offsets in the pair register file: each colour operand's group, the
     // group of its alpha operand, the output registers.
@@ -826,8 +828,11 @@ struct StagePlan
     bool readsTex, readsRas; // an input reads the stage's texture or rasterised colour
     TexSampler sampler;
     int chan; // rasterised colour channel 0 or 1, or -1 for none
-    const uint8_t* rasSwap;
+    uint8_t rasSwap[4];
     bool rasSwapIdentity;
+    // The loaded map's size and level of detail bounds, for the general
+    // sampler.
+    float mapWidth, mapHeight, lodBias, minLod, maxLod;
 };
 
 // Everything the state fixes for the pixel loop, resolved once per primitive.
@@ -869,6 +874,8 @@ struct Plan
     // along rows and columns (fillSeparable).
     bool separableCandidate;
     PixelPath path;
+    WriteState write;
+    bool trackAlpha; // primitives drawn with it widen the alpha bounds
 #ifdef __SSE2__
     // The program is the two-map blend (twoMapFour) or the lit material
     // (litFour): spans take it.
@@ -889,21 +896,40 @@ struct RasterOptions
     bool spanShading = true;
     bool wideKernels = true;
 };
-// The plan of the primitives being drawn, the pipeline's options, whether
-// primitives drawn now widen the alpha bounds, and the plan's varyings for
-// the vertex setup loops.
+// The plans primitives are drawn with: the one they are prepared with now
+// (current) and those of the batches the shading threads may still draw; a
+// new plan goes to one no batch reads.
+// The pipeline's options, and whether several threads shade (small
+// triangles are then kept and drawn together; set for each primitive).
 struct RasterState
 {
-    Plan plan;
+    Plan plans[kQueuedJobs + 1];
+    uint64_t planJob[kQueuedJobs + 1] = {}; // the last job queued with each
+    int current = 0;
     RasterOptions options;
-    bool trackAlpha = false;
-    int numAttr = 0;
-    // Several threads shade: small triangles are kept and drawn together
-    // (set for each primitive).
     bool keepSmall = false;
 };
 RasterState g_raster;
 
+// The plan primitives are drawn with: the current one (whichever thread
+// sends them: the loading screen draws from a thread of its own), or on a
+// shading thread drawing a batch the batch's. Each thread reads it through
+// where it is kept for that thread, so that a shading thread never looks at
+// the current one. Pointers, so that the pixel loops' stores to the frame
+// leave them in registers; the library is loaded with the program, so its
+// threads' variables sit at a fixed offset (no lookup call each read).
+const Plan* g_currentPlan = &g_raster.plans[0];
+[[gnu::tls_model("initial-exec")]] thread_local const Plan* const* tPlanAt = &g_currentPlan;
+
+inline const Plan& plan()
+{
+    return **tPlanAt;
+}
+
+inline const WriteState& writeState()
+{
+    return plan().write;
+}
 
 // The share of the kept primitives that this thread shades: a band of the
 // screen's rows (with screenBand; empty when top > bottom), the rows of every
@@ -1182,21 +1208,20 @@ template <int N>
             if (dAdx && sp.mips && sp.hasCoord)
             {
                 const int tcIdx = sp.texCoord;
-                const gfxTexObj& o = g.texMaps[sp.texMap];
                 int base = kAttrTex + 3 * tcIdx;
                 float qx = v.a[base + 2] + dAdx[base + 2], qy = v.a[base + 2] + dAdy[base + 2];
                 float sx1 = qx != 0.0f ? (v.a[base] + dAdx[base]) / qx : 0.0f;
                 float tx1 = qx != 0.0f ? (v.a[base + 1] + dAdx[base + 1]) / qx : 0.0f;
                 float sy1 = qy != 0.0f ? (v.a[base] + dAdy[base]) / qy : 0.0f;
                 float ty1 = qy != 0.0f ? (v.a[base + 1] + dAdy[base + 1]) / qy : 0.0f;
-                float dux = (sx1 - ts) * float(o.width), dvx = (tx1 - tt) * float(o.height);
-                float duy = (sy1 - ts) * float(o.width), dvy = (ty1 - tt) * float(o.height);
+                float dux = (sx1 - ts) * sp.mapWidth, dvx = (tx1 - tt) * sp.mapHeight;
+                float duy = (sy1 - ts) * sp.mapWidth, dvy = (ty1 - tt) * sp.mapHeight;
                 float rx = dux * dux + dvx * dvx, ry = duy * duy + dvy * dvy;
-                lod = 0.5f * approxLog2(rx > ry ? rx : ry) + o.lodBias;
-                if (lod < o.minLod)
-                    lod = o.minLod;
-                if (lod > o.maxLod)
-                    lod = o.maxLod;
+                lod = 0.5f * approxLog2(rx > ry ? rx : ry) + sp.lodBias;
+                if (lod < sp.minLod)
+                    lod = sp.minLod;
+                if (lod > sp.maxLod)
+                    lod = sp.maxLod;
             }
             sampleWith(sp.sampler, ts, tt, lod, raw[n]);
         }
@@ -1208,7 +1233,7 @@ template <int N>
 template <class Write>
 [[gnu::always_inline]] inline bool finishPixel(const Pending& px, float w, int* col, Write write)
 {
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     bool pass = p.alphaPass[col[3]];
     if (p.zBeforeTex)
     {
@@ -1271,7 +1296,7 @@ template <int N>
 {
     static_assert(N == 1 || N == 2);
     constexpr int Second = N - 1; // the pixel in the second lanes
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     w[0] = w[1] = 0.0f;
     alignas(8) int16_t ras[2][2][4]; // per pixel, per channel
     // Coordinates of the sampled maps, (s, t) per pixel; the extra slot
@@ -1473,7 +1498,7 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
     uint32_t z = pixelDepth(v.a[kAttrZ]);
     uint32_t& zbuf = g.depth[size_t(y) * kEfbWidth + x];
     ++g_work.stats.rasterised;
-    if (g_raster.trackAlpha)
+    if (plan().trackAlpha)
     {
         Bounds& b = g_work.alphaBounds;
         if (b.left >= b.right)
@@ -1481,12 +1506,12 @@ void shadeLoosePixel(int x, int y, const Varyings& v, int16_t* r)
         else
             b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
     }
-    if (g_raster.plan.zCompare && !compareByMask(g_raster.plan.zMask, z, zbuf))
+    if (plan().zCompare && !compareByMask(plan().zMask, z, zbuf))
         return;
     ++g_work.stats.shaded;
     Pending px{x, y, z, &zbuf, v};
     const Pending* one = &px;
-    g_work.stats.written += uint64_t(shadePixels<1>(&one, nullptr, nullptr, r, g_raster.plan.path.write));
+    g_work.stats.written += uint64_t(shadePixels<1>(&one, nullptr, nullptr, r, plan().path.write));
 }
 
 // Pair register file of a primitive: the plan's constant slots, copied once
@@ -1503,10 +1528,10 @@ struct Registers
     }
     void fill()
     {
-        const int used = kSlotKonst + 4 * int(g_raster.plan.numStages);
+        const int used = kSlotKonst + 4 * int(plan().numStages);
         for (int s = 0; s < used; s += 4)
             for (int n = 0; n < 2; ++n)
-                memcpy(r + pairSlot(s, n), g_raster.plan.slots + s, 4 * sizeof(int16_t));
+                memcpy(r + pairSlot(s, n), plan().slots + s, 4 * sizeof(int16_t));
     }
 };
 
@@ -1927,12 +1952,16 @@ void prepareStage(Plan& p, uint32_t st)
     sp.mips = sp.useTex && texHasMips(sg.texMap);
     sp.texMap = sg.texMap;
     sp.texCoord = sg.texCoord;
-    sp.texSwap = g.swapTables[sg.texSwap & 3];
+    memcpy(sp.texSwap, g.swapTables[sg.texSwap & 3], 4);
     sp.texSwapIdentity = sp.texSwap[0] == 0 && sp.texSwap[1] == 1 && sp.texSwap[2] == 2 && sp.texSwap[3] == 3;
     sp.texKind = sp.readsTex ? StagePlan::TexZero : StagePlan::TexNone;
     sp.coordSlot = uint8_t(sp.hasCoord ? int(sp.texCoord) : int(GFX_MAX_TEXCOORD));
+    sp.mapWidth = sp.mapHeight = sp.lodBias = sp.minLod = sp.maxLod = 0.0f;
     if (sp.useTex)
     {
+        const gfxTexObj& o = g.texMaps[sg.texMap];
+        sp.mapWidth = float(o.width), sp.mapHeight = float(o.height);
+        sp.lodBias = o.lodBias, sp.minLod = o.minLod, sp.maxLod = o.maxLod;
         prepareSampler(sg.texMap, sp.sampler);
         const TexSampler::Level& l0 = sp.sampler.level[0];
         sp.texKind = StagePlan::TexGeneral;
@@ -1943,7 +1972,7 @@ void prepareStage(Plan& p, uint32_t st)
             sp.texKind = sp.sampler.magLinear ? StagePlan::TexDirectLinear : StagePlan::TexDirectNearest;
 #endif
     }
-    sp.rasSwap = g.swapTables[sg.rasSwap & 3];
+    memcpy(sp.rasSwap, g.swapTables[sg.rasSwap & 3], 4);
     sp.rasSwapIdentity = sp.rasSwap[0] == 0 && sp.rasSwap[1] == 1 && sp.rasSwap[2] == 2 && sp.rasSwap[3] == 3;
     sp.chan = sg.channel == GFX_COLOR0A0 ? 0 : sg.channel == GFX_COLOR1A1 ? 1 : -1;
     sp.rasKind = sp.chan >= 0 ? (sp.rasSwapIdentity ? StagePlan::RasCopy : StagePlan::RasSwap)
@@ -2013,14 +2042,17 @@ void prepareTestsAndWrite(Plan& p)
     p.fog = g.fogType != GFX_FOG_NONE;
     p.needW = p.useChan[0] || p.useChan[1] || p.fog;
     p.path = withPixelFormat(g.pixelFormat, [](auto pf) { return choosePath<pf()>(); });
-    gWrite.mask = withPixelFormat(g.pixelFormat, [](auto pf) { return writeMaskAs<pf()>(g.colorUpdate, g.alphaUpdate); });
-    gWrite.dither = g.dither;
-    gWrite.dstAlphaOn = g.dstAlphaOn;
-    gWrite.dstAlpha = g.dstAlpha;
+    WriteState& w = p.write;
+    w.mask = withPixelFormat(g.pixelFormat, [](auto pf) { return writeMaskAs<pf()>(g.colorUpdate, g.alphaUpdate); });
+    w.dither = g.dither;
+    w.dstAlphaOn = g.dstAlphaOn;
+    w.dstAlpha = g.dstAlpha;
+    w.blendSrc = g.blendSrc;
+    w.blendDst = g.blendDst;
     if (g.blendMode == GFX_BM_BLEND)
     {
-        setFactorLanes(g.blendSrc, gWrite.factors[0]);
-        setFactorLanes(g.blendDst, gWrite.factors[1]);
+        setFactorLanes(g.blendSrc, w.factors[0]);
+        setFactorLanes(g.blendDst, w.factors[1]);
     }
     else if (g.blendMode == GFX_BM_LOGIC)
     {
@@ -2028,10 +2060,10 @@ void prepareTestsAndWrite(Plan& p)
         {
             const int bits = logicOp(g.logicOp, (row & 2) ? 0 : 255, (row & 1) ? 0 : 255) & 255;
             for (int k = 0; k < 4; ++k)
-                gWrite.logic[row][k] = bits;
+                w.logic[row][k] = bits;
         }
     }
-    g_raster.trackAlpha = g.pixelFormat == GFX_PF_RGBA6_Z24 && g.alphaUpdate;
+    p.trackAlpha = g.pixelFormat == GFX_PF_RGBA6_Z24 && g.alphaUpdate;
 }
 
 // Which of the rasteriser's fast paths (flat colour, spans of four, rows
@@ -2188,10 +2220,28 @@ void preparePixels(bool stateKept)
     g_raster.keepSmall = shadingThreads() > 1;
     if (g_planKey.valid && (stateKept ? planKeyTailMatches(g_planKey.key) : planKeyMatches(g_planKey.key)))
         return;
+    // Items kept under the plan being left are drawn with it. A new plan
+    // goes where no batch the shading threads may still draw reads it.
+    drawKeptTriangles();
+    if (!sharesDone(g_raster.planJob[g_raster.current]))
+    {
+        int oldest = -1;
+        for (int i = 0; i <= kQueuedJobs; ++i)
+            if (sharesDone(g_raster.planJob[i]))
+            {
+                oldest = i;
+                break;
+            }
+            else if (oldest < 0 || g_raster.planJob[i] < g_raster.planJob[oldest])
+                oldest = i;
+        waitShares(g_raster.planJob[oldest]);
+        g_raster.current = oldest;
+        g_currentPlan = &g_raster.plans[oldest];
+    }
     planKey(g_planKey.key);
     g_planKey.valid = true;
 
-    Plan& p = g_raster.plan;
+    Plan& p = g_raster.plans[g_raster.current];
     p.numStages = g.numStages;
     p.useChan[0] = p.useChan[1] = false;
     for (int k = 0; k < 4; ++k)
@@ -2228,6 +2278,7 @@ void preparePixels(bool stateKept)
 
 bool setSpanShading(bool on)
 {
+    finishShares();
     const bool was = g_raster.options.spanShading;
     g_raster.options.spanShading = on;
     return was;
@@ -2235,6 +2286,7 @@ bool setSpanShading(bool on)
 
 bool setWideKernels(bool on)
 {
+    finishShares();
     const bool was = g_raster.options.wideKernels;
     g_raster.options.wideKernels = on;
     return was;
@@ -2452,7 +2504,7 @@ struct RowBounds
     }
     void widen() const
     {
-        if (g_raster.trackAlpha && top >= 0)
+        if (plan().trackAlpha && top >= 0)
             widenAlphaBounds(int(left), int(top), int(right), int(bottom));
     }
 };
@@ -2486,7 +2538,7 @@ struct RowBounds
 template <Blend B>
 [[gnu::always_inline]] inline void blendSpan4(const __m128i s[4], const __m128i d[4], __m128i out[4])
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     const __m128i round = _mm_set1_epi32(128);
     if constexpr (B == Blend::Replace)
     {
@@ -2555,7 +2607,7 @@ template <Blend B>
 // The same for every blend and format: built once.
 GFX_KERNEL [[gnu::noinline]] void combineFour(const float* rowBase, const float* dAdx, int i, int16_t* rA, int16_t* rB, __m128i src[4])
 {
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     if (p.twoMap)
     {
 #if GFX_WIDE_KERNELS
@@ -2751,8 +2803,8 @@ template <int PF, Blend B>
 [[gnu::always_inline]] inline uint64_t shadeSpan(const float* rowBase, const float* dAdx, int64_t px0, int64_t xa,
                                                  int64_t xb, int py, int16_t* rA, int16_t* rB, uint64_t& written)
 {
-    const Plan& p = g_raster.plan;
-    const WriteState& ws = gWrite;
+    const Plan& p = plan();
+    const WriteState& ws = writeState();
     uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
@@ -2982,8 +3034,8 @@ template <int PF, Blend B>
                                                                int64_t xa, int64_t xb, int py, uint64_t& written)
 {
     static_assert(eightsForm<PF, B>());
-    const Plan& p = g_raster.plan;
-    const WriteState& ws = gWrite;
+    const Plan& p = plan();
+    const WriteState& ws = writeState();
     uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
@@ -3173,8 +3225,8 @@ template <int PF>
 [[gnu::target("avx2"), gnu::noinline]] uint64_t shadePixelLanes(PixelLanes& pl, const float* rowT, const float* dAdy,
                                                                 const float* dAdx, uint64_t& written)
 {
-    const Plan& p = g_raster.plan;
-    const WriteState& ws = gWrite;
+    const Plan& p = plan();
+    const WriteState& ws = writeState();
     const int n = pl.n < 8 ? pl.n : 8;
     pl.n = 0;
     // Lanes past the batch repeat the first: read, never written.
@@ -3311,7 +3363,7 @@ template <int PF>
     }
     const int inBox = (1 << int(tr.px1 - tr.px0 + 1)) - 1;
     const __m256i minus1 = _mm256_set1_epi32(-1);
-    const bool dither = gWrite.dither;
+    const bool dither = writeState().dither;
     // The rows' covered columns together, and the first and last row with
     // any: the bounds as adding each row would leave them.
     int anyBits = 0;
@@ -3698,7 +3750,7 @@ template <int PF, Blend Kind>
                 c[k] = _mm_setr_epi16(tb[v[0]], tb[v[1]], tb[v[2]], tb[v[3]], tb[v[4]], tb[v[5]], tb[v[6]], tb[v[7]]);
             }
 
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     const __m128i old0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
     const __m128i old1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + 4));
     const __m128i byte = _mm_set1_epi16(255);
@@ -4170,7 +4222,7 @@ struct SepProgram
 template <int PF>
 [[gnu::target("avx2"), gnu::always_inline]] inline void storeEight(uint32_t* cp, const __m256i c[4], __m256i old)
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     if constexpr (PF == GFX_PF_RGBA6_Z24)
     {
         const __m256i bits6 = _mm256_set1_epi32(63);
@@ -4363,7 +4415,7 @@ template <int PF, Blend Kind>
 [[gnu::always_inline]] inline void sepWriteFour(uint32_t* crow, int64_t x, int n, int64_t py, const __m128i src[4],
                                                 int colourBits)
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     // Past a short run's end as in shadeSpan: through a copy only at the
     // row's end.
     alignas(16) uint32_t cBuf[4] = {};
@@ -4396,7 +4448,7 @@ template <int PF, Blend Kind>
 [[gnu::always_inline]] inline uint64_t sepRun(const Plan& p, const SepScratch& sep, SepProgram prog, int16_t* rA,
                                               int16_t* rB, const TriangleRows& tr, int64_t xa, int64_t xb, int64_t py)
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     const bool touchColour = PF == GFX_PF_RGBA6_Z24 || ws.mask != 0;
     uint64_t written = 0;
     uint32_t* crow = g.color.data() + size_t(py) * kEfbWidth;
@@ -4462,7 +4514,7 @@ inline bool sepAlphaFull(const Plan& p, const SepScratch& sep, int sampled)
 template <int PF>
 inline bool clearAlphaKeepsPixels()
 {
-    const WriteState& ws = gWrite;
+    const WriteState& ws = writeState();
     if constexpr (PF == GFX_PF_RGB565_Z16)
         return false;
     else
@@ -4500,7 +4552,7 @@ template <int PF, Blend Kind>
                                            const TriangleRows& tr, bool draw = true)
 {
     prog.eightsWide = PF != GFX_PF_RGB565_Z16 && (Kind == Blend::Replace || Kind == Blend::Alpha || Kind == Blend::Screen) &&
-                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernelsOn();
+                      prog.tables && !(PF == GFX_PF_RGBA6_Z24 && writeState().dither) && wideKernelsOn();
 
     bool clearRows = false;
     if constexpr (Kind == Blend::Alpha)
@@ -4544,7 +4596,7 @@ template <int PF, Blend Kind>
 template <int PF, Blend Kind>
 GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
 {
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     SepScratch& sep = sepScratch();
     const int width = int(tr.px1 - tr.px0 + 1);
     // Small triangles gain nothing from the set-up.
@@ -4579,7 +4631,7 @@ GFX_KERNEL [[gnu::noinline]] bool fillSeparable(const TriangleRows& tr)
         }
     prog.taps = !prog.tables && tapProgram(p, sep);
     prog.tapsWide = (PF == GFX_PF_RGBA6_Z24 || PF == GFX_PF_RGB8_Z24) && Kind == Blend::Replace && prog.taps &&
-                    !(PF == GFX_PF_RGBA6_Z24 && gWrite.dither) && wideKernelsOn();
+                    !(PF == GFX_PF_RGBA6_Z24 && writeState().dither) && wideKernelsOn();
     if (prog.tapsWide)
         for (uint32_t st = 0; st < p.numStages; ++st)
             for (int k = 0; k < 4; ++k)
@@ -4666,8 +4718,9 @@ inline void attributePlanes(const ScreenVertex* const v[3], const int64_t X[3], 
     const float dx2 = float(X[2] - X[0]) / 16.0f, dy2 = float(Y[2] - Y[0]) / 16.0f;
     const float det = dx1 * dy2 - dx2 * dy1;
     const float idet = 1.0f / det;
-    const int numGroups = (g_raster.numAttr + 3) & ~3;
-    for (int k = 0; k < g_raster.numAttr; ++k)
+    const int numAttr = plan().numAttr;
+    const int numGroups = (numAttr + 3) & ~3;
+    for (int k = 0; k < numAttr; ++k)
     {
         const float a0v = v[0]->v.a[k];
         const float d1 = v[1]->v.a[k] - a0v, d2 = v[2]->v.a[k] - a0v;
@@ -4675,7 +4728,7 @@ inline void attributePlanes(const ScreenVertex* const v[3], const int64_t X[3], 
         dAdy[k] = (d2 * dx1 - d1 * dx2) * idet;
         base[k] = a0v;
     }
-    for (int k = g_raster.numAttr; k < numGroups; ++k)
+    for (int k = numAttr; k < numGroups; ++k)
         dAdx[k] = dAdy[k] = base[k] = 0.0f;
     tr.base = base, tr.dAdx = dAdx, tr.dAdy = dAdy;
 }
@@ -4692,7 +4745,7 @@ struct FlatTriangle
 
 inline void flatTriangle(const TriangleRows& tr, int16_t* r, FlatTriangle& ft)
 {
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     auto still = [&](int k) { return tr.dAdx[k] == 0.0f && tr.dAdy[k] == 0.0f; };
     bool flat = p.flatCandidate;
     if (flat && p.needW && !still(kAttrInvW))
@@ -4790,7 +4843,7 @@ template <int PF, Blend Kind>
 [[gnu::always_inline]] inline void pairRun(PixelPairs<PF, Kind>& pairs, const TriangleRows& tr, const float* rowBase,
                                            int16_t* r, int64_t xa, int64_t xb, int64_t py)
 {
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     const bool zTest = p.zCompare;
     const int zMask = p.zMask;
     uint32_t* zrow = g.depth.data() + size_t(py) * kEfbWidth;
@@ -4849,35 +4902,35 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
     alignas(16) float dAdx[kAttrPad], dAdy[kAttrPad], base[kAttrPad];
     attributePlanes(v, X, Y, tr, base, dAdx, dAdy);
 #ifdef __SSE2__
-    if (g_raster.plan.separableCandidate && fillSeparable<PF, Kind>(tr))
+    const Plan& fp = plan();
+    if (fp.separableCandidate && fillSeparable<PF, Kind>(tr))
         return;
 #endif
 
     // The register files only the general combiner reads: a fixed program's
     // kernel shades every span without them, and a flat triangle's one
     // pixel is the only other place they are read.
-    const Plan& plan = g_raster.plan;
-    const bool kernelsOnly = plan.spanCandidate && ((plan.lit && plan.litProg.wide) ||
-                                                    (plan.twoMap && plan.twoMapProg.wide) || plan.grass);
-    Registers regs(!kernelsOnly || plan.flatCandidate);
+    const bool kernelsOnly = fp.spanCandidate && ((fp.lit && fp.litProg.wide) ||
+                                                    (fp.twoMap && fp.twoMapProg.wide) || fp.grass);
+    Registers regs(!kernelsOnly || fp.flatCandidate);
     // Spans of four shade two pairs side by side: the second pair's file.
     alignas(16) int16_t regsB[2 * kNumSlots];
-    if (plan.spanCandidate && !kernelsOnly)
-        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(plan.numStages)));
+    if (fp.spanCandidate && !kernelsOnly)
+        memcpy(regsB, regs.r, sizeof(int16_t) * 2 * size_t(kSlotKonst + 4 * int(fp.numStages)));
     FlatTriangle ft;
     flatTriangle(tr, regs.r, ft);
     PixelPairs<PF, Kind> pairs;
     // Pixels step only the attributes the plan reads.
-    const int attrEnd = g_raster.plan.attrEnd;
+    const int attrEnd = fp.attrEnd;
     uint64_t rasterised = 0, shaded = 0, spanWritten = 0;
     RowBounds bounds(tr.px0, tr.px1);
     const float fx0 = float(tr.px0) + 0.5f - tr.x0;
 #if GFX_WIDE_KERNELS
-    const bool eights = spanEights<PF, Kind>(g_raster.plan);
+    const bool eights = spanEights<PF, Kind>(fp);
     // The masked plant's narrow rows go through its kernel eight pixels at
     // a time from any of the triangle's rows (replacing what is stored:
     // their order within the triangle does not matter).
-    const bool lanes = eights && Kind == Blend::Replace && g_raster.plan.grass && !ft.flat;
+    const bool lanes = eights && Kind == Blend::Replace && fp.grass && !ft.flat;
     alignas(16) float rowT[kAttrPad];
     PixelLanes pl;
     if (lanes)
@@ -4912,7 +4965,7 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
                     pl.at[k] = int32_t(py * kEfbWidth + x);
                     pl.fy[k] = fy;
                     pl.fi[k] = float(x - tr.px0);
-                    pl.dither[k] = gWrite.dither ? kDither4[py & 1][x & 1] : 0;
+                    pl.dither[k] = fp.write.dither ? kDither4[py & 1][x & 1] : 0;
                     if (pl.n == 8)
                         shaded += shadePixelLanes<PF>(pl, rowT, dAdy, dAdx, spanWritten);
                 }
@@ -4933,7 +4986,7 @@ GFX_KERNEL void fillTriangle(const ScreenVertex& a0, const ScreenVertex& b0, con
                 shaded += shadeEightsWide<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), spanWritten);
         }
 #endif
-        else if (g_raster.plan.spanCandidate)
+        else if (fp.spanCandidate)
             shaded += shadeSpan<PF, Kind>(rowBase, dAdx, tr.px0, tr.px0 + lo, tr.px0 + hi, int(py), regs.r, regsB,
                                           spanWritten);
 #endif
@@ -4975,12 +5028,12 @@ GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
     Pending px;
     px.x = int(px0), px.y = int(py0), px.z = 0, px.zbuf = nullptr;
     memset(px.v.a, 0, sizeof(px.v.a));
-    memcpy(px.v.a, v.v.a, sizeof(float) * size_t(g_raster.numAttr));
+    memcpy(px.v.a, v.v.a, sizeof(float) * size_t(plan().numAttr));
     const Pending* const one[1] = {&px};
     float w[2];
     alignas(16) int col[2][4] = {};
     combinePixels<1>(one, nullptr, nullptr, regs.r, w, col);
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     FlatRun run;
     memcpy(run.col, col[0], sizeof(run.col));
     run.z = pixelDepth(v.v.a[kAttrZ]);
@@ -5005,7 +5058,7 @@ GFX_KERNEL void fillRect(const ScreenVertex& v, const int64_t box[4])
     st.shaded += shaded;
     if (run.colorWrite)
         st.written += shaded;
-    if (g_raster.trackAlpha)
+    if (plan().trackAlpha)
         widenAlphaBounds(int(px0), int(rowLo), int(px1), int(rowHi));
 }
 
@@ -5053,9 +5106,9 @@ struct alignas(64) ShareResult
 };
 ShareResult g_shares[gfxMaxThreads];
 
-// The other threads' counts and alpha bounds, zeroed before their shares run
-// and added to the calling thread's after, so the totals come out as one
-// thread's would.
+// The other threads' counts and alpha bounds, added to the calling thread's
+// and zeroed once the batches queued are drawn, so the totals come out as
+// one thread's would.
 void clearShareResults(int threads)
 {
     for (int i = 1; i < threads; ++i)
@@ -5097,6 +5150,8 @@ struct SmallBatch
 {
     std::vector<SmallItem> items;
     size_t count = 0;
+    const Plan* plan = nullptr; // the plan they are drawn with
+    uint64_t job = 0; // the shading threads' job drawing them
     float top = 0, bottom = 0;
     float area = 0; // the items' areas added up
     // The rows of the batch being drawn, and where band n of them begins
@@ -5107,7 +5162,15 @@ struct SmallBatch
     float rowWork[kEfbHeight + 1];
     int firstRow[gfxMaxThreads * kSharesPerThread + 1];
 };
-SmallBatch g_small;
+// One a job the shading threads may still have queued, and one more: the
+// calling thread keeps the next primitive's items in it meanwhile.
+struct SmallBatches
+{
+    SmallBatch batch[kQueuedJobs + 1];
+    int filling = 0;
+    SmallBatch& kept() { return batch[filling]; }
+};
+SmallBatches g_small;
 
 // Drawn together once this many are kept.
 const size_t kSmallBatch = 4096;
@@ -5117,9 +5180,11 @@ const float kSmallBatchShareArea = 256.0f;
 // What setting an item up costs in a band it reaches, in shaded pixels.
 const float kItemSetUpWork = 8.0f;
 
-void drawSmallShare(int index, int, int thread, void*)
+void drawSmallShare(int index, int, int thread, void* batch)
 {
-    const SmallBatch& sb = g_small;
+    const SmallBatch& sb = *static_cast<const SmallBatch*>(batch);
+    const Plan* const* const own = tPlanAt;
+    tPlanAt = &sb.plan;
     Share& sh = tShare;
     sh.screenBand = true;
     sh.top = sb.bandFirst[index];
@@ -5127,6 +5192,7 @@ void drawSmallShare(int index, int, int thread, void*)
     if (sh.top > sh.bottom)
     {
         sh = Share();
+        tPlanAt = own;
         return;
     }
     if (thread > 0)
@@ -5143,11 +5209,12 @@ void drawSmallShare(int index, int, int thread, void*)
         if (it.bottom < bandTop || it.top > bandBottom)
             continue;
         if (it.rect)
-            g_raster.plan.path.rect(it.v[0], it.box);
+            sb.plan->path.rect(it.v[0], it.box);
         else
-            g_raster.plan.path.fill(it.v[0], it.v[1], it.v[2]);
+            sb.plan->path.fill(it.v[0], it.v[1], it.v[2]);
     }
     sh = Share();
+    tPlanAt = own;
 }
 
 // The frame's row nearest y, clamped to the frame (corners can lie far off
@@ -5161,9 +5228,8 @@ inline int64_t frameRow(float y, bool up)
 // Cuts the kept items' rows into bands of about the same estimated work:
 // each item's area (at most a frame's width a row) and its set-up spread
 // evenly over the rows it may reach.
-void cutBands(int bands)
+void cutBands(SmallBatch& sb, int bands)
 {
-    SmallBatch& sb = g_small;
     sb.rowTop = frameRow(sb.top - 1.0f, false);
     sb.rowBottom = frameRow(sb.bottom + 1.0f, true);
     const int rows = int(sb.rowBottom - sb.rowTop + 1);
@@ -5186,37 +5252,52 @@ void cutBands(int bands)
         sb.bandFirst[n] = sb.rowTop + sb.firstRow[n];
 }
 
+void gatherSmall(void*)
+{
+    const int threads = shadingThreads();
+    gatherShareResults(threads);
+    clearShareResults(threads);
+}
+
+// Draws the kept items: on the calling thread where they are few, else
+// queued for the shading threads, which draw them while the caller prepares
+// the next primitives (a row's batches in the order they were kept);
+// finishShares waits for them.
 void drawSmall()
 {
-    if (!g_small.count)
+    SmallBatch& sb = g_small.kept();
+    if (!sb.count)
         return;
-    if (g_small.area < kSmallBatchShareArea)
+    if (sb.area < kSmallBatchShareArea)
     {
-        for (size_t i = 0; i < g_small.count; ++i)
+        finishShares();
+        for (size_t i = 0; i < sb.count; ++i)
         {
-            const SmallItem& it = g_small.items[i];
+            const SmallItem& it = sb.items[i];
             if (it.rect)
-                g_raster.plan.path.rect(it.v[0], it.box);
+                plan().path.rect(it.v[0], it.box);
             else
-                g_raster.plan.path.fill(it.v[0], it.v[1], it.v[2]);
+                plan().path.fill(it.v[0], it.v[1], it.v[2]);
         }
-        g_small.count = 0;
+        sb.count = 0;
         return;
     }
-    const int threads = shadingThreads();
-    const int bands = threads * kSharesPerThread;
-    cutBands(bands);
-    clearShareResults(threads);
-    runShares(drawSmallShare, nullptr, bands);
-    g_small.count = 0;
-    gatherShareResults(threads);
+    const int bands = shadingThreads() * kSharesPerThread;
+    cutBands(sb, bands);
+    sb.plan = &g_raster.plans[g_raster.current];
+    sb.job = queueShares(drawSmallShare, &sb, bands, sb.bandFirst, gatherSmall, nullptr);
+    g_raster.planJob[g_raster.current] = std::max(g_raster.planJob[g_raster.current], sb.job);
+    g_small.filling = (g_small.filling + 1) % (kQueuedJobs + 1);
+    SmallBatch& next = g_small.kept();
+    waitShares(next.job);
+    next.count = 0;
 }
 
 SmallItem& keepSmall(float top, float bottom, float area)
 {
-    SmallBatch& sb = g_small;
-    if (sb.count == kSmallBatch)
+    if (g_small.kept().count == kSmallBatch)
         drawSmall();
+    SmallBatch& sb = g_small.kept();
     if (sb.items.size() == sb.count)
         sb.items.resize(sb.count + 1);
     SmallItem& it = sb.items[sb.count];
@@ -5233,14 +5314,14 @@ void fillTriangleShared(const ScreenVertex& a, const ScreenVertex& b, const Scre
 {
     if (!g_raster.keepSmall)
     {
-        g_raster.plan.path.fill(a, b, c);
+        plan().path.fill(a, b, c);
         return;
     }
     const float top = std::min(a.y, std::min(b.y, c.y)), bottom = std::max(a.y, std::max(b.y, c.y));
     const float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
     SmallItem& it = keepSmall(top, bottom, area);
     // The attributes the plan reads, in whole groups of four.
-    const size_t bytes = sizeof(float) * size_t(std::min(kAttrPad, (g_raster.numAttr + 3) & ~3));
+    const size_t bytes = sizeof(float) * size_t(std::min(kAttrPad, (plan().numAttr + 3) & ~3));
     for (int k = 0; k < 3; ++k)
     {
         const ScreenVertex& s = k == 0 ? a : k == 1 ? b : c;
@@ -5254,7 +5335,7 @@ void fillRectShared(const ScreenVertex& v, const int64_t box[4])
 {
     if (!g_raster.keepSmall)
     {
-        g_raster.plan.path.rect(v, box);
+        plan().path.rect(v, box);
         return;
     }
     const float w = float(box[2] - box[0]) / 16.0f, h = float(box[3] - box[1]) / 16.0f;
@@ -5392,7 +5473,6 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 {
     if (!finite(a) || !finite(b) || !finite(c))
         return;
-    g_raster.numAttr = g_raster.plan.numAttr;
 #ifdef __SSE2__
     const auto outside = [](const ClipVertex& v) { return outsidePlanes(v.pos); };
     const bool inside = !(outside(a) | outside(b) | outside(c));
@@ -5430,7 +5510,6 @@ void rasterTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 void rasterShownTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const VertexPlace& pa,
                          const VertexPlace& pb, const VertexPlace& pc)
 {
-    g_raster.numAttr = g_raster.plan.numAttr;
     // The places hold what toScreen would find of the position again.
     ScreenVertex sv[3];
     toScreenAt(a, pa.x, pa.y, pa.iw, sv[0]);
@@ -5448,7 +5527,7 @@ namespace {
 // the colours used) the same at all six vertices. False when they are not.
 bool drawAsRect(const ClipVertex* const v[6])
 {
-    const Plan& p = g_raster.plan;
+    const Plan& p = plan();
     if (!p.flatCandidate)
         return false;
     for (int i = 0; i < 6; ++i)
@@ -5508,7 +5587,6 @@ bool drawAsRect(const ClipVertex* const v[6])
 void rasterTrianglePair(const ClipVertex& a0, const ClipVertex& b0, const ClipVertex& c0, const ClipVertex& a1,
                         const ClipVertex& b1, const ClipVertex& c1)
 {
-    g_raster.numAttr = g_raster.plan.numAttr;
     const ClipVertex* const v[6] = {&a0, &b0, &c0, &a1, &b1, &c1};
     if (drawAsRect(v))
         return;
@@ -5523,9 +5601,9 @@ void drawKeptTriangles()
 
 void rasterLine(const ClipVertex& a, const ClipVertex& b)
 {
+    finishShares();
     if (!finite(a) || !finite(b))
         return;
-    g_raster.numAttr = g_raster.plan.numAttr;
     // Lines are clipped against the near and far planes only; the scissor
     // limits the rest.
     ClipVertex p = a, q = b;
@@ -5549,12 +5627,13 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
         steps = 1;
     Registers regs;
     Varyings v;
+    const int numAttr = plan().numAttr;
     // One pixel per step along the major axis, the last pixel left out.
     for (int i = 0; i < steps; ++i)
     {
         float t = (float(i) + 0.5f) / float(steps);
         float x = sa.x + dx * t, y = sa.y + dy * t;
-        for (int k = 0; k < g_raster.numAttr; ++k)
+        for (int k = 0; k < numAttr; ++k)
             v.a[k] = sa.v.a[k] + (sb.v.a[k] - sa.v.a[k]) * t;
         int ix = roundToInt(x - 0.5f), iy = roundToInt(y - 0.5f);
         shadeLoosePixel(ix, iy, v, regs.r);
@@ -5563,9 +5642,9 @@ void rasterLine(const ClipVertex& a, const ClipVertex& b)
 
 void rasterPoint(const ClipVertex& a)
 {
+    finishShares();
     if (!finite(a))
         return;
-    g_raster.numAttr = g_raster.plan.numAttr;
     for (int plane = 0; plane < 7; ++plane)
         if (planeDist(a, plane) < 0.0f)
             return;
@@ -5595,6 +5674,7 @@ uint32_t encodePixel(const int rgba[4], int x, int y, uint32_t old, bool colorMa
 gfxColor gfxPeekColor(int x, int y)
 {
     using namespace gfxi;
+    finishShares();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight || g.color.empty())
         return {0, 0, 0, 0};
     int c[4];
@@ -5605,6 +5685,7 @@ gfxColor gfxPeekColor(int x, int y)
 uint32_t gfxPeekZ(int x, int y)
 {
     using namespace gfxi;
+    finishShares();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight || g.depth.empty())
         return 0;
     return g.depth[size_t(y) * kEfbWidth + x];

@@ -289,21 +289,25 @@ uint64_t gfxGetCommandCount()
 
 void gfxGetStats(gfxStats* out)
 {
+    finishShares();
     *out = g_work.stats;
 }
 
 void gfxGetFrameStats(gfxStats* out)
 {
+    finishShares();
     *out = g_work.frameStats;
 }
 
 void gfxResetAlphaBounds()
 {
+    finishShares();
     g_work.alphaBounds = {0, 0, 0, 0};
 }
 
 bool gfxGetAlphaBounds(int* left, int* top, int* right, int* bottom)
 {
+    finishShares();
     const Bounds& b = g_work.alphaBounds;
     if (b.left >= b.right || b.top >= b.bottom)
         return false;
@@ -428,8 +432,15 @@ void gfxInit()
     g_work.stream.open = false;
 }
 
-void gfxDrawDone() {}
-void gfxPixModeSync() {}
+// The frame is done once the shading threads are.
+void gfxDrawDone()
+{
+    finishShares();
+}
+void gfxPixModeSync()
+{
+    finishShares();
+}
 void gfxFlush() {}
 void gfxInvalidateVtxCache() {}
 
@@ -515,7 +526,13 @@ void gfxMtxOrtho(gfxMtx44 m, float top, float bottom, float left, float right, f
 void gfxSetProjection(const gfxMtx44 m, gfxProjectionType type)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetProjection");
-    g.projType = type;
+    // Fog reads the projection's kind as it shades.
+    if (g.projType != type)
+    {
+        if (g.fogType != GFX_FOG_NONE)
+            finishShares();
+        g.projType = type;
+    }
     g.proj[0] = m[0][0];
     g.proj[2] = m[1][1];
     g.proj[4] = m[2][2];
@@ -597,7 +614,15 @@ void gfxSetCurrentMtx(uint32_t id)
 void gfxSetViewport(float left, float top, float width, float height, float nearZ, float farZ)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetViewport");
-    g.vpLeft = left, g.vpTop = top, g.vpWidth = width, g.vpHeight = height, g.vpNear = nearZ, g.vpFar = farZ;
+    g.vpLeft = left, g.vpTop = top, g.vpWidth = width, g.vpHeight = height;
+    // Fog reads the depth range as it shades.
+    const float range[2] = {nearZ, farZ};
+    if (memcmp(&g.vpNear, &range[0], sizeof(float)) != 0 || memcmp(&g.vpFar, &range[1], sizeof(float)) != 0)
+    {
+        if (g.fogType != GFX_FOG_NONE)
+            finishShares();
+        g.vpNear = nearZ, g.vpFar = farZ;
+    }
 }
 
 void gfxSetViewportJitter(float left, float top, float width, float height, float nearZ, float farZ, uint32_t field)
@@ -608,6 +633,12 @@ void gfxSetViewportJitter(float left, float top, float width, float height, floa
 void gfxSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetScissor");
+    // The shading threads clip to the scissor: a change waits for them (and
+    // a box set again as it was is not written while they read it).
+    if (g.scLeft == int(left) && g.scTop == int(top) && g.scRight == int(left + width) &&
+        g.scBottom == int(top + height))
+        return;
+    finishShares();
     g.scLeft = int(left);
     g.scTop = int(top);
     g.scRight = int(left + width);
@@ -617,6 +648,9 @@ void gfxSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
 void gfxSetScissorBoxOffset(int32_t xOffset, int32_t yOffset)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetScissorBoxOffset");
+    if (g.scOffX == xOffset && g.scOffY == yOffset)
+        return;
+    finishShares();
     g.scOffX = xOffset;
     g.scOffY = yOffset;
 }
@@ -624,6 +658,7 @@ void gfxSetScissorBoxOffset(int32_t xOffset, int32_t yOffset)
 void gfxSetPixelFormat(int pixelFormat, int zFormat)
 {
     GFX_CHECK_NOT_RECORDING("gfxSetPixelFormat");
+    finishShares();
     (void)zFormat;
     if (pixelFormat < GFX_PF_RGB8_Z24 || pixelFormat > GFX_PF_RGB565_Z16)
         osFatal("gfxSetPixelFormat: invalid pixel format %d", pixelFormat);
@@ -1058,6 +1093,13 @@ void gfxSetFog(int type, float startZ, float endZ, float nearZ, float farZ, gfxC
     GFX_CHECK_NOT_RECORDING("gfxSetFog");
     if (type < GFX_FOG_NONE || type > GFX_FOG_REVEXP2)
         osFatal("gfxSetFog: invalid type %d", type);
+    // The shading threads read the fog as they shade: a change waits for
+    // them (the same fog set again is not written while they read it).
+    const float range[4] = {startZ, endZ, nearZ, farZ};
+    const float now[4] = {g.fogStart, g.fogEnd, g.fogNear, g.fogFar};
+    if (g.fogType == type && memcmp(range, now, sizeof(range)) == 0 && memcmp(&g.fogColor, &color, sizeof(color)) == 0)
+        return;
+    finishShares();
     g.fogType = type;
     g.fogStart = startZ, g.fogEnd = endZ, g.fogNear = nearZ, g.fogFar = farZ;
     g.fogColor = color;

@@ -422,6 +422,8 @@ const uint32_t* levelTexels(const MapInfo& mi, int level, bool& opaque)
     d.check[level] = false;
     if (!d.done[level])
     {
+        // What the shading threads still draw may sample these texels.
+        finishShares();
         makeRoom(d);
         uint8_t* const source = d.source.get() + mi.offset[level];
         uint32_t* const out = d.texels.get() + d.offset[level];
@@ -641,13 +643,17 @@ void gfxLoadTexObj(const gfxTexObj* obj, uint32_t texMap)
         ++g_textures.epoch;
         // Like a hardware cache the set is bounded: past a number of textures
         // the ones no map holds are evicted (and decode again if loaded again).
+        // What the shading threads still draw may sample those.
         if (g_textures.cache.size() >= kCacheEntries)
+        {
+            finishShares();
             std::erase_if(g_textures.cache, [&](const std::unique_ptr<Decoded>& e) {
                 for (int m = 0; m < GFX_MAX_TEXMAP; ++m)
                     if (m != int(texMap) && g.texMapLoaded[m] && g_textures.maps[m].dec == e.get())
                         return false;
                 return true;
             });
+        }
         auto d = std::make_unique<Decoded>();
         d->image = obj->image;
         d->format = obj->format;
@@ -680,6 +686,8 @@ uint64_t textureEpoch()
 
 void invalidateTextures(bool forget)
 {
+    // What the shading threads draw may sample the texels dropped here.
+    finishShares();
     ++g_textures.epoch;
     if (forget)
     {
@@ -737,6 +745,7 @@ void copiedTexels(const void* dest, size_t bytes, bool opaque)
 
 void invalidateTextureRange(const void* start, size_t bytes)
 {
+    finishShares();
     // Addresses compared as integers: the written block and a texture's
     // memory are in general unrelated objects.
     const uintptr_t lo = reinterpret_cast<uintptr_t>(start), hi = lo + bytes;
@@ -771,6 +780,7 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     GFX_CHECK_NOT_RECORDING("gfxLoadTlut");
     if (slot >= GFX_MAX_TLUT)
         osFatal("gfxLoadTlut: invalid palette slot %u", slot);
+    finishShares();
     bool same = g.tlutFmt[slot] == tlut->format;
     for (uint32_t i = 0; i < tlut->count; ++i)
     {

@@ -1,7 +1,8 @@
 // The shading threads' pool: workers that wait for a job and run shares of
-// it beside the thread that sent it, which returns when every share is done.
-// A job is one primitive or pass, so a worker spins a short while for the
-// next before it sleeps.
+// it beside the thread that sent it, which returns when every share is done,
+// or that draw the batches of small triangles queued while that thread goes
+// on with the next primitives. A job is one primitive or pass, so a worker
+// spins a short while for the next before it sleeps.
 #include "platform/gfx/gfxThreads.h"
 
 #include "platform/gfx/gfxInternal.h"
@@ -51,6 +52,44 @@ const auto kWorkerSpin = std::chrono::microseconds(100);
 // the job. A worker that wakes late finds nothing open for its job number.
 const int kSlots = 64;
 
+// Jobs queued to run while the sender goes on (queueShares), in order: a
+// share of a job may start once every share of the job before whose rows
+// meet its rows is done, so that each row sees the jobs in the order they
+// were sent. A share's state holds its job's number, times four, plus
+// kOpen, kClaimed or kDone; a slot is used again only once every share of
+// its job is done.
+const int kQueued = kQueuedJobs;
+const uint64_t kOpen = 0, kClaimed = 1, kDone = 2;
+// "Up to the last job queued", as a job number.
+const uint64_t kAllQueued = ~uint64_t(0) - 1;
+
+struct Queued
+{
+    std::atomic<ShareJob> job{nullptr};
+    std::atomic<void*> ctx{nullptr};
+    std::atomic<int> shares{0};
+    std::atomic<int64_t> rowFirst[kSlots + 1] = {};
+    alignas(64) std::atomic<uint64_t> state[kSlots] = {};
+    alignas(64) std::atomic<int> left{0}; // shares not done
+};
+
+// Calls tryRun(i) for shares 0 .. n - 1 in the order thread (of threads)
+// claims them: its own run first (thread t of T the t-th part, in order),
+// then the others' from their ends.
+template <class TryRun>
+void inClaimOrder(int thread, int threads, int n, TryRun&& tryRun)
+{
+    const int t = threads;
+    for (int i = thread * n / t, end = (thread + 1) * n / t; i < end; ++i)
+        tryRun(i);
+    for (int k = 1; k < t; ++k)
+    {
+        const int other = (thread + k) % t;
+        for (int i = (other + 1) * n / t - 1, end = other * n / t; i >= end; --i)
+            tryRun(i);
+    }
+}
+
 struct Pool
 {
     int threads = 1; // the sender and threads - 1 workers
@@ -67,21 +106,22 @@ struct Pool
     // The job's shares first .. first + count - 1 of total.
     std::atomic<int> first{0}, count{0}, total{0};
     uint64_t sent = 0;
-    bool stop = false;
+    std::atomic<bool> stop{false}; // read by workers as they wake
 
     ~Pool() { shutDown(); }
 
     void shutDown()
     {
+        finish();
         if (workers.empty())
             return;
-        stop = true;
+        stop.store(true, std::memory_order_relaxed);
         generation.fetch_add(1, std::memory_order_release);
         generation.notify_all();
         for (std::thread& t : workers)
             t.join();
         workers.clear();
-        stop = false;
+        stop.store(false, std::memory_order_relaxed);
     }
 
     void start()
@@ -110,15 +150,7 @@ struct Pool
             j(base + i, all, thread, c);
             finished.fetch_add(1, std::memory_order_release);
         };
-        const int t = threads;
-        for (int i = thread * n / t, end = (thread + 1) * n / t; i < end; ++i)
-            tryRun(i);
-        for (int k = 1; k < t; ++k)
-        {
-            const int other = (thread + k) % t;
-            for (int i = (other + 1) * n / t - 1, end = other * n / t; i >= end; --i)
-                tryRun(i);
-        }
+        inClaimOrder(thread, threads, n, tryRun);
     }
 
     void work(int index, uint32_t seen)
@@ -137,32 +169,177 @@ struct Pool
             while ((now = generation.load(std::memory_order_acquire)) == seen)
                 generation.wait(seen, std::memory_order_acquire);
             seen = now;
-            if (stop)
+            if (stop.load(std::memory_order_relaxed))
                 return;
+            runQueued(index, kAllQueued);
             runClaimed(index);
         }
     }
 
-    void run(ShareJob j, void* c, int n)
+    Queued queue[kQueued];
+    std::atomic<uint64_t> queueHead{1}, queueTail{1}; // jobs head .. tail - 1 may still run
+
+    void send(ShareJob j, void* c, int base, int m, int n)
     {
+        const uint64_t number = ++sent;
+        job.store(j, std::memory_order_relaxed);
+        ctx.store(c, std::memory_order_relaxed);
+        first.store(base, std::memory_order_relaxed);
+        count.store(m, std::memory_order_relaxed);
+        total.store(n, std::memory_order_relaxed);
+        finished.store(0, std::memory_order_relaxed);
+        for (int i = 0; i < m; ++i)
+            slot[i].store(number << 1, std::memory_order_relaxed);
+        jobNumber.store(number, std::memory_order_release);
+        wake();
+    }
+
+    void wake()
+    {
+        generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        generation.notify_all();
+    }
+
+    // Whether every share of the jobs queued before job n whose rows meet
+    // rows lo .. hi is done (so a share of job n drawing those may start).
+    // A job's shares cover only the rows its batch reaches, so each job
+    // still in the queue is looked at, not only the one before.
+    bool before(uint64_t n, int64_t lo, int64_t hi)
+    {
+        for (uint64_t k = 1; k < uint64_t(kQueued) && k < n; ++k)
+        {
+            const uint64_t prev = n - k;
+            Queued& q = queue[prev % kQueued];
+            for (int j = 0; j < kSlots; ++j)
+            {
+                const uint64_t st = q.state[j].load(std::memory_order_acquire);
+                if ((st >> 2) != prev)
+                    break; // done with: its slot is used again
+                if ((st & 3) == kDone)
+                    continue;
+                // Not done: the slot stays this job's, its rows can be read.
+                const int64_t a = q.rowFirst[j].load(std::memory_order_relaxed);
+                const int64_t b = q.rowFirst[j + 1].load(std::memory_order_relaxed) - 1;
+                if (a <= b && a <= hi && lo <= b)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Runs the shares of queued jobs up to job last as they may start, this
+    // thread's own part of each first, until none of those is left open.
+    void runQueued(int thread, uint64_t last)
+    {
+        for (;;)
+        {
+            const uint64_t head = queueHead.load(std::memory_order_acquire);
+            const uint64_t tail = std::min(queueTail.load(std::memory_order_acquire), last + 1);
+            bool open = false, ran = false;
+            for (uint64_t n = head; n < tail && !ran; ++n)
+            {
+                Queued& q = queue[n % kQueued];
+                const uint64_t mine = n << 2;
+                const int m = q.shares.load(std::memory_order_relaxed);
+                const auto tryRun = [&](int i) {
+                    if (ran || q.state[i].load(std::memory_order_acquire) != (mine | kOpen))
+                        return;
+                    open = true;
+                    const int64_t lo = q.rowFirst[i].load(std::memory_order_relaxed);
+                    const int64_t hi = q.rowFirst[i + 1].load(std::memory_order_relaxed) - 1;
+                    if (n > head && lo <= hi && !before(n, lo, hi))
+                        return;
+                    uint64_t expect = mine | kOpen;
+                    if (!q.state[i].compare_exchange_strong(expect, mine | kClaimed, std::memory_order_acq_rel))
+                        return;
+                    q.job.load(std::memory_order_relaxed)(i, m, thread, q.ctx.load(std::memory_order_relaxed));
+                    q.state[i].store(mine | kDone, std::memory_order_release);
+                    q.left.fetch_sub(1, std::memory_order_acq_rel);
+                    ran = true;
+                };
+                inClaimOrder(thread, threads, m, tryRun);
+            }
+            if (!open)
+                return;
+            if (!ran)
+                pause();
+        }
+    }
+
+    // Drops the finished jobs from the front of the queue (the sender only).
+    void retire()
+    {
+        uint64_t head = queueHead.load(std::memory_order_relaxed);
+        const uint64_t tail = queueTail.load(std::memory_order_relaxed);
+        while (head < tail && queue[head % kQueued].left.load(std::memory_order_acquire) == 0)
+            ++head;
+        queueHead.store(head, std::memory_order_release);
+    }
+
+    // Runs and waits for every queued job up to job last.
+    void finishQueued(uint64_t last)
+    {
+        retire();
+        while (queueHead.load(std::memory_order_relaxed) <= last &&
+               queueHead.load(std::memory_order_relaxed) < queueTail.load(std::memory_order_relaxed))
+        {
+            runQueued(0, last);
+            for (int i = 0; i < kSpinRounds * 16; ++i)
+            {
+                retire();
+                const uint64_t head = queueHead.load(std::memory_order_relaxed);
+                if (head > last || head == queueTail.load(std::memory_order_relaxed))
+                    return;
+                pause();
+            }
+            std::this_thread::yield();
+            retire();
+        }
+    }
+
+    void finish() { finishQueued(kAllQueued); }
+
+    // Queues a job; its number.
+    uint64_t queueJob(ShareJob j, void* c, int n, const int64_t* rowFirst)
+    {
+        if (workers.empty())
+            start();
+        const uint64_t number = queueTail.load(std::memory_order_relaxed);
+        if (number - queueHead.load(std::memory_order_relaxed) >= kQueued)
+            finishQueued(number - kQueued);
+        Queued& q = queue[number % kQueued];
+        q.job.store(j, std::memory_order_relaxed);
+        q.ctx.store(c, std::memory_order_relaxed);
+        q.shares.store(n, std::memory_order_relaxed);
+        for (int i = 0; i <= n; ++i)
+            q.rowFirst[i].store(rowFirst[i], std::memory_order_relaxed);
+        q.left.store(n, std::memory_order_relaxed);
+        for (int i = 0; i < kSlots; ++i)
+            q.state[i].store(i < n ? (number << 2) | kOpen : (number << 2) | kDone, std::memory_order_release);
+        queueTail.store(number + 1, std::memory_order_release);
+        wake();
+        return number;
+    }
+
+    bool queuedDone(uint64_t number)
+    {
+        retire();
+        return number < queueHead.load(std::memory_order_relaxed);
+    }
+
+    // Runs a job and waits for it; queued jobs finish first, unless the job
+    // may run beside them.
+    void run(ShareJob j, void* c, int n, bool beside)
+    {
+        if (!beside)
+            finish();
         if (workers.empty())
             start();
         // More shares than slots go as several jobs.
         for (int base = 0; base < n; base += kSlots)
         {
             const int m = std::min(kSlots, n - base);
-            const uint64_t number = ++sent;
-            job.store(j, std::memory_order_relaxed);
-            ctx.store(c, std::memory_order_relaxed);
-            first.store(base, std::memory_order_relaxed);
-            count.store(m, std::memory_order_relaxed);
-            total.store(n, std::memory_order_relaxed);
-            finished.store(0, std::memory_order_relaxed);
-            for (int i = 0; i < m; ++i)
-                slot[i].store(number << 1, std::memory_order_relaxed);
-            jobNumber.store(number, std::memory_order_release);
-            generation.store(generation.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-            generation.notify_all();
+            send(j, c, base, m, n);
             runClaimed(0);
             for (int i = 0; i < kSpinRounds * 16 && finished.load(std::memory_order_acquire) != m; ++i)
                 pause();
@@ -180,6 +357,9 @@ struct ThreadPoolState
     int wanted = 0;
     int count = 0; // 0: not settled yet
     std::unique_ptr<Pool> pool;
+    // What finishShares does once every queued job is done.
+    void (*done)(void*) = nullptr;
+    void* doneCtx = nullptr;
 };
 ThreadPoolState g_threadPool;
 
@@ -234,7 +414,35 @@ int shadingThreads()
     return g_threadPool.count;
 }
 
-void runShares(ShareJob job, void* ctx, int shares)
+void finishShares()
+{
+    ThreadPoolState& tp = g_threadPool;
+    if (tp.pool)
+        tp.pool->finish();
+    if (!tp.done)
+        return;
+    void (*const done)(void*) = tp.done;
+    tp.done = nullptr;
+    done(tp.doneCtx);
+}
+
+namespace {
+
+// The pool for n threads, its workers started for that many.
+Pool& poolFor(int n)
+{
+    ThreadPoolState& tp = g_threadPool;
+    if (!tp.pool)
+        tp.pool = std::make_unique<Pool>();
+    if (tp.pool->threads != n)
+    {
+        tp.pool->shutDown();
+        tp.pool->threads = n;
+    }
+    return *tp.pool;
+}
+
+void runSharesOf(ShareJob job, void* ctx, int shares, bool beside)
 {
     const int n = shadingThreads();
     if (n <= 1)
@@ -243,20 +451,52 @@ void runShares(ShareJob job, void* ctx, int shares)
             job(i, shares, 0, ctx);
         return;
     }
-    if (!g_threadPool.pool)
-        g_threadPool.pool = std::make_unique<Pool>();
-    if (g_threadPool.pool->threads != n)
-    {
-        g_threadPool.pool->shutDown();
-        g_threadPool.pool->threads = n;
-    }
-    g_threadPool.pool->run(job, ctx, shares);
+    poolFor(n).run(job, ctx, shares, beside);
+}
+
+} // namespace
+
+void runShares(ShareJob job, void* ctx, int shares)
+{
+    finishShares();
+    runSharesOf(job, ctx, shares, false);
+}
+
+void runSharesBesideQueued(ShareJob job, void* ctx, int shares)
+{
+    runSharesOf(job, ctx, shares, true);
+}
+
+uint64_t queueShares(ShareJob job, void* ctx, int shares, const int64_t* rowFirst, void (*done)(void*),
+                     void* doneCtx)
+{
+    ThreadPoolState& tp = g_threadPool;
+    const int n = shadingThreads();
+    if (n <= 1 || shares > kSlots)
+        runShares(job, ctx, shares);
+    tp.done = done;
+    tp.doneCtx = doneCtx;
+    return n <= 1 || shares > kSlots ? 0 : poolFor(n).queueJob(job, ctx, shares, rowFirst);
+}
+
+bool sharesDone(uint64_t number)
+{
+    const ThreadPoolState& tp = g_threadPool;
+    return !number || !tp.pool || tp.pool->queuedDone(number);
+}
+
+void waitShares(uint64_t number)
+{
+    ThreadPoolState& tp = g_threadPool;
+    if (number && tp.pool)
+        tp.pool->finishQueued(number);
 }
 
 } // namespace gfxi
 
 void gfxSetThreads(int n)
 {
+    gfxi::finishShares();
     gfxi::g_threadPool.wanted = n;
     gfxi::g_threadPool.count = 0;
 }

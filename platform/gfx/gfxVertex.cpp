@@ -1207,12 +1207,12 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     {
         const int shares = shadingThreads() * kSharesPerThread;
         SpreadVertices sv = {&plan, &raw, data, count, prim, triangleCount(prim, count), nullptr};
-        runShares(placeShare, &sv, shares);
+        runSharesBesideQueued(placeShare, &sv, shares);
         if (triangles)
         {
             g_clip.show.resize(sv.triangles);
             sv.show = g_clip.show.data();
-            runShares(showShare, &sv, shares);
+            runSharesBesideQueued(showShare, &sv, shares);
             for (uint32_t i = 0; i < sv.triangles; ++i)
                 if (sv.show[i])
                 {
@@ -1224,7 +1224,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         }
         else
             memset(shaded, 2, count);
-        runShares(shadeShare, &sv, shares);
+        runSharesBesideQueued(shadeShare, &sv, shares);
     }
     else
     {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -435,6 +436,84 @@ TEST(GfxThreads, EveryShareOfEveryJobRunsOnce)
                 for (int i = 0; i < shares; ++i)
                     ASSERT_EQ(ran.times[i].load(), 1) << i;
             }
+    }
+    gfxSetThreads(0);
+}
+
+// Jobs queued while the sender goes on, each over some rows of a strip (its
+// shares cut at uneven rows, some empty, some jobs reaching rows the one
+// before did not): every share runs once, and each row sees the jobs one at
+// a time and in the order they were queued, also where a job's rows skip
+// the job just before it. More jobs are queued than the queue holds.
+TEST(GfxThreads, QueuedJobsReachEachRowInOrder)
+{
+    const int kRows = 96;
+    struct Rows
+    {
+        std::atomic<int> last[kRows];
+        std::atomic<int> busy[kRows];
+        std::atomic<int> wrong{0};
+    };
+    struct Job
+    {
+        Rows* rows;
+        int number;
+        std::vector<int64_t> first; // shares + 1 entries
+        std::atomic<int> ran[64];
+    };
+    for (int threads : {2, 4, 9})
+    {
+        SCOPED_TRACE(threads);
+        gfxSetThreads(threads);
+        Rows rows;
+        for (int r = 0; r < kRows; ++r)
+            rows.last[r] = -1, rows.busy[r] = 0;
+        std::vector<std::unique_ptr<Job>> jobs;
+        Sequence next{uint32_t(7 + threads)};
+        for (int n = 0; n < 300; ++n)
+        {
+            auto job = std::make_unique<Job>();
+            job->rows = &rows;
+            job->number = n;
+            const int shares = 1 + int(next() * 47.99f);
+            // Alternately the top and the bottom half, now and then all.
+            const int top = n % 5 == 4 ? 0 : (n & 1) * kRows / 2;
+            const int bottom = n % 5 == 4 ? kRows : top + kRows / 2;
+            std::vector<int64_t> cuts;
+            for (int i = 1; i < shares; ++i)
+                cuts.push_back(top + int64_t(next() * float(bottom - top)));
+            std::sort(cuts.begin(), cuts.end());
+            job->first.push_back(top);
+            job->first.insert(job->first.end(), cuts.begin(), cuts.end());
+            job->first.push_back(bottom);
+            for (auto& r : job->ran)
+                r = 0;
+            gfxi::queueShares(
+                [](int share, int, int, void* p) {
+                    Job& j = *static_cast<Job*>(p);
+                    ++j.ran[share];
+                    for (int64_t r = j.first[size_t(share)]; r < j.first[size_t(share) + 1]; ++r)
+                    {
+                        if (j.rows->busy[r].exchange(1) != 0)
+                            ++j.rows->wrong;
+                        if (j.rows->last[r].exchange(j.number) > j.number)
+                            ++j.rows->wrong;
+                        for (int spin = 0; spin < 50; ++spin)
+                            std::atomic_signal_fence(std::memory_order_seq_cst);
+                        j.rows->busy[r] = 0;
+                    }
+                },
+                job.get(), shares, job->first.data(), nullptr, nullptr);
+            jobs.push_back(std::move(job));
+        }
+        gfxi::finishShares();
+        EXPECT_EQ(rows.wrong.load(), 0);
+        for (const auto& j : jobs)
+            for (size_t i = 0; i + 1 < j->first.size(); ++i)
+                ASSERT_EQ(j->ran[i].load(), 1) << "job " << j->number << " share " << i;
+        // The last job reaches every row.
+        for (int r = 0; r < kRows; ++r)
+            EXPECT_EQ(rows.last[r].load(), 299) << r;
     }
     gfxSetThreads(0);
 }
