@@ -37,6 +37,10 @@ const int kSpinRounds = 2000;
 // others): waking a sleeping thread takes longer than most gaps between the
 // jobs of a frame.
 const auto kWorkerSpin = std::chrono::microseconds(100);
+// How long a thread waits for earlier queued shares to finish before it
+// leaves the rest to the others: a queued batch's shares take longer than a
+// wake-up, and most waits end well within it.
+const auto kQueueSpin = std::chrono::milliseconds(1);
 
 // Workers wait for a job, then claim its shares one at a time until none is
 // left; the sender claims shares too. A share is claimed by whoever comes
@@ -228,9 +232,14 @@ struct Pool
     }
 
     // Runs the shares of queued jobs up to job last as they may start, this
-    // thread's own part of each first, until none of those is left open.
+    // thread's own part of each first, until none of those is left open, or
+    // until it has waited kQueueSpin for earlier shares to finish: a thread
+    // the system has set aside would otherwise have the others spin for it
+    // (the sender runs what is left when it waits for the queue).
     void runQueued(int thread, uint64_t last)
     {
+        int idle = 0;
+        std::chrono::steady_clock::time_point since;
         for (;;)
         {
             const uint64_t head = queueHead.load(std::memory_order_acquire);
@@ -261,8 +270,21 @@ struct Pool
             }
             if (!open)
                 return;
-            if (!ran)
-                pause();
+            if (ran)
+            {
+                idle = 0;
+                continue;
+            }
+            // The clock now and then only.
+            if ((++idle & 63) == 0)
+            {
+                const auto now = std::chrono::steady_clock::now();
+                if (idle == 64)
+                    since = now;
+                else if (now - since >= kQueueSpin)
+                    return;
+            }
+            pause();
         }
     }
 
