@@ -897,15 +897,14 @@ struct RasterOptions
     bool wideKernels = true;
 };
 // The plans primitives are drawn with: the one they are prepared with now
-// (current) and those of the batches the shading threads may still draw; a
-// new plan goes to one no batch reads.
-// The pipeline's options, and whether several threads shade (small
-// triangles are then kept and drawn together; set for each primitive).
+// (g_currentPlan below) and those of the batches the shading threads may
+// still draw; a new plan goes to one no batch reads. The pipeline's options,
+// and whether several threads shade (small triangles are then kept and
+// drawn together; set for each primitive).
 struct RasterState
 {
     Plan plans[kQueuedJobs + 1];
     uint64_t planJob[kQueuedJobs + 1] = {}; // the last job queued with each
-    int current = 0;
     RasterOptions options;
     bool keepSmall = false;
 };
@@ -924,6 +923,12 @@ const Plan* g_currentPlan = &g_raster.plans[0];
 inline const Plan& plan()
 {
     return **tPlanAt;
+}
+
+// Where the current plan is among the plans.
+inline int currentPlan()
+{
+    return int(g_currentPlan - g_raster.plans);
 }
 
 inline const WriteState& writeState()
@@ -2223,7 +2228,7 @@ void preparePixels(bool stateKept)
     // Items kept under the plan being left are drawn with it. A new plan
     // goes where no batch the shading threads may still draw reads it.
     drawKeptTriangles();
-    if (!sharesDone(g_raster.planJob[g_raster.current]))
+    if (!sharesDone(g_raster.planJob[currentPlan()]))
     {
         int oldest = -1;
         for (int i = 0; i <= kQueuedJobs; ++i)
@@ -2235,13 +2240,12 @@ void preparePixels(bool stateKept)
             else if (oldest < 0 || g_raster.planJob[i] < g_raster.planJob[oldest])
                 oldest = i;
         waitShares(g_raster.planJob[oldest]);
-        g_raster.current = oldest;
         g_currentPlan = &g_raster.plans[oldest];
     }
     planKey(g_planKey.key);
     g_planKey.valid = true;
 
-    Plan& p = g_raster.plans[g_raster.current];
+    Plan& p = g_raster.plans[currentPlan()];
     p.numStages = g.numStages;
     p.useChan[0] = p.useChan[1] = false;
     for (int k = 0; k < 4; ++k)
@@ -5174,8 +5178,8 @@ SmallBatches g_small;
 
 // Drawn together once this many are kept.
 const size_t kSmallBatch = 4096;
-// Kept items covering less than this in all are drawn by the calling thread
-// alone, as one thread draws them: waking the others costs more.
+// Kept items covering less than this in all are drawn as one share, by one
+// thread: cutting them costs more than it saves.
 const float kSmallBatchShareArea = 256.0f;
 // What setting an item up costs in a band it reaches, in shaded pixels.
 const float kItemSetUpWork = 8.0f;
@@ -5232,6 +5236,11 @@ void cutBands(SmallBatch& sb, int bands)
 {
     sb.rowTop = frameRow(sb.top - 1.0f, false);
     sb.rowBottom = frameRow(sb.bottom + 1.0f, true);
+    if (bands == 1)
+    {
+        sb.bandFirst[0] = sb.rowTop, sb.bandFirst[1] = sb.rowBottom + 1;
+        return;
+    }
     const int rows = int(sb.rowBottom - sb.rowTop + 1);
     float* const work = sb.rowWork;
     std::fill(work, work + rows + 1, 0.0f);
@@ -5259,34 +5268,20 @@ void gatherSmall(void*)
     clearShareResults(threads);
 }
 
-// Draws the kept items: on the calling thread where they are few, else
-// queued for the shading threads, which draw them while the caller prepares
-// the next primitives (a row's batches in the order they were kept);
-// finishShares waits for them.
+// Draws the kept items: queued for the shading threads, which draw them
+// while the caller prepares the next primitives (a row's batches in the
+// order they were kept); finishShares waits for them.
 void drawSmall()
 {
     SmallBatch& sb = g_small.kept();
     if (!sb.count)
         return;
-    if (sb.area < kSmallBatchShareArea)
-    {
-        finishShares();
-        for (size_t i = 0; i < sb.count; ++i)
-        {
-            const SmallItem& it = sb.items[i];
-            if (it.rect)
-                plan().path.rect(it.v[0], it.box);
-            else
-                plan().path.fill(it.v[0], it.v[1], it.v[2]);
-        }
-        sb.count = 0;
-        return;
-    }
-    const int bands = shadingThreads() * kSharesPerThread;
+    const int bands = sb.area < kSmallBatchShareArea ? 1 : shadingThreads() * kSharesPerThread;
     cutBands(sb, bands);
-    sb.plan = &g_raster.plans[g_raster.current];
+    sb.plan = g_currentPlan;
     sb.job = queueShares(drawSmallShare, &sb, bands, sb.bandFirst, gatherSmall, nullptr);
-    g_raster.planJob[g_raster.current] = std::max(g_raster.planJob[g_raster.current], sb.job);
+    uint64_t& planJob = g_raster.planJob[currentPlan()];
+    planJob = std::max(planJob, sb.job);
     g_small.filling = (g_small.filling + 1) % (kQueuedJobs + 1);
     SmallBatch& next = g_small.kept();
     waitShares(next.job);
