@@ -5178,8 +5178,9 @@ SmallBatches g_small;
 
 // Drawn together once this many are kept.
 const size_t kSmallBatch = 4096;
-// Kept items covering less than this in all are drawn as one share, by one
-// thread: cutting them costs more than it saves.
+// Kept items covering less than this in all are drawn by the calling thread
+// alone, as one thread draws them: handing them over costs more (and, with
+// more threads than cores, the thread they go to may not be running).
 const float kSmallBatchShareArea = 256.0f;
 // What setting an item up costs in a band it reaches, in shaded pixels.
 const float kItemSetUpWork = 8.0f;
@@ -5268,17 +5269,26 @@ void gatherSmall(void*)
     clearShareResults(threads);
 }
 
-// Draws the kept items: queued for the shading threads, which draw them
-// while the caller prepares the next primitives (a row's batches in the
-// order they were kept); finishShares waits for them.
+// Draws the kept items: on the calling thread where they are few, else
+// queued for the shading threads, which draw them while the caller prepares
+// the next primitives (a row's batches in the order they were kept);
+// finishShares waits for them.
 void drawSmall()
 {
     SmallBatch& sb = g_small.kept();
     if (!sb.count)
         return;
-    const int bands = sb.area < kSmallBatchShareArea ? 1 : shadingThreads() * kSharesPerThread;
-    cutBands(sb, bands);
     sb.plan = g_currentPlan;
+    if (sb.area < kSmallBatchShareArea)
+    {
+        finishShares();
+        cutBands(sb, 1);
+        drawSmallShare(0, 1, 0, &sb);
+        sb.count = 0;
+        return;
+    }
+    const int bands = shadingThreads() * kSharesPerThread;
+    cutBands(sb, bands);
     sb.job = queueShares(drawSmallShare, &sb, bands, sb.bandFirst, gatherSmall, nullptr);
     uint64_t& planJob = g_raster.planJob[currentPlan()];
     planJob = std::max(planJob, sb.job);
