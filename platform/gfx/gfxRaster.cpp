@@ -5188,18 +5188,14 @@ const float kItemSetUpWork = 8.0f;
 void drawSmallShare(int index, int, int thread, void* batch)
 {
     const SmallBatch& sb = *static_cast<const SmallBatch*>(batch);
+    if (sb.bandFirst[index] >= sb.bandFirst[index + 1])
+        return;
     const Plan* const* const own = tPlanAt;
     tPlanAt = &sb.plan;
     Share& sh = tShare;
     sh.screenBand = true;
     sh.top = sb.bandFirst[index];
     sh.bottom = sb.bandFirst[index + 1] - 1;
-    if (sh.top > sh.bottom)
-    {
-        sh = Share();
-        tPlanAt = own;
-        return;
-    }
     if (thread > 0)
     {
         sh.stats = &g_shares[thread].stats;

@@ -494,11 +494,12 @@ uint64_t queueShares(ShareJob job, void* ctx, int shares, const int64_t* rowFirs
 {
     ThreadPoolState& tp = g_threadPool;
     const int n = shadingThreads();
-    if (n <= 1 || shares > kSlots)
+    const bool queued = n > 1 && shares <= kSlots;
+    if (!queued)
         runShares(job, ctx, shares);
     tp.done = done;
     tp.doneCtx = doneCtx;
-    return n <= 1 || shares > kSlots ? 0 : poolFor(n).queueJob(job, ctx, shares, rowFirst);
+    return queued ? poolFor(n).queueJob(job, ctx, shares, rowFirst) : 0;
 }
 
 bool sharesDone(uint64_t number)
