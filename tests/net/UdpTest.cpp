@@ -297,19 +297,23 @@ DiffBox diffBox(const std::vector<unsigned char>& a, const std::vector<unsigned 
 // Neither game paces its frames: the client starts first and waits for the
 // server, and the server runs far longer than the client needs to send its
 // presses, so it has them and has stopped the horse before its last frame
-// whichever process the machine favours.
+// whichever process the machine favours. The client's own horse takes its
+// pad only once the server's answer to the join has enabled its player:
+// about ten frames after the level starts on an idle machine, over eighty on
+// a loaded one (the level starts near frame 27). A press before that moves
+// the server's copy alone, so the presses wait until frame 200.
 TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
 {
     const int port = freePort();
     ASSERT_GT(port, 0);
-    const std::string pads = demoPadsOption("net-arena-pads", "30 0 press UP\n"
-                                                              "110 0 release UP\n"
-                                                              "110 0 press Z\n"
-                                                              "150 0 release Z\n");
+    const std::string pads = demoPadsOption("net-arena-pads", "200 0 press UP\n"
+                                                              "280 0 release UP\n"
+                                                              "280 0 press Z\n"
+                                                              "320 0 release Z\n");
     DemoRun server, client, replay;
     std::string clientFailed;
     std::thread joining([&] {
-        clientFailed = runDemo("net-arena-client", "levels\\arena", 261, {40, 200, 260},
+        clientFailed = runDemo("net-arena-client", "levels\\arena", 401, {40, 360, 400},
                                "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record " + pads +
                                    " -savedir='{dir}/saves'",
                                client);
@@ -359,7 +363,7 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
     // The replay, with the same input script for the client's own horse,
     // gives the client's frames: each packet comes in the client's frame
     // that received it, and the prediction replays the same moves.
-    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 261, {40, 200, 260},
+    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 401, {40, 360, 400},
                                              "-play -fdt=1 " + pads + " -savedir='" + client.dir + "/saves'", replay);
     ASSERT_EQ(replayFailed, "") << replay.log();
     const std::string replayLog = replay.log();
