@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -310,10 +311,13 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
                                                               "280 0 release UP\n"
                                                               "280 0 press Z\n"
                                                               "320 0 release Z\n");
+    // The client's run and its replay: the same frames, the same shots.
+    const int clientFrames = 401;
+    const std::vector<int> clientShots = {40, 360, 400};
     DemoRun server, client, replay;
     std::string clientFailed;
     std::thread joining([&] {
-        clientFailed = runDemo("net-arena-client", "levels\\arena", 401, {40, 360, 400},
+        clientFailed = runDemo("net-arena-client", "levels\\arena", clientFrames, clientShots,
                                "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record " + pads +
                                    " -savedir='{dir}/saves'",
                                client);
@@ -363,7 +367,7 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
     // The replay, with the same input script for the client's own horse,
     // gives the client's frames: each packet comes in the client's frame
     // that received it, and the prediction replays the same moves.
-    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", 401, {40, 360, 400},
+    const std::string replayFailed = runDemo("net-arena-replay", "levels\\arena", clientFrames, clientShots,
                                              "-play -fdt=1 " + pads + " -savedir='" + client.dir + "/saves'", replay);
     ASSERT_EQ(replayFailed, "") << replay.log();
     const std::string replayLog = replay.log();
